@@ -1,0 +1,41 @@
+#include "base/StringUtils.h"
+
+namespace StringUtils {
+
+bool CutNextToken(std::string& text, std::string& token, char delimiter) {
+    if (text.empty()) {
+        token.clear();
+        return false;
+    }
+    size_t at = text.find(delimiter);
+    if (at == std::string::npos) {
+        token = std::move(text);
+        text.clear();
+    } else {
+        token.assign(text, 0, at);
+        text.erase(0, at + 1);
+    }
+    return true;
+}
+
+bool IsNumeric(const std::string& text, bool allowSign, bool allowDecimalPoint) {
+    size_t i = 0;
+    if (allowSign && i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    bool digits = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (allowDecimalPoint && c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits;
+}
+
+}  // namespace StringUtils

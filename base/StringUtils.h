@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace StringUtils {
+
+// Cuts the first token off text at the delimiter into token and returns true; the last token is
+// the rest of the text. Returns false (token emptied) when nothing is left.
+bool CutNextToken(std::string& text, std::string& token, char delimiter);
+
+// True when text is a non-empty run of decimal digits; allowSign accepts one leading + or -,
+// allowDecimalPoint one '.' between digits.
+bool IsNumeric(const std::string& text, bool allowSign = false, bool allowDecimalPoint = false);
+
+}  // namespace StringUtils

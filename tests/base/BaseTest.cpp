@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/Event.h"
+#include "base/FileUtility.h"
+#include "base/LogStream.h"
+#include "base/StringUtils.h"
+#include "base/Thread.h"
+#include "base/ThreadMutex.h"
+#include "base/Utility.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    TempDir() {
+        char pattern[] = "/tmp/halyx-base-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string path;
+};
+
+std::vector<std::string> AllTokens(std::string text, char delimiter) {
+    std::vector<std::string> tokens;
+    std::string token;
+    while (StringUtils::CutNextToken(text, token, delimiter)) {
+        tokens.push_back(token);
+    }
+    return tokens;
+}
+
+}  // namespace
+
+TEST(StringUtilsTest, CutNextTokenYieldsEveryPieceIncludingTheLast) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> tokens;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a:b:c", {"a", "b", "c"}},
+        {"a::b", {"a", "", "b"}},
+        {"a:b:", {"a", "b"}},
+        {":a", {"", "a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(AllTokens(c.text, ':'), c.tokens);
+    }
+}
+
+TEST(StringUtilsTest, IsNumericHonoursItsOptions) {
+    struct Case {
+        const char* text;
+        bool sign;
+        bool point;
+        bool numeric;
+    };
+    const Case cases[] = {
+        {"0123", false, false, true}, {"", false, false, false},  {"12a", false, false, false},
+        {"-12", false, false, false}, {"-12", true, false, true}, {"-", true, false, false},
+        {"1.5", false, false, false}, {"1.5", false, true, true}, {"1.5.2", false, true, false},
+        {" 1", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(StringUtils::IsNumeric(c.text, c.sign, c.point), c.numeric);
+    }
+}
+
+TEST(UtilityTest, UniqueNumbersDoNotRepeatAcrossThreads) {
+    constexpr int kThreads = 4;
+    constexpr int kEach = 10000;
+    std::vector<std::vector<uint64_t>> drawn(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                drawn[t].push_back(Utility::GenerateUniqueNumber());
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    std::set<uint64_t> all;
+    for (const auto& list : drawn) {
+        all.insert(list.begin(), list.end());
+    }
+    EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kEach));
+    EXPECT_LT(*all.rbegin(), 0x8000000000000000ull);
+}
+
+TEST(ThreadTest, WaitReportsEndOrTimeOut) {
+    auto release = Event::Create(true);
+    auto thread = Thread::BeginThread([release] {
+        release->Wait(Event::kInfinite);
+        return 7u;
+    });
+    EXPECT_EQ(Thread::WaitForThread(thread.get(), 20), 1);
+    release->Set();
+    EXPECT_EQ(Thread::WaitForThread(thread.get(), 5000), 0);
+    EXPECT_EQ(thread->ExitCode(), 7u);
+}
+
+TEST(ThreadTest, ProcedureFormPassesItsArgument) {
+    std::atomic<int> value{0};
+    auto thread = Thread::BeginThread(
+        [](void* arg) -> unsigned {
+            static_cast<std::atomic<int>*>(arg)->store(42);
+            return 0;
+        },
+        &value, 0);
+    ASSERT_EQ(Thread::WaitForThread(thread.get(), 5000), 0);
+    EXPECT_EQ(value.load(), 42);
+}
+
+TEST(ThreadMutexTest, IsReentrantForTheHolder) {
+    ThreadMutex mutex;
+    mutex.Lock();
+    mutex.Lock();
+    std::atomic<bool> otherGotIt{false};
+    std::thread other([&] { otherGotIt = mutex.TryLock(); });
+    other.join();
+    EXPECT_FALSE(otherGotIt);
+    mutex.Unlock();
+    mutex.Unlock();
+    std::thread again([&] {
+        otherGotIt = mutex.TryLock();
+        if (otherGotIt) {
+            mutex.Unlock();
+        }
+    });
+    again.join();
+    EXPECT_TRUE(otherGotIt);
+}
+
+TEST(EventTest, ManualAndAutoReset) {
+    auto manual = Event::Create(true);
+    EXPECT_FALSE(manual->Wait(0));
+    manual->Set();
+    EXPECT_TRUE(manual->Wait(0));
+    EXPECT_TRUE(manual->Wait(0));
+    manual->Reset();
+    EXPECT_FALSE(manual->Wait(0));
+
+    auto automatic = Event::Create(false, true);
+    EXPECT_TRUE(automatic->Wait(0));
+    EXPECT_FALSE(automatic->Wait(0));
+}
+
+TEST(EventTest, LateSignalAfterWaiterLeftIsHarmless) {
+    std::thread late;
+    {
+        auto event = Event::Create(true);
+        EXPECT_FALSE(event->Wait(1));
+        late = std::thread([event] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            event->Set();
+        });
+    }
+    late.join();
+}
+
+TEST(FileUtilityTest, CreateCheckAndRemove) {
+    TempDir dir;
+    std::string nested = dir.path + "/a/b/c";
+    EXPECT_FALSE(FileUtility::IsDirExist(nested));
+    EXPECT_EQ(FileUtility::CreateDir(nested), 0);
+    EXPECT_TRUE(FileUtility::IsDirExist(nested));
+    EXPECT_EQ(fs::status(nested).permissions() & fs::perms::all, fs::perms::owner_all);
+    std::string file = nested + "/f.txt";
+    std::ofstream(file) << "x";
+    EXPECT_TRUE(FileUtility::IsFileExist(file));
+    EXPECT_FALSE(FileUtility::IsFileExist(nested));
+    EXPECT_FALSE(FileUtility::IsDirExist(file));
+    EXPECT_EQ(FileUtility::RemoveDirOrFile(dir.path + "/a"), 0);
+    EXPECT_FALSE(FileUtility::IsDirExist(dir.path + "/a"));
+    EXPECT_EQ(FileUtility::RemoveDirOrFile(dir.path + "/missing"), 0);
+    EXPECT_NE(FileUtility::CreateDir(""), 0);
+}
+
+TEST(LogStreamTest, WritesLevelsAndRotatesAtTheLimit) {
+    TempDir dir;
+    std::string path = dir.path + "/Logs/halyx.log";
+    {
+        LogStream log(path, true, false, 64, 1, 2048, false);
+        ASSERT_TRUE(log.IsOpen());
+        log.TRACE(3, "%s %d\n", "first", 1);
+        log.TRACE(4, "too verbose\n");
+        log.Flush();
+        std::ifstream in(path);
+        std::string content((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(content, "first 1\n");
+        for (int i = 0; i < 10; ++i) {
+            log.TRACE(3, "line number %02d\n", i);
+        }
+        log.Flush();
+    }
+    EXPECT_TRUE(fs::exists(path + ".1"));
+    EXPECT_FALSE(fs::exists(path + ".2"));
+    EXPECT_LE(fs::file_size(path), 64u);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(LogStreamTest, ConcurrentLinesNeverInterleave) {
+    TempDir dir;
+    std::string path = dir.path + "/log.txt";
+    {
+        LogStream log(path, false, false, 0, 0, 64, false);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < 500; ++i) {
+                    log.TRACE(3, "thread %d says a rather long line number %04d\n", t, i);
+                }
+            });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+    }
+    std::ifstream in(path);
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        ++lines;
+        EXPECT_EQ(line.rfind("thread ", 0), 0u) << line;
+        EXPECT_EQ(line.size(), std::string("thread 0 says a rather long line number 0000").size());
+    }
+    EXPECT_EQ(lines, 2000);
+}
