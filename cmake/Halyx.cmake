@@ -1,8 +1,13 @@
-# halyx_library(NAME name [SHARED] DEPS ...): one library per folder, every .cpp of the
-# folder (and its subfolders) compiled in; headers are included as "folder/File.h".
+# halyx_library(NAME name [SHARED] [SUBDIRS dir...] DEPS ... PRIVATE_DEPS ...): one library per
+# folder, every .cpp of the folder (and of the listed subfolders) compiled in; headers are
+# included as "folder/File.h". A subfolder with a target of its own is simply not listed.
 function(halyx_library)
-  cmake_parse_arguments(ARG "SHARED" "NAME" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "SHARED" "NAME" "DEPS;PRIVATE_DEPS;SUBDIRS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(dir IN LISTS ARG_SUBDIRS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(ARG_SHARED)
     add_library(${ARG_NAME} SHARED ${sources})
   else()
