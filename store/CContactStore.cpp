@@ -8,6 +8,7 @@
 #include "base/StringUtils.h"
 #include "base/Thread.h"
 #include "store/ContactLoad.h"
+#include "store/WinProfile.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ struct CContactStore::LoadRun {
     std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
     uint64_t generation = 0;
 };
+
+CContactStore::CContactStore(WinProfile* profile)
+    : CContactStore(profile, profile != nullptr ? profile->GetProfileFolder() : std::string()) {}
 
 CContactStore::CContactStore(WinProfile* profile, const std::string& profileFolder)
     : profile_(profile), speedDialPath_(profileFolder + "/" + kSpeedDialFileName) {}

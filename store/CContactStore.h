@@ -42,6 +42,8 @@ public:
     static constexpr int kSourceCount = 5;
     static constexpr const char* kSpeedDialFileName = "speeddialing.csv";
 
+    // The speed-dial file arrives in the profile's folder.
+    explicit CContactStore(WinProfile* profile);
     // profileFolder: where the exchange's speed-dial file arrives.
     CContactStore(WinProfile* profile, const std::string& profileFolder);
     // Stops and joins running loaders before anything is freed.

@@ -10,9 +10,9 @@ struct MessageRecord {
     uint64_t id = 0;
     int32_t direction = 0;  // 0 received, otherwise sent
     std::string dialledNumber;
-    uint64_t requestId = 0;  // id of the send request; matched by the delivery report
-    int32_t unsaved = 1;     // 1 until stored
-    int64_t time = 0;        // seconds since 1970
+    uint64_t requestId = 0;      // id of the send request; matched by the delivery report
+    int32_t unsaved = 1;         // 1 until stored
+    int64_t time = 0;            // seconds since 1970
     int32_t deliveryStatus = 0;  // 2 delivered, 0 failed
     HistoryParty sender;
     HistoryParty recipient;
