@@ -98,6 +98,9 @@ protected:
     // The load's reading part, with the number of newest rows to read.
     void ReadCalls(int limit);
     void ReadMessages(int limit);
+    // The lists themselves, for measuring whole-table saves and loads.
+    CallList& MutableCalls() { return calls_; }
+    MessageList& MutableMessages() { return messages_; }
 
 private:
     SQLiteDatabase* HistoryDb() const;
