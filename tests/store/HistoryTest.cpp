@@ -372,8 +372,9 @@ TEST_F(History, PartyViewConversationsAndDeliveryReports) {
     ASSERT_EQ(Manager().GetPartyMessages().size(), 3u);
     const MessageRecord& copy = Manager().GetPartyMessages().front()->record;
     EXPECT_EQ(copy.body, "to bob again");
+    const uint64_t copyId = copy.id;
     MessageRecord stored;
-    ASSERT_EQ(Manager().FindMessage(copy.id, stored), 1);  // the copy follows the row's id
+    ASSERT_EQ(Manager().FindMessage(copyId, stored), 1);  // the copy follows the row's id
     EXPECT_EQ(stored.body, "to bob again");
 
     EXPECT_EQ(Manager().UpdateMessageStatus(5, 0, 480), 1);
@@ -385,7 +386,7 @@ TEST_F(History, PartyViewConversationsAndDeliveryReports) {
     EXPECT_TRUE(Manager().GetPartyMessages().empty());
     EXPECT_EQ(Manager().UpdateMessageStatus(4, 1, 0), 1);
 
-    Manager().DeleteMessage(copy.id);
+    Manager().DeleteMessage(copyId);
     EXPECT_EQ(Manager().GetMessages().size(), 4u);
     EXPECT_EQ(Manager().GetMessageList(1).size(), 3u);
 }
