@@ -1,0 +1,67 @@
+#include "store/SQLiteDatabase.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+SQLiteDatabase::SQLiteDatabase(const std::string& path, int flags, const char* vfs) : path_(path) {
+    // Create a missing file ourselves so it is owner-only from its first byte; SQLite gives its
+    // journal files the rights of the database file.
+    if ((flags & SQLITE_OPEN_CREATE) != 0 && path.find('\0') == std::string::npos &&
+        !path.empty() && path != ":memory:") {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            ::fchmod(fd, 0600);
+            ::close(fd);
+        }
+    }
+    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, vfs);
+    if (rc != SQLITE_OK) {
+        std::string text = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw SQLiteException(text, rc);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+}
+
+SQLiteDatabase::~SQLiteDatabase() {
+    // close_v2 defers the close until the last statement is finalized instead of failing.
+    sqlite3_close_v2(db_);
+}
+
+void SQLiteDatabase::Execute(const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    int rc =
+        sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        ThrowError();
+    }
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        std::string text = sqlite3_errmsg(db_);
+        int code = sqlite3_extended_errcode(db_);
+        sqlite3_finalize(statement);
+        throw SQLiteException(text, code);
+    }
+    sqlite3_finalize(statement);
+}
+
+int64_t SQLiteDatabase::LastInsertRowId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+
+int SQLiteDatabase::Changes() const {
+    return sqlite3_changes(db_);
+}
+
+bool SQLiteDatabase::InTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
+void SQLiteDatabase::ThrowError(std::source_location where) const {
+    throw SQLiteException(sqlite3_errmsg(db_), sqlite3_extended_errcode(db_), where);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "store/SQLiteException.h"
+
+struct sqlite3;
+
+// One open SQLite database file. The file is opened (or created, owner-only) by the constructor
+// and closed by the destructor; every failure throws SQLiteException. One owner thread.
+class SQLiteDatabase {
+public:
+    // The default flags open read-write and create the file when it is missing.
+    static constexpr int kDefaultFlags = 0x00000002 | 0x00000004;
+
+    explicit SQLiteDatabase(const std::string& path, int flags = kDefaultFlags,
+                            const char* vfs = nullptr);
+    ~SQLiteDatabase();
+    SQLiteDatabase(const SQLiteDatabase&) = delete;
+    SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
+
+    sqlite3* Handle() const { return db_; }
+    const std::string& Path() const { return path_; }
+
+    // Prepares, steps and finalizes one statement without parameters.
+    void Execute(const std::string& sql);
+
+    int64_t LastInsertRowId() const;
+    int Changes() const;
+    bool InTransaction() const;
+
+    // Throws SQLiteException with the database's current error text and code.
+    [[noreturn]] void ThrowError(
+        std::source_location where = std::source_location::current()) const;
+
+private:
+    std::string path_;
+    sqlite3* db_ = nullptr;
+};

@@ -1,0 +1,313 @@
+#include "store/WinProfile.h"
+
+#include <cstdio>
+
+#include "base/FileUtility.h"
+#include "store/CContactStore.h"
+#include "store/CHistoryManager.h"
+#include "store/DialRules.h"
+#include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
+#include "store/StoreNames.h"
+#include "store/WinConfig.h"
+#include "store/WriteLog.h"
+
+namespace {
+
+constexpr const char* kAccountsTableSql =
+    "CREATE TABLE IF NOT EXISTS %s (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, user TEXT NOT "
+    "NULL, password TEXT NOT NULL, logged INTEGER DEFAULT 0, login_time TEXT , description TEXT  "
+    ")";
+constexpr const char* kWatchTableSql =
+    "CREATE TABLE IF NOT EXISTS %s (extension TEXT PRIMARY KEY, name TEXT, type INTEGER, picture "
+    "BLOB);";
+constexpr const char* kKeyValueTableSql =
+    "CREATE TABLE IF NOT EXISTS %s (key TEXT PRIMARY KEY, value TEXT);";
+constexpr const char* kRoutingTableSql =
+    "CREATE TABLE IF NOT EXISTS %s (id INTEGER PRIMARY KEY AUTOINCREMENT, pattern TEXT NOT NULL, "
+    "discard INTEGER DEFAULT 0, prefix TEXT , suffix TEXT , description TEXT );";
+constexpr const char* kSettingsTableSql =
+    "CREATE TABLE IF NOT EXISTS %s (key TEXT PRIMARY KEY, value TEXT );";
+constexpr const char* kCallsTableSql =
+    "CREATE TABLE IF NOT EXISTS %s (id INTEGER PRIMARY KEY AUTOINCREMENT, caller TEXT, callee "
+    "TEXT, duration INTEGER, calltype INTEGER, starttime INTEGER, direction INTEGER, "
+    "dialed_number TEXT);";
+constexpr const char* kMessagesTableSql =
+    "CREATE TABLE IF NOT EXISTS %s (id INTEGER PRIMARY KEY AUTOINCREMENT, msg_sender TEXT, "
+    "msg_recipient TEXT, msg_body TEXT, msg_type TEXT, msg_subtype TEXT, msg_time INTEGER, "
+    "msg_status INTEGER, direction INTEGER, err_code INTEGER, dialed_number TEXT);";
+constexpr const char* kDropTableSql = "DROP TABLE IF EXISTS %s;";
+constexpr const char* kSelectAllSql = "SELECT * FROM %s;";
+constexpr const char* kInsertAccountSql =
+    "INSERT INTO accounts (id, user, password, logged, login_time, description) VALUES "
+    "(?,?,?,?,?,?);";
+
+// The statement text with the table's name in place of %s.
+std::string WithTable(const char* text, int tableIndex) {
+    std::string sql = text;
+    size_t at = sql.find("%s");
+    if (at != std::string::npos) {
+        sql.replace(at, 2, GetTableName(tableIndex));
+    }
+    return sql;
+}
+
+void RunOnce(SQLiteDatabase& db, const char* text, int tableIndex) {
+    SQLiteStatement statement(db);
+    statement.SqlStatement(WithTable(text, tableIndex));
+}
+
+}  // namespace
+
+WinProfile::WinProfile(const std::string& baseFolder, LogStream* log) : baseFolder_(baseFolder) {
+    layout_.SetDefaults();
+    if (log != nullptr && GetProcessLogStream() == nullptr) {
+        InstallProcessLogStream(log);
+        installedLog_ = log;
+    }
+}
+
+WinProfile::~WinProfile() {
+    history_.reset();
+    config_.reset();
+    appDb_.reset();
+    contactsDb_.reset();
+    historyDb_.reset();
+    dialRules_.reset();
+    configDb_.reset();
+    contacts_.reset();
+    // The stream is the application's; once the profile is gone nothing may write to it through
+    // the process-wide pointer.
+    if (installedLog_ != nullptr) {
+        RemoveProcessLogStream(installedLog_);
+    }
+}
+
+std::string WinProfile::ProfileFolderName(const std::string& user) {
+    if (user.empty()) {
+        return "%";
+    }
+    if (user == ".") {
+        return "%2E";
+    }
+    if (user == "..") {
+        return "%2E%2E";
+    }
+    std::string name;
+    name.reserve(user.size());
+    for (char c : user) {
+        if (c == '/' || c == '\\' || c == '\0' || c == '%') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X",
+                          static_cast<unsigned>(static_cast<unsigned char>(c)));
+            name += escaped;
+        } else {
+            name += c;
+        }
+    }
+    return name;
+}
+
+void WinProfile::ShowMessage(const std::string& text) {
+    if (messageSink_) {
+        messageSink_(text);
+    } else {
+        WriteLog("%s", text.c_str());
+    }
+}
+
+void WinProfile::OpenDatabase(std::unique_ptr<SQLiteDatabase>& handle, const std::string& path) {
+    if (!handle) {
+        handle = std::make_unique<SQLiteDatabase>(path);
+    }
+}
+
+std::string WinProfile::ProfileFile(const std::string& name) const {
+    return profileFolder_ + "/" + name;
+}
+
+int WinProfile::GetAccounts() {
+    ReadAccounts();
+    return accountCount_;
+}
+
+void WinProfile::ReadAccounts() {
+    accountCount_ = 0;
+    loggedUser_.clear();
+    accounts_.clear();
+    if (!FileUtility::IsDirExist(baseFolder_) && FileUtility::CreateDir(baseFolder_) != 0) {
+        ShowMessage("Can't create profile\n");
+        return;
+    }
+    try {
+        OpenDatabase(appDb_, baseFolder_ + "application.db");
+        RunOnce(*appDb_, kAccountsTableSql, kTableAccounts);
+        SQLiteStatement statement(*appDb_);
+        statement.Sql(WithTable(kSelectAllSql, kTableAccounts));
+        while (statement.FetchRow()) {
+            ProfileAccount account;
+            account.user = statement.GetColumnString("user");
+            account.password = statement.GetColumnString("password");
+            account.login_time = statement.GetColumnString("login_time");
+            account.description = statement.GetColumnString("description");
+            account.logged = statement.GetColumnInt("logged");
+            if (account.logged != 0) {
+                loggedUser_ = account.user;
+            }
+            accounts_.push_back(std::move(account));
+            ++accountCount_;
+        }
+    } catch (const SQLiteException& e) {
+        WriteLog("Can't read profile: %s\n", e.what());
+    }
+}
+
+bool WinProfile::OpenLoggedProfile() {
+    if (accounts_.empty()) {
+        return false;
+    }
+    for (const ProfileAccount& account : accounts_) {
+        if (account.user != loggedUser_) {
+            continue;
+        }
+        if (configDb_) {
+            return true;
+        }
+        std::string folder = baseFolder_ + ProfileFolderName(account.user);
+        if (!FileUtility::IsDirExist(folder) && FileUtility::CreateDir(folder) != 0) {
+            ShowMessage("Can't create director: " + folder + "\n");
+            continue;
+        }
+        profileFolder_ = folder;
+        CreateConfigTables(false);
+        CreateHistoryTables(false);
+        CreateAppSettings();
+        return true;
+    }
+    return false;
+}
+
+bool WinProfile::LoadProfile() {
+    if (!OpenLoggedProfile()) {
+        config_.reset();
+        history_.reset();
+        contacts_.reset();
+        return false;
+    }
+    if (!config_) {
+        config_ = std::make_unique<WinConfig>(this);
+    }
+    LoadAppSettings();
+    config_->LoadSettings();
+    if (!history_) {
+        history_ = std::make_unique<CHistoryManager>(this);
+    }
+    history_->LoadCalls();
+    history_->LoadMessages();
+    if (!contacts_) {
+        contacts_ = std::make_unique<CContactStore>(this);
+    }
+    contacts_->ReloadAll(1);
+    if (!dialRules_) {
+        dialRules_ = std::make_unique<DialRules>(this);
+    }
+    voiceMailFolder_ = ProfileFile("VoiceMailFiles");
+    if (!FileUtility::IsDirExist(voiceMailFolder_)) {
+        FileUtility::CreateDir(voiceMailFolder_);
+    }
+    presenceFilePath_ = ProfileFile("presencestatuses.cfg");
+    return true;
+}
+
+bool WinProfile::CreateProfile(const ProfileAccount& account) {
+    if (!appDb_) {
+        return false;
+    }
+    try {
+        SQLiteStatement statement(*appDb_);
+        statement.Sql(kInsertAccountSql);
+        statement.BindNull(1);
+        statement.BindString(2, account.user);
+        statement.BindString(3, account.password);
+        statement.BindInt(4, account.logged);
+        statement.BindString(5, account.login_time);
+        statement.BindString(6, account.description);
+        statement.ExecuteAndFree();
+    } catch (const SQLiteException&) {
+        // The profile is still made; the account shows up once the table takes it.
+    }
+    std::string folder = baseFolder_ + ProfileFolderName(account.user);
+    if (!FileUtility::IsDirExist(folder) && FileUtility::CreateDir(folder) != 0) {
+        return false;
+    }
+    profileFolder_ = folder;
+    CreateConfigTables(true);
+    CreateHistoryTables(true);
+    CreateAppSettings();
+    ResetContactsTables(true);
+    accounts_.push_back(account);
+    ++accountCount_;
+    return true;
+}
+
+void WinProfile::CreateConfigTables(bool reset) {
+    try {
+        OpenDatabase(configDb_, ProfileFile("config.db"));
+        if (reset) {
+            for (int table :
+                 {kTableConsole, kTableDialer, kTableBlockCfg, kTableWatchCfg, kTableGeneralCfg,
+                  kTableHudCfg, kTableRoutingCfg, kTableSpeedDial, kTableLdapCfg}) {
+                RunOnce(*configDb_, kDropTableSql, table);
+            }
+        }
+        RunOnce(*configDb_, kWatchTableSql, kTableWatchCfg);
+        RunOnce(*configDb_, kKeyValueTableSql, kTableHudCfg);
+        RunOnce(*configDb_, kRoutingTableSql, kTableRoutingCfg);
+        RunOnce(*configDb_, kKeyValueTableSql, kTableLdapCfg);
+        RunOnce(*configDb_, kKeyValueTableSql, kTableGeneralCfg);
+    } catch (const SQLiteException& e) {
+        WriteLog("ERROR on CreateConfigTables %s\n", e.what());
+    }
+}
+
+void WinProfile::CreateHistoryTables(bool reset) {
+    try {
+        OpenDatabase(historyDb_, ProfileFile("history.db"));
+        if (reset) {
+            RunOnce(*historyDb_, kDropTableSql, kTableCalls);
+            RunOnce(*historyDb_, kDropTableSql, kTableMessages);
+        }
+        RunOnce(*historyDb_, kCallsTableSql, kTableCalls);
+        RunOnce(*historyDb_, kMessagesTableSql, kTableMessages);
+        RunOnce(*historyDb_, kKeyValueTableSql, kTableHistoryCfg);
+    } catch (const SQLiteException& e) {
+        WriteLog("ERROR on CreateHistoryTables %s\n", e.what());
+    }
+}
+
+void WinProfile::ResetContactsTables(bool reset) {
+    try {
+        OpenDatabase(contactsDb_, ProfileFile("contacts.db"));
+        if (reset) {
+            for (int table : {kTableHudContacts, kTableLdap, kTableMsOffice, kTableTellamDir,
+                              kTableMsOutlook, kTableSpeedDial}) {
+                RunOnce(*contactsDb_, kDropTableSql, table);
+            }
+        }
+    } catch (const SQLiteException&) {
+        // contacts.db only holds tables of older versions; nothing depends on it.
+    }
+}
+
+bool WinProfile::CreateAppSettings() {
+    if (!configDb_) {
+        return false;
+    }
+    try {
+        RunOnce(*configDb_, kSettingsTableSql, kTableSettings);
+    } catch (const SQLiteException& e) {
+        WriteLog("CreateAppSettings: Create. %s", e.what());
+        return false;
+    }
+    return true;
+}

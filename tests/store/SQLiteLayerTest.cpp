@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "StoreTestSupport.h"
+#include "store/SQLiteBlob.h"
+#include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
+#include "store/SQLiteTransaction.h"
+
+namespace {
+
+TEST(SQLiteLayer, CreatesOwnerOnlyFileAndRoundTripsValuesByPositionAndName) {
+    TempDir dir;
+    const std::string path = dir.path + "/t.db";
+    SQLiteDatabase db(path);
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777u);
+
+    db.Execute("CREATE TABLE t (k TEXT, n INTEGER, b BLOB);");
+    SQLiteStatement insert(db);
+    insert.Sql("INSERT INTO t (k, n, b) VALUES (@k, @n, @b);");
+    // A text from outside with quotes and SQL in it is only ever a value.
+    const std::string hostile = "x'); DROP TABLE t; --";
+    insert.BindString("@k", hostile);
+    insert.BindInt("@n", -7);
+    const unsigned char bytes[] = {0, 1, 2, 255};
+    insert.BindBlob("@b", bytes, sizeof bytes);
+    insert.Execute();
+    insert.Reset();
+    insert.BindString(1, "0101");
+    insert.BindInt(2, 5);
+    insert.BindBlob(3, nullptr, 10);
+    insert.ExecuteAndFree();
+    EXPECT_FALSE(insert.IsPrepared());
+
+    SQLiteStatement query(db);
+    query.Sql("SELECT k, n, b FROM t ORDER BY rowid;");
+    ASSERT_TRUE(query.FetchRow());
+    EXPECT_EQ(hostile, query.GetColumnString("k"));
+    EXPECT_EQ(-7, query.GetColumnInt("n"));
+    EXPECT_EQ(std::vector<uint8_t>({0, 1, 2, 255}), query.GetColumnBlob("b"));
+    ASSERT_TRUE(query.FetchRow());
+    EXPECT_EQ("0101", query.GetColumnString("k"));
+    EXPECT_TRUE(query.IsColumnNull("b"));
+    EXPECT_EQ(nullptr, query.GetColumnCString("b"));
+    EXPECT_FALSE(query.FetchRow());
+}
+
+TEST(SQLiteLayer, FailuresThrowWithFileLineAndSqliteText) {
+    TempDir dir;
+    SQLiteDatabase db(dir.path + "/t.db");
+    SQLiteStatement statement(db);
+    try {
+        statement.Sql("SELECT * FROM missing;");
+        FAIL() << "prepare of a missing table must throw";
+    } catch (const SQLiteException& e) {
+        std::string text = e.what();
+        EXPECT_EQ(0u, text.find("file: "));
+        EXPECT_NE(std::string::npos, text.find("\nline: "));
+        EXPECT_NE(std::string::npos, text.find("\nerror: no such table: missing\n"));
+    }
+    db.Execute("CREATE TABLE t (k TEXT PRIMARY KEY);");
+    statement.Sql("INSERT INTO t (k) VALUES (?);");
+    statement.BindString(1, "a");
+    statement.Execute();
+    statement.Reset();
+    EXPECT_THROW(statement.Execute(), SQLiteException);  // same key again
+    EXPECT_THROW(statement.BindString("@nope", "x"), SQLiteException);
+    EXPECT_THROW(statement.GetColumnString("nope"), SQLiteException);
+    EXPECT_THROW(SQLiteDatabase(dir.path + "/no/such/folder/x.db"), SQLiteException);
+}
+
+TEST(SQLiteLayer, BlobReadsWholeCellAndNullCellCannotBeOpened) {
+    TempDir dir;
+    SQLiteDatabase db(dir.path + "/t.db");
+    db.Execute("CREATE TABLE p (x TEXT, picture BLOB);");
+    db.Execute("INSERT INTO p VALUES ('a', x'0A0B0C');");
+    db.Execute("INSERT INTO p VALUES ('b', NULL);");
+    SQLiteBlob blob(db, "main", "p", "picture", 1, 0);
+    ASSERT_EQ(3, blob.GetBlobSize());
+    std::vector<uint8_t> buffer(3);
+    blob.ReadBlob(buffer.data(), 3, 0);
+    EXPECT_EQ(std::vector<uint8_t>({10, 11, 12}), buffer);
+    EXPECT_THROW(blob.ReadBlob(buffer.data(), 3, 1), SQLiteException);
+    EXPECT_THROW(SQLiteBlob(db, "main", "p", "picture", 2, 0), SQLiteException);
+}
+
+TEST(SQLiteLayer, TransactionRollsBackUnlessCommitted) {
+    TempDir dir;
+    SQLiteDatabase db(dir.path + "/t.db");
+    db.Execute("CREATE TABLE t (k TEXT);");
+    db.Execute("INSERT INTO t VALUES ('old');");
+    auto count = [&db] {
+        SQLiteStatement q(db);
+        q.Sql("SELECT count(*) AS n FROM t;");
+        q.FetchRow();
+        return q.GetColumnInt("n");
+    };
+    {
+        SQLiteTransaction transaction(db);
+        db.Execute("DELETE FROM t;");
+        EXPECT_EQ(0, count());
+    }
+    EXPECT_EQ(1, count());
+    EXPECT_FALSE(db.InTransaction());
+    {
+        SQLiteTransaction transaction(db);
+        db.Execute("DELETE FROM t;");
+        transaction.Commit();
+    }
+    EXPECT_EQ(0, count());
+}
+
+}  // namespace
