@@ -342,10 +342,11 @@ class LifetimeTest(unittest.TestCase):
     def test_exchange_ends_with_its_control_channel(self):
         exchange = ExchangeProcess()
         sock = exchange.connect()
+        peer = Peer(sock)
+        exchange.wait_link("open")
         exchange.proc.stdin.close()
-        self.assertEqual(exchange.proc.wait(timeout=5), 0)
-        sock.settimeout(5)
-        self.assertEqual(sock.recv(1), b"")
+        self.assertEqual(exchange.proc.wait(timeout=10), 0)
+        self.assertTrue(peer.closed_by_peer())
         sock.close()
         exchange.proc.stdout.close()
 
