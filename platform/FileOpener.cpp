@@ -22,6 +22,27 @@ struct SpawnActions {
     bool ok;
 };
 
+// The opener starts with no signal blocked and SIGPIPE at its default, whatever the calling
+// thread blocks or the process ignores (the network code ignores SIGPIPE).
+struct SpawnAttributes {
+    SpawnAttributes() {
+        ok = posix_spawnattr_init(&attributes) == 0;
+        if (ok) {
+            sigset_t none, reset;
+            sigemptyset(&none);
+            sigemptyset(&reset);
+            sigaddset(&reset, SIGPIPE);
+            ok = posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+                 posix_spawnattr_setsigdefault(&attributes, &reset) == 0 &&
+                 posix_spawnattr_setflags(&attributes,
+                                          POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+        }
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
+    posix_spawnattr_t attributes;
+    bool ok;
+};
+
 }  // namespace
 
 FileOpener::FileOpener(std::string program) : program_(std::move(program)) {}
@@ -42,8 +63,10 @@ bool FileOpener::Open(const std::string& path) {
     std::string argument = path.front() == '-' ? "./" + path : path;
 
     SpawnActions actions;
-    if (!actions.ok || posix_spawn_file_actions_addopen(&actions.actions, STDIN_FILENO, "/dev/null",
-                                                        O_RDONLY, 0) != 0) {
+    SpawnAttributes attributes;
+    if (!actions.ok || !attributes.ok ||
+        posix_spawn_file_actions_addopen(&actions.actions, STDIN_FILENO, "/dev/null", O_RDONLY,
+                                         0) != 0) {
         std::lock_guard lock(mutex_);
         lastError_ = ENOMEM;
         return false;
@@ -51,8 +74,8 @@ bool FileOpener::Open(const std::string& path) {
     std::string program = program_;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
-    const int result =
-        posix_spawnp(&pid, program.c_str(), &actions.actions, nullptr, argv, environ);
+    const int result = posix_spawnp(&pid, program.c_str(), &actions.actions, &attributes.attributes,
+                                    argv, environ);
     std::lock_guard lock(mutex_);
     if (result != 0) {
         lastError_ = result;

@@ -20,6 +20,15 @@ HeadlessSoundPlayer::HeadlessSoundPlayer(MessageLoop& loop)
 HeadlessSoundPlayer::~HeadlessSoundPlayer() {
     // Stop the timers before the devices go, so no expiry runs against a half-destroyed player.
     timers_.Destroy();
+    // Every device gets its one notice, also when the player goes first.
+    std::map<uint32_t, Device> open;
+    {
+        std::lock_guard lock(mutex_);
+        open.swap(devices_);
+    }
+    for (const auto& [device, state] : open) {
+        state.notify.Post(MM_MCINOTIFY, kSoundAborted, device);
+    }
 }
 
 uint32_t HeadlessSoundPlayer::Play(const std::string& path, const TargetHandle& notify) {

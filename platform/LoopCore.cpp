@@ -76,7 +76,19 @@ void LoopCore::RemoveTimersLocked(const Target* target) {
     }
 }
 
+namespace {
+
+// A borrowed record lives only as long as its sender's call; queued, it would outlive it.
+bool Postable(const Message& message) {
+    return !message.header.IsBorrowed() && !message.payload.IsBorrowed();
+}
+
+}  // namespace
+
 bool LoopCore::Post(const std::shared_ptr<Target>& target, Message message) {
+    if (!Postable(message)) {
+        return false;
+    }
     {
         std::lock_guard lock(mutex_);
         if (state_ == State::Open && target->handler) {
@@ -120,6 +132,9 @@ std::optional<int64_t> LoopCore::Send(const std::shared_ptr<Target>& target, Mes
 }
 
 bool LoopCore::PostThread(Message message) {
+    if (!Postable(message)) {
+        return false;
+    }
     {
         std::lock_guard lock(mutex_);
         if (state_ == State::Open) {

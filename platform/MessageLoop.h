@@ -16,7 +16,8 @@ class LoopCore;
 // Rules that hold for every kind of loop:
 // - a posted message is delivered once or freed once: posting to a gone target or to a loop
 //   that is closing or closed fails and frees the message's records at once; messages still
-//   queued when a target ends or the loop begins to close are freed then;
+//   queued when a target ends or the loop begins to close are freed then; a post that carries
+//   a borrowed record is refused, since the record would not outlive the queue;
 // - a send from another thread waits for the handler's result, but fails at once (never
 //   blocks) while the loop is closing or closed, or while the loop thread has declared a
 //   blocking wait (SendRefusal); a sender already waiting is released when that happens;

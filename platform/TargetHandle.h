@@ -22,8 +22,8 @@ public:
     explicit operator bool() const { return IsValid(); }
 
     // Queues the message for the target's handler; the handler's thread owns it from then on.
-    // False when the target is gone or its loop is closing or closed; the message is then
-    // freed here.
+    // False when the target is gone or its loop is closing or closed, or the message carries a
+    // borrowed record (which would not outlive the queue); the message is then freed here.
     bool Post(Message message) const;
     bool Post(MessageCode code, Payload header, Payload payload) const;
     bool Post(MessageCode code, uint64_t wParam = 0, int64_t lParam = 0) const;

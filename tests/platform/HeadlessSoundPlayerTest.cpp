@@ -102,6 +102,27 @@ TEST(HeadlessSoundPlayerTest, ClosingOrFailingEndsADeviceWithOneNotice) {
     EXPECT_EQ(f.After(5000ms), std::vector<Notice>{}) << "an ended device must not complete later";
 }
 
+TEST(HeadlessSoundPlayerTest, ADeviceStillPlayingWhenThePlayerGoesIsReportedAborted) {
+    TempDir dir;
+    ManualClock clock;
+    HeadlessLoop loop(clock);
+    std::vector<Notice> notices;
+    MessageTarget manager(loop, [&](Message& m) {
+        notices.push_back({m.wParam, m.lParam});
+        return 0;
+    });
+    uint32_t device;
+    {
+        HeadlessSoundPlayer player(loop);
+        device = player.Play(WriteWave(dir.path + "/message.wav", 1, SF_FORMAT_PCM_16),
+                             manager.Handle());
+        ASSERT_NE(device, 0u);
+    }
+    clock.Advance(5000ms);
+    loop.RunUntilIdle();
+    EXPECT_EQ(notices, (std::vector<Notice>{{kSoundAborted, device}}));
+}
+
 TEST(HeadlessSoundPlayerTest, FilesAWaveDeviceCannotOpenAreRefused) {
     TempDir dir;
     Fixture f;

@@ -143,6 +143,14 @@ TEST(MessageLoopTest, UndeliverableMessagesFreeTheirRecordsOnce) {
              return postThread(w);
          },
          false},
+        {"a borrowed record in a post",
+         [&](World& w) {
+             Tracked lent(1);
+             const bool posted = w.handle.Post(kPing, Payload(), Payload::Borrow(lent));
+             w.loop->RunPending();
+             return posted;
+         },
+         false},
         {"thread message without a thread handler",
          [&](World& w) {
              const bool posted = postThread(w);
@@ -198,8 +206,10 @@ TEST(MessageLoopTest, SendRunsTheHandlerOnTheLoopThreadAndReturnsItsResult) {
     LoopThread thread;
     const std::thread::id loopThread = LoopThreadId(thread.Loop());
     std::thread::id ranOn;
+    MessageLoop* currentLoop = nullptr;
     MessageTarget target(thread.Loop(), [&](Message& m) -> int64_t {
         ranOn = std::this_thread::get_id();
+        currentLoop = MessageLoop::Current();
         // A sent list stays the sender's: the handler reads and may change it, never frees it.
         m.payload.Get<Tracked>()->value += 1;
         return static_cast<int64_t>(m.wParam) * 2;
@@ -210,6 +220,8 @@ TEST(MessageLoopTest, SendRunsTheHandlerOnTheLoopThreadAndReturnsItsResult) {
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, 42);
     EXPECT_EQ(ranOn, loopThread);
+    EXPECT_EQ(currentLoop, &thread.Loop());
+    EXPECT_EQ(MessageLoop::Current(), nullptr);
     EXPECT_EQ(list.value, 11);
 }
 
