@@ -25,6 +25,10 @@ SecretCipher::~SecretCipher() {
     OPENSSL_cleanse(key_.data(), key_.size());
 }
 
+void SecretCipher::Cleanse(void* data, size_t size) {
+    OPENSSL_cleanse(data, size);
+}
+
 bool SecretCipher::IsSealed(const std::string& text) {
     return text.compare(0, kPrefixSize, kPrefix) == 0;
 }

@@ -28,6 +28,9 @@ public:
     // A fresh random key from the system's generator.
     static bool RandomKey(Key& key);
 
+    // Overwrites memory that held a secret, in a way the compiler does not drop.
+    static void Cleanse(void* data, size_t size);
+
     static std::string EncodeBase64(const uint8_t* data, size_t size);
     static bool DecodeBase64(const std::string& text, std::string& bytes);
 
