@@ -11,4 +11,8 @@ struct HistoryParty {
     std::string shortNumber;
 
     bool operator==(const HistoryParty&) const = default;
+
+    // Derives name, address, user part and short number from the stored text and writes the
+    // stored text again in its normal form. Nothing happens for an empty stored text.
+    void Parse();
 };

@@ -73,6 +73,11 @@ WinProfile::WinProfile(const std::string& baseFolder, LogStream* log) : baseFold
 }
 
 WinProfile::~WinProfile() {
+    // The contact store's loaders run on their own threads with copies of the settings; they
+    // are stopped before anything of the profile goes away.
+    if (contacts_) {
+        contacts_->StopLoaders();
+    }
     history_.reset();
     config_.reset();
     appDb_.reset();

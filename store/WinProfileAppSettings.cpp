@@ -1,11 +1,117 @@
+#include <string>
+
+#include "store/WriteLog.h"
+#include "store/KeyValue.h"
+#include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
+#include "store/SQLiteTransaction.h"
+#include "store/StoreNames.h"
 #include "store/WinProfile.h"
 
-// The window layout's table settings; the layout itself is kept by WinLayout.
+// The window layout's rows in table settings: one key per item, built from a stem and "Pos",
+// "State", "On", "Active" or "Site".
 
-bool WinProfile::LoadAppSettings() {
-    return GetConfigDb() != nullptr;
+namespace {
+
+std::string Key(const char* stem, const char* suffix) {
+    return std::string(stem) + suffix;
 }
 
+}  // namespace
+
 bool WinProfile::SaveAppSettings() {
-    return GetConfigDb() != nullptr;
+    SQLiteDatabase* db = GetConfigDb();
+    if (db == nullptr) {
+        return false;
+    }
+    const WinLayout& layout = GetLayout();
+    try {
+        // One transaction: a failed save leaves the old rows, never an empty table.
+        SQLiteTransaction transaction(*db);
+        try {
+            SQLiteStatement erase(*db);
+            erase.SqlStatement(DeleteAllSql(kTableSettings));
+        } catch (const SQLiteException& e) {
+            WriteLog("SaveAppSettings: Delete all. %s", e.what());
+        }
+        SQLiteStatement insert(*db);
+        insert.Sql(KeyValueInsertSql(kTableSettings));
+        const char* mainStem = GetKeyName(kKeyMainWnd);
+        WriteKeyValue(insert, Key(mainStem, "Pos"), FormatRect(layout.mainRect));
+        WriteKeyValue(insert, Key(mainStem, "State"), IntToString(layout.showState));
+        WriteKeyValue(insert, Key(GetKeyName(kKeyWatchWnd), "Pos"), FormatRect(layout.watchRect));
+        for (int pane = 0; pane < WinLayout::kPaneCount; ++pane) {
+            const char* stem = WinLayout::PaneStem(pane);
+            const PaneLayout& p = layout.panes[pane];
+            WriteKeyValue(insert, Key(stem, "Pos"), FormatRect(p.rect));
+            WriteKeyValue(insert, Key(stem, "On"), p.on != 0 ? "1" : "0");
+            WriteKeyValue(insert, Key(stem, "Active"), p.active != 0 ? "1" : "0");
+            WriteKeyValue(insert, Key(stem, "Site"), IntToString(p.site));
+        }
+        insert.FreeQuery();
+        transaction.Commit();
+    } catch (const SQLiteException& e) {
+        WriteLog("SaveAppSettings: Insert. %s", e.what());
+        return false;
+    }
+    return true;
+}
+
+bool WinProfile::LoadAppSettings() {
+    SQLiteDatabase* db = GetConfigDb();
+    if (db == nullptr) {
+        return false;
+    }
+    WinLayout& layout = GetLayout();
+    int activeCount = 0;
+    try {
+        SQLiteStatement query(*db);
+        query.Sql(std::string("SELECT * FROM ") + GetTableName(kTableSettings) + ";");
+        const char* mainStem = GetKeyName(kKeyMainWnd);
+        const std::string mainPos = Key(mainStem, "Pos");
+        const std::string mainState = Key(mainStem, "State");
+        const std::string watchPos = Key(GetKeyName(kKeyWatchWnd), "Pos");
+        while (query.FetchRow()) {
+            if (ReadRectValue(query, layout.mainRect, "key", "value", -1, mainPos) ||
+                ReadIntValue(query, layout.showState, "key", "value", -1, mainState) ||
+                ReadRectValue(query, layout.watchRect, "key", "value", -1, watchPos)) {
+                continue;
+            }
+            for (int pane = 0; pane < WinLayout::kPaneCount; ++pane) {
+                const char* stem = WinLayout::PaneStem(pane);
+                PaneLayout& p = layout.panes[pane];
+                if (ReadRectValue(query, p.rect, "key", "value", -1, Key(stem, "Pos"))) {
+                    break;
+                }
+                if (ReadBoolValue(query, p.active, "key", "value", -1, Key(stem, "Active"))) {
+                    activeCount += p.active == 1 ? 1 : 0;
+                    break;
+                }
+                if (ReadBoolValue(query, p.on, "key", "value", -1, Key(stem, "On")) ||
+                    ReadIntValue(query, p.site, "key", "value", -1, Key(stem, "Site"))) {
+                    break;
+                }
+            }
+        }
+        query.FreeQuery();
+    } catch (const SQLiteException& e) {
+        WriteLog("Can't read profile: %s\n", e.what());
+        return false;
+    }
+    // The speed-dial and directory panes never open together.
+    if (layout.IsPaneOn(WinLayout::kLdapPane)) {
+        layout.SetPaneOn(WinLayout::kSpeedDialPane, 0);
+    }
+    if (activeCount >= 2) {
+        for (auto& pane : layout.panes) {
+            pane.active = 0;
+        }
+        for (auto& pane : layout.panes) {
+            if (pane.on != 0) {
+                pane.active = 1;
+                break;
+            }
+        }
+    }
+    return true;
 }

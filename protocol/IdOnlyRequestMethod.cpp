@@ -1,0 +1,15 @@
+#include "protocol/IdOnlyRequestMethod.h"
+
+#include "protocol/ParamReader.h"
+
+bool IdOnlyRequestMethod::toXml(std::string& out) const {
+    if (!id_) {
+        return false;
+    }
+    return WriteDocument(out, {id_.get()});
+}
+
+bool IdOnlyRequestMethod::parseParams(XMLNavigator& nav) {
+    ParamReader params(nav);
+    return params.Required(id_) && params.End();
+}

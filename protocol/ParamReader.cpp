@@ -1,0 +1,90 @@
+#include "protocol/ParamReader.h"
+
+#include "base/XMLElem.h"
+#include "base/XMLException.h"
+#include "base/XMLNavigator.h"
+
+ParamReader::Outcome ParamReader::ReadParam(int type, Mode mode,
+                                            std::unique_ptr<XmlRpcValue>& value) {
+    if (failed_) {
+        return Outcome::Failed;
+    }
+    const bool required = mode == Mode::Required;
+    if (ended_) {
+        failed_ = required;
+        return required ? Outcome::Failed : Outcome::Skipped;
+    }
+    NextElement param;
+    try {
+        param = ExpectElementEx(nav_, "param");
+    } catch (const XMLException&) {
+        param = NextElement::Other;
+    }
+    if (param == NextElement::Other) {
+        failed_ = true;
+        return Outcome::Failed;
+    }
+    if (param == NextElement::None) {
+        ended_ = true;
+        leftParams_ = true;
+        failed_ = required;
+        return required ? Outcome::Failed : Outcome::Skipped;
+    }
+    NextElement found = ReadXmlRpcValueEx(nav_, value);
+    if (found == NextElement::None) {
+        // An empty "param": the reader has stepped back into "params"; nothing may follow.
+        ended_ = true;
+        failed_ = required;
+        return required ? Outcome::Failed : Outcome::Skipped;
+    }
+    if (found != NextElement::Match) {
+        failed_ = true;
+        return Outcome::Failed;
+    }
+    if (type >= 0 && value->Type() != type) {
+        value.reset();
+        if (mode != Mode::Lenient) {
+            failed_ = true;
+            return Outcome::Failed;
+        }
+        nav_.LeaveElement();
+        nav_.LeaveElement();
+        nav_.LeaveElement();
+        return Outcome::Skipped;
+    }
+    if (!value->read(nav_)) {
+        value.reset();
+        failed_ = true;
+        return Outcome::Failed;
+    }
+    nav_.LeaveElement();
+    nav_.LeaveElement();
+    return Outcome::Read;
+}
+
+bool ParamReader::Any(std::unique_ptr<XmlRpcValue>& slot, bool required) {
+    slot.reset();
+    return ReadParam(-1, required ? Mode::Required : Mode::Optional, slot) != Outcome::Failed;
+}
+
+bool ParamReader::End() {
+    if (failed_) {
+        return false;
+    }
+    if (leftParams_) {
+        return true;
+    }
+    try {
+        XMLElem elem;
+        if (nav_.GetNextElement(elem)) {
+            failed_ = true;
+            return false;
+        }
+    } catch (const XMLException&) {
+        failed_ = true;
+        return false;
+    }
+    leftParams_ = true;
+    ended_ = true;
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+#include "protocol/XmlRpcRequestMethod.h"
+
+// What a received document turned out to be.
+enum class MethodCallOutcome {
+    NotMethodCall,  // not a methodCall document (it may be an answer)
+    Unsupported,    // a methodCall whose name is in no row, or whose parameters do not read:
+                    // answered with faultCode 1, "Unknown XML RPC method"
+    Parsed,         // method holds the new request
+};
+
+struct ParsedMethodCall {
+    MethodCallOutcome outcome = MethodCallOutcome::NotMethodCall;
+    std::unique_ptr<XmlRpcRequestMethod> method;
+
+    bool IsUnsupported() const { return outcome == MethodCallOutcome::Unsupported; }
+};
+
+// Reads one received document (NUL-terminated) as a method call. The id is not checked here.
+ParsedMethodCall ParseMethodCall(const char* document);

@@ -1,0 +1,132 @@
+#include "protocol/XmlRpcMethod.h"
+
+#include <exception>
+#include <limits>
+
+#include "base/XMLBuffer.h"
+#include "base/XMLElem.h"
+#include "base/XMLNavigator.h"
+#include "protocol/AsciiCase.h"
+#include "protocol/MethodTable.h"
+#include "protocol/XmlRpcRequestMethod.h"
+#include "protocol/XmlRpcResponseMethod.h"
+
+uint64_t IdFromString(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
+        ++i;
+    }
+    if (i < text.size() && text[i] == '+') {
+        ++i;
+    }
+    uint64_t value = 0;
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        unsigned digit = static_cast<unsigned>(text[i] - '0');
+        if (value > (kMax - digit) / 10) {
+            return kMax;
+        }
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::string IdToString(uint64_t id) {
+    return std::to_string(id);
+}
+
+XmlRpcMethod::XmlRpcMethod(int kind, int methodIndex) : kind_(kind), methodIndex_(methodIndex) {}
+
+XmlRpcMethod::~XmlRpcMethod() = default;
+
+bool XmlRpcMethod::toXml(std::string& out) const {
+    out.reserve(out.size() + 1024);
+    out += "<?xml version=\"1.0\"?>\r\n";
+    return true;
+}
+
+const char* XmlRpcMethod::GetMethodName() const {
+    return ::GetMethodName(methodIndex_);
+}
+
+uint64_t XmlRpcMethod::GetId() const {
+    return id_ ? IdFromString(id_->Get()) : 0;
+}
+
+bool XmlRpcMethod::SetId(uint64_t id) {
+    if (!id_) {
+        id_ = std::make_unique<XmlRpcValueString>();
+    }
+    id_->Set(IdToString(id));
+    return true;
+}
+
+bool XmlRpcMethod::WriteParam(std::string& out, const XmlRpcValue* value) {
+    if (value == nullptr) {
+        return true;
+    }
+    out += "<param>\r\n";
+    if (!value->write(out)) {
+        return false;
+    }
+    out += "</param>\r\n";
+    return true;
+}
+
+bool XmlRpcMethod::WriteParams(std::string& out, std::initializer_list<const XmlRpcValue*> values) {
+    for (const XmlRpcValue* value : values) {
+        if (!WriteParam(out, value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+bool ReadAnswer(XmlRpcResponseMethod& answer, const char* document) {
+    try {
+        XMLBuffer buffer(256);
+        buffer.Set(document, 0);
+        XMLNavigator nav;
+        nav.SetXMLSource(buffer);
+        if (!ExpectElement(nav, "methodResponse")) {
+            return false;
+        }
+        XMLElem elem;
+        if (!nav.GetNextElement(elem)) {
+            return false;
+        }
+        if (EqualsNoCase(elem.name.View(), "params")) {
+            return answer.parseParams(nav);
+        }
+        if (EqualsNoCase(elem.name.View(), "fault")) {
+            return answer.parseFault(nav);
+        }
+        return false;
+    } catch (const std::exception&) {
+        // An answer that cannot be read is no answer; the request then fails by its time-out.
+        return false;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<XmlRpcResponseMethod> XmlRpcMethod::ParseResponse(const char* document) const {
+    const auto* request = dynamic_cast<const XmlRpcRequestMethod*>(this);
+    if (request == nullptr || document == nullptr) {
+        return nullptr;
+    }
+    for (bool fault : {false, true}) {
+        std::unique_ptr<XmlRpcResponseMethod> answer;
+        try {
+            answer = request->newResponse(fault);
+        } catch (const std::exception&) {
+            answer.reset();
+        }
+        if (answer && ReadAnswer(*answer, document)) {
+            return answer;
+        }
+    }
+    return nullptr;
+}

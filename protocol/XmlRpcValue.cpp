@@ -1,0 +1,115 @@
+#include "protocol/XmlRpcValue.h"
+
+#include "base/XMLElem.h"
+#include "base/XMLException.h"
+#include "base/XMLNavigator.h"
+#include "protocol/AsciiCase.h"
+#include "protocol/XmlRpcValueArray.h"
+#include "protocol/XmlRpcValueBase64.h"
+#include "protocol/XmlRpcValueBool.h"
+#include "protocol/XmlRpcValueDateTime.h"
+#include "protocol/XmlRpcValueDouble.h"
+#include "protocol/XmlRpcValueInt.h"
+#include "protocol/XmlRpcValueString.h"
+#include "protocol/XmlRpcValueStruct.h"
+
+namespace {
+
+constexpr const char* kTypeNames[] = {"int",    "boolean", "double", "dateTime.iso8601",
+                                      "string", "base64",  "array",  "struct"};
+
+thread_local int tNesting = 0;
+
+}  // namespace
+
+XmlRpcNestingGuard::XmlRpcNestingGuard() {
+    ++tNesting;
+}
+XmlRpcNestingGuard::~XmlRpcNestingGuard() {
+    --tNesting;
+}
+bool XmlRpcNestingGuard::Ok() const {
+    return tNesting <= kMaxXmlRpcNesting;
+}
+
+const char* XmlRpcTypeName(int type) {
+    if (type < 0 || type >= static_cast<int>(std::size(kTypeNames))) {
+        return "";
+    }
+    return kTypeNames[type];
+}
+
+const char* XmlRpcValue::TypeName() const {
+    return XmlRpcTypeName(type_);
+}
+
+std::unique_ptr<XmlRpcValue> CreateXmlRpcValue(std::string_view typeName) {
+    // Ordered by how often the peers send them.
+    if (EqualsNoCase(typeName, "string")) {
+        return std::make_unique<XmlRpcValueString>();
+    }
+    if (EqualsNoCase(typeName, "int") || EqualsNoCase(typeName, "i4")) {
+        return std::make_unique<XmlRpcValueInt>();
+    }
+    if (EqualsNoCase(typeName, "struct")) {
+        return std::make_unique<XmlRpcValueStruct>();
+    }
+    if (EqualsNoCase(typeName, "array")) {
+        return std::make_unique<XmlRpcValueArray>();
+    }
+    if (EqualsNoCase(typeName, "boolean")) {
+        return std::make_unique<XmlRpcValueBool>();
+    }
+    if (EqualsNoCase(typeName, "double")) {
+        return std::make_unique<XmlRpcValueDouble>();
+    }
+    if (EqualsNoCase(typeName, "dateTime.iso8601")) {
+        return std::make_unique<XmlRpcValueDateTime>();
+    }
+    if (EqualsNoCase(typeName, "base64")) {
+        return std::make_unique<XmlRpcValueBase64>();
+    }
+    return nullptr;
+}
+
+NextElement ExpectElementEx(XMLNavigator& nav, std::string_view name) {
+    XMLElem elem;
+    if (!nav.GetNextElement(elem)) {
+        return NextElement::None;
+    }
+    return EqualsNoCase(elem.name.View(), name) ? NextElement::Match : NextElement::Other;
+}
+
+bool ExpectElementUnguarded(XMLNavigator& nav, std::string_view name) {
+    return ExpectElementEx(nav, name) == NextElement::Match;
+}
+
+bool ExpectElement(XMLNavigator& nav, std::string_view name) {
+    try {
+        return ExpectElementUnguarded(nav, name);
+    } catch (const XMLException&) {
+        return false;
+    }
+}
+
+NextElement ReadXmlRpcValueEx(XMLNavigator& nav, std::unique_ptr<XmlRpcValue>& value) {
+    value.reset();
+    XMLElem elem;
+    if (!nav.GetNextElement(elem)) {
+        return NextElement::None;
+    }
+    if (!EqualsNoCase(elem.name.View(), "value")) {
+        return NextElement::Other;
+    }
+    if (!nav.GetNextElement(elem)) {
+        return NextElement::Other;
+    }
+    value = CreateXmlRpcValue(elem.name.View());
+    return value ? NextElement::Match : NextElement::Other;
+}
+
+std::unique_ptr<XmlRpcValue> ReadXmlRpcValue(XMLNavigator& nav) {
+    std::unique_ptr<XmlRpcValue> value;
+    ReadXmlRpcValueEx(nav, value);
+    return value;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/XmlRpcValue.h"
+
+// A 32-bit signed integer; read like atoi in the C locale, out-of-range texts clamped.
+class XmlRpcValueInt : public XmlRpcValue {
+public:
+    static constexpr XmlRpcValueType kType = XmlRpcTypeInt;
+
+    explicit XmlRpcValueInt(int32_t value = 0) : XmlRpcValue(kType), value_(value) {}
+
+    bool write(std::string& out) const override;
+    bool read(XMLNavigator& nav) override;
+
+    int32_t Get() const { return value_; }
+    void Set(int32_t value) { value_ = value; }
+
+    // atoi's reading (leading blanks, optional sign, digits up to the first other character, no
+    // digits gives 0), clamped to the 32-bit range.
+    static int32_t ParseText(std::string_view text);
+
+private:
+    int32_t value_;
+};

@@ -1,0 +1,71 @@
+#include "protocol/XmlRpcValueStruct.h"
+
+#include "base/XMLBuffer.h"
+#include "base/XMLNavigator.h"
+#include "protocol/AsciiCase.h"
+
+bool XmlRpcValueStruct::write(std::string& out) const {
+    out += "<value><struct>";
+    for (const Member& member : members_) {
+        out += "\r\n<member>\r\n<name>";
+        out += member.name;
+        out += "</name>\r\n";
+        if (!member.value || !member.value->write(out)) {
+            return false;
+        }
+        out += "</member>";
+    }
+    out += "\r\n</struct></value>\r\n";
+    return true;
+}
+
+bool XmlRpcValueStruct::read(XMLNavigator& nav) {
+    XmlRpcNestingGuard guard;
+    if (!guard.Ok()) {
+        return Clear();
+    }
+    for (;;) {
+        NextElement next = ExpectElementEx(nav, "member");
+        if (next == NextElement::None) {
+            return true;
+        }
+        // Anything in the struct that is not a member makes the whole struct unreadable.
+        if (next != NextElement::Match || !ExpectElementUnguarded(nav, "name")) {
+            return Clear();
+        }
+        XMLBuffer name(32);
+        nav.GetElementText(name);
+        nav.LeaveElement();
+        std::unique_ptr<XmlRpcValue> value;
+        if (ReadXmlRpcValueEx(nav, value) != NextElement::Match || !value->read(nav)) {
+            return Clear();
+        }
+        members_.push_back(Member{name.Str(), std::move(value)});
+        nav.LeaveElement();
+        nav.LeaveElement();
+    }
+}
+
+XmlRpcValue* XmlRpcValueStruct::Find(std::string_view name) const {
+    for (const Member& member : members_) {
+        if (EqualsNoCase(member.name, name)) {
+            return member.value.get();
+        }
+    }
+    return nullptr;
+}
+
+void XmlRpcValueStruct::AddMember(std::string_view name, std::unique_ptr<XmlRpcValue> value) {
+    for (Member& member : members_) {
+        if (EqualsNoCase(member.name, name)) {
+            member.value = std::move(value);
+            return;
+        }
+    }
+    members_.push_back(Member{std::string(name), std::move(value)});
+}
+
+bool XmlRpcValueStruct::Clear() {
+    members_.clear();
+    return false;
+}

@@ -1,0 +1,23 @@
+#include "store/CallHistoryRecord.h"
+
+namespace {
+
+void ClearParty(HistoryParty& party) {
+    party.name.clear();
+    party.address.clear();
+    party.userPart.clear();
+    party.shortNumber.clear();
+}
+
+}  // namespace
+
+void CallHistoryRecord::Clear() {
+    ClearParty(caller);
+    ClearParty(callee);
+    id = 0;
+    direction = 0;
+    startTime = 0;
+    duration = 0;
+    callType = 0;
+    unsaved = 1;
+}

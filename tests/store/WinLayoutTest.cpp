@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <thread>
+
+#include "ProfileFixture.h"
+#include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
+#include "store/WinLayout.h"
+
+namespace {
+
+std::map<std::string, std::string> SettingsRows(WinProfile& profile) {
+    SQLiteStatement q(*profile.GetConfigDb());
+    q.Sql("SELECT key, value FROM settings;");
+    std::map<std::string, std::string> rows;
+    while (q.FetchRow()) {
+        rows[q.GetColumnString("key")] = q.GetColumnString("value");
+    }
+    return rows;
+}
+
+void PutRows(WinProfile& profile, const std::map<std::string, const char*>& rows) {
+    SQLiteDatabase& db = *profile.GetConfigDb();
+    db.Execute("DELETE FROM settings;");
+    SQLiteStatement insert(db);
+    insert.Sql("INSERT INTO settings (key, value) VALUES (?, ?);");
+    for (const auto& [key, value] : rows) {
+        insert.BindString(1, key);
+        if (value != nullptr) {
+            insert.BindString(2, value);
+        } else {
+            insert.BindNull(2);
+        }
+        insert.Execute();
+        insert.Reset();
+    }
+}
+
+TEST(WinLayout, DefaultsOpenOnlyTheDialer) {
+    WinLayout layout;
+    layout.showState = 3;
+    layout.SetDefaults();
+    EXPECT_EQ(layout.mainRect, (Rect{50, 100, 850, 700}));
+    EXPECT_EQ(layout.watchRect, (Rect{-1, -1, -1, -1}));
+    EXPECT_EQ(layout.showState, 3);
+    for (int pane = 0; pane < WinLayout::kPaneCount; ++pane) {
+        SCOPED_TRACE(pane);
+        bool dialer = pane == WinLayout::kDialerPane;
+        EXPECT_EQ(layout.panes[pane].index, pane);
+        EXPECT_EQ(layout.IsPaneOn(pane), dialer ? 1 : 0);
+        EXPECT_EQ(layout.IsPaneActive(pane), dialer ? 1 : 0);
+        EXPECT_EQ(layout.GetPaneSite(pane), dialer ? 0 : -1);
+        Rect rect{1, 1, 1, 1};
+        EXPECT_EQ(layout.GetPaneRect(pane, rect), 1);
+        EXPECT_EQ(rect, Rect{});
+    }
+    EXPECT_EQ(layout.CountPanesOn(), 1);
+    EXPECT_EQ(layout.FindPaneAtSite(0), WinLayout::kDialerPane);
+    EXPECT_EQ(layout.FindPaneAtSite(-1), 0);
+    EXPECT_EQ(layout.FindPaneAtSite(5), 8);
+}
+
+TEST(WinLayout, PaneOperationsIgnoreNumbersOutOfRange) {
+    WinLayout layout;
+    layout.SetDefaults();
+    WinLayout before = layout;
+    for (int pane : {-1, 8, 100}) {
+        layout.SetPaneOn(pane, 1);
+        layout.SetPaneActive(pane, 1);
+        layout.SetPaneSite(pane, 3);
+        layout.SetPaneRect(pane, 1, 2, 3, 4);
+        Rect rect;
+        EXPECT_EQ(layout.GetPaneRect(pane, rect), 0);
+        EXPECT_EQ(layout.IsPaneOn(pane), 0);
+        EXPECT_EQ(layout.GetPaneSite(pane), -1);
+    }
+    EXPECT_EQ(layout.panes, before.panes);
+    layout.SetPaneSite(2, 3);
+    layout.SetPaneSite(5, 3);
+    EXPECT_EQ(layout.FindPaneAtSite(3), 2);
+}
+
+TEST(WinLayoutStore, EmptyTableLeavesTheDefaults) {
+    LoadedProfile profile;
+    ASSERT_TRUE(profile.loaded);
+    WinLayout defaults;
+    defaults.SetDefaults();
+    EXPECT_EQ(profile->GetLayout().mainRect, defaults.mainRect);
+    EXPECT_EQ(profile->GetLayout().panes, defaults.panes);
+    EXPECT_TRUE(SettingsRows(*profile).empty());
+}
+
+TEST(WinLayoutStore, SavedLayoutComesBackAfterRestart) {
+    LoadedProfile profile;
+    ASSERT_TRUE(profile.loaded);
+    WinLayout& layout = profile->GetLayout();
+    layout.mainRect = Rect{10, 20, 310, 420};
+    layout.watchRect = Rect{-5, 7, 95, 207};
+    layout.showState = 3;
+    layout.SetPaneOn(WinLayout::kHistoryPane, 1);
+    layout.SetPaneSite(WinLayout::kHistoryPane, 2);
+    layout.SetPaneRect(WinLayout::kHistoryPane, 1, 2, 301, 502);
+    layout.SetPaneRect(WinLayout::kSmsPane, Rect{4, 3, 2, 1});
+    layout.SetPaneSite(WinLayout::kSmsPane, 4);
+    const WinLayout saved = layout;
+    ASSERT_TRUE(profile->SaveAppSettings());
+
+    auto rows = SettingsRows(*profile);
+    EXPECT_EQ(rows.size(), 3u + 8u * 4u);
+    EXPECT_EQ(rows["MainWndPos"], "10,20,300,400");
+    EXPECT_EQ(rows["MainWndState"], "3");
+    EXPECT_EQ(rows["WatchWndPos"], "-5,7,100,200");
+    EXPECT_EQ(rows["HistoryWndPos"], "1,2,300,500");
+    EXPECT_EQ(rows["HistoryWndOn"], "1");
+    EXPECT_EQ(rows["HistoryWndActive"], "0");
+    EXPECT_EQ(rows["HistoryWndSite"], "2");
+    EXPECT_EQ(rows["SmsWndPos"], "4,3,-2,-2");
+    EXPECT_EQ(rows["DialerWndActive"], "1");
+    EXPECT_EQ(rows["SpeedDialWndSite"], "-1");
+
+    profile.Reopen();
+    ASSERT_TRUE(profile.loaded);
+    const WinLayout& loaded = profile->GetLayout();
+    EXPECT_EQ(loaded.mainRect, saved.mainRect);
+    EXPECT_EQ(loaded.watchRect, saved.watchRect);
+    EXPECT_EQ(loaded.showState, saved.showState);
+    EXPECT_EQ(loaded.panes, saved.panes);
+}
+
+TEST(WinLayoutStore, StoredRowsAndTheLoadRules) {
+    struct Case {
+        const char* name;
+        std::map<std::string, const char*> rows;
+        void (*check)(const WinLayout&);
+    } cases[] = {
+        {"width and height stored", {{"MainWndPos", "10,20,300,400"}},
+         [](const WinLayout& l) { EXPECT_EQ(l.mainRect, (Rect{10, 20, 310, 420})); }},
+        {"two numbers set left and top only", {{"MainWndPos", "5,6"}},
+         [](const WinLayout& l) { EXPECT_EQ(l.mainRect, (Rect{5, 6, 850, 700})); }},
+        {"extra numbers ignored", {{"WatchWndPos", "1,2,3,4,5,6"}},
+         [](const WinLayout& l) { EXPECT_EQ(l.watchRect, (Rect{1, 2, 4, 6})); }},
+        {"two active panes: only the first open one stays active",
+         {{"HistoryWndActive", "1"},
+          {"HistoryWndOn", "0"},
+          {"ContactsWndActive", "1"},
+          {"ContactsWndOn", "1"}},
+         [](const WinLayout& l) {
+             EXPECT_EQ(l.IsPaneActive(WinLayout::kHistoryPane), 0);
+             EXPECT_EQ(l.IsPaneActive(WinLayout::kContactsPane), 1);
+             EXPECT_EQ(l.IsPaneActive(WinLayout::kDialerPane), 0);
+         }},
+        {"two active panes, none open: none active",
+         {{"HistoryWndActive", "1"}, {"ContactsWndActive", "1"}, {"DialerWndOn", "0"}},
+         [](const WinLayout& l) {
+             for (int pane = 0; pane < WinLayout::kPaneCount; ++pane) {
+                 EXPECT_EQ(l.IsPaneActive(pane), 0) << pane;
+             }
+         }},
+        {"directory and speed dial never open together",
+         {{"LDAPWndOn", "1"}, {"SpeedDialWndOn", "1"}},
+         [](const WinLayout& l) {
+             EXPECT_EQ(l.IsPaneOn(WinLayout::kLdapPane), 1);
+             EXPECT_EQ(l.IsPaneOn(WinLayout::kSpeedDialPane), 0);
+         }},
+        {"NULL flag reads as 0, other text as 0", {{"DialerWndOn", nullptr}, {"SmsWndOn", "yes"}},
+         [](const WinLayout& l) {
+             EXPECT_EQ(l.IsPaneOn(WinLayout::kDialerPane), 0);
+             EXPECT_EQ(l.IsPaneOn(WinLayout::kSmsPane), 0);
+         }},
+        {"site and show state", {{"VoicemailWndSite", "3"}, {"MainWndState", "2"}},
+         [](const WinLayout& l) {
+             EXPECT_EQ(l.GetPaneSite(WinLayout::kVoicemailPane), 3);
+             EXPECT_EQ(l.FindPaneAtSite(3), WinLayout::kVoicemailPane);
+             EXPECT_EQ(l.showState, 2);
+         }},
+        {"keys compare exactly", {{"mainwndpos", "1,1,1,1"}, {"Other", "x"}},
+         [](const WinLayout& l) { EXPECT_EQ(l.mainRect, (Rect{50, 100, 850, 700})); }},
+    };
+    LoadedProfile profile;
+    ASSERT_TRUE(profile.loaded);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutRows(*profile, c.rows);
+        profile->GetLayout().SetDefaults();
+        ASSERT_TRUE(profile->LoadAppSettings());
+        c.check(profile->GetLayout());
+    }
+}
+
+TEST(WinLayoutStore, FailedSaveKeepsTheOldRows) {
+    LoadedProfile profile;
+    ASSERT_TRUE(profile.loaded);
+    ASSERT_TRUE(profile->SaveAppSettings());
+    const auto before = SettingsRows(*profile);
+    profile->GetConfigDb()->Execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'SmsWndSite' "
+        "BEGIN SELECT RAISE(ABORT, 'injected failure'); END;");
+    profile->GetLayout().mainRect = Rect{1, 2, 3, 4};
+    EXPECT_FALSE(profile->SaveAppSettings());
+    EXPECT_EQ(SettingsRows(*profile), before);
+    EXPECT_NE(profile.log.Text().find("SaveAppSettings: Insert. "), std::string::npos);
+}
+
+TEST(WinLayoutStore, WithoutConfigDatabaseNothingHappens) {
+    TempDir dir;
+    WinProfile profile(dir.Base(), nullptr);
+    EXPECT_FALSE(profile.SaveAppSettings());
+    EXPECT_FALSE(profile.LoadAppSettings());
+}
+
+}  // namespace
