@@ -298,11 +298,9 @@ std::optional<nlohmann::json> TestExchange::WaitLink(const std::string& state, i
 
 std::optional<RecordedDocument> TestExchange::WaitDocument(const nlohmann::json& match, int since,
                                                            int timeoutMs) {
-    auto reply = Command({{"cmd", "wait_document"},
-                          {"match", match},
-                          {"since", since},
-                          {"timeout_ms", timeoutMs}},
-                         timeoutMs);
+    auto reply = Command(
+        {{"cmd", "wait_document"}, {"match", match}, {"since", since}, {"timeout_ms", timeoutMs}},
+        timeoutMs);
     if (!reply) {
         return std::nullopt;
     }
@@ -311,7 +309,8 @@ std::optional<RecordedDocument> TestExchange::WaitDocument(const nlohmann::json&
 
 std::vector<RecordedDocument> TestExchange::Documents(const nlohmann::json& match, int since) {
     std::vector<RecordedDocument> out;
-    auto reply = Command({{"cmd", "documents"}, {"match", match}, {"since", since}}, kDefaultWaitMs);
+    auto reply =
+        Command({{"cmd", "documents"}, {"match", match}, {"since", since}}, kDefaultWaitMs);
     if (reply) {
         for (const auto& record : (*reply)["documents"]) {
             out.push_back(ToDocument(record));
@@ -359,7 +358,8 @@ std::string TestExchange::Base64Encode(const std::string& bytes) {
     out.reserve((bytes.size() + 2) / 3 * 4);
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        uint32_t v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
+        uint32_t v =
+            (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
         out += kAlphabet[v >> 18];
         out += kAlphabet[(v >> 12) & 63];
         out += kAlphabet[(v >> 6) & 63];

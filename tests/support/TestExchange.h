@@ -12,7 +12,7 @@
 // The certificates of the TLS tests, as TestExchange::MakeCertificates writes them.
 struct TestCertificates {
     std::string folder;
-    std::string caFile;  // the authority a test tells the console to trust
+    std::string caFile;                       // the authority a test tells the console to trust
     std::string serverCert, serverKey;        // signed by it, for localhost and 127.0.0.1
     std::string wrongNameCert, wrongNameKey;  // signed by it, for another host name only
     std::string untrustedCert, untrustedKey;  // signed by an authority nobody trusts

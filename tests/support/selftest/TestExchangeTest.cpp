@@ -178,7 +178,8 @@ TEST_F(TestExchangeTest, ScriptedNotificationArrivesInPiecesAndItsAnswerIsRecord
     EXPECT_NE(doc.find("<string>4711</string>"), std::string::npos);
     client.Write(
         "<?xml version=\"1.0\"?>\r\n<methodResponse>\r\n<params>\r\n<param>\r\n"
-        "<value><string>4711</string></value>\r\n</param>\r\n</params>\r\n</methodResponse>\r\n\r\n");
+        "<value><string>4711</string></value>\r\n</param>\r\n</params>\r\n</"
+        "methodResponse>\r\n\r\n");
     auto answer = exchange_.WaitDocument({{"kind", "response"}});
     ASSERT_TRUE(answer) << exchange_.LastError();
     EXPECT_EQ(answer->id, "4711");
@@ -186,7 +187,8 @@ TEST_F(TestExchangeTest, ScriptedNotificationArrivesInPiecesAndItsAnswerIsRecord
 
 TEST_F(TestExchangeTest, RulesAndRawBytesReachTheClient) {
     ASSERT_TRUE(exchange_.Configure(
-        {{"rules", {{{"method", "closecall"}, {"action", "fault"}, {"code", 7}, {"text", "no"}}}}}));
+        {{"rules",
+          {{{"method", "closecall"}, {"action", "fault"}, {"code", 7}, {"text", "no"}}}}}));
     Client client(exchange_.Port());
     client.Write(BuildIntCall(std::string(kCall) + "closecall", "12", {}, 0));
     EXPECT_NE(client.ReadDocument().find("<int>7</int>"), std::string::npos);
@@ -253,8 +255,7 @@ TEST(TestExchangeTls, CertificatesVerifyForTheLoopbackAddressOnly) {
         TestExchangeOptions options;
         options.tlsCert = row.cert;
         options.tlsKey = row.key;
-        ASSERT_TRUE(exchange.Start(options))
-            << exchange.LastError();
+        ASSERT_TRUE(exchange.Start(options)) << exchange.LastError();
         SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
         SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
         SSL_CTX_load_verify_locations(ctx, certs->caFile.c_str(), nullptr);
