@@ -2,10 +2,26 @@
 
 #include "protocol/IRpcCallback.h"
 #include "protocol/ParamReader.h"
-#include "protocol/RedirectTarget.h"
+#include "protocol/RedirectTargets.h"
 #include "protocol/ValueSlot.h"
 #include "protocol/XmlRpcValueArray.h"
 #include "protocol/XmlRpcValueString.h"
+
+namespace {
+
+// Only string elements are targets; an element of another type is never read as one.
+void AppendTargetTexts(const XmlRpcValueArray* array, std::vector<std::string>& texts) {
+    if (array == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < array->Size(); ++i) {
+        if (const auto* text = XmlRpcCast<XmlRpcValueString>(array->At(i))) {
+            texts.push_back(text->Get());
+        }
+    }
+}
+
+}  // namespace
 
 bool RedirectCallMethod::SetParams(uint64_t callId, PartyList& targets, const std::string& callerId,
                                    const std::string& displayName) {
@@ -55,12 +71,6 @@ bool RedirectCallMethod::parseParams(XMLNavigator& nav) {
 }
 
 void RedirectCallMethod::execute(IRpcCallback& callback) {
-    PartyList targets;
-    for (const std::string& text : targetTexts_) {
-        PartyInfo party;
-        if (ParseRedirectTarget(text, party)) {
-            targets.push_back(party);
-        }
-    }
-    callback.OnCallOfferRedirected(GetId(), targets, callerId_, displayName_);
+    callback.OnCallOfferRedirected(GetId(), ParseRedirectTargets(targetTexts_), callerId_,
+                                   displayName_);
 }
