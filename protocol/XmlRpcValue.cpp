@@ -1,6 +1,5 @@
 #include "protocol/XmlRpcValue.h"
 
-#include "base/XMLElem.h"
 #include "base/XMLException.h"
 #include "base/XMLNavigator.h"
 #include "protocol/AsciiCase.h"
@@ -73,11 +72,11 @@ std::unique_ptr<XmlRpcValue> CreateXmlRpcValue(std::string_view typeName) {
 }
 
 NextElement ExpectElementEx(XMLNavigator& nav, std::string_view name) {
-    XMLElem elem;
-    if (!nav.GetNextElement(elem)) {
+    std::string_view found;
+    if (!nav.GetNextElement(found)) {
         return NextElement::None;
     }
-    return EqualsNoCase(elem.name.View(), name) ? NextElement::Match : NextElement::Other;
+    return EqualsNoCase(found, name) ? NextElement::Match : NextElement::Other;
 }
 
 bool ExpectElementUnguarded(XMLNavigator& nav, std::string_view name) {
@@ -94,17 +93,17 @@ bool ExpectElement(XMLNavigator& nav, std::string_view name) {
 
 NextElement ReadXmlRpcValueEx(XMLNavigator& nav, std::unique_ptr<XmlRpcValue>& value) {
     value.reset();
-    XMLElem elem;
-    if (!nav.GetNextElement(elem)) {
+    std::string_view name;
+    if (!nav.GetNextElement(name)) {
         return NextElement::None;
     }
-    if (!EqualsNoCase(elem.name.View(), "value")) {
+    if (!EqualsNoCase(name, "value")) {
         return NextElement::Other;
     }
-    if (!nav.GetNextElement(elem)) {
+    if (!nav.GetNextElement(name)) {
         return NextElement::Other;
     }
-    value = CreateXmlRpcValue(elem.name.View());
+    value = CreateXmlRpcValue(name);
     return value ? NextElement::Match : NextElement::Other;
 }
 
