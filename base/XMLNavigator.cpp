@@ -1,5 +1,6 @@
 #include "base/XMLNavigator.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -65,9 +66,39 @@ bool AllBlank(std::string_view text) {
 struct XMLNavigator::Impl {
     enum class Tok { Start, End, Text, Eof };
 
+    // Names are kept as pointer and length rather than string_view: the fields are written one
+    // by one while a tag is read, and reading them back as one 16-byte value stalls the CPU.
     struct Open {
-        std::string_view name;
+        const char* name;
+        size_t length;
         bool empty;  // written as <name/>: no content and no end tag
+
+        std::string_view Name() const { return std::string_view(name, length); }
+    };
+
+    // The open elements; a plain growing array, as it is touched for every tag.
+    class OpenStack {
+    public:
+        bool empty() const { return size_ == 0; }
+        size_t size() const { return size_; }
+        Open& back() { return items_[size_ - 1]; }
+        void pop_back() { --size_; }
+        void clear() { size_ = 0; }
+        void push_back(const Open& open) {
+            if (size_ == capacity_) {
+                size_t capacity = capacity_ == 0 ? 32 : capacity_ * 2;
+                auto items = std::make_unique<Open[]>(capacity);
+                std::copy(items_.get(), items_.get() + size_, items.get());
+                items_ = std::move(items);
+                capacity_ = capacity;
+            }
+            items_[size_++] = open;
+        }
+
+    private:
+        std::unique_ptr<Open[]> items_;
+        size_t size_ = 0;
+        size_t capacity_ = 0;
     };
 
     const char* begin = nullptr;
@@ -75,19 +106,20 @@ struct XMLNavigator::Impl {
     const char* end = nullptr;
     bool hasSource = false;
     std::string error;
-    std::vector<Open> stack;
+    OpenStack stack;
     bool rootSeen = false;
     bool rootClosed = false;
     std::string joined;
 
     // The last token.
     const char* tokenStart = nullptr;
-    std::string_view tokName;
+    const char* tokName = nullptr;
+    size_t tokNameLength = 0;
     std::string_view tokText;
     bool tokEmpty = false;
     std::vector<std::pair<std::string_view, std::string_view>> attrs;
 
-    [[noreturn]] void Fail(const char* what, const char* at) {
+    [[noreturn, gnu::noinline, gnu::cold]] void Fail(const char* what, const char* at) {
         error = std::string("malformed XML: ") + what + " at offset " +
                 std::to_string(at != nullptr && begin != nullptr ? at - begin : 0);
         throw XMLException(error);
@@ -137,6 +169,11 @@ struct XMLNavigator::Impl {
         return std::string_view(start, static_cast<size_t>(p - start));
     }
 
+    void ReadTokName(const char* what) {
+        tokName = p;
+        tokNameLength = ReadName(what).size();
+    }
+
     void SkipBlanks() {
         while (p != end && kChars.blank[U(*p)]) {
             ++p;
@@ -145,7 +182,7 @@ struct XMLNavigator::Impl {
 
     void ReadStartTag() {
         ++p;  // '<'
-        tokName = ReadName("bad element name");
+        ReadTokName("bad element name");
         attrs.clear();
         for (;;) {
             const char* beforeBlanks = p;
@@ -242,7 +279,7 @@ struct XMLNavigator::Impl {
             char c = p[1];
             if (c == '/') {
                 p += 2;
-                tokName = ReadName("bad end tag name");
+                ReadTokName("bad end tag name");
                 SkipBlanks();
                 if (p == end || *p != '>') {
                     Fail("unclosed end tag", tokenStart);
@@ -300,7 +337,7 @@ struct XMLNavigator::Impl {
             }
             rootSeen = true;
         }
-        stack.push_back(Open{tokName, tokEmpty});
+        stack.push_back(Open{tokName, tokNameLength, tokEmpty});
     }
 
     void Pop() {
@@ -311,7 +348,7 @@ struct XMLNavigator::Impl {
     }
 
     void CloseCurrent() {
-        if (!SameNameNoCase(tokName, stack.back().name)) {
+        if (!SameNameNoCase(std::string_view(tokName, tokNameLength), stack.back().Name())) {
             Fail("end tag does not match its start tag", tokenStart);
         }
         Pop();
@@ -373,22 +410,32 @@ struct XMLNavigator::Impl {
         }
         int pieces = 0;
         for (;;) {
-            Tok tok = Next();
-            if (tok == Tok::Eof) {
+            if (p == end) {
                 Fail("unclosed element", p);
             }
-            if (tok != Tok::Text) {
-                // The tag stays for the next call.
-                p = tokenStart;
+            std::string_view piece;
+            if (*p != '<') {
+                const char* stop = SkipText(p);
+                piece = std::string_view(p, static_cast<size_t>(stop - p));
+                p = stop;
+            } else if (end - p >= 2 && (p[1] == '/' || kChars.nameStart[U(p[1])])) {
+                // A tag ends the text and stays for the next call.
                 break;
+            } else {
+                Tok tok = Next();
+                if (tok != Tok::Text) {
+                    p = tokenStart;
+                    break;
+                }
+                piece = tokText;
             }
             if (pieces == 0) {
-                text = tokText;
+                text = piece;
             } else {
                 if (pieces == 1) {
                     joined.assign(text.data(), text.size());
                 }
-                joined.append(tokText.data(), tokText.size());
+                joined.append(piece.data(), piece.size());
                 text = joined;
             }
             ++pieces;
@@ -413,7 +460,7 @@ struct XMLNavigator::Impl {
                     break;
                 case Tok::Start:
                     if (!tokEmpty) {
-                        stack.push_back(Open{tokName, false});
+                        stack.push_back(Open{tokName, tokNameLength, false});
                     }
                     break;
                 case Tok::End:
@@ -442,7 +489,6 @@ bool XMLNavigator::SetXMLSource(const XMLBuffer& source) {
     d.hasSource = true;
     d.error.clear();
     d.stack.clear();
-    d.stack.reserve(16);
     d.rootSeen = false;
     d.rootClosed = false;
     return true;
@@ -452,7 +498,7 @@ bool XMLNavigator::GetNextElement(XMLElem& elem) {
     if (!impl_->NextElement()) {
         return false;
     }
-    elem.name.Set(impl_->stack.back().name);
+    elem.name.Set(impl_->stack.back().Name());
     elem.attrs.Clear();
     for (const auto& attr : impl_->attrs) {
         elem.attrs.Add(std::string(attr.first), std::string(attr.second));
@@ -460,11 +506,12 @@ bool XMLNavigator::GetNextElement(XMLElem& elem) {
     return true;
 }
 
-bool XMLNavigator::GetNextElement(std::string_view& name) {
+// Flattened: this is the reader's hot path, called for every element of every document.
+[[gnu::flatten]] bool XMLNavigator::GetNextElement(std::string_view& name) {
     if (!impl_->NextElement()) {
         return false;
     }
-    name = impl_->stack.back().name;
+    name = impl_->stack.back().Name();
     return true;
 }
 
@@ -477,11 +524,11 @@ bool XMLNavigator::GetElementText(XMLBuffer& text) {
     return true;
 }
 
-bool XMLNavigator::GetElementText(std::string_view& text) {
+[[gnu::flatten]] bool XMLNavigator::GetElementText(std::string_view& text) {
     return impl_->Text(text);
 }
 
-void XMLNavigator::LeaveElement() {
+[[gnu::flatten]] void XMLNavigator::LeaveElement() {
     impl_->Leave();
 }
 

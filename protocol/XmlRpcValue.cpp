@@ -43,30 +43,49 @@ const char* XmlRpcValue::TypeName() const {
 }
 
 std::unique_ptr<XmlRpcValue> CreateXmlRpcValue(std::string_view typeName) {
-    // Ordered by how often the peers send them.
-    if (EqualsNoCase(typeName, "string")) {
-        return std::make_unique<XmlRpcValueString>();
-    }
-    if (EqualsNoCase(typeName, "int") || EqualsNoCase(typeName, "i4")) {
-        return std::make_unique<XmlRpcValueInt>();
-    }
-    if (EqualsNoCase(typeName, "struct")) {
-        return std::make_unique<XmlRpcValueStruct>();
-    }
-    if (EqualsNoCase(typeName, "array")) {
-        return std::make_unique<XmlRpcValueArray>();
-    }
-    if (EqualsNoCase(typeName, "boolean")) {
-        return std::make_unique<XmlRpcValueBool>();
-    }
-    if (EqualsNoCase(typeName, "double")) {
-        return std::make_unique<XmlRpcValueDouble>();
-    }
-    if (EqualsNoCase(typeName, "dateTime.iso8601")) {
-        return std::make_unique<XmlRpcValueDateTime>();
-    }
-    if (EqualsNoCase(typeName, "base64")) {
-        return std::make_unique<XmlRpcValueBase64>();
+    // Sorted by length first: this runs for every value of every document.
+    switch (typeName.size()) {
+        case 2:
+            if (EqualsNoCase(typeName, "i4")) {
+                return std::make_unique<XmlRpcValueInt>();
+            }
+            break;
+        case 3:
+            if (EqualsNoCase(typeName, "int")) {
+                return std::make_unique<XmlRpcValueInt>();
+            }
+            break;
+        case 5:
+            if (EqualsNoCase(typeName, "array")) {
+                return std::make_unique<XmlRpcValueArray>();
+            }
+            break;
+        case 6:
+            if (EqualsNoCase(typeName, "string")) {
+                return std::make_unique<XmlRpcValueString>();
+            }
+            if (EqualsNoCase(typeName, "struct")) {
+                return std::make_unique<XmlRpcValueStruct>();
+            }
+            if (EqualsNoCase(typeName, "double")) {
+                return std::make_unique<XmlRpcValueDouble>();
+            }
+            if (EqualsNoCase(typeName, "base64")) {
+                return std::make_unique<XmlRpcValueBase64>();
+            }
+            break;
+        case 7:
+            if (EqualsNoCase(typeName, "boolean")) {
+                return std::make_unique<XmlRpcValueBool>();
+            }
+            break;
+        case 16:
+            if (EqualsNoCase(typeName, "dateTime.iso8601")) {
+                return std::make_unique<XmlRpcValueDateTime>();
+            }
+            break;
+        default:
+            break;
     }
     return nullptr;
 }
