@@ -1,0 +1,6 @@
+#include "platform/SteadyClock.h"
+
+Clock& Clock::Steady() {
+    static SteadyClock clock;
+    return clock;
+}
