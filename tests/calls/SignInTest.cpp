@@ -11,6 +11,7 @@
 
 #include "CallsTestSupport.h"
 #include "platform/ManualClock.h"
+#include "protocol/MethodTable.h"
 #include "support/TestExchange.h"
 
 using namespace calls_test;
