@@ -662,13 +662,13 @@ void ExtCCManager::StoreAnswer(const XmlRpcResponseMethod& answer, RequestResult
     if (answer.IsFault()) {
         return;
     }
+    results.answered = true;
     switch (answer.GetMethodIndex()) {
         case MethodIndex::Authenticate: {
             const auto* signIn = dynamic_cast<const AuthenticateResponseMethod*>(&answer);
             if (signIn == nullptr || !signIn->HasResult()) {
                 return;
             }
-            results.answered = true;
             if (signIn->GetResult()) {
                 cause_.store(DisconnectCause::Disconnected);
                 LinkState expected = LinkState::Connected;

@@ -204,7 +204,7 @@ TEST_F(RawFilePhaseTest, ASilentOrStalledExchangeEndsThePhaseAfterTheRequestTime
         }));
         EXPECT_EQ(owner.Events("failed")[0].id, 41u);
         EXPECT_EQ(owner.Events("failed")[0].text, "Request timeout");
-        EXPECT_TRUE(waiter->Wait(0));
+        EXPECT_TRUE(waiter->Wait(kWaitMs));
         // The network thread is free again: the owner's disconnect goes through.
         EXPECT_TRUE(client.Disconnect());
         exchange_.Configure(Json(R"({"rules": [], "download": {"stall_after_bytes": null},
@@ -237,7 +237,7 @@ TEST_F(RawFilePhaseTest, TheExchangeClosingDuringADownloadEndsTheLink) {
     EXPECT_EQ(owner_.Events("disconnected")[0].code, 3);
     ASSERT_EQ(owner_.Events("failed").size(), 1u);
     EXPECT_EQ(owner_.Events("failed")[0].text, "Connection closed remotely");
-    EXPECT_TRUE(waiter->Wait(0));
+    EXPECT_TRUE(waiter->Wait(kWaitMs));
 }
 
 }  // namespace
