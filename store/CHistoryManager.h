@@ -1,18 +1,127 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/CallHistoryEntry.h"
+#include "store/CallHistoryRecord.h"
+#include "store/MessageHistoryEntry.h"
+#include "store/MessageRecord.h"
+
+class SQLiteDatabase;
 class WinProfile;
 
-// The call and message history of a profile, mirrored in history.db.
+// The call and instant-message history of the signed-in profile, in memory and in history.db
+// (tables calls, messages, historycfg). Without an open history.db everything stays in memory.
+// Database failures end the operation quietly and leave memory as it was; a row that could not
+// be written stays unsaved and is written at the next save.
+//
+// GUI thread only. The sort directions and the highest ids are process-wide, shared with the
+// history views and the messenger, which take the next id (plus one) for a new call or message.
 class CHistoryManager {
 public:
-    explicit CHistoryManager(WinProfile* profile) : profile_(profile) {}
-    virtual ~CHistoryManager() = default;
+    using CallList = std::vector<std::unique_ptr<CallHistoryEntry>>;
+    using CallRefs = std::vector<CallHistoryEntry*>;
+    using MessageList = std::vector<std::unique_ptr<MessageHistoryEntry>>;
+    using MessageRefs = std::vector<MessageHistoryEntry*>;
+
+    // Call filters: all calls; types 4 and 5; types 1 and 2; type 3.
+    enum CallFilter : int { kAllCallTypes = 6, kCallTypes4And5 = 0, kCallTypes1And2 = 1, kCallType3 = 2 };
+    // Message views: all messages; the messages of the selected party.
+    enum MessageView : int { kAllMessages = 6, kPartyMessages = 5 };
+    // The newest rows read at start-up.
+    static constexpr int kLoadLimit = 500;
+
+    // 0 descending (newest first by time), anything else ascending.
+    static int callSortDirection;
+    static int messageSortDirection;
+    static uint64_t highestCallId;
+    static uint64_t highestMessageId;
+
+    explicit CHistoryManager(WinProfile* profile);
+    virtual ~CHistoryManager();
     CHistoryManager(const CHistoryManager&) = delete;
     CHistoryManager& operator=(const CHistoryManager&) = delete;
 
-    int LoadCalls() { return 0; }
-    int LoadMessages() { return 0; }
+    // The newest calls that pass the load checks; 1 when history.db is open, else 0.
+    int LoadCalls();
+    // The newest messages that pass the load checks; 1 when history.db is open, else 0.
+    int LoadMessages();
+    // Writes the unsaved entries; with rewrite, replaces the table's rows by every entry.
+    void SaveCalls(int rewrite);
+    void SaveMessages(int rewrite);
+    // The two sort columns into historycfg.
+    void SaveHistorySettings();
+
+    void AddCall(const CallHistoryRecord& record);
+    void AddMessage(const MessageRecord& record);
+    // Removes the calls of the current filter, with tableFlag also their rows.
+    void ClearCalls(int tableFlag);
+    void SetCallFilter(int filter);
+    void SetMessageView(int view) { messageView_ = view; }
+    // The conversations (first message of each other party) with the flag, else every message.
+    MessageRefs GetMessageList(int conversations) const;
+    // 1 with a copy of the first message with that id, else 0.
+    int FindMessage(uint64_t id, MessageRecord& record) const;
+    // The delivery report of a sent message; 1 when the message was found (and, in the party
+    // view, also among the party's messages), else 0.
+    int UpdateMessageStatus(uint64_t requestId, int delivered, int errorCode);
+    void FilterMessagesByParty();
+    void DeleteMessage(uint64_t id);
+    void ClearMessages();
+    // Empties the lists at exit; the tables stay.
+    void ClearAll();
+    void SortCalls(int column, int direction);
+    void SortMessages(int column, int direction);
+
+    // The messenger's conversation: the party address or short number it shows.
+    void SetSelectedParty(const std::string& party) { selectedParty_ = party; }
+    const std::string& GetSelectedParty() const { return selectedParty_; }
+
+    const CallList& GetCalls() const { return calls_; }
+    const CallRefs& GetFilteredCalls() const { return filteredCalls_; }
+    const MessageList& GetMessages() const { return messages_; }
+    const MessageList& GetPartyMessages() const { return partyMessages_; }
+    const MessageRefs& GetConversations() const { return conversations_; }
+    int GetCallFilter() const { return callFilter_; }
+    int GetMessageView() const { return messageView_; }
+    int GetCallSortColumn() const { return callSortColumn_; }
+    int GetMessageSortColumn() const { return messageSortColumn_; }
+    int GetIdFixUp() const { return idFixUp_; }
+
+    // Tabs become four blanks, except a tab right before a line break, which stays.
+    static std::string FixBodyTabs(const std::string& body);
+
+protected:
+    // The load's reading part, with the number of newest rows to read.
+    void ReadCalls(int limit);
+    void ReadMessages(int limit);
+    // The lists themselves, for measuring whole-table saves and loads.
+    CallList& MutableCalls() { return calls_; }
+    MessageList& MutableMessages() { return messages_; }
 
 private:
+    SQLiteDatabase* HistoryDb() const;
+    bool IsOwnAddress(const std::string& address) const;
+    void ReadOwnAddresses();
+    void RemoveFilteredCalls();
+    void RebuildConversations();
+    static const std::string& OtherParty(const MessageRecord& record);
+
     WinProfile* profile_;
+    CallList calls_;
+    MessageList messages_;
+    CallRefs filteredCalls_;
+    MessageList partyMessages_;
+    MessageRefs conversations_;
+    int callFilter_ = kAllCallTypes;
+    int messageView_ = kAllMessages;
+    int callSortColumn_ = 2;
+    int messageSortColumn_ = 2;
+    std::string selectedParty_;
+    int idFixUp_ = 0;
+    std::string ownPhone_;
+    std::string ownUser_;
 };

@@ -34,7 +34,9 @@ void HistoryParty::Parse() {
     }
     std::erase_if(address, [](char c) { return c == '<' || c == '>'; });
     Trim(address);
+    // Blanks before a parenthesised tail would otherwise stay in the stored text.
     address = UpTo(address, '(');
+    Trim(address);
     userPart = UpTo(address, '@');
     address = UpTo(address, ':');
     if (address.find('@') != std::string::npos) {

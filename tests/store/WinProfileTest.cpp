@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "StoreTestSupport.h"
+#include "store/DefaultAccount.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinConfig.h"
@@ -47,6 +48,7 @@ TEST(WinProfile, FirstStartCreatesDefaultProfileWithOwnerOnlyFiles) {
     TempDir dir;
     const std::string base = dir.path + "/data/";
     WinProfile profile(base, &log.stream);
+    profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
     EXPECT_EQ(0, profile.GetAccounts());
     EXPECT_TRUE(fs::exists(base + "application.db"));
     EXPECT_EQ(0700u, Mode(dir.path + "/data"));
@@ -86,6 +88,7 @@ TEST(WinProfile, LastLoggedRowWinsAndUnknownLoggedUserFails) {
     TempDir dir;
     {
         WinProfile profile(dir.Base(), &log.stream);
+        profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
         profile.GetAccounts();
         ASSERT_TRUE(profile.CreateProfile(Account("alice", 1)));
         ASSERT_TRUE(profile.CreateProfile(Account("bob", 1)));
@@ -93,6 +96,7 @@ TEST(WinProfile, LastLoggedRowWinsAndUnknownLoggedUserFails) {
     }
     {
         WinProfile profile(dir.Base(), &log.stream);
+        profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
         EXPECT_EQ(3, profile.GetAccounts());
         EXPECT_EQ("bob", profile.GetLoggedUser());
         ASSERT_TRUE(profile.LoadProfile());
@@ -105,6 +109,7 @@ TEST(WinProfile, LastLoggedRowWinsAndUnknownLoggedUserFails) {
         db.Execute("UPDATE accounts SET logged=0;");
     }
     WinProfile profile(dir.Base(), &log.stream);
+    profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
     EXPECT_EQ(3, profile.GetAccounts());
     EXPECT_EQ("", profile.GetLoggedUser());
     EXPECT_FALSE(profile.LoadProfile());
@@ -135,6 +140,7 @@ TEST(WinProfile, FolderNameOfAnyUserStaysInsideTheBaseFolder) {
     TempDir dir;
     const std::string base = dir.path + "/base/";
     WinProfile profile(base, &log.stream);
+    profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
     profile.GetAccounts();
     ASSERT_TRUE(profile.CreateProfile(Account("../escape", 1)));
     profile.GetAccounts();
@@ -148,6 +154,7 @@ TEST(WinProfile, CreateProfileOnExistingFolderResetsTablesButKeepsSettingsAndHis
     TempDir dir;
     {
         WinProfile profile(dir.Base(), &log.stream);
+        profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
         profile.GetAccounts();
         ASSERT_TRUE(profile.CreateProfile(Account("101", 1)));
         profile.GetAccounts();
@@ -161,6 +168,7 @@ TEST(WinProfile, CreateProfileOnExistingFolderResetsTablesButKeepsSettingsAndHis
         profile.GetContactsDb()->Execute("CREATE TABLE msoutlook (x);");
     }
     WinProfile profile(dir.Base(), &log.stream);
+    profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
     profile.GetAccounts();
     ASSERT_TRUE(profile.CreateProfile(Account("101", 0)));
     auto count = [](SQLiteDatabase& db, const char* table) {
@@ -184,6 +192,7 @@ TEST(WinProfile, UncreatableBaseFolderShowsMessageAndReadsNothing) {
     const std::string blocker = dir.path + "/file";
     { std::ofstream(blocker) << "x"; }
     WinProfile profile(blocker + "/base/", &log.stream);
+    profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
     std::vector<std::string> shown;
     profile.SetMessageSink([&shown](const std::string& text) { shown.push_back(text); });
     EXPECT_EQ(0, profile.GetAccounts());
@@ -196,12 +205,47 @@ TEST(WinProfile, UnopenableConfigFileIsLoggedAndLeavesHandleEmpty) {
     CapturedLog log;
     TempDir dir;
     WinProfile profile(dir.Base(), &log.stream);
+    profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
     profile.GetAccounts();
     fs::create_directories(dir.Base() + "101/config.db");  // a folder where the file should be
     ASSERT_TRUE(profile.CreateProfile(Account("101", 1)));
     EXPECT_EQ(nullptr, profile.GetConfigDb());
     EXPECT_NE(nullptr, profile.GetHistoryDb());
     EXPECT_NE(std::string::npos, log.Text().find("ERROR on CreateConfigTables file: "));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DefaultAccount, FirstStartOpensTheDefaultAccountWithItsPasswordSealed) {
+    CapturedLog log;
+    TempDir dir;
+    DefaultAccountSettings settings;
+    EXPECT_EQ("lumo", settings.user);
+    EXPECT_EQ("lumo", settings.password);
+    settings.password = "changed-default-pw";
+    {
+        WinProfile profile(dir.Base(), &log.stream);
+        profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
+        ASSERT_TRUE(OpenProfileAtStartUp(profile, settings));
+        EXPECT_EQ("lumo", profile.GetLoggedUser());
+        ASSERT_EQ(1, profile.GetAccountCount());
+        const ProfileAccount& account = profile.GetAccountList()[0];
+        EXPECT_EQ("changed-default-pw", account.password);
+        EXPECT_EQ(1, account.logged);
+        EXPECT_EQ(19u, account.login_time.size());
+        EXPECT_EQ('-', account.login_time[2]);
+        EXPECT_EQ(HudConfig::kDefaultServerAddress,
+                  profile.GetConfig()->GetHudConfig().serverAddress);
+    }
+    EXPECT_EQ(std::string::npos,
+              ReadWholeFile(dir.Base() + "application.db").find("changed-default-pw"));
+    // The next start opens the same account without making another.
+    WinProfile profile(dir.Base(), &log.stream);
+    profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
+    ASSERT_TRUE(OpenProfileAtStartUp(profile, settings));
+    EXPECT_EQ(1, profile.GetAccountCount());
 }
 
 }  // namespace

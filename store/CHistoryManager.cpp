@@ -1,0 +1,644 @@
+#include "store/CHistoryManager.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
+
+#include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
+#include "store/SQLiteTransaction.h"
+#include "store/StoreNames.h"
+#include "store/WinProfile.h"
+
+int CHistoryManager::callSortDirection = 0;
+int CHistoryManager::messageSortDirection = 0;
+uint64_t CHistoryManager::highestCallId = 0;
+uint64_t CHistoryManager::highestMessageId = 0;
+
+namespace {
+
+std::string Lowered(const std::string& text) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lowered;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && Lowered(a) == Lowered(b);
+}
+
+std::string Table(int index) {
+    return GetTableName(index);
+}
+
+const char* Column(int keyIndex) {
+    return GetKeyName(keyIndex);
+}
+
+bool InCallFilter(int filter, int callType) {
+    switch (filter) {
+        case CHistoryManager::kCallTypes4And5:
+            return callType == 4 || callType == 5;
+        case CHistoryManager::kCallTypes1And2:
+            return callType == 1 || callType == 2;
+        case CHistoryManager::kCallType3:
+            return callType == 3;
+        default:
+            return true;
+    }
+}
+
+// Sorts entries stably by a key taken once per entry; descending unless ascending is set.
+template <typename Entry, typename Key, typename KeyOf>
+void SortByKey(std::vector<std::unique_ptr<Entry>>& entries, bool ascending, KeyOf keyOf) {
+    if (entries.size() < 2) {
+        return;
+    }
+    std::vector<std::pair<Key, std::unique_ptr<Entry>>> keyed;
+    keyed.reserve(entries.size());
+    for (auto& entry : entries) {
+        Key key = keyOf(*entry);
+        keyed.emplace_back(std::move(key), std::move(entry));
+    }
+    if (ascending) {
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    } else {
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return b.first < a.first; });
+    }
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        entries[i] = std::move(keyed[i].second);
+    }
+}
+
+}  // namespace
+
+CHistoryManager::CHistoryManager(WinProfile* profile) : profile_(profile) {}
+
+CHistoryManager::~CHistoryManager() = default;
+
+SQLiteDatabase* CHistoryManager::HistoryDb() const {
+    return profile_ != nullptr ? profile_->GetHistoryDb() : nullptr;
+}
+
+bool CHistoryManager::IsOwnAddress(const std::string& address) const {
+    return EqualNoCase(address, ownPhone_) || EqualNoCase(address, ownUser_);
+}
+
+const std::string& CHistoryManager::OtherParty(const MessageRecord& record) {
+    return record.direction != 0 ? record.recipient.address : record.sender.address;
+}
+
+std::string CHistoryManager::FixBodyTabs(const std::string& body) {
+    std::string fixed;
+    fixed.reserve(body.size());
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == '\t' && body.compare(i + 1, 2, "\r\n") != 0) {
+            fixed += "    ";
+        } else {
+            fixed += body[i];
+        }
+    }
+    return fixed;
+}
+
+int CHistoryManager::LoadCalls() {
+    if (HistoryDb() == nullptr) {
+        return 0;
+    }
+    ReadCalls(kLoadLimit);
+    return 1;
+}
+
+void CHistoryManager::ReadCalls(int limit) {
+    SQLiteDatabase* db = HistoryDb();
+    if (db == nullptr) {
+        return;
+    }
+    RemoveFilteredCalls();
+    ReadOwnAddresses();
+    try {
+        SQLiteStatement query(*db);
+        query.Sql("SELECT * FROM " + Table(kTableCalls) +
+                  " WHERE calltype > 0 AND calltype < 6 ORDER BY id DESC LIMIT " +
+                  std::to_string(limit) + ";");
+        while (query.FetchRow()) {
+            CallHistoryRecord record;
+            try {
+                record.id = query.GetColumnInt64(0);
+                record.unsaved = 0;
+                record.callee.storedText = query.GetColumnString(Column(kKeyCallee));
+                record.callee.Parse();
+                record.caller.storedText = query.GetColumnString(Column(kKeyCaller));
+                record.caller.Parse();
+                record.startTime = query.GetColumnInt64(Column(kKeyStartTime));
+                record.callType = query.GetColumnInt(Column(kKeyCallType));
+                record.duration = query.GetColumnInt(Column(kKeyDuration));
+                record.direction = query.GetColumnInt(Column(kKeyDirection));
+                record.dialledNumber = query.GetColumnString(Column(kKeyDialedNumber));
+            } catch (const SQLiteException&) {
+                record.Clear();
+            }
+            // Exactly one side must be the operator's own phone; anything else is not a call
+            // of this console.
+            if (record.caller.address.empty() || record.callee.address.empty() ||
+                record.callType == 0 ||
+                EqualNoCase(record.caller.storedText, record.callee.storedText) ||
+                IsOwnAddress(record.caller.address) == IsOwnAddress(record.callee.address)) {
+                continue;
+            }
+            highestCallId = std::max(highestCallId, static_cast<uint64_t>(record.id));
+            auto entry = std::make_unique<CallHistoryEntry>();
+            entry->record = std::move(record);
+            calls_.push_back(std::move(entry));
+        }
+    } catch (const SQLiteException&) {
+        // What was read stays.
+    }
+    if (!calls_.empty()) {
+        SortCalls(callSortColumn_, callSortDirection);
+    }
+}
+
+int CHistoryManager::LoadMessages() {
+    if (HistoryDb() == nullptr) {
+        return 0;
+    }
+    ReadMessages(kLoadLimit);
+    return 1;
+}
+
+void CHistoryManager::ReadMessages(int limit) {
+    SQLiteDatabase* db = HistoryDb();
+    if (db == nullptr) {
+        return;
+    }
+    ClearMessages();
+    try {
+        SQLiteStatement query(*db);
+        query.Sql("SELECT * FROM " + Table(kTableMessages) + " ORDER BY id DESC LIMIT " +
+                  std::to_string(limit) + ";");
+        while (query.FetchRow()) {
+            MessageRecord record;
+            try {
+                record.id = static_cast<uint64_t>(query.GetColumnInt64(0));
+                record.unsaved = 0;
+                record.sender.storedText = query.GetColumnString(Column(kKeyMsgSender));
+                record.sender.Parse();
+                record.recipient.storedText = query.GetColumnString(Column(kKeyMsgRecipient));
+                record.recipient.Parse();
+                record.time = query.GetColumnInt64(Column(kKeyMsgTime));
+                record.body = FixBodyTabs(query.GetColumnString(Column(kKeyMsgBody)));
+                record.type = query.GetColumnString(Column(kKeyMsgType));
+                record.subtype = query.GetColumnString(Column(kKeyMsgSubtype));
+                record.direction = query.GetColumnInt(Column(kKeyDirection));
+                record.deliveryStatus = query.GetColumnInt(Column(kKeyMsgStatus));
+                record.dialledNumber = query.GetColumnString(Column(kKeyDialedNumber));
+                record.errorCode =
+                    record.deliveryStatus == 0 ? query.GetColumnInt(Column(kKeyErrCode)) : 0;
+            } catch (const SQLiteException&) {
+                record.Clear();
+            }
+            if (record.recipient.address.empty() || record.sender.address.empty() ||
+                record.body.empty()) {
+                continue;
+            }
+            highestMessageId = std::max(highestMessageId, record.id);
+            messages_.push_back(std::make_unique<MessageHistoryEntry>(record));
+        }
+    } catch (const SQLiteException&) {
+        // What was read stays.
+    }
+    if (!messages_.empty()) {
+        SortMessages(messageSortColumn_, messageSortDirection);
+    }
+    idFixUp_ = highestMessageId == 0 ? 1 : 0;
+}
+
+void CHistoryManager::SaveCalls(int rewrite) {
+    SQLiteDatabase* db = HistoryDb();
+    if (db == nullptr) {
+        return;
+    }
+    std::vector<CallHistoryEntry*> written;
+    try {
+        SQLiteTransaction transaction(*db);
+        if (rewrite != 0) {
+            SQLiteStatement(*db).SqlStatement("DELETE FROM " + Table(kTableCalls) + ";");
+        }
+        SQLiteStatement insert(*db);
+        insert.Sql("INSERT INTO " + Table(kTableCalls) +
+                   " (id, caller, callee, duration, calltype, starttime, direction, "
+                   "dialed_number) VALUES (@id, @caller, @callee, @duration, @calltype, "
+                   "@starttime, @direction, @dialed_number );");
+        for (auto& entry : calls_) {
+            const CallHistoryRecord& record = entry->record;
+            if (rewrite == 0 && record.unsaved == 0) {
+                continue;
+            }
+            try {
+                insert.BindNull(1);
+                insert.BindString(2, record.caller.storedText);
+                insert.BindString(3, record.callee.storedText);
+                insert.BindInt(4, record.duration);
+                insert.BindInt(5, record.callType);
+                insert.BindInt64(6, record.startTime);
+                insert.BindInt(7, record.direction);
+                insert.BindString(8, record.dialledNumber);
+                insert.Execute();
+                insert.Reset();
+                written.push_back(entry.get());
+            } catch (const SQLiteException&) {
+                // A rewrite is all or nothing; otherwise only this row waits for the next save,
+                // unless SQLite has given up the whole transaction.
+                if (rewrite != 0 || !db->InTransaction()) {
+                    throw;
+                }
+            }
+        }
+        insert.FreeQuery();
+        transaction.Commit();
+    } catch (const SQLiteException&) {
+        return;
+    }
+    for (auto* entry : written) {
+        entry->record.unsaved = 0;
+    }
+}
+
+void CHistoryManager::SaveMessages(int rewrite) {
+    SQLiteDatabase* db = HistoryDb();
+    if (db == nullptr) {
+        return;
+    }
+    // Each inserted row's id, taken from SQLite: status updates and deletions address the row by
+    // the message's id, so the two must never differ.
+    struct Written {
+        MessageHistoryEntry* entry;
+        uint64_t oldId;
+        uint64_t rowId;
+    };
+    std::vector<Written> written;
+    try {
+        SQLiteTransaction transaction(*db);
+        if (rewrite != 0) {
+            SQLiteStatement(*db).SqlStatement("DELETE FROM " + Table(kTableMessages) + ";");
+        }
+        SQLiteStatement insert(*db);
+        insert.Sql("INSERT INTO " + Table(kTableMessages) +
+                   " (id, msg_sender, msg_recipient, msg_body, msg_type, msg_subtype, msg_time, "
+                   "msg_status, direction, err_code, dialed_number) VALUES (@id, @msg_sender, "
+                   "@msg_recipient, @msg_body, @msg_type, @msg_subtype, @msg_time, @msg_status, "
+                   "@direction, @err_code, @dialed_number);");
+        for (auto& entry : messages_) {
+            const MessageRecord& record = entry->record;
+            if (rewrite == 0 && record.unsaved == 0) {
+                continue;
+            }
+            try {
+                insert.BindNull(1);
+                insert.BindString(2, record.sender.storedText);
+                insert.BindString(3, record.recipient.storedText);
+                insert.BindString(4, record.body);
+                insert.BindString(5, record.type);
+                insert.BindString(6, record.subtype);
+                insert.BindInt64(7, record.time);
+                insert.BindInt(8, record.deliveryStatus);
+                insert.BindInt(9, record.direction);
+                insert.BindInt(10, record.errorCode);
+                insert.BindString(11, record.dialledNumber);
+                insert.Execute();
+                insert.Reset();
+                written.push_back(
+                    {entry.get(), record.id, static_cast<uint64_t>(db->LastInsertRowId())});
+            } catch (const SQLiteException&) {
+                if (rewrite != 0 || !db->InTransaction()) {
+                    throw;
+                }
+            }
+        }
+        insert.FreeQuery();
+        transaction.Commit();
+    } catch (const SQLiteException&) {
+        return;
+    }
+    for (const Written& w : written) {
+        MessageRecord& record = w.entry->record;
+        // The party view's copy of this message follows its id.
+        for (auto& copy : partyMessages_) {
+            MessageRecord& other = copy->record;
+            if (other.id == w.oldId && other.requestId == record.requestId &&
+                other.time == record.time && other.direction == record.direction) {
+                other.id = w.rowId;
+                other.unsaved = 0;
+            }
+        }
+        record.id = w.rowId;
+        record.unsaved = 0;
+        highestMessageId = std::max(highestMessageId, w.rowId);
+    }
+    if (idFixUp_ != 0) {
+        // The table was empty at load: the counter continues from the table's highest id.
+        try {
+            SQLiteStatement query(*db);
+            query.Sql("SELECT MAX(id) FROM " + Table(kTableMessages) + ";");
+            if (query.FetchRow()) {
+                highestMessageId =
+                    std::max(highestMessageId, static_cast<uint64_t>(query.GetColumnInt64(0)));
+            }
+            idFixUp_ = 0;
+        } catch (const SQLiteException&) {
+            // Tried again at the next save.
+        }
+    }
+}
+
+void CHistoryManager::SaveHistorySettings() {
+    SQLiteDatabase* db = HistoryDb();
+    if (db == nullptr) {
+        return;
+    }
+    try {
+        SQLiteTransaction transaction(*db);
+        SQLiteStatement(*db).SqlStatement("DELETE FROM " + Table(kTableHistoryCfg) + ";");
+        SQLiteStatement insert(*db);
+        insert.Sql("INSERT INTO " + Table(kTableHistoryCfg) + " (key, value) VALUES (@key, @value);");
+        insert.BindString(1, GetKeyName(kKeyCallSortOrder));
+        insert.BindString(2, std::to_string(callSortColumn_));
+        insert.Execute();
+        insert.Reset();
+        insert.BindString(1, GetKeyName(kKeyMsgSortOrder));
+        insert.BindString(2, std::to_string(messageSortColumn_));
+        insert.Execute();
+        insert.FreeQuery();
+        transaction.Commit();
+    } catch (const SQLiteException&) {
+        // The old rows stay.
+    }
+}
+
+void CHistoryManager::AddCall(const CallHistoryRecord& record) {
+    auto entry = std::make_unique<CallHistoryEntry>();
+    entry->record = record;
+    calls_.push_back(std::move(entry));
+    SaveCalls(0);
+    SortCalls(callSortColumn_, callSortDirection);
+}
+
+void CHistoryManager::AddMessage(const MessageRecord& record) {
+    messages_.push_back(std::make_unique<MessageHistoryEntry>(record));
+    if (messageView_ == kPartyMessages && OtherParty(record) == selectedParty_) {
+        partyMessages_.push_back(std::make_unique<MessageHistoryEntry>(record));
+        SortByKey<MessageHistoryEntry, int64_t>(partyMessages_, messageSortDirection != 0,
+                                                [](const auto& e) { return e.record.time; });
+    }
+    SortMessages(messageSortColumn_, messageSortDirection);
+    SaveMessages(0);
+}
+
+void CHistoryManager::RemoveFilteredCalls() {
+    filteredCalls_.clear();
+    std::erase_if(calls_, [this](const auto& entry) {
+        return InCallFilter(callFilter_, entry->record.callType);
+    });
+}
+
+void CHistoryManager::ClearCalls(int tableFlag) {
+    RemoveFilteredCalls();
+    SQLiteDatabase* db = HistoryDb();
+    if (tableFlag == 0 || db == nullptr) {
+        return;
+    }
+    std::string sql = "DELETE FROM " + Table(kTableCalls);
+    switch (callFilter_) {
+        case kCallTypes4And5:
+            sql += " WHERE calltype=4 OR calltype=5;";
+            break;
+        case kCallTypes1And2:
+            sql += " WHERE calltype=2 OR calltype=1;";
+            break;
+        case kCallType3:
+            sql += " WHERE calltype=3;";
+            break;
+        default:
+            sql += ";";
+            break;
+    }
+    try {
+        SQLiteStatement(*db).SqlStatement(sql);
+    } catch (const SQLiteException&) {
+        // The rows stay; memory no longer shows them.
+    }
+}
+
+void CHistoryManager::SetCallFilter(int filter) {
+    callFilter_ = filter;
+    filteredCalls_.clear();
+    if (filter == kAllCallTypes) {
+        return;
+    }
+    for (auto& entry : calls_) {
+        if (InCallFilter(filter, entry->record.callType)) {
+            filteredCalls_.push_back(entry.get());
+        }
+    }
+}
+
+CHistoryManager::MessageRefs CHistoryManager::GetMessageList(int conversations) const {
+    if (conversations != 0) {
+        return conversations_;
+    }
+    MessageRefs all;
+    all.reserve(messages_.size());
+    for (const auto& entry : messages_) {
+        all.push_back(entry.get());
+    }
+    return all;
+}
+
+int CHistoryManager::FindMessage(uint64_t id, MessageRecord& record) const {
+    for (const auto& entry : messages_) {
+        if (entry->record.id == id) {
+            record = entry->record;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CHistoryManager::UpdateMessageStatus(uint64_t requestId, int delivered, int errorCode) {
+    auto found = std::find_if(messages_.begin(), messages_.end(), [requestId](const auto& e) {
+        return e->record.requestId == requestId;
+    });
+    if (found == messages_.end()) {
+        return 0;
+    }
+    MessageRecord& record = (*found)->record;
+    if (delivered != 0) {
+        record.deliveryStatus = 2;
+    } else {
+        record.deliveryStatus = 0;
+        record.errorCode = errorCode;
+    }
+    SQLiteDatabase* db = HistoryDb();
+    // A message not yet written has no row of its own; it is written with this status later.
+    if (db != nullptr && record.unsaved == 0) {
+        try {
+            SQLiteStatement update(*db);
+            update.Sql("UPDATE " + Table(kTableMessages) +
+                       " SET msg_status=@msg_status, err_code=@err_code WHERE id=@id");
+            update.BindInt(1, record.deliveryStatus);
+            update.BindInt(2, record.errorCode);
+            update.BindInt64(3, static_cast<int64_t>(record.id));
+            update.ExecuteAndFree();
+        } catch (const SQLiteException&) {
+            // The row keeps its old status.
+        }
+    }
+    if (messageView_ == kAllMessages) {
+        return 1;
+    }
+    for (auto& copy : partyMessages_) {
+        if (copy->record.requestId == requestId) {
+            copy->record.deliveryStatus = record.deliveryStatus;
+            if (delivered == 0) {
+                copy->record.errorCode = errorCode;
+            }
+            copy->record.id = record.id;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void CHistoryManager::FilterMessagesByParty() {
+    partyMessages_.clear();
+    if (messageView_ == kAllMessages) {
+        return;
+    }
+    for (const auto& entry : messages_) {
+        const MessageRecord& record = entry->record;
+        const HistoryParty& other = record.direction != 0 ? record.recipient : record.sender;
+        if (other.address == selectedParty_ || other.shortNumber == selectedParty_) {
+            partyMessages_.push_back(std::make_unique<MessageHistoryEntry>(record));
+        }
+    }
+}
+
+void CHistoryManager::DeleteMessage(uint64_t id) {
+    bool rowOfItsOwn = true;
+    auto found = std::find_if(messages_.begin(), messages_.end(),
+                              [id](const auto& e) { return e->record.id == id; });
+    if (found != messages_.end()) {
+        // An unsaved message's id is no row's id; its deletion must not hit another row.
+        rowOfItsOwn = (*found)->record.unsaved == 0;
+        messages_.erase(found);
+    }
+    auto copy = std::find_if(partyMessages_.begin(), partyMessages_.end(),
+                             [id](const auto& e) { return e->record.id == id; });
+    if (copy != partyMessages_.end()) {
+        partyMessages_.erase(copy);
+    }
+    conversations_.clear();
+    if (!messages_.empty()) {
+        SortMessages(messageSortColumn_, messageSortDirection);
+    }
+    SQLiteDatabase* db = HistoryDb();
+    if (db == nullptr || !rowOfItsOwn) {
+        return;
+    }
+    try {
+        SQLiteStatement erase(*db);
+        erase.Sql("DELETE FROM " + Table(kTableMessages) + " WHERE id=@id;");
+        erase.BindInt64(1, static_cast<int64_t>(id));
+        erase.ExecuteAndFree();
+    } catch (const SQLiteException&) {
+        // The row stays.
+    }
+}
+
+void CHistoryManager::ClearMessages() {
+    conversations_.clear();
+    partyMessages_.clear();
+    messages_.clear();
+}
+
+void CHistoryManager::ClearAll() {
+    callFilter_ = kAllCallTypes;
+    messageView_ = kAllMessages;
+    ClearCalls(0);
+    ClearMessages();
+}
+
+void CHistoryManager::SortCalls(int column, int direction) {
+    callSortDirection = direction;
+    callSortColumn_ = column;
+    bool ascending = direction != 0;
+    switch (column) {
+        case 0:
+            SortByKey<CallHistoryEntry, std::string>(calls_, ascending, [](const auto& e) {
+                return Lowered(e.record.caller.storedText);
+            });
+            break;
+        case 1:
+            SortByKey<CallHistoryEntry, std::string>(calls_, ascending, [](const auto& e) {
+                return Lowered(e.record.callee.storedText);
+            });
+            break;
+        case 2:
+            SortByKey<CallHistoryEntry, int64_t>(calls_, ascending,
+                                                 [](const auto& e) { return e.record.startTime; });
+            break;
+        case 3:
+            SortByKey<CallHistoryEntry, int>(calls_, ascending,
+                                             [](const auto& e) { return e.record.callType; });
+            break;
+        case 4:
+            SortByKey<CallHistoryEntry, int>(calls_, ascending,
+                                             [](const auto& e) { return e.record.duration; });
+            break;
+        default:
+            break;
+    }
+}
+
+void CHistoryManager::SortMessages(int column, int direction) {
+    messageSortDirection = direction;
+    messageSortColumn_ = column;
+    bool ascending = direction != 0;
+    switch (column) {
+        case 0:
+            SortByKey<MessageHistoryEntry, std::string>(messages_, ascending, [](const auto& e) {
+                return Lowered(e.record.sender.storedText);
+            });
+            break;
+        case 1:
+            SortByKey<MessageHistoryEntry, std::string>(messages_, ascending, [](const auto& e) {
+                return Lowered(e.record.recipient.storedText);
+            });
+            break;
+        case 2:
+        case 3:
+            SortByKey<MessageHistoryEntry, int64_t>(messages_, ascending,
+                                                    [](const auto& e) { return e.record.time; });
+            break;
+        default:
+            break;
+    }
+    RebuildConversations();
+}
+
+void CHistoryManager::RebuildConversations() {
+    conversations_.clear();
+    std::unordered_set<std::string> seen;
+    for (auto& entry : messages_) {
+        if (seen.insert(OtherParty(entry->record)).second) {
+            conversations_.push_back(entry.get());
+        }
+    }
+}
