@@ -113,33 +113,6 @@ int ConnectNative(int fd, const sockaddr_in& address, bool blocking) {
     return result;
 }
 
-// The local address the system would use towards target: a connected UDP socket sends nothing,
-// it only asks the routing table.
-bool LocalAddressToward(const sockaddr_in& target, uint32_t* local) {
-    const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-    if (probe < 0) {
-        RecordErrno();
-        return false;
-    }
-    sockaddr_in to = target;
-    to.sin_family = AF_INET;
-    if (to.sin_port == 0) {
-        to.sin_port = htons(9);
-    }
-    sockaddr_in chosen{};
-    socklen_t length = sizeof chosen;
-    const bool found = connect(probe, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
-                       getsockname(probe, reinterpret_cast<sockaddr*>(&chosen), &length) == 0;
-    if (!found) {
-        RecordErrno();
-    }
-    close(probe);
-    if (found) {
-        *local = chosen.sin_addr.s_addr;
-    }
-    return found;
-}
-
 std::string HostNameOrDotted(const sockaddr_in& address) {
     std::string name = BsdSocket::GetHostByAddr(&address);
     if (name.empty()) {
@@ -337,10 +310,14 @@ bool BsdSocket::CreateTCPSocket(bool server, const sockaddr_in& address, unsigne
     } else {
         if (localPort != 0) {
             uint32_t local = static_cast<uint32_t>(localAddress);
-            if (local == 0 && !LocalAddressToward(address, &local)) {
-                Error("Resolve route to server", true);
-                Close();
-                return false;
+            if (local == 0) {
+                InterfaceInfo way;
+                if (!GetLocalRoute(SockAddr(address), &way)) {
+                    Error("Resolve route to server", true);
+                    Close();
+                    return false;
+                }
+                local = static_cast<uint32_t>(way.mAddress.IPAddrNetOrder());
             }
             // Both arrive in network order and are stored as they are.
             sockaddr_in bindTo{};

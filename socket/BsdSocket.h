@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "socket/InterfaceInfo.h"
+#include "socket/InterfaceStatInfo.h"
 #include "socket/QvsockExport.h"
+#include "socket/RouteInfo.h"
 #include "socket/SockAddr.h"
 
 // One IPv4 socket: TCP, UDP or any family/type/protocol, in blocking (mode 1) or non-blocking
@@ -119,6 +122,25 @@ public:
     // (network order); 0 when none.
     static unsigned short GetFreePort(int type, unsigned short first, unsigned short last,
                                       unsigned long address);
+
+    // Local interfaces: one entry per IPv4 address, appended to list (not emptied first); an
+    // address already listed with the same mask under another name is renamed instead (its old
+    // name moves to mDescription). Returns the list's size, 0 on failure.
+    static uint64_t GetLocalHostEx(std::vector<InterfaceInfo>* list, std::string* hostName);
+    // Empties list and fills one record per local IPv4 address with its interface's counters.
+    static uint64_t GetIfStatisticsEx(std::vector<InterfaceStatInfo>* list);
+
+    // The library's routing table, most specific destinations first and the default route last
+    // (so the first match is the one to use); interfaces (optional) receives the interface list
+    // it was built from. Returns the number of routes.
+    static uint64_t GetRoutingTable(std::vector<RouteInfo>* routes,
+                                    std::vector<InterfaceInfo>* interfaces);
+    // The interface through which target is reached: out's address (not its family or port),
+    // mask, name, gateway and physical address.
+    static bool GetLocalRoute(const SockAddr& target, InterfaceInfo* out);
+    // The first route of routes that matches target; false, 0 and "" when none does.
+    static bool GetLocalRouteEx(const SockAddr& target, const std::vector<RouteInfo>& routes,
+                                unsigned long* ifAddress, std::string* ifName);
 
     // Process-wide state: the code of the last failure (or of the last recorded would-block),
     // the number of live objects plus static operations in progress, and whether new error texts
