@@ -19,7 +19,7 @@ std::string_view UpTo(std::string_view text, char stop) {
 
 }  // namespace
 
-void HistoryParty::Parse() {
+void HistoryParty::Parse(EntityDecoder decode) {
     if (storedText.empty()) {
         return;
     }
@@ -28,6 +28,11 @@ void HistoryParty::Parse() {
     size_t quote = stored.rfind('"');
     if (quote != std::string_view::npos) {
         name.assign(quote > 0 ? stored.substr(1, quote - 1) : std::string_view());
+        if (decode != nullptr) {
+            std::string decoded;
+            decode(name, decoded);
+            name = std::move(decoded);
+        }
         rest = stored.substr(quote + 1);
     }
     std::string cleaned;

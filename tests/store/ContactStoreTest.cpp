@@ -612,3 +612,56 @@ TEST(ContactLoaders, LoaderFinishingWhileTheGuiThreadFilters) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> JpegOf(int width, int height) {
+    std::string error;
+    std::vector<uint8_t> bytes;
+    auto canvas = Picture::Canvas(width, height, 0x3366CC);
+    if (!canvas || !canvas->EncodeJpeg(bytes, error)) {
+        ADD_FAILURE() << "cannot make a test picture: " << error;
+    }
+    return bytes;
+}
+
+TEST(ContactPicture, SidesAreLimitedOneByOneAndAThumbnailIsMade) {
+    struct Case {
+        int width, height;
+        int pictureWidth, pictureHeight;
+        int thumbWidth, thumbHeight;
+    } cases[] = {
+        {200, 100, 90, 75, 32, 26},  // landscape
+        {60, 40, 60, 40, 32, 26},    // small enough: kept
+        {80, 300, 75, 90, 26, 32},   // portrait
+        {100, 60, 90, 60, 32, 26},   // only the wide side changes
+        {120, 120, 90, 90, 32, 32},  // square
+        {20, 20, 20, 20, 32, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        CHalyxContact contact;
+        std::vector<uint8_t> bytes = JpegOf(c.width, c.height);
+        ASSERT_TRUE(contact.SetPicture(bytes.data(), bytes.size(), Picture::Format::Jpeg));
+        EXPECT_EQ(contact.pictureLoaded, 1);
+        ASSERT_TRUE(contact.picture && contact.thumbnail);
+        EXPECT_EQ(contact.picture->Width(), c.pictureWidth);
+        EXPECT_EQ(contact.picture->Height(), c.pictureHeight);
+        EXPECT_EQ(contact.thumbnail->Width(), c.thumbWidth);
+        EXPECT_EQ(contact.thumbnail->Height(), c.thumbHeight);
+    }
+}
+
+TEST(ContactPicture, UndecodableDataLeavesNoPicture) {
+    CHalyxContact contact;
+    std::vector<uint8_t> bytes = JpegOf(40, 40);
+    ASSERT_TRUE(contact.SetPicture(bytes.data(), bytes.size(), Picture::Format::Jpeg));
+    const char garbage[] = "\xFF\xD8\xFF not really a picture";
+    EXPECT_FALSE(contact.SetPicture(garbage, sizeof garbage, Picture::Format::Jpeg));
+    EXPECT_EQ(contact.pictureLoaded, 0);
+    EXPECT_FALSE(contact.picture);
+    EXPECT_FALSE(contact.thumbnail);
+    EXPECT_FALSE(contact.SetPicture(nullptr, 0, Picture::Format::Jpeg));
+}
+
+}  // namespace
