@@ -18,9 +18,12 @@
 
 #include "protocol/AuthenticateResponseMethod.h"
 #include "protocol/FaultResponseMethod.h"
+#include "protocol/GetFilesResponseMethod.h"
 #include "protocol/MethodTable.h"
 #include "protocol/ParseMethodCall.h"
+#include "protocol/ResultResponseMethod.h"
 #include "protocol/SAuthenticateMethod.h"
+#include "protocol/SizeResponseMethod.h"
 #include "protocol/XmlRpcRequestMethod.h"
 #include "protocol/XmlRpcResponseMethod.h"
 
@@ -685,6 +688,26 @@ void ExtCCManager::StoreAnswer(const XmlRpcResponseMethod& answer, RequestResult
             results.second = signIn->GetText();
             return;
         }
+        case MethodIndex::GetFiles:
+            if (const auto* files = dynamic_cast<const GetFilesResponseMethod*>(&answer)) {
+                results.first = files->JoinedNames();
+            }
+            return;
+        case MethodIndex::FileTransfer:
+        case MethodIndex::TransferVoiceMail:
+        case MethodIndex::TransferGlobalSpeedDial:
+        case MethodIndex::TransferPrsList:
+            if (const auto* result = dynamic_cast<const ResultResponseMethod*>(&answer)) {
+                results.first = result->Succeeded() ? "OK" : "FAILED";
+            }
+            return;
+        case MethodIndex::GetVoiceMailSize:
+        case MethodIndex::GetGlobalSpeedDialInfo:
+        case MethodIndex::GetPrsListInfo:
+            if (const auto* size = dynamic_cast<const SizeResponseMethod*>(&answer)) {
+                results.first = std::to_string(size->GetSize());
+            }
+            return;
         default:
             return;
     }
