@@ -730,19 +730,24 @@ void ExtCCManager::SendNext() {
             entry = std::move(queue_.front());
             queue_.pop_front();
         }
+        // Taken before the write: once the document is out, its answer may come at any moment.
+        entry.sentTime = clock_.Now();
         if (!BuildAndSendXml(entry.method.get())) {
             // A message that cannot be written is dropped; its waiter ends its own wait.
             Trace("RPCProcessing: a message that cannot be written was dropped\n");
             entry.Release();
             continue;
         }
-        if (entry.uploadFile) {
-            UploadFile(std::move(entry.uploadFile), entry.length);
+        if (entry.uploadFile || entry.downloadFile) {
+            if (entry.uploadFile) {
+                UploadFile(std::move(entry.uploadFile), entry.length);
+            }
+            if (entry.downloadFile) {
+                DownloadFile(std::move(entry.downloadFile), entry.length);
+            }
+            // The answer follows the phase, so the request's time runs from its end.
+            entry.sentTime = clock_.Now();
         }
-        if (entry.downloadFile) {
-            DownloadFile(std::move(entry.downloadFile), entry.length);
-        }
-        entry.sentTime = clock_.Now();
         if (entry.method->GetKind() == XmlRpcMethod::KindRequest) {
             pending_.push_back(std::move(entry));
         } else {
