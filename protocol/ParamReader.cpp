@@ -32,7 +32,11 @@ ParamReader::Outcome ParamReader::ReadParam(int type, Mode mode,
     }
     NextElement found = ReadXmlRpcValueEx(nav_, value);
     if (found == NextElement::None) {
-        // An empty "param": the reader has stepped back into "params"; nothing may follow.
+        // An empty "param": the reader has stepped back into "params".
+        if (mode == Mode::OrEmpty) {
+            return Outcome::Skipped;
+        }
+        // Nothing may follow.
         ended_ = true;
         failed_ = required;
         return required ? Outcome::Failed : Outcome::Skipped;
