@@ -6,13 +6,19 @@
 #include "calls/CallControlCodes.h"
 #include "calls/CallEventHeader.h"
 #include "calls/CallOfferEvent.h"
+#include "calls/CdrEvent.h"
 #include "calls/CodeTextEvent.h"
 #include "calls/CustomStatusEvent.h"
 #include "calls/IntPairEvent.h"
 #include "calls/LoginDigest.h"
 #include "calls/PresenceEvent.h"
 #include "calls/SplitCallEvent.h"
+#include "calls/VoiceMailListEvent.h"
+#include "protocol/CdrInfo.h"
+#include "protocol/CdrStatistics.h"
 #include "protocol/CloseCallMethod.h"
+#include "protocol/MailInfo.h"
+#include "protocol/VoiceMailInfo.h"
 
 CCallControl::CCallControl(TargetHandle targetWindow, int32_t tag, Clock& clock)
     : tag_(tag),
@@ -193,6 +199,80 @@ void CCallControl::OnSubscribeResponse(uint64_t id, bool result, int code) {
     pair->first = result ? 1 : 0;
     pair->second = code;
     Post(WM_CC_SUBSCRIBED, Header(id), std::move(pair));
+}
+
+void CCallControl::OnMailArrived(uint64_t id, const PartyInfo& sender, const std::string& time,
+                                 int duration, int mailId) {
+    if (!HasWindow()) {
+        return;
+    }
+    // The receiver wants the sender as one address text, kept where the number goes.
+    std::string address;
+    if (!sender.Format(address)) {
+        return;
+    }
+    auto mail = std::make_unique<MailInfo>();
+    mail->sender = PartyInfo(std::move(address));
+    mail->time = time;
+    mail->duration = duration;
+    mail->mailId = mailId;
+    Post(WM_CC_MAIL_ARRIVED, Header(id), std::move(mail));
+}
+
+void CCallControl::OnCDRArrived(uint64_t id, int number, const CdrInfo& record,
+                                const CdrStatistics* statistics) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto cdr = std::make_unique<CdrEvent>();
+    cdr->kind = static_cast<int16_t>(number);
+    cdr->To = record.To;
+    cdr->From = record.From;
+    cdr->CallGUID = record.CallGUID;
+    cdr->Details = record.Details;
+    cdr->AuthenticatedBy = record.AuthenticatedBy;
+    cdr->AuthType = static_cast<int16_t>(record.AuthType);
+    cdr->StartTime = record.StartTime;
+    cdr->Duration = record.Duration;
+    cdr->CIRCaller = record.CIRCaller ? 1 : 0;
+    cdr->Forwarder = record.Forwarder;
+    cdr->Transferer = record.Transferer;
+    cdr->RedirectCount = static_cast<int16_t>(record.RedirectCount);
+    if (statistics != nullptr) {
+        const CdrStatistics& s = *statistics;
+        cdr->RTP_Tx_Pack = static_cast<uint32_t>(s.RTP_Tx_Pack);
+        cdr->RTP_Tx_Codec = s.RTP_Tx_Codec;
+        cdr->RTP_Tx_Pack_sz = s.RTP_Tx_Pack_sz;
+        cdr->RTP_Rx_Pack = static_cast<uint32_t>(s.RTP_Rx_Pack);
+        cdr->RTP_Rx_Codec = s.RTP_Rx_Codec;
+        cdr->RTP_Rx_Pack_sz = s.RTP_Rx_Pack_sz;
+        cdr->RTP_Rx_Lost = s.RTP_Rx_Lost;
+        cdr->RTP_Rx_Jitter = static_cast<uint32_t>(s.RTP_Rx_Jitter);
+        cdr->RTP_Rx_max_delay = static_cast<uint32_t>(s.RTP_Rx_max_delay);
+        cdr->RTP_Delay_Inc_Count = s.RTP_Delay_Inc_Count;
+        cdr->RTP_Delay_Dec_Count = s.RTP_Delay_Dec_Count;
+        cdr->Video_Tx_Pack = static_cast<uint32_t>(s.video.Video_Tx_Pack);
+        cdr->Video_Tx_Codec = s.video.Video_Tx_Codec;
+        cdr->Video_Rx_Pack = static_cast<uint32_t>(s.video.Video_Rx_Pack);
+        cdr->Video_Rx_Codec = s.video.Video_Rx_Codec;
+        cdr->Video_Rx_Lost = s.video.Video_Rx_Lost;
+        cdr->Fax_Tx_Pack = static_cast<uint32_t>(s.Fax_Tx_Pack);
+        cdr->Fax_Tx_Duble_Pack = static_cast<uint32_t>(s.Fax_Tx_Duble_Pack);
+        cdr->Fax_Rx_Pack = static_cast<uint32_t>(s.Fax_Rx_Pack);
+        cdr->Fax_Rx_Lost = s.Fax_Rx_Lost;
+        cdr->Fax_Rx_Bad = s.Fax_Rx_Bad;
+        cdr->Fax_Rx_Duble_Pack = static_cast<uint32_t>(s.Fax_Rx_Duble_Pack);
+    }
+    Post(WM_CC_CDR_ARRIVED, Header(id), std::move(cdr));
+}
+
+void CCallControl::OnVMListArrived(uint64_t id, const VoiceMailInfoList& messages) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto list = std::make_unique<VoiceMailListEvent>();
+    list->messages = messages;
+    Post(WM_CC_VM_LIST, Header(id), std::move(list));
 }
 
 void CCallControl::OnPresenceListArrived(uint64_t id, bool dndPresent, int dnd, bool fwdPresent,

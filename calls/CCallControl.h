@@ -83,6 +83,11 @@ public:
     void OnCallHeld(uint64_t id, bool held, bool flag) override;
     void OnCallParked(uint64_t id, const std::string& text, bool parked) override;
     void OnSubscribeResponse(uint64_t id, bool result, int code) override;
+    void OnMailArrived(uint64_t id, const PartyInfo& sender, const std::string& time, int duration,
+                       int mailId) override;
+    void OnCDRArrived(uint64_t id, int number, const CdrInfo& record,
+                      const CdrStatistics* statistics) override;
+    void OnVMListArrived(uint64_t id, const VoiceMailInfoList& messages) override;
     void OnPresenceListArrived(uint64_t id, bool dndPresent, int dnd, bool fwdPresent, int fwd,
                                bool cwPresent, int cw, bool statusPresent,
                                const std::string& status) override;
