@@ -1,8 +1,14 @@
 #include "calls/CCallControl.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <utility>
 
+#include "base/StringUtils.h"
+#include "base/Utility.h"
 #include "calls/CallControlCodes.h"
 #include "calls/CallEventHeader.h"
 #include "calls/CallOfferEvent.h"
@@ -17,8 +23,18 @@
 #include "protocol/CdrInfo.h"
 #include "protocol/CdrStatistics.h"
 #include "protocol/CloseCallMethod.h"
+#include "protocol/DeleteVoiceMailMethod.h"
+#include "protocol/FileTransferMethod.h"
+#include "protocol/GetFilesMethod.h"
+#include "protocol/GetGlobalSpeedDialInfoMethod.h"
+#include "protocol/GetPrsListInfoMethod.h"
+#include "protocol/GetVoiceMailSizeMethod.h"
 #include "protocol/MailInfo.h"
+#include "protocol/TransferGlobalSpeedDialMethod.h"
+#include "protocol/TransferPrsListMethod.h"
+#include "protocol/TransferVoiceMailMethod.h"
 #include "protocol/VoiceMailInfo.h"
+#include "protocol/WireLimits.h"
 
 CCallControl::CCallControl(TargetHandle targetWindow, int32_t tag, Clock& clock)
     : tag_(tag),
@@ -101,6 +117,198 @@ bool CCallControl::CloseCall(uint64_t callId) {
     auto method = std::make_unique<CloseCallMethod>();
     method->SetParams(callId, 0);
     return Queue(std::move(method));
+}
+
+bool CCallControl::DeleteVoiceMail(const std::string& extension,
+                                   const std::vector<int32_t>& messageIds) {
+    if (!IsReady() || messageIds.empty()) {
+        return false;
+    }
+    auto method = std::make_unique<DeleteVoiceMailMethod>();
+    method->SetParams(Utility::GenerateUniqueNumber(), extension, messageIds);
+    return Queue(std::move(method));
+}
+
+// ---- synchronous requests ----
+
+namespace {
+
+// A size the exchange reported, as decimal text; anything that is not a size gives 0.
+int32_t SizeFromText(const std::string& text) {
+    uint64_t size = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (error != std::errc() || end != text.data() + text.size() || !IsValidTransferSize(size)) {
+        return 0;
+    }
+    return static_cast<int32_t>(size);
+}
+
+}  // namespace
+
+TransferError CCallControl::FailureWithoutAnswer() const {
+    // The network thread gave the request up while the link stayed: its own time-out, which
+    // races with the caller's wait of the same length, or an answer that was a fault.
+    return IsReady() ? TransferError::TimedOut : TransferError::NoError;
+}
+
+uint32_t CCallControl::RequestWaitMs() const {
+    return static_cast<uint32_t>(std::max(client_->GetRequestTimeout(), 0)) * 1000u;
+}
+
+bool CCallControl::GetFiles(const std::string& extension, std::vector<std::string>& files,
+                            TransferError& error) {
+    files.clear();
+    error = TransferError::NoError;
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<GetFilesMethod>();
+    method->SetParams(Utility::GenerateUniqueNumber(), extension);
+    Waited waited = QueueAndWait(QueueEntry(std::move(method)), RequestWaitMs());
+    if (!waited.released) {
+        error = TransferError::TimedOut;
+        return false;
+    }
+    // A request that failed (timed out, faulted, or lost with the link) is no empty list.
+    if (!waited.results.answered) {
+        error = FailureWithoutAnswer();
+        return false;
+    }
+    std::string rest = waited.results.first;
+    std::string name;
+    while (StringUtils::CutNextToken(rest, name, ':')) {
+        files.push_back(name);
+    }
+    return true;
+}
+
+bool CCallControl::FileTransfer(const std::string& extension, const std::string& localPath,
+                                TransferError& error) {
+    error = TransferError::NoError;
+    if (!IsReady()) {
+        return false;
+    }
+    FileHandle file(std::fopen(localPath.c_str(), "rb"));
+    long length = -1;
+    if (file && std::fseek(file.get(), 0, SEEK_END) == 0) {
+        length = std::ftell(file.get());
+        std::fseek(file.get(), 0, SEEK_SET);
+    }
+    // A file the exchange cannot be told the size of is as unusable as one that does not open.
+    if (!file || length < 0 || !IsValidTransferSize(length)) {
+        error = TransferError::FileError;
+        return false;
+    }
+    auto method = std::make_unique<FileTransferMethod>();
+    method->SetParams(Utility::GenerateUniqueNumber(), extension,
+                      std::filesystem::path(localPath).filename().string(),
+                      static_cast<int>(length));
+    QueueEntry entry(std::move(method));
+    entry.uploadFile = std::move(file);
+    entry.length = length;
+    Waited waited = QueueAndWait(std::move(entry), RequestWaitMs());
+    if (!waited.released) {
+        error = TransferError::TimedOut;
+        return false;
+    }
+    if (!waited.results.answered) {
+        error = FailureWithoutAnswer();
+        return false;
+    }
+    if (waited.results.first != "OK") {
+        error = TransferError::Refused;
+        return false;
+    }
+    return true;
+}
+
+bool CCallControl::Download(
+    std::unique_ptr<XmlRpcMethod> sizeRequest, uint32_t sizeWaitMs,
+    const std::function<std::unique_ptr<XmlRpcMethod>(int32_t size)>& transfer,
+    const std::string& localPath, unsigned sizeShift, uint32_t leastWaitSeconds,
+    bool deleteIncomplete, TransferError& error) {
+    error = TransferError::NoError;
+    if (!IsReady()) {
+        return false;
+    }
+    Waited sized = QueueAndWait(QueueEntry(std::move(sizeRequest)), sizeWaitMs);
+    if (!sized.released) {
+        error = TransferError::TimedOut;
+        return false;
+    }
+    const int32_t size = SizeFromText(sized.results.first);
+    if (size == 0) {
+        error = TransferError::NothingToTransfer;
+        return false;
+    }
+    // The link may have ended while the size was asked for; a transfer queued now would only
+    // wait out its time.
+    if (!IsReady()) {
+        return false;
+    }
+    FileHandle file(std::fopen(localPath.c_str(), "wb"));
+    if (!file) {
+        error = TransferError::FileError;
+        return false;
+    }
+    QueueEntry entry(transfer(size));
+    entry.downloadFile = std::move(file);
+    entry.length = size;
+    const uint32_t waitSeconds =
+        std::max(static_cast<uint32_t>(size) >> sizeShift, leastWaitSeconds);
+    Waited waited = QueueAndWait(std::move(entry), waitSeconds * 1000u);
+    bool ok = false;
+    if (!waited.released) {
+        error = TransferError::TimedOut;
+    } else {
+        ok = waited.results.answered && waited.results.first == "OK";
+    }
+    if (!ok && deleteIncomplete) {
+        // The queued entry may still hold the file open; removing the name is safe regardless.
+        std::error_code ignored;
+        std::filesystem::remove(localPath, ignored);
+    }
+    return ok;
+}
+
+bool CCallControl::TransferVoiceMail(const std::string& extension, const std::string& localPath,
+                                     int32_t messageId, TransferError& error) {
+    auto sizeRequest = std::make_unique<GetVoiceMailSizeMethod>();
+    sizeRequest->SetParams(Utility::GenerateUniqueNumber(), extension, messageId);
+    return Download(
+        std::move(sizeRequest), kVoiceMailSizeWaitMs,
+        [&](int32_t size) {
+            auto method = std::make_unique<TransferVoiceMailMethod>();
+            method->SetParams(Utility::GenerateUniqueNumber(), extension, messageId, size);
+            return std::unique_ptr<XmlRpcMethod>(std::move(method));
+        },
+        localPath, 10, kVoiceMailLeastWaitSeconds, false, error);
+}
+
+bool CCallControl::TransferGlobalSpeedDial(const std::string& localPath, TransferError& error) {
+    auto sizeRequest = std::make_unique<GetGlobalSpeedDialInfoMethod>();
+    sizeRequest->SetId(Utility::GenerateUniqueNumber());
+    return Download(
+        std::move(sizeRequest), kFileInfoWaitMs,
+        [](int32_t size) {
+            auto method = std::make_unique<TransferGlobalSpeedDialMethod>();
+            method->SetParams(Utility::GenerateUniqueNumber(), 0, size);
+            return std::unique_ptr<XmlRpcMethod>(std::move(method));
+        },
+        localPath, 12, kFileLeastWaitSeconds, true, error);
+}
+
+bool CCallControl::TransferPrsList(const std::string& localPath, TransferError& error) {
+    auto sizeRequest = std::make_unique<GetPrsListInfoMethod>();
+    sizeRequest->SetId(Utility::GenerateUniqueNumber());
+    return Download(
+        std::move(sizeRequest), kFileInfoWaitMs,
+        [](int32_t size) {
+            auto method = std::make_unique<TransferPrsListMethod>();
+            method->SetParams(Utility::GenerateUniqueNumber(), size);
+            return std::unique_ptr<XmlRpcMethod>(std::move(method));
+        },
+        localPath, 12, kFileLeastWaitSeconds, true, error);
 }
 
 // ---- posting ----

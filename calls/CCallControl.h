@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "calls/ExtCCManager.h"
 #include "calls/IExtCCOwner.h"
@@ -71,6 +73,33 @@ public:
     // call-control message (a fault or time-out as WM_CC_REQUEST_FAILED).
 
     bool CloseCall(uint64_t callId);
+    // Nothing is sent and 0 returned for an empty list.
+    bool DeleteVoiceMail(const std::string& extension, const std::vector<int32_t>& messageIds);
+
+    // ---- synchronous requests ----
+    // Each returns false and sends nothing unless the link is Ready, blocks the calling thread
+    // until the answer or its wait has run out, and writes how it ended into error.
+
+    // Whether a request succeeded is decided by its answer alone: a request that failed without
+    // one (its time-out on the network thread, a fault, the end of the link) is a failure, and
+    // an answer is not discarded because the link ended right after it.
+
+    // The names of the extension's media files on the exchange. True, with the list (perhaps
+    // empty), when the exchange answered.
+    bool GetFiles(const std::string& extension, std::vector<std::string>& files,
+                  TransferError& error);
+    // Uploads one local file for the extension under its file name. True when the exchange took
+    // it ("OK").
+    bool FileTransfer(const std::string& extension, const std::string& localPath,
+                      TransferError& error);
+    // Downloads one voice-mail message into the local file, which stays in every case once
+    // made. True when the exchange reported the transfer complete.
+    bool TransferVoiceMail(const std::string& extension, const std::string& localPath,
+                           int32_t messageId, TransferError& error);
+    // Download the exchange's speed-dial file or presence-status list into the local file; a
+    // local file that did not come whole is deleted.
+    bool TransferGlobalSpeedDial(const std::string& localPath, TransferError& error);
+    bool TransferPrsList(const std::string& localPath, TransferError& error);
 
     // ---- the events the client forwards (network thread) ----
 
@@ -117,6 +146,14 @@ private:
     bool Queue(std::unique_ptr<XmlRpcMethod> method);
     // Queues the entry's request with a new waiter and waits up to waitMs on the client's clock.
     Waited QueueAndWait(QueueEntry entry, uint32_t waitMs);
+    uint32_t RequestWaitMs() const;
+    TransferError FailureWithoutAnswer() const;
+    // A size request, then the download of that many bytes into localPath with a wait of the
+    // larger of size >> sizeShift and leastWaitSeconds.
+    bool Download(std::unique_ptr<XmlRpcMethod> sizeRequest, uint32_t sizeWaitMs,
+                  const std::function<std::unique_ptr<XmlRpcMethod>(int32_t size)>& transfer,
+                  const std::string& localPath, unsigned sizeShift, uint32_t leastWaitSeconds,
+                  bool deleteIncomplete, TransferError& error);
 
     // The window, or an empty handle once the call control is ending.
     TargetHandle Window() const;
