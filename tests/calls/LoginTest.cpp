@@ -1,11 +1,11 @@
 // Signing in through the call control: the digest and its time text (also when the process runs
 // in a French locale), the exchange checking them, and what the window learns when the sign-in
 // is refused, faulted or never answered.
+#include <cctype>
 #include <chrono>
 #include <clocale>
 #include <ctime>
 #include <future>
-#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,26 @@ using namespace calls_test;
 
 namespace {
 
-const std::regex kTimeTextForm(
-    R"((Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) )"
-    R"(\d\d \d\d:\d\d:\d\d \d{4})");
+// "%a %b %d %H:%M:%S %Y" with English names, e.g. "Sat Dec 12 18:59:38 2026".
+bool IsTimeText(const std::string& text) {
+    static const std::string kDays = "Mon Tue Wed Thu Fri Sat Sun";
+    static const std::string kMonths = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec";
+    const std::string pattern = "aaa bbb 99 99:99:99 9999";
+    if (text.size() != pattern.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i]))
+                              : (pattern[i] == ' ' || pattern[i] == ':') && text[i] != pattern[i]) {
+            return false;
+        }
+    }
+    return kDays.find(text.substr(0, 3)) % 4 == 0 && kMonths.find(text.substr(4, 3)) % 4 == 0;
+}
+
+bool IsLowerHex(const std::string& text, size_t length) {
+    return text.size() == length && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
 
 TEST(LoginDigestTest, DigestIsLowerCaseHexOfAllFourTexts) {
     const unsigned char bytes[] = {0x00, 0x0f, 0xa5, 0xff, 0x10};
@@ -31,7 +48,7 @@ TEST(LoginDigestTest, DigestIsLowerCaseHexOfAllFourTexts) {
 
     const std::string time = "Sat Dec 12 18:59:38 2026";
     const std::string digest = LoginDigest::Compute("200", "secret", time);
-    EXPECT_TRUE(std::regex_match(digest, std::regex("[0-9a-f]{32}"))) << digest;
+    EXPECT_TRUE(IsLowerHex(digest, 32)) << digest;
     EXPECT_EQ(digest, Md5Hex(std::string("200secret") + time + kClientIdentifier));
     // Two sign-ins in different seconds send different digests for one password.
     EXPECT_NE(digest, LoginDigest::Compute("200", "secret", "Sat Dec 12 18:59:39 2026"));
@@ -41,7 +58,7 @@ TEST(LoginDigestTest, DigestIsLowerCaseHexOfAllFourTexts) {
 TEST(LoginDigestTest, TimeTextIsEnglishWhateverTheProcessLocale) {
     const std::time_t when = 1797101978;  // a Saturday in December 2026
     const std::string inC = LoginDigest::TimeText(when);
-    EXPECT_TRUE(std::regex_match(inC, kTimeTextForm)) << inC;
+    EXPECT_TRUE(IsTimeText(inC)) << inC;
     FrenchLocale french;
     if (!french.Available()) {
         GTEST_SKIP() << "no French locale can be made here";
@@ -86,7 +103,7 @@ TEST_F(LoginTest, ExchangeChecksTheDigestAlsoInAFrenchLocale) {
         EXPECT_EQ(signIn->record["signin"]["digest_ok"], true);
         EXPECT_EQ(signIn->record["signin"]["time_ok"], true);
         const std::string time = signIn->params[1].get<std::string>();
-        EXPECT_TRUE(std::regex_match(time, kTimeTextForm)) << time;
+        EXPECT_TRUE(IsTimeText(time)) << time;
         // The password itself never travels.
         EXPECT_EQ(signIn->Raw().find(kPassword), std::string::npos);
 
