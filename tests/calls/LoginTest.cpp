@@ -139,14 +139,15 @@ TEST_F(LoginTest, SignInThatFailsEndsTheLinkWithItsCause) {
         });
         auto signIn = exchange_.WaitDocument({{"method", "sauthenticate"}}, since);
         ASSERT_TRUE(signIn.has_value());
-        // The sign-in waits 5 s on the injected clock; nothing else moves it.
-        ASSERT_TRUE(WaitUntil([&] {
-            clock.Advance(std::chrono::milliseconds(ExtCCManager::kSignInWaitMs));
-            return login.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready;
-        }));
+        if (std::string(row.signin) == "silent") {
+            // The sign-in waits 5 s on the injected clock; nothing else moves it.
+            ASSERT_TRUE(WaitUntil([&] {
+                clock.Advance(std::chrono::milliseconds(ExtCCManager::kSignInWaitMs));
+                return login.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready;
+            }));
+        }
         EXPECT_FALSE(login.get());
         // The owner is never left in "connecting": the link ends and the window learns why.
-        // (The clock moved on in big steps, so the end may still be under way.)
         ASSERT_TRUE(window.WaitFor(WM_CC_DISCONNECTED));
         EXPECT_TRUE(WaitUntil([&] { return control.GetLinkState() == LinkState::Idle; }));
         EXPECT_EQ(window.Find(WM_CC_DISCONNECTED)->wParam, row.cause);
