@@ -16,6 +16,7 @@
 #include <cstring>
 #include <exception>
 
+#include "calls/WaitedAnswer.h"
 #include "protocol/AuthenticateResponseMethod.h"
 #include "protocol/FaultResponseMethod.h"
 #include "protocol/GetFilesResponseMethod.h"
@@ -709,6 +710,7 @@ void ExtCCManager::StoreAnswer(const XmlRpcResponseMethod& answer, RequestResult
             }
             return;
         default:
+            StoreWaitedAnswer(answer, results);
             return;
     }
 }
