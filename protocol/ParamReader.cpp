@@ -1,6 +1,5 @@
 #include "protocol/ParamReader.h"
 
-#include "base/XMLElem.h"
 #include "base/XMLException.h"
 #include "base/XMLNavigator.h"
 
@@ -79,8 +78,8 @@ bool ParamReader::End() {
         return true;
     }
     try {
-        XMLElem elem;
-        if (nav_.GetNextElement(elem)) {
+        std::string_view name;
+        if (nav_.GetNextElement(name)) {
             failed_ = true;
             return false;
         }
