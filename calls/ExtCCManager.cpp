@@ -552,6 +552,10 @@ void ExtCCManager::ReadSocket() {
         rxEnd_ += static_cast<size_t>(count);
         while (ProcessMessage()) {
         }
+        // The answers to the calls of one read go out together, in the order they were made.
+        if (!linkLost_ && HasOutput()) {
+            Flush();
+        }
         if (linkLost_) {
             return;
         }
@@ -611,7 +615,7 @@ bool ExtCCManager::ProcessMessage() {
         Trace("RPCProcessing: unknown or unreadable method call answered with a fault\n");
         FaultResponseMethod fault;
         fault.SetFault(1, "Unknown XML RPC method");
-        BuildAndSendXml(&fault);
+        BuildAndSendXml(&fault, false);
         return !linkLost_;
     }
     if (call.outcome == MethodCallOutcome::Parsed) {
@@ -622,7 +626,7 @@ bool ExtCCManager::ProcessMessage() {
             std::unique_ptr<XmlRpcResponseMethod> answer = method.newResponse(false);
             if (answer) {
                 answer->SetId(method.GetId());
-                BuildAndSendXml(answer.get());
+                BuildAndSendXml(answer.get(), false);
             }
         }
         if (linkLost_) {
@@ -724,7 +728,7 @@ void ExtCCManager::SendNext() {
     }
 }
 
-bool ExtCCManager::BuildAndSendXml(const XmlRpcMethod* method) {
+bool ExtCCManager::BuildAndSendXml(const XmlRpcMethod* method, bool writeNow) {
     if (method == nullptr) {
         return false;
     }
@@ -738,7 +742,9 @@ bool ExtCCManager::BuildAndSendXml(const XmlRpcMethod* method) {
         linkLost_ = true;
         return true;
     }
-    Flush();
+    if (writeNow) {
+        Flush();
+    }
     return true;
 }
 
@@ -1162,6 +1168,10 @@ void ExtCCManager::OnFault(uint64_t id, int code, const std::string& text) {
 void ExtCCManager::OnCallsListArrived(uint64_t id, const std::string& text,
                                       const ActiveCallInfoList& calls) {
     if (IExtCCOwner* owner = ReadyOwner()) {
+        // The owner's window may take a while; the answers made so far go out first.
+        if (HasOutput()) {
+            Flush();
+        }
         owner->SendCallsList(id, text, calls);
     }
 }
