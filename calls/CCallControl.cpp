@@ -1,0 +1,599 @@
+#include "calls/CCallControl.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <utility>
+
+#include "base/StringUtils.h"
+#include "base/Utility.h"
+#include "calls/CallControlCodes.h"
+#include "calls/CallEventHeader.h"
+#include "calls/CallOfferEvent.h"
+#include "calls/CdrEvent.h"
+#include "calls/CodeTextEvent.h"
+#include "calls/CustomStatusEvent.h"
+#include "calls/IntPairEvent.h"
+#include "calls/LoginDigest.h"
+#include "calls/PresenceEvent.h"
+#include "calls/SplitCallEvent.h"
+#include "calls/VoiceMailListEvent.h"
+#include "protocol/CdrInfo.h"
+#include "protocol/CdrStatistics.h"
+#include "protocol/CloseCallMethod.h"
+#include "protocol/DeleteVoiceMailMethod.h"
+#include "protocol/FileTransferMethod.h"
+#include "protocol/GetFilesMethod.h"
+#include "protocol/GetGlobalSpeedDialInfoMethod.h"
+#include "protocol/GetPrsListInfoMethod.h"
+#include "protocol/GetVoiceMailSizeMethod.h"
+#include "protocol/MailInfo.h"
+#include "protocol/TransferGlobalSpeedDialMethod.h"
+#include "protocol/TransferPrsListMethod.h"
+#include "protocol/TransferVoiceMailMethod.h"
+#include "protocol/VoiceMailInfo.h"
+#include "protocol/WireLimits.h"
+
+CCallControl::CCallControl(TargetHandle targetWindow, int32_t tag, Clock& clock)
+    : tag_(tag),
+      targetWindow_(std::move(targetWindow)),
+      client_(std::make_unique<ExtCCManager>(this, clock)) {}
+
+CCallControl::~CCallControl() {
+    {
+        std::lock_guard lock(windowMutex_);
+        targetWindow_ = TargetHandle();
+    }
+    client_.reset();
+}
+
+// ---- sign-in and sign-out ----
+
+bool CCallControl::Login(const std::string& host, uint16_t port, int requestTimeout,
+                         const std::string& user, const std::string& password) {
+    if (!client_) {
+        return false;
+    }
+    const std::string timeText = LoginDigest::TimeText(std::time(nullptr));
+    const std::string digest = LoginDigest::Compute(user, password, timeText);
+    client_->SConnect(host, port, requestTimeout, user, timeText, digest);
+    return client_->GetLinkState() == LinkState::Ready;
+}
+
+bool CCallControl::Disconnect() {
+    return client_ ? client_->Disconnect() : false;
+}
+
+void CCallControl::SetRequestTimeout(int seconds) {
+    if (client_) {
+        client_->SetRequestTimeout(seconds);
+    }
+}
+
+void CCallControl::SetSecureConnection(bool secure) {
+    if (client_) {
+        client_->SetSecureConnection(secure);
+    }
+}
+
+LinkState CCallControl::GetLinkState() const {
+    return client_ ? client_->GetLinkState() : LinkState::Idle;
+}
+
+bool CCallControl::IsReady() const {
+    return client_ && client_->GetLinkState() == LinkState::Ready;
+}
+
+bool CCallControl::Queue(std::unique_ptr<XmlRpcMethod> method) {
+    if (!IsReady()) {
+        return false;
+    }
+    client_->Enqueue(QueueEntry(std::move(method)));
+    return true;
+}
+
+CCallControl::Waited CCallControl::QueueAndWait(QueueEntry entry, uint32_t waitMs) {
+    // The entry and this caller share the waiter: an answer after the wait has run out finds it
+    // abandoned and leaves it alone.
+    auto waiter = RequestWaiter::Create(client_->GetClock());
+    entry.waiter = waiter;
+    client_->Enqueue(std::move(entry));
+    Waited waited;
+    waited.released = waiter->Wait(waitMs);
+    if (waited.released) {
+        waited.results = waiter->Results();
+    }
+    return waited;
+}
+
+// ---- asynchronous requests ----
+
+bool CCallControl::CloseCall(uint64_t callId) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<CloseCallMethod>();
+    method->SetParams(callId, 0);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::DeleteVoiceMail(const std::string& extension,
+                                   const std::vector<int32_t>& messageIds) {
+    if (!IsReady() || messageIds.empty()) {
+        return false;
+    }
+    auto method = std::make_unique<DeleteVoiceMailMethod>();
+    method->SetParams(Utility::GenerateUniqueNumber(), extension, messageIds);
+    return Queue(std::move(method));
+}
+
+// ---- synchronous requests ----
+
+namespace {
+
+// A size the exchange reported, as decimal text; anything that is not a size gives 0.
+int32_t SizeFromText(const std::string& text) {
+    uint64_t size = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (error != std::errc() || end != text.data() + text.size() || !IsValidTransferSize(size)) {
+        return 0;
+    }
+    return static_cast<int32_t>(size);
+}
+
+}  // namespace
+
+TransferError CCallControl::FailureWithoutAnswer() const {
+    // The network thread gave the request up while the link stayed: its own time-out, which
+    // races with the caller's wait of the same length, or an answer that was a fault.
+    return IsReady() ? TransferError::TimedOut : TransferError::NoError;
+}
+
+uint32_t CCallControl::RequestWaitMs() const {
+    return static_cast<uint32_t>(std::max(client_->GetRequestTimeout(), 0)) * 1000u;
+}
+
+bool CCallControl::GetFiles(const std::string& extension, std::vector<std::string>& files,
+                            TransferError& error) {
+    files.clear();
+    error = TransferError::NoError;
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<GetFilesMethod>();
+    method->SetParams(Utility::GenerateUniqueNumber(), extension);
+    Waited waited = QueueAndWait(QueueEntry(std::move(method)), RequestWaitMs());
+    if (!waited.released) {
+        error = TransferError::TimedOut;
+        return false;
+    }
+    // A request that failed (timed out, faulted, or lost with the link) is no empty list.
+    if (!waited.results.answered) {
+        error = FailureWithoutAnswer();
+        return false;
+    }
+    std::string rest = waited.results.first;
+    std::string name;
+    while (StringUtils::CutNextToken(rest, name, ':')) {
+        files.push_back(name);
+    }
+    return true;
+}
+
+bool CCallControl::FileTransfer(const std::string& extension, const std::string& localPath,
+                                TransferError& error) {
+    error = TransferError::NoError;
+    if (!IsReady()) {
+        return false;
+    }
+    FileHandle file(std::fopen(localPath.c_str(), "rb"));
+    long length = -1;
+    if (file && std::fseek(file.get(), 0, SEEK_END) == 0) {
+        length = std::ftell(file.get());
+        std::fseek(file.get(), 0, SEEK_SET);
+    }
+    // A file the exchange cannot be told the size of is as unusable as one that does not open.
+    if (!file || length < 0 || !IsValidTransferSize(length)) {
+        error = TransferError::FileError;
+        return false;
+    }
+    auto method = std::make_unique<FileTransferMethod>();
+    method->SetParams(Utility::GenerateUniqueNumber(), extension,
+                      std::filesystem::path(localPath).filename().string(),
+                      static_cast<int>(length));
+    QueueEntry entry(std::move(method));
+    entry.uploadFile = std::move(file);
+    entry.length = length;
+    Waited waited = QueueAndWait(std::move(entry), RequestWaitMs());
+    if (!waited.released) {
+        error = TransferError::TimedOut;
+        return false;
+    }
+    if (!waited.results.answered) {
+        error = FailureWithoutAnswer();
+        return false;
+    }
+    if (waited.results.first != "OK") {
+        error = TransferError::Refused;
+        return false;
+    }
+    return true;
+}
+
+bool CCallControl::Download(
+    std::unique_ptr<XmlRpcMethod> sizeRequest, uint32_t sizeWaitMs,
+    const std::function<std::unique_ptr<XmlRpcMethod>(int32_t size)>& transfer,
+    const std::string& localPath, unsigned sizeShift, uint32_t leastWaitSeconds,
+    bool deleteIncomplete, TransferError& error) {
+    error = TransferError::NoError;
+    if (!IsReady()) {
+        return false;
+    }
+    Waited sized = QueueAndWait(QueueEntry(std::move(sizeRequest)), sizeWaitMs);
+    if (!sized.released) {
+        error = TransferError::TimedOut;
+        return false;
+    }
+    const int32_t size = SizeFromText(sized.results.first);
+    if (size == 0) {
+        error = TransferError::NothingToTransfer;
+        return false;
+    }
+    // The link may have ended while the size was asked for; a transfer queued now would only
+    // wait out its time.
+    if (!IsReady()) {
+        return false;
+    }
+    FileHandle file(std::fopen(localPath.c_str(), "wb"));
+    if (!file) {
+        error = TransferError::FileError;
+        return false;
+    }
+    QueueEntry entry(transfer(size));
+    entry.downloadFile = std::move(file);
+    entry.length = size;
+    const uint32_t waitSeconds =
+        std::max(static_cast<uint32_t>(size) >> sizeShift, leastWaitSeconds);
+    Waited waited = QueueAndWait(std::move(entry), waitSeconds * 1000u);
+    bool ok = false;
+    if (!waited.released) {
+        error = TransferError::TimedOut;
+    } else {
+        ok = waited.results.answered && waited.results.first == "OK";
+    }
+    if (!ok && deleteIncomplete) {
+        // The queued entry may still hold the file open; removing the name is safe regardless.
+        std::error_code ignored;
+        std::filesystem::remove(localPath, ignored);
+    }
+    return ok;
+}
+
+bool CCallControl::TransferVoiceMail(const std::string& extension, const std::string& localPath,
+                                     int32_t messageId, TransferError& error) {
+    auto sizeRequest = std::make_unique<GetVoiceMailSizeMethod>();
+    sizeRequest->SetParams(Utility::GenerateUniqueNumber(), extension, messageId);
+    return Download(
+        std::move(sizeRequest), kVoiceMailSizeWaitMs,
+        [&](int32_t size) {
+            auto method = std::make_unique<TransferVoiceMailMethod>();
+            method->SetParams(Utility::GenerateUniqueNumber(), extension, messageId, size);
+            return std::unique_ptr<XmlRpcMethod>(std::move(method));
+        },
+        localPath, 10, kVoiceMailLeastWaitSeconds, false, error);
+}
+
+bool CCallControl::TransferGlobalSpeedDial(const std::string& localPath, TransferError& error) {
+    auto sizeRequest = std::make_unique<GetGlobalSpeedDialInfoMethod>();
+    sizeRequest->SetId(Utility::GenerateUniqueNumber());
+    return Download(
+        std::move(sizeRequest), kFileInfoWaitMs,
+        [](int32_t size) {
+            auto method = std::make_unique<TransferGlobalSpeedDialMethod>();
+            method->SetParams(Utility::GenerateUniqueNumber(), 0, size);
+            return std::unique_ptr<XmlRpcMethod>(std::move(method));
+        },
+        localPath, 12, kFileLeastWaitSeconds, true, error);
+}
+
+bool CCallControl::TransferPrsList(const std::string& localPath, TransferError& error) {
+    auto sizeRequest = std::make_unique<GetPrsListInfoMethod>();
+    sizeRequest->SetId(Utility::GenerateUniqueNumber());
+    return Download(
+        std::move(sizeRequest), kFileInfoWaitMs,
+        [](int32_t size) {
+            auto method = std::make_unique<TransferPrsListMethod>();
+            method->SetParams(Utility::GenerateUniqueNumber(), size);
+            return std::unique_ptr<XmlRpcMethod>(std::move(method));
+        },
+        localPath, 12, kFileLeastWaitSeconds, true, error);
+}
+
+// ---- posting ----
+
+TargetHandle CCallControl::Window() const {
+    std::lock_guard lock(windowMutex_);
+    return targetWindow_;
+}
+
+Payload CCallControl::Header(uint64_t id) const {
+    auto header = std::make_unique<CallEventHeader>();
+    header->tag = static_cast<uint8_t>(tag_ & 0xFF);
+    header->id = id;
+    return Payload(std::move(header));
+}
+
+void CCallControl::Post(MessageCode code, Payload header, Payload payload, int64_t lParam) const {
+    // A post that cannot be delivered frees both records in the message layer.
+    Window().Post(Message(code, 0, lParam, std::move(header), std::move(payload)));
+}
+
+// ---- events ----
+
+void CCallControl::OnCallArrived(uint64_t id, const PartyInfo& from, const PartyInfo& to,
+                                 uint64_t origCallId, const XmlRpcValue* /*ext*/,
+                                 const std::string& callGuid) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto offer = std::make_unique<CallOfferEvent>();
+    if (!from.Format(offer->From) || !to.Format(offer->To)) {
+        return;
+    }
+    offer->OrigCallID = origCallId;
+    offer->CallGUID = callGuid;
+    Post(WM_CC_CALL_ARRIVED, Header(id), std::move(offer));
+}
+
+void CCallControl::OnCallStateChanged(uint64_t id, int state, int errorCode) {
+    if (!HasWindow()) {
+        return;
+    }
+    // State 6 is the error state: its receiver wants the error code, not the state.
+    if (state == 6) {
+        Post(WM_CC_CALL_ERROR, Header(id), Payload(), errorCode);
+    } else {
+        Post(WM_CC_CALL_STATE_CHANGED, Header(id), Payload(), state);
+    }
+}
+
+void CCallControl::OnMessagePlayed(uint64_t id) {
+    if (HasWindow()) {
+        Post(WM_CC_MESSAGE_PLAYED, Header(id), Payload());
+    }
+}
+
+void CCallControl::OnDTMFInjected(uint64_t id) {
+    if (HasWindow()) {
+        Post(WM_CC_DTMF_INJECTED, Header(id), Payload());
+    }
+}
+
+void CCallControl::OnDtmfDigitReceived(uint64_t id, char digit) {
+    if (HasWindow()) {
+        Post(WM_CC_DTMF_DETECTED, Header(id), Payload(), static_cast<signed char>(digit));
+    }
+}
+
+void CCallControl::OnCallHeld(uint64_t id, bool held, bool flag) {
+    if (!HasWindow()) {
+        return;
+    }
+    // The notification names the direction first and the result second; the message the other
+    // way round.
+    auto pair = std::make_unique<IntPairEvent>();
+    pair->first = flag ? 1 : 0;
+    pair->second = held ? 1 : 0;
+    Post(WM_CC_CALL_HELD, Header(id), std::move(pair));
+}
+
+void CCallControl::OnCallParked(uint64_t id, const std::string& text, bool parked) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto result = std::make_unique<CodeTextEvent>();
+    result->code = parked ? 1 : 0;
+    result->text = text;
+    Post(WM_CC_CALL_PARKED, Header(id), std::move(result));
+}
+
+void CCallControl::OnSubscribeResponse(uint64_t id, bool result, int code) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto pair = std::make_unique<IntPairEvent>();
+    pair->first = result ? 1 : 0;
+    pair->second = code;
+    Post(WM_CC_SUBSCRIBED, Header(id), std::move(pair));
+}
+
+void CCallControl::OnMailArrived(uint64_t id, const PartyInfo& sender, const std::string& time,
+                                 int duration, int mailId) {
+    if (!HasWindow()) {
+        return;
+    }
+    // The receiver wants the sender as one address text, kept where the number goes.
+    std::string address;
+    if (!sender.Format(address)) {
+        return;
+    }
+    auto mail = std::make_unique<MailInfo>();
+    mail->sender = PartyInfo(std::move(address));
+    mail->time = time;
+    mail->duration = duration;
+    mail->mailId = mailId;
+    Post(WM_CC_MAIL_ARRIVED, Header(id), std::move(mail));
+}
+
+void CCallControl::OnCDRArrived(uint64_t id, int number, const CdrInfo& record,
+                                const CdrStatistics* statistics) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto cdr = std::make_unique<CdrEvent>();
+    cdr->kind = static_cast<int16_t>(number);
+    cdr->To = record.To;
+    cdr->From = record.From;
+    cdr->CallGUID = record.CallGUID;
+    cdr->Details = record.Details;
+    cdr->AuthenticatedBy = record.AuthenticatedBy;
+    cdr->AuthType = static_cast<int16_t>(record.AuthType);
+    cdr->StartTime = record.StartTime;
+    cdr->Duration = record.Duration;
+    cdr->CIRCaller = record.CIRCaller ? 1 : 0;
+    cdr->Forwarder = record.Forwarder;
+    cdr->Transferer = record.Transferer;
+    cdr->RedirectCount = static_cast<int16_t>(record.RedirectCount);
+    if (statistics != nullptr) {
+        const CdrStatistics& s = *statistics;
+        cdr->RTP_Tx_Pack = static_cast<uint32_t>(s.RTP_Tx_Pack);
+        cdr->RTP_Tx_Codec = s.RTP_Tx_Codec;
+        cdr->RTP_Tx_Pack_sz = s.RTP_Tx_Pack_sz;
+        cdr->RTP_Rx_Pack = static_cast<uint32_t>(s.RTP_Rx_Pack);
+        cdr->RTP_Rx_Codec = s.RTP_Rx_Codec;
+        cdr->RTP_Rx_Pack_sz = s.RTP_Rx_Pack_sz;
+        cdr->RTP_Rx_Lost = s.RTP_Rx_Lost;
+        cdr->RTP_Rx_Jitter = static_cast<uint32_t>(s.RTP_Rx_Jitter);
+        cdr->RTP_Rx_max_delay = static_cast<uint32_t>(s.RTP_Rx_max_delay);
+        cdr->RTP_Delay_Inc_Count = s.RTP_Delay_Inc_Count;
+        cdr->RTP_Delay_Dec_Count = s.RTP_Delay_Dec_Count;
+        cdr->Video_Tx_Pack = static_cast<uint32_t>(s.video.Video_Tx_Pack);
+        cdr->Video_Tx_Codec = s.video.Video_Tx_Codec;
+        cdr->Video_Rx_Pack = static_cast<uint32_t>(s.video.Video_Rx_Pack);
+        cdr->Video_Rx_Codec = s.video.Video_Rx_Codec;
+        cdr->Video_Rx_Lost = s.video.Video_Rx_Lost;
+        cdr->Fax_Tx_Pack = static_cast<uint32_t>(s.Fax_Tx_Pack);
+        cdr->Fax_Tx_Duble_Pack = static_cast<uint32_t>(s.Fax_Tx_Duble_Pack);
+        cdr->Fax_Rx_Pack = static_cast<uint32_t>(s.Fax_Rx_Pack);
+        cdr->Fax_Rx_Lost = s.Fax_Rx_Lost;
+        cdr->Fax_Rx_Bad = s.Fax_Rx_Bad;
+        cdr->Fax_Rx_Duble_Pack = static_cast<uint32_t>(s.Fax_Rx_Duble_Pack);
+    }
+    Post(WM_CC_CDR_ARRIVED, Header(id), std::move(cdr));
+}
+
+void CCallControl::OnVMListArrived(uint64_t id, const VoiceMailInfoList& messages) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto list = std::make_unique<VoiceMailListEvent>();
+    list->messages = messages;
+    Post(WM_CC_VM_LIST, Header(id), std::move(list));
+}
+
+void CCallControl::OnPresenceListArrived(uint64_t id, bool dndPresent, int dnd, bool fwdPresent,
+                                         int fwd, bool cwPresent, int cw, bool statusPresent,
+                                         const std::string& status) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto presence = std::make_unique<PresenceEvent>();
+    if (dndPresent) {
+        presence->items.push_back({PresenceItem::KindDoNotDisturb, dnd != 0 ? 1 : 0, {}});
+    }
+    if (cwPresent) {
+        presence->items.push_back({PresenceItem::KindCallWaiting, cw != 0 ? 1 : 0, {}});
+    }
+    if (fwdPresent) {
+        presence->items.push_back({PresenceItem::KindForwarding, fwd != 0 ? 1 : 0, {}});
+    }
+    presence->items.push_back({PresenceItem::KindStatus, 0, statusPresent ? status : "Offline"});
+    Post(WM_CC_PRESENCE, Header(id), std::move(presence));
+}
+
+namespace {
+
+// The From text of an origination: the exchange's own extension when it names one.
+bool OriginationParties(const std::string& ext, const PartyInfo& from, const PartyInfo& to,
+                        CallOfferEvent& offer) {
+    if (!from.Format(offer.From) || !to.Format(offer.To)) {
+        return false;
+    }
+    if (!ext.empty()) {
+        offer.From = "pbx:" + ext;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CCallControl::OnCallOriginated(uint64_t id, const std::string& ext, const PartyInfo& from,
+                                    const PartyInfo& to, const std::string& pattern) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto offer = std::make_unique<CallOfferEvent>();
+    if (!OriginationParties(ext, from, to, *offer)) {
+        return;
+    }
+    offer->Pattern = pattern;
+    Post(WM_CC_CALL_ORIGINATED, Header(id), std::move(offer));
+}
+
+void CCallControl::OnCallOriginatedEx(uint64_t id, const std::string& ext, const PartyInfo& from,
+                                      const PartyInfo& to, const std::string& pattern,
+                                      const std::string& dialedNumber) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto offer = std::make_unique<CallOfferEvent>();
+    if (!OriginationParties(ext, from, to, *offer)) {
+        return;
+    }
+    offer->Pattern = pattern;
+    offer->DialedNumber = dialedNumber;
+    Post(WM_CC_CALL_ORIGINATED_EX, Header(id), std::move(offer));
+}
+
+void CCallControl::OnCallIsSplit(uint64_t id, uint64_t firstCallId, const PartyInfo& firstParty,
+                                 uint64_t secondCallId, const PartyInfo& secondParty) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto split = std::make_unique<SplitCallEvent>();
+    if (!firstParty.Format(split->first.From) || !secondParty.Format(split->second.From)) {
+        return;
+    }
+    split->first.OrigCallID = firstCallId;
+    split->second.OrigCallID = secondCallId;
+    Post(WM_CC_CALL_SPLIT, Header(id), std::move(split));
+}
+
+void CCallControl::OnUpdateCustomOnlineStatus(uint64_t /*id*/, const std::string& extension,
+                                              const std::string& status, const std::string& note) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto custom = std::make_unique<CustomStatusEvent>();
+    custom->extension = extension;
+    custom->status = status;
+    custom->note = note;
+    Post(WM_CC_CUSTOM_STATUS, Payload(), std::move(custom));
+}
+
+void CCallControl::OnResponseIM(uint64_t id, int a, int b) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto pair = std::make_unique<IntPairEvent>();
+    pair->first = a;
+    pair->second = b;
+    Post(WM_CC_IM_RESPONSE, Header(id), std::move(pair));
+}
+
+void CCallControl::OnRequestFailed(uint64_t id, int code, const std::string& text) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto failure = std::make_unique<CodeTextEvent>();
+    failure->code = code;
+    failure->text = text;
+    Post(WM_CC_REQUEST_FAILED, Header(id), std::move(failure));
+}
+
+void CCallControl::OnDisconnected(int32_t cause) {
+    // The cause travels as the value itself; nothing is allocated.
+    Window().Post(WM_CC_DISCONNECTED, static_cast<uint64_t>(static_cast<uint32_t>(cause)), 0);
+}

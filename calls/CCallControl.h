@@ -1,0 +1,168 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "calls/ExtCCManager.h"
+#include "calls/IExtCCOwner.h"
+#include "calls/LinkState.h"
+#include "calls/QueueEntry.h"
+#include "calls/RequestWaiter.h"
+#include "calls/TransferError.h"
+#include "platform/Clock.h"
+#include "platform/Message.h"
+#include "platform/Payload.h"
+#include "platform/TargetHandle.h"
+
+// Joins one exchange client to a window (a message target). Towards the exchange it offers the
+// sign-in and the request operations; from the exchange it receives, on the client's network
+// thread, the events the client forwards and posts each to its window as a call-control message
+// (calls/CallControlCodes.h) with a CallEventHeader and a payload record, which the window then
+// owns. A call control made without a window posts nothing and answers arriving instant
+// messages itself.
+//
+// Threads: the owner's thread constructs and destroys; sign-in, sign-out and the requests run on
+// whatever thread calls them (the synchronous ones block it up to their wait, never the network
+// thread); the event methods run on the network thread. The window is only posted to, except
+// the active-calls list, which is sent.
+class CCallControl : public IExtCCOwner {
+public:
+    // A synchronous request's result text of the call GUID holds at most this many characters
+    // less one, as the call records keep it.
+    static constexpr size_t kCallGuidSize = 100;
+    // The waits of the size requests before a download, in ms, and the least waits of the
+    // downloads themselves, in seconds.
+    static constexpr uint32_t kVoiceMailSizeWaitMs = 10000;
+    static constexpr uint32_t kFileInfoWaitMs = 5000;
+    static constexpr uint32_t kVoiceMailLeastWaitSeconds = 10;
+    static constexpr uint32_t kFileLeastWaitSeconds = 30;
+
+    // targetWindow: the receiver of the call-control messages, or an empty handle for none. tag:
+    // its low byte goes into every header. clock: measures every wait of the client and of the
+    // synchronous requests; it must outlive the call control.
+    CCallControl(TargetHandle targetWindow, int32_t tag, Clock& clock = Clock::Steady());
+    // Forgets the window first, so events the ending network thread still forwards post
+    // nothing, then stops the client.
+    ~CCallControl() override;
+    CCallControl(const CCallControl&) = delete;
+    CCallControl& operator=(const CCallControl&) = delete;
+
+    // ---- sign-in and sign-out ----
+
+    // Connects and signs in with the digest of user name, password, the time of now and the
+    // client identifier; the password never travels. Waits up to ExtCCManager::kSignInWaitMs for
+    // the answer. True when the link is signed in (Ready); otherwise the link has been ended and
+    // the window receives WM_CC_DISCONNECTED with the cause.
+    bool Login(const std::string& host, uint16_t port, int requestTimeout, const std::string& user,
+               const std::string& password);
+    bool Disconnect();
+    void SetRequestTimeout(int seconds);
+    void SetSecureConnection(bool secure);
+
+    LinkState GetLinkState() const;
+    ExtCCManager* GetClient() const { return client_.get(); }
+    int32_t GetTag() const { return tag_; }
+
+    // ---- asynchronous requests ----
+    // Each sends nothing and returns 0 unless the link is Ready; otherwise it queues its request
+    // and returns 1 (or the id named). What the exchange answers reaches the window as a
+    // call-control message (a fault or time-out as WM_CC_REQUEST_FAILED).
+
+    bool CloseCall(uint64_t callId);
+    // Nothing is sent and 0 returned for an empty list.
+    bool DeleteVoiceMail(const std::string& extension, const std::vector<int32_t>& messageIds);
+
+    // ---- synchronous requests ----
+    // Each returns false and sends nothing unless the link is Ready, blocks the calling thread
+    // until the answer or its wait has run out, and writes how it ended into error.
+
+    // Whether a request succeeded is decided by its answer alone: a request that failed without
+    // one (its time-out on the network thread, a fault, the end of the link) is a failure, and
+    // an answer is not discarded because the link ended right after it.
+
+    // The names of the extension's media files on the exchange. True, with the list (perhaps
+    // empty), when the exchange answered.
+    bool GetFiles(const std::string& extension, std::vector<std::string>& files,
+                  TransferError& error);
+    // Uploads one local file for the extension under its file name. True when the exchange took
+    // it ("OK").
+    bool FileTransfer(const std::string& extension, const std::string& localPath,
+                      TransferError& error);
+    // Downloads one voice-mail message into the local file, which stays in every case once
+    // made. True when the exchange reported the transfer complete.
+    bool TransferVoiceMail(const std::string& extension, const std::string& localPath,
+                           int32_t messageId, TransferError& error);
+    // Download the exchange's speed-dial file or presence-status list into the local file; a
+    // local file that did not come whole is deleted.
+    bool TransferGlobalSpeedDial(const std::string& localPath, TransferError& error);
+    bool TransferPrsList(const std::string& localPath, TransferError& error);
+
+    // ---- the events the client forwards (network thread) ----
+
+    void OnCallArrived(uint64_t id, const PartyInfo& from, const PartyInfo& to, uint64_t origCallId,
+                       const XmlRpcValue* ext, const std::string& callGuid) override;
+    void OnCallStateChanged(uint64_t id, int state, int errorCode) override;
+    void OnMessagePlayed(uint64_t id) override;
+    void OnDTMFInjected(uint64_t id) override;
+    void OnDtmfDigitReceived(uint64_t id, char digit) override;
+    void OnCallHeld(uint64_t id, bool held, bool flag) override;
+    void OnCallParked(uint64_t id, const std::string& text, bool parked) override;
+    void OnSubscribeResponse(uint64_t id, bool result, int code) override;
+    void OnMailArrived(uint64_t id, const PartyInfo& sender, const std::string& time, int duration,
+                       int mailId) override;
+    void OnCDRArrived(uint64_t id, int number, const CdrInfo& record,
+                      const CdrStatistics* statistics) override;
+    void OnVMListArrived(uint64_t id, const VoiceMailInfoList& messages) override;
+    void OnPresenceListArrived(uint64_t id, bool dndPresent, int dnd, bool fwdPresent, int fwd,
+                               bool cwPresent, int cw, bool statusPresent,
+                               const std::string& status) override;
+    void OnCallOriginated(uint64_t id, const std::string& ext, const PartyInfo& from,
+                          const PartyInfo& to, const std::string& pattern) override;
+    void OnCallOriginatedEx(uint64_t id, const std::string& ext, const PartyInfo& from,
+                            const PartyInfo& to, const std::string& pattern,
+                            const std::string& dialedNumber) override;
+    void OnCallIsSplit(uint64_t id, uint64_t firstCallId, const PartyInfo& firstParty,
+                       uint64_t secondCallId, const PartyInfo& secondParty) override;
+    void OnUpdateCustomOnlineStatus(uint64_t id, const std::string& extension,
+                                    const std::string& status, const std::string& note) override;
+    void OnResponseIM(uint64_t id, int a, int b) override;
+    void OnRequestFailed(uint64_t id, int code, const std::string& text) override;
+    void OnDisconnected(int32_t cause) override;
+
+private:
+    // What a waited request left: whether the network thread released the waiter (an answer,
+    // a time-out of the request or the end of the link) before the wait ran out, and the results.
+    struct Waited {
+        bool released = false;
+        RequestResults results;
+    };
+
+    bool IsReady() const;
+    // Queues a request without a waiter; false when there is no signed-in link.
+    bool Queue(std::unique_ptr<XmlRpcMethod> method);
+    // Queues the entry's request with a new waiter and waits up to waitMs on the client's clock.
+    Waited QueueAndWait(QueueEntry entry, uint32_t waitMs);
+    uint32_t RequestWaitMs() const;
+    TransferError FailureWithoutAnswer() const;
+    // A size request, then the download of that many bytes into localPath with a wait of the
+    // larger of size >> sizeShift and leastWaitSeconds.
+    bool Download(std::unique_ptr<XmlRpcMethod> sizeRequest, uint32_t sizeWaitMs,
+                  const std::function<std::unique_ptr<XmlRpcMethod>(int32_t size)>& transfer,
+                  const std::string& localPath, unsigned sizeShift, uint32_t leastWaitSeconds,
+                  bool deleteIncomplete, TransferError& error);
+
+    // The window, or an empty handle once the call control is ending.
+    TargetHandle Window() const;
+    bool HasWindow() const { return Window().IsValid(); }
+    Payload Header(uint64_t id) const;
+    void Post(MessageCode code, Payload header, Payload payload, int64_t lParam = 0) const;
+
+    const int32_t tag_;
+    mutable std::mutex windowMutex_;
+    TargetHandle targetWindow_;
+    std::unique_ptr<ExtCCManager> client_;
+};

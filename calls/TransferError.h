@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+// How a synchronous request or file transfer ended, for the caller that waited for it.
+enum class TransferError : int32_t {
+    NoError = 0,
+    TimedOut = 1,           // no answer within the wait
+    NothingToTransfer = 2,  // the exchange reported size 0
+    FileError = 3,          // the local file could not be opened
+    Refused = 4,            // the exchange did not take the upload
+};

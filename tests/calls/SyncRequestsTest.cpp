@@ -1,0 +1,307 @@
+// The synchronous requests against the test exchange: the file list, the upload of a sound, and
+// the downloads of a voice-mail message, the speed-dial file and the presence-status list, each
+// with its success, its time-out on the injected clock and its failures.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "CallControlTestSupport.h"
+#include "CallsTestSupport.h"
+#include "calls/CCallControl.h"
+#include "platform/ManualClock.h"
+#include "support/TestExchange.h"
+
+using namespace calls_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The bytes the exchange generates for {"size": n}.
+std::string Generated(size_t size) {
+    std::string bytes;
+    for (size_t i = 0; i < size; ++i) {
+        bytes += static_cast<char>(i % 251);
+    }
+    return bytes;
+}
+
+class SyncRequestsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestExchangeOptions options;
+        options.scenario = Json(R"({"users": {"200": "secret"}})");
+        ASSERT_TRUE(exchange_.Start(options)) << exchange_.LastError();
+        folder_ = fs::temp_directory_path() /
+                  ("halyx-sync-" + std::to_string(getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder_);
+        control_ = std::make_unique<CCallControl>(TargetHandle(), 0, clock_);
+        ASSERT_TRUE(control_->Login("127.0.0.1", exchange_.Port(), 20, kUser, kPassword));
+    }
+    void TearDown() override {
+        control_.reset();
+        fs::remove_all(folder_);
+    }
+
+    // Runs a request on a thread of its own and moves the clock on until it returns; the
+    // request's own wait is what ends it.
+    template <class F>
+    auto RunOutWait(F request, std::chrono::milliseconds step) {
+        auto result = std::async(std::launch::async, request);
+        EXPECT_TRUE(WaitUntil([&] {
+            clock_.Advance(step);
+            return result.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready;
+        }));
+        return result.get();
+    }
+
+    TestExchange exchange_;
+    ManualClock clock_;
+    fs::path folder_;
+    std::unique_ptr<CCallControl> control_;
+};
+
+TEST_F(SyncRequestsTest, FileListKeepsTheStringsInOrder) {
+    struct Row {
+        const char* name;
+        const char* stored;
+        std::vector<std::string> files;
+    };
+    const Row rows[] = {
+        {"strings around a number", R"(["ring.wav", 5, "hold.wav"])", {"ring.wav", "hold.wav"}},
+        {"none", "[]", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(exchange_.Configure({{"files", {{"stored", Json(row.stored)}}}}));
+        std::vector<std::string> files{"stale"};
+        TransferError error = TransferError::Refused;
+        const int since = exchange_.NextIndex();
+        EXPECT_TRUE(control_->GetFiles("200", files, error));
+        EXPECT_EQ(error, TransferError::NoError);
+        EXPECT_EQ(files, row.files);
+        auto request = exchange_.WaitDocument({{"method", "getfileslist"}}, since);
+        ASSERT_TRUE(request.has_value());
+        EXPECT_EQ(request->params[1], "200");
+    }
+}
+
+TEST_F(SyncRequestsTest, FileListWithoutAnswerTimesOutAndAfterTheLinkEndedFails) {
+    ASSERT_TRUE(exchange_.Configure(
+        Json(R"({"rules": [{"method": "getfileslist", "action": "silent", "times": 1},
+                           {"method": "getfileslist", "action": "close"}]})")));
+    std::vector<std::string> files;
+    TransferError error = TransferError::NoError;
+    EXPECT_FALSE(RunOutWait([&] { return control_->GetFiles("200", files, error); },
+                            std::chrono::seconds(1)));
+    EXPECT_EQ(error, TransferError::TimedOut);
+
+    // The end of the link releases the waiter at once, without a list.
+    EXPECT_FALSE(control_->GetFiles("200", files, error));
+    EXPECT_TRUE(files.empty());
+    EXPECT_TRUE(WaitUntil([&] { return control_->GetLinkState() == LinkState::Idle; }));
+    EXPECT_FALSE(control_->GetFiles("200", files, error));
+}
+
+TEST_F(SyncRequestsTest, UploadSendsTheFileUnderItsName) {
+    const fs::path sound = folder_ / "ringback.wav";
+    std::ofstream(sound, std::ios::binary) << Generated(2500);
+    TransferError error = TransferError::Refused;
+    const int since = exchange_.NextIndex();
+    EXPECT_TRUE(control_->FileTransfer("200", sound.string(), error));
+    EXPECT_EQ(error, TransferError::NoError);
+    auto upload = exchange_.WaitDocument({{"kind", "upload"}}, since);
+    ASSERT_TRUE(upload.has_value());
+    EXPECT_EQ(upload->record["name"], "ringback.wav");
+    EXPECT_EQ(upload->record["size"], 2500);
+    EXPECT_EQ(upload->record["blocks"], 3);
+    EXPECT_EQ(upload->Data(), Generated(2500));
+}
+
+TEST_F(SyncRequestsTest, UploadFailures) {
+    const fs::path sound = folder_ / "ringback.wav";
+    std::ofstream(sound, std::ios::binary) << "RIFF....";
+    TransferError error = TransferError::NoError;
+
+    EXPECT_FALSE(control_->FileTransfer("200", (folder_ / "missing.wav").string(), error));
+    EXPECT_EQ(error, TransferError::FileError);
+
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"upload": {"result": false}})")));
+    EXPECT_FALSE(control_->FileTransfer("200", sound.string(), error));
+    EXPECT_EQ(error, TransferError::Refused);
+
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"upload": {"start": "NO"}})")));
+    EXPECT_FALSE(control_->FileTransfer("200", sound.string(), error));
+    EXPECT_EQ(error, TransferError::Refused);
+
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"upload": {"start": "OK", "result": null},
+                 "rules": [{"method": "beginfiletransfer", "action": "silent"}]})")));
+    EXPECT_FALSE(RunOutWait([&] { return control_->FileTransfer("200", sound.string(), error); },
+                            std::chrono::seconds(1)));
+    EXPECT_EQ(error, TransferError::TimedOut);
+}
+
+TEST_F(SyncRequestsTest, VoiceMailDownload) {
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"files": {"voicemail": {"size": 3000}}})")));
+    const fs::path target = folder_ / "vm-7.wav";
+    TransferError error = TransferError::Refused;
+    const int since = exchange_.NextIndex();
+    EXPECT_TRUE(control_->TransferVoiceMail("200", target.string(), 7, error));
+    EXPECT_EQ(error, TransferError::NoError);
+    EXPECT_EQ(ReadFile(target), Generated(3000));
+    auto size = exchange_.WaitDocument({{"method", "getvoicemailsize"}}, since);
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(size->params[1], "200");
+    EXPECT_EQ(size->params[2], 7);
+    auto transfer = exchange_.WaitDocument({{"method", "transfervoicemail"}}, since);
+    ASSERT_TRUE(transfer.has_value());
+    EXPECT_EQ(transfer->params[3], 3000);
+}
+
+TEST_F(SyncRequestsTest, VoiceMailDownloadFailures) {
+    const fs::path target = folder_ / "vm.wav";
+    TransferError error = TransferError::NoError;
+
+    // Nothing to fetch: no local file is made.
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"files": {"voicemail": ""}})")));
+    EXPECT_FALSE(control_->TransferVoiceMail("200", target.string(), 1, error));
+    EXPECT_EQ(error, TransferError::NothingToTransfer);
+    EXPECT_FALSE(fs::exists(target));
+
+    // The exchange reports failure: false without an error, and the file stays.
+    ASSERT_TRUE(exchange_.Configure(
+        Json(R"({"files": {"voicemail": {"size": 100}}, "download": {"result": false}})")));
+    EXPECT_FALSE(control_->TransferVoiceMail("200", target.string(), 1, error));
+    EXPECT_EQ(error, TransferError::NoError);
+    EXPECT_TRUE(fs::exists(target));
+
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"download": {"result": null}})")));
+    EXPECT_FALSE(
+        control_->TransferVoiceMail("200", (folder_ / "no/such/dir.wav").string(), 1, error));
+    EXPECT_EQ(error, TransferError::FileError);
+
+    // No size answer within 10 s.
+    ASSERT_TRUE(exchange_.Configure(
+        Json(R"({"rules": [{"method": "getvoicemailsize", "action": "silent"}]})")));
+    EXPECT_FALSE(
+        RunOutWait([&] { return control_->TransferVoiceMail("200", target.string(), 1, error); },
+                   std::chrono::seconds(1)));
+    EXPECT_EQ(error, TransferError::TimedOut);
+}
+
+TEST_F(SyncRequestsTest, DownloadWaitGrowsWithTheSize) {
+    struct Row {
+        const char* name;
+        int size;
+        int waitSeconds;
+    };
+    // Voice mail: the larger of size / 1,024 and 10 seconds.
+    const Row rows[] = {{"5,000 bytes", 5000, 10}, {"20,480 bytes", 20480, 20}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(exchange_.Configure(
+            {{"files", {{"voicemail", {{"size", row.size}}}}},
+             {"rules", Json(R"([{"method": "transfervoicemail", "action": "silent"}])")}}));
+        const fs::path target = folder_ / (std::to_string(row.size) + ".wav");
+        TransferError error = TransferError::NoError;
+        const int since = exchange_.NextIndex();
+        auto result = std::async(std::launch::async, [&] {
+            return control_->TransferVoiceMail("200", target.string(), 1, error);
+        });
+        ASSERT_TRUE(exchange_.WaitDocument({{"method", "transfervoicemail"}}, since));
+        // The exchange never answers: only the wait ends the transfer, and not before its time.
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(target); }));
+        clock_.Advance(std::chrono::seconds(row.waitSeconds) - std::chrono::milliseconds(1));
+        EXPECT_EQ(result.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+        clock_.Advance(std::chrono::milliseconds(1));
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_FALSE(result.get());
+        EXPECT_EQ(error, TransferError::TimedOut);
+        ASSERT_TRUE(exchange_.Configure(Json(R"({"rules": []})")));
+        // The request left behind times out on its own; nothing else is pending.
+        clock_.Advance(std::chrono::seconds(21));
+    }
+}
+
+TEST_F(SyncRequestsTest, SpeedDialAndPresenceFiles) {
+    using Transfer = bool (CCallControl::*)(const std::string&, TransferError&);
+    struct Row {
+        const char* name;
+        Transfer transfer;
+        const char* file;
+        const char* sizeVerb;
+        const char* transferVerb;
+    };
+    const Row rows[] = {
+        {"speed dial", &CCallControl::TransferGlobalSpeedDial, "speeddial", "getglobalsd",
+         "transferglobalsd"},
+        {"presence list", &CCallControl::TransferPrsList, "presence", "getprslist", "xferprslist"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path target = folder_ / (std::string(row.file) + ".csv");
+        TransferError error = TransferError::Refused;
+
+        ASSERT_TRUE(exchange_.Configure({{"files", {{row.file, "1,Bob,200\n2,Ann,201\n"}}},
+                                         {"download", {{"result", nullptr}}}}));
+        EXPECT_TRUE((control_.get()->*row.transfer)(target.string(), error));
+        EXPECT_EQ(error, TransferError::NoError);
+        EXPECT_EQ(ReadFile(target), "1,Bob,200\n2,Ann,201\n");
+
+        // "FAILED": the local file is removed.
+        ASSERT_TRUE(exchange_.Configure({{"download", {{"result", false}}}}));
+        EXPECT_FALSE((control_.get()->*row.transfer)(target.string(), error));
+        EXPECT_EQ(error, TransferError::NoError);
+        EXPECT_FALSE(fs::exists(target));
+
+        // No size answer within 5 s.
+        ASSERT_TRUE(
+            exchange_.Configure({{"rules", {{{"method", row.sizeVerb}, {"action", "silent"}}}}}));
+        EXPECT_FALSE(
+            RunOutWait([&] { return (control_.get()->*row.transfer)(target.string(), error); },
+                       std::chrono::milliseconds(500)));
+        EXPECT_EQ(error, TransferError::TimedOut);
+        EXPECT_FALSE(fs::exists(target));
+        ASSERT_TRUE(exchange_.Configure(Json(R"({"rules": []})")));
+        clock_.Advance(std::chrono::seconds(21));
+    }
+}
+
+TEST_F(SyncRequestsTest, NothingIsSentWithoutASignedInLink) {
+    ASSERT_TRUE(control_->Disconnect());
+    std::vector<std::string> files;
+    TransferError error = TransferError::TimedOut;
+    const int since = exchange_.NextIndex();
+    EXPECT_FALSE(control_->GetFiles("200", files, error));
+    EXPECT_FALSE(control_->FileTransfer("200", "/etc/hostname", error));
+    EXPECT_FALSE(control_->TransferVoiceMail("200", (folder_ / "x").string(), 1, error));
+    EXPECT_FALSE(control_->TransferGlobalSpeedDial((folder_ / "y").string(), error));
+    EXPECT_FALSE(control_->TransferPrsList((folder_ / "z").string(), error));
+    EXPECT_FALSE(control_->DeleteVoiceMail("200", {1, 2}));
+    EXPECT_EQ(error, TransferError::NoError);
+    EXPECT_TRUE(exchange_.Documents({{"kind", "call"}}, since).empty());
+}
+
+TEST_F(SyncRequestsTest, DeleteVoiceMailNeedsMessages) {
+    const int since = exchange_.NextIndex();
+    EXPECT_FALSE(control_->DeleteVoiceMail("200", {}));
+    EXPECT_TRUE(control_->DeleteVoiceMail("200", {4, -2, 17}));
+    auto request = exchange_.WaitDocument({{"method", "deletevmlist"}}, since);
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->params[1], "200");
+    EXPECT_EQ(request->params[2], "4:-2:17");
+    EXPECT_EQ(exchange_.Documents({{"method", "deletevmlist"}}, since).size(), 1u);
+}
+
+}  // namespace
