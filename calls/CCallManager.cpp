@@ -1,0 +1,284 @@
+#include "calls/CCallManager.h"
+
+#include <array>
+
+#include "base/WriteLog.h"
+#include "calls/CCallControl.h"
+#include "calls/CConsoleWndBase.h"
+#include "calls/CallControlCodes.h"
+#include "calls/CallEventHeader.h"
+#include "calls/CallRequests.h"
+#include "calls/DialerServices.h"
+#include "calls/ShellServices.h"
+#include "calls/watch/HudLine.h"
+#include "platform/MessageLoop.h"
+#include "store/WinConfig.h"
+
+namespace {
+
+std::atomic<CCallManager*> g_manager{nullptr};
+
+constexpr std::array<const char*, CCallManager::kErrorTextCount> kErrorTexts = {
+    "Line Busy",           "Temporary Unavailable", "User Not Found",
+    "Media Not Supported", "Inappropriate Command", "Generic error"};
+
+// Sends the call requests through the manager's call control.
+class CallControlRequests final : public CallRequests {
+public:
+    explicit CallControlRequests(CCallControl& control) : control_(control) {}
+
+    bool CreateCall(uint64_t& callId, const std::string&, const std::string&, const std::string&,
+                    const std::string&, int) override {
+        callId = 0;
+        return false;
+    }
+    bool CloseCall(uint64_t callId) override { return control_.CloseCall(callId); }
+    bool TransferCall(uint64_t, const std::string&, const std::string&) override { return false; }
+    bool JoinCalls(uint64_t, uint64_t) override { return false; }
+    bool UnjoinCalls(uint64_t, uint64_t) override { return false; }
+    bool PlayMessage(uint64_t, const std::string&, int16_t) override { return false; }
+    bool HoldCall(uint64_t, bool) override { return false; }
+    bool RedirectCall(uint64_t, const std::string&, const std::string&,
+                      const std::string&) override {
+        return false;
+    }
+    bool GetActiveCalls(const std::string&) override { return false; }
+    bool GetCallGUID(uint64_t, std::string& guid, bool& timedOut) override {
+        guid.clear();
+        timedOut = false;
+        return false;
+    }
+
+private:
+    CCallControl& control_;
+};
+
+}  // namespace
+
+const char* CCallManager::ErrorText(int32_t code) {
+    // A code outside the table shows the generic text rather than reading past it.
+    if (code < 0 || code >= kErrorTextCount) {
+        return kErrorTexts[kErrorTextCount - 1];
+    }
+    return kErrorTexts[static_cast<size_t>(code)];
+}
+
+CCallManager::CCallManager(Clock& clock) : clock_(clock) {
+    for (auto& event : commandEvents_) {
+        event = Event::Create(true, true);
+    }
+}
+
+CCallManager::~CCallManager() {
+    if (window_) {
+        window_->Destroy();
+    }
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard<std::mutex> lock(workersMutex_);
+        workers.swap(workers_);
+    }
+    for (auto& worker : workers) {
+        if (worker.joinable()) {
+            worker.join();
+        }
+    }
+    CCallManager* self = this;
+    g_manager.compare_exchange_strong(self, nullptr);
+    callControl_.reset();
+}
+
+CCallManager* CCallManager::Instance() {
+    return g_manager.load();
+}
+
+bool CCallManager::Create(MessageLoop& loop, ShellServices& shell, WinConfig& profileConfig) {
+    loop_ = &loop;
+    shell_ = &shell;
+    profileConfig_ = &profileConfig;
+    window_ = std::make_unique<MessageTarget>(
+        loop, [this](Message& message) { return HandleMessage(message); });
+    if (!window_->Handle().IsValid()) {
+        WriteLog("[CM] Can't create message window");
+        return false;
+    }
+    callControl_ = std::make_unique<CCallControl>(window_->Handle(), 0, clock_);
+    ownRequests_ = std::make_unique<CallControlRequests>(*callControl_);
+    requests_ = ownRequests_.get();
+    config_ = std::make_unique<WinConfig>(profileConfig);
+    g_manager.store(this);
+    const HudConfig& hud = profileConfig.GetHudConfig();
+    WriteLog("[CM] IP:%s Port:%d User:%s ", hud.serverAddress.c_str(), hud.serverPort,
+             hud.username.c_str());
+    return true;
+}
+
+void CCallManager::SetRequests(CallRequests* requests) {
+    requests_ = requests != nullptr ? requests : ownRequests_.get();
+}
+
+void CCallManager::DestroyWindow() {
+    Unregister();
+    if (window_) {
+        window_->Destroy();
+    }
+}
+
+TargetHandle CCallManager::Handle() const {
+    return window_ ? window_->Handle() : TargetHandle();
+}
+
+DialerServices& CCallManager::Dialer() const {
+    return shell_->Dialer();
+}
+
+CardViewServices& CCallManager::CardView() const {
+    return shell_->CardView();
+}
+
+HudLine* CCallManager::FindLine(int32_t lineId) {
+    for (auto& line : lines) {
+        if (line->lineId == lineId) {
+            return line.get();
+        }
+    }
+    return nullptr;
+}
+
+void CCallManager::OnCallTableEmptied() {
+    activeCalls.clear();
+    activeCall = 0;
+    if (shell_ != nullptr) {
+        Dialer().SetActiveGuiID(0);
+    }
+}
+
+int64_t CCallManager::HandleMessage(Message& message) {
+    auto callId = [&message]() -> uint64_t {
+        const CallEventHeader* header = message.header.Get<CallEventHeader>();
+        return header != nullptr ? header->id : 0;
+    };
+    switch (message.code) {
+        case WM_CC_CALL_ARRIVED:
+            OnCallArrivedMessage(message);
+            break;
+        case WM_CC_CALL_STATE_CHANGED:
+            OnCallStateChanged(callId(), static_cast<int32_t>(message.lParam));
+            break;
+        case WM_CC_MESSAGE_PLAYED:
+            OnMessagePlayed(message);
+            break;
+        case WM_CC_DTMF_DETECTED:
+            OnDtmfDetected(message);
+            break;
+        case WM_CC_REQUEST_FAILED:
+            OnRequestFailed(message);
+            break;
+        case WM_CC_DISCONNECTED:
+            OnDisconnected(static_cast<int32_t>(message.wParam));
+            break;
+        case WM_CC_CONNECTED:
+            OnConnected();
+            break;
+        case WM_CC_MAIL_ARRIVED:
+            break;
+        case WM_CC_SUBSCRIBED:
+            OnSubscribed(message);
+            break;
+        case WM_CC_DTMF_INJECTED:
+            OnDtmfInjected(message);
+            break;
+        case WM_CC_CDR_ARRIVED:
+            OnCdrArrived(message);
+            break;
+        case WM_CC_DIALOG_ARRIVED:
+            OnDialogArrived(message);
+            break;
+        case WM_CC_CALL_ORIGINATED:
+            break;
+        case WM_CC_EXT_LIST:
+            OnExtList(message);
+            break;
+        case WM_CC_CALL_ERROR:
+            OnCallError(callId(), static_cast<int32_t>(message.lParam));
+            break;
+        case WM_CC_CALL_ORIGINATED_EX:
+            OnCallOriginatedEx(message);
+            break;
+        case WM_CC_CALLS_LIST:
+            OnCallsListArrived(message);
+            break;
+        case WM_CC_CALL_SPLIT:
+            OnCallSplit(message);
+            break;
+        case WM_CC_PRESENCE:
+            OnPresence(message);
+            break;
+        case WM_CC_IM_ARRIVED:
+            OnImArrived(message);
+            break;
+        case WM_CC_IM_RESPONSE:
+            OnImResponse(message);
+            break;
+        case WM_CC_FILE_LIST:
+            OnFileListReceived(message);
+            break;
+        case WM_CC_MWI_LIST:
+            OnMwiList(message);
+            break;
+        case WM_CC_VM_LIST:
+            OnVoiceMailList(message);
+            break;
+        case WM_CC_SD_FILE_READY:
+            OnSpeedDialFileReady(message);
+            break;
+        case WM_CC_CALL_PARKED:
+            OnCallParked(message);
+            break;
+        case WM_CC_CALL_HELD:
+            OnCallHeld(message);
+            break;
+        case WM_CC_PRESENCE_FILE_READY:
+            OnPresenceFileReady(message);
+            break;
+        case WM_CC_CUSTOM_STATUS:
+            OnCustomStatus(message);
+            break;
+        case WM_TIMER:
+            OnTimer(static_cast<uint32_t>(message.wParam));
+            break;
+        default:
+            break;
+    }
+    // Whatever a handler left in the message is freed with it.
+    return 0;
+}
+
+void CCallManager::OnTimer(uint32_t id) {
+    window_->KillTimer(id);
+    switch (id) {
+        case kTimerExtList:
+            OnExtListTimeout();
+            break;
+        case kTimerSignOut:
+        case kTimerSignOutShutdown:
+            StartSignOut();
+            break;
+        case kTimerReconnect:
+            if (connectionState == ConnectionState::Disconnected && !Shell().IsClosing()) {
+                reconnectAfterDisconnect_ = false;
+                Connect();
+            }
+            break;
+        case kTimerTransferDone:
+            OnTransferDoneTimer();
+            break;
+        case kTimerServiceCall:
+            if (pendingServiceCall != 0) {
+                GetActiveCalls();
+            }
+            break;
+        default:
+            break;
+    }
+}

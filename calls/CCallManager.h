@@ -1,0 +1,274 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/Event.h"
+#include "calls/CallRecord.h"
+#include "calls/CallTable.h"
+#include "platform/Clock.h"
+#include "platform/Message.h"
+#include "platform/MessageTarget.h"
+#include "protocol/IRpcCallback.h"
+
+class CCallControl;
+class CallRequests;
+class CConsoleWndBase;
+class CardViewServices;
+class DialerServices;
+class HudConfig;
+class HudLine;
+class MessageLoop;
+class ShellServices;
+class WinConfig;
+
+// The commands of the manager's worker threads.
+enum CallManagerCommand : int32_t {
+    kCmdSignIn = 0,
+    kCmdSignOut = 1,
+    kCmdMediaList = 2,
+    kCmdMediaListAgain = 3,
+    kCmdNone4 = 4,
+    kCmdUploadFile = 5,
+    kCmdDownloadVoiceMail = 6,
+    kCmdDownloadSpeedDial = 7,
+    kCmdNone8 = 8,
+    kCmdDownloadPresenceList = 9,
+    kCommandCount = 10,
+};
+
+// ConnectionState: 0 connecting, 1 disconnecting, 2 disconnected, 3 connected.
+namespace ConnectionState {
+inline constexpr int32_t Connecting = 0, Disconnecting = 1, Disconnected = 2, Connected = 3;
+}
+
+// The console's one call manager: a message target on the GUI loop that owns the exchange
+// client, receives every call-control message, keeps the connection, places and controls calls
+// and runs the leg-state machine, and tells the panes through their listener slots.
+//
+// Threads: everything runs on the GUI loop's thread except the workers, which touch only their
+// command record (with its own copy of the connection settings), the call control's thread-safe
+// requests, the media list under its mutex, the atomic flags and the command events, and report
+// back by posting. The destructor waits for every worker.
+class CCallManager {
+public:
+    // A worker's task: the command, a file path and a voice-mail message id, and the connection
+    // settings as they were when it started.
+    struct CommandRecord {
+        int32_t command = 0;
+        std::string text;
+        int64_t number = 0;
+        std::string server;
+        uint16_t port = 0;
+        int requestTimeout = 30;
+        std::string user;
+        std::string password;
+        bool secure = false;
+    };
+
+    // The error texts, indexed by CallRecord::errorCode; any other code shows the last one.
+    static const char* ErrorText(int32_t code);
+    static constexpr int kErrorTextCount = 6;
+
+    explicit CCallManager(Clock& clock = Clock::Steady());
+    ~CCallManager();
+    CCallManager(const CCallManager&) = delete;
+    CCallManager& operator=(const CCallManager&) = delete;
+
+    // Binds the manager to the GUI loop, the shell and the profile's live settings (which must
+    // outlive it); makes the call control and the manager's copy of the settings. False when a
+    // part cannot be made.
+    bool Create(MessageLoop& loop, ShellServices& shell, WinConfig& profileConfig);
+    void DestroyWindow();
+    // The one manager of the process (set by Create), or null.
+    static CCallManager* Instance();
+
+    TargetHandle Handle() const;
+    CCallControl* GetCallControl() const { return callControl_.get(); }
+    // Where the call requests go: the call control, unless a test put another sender in.
+    CallRequests& Requests() const { return *requests_; }
+    void SetRequests(CallRequests* requests);
+    void AddListener(CConsoleWndBase& listener) { listeners_.push_back(&listener); }
+
+    // ---- connection ----
+    void Connect();
+    void Disconnect(bool user, bool shuttingDown);
+    void OnConfigChanged();
+    // Waits up to the time for every command event; true when all are set.
+    bool WaitForCommands(uint32_t timeoutMs) const;
+    bool IsCommandIdle(int32_t command) const;
+    void StartCommand(int32_t command, const std::string& text = {}, int64_t number = 0);
+
+    // ---- placing and controlling calls ----
+    bool MakeCall(bool serviceCall, const std::string& number, const std::string& displayName,
+                  int32_t guiId);
+    bool CallRemoteParty(CallRecord& local);
+    void MakeIndirectCall(CallRecord& service);
+    int InterceptCall(uint64_t callId);
+    int ParkCall(int32_t guiId, const std::string& parkTarget);
+    void TransferCall(CallRecord& record, const std::string& target, int32_t guiId);
+    void CancelTransfer(CallRecord& record);
+    int CloseCall(uint64_t callId, int32_t& guiId);
+    bool GetActiveCalls();
+    void AddActiveCall(uint64_t callId);
+    void SetActiveCall(uint64_t callId);
+    void RemoveActiveCall(uint64_t callId);
+    // The calls-list check of a pending service call; true when it ran (a call was pending).
+    bool CheckPendingServiceCall(const ActiveCallInfoList& calls);
+    // The call table became empty: forget the active calls and make row 0 active.
+    void OnCallTableEmptied();
+
+    // ---- registration and files (see CCallManagerEvents.cpp) ----
+    void Register();
+    void Unregister();
+    void RegisterWatchExtensions();
+    void OnSynchronize(const HudConfig& oldConfig, const HudConfig& newConfig);
+    HudLine* FindLine(int32_t lineId);
+    int RemoveOwnLine();
+
+    // ---- state (the shell reads and writes some of these directly) ----
+    std::atomic<int32_t> connectionState{ConnectionState::Disconnected};
+    std::atomic<int32_t> autoReconnect{1};
+    std::atomic<int32_t> reconnectAttempts{1};
+    std::atomic<int32_t> userDisconnect{0};
+    std::atomic<int32_t> quietDisconnect{0};
+    std::atomic<int32_t> ringBackOnExchange{0};
+    std::atomic<int32_t> speedDialBusy{0};
+    int32_t registrationState = 0;
+    int32_t imHandling = 0;
+    int32_t playingVoiceMail = 0;
+    int32_t playingMessageId = -1;
+    uint64_t transferDoneCallId = 0;
+    uint64_t pendingServiceCall = 0;
+    uint64_t activeCall = 0;
+    uint64_t extListSubscription = 0;
+    uint64_t voiceMailSubscription = 0;
+    uint64_t cdrSubscription = 0;
+    std::list<uint64_t> activeCalls;
+    std::map<uint64_t, std::string> dialogSubscriptions;
+    std::map<uint64_t, std::string> presenceSubscriptions;
+    std::vector<std::unique_ptr<HudLine>> lines;
+    mutable std::mutex mediaFilesMutex;
+    std::vector<std::string> mediaFiles;
+
+    // The manager's timers.
+    enum Timer : uint32_t {
+        kTimerExtList = 1,
+        kTimerSignOut = 2,
+        kTimerSignOutShutdown = 3,
+        kTimerReconnect = 4,
+        kTimerTransferDone = 6,
+        kTimerServiceCall = 7,
+    };
+
+    WinConfig* GetConfig() const { return config_.get(); }
+    WinConfig* GetProfileConfig() const { return profileConfig_; }
+    ShellServices& Shell() const { return *shell_; }
+    DialerServices& Dialer() const;
+    CardViewServices& CardView() const;
+    const std::vector<CConsoleWndBase*>& Listeners() const { return listeners_; }
+    Clock& GetClock() const { return clock_; }
+
+private:
+    int64_t HandleMessage(Message& message);
+    void OnTimer(uint32_t id);
+
+    // ---- connection (CCallManagerConnection.cpp) ----
+    void OnConnected();
+    void OnDisconnected(int32_t cause);
+    void StartSignOut();
+    void RunCommand(CommandRecord& record);
+    void CommandFinished(int32_t command);
+    void ShowConnectionStatus(const std::string& text);
+
+    // ---- leg states (CCallManagerLegs.cpp) ----
+    void OnCallStateChanged(uint64_t callId, int32_t state);
+    void OnCallError(uint64_t callId, int32_t errorCode);
+    void RunLegHandler(CallRecord& record, int32_t state);
+    void OnTryingLocal(CallRecord& record);
+    void OnRingingLocal(CallRecord& record);
+    void OnConfirmedLocal(CallRecord& record);
+    void OnClosedLocal(CallRecord& record);
+    void OnJoinedLocal(CallRecord& record);
+    void OnUnjoinedLocal(CallRecord& record);
+    void OnErrorOccurredLocal(CallRecord& record);
+    void OnTryingRemote(CallRecord& record);
+    void OnRingingRemote(CallRecord& record);
+    void OnConfirmedRemote(CallRecord& record);
+    void OnClosedRemote(CallRecord& record);
+    void OnJoinedRemote(CallRecord& record);
+    void OnUnjoinedRemote(CallRecord& record);
+    void OnErrorOccurredRemote(CallRecord& record);
+    void OnTransferDoneTimer();
+    static void GuidThread(CCallManager* manager, uint64_t callId);
+    void StartGuidWorker(uint64_t callId);
+
+    // Leg helpers shared by the handlers and the operations.
+    void CloseLeg(CallRecord& record);
+    void StopSound(CallRecord& record);
+    void Finalize(CallRecord& record);
+    void PickNextActiveCall();
+    // Reconnects the operator to a held party with a new local leg; the new leg's id, 0 when
+    // the leg could not be requested.
+    uint64_t ReconnectToHeld(CallRecord& held, bool originator, int32_t targetClass);
+    bool Join(CallRecord& a, CallRecord& b);
+    bool Unjoin(CallRecord& a, CallRecord& b);
+    std::string OwnPhoneDestination() const;
+    int64_t Now() const;
+
+    // ---- events of issue 11 (CCallManagerEvents.cpp) ----
+    void OnCallArrivedMessage(Message& message);
+    void OnMessagePlayed(Message& message);
+    void OnDtmfDetected(Message& message);
+    void OnRequestFailed(Message& message);
+    void OnSubscribed(Message& message);
+    void OnDtmfInjected(Message& message);
+    void OnCdrArrived(Message& message);
+    void OnDialogArrived(Message& message);
+    void OnExtList(Message& message);
+    void OnCallOriginatedEx(Message& message);
+    void OnCallsListArrived(Message& message);
+    void OnCallSplit(Message& message);
+    void OnPresence(Message& message);
+    void OnImArrived(Message& message);
+    void OnImResponse(Message& message);
+    void OnFileListReceived(Message& message);
+    void OnMwiList(Message& message);
+    void OnVoiceMailList(Message& message);
+    void OnSpeedDialFileReady(Message& message);
+    void OnCallParked(Message& message);
+    void OnCallHeld(Message& message);
+    void OnPresenceFileReady(Message& message);
+    void OnCustomStatus(Message& message);
+    void OnExtListTimeout();
+    // The file commands 2, 3, 5, 6, 7 and 9 of a worker.
+    void RunFileCommand(CommandRecord& record);
+
+    Clock& clock_;
+    MessageLoop* loop_ = nullptr;
+    ShellServices* shell_ = nullptr;
+    WinConfig* profileConfig_ = nullptr;
+    std::unique_ptr<WinConfig> config_;
+    std::unique_ptr<CCallControl> callControl_;
+    std::unique_ptr<CallRequests> ownRequests_;
+    CallRequests* requests_ = nullptr;
+    std::unique_ptr<MessageTarget> window_;
+    std::vector<CConsoleWndBase*> listeners_;
+
+    // One manual-reset event per command, set while no worker of the command runs; the count of
+    // running workers per command decides when it is set again.
+    std::array<std::shared_ptr<Event>, kCommandCount> commandEvents_;
+    mutable std::mutex workersMutex_;
+    std::array<int, kCommandCount> runningWorkers_{};
+    std::vector<std::thread> workers_;
+    // A settings change asked for a new connection once the current one has ended.
+    bool reconnectAfterDisconnect_ = false;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "calls/CallOfferEvent.h"
+#include "calls/CdrEvent.h"
+#include "calls/CodeTextEvent.h"
+#include "calls/ImEvent.h"
+#include "calls/IntPairEvent.h"
+#include "protocol/IRpcCallback.h"
+
+struct CallRecord;
+
+// The listener slots of the panes. The call manager calls them on the GUI thread, in the order
+// the panes were added, with the call-table mutex held where a record is passed; a pane overrides
+// what it needs. Payloads live only for the call: a pane copies what it keeps.
+class CConsoleWndBase {
+public:
+    virtual ~CConsoleWndBase() = default;
+
+    virtual void OnCallArrived(const CallOfferEvent&) {}
+    virtual void OnDtmfInjected(CallRecord&) {}
+    virtual void OnDtmfDigitDetected(CallRecord&) {}
+    virtual void OnReservedEvent() {}
+    virtual void OnMessagePlayed(CallRecord&) {}
+    virtual void OnCallTrying(CallRecord&) {}
+    virtual void OnCallRinging(CallRecord&) {}
+    virtual void OnCallConfirmed(CallRecord&) {}
+    virtual void OnCallClosed(CallRecord&) {}
+    virtual void OnCallJoined(CallRecord&) {}
+    virtual void OnCallUnjoined(CallRecord&) {}
+    virtual void OnRequestFailed(CallRecord&, const CodeTextEvent&) {}
+    virtual void OnMwiListArrived(const MwiInfoList&) {}
+    virtual void OnCdrArrived(const CdrEvent&) {}
+    virtual void OnCallOriginated(const CallOfferEvent&) {}
+    virtual void OnImArrived(const ImEvent&) {}
+    virtual void OnImResponse(const uint64_t* /*messageId*/, const IntPairEvent&) {}
+    virtual void OnRegistered() {}
+    virtual void OnDisconnected(int32_t cause) { (void)cause; }
+};
