@@ -65,7 +65,7 @@ WatchDialog MakeWatchDialog(const DialogInfo& info) {
     dialog.localUser = info.local.user;
     dialog.localHost = info.local.host;
     dialog.localPort = info.local.port;
-    dialog.remoteDisplayName = DecodeHtmlEntities(info.remote.displayName);
+    DecodeHtmlEntities(info.remote.displayName, dialog.remoteDisplayName);
     dialog.remoteUser = info.remote.user;
     dialog.remoteHost = info.remote.host;
     dialog.remotePort = info.remote.port;
