@@ -30,6 +30,7 @@ class EventRequests;
 class FileOpener;
 class FileViewServices;
 class SoundPlayer;
+struct ExtListEntry;
 struct PresenceItem;
 struct WatchedPhone;
 class HudConfig;
@@ -208,6 +209,10 @@ public:
                            const std::vector<PresenceItem>& items);
     // The phone of an extension on a line: the own phone for the line's own extension.
     WatchedPhone* FindLinePhone(HudLine& line, const std::string& extension);
+    // An extension list that arrives while registered.
+    void UpdateExtensionList(const std::vector<ExtListEntry>& entries);
+    // Subscribes the phone's dialogs and, with presence, its presence.
+    void SubscribePhone(WatchedPhone& phone, bool presence);
 
     int DownloadSpeedDialFile();
     int DownloadPresenceFile();
@@ -321,4 +326,10 @@ private:
     FileOpener* fileOpener_ = nullptr;
     TargetHandle mainWindow_;
     std::string mediaFolder_;
+    // QueueSipPhone as the workers read it: kept apart from the settings, which only the GUI
+    // thread touches.
+    mutable std::mutex workerExtensionMutex_;
+    std::string workerExtension_;
+    void SetWorkerExtension(const std::string& extension);
+    std::string WorkerExtension() const;
 };

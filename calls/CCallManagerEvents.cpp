@@ -195,7 +195,10 @@ void CCallManager::OnImResponse(Message& message) {
 
 uint64_t CCallManager::SendIM(const std::string& number, const std::string& body,
                               const std::string& type, const std::string& subtype) {
-    const HudConfig& hud = config_ ? config_->GetHudConfig() : profileConfig_->GetHudConfig();
+    if (profileConfig_ == nullptr) {
+        return 0;
+    }
+    const HudConfig& hud = profileConfig_->GetHudConfig();
     return EventRequestsSender().SendIM(hud.queueSipPhone, "tel:" + number, hud.ownDisplayName,
                                         std::string(), type, subtype, body);
 }

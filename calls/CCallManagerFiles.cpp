@@ -34,9 +34,18 @@ ConnectionSettings SettingsOf(const CCallManager::CommandRecord& record) {
 
 }  // namespace
 
+void CCallManager::SetWorkerExtension(const std::string& extension) {
+    std::lock_guard<std::mutex> lock(workerExtensionMutex_);
+    workerExtension_ = extension;
+}
+
+std::string CCallManager::WorkerExtension() const {
+    std::lock_guard<std::mutex> lock(workerExtensionMutex_);
+    return workerExtension_;
+}
+
 void CCallManager::RunFileCommand(CommandRecord& record) {
-    const std::string ownPhone =
-        config_ ? config_->GetHudConfig().queueSipPhone : std::string();
+    const std::string ownPhone = WorkerExtension();
     switch (record.command) {
     case kCmdMediaList:
     case kCmdMediaListAgain: {
@@ -237,7 +246,7 @@ int CCallManager::DeleteVoiceMailFile(int32_t messageId, int64_t time, uint32_t 
                  path.c_str());
     }
     const std::string ownPhone =
-        config_ ? config_->GetHudConfig().queueSipPhone : std::string();
+        profileConfig_ ? profileConfig_->GetHudConfig().queueSipPhone : std::string();
     return EventRequestsSender().DeleteVoiceMail(ownPhone, {messageId}) ? 1 : 0;
 }
 
