@@ -553,6 +553,10 @@ void ExtCCManager::ReadSocket() {
         rxEnd_ += static_cast<size_t>(count);
         while (ProcessMessage()) {
         }
+        // The answers to the calls of one read go out together, in the order they were made.
+        if (!linkLost_ && HasOutput()) {
+            Flush();
+        }
         if (linkLost_) {
             return;
         }
@@ -612,7 +616,7 @@ bool ExtCCManager::ProcessMessage() {
         Trace("RPCProcessing: unknown or unreadable method call answered with a fault\n");
         FaultResponseMethod fault;
         fault.SetFault(1, "Unknown XML RPC method");
-        BuildAndSendXml(&fault);
+        BuildAndSendXml(&fault, false);
         return !linkLost_;
     }
     if (call.outcome == MethodCallOutcome::Parsed) {
@@ -623,7 +627,7 @@ bool ExtCCManager::ProcessMessage() {
             std::unique_ptr<XmlRpcResponseMethod> answer = method.newResponse(false);
             if (answer) {
                 answer->SetId(method.GetId());
-                BuildAndSendXml(answer.get());
+                BuildAndSendXml(answer.get(), false);
             }
         }
         if (linkLost_) {
@@ -726,7 +730,7 @@ void ExtCCManager::SendNext() {
     }
 }
 
-bool ExtCCManager::BuildAndSendXml(const XmlRpcMethod* method) {
+bool ExtCCManager::BuildAndSendXml(const XmlRpcMethod* method, bool writeNow) {
     if (method == nullptr) {
         return false;
     }
@@ -740,7 +744,9 @@ bool ExtCCManager::BuildAndSendXml(const XmlRpcMethod* method) {
         linkLost_ = true;
         return true;
     }
-    Flush();
+    if (writeNow) {
+        Flush();
+    }
     return true;
 }
 
@@ -1164,6 +1170,10 @@ void ExtCCManager::OnFault(uint64_t id, int code, const std::string& text) {
 void ExtCCManager::OnCallsListArrived(uint64_t id, const std::string& text,
                                       const ActiveCallInfoList& calls) {
     if (IExtCCOwner* owner = ReadyOwner()) {
+        // The owner's window may take a while; the answers made so far go out first.
+        if (HasOutput()) {
+            Flush();
+        }
         owner->SendCallsList(id, text, calls);
     }
 }

@@ -156,7 +156,8 @@ private:
     void MatchAnswer(const char* document);
     void StoreAnswer(const XmlRpcResponseMethod& answer, RequestResults& results);
     void SendNext();
-    bool BuildAndSendXml(const XmlRpcMethod* method);
+    // Appends the document to the written text and, with writeNow, hands it to the socket.
+    bool BuildAndSendXml(const XmlRpcMethod* method, bool writeNow = true);
     void Flush();
     bool UploadFile(FileHandle file, int64_t length);
     bool DownloadFile(FileHandle file, int64_t length);
