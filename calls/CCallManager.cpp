@@ -8,10 +8,12 @@
 #include "calls/CallControlCodes.h"
 #include "calls/CallEventHeader.h"
 #include "calls/CallRequests.h"
+#include "calls/EventRequests.h"
 #include "calls/DialerServices.h"
 #include "calls/ShellServices.h"
 #include "calls/watch/HudLine.h"
 #include "platform/MessageLoop.h"
+#include "platform/SoundPlayer.h"
 #include "store/WinConfig.h"
 
 namespace {
@@ -243,6 +245,9 @@ int64_t CCallManager::HandleMessage(Message& message) {
             break;
         case WM_CC_CUSTOM_STATUS:
             OnCustomStatus(message);
+            break;
+        case MM_MCINOTIFY:
+            OnMciNotify(message.wParam);
             break;
         case WM_TIMER:
             OnTimer(static_cast<uint32_t>(message.wParam));

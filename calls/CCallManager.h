@@ -17,6 +17,8 @@
 #include "platform/Clock.h"
 #include "platform/Message.h"
 #include "platform/MessageTarget.h"
+#include "platform/TargetHandle.h"
+#include "protocol/DialogInfo.h"
 #include "protocol/IRpcCallback.h"
 
 class CCallControl;
@@ -24,6 +26,13 @@ class CallRequests;
 class CConsoleWndBase;
 class CardViewServices;
 class DialerServices;
+class EventRequests;
+class FileOpener;
+class FileViewServices;
+class SoundPlayer;
+struct ExtListEntry;
+struct PresenceItem;
+struct WatchedPhone;
 class HudConfig;
 class HudLine;
 class MessageLoop;
@@ -177,6 +186,43 @@ public:
     const std::vector<CConsoleWndBase*>& Listeners() const { return listeners_; }
     Clock& GetClock() const { return clock_; }
 
+    // ---- events, watch list, files and sounds (CCallManagerEvents/Registration/Files.cpp) ----
+    // Where the event requests go: the call control, unless a test put another sender in.
+    EventRequests& EventRequestsSender();
+    void SetEventRequests(EventRequests* requests);
+    // The voice-mail and contacts panes, the player of local sounds, the opener of fax files and
+    // the main window (receiver of WM_MF_VOICEMAIL_DOWNLOADED); none is owned, each may be unset.
+    void SetFileViews(FileViewServices* views) { fileViews_ = views; }
+    void SetSoundPlayer(SoundPlayer* player) { soundPlayer_ = player; }
+    void SetFileOpener(FileOpener* opener) { fileOpener_ = opener; }
+    void SetMainWindow(TargetHandle mainWindow) { mainWindow_ = std::move(mainWindow); }
+    // Where the ring-back sound is looked for (the program's "Media" folder unless set).
+    void SetMediaFolder(const std::string& folder) { mediaFolder_ = folder; }
+
+    uint64_t SendIM(const std::string& number, const std::string& body, const std::string& type,
+                    const std::string& subtype);
+    void UpdateOnlineStatus(const std::string& extension, const std::string& status);
+    void UpdateCustomOnlineStatus(WatchedPhone& phone, const std::string& note);
+    void OnDliagInfoNotify(int32_t lineId, const std::string& extension,
+                           const std::vector<DialogInfo>& dialogs);
+    void OnPresenceChanged(int32_t lineId, const std::string& extension,
+                           const std::vector<PresenceItem>& items);
+    // The phone of an extension on a line: the own phone for the line's own extension.
+    WatchedPhone* FindLinePhone(HudLine& line, const std::string& extension);
+    // An extension list that arrives while registered.
+    void UpdateExtensionList(const std::vector<ExtListEntry>& entries);
+    // Subscribes the phone's dialogs and, with presence, its presence.
+    void SubscribePhone(WatchedPhone& phone, bool presence);
+
+    int DownloadSpeedDialFile();
+    int DownloadPresenceFile();
+    int DeleteVoiceMailFile(int32_t messageId, int64_t time, uint32_t flags);
+    bool PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t flags);
+    void PlayWave(const std::string& path, int32_t messageId);
+    void StopWave();
+    void OnMciNotify(uint64_t notice);
+    uint32_t mciDevice = 0;
+
 private:
     int64_t HandleMessage(Message& message);
     void OnTimer(uint32_t id);
@@ -271,4 +317,19 @@ private:
     std::vector<std::thread> workers_;
     // A settings change asked for a new connection once the current one has ended.
     bool reconnectAfterDisconnect_ = false;
+
+    // ---- events, watch list, files and sounds ----
+    std::unique_ptr<EventRequests> ownEventRequests_;
+    EventRequests* eventRequests_ = nullptr;
+    FileViewServices* fileViews_ = nullptr;
+    SoundPlayer* soundPlayer_ = nullptr;
+    FileOpener* fileOpener_ = nullptr;
+    TargetHandle mainWindow_;
+    std::string mediaFolder_;
+    // QueueSipPhone as the workers read it: kept apart from the settings, which only the GUI
+    // thread touches.
+    mutable std::mutex workerExtensionMutex_;
+    std::string workerExtension_;
+    void SetWorkerExtension(const std::string& extension);
+    std::string WorkerExtension() const;
 };

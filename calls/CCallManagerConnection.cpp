@@ -101,9 +101,10 @@ void CCallManager::OnConnected() {
         return;
     }
     reconnectAttempts = 1;
+    SetWorkerExtension(profileConfig_->GetHudConfig().queueSipPhone);
     StartCommand(kCmdMediaList);
-    StartCommand(kCmdDownloadSpeedDial);
-    StartCommand(kCmdDownloadPresenceList);
+    DownloadSpeedDialFile();
+    DownloadPresenceFile();
     Register();
 }
 

@@ -1,0 +1,313 @@
+// Files on the exchange, voice mail and local sounds.
+#include <algorithm>
+#include <cstdio>
+
+#include "base/WriteLog.h"
+#include "calls/CCallControl.h"
+#include "calls/CCallManager.h"
+#include "calls/CallControlCodes.h"
+#include "calls/CallEventHeader.h"
+#include "calls/EventRequests.h"
+#include "calls/FileViewServices.h"
+#include "calls/SecondConnection.h"
+#include "calls/VoiceMailFile.h"
+#include "calls/VoiceMailListEvent.h"
+#include "platform/FileOpener.h"
+#include "platform/SoundPlayer.h"
+#include "store/CContactStore.h"
+#include "store/HudConfig.h"
+#include "store/WinConfig.h"
+#include "store/WinProfile.h"
+
+namespace {
+
+ConnectionSettings SettingsOf(const CCallManager::CommandRecord& record) {
+    ConnectionSettings settings;
+    settings.host = record.server;
+    settings.port = record.port;
+    settings.requestTimeout = record.requestTimeout;
+    settings.user = record.user;
+    settings.password = record.password;
+    settings.secure = record.secure;
+    return settings;
+}
+
+}  // namespace
+
+void CCallManager::SetWorkerExtension(const std::string& extension) {
+    std::lock_guard<std::mutex> lock(workerExtensionMutex_);
+    workerExtension_ = extension;
+}
+
+std::string CCallManager::WorkerExtension() const {
+    std::lock_guard<std::mutex> lock(workerExtensionMutex_);
+    return workerExtension_;
+}
+
+void CCallManager::RunFileCommand(CommandRecord& record) {
+    const std::string ownPhone = WorkerExtension();
+    switch (record.command) {
+    case kCmdMediaList:
+    case kCmdMediaListAgain: {
+        if (!callControl_) {
+            return;
+        }
+        std::vector<std::string> files;
+        TransferError error = TransferError::NoError;
+        if (callControl_->GetFiles(ownPhone, files, error)) {
+            {
+                std::lock_guard<std::mutex> lock(mediaFilesMutex);
+                mediaFiles = std::move(files);
+            }
+            Handle().Post(WM_CC_FILE_LIST);
+        } else {
+            WriteLog("[CM] GetFiles failed. ErrorCode %d", static_cast<int>(error));
+        }
+        break;
+    }
+    case kCmdUploadFile:
+        RunOnSecondConnection(SettingsOf(record), [&](CCallControl& control) {
+            WriteLog("[CM] Starting file transfer. %s", record.text.c_str());
+            TransferError error = TransferError::NoError;
+            if (control.FileTransfer(ownPhone, record.text, error)) {
+                WriteLog("[CM] File transfer succeeded. %s", record.text.c_str());
+                if (record.text.find(kRingBackFileName) != std::string::npos) {
+                    ringBackOnExchange = 1;
+                }
+            } else {
+                WriteLog("[CM] File transfer failed. %s. Cause: %d", record.text.c_str(),
+                         static_cast<int>(error));
+                ringBackOnExchange = 0;
+            }
+        }, clock_);
+        break;
+    case kCmdDownloadVoiceMail: {
+        const TargetHandle mainWindow = mainWindow_;
+        RunOnSecondConnection(SettingsOf(record), [&](CCallControl& control) {
+            TransferError error = TransferError::NoError;
+            const bool ok = control.TransferVoiceMail(
+                ownPhone, record.text, static_cast<int32_t>(record.number), error);
+            if (!ok) {
+                WriteLog("[CM] VoiceMail File download failed. %s. Cause: %d",
+                         record.text.c_str(), static_cast<int>(error));
+            }
+            // Signed out before the pane hears of it, as the exchange expects one link a user.
+            control.Disconnect();
+            mainWindow.Post(WM_MF_VOICEMAIL_DOWNLOADED, static_cast<uint64_t>(record.number),
+                            ok ? 0 : 1);
+        }, clock_);
+        break;
+    }
+    case kCmdDownloadSpeedDial: {
+        bool ok = false;
+        RunOnSecondConnection(SettingsOf(record), [&](CCallControl& control) {
+            WriteLog("[CM] Starting SD file download. %s", record.text.c_str());
+            TransferError error = TransferError::NoError;
+            ok = control.TransferGlobalSpeedDial(record.text, error);
+            if (ok) {
+                WriteLog("[CM] SD File download succeeded. %s", record.text.c_str());
+            } else {
+                WriteLog("[CM] SD File download failed. %s. Cause: %d", record.text.c_str(),
+                         static_cast<int>(error));
+            }
+        }, clock_);
+        if (ok) {
+            Handle().Post(WM_CC_SD_FILE_READY);
+        } else {
+            // A failed download must not block the next one (after a reconnect, say).
+            speedDialBusy = 0;
+        }
+        break;
+    }
+    case kCmdDownloadPresenceList:
+        RunOnSecondConnection(SettingsOf(record), [&](CCallControl& control) {
+            WriteLog("[CM] Starting Presence file download. %s", record.text.c_str());
+            TransferError error = TransferError::NoError;
+            if (control.TransferPrsList(record.text, error)) {
+                WriteLog("[CM] Presence File download succeeded. %s", record.text.c_str());
+                Handle().Post(WM_CC_PRESENCE_FILE_READY);
+            } else {
+                WriteLog("[CM] Presence File download failed. %s. Cause: %d",
+                         record.text.c_str(), static_cast<int>(error));
+            }
+        }, clock_);
+        break;
+    default:
+        break;
+    }
+}
+
+void CCallManager::OnFileListReceived(Message&) {
+    std::vector<std::string> files;
+    {
+        std::lock_guard<std::mutex> lock(mediaFilesMutex);
+        files = mediaFiles;
+    }
+    WriteLog("[CM] OnFileListReceived: size=%d", static_cast<int>(files.size()));
+    const std::string needed = kRingBackFileName;
+    // Only plain names count: a name with a path in it is not a file of this folder.
+    const bool stored = std::any_of(files.begin(), files.end(), [&](const std::string& name) {
+        return IsPlainFileName(name) && name == needed;
+    });
+    if (stored) {
+        ringBackOnExchange = 1;
+        return;
+    }
+    const std::string path = (mediaFolder_.empty() ? GetMediaFolder() : mediaFolder_) + needed;
+    if (FileExists(path)) {
+        StartCommand(kCmdUploadFile, path);
+    } else {
+        WriteLog("[CM] File not found: %s", path.c_str());
+    }
+}
+
+int CCallManager::DownloadSpeedDialFile() {
+    if (speedDialBusy != 0 || connectionState != ConnectionState::Connected) {
+        return 1;
+    }
+    WinProfile* profile = profileConfig_ ? profileConfig_->GetProfile() : nullptr;
+    CContactStore* contacts = profile ? profile->GetContactStore() : nullptr;
+    if (contacts == nullptr) {
+        return 1;
+    }
+    speedDialBusy = 1;
+    const std::string path = contacts->GetSpeedDialPath();
+    WriteLog("[CM] SD file path: %s", path.c_str());
+    StartCommand(kCmdDownloadSpeedDial, path);
+    return 1;
+}
+
+int CCallManager::DownloadPresenceFile() {
+    if (connectionState != ConnectionState::Connected) {
+        return 1;
+    }
+    WinProfile* profile = profileConfig_ ? profileConfig_->GetProfile() : nullptr;
+    if (profile == nullptr) {
+        return 1;
+    }
+    const std::string path = profile->GetPresenceFilePath();
+    WriteLog("[CM] Prs file path: %s", path.c_str());
+    StartCommand(kCmdDownloadPresenceList, path);
+    return 1;
+}
+
+void CCallManager::OnSpeedDialFileReady(Message&) {
+    WinProfile* profile = profileConfig_ ? profileConfig_->GetProfile() : nullptr;
+    CContactStore* contacts = profile ? profile->GetContactStore() : nullptr;
+    if (contacts != nullptr && contacts->LoadSpeedDial() != 0 && fileViews_ != nullptr &&
+        fileViews_->IsSpeedDialPaneOn()) {
+        fileViews_->RebuildContactRows(1);
+    }
+    speedDialBusy = 0;
+}
+
+void CCallManager::OnPresenceFileReady(Message&) {
+    if (profileConfig_ == nullptr || !profileConfig_->LoadPresenceStatuses()) {
+        WriteLog("[CM] Failed to load presence list");
+    }
+}
+
+void CCallManager::OnVoiceMailList(Message& message) {
+    const CallEventHeader* header = message.header.Get<CallEventHeader>();
+    const VoiceMailListEvent* list = message.payload.Get<VoiceMailListEvent>();
+    if (header == nullptr || list == nullptr || header->id != voiceMailSubscription ||
+        voiceMailSubscription == 0) {
+        return;
+    }
+    if (fileViews_ != nullptr) {
+        fileViews_->OnVMListArrived(list->messages);
+    }
+}
+
+namespace {
+
+bool VoiceMailPath(const WinConfig* config, int32_t messageId, int64_t time, uint32_t flags,
+                   std::string& path) {
+    WinProfile* profile = config ? config->GetProfile() : nullptr;
+    if (profile == nullptr) {
+        return false;
+    }
+    return BuildVoiceMailFilePath(profile->GetVoiceMailFolder(), messageId, time, flags, path);
+}
+
+}  // namespace
+
+int CCallManager::DeleteVoiceMailFile(int32_t messageId, int64_t time, uint32_t flags) {
+    std::string path;
+    if (!VoiceMailPath(profileConfig_, messageId, time, flags, path)) {
+        return 0;
+    }
+    if (FileExists(path)) {
+        if (playingVoiceMail != 0 && playingMessageId == messageId) {
+            StopWave();
+        }
+        const bool removed = std::remove(path.c_str()) == 0;
+        WriteLog(removed ? "[CM] File %s  delete succeeded" : "[CM] File %s  delete failed",
+                 path.c_str());
+    }
+    const std::string ownPhone =
+        profileConfig_ ? profileConfig_->GetHudConfig().queueSipPhone : std::string();
+    return EventRequestsSender().DeleteVoiceMail(ownPhone, {messageId}) ? 1 : 0;
+}
+
+bool CCallManager::PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t flags) {
+    std::string path;
+    if (!VoiceMailPath(profileConfig_, messageId, time, flags, path)) {
+        return false;
+    }
+    if (!FileExists(path)) {
+        StartCommand(kCmdDownloadVoiceMail, path, messageId);
+        return true;
+    }
+    if ((flags & kVoiceMailFax) != 0) {
+        if (fileOpener_ == nullptr || !fileOpener_->Open(path)) {
+            WriteLog("Failed to open file. %s . LastError: %d", path.c_str(),
+                     fileOpener_ ? fileOpener_->LastError() : 0);
+        }
+    } else if ((flags & kVoiceMailVoice) != 0) {
+        if (playingVoiceMail != 0) {
+            const int32_t stopped = playingMessageId;
+            StopWave();
+            if (stopped != messageId) {
+                PlayWave(path, messageId);
+            }
+        } else {
+            PlayWave(path, messageId);
+        }
+    }
+    return true;
+}
+
+void CCallManager::PlayWave(const std::string& path, int32_t messageId) {
+    mciDevice = soundPlayer_ != nullptr ? soundPlayer_->Play(path, Handle()) : 0;
+    if (mciDevice == 0) {
+        playingVoiceMail = 0;
+        playingMessageId = -1;
+        return;
+    }
+    playingVoiceMail = 1;
+    playingMessageId = messageId;
+    if (fileViews_ != nullptr) {
+        fileViews_->SetActiveRow(1, messageId);
+    }
+}
+
+void CCallManager::StopWave() {
+    const int32_t stopped = playingMessageId;
+    playingVoiceMail = 0;
+    playingMessageId = -1;
+    if (soundPlayer_ != nullptr && mciDevice != 0) {
+        soundPlayer_->Close(mciDevice);
+    }
+    mciDevice = 0;
+    if (fileViews_ != nullptr) {
+        fileViews_->SetActiveRow(0, stopped);
+    }
+}
+
+void CCallManager::OnMciNotify(uint64_t notice) {
+    if ((notice == kSoundSuccessful || notice == kSoundSuperseded || notice == kSoundFailure) &&
+        playingVoiceMail != 0) {
+        StopWave();
+    }
+}

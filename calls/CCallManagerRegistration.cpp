@@ -1,0 +1,602 @@
+// Registration of the operator's line, the subscriptions and the watch list.
+#include <algorithm>
+#include <chrono>
+
+#include "base/ThreadMutex.h"
+#include "base/WriteLog.h"
+#include "calls/CCallManager.h"
+#include "calls/CConsoleWndBase.h"
+#include "calls/CallEventHeader.h"
+#include "calls/CardViewServices.h"
+#include "calls/DecodeHtmlEntities.h"
+#include "calls/DialerServices.h"
+#include "calls/EventRequests.h"
+#include "calls/ExtListEvent.h"
+#include "calls/IntPairEvent.h"
+#include "calls/OwnPhone.h"
+#include "calls/ShellServices.h"
+#include "calls/watch/ExtensionType.h"
+#include "calls/watch/HudLine.h"
+#include "calls/watch/WatchedPhone.h"
+#include "store/CContactStore.h"
+#include "store/HudConfig.h"
+#include "store/WinConfig.h"
+#include "store/WinProfile.h"
+
+namespace {
+
+WatchedPhone* g_ownPhone = nullptr;
+
+constexpr int kExtListWaitMs = 60000;
+constexpr int kExchangeSource = 1;
+
+bool IsExcludedType(int32_t type) {
+    return type == kExtPickup || type == kExtChatRoom || type == kExtRecordingBox ||
+           type == kExtInstantConference;
+}
+
+// What stands before the first ":" and then before the first "@".
+std::string SipUser(const std::string& sipAddress) {
+    std::string user = sipAddress.substr(0, sipAddress.find(':'));
+    return user.substr(0, user.find('@'));
+}
+
+std::string FullName(const HudConfig& hud) {
+    if (hud.ownDisplayName.empty()) {
+        return hud.queueSipPhone;
+    }
+    return "\"" + hud.ownDisplayName + "\" " + hud.queueSipPhone;
+}
+
+HUDExtension MakeHudExtension(const ExtListEntry& entry) {
+    HUDExtension extension;
+    DecodeHtmlEntities(entry.display, extension.name);
+    extension.display = entry.display;
+    extension.extension = entry.ext;
+    extension.sipAddress = entry.sipAddress;
+    extension.SetUserFromSipAddress();
+    extension.line = entry.line;
+    extension.type = entry.type;
+    return extension;
+}
+
+HUDExtension* FindHud(HudConfig& hud, const std::string& extension) {
+    for (HUDExtension& entry : hud.hudExtensions) {
+        if (entry.extension == extension) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+WatchedPhone* GetOwnPhone() {
+    return g_ownPhone;
+}
+
+void SetOwnPhone(WatchedPhone* phone) {
+    g_ownPhone = phone;
+}
+
+void CCallManager::Register() {
+    if (registrationState != 0) {
+        return;
+    }
+    WriteLog("[CM] Register: %d", 0);
+    if (profileConfig_ == nullptr) {
+        return;
+    }
+    const HudConfig& hud = profileConfig_->GetHudConfig();
+    HudLine* line = FindLine(0);
+    if (line != nullptr) {
+        WriteLog("[CM] ALERT: Already exists lineID: %d", 0);
+    } else {
+        lines.push_back(std::make_unique<HudLine>());
+        line = lines.back().get();
+    }
+    SetWorkerExtension(hud.queueSipPhone);
+    line->password = hud.password;
+    line->user = hud.username;
+    line->lineId = 0;
+    if (connectionState == ConnectionState::Disconnecting) {
+        return;
+    }
+    registrationState = 1;
+    if (window_) {
+        window_->SetTimer(kTimerExtList, std::chrono::milliseconds(kExtListWaitMs),
+                          TimerMode::Once);
+    }
+    if (shell_ != nullptr) {
+        const std::string text = "Retrieving extensions list...";
+        if (Dialer().GetStatusText() != text) {
+            Dialer().SetStatusText(text);
+            Dialer().SetStatusTextColor(DialerServices::kStatusRed, DialerServices::kStatusGreen,
+                                        DialerServices::kStatusBlue);
+        }
+    }
+    extListSubscription = EventRequestsSender().SubscribeExtList();
+    autoReconnect = 1;
+}
+
+void CCallManager::OnExtListTimeout() {
+    if (window_) {
+        window_->KillTimer(kTimerExtList);
+    }
+    if (registrationState == 2) {
+        return;
+    }
+    WriteLog("Extlist Receiving timeout: ");
+    registrationState = 0;
+    autoReconnect = 1;
+    reconnectAttempts = 1;
+    Disconnect(true, false);
+}
+
+void CCallManager::OnExtList(Message& message) {
+    const CallEventHeader* header = message.header.Get<CallEventHeader>();
+    const ExtListEvent* list = message.payload.Get<ExtListEvent>();
+    if (header == nullptr || list == nullptr || header->id != extListSubscription ||
+        extListSubscription == 0) {
+        return;
+    }
+    HudLine* line = FindLine(header->tag);
+    if (line == nullptr) {
+        return;
+    }
+    WriteLog("[CM] OnNotifyExtList: line: %d, Ext count: = %d", header->tag,
+             static_cast<int>(list->entries.size()));
+    if (registrationState == 2) {
+        UpdateExtensionList(list->entries);
+        return;
+    }
+    registrationState = 2;
+    if (window_) {
+        window_->KillTimer(kTimerExtList);
+    }
+    if (profileConfig_ == nullptr) {
+        return;
+    }
+    HudConfig& hud = profileConfig_->GetHudConfig();
+    hud.hudExtensions.clear();
+    hud.ownFullName.clear();
+    for (const ExtListEntry& entry : list->entries) {
+        if (connectionState == ConnectionState::Disconnecting) {
+            return;
+        }
+        if (entry.ext.empty()) {
+            continue;
+        }
+        if (entry.ext == hud.username) {
+            hud.queueSipPhone = entry.ext;
+            SetWorkerExtension(entry.ext);
+            line->ownExtension = entry.ext;
+            hud.ownDisplayName = entry.display;
+            hud.queueSipUser = SipUser(entry.sipAddress);
+            hud.ownFullName = FullName(hud);
+            WriteLog("[CM] Registered Ex:%s DN:%s FN:%s SIP:%s", hud.queueSipPhone.c_str(),
+                     hud.ownDisplayName.c_str(), hud.ownFullName.c_str(),
+                     hud.queueSipUser.c_str());
+        }
+        if (!IsExcludedType(entry.type)) {
+            hud.hudExtensions.push_back(MakeHudExtension(entry));
+        }
+    }
+    WriteLog("[CM] Loaded from config watchExt: %d. ",
+             static_cast<int>(hud.watchExtensions.size()));
+    for (size_t i = 0; i < hud.watchExtensions.size();) {
+        WatchExtension& watched = hud.watchExtensions[i];
+        const HUDExtension* known = FindHud(hud, watched.extension);
+        if (known == nullptr) {
+            WatchedPhone* phone = nullptr;
+            {
+                MutexGuard guard(line->GetMutex());
+                phone = line->FindPhone(watched.extension);
+            }
+            if (phone != nullptr && shell_ != nullptr) {
+                CardView().RemoveCard(*phone);
+            }
+            watched.ReleasePictures();
+            hud.watchExtensions.erase(hud.watchExtensions.begin() +
+                                      static_cast<std::ptrdiff_t>(i));
+            hud.watchListChanged = 1;
+            continue;
+        }
+        if (watched.type != known->type) {
+            watched.type = known->type;
+            hud.watchListChanged = 1;
+        }
+        watched.display = known->display;
+        watched.name = known->name;
+        ++i;
+    }
+    if (imHandling == 0) {
+        imHandling = EventRequestsSender().IncomingIMHandling(line->ownExtension, true) ? 1 : 0;
+    }
+    RegisterWatchExtensions();
+    if (shell_ != nullptr) {
+        Shell().ShowBalloonTip("Connected", "Halyx", ShellServices::kBalloonInfo, 10);
+        if (Shell().WantsBalloonTimer()) {
+            Shell().StartBalloonTimer(12000);
+        }
+    }
+}
+
+void CCallManager::UpdateExtensionList(const std::vector<ExtListEntry>& entries) {
+    HudLine* line = FindLine(0);
+    if (line == nullptr || profileConfig_ == nullptr) {
+        return;
+    }
+    HudConfig& hud = profileConfig_->GetHudConfig();
+    WriteLog("[CM] Update extension list. size=%d", static_cast<int>(entries.size()));
+    bool changed = false;
+    for (const ExtListEntry& entry : entries) {
+        if (connectionState == ConnectionState::Disconnecting) {
+            return;
+        }
+        if (entry.ext.empty()) {
+            continue;
+        }
+        const std::string sipUser = SipUser(entry.sipAddress);
+        if (entry.ext == hud.username &&
+            (hud.ownDisplayName != entry.display || hud.queueSipUser != sipUser)) {
+            hud.ownDisplayName = entry.display;
+            hud.queueSipUser = sipUser;
+            hud.ownFullName = FullName(hud);
+            WriteLog("[CM] Updated Ext:%s DN:%s FN:%s SiP:%s", hud.queueSipPhone.c_str(),
+                     hud.ownDisplayName.c_str(), hud.ownFullName.c_str(),
+                     hud.queueSipUser.c_str());
+        }
+        HUDExtension* known = FindHud(hud, entry.ext);
+        if (known == nullptr) {
+            if (!IsExcludedType(entry.type)) {
+                hud.hudExtensions.push_back(MakeHudExtension(entry));
+                WriteLog("Adding new extension: %s", entry.ext.c_str());
+            }
+            continue;
+        }
+        bool nameChanged = false;
+        bool typeChanged = false;
+        if (known->display != entry.display) {
+            WriteLog("[CM] Changed DN: %s", entry.ext.c_str());
+            known->display = entry.display;
+            DecodeHtmlEntities(entry.display, known->name);
+            nameChanged = true;
+        }
+        if (known->type != entry.type) {
+            WriteLog("[CM] Changed Type: %s", entry.ext.c_str());
+            known->type = entry.type;
+            typeChanged = true;
+        }
+        WatchExtension* watched = hud.FindWatchExtension(entry.ext);
+        if ((nameChanged || typeChanged) && watched != nullptr) {
+            watched->display = known->display;
+            watched->name = known->name;
+            watched->sipAddress = known->sipAddress;
+            watched->type = known->type;
+            if (typeChanged || (nameChanged && watched->userNameSet == 0)) {
+                WriteLog("[CM] Update card: %s", entry.ext.c_str());
+                WatchedPhone* phone = nullptr;
+                {
+                    MutexGuard guard(line->GetMutex());
+                    phone = FindLinePhone(*line, entry.ext);
+                }
+                if (phone != nullptr) {
+                    phone->displayName = watched->GetDisplayName();
+                    phone->type = known->type;
+                    if (shell_ != nullptr) {
+                        CardView().ModifyCard(*phone);
+                    }
+                }
+                changed = true;
+            }
+        }
+    }
+    for (size_t i = 0; i < hud.hudExtensions.size();) {
+        const std::string extension = hud.hudExtensions[i].extension;
+        const bool listed = std::any_of(entries.begin(), entries.end(),
+                                        [&](const ExtListEntry& e) { return e.ext == extension; });
+        if (listed) {
+            ++i;
+            continue;
+        }
+        auto watched = std::find_if(hud.watchExtensions.begin(), hud.watchExtensions.end(),
+                                    [&](const WatchExtension& w) {
+                                        return w.extension == extension;
+                                    });
+        if (watched != hud.watchExtensions.end()) {
+            WriteLog("[CM] Remove card: %s", extension.c_str());
+            WatchedPhone* phone = nullptr;
+            {
+                MutexGuard guard(line->GetMutex());
+                phone = line->FindPhone(extension);
+            }
+            if (phone != nullptr && shell_ != nullptr) {
+                CardView().RemoveCard(*phone);
+            }
+            watched->ReleasePictures();
+            hud.watchExtensions.erase(watched);
+            changed = true;
+        }
+        hud.hudExtensions.erase(hud.hudExtensions.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (config_) {
+        *config_ = *profileConfig_;
+    }
+    if (changed) {
+        hud.watchListChanged = 1;
+        profileConfig_->SaveWatchExtensionSettings();
+    }
+}
+
+void CCallManager::SubscribePhone(WatchedPhone& phone, bool presence) {
+    phone.dialogAnswered = 1;
+    if (const uint64_t id = EventRequestsSender().SubscribeDialog(phone.number)) {
+        WriteLog("[CM] DLG Subscribe: %s [%llu]", phone.number.c_str(),
+                 static_cast<unsigned long long>(id));
+        phone.dialogAnswered = 0;
+        dialogSubscriptions[id] = phone.number;
+    }
+    phone.presenceAnswered = 1;
+    if (!presence) {
+        return;
+    }
+    if (const uint64_t id = EventRequestsSender().SubscribePresence(phone.number)) {
+        WriteLog("[CM] PRS Subscribe: %s [%llu]", phone.number.c_str(),
+                 static_cast<unsigned long long>(id));
+        phone.presenceAnswered = 0;
+        presenceSubscriptions[id] = phone.number;
+    }
+}
+
+void CCallManager::RegisterWatchExtensions() {
+    WriteLog("[CM] RegisterWatchExtensions, line: %d", 0);
+    HudLine* line = FindLine(0);
+    if (line == nullptr || profileConfig_ == nullptr) {
+        WriteLog("[CM] Can't register line: %d", 0);
+        return;
+    }
+    HudConfig& hud = profileConfig_->GetHudConfig();
+    EventRequests& requests = EventRequestsSender();
+    voiceMailSubscription = requests.SubscribeMail(hud.queueSipPhone);
+    if (voiceMailSubscription != 0) {
+        WriteLog("[CM] MAIL Subscribe: %s [%llu]", hud.queueSipPhone.c_str(),
+                 static_cast<unsigned long long>(voiceMailSubscription));
+    }
+    cdrSubscription = requests.SubscribeCDR();
+    if (cdrSubscription != 0) {
+        WriteLog("[CM] CDR Subscribe: [%llu]", static_cast<unsigned long long>(cdrSubscription));
+    }
+
+    WatchExtension* ownEntry = hud.FindWatchExtension(hud.queueSipPhone);
+    if (ownEntry == nullptr) {
+        WatchExtension added;
+        added.extension = hud.queueSipPhone;
+        if (const HUDExtension* known = hud.FindHudExtension(hud.queueSipPhone)) {
+            added.display = known->display;
+            added.name = known->name;
+            added.type = known->type;
+        }
+        hud.watchExtensions.push_back(added);
+        ownEntry = &hud.watchExtensions.back();
+    }
+    ownEntry->ownExtension = 1;
+    auto own = std::make_unique<WatchedPhone>();
+    own->number = hud.queueSipPhone;
+    own->displayName = ownEntry->GetDisplayName();
+    own->line = 0;
+    own->type = kExtUser;
+    own->ownPhone = 1;
+    own->picture = ownEntry->picture;
+    own->thumbnail = ownEntry->thumbnail;
+    {
+        MutexGuard guard(line->GetMutex());
+        line->ownPhone = std::move(own);
+    }
+    WatchedPhone& ownPhone = *line->ownPhone;
+    SetOwnPhone(&ownPhone);
+    if (shell_ != nullptr && CardView().AddCard(ownPhone) != 0) {
+        SubscribePhone(ownPhone, true);
+    }
+
+    if (hud.watchExtensions.empty()) {
+        WriteLog("[CM] Watch extension list is empty");
+    } else {
+        WinProfile* profile = profileConfig_->GetProfile();
+        CContactStore* contacts = profile ? profile->GetContactStore() : nullptr;
+        if (contacts != nullptr) {
+            contacts->ClearSource(kExchangeSource);
+        }
+        for (const WatchExtension& watched : hud.watchExtensions) {
+            if (shell_ != nullptr && Shell().IsClosing()) {
+                break;
+            }
+            if (watched.extension == hud.queueSipPhone) {
+                continue;
+            }
+            auto made = std::make_unique<WatchedPhone>();
+            made->number = watched.extension;
+            made->displayName = watched.GetDisplayName();
+            made->line = watched.line;
+            made->type = watched.type;
+            made->picture = watched.picture;
+            made->thumbnail = watched.thumbnail;
+            WatchedPhone* phone = made.get();
+            {
+                MutexGuard guard(line->GetMutex());
+                line->AddPhone(std::move(made));
+            }
+            if (shell_ != nullptr) {
+                CardView().AddCard(*phone);
+            }
+            if (contacts != nullptr) {
+                ContactFieldMap fields;
+                fields["FirstName"] = {0, phone->displayName};
+                fields["DisplayName"] = {0, phone->displayName};
+                fields["Extension:"] = {1, watched.extension};
+                fields["SIP:"] = {1, watched.sipAddress};
+                contacts->AddContact(fields, kExchangeSource);
+            }
+            SubscribePhone(*phone, watched.type == kExtUser);
+        }
+    }
+    for (CConsoleWndBase* listener : listeners_) {
+        listener->OnRegistered();
+    }
+    if (shell_ != nullptr && Shell().IsDisconnectedOverlayShown() && Shell().HasTaskbar()) {
+        Shell().RemoveDisconnectedOverlay();
+        Shell().UpdateThumbBar(true);
+    }
+}
+
+void CCallManager::OnSubscribed(Message& message) {
+    const CallEventHeader* header = message.header.Get<CallEventHeader>();
+    const IntPairEvent* answer = message.payload.Get<IntPairEvent>();
+    if (header == nullptr || answer == nullptr) {
+        return;
+    }
+    const uint64_t id = header->id;
+    HudLine* line = FindLine(0);
+    if (answer->first == 0) {
+        WriteLog("[CM] OnSubscribed %llu. [FAILED: %d]", static_cast<unsigned long long>(id),
+                 answer->second);
+        if (id == extListSubscription) {
+            extListSubscription = 0;
+        }
+        if (id == voiceMailSubscription) {
+            voiceMailSubscription = 0;
+        }
+        if (id == cdrSubscription) {
+            cdrSubscription = 0;
+        }
+        if (line == nullptr) {
+            return;
+        }
+        if (auto dialog = dialogSubscriptions.find(id); dialog != dialogSubscriptions.end()) {
+            const std::string extension = dialog->second;
+            dialogSubscriptions.erase(dialog);
+            if (WatchedPhone* phone = FindLinePhone(*line, extension)) {
+                phone->dialogSubscribed = 0;
+                phone->dialogAnswered = 1;
+                if (shell_ != nullptr) {
+                    CardView().ModifyCard(*phone);
+                }
+            }
+        } else if (auto presence = presenceSubscriptions.find(id);
+                   presence != presenceSubscriptions.end()) {
+            const std::string extension = presence->second;
+            presenceSubscriptions.erase(presence);
+            if (WatchedPhone* phone = FindLinePhone(*line, extension)) {
+                phone->presenceAnswered = 1;
+                phone->presenceSubscribed = 0;
+                if (shell_ != nullptr && CardView().HasCard(*phone)) {
+                    CardView().RenderCard(*phone);
+                }
+                if (phone->ownPhone != 0) {
+                    phone->status = "offline";
+                    phone->statusKnown = 1;
+                    if (shell_ != nullptr) {
+                        Dialer().UpdateLineStatus(8, true);
+                    }
+                }
+            }
+        }
+        return;
+    }
+    if (id == extListSubscription || id == voiceMailSubscription || id == cdrSubscription ||
+        line == nullptr) {
+        return;
+    }
+    if (auto dialog = dialogSubscriptions.find(id); dialog != dialogSubscriptions.end()) {
+        WatchedPhone* phone = FindLinePhone(*line, dialog->second);
+        if (phone != nullptr && phone->dialogSubscribed == 0) {
+            phone->dialogAnswered = 1;
+            phone->dialogSubscribed = 1;
+            if (shell_ != nullptr) {
+                CardView().ModifyCard(*phone);
+            }
+        }
+    }
+    if (auto presence = presenceSubscriptions.find(id); presence != presenceSubscriptions.end()) {
+        WatchedPhone* phone = FindLinePhone(*line, presence->second);
+        if (phone != nullptr && phone->presenceSubscribed == 0) {
+            phone->presenceAnswered = 1;
+            phone->presenceSubscribed = answer->first;
+            if (shell_ != nullptr) {
+                CardView().ModifyCard(*phone);
+            }
+        }
+    }
+}
+
+void CCallManager::Unregister() {
+    HudLine* line = FindLine(0);
+    if (registrationState == 0 || line == nullptr) {
+        return;
+    }
+    WriteLog("[CM] Unregister. LineStatus: %d Disconnected: %d", registrationState, 0);
+    DestroyAllCalls();
+    WriteLog("[CM] SetActiveCall: %llu", 0ULL);
+    activeCall = 0;
+    activeCalls.clear();
+    EventRequests& requests = EventRequestsSender();
+    if (imHandling != 0) {
+        requests.IncomingIMHandling(line->ownExtension, false);
+    }
+    if (voiceMailSubscription != 0) {
+        WriteLog("[CM] VMS Unsubscribe: [%llu]",
+                 static_cast<unsigned long long>(voiceMailSubscription));
+        requests.Unsubscribe(voiceMailSubscription);
+    }
+    if (extListSubscription != 0) {
+        WriteLog("[CM] EXT Unsubscribe: [%llu]",
+                 static_cast<unsigned long long>(extListSubscription));
+        requests.Unsubscribe(extListSubscription);
+    }
+    if (cdrSubscription != 0) {
+        WriteLog("[CM] CDR Unsubscribe: [%llu]", static_cast<unsigned long long>(cdrSubscription));
+        requests.Unsubscribe(cdrSubscription);
+    }
+    for (const auto& [id, extension] : dialogSubscriptions) {
+        WatchedPhone* phone = FindLinePhone(*line, extension);
+        if (phone != nullptr && phone->dialogSubscribed != 0) {
+            WriteLog("[CM] DLG Unsubscribe: [%llu]", static_cast<unsigned long long>(id));
+            requests.Unsubscribe(id);
+        }
+    }
+    dialogSubscriptions.clear();
+    for (const auto& [id, extension] : presenceSubscriptions) {
+        WatchedPhone* phone = FindLinePhone(*line, extension);
+        if (phone != nullptr && phone->presenceSubscribed != 0) {
+            WriteLog("[CM] PRS Unsubscribe: [%llu]", static_cast<unsigned long long>(id));
+            requests.Unsubscribe(id);
+        }
+    }
+    presenceSubscriptions.clear();
+    if (shell_ != nullptr) {
+        CardView().RemoveAllCards();
+    }
+    RemoveOwnLine();
+    imHandling = 0;
+    voiceMailSubscription = 0;
+    extListSubscription = 0;
+    cdrSubscription = 0;
+    registrationState = 0;
+}
+
+int CCallManager::RemoveOwnLine() {
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+        if ((*it)->lineId == 0) {
+            SetOwnPhone(nullptr);
+            {
+                MutexGuard guard((*it)->GetMutex());
+                (*it)->RemoveAllPhones();
+            }
+            lines.erase(it);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void CCallManager::OnSynchronize(const HudConfig&, const HudConfig&) {}

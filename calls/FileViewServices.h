@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Message.h"
+#include "protocol/VoiceMailInfo.h"
+
+// Posted by the voice-mail download worker to the main window: wParam the message id, lParam 0
+// when the download succeeded, 1 when it failed.
+inline constexpr MessageCode WM_MF_VOICEMAIL_DOWNLOADED = WM_APP + 0x40;
+
+// What the call manager uses of the voice-mail pane with its list and of the contacts pane
+// (the window classes implement it). GUI thread only.
+class FileViewServices {
+public:
+    virtual ~FileViewServices() = default;
+    // Rebuilds the voice-mail pane's list; the list stays the caller's.
+    virtual void OnVMListArrived(const std::vector<VoiceMailInfo>& messages) = 0;
+    // 1: marks the message's row as playing; 0: clears the marks. Repaints.
+    virtual void SetActiveRow(int flag, int32_t messageId) = 0;
+    // Whether the speed-dial pane is open.
+    virtual bool IsSpeedDialPaneOn() const = 0;
+    // Rebuilds the visible rows of the contacts tree, then repaints the main window at once.
+    virtual void RebuildContactRows(int flag) = 0;
+};

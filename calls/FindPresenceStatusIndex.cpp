@@ -1,0 +1,13 @@
+#include "calls/FindPresenceStatusIndex.h"
+
+#include "protocol/AsciiCase.h"
+#include "store/PresenceStatusList.h"
+
+int FindPresenceStatusIndex(const PresenceStatusList& list, const std::string& text) {
+    for (size_t i = 0; i < list.statuses.size(); ++i) {
+        if (EqualsNoCase(list.statuses[i].status, text)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The local files the call manager keeps for the exchange: voice-mail messages in the profile's
+// voice-mail folder and the sounds of the media folder beside the program.
+
+// The voice-mail message flags.
+inline constexpr uint32_t kVoiceMailVoice = 1;
+inline constexpr uint32_t kVoiceMailFax = 2;
+
+// The only sound the console keeps on the exchange.
+inline constexpr const char* kRingBackFileName = "Halyx_us_ring_back.wav";
+
+// True for a name that stays in the folder it is joined to: not empty, no path separator, no
+// NUL, not "." or "..". Names that come from the exchange are used only when this holds.
+bool IsPlainFileName(const std::string& name);
+
+// The message's file in folder: "<time>_mail<id>.<ext>", the time as local time
+// "%d-%b-%Y_%H-%M-%S" (English month names whatever the locale), ext "tif" for a fax, else
+// "wav" for a voice message, else empty (the name then ends with the dot). False when the
+// time cannot be converted or the folder is empty.
+bool BuildVoiceMailFilePath(const std::string& folder, int32_t messageId, int64_t time,
+                            uint32_t flags, std::string& path);
+
+// The folder "Media/" beside the running program, with its closing slash.
+std::string GetMediaFolder();
+
+bool FileExists(const std::string& path);

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "calls/VoiceMailFile.h"
+
+namespace {
+
+class VoiceMailFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tz = std::getenv("TZ");
+        savedTz_ = tz ? tz : "";
+        hadTz_ = tz != nullptr;
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    void TearDown() override {
+        if (hadTz_) {
+            setenv("TZ", savedTz_.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+    std::string savedTz_;
+    bool hadTz_ = false;
+};
+
+TEST_F(VoiceMailFileTest, NamesByTimeIdAndKind) {
+    struct Row {
+        uint32_t flags;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {kVoiceMailVoice, "/vm/05-Mar-2024_14-07-09_mail42.wav"},
+        {kVoiceMailFax, "/vm/05-Mar-2024_14-07-09_mail42.tif"},
+        {kVoiceMailFax | kVoiceMailVoice, "/vm/05-Mar-2024_14-07-09_mail42.tif"},
+        {0, "/vm/05-Mar-2024_14-07-09_mail42."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.flags);
+        std::string path;
+        ASSERT_TRUE(BuildVoiceMailFilePath("/vm", 42, 1709647629, row.flags, path));
+        EXPECT_EQ(path, row.expected);
+    }
+}
+
+TEST_F(VoiceMailFileTest, RefusesWhatCannotBeNamed) {
+    std::string path;
+    EXPECT_FALSE(BuildVoiceMailFilePath("", 1, 0, 1, path));
+    EXPECT_FALSE(BuildVoiceMailFilePath("/vm", 1, INT64_MAX, 1, path));
+}
+
+TEST(PlainFileNameTest, NamesThatWouldLeaveTheFolderAreRefused) {
+    EXPECT_TRUE(IsPlainFileName("Halyx_us_ring_back.wav"));
+    for (const char* name : {"", ".", "..", "../x.wav", "a/b", "a\\b", "/etc/passwd"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(IsPlainFileName(name));
+    }
+    EXPECT_FALSE(IsPlainFileName(std::string("a\0b", 3)));
+}
+
+}  // namespace
