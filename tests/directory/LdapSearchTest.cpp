@@ -219,10 +219,10 @@ TEST_F(LdapSearchTest, SecureConnectionsVerifyTheServer) {
         bool trustTestCa;
         Outcome outcome;
     } cases[] = {
-        {"trusted certificate naming the host", "localhost", true, true, Outcome::Completed},
-        {"certificate names another host", "127.0.0.1", true, true, Outcome::BindFailed},
-        {"certificate from an unknown authority", "localhost", true, false, Outcome::BindFailed},
-        {"server without TLS", "localhost", false, true, Outcome::BindFailed},
+        {"trusted certificate naming the host", "127.0.0.1", true, true, Outcome::Completed},
+        {"certificate names another host", "127.0.0.2", true, true, Outcome::BindFailed},
+        {"certificate from an unknown authority", "127.0.0.1", true, false, Outcome::BindFailed},
+        {"server without TLS", "127.0.0.1", false, true, Outcome::BindFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

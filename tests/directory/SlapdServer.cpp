@@ -20,6 +20,8 @@ extern char** environ;
 
 namespace {
 
+constexpr uint32_t kSecondLoopback = 0x7F000002;  // 127.0.0.2
+
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -31,7 +33,7 @@ bool WriteAll(const std::string& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
-bool Accepts(int port) {
+bool Accepts(int port, uint32_t host = INADDR_LOOPBACK) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return false;
@@ -39,7 +41,7 @@ bool Accepts(int port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = htonl(host);
     bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     close(fd);
     return ok;
@@ -114,7 +116,7 @@ bool SlapdServer::MakeCertificates(std::string& error) {
     const std::string log = folder_ + "/openssl.log";
     const std::string f = folder_ + "/";
     WriteAll(f + "server.ext",
-             "subjectAltName=DNS:localhost\n"
+             "subjectAltName=IP:127.0.0.1\n"
              "basicConstraints=CA:FALSE\n"
              "keyUsage=critical,digitalSignature\n"
              "extendedKeyUsage=serverAuth\n");
@@ -123,7 +125,7 @@ bool SlapdServer::MakeCertificates(std::string& error) {
          "-nodes", "-keyout", f + "ca.key", "-out", caFile_, "-days", "2", "-subj",
          "/CN=Halyx Directory Test CA"},
         {"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-         "-keyout", f + "server.key", "-out", f + "server.csr", "-subj", "/CN=localhost"},
+         "-keyout", f + "server.key", "-out", f + "server.csr", "-subj", "/CN=127.0.0.1"},
         {"openssl", "x509", "-req", "-in", f + "server.csr", "-CA", caFile_, "-CAkey",
          f + "ca.key", "-CAcreateserial", "-out", f + "server.pem", "-days", "2", "-extfile",
          f + "server.ext"},
@@ -179,7 +181,7 @@ bool SlapdServer::WaitUntilListening(std::string& error) {
             error = "slapd ended at start: " + ReadAll(folder_ + "/slapd.log");
             return false;
         }
-        if (Accepts(plainPort_) && Accepts(tlsPort_)) {
+        if (Accepts(plainPort_) && Accepts(tlsPort_) && Accepts(tlsPort_, kSecondLoopback)) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -204,7 +206,8 @@ bool SlapdServer::Start(std::string& error) {
             continue;
         }
         std::string urls = "ldap://127.0.0.1:" + std::to_string(plainPort_) +
-                           "/ ldaps://127.0.0.1:" + std::to_string(tlsPort_) + "/";
+                           "/ ldaps://127.0.0.1:" + std::to_string(tlsPort_) +
+                           "/ ldaps://127.0.0.2:" + std::to_string(tlsPort_) + "/";
         // -d keeps slapd in the foreground, so it stays this process's child.
         pid_ = Spawn({"slapd", "-f", folder_ + "/slapd.conf", "-h", urls, "-d", "0"},
                      folder_ + "/slapd.log");

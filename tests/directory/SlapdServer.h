@@ -6,9 +6,10 @@
 #include <vector>
 
 // A throw-away OpenLDAP server on loopback for the directory tests: its own folder, a test
-// certificate authority and a server certificate for "localhost" made with openssl, a
+// certificate authority and a server certificate for 127.0.0.1 made with openssl, a
 // configuration file, the test schema and the people fixture loaded with slapadd; plain LDAP on
-// one port and LDAP over TLS on another. The system's slapd service is not involved. Stopped (and
+// one port of 127.0.0.1 and LDAP over TLS on another, served on 127.0.0.1 and on 127.0.0.2 (an
+// address the certificate does not name). The system's slapd service is not involved. Stopped (and
 // its folder removed) by Stop or the destructor.
 class SlapdServer {
 public:
