@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../store/StoreTestSupport.h"
 #include "FakeMapi.h"
 #include "platform/MapiTags.h"
+#include "platform/Picture.h"
 #include "store/CContactStore.h"
 #include "store/ContactLoad.h"
 #include "store/DirectoryLoaderFactory.h"
@@ -71,6 +73,18 @@ struct Import {
     ContactLoad load;
     std::vector<std::unique_ptr<CHalyxContact>> contacts;
 };
+
+// A real JPEG of the given size, followed by padding so that it spans several reads.
+std::vector<uint8_t> JpegBytes(int width, int height, size_t padding) {
+    std::string error;
+    std::vector<uint8_t> bytes;
+    auto canvas = Picture::Canvas(width, height, 0x3366CC);
+    if (!canvas || !canvas->EncodeJpeg(bytes, error)) {
+        ADD_FAILURE() << "no test picture: " << error;
+    }
+    bytes.resize(bytes.size() + padding, 0);
+    return bytes;
+}
 
 size_t CountOf(const std::string& text, const std::string& part) {
     size_t count = 0;
@@ -348,4 +362,45 @@ TEST(OutlookImport, RunsOnceAtATimeAndAnnouncesItsEnd) {
     EXPECT_EQ((std::vector<std::string>{"Al A", "bob B"}),
               DisplayNames(store.GetSource(CContactStore::kOutlookSource)));
     EXPECT_EQ(2u, store.LoadOutlookContacts(0));
+}
+
+TEST(OutlookImport, ReadsTheContactPictureFromItsFirstAttachment) {
+    struct Case {
+        const char* name;
+        bool hasPicture;
+        std::optional<std::vector<uint8_t>> attachment;
+        size_t growsOnReopen;
+        int loaded;
+    } cases[] = {
+        {"a picture over several reads", true, JpegBytes(200, 100, 9000), 0, 1},
+        {"a picture of exactly two reads", true,
+         [] {
+             auto bytes = JpegBytes(60, 40, 0);
+             bytes.resize(8192, 0);
+             return bytes;
+         }(),
+         0, 1},
+        // The second reading never writes past what the first one counted.
+        {"data that grows between the two readings", true, JpegBytes(60, 40, 100), 6000, 1},
+        {"no has-picture mark", false, JpegBytes(60, 40, 0), 0, 0},
+        {"attachment does not open", true, std::nullopt, 0, 0},
+        {"empty attachment", true, std::vector<uint8_t>{}, 0, 0},
+        {"not a picture", true, std::vector<uint8_t>(5000, 0x41), 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturedLog log;
+        auto platform = std::make_shared<FakeOutlookPlatform>();
+        FakeItem item = Contact("Pia", "Pia", "Pic");
+        item.hasPicture = c.hasPicture;
+        item.attachment = c.attachment;
+        item.growsOnReopen = c.growsOnReopen;
+        platform->store->root.subfolders = {Folder("Contacts", {item})};
+
+        Import run(platform);
+
+        // A contact keeps its place whatever became of its picture.
+        ASSERT_EQ(1u, run.contacts.size());
+        EXPECT_EQ(c.loaded, run.contacts[0]->pictureLoaded);
+    }
 }
