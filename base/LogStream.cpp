@@ -22,7 +22,7 @@ LogStream::LogStream(const std::string& path, bool append, bool echo, uint64_t m
     file_ = std::fopen(path.c_str(), append ? "ab" : "wb");
     if (file_ != nullptr) {
         ::chmod(path.c_str(), 0600);
-        struct stat st{};
+        struct stat st {};
         if (::stat(path.c_str(), &st) == 0) {
             size_ = static_cast<uint64_t>(st.st_size);
         }

@@ -11,8 +11,7 @@ namespace {
 uint64_t Seed() {
     std::random_device device;
     uint64_t seed = (static_cast<uint64_t>(device()) << 32) ^ device();
-    seed ^= static_cast<uint64_t>(
-        std::chrono::system_clock::now().time_since_epoch().count());
+    seed ^= static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     // Keep numbers positive as signed 64-bit values and leave room for the run's sequence.
     return (seed & 0x3FFFFFFFFFFFFFFFull) | 1;
 }

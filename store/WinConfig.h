@@ -1,15 +1,90 @@
 #pragma once
 
-class WinProfile;
+#include <memory>
+#include <string>
 
-// The settings of one profile.
+#include "store/GeneralConfig.h"
+#include "store/HudConfig.h"
+#include "store/LdapConfig.h"
+#include "store/PresenceStatusList.h"
+#include "store/ProgKeyList.h"
+#include "store/RoutingConfig.h"
+
+class WinProfile;
+class SQLiteDatabase;
+
+// The settings of one profile in six records. The profile owns the live store; the call manager
+// and the settings pages work on copies and assign them back. Each stored record has a change
+// flag: its save writes only when the flag is set and clears it once the table holds the record.
+// A save rewrites its table in one transaction, so a failed save leaves the old rows and keeps
+// the flag set. GUI thread only.
 class WinConfig {
 public:
-    explicit WinConfig(WinProfile* profile) : profile_(profile) {}
-    virtual ~WinConfig() = default;
+    explicit WinConfig(WinProfile* profile);
+    // A copy of other (same profile), or the defaults without a profile when other is none.
+    explicit WinConfig(const WinConfig* other);
+    WinConfig(const WinConfig& other);
+    // Record by record; the target keeps its profile, InitialSetup, own full name, the exchange's
+    // extensions and its update-server change flag.
+    WinConfig& operator=(const WinConfig& other);
+    virtual ~WinConfig();
 
-    bool LoadSettings() { return profile_ != nullptr; }
+    // Defaults of every record; change flags, InitialSetup and own full name stay.
+    void SetDefaults();
+    // false without a profile; otherwise defaults, then general, connection, watch list,
+    // directory and routing settings from config.db.
+    bool LoadSettings();
+
+    void LoadGeneralSettings();
+    void SaveHalyxSettings();
+    void LoadHalyxSettings();
+    void SaveHudSettings();
+
+    void SaveWatchExtensionSettings();
+    void LoadWatchExtensionsSettings();
+    void UpdateWatchExtName(const std::string& extension, const std::string& name, int restore);
+    void UpdateWatchExtPicture(const std::string& extension);
+    void SaveSwappedExtensions(const std::string& a, const std::string& b);
+
+    bool SaveRoutingSettings();
+    bool LoadRoutingSettings();
+    bool LoadPresenceStatuses();
+    void SaveLdapSettings();
+    void LoadLdapSettings();
+
+    WinProfile* GetProfile() const { return profile_; }
+    RoutingConfig& GetRoutingConfig() { return *routing_; }
+    const RoutingConfig& GetRoutingConfig() const { return *routing_; }
+    GeneralConfig& GetGeneralConfig() { return *general_; }
+    const GeneralConfig& GetGeneralConfig() const { return *general_; }
+    PresenceStatusList& GetPresenceStatusList() { return *presence_; }
+    const PresenceStatusList& GetPresenceStatusList() const { return *presence_; }
+    ProgKeyList& GetProgKeyList() { return *progKeys_; }
+    const ProgKeyList& GetProgKeyList() const { return *progKeys_; }
+    HudConfig& GetHudConfig() { return *hud_; }
+    const HudConfig& GetHudConfig() const { return *hud_; }
+    LdapConfig& GetLdapConfig() { return *ldap_; }
+    const LdapConfig& GetLdapConfig() const { return *ldap_; }
+
+    // Where the sealed passwords are kept; the context is authenticated with the sealed value.
+    static constexpr const char* kHudPasswordContext = "hudcfg/Password";
+    static constexpr const char* kLdapPasswordContext = "ldapcfg/Password";
 
 private:
+    SQLiteDatabase* ConfigDb() const;
+    // Rewrites table hudcfg from the records; throws SQLiteException, leaving the old rows.
+    void WriteHudTable(SQLiteDatabase& db);
+    void WriteLdapTable(SQLiteDatabase& db);
+    // The JPEG bytes of an entry's picture; empty when it has none or it cannot be encoded
+    // (error then names the reason).
+    static bool PictureBytes(const WatchExtension& entry, std::vector<uint8_t>& bytes,
+                             std::string& error);
+
     WinProfile* profile_;
+    std::unique_ptr<RoutingConfig> routing_;
+    std::unique_ptr<GeneralConfig> general_;
+    std::unique_ptr<PresenceStatusList> presence_;
+    std::unique_ptr<ProgKeyList> progKeys_;
+    std::unique_ptr<HudConfig> hud_;
+    std::unique_ptr<LdapConfig> ldap_;
 };

@@ -8,6 +8,7 @@
 #include "store/DialRules.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
+#include "store/SQLiteTransaction.h"
 #include "store/StoreNames.h"
 #include "store/WinConfig.h"
 #include "store/WriteLog.h"
@@ -41,6 +42,10 @@ constexpr const char* kSelectAllSql = "SELECT * FROM %s;";
 constexpr const char* kInsertAccountSql =
     "INSERT INTO accounts (id, user, password, logged, login_time, description) VALUES "
     "(?,?,?,?,?,?);";
+
+std::string AccountContext(const std::string& user) {
+    return "accounts/" + user;
+}
 
 // The statement text with the table's name in place of %s.
 std::string WithTable(const char* text, int tableIndex) {
@@ -113,6 +118,63 @@ std::string WinProfile::ProfileFolderName(const std::string& user) {
     return name;
 }
 
+SecretCipher* WinProfile::Cipher() {
+    if (!cipher_ && !keyUnavailable_) {
+        ProfileKeyStore keys(baseFolder_, keyBackend_);
+        SecretCipher::Key key{};
+        std::string error;
+        if (keys.GetKey(key, error)) {
+            cipher_ = std::make_unique<SecretCipher>(key);
+        } else {
+            // Asked once per run: every later password is left unsaved rather than kept clear.
+            keyUnavailable_ = true;
+            WriteLog("No key for sealing passwords: %s\n", error.c_str());
+        }
+        SecretCipher::Cleanse(key.data(), key.size());
+    }
+    return cipher_.get();
+}
+
+bool WinProfile::CanSeal() {
+    return Cipher() != nullptr;
+}
+
+bool WinProfile::SealSecret(const std::string& clear, const std::string& context,
+                            std::string& stored) {
+    stored.clear();
+    if (clear.empty()) {
+        return true;
+    }
+    SecretCipher* cipher = Cipher();
+    if (cipher == nullptr || !cipher->Seal(clear, context, stored)) {
+        stored.clear();
+        WriteLog("Password of %s not stored: it cannot be sealed\n", context.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WinProfile::OpenSecret(const std::string& stored, const std::string& context,
+                            std::string& clear, bool& wasClear) {
+    wasClear = false;
+    clear.clear();
+    if (stored.empty()) {
+        return true;
+    }
+    if (!SecretCipher::IsSealed(stored)) {
+        clear = stored;
+        wasClear = true;
+        return true;
+    }
+    SecretCipher* cipher = Cipher();
+    if (cipher == nullptr || !cipher->Open(stored, context, clear)) {
+        WriteLog("Stored password of %s cannot be opened; it must be entered again\n",
+                 context.c_str());
+        return false;
+    }
+    return true;
+}
+
 void WinProfile::ShowMessage(const std::string& text) {
     if (messageSink_) {
         messageSink_(text);
@@ -149,10 +211,17 @@ void WinProfile::ReadAccounts() {
         RunOnce(*appDb_, kAccountsTableSql, kTableAccounts);
         SQLiteStatement statement(*appDb_);
         statement.Sql(WithTable(kSelectAllSql, kTableAccounts));
+        std::vector<ClearAccountRow> clearRows;
         while (statement.FetchRow()) {
             ProfileAccount account;
             account.user = statement.GetColumnString("user");
-            account.password = statement.GetColumnString("password");
+            bool wasClear = false;
+            OpenSecret(statement.GetColumnString("password"), AccountContext(account.user),
+                       account.password, wasClear);
+            if (wasClear) {
+                clearRows.push_back(ClearAccountRow{statement.GetColumnInt64("id"), account.user,
+                                                    account.password});
+            }
             account.login_time = statement.GetColumnString("login_time");
             account.description = statement.GetColumnString("description");
             account.logged = statement.GetColumnInt("logged");
@@ -162,9 +231,32 @@ void WinProfile::ReadAccounts() {
             accounts_.push_back(std::move(account));
             ++accountCount_;
         }
+        statement.FreeQuery();
+        SealClearAccountPasswords(clearRows);
     } catch (const SQLiteException& e) {
         WriteLog("Can't read profile: %s\n", e.what());
     }
+}
+
+void WinProfile::SealClearAccountPasswords(const std::vector<ClearAccountRow>& rows) {
+    if (rows.empty() || !CanSeal()) {
+        return;
+    }
+    SQLiteTransaction transaction(*appDb_);
+    SQLiteStatement update(*appDb_);
+    update.Sql("UPDATE accounts SET password=@password WHERE id=@id;");
+    for (const ClearAccountRow& row : rows) {
+        std::string sealed;
+        if (!SealSecret(row.password, AccountContext(row.user), sealed)) {
+            return;
+        }
+        update.BindString("@password", sealed);
+        update.BindInt64("@id", row.id);
+        update.Execute();
+        update.Reset();
+    }
+    update.FreeQuery();
+    transaction.Commit();
 }
 
 bool WinProfile::OpenLoggedProfile() {
@@ -233,7 +325,9 @@ bool WinProfile::CreateProfile(const ProfileAccount& account) {
         statement.Sql(kInsertAccountSql);
         statement.BindNull(1);
         statement.BindString(2, account.user);
-        statement.BindString(3, account.password);
+        std::string sealed;
+        SealSecret(account.password, AccountContext(account.user), sealed);
+        statement.BindString(3, sealed);
         statement.BindInt(4, account.logged);
         statement.BindString(5, account.login_time);
         statement.BindString(6, account.description);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/ProfileKeyStore.h"
+#include "platform/SecretCipher.h"
 #include "store/ProfileAccount.h"
 #include "store/WinLayout.h"
 
@@ -31,6 +34,21 @@ public:
     WinProfile& operator=(const WinProfile&) = delete;
 
     void SetMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
+    // Where the key that seals the stored passwords is kept; set before the first account is
+    // read (the default asks the desktop keyring first).
+    void SetKeyBackend(ProfileKeyStore::Backend backend) { keyBackend_ = backend; }
+
+    // Passwords never reach a table in the clear: SealSecret gives the text to store (empty for
+    // an empty password; empty and false when no key can be had, so nothing is stored).
+    // OpenSecret gives the password of a stored text; a clear value written by an older version
+    // is taken as it is and reported through wasClear so the caller writes it back sealed. A
+    // sealed value that does not open (another key, changed bytes) reads as empty, and false.
+    // context names where the value is kept ("hudcfg/Password", ...).
+    bool SealSecret(const std::string& clear, const std::string& context, std::string& stored);
+    bool OpenSecret(const std::string& stored, const std::string& context, std::string& clear,
+                    bool& wasClear);
+    // True when a key is at hand, so a clear value can be written back sealed.
+    bool CanSeal();
 
     int GetAccounts();
     void ReadAccounts();
@@ -75,6 +93,14 @@ private:
     // Opens the file into handle when the handle is still empty; throws SQLiteException.
     void OpenDatabase(std::unique_ptr<SQLiteDatabase>& handle, const std::string& path);
     std::string ProfileFile(const std::string& name) const;
+    SecretCipher* Cipher();
+    struct ClearAccountRow {
+        int64_t id;
+        std::string user;
+        std::string password;
+    };
+    // Writes the clear passwords an older version left in table accounts back sealed.
+    void SealClearAccountPasswords(const std::vector<ClearAccountRow>& rows);
 
     std::string baseFolder_;
     std::string profileFolder_;
@@ -94,4 +120,7 @@ private:
     std::string presenceFilePath_;
     MessageSink messageSink_;
     LogStream* installedLog_ = nullptr;
+    ProfileKeyStore::Backend keyBackend_ = ProfileKeyStore::Backend::Automatic;
+    std::unique_ptr<SecretCipher> cipher_;
+    bool keyUnavailable_ = false;
 };

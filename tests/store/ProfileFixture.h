@@ -1,10 +1,15 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
 #include "StoreTestSupport.h"
 #include "store/ProfileAccount.h"
+#include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
+#include "store/WinConfig.h"
 #include "store/WinProfile.h"
 
 // A signed-in profile in a temporary base folder, as the application opens it at start-up.
@@ -27,6 +32,7 @@ struct LoadedProfile {
 private:
     void Open() {
         profile = std::make_unique<WinProfile>(dir.Base(), &log.stream);
+        profile->SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
         if (profile->GetAccounts() == 0) {
             ProfileAccount account;
             account.user = "101";
@@ -41,4 +47,57 @@ private:
 
 public:
     bool loaded = false;
+};
+
+// A loaded profile of account "101" in a temporary base folder, its key in a key file.
+class ProfileFixture : public ::testing::Test {
+protected:
+    void SetUp() override { Open(true); }
+
+    void Open(bool create) {
+        profile_ = std::make_unique<WinProfile>(dir_.Base(), &log_.stream);
+        profile_->SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
+        profile_->GetAccounts();
+        if (create) {
+            ProfileAccount account;
+            account.user = "101";
+            account.password = "account-secret-101";
+            account.logged = 1;
+            ASSERT_TRUE(profile_->CreateProfile(account));
+            profile_->GetAccounts();
+        }
+        ASSERT_TRUE(profile_->LoadProfile());
+    }
+    // Closes everything and opens the same profile again, as a restart does.
+    void Reopen() {
+        profile_.reset();
+        Open(false);
+    }
+    WinConfig& Config() { return *profile_->GetConfig(); }
+    SQLiteDatabase& ConfigDb() { return *profile_->GetConfigDb(); }
+    std::string ConfigFile() const { return dir_.Base() + "101/config.db"; }
+
+    std::string Value(const char* table, const char* key) {
+        SQLiteStatement q(ConfigDb());
+        q.Sql(std::string("SELECT value FROM ") + table + " WHERE key=?;");
+        q.BindString(1, key);
+        return q.FetchRow() ? q.GetColumnString("value") : std::string("<none>");
+    }
+    int Count(const char* table) {
+        SQLiteStatement q(ConfigDb());
+        q.Sql(std::string("SELECT count(*) AS n FROM ") + table + ";");
+        q.FetchRow();
+        return q.GetColumnInt("n");
+    }
+    void Put(const char* table, const char* key, const char* value) {
+        SQLiteStatement q(ConfigDb());
+        q.Sql(std::string("INSERT OR REPLACE INTO ") + table + " (key, value) VALUES (?, ?);");
+        q.BindString(1, key);
+        q.BindString(2, value);
+        q.ExecuteAndFree();
+    }
+
+    CapturedLog log_;
+    TempDir dir_;
+    std::unique_ptr<WinProfile> profile_;
 };

@@ -47,6 +47,7 @@ TEST(WinProfile, FirstStartCreatesDefaultProfileWithOwnerOnlyFiles) {
     TempDir dir;
     const std::string base = dir.path + "/data/";
     WinProfile profile(base, &log.stream);
+    profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
     EXPECT_EQ(0, profile.GetAccounts());
     EXPECT_TRUE(fs::exists(base + "application.db"));
     EXPECT_EQ(0700u, Mode(dir.path + "/data"));
@@ -86,6 +87,7 @@ TEST(WinProfile, LastLoggedRowWinsAndUnknownLoggedUserFails) {
     TempDir dir;
     {
         WinProfile profile(dir.Base(), &log.stream);
+        profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
         profile.GetAccounts();
         ASSERT_TRUE(profile.CreateProfile(Account("alice", 1)));
         ASSERT_TRUE(profile.CreateProfile(Account("bob", 1)));
@@ -93,6 +95,7 @@ TEST(WinProfile, LastLoggedRowWinsAndUnknownLoggedUserFails) {
     }
     {
         WinProfile profile(dir.Base(), &log.stream);
+        profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
         EXPECT_EQ(3, profile.GetAccounts());
         EXPECT_EQ("bob", profile.GetLoggedUser());
         ASSERT_TRUE(profile.LoadProfile());
@@ -105,6 +108,7 @@ TEST(WinProfile, LastLoggedRowWinsAndUnknownLoggedUserFails) {
         db.Execute("UPDATE accounts SET logged=0;");
     }
     WinProfile profile(dir.Base(), &log.stream);
+    profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
     EXPECT_EQ(3, profile.GetAccounts());
     EXPECT_EQ("", profile.GetLoggedUser());
     EXPECT_FALSE(profile.LoadProfile());
@@ -135,6 +139,7 @@ TEST(WinProfile, FolderNameOfAnyUserStaysInsideTheBaseFolder) {
     TempDir dir;
     const std::string base = dir.path + "/base/";
     WinProfile profile(base, &log.stream);
+    profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
     profile.GetAccounts();
     ASSERT_TRUE(profile.CreateProfile(Account("../escape", 1)));
     profile.GetAccounts();
@@ -148,6 +153,7 @@ TEST(WinProfile, CreateProfileOnExistingFolderResetsTablesButKeepsSettingsAndHis
     TempDir dir;
     {
         WinProfile profile(dir.Base(), &log.stream);
+        profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
         profile.GetAccounts();
         ASSERT_TRUE(profile.CreateProfile(Account("101", 1)));
         profile.GetAccounts();
@@ -161,6 +167,7 @@ TEST(WinProfile, CreateProfileOnExistingFolderResetsTablesButKeepsSettingsAndHis
         profile.GetContactsDb()->Execute("CREATE TABLE msoutlook (x);");
     }
     WinProfile profile(dir.Base(), &log.stream);
+    profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
     profile.GetAccounts();
     ASSERT_TRUE(profile.CreateProfile(Account("101", 0)));
     auto count = [](SQLiteDatabase& db, const char* table) {
@@ -184,6 +191,7 @@ TEST(WinProfile, UncreatableBaseFolderShowsMessageAndReadsNothing) {
     const std::string blocker = dir.path + "/file";
     { std::ofstream(blocker) << "x"; }
     WinProfile profile(blocker + "/base/", &log.stream);
+    profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
     std::vector<std::string> shown;
     profile.SetMessageSink([&shown](const std::string& text) { shown.push_back(text); });
     EXPECT_EQ(0, profile.GetAccounts());
@@ -196,6 +204,7 @@ TEST(WinProfile, UnopenableConfigFileIsLoggedAndLeavesHandleEmpty) {
     CapturedLog log;
     TempDir dir;
     WinProfile profile(dir.Base(), &log.stream);
+    profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
     profile.GetAccounts();
     fs::create_directories(dir.Base() + "101/config.db");  // a folder where the file should be
     ASSERT_TRUE(profile.CreateProfile(Account("101", 1)));

@@ -1,4 +1,4 @@
-#include "store/WriteLog.h"
+#include "base/WriteLog.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,0 +1,113 @@
+#include "base/MultiSectionQvinistore.h"
+
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+std::string Trim(const std::string& text) {
+    const char* blanks = " \t\r\n";
+    size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    size_t last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+bool SameName(const std::string& a, const std::string& b, bool caseInsensitive) {
+    if (!caseInsensitive) {
+        return a == b;
+    }
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+MultiSectionQvinistore::MultiSectionQvinistore(const std::string& path, bool caseInsensitive,
+                                               bool keepQuotes, bool mustExist)
+    : caseInsensitive_(caseInsensitive) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (mustExist) {
+            throw std::runtime_error("cannot open " + path);
+        }
+        return;
+    }
+    std::string line;
+    bool first = true;
+    while (std::getline(in, line)) {
+        if (first) {
+            first = false;
+            if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+                line.erase(0, 3);  // a UTF-8 byte-order mark
+            }
+        }
+        std::string text = Trim(line);
+        if (text.empty() || text[0] == ';' || text[0] == '#') {
+            continue;
+        }
+        if (text.front() == '[' && text.back() == ']') {
+            sections_.push_back(Section{Trim(text.substr(1, text.size() - 2)), {}});
+            continue;
+        }
+        size_t equals = text.find('=');
+        if (equals == std::string::npos || sections_.empty()) {
+            continue;
+        }
+        std::string name = Trim(text.substr(0, equals));
+        std::string value = Trim(text.substr(equals + 1));
+        if (!keepQuotes && value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            value = value.substr(1, value.size() - 2);
+        }
+        sections_.back().entries.emplace_back(std::move(name), std::move(value));
+    }
+    if (in.bad()) {
+        throw std::runtime_error("cannot read " + path);
+    }
+}
+
+bool MultiSectionQvinistore::GotoNextSection() {
+    if (!started_) {
+        started_ = true;
+        current_ = 0;
+    } else if (current_ < sections_.size()) {
+        ++current_;
+    }
+    return current_ < sections_.size();
+}
+
+const std::string& MultiSectionQvinistore::GetSectionName() const {
+    static const std::string kNone;
+    return started_ && current_ < sections_.size() ? sections_[current_].name : kNone;
+}
+
+bool MultiSectionQvinistore::GetSectionEntry(const std::string& name, std::string& value) const {
+    value.clear();
+    if (!started_ || current_ >= sections_.size()) {
+        return false;
+    }
+    for (const auto& [entry, text] : sections_[current_].entries) {
+        if (SameName(entry, name, caseInsensitive_)) {
+            value = text;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string MultiSectionQvinistore::GetSectionEntry(const std::string& name) const {
+    std::string value;
+    GetSectionEntry(name, value);
+    return value;
+}

@@ -1,0 +1,303 @@
+#include "calls/DecodeHtmlEntities.h"
+
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string_view>
+
+namespace {
+
+struct NamedEntity {
+    const char* name;
+    uint32_t codePoint;
+};
+
+// The named character entities of HTML 4.01 in its own order: the Latin-1 set, the symbols and
+// the special characters. The exchange never sends "ang", so the symbol set goes without it.
+// clang-format off
+constexpr NamedEntity kEntities[] = {
+    {"nbsp", 160},     {"iexcl", 161},    {"cent", 162},     {"pound", 163},   {"curren", 164},
+    {"yen", 165},      {"brvbar", 166},   {"sect", 167},     {"uml", 168},     {"copy", 169},
+    {"ordf", 170},     {"laquo", 171},    {"not", 172},      {"shy", 173},     {"reg", 174},
+    {"macr", 175},     {"deg", 176},      {"plusmn", 177},   {"sup2", 178},    {"sup3", 179},
+    {"acute", 180},    {"micro", 181},    {"para", 182},     {"middot", 183},  {"cedil", 184},
+    {"sup1", 185},     {"ordm", 186},     {"raquo", 187},    {"frac14", 188},  {"frac12", 189},
+    {"frac34", 190},   {"iquest", 191},   {"Agrave", 192},   {"Aacute", 193},  {"Acirc", 194},
+    {"Atilde", 195},   {"Auml", 196},     {"Aring", 197},    {"AElig", 198},   {"Ccedil", 199},
+    {"Egrave", 200},   {"Eacute", 201},   {"Ecirc", 202},    {"Euml", 203},    {"Igrave", 204},
+    {"Iacute", 205},   {"Icirc", 206},    {"Iuml", 207},     {"ETH", 208},     {"Ntilde", 209},
+    {"Ograve", 210},   {"Oacute", 211},   {"Ocirc", 212},    {"Otilde", 213},  {"Ouml", 214},
+    {"times", 215},    {"Oslash", 216},   {"Ugrave", 217},   {"Uacute", 218},  {"Ucirc", 219},
+    {"Uuml", 220},     {"Yacute", 221},   {"THORN", 222},    {"szlig", 223},   {"agrave", 224},
+    {"aacute", 225},   {"acirc", 226},    {"atilde", 227},   {"auml", 228},    {"aring", 229},
+    {"aelig", 230},    {"ccedil", 231},   {"egrave", 232},   {"eacute", 233},  {"ecirc", 234},
+    {"euml", 235},     {"igrave", 236},   {"iacute", 237},   {"icirc", 238},   {"iuml", 239},
+    {"eth", 240},      {"ntilde", 241},   {"ograve", 242},   {"oacute", 243},  {"ocirc", 244},
+    {"otilde", 245},   {"ouml", 246},     {"divide", 247},   {"oslash", 248},  {"ugrave", 249},
+    {"uacute", 250},   {"ucirc", 251},    {"uuml", 252},     {"yacute", 253},  {"thorn", 254},
+    {"yuml", 255},
+    {"fnof", 402},
+    {"Alpha", 913},    {"Beta", 914},     {"Gamma", 915},    {"Delta", 916},   {"Epsilon", 917},
+    {"Zeta", 918},     {"Eta", 919},      {"Theta", 920},    {"Iota", 921},    {"Kappa", 922},
+    {"Lambda", 923},   {"Mu", 924},       {"Nu", 925},       {"Xi", 926},      {"Omicron", 927},
+    {"Pi", 928},       {"Rho", 929},      {"Sigma", 931},    {"Tau", 932},     {"Upsilon", 933},
+    {"Phi", 934},      {"Chi", 935},      {"Psi", 936},      {"Omega", 937},   {"alpha", 945},
+    {"beta", 946},     {"gamma", 947},    {"delta", 948},    {"epsilon", 949}, {"zeta", 950},
+    {"eta", 951},      {"theta", 952},    {"iota", 953},     {"kappa", 954},   {"lambda", 955},
+    {"mu", 956},       {"nu", 957},       {"xi", 958},       {"omicron", 959}, {"pi", 960},
+    {"rho", 961},      {"sigmaf", 962},   {"sigma", 963},    {"tau", 964},     {"upsilon", 965},
+    {"phi", 966},      {"chi", 967},      {"psi", 968},      {"omega", 969},   {"thetasym", 977},
+    {"upsih", 978},    {"piv", 982},      {"bull", 8226},    {"hellip", 8230}, {"prime", 8242},
+    {"Prime", 8243},   {"oline", 8254},   {"frasl", 8260},   {"weierp", 8472}, {"image", 8465},
+    {"real", 8476},    {"trade", 8482},   {"alefsym", 8501}, {"larr", 8592},   {"uarr", 8593},
+    {"rarr", 8594},    {"darr", 8595},    {"harr", 8596},    {"crarr", 8629},  {"lArr", 8656},
+    {"uArr", 8657},    {"rArr", 8658},    {"dArr", 8659},    {"hArr", 8660},   {"forall", 8704},
+    {"part", 8706},    {"exist", 8707},   {"empty", 8709},   {"nabla", 8711},  {"isin", 8712},
+    {"notin", 8713},   {"ni", 8715},      {"prod", 8719},    {"sum", 8721},    {"minus", 8722},
+    {"lowast", 8727},  {"radic", 8730},   {"prop", 8733},    {"infin", 8734},  {"and", 8743},
+    {"or", 8744},      {"cap", 8745},     {"cup", 8746},     {"int", 8747},    {"there4", 8756},
+    {"sim", 8764},     {"cong", 8773},    {"asymp", 8776},   {"ne", 8800},     {"equiv", 8801},
+    {"le", 8804},      {"ge", 8805},      {"sub", 8834},     {"sup", 8835},    {"nsub", 8836},
+    {"sube", 8838},    {"supe", 8839},    {"oplus", 8853},   {"otimes", 8855}, {"perp", 8869},
+    {"sdot", 8901},    {"lceil", 8968},   {"rceil", 8969},   {"lfloor", 8970}, {"rfloor", 8971},
+    {"lang", 9001},    {"rang", 9002},    {"loz", 9674},     {"spades", 9824}, {"clubs", 9827},
+    {"hearts", 9829},  {"diams", 9830},
+    {"quot", 34},      {"amp", 38},       {"lt", 60},        {"gt", 62},       {"OElig", 338},
+    {"oelig", 339},    {"Scaron", 352},   {"scaron", 353},   {"Yuml", 376},    {"circ", 710},
+    {"tilde", 732},    {"ensp", 8194},    {"emsp", 8195},    {"thinsp", 8201}, {"zwnj", 8204},
+    {"zwj", 8205},     {"lrm", 8206},     {"rlm", 8207},     {"ndash", 8211},  {"mdash", 8212},
+    {"lsquo", 8216},   {"rsquo", 8217},   {"sbquo", 8218},   {"ldquo", 8220},  {"rdquo", 8221},
+    {"bdquo", 8222},   {"dagger", 8224},  {"Dagger", 8225},  {"permil", 8240}, {"lsaquo", 8249},
+    {"rsaquo", 8250},  {"euro", 8364},
+};
+// clang-format on
+static_assert(std::size(kEntities) == 251);
+
+constexpr uint32_t kReplacement = 0xFFFD;
+constexpr uint32_t kMaxCodePoint = 0x10FFFF;
+
+const std::map<std::string_view, uint32_t>& EntityTable() {
+    static const std::map<std::string_view, uint32_t> table = [] {
+        std::map<std::string_view, uint32_t> t;
+        for (const NamedEntity& e : kEntities) {
+            t.emplace(e.name, e.codePoint);
+        }
+        return t;
+    }();
+    return table;
+}
+
+bool IsLetter(int c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+int HexValue(int c) {
+    if (IsDigit(c)) {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Numbers grow digit by digit; anything past the Unicode range only needs to stay past it.
+uint32_t Accumulate(uint32_t number, uint32_t base, uint32_t digit) {
+    if (number > kMaxCodePoint) {
+        return number;
+    }
+    return number * base + digit;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp > kMaxCodePoint || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        cp = kReplacement;
+    }
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+void WriteCodePoint(std::ostream& out, uint32_t cp) {
+    std::string bytes;
+    AppendUtf8(bytes, cp);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Length of the well-formed UTF-8 sequence at text[i], or 0 when there is none.
+size_t Utf8SequenceLength(std::string_view text, size_t i) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char b = byte(i);
+    size_t length;
+    uint32_t cp;
+    if (b < 0x80) {
+        return 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+        cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        cp = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        cp = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) {
+        return 0;
+    }
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            return 0;
+        }
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    // Overlong forms, surrogates and numbers past the Unicode range are not characters.
+    static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kSmallest[length] || cp > kMaxCodePoint || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
+void DecodeEntityStream(std::istream& input, std::ostream& output) {
+    enum class State { Text, Amp, Name, Hash, Decimal, Hex };
+    State state = State::Text;
+    std::string name;
+    uint32_t number = 0;
+
+    for (int c = input.get(); c != std::char_traits<char>::eof(); c = input.get()) {
+        // A byte that ends a reference without completing it is handled again as text.
+        bool again = true;
+        while (again) {
+            again = false;
+            switch (state) {
+                case State::Text:
+                    if (c == '&') {
+                        name.clear();
+                        state = State::Amp;
+                    } else {
+                        output.put(static_cast<char>(c));
+                    }
+                    break;
+                case State::Amp:
+                    if (c == '#') {
+                        state = State::Hash;
+                    } else if (IsLetter(c)) {
+                        name.assign(1, static_cast<char>(c));
+                        state = State::Name;
+                    } else {
+                        output.put('&');
+                        state = State::Text;
+                        again = true;
+                    }
+                    break;
+                case State::Name:
+                    if (IsLetter(c) || IsDigit(c)) {
+                        name += static_cast<char>(c);
+                    } else if (c == ';') {
+                        auto found = EntityTable().find(name);
+                        if (found != EntityTable().end()) {
+                            WriteCodePoint(output, found->second);
+                        } else {
+                            output << '&' << name << ';';
+                        }
+                        state = State::Text;
+                    } else {
+                        output << '&' << name;
+                        state = State::Text;
+                        again = true;
+                    }
+                    break;
+                case State::Hash:
+                    if (IsDigit(c)) {
+                        number = static_cast<uint32_t>(c - '0');
+                        state = State::Decimal;
+                    } else if (c == 'x' || c == 'X') {
+                        number = 0;
+                        state = State::Hex;
+                    } else {
+                        state = State::Text;
+                        again = true;
+                    }
+                    break;
+                case State::Decimal:
+                    if (IsDigit(c)) {
+                        number = Accumulate(number, 10, static_cast<uint32_t>(c - '0'));
+                    } else if (c == ';') {
+                        WriteCodePoint(output, number);
+                        state = State::Text;
+                    } else {
+                        state = State::Text;
+                        again = true;
+                    }
+                    break;
+                case State::Hex:
+                    if (HexValue(c) >= 0) {
+                        number = Accumulate(number, 16, static_cast<uint32_t>(HexValue(c)));
+                    } else if (c == ';') {
+                        WriteCodePoint(output, number);
+                        state = State::Text;
+                    } else {
+                        state = State::Text;
+                        again = true;
+                    }
+                    break;
+            }
+        }
+    }
+    if (state == State::Amp || state == State::Name) {
+        output << '&' << name;
+    }
+}
+
+bool DecodeHtmlEntities(const std::string& input, std::string& output) {
+    std::istringstream in(input);
+    std::ostringstream decodedStream;
+    DecodeEntityStream(in, decodedStream);
+    const std::string decoded = decodedStream.str();
+    if (decoded.empty()) {
+        output = input;
+        return false;
+    }
+    // Shown and stored text must be valid UTF-8, and a NUL would cut it short in every C string
+    // it passes through.
+    std::string text;
+    text.reserve(decoded.size());
+    for (size_t i = 0; i < decoded.size();) {
+        size_t length = Utf8SequenceLength(decoded, i);
+        if (length == 0) {
+            AppendUtf8(text, kReplacement);
+            ++i;
+        } else {
+            if (decoded[i] != '\0') {
+                text.append(decoded, i, length);
+            }
+            i += length;
+        }
+    }
+    output = std::move(text);
+    return true;
+}

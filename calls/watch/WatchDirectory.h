@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+class HUDExtension;
+class WatchExtension;
+
+// The look-ups of the watched and the exchange's extensions that the watch model needs; the
+// connection and card settings (HudConfig) answer them.
+class WatchDirectory {
+public:
+    virtual ~WatchDirectory() = default;
+    // The first watched extension with exactly that extension text, or none.
+    virtual const WatchExtension* FindWatchExtension(const std::string& extension) const = 0;
+    // The first extension of the exchange's list with exactly that extension text, or none.
+    virtual const HUDExtension* FindHudExtension(const std::string& extension) const = 0;
+};

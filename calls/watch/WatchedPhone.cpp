@@ -1,0 +1,212 @@
+#include "calls/watch/WatchedPhone.h"
+
+#include <atomic>
+#include <ctime>
+
+#include "base/WriteLog.h"
+#include "calls/watch/HUDExtension.h"
+#include "calls/watch/QueueCallerMap.h"
+#include "calls/watch/WatchExtension.h"
+
+namespace {
+
+int64_t SystemNow() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+std::atomic<WatchedPhone::NowFunction> gNow{&SystemNow};
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') {
+            x = static_cast<char>(x - 'A' + 'a');
+        }
+        if (y >= 'A' && y <= 'Z') {
+            y = static_cast<char>(y - 'A' + 'a');
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+WatchedPhone::NowFunction WatchedPhone::SetNowFunction(NowFunction now) {
+    return gNow.exchange(now != nullptr ? now : &SystemNow);
+}
+
+int64_t WatchedPhone::Now() {
+    return gNow.load()();
+}
+
+WatchCallInfo* WatchedPhone::FindCallInfo(uint64_t callId) {
+    for (WatchCallInfo& entry : calls) {
+        if (entry.callId == callId) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+WatchCallInfo* WatchedPhone::AddCallInfo(const WatchDialog& dialog, uint64_t& callId,
+                                         const WatchDirectory* directory) {
+    callId = dialog.callId;
+    WatchCallInfo* entry = FindCallInfo(callId);
+    if (entry == nullptr) {
+        WatchCallInfo added;
+        added.callId = callId;
+        added.created = Now();
+        calls.push_back(added);
+        entry = &calls.back();
+        ++callCount;
+        WriteLog("[CM] AddCallInfo[%s]: %llu. L[%s]. R[%s]. State: %d. In use: %d", number.c_str(),
+                 static_cast<unsigned long long>(callId), dialog.localUser.c_str(),
+                 dialog.remoteUser.c_str(), dialog.dialogState, callCount);
+    }
+    entry->displayName = dialog.remoteDisplayName;
+    entry->remoteParty = dialog.remoteUser;
+    if (entry->remoteParty == "anonymous" || entry->remoteParty.empty()) {
+        entry->remoteParty = "N/A";
+    }
+    if (!dialog.remoteHost.empty()) {
+        entry->remoteParty += "@" + dialog.remoteHost;
+        if (!dialog.remotePort.empty()) {
+            entry->remoteParty += ":" + dialog.remotePort;
+        }
+    }
+    entry->localParty = dialog.localUser;
+    if (!dialog.localHost.empty()) {
+        entry->localParty += "@" + dialog.localHost;
+    }
+    if (dialog.remoteHost.empty() && directory != nullptr) {
+        // A party of the exchange itself: name it as the watch list or the exchange does.
+        if (const WatchExtension* watched = directory->FindWatchExtension(dialog.remoteUser)) {
+            entry->displayName = watched->name;
+        }
+        if (entry->displayName.empty()) {
+            if (const HUDExtension* known = directory->FindHudExtension(dialog.remoteUser)) {
+                entry->displayName = known->name;
+            }
+        }
+    }
+    entry->dialogState = dialog.dialogState;
+    entry->direction = dialog.direction;
+    entry->callState = dialog.callState;
+    return entry;
+}
+
+int WatchedPhone::ChangeCallState(uint64_t callId, PhoneState state, int64_t elapsedSeconds,
+                                  int activeValue) {
+    WatchCallInfo* entry = FindCallInfo(callId);
+    if (entry == nullptr) {
+        WriteLog("WARNING: WP ChangeCallState: %s, State: %s. %llu. Call Not Found", number.c_str(),
+                 GetPhoneStateName(state), static_cast<unsigned long long>(callId));
+        return 0;
+    }
+    if (state == kPhoneOffHook && entry->state != kPhoneOffHook) {
+        entry->talkStart = Now() - elapsedSeconds;
+    }
+    entry->state = state;
+    entry->active = activeValue == 1 ? 1 : 0;
+    return 1;
+}
+
+void WatchedPhone::RemoveCallInfo(uint64_t callId) {
+    for (auto it = calls.begin(); it != calls.end(); ++it) {
+        if (it->callId == callId) {
+            calls.erase(it);
+            --callCount;
+            WriteLog("[CM] RemoveCallInfo[%s]: %llu removed. In use: %d", number.c_str(),
+                     static_cast<unsigned long long>(callId), callCount);
+            return;
+        }
+    }
+    WriteLog("[CM] RemoveCallInfo[%s]: No such call. %llu", number.c_str(),
+             static_cast<unsigned long long>(callId));
+}
+
+void WatchedPhone::SetStateForCall(uint64_t callId, int value) {
+    if (calls.empty() || calls.front().callId == callId) {
+        lineState = value;
+    }
+}
+
+int WatchedPhone::GetFirstCallInfo(WatchCallInfo& entry) const {
+    if (calls.empty()) {
+        return 0;
+    }
+    entry = calls.front();
+    return 1;
+}
+
+int WatchedPhone::FindRingingOrActiveCall(WatchCallInfo& entry) const {
+    for (const WatchCallInfo& call : calls) {
+        if (call.state == kPhoneRing || call.active != 0) {
+            entry = call;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int WatchedPhone::HasCallWithParty(const std::string& text) const {
+    for (const WatchCallInfo& call : calls) {
+        if (EqualIgnoringCase(call.remoteParty, text)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int WatchedPhone::CountActiveCalls(int64_t& earliest) const {
+    int count = 0;
+    earliest = 0;
+    for (const WatchCallInfo& call : calls) {
+        if (call.active == 0) {
+            continue;
+        }
+        const int64_t start = call.talkStart != 0 ? call.talkStart : call.created;
+        if (count == 0 || start < earliest) {
+            earliest = start;
+        }
+        ++count;
+    }
+    return count;
+}
+
+int WatchedPhone::GetCounter(int kind) const {
+    switch (kind) {
+        case 1:
+            return callWaitingKnown;
+        case 2:
+            return dndKnown;
+        case 4:
+            return forwardingKnown;
+        case 5:
+            return statusKnown;
+        default:
+            return 0;
+    }
+}
+
+std::string WatchedPhone::LookupDisplayName(const std::string& text) const {
+    auto found = notesByStatus.find(text);
+    return found != notesByStatus.end() ? found->second : std::string();
+}
+
+void WatchedPhone::FillQueueCallerMap() const {
+    std::vector<QueueCaller>& callers = GetQueueCallerMap();
+    callers.clear();
+    for (const WatchCallInfo& call : calls) {
+        if (call.state == kPhoneOffHook && call.active != 0) {
+            callers.push_back(QueueCaller{call.remoteParty, call.displayName, call.talkStart});
+        }
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "calls/watch/WatchCallInfo.h"
+#include "calls/watch/WatchDialog.h"
+#include "calls/watch/WatchDirectory.h"
+#include "platform/Picture.h"
+
+// The live state of one watched extension: presence, custom note and current calls. Used on the
+// GUI thread only.
+struct WatchedPhone {
+    // Seconds since 1970; tests put a clock of their own here.
+    using NowFunction = int64_t (*)();
+    static NowFunction SetNowFunction(NowFunction now);
+    static int64_t Now();
+
+    std::string number;
+    std::string displayName;
+    int32_t line = -1;
+    int32_t dialogSubscribed = 0;
+    int32_t dialogAnswered = 0;
+    int32_t presenceSubscribed = 0;
+    int32_t presenceAnswered = 0;
+    int32_t dndKnown = 0;
+    int32_t dnd = 0;
+    int32_t callWaitingKnown = 0;
+    int32_t callWaiting = 0;
+    int32_t forwardingKnown = 0;
+    int32_t forwarding = 0;
+    int32_t statusKnown = 0;
+    std::string status = "Offline";
+    std::string customNote;
+    std::map<std::string, std::string> notesByStatus;
+    std::list<WatchCallInfo> calls;  // in order of arrival; entries keep their address
+    int32_t callCount = 0;
+    int32_t presenceChanges = 0;  // 1 DND, 2 forwarding, 4 call waiting, 8 status
+    int32_t type = 0;
+    int32_t ownPhone = 0;
+    int32_t lineState = 0;  // PhoneState for the card
+    std::shared_ptr<const Picture> picture;
+    std::shared_ptr<const Picture> thumbnail;
+
+    std::string GetStatus() const { return status; }
+    std::string GetCustomStatus() const { return customNote; }
+
+    // Adds the dialog's call, or refreshes it when the phone has it; callId receives the id.
+    // directory (may be none) names internal callers.
+    WatchCallInfo* AddCallInfo(const WatchDialog& dialog, uint64_t& callId,
+                               const WatchDirectory* directory);
+    WatchCallInfo* FindCallInfo(uint64_t callId);
+    // 1, or 0 when the call is unknown.
+    int ChangeCallState(uint64_t callId, PhoneState state, int64_t elapsedSeconds, int activeValue);
+    void RemoveCallInfo(uint64_t callId);
+    void SetStateForCall(uint64_t callId, int value);
+    int GetFirstCallInfo(WatchCallInfo& entry) const;
+    int FindRingingOrActiveCall(WatchCallInfo& entry) const;
+    // 1 when some call's remote party equals text, ignoring case.
+    int HasCallWithParty(const std::string& text) const;
+    // Active calls; earliest receives the earliest start among them (talk start, or created
+    // when not answered yet), 0 when there is none.
+    int CountActiveCalls(int64_t& earliest) const;
+    // The "known" flag of kind 1 call waiting, 2 DND, 4 forwarding, 5 status; else 0.
+    int GetCounter(int kind) const;
+    std::string LookupDisplayName(const std::string& text) const;
+    void FillQueueCallerMap() const;
+};

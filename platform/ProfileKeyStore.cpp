@@ -1,0 +1,228 @@
+#include "platform/ProfileKeyStore.h"
+
+#include <fcntl.h>
+#include <libsecret/secret.h>
+#include <openssl/crypto.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/WriteLog.h"
+
+namespace {
+
+const SecretSchema* KeySchema() {
+    static const SecretSchema schema = [] {
+        SecretSchema made{};
+        made.name = "com.quorvel.Halyx.ProfileKey";
+        made.flags = SECRET_SCHEMA_NONE;
+        made.attributes[0] = {"application", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        made.attributes[1] = {"folder", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return made;
+    }();
+    return &schema;
+}
+
+constexpr const char* kApplication = "halyx-console";
+
+bool KeyFromText(const std::string& text, SecretCipher::Key& key) {
+    std::string bytes;
+    if (!SecretCipher::DecodeBase64(text, bytes) || bytes.size() != key.size()) {
+        OPENSSL_cleanse(bytes.data(), bytes.size());
+        return false;
+    }
+    std::memcpy(key.data(), bytes.data(), key.size());
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    return true;
+}
+
+std::string ErrorText(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+ProfileKeyStore::ProfileKeyStore(std::string baseFolder, Backend backend)
+    : baseFolder_(std::move(baseFolder)), backend_(backend) {}
+
+bool ProfileKeyStore::KeyringAnswers() {
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus == nullptr || *bus == '\0') {
+        return false;
+    }
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    bool answers = false;
+    if (service != nullptr) {
+        // Asking for the collections makes the service speak; a bus without one fails here.
+        answers = secret_service_load_collections_sync(service, nullptr, &error) != FALSE;
+        g_object_unref(service);
+    }
+    if (error != nullptr) {
+        g_error_free(error);
+    }
+    return answers;
+}
+
+ProfileKeyStore::Lookup ProfileKeyStore::LookupKeyring(SecretCipher::Key& key,
+                                                       std::string& error) const {
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus == nullptr || *bus == '\0') {
+        error = "no session bus";
+        return Lookup::NoService;
+    }
+    GError* gerror = nullptr;
+    gchar* text = secret_password_lookup_sync(KeySchema(), nullptr, &gerror, "application",
+                                              kApplication, "folder", baseFolder_.c_str(), nullptr);
+    if (gerror != nullptr) {
+        error = gerror->message != nullptr ? gerror->message : "keyring lookup failed";
+        g_error_free(gerror);
+        secret_password_free(text);
+        return Lookup::NoService;
+    }
+    if (text == nullptr) {
+        return Lookup::Missing;
+    }
+    bool ok = KeyFromText(text, key);
+    secret_password_free(text);
+    if (!ok) {
+        error = "the keyring holds no usable key";
+        return Lookup::Missing;
+    }
+    return Lookup::Found;
+}
+
+bool ProfileKeyStore::StoreKeyring(const SecretCipher::Key& key, std::string& error) const {
+    std::string text = SecretCipher::EncodeBase64(key.data(), key.size());
+    GError* gerror = nullptr;
+    std::string label = "Halyx Console profile key (" + baseFolder_ + ")";
+    gboolean stored = secret_password_store_sync(
+        KeySchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), text.c_str(), nullptr, &gerror,
+        "application", kApplication, "folder", baseFolder_.c_str(), nullptr);
+    OPENSSL_cleanse(text.data(), text.size());
+    if (gerror != nullptr) {
+        error = gerror->message != nullptr ? gerror->message : "keyring store failed";
+        g_error_free(gerror);
+        return false;
+    }
+    return stored != FALSE;
+}
+
+ProfileKeyStore::Lookup ProfileKeyStore::ReadKeyFile(SecretCipher::Key& key,
+                                                     std::string& error) const {
+    const std::string path = KeyFilePath();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return Lookup::Missing;
+        }
+        error = ErrorText("cannot open the key file");
+        return Lookup::NoService;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        error = "the key file is not a regular file of this user";
+        return Lookup::NoService;
+    }
+    if ((st.st_mode & 077) != 0) {
+        // Somebody opened it up; take it back before reading.
+        ::fchmod(fd, 0600);
+        WriteLog("Key file had group or other rights; reset to owner-only\n");
+    }
+    char buffer[128];
+    ssize_t length = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    std::string text(buffer, length > 0 ? static_cast<size_t>(length) : 0);
+    OPENSSL_cleanse(buffer, sizeof buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    bool ok = KeyFromText(text, key);
+    OPENSSL_cleanse(text.data(), text.size());
+    if (!ok) {
+        error = "the key file holds no usable key";
+        return Lookup::NoService;
+    }
+    return Lookup::Found;
+}
+
+bool ProfileKeyStore::WriteKeyFile(const SecretCipher::Key& key, std::string& error) const {
+    const std::string path = KeyFilePath();
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        error = ErrorText("cannot create the key file");
+        return false;
+    }
+    ::fchmod(fd, 0600);
+    std::string text = SecretCipher::EncodeBase64(key.data(), key.size()) + "\n";
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ok = (::fsync(fd) == 0) && ok;
+    ::close(fd);
+    OPENSSL_cleanse(text.data(), text.size());
+    if (!ok) {
+        ::unlink(path.c_str());
+        error = "cannot write the key file";
+    }
+    return ok;
+}
+
+bool ProfileKeyStore::GetKey(SecretCipher::Key& key, std::string& error) {
+    source_ = Source::None;
+    std::string keyringError;
+    if (backend_ != Backend::FileOnly) {
+        Lookup found = LookupKeyring(key, keyringError);
+        if (found == Lookup::Found) {
+            source_ = Source::Keyring;
+            return true;
+        }
+        if (found == Lookup::Missing) {
+            // A key kept in the file so far moves into the keyring; otherwise a new one is made.
+            std::string fileError;
+            bool fromFile = ReadKeyFile(key, fileError) == Lookup::Found;
+            if (!fromFile && !SecretCipher::RandomKey(key)) {
+                error = "no random key";
+                return false;
+            }
+            if (StoreKeyring(key, keyringError)) {
+                if (fromFile) {
+                    ::unlink(KeyFilePath().c_str());
+                }
+                source_ = Source::Keyring;
+                return true;
+            }
+            if (fromFile) {
+                source_ = Source::KeyFile;
+                return true;
+            }
+        }
+        if (backend_ == Backend::KeyringOnly) {
+            error = "keyring: " + keyringError;
+            return false;
+        }
+    }
+    std::string fileError;
+    Lookup found = ReadKeyFile(key, fileError);
+    if (found == Lookup::Found) {
+        source_ = Source::KeyFile;
+        return true;
+    }
+    if (found == Lookup::NoService) {
+        // An unreadable key file is kept: a new key would silently orphan the stored passwords.
+        error = fileError;
+        return false;
+    }
+    if (!SecretCipher::RandomKey(key)) {
+        error = "no random key";
+        return false;
+    }
+    if (!WriteKeyFile(key, fileError)) {
+        error = fileError;
+        return false;
+    }
+    source_ = Source::KeyFile;
+    return true;
+}
