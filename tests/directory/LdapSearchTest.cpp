@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../store/ProfileFixture.h"
 #include "SlapdServer.h"
+#include "store/CContactStore.h"
 #include "store/CHalyxContact.h"
 #include "store/ContactLoad.h"
 #include "store/LdapConfig.h"
 #include "store/LdapSearch.h"
+#include "store/WinConfig.h"
 
 namespace {
 
@@ -68,6 +75,30 @@ Searched Search(const LdapConfig& settings, const std::string& caFile = std::str
     result.contacts = load.TakeContacts();
     return result;
 }
+
+// The GUI thread's queue as the contact store sees it.
+class RecordingTarget : public ContactsLoadedTarget {
+public:
+    void PostContactsLoaded(uintptr_t wParam, uintptr_t lParam) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        posted_.emplace_back(wParam, lParam);
+        cv_.notify_all();
+    }
+    bool Next(std::pair<uintptr_t, uintptr_t>& message) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!cv_.wait_for(lock, std::chrono::seconds(30), [this] { return !posted_.empty(); })) {
+            return false;
+        }
+        message = posted_.front();
+        posted_.pop_front();
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<std::pair<uintptr_t, uintptr_t>> posted_;
+};
 
 }  // namespace
 
@@ -244,6 +275,39 @@ TEST_F(LdapSearchTest, AStopRequestEndsTheSearch) {
     Searched result = Search(Settings(), std::string(), true);
     EXPECT_STREQ("Stopped", OutcomeName(result.outcome));
     EXPECT_TRUE(result.contacts.empty());
+}
+
+// The profile's contact store searches on its own thread with the settings as they were when
+// the search was asked for, and tells the GUI thread of every attempt.
+TEST_F(LdapSearchTest, AProfileSearchesWithACopyOfItsSettings) {
+    LoadedProfile profile;
+    ASSERT_TRUE(profile.loaded);
+    CContactStore* store = profile->GetContactStore();
+    ASSERT_NE(nullptr, store);
+    RecordingTarget gui;
+    store->SetNotificationTarget(&gui, 0x1234);
+    LdapConfig& live = profile->GetConfig()->GetLdapConfig();
+    std::pair<uintptr_t, uintptr_t> message;
+
+    // Default settings: no server, nothing contacted, still announced.
+    EXPECT_EQ(0u, store->ReloadLdap(1));
+    ASSERT_TRUE(gui.Next(message));
+    EXPECT_EQ(std::make_pair(uintptr_t{2}, uintptr_t{0x1234}), message);
+    EXPECT_TRUE(store->TakeLoadedSource(CContactStore::kLdapSource));
+    EXPECT_TRUE(store->GetSource(CContactStore::kLdapSource).empty());
+
+    live = Settings();
+    EXPECT_EQ(0u, store->ReloadLdap(1));
+    live.serverAddress.clear();  // too late for the search that runs
+    ASSERT_TRUE(gui.Next(message));
+    EXPECT_EQ(std::make_pair(uintptr_t{2}, uintptr_t{0x1234}), message);
+    ASSERT_TRUE(store->TakeLoadedSource(CContactStore::kLdapSource));
+    std::vector<std::string> names;
+    for (const auto& contact : store->GetSource(CContactStore::kLdapSource)) {
+        names.push_back(contact->firstName);
+    }
+    EXPECT_EQ(kEveryoneWithTelephone, names);
+    EXPECT_FALSE(store->IsLdapBusy());
 }
 
 TEST(LdapSearchText, AddressesCredentialsAndLabels) {
