@@ -2,11 +2,13 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/MapiTags.h"
 #include "platform/OutlookPlatform.h"
+#include "platform/Picture.h"
 #include "store/CHalyxContact.h"
 #include "store/ContactLoad.h"
 #include "store/FindOutlook.h"
@@ -36,7 +38,6 @@ constexpr ContactField kContactFields[] = {
 };
 
 constexpr size_t kReadPiece = 4096;
-constexpr int kJpegImage = 3;
 
 ContactFieldMap ReadFields(CMAPIContact& item) {
     ContactFieldMap map;
@@ -214,5 +215,5 @@ void OutlookImport::ImportPicture(CMAPIContact& item, CHalyxContact& contact) {
         }
     }
     attachment->CloseStream();
-    contact.SetPicture(data.data(), got, kJpegImage);
+    contact.SetPicture(data.data(), got, Picture::Format::Jpeg);
 }

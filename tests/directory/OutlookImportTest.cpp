@@ -371,15 +371,17 @@ TEST(OutlookImport, ReadsTheContactPictureFromItsFirstAttachment) {
         std::optional<std::vector<uint8_t>> attachment;
         size_t growsOnReopen;
         int loaded;
+        int width = 0;  // of the picture kept, when it matters
+        int height = 0;
     } cases[] = {
-        {"a picture over several reads", true, JpegBytes(200, 100, 9000), 0, 1},
+        {"a picture over several reads", true, JpegBytes(200, 100, 9000), 0, 1, 90, 75},
         {"a picture of exactly two reads", true,
          [] {
              auto bytes = JpegBytes(60, 40, 0);
              bytes.resize(8192, 0);
              return bytes;
          }(),
-         0, 1},
+         0, 1, 60, 40},
         // The second reading never writes past what the first one counted.
         {"data that grows between the two readings", true, JpegBytes(60, 40, 100), 6000, 1},
         {"no has-picture mark", false, JpegBytes(60, 40, 0), 0, 0},
@@ -401,6 +403,12 @@ TEST(OutlookImport, ReadsTheContactPictureFromItsFirstAttachment) {
 
         // A contact keeps its place whatever became of its picture.
         ASSERT_EQ(1u, run.contacts.size());
-        EXPECT_EQ(c.loaded, run.contacts[0]->pictureLoaded);
+        const CHalyxContact& pia = *run.contacts[0];
+        EXPECT_EQ(c.loaded, pia.pictureLoaded);
+        EXPECT_EQ(c.loaded == 1, pia.picture != nullptr && pia.thumbnail != nullptr);
+        if (c.width != 0 && pia.picture) {
+            EXPECT_EQ(c.width, pia.picture->Width());
+            EXPECT_EQ(c.height, pia.picture->Height());
+        }
     }
 }
