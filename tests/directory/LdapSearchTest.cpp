@@ -2,16 +2,16 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../store/ProfileFixture.h"
 #include "SlapdServer.h"
+#include "platform/HeadlessLoop.h"
 #include "store/CContactStore.h"
 #include "store/CHalyxContact.h"
 #include "store/ContactLoad.h"
@@ -76,28 +76,39 @@ Searched Search(const LdapConfig& settings, const std::string& caFile = std::str
     return result;
 }
 
-// The GUI thread's queue as the contact store sees it.
-class RecordingTarget : public ContactsLoadedTarget {
+// The GUI thread's loop as the contact store sees it: its WM_CONTACTS_LOADED thread messages.
+class GuiThread {
 public:
-    void PostContactsLoaded(uintptr_t wParam, uintptr_t lParam) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        posted_.emplace_back(wParam, lParam);
-        cv_.notify_all();
+    GuiThread() {
+        loop.SetThreadMessageHandler([this](Message& message) {
+            if (message.code == WM_CONTACTS_LOADED) {
+                posted_.emplace_back(message.wParam, message.lParam);
+            }
+        });
     }
-    bool Next(std::pair<uintptr_t, uintptr_t>& message) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!cv_.wait_for(lock, std::chrono::seconds(30), [this] { return !posted_.empty(); })) {
-            return false;
+    LoopHandle Handle() const { return loop.Handle(); }
+
+    // Serves the loop until the next message arrives, up to a generous bound.
+    bool Next(std::pair<uint64_t, int64_t>& message) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            loop.RunPending();
+            if (!posted_.empty()) {
+                message = posted_.front();
+                posted_.pop_front();
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        message = posted_.front();
-        posted_.pop_front();
-        return true;
     }
 
+    HeadlessLoop loop;
+
 private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<std::pair<uintptr_t, uintptr_t>> posted_;
+    std::deque<std::pair<uint64_t, int64_t>> posted_;
 };
 
 }  // namespace
@@ -284,15 +295,15 @@ TEST_F(LdapSearchTest, AProfileSearchesWithACopyOfItsSettings) {
     ASSERT_TRUE(profile.loaded);
     CContactStore* store = profile->GetContactStore();
     ASSERT_NE(nullptr, store);
-    RecordingTarget gui;
-    store->SetNotificationTarget(&gui, 0x1234);
+    GuiThread gui;
+    store->SetNotificationTarget(gui.Handle(), 0x1234);
     LdapConfig& live = profile->GetConfig()->GetLdapConfig();
-    std::pair<uintptr_t, uintptr_t> message;
+    std::pair<uint64_t, int64_t> message;
 
     // Default settings: no server, nothing contacted, still announced.
     EXPECT_EQ(0u, store->ReloadLdap(1));
     ASSERT_TRUE(gui.Next(message));
-    EXPECT_EQ(std::make_pair(uintptr_t{2}, uintptr_t{0x1234}), message);
+    EXPECT_EQ(std::make_pair(uint64_t{2}, int64_t{0x1234}), message);
     EXPECT_TRUE(store->TakeLoadedSource(CContactStore::kLdapSource));
     EXPECT_TRUE(store->GetSource(CContactStore::kLdapSource).empty());
 
@@ -300,7 +311,7 @@ TEST_F(LdapSearchTest, AProfileSearchesWithACopyOfItsSettings) {
     EXPECT_EQ(0u, store->ReloadLdap(1));
     live.serverAddress.clear();  // too late for the search that runs
     ASSERT_TRUE(gui.Next(message));
-    EXPECT_EQ(std::make_pair(uintptr_t{2}, uintptr_t{0x1234}), message);
+    EXPECT_EQ(std::make_pair(uint64_t{2}, int64_t{0x1234}), message);
     ASSERT_TRUE(store->TakeLoadedSource(CContactStore::kLdapSource));
     std::vector<std::string> names;
     for (const auto& contact : store->GetSource(CContactStore::kLdapSource)) {
