@@ -8,6 +8,7 @@
 
 #include "../store/StoreTestSupport.h"
 #include "FakeMapi.h"
+#include "GuiThread.h"
 #include "platform/MapiTags.h"
 #include "platform/Picture.h"
 #include "store/CContactStore.h"
@@ -346,16 +347,18 @@ TEST(OutlookImport, RunsOnceAtATimeAndAnnouncesItsEnd) {
     DirectoryLoaderFactory factory(nullptr, platform);
     CContactStore store(nullptr, "/nonexistent");
     store.SetLoaderFactory(&factory);
+    GuiThread gui;
+    store.SetNotificationTarget(gui.Handle(), 0x77);
 
     EXPECT_EQ(0u, store.LoadOutlookContacts(1));
     EXPECT_TRUE(store.IsOutlookBusy());
     // A second request while the first runs is refused and starts nothing.
     EXPECT_EQ(0u, store.LoadOutlookContacts(1));
     platform->store->loginGate->Set();
-    for (int i = 0; i < 1000 && store.IsOutlookBusy(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_FALSE(store.IsOutlookBusy());
+    std::pair<uint64_t, int64_t> message;
+    ASSERT_TRUE(gui.Next(message));
+    EXPECT_EQ(std::make_pair(uint64_t{0}, int64_t{0x77}), message);
+    EXPECT_FALSE(store.IsOutlookBusy());
     EXPECT_EQ(1, platform->sessionsMade.load());
     ASSERT_TRUE(store.TakeLoadedSource(CContactStore::kOutlookSource));
     // Outlook's contacts keep the import's (subject) order.
