@@ -17,9 +17,8 @@ public:
 
     // The length of the path of the qualified component (category, qualifier) in the given
     // install mode; false when the component is not registered.
-    virtual bool QueryComponentPathLength(const std::string& category,
-                                          const std::string& qualifier, int installMode,
-                                          size_t& length);
+    virtual bool QueryComponentPathLength(const std::string& category, const std::string& qualifier,
+                                          int installMode, size_t& length);
     // The path itself, read into a buffer of bufferLength characters.
     virtual bool GetComponentPath(const std::string& category, const std::string& qualifier,
                                   int installMode, size_t bufferLength, std::string& path);

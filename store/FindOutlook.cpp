@@ -1,6 +1,7 @@
 #include "store/FindOutlook.h"
 
 #include <charconv>
+#include <utility>
 
 #include "platform/OutlookPlatform.h"
 
@@ -12,6 +13,12 @@ constexpr const char* kOutlookComponents[] = {
     "{1E77DE88-BCAB-4C37-B9E5-073AF52DFD7A}",
     "{24AAE126-0911-478F-A019-07B875EB9996}",
     "{BC174BAD-2F53-4855-A1D5-0D575C19B1EA}",
+};
+
+// Outlook's major file versions and the names it was sold under.
+constexpr std::pair<int, const char*> kVersionNames[] = {
+    {7, "97"},    {8, "98"},    {9, "2000"},  {10, "XP"},
+    {11, "2003"}, {12, "2007"}, {14, "2010"}, {15, "2013"},
 };
 
 constexpr int kInstallModeDefault = 0;
@@ -63,15 +70,9 @@ std::string OutlookVersionName(const std::string& version) {
     if (error != std::errc() || (next != end && *next != '.')) {
         return std::string();
     }
-    switch (major) {
-        case 7: return "97";
-        case 8: return "98";
-        case 9: return "2000";
-        case 10: return "XP";
-        case 11: return "2003";
-        case 12: return "2007";
-        case 14: return "2010";
-        case 15: return "2013";
-        default: return std::string();
+    for (const auto& [number, name] : kVersionNames) {
+        if (number == major) {
+            return name;
+        }
     }
-}
+    return std::string();

@@ -22,12 +22,12 @@ class LdapSearch : public ContactSourceLoader {
 public:
     enum class Outcome {
         NotRun,
-        NothingToSearch,   // no server address or no attributes: nothing was contacted
-        NoConnection,      // the address could not be used or the library refused it
-        SecureModeRefused, // the TLS settings could not be applied
-        BindFailed,        // no connection, a failed handshake or refused credentials
-        NoTlsSession,      // bound, but not over TLS
-        Stopped,           // the store asked the search to end
+        NothingToSearch,    // no server address or no attributes: nothing was contacted
+        NoConnection,       // the address could not be used or the library refused it
+        SecureModeRefused,  // the TLS settings could not be applied
+        BindFailed,         // no connection, a failed handshake or refused credentials
+        NoTlsSession,       // bound, but not over TLS
+        Stopped,            // the store asked the search to end
         Completed,
     };
 

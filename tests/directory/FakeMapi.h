@@ -231,8 +231,8 @@ public:
     };
 
     // Registers Outlook's executable under one of the component ids.
-    void Install(const std::string& category, const std::string& qualifier,
-                 const std::string& path, const std::string& version) {
+    void Install(const std::string& category, const std::string& qualifier, const std::string& path,
+                 const std::string& version) {
         components[{category, qualifier}] = path;
         if (!version.empty()) {
             versions[path] = version;

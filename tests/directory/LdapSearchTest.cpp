@@ -22,21 +22,29 @@ using Outcome = LdapSearch::Outcome;
 
 const char* OutcomeName(Outcome outcome) {
     switch (outcome) {
-        case Outcome::NotRun: return "NotRun";
-        case Outcome::NothingToSearch: return "NothingToSearch";
-        case Outcome::NoConnection: return "NoConnection";
-        case Outcome::SecureModeRefused: return "SecureModeRefused";
-        case Outcome::BindFailed: return "BindFailed";
-        case Outcome::NoTlsSession: return "NoTlsSession";
-        case Outcome::Stopped: return "Stopped";
-        case Outcome::Completed: return "Completed";
+        case Outcome::NotRun:
+            return "NotRun";
+        case Outcome::NothingToSearch:
+            return "NothingToSearch";
+        case Outcome::NoConnection:
+            return "NoConnection";
+        case Outcome::SecureModeRefused:
+            return "SecureModeRefused";
+        case Outcome::BindFailed:
+            return "BindFailed";
+        case Outcome::NoTlsSession:
+            return "NoTlsSession";
+        case Outcome::Stopped:
+            return "Stopped";
+        case Outcome::Completed:
+            return "Completed";
     }
     return "?";
 }
 
-const std::vector<std::string> kEveryoneWithTelephone = {
-    "Alice Brook", "Ann Lee", "bob Stone", "Carl Young", "Fay Hill", "Gus Dale", "Hal Ford",
-    "Zack Vane"};
+const std::vector<std::string> kEveryoneWithTelephone = {"Alice Brook", "Ann Lee",  "bob Stone",
+                                                         "Carl Young",  "Fay Hill", "Gus Dale",
+                                                         "Hal Ford",    "Zack Vane"};
 
 struct Searched {
     Outcome outcome = Outcome::NotRun;
@@ -112,8 +120,7 @@ TEST_F(LdapSearchTest, FindsUsersAndContactsWithANumberSortedByFirstName) {
         void (*adjust)(LdapConfig&);
         std::vector<std::string> firstNames;
     } cases[] = {
-        {"default attributes: cn and telephoneNumber", [](LdapConfig&) {},
-         kEveryoneWithTelephone},
+        {"default attributes: cn and telephoneNumber", [](LdapConfig&) {}, kEveryoneWithTelephone},
         {"given name, surname and initials; telephone and mobile",
          [](LdapConfig& s) {
              s.nameAttribute = {"givenName", "sn", "initials", "cn"};
@@ -121,8 +128,10 @@ TEST_F(LdapSearchTest, FindsUsersAndContactsWithANumberSortedByFirstName) {
          },
          {"Alice", "Ann", "bob", "Carl", "Eve", "Fay", "Gus", "Hal", "Zack"}},
         {"a number attribute in another case than the server's",
-         [](LdapConfig& s) { s.numberAttribute = {"telephonenumber"}; }, {}},
-        {"base below the top", [](LdapConfig& s) { s.base = "ou=Contacts,dc=example,dc=test"; },
+         [](LdapConfig& s) { s.numberAttribute = {"telephonenumber"}; },
+         {}},
+        {"base below the top",
+         [](LdapConfig& s) { s.base = "ou=Contacts,dc=example,dc=test"; },
          {"Alice Brook", "Zack Vane"}},
         {"anonymous",
          [](LdapConfig& s) {
@@ -132,8 +141,8 @@ TEST_F(LdapSearchTest, FindsUsersAndContactsWithANumberSortedByFirstName) {
          kEveryoneWithTelephone},
         {"a user name longer than is sent",
          [](LdapConfig& s) {
-             s.username = "cn=long-reader-" + std::string(93, 'r') +
-                          ",dc=example,dc=test" + std::string(73, 'x');
+             s.username = "cn=long-reader-" + std::string(93, 'r') + ",dc=example,dc=test" +
+                          std::string(73, 'x');
          },
          kEveryoneWithTelephone},
     };
@@ -202,8 +211,7 @@ TEST_F(LdapSearchTest, FailuresLeaveTheSourceEmpty) {
         {"an address that names two servers",
          [](LdapConfig& s) { s.serverAddress = "127.0.0.1 ldap://192.0.2.1"; },
          Outcome::NoConnection},
-        {"port out of range", [](LdapConfig& s) { s.serverPort = 70000; },
-         Outcome::NoConnection},
+        {"port out of range", [](LdapConfig& s) { s.serverPort = 70000; }, Outcome::NoConnection},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

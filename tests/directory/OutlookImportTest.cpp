@@ -109,7 +109,10 @@ TEST(FindOutlook, LooksForTheSixtyFourBitExecutableFirst) {
         {"64-bit under the third id", {{kComponent3, "outlook.x64.exe"}}, true, true, 1},
         {"32-bit only", {{kComponent1, "outlook.exe"}}, true, true, 0},
         {"both: the 64-bit one wins",
-         {{kComponent1, "outlook.exe"}, {kComponent4, "outlook.x64.exe"}}, true, true, 1},
+         {{kComponent1, "outlook.exe"}, {kComponent4, "outlook.x64.exe"}},
+         true,
+         true,
+         1},
         {"a qualifier the import does not know", {{kComponent1, "winword.exe"}}, true, false, 0},
         {"version not readable", {{kComponent1, "outlook.x64.exe"}}, false, false, 0},
     };
@@ -141,10 +144,19 @@ TEST(FindOutlook, NamesTheMajorVersion) {
         const char* version;
         const char* name;
     } cases[] = {
-        {"7.0.0", "97"},      {"8.5", "98"},         {"9.0.2720", "2000"}, {"10.0", "XP"},
-        {"11.0.8", "2003"},   {"12.0.4518", "2007"}, {"14.0.7015.1000", "2010"},
-        {"15.0.4420", "2013"}, {"13.0", ""},         {"16.0.1", ""},       {"x.1", ""},
-        {"", ""},             {"14", "2010"},
+        {"7.0.0", "97"},
+        {"8.5", "98"},
+        {"9.0.2720", "2000"},
+        {"10.0", "XP"},
+        {"11.0.8", "2003"},
+        {"12.0.4518", "2007"},
+        {"14.0.7015.1000", "2010"},
+        {"15.0.4420", "2013"},
+        {"13.0", ""},
+        {"16.0.1", ""},
+        {"x.1", ""},
+        {"", ""},
+        {"14", "2010"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
@@ -283,11 +295,13 @@ TEST(OutlookImport, FoldersThatCannotBeReadAreSkipped) {
     unopenable.openFails = true;
     FakeFolder unreadable = Folder("Broken", {Contact("B", "B", "C")});
     unreadable.contentsFails = true;
-    FakeFolder noHierarchy = Folder("Flat", {Contact("F", "Flo", "Flat")},
-                                    {Folder("Hidden", {Contact("H", "H", "I")})});
+    FakeFolder noHierarchy =
+        Folder("Flat", {Contact("F", "Flo", "Flat")}, {Folder("Hidden", {Contact("H", "H", "I")})});
     noHierarchy.hierarchyFails = true;
     platform->store->root.subfolders = {
-        unopenable, unreadable, noHierarchy,
+        unopenable,
+        unreadable,
+        noHierarchy,
         Folder("Outer", {Contact("O", "Olga", "Outer")}, {unopenable}),
     };
 
@@ -307,16 +321,24 @@ TEST(OutlookImport, SessionFailuresEndTheImportAndCloseWhatWasOpened) {
         const char* logLine;
         std::vector<std::string> calls;
     } cases[] = {
-        {"initialise", [](FakeMapiStore& s) { s.initializeFails = true; },
-         "Failed to initialize MAPI: Error: 0x80004005\n", {"Initialize"}},
-        {"log on", [](FakeMapiStore& s) { s.loginFails = true; },
-         "Failed to login using MAPI:\n", {"Initialize", "Login", "Uninitialize"}},
-        {"message store", [](FakeMapiStore& s) { s.storeFails = true; },
+        {"initialise",
+         [](FakeMapiStore& s) { s.initializeFails = true; },
+         "Failed to initialize MAPI: Error: 0x80004005\n",
+         {"Initialize"}},
+        {"log on",
+         [](FakeMapiStore& s) { s.loginFails = true; },
+         "Failed to login using MAPI:\n",
+         {"Initialize", "Login", "Uninitialize"}},
+        {"message store",
+         [](FakeMapiStore& s) { s.storeFails = true; },
          "Failed to open default messagestore \n",
          {"Initialize", "Login", "OpenMessageStore", "Logout", "Uninitialize"}},
-        {"root folder", [](FakeMapiStore& s) { s.rootMissing = true; }, "Root folder is null\n",
+        {"root folder",
+         [](FakeMapiStore& s) { s.rootMissing = true; },
+         "Root folder is null\n",
          {"Initialize", "Login", "OpenMessageStore", "Logout", "Uninitialize"}},
-        {"hierarchy", [](FakeMapiStore& s) { s.root.hierarchyFails = true; },
+        {"hierarchy",
+         [](FakeMapiStore& s) { s.root.hierarchyFails = true; },
          "getHierarchy failed\n",
          {"Initialize", "Login", "OpenMessageStore", "Logout", "Uninitialize"}},
     };

@@ -56,8 +56,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& logFile) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = -1;
     int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
@@ -126,9 +126,8 @@ bool SlapdServer::MakeCertificates(std::string& error) {
          "/CN=Halyx Directory Test CA"},
         {"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
          "-keyout", f + "server.key", "-out", f + "server.csr", "-subj", "/CN=127.0.0.1"},
-        {"openssl", "x509", "-req", "-in", f + "server.csr", "-CA", caFile_, "-CAkey",
-         f + "ca.key", "-CAcreateserial", "-out", f + "server.pem", "-days", "2", "-extfile",
-         f + "server.ext"},
+        {"openssl", "x509", "-req", "-in", f + "server.csr", "-CA", caFile_, "-CAkey", f + "ca.key",
+         "-CAcreateserial", "-out", f + "server.pem", "-days", "2", "-extfile", f + "server.ext"},
     };
     for (const auto& step : steps) {
         if (Run(step, log) != 0) {
@@ -146,16 +145,27 @@ bool SlapdServer::WriteConfiguration(std::string& error) {
         "include /etc/ldap/schema/core.schema\n"
         "include /etc/ldap/schema/cosine.schema\n"
         "include /etc/ldap/schema/inetorgperson.schema\n"
-        "include " HALYX_TEST_DATA "/directory-test.schema\n"
-        "pidfile " + f + "slapd.pid\n"
+        "include " HALYX_TEST_DATA
+        "/directory-test.schema\n"
+        "pidfile " +
+        f +
+        "slapd.pid\n"
         "modulepath /usr/lib/ldap\n"
         "moduleload back_mdb\n"
-        "TLSCACertificateFile " + caFile_ + "\n"
-        "TLSCertificateFile " + f + "server.pem\n"
-        "TLSCertificateKeyFile " + f + "server.key\n"
+        "TLSCACertificateFile " +
+        caFile_ +
+        "\n"
+        "TLSCertificateFile " +
+        f +
+        "server.pem\n"
+        "TLSCertificateKeyFile " +
+        f +
+        "server.key\n"
         "database mdb\n"
         "suffix \"dc=example,dc=test\"\n"
-        "directory " + f + "db\n"
+        "directory " +
+        f +
+        "db\n"
         "maxsize 10485760\n"
         "access to attrs=userPassword by anonymous auth by * none\n"
         "access to * by * read\n";
@@ -164,8 +174,8 @@ bool SlapdServer::WriteConfiguration(std::string& error) {
         return false;
     }
     const std::string log = f + "slapadd.log";
-    if (Run({"slapadd", "-q", "-f", f + "slapd.conf", "-l", HALYX_TEST_DATA "/people.ldif"},
-            log) != 0) {
+    if (Run({"slapadd", "-q", "-f", f + "slapd.conf", "-l", HALYX_TEST_DATA "/people.ldif"}, log) !=
+        0) {
         error = "slapadd failed: " + ReadAll(log);
         return false;
     }
