@@ -76,3 +76,4 @@ std::string OutlookVersionName(const std::string& version) {
         }
     }
     return std::string();
+}
