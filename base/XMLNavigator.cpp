@@ -1,61 +1,474 @@
 #include "base/XMLNavigator.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
-
-#include <pugixml.hpp>
+#include <vector>
 
 #include "base/XMLException.h"
 
 namespace {
 
-// Entities stay raw for the callers, line ends stay as sent, and text made only of blanks is kept
-// (a single blank is a meaningful parameter). Declarations, comments and processing instructions
-// are read past.
-constexpr unsigned kParseFlags = pugi::parse_cdata | pugi::parse_ws_pcdata;
+struct CharClasses {
+    bool nameStart[256] = {};
+    bool name[256] = {};
+    bool blank[256] = {};
 
-bool IsText(const pugi::xml_node& node) {
-    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+    CharClasses() {
+        for (int c = 0; c < 256; ++c) {
+            bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
+            nameStart[c] = letter || c == '_' || c == ':';
+            name[c] = nameStart[c] || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        }
+        blank[' '] = blank['\t'] = blank['\r'] = blank['\n'] = true;
+    }
+};
+
+const CharClasses kChars;
+
+inline unsigned char U(char c) {
+    return static_cast<unsigned char>(c);
+}
+
+bool SameNameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x != y) {
+            if (x >= 'A' && x <= 'Z') {
+                x = static_cast<char>(x + 32);
+            }
+            if (y >= 'A' && y <= 'Z') {
+                y = static_cast<char>(y + 32);
+            }
+            if (x != y) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool AllBlank(std::string_view text) {
+    for (char c : text) {
+        if (!kChars.blank[U(c)]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
 struct XMLNavigator::Impl {
-    pugi::xml_document doc;
-    const XMLBuffer* source = nullptr;
-    bool loaded = false;
-    std::string error;
-    pugi::xml_node current;
-    pugi::xml_node lastChild;
-    int depth = 0;
+    enum class Tok { Start, End, Text, Eof };
 
-    void EnsureLoaded() {
-        if (loaded) {
-            if (!error.empty()) {
-                throw XMLException(error);
+    // Names are kept as pointer and length rather than string_view: the fields are written one
+    // by one while a tag is read, and reading them back as one 16-byte value stalls the CPU.
+    struct Open {
+        const char* name;
+        size_t length;
+        bool empty;  // written as <name/>: no content and no end tag
+
+        std::string_view Name() const { return std::string_view(name, length); }
+    };
+
+    // The open elements; a plain growing array, as it is touched for every tag.
+    class OpenStack {
+    public:
+        bool empty() const { return size_ == 0; }
+        size_t size() const { return size_; }
+        Open& back() { return items_[size_ - 1]; }
+        void pop_back() { --size_; }
+        void clear() { size_ = 0; }
+        void push_back(const Open& open) {
+            if (size_ == capacity_) {
+                size_t capacity = capacity_ == 0 ? 32 : capacity_ * 2;
+                auto items = std::make_unique<Open[]>(capacity);
+                std::copy(items_.get(), items_.get() + size_, items.get());
+                items_ = std::move(items);
+                capacity_ = capacity;
             }
-            return;
+            items_[size_++] = open;
         }
-        loaded = true;
-        if (source == nullptr) {
+
+    private:
+        std::unique_ptr<Open[]> items_;
+        size_t size_ = 0;
+        size_t capacity_ = 0;
+    };
+
+    const char* begin = nullptr;
+    const char* p = nullptr;
+    const char* end = nullptr;
+    bool hasSource = false;
+    std::string error;
+    OpenStack stack;
+    bool rootSeen = false;
+    bool rootClosed = false;
+    std::string joined;
+
+    // The last token.
+    const char* tokenStart = nullptr;
+    const char* tokName = nullptr;
+    size_t tokNameLength = 0;
+    std::string_view tokText;
+    bool tokEmpty = false;
+    std::vector<std::pair<std::string_view, std::string_view>> attrs;
+
+    [[noreturn, gnu::noinline, gnu::cold]] void Fail(const char* what, const char* at) {
+        error = std::string("malformed XML: ") + what + " at offset " +
+                std::to_string(at != nullptr && begin != nullptr ? at - begin : 0);
+        throw XMLException(error);
+    }
+
+    void Check() {
+        if (!error.empty()) {
+            throw XMLException(error);
+        }
+        if (!hasSource) {
             error = "no XML source";
             throw XMLException(error);
         }
-        pugi::xml_parse_result result =
-            doc.load_buffer(source->Data(), source->Length(), kParseFlags, pugi::encoding_utf8);
-        if (!result) {
-            error = std::string("malformed XML: ") + result.description() + " at offset " +
-                    std::to_string(result.offset);
-            doc.reset();
-            throw XMLException(error);
+    }
+
+    const char* Find(const char* from, const char* pattern, size_t length) {
+        std::string_view rest(from, static_cast<size_t>(end - from));
+        size_t at = rest.find(std::string_view(pattern, length));
+        return at == std::string_view::npos ? nullptr : from + at;
+    }
+
+    // The end of the character data starting at from: the next '<' or the end of the text.
+    const char* SkipText(const char* from) const {
+        // Most runs are the line breaks between tags: look at a few bytes before calling memchr.
+        const char* q = from;
+        for (int i = 0; i < 8 && q != end; ++i, ++q) {
+            if (*q == '<') {
+                return q;
+            }
         }
-        current = doc;
+        if (q == end) {
+            return end;
+        }
+        const char* lt = static_cast<const char*>(std::memchr(q, '<', end - q));
+        return lt != nullptr ? lt : end;
+    }
+
+    std::string_view ReadName(const char* what) {
+        const char* start = p;
+        if (p == end || !kChars.nameStart[U(*p)]) {
+            Fail(what, p);
+        }
+        ++p;
+        while (p != end && kChars.name[U(*p)]) {
+            ++p;
+        }
+        return std::string_view(start, static_cast<size_t>(p - start));
+    }
+
+    void ReadTokName(const char* what) {
+        tokName = p;
+        tokNameLength = ReadName(what).size();
+    }
+
+    void SkipBlanks() {
+        while (p != end && kChars.blank[U(*p)]) {
+            ++p;
+        }
+    }
+
+    void ReadStartTag() {
+        ++p;  // '<'
+        ReadTokName("bad element name");
+        attrs.clear();
+        for (;;) {
+            const char* beforeBlanks = p;
+            SkipBlanks();
+            if (p == end) {
+                Fail("unclosed start tag", tokenStart);
+            }
+            if (*p == '>') {
+                ++p;
+                tokEmpty = false;
+                return;
+            }
+            if (*p == '/') {
+                if (p + 1 == end || p[1] != '>') {
+                    Fail("bad empty-element tag", p);
+                }
+                p += 2;
+                tokEmpty = true;
+                return;
+            }
+            if (p == beforeBlanks) {
+                Fail("attribute without blank before it", p);
+            }
+            std::string_view name = ReadName("bad attribute name");
+            SkipBlanks();
+            if (p == end || *p != '=') {
+                Fail("attribute without value", p);
+            }
+            ++p;
+            SkipBlanks();
+            if (p == end || (*p != '"' && *p != '\'')) {
+                Fail("attribute value without quotes", p);
+            }
+            char quote = *p++;
+            const char* valueStart = p;
+            while (p != end && *p != quote) {
+                if (*p == '<') {
+                    Fail("'<' in attribute value", p);
+                }
+                ++p;
+            }
+            if (p == end) {
+                Fail("unclosed attribute value", valueStart);
+            }
+            for (const auto& attr : attrs) {
+                if (attr.first == name) {
+                    Fail("repeated attribute", valueStart);
+                }
+            }
+            attrs.emplace_back(name, std::string_view(valueStart, p - valueStart));
+            ++p;
+        }
+    }
+
+    // Skips a document type declaration, with its internal subset.
+    void SkipDoctype() {
+        int brackets = 0;
+        while (p != end) {
+            char c = *p++;
+            if (c == '"' || c == '\'') {
+                const char* close = static_cast<const char*>(std::memchr(p, c, end - p));
+                if (close == nullptr) {
+                    break;
+                }
+                p = close + 1;
+            } else if (c == '[') {
+                ++brackets;
+            } else if (c == ']') {
+                --brackets;
+            } else if (c == '>' && brackets <= 0) {
+                return;
+            }
+        }
+        Fail("unclosed document type declaration", tokenStart);
+    }
+
+    // Reads the next token; comments, processing instructions and the document type declaration
+    // are read past.
+    Tok Next() {
+        for (;;) {
+            tokenStart = p;
+            if (p == end) {
+                return Tok::Eof;
+            }
+            if (*p != '<') {
+                const char* stop = SkipText(p);
+                tokText = std::string_view(p, static_cast<size_t>(stop - p));
+                p = stop;
+                return Tok::Text;
+            }
+            if (end - p < 2) {
+                Fail("unclosed tag", p);
+            }
+            char c = p[1];
+            if (c == '/') {
+                p += 2;
+                ReadTokName("bad end tag name");
+                SkipBlanks();
+                if (p == end || *p != '>') {
+                    Fail("unclosed end tag", tokenStart);
+                }
+                ++p;
+                return Tok::End;
+            }
+            if (c == '?') {
+                const char* close = Find(p + 2, "?>", 2);
+                if (close == nullptr) {
+                    Fail("unclosed processing instruction", p);
+                }
+                p = close + 2;
+                continue;
+            }
+            if (c == '!') {
+                if (end - p >= 4 && std::memcmp(p, "<!--", 4) == 0) {
+                    const char* close = Find(p + 4, "-->", 3);
+                    if (close == nullptr) {
+                        Fail("unclosed comment", p);
+                    }
+                    p = close + 3;
+                    continue;
+                }
+                if (end - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
+                    const char* close = Find(p + 9, "]]>", 3);
+                    if (close == nullptr) {
+                        Fail("unclosed CDATA section", p);
+                    }
+                    tokText = std::string_view(p + 9, static_cast<size_t>(close - p - 9));
+                    p = close + 3;
+                    if (stack.empty()) {
+                        Fail("CDATA section outside the root element", tokenStart);
+                    }
+                    return Tok::Text;
+                }
+                if (end - p >= 9 && std::memcmp(p, "<!DOCTYPE", 9) == 0 && !rootSeen &&
+                    stack.empty()) {
+                    p += 9;
+                    SkipDoctype();
+                    continue;
+                }
+                Fail("bad markup declaration", p);
+            }
+            ReadStartTag();
+            return Tok::Start;
+        }
+    }
+
+    // Enters a start tag just read.
+    void Enter() {
+        if (stack.empty()) {
+            if (rootSeen) {
+                Fail("second root element", tokenStart);
+            }
+            rootSeen = true;
+        }
+        stack.push_back(Open{tokName, tokNameLength, tokEmpty});
+    }
+
+    void Pop() {
+        stack.pop_back();
+        if (stack.empty()) {
+            rootClosed = true;
+        }
+    }
+
+    void CloseCurrent() {
+        if (!SameNameNoCase(std::string_view(tokName, tokNameLength), stack.back().Name())) {
+            Fail("end tag does not match its start tag", tokenStart);
+        }
+        Pop();
+    }
+
+    // At the document level: blanks, comments, processing instructions and one root element.
+    bool NextAtDocumentLevel() {
+        for (;;) {
+            switch (Next()) {
+                case Tok::Text:
+                    if (!AllBlank(tokText)) {
+                        Fail("text outside the root element", tokenStart);
+                    }
+                    break;
+                case Tok::Start:
+                    Enter();
+                    return true;
+                case Tok::End:
+                    Fail("end tag without start tag", tokenStart);
+                case Tok::Eof:
+                    if (!rootSeen) {
+                        Fail("no root element", p);
+                    }
+                    return false;
+            }
+        }
+    }
+
+    bool NextElement() {
+        Check();
+        if (stack.empty()) {
+            return NextAtDocumentLevel();
+        }
+        if (stack.back().empty) {
+            Pop();
+            return false;
+        }
+        for (;;) {
+            p = SkipText(p);
+            switch (Next()) {
+                case Tok::Text:
+                    break;
+                case Tok::Start:
+                    Enter();
+                    return true;
+                case Tok::End:
+                    CloseCurrent();
+                    return false;
+                case Tok::Eof:
+                    Fail("unclosed element", p);
+            }
+        }
+    }
+
+    bool Text(std::string_view& text) {
+        Check();
+        if (stack.empty() || stack.back().empty) {
+            return false;
+        }
+        int pieces = 0;
+        for (;;) {
+            if (p == end) {
+                Fail("unclosed element", p);
+            }
+            std::string_view piece;
+            if (*p != '<') {
+                const char* stop = SkipText(p);
+                piece = std::string_view(p, static_cast<size_t>(stop - p));
+                p = stop;
+            } else if (end - p >= 2 && (p[1] == '/' || kChars.nameStart[U(p[1])])) {
+                // A tag ends the text and stays for the next call.
+                break;
+            } else {
+                Tok tok = Next();
+                if (tok != Tok::Text) {
+                    p = tokenStart;
+                    break;
+                }
+                piece = tokText;
+            }
+            if (pieces == 0) {
+                text = piece;
+            } else {
+                if (pieces == 1) {
+                    joined.assign(text.data(), text.size());
+                }
+                joined.append(piece.data(), piece.size());
+                text = joined;
+            }
+            ++pieces;
+        }
+        return pieces > 0;
     }
 
     void Leave() {
-        if (current != doc) {
-            lastChild = current;
-            current = current.parent();
-            --depth;
+        Check();
+        if (stack.empty()) {
+            return;
+        }
+        if (stack.back().empty) {
+            Pop();
+            return;
+        }
+        const size_t target = stack.size() - 1;
+        while (stack.size() > target) {
+            p = SkipText(p);
+            switch (Next()) {
+                case Tok::Text:
+                    break;
+                case Tok::Start:
+                    if (!tokEmpty) {
+                        stack.push_back(Open{tokName, tokNameLength, false});
+                    }
+                    break;
+                case Tok::End:
+                    CloseCurrent();
+                    break;
+                case Tok::Eof:
+                    Fail("unclosed element", p);
+            }
         }
     }
 };
@@ -65,72 +478,74 @@ XMLNavigator::XMLNavigator() : impl_(std::make_unique<Impl>()) {}
 XMLNavigator::~XMLNavigator() = default;
 
 bool XMLNavigator::SetXMLSource(const XMLBuffer& source) {
-    impl_->doc.reset();
-    impl_->source = &source;
-    impl_->loaded = false;
-    impl_->error.clear();
-    impl_->current = pugi::xml_node();
-    impl_->lastChild = pugi::xml_node();
-    impl_->depth = 0;
+    Impl& d = *impl_;
+    d.begin = source.Data();
+    d.p = d.begin;
+    // A UTF-8 byte order mark is no content.
+    if (source.Length() >= 3 && std::memcmp(d.begin, "\xEF\xBB\xBF", 3) == 0) {
+        d.p += 3;
+    }
+    d.end = d.begin + source.Length();
+    d.hasSource = true;
+    d.error.clear();
+    d.stack.clear();
+    d.rootSeen = false;
+    d.rootClosed = false;
     return true;
 }
 
 bool XMLNavigator::GetNextElement(XMLElem& elem) {
-    Impl& d = *impl_;
-    d.EnsureLoaded();
-    pugi::xml_node node = d.lastChild ? d.lastChild.next_sibling() : d.current.first_child();
-    while (node && node.type() != pugi::node_element) {
-        node = node.next_sibling();
-    }
-    if (!node) {
-        d.Leave();
+    if (!impl_->NextElement()) {
         return false;
     }
-    d.current = node;
-    d.lastChild = pugi::xml_node();
-    ++d.depth;
-    elem.name.Set(node.name());
+    elem.name.Set(impl_->stack.back().Name());
     elem.attrs.Clear();
-    for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
-        elem.attrs.Add(attr.name(), attr.value());
+    for (const auto& attr : impl_->attrs) {
+        elem.attrs.Add(std::string(attr.first), std::string(attr.second));
     }
+    return true;
+}
+
+// Flattened: this is the reader's hot path, called for every element of every document.
+[[gnu::flatten]] bool XMLNavigator::GetNextElement(std::string_view& name) {
+    if (!impl_->NextElement()) {
+        return false;
+    }
+    name = impl_->stack.back().Name();
     return true;
 }
 
 bool XMLNavigator::GetElementText(XMLBuffer& text) {
-    Impl& d = *impl_;
-    d.EnsureLoaded();
-    pugi::xml_node child = d.current.first_child();
-    while (child && !IsText(child)) {
-        child = child.next_sibling();
-    }
-    if (!child) {
+    std::string_view view;
+    if (!impl_->Text(view)) {
         return false;
     }
-    pugi::xml_node next = child.next_sibling();
-    while (next && !IsText(next)) {
-        next = next.next_sibling();
-    }
-    if (!next) {
-        text.Set(std::string_view(child.value()));
-        return true;
-    }
-    // Text split by comments or CDATA sections is delivered joined.
-    std::string joined;
-    for (; child; child = child.next_sibling()) {
-        if (IsText(child)) {
-            joined += child.value();
-        }
-    }
-    text.Set(joined);
+    text.Set(view);
     return true;
 }
 
-void XMLNavigator::LeaveElement() {
-    impl_->EnsureLoaded();
+[[gnu::flatten]] bool XMLNavigator::GetElementText(std::string_view& text) {
+    return impl_->Text(text);
+}
+
+[[gnu::flatten]] void XMLNavigator::LeaveElement() {
     impl_->Leave();
 }
 
+void XMLNavigator::ReadToEnd() {
+    Impl& d = *impl_;
+    d.Check();
+    for (;;) {
+        if (!d.stack.empty()) {
+            d.Leave();
+            continue;
+        }
+        if (!d.NextAtDocumentLevel()) {
+            return;
+        }
+    }
+}
+
 int XMLNavigator::Depth() const {
-    return impl_->depth;
+    return static_cast<int>(impl_->stack.size());
 }

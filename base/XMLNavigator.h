@@ -1,24 +1,29 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "base/XMLBuffer.h"
 #include "base/XMLElem.h"
 
-// Forward-only reader over one XML document, element by element in document order.
+// Forward-only reader over one XML document, element by element in document order, reading the
+// text in place (no tree is built).
 //
 // The reader always stands inside one "current" element (at first the document itself).
 // GetNextElement enters the next child element of the current one; when there is none it leaves
 // the current element instead, so its parent becomes current, and returns false. Text between
-// tags is skipped; GetElementText gives the current element's character data exactly as the
-// document holds it (entities are not decoded, line ends are not changed, text made only of
-// blanks is kept).
+// tags is skipped; GetElementText gives the character data that follows in the current element
+// exactly as the document holds it (entities are not decoded, line ends are not changed, blanks
+// are kept; CDATA sections are delivered as text, comments and processing instructions are read
+// past). LeaveElement reads past the rest of the current element.
 //
-// The document is checked as a whole when it is first navigated: malformed input raises
-// XMLException from the first GetNextElement, GetElementText or LeaveElement, never a crash.
-// End tags must match their start tags exactly, letter case included.
+// Everything the reader passes over is checked: malformed input raises XMLException from the
+// operation that meets it, never a crash, and every later call raises it again. ReadToEnd checks
+// what the caller did not read, so that a document is accepted only when it is well-formed as a
+// whole. End tags match their start tags ignoring ASCII letter case, as element names are
+// compared throughout the protocol. Entities are never expanded (so no entity can grow).
 //
-// One reader per parse, used by one thread.
+// One reader per parse, used by one thread. The source buffer must outlive the reader.
 class XMLNavigator {
 public:
     XMLNavigator();
@@ -32,6 +37,15 @@ public:
     bool GetNextElement(XMLElem& elem);
     bool GetElementText(XMLBuffer& text);
     void LeaveElement();
+
+    // The same without copying: the views stay valid until the next call on this reader (the
+    // name until the reader is given another source).
+    bool GetNextElement(std::string_view& name);
+    bool GetElementText(std::string_view& text);
+
+    // Reads past everything not read yet; raises XMLException when the document is not
+    // well-formed to its end (unclosed elements, a second root element, text outside the root).
+    void ReadToEnd();
 
     // Number of elements entered and not yet left (0 at the document level).
     int Depth() const;

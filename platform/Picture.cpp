@@ -16,6 +16,8 @@ void StartLibrary() {
         SetMagickResourceLimit(PixelsResource, static_cast<magick_int64_t>(Picture::kMaxPixels));
         SetMagickResourceLimit(WidthResource, 65535);
         SetMagickResourceLimit(HeightResource, 65535);
+        // Card pictures are small: worker threads would cost more than they save.
+        SetMagickResourceLimit(ThreadsResource, 1);
     });
 }
 

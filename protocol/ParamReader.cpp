@@ -1,6 +1,5 @@
 #include "protocol/ParamReader.h"
 
-#include "base/XMLElem.h"
 #include "base/XMLException.h"
 #include "base/XMLNavigator.h"
 
@@ -32,7 +31,11 @@ ParamReader::Outcome ParamReader::ReadParam(int type, Mode mode,
     }
     NextElement found = ReadXmlRpcValueEx(nav_, value);
     if (found == NextElement::None) {
-        // An empty "param": the reader has stepped back into "params"; nothing may follow.
+        // An empty "param": the reader has stepped back into "params".
+        if (mode == Mode::OrEmpty) {
+            return Outcome::Skipped;
+        }
+        // Nothing may follow.
         ended_ = true;
         failed_ = required;
         return required ? Outcome::Failed : Outcome::Skipped;
@@ -75,8 +78,8 @@ bool ParamReader::End() {
         return true;
     }
     try {
-        XMLElem elem;
-        if (nav_.GetNextElement(elem)) {
+        std::string_view name;
+        if (nav_.GetNextElement(name)) {
             failed_ = true;
             return false;
         }

@@ -18,6 +18,8 @@ class XMLNavigator;
 // Optional: skipped when the parameters have ended (no "param", or a "param" without a value);
 //   once one is skipped every later one is too. A value of another type fails.
 // OptionalLenient: like Optional, but a value of another type is dropped and reading goes on.
+// OptionalOrEmpty: like Optional, but a "param" without a value skips only this position and
+//   reading goes on with the next "param".
 // End: the message must hold no further element.
 class ParamReader {
 public:
@@ -35,6 +37,10 @@ public:
     bool OptionalLenient(std::unique_ptr<T>& slot) {
         return Take(slot, Mode::Lenient);
     }
+    template <class T>
+    bool OptionalOrEmpty(std::unique_ptr<T>& slot) {
+        return Take(slot, Mode::OrEmpty);
+    }
     bool End();
 
     // Reads one more parameter of any type (null when the parameters have ended); false when what
@@ -42,7 +48,7 @@ public:
     bool Any(std::unique_ptr<XmlRpcValue>& slot, bool required);
 
 private:
-    enum class Mode { Required, Optional, Lenient };
+    enum class Mode { Required, Optional, Lenient, OrEmpty };
     enum class Outcome { Read, Skipped, Failed };
 
     template <class T>

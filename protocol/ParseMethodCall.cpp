@@ -3,19 +3,15 @@
 #include <exception>
 
 #include "base/XMLBuffer.h"
+#include "base/XMLException.h"
 #include "base/XMLNavigator.h"
 #include "protocol/MethodFactory.h"
 #include "protocol/XmlRpcValueString.h"
 
-ParsedMethodCall ParseMethodCall(const char* document) {
+namespace {
+
+ParsedMethodCall Read(XMLNavigator& nav) {
     ParsedMethodCall result;
-    if (document == nullptr) {
-        return result;
-    }
-    XMLBuffer buffer(256);
-    buffer.Set(document, 0);
-    XMLNavigator nav;
-    nav.SetXMLSource(buffer);
     if (!ExpectElement(nav, "methodCall") || !ExpectElement(nav, "methodName")) {
         return result;
     }
@@ -25,14 +21,16 @@ ParsedMethodCall ParseMethodCall(const char* document) {
     if (!ExpectElement(nav, "params")) {
         return result;
     }
-    std::unique_ptr<XmlRpcRequestMethod> method = CreateMethodByName(name.Get());
     result.outcome = MethodCallOutcome::Unsupported;
+    std::unique_ptr<XmlRpcRequestMethod> method = CreateMethodByName(name.Get());
     if (!method) {
         return result;
     }
     bool parsed;
     try {
         parsed = method->parseParams(nav);
+    } catch (const XMLException&) {
+        throw;
     } catch (const std::exception&) {
         // Parameters that make a reader throw are parameters that do not read.
         parsed = false;
@@ -42,4 +40,27 @@ ParsedMethodCall ParseMethodCall(const char* document) {
         result.method = std::move(method);
     }
     return result;
+}
+
+}  // namespace
+
+ParsedMethodCall ParseMethodCall(const char* document) {
+    if (document == nullptr) {
+        return ParsedMethodCall();
+    }
+    XMLBuffer buffer(256);
+    buffer.Set(document, 0);
+    XMLNavigator nav;
+    nav.SetXMLSource(buffer);
+    // A text that is not well-formed to its end is no method call, whatever its start said; the
+    // caller may still try it as an answer.
+    try {
+        ParsedMethodCall result = Read(nav);
+        if (result.outcome != MethodCallOutcome::NotMethodCall) {
+            nav.ReadToEnd();
+        }
+        return result;
+    } catch (const XMLException&) {
+        return ParsedMethodCall();
+    }
 }

@@ -19,5 +19,6 @@ struct ParsedMethodCall {
     bool IsUnsupported() const { return outcome == MethodCallOutcome::Unsupported; }
 };
 
-// Reads one received document (NUL-terminated) as a method call. The id is not checked here.
+// Reads one received document (NUL-terminated) as a method call. The id is not checked here. A
+// document that is not well-formed XML to its end gives NotMethodCall (never an exception).
 ParsedMethodCall ParseMethodCall(const char* document);

@@ -1,8 +1,9 @@
+#include "protocol/CallArrivedMethod.h"
+#include "protocol/IncomingCallHandlingMethod.h"
 #include "protocol/MethodFactory.h"
 
-// The call offer messages:
-//   12 IncomingCallHandlingMethod
-//   14 CallArrivedMethod, answer CallArrivedResponseMethod
+// The call offer messages.
 void RegisterCallOfferMethods(MethodRegistry& registry) {
-    (void)registry;
+    registry.Add<IncomingCallHandlingMethod>();
+    registry.Add<CallArrivedMethod>();
 }

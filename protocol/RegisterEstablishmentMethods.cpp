@@ -1,18 +1,29 @@
+#include "protocol/CallEstablishedMethod.h"
+#include "protocol/CheckActiveCallsMethod.h"
 #include "protocol/MethodFactory.h"
+#include "protocol/MissingCallsListArrivedMethod.h"
+#include "protocol/NotifyCallEstablishmentMethod.h"
+#include "protocol/RecordingCallClosedMethod.h"
+#include "protocol/RecordingCallStartedMethod.h"
+#include "protocol/RecordingResumedMethod.h"
+#include "protocol/RecordingStartedMethod.h"
+#include "protocol/RecordingStoppedMethod.h"
+#include "protocol/RecordingSuspendedMethod.h"
+#include "protocol/StartRecordingMethod.h"
+#include "protocol/StopRecordingMethod.h"
 
-// The establishment, recording and call-check notifications:
-//   13 NotifyCallEstablishmentMethod
-//   15 CallEstablishedMethod
-//   32 RecordingCallStartedMethod
-//   33 RecordingCallClosedMethod (id only)
-//   34 StartRecordingMethod
-//   35 StopRecordingMethod (id only)
-//   36 RecordingStartedMethod
-//   37 RecordingSuspendedMethod (id only)
-//   38 RecordingResumedMethod (id only)
-//   39 RecordingStoppedMethod
-//   48 CheckActiveCallsMethod
-//   49 MissingCallsListArrivedMethod
+// The establishment, recording and call-check notifications.
 void RegisterEstablishmentMethods(MethodRegistry& registry) {
-    (void)registry;
+    registry.Add<NotifyCallEstablishmentMethod>();
+    registry.Add<CallEstablishedMethod>();
+    registry.Add<RecordingCallStartedMethod>();
+    registry.Add<RecordingCallClosedMethod>();
+    registry.Add<StartRecordingMethod>();
+    registry.Add<StopRecordingMethod>();
+    registry.Add<RecordingStartedMethod>();
+    registry.Add<RecordingSuspendedMethod>();
+    registry.Add<RecordingResumedMethod>();
+    registry.Add<RecordingStoppedMethod>();
+    registry.Add<CheckActiveCallsMethod>();
+    registry.Add<MissingCallsListArrivedMethod>();
 }

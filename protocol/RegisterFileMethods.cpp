@@ -1,13 +1,19 @@
+#include "protocol/DeleteVoiceMailMethod.h"
+#include "protocol/FileDeleteMethod.h"
+#include "protocol/FileTransferMethod.h"
+#include "protocol/GetFilesMethod.h"
+#include "protocol/GetVoiceMailSizeMethod.h"
 #include "protocol/MethodFactory.h"
+#include "protocol/TransferVoiceMailMethod.h"
+#include "protocol/VMListArrivedMethod.h"
 
-// The file and voice-mail messages:
-//   26 GetFilesMethod, answer GetFilesResponseMethod
-//   27 FileTransferMethod, answer FileTransferResponseMethod
-//   28 FileDeleteMethod, answer FileDeleteResponseMethod
-//   59 VMListArrivedMethod
-//   60 DeleteVoiceMailMethod
-//   61 TransferVoiceMailMethod, answer TransferVoiceMailResponseMethod
-//   62 GetVoiceMailSizeMethod, answer GetVoiceMailSizeResponseMethod
+// The file and voice-mail messages.
 void RegisterFileMethods(MethodRegistry& registry) {
-    (void)registry;
+    registry.Add<GetFilesMethod>();
+    registry.Add<FileTransferMethod>();
+    registry.Add<FileDeleteMethod>();
+    registry.Add<VMListArrivedMethod>();
+    registry.Add<DeleteVoiceMailMethod>();
+    registry.Add<TransferVoiceMailMethod>();
+    registry.Add<GetVoiceMailSizeMethod>();
 }

@@ -1,8 +1,9 @@
+#include "protocol/CDRArrivedMethod.h"
+#include "protocol/MailArrivedMethod.h"
 #include "protocol/MethodFactory.h"
 
-// The mail and call-record notifications:
-//   20 MailArrivedMethod
-//   21 CDRArrivedMethod
+// The mail and call-record notifications.
 void RegisterMailMethods(MethodRegistry& registry) {
-    (void)registry;
+    registry.Add<MailArrivedMethod>();
+    registry.Add<CDRArrivedMethod>();
 }

@@ -1,8 +1,9 @@
+#include "protocol/CallOriginatedExMethod.h"
+#include "protocol/CallOriginatedMethod.h"
 #include "protocol/MethodFactory.h"
 
-// The call-origination messages:
-//   29 CallOriginatedMethod, answer CallOriginatedResponseMethod
-//   43 CallOriginatedExMethod, answer CallOriginatedExResponseMethod
+// The call-origination messages.
 void RegisterOriginationMethods(MethodRegistry& registry) {
-    (void)registry;
+    registry.Add<CallOriginatedMethod>();
+    registry.Add<CallOriginatedExMethod>();
 }

@@ -1,12 +1,17 @@
+#include "protocol/ConfigurationUpdateMethod.h"
+#include "protocol/GetGlobalSpeedDialInfoMethod.h"
+#include "protocol/GetPrsListInfoMethod.h"
+#include "protocol/GetSystemInfoMethod.h"
 #include "protocol/MethodFactory.h"
+#include "protocol/TransferGlobalSpeedDialMethod.h"
+#include "protocol/TransferPrsListMethod.h"
 
-// The speed-dial file, presence-status file and system messages:
-//   25 GetSystemInfoMethod (id only), answer GetSystemInfoResponseMethod
-//   31 ConfigurationUpdateMethod, answer ConfigurationUpdateResponseMethod
-//   63 GetGlobalSpeedDialInfoMethod (id only), answer GlobalSpeedDialInfoResponseMethod
-//   64 TransferGlobalSpeedDialMethod, answer GlobalSpeedDialResponseMethod
-//   69 GetPrsListInfoMethod (id only), answer PrsListInfoResponseMethod
-//   70 TransferPrsListMethod, answer TransferPrsListResponseMethod
+// The speed-dial file, presence-status file and system messages.
 void RegisterSystemMethods(MethodRegistry& registry) {
-    (void)registry;
+    registry.Add<GetSystemInfoMethod>();
+    registry.Add<ConfigurationUpdateMethod>();
+    registry.Add<GetGlobalSpeedDialInfoMethod>();
+    registry.Add<TransferGlobalSpeedDialMethod>();
+    registry.Add<GetPrsListInfoMethod>();
+    registry.Add<TransferPrsListMethod>();
 }

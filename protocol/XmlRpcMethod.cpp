@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "base/XMLBuffer.h"
-#include "base/XMLElem.h"
 #include "base/XMLNavigator.h"
 #include "protocol/AsciiCase.h"
 #include "protocol/MethodTable.h"
@@ -93,17 +92,21 @@ bool ReadAnswer(XmlRpcResponseMethod& answer, const char* document) {
         if (!ExpectElement(nav, "methodResponse")) {
             return false;
         }
-        XMLElem elem;
-        if (!nav.GetNextElement(elem)) {
+        std::string_view name;
+        if (!nav.GetNextElement(name)) {
             return false;
         }
-        if (EqualsNoCase(elem.name.View(), "params")) {
-            return answer.parseParams(nav);
+        bool read = false;
+        if (EqualsNoCase(name, "params")) {
+            read = answer.parseParams(nav);
+        } else if (EqualsNoCase(name, "fault")) {
+            read = answer.parseFault(nav);
         }
-        if (EqualsNoCase(elem.name.View(), "fault")) {
-            return answer.parseFault(nav);
+        if (read) {
+            // Only a document that is well-formed to its end is an answer.
+            nav.ReadToEnd();
         }
-        return false;
+        return read;
     } catch (const std::exception&) {
         // An answer that cannot be read is no answer; the request then fails by its time-out.
         return false;

@@ -1,6 +1,5 @@
 #include "protocol/XmlRpcValue.h"
 
-#include "base/XMLElem.h"
 #include "base/XMLException.h"
 #include "base/XMLNavigator.h"
 #include "protocol/AsciiCase.h"
@@ -44,40 +43,59 @@ const char* XmlRpcValue::TypeName() const {
 }
 
 std::unique_ptr<XmlRpcValue> CreateXmlRpcValue(std::string_view typeName) {
-    // Ordered by how often the peers send them.
-    if (EqualsNoCase(typeName, "string")) {
-        return std::make_unique<XmlRpcValueString>();
-    }
-    if (EqualsNoCase(typeName, "int") || EqualsNoCase(typeName, "i4")) {
-        return std::make_unique<XmlRpcValueInt>();
-    }
-    if (EqualsNoCase(typeName, "struct")) {
-        return std::make_unique<XmlRpcValueStruct>();
-    }
-    if (EqualsNoCase(typeName, "array")) {
-        return std::make_unique<XmlRpcValueArray>();
-    }
-    if (EqualsNoCase(typeName, "boolean")) {
-        return std::make_unique<XmlRpcValueBool>();
-    }
-    if (EqualsNoCase(typeName, "double")) {
-        return std::make_unique<XmlRpcValueDouble>();
-    }
-    if (EqualsNoCase(typeName, "dateTime.iso8601")) {
-        return std::make_unique<XmlRpcValueDateTime>();
-    }
-    if (EqualsNoCase(typeName, "base64")) {
-        return std::make_unique<XmlRpcValueBase64>();
+    // Sorted by length first: this runs for every value of every document.
+    switch (typeName.size()) {
+        case 2:
+            if (EqualsNoCase(typeName, "i4")) {
+                return std::make_unique<XmlRpcValueInt>();
+            }
+            break;
+        case 3:
+            if (EqualsNoCase(typeName, "int")) {
+                return std::make_unique<XmlRpcValueInt>();
+            }
+            break;
+        case 5:
+            if (EqualsNoCase(typeName, "array")) {
+                return std::make_unique<XmlRpcValueArray>();
+            }
+            break;
+        case 6:
+            if (EqualsNoCase(typeName, "string")) {
+                return std::make_unique<XmlRpcValueString>();
+            }
+            if (EqualsNoCase(typeName, "struct")) {
+                return std::make_unique<XmlRpcValueStruct>();
+            }
+            if (EqualsNoCase(typeName, "double")) {
+                return std::make_unique<XmlRpcValueDouble>();
+            }
+            if (EqualsNoCase(typeName, "base64")) {
+                return std::make_unique<XmlRpcValueBase64>();
+            }
+            break;
+        case 7:
+            if (EqualsNoCase(typeName, "boolean")) {
+                return std::make_unique<XmlRpcValueBool>();
+            }
+            break;
+        case 16:
+            if (EqualsNoCase(typeName, "dateTime.iso8601")) {
+                return std::make_unique<XmlRpcValueDateTime>();
+            }
+            break;
+        default:
+            break;
     }
     return nullptr;
 }
 
 NextElement ExpectElementEx(XMLNavigator& nav, std::string_view name) {
-    XMLElem elem;
-    if (!nav.GetNextElement(elem)) {
+    std::string_view found;
+    if (!nav.GetNextElement(found)) {
         return NextElement::None;
     }
-    return EqualsNoCase(elem.name.View(), name) ? NextElement::Match : NextElement::Other;
+    return EqualsNoCase(found, name) ? NextElement::Match : NextElement::Other;
 }
 
 bool ExpectElementUnguarded(XMLNavigator& nav, std::string_view name) {
@@ -94,17 +112,17 @@ bool ExpectElement(XMLNavigator& nav, std::string_view name) {
 
 NextElement ReadXmlRpcValueEx(XMLNavigator& nav, std::unique_ptr<XmlRpcValue>& value) {
     value.reset();
-    XMLElem elem;
-    if (!nav.GetNextElement(elem)) {
+    std::string_view name;
+    if (!nav.GetNextElement(name)) {
         return NextElement::None;
     }
-    if (!EqualsNoCase(elem.name.View(), "value")) {
+    if (!EqualsNoCase(name, "value")) {
         return NextElement::Other;
     }
-    if (!nav.GetNextElement(elem)) {
+    if (!nav.GetNextElement(name)) {
         return NextElement::Other;
     }
-    value = CreateXmlRpcValue(elem.name.View());
+    value = CreateXmlRpcValue(name);
     return value ? NextElement::Match : NextElement::Other;
 }
 

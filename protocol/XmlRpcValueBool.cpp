@@ -1,6 +1,5 @@
 #include "protocol/XmlRpcValueBool.h"
 
-#include "base/XMLBuffer.h"
 #include "base/XMLNavigator.h"
 #include "protocol/XmlRpcValueInt.h"
 
@@ -11,9 +10,9 @@ bool XmlRpcValueBool::write(std::string& out) const {
 }
 
 bool XmlRpcValueBool::read(XMLNavigator& nav) {
-    XMLBuffer text(32);
+    std::string_view text;
     if (nav.GetElementText(text)) {
-        value_ = XmlRpcValueInt::ParseText(text.View()) != 0;
+        value_ = XmlRpcValueInt::ParseText(text) != 0;
     }
     nav.LeaveElement();
     return true;

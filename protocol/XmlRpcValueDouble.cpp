@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/XMLBuffer.h"
 #include "base/XMLNavigator.h"
 
 namespace {
@@ -40,9 +39,9 @@ bool XmlRpcValueDouble::write(std::string& out) const {
 }
 
 bool XmlRpcValueDouble::read(XMLNavigator& nav) {
-    XMLBuffer text(32);
+    std::string_view text;
     if (nav.GetElementText(text)) {
-        value_ = ParseText(text.View());
+        value_ = ParseText(text);
     }
     nav.LeaveElement();
     return true;

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <limits>
 
-#include "base/XMLBuffer.h"
 #include "base/XMLNavigator.h"
 
 int32_t XmlRpcValueInt::ParseText(std::string_view text) {
@@ -43,9 +42,9 @@ bool XmlRpcValueInt::write(std::string& out) const {
 }
 
 bool XmlRpcValueInt::read(XMLNavigator& nav) {
-    XMLBuffer text(32);
+    std::string_view text;
     if (nav.GetElementText(text)) {
-        value_ = ParseText(text.View());
+        value_ = ParseText(text);
     }
     nav.LeaveElement();
     return true;

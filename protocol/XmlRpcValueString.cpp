@@ -1,6 +1,5 @@
 #include "protocol/XmlRpcValueString.h"
 
-#include "base/XMLBuffer.h"
 #include "base/XMLNavigator.h"
 #include "protocol/XmlText.h"
 
@@ -17,9 +16,9 @@ bool XmlRpcValueString::write(std::string& out) const {
 }
 
 bool XmlRpcValueString::read(XMLNavigator& nav) {
-    XMLBuffer text(64);
+    std::string_view text;
     if (nav.GetElementText(text)) {
-        value_ = text.Str();
+        value_.assign(text.data(), text.size());
     }
     UnescapeXmlText(value_);
     nav.LeaveElement();

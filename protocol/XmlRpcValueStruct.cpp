@@ -1,6 +1,5 @@
 #include "protocol/XmlRpcValueStruct.h"
 
-#include "base/XMLBuffer.h"
 #include "base/XMLNavigator.h"
 #include "protocol/AsciiCase.h"
 
@@ -33,14 +32,20 @@ bool XmlRpcValueStruct::read(XMLNavigator& nav) {
         if (next != NextElement::Match || !ExpectElementUnguarded(nav, "name")) {
             return Clear();
         }
-        XMLBuffer name(32);
-        nav.GetElementText(name);
+        std::string_view nameText;
+        std::string name;
+        if (nav.GetElementText(nameText)) {
+            name.assign(nameText.data(), nameText.size());
+        }
         nav.LeaveElement();
         std::unique_ptr<XmlRpcValue> value;
         if (ReadXmlRpcValueEx(nav, value) != NextElement::Match || !value->read(nav)) {
             return Clear();
         }
-        members_.push_back(Member{name.Str(), std::move(value)});
+        if (members_.empty()) {
+            members_.reserve(8);
+        }
+        members_.push_back(Member{std::move(name), std::move(value)});
         nav.LeaveElement();
         nav.LeaveElement();
     }

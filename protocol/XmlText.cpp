@@ -1,47 +1,51 @@
 #include "protocol/XmlText.h"
 
+#include <cstring>
+
 namespace {
 
-// "&" followed by any number of repetitions of tail collapses to a single "&": replacing
-// "&" + tail by "&" can only create a new match at the same "&", never before it.
-void CollapseAmpersandRuns(std::string& text, std::string_view tail) {
-    size_t in = text.find('&');
-    if (in == std::string::npos) {
-        return;
+bool Starts(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+void StripRepeated(std::string_view& text, std::string_view prefix) {
+    while (Starts(text, prefix)) {
+        text.remove_prefix(prefix.size());
     }
-    size_t out = in;
-    const size_t n = text.size();
-    while (in < n) {
-        char c = text[in];
-        text[out++] = c;
-        ++in;
-        if (c == '&') {
-            while (text.compare(in, tail.size(), tail) == 0 && n - in >= tail.size()) {
-                in += tail.size();
+}
+
+// Decodes one "&" and the text up to the next "&" (rest). No pattern holds an "&" after its
+// first character, so every replacement of the repeated-from-the-start algorithm lies inside one
+// such segment, and the segments can be decoded one by one, each in the order of the passes.
+// Returns the decoded length written at out (never longer than the segment).
+size_t DecodeSegment(std::string_view rest, char* out) {
+    char replacement = 0;
+    if (Starts(rest, "#13;")) {
+        replacement = '\r';
+        rest.remove_prefix(4);
+    } else if (Starts(rest, "#10;")) {
+        replacement = '\n';
+        rest.remove_prefix(4);
+    } else {
+        StripRepeated(rest, "amp;");
+        if (Starts(rest, "lt;")) {
+            replacement = '<';
+            rest.remove_prefix(3);
+        } else if (Starts(rest, "gt;")) {
+            replacement = '>';
+            rest.remove_prefix(3);
+        } else {
+            StripRepeated(rest, "amp");
+            if (Starts(rest, "lt")) {
+                replacement = '<';
+                rest.remove_prefix(2);
             }
         }
     }
-    text.resize(out);
-}
-
-// Replacing pattern (which starts with "&") by a character that is not "&" never creates a new
-// match, so one left-to-right pass gives the repeated-from-the-start result.
-void ReplaceOnePass(std::string& text, std::string_view pattern, char replacement) {
-    size_t in = text.find(pattern);
-    if (in == std::string::npos) {
-        return;
-    }
-    size_t out = in;
-    const size_t n = text.size();
-    while (in < n) {
-        if (text[in] == '&' && text.compare(in, pattern.size(), pattern) == 0) {
-            text[out++] = replacement;
-            in += pattern.size();
-        } else {
-            text[out++] = text[in++];
-        }
-    }
-    text.resize(out);
+    out[0] = replacement != 0 ? replacement : '&';
+    // Moving left within the same buffer: the source never lies before the destination.
+    std::memmove(out + 1, rest.data(), rest.size());
+    return 1 + rest.size();
 }
 
 }  // namespace
@@ -84,14 +88,20 @@ void EscapeXmlText(std::string& text) {
 }
 
 void UnescapeXmlText(std::string& text) {
-    if (text.find('&') == std::string::npos) {
+    size_t at = text.find('&');
+    if (at == std::string::npos) {
         return;
     }
-    ReplaceOnePass(text, "&#13;", '\r');
-    ReplaceOnePass(text, "&#10;", '\n');
-    CollapseAmpersandRuns(text, "amp;");
-    ReplaceOnePass(text, "&lt;", '<');
-    ReplaceOnePass(text, "&gt;", '>');
-    CollapseAmpersandRuns(text, "amp");
-    ReplaceOnePass(text, "&lt", '<');
+    char* data = text.data();
+    const size_t n = text.size();
+    size_t out = at;
+    while (at < n) {
+        size_t next = text.find('&', at + 1);
+        if (next == std::string::npos) {
+            next = n;
+        }
+        out += DecodeSegment(std::string_view(data + at + 1, next - at - 1), data + out);
+        at = next;
+    }
+    text.resize(out);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "base/XMLBuffer.h"
@@ -72,28 +73,127 @@ TEST(XMLNavigatorTest, TextIsDeliveredRaw) {
     }
 }
 
-TEST(XMLNavigatorTest, MalformedInputRaisesOnFirstUse) {
+TEST(XMLNavigatorTest, MalformedInputRaisesAndKeepsRaising) {
     const char* rows[] = {
-        "",           "   ",
-        "<a>",        "<a></b>",
-        "<a></A>",    "<a><b></a></b>",
-        "<a b=></a>", "text only",
-        "<a>&</a",    "\xff\xfe<\x00a>",
-        "<<<<",       "<!DOCTYPE x [<!ENTITY e \"",
+        "",
+        "   ",
+        "<a>",
+        "<a></b>",
+        "<a><b></a></b>",
+        "<a b=></a>",
+        "<a b=\"1\" b=\"2\"></a>",
+        "<a b=\"1\"c=\"2\"></a>",
+        "<a b=\"<\"></a>",
+        "text only",
+        "<a>&</a",
+        "<a></a><b></b>",
+        "<a></a>trailing",
+        "<<<<",
+        "<!DOCTYPE x [<!ENTITY e \"",
         "</a>",
+        "<a><!-- open </a>",
+        "<a><![CDATA[ open </a>",
+        "<a><?pi </a>",
+        "<a><!bad></a>",
+        "<a>< b></a>",
+        "<1a></1a>",
+        "<![CDATA[x]]><a/>",
+        "<a/",
     };
     for (const char* doc : rows) {
         SCOPED_TRACE(doc);
         Reader r(doc);
-        EXPECT_THROW(r.Next(), XMLException);
+        EXPECT_THROW(r.nav.ReadToEnd(), XMLException);
+        // Once met, the fault is raised by every later call.
         EXPECT_THROW(r.Next(), XMLException);
         XMLBuffer text;
         EXPECT_THROW(r.nav.GetElementText(text), XMLException);
         EXPECT_THROW(r.nav.LeaveElement(), XMLException);
+        EXPECT_THROW(r.nav.ReadToEnd(), XMLException);
     }
     XMLNavigator unset;
     XMLElem elem;
     EXPECT_THROW(unset.GetNextElement(elem), XMLException);
+}
+
+TEST(XMLNavigatorTest, FaultsAreRaisedWhereTheReaderMeetsThem) {
+    Reader r("<a><b>1</b><c>2</C><d></e></a>");
+    EXPECT_EQ(r.Next(), "a");
+    EXPECT_EQ(r.Next(), "b");
+    EXPECT_EQ(r.Text(), "[1]");
+    r.nav.LeaveElement();
+    EXPECT_EQ(r.Next(), "c");
+    r.nav.LeaveElement();  // "</C>" closes "<c>": letter case is ignored
+    EXPECT_EQ(r.Next(), "d");
+    EXPECT_THROW(r.nav.LeaveElement(), XMLException);
+}
+
+TEST(XMLNavigatorTest, WellFormedDocumentsReadToTheEnd) {
+    const char* rows[] = {
+        "<a/>",
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<a>x</a>\r\n\r\n",
+        "<!DOCTYPE a [<!ELEMENT a ANY>]><!-- c --><a><b c='1' d=\"2\"/><![CDATA[<]]></A><?pi?>",
+        "<a><b><c><d/></c></b></a>",
+        "<METHODCALL></methodcall>",
+    };
+    for (const char* doc : rows) {
+        SCOPED_TRACE(doc);
+        Reader r(doc);
+        EXPECT_NO_THROW(r.nav.ReadToEnd());
+        EXPECT_EQ(r.nav.Depth(), 0);
+    }
+    // Reading the rest from inside an element.
+    Reader r("<a><b><c>1</c></b><d/></a>");
+    EXPECT_EQ(r.Next(), "a");
+    EXPECT_EQ(r.Next(), "b");
+    EXPECT_EQ(r.Next(), "c");
+    EXPECT_NO_THROW(r.nav.ReadToEnd());
+    EXPECT_EQ(r.nav.Depth(), 0);
+}
+
+TEST(XMLNavigatorTest, RandomlyDamagedDocumentsNeverCrash) {
+    const std::string good =
+        "<?xml version=\"1.0\"?>\r\n<methodCall>\r\n<methodName>x</methodName>\r\n<params>"
+        "<param><value><struct><member><name>a</name><value><array><data><value><int>1</int>"
+        "</value></data></array></value></member></struct></value></param><!-- c -->"
+        "<param><value><string><![CDATA[q]]>&amp;</string></value></param></params>"
+        "</methodCall>\r\n\r\n";
+    const char alphabet[] = "<>/!?-[]\"'=& \r\nabc";
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        std::string doc = good;
+        int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = random() % doc.size();
+            switch (random() % 3) {
+                case 0:
+                    doc[at] = alphabet[random() % (sizeof(alphabet) - 1)];
+                    break;
+                case 1:
+                    doc.erase(at, 1 + random() % 8);
+                    break;
+                default:
+                    doc.resize(at);
+                    break;
+            }
+            if (doc.empty()) {
+                break;
+            }
+        }
+        Reader r(doc);
+        try {
+            // Walk everything the way the protocol does, then the rest.
+            for (int steps = 0; steps < 1000; ++steps) {
+                if (r.Next() != "-") {
+                    r.Text();
+                } else if (r.nav.Depth() == 0) {
+                    break;
+                }
+            }
+            r.nav.ReadToEnd();
+        } catch (const XMLException&) {
+        }
+    }
 }
 
 TEST(XMLNavigatorTest, EntitiesAreNeverExpanded) {

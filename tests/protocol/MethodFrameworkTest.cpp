@@ -104,9 +104,19 @@ TEST(ParseMethodCallTest, Outcomes) {
          "</methodResponse>",
          MethodCallOutcome::NotMethodCall},
         {"malformed", "<methodCall><methodName>x</methodCall>", MethodCallOutcome::NotMethodCall},
-        {"end tag in other case",
-         "<methodCall><methodName>x</METHODNAME><params></params>"
-         "</methodCall>",
+        {"end tags in other case",
+         "<methodCall><methodName>Services.CallProcessingService.closecall</METHODNAME><params>"
+         "<param><value><string>5</String></Value></param></PARAMS></methodcall>",
+         MethodCallOutcome::Parsed},
+        {"malformed after the parameters",
+         closecall + "<param><value><string>5</string></value></param></params></methodCall>"
+                     "<second/>",
+         MethodCallOutcome::NotMethodCall},
+        {"malformed inside a parameter",
+         closecall + "<param><value><string>5</int></value></param></params></methodCall>",
+         MethodCallOutcome::NotMethodCall},
+        {"unknown name in a malformed document",
+         "<methodCall><methodName>nosuch</methodName><params></params>",
          MethodCallOutcome::NotMethodCall},
         {"empty", "", MethodCallOutcome::NotMethodCall},
         {"unknown name",

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "StoreTestSupport.h"
+#include "store/DefaultAccount.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinConfig.h"
@@ -211,6 +212,40 @@ TEST(WinProfile, UnopenableConfigFileIsLoggedAndLeavesHandleEmpty) {
     EXPECT_EQ(nullptr, profile.GetConfigDb());
     EXPECT_NE(nullptr, profile.GetHistoryDb());
     EXPECT_NE(std::string::npos, log.Text().find("ERROR on CreateConfigTables file: "));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DefaultAccount, FirstStartOpensTheDefaultAccountWithItsPasswordSealed) {
+    CapturedLog log;
+    TempDir dir;
+    DefaultAccountSettings settings;
+    EXPECT_EQ("lumo", settings.user);
+    EXPECT_EQ("lumo", settings.password);
+    settings.password = "changed-default-pw";
+    {
+        WinProfile profile(dir.Base(), &log.stream);
+        profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
+        ASSERT_TRUE(OpenProfileAtStartUp(profile, settings));
+        EXPECT_EQ("lumo", profile.GetLoggedUser());
+        ASSERT_EQ(1, profile.GetAccountCount());
+        const ProfileAccount& account = profile.GetAccountList()[0];
+        EXPECT_EQ("changed-default-pw", account.password);
+        EXPECT_EQ(1, account.logged);
+        EXPECT_EQ(19u, account.login_time.size());
+        EXPECT_EQ('-', account.login_time[2]);
+        EXPECT_EQ(HudConfig::kDefaultServerAddress,
+                  profile.GetConfig()->GetHudConfig().serverAddress);
+    }
+    EXPECT_EQ(std::string::npos,
+              ReadWholeFile(dir.Base() + "application.db").find("changed-default-pw"));
+    // The next start opens the same account without making another.
+    WinProfile profile(dir.Base(), &log.stream);
+    profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
+    ASSERT_TRUE(OpenProfileAtStartUp(profile, settings));
+    EXPECT_EQ(1, profile.GetAccountCount());
 }
 
 }  // namespace

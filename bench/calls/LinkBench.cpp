@@ -1,0 +1,256 @@
+// Notifications per second through one exchange link, against the floor of the same byte stream
+// only read and cut at the empty line.
+//
+// A loopback peer in this program plays the exchange: it answers the sign-in, then writes
+// pre-built dialog notifications as fast as the socket takes them, while a second peer thread
+// counts the answers the console writes back. The client's network thread reads, cuts, parses,
+// answers and executes each one into an owner that does nothing. The floor reads the same stream
+// on a plain socket and only cuts it into documents.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "calls/ExtCCManager.h"
+#include "protocol/ParseMethodCall.h"
+
+namespace {
+
+const std::string kCall = "<?xml version=\"1.0\"?>\r\n<methodCall>\r\n<methodName>";
+
+std::string DialogNotification(uint64_t id) {
+    std::string doc = kCall + "Services.CallProcessingService.dlgarrived</methodName>\r\n<params>\r\n";
+    doc += "<param>\r\n<value><string>" + std::to_string(id) + "</string></value>\r\n</param>\r\n";
+    doc += "<param>\r\n<value><array><data>\r\n<value><struct>\r\n";
+    auto member = [&doc](const char* name, const std::string& value) {
+        doc += std::string("<member><name>") + name + "</name><value>" + value +
+               "</value></member>\r\n";
+    };
+    member("CallID", "<string>" + std::to_string(700000 + id % 1000) + "</string>");
+    member("Local", "<string>\"Alice Martin\" &lt;sip:201@pbx.example.com&gt;</string>");
+    member("Remote", "<string>sip:5551234@pbx.example.com</string>");
+    member("CallType", "<int>1</int>");
+    member("Dir", "<int>1</int>");
+    member("DlgState", "<int>2</int>");
+    member("Event", "<int>1</int>");
+    member("Dur", "<int>12</int>");
+    member("CallState", "<int>3</int>");
+    member("CallGUID", "<string>5f0c2d1e-8b7a-4c3d-9e2f-1a2b3c4d5e6f</string>");
+    doc += "</struct></value>\r\n</data></array></value>\r\n</param>\r\n";
+    doc += "</params>\r\n</methodCall>\r\n\r\n";
+    return doc;
+}
+
+// Used when this build has no dialog notification class: a call the client can still read.
+std::string CloseCallNotification(uint64_t id) {
+    return kCall + "Services.CallProcessingService.closecall</methodName>\r\n<params>\r\n" +
+           "<param>\r\n<value><string>" + std::to_string(id) +
+           "</string></value>\r\n</param>\r\n</params>\r\n</methodCall>\r\n\r\n";
+}
+
+struct Stream {
+    std::string kind;
+    std::string block;  // kBlockDocs documents
+    static constexpr int kBlockDocs = 1000;
+
+    static Stream Make() {
+        std::string probe = DialogNotification(1);
+        probe.resize(probe.size() - 4);
+        Stream stream;
+        const bool dialogs = ParseMethodCall(probe.c_str()).outcome == MethodCallOutcome::Parsed;
+        stream.kind = dialogs ? "dlgarrived" : "closecall";
+        for (int i = 0; i < kBlockDocs; ++i) {
+            stream.block += dialogs ? DialogNotification(1000 + i) : CloseCallNotification(1000 + i);
+        }
+        return stream;
+    }
+};
+
+int Listen(uint16_t& port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(fd, 4);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+bool SendAll(int fd, const char* data, size_t length) {
+    while (length > 0) {
+        const ssize_t sent = send(fd, data, length, MSG_NOSIGNAL);
+        if (sent <= 0) {
+            return false;
+        }
+        data += sent;
+        length -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+// Counts documents in a byte stream read piecewise.
+class Splitter {
+public:
+    // Returns the documents completed by these bytes.
+    int Feed(const char* data, size_t length) {
+        buffer_.append(data, length);
+        int count = 0;
+        size_t from = 0;
+        for (;;) {
+            const void* end = memmem(buffer_.data() + from, buffer_.size() - from, "\r\n\r\n", 4);
+            if (end == nullptr) {
+                break;
+            }
+            from = static_cast<size_t>(static_cast<const char*>(end) - buffer_.data()) + 4;
+            ++count;
+        }
+        buffer_.erase(0, from);
+        return count;
+    }
+
+private:
+    std::string buffer_;
+};
+
+void WriteStream(int fd, const Stream& stream, int64_t documents) {
+    for (int64_t sent = 0; sent < documents; sent += Stream::kBlockDocs) {
+        if (!SendAll(fd, stream.block.data(), stream.block.size())) {
+            return;
+        }
+    }
+}
+
+// The floor: the same stream read on a plain socket and only cut into documents.
+double FloorSeconds(const Stream& stream, int64_t documents) {
+    uint16_t port = 0;
+    const int listener = Listen(port);
+    const int reader = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    connect(reader, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const int writer = accept(listener, nullptr, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    std::thread peer([&] { WriteStream(writer, stream, documents); });
+    Splitter splitter;
+    std::vector<char> area(ExtCCManager::kReadSize);
+    int64_t seen = 0;
+    while (seen < documents) {
+        const ssize_t got = recv(reader, area.data(), area.size(), 0);
+        if (got <= 0) {
+            break;
+        }
+        seen += splitter.Feed(area.data(), static_cast<size_t>(got));
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    peer.join();
+    close(writer);
+    close(reader);
+    close(listener);
+    return seconds;
+}
+
+// Through the client: sign-in, then the stream; ends when every answer has come back.
+double LinkSeconds(const Stream& stream, int64_t documents) {
+    uint16_t port = 0;
+    const int listener = Listen(port);
+    IExtCCOwner owner;
+    ExtCCManager client(&owner);
+    int link = -1;
+    std::thread signIn([&] {
+        link = accept(listener, nullptr, nullptr);
+        const int on = 1;
+        setsockopt(link, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        Splitter splitter;
+        char area[4096];
+        for (;;) {
+            const ssize_t got = recv(link, area, sizeof area, 0);
+            if (got <= 0 || splitter.Feed(area, static_cast<size_t>(got)) > 0) {
+                break;
+            }
+        }
+        const std::string answer =
+            "<?xml version=\"1.0\"?>\r\n<methodResponse>\r\n<params>\r\n<param>\r\n"
+            "<value><boolean>1</boolean></value>\r\n</param>\r\n<param>\r\n"
+            "<value><string>OK</string></value>\r\n</param>\r\n</params>\r\n"
+            "</methodResponse>\r\n\r\n";
+        SendAll(link, answer.data(), answer.size());
+    });
+    const bool ready = client.SConnect("127.0.0.1", port, 20, "200", "time", "digest");
+    signIn.join();
+    if (!ready) {
+        std::fprintf(stderr, "the client did not sign in\n");
+        close(link);
+        close(listener);
+        return 0;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::thread peer([&] { WriteStream(link, stream, documents); });
+    Splitter answers;
+    std::vector<char> area(65536);
+    int64_t seen = 0;
+    while (seen < documents) {
+        const ssize_t got = recv(link, area.data(), area.size(), 0);
+        if (got <= 0) {
+            break;
+        }
+        seen += answers.Feed(area.data(), static_cast<size_t>(got));
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    peer.join();
+    client.Disconnect();
+    close(link);
+    close(listener);
+    return seconds;
+}
+
+void BM_NotificationsThroughOneLink(benchmark::State& state) {
+    static const Stream stream = Stream::Make();
+    const int64_t documents = state.range(0);
+    double linkTotal = 0;
+    double floorTotal = 0;
+    for (auto _ : state) {
+        const double link = LinkSeconds(stream, documents);
+        const double floor = FloorSeconds(stream, documents);
+        state.SetIterationTime(link);
+        linkTotal += link;
+        floorTotal += floor;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    const double linkRate = documents * iterations / linkTotal;
+    const double floorRate = documents * iterations / floorTotal;
+    state.counters["link_per_s"] = linkRate;
+    state.counters["floor_per_s"] = floorRate;
+    state.counters["floor_over_link"] = floorRate / linkRate;
+    state.SetLabel(stream.kind + ", " + std::to_string(stream.block.size() / Stream::kBlockDocs) +
+                   " bytes each");
+    std::printf("%s notifications: link %.0f/s, read-and-split floor %.0f/s, floor/link %.2f\n",
+                stream.kind.c_str(), linkRate, floorRate, floorRate / linkRate);
+}
+
+BENCHMARK(BM_NotificationsThroughOneLink)
+    ->Arg(200000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+// Why a link ended, as reported to the owner. Receivers get the number and keep it as it is.
+enum class DisconnectCause : int32_t {
+    // Every connect starts with this cause: the TCP connect did not complete in time or was
+    // refused, or the link ended before the sign-in was accepted or refused. It asks for a
+    // reconnect.
+    ConnectionTimeout = 0,
+    InvalidCredentials = 1,  // the exchange refused the sign-in
+    Disconnected = 3,        // any end after an accepted sign-in
+    SecureConnectionError = 4,
+    HostUnreachable = 7,  // the host did not resolve, or the socket could not be set up
+};
+
+// The text every receiver shows for a cause; "Disconnected" for any value without one.
+const char* DisconnectCauseText(int32_t cause);

@@ -1,0 +1,235 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Thread.h"
+#include "base/ThreadMutex.h"
+#include "calls/DisconnectCause.h"
+#include "calls/FailureType.h"
+#include "calls/IExtCCOwner.h"
+#include "calls/LinkState.h"
+#include "calls/QueueEntry.h"
+#include "calls/TlsContext.h"
+#include "platform/Clock.h"
+#include "platform/TimedEvent.h"
+#include "protocol/IRpcCallback.h"
+#include "socket/BsdSocket.h"
+
+class XmlRpcResponseMethod;
+
+// The client end of one connection to the exchange's call-control service, plain or TLS.
+//
+// Each client owns a network thread that alone reads and writes the exchange socket: it cuts
+// the received text into documents at CR LF CR LF, answers every call of the exchange at once and
+// runs it against this client (which forwards what the owner needs), writes the queued requests,
+// matches their answers, fails requests that wait longer than the request time-out, and fails
+// everything when the link ends. Other threads only queue messages (Enqueue) and wake the thread
+// with one byte on a loopback UDP socket.
+//
+// Threads: the owner's thread constructs, destroys, connects (SConnect), disconnects and queues;
+// any thread may queue. Everything else runs on the network thread, including every IExtCCOwner
+// call. The link state is read by any thread without a lock.
+class ExtCCManager : public IRpcCallback {
+public:
+    static constexpr int kDefaultRequestTimeout = 20;
+    static constexpr uint32_t kSignInWaitMs = 5000;
+    static constexpr uint32_t kDisconnectWaitMs = 3000;
+    static constexpr uint32_t kStopWaitMs = 5000;
+    static constexpr size_t kReadSize = 16384;
+    static constexpr size_t kTlsReadSize = 16383;
+    // Received text without a document end beyond this ends the link: a peer that never ends its
+    // document must not make the console hold unbounded memory. The same bound applies to
+    // answers and requests the exchange does not take off the socket.
+    static constexpr size_t kMaxPendingText = 4u << 20;
+    // Raw file phases: one start signal or acknowledgement is read into this many bytes, and a
+    // file moves in blocks of this size.
+    static constexpr int kSignalSize = 32;
+    static constexpr int kBlockSize = 1024;
+
+    using TraceSink = void (*)(const char* line);
+
+    // Starts the network thread. owner may be null (nothing is reported). clock measures the
+    // request, connect, sign-in and phase time-outs; it must outlive the client.
+    explicit ExtCCManager(IExtCCOwner* owner, Clock& clock = Clock::Steady());
+    // Stops the network thread and closes a link still open without reporting it; requests still
+    // queued or pending are dropped and their waiters released.
+    ~ExtCCManager() override;
+    ExtCCManager(const ExtCCManager&) = delete;
+    ExtCCManager& operator=(const ExtCCManager&) = delete;
+
+    // Connects and signs in (owner's thread): resolves host, connects (and sets up TLS when the
+    // secure flag is set), queues "sauthenticate" with user, time text and digest, and waits up to
+    // kSignInWaitMs for its answer. True when the link is Ready. A failure is reported to the
+    // owner as OnDisconnected with its cause; a link that was made but not signed in is ended
+    // before this returns, so a late answer never makes it Ready behind the caller's back.
+    // False at once, with nothing reported, when the link is not Idle.
+    bool SConnect(const std::string& host, uint16_t port, int requestTimeout,
+                  const std::string& user, const std::string& timeText,
+                  const std::string& digest);
+    // True at once when Idle; otherwise asks the network thread to end the link and waits up to
+    // kDisconnectWaitMs. Returns whether the link is Idle afterwards.
+    bool Disconnect();
+
+    // Moves the entry to the back of the send queue and wakes the network thread. Any thread.
+    void Enqueue(QueueEntry&& entry);
+
+    // Seconds; also the connect time-out. SConnect sets it from its argument.
+    void SetRequestTimeout(int seconds) { requestTimeout_.store(seconds); }
+    int GetRequestTimeout() const { return requestTimeout_.load(); }
+    // The next connect uses TLS.
+    void SetSecureConnection(bool secure) { secure_.store(secure); }
+    bool IsSecureConnection() const { return secure_.load(); }
+
+    LinkState GetLinkState() const { return state_.load(); }
+    // The cause the next end of the link reports.
+    DisconnectCause GetCause() const { return cause_.load(); }
+    // The clock the client measures its waits on; callers make their RequestWaiters on it.
+    Clock& GetClock() const { return clock_; }
+
+    // Number of live clients in the process.
+    static int LiveClients() { return liveClients_.load(); }
+    // Where the client's diagnostic lines go (none by default). The lines name methods, ids,
+    // states and addresses; never a document, a digest or a password.
+    static void SetTraceSink(TraceSink sink) { traceSink_.store(sink); }
+
+    // IRpcCallback: what a signed-in link forwards to the owner.
+    void OnGetExtensionResponse(bool result, const std::string& text) override;
+    void OnCallArrived(uint64_t id, const PartyInfo& from, const PartyInfo& to, uint64_t origCallId,
+                       const XmlRpcValue* ext, const std::string& callGuid) override;
+    void OnCallStateChanged(uint64_t id, int state, int errorCode) override;
+    void OnMessagePlayed(uint64_t id) override;
+    void OnDTMFInjected(uint64_t id) override;
+    void OnDtmfDigitReceived(uint64_t id, char digit) override;
+    void OnCallHeld(uint64_t id, bool held, bool flag) override;
+    void OnCallParked(uint64_t id, const std::string& text, bool parked) override;
+    void OnSubscribeResponse(uint64_t id, bool result, int code) override;
+    void OnMailArrived(uint64_t id, const PartyInfo& sender, const std::string& time, int duration,
+                       int mailId) override;
+    void OnCDRArrived(uint64_t id, int number, const CdrInfo& record,
+                      const CdrStatistics* statistics) override;
+    void OnDialogArrived(uint64_t id, const DialogInfoList& dialogs) override;
+    void OnPresenceListArrived(uint64_t id, bool dndPresent, int dnd, bool fwdPresent, int fwd,
+                               bool cwPresent, int cw, bool statusPresent,
+                               const std::string& status) override;
+    void OnExtListArrived(uint64_t id, const ExtListEntryList& extensions) override;
+    void OnCallOriginated(uint64_t id, const std::string& ext, const PartyInfo& from,
+                          const PartyInfo& to, const std::string& pattern) override;
+    void OnCallOriginatedEx(uint64_t id, const std::string& ext, const PartyInfo& from,
+                            const PartyInfo& to, const std::string& pattern,
+                            const std::string& dialedNumber) override;
+    void OnMWIListArrived(uint64_t id, const MwiInfoList& entries) override;
+    void OnVMListArrived(uint64_t id, const VoiceMailInfoList& messages) override;
+    void OnFault(uint64_t id, int code, const std::string& text) override;
+    void OnCallsListArrived(uint64_t id, const std::string& text,
+                            const ActiveCallInfoList& calls) override;
+    void OnCallIsSplit(uint64_t id, uint64_t firstCallId, const PartyInfo& firstParty,
+                       uint64_t secondCallId, const PartyInfo& secondParty) override;
+    void OnUpdateCustomOnlineStatus(uint64_t id, const std::string& extension,
+                                    const std::string& status, const std::string& note) override;
+    void OnIMArrived(uint64_t id, const std::string& from, const PartyInfo& contact,
+                     const PartyInfo& to, const MsgContent& content) override;
+    void OnResponseIM(uint64_t id, int a, int b) override;
+
+private:
+    enum class WaitResult { Ready, TimedOut, Stopped };
+
+    static unsigned RPCProcessingEntry(void* client);
+    unsigned RPCProcessing();
+
+    // Connect steps, on the owner's thread.
+    void ReportConnectFailure(DisconnectCause cause);
+    bool WaitConnected(int handle, int timeoutSeconds, DisconnectCause& cause);
+    SslHandle SSLConnecting(int handle, const std::string& host, int timeoutSeconds);
+    void DropStaleQueue();
+
+    // Network thread.
+    void HandleConnecting(short revents, bool polled);
+    void HandleLink(short revents, bool polled);
+    void ReadSocket();
+    bool ProcessMessage();
+    void MatchAnswer(const char* document);
+    void StoreAnswer(const XmlRpcResponseMethod& answer, RequestResults& results);
+    void SendNext();
+    // Appends the document to the written text and, with writeNow, hands it to the socket.
+    bool BuildAndSendXml(const XmlRpcMethod* method, bool writeNow = true);
+    void Flush();
+    bool UploadFile(FileHandle file, int64_t length);
+    bool DownloadFile(FileHandle file, int64_t length);
+    WaitResult WaitSocket(short events);
+    bool ReceiveSignal(char (&signal)[kSignalSize + 1], int* count = nullptr);
+    bool SendRaw(const char* data, size_t length);
+    bool FlushBeforePhase();
+    void TimeoutScan();
+    // Time left until the first deadline the thread must wake for; TimePoint::max() for none.
+    Clock::TimePoint NextDeadline(LinkState state) const;
+    void FailAllRequests(FailureType type);
+    void FailEntry(QueueEntry& entry, FailureType type);
+    void OnRequestFailed(uint64_t id, FailureType type, int methodIndex);
+    // Ends the current link and reports it to the owner.
+    void OnDisconnected();
+    void LoseLink(FailureType type);
+    void ShutdownTls();
+    bool HasOutput() const { return outStart_ < out_.size(); }
+    void CompactReceiveText(size_t room);
+
+    void Wake();
+    void DrainWakeups();
+    int PollTimeout(Clock::TimePoint deadline) const;
+    IExtCCOwner* ReadyOwner() const;
+    int Handle() const;
+
+    static void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    IExtCCOwner* const owner_;
+    Clock& clock_;
+
+    std::atomic<LinkState> state_{LinkState::Idle};
+    std::atomic<DisconnectCause> cause_{DisconnectCause::ConnectionTimeout};
+    std::atomic<int> requestTimeout_{kDefaultRequestTimeout};
+    std::atomic<bool> secure_{false};
+    std::atomic<bool> running_{true};
+
+    // The current link. Made by SConnect while the network thread sleeps, then the thread's.
+    std::unique_ptr<BsdSocket> socket_;
+    SslHandle ssl_;
+    Clock::TimePoint connectTime_{};
+    std::string host_;
+    uint16_t port_ = 0;
+    // Serialises SConnect callers.
+    ThreadMutex connectMutex_;
+
+    // Received text not yet cut into documents: rxBuffer_[rxBegin_, rxEnd_); the search for the
+    // next document end resumes at rxScan_.
+    std::vector<char> rxBuffer_;
+    size_t rxBegin_ = 0;
+    size_t rxEnd_ = 0;
+    size_t rxScan_ = 0;
+    // Written text the socket has not taken yet: out_[outStart_, end).
+    std::string out_;
+    size_t outStart_ = 0;
+    // What a blocked TLS write waits for (POLLOUT, or POLLIN during a renegotiation).
+    short writeWaitsFor_ = 0;
+    // Set by a failed read or write; the pass that sees it ends the link.
+    bool linkLost_ = false;
+
+    ThreadMutex queueMutex_;
+    std::deque<QueueEntry> queue_;
+    // Requests written and waiting for their answer, oldest first. Network thread only.
+    std::deque<QueueEntry> pending_;
+
+    std::shared_ptr<TimedEvent> disconnectEvent_;
+    TlsContext tls_;
+    BsdSocket wake_;
+    int wakeHandle_ = -1;
+    Clock::Watch clockWatch_;
+    std::unique_ptr<Thread> thread_;
+
+    static std::atomic<int> liveClients_;
+    static std::atomic<TraceSink> traceSink_;
+};

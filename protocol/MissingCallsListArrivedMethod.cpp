@@ -1,0 +1,15 @@
+#include "protocol/MissingCallsListArrivedMethod.h"
+
+#include "protocol/IRpcCallback.h"
+#include "protocol/ParamReader.h"
+
+bool MissingCallsListArrivedMethod::parseParams(XMLNavigator& nav) {
+    ParamReader params(nav);
+    return params.Required(id_) && params.OptionalLenient(callIds_) && params.End();
+}
+
+void MissingCallsListArrivedMethod::execute(IRpcCallback& callback) {
+    if (id_ && callIds_) {
+        callback.OnMissingCallsListArrived(GetId(), CallIds());
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/ValueResponseMethod.h"
+#include "protocol/WireLimits.h"
+#include "protocol/XmlRpcValueInt.h"
+
+// An answer with a file's size in bytes (0: nothing to fetch). A size that is negative or above
+// kMaxTransferSize does not read as a size answer, so the request ends without success instead
+// of waiting for a file that cannot come.
+class SizeResponseMethod : public ValueResponseMethod<XmlRpcValueInt> {
+public:
+    bool HasSize() const { return value_ != nullptr; }
+    int32_t GetSize() const { return value_ ? value_->Get() : 0; }
+    void SetSize(int32_t size) { SetValue(std::make_unique<XmlRpcValueInt>(size)); }
+
+protected:
+    explicit SizeResponseMethod(int methodIndex) : ValueResponseMethod(methodIndex) {}
+
+    bool Accept(const XmlRpcValueInt& value) const override {
+        return IsValidTransferSize(value.Get());
+    }
+};

@@ -1,0 +1,7 @@
+#include "protocol/StopRecordingMethod.h"
+
+#include "protocol/IRpcCallback.h"
+
+void StopRecordingMethod::execute(IRpcCallback& callback) {
+    callback.OnStopRecording(GetId());
+}

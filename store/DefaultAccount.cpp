@@ -1,0 +1,30 @@
+#include "store/DefaultAccount.h"
+
+#include <ctime>
+
+#include "store/WinProfile.h"
+
+ProfileAccount MakeDefaultAccount(const DefaultAccountSettings& settings) {
+    ProfileAccount account;
+    account.user = settings.user;
+    account.password = settings.password;
+    account.logged = 1;
+    account.description = settings.description;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%d-%m-%Y %H:%M:%S", &local);
+    account.login_time = text;
+    return account;
+}
+
+bool OpenProfileAtStartUp(WinProfile& profile, const DefaultAccountSettings& settings) {
+    profile.GetAccounts();
+    if (profile.LoadProfile()) {
+        return true;
+    }
+    profile.CreateProfile(MakeDefaultAccount(settings));
+    profile.GetAccounts();
+    return profile.LoadProfile();
+}

@@ -1,0 +1,207 @@
+#pragma once
+
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <clocale>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "calls/ClientIdentity.h"
+#include "calls/ExtCCManager.h"
+#include "calls/IExtCCOwner.h"
+#include "protocol/XmlRpcRequestMethod.h"
+#include "protocol/XmlRpcValueInt.h"
+#include "protocol/XmlRpcValueString.h"
+
+namespace calls_test {
+
+constexpr int kWaitMs = 10000;
+
+// A scenario or parameter list written as JSON text.
+inline nlohmann::json Json(const char* text) {
+    return nlohmann::json::parse(text);
+}
+
+// Waits up to timeoutMs for condition; true when it held.
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// One thing the owner was told.
+struct OwnerEvent {
+    std::string what;  // "disconnected", "failed", "state", "parked", "mail", ...
+    uint64_t id = 0;
+    int code = 0;
+    std::string text;
+};
+
+// Records what an exchange client reports, for the test thread to wait on.
+class RecordingOwner : public IExtCCOwner {
+public:
+    void OnDisconnected(int32_t cause) override { Add({"disconnected", 0, cause, ""}); }
+    void OnRequestFailed(uint64_t id, int code, const std::string& text) override {
+        Add({"failed", id, code, text});
+    }
+    void OnCallStateChanged(uint64_t id, int state, int errorCode) override {
+        Add({"state", id, state, std::to_string(errorCode)});
+    }
+    void OnCallParked(uint64_t id, const std::string& text, bool parked) override {
+        Add({"parked", id, parked ? 1 : 0, text});
+    }
+    void OnMessagePlayed(uint64_t id) override { Add({"played", id, 0, ""}); }
+    void OnResponseIM(uint64_t id, int a, int b) override {
+        Add({"responseim", id, a, std::to_string(b)});
+    }
+    void OnCallIsSplit(uint64_t id, uint64_t first, const PartyInfo&, uint64_t second,
+                       const PartyInfo&) override {
+        Add({"split", id, 0, std::to_string(first) + "/" + std::to_string(second)});
+    }
+
+    std::vector<OwnerEvent> Events() const {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    std::vector<OwnerEvent> Events(const std::string& what) const {
+        std::vector<OwnerEvent> out;
+        for (const OwnerEvent& e : Events()) {
+            if (e.what == what) {
+                out.push_back(e);
+            }
+        }
+        return out;
+    }
+    // Waits until at least count events of this kind came.
+    bool WaitFor(const std::string& what, size_t count = 1, int timeoutMs = kWaitMs) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            size_t n = 0;
+            for (const OwnerEvent& e : events_) {
+                n += e.what == what ? 1 : 0;
+            }
+            return n >= count;
+        });
+    }
+
+private:
+    void Add(OwnerEvent event) {
+        std::lock_guard lock(mutex_);
+        events_.push_back(std::move(event));
+        changed_.notify_all();
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<OwnerEvent> events_;
+};
+
+inline std::string Md5Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+    std::string hex;
+    char pair[3];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+// The three sign-in texts for a user, as the console computes them.
+struct SignIn {
+    std::string user;
+    std::string time;
+    std::string digest;
+
+    static SignIn For(const std::string& user, const std::string& password) {
+        char text[128];
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        std::strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y", &local);
+        return {user, text, Md5Hex(user + password + text + kClientIdentifier)};
+    }
+};
+
+constexpr char kUser[] = "200";
+constexpr char kPassword[] = "secret";
+
+inline bool Connect(ExtCCManager& client, uint16_t port, int requestTimeout = 20,
+                    const std::string& host = "127.0.0.1",
+                    const std::string& password = kPassword) {
+    const SignIn signIn = SignIn::For(kUser, password);
+    return client.SConnect(host, port, requestTimeout, signIn.user, signIn.time, signIn.digest);
+}
+
+// A request of any row with a string id and further values, written the way the console writes
+// its requests; its answer is read as a plain answer (the id, anything after it).
+class TestRequest : public XmlRpcRequestMethod {
+public:
+    // id 0: the document carries no id (as the sign-in messages).
+    TestRequest(int index, uint64_t id) : XmlRpcRequestMethod(index) {
+        if (id != 0) {
+            SetId(id);
+        }
+    }
+
+    TestRequest& Add(const std::string& text) {
+        auto value = std::make_unique<XmlRpcValueString>();
+        value->Set(text);
+        values_.push_back(std::move(value));
+        return *this;
+    }
+    TestRequest& Add(int32_t number) {
+        auto value = std::make_unique<XmlRpcValueInt>();
+        value->Set(number);
+        values_.push_back(std::move(value));
+        return *this;
+    }
+    // The document cannot be produced (a required value is missing).
+    TestRequest& Unwritable() {
+        unwritable_ = true;
+        return *this;
+    }
+
+    bool toXml(std::string& out) const override {
+        if (unwritable_ || !XmlRpcMethod::toXml(out)) {
+            return false;
+        }
+        WriteHeader(out);
+        out += "<params>\r\n";
+        WriteParam(out, id_.get());
+        for (const auto& value : values_) {
+            WriteParam(out, value.get());
+        }
+        out += "</params>\r\n</methodCall>\r\n\r\n";
+        return true;
+    }
+    bool parseParams(XMLNavigator&) override { return false; }
+    void execute(IRpcCallback&) override {}
+
+private:
+    std::vector<std::unique_ptr<XmlRpcValue>> values_;
+    bool unwritable_ = false;
+};
+
+inline std::unique_ptr<TestRequest> MakeRequest(int index, uint64_t id) {
+    return std::make_unique<TestRequest>(index, id);
+}
+
+}  // namespace calls_test

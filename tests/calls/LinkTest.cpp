@@ -1,0 +1,297 @@
+// A signed-in link against the test exchange: framing, answering the exchange's calls, matching
+// answers, time-outs, the end of a link and its causes, and the bounds on what a peer can make
+// the client hold.
+#include <future>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "CallsTestSupport.h"
+#include "platform/ManualClock.h"
+#include "protocol/MethodTable.h"
+#include "support/TestExchange.h"
+
+using namespace calls_test;
+
+namespace {
+
+const std::string kCall = "Services.CallProcessingService.";
+
+std::string CloseCallDocument(const std::string& id) {
+    return "<?xml version=\"1.0\"?>\r\n<methodCall>\r\n<methodName>" + kCall +
+           "closecall</methodName>\r\n<params>\r\n<param>\r\n<value><string>" + id +
+           "</string></value>\r\n</param>\r\n</params>\r\n</methodCall>\r\n\r\n";
+}
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestExchangeOptions options;
+        options.scenario = Json(R"({"users": {"200": "secret"}})");
+        ASSERT_TRUE(exchange_.Start(options)) << exchange_.LastError();
+    }
+
+    // A signed-in client on the given clock.
+    std::unique_ptr<ExtCCManager> SignedIn(Clock& clock = Clock::Steady()) {
+        auto client = std::make_unique<ExtCCManager>(&owner_, clock);
+        EXPECT_TRUE(Connect(*client, exchange_.Port()));
+        EXPECT_TRUE(exchange_.WaitLink("signed_in").has_value());
+        return client;
+    }
+
+    // Waits for the exchange to record the answers with these ids, in any order.
+    void ExpectAnswered(const std::vector<std::string>& ids, int since) {
+        for (const std::string& id : ids) {
+            SCOPED_TRACE("answer " + id);
+            auto answer = exchange_.WaitDocument({{"kind", "response"}, {"id", id}}, since);
+            EXPECT_TRUE(answer.has_value());
+        }
+    }
+
+    TestExchange exchange_;
+    RecordingOwner owner_;
+};
+
+TEST_F(LinkTest, DocumentsAreCutAtTheEmptyLineHoweverTheyArrive) {
+    auto client = SignedIn();
+    struct Row {
+        const char* name;
+        std::string bytes;
+        int chunk;
+        std::vector<std::string> ids;
+    };
+    std::string many;
+    std::vector<std::string> manyIds;
+    for (int i = 100; i < 140; ++i) {
+        many += CloseCallDocument(std::to_string(i));
+        manyIds.push_back(std::to_string(i));
+    }
+    const Row rows[] = {
+        {"one byte at a time", CloseCallDocument("7"), 1, {"7"}},
+        {"split inside the document end", CloseCallDocument("8"), 0, {"8"}},
+        {"many documents in one write", many, 0, manyIds},
+        {"an empty document does not hold back the one behind it",
+         "\r\n\r\n" + CloseCallDocument("9"), 0, {"9"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int since = exchange_.NextIndex();
+        SendOptions options;
+        options.chunk = row.chunk;
+        if (std::string(row.name) == "split inside the document end") {
+            // The first write ends between the two line ends of the document end.
+            const std::string& doc = row.bytes;
+            ASSERT_TRUE(exchange_.SendRaw(doc.substr(0, doc.size() - 2)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_TRUE(exchange_.SendRaw(doc.substr(doc.size() - 2)));
+        } else {
+            ASSERT_TRUE(exchange_.SendRaw(row.bytes, options));
+        }
+        ExpectAnswered(row.ids, since);
+    }
+}
+
+TEST_F(LinkTest, CallsItCannotReadAreAnsweredWithFaultOne) {
+    auto client = SignedIn();
+    struct Row {
+        const char* name;
+        const char* method;
+        const char* params;
+    };
+    const Row rows[] = {
+        {"name in no row", "Services.CallProcessingService.nosuchverb", R"(["5"])"},
+        {"parameters that do not read", "Services.CallProcessingService.closecall", R"([5])"},
+        {"name of another service", "Services.SystemService.closecall", R"(["5"])"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int since = exchange_.NextIndex();
+        ASSERT_TRUE(exchange_.Notify(row.method, Json(row.params)));
+        auto fault = exchange_.WaitDocument({{"kind", "fault"}}, since);
+        ASSERT_TRUE(fault.has_value());
+        EXPECT_EQ(fault->record["fault_code"], 1);
+        EXPECT_EQ(fault->record["fault_string"], "Unknown XML RPC method");
+    }
+    // A document that is no XML at all is dropped and the link goes on.
+    const int since = exchange_.NextIndex();
+    ASSERT_TRUE(exchange_.SendRaw("this is not a document\r\n\r\n" + CloseCallDocument("11")));
+    ExpectAnswered({"11"}, since);
+    EXPECT_TRUE(owner_.Events("disconnected").empty());
+}
+
+TEST_F(LinkTest, AnswersAreMatchedToTheirRequestsById) {
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"rules": [{"method": "closecall", "action": "silent"}]})")));
+    auto client = SignedIn();
+    auto first = RequestWaiter::Create(client->GetClock());
+    auto second = RequestWaiter::Create(client->GetClock());
+    auto third = RequestWaiter::Create(client->GetClock());
+    const int since = exchange_.NextIndex();
+    client->Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 1), first));
+    client->Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 2), second));
+    client->Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 3), third));
+    for (const char* id : {"1", "2", "3"}) {
+        ASSERT_TRUE(exchange_.WaitDocument({{"method", "closecall"}, {"id", id}}, since));
+    }
+    // Out of order, with one answer that belongs to nobody.
+    ASSERT_TRUE(exchange_.Send(Json(R"([{"response": ["2"]}, {"response": ["999"]},
+                                        {"response": ["1"]}])")));
+    EXPECT_TRUE(first->Wait(kWaitMs));
+    EXPECT_TRUE(second->Wait(kWaitMs));
+    EXPECT_TRUE(first->Results().answered);
+    EXPECT_TRUE(second->Results().answered);
+    EXPECT_FALSE(third->IsReleased());
+    EXPECT_TRUE(owner_.Events("failed").empty());
+}
+
+TEST_F(LinkTest, AFaultAnswerReachesTheOwnerAsAFailedRequest) {
+    ASSERT_TRUE(exchange_.Configure(
+        Json(R"({"rules": [{"method": "incomingimhandling", "action": "fault", "code": 3,
+                            "text": "not now"}]})")));
+    auto client = SignedIn();
+    // The fault carries no id, so it answers the request without one.
+    client->Enqueue(QueueEntry(MakeRequest(MethodIndex::IncomingIMHandling, 0)));
+    ASSERT_TRUE(owner_.WaitFor("failed"));
+    const OwnerEvent failed = owner_.Events("failed")[0];
+    EXPECT_EQ(failed.id, 0u);
+    EXPECT_EQ(failed.code, 3);
+    EXPECT_EQ(failed.text, "not now");
+}
+
+TEST_F(LinkTest, AnUnansweredRequestFailsAfterTheRequestTimeout) {
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"rules": [{"method": "closecall", "action": "silent"}]})")));
+    ManualClock clock;
+    auto client = SignedIn(clock);
+    auto waiter = RequestWaiter::Create(clock);
+    const int since = exchange_.NextIndex();
+    client->Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 42), waiter));
+    ASSERT_TRUE(exchange_.WaitDocument({{"method", "closecall"}, {"id", "42"}}, since));
+
+    clock.Advance(std::chrono::seconds(19));
+    EXPECT_FALSE(owner_.WaitFor("failed", 1, 200)) << "failed before its time";
+    clock.Advance(std::chrono::seconds(1));
+    ASSERT_TRUE(owner_.WaitFor("failed"));
+    const OwnerEvent failed = owner_.Events("failed")[0];
+    EXPECT_EQ(failed.id, 42u);
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_EQ(failed.text, "Request timeout");
+    EXPECT_TRUE(waiter->Wait(kWaitMs));
+    EXPECT_FALSE(waiter->Results().answered);
+
+    // A late answer finds nothing to match and changes nothing.
+    ASSERT_TRUE(exchange_.Send(Json(R"([{"response": ["42"]}])")));
+    const int after = exchange_.NextIndex();
+    ASSERT_TRUE(exchange_.SendRaw(CloseCallDocument("43")));
+    ExpectAnswered({"43"}, after);
+    EXPECT_EQ(owner_.Events("failed").size(), 1u);
+    EXPECT_EQ(client->GetLinkState(), LinkState::Ready);
+}
+
+TEST_F(LinkTest, TheEndOfALinkReportsItsCause) {
+    struct Row {
+        const char* name;
+        bool reset;
+    };
+    const Row rows[] = {{"closed", false}, {"reset", true}};
+    int link = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ++link;
+        RecordingOwner owner;
+        ASSERT_TRUE(
+            exchange_.Configure(Json(R"({"rules": [{"method": "closecall", "action": "silent"}]})")));
+        ExtCCManager client(&owner);
+        ASSERT_TRUE(Connect(client, exchange_.Port()));
+        const int since = exchange_.NextIndex();
+        client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 77)));
+        ASSERT_TRUE(exchange_.WaitDocument({{"method", "closecall"}, {"id", "77"}}, since));
+        ASSERT_TRUE(exchange_.CloseLink(link, row.reset));
+        ASSERT_TRUE(owner.WaitFor("disconnected"));
+        EXPECT_EQ(owner.Events("disconnected")[0].code, 3);
+        ASSERT_EQ(owner.Events("failed").size(), 1u) << "pending requests fail when the link ends";
+        EXPECT_EQ(owner.Events("failed")[0].id, 77u);
+        EXPECT_EQ(owner.Events("failed")[0].code, 3);
+        EXPECT_EQ(owner.Events("failed")[0].text, "Connection closed remotely");
+        EXPECT_TRUE(WaitUntil([&] { return client.GetLinkState() == LinkState::Idle; }));
+    }
+}
+
+TEST_F(LinkTest, TextWithoutADocumentEndIsNotKeptForever) {
+    auto client = SignedIn();
+    // Past the bound without a document end: the link ends as a lost link.
+    nlohmann::json filler;
+    filler["filler"] = ExtCCManager::kMaxPendingText + 64 * 1024;
+    filler["byte"] = "A";
+    exchange_.Send(nlohmann::json::array({filler}));
+    ASSERT_TRUE(owner_.WaitFor("disconnected"));
+    EXPECT_EQ(owner_.Events("disconnected")[0].code, 3);
+    EXPECT_TRUE(exchange_.WaitLink("closed", 1).has_value());
+}
+
+TEST_F(LinkTest, ADocumentTheSocketCannotTakeAtOnceIsWrittenWhole) {
+    auto client = SignedIn();
+    ASSERT_TRUE(exchange_.Stall(1));
+    // Far more than the socket buffers hold while the exchange does not read.
+    const std::string big(3 * 1024 * 1024, 'x');
+    auto request = MakeRequest(MethodIndex::CloseCall, 5);
+    request->Add(big);
+    const int since = exchange_.NextIndex();
+    client->Enqueue(QueueEntry(std::move(request)));
+    client->Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 6)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(exchange_.Resume(1));
+    auto first = exchange_.WaitDocument({{"method", "closecall"}, {"id", "5"}}, since);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->params[1], big);
+    EXPECT_TRUE(exchange_.WaitDocument({{"method", "closecall"}, {"id", "6"}}, since));
+    EXPECT_TRUE(owner_.Events("disconnected").empty());
+}
+
+TEST_F(LinkTest, AMessageThatCannotBeWrittenIsDropped) {
+    auto client = SignedIn();
+    const int since = exchange_.NextIndex();
+    auto broken = MakeRequest(MethodIndex::CloseCall, 1);
+    broken->Unwritable();
+    client->Enqueue(QueueEntry(std::move(broken)));
+    client->Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 2)));
+    ASSERT_TRUE(exchange_.WaitDocument({{"method", "closecall"}, {"id", "2"}}, since));
+    EXPECT_TRUE(exchange_.Documents({{"method", "closecall"}, {"id", "1"}}, since).empty());
+}
+
+TEST_F(LinkTest, OnlyASignedInLinkForwardsEvents) {
+    struct Row {
+        const char* name;
+        std::function<void(ExtCCManager&)> deliver;
+        const char* what;
+        bool beforeSignIn;
+    };
+    const PartyInfo party;
+    const Row rows[] = {
+        {"call state", [](ExtCCManager& c) { c.OnCallStateChanged(5, 2, 0); }, "state", false},
+        {"message played", [](ExtCCManager& c) { c.OnMessagePlayed(5); }, "played", false},
+        {"im response", [](ExtCCManager& c) { c.OnResponseIM(5, 1, 5); }, "responseim", false},
+        {"fault", [](ExtCCManager& c) { c.OnFault(5, 2, "no"); }, "failed", false},
+        {"parked", [](ExtCCManager& c) { c.OnCallParked(5, "701", true); }, "parked", true},
+        {"split", [&](ExtCCManager& c) { c.OnCallIsSplit(5, 8, party, 9, party); }, "split", false},
+    };
+    auto ready = SignedIn();
+    ExtCCManager idle(&owner_);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const size_t before = owner_.Events(row.what).size();
+        row.deliver(idle);
+        EXPECT_EQ(owner_.Events(row.what).size(), before + (row.beforeSignIn ? 1 : 0));
+        row.deliver(*ready);
+        EXPECT_EQ(owner_.Events(row.what).size(), before + (row.beforeSignIn ? 2 : 1));
+    }
+    // A split with a missing or repeated leg hands over no legs.
+    const PartyInfo p;
+    ready->OnCallIsSplit(6, 0, p, 9, p);
+    ready->OnCallIsSplit(7, 9, p, 9, p);
+    const auto splits = owner_.Events("split");
+    ASSERT_GE(splits.size(), 3u);
+    EXPECT_EQ(splits[splits.size() - 3].text, "8/9");
+    EXPECT_EQ(splits[splits.size() - 2].text, "0/0");
+    EXPECT_EQ(splits[splits.size() - 1].text, "0/0");
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Connecting and signing in against the test exchange: the outcomes of the sign-in, the connect
+// failures and their causes, disconnecting, and what the traces may never contain.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <future>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include "CallsTestSupport.h"
+#include "platform/ManualClock.h"
+#include "protocol/MethodTable.h"
+#include "support/TestExchange.h"
+
+using namespace calls_test;
+
+namespace {
+
+class SignInTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestExchangeOptions options;
+        options.scenario = Json(R"({"users": {"200": "secret"}})");
+        ASSERT_TRUE(exchange_.Start(options)) << exchange_.LastError();
+    }
+
+    TestExchange exchange_;
+    RecordingOwner owner_;
+};
+
+TEST_F(SignInTest, OutcomesOfTheSignIn) {
+    struct Row {
+        const char* name;
+        const char* signin;  // how the exchange answers
+        const char* password;
+        bool ok;
+        int cause;  // reported when the link ends (-1: the link stays)
+    };
+    const Row rows[] = {
+        {"digest accepted", "check", kPassword, true, -1},
+        {"wrong password refused", "check", "guess", false, 1},
+        {"refused", "refuse", kPassword, false, 1},
+        {"faulted", "fault", kPassword, false, 0},
+        {"silent", "silent", kPassword, false, 0},
+        {"closed by the exchange", "close", kPassword, false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(exchange_.Configure({{"signin", row.signin}}));
+        ManualClock clock;
+        RecordingOwner owner;
+        ExtCCManager client(&owner, clock);
+        const int since = exchange_.NextIndex();
+        auto connected =
+            std::async(std::launch::async, [&] { return Connect(client, exchange_.Port(), 20, "127.0.0.1", row.password); });
+        auto signIn = exchange_.WaitDocument({{"method", "sauthenticate"}}, since);
+        ASSERT_TRUE(signIn.has_value());
+        EXPECT_EQ(signIn->record["signin"]["user"], kUser);
+        EXPECT_EQ(signIn->record["signin"]["digest_ok"], std::string(row.password) == kPassword);
+        EXPECT_EQ(signIn->record["signin"]["time_ok"], true);
+        if (std::string(row.signin) == "silent") {
+            // Nothing comes: the sign-in wait ends on the client's clock.
+            ASSERT_TRUE(WaitUntil([&] {
+                clock.Advance(std::chrono::milliseconds(ExtCCManager::kSignInWaitMs));
+                return connected.wait_for(std::chrono::milliseconds(20)) ==
+                       std::future_status::ready;
+            }));
+        }
+        EXPECT_EQ(connected.get(), row.ok);
+        if (row.ok) {
+            EXPECT_EQ(client.GetLinkState(), LinkState::Ready);
+            EXPECT_TRUE(owner.Events("disconnected").empty());
+            ASSERT_TRUE(client.Disconnect());
+            ASSERT_TRUE(owner.WaitFor("disconnected"));
+            EXPECT_EQ(owner.Events("disconnected")[0].code, 3);
+        } else {
+            // A link that was not signed in ends at once, and the owner learns why.
+            EXPECT_EQ(client.GetLinkState(), LinkState::Idle);
+            ASSERT_TRUE(owner.WaitFor("disconnected"));
+            EXPECT_EQ(owner.Events("disconnected").size(), 1u);
+            EXPECT_EQ(owner.Events("disconnected")[0].code, row.cause);
+        }
+        EXPECT_TRUE(exchange_.WaitLink("closed", signIn->link).has_value());
+    }
+}
+
+TEST_F(SignInTest, ConnectFailuresReportTheirCause) {
+    // A port nobody listens on: bound once, then released.
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t size = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    const uint16_t closedPort = ntohs(address.sin_port);
+    close(probe);
+
+    struct Row {
+        const char* name;
+        const char* host;
+        uint16_t port;
+        bool secure;
+        int cause;
+    };
+    const Row rows[] = {
+        {"host does not resolve", "no-such-host.invalid", 4849, false, 7},
+        {"refused connect (restarting exchange)", "127.0.0.1", closedPort, false, 0},
+        {"refused secure connect", "127.0.0.1", closedPort, true, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingOwner owner;
+        ExtCCManager client(&owner);
+        client.SetSecureConnection(row.secure);
+        const SignIn signIn = SignIn::For(kUser, kPassword);
+        EXPECT_FALSE(client.SConnect(row.host, row.port, 5, signIn.user, signIn.time, signIn.digest));
+        ASSERT_TRUE(owner.WaitFor("disconnected"));
+        EXPECT_EQ(owner.Events("disconnected").size(), 1u);
+        EXPECT_EQ(owner.Events("disconnected")[0].code, row.cause);
+        EXPECT_EQ(client.GetLinkState(), LinkState::Idle);
+    }
+}
+
+TEST_F(SignInTest, DisconnectEndsTheLinkWithoutFailingRequests) {
+    ExtCCManager client(&owner_);
+    EXPECT_TRUE(client.Disconnect()) << "an idle client disconnects at once";
+    EXPECT_TRUE(owner_.Events().empty());
+
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"rules": [{"method": "closecall", "action": "silent"}]})")));
+    ASSERT_TRUE(Connect(client, exchange_.Port()));
+    EXPECT_FALSE(Connect(client, exchange_.Port())) << "a second connect needs an idle link";
+    const int since = exchange_.NextIndex();
+    client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 42)));
+    ASSERT_TRUE(exchange_.WaitDocument({{"method", "closecall"}, {"id", "42"}}, since));
+
+    EXPECT_TRUE(client.Disconnect());
+    EXPECT_EQ(client.GetLinkState(), LinkState::Idle);
+    ASSERT_TRUE(owner_.WaitFor("disconnected"));
+    EXPECT_EQ(owner_.Events("disconnected")[0].code, 3);
+    EXPECT_TRUE(owner_.Events("failed").empty()) << "a local close reports no request";
+    auto closed = exchange_.WaitLink("closed", 1);
+    ASSERT_TRUE(closed.has_value());
+    EXPECT_EQ((*closed)["closed_by"], "peer");
+
+    // The same client connects again on a new link.
+    ASSERT_TRUE(Connect(client, exchange_.Port()));
+    EXPECT_TRUE(exchange_.WaitLink("signed_in", 2).has_value());
+}
+
+std::mutex traceMutex;
+std::vector<std::string> traceLines;
+
+void KeepTrace(const char* line) {
+    std::lock_guard lock(traceMutex);
+    traceLines.emplace_back(line);
+}
+
+TEST_F(SignInTest, TracesNeverCarryTheSignIn) {
+    ExtCCManager::SetTraceSink(&KeepTrace);
+    const SignIn accepted = SignIn::For(kUser, kPassword);
+    const SignIn refused = SignIn::For(kUser, "guess");
+    {
+        ExtCCManager client(&owner_);
+        EXPECT_TRUE(client.SConnect("127.0.0.1", exchange_.Port(), 20, accepted.user,
+                                    accepted.time, accepted.digest));
+        ASSERT_TRUE(exchange_.Notify("Services.CallProcessingService.nosuchverb", Json(R"(["1"])")));
+        ASSERT_TRUE(exchange_.WaitDocument({{"kind", "fault"}}));
+        client.Disconnect();
+        EXPECT_FALSE(client.SConnect("127.0.0.1", exchange_.Port(), 20, refused.user, refused.time,
+                                     refused.digest));
+    }
+    ExtCCManager::SetTraceSink(nullptr);
+    std::lock_guard lock(traceMutex);
+    ASSERT_FALSE(traceLines.empty()) << "the client traces its decisions";
+    for (const std::string& line : traceLines) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.find(accepted.digest), std::string::npos);
+        EXPECT_EQ(line.find(refused.digest), std::string::npos);
+        EXPECT_EQ(line.find(kPassword), std::string::npos);
+        EXPECT_EQ(line.find("sauthenticate"), std::string::npos);
+        EXPECT_EQ(line.find("<methodCall>"), std::string::npos);
+    }
+}
+
+}  // namespace

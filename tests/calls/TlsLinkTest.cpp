@@ -1,0 +1,138 @@
+// Secure links: the exchange's certificate must be issued by a trusted authority and name the
+// host the console asked for; a failure is a secure-connection error.
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "CallsTestSupport.h"
+#include "support/TestExchange.h"
+
+using namespace calls_test;
+
+namespace {
+
+class TlsLinkTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new std::string(std::filesystem::temp_directory_path() /
+                                  ("halyx-tls-" + std::to_string(getpid())));
+        std::string error;
+        auto made = TestExchange::MakeCertificates(*folder_, &error);
+        ASSERT_TRUE(made.has_value()) << error;
+        certificates_ = new TestCertificates(*made);
+        // The test authority is trusted the way a site trusts a private one: through OpenSSL's
+        // default paths, read when a client makes its TLS context.
+        setenv("SSL_CERT_FILE", certificates_->caFile.c_str(), 1);
+    }
+    static void TearDownTestSuite() {
+        unsetenv("SSL_CERT_FILE");
+        std::error_code ignored;
+        std::filesystem::remove_all(*folder_, ignored);
+        delete certificates_;
+        delete folder_;
+    }
+
+    bool StartExchange(const std::string& cert, const std::string& key) {
+        TestExchangeOptions options;
+        options.scenario = Json(R"({"users": {"200": "secret"}})");
+        options.tlsCert = cert;
+        options.tlsKey = key;
+        return exchange_.Start(options);
+    }
+
+    static std::string* folder_;
+    static TestCertificates* certificates_;
+    TestExchange exchange_;
+    RecordingOwner owner_;
+};
+
+std::string* TlsLinkTest::folder_ = nullptr;
+TestCertificates* TlsLinkTest::certificates_ = nullptr;
+
+TEST_F(TlsLinkTest, TheExchangesCertificateIsVerified) {
+    struct Row {
+        const char* name;
+        std::string TestCertificates::*cert;
+        std::string TestCertificates::*key;
+        const char* host;
+        bool ok;
+    };
+    const Row rows[] = {
+        {"trusted, by address", &TestCertificates::serverCert, &TestCertificates::serverKey,
+         "127.0.0.1", true},
+        {"trusted, by name", &TestCertificates::serverCert, &TestCertificates::serverKey,
+         "localhost", true},
+        {"issued for another name", &TestCertificates::wrongNameCert,
+         &TestCertificates::wrongNameKey, "127.0.0.1", false},
+        {"issued by an authority nobody trusts", &TestCertificates::untrustedCert,
+         &TestCertificates::untrustedKey, "127.0.0.1", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        exchange_.Stop();
+        ASSERT_TRUE(StartExchange((*certificates_).*row.cert, (*certificates_).*row.key))
+            << exchange_.LastError();
+        RecordingOwner owner;
+        ExtCCManager client(&owner);
+        client.SetSecureConnection(true);
+        EXPECT_EQ(Connect(client, exchange_.Port(), 5, row.host), row.ok);
+        if (row.ok) {
+            auto link = exchange_.WaitLink("signed_in");
+            ASSERT_TRUE(link.has_value());
+            EXPECT_EQ((*link)["tls"], true);
+            EXPECT_TRUE(owner.Events("disconnected").empty());
+        } else {
+            ASSERT_TRUE(owner.WaitFor("disconnected"));
+            EXPECT_EQ(owner.Events("disconnected")[0].code, 4);
+            EXPECT_EQ(client.GetLinkState(), LinkState::Idle);
+            EXPECT_TRUE(exchange_.Documents({{"method", "sauthenticate"}}).empty());
+        }
+    }
+}
+
+TEST_F(TlsLinkTest, BytesOpenSslHoldsAreHandledWithoutFurtherTraffic) {
+    ASSERT_TRUE(StartExchange(certificates_->serverCert, certificates_->serverKey))
+        << exchange_.LastError();
+    ExtCCManager client(&owner_);
+    client.SetSecureConnection(true);
+    ASSERT_TRUE(Connect(client, exchange_.Port()));
+    ASSERT_TRUE(exchange_.WaitLink("signed_in").has_value());
+
+    // One full TLS record: a read takes one byte less than it holds, so the document end stays
+    // inside OpenSSL while the socket itself has nothing more to say.
+    const std::string head =
+        "<?xml version=\"1.0\"?>\r\n<methodCall>\r\n<methodName>"
+        "Services.CallProcessingService.nosuchverb</methodName>\r\n<params>\r\n<param>\r\n"
+        "<value><string>";
+    const std::string tail = "</string></value>\r\n</param>\r\n</params>\r\n</methodCall>\r\n\r\n";
+    const std::string document = head + std::string(16384 - head.size() - tail.size(), 'p') + tail;
+    ASSERT_EQ(document.size(), 16384u);
+    int since = exchange_.NextIndex();
+    ASSERT_TRUE(exchange_.SendRaw(document));
+    EXPECT_TRUE(exchange_.WaitDocument({{"kind", "fault"}}, since).has_value());
+
+    // Many documents in one write, and one document a byte at a time, over TLS too.
+    std::string many;
+    for (int i = 0; i < 30; ++i) {
+        many += "<?xml version=\"1.0\"?>\r\n<methodCall>\r\n<methodName>"
+                "Services.CallProcessingService.closecall</methodName>\r\n<params>\r\n<param>\r\n"
+                "<value><string>" +
+                std::to_string(500 + i) + "</string></value>\r\n</param>\r\n</params>\r\n"
+                "</methodCall>\r\n\r\n";
+    }
+    since = exchange_.NextIndex();
+    ASSERT_TRUE(exchange_.SendRaw(many));
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_TRUE(exchange_.WaitDocument({{"kind", "response"}, {"id", std::to_string(500 + i)}},
+                                           since));
+    }
+    SendOptions bytewise;
+    bytewise.chunk = 1;
+    since = exchange_.NextIndex();
+    ASSERT_TRUE(exchange_.Notify("Services.CallProcessingService.closecall", Json(R"(["600"])"),
+                                 bytewise));
+    EXPECT_TRUE(exchange_.WaitDocument({{"kind", "response"}, {"id", "600"}}, since));
+}
+
+}  // namespace

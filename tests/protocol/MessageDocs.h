@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "RecordingCallback.h"
+#include "protocol/CdrInfo.h"
+#include "protocol/CdrStatistics.h"
+#include "protocol/MethodTable.h"
+#include "protocol/ParseMethodCall.h"
+#include "protocol/VoiceMailInfo.h"
+#include "protocol/XmlRpcRequestMethod.h"
+
+// Small builders for received documents, so a test row reads like the wire.
+namespace docs {
+
+inline std::string Str(const std::string& text) {
+    return "<value><string>" + text + "</string></value>";
+}
+inline std::string Int(long long n) {
+    return "<value><int>" + std::to_string(n) + "</int></value>";
+}
+inline std::string Bool(bool b) {
+    return std::string("<value><boolean>") + (b ? "1" : "0") + "</boolean></value>";
+}
+inline std::string Date(const std::string& text) {
+    return "<value><dateTime.iso8601>" + text + "</dateTime.iso8601></value>";
+}
+inline std::string Array(std::initializer_list<std::string> values) {
+    std::string out = "<value><array><data>";
+    for (const std::string& v : values) {
+        out += v;
+    }
+    return out + "</data></array></value>";
+}
+inline std::string Member(const std::string& name, const std::string& value) {
+    return "<member><name>" + name + "</name>" + value + "</member>";
+}
+inline std::string Struct(std::initializer_list<std::string> members) {
+    std::string out = "<value><struct>";
+    for (const std::string& m : members) {
+        out += m;
+    }
+    return out + "</struct></value>";
+}
+// Each value in its own "param".
+inline std::string Params(std::initializer_list<std::string> values) {
+    std::string out;
+    for (const std::string& v : values) {
+        out += "<param>" + v + "</param>";
+    }
+    return out;
+}
+inline std::string Call(int index, const std::string& params) {
+    return std::string("<?xml version=\"1.0\"?><methodCall><methodName>") + GetMethodName(index) +
+           "</methodName><params>" + params + "</params></methodCall>";
+}
+inline std::string Response(const std::string& params) {
+    return "<?xml version=\"1.0\"?><methodResponse><params>" + params +
+           "</params></methodResponse>";
+}
+
+}  // namespace docs
+
+// Records the lists and records in full where the plain recording callback only counts them.
+class DetailCallback : public RecordingCallback {
+public:
+    std::vector<uint64_t> callIds;
+    std::vector<std::string> texts;
+    std::vector<int> mailIds;
+    std::optional<CdrInfo> cdr;
+    std::optional<CdrStatistics> statistics;
+    VoiceMailInfoList voiceMails;
+    PartyList targets;
+
+    void OnCallEstablished(uint64_t id, int kind, const PartyInfo& party,
+                           const std::vector<std::string>& t, const std::string& text) override {
+        texts = t;
+        RecordingCallback::OnCallEstablished(id, kind, party, t, text);
+    }
+    void OnCheckActiveCalls(uint64_t id, const std::vector<uint64_t>& ids) override {
+        callIds = ids;
+        RecordingCallback::OnCheckActiveCalls(id, ids);
+    }
+    void OnMissingCallsListArrived(uint64_t id, const std::vector<uint64_t>& ids) override {
+        callIds = ids;
+        RecordingCallback::OnMissingCallsListArrived(id, ids);
+    }
+    void OnCDRArrived(uint64_t id, int n, const CdrInfo& r, const CdrStatistics* s) override {
+        cdr = r;
+        if (s != nullptr) {
+            statistics = *s;
+        }
+        RecordingCallback::OnCDRArrived(id, n, r, s);
+    }
+    void OnVMListArrived(uint64_t id, const VoiceMailInfoList& list) override {
+        voiceMails = list;
+        RecordingCallback::OnVMListArrived(id, list);
+    }
+    void OnDeleteVoiceMail(uint64_t id, const std::string& a, const std::vector<int>& b) override {
+        mailIds = b;
+        RecordingCallback::OnDeleteVoiceMail(id, a, b);
+    }
+    void OnOriginationRedirected(uint64_t id, uint64_t s, const PartyList& t) override {
+        targets = t;
+        RecordingCallback::OnOriginationRedirected(id, s, t);
+    }
+    void OnCallOfferRedirected(uint64_t id, const PartyList& t, const std::string& a,
+                               const std::string& b) override {
+        targets = t;
+        RecordingCallback::OnCallOfferRedirected(id, t, a, b);
+    }
+};
+
+// Parses a received document and executes it; nullopt when it is not read as a method call
+// (the unsupported-method marker or no method call at all), else the recorded calls.
+inline std::optional<std::vector<std::string>> Receive(const std::string& document,
+                                                       DetailCallback& callback) {
+    ParsedMethodCall parsed = ParseMethodCall(document.c_str());
+    if (parsed.outcome != MethodCallOutcome::Parsed) {
+        return std::nullopt;
+    }
+    parsed.method->execute(callback);
+    return callback.calls;
+}
+
+// The written document of a request, or "" when it cannot be written.
+inline std::string WrittenDoc(const XmlRpcMethod& method) {
+    std::string out;
+    return method.toXml(out) ? out : std::string();
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (preset "fuzz": clang, AddressSanitizer + UndefinedBehaviorSanitizer)
+# and runs each one for a bounded time on a copy of its committed seed corpus. Any crash, leak,
+# sanitizer report or time-out fails the run; the crashing input is kept under build/fuzz/.
+#   tools/fuzz.sh            about a minute in all
+#   FUZZ_SECONDS=300 tools/fuzz.sh   longer runs, per target
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+seconds=${FUZZ_SECONDS:-28}
+jobs=${FUZZ_BUILD_JOBS:-4}
+
+targets=(fuzz_method_call:method_call fuzz_response:response)
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target "${targets[@]%%:*}"
+
+out="$root/build/fuzz/fuzz-runs"
+mkdir -p "$out"
+status=0
+summary=()
+for entry in "${targets[@]}"; do
+    target=${entry%%:*}
+    corpus=${entry##*:}
+    work="$out/$target"
+    rm -rf "$work"
+    mkdir -p "$work/corpus" "$work/artifacts"
+    cp "$root/fuzz/corpus/$corpus/"* "$work/corpus/"
+    log="$work/log.txt"
+    echo "== $target: ${seconds}s"
+    if ! "$root/build/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
+        -rss_limit_mb=2048 -max_len=8192 -dict="$root/fuzz/xmlrpc.dict" \
+        -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
+        "$work/corpus" >"$log" 2>&1; then
+        status=1
+        echo "!! $target failed; see $log"
+        grep -E "ERROR|runtime error|SUMMARY|Test unit written" "$log" | head -20 || true
+    fi
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+    summary+=("$target: ${runs:-?} executions, ${rate:-?}/s")
+done
+printf '== %s\n' "${summary[@]}"
+exit $status
