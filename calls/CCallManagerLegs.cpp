@@ -1,7 +1,786 @@
-// The leg-state machine.
+// The leg-state machine: one handler per leg kind and reported state.
+#include <chrono>
+#include <thread>
+
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
+#include "calls/CConsoleWndBase.h"
+#include "calls/CallRequests.h"
+#include "calls/DialerServices.h"
+#include "platform/MessageTarget.h"
+#include "store/WinConfig.h"
 
-void CCallManager::OnCallStateChanged(uint64_t, int32_t) {}
-void CCallManager::OnCallError(uint64_t, int32_t) {}
-void CCallManager::OnTransferDoneTimer() {}
+namespace {
+
+constexpr uint32_t kTransferDoneMs = 3000;
+constexpr const char* kRingBackFile = "Halyx_us_ring_back.wav";
+constexpr const char* kHoldMusicFile = "holdmusic.wav";
+constexpr const char* kParkedFile = "callparked.wav";
+
+unsigned long long Id(uint64_t id) {
+    return static_cast<unsigned long long>(id);
+}
+
+bool IsNoOrAttendedTransfer(const CallRecord& r) {
+    return r.trState == 0 ||
+           (r.trState == TrState::InProgress && r.transferType == TransferType::Attended);
+}
+
+}  // namespace
+
+void CCallManager::OnCallStateChanged(uint64_t callId, int32_t state) {
+    CallLock found(FindCallRecord(callId));
+    if (!found) {
+        WriteLog("[CM] OnCallStateChanged: %llu State: %d. No such call", Id(callId), state);
+        return;
+    }
+    if (state >= 0 && state <= 5 && static_cast<int32_t>(found->state) != state) {
+        RunLegHandler(*found, state);
+    }
+    for (CConsoleWndBase* listener : listeners_) {
+        CallLock again(FindCallRecord(callId));
+        if (!again || again->notify == 0) {
+            continue;
+        }
+        switch (state) {
+            case 0:
+                listener->OnCallTrying(*again);
+                break;
+            case 1:
+                listener->OnCallRinging(*again);
+                break;
+            case 2:
+                listener->OnCallConfirmed(*again);
+                break;
+            case 3:
+                listener->OnCallClosed(*again);
+                break;
+            case 4:
+                listener->OnCallJoined(*again);
+                break;
+            case 5:
+                listener->OnCallUnjoined(*again);
+                break;
+            default:
+                break;
+        }
+    }
+    if (state == 0) {
+        CallLock record(FindCallRecord(callId));
+        if (record) {
+            bool finished = false;
+            if (record->trState == TrState::Finished &&
+                record->transferType == TransferType::Blind) {
+                RemoveActiveCall(callId);
+                if (activeCall == callId) {
+                    activeCall = 0;
+                }
+                finished = true;
+            }
+            if (finished || record->state == LegState::Transfering) {
+                Finalize(*record);
+                record.Reset();
+                DestroyCallRecord(callId);
+                Dialer().EnableCallControls();
+            }
+        }
+    }
+}
+
+void CCallManager::OnCallError(uint64_t callId, int32_t errorCode) {
+    CallLock found(FindCallRecord(callId));
+    if (!found) {
+        return;
+    }
+    found->errorCode = errorCode;
+    if (found->kind == LegKind::Local) {
+        OnErrorOccurredLocal(*found);
+    } else {
+        OnErrorOccurredRemote(*found);
+    }
+}
+
+void CCallManager::RunLegHandler(CallRecord& record, int32_t state) {
+    const bool local = record.kind == LegKind::Local;
+    switch (state) {
+        case 0:
+            local ? OnTryingLocal(record) : OnTryingRemote(record);
+            break;
+        case 1:
+            local ? OnRingingLocal(record) : OnRingingRemote(record);
+            break;
+        case 2:
+            local ? OnConfirmedLocal(record) : OnConfirmedRemote(record);
+            break;
+        case 3:
+            local ? OnClosedLocal(record) : OnClosedRemote(record);
+            break;
+        case 4:
+            local ? OnJoinedLocal(record) : OnJoinedRemote(record);
+            break;
+        case 5:
+            local ? OnUnjoinedLocal(record) : OnUnjoinedRemote(record);
+            break;
+        default:
+            break;
+    }
+}
+
+void CCallManager::StartGuidWorker(uint64_t callId) {
+    std::lock_guard<std::mutex> lock(workersMutex_);
+    workers_.emplace_back(&CCallManager::GuidThread, this, callId);
+}
+
+void CCallManager::GuidThread(CCallManager* manager, uint64_t callId) {
+    WriteLog("[CM] GetCallGUid: %llu", Id(callId));
+    std::string guid;
+    bool timedOut = false;
+    if (manager->Requests().GetCallGUID(callId, guid, timedOut)) {
+        if (guid.size() > 99) {
+            guid.resize(99);
+        }
+        CallLock record(FindCallRecord(callId));
+        if (record) {
+            record->callGuid = guid;
+            record.Reset();
+            WriteLog("[CM] GUID received: %s  %llu", guid.c_str(), Id(callId));
+        } else {
+            WriteLog("[CM] GetCallGUID: call not found %llu. %s", Id(callId), guid.c_str());
+        }
+    } else {
+        WriteLog("[CM] Failed to get GUID: %llu. Timeout: %d", Id(callId), timedOut ? 1 : 0);
+    }
+}
+
+// ---- local legs ----
+
+void CCallManager::OnTryingLocal(CallRecord& r) {
+    WriteLog("[CM] OnTryingLocal: %llu.", Id(r.callId));
+    if (r.state == LegState::Transfering) {
+        r.notify = 1;
+        r.statusText = "Done";
+        static const char* const kModes[] = {"", "Listen in", "Whisper", "Barge in"};
+        if (r.monitorMode >= 1 && r.monitorMode <= 3) {
+            r.state = LegState::Confirmed;
+            r.statusText = kModes[r.monitorMode];
+        }
+        return;
+    }
+    if (r.callGuid.empty()) {
+        StartGuidWorker(r.callId);
+    }
+    r.state = LegState::Trying;
+    if (r.parkState == ParkState::RequestOn || r.rejoining != 0) {
+        return;
+    }
+    if (IsNoOrAttendedTransfer(r)) {
+        if (r.serviceCall != 0) {
+            r.statusText = r.extendedService != 0 ? "Calling..." : "Requesting service";
+        } else {
+            r.statusText = "Calling to local phone";
+        }
+    }
+    if (r.trState == TrState::Finished) {
+        r.notify = 1;
+        r.statusText = "Done";
+    }
+}
+
+void CCallManager::OnRingingLocal(CallRecord& r) {
+    WriteLog("[CM] OnRingingLocal: %llu.", Id(r.callId));
+    r.state = LegState::Ringing;
+    if (r.parkState == ParkState::RequestOn || r.rejoining != 0) {
+        return;
+    }
+    if (IsNoOrAttendedTransfer(r) && r.serviceCall == 0) {
+        r.statusText = "Waiting for local pickup";
+    }
+}
+
+void CCallManager::OnConfirmedLocal(CallRecord& r) {
+    WriteLog("[CM] OnConfirmedLocal: %llu.", Id(r.callId));
+    Dialer().SetActiveGuiID(r.guiId);
+    SetActiveCall(r.callId);
+    r.state = LegState::Confirmed;
+    if (r.serviceCall != 0) {
+        MakeIndirectCall(r);
+        return;
+    }
+    if (r.trState != 0 || r.parkState != 0 || r.rejoining != 0) {
+        return;
+    }
+    r.statusText = "Confirmed locally";
+    if (r.peerId != 0) {
+        CallLock peer(FindCallRecord(r.peerId));
+        if (peer) {
+            if (peer->holdState != HoldState::AcceptOn) {
+                return;
+            }
+            if (peer->playing != 0) {
+                StopSound(*peer);
+            }
+            peer->transferType = 0;
+            peer->trState = 0;
+            peer->holdPhase = 0;
+            peer->holdState = 0;
+            peer->notify = 0;
+            peer->rejoining = 1;
+            peer->peerId = r.callId;
+            r.relatedId = 0;
+            r.transferType = 0;
+            r.trState = 0;
+            r.rejoining = 1;
+            WriteLog("[CM] Re Joining, %llu %llu", Id(r.callId), Id(peer->callId));
+            Join(r, *peer);
+            return;
+        }
+        r.statusText = "Call ended";
+        CloseLeg(r);
+        RemoveActiveCall(r.callId);
+        if (activeCall == r.callId) {
+            PickNextActiveCall();
+        }
+        Finalize(r);
+        DestroyCallRecord(r.callId);
+        return;
+    }
+    if (CallRemoteParty(r)) {
+        if (r.playing == 0 && ringBackOnExchange != 0) {
+            r.playing = 1;
+            Requests().PlayMessage(r.callId, kRingBackFile, 100);
+        }
+    } else {
+        r.statusText = "Call failed";
+        r.notify = 1;
+    }
+}
+
+void CCallManager::OnClosedLocal(CallRecord& r) {
+    const LegState previous = r.state;
+    WriteLog("[CM] OnClosedLocal: %llu. State: %s", Id(r.callId), LegStateName(previous));
+    const bool talked = previous == LegState::Confirmed || previous == LegState::Joined;
+    if (previous == LegState::Confirmed && r.playing != 0) {
+        StopSound(r);
+    }
+    if (talked) {
+        r.statusText = "Call ended";
+        CallLock peer(FindCallRecord(r.peerId));
+        if (peer) {
+            peer->state = LegState::Closed;
+            if (activeCall == peer->callId) {
+                SetActiveCall(r.callId);
+                AddActiveCall(r.callId);
+            }
+            RemoveActiveCall(peer->callId);
+            if (r.guiId == -1) {
+                r.guiId = peer->guiId;
+            }
+            WriteLog("[CM] CloseCall %llu", Id(peer->callId));
+            Requests().CloseCall(peer->callId);
+            const uint64_t peerId = peer->callId;
+            peer.Reset();
+            DestroyCallRecord(peerId);
+        }
+    }
+    if (r.trState == TrState::InProgress) {
+        if (talked || previous == LegState::Unjoined) {
+            {
+                CallLock peer(FindCallRecord(r.peerId));
+                if (peer) {
+                    CloseLeg(*peer);
+                    const uint64_t peerId = peer->callId;
+                    peer.Reset();
+                    DestroyCallRecord(peerId);
+                }
+            }
+            RemoveActiveCall(r.callId);
+            CallLock held(FindCallRecord(r.relatedId));
+            if (held) {
+                if (ReconnectToHeld(*held, true, 2) != 0) {
+                    r.originator = 0;
+                    Dialer().SetCallControlsState(r, 1);
+                } else {
+                    if (held->playing != 0) {
+                        StopSound(*held);
+                    }
+                    CloseLeg(*held);
+                    Finalize(*held);
+                    const uint64_t heldId = held->callId;
+                    held.Reset();
+                    DestroyCallRecord(heldId);
+                    Finalize(r);
+                }
+                DestroyCallRecord(r.callId);
+                return;
+            }
+        } else {
+            r.statusText = r.serviceCall != 0 ? "Call ended" : "Transfer succeeded";
+        }
+    }
+    WriteLog("[CM] CurActive: %llu Closed: %llu", Id(activeCall), Id(r.callId));
+    RemoveActiveCall(r.callId);
+    if (activeCall == r.callId) {
+        PickNextActiveCall();
+    }
+    Finalize(r);
+    DestroyCallRecord(r.callId);
+}
+
+void CCallManager::OnJoinedLocal(CallRecord& r) {
+    WriteLog("[CM] OnJoinedLocal: %llu.", Id(r.callId));
+    r.rejoining = 0;
+    if (IsNoOrAttendedTransfer(r)) {
+        r.state = LegState::Joined;
+        r.joinTime = Now();
+        r.statusText = "Call established";
+    }
+}
+
+void CCallManager::OnUnjoinedLocal(CallRecord& r) {
+    WriteLog("[CM] OnUnjoinedLocal: %llu.", Id(r.callId));
+    r.state = LegState::Unjoined;
+    bool release = false;
+    if (r.trState == TrState::InProgress) {
+        if (r.transferType == TransferType::Blind) {
+            release = true;
+        } else if (r.transferType == TransferType::Attended) {
+            if (CallRemoteParty(r)) {
+                if (r.playing == 0 && ringBackOnExchange != 0) {
+                    r.playing = 1;
+                    Requests().PlayMessage(r.callId, kRingBackFile, 100);
+                }
+            } else {
+                r.statusText = "Call failed";
+                r.notify = 1;
+            }
+        }
+    } else if (r.trState == TrState::Finished) {
+        transferDoneCallId = r.peerId;
+        window_->SetTimer(kTimerTransferDone, std::chrono::milliseconds(kTransferDoneMs),
+                          TimerMode::Once);
+        release = true;
+    }
+    if (release) {
+        const uint64_t callId = r.callId;
+        const uint64_t heldId = r.relatedId;
+        r.state = LegState::Closed;
+        DestroyCallRecord(callId);
+        WriteLog("[CM] CloseCall: %llu", Id(callId));
+        Requests().CloseCall(callId);
+        RemoveActiveCall(callId);
+        if (heldId != 0) {
+            AddActiveCall(heldId);
+            if (activeCall == callId) {
+                SetActiveCall(heldId);
+            }
+        }
+        return;
+    }
+    if (r.rejoining != 0) {
+        CallLock held(FindCallRecord(r.relatedId));
+        r.relatedId = 0;
+        if (held) {
+            if (held->playing != 0) {
+                StopSound(*held);
+            }
+            held->peerId = r.callId;
+            Join(r, *held);
+        }
+    }
+}
+
+void CCallManager::OnErrorOccurredLocal(CallRecord& r) {
+    r.statusText = ErrorText(r.errorCode);
+    WriteLog("[CM] OnErrorOccurredLocal: %s %llu.", r.statusText.c_str(), Id(r.callId));
+    RemoveActiveCall(r.callId);
+    if (activeCall == r.callId) {
+        PickNextActiveCall();
+    }
+    {
+        CallLock peer(FindCallRecord(r.peerId));
+        if (peer) {
+            if (peer->playing != 0) {
+                StopSound(*peer);
+            }
+            Requests().CloseCall(peer->callId);
+            const uint64_t peerId = peer->callId;
+            peer.Reset();
+            DestroyCallRecord(peerId);
+        }
+    }
+    Finalize(r);
+    DestroyCallRecord(r.callId);
+}
+
+// ---- remote legs ----
+
+void CCallManager::OnTryingRemote(CallRecord& r) {
+    WriteLog("[CM] OnTryingRemote: %llu.", Id(r.callId));
+    if (r.callGuid.empty()) {
+        StartGuidWorker(r.callId);
+    }
+    r.state = LegState::Trying;
+    transferDoneCallId = 0;
+    if (r.serviceCall != 0 || r.extendedService != 0) {
+        return;
+    }
+    if (r.holdState == 0 && r.trState == 0) {
+        r.statusText = "Calling...";
+        if (r.notify == 0) {
+            Dialer().SetGuiCallStatus(r.guiId, r.statusText);
+        }
+        return;
+    }
+    if (r.trState == TrState::InProgress || r.trState == TrState::Finished) {
+        r.statusText = "Transfer succeeded";
+        return;
+    }
+    if (r.parkState == 0) {
+        CallLock peer(FindCallRecord(r.peerId));
+        if (peer && peer->trState == TrState::Waiting) {
+            peer->statusText = "Calling...";
+        }
+    }
+}
+
+void CCallManager::OnRingingRemote(CallRecord& r) {
+    WriteLog("[CM] OnRingingRemote: %llu.", Id(r.callId));
+    r.state = LegState::Ringing;
+    if (r.parkState != 0) {
+        return;
+    }
+    if (r.holdState != 0) {
+        if (r.trState == 0) {
+            CallLock peer(FindCallRecord(r.peerId));
+            if (peer && peer->trState == TrState::Waiting) {
+                peer->statusText = "Ringing...";
+            }
+        }
+        return;
+    }
+    r.statusText = "Ringing...";
+    if (r.notify == 0) {
+        Dialer().SetGuiCallStatus(r.guiId, r.statusText);
+    }
+}
+
+void CCallManager::OnConfirmedRemote(CallRecord& r) {
+    WriteLog("[CM] OnConfirmedRemote: %llu. T: %s. H: %s.", Id(r.callId), TrStateName(r.trState),
+             HoldStateName(r.holdState));
+    r.state = LegState::Confirmed;
+    if (r.parkState == ParkState::RequestOn) {
+        return;
+    }
+    CallLock peer(FindCallRecord(r.peerId));
+    if (peer) {
+        if (r.trState == 0) {
+            peer->statusText = "Remote side confirmed";
+        }
+        if (peer->playing != 0) {
+            WriteLog("[CM] Stop playing. %llu", Id(peer->callId));
+            StopSound(*peer);
+        }
+        r.guiId = peer->guiId;
+        r.rejoining = 1;
+        peer->rejoining = 1;
+        WriteLog("Join calls: %llu %llu", Id(r.callId), Id(peer->callId));
+        Join(r, *peer);
+        return;
+    }
+    if (r.holdState == HoldState::AcceptOn && r.holdPhase == 1 && r.playing == 0 &&
+        r.trState == 0) {
+        r.statusText = "Call held";
+        r.playing = 1;
+        WriteLog("[CM] Playing hold music. Target: %s. %llu", r.target.c_str(), Id(r.callId));
+        Requests().PlayMessage(r.callId, kHoldMusicFile, 100);
+    }
+}
+
+void CCallManager::OnClosedRemote(CallRecord& r) {
+    WriteLog(
+        "[CM] OnClosedRemote: %llu. CallState: %s. TrState: %s. ParkState: %s . "
+        "HoldState: %s",
+        Id(r.callId), LegStateName(r.state), TrStateName(r.trState), ParkStateName(r.parkState),
+        HoldStateName(r.holdState));
+    CallLock local(FindCallRecord(r.peerId));
+    if (local) {
+        const uint64_t localId = local->callId;
+        bool localGone = false;
+        if (r.trState == TrState::Waiting || r.trState == TrState::InProgress) {
+            RemoveActiveCall(r.callId);
+            const uint64_t heldId = local->relatedId;
+            CloseLeg(*local);
+            local.Reset();
+            DestroyCallRecord(localId);
+            CallLock held(FindCallRecord(heldId));
+            if (held) {
+                if (ReconnectToHeld(*held, true, 2) != 0) {
+                    held->originator = 0;
+                    Dialer().SetCallControlsState(r, 1);
+                } else {
+                    if (held->playing != 0) {
+                        StopSound(*held);
+                    }
+                    CloseLeg(*held);
+                    Finalize(*held);
+                    held.Reset();
+                    DestroyCallRecord(heldId);
+                    Finalize(r);
+                }
+                DestroyCallRecord(r.callId);
+                return;
+            }
+            localGone = true;
+        } else if (r.parkState == ParkState::ParkOn) {
+            r.statusText = "Call parked";
+            r.target = r.parkTarget;
+            local->parkState = ParkState::ParkOn;
+            local->playing = 1;
+            WriteLog("[CM] Playing call park message. %llu", Id(localId));
+            Requests().PlayMessage(localId, kParkedFile, 1);
+            Finalize(r);
+            DestroyCallRecord(r.callId);
+            return;
+        } else {
+            local->state = LegState::Closed;
+            r.guiId = local->guiId;
+            r.target = local->target;
+            r.displayName = local->displayName;
+            Requests().CloseCall(localId);
+            local.Reset();
+            DestroyCallRecord(localId);
+            localGone = true;
+        }
+        (void)localGone;
+        r.statusText = "Call ended";
+        RemoveActiveCall(localId);
+        if (activeCall == localId) {
+            PickNextActiveCall();
+        }
+        Finalize(r);
+        DestroyCallRecord(r.callId);
+        return;
+    }
+    CallLock row(FindCallByGuiId(r.guiId));
+    if (row && row->callId != r.callId && r.transferType == TransferType::Attended &&
+        r.holdState == HoldState::AcceptOn) {
+        CallLock rowPeer(FindCallRecord(row->peerId));
+        const bool otherPeer = rowPeer && rowPeer->callId != r.callId;
+        if ((row->state == LegState::Trying || row->state == LegState::Ringing) && otherPeer) {
+            row->notify = 0;
+            row->originator = 0;
+            row->relatedId = 0;
+            row->trState = 0;
+            row->transferType = 0;
+            rowPeer->notify = 1;
+            rowPeer->originator = 1;
+            rowPeer->relatedId = 0;
+            rowPeer->trState = 0;
+            rowPeer->transferType = 0;
+            if (activeCall != rowPeer->callId) {
+                AddActiveCall(rowPeer->callId);
+            }
+            SetActiveCall(rowPeer->callId);
+            Dialer().SetCallControlsState(*rowPeer, 1);
+        } else if (row->state == LegState::Joined && otherPeer) {
+            row->notify = 1;
+            row->originator = 1;
+            row->relatedId = 0;
+            row->kind = LegKind::Local;
+            row->trState = 0;
+            row->transferType = 0;
+            rowPeer->notify = 0;
+            rowPeer->originator = 0;
+            rowPeer->relatedId = 0;
+            rowPeer->kind = LegKind::Remote;
+            rowPeer->trState = 0;
+            rowPeer->transferType = 0;
+            if (activeCall != row->callId) {
+                RemoveActiveCall(activeCall);
+                AddActiveCall(row->callId);
+                SetActiveCall(row->callId);
+            }
+            Dialer().SetCallControlsState(*row, 0);
+        } else {
+            if (row->playing != 0) {
+                StopSound(*row);
+            }
+            Requests().CloseCall(row->callId);
+            Finalize(*row);
+            const uint64_t rowId = row->callId;
+            if (rowPeer) {
+                const uint64_t peerId = rowPeer->callId;
+                rowPeer.Reset();
+                DestroyCallRecord(peerId);
+            }
+            RemoveActiveCall(rowId);
+            if (activeCall == rowId) {
+                PickNextActiveCall();
+            }
+        }
+    }
+    DestroyCallRecord(r.callId);
+}
+
+void CCallManager::OnJoinedRemote(CallRecord& r) {
+    WriteLog("[CM] OnJoinedRemote: %llu.", Id(r.callId));
+    r.state = LegState::Joined;
+    r.rejoining = 0;
+    r.joinTime = Now();
+    if (r.trState == TrState::Finished) {
+        Finalize(r);
+        const uint64_t peerId = r.peerId;
+        if (peerId != 0) {
+            DestroyCallRecord(peerId);
+        }
+        DestroyCallRecord(r.callId);
+        Dialer().EnableCallControls();
+        return;
+    }
+    r.statusText = "Call established";
+    CallLock peer(FindCallRecord(r.peerId));
+    if (peer) {
+        if (peer->joinTime != 0) {
+            r.joinTime = peer->joinTime;
+        } else {
+            peer->joinTime = r.joinTime;
+        }
+        r.trState = peer->trState;
+        r.transferType = peer->transferType;
+        r.relatedId = peer->relatedId;
+        peer->statusText = "Call established";
+    }
+}
+
+void CCallManager::OnUnjoinedRemote(CallRecord& r) {
+    WriteLog("[CM] OnUnjoinedRemote: %llu.", Id(r.callId));
+    r.state = LegState::Unjoined;
+    if ((r.trState == TrState::Waiting || r.trState == TrState::InProgress) &&
+        r.transferType == TransferType::Blind) {
+        r.trState = TrState::Finished;
+        r.target = r.dialledNumber;
+        WriteLog("[CM] Transfer to %s %llu", r.transferTarget.c_str(), Id(r.callId));
+        Requests().TransferCall(r.callId, r.transferTarget,
+                                profileConfig_->GetHudConfig().queueSipPhone);
+        return;
+    }
+    if (r.transferType == TransferType::Attended && r.trState == TrState::Finished) {
+        CallLock held(FindCallRecord(r.relatedId));
+        if (held) {
+            if (held->playing != 0) {
+                StopSound(*held);
+            }
+            held->trState = TrState::Finished;
+            held->holdPhase = 0;
+            held->holdState = 0;
+            held->originator = 0;
+            held->peerId = r.callId;
+            WriteLog("[CM] JOINING transfered call, %llu %llu", Id(r.callId), Id(held->callId));
+            r.peerId = held->callId;
+            r.rejoining = 1;
+            r.originator = 1;
+            Join(r, *held);
+        }
+        return;
+    }
+    if (r.parkState == ParkState::RequestOn) {
+        WriteLog("[CM] Hold Call: %llu", Id(r.callId));
+        if (Requests().HoldCall(r.callId, true)) {
+            r.holdPhase = 2;
+            r.holdState = HoldState::RequestOn;
+        } else {
+            WriteLog("ActiveGuiCall hold failed: State=%s. %llu", LegStateName(r.state),
+                     Id(r.callId));
+            Dialer().OnCallHoldResult(r, 0);
+            r.holdState = 0;
+        }
+    }
+}
+
+void CCallManager::OnErrorOccurredRemote(CallRecord& r) {
+    const char* text = ErrorText(r.errorCode);
+    WriteLog("[CM] OnErrorOccurredRemote: %llu. Error: %s", Id(r.callId), text);
+    CallLock local(FindCallRecord(r.peerId));
+    if (local) {
+        const uint64_t localId = local->callId;
+        if (local->trState == TrState::Waiting || local->trState == TrState::InProgress) {
+            RemoveActiveCall(r.callId);
+            const uint64_t heldId = local->relatedId;
+            CloseLeg(*local);
+            local.Reset();
+            DestroyCallRecord(localId);
+            CallLock held(FindCallRecord(heldId));
+            if (held) {
+                WriteLog("[CM] New local call");
+                if (ReconnectToHeld(*held, false, 2) == 0) {
+                    if (held->playing != 0) {
+                        StopSound(*held);
+                    }
+                    CloseLeg(*held);
+                    Finalize(*held);
+                    held.Reset();
+                    DestroyCallRecord(heldId);
+                    Finalize(r);
+                }
+                DestroyCallRecord(r.callId);
+                return;
+            }
+        } else {
+            local->statusText = text;
+            local->state = LegState::Closed;
+            Finalize(*local);
+            Requests().CloseCall(localId);
+            local.Reset();
+            DestroyCallRecord(localId);
+        }
+        RemoveActiveCall(localId);
+        if (activeCall == localId) {
+            PickNextActiveCall();
+        }
+    }
+    DestroyCallRecord(r.callId);
+}
+
+void CCallManager::OnTransferDoneTimer() {
+    if (transferDoneCallId == 0) {
+        return;
+    }
+    const uint64_t remoteId = transferDoneCallId;
+    transferDoneCallId = 0;
+    CallLock remote(FindCallRecord(remoteId));
+    if (!remote || remote->state != LegState::Joined) {
+        return;
+    }
+    {
+        CallLock peer(FindCallRecord(remote->peerId));
+        if (peer) {
+            CloseLeg(*peer);
+            const uint64_t peerId = peer->callId;
+            peer.Reset();
+            DestroyCallRecord(peerId);
+        }
+    }
+    RemoveActiveCall(remoteId);
+    CallLock held(FindCallRecord(remote->relatedId));
+    if (held) {
+        const uint64_t legId = ReconnectToHeld(*held, true, 5);
+        if (legId != 0) {
+            CallLock leg(FindCallRecord(legId));
+            if (leg) {
+                Dialer().RebindGuiCall(*leg);
+            }
+            remote->originator = 0;
+        } else {
+            if (held->playing != 0) {
+                StopSound(*held);
+            }
+            CloseLeg(*held);
+            Finalize(*held);
+            const uint64_t heldId = held->callId;
+            held.Reset();
+            DestroyCallRecord(heldId);
+            Finalize(*remote);
+        }
+    }
+    DestroyCallRecord(remoteId);
+}
