@@ -150,6 +150,22 @@ TEST_F(SignInTest, DisconnectEndsTheLinkWithoutFailingRequests) {
     EXPECT_TRUE(exchange_.WaitLink("signed_in", 2).has_value());
 }
 
+TEST_F(SignInTest, RequestsQueuedWithoutALinkNeverPrecedeTheSignIn) {
+    ExtCCManager client(&owner_);
+    auto stale = RequestWaiter::Create(client.GetClock());
+    client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 42), stale));
+    ASSERT_TRUE(Connect(client, exchange_.Port()));
+    EXPECT_TRUE(stale->Wait(kWaitMs));
+    EXPECT_FALSE(stale->Results().answered);
+    // The sign-in is the first document of the link, and the stale request never follows it.
+    auto first = exchange_.WaitDocument({{"kind", "call"}});
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->method, "Services.CallProcessingService.sauthenticate");
+    client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 43)));
+    ASSERT_TRUE(exchange_.WaitDocument({{"method", "closecall"}, {"id", "43"}}));
+    EXPECT_TRUE(exchange_.Documents({{"method", "closecall"}, {"id", "42"}}).empty());
+}
+
 std::mutex traceMutex;
 std::vector<std::string> traceLines;
 
