@@ -331,7 +331,7 @@ bool CContactStore::StartLoad(int source, std::unique_ptr<ContactSourceLoader> l
 
 void CContactStore::FinishLoad(int source, const std::shared_ptr<LoadRun>& run,
                                ContactList contacts) {
-    ContactsLoadedTarget* target = nullptr;
+    LoopHandle target;
     uintptr_t parameter = 0;
     {
         std::lock_guard<std::mutex> lock(handoverMutex_);
@@ -343,8 +343,9 @@ void CContactStore::FinishLoad(int source, const std::shared_ptr<LoadRun>& run,
         target = notificationThread_;
         parameter = notificationParameter_;
     }
-    if (target && parameter != 0) {
-        target->PostContactsLoaded(static_cast<uintptr_t>(source), parameter);
+    if (parameter != 0 && target.IsOpen()) {
+        target.PostThreadMessage(WM_CONTACTS_LOADED, static_cast<uint64_t>(source),
+                                 static_cast<int64_t>(parameter));
     }
 }
 
@@ -399,7 +400,7 @@ void CContactStore::ReapRetired(LoaderSlot& slot) {
     std::erase_if(slot.retired, [](const auto& retired) { return retired.first->HasEnded(); });
 }
 
-void CContactStore::SetNotificationTarget(ContactsLoadedTarget* thread, uintptr_t parameter) {
+void CContactStore::SetNotificationTarget(const LoopHandle& thread, uintptr_t parameter) {
     {
         std::lock_guard<std::mutex> lock(handoverMutex_);
         notificationThread_ = thread;

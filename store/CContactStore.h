@@ -13,10 +13,16 @@
 #include "store/ContactFieldMap.h"
 #include "store/ContactLoaderFactory.h"
 #include "store/ContactSourceLoader.h"
-#include "store/ContactsLoadedTarget.h"
+#include "platform/LoopHandle.h"
+#include "platform/Message.h"
 
 class Thread;
 class WinProfile;
+
+// The thread message the contact store posts to the GUI thread when a loader has handed over its
+// contacts: wParam the source (0 Outlook import, 2 directory search), lParam the notification
+// parameter (the contacts pane).
+inline constexpr MessageCode WM_CONTACTS_LOADED = WM_APP + 0x41;
 
 // The directory contacts of the signed-in profile in memory: one list per source, the source the
 // operator looks at, and the result of the last search over it. Nothing is saved; every start
@@ -95,8 +101,9 @@ public:
     bool IsLdapBusy() const { return busy_[kLdapSource].load(); }
 
     // The main frame registers the GUI thread's loop and the contacts pane here once the pane
-    // exists. Lists handed over before that are taken in at once.
-    void SetNotificationTarget(ContactsLoadedTarget* thread, uintptr_t parameter);
+    // exists; nothing is posted while either is missing. Lists handed over before that are taken
+    // in at once. Call on the GUI thread.
+    void SetNotificationTarget(const LoopHandle& thread, uintptr_t parameter);
 
     const ContactList& GetSource(int index) const;
     const FilteredList& GetFilteredList() const { return filtered_; }
@@ -135,6 +142,6 @@ private:
     std::array<std::optional<ContactList>, kSourceCount> handedOver_;
     std::array<uint64_t, kSourceCount> generation_{};
     bool stopping_ = false;
-    ContactsLoadedTarget* notificationThread_ = nullptr;
+    LoopHandle notificationThread_;
     uintptr_t notificationParameter_ = 0;
 };

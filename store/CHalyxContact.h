@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/Picture.h"
 
 #include "store/PhoneEntry.h"
 #include "store/Rect.h"
@@ -19,6 +23,13 @@ public:
     CHalyxContact(const CHalyxContact&) = delete;
     CHalyxContact& operator=(const CHalyxContact&) = delete;
 
+    // Decodes the contact's picture (the Outlook import passes JPEG; the data's own signature
+    // decides, among the formats the picture layer accepts) and makes its thumbnail. Each side
+    // is limited on its own: a landscape picture to 90 x 75 with a 32 x 26 thumbnail, a portrait
+    // one to 75 x 90 with 26 x 32, a square one to 90 x 90 with 32 x 32. False, with no picture
+    // and no thumbnail, when the data cannot be decoded.
+    bool SetPicture(const void* data, size_t size, Picture::Format type);
+
     uint64_t id;
     std::string firstName;
     std::string middleName;
@@ -30,6 +41,8 @@ public:
     Rect emailRect;
     ColorRef emailColour = kDefaultTextColour;
     Rect pictureRect;
+    std::unique_ptr<Picture> picture;
+    std::unique_ptr<Picture> thumbnail;
     int32_t pictureLoaded = 0;
     std::vector<PhoneEntry> phoneEntries;  // ordered by label
     int32_t expanded = 0;  // set by a search that matched one of the numbers

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <unordered_set>
 
 #include "store/SQLiteDatabase.h"
@@ -27,8 +28,20 @@ std::string Lowered(const std::string& text) {
     return lowered;
 }
 
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && Lowered(a) == Lowered(b);
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string Table(int index) {
@@ -38,6 +51,34 @@ std::string Table(int index) {
 const char* Column(int keyIndex) {
     return GetKeyName(keyIndex);
 }
+
+// The positions of the history columns in a "SELECT *" over their table.
+struct CallColumns {
+    explicit CallColumns(const SQLiteStatement& query)
+        : callee(query.ColumnIndex(Column(kKeyCallee))),
+          caller(query.ColumnIndex(Column(kKeyCaller))),
+          startTime(query.ColumnIndex(Column(kKeyStartTime))),
+          callType(query.ColumnIndex(Column(kKeyCallType))),
+          duration(query.ColumnIndex(Column(kKeyDuration))),
+          direction(query.ColumnIndex(Column(kKeyDirection))),
+          dialledNumber(query.ColumnIndex(Column(kKeyDialedNumber))) {}
+    int callee, caller, startTime, callType, duration, direction, dialledNumber;
+};
+
+struct MessageColumns {
+    explicit MessageColumns(const SQLiteStatement& query)
+        : sender(query.ColumnIndex(Column(kKeyMsgSender))),
+          recipient(query.ColumnIndex(Column(kKeyMsgRecipient))),
+          time(query.ColumnIndex(Column(kKeyMsgTime))),
+          body(query.ColumnIndex(Column(kKeyMsgBody))),
+          type(query.ColumnIndex(Column(kKeyMsgType))),
+          subtype(query.ColumnIndex(Column(kKeyMsgSubtype))),
+          direction(query.ColumnIndex(Column(kKeyDirection))),
+          status(query.ColumnIndex(Column(kKeyMsgStatus))),
+          dialledNumber(query.ColumnIndex(Column(kKeyDialedNumber))),
+          errCode(query.ColumnIndex(Column(kKeyErrCode))) {}
+    int sender, recipient, time, body, type, subtype, direction, status, dialledNumber, errCode;
+};
 
 bool InCallFilter(int filter, int callType) {
     switch (filter) {
@@ -94,7 +135,10 @@ const std::string& CHistoryManager::OtherParty(const MessageRecord& record) {
     return record.direction != 0 ? record.recipient.address : record.sender.address;
 }
 
-std::string CHistoryManager::FixBodyTabs(const std::string& body) {
+std::string CHistoryManager::FixBodyTabs(std::string body) {
+    if (body.find('\t') == std::string::npos) {
+        return body;
+    }
     std::string fixed;
     fixed.reserve(body.size());
     for (size_t i = 0; i < body.size(); ++i) {
@@ -127,20 +171,25 @@ void CHistoryManager::ReadCalls(int limit) {
         query.Sql("SELECT * FROM " + Table(kTableCalls) +
                   " WHERE calltype > 0 AND calltype < 6 ORDER BY id DESC LIMIT " +
                   std::to_string(limit) + ";");
+        // Columns are read by name; the names are looked up once, at the first row.
+        std::optional<CallColumns> columns;
         while (query.FetchRow()) {
             CallHistoryRecord record;
             try {
+                if (!columns) {
+                    columns = CallColumns(query);
+                }
                 record.id = query.GetColumnInt64(0);
                 record.unsaved = 0;
-                record.callee.storedText = query.GetColumnString(Column(kKeyCallee));
+                record.callee.storedText = query.GetColumnString(columns->callee);
                 record.callee.Parse();
-                record.caller.storedText = query.GetColumnString(Column(kKeyCaller));
+                record.caller.storedText = query.GetColumnString(columns->caller);
                 record.caller.Parse();
-                record.startTime = query.GetColumnInt64(Column(kKeyStartTime));
-                record.callType = query.GetColumnInt(Column(kKeyCallType));
-                record.duration = query.GetColumnInt(Column(kKeyDuration));
-                record.direction = query.GetColumnInt(Column(kKeyDirection));
-                record.dialledNumber = query.GetColumnString(Column(kKeyDialedNumber));
+                record.startTime = query.GetColumnInt64(columns->startTime);
+                record.callType = query.GetColumnInt(columns->callType);
+                record.duration = query.GetColumnInt(columns->duration);
+                record.direction = query.GetColumnInt(columns->direction);
+                record.dialledNumber = query.GetColumnString(columns->dialledNumber);
             } catch (const SQLiteException&) {
                 record.Clear();
             }
@@ -183,24 +232,28 @@ void CHistoryManager::ReadMessages(int limit) {
         SQLiteStatement query(*db);
         query.Sql("SELECT * FROM " + Table(kTableMessages) + " ORDER BY id DESC LIMIT " +
                   std::to_string(limit) + ";");
+        std::optional<MessageColumns> columns;
         while (query.FetchRow()) {
             MessageRecord record;
             try {
+                if (!columns) {
+                    columns = MessageColumns(query);
+                }
                 record.id = static_cast<uint64_t>(query.GetColumnInt64(0));
                 record.unsaved = 0;
-                record.sender.storedText = query.GetColumnString(Column(kKeyMsgSender));
+                record.sender.storedText = query.GetColumnString(columns->sender);
                 record.sender.Parse();
-                record.recipient.storedText = query.GetColumnString(Column(kKeyMsgRecipient));
+                record.recipient.storedText = query.GetColumnString(columns->recipient);
                 record.recipient.Parse();
-                record.time = query.GetColumnInt64(Column(kKeyMsgTime));
-                record.body = FixBodyTabs(query.GetColumnString(Column(kKeyMsgBody)));
-                record.type = query.GetColumnString(Column(kKeyMsgType));
-                record.subtype = query.GetColumnString(Column(kKeyMsgSubtype));
-                record.direction = query.GetColumnInt(Column(kKeyDirection));
-                record.deliveryStatus = query.GetColumnInt(Column(kKeyMsgStatus));
-                record.dialledNumber = query.GetColumnString(Column(kKeyDialedNumber));
+                record.time = query.GetColumnInt64(columns->time);
+                record.body = FixBodyTabs(query.GetColumnString(columns->body));
+                record.type = query.GetColumnString(columns->type);
+                record.subtype = query.GetColumnString(columns->subtype);
+                record.direction = query.GetColumnInt(columns->direction);
+                record.deliveryStatus = query.GetColumnInt(columns->status);
+                record.dialledNumber = query.GetColumnString(columns->dialledNumber);
                 record.errorCode =
-                    record.deliveryStatus == 0 ? query.GetColumnInt(Column(kKeyErrCode)) : 0;
+                    record.deliveryStatus == 0 ? query.GetColumnInt(columns->errCode) : 0;
             } catch (const SQLiteException&) {
                 record.Clear();
             }
@@ -209,7 +262,9 @@ void CHistoryManager::ReadMessages(int limit) {
                 continue;
             }
             highestMessageId = std::max(highestMessageId, record.id);
-            messages_.push_back(std::make_unique<MessageHistoryEntry>(record));
+            auto entry = std::make_unique<MessageHistoryEntry>();
+            entry->record = std::move(record);
+            messages_.push_back(std::move(entry));
         }
     } catch (const SQLiteException&) {
         // What was read stays.
@@ -635,7 +690,7 @@ void CHistoryManager::SortMessages(int column, int direction) {
 
 void CHistoryManager::RebuildConversations() {
     conversations_.clear();
-    std::unordered_set<std::string> seen;
+    std::unordered_set<std::string_view> seen;
     for (auto& entry : messages_) {
         if (seen.insert(OtherParty(entry->record)).second) {
             conversations_.push_back(entry.get());

@@ -92,7 +92,7 @@ public:
     int GetIdFixUp() const { return idFixUp_; }
 
     // Tabs become four blanks, except a tab right before a line break, which stays.
-    static std::string FixBodyTabs(const std::string& body);
+    static std::string FixBodyTabs(std::string body);
 
 protected:
     // The load's reading part, with the number of newest rows to read.

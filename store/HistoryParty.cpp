@@ -1,46 +1,67 @@
 #include "store/HistoryParty.h"
 
-#include <algorithm>
+#include <string_view>
 
 namespace {
 
-void Trim(std::string& text) {
+std::string_view Trimmed(std::string_view text) {
     size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        text.clear();
-        return;
+    if (first == std::string_view::npos) {
+        return {};
     }
     size_t last = text.find_last_not_of(" \t");
-    text = text.substr(first, last - first + 1);
+    return text.substr(first, last - first + 1);
 }
 
-std::string UpTo(const std::string& text, char stop) {
-    size_t at = text.find(stop);
-    return at == std::string::npos ? text : text.substr(0, at);
+std::string_view UpTo(std::string_view text, char stop) {
+    return text.substr(0, text.find(stop));
 }
 
 }  // namespace
 
-void HistoryParty::Parse() {
+void HistoryParty::Parse(EntityDecoder decode) {
     if (storedText.empty()) {
         return;
     }
-    size_t quote = storedText.rfind('"');
-    if (quote != std::string::npos) {
-        name = quote > 0 ? storedText.substr(1, quote - 1) : std::string();
-        address = storedText.substr(quote + 1);
-    } else {
-        address = storedText;
+    std::string_view stored(storedText);
+    std::string_view rest = stored;
+    size_t quote = stored.rfind('"');
+    if (quote != std::string_view::npos) {
+        name.assign(quote > 0 ? stored.substr(1, quote - 1) : std::string_view());
+        if (decode != nullptr) {
+            std::string decoded;
+            decode(name, decoded);
+            name = std::move(decoded);
+        }
+        rest = stored.substr(quote + 1);
     }
-    std::erase_if(address, [](char c) { return c == '<' || c == '>'; });
-    Trim(address);
+    std::string cleaned;
+    if (rest.find_first_of("<>") != std::string_view::npos) {
+        cleaned.reserve(rest.size());
+        for (char c : rest) {
+            if (c != '<' && c != '>') {
+                cleaned += c;
+            }
+        }
+        rest = cleaned;
+    }
     // Blanks before a parenthesised tail would otherwise stay in the stored text.
-    address = UpTo(address, '(');
-    Trim(address);
-    userPart = UpTo(address, '@');
-    address = UpTo(address, ':');
-    if (address.find('@') != std::string::npos) {
-        shortNumber = UpTo(address, '@');
+    std::string_view view = Trimmed(UpTo(Trimmed(rest), '('));
+    userPart.assign(UpTo(view, '@'));
+    view = UpTo(view, ':');
+    if (view.find('@') != std::string_view::npos) {
+        shortNumber.assign(UpTo(view, '@'));
     }
-    storedText = name.empty() ? address : "\"" + name + "\" " + address;
+    address.assign(view);
+    if (name.empty()) {
+        storedText = address;
+    } else {
+        std::string normal;
+        normal.reserve(name.size() + address.size() + 3);
+        normal += '"';
+        normal += name;
+        normal += "\" ";
+        normal += address;
+        storedText = std::move(normal);
+    }
 }

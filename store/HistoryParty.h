@@ -12,7 +12,12 @@ struct HistoryParty {
 
     bool operator==(const HistoryParty&) const = default;
 
+    // Turns the character references of a text from the exchange into UTF-8 (the call layer's
+    // DecodeHtmlEntities); output is the input unchanged when there is nothing to decode.
+    using EntityDecoder = bool (*)(const std::string& input, std::string& output);
+
     // Derives name, address, user part and short number from the stored text and writes the
-    // stored text again in its normal form. Nothing happens for an empty stored text.
-    void Parse();
+    // stored text again in its normal form; with a decoder the name's character references are
+    // decoded first. Nothing happens for an empty stored text.
+    void Parse(EntityDecoder decode = nullptr);
 };

@@ -4,16 +4,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/Event.h"
+#include "platform/HeadlessLoop.h"
 #include "store/CContactStore.h"
 #include "store/ContactLoad.h"
 
@@ -71,33 +70,43 @@ std::vector<std::string> Labels(const CHalyxContact& contact) {
     return labels;
 }
 
-// The GUI thread's message queue as the contact store sees it.
-class RecordingTarget : public ContactsLoadedTarget {
+using Posted = std::pair<uint64_t, int64_t>;
+
+// The GUI thread's loop as the contact store sees it: the WM_CONTACTS_LOADED thread messages, in
+// the order they were delivered on this (the test's) thread.
+class GuiThread {
 public:
-    void PostContactsLoaded(uintptr_t wParam, uintptr_t lParam) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        posted_.emplace_back(wParam, lParam);
-        cv_.notify_all();
+    GuiThread() {
+        loop.SetThreadMessageHandler([this](Message& message) {
+            if (message.code == WM_CONTACTS_LOADED) {
+                posted_.emplace_back(message.wParam, message.lParam);
+            }
+        });
     }
-    // Waits up to a generous bound for the next message.
-    bool Next(std::pair<uintptr_t, uintptr_t>& message,
-              std::chrono::milliseconds bound = std::chrono::seconds(10)) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!cv_.wait_for(lock, bound, [this] { return !posted_.empty(); })) {
-            return false;
+    LoopHandle Handle() const { return loop.Handle(); }
+
+    // Serves the loop until the next message arrives, up to a generous bound.
+    bool Next(Posted& message, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+        auto deadline = std::chrono::steady_clock::now() + bound;
+        for (;;) {
+            loop.RunPending();
+            if (!posted_.empty()) {
+                message = posted_.front();
+                posted_.pop_front();
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        message = posted_.front();
-        posted_.pop_front();
-        return true;
     }
-    bool TryNext(std::pair<uintptr_t, uintptr_t>& message) {
-        return Next(message, std::chrono::milliseconds(0));
-    }
+    bool TryNext(Posted& message) { return Next(message, std::chrono::milliseconds(0)); }
+
+    HeadlessLoop loop;
 
 private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<std::pair<uintptr_t, uintptr_t>> posted_;
+    std::deque<Posted> posted_;
 };
 
 // A loader that adds its contacts one by one, optionally waiting for a gate first and looking at
@@ -418,13 +427,13 @@ TEST_F(SpeedDialFile, ReadOnceThenKept) {
 
 TEST_F(SpeedDialFile, ReloadAllReadsTheFileAndStartsTheThreadedSources) {
     Write("12,201,Reception\n");
-    RecordingTarget target;
-    store.SetNotificationTarget(&target, 0x1234);
+    GuiThread target;
+    store.SetNotificationTarget(target.Handle(), 0x1234);
     EXPECT_EQ(store.ReloadAll(1), 1u);
     // Without loaders the directory search still ends and is announced; no Outlook is found.
-    std::pair<uintptr_t, uintptr_t> message;
+    Posted message;
     ASSERT_TRUE(target.Next(message));
-    EXPECT_EQ(message, (std::pair<uintptr_t, uintptr_t>{2, 0x1234}));
+    EXPECT_EQ(message, (Posted{2, 0x1234}));
     EXPECT_FALSE(store.IsOutlookBusy());
 }
 
@@ -433,15 +442,15 @@ TEST(ContactLoaders, ListHandedOverAndSwappedInOnTheGuiThread) {
     factory.ldap = {Person("zed", "", {{"Mobile:", "1"}}), Person("Ann", "", {{"Mobile:", "2"}})};
     CContactStore store(nullptr, "/nonexistent");
     store.SetLoaderFactory(&factory);
-    RecordingTarget target;
-    store.SetNotificationTarget(&target, 77);
+    GuiThread target;
+    store.SetNotificationTarget(target.Handle(), 77);
     store.SetCurrentSource(2);
     store.ApplyFilter("ann");
 
     EXPECT_EQ(store.ReloadLdap(1), 0u);
-    std::pair<uintptr_t, uintptr_t> message;
+    Posted message;
     ASSERT_TRUE(target.Next(message));
-    EXPECT_EQ(message, (std::pair<uintptr_t, uintptr_t>{2, 77}));
+    EXPECT_EQ(message, (Posted{2, 77}));
     // Until the GUI thread takes the list in, its own lists are untouched.
     EXPECT_TRUE(store.GetSource(2).empty());
     EXPECT_FALSE(store.IsLdapBusy());
@@ -461,10 +470,10 @@ TEST(ContactLoaders, LoadEndingBeforeTheTargetIsRegisteredIsTakenInAtRegistratio
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_FALSE(store.IsLdapBusy());
-    RecordingTarget target;
-    store.SetNotificationTarget(&target, 5);
+    GuiThread target;
+    store.SetNotificationTarget(target.Handle(), 5);
     EXPECT_EQ(store.GetSource(2).size(), 1u);
-    std::pair<uintptr_t, uintptr_t> message;
+    Posted message;
     EXPECT_FALSE(target.TryNext(message));  // it ended unannounced
 }
 
@@ -474,8 +483,8 @@ TEST(ContactLoaders, SecondOutlookRequestWhileOneRunsStartsNothing) {
     factory.outlookGate = Event::Create(true);
     CContactStore store(nullptr, "/nonexistent");
     store.SetLoaderFactory(&factory);
-    RecordingTarget target;
-    store.SetNotificationTarget(&target, 1);
+    GuiThread target;
+    store.SetNotificationTarget(target.Handle(), 1);
 
     EXPECT_EQ(store.LoadOutlookContacts(1), 0u);
     EXPECT_TRUE(store.IsOutlookBusy());  // busy from the request on, not from the thread's start
@@ -484,7 +493,7 @@ TEST(ContactLoaders, SecondOutlookRequestWhileOneRunsStartsNothing) {
     EXPECT_EQ(factory.outlookMade, 1);
     factory.outlookGate->Set();
 
-    std::pair<uintptr_t, uintptr_t> message;
+    Posted message;
     ASSERT_TRUE(target.Next(message));
     EXPECT_EQ(message.first, 0u);
     ASSERT_TRUE(store.TakeLoadedSource(0));
@@ -506,8 +515,8 @@ TEST(ContactLoaders, NewDirectorySearchReplacesARunningOne) {
     factory.ldapGate = Event::Create(true);
     CContactStore store(nullptr, "/nonexistent");
     store.SetLoaderFactory(&factory);
-    RecordingTarget target;
-    store.SetNotificationTarget(&target, 1);
+    GuiThread target;
+    store.SetNotificationTarget(target.Handle(), 1);
 
     store.ReloadLdap(1);
     for (int i = 0; i < 2000 && factory.ldapRan.load() == 0; ++i) {
@@ -517,7 +526,7 @@ TEST(ContactLoaders, NewDirectorySearchReplacesARunningOne) {
     factory.ldapGate = nullptr;
     EXPECT_EQ(store.ReloadLdap(1), 0u);
 
-    std::pair<uintptr_t, uintptr_t> message;
+    Posted message;
     ASSERT_TRUE(target.Next(message));
     EXPECT_EQ(message.first, 2u);
     ASSERT_TRUE(store.TakeLoadedSource(2));
@@ -537,11 +546,11 @@ TEST(ContactLoaders, DestroyingTheStoreStopsAndJoinsRunningLoaders) {
     factory.outlookGate = Event::Create(true);  // never set: only the stop request ends it
     factory.ldap = factory.outlook;
     factory.ldapGate = factory.outlookGate;
-    RecordingTarget target;
+    GuiThread target;
     {
         CContactStore store(nullptr, "/nonexistent");
         store.SetLoaderFactory(&factory);
-        store.SetNotificationTarget(&target, 1);
+        store.SetNotificationTarget(target.Handle(), 1);
         store.ReloadLdap(1);
         store.LoadOutlookContacts(1);
         for (int i = 0; i < 2000 && (factory.ldapRan + factory.outlookRan) < 2; ++i) {
@@ -550,7 +559,7 @@ TEST(ContactLoaders, DestroyingTheStoreStopsAndJoinsRunningLoaders) {
     }
     EXPECT_EQ(factory.ldapRan.load(), 1);
     EXPECT_EQ(factory.outlookRan.load(), 1);
-    std::pair<uintptr_t, uintptr_t> message;
+    Posted message;
     EXPECT_FALSE(target.TryNext(message));
 }
 
@@ -567,8 +576,8 @@ TEST(ContactLoaders, LoaderFinishingWhileTheGuiThreadFilters) {
     for (int i = 0; i < 50; ++i) {
         store.AddContact(Person("Gui" + std::to_string(i), "", {{"Mobile:", "9"}}), 2);
     }
-    RecordingTarget target;
-    store.SetNotificationTarget(&target, 1);
+    GuiThread target;
+    store.SetNotificationTarget(target.Handle(), 1);
     store.SetCurrentSource(2);
 
     for (int round = 0; round < 5; ++round) {
@@ -577,7 +586,7 @@ TEST(ContactLoaders, LoaderFinishingWhileTheGuiThreadFilters) {
         for (int i = 0; i < 50; ++i) {
             store.AddContact(Person("Gui" + std::to_string(i), "", {{"Mobile:", "9"}}), 2);
         }
-        std::pair<uintptr_t, uintptr_t> message;
+        Posted message;
         bool taken = false;
         int searches = 0;
         while (!taken) {
@@ -600,6 +609,59 @@ TEST(ContactLoaders, LoaderFinishingWhileTheGuiThreadFilters) {
         }
         EXPECT_EQ(store.GetFilteredList().size(), withNine);
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> JpegOf(int width, int height) {
+    std::string error;
+    std::vector<uint8_t> bytes;
+    auto canvas = Picture::Canvas(width, height, 0x3366CC);
+    if (!canvas || !canvas->EncodeJpeg(bytes, error)) {
+        ADD_FAILURE() << "cannot make a test picture: " << error;
+    }
+    return bytes;
+}
+
+TEST(ContactPicture, SidesAreLimitedOneByOneAndAThumbnailIsMade) {
+    struct Case {
+        int width, height;
+        int pictureWidth, pictureHeight;
+        int thumbWidth, thumbHeight;
+    } cases[] = {
+        {200, 100, 90, 75, 32, 26},  // landscape
+        {60, 40, 60, 40, 32, 26},    // small enough: kept
+        {80, 300, 75, 90, 26, 32},   // portrait
+        {100, 60, 90, 60, 32, 26},   // only the wide side changes
+        {120, 120, 90, 90, 32, 32},  // square
+        {20, 20, 20, 20, 32, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        CHalyxContact contact;
+        std::vector<uint8_t> bytes = JpegOf(c.width, c.height);
+        ASSERT_TRUE(contact.SetPicture(bytes.data(), bytes.size(), Picture::Format::Jpeg));
+        EXPECT_EQ(contact.pictureLoaded, 1);
+        ASSERT_TRUE(contact.picture && contact.thumbnail);
+        EXPECT_EQ(contact.picture->Width(), c.pictureWidth);
+        EXPECT_EQ(contact.picture->Height(), c.pictureHeight);
+        EXPECT_EQ(contact.thumbnail->Width(), c.thumbWidth);
+        EXPECT_EQ(contact.thumbnail->Height(), c.thumbHeight);
+    }
+}
+
+TEST(ContactPicture, UndecodableDataLeavesNoPicture) {
+    CHalyxContact contact;
+    std::vector<uint8_t> bytes = JpegOf(40, 40);
+    ASSERT_TRUE(contact.SetPicture(bytes.data(), bytes.size(), Picture::Format::Jpeg));
+    const char garbage[] = "\xFF\xD8\xFF not really a picture";
+    EXPECT_FALSE(contact.SetPicture(garbage, sizeof garbage, Picture::Format::Jpeg));
+    EXPECT_EQ(contact.pictureLoaded, 0);
+    EXPECT_FALSE(contact.picture);
+    EXPECT_FALSE(contact.thumbnail);
+    EXPECT_FALSE(contact.SetPicture(nullptr, 0, Picture::Format::Jpeg));
 }
 
 }  // namespace

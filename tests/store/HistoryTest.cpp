@@ -7,6 +7,8 @@
 #include "ProfileFixture.h"
 #include "store/CHistoryManager.h"
 #include "store/HistoryParty.h"
+#include "store/HudConfig.h"
+#include "store/WinConfig.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 
@@ -158,6 +160,20 @@ TEST(HistoryParty, ParseDerivesTheFieldsAndNormalisesTheStoredText) {
         again.Parse();
         EXPECT_EQ(again.storedText, party.storedText);
     }
+    // With the call layer's decoder the name's character references are decoded.
+    HistoryParty decoded;
+    decoded.storedText = "\"Smith &amp; Co\" 107@pbx";
+    decoded.Parse([](const std::string& in, std::string& out) {
+        out = in;
+        size_t at = out.find("&amp;");
+        if (at != std::string::npos) {
+            out.replace(at, 5, "&");
+        }
+        return true;
+    });
+    EXPECT_EQ(decoded.name, "Smith & Co");
+    EXPECT_EQ(decoded.storedText, "\"Smith & Co\" 107@pbx");
+
     HistoryParty empty;
     empty.name = "kept";
     empty.Parse();
@@ -181,6 +197,74 @@ TEST(HistoryBody, TabsBecomeBlanksExceptBeforeALineBreak) {
         SCOPED_TRACE(c.body);
         EXPECT_EQ(CHistoryManager::FixBodyTabs(c.body), c.want);
     }
+}
+
+TEST_F(History, CallsLoadTheNewestRowsWithExactlyOneOwnSide) {
+    HudConfig& hud = profile->GetConfig()->GetHudConfig();
+    hud.queueSipPhone = "101@pbx";
+    hud.queueSipUser = "Op101";
+    struct Row {
+        const char* caller;
+        const char* callee;
+        int type;
+        bool loaded;
+    } rows[] = {
+        {"\"Me\" <101@pbx:5060>", "\"Bob\" 202@pbx", 1, true},
+        {"\"Carl\" 203@pbx", "101@PBX", 4, true},  // own address ignoring case
+        {"op101", "204@pbx", 3, true},              // the SIP user is own too
+        {"101@pbx", "op101", 2, false},             // both own
+        {"205@pbx", "206@pbx", 2, false},           // neither
+        {"", "101@pbx", 2, false},                  // no caller
+        {"101@pbx", "207@pbx", 0, false},           // types outside 1 to 5 are not read
+        {"101@pbx", "208@pbx", 6, false},
+        {"101@pbx", "209@pbx", 5, true},
+    };
+    SQLiteStatement insert(Db());
+    insert.Sql(
+        "INSERT INTO calls (caller, callee, duration, calltype, starttime, direction, "
+        "dialed_number) VALUES (?, ?, 7, ?, ?, 1, '202');");
+    int64_t start = 1000;
+    for (const auto& row : rows) {
+        insert.BindString(1, row.caller);
+        insert.BindString(2, row.callee);
+        insert.BindInt(3, row.type);
+        insert.BindInt64(4, start++);
+        insert.Execute();
+        insert.Reset();
+    }
+    insert.FreeQuery();
+    ASSERT_EQ(Manager().LoadCalls(), 1);
+    std::vector<int64_t> ids;
+    for (const auto& entry : Manager().GetCalls()) {
+        ids.push_back(entry->record.id);
+        EXPECT_EQ(entry->record.unsaved, 0);
+    }
+    EXPECT_EQ(ids, (std::vector<int64_t>{9, 3, 2, 1}));  // newest start time first
+    const CallHistoryRecord& first = Manager().GetCalls().back()->record;
+    EXPECT_EQ(first.caller.name, "Me");
+    EXPECT_EQ(first.caller.address, "101@pbx");
+    EXPECT_EQ(first.callee.shortNumber, "202");
+    EXPECT_EQ(first.duration, 7);
+    EXPECT_EQ(first.direction, 1);
+    EXPECT_EQ(first.dialledNumber, "202");
+    EXPECT_EQ(CHistoryManager::highestCallId, 9u);
+}
+
+TEST_F(History, AddedCallsComeBackAfterRestart) {
+    profile->GetConfig()->GetHudConfig().queueSipPhone = "101@pbx";
+    Manager().AddCall(NewCall(2, 500, 42, "101@pbx", "\"Bob\" <202@pbx>"));
+    Manager().AddCall(NewCall(4, 600, 5, "\"Ann\" 203@pbx", "101@pbx"));
+    profile.Reopen();
+    ResetProcessWide();
+    profile->GetConfig()->GetHudConfig().queueSipPhone = "101@pbx";
+    ASSERT_EQ(Manager().LoadCalls(), 1);
+    ASSERT_EQ(Manager().GetCalls().size(), 2u);
+    const CallHistoryRecord& bob = Manager().GetCalls()[1]->record;
+    EXPECT_EQ(bob.callee.storedText, "\"Bob\" 202@pbx");
+    EXPECT_EQ(bob.duration, 42);
+    EXPECT_EQ(bob.callType, 2);
+    EXPECT_EQ(bob.startTime, 500);
+    EXPECT_EQ(Manager().GetCalls()[0]->record.caller.name, "Ann");
 }
 
 TEST_F(History, MessagesLoadTheNewestRowsThatPassTheChecks) {

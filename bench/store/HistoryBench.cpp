@@ -1,0 +1,393 @@
+// Saving and loading the whole call and message history against the floor: the same rows
+// inserted and read with bare SQLite statements in one transaction, on the same file.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/CHistoryManager.h"
+#include "store/HudConfig.h"
+#include "store/ProfileAccount.h"
+#include "store/SQLiteDatabase.h"
+#include "store/WinConfig.h"
+#include "store/WinProfile.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr const char* kOwnPhone = "101@pbx.local";
+
+class MeasuredHistory : public CHistoryManager {
+public:
+    using CHistoryManager::CHistoryManager;
+    using CHistoryManager::MutableCalls;
+    using CHistoryManager::MutableMessages;
+    using CHistoryManager::ReadCalls;
+    using CHistoryManager::ReadMessages;
+};
+
+struct PlainCall {
+    int64_t id;
+    std::string caller;
+    std::string callee;
+    int duration;
+    int callType;
+    int64_t startTime;
+    int direction;
+    std::string dialled;
+};
+
+struct PlainMessage {
+    int64_t id;
+    std::string sender;
+    std::string recipient;
+    std::string body;
+    std::string type;
+    std::string subtype;
+    int64_t time;
+    int status;
+    int direction;
+    int errCode;
+    std::string dialled;
+};
+
+struct World {
+    World() {
+        char pattern[] = "/tmp/halyx-bench-store-XXXXXX";
+        folder = mkdtemp(pattern);
+        profile = std::make_unique<WinProfile>(folder + "/", nullptr);
+        profile->GetAccounts();
+        ProfileAccount account;
+        account.user = "101";
+        account.password = "bench";
+        account.logged = 1;
+        profile->CreateProfile(account);
+        profile->GetAccounts();
+        profile->LoadProfile();
+        profile->GetConfig()->GetHudConfig().queueSipPhone = kOwnPhone;
+        db = profile->GetHistoryDb();
+        history = std::make_unique<MeasuredHistory>(profile.get());
+        for (int i = 0; i < kRows; ++i) {
+            std::string other = "\"Person " + std::to_string(i) + "\" " +
+                                std::to_string(5550000 + i) + "@pbx.local";
+            bool out = i % 2 == 0;
+            auto entry = std::make_unique<CallHistoryEntry>();
+            CallHistoryRecord& call = entry->record;
+            call.id = i + 1;
+            call.direction = out ? 1 : 0;
+            call.dialledNumber = std::to_string(5550000 + i);
+            call.startTime = 1700000000 + i;
+            call.duration = i % 600;
+            call.callType = 1 + i % 5;
+            call.caller.storedText = out ? kOwnPhone : other;
+            call.callee.storedText = out ? other : kOwnPhone;
+            call.caller.Parse();
+            call.callee.Parse();
+            history->MutableCalls().push_back(std::move(entry));
+
+            MessageRecord message;
+            message.id = static_cast<uint64_t>(i + 1);
+            message.direction = out ? 1 : 0;
+            message.dialledNumber = call.dialledNumber;
+            message.requestId = static_cast<uint64_t>(i + 1);
+            message.time = call.startTime;
+            message.deliveryStatus = 2;
+            message.sender = call.caller;
+            message.recipient = call.callee;
+            message.body = "Message number " + std::to_string(i) +
+                           ": please call me back about the order when you have a minute.";
+            message.type = "text";
+            message.subtype = "plain";
+            history->MutableMessages().push_back(std::make_unique<MessageHistoryEntry>(message));
+        }
+    }
+    ~World() {
+        history.reset();
+        profile.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    void EmptyTable(const char* table) {
+        db->Execute(std::string("DELETE FROM ") + table + ";");
+    }
+
+    std::string folder;
+    std::unique_ptr<WinProfile> profile;
+    SQLiteDatabase* db = nullptr;
+    std::unique_ptr<MeasuredHistory> history;
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+std::map<std::string, double> g_best;  // seconds, per measurement
+
+void Record(benchmark::State& state, const std::string& name, double seconds) {
+    state.SetIterationTime(seconds);
+    auto [it, inserted] = g_best.emplace(name, seconds);
+    if (!inserted) {
+        it->second = std::min(it->second, seconds);
+    }
+}
+
+template <typename Work>
+double Timed(Work work) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Check(int rc, sqlite3* db) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::abort();
+    }
+}
+
+void BindText(sqlite3_stmt* statement, int position, const std::string& text) {
+    sqlite3_bind_text(statement, position, text.data(), static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int index) {
+    const unsigned char* text = sqlite3_column_text(statement, index);
+    return text ? std::string(reinterpret_cast<const char*>(text),
+                              static_cast<size_t>(sqlite3_column_bytes(statement, index)))
+                : std::string();
+}
+
+// The store: every call unsaved, written by one save.
+void StoreSaveCalls(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        w.EmptyTable("calls");
+        for (auto& entry : w.history->MutableCalls()) {
+            entry->record.unsaved = 1;
+        }
+        Record(state, "save calls/store", Timed([&] { w.history->SaveCalls(0); }));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void FloorSaveCalls(benchmark::State& state) {
+    World& w = TheWorld();
+    std::vector<PlainCall> rows;
+    for (const auto& entry : w.history->MutableCalls()) {
+        const auto& r = entry->record;
+        rows.push_back({r.id, r.caller.storedText, r.callee.storedText, r.duration, r.callType,
+                        r.startTime, r.direction, r.dialledNumber});
+    }
+    sqlite3* db = w.db->Handle();
+    for (auto _ : state) {
+        w.EmptyTable("calls");
+        Record(state, "save calls/floor", Timed([&] {
+                   Check(sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), db);
+                   sqlite3_stmt* insert = nullptr;
+                   Check(sqlite3_prepare_v2(db,
+                                            "INSERT INTO calls (id, caller, callee, duration, "
+                                            "calltype, starttime, direction, dialed_number) "
+                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?);",
+                                            -1, &insert, nullptr),
+                         db);
+                   for (const auto& row : rows) {
+                       sqlite3_bind_null(insert, 1);
+                       BindText(insert, 2, row.caller);
+                       BindText(insert, 3, row.callee);
+                       sqlite3_bind_int(insert, 4, row.duration);
+                       sqlite3_bind_int(insert, 5, row.callType);
+                       sqlite3_bind_int64(insert, 6, row.startTime);
+                       sqlite3_bind_int(insert, 7, row.direction);
+                       BindText(insert, 8, row.dialled);
+                       Check(sqlite3_step(insert), db);
+                       sqlite3_reset(insert);
+                   }
+                   sqlite3_finalize(insert);
+                   Check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db);
+               }));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void StoreSaveMessages(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        w.EmptyTable("messages");
+        for (auto& entry : w.history->MutableMessages()) {
+            entry->record.unsaved = 1;
+        }
+        Record(state, "save messages/store", Timed([&] { w.history->SaveMessages(0); }));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void FloorSaveMessages(benchmark::State& state) {
+    World& w = TheWorld();
+    std::vector<PlainMessage> rows;
+    for (const auto& entry : w.history->MutableMessages()) {
+        const auto& r = entry->record;
+        rows.push_back({static_cast<int64_t>(r.id), r.sender.storedText, r.recipient.storedText,
+                        r.body, r.type, r.subtype, r.time, r.deliveryStatus, r.direction,
+                        r.errorCode, r.dialledNumber});
+    }
+    sqlite3* db = w.db->Handle();
+    for (auto _ : state) {
+        w.EmptyTable("messages");
+        Record(state, "save messages/floor", Timed([&] {
+                   Check(sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), db);
+                   sqlite3_stmt* insert = nullptr;
+                   Check(sqlite3_prepare_v2(
+                             db,
+                             "INSERT INTO messages (id, msg_sender, msg_recipient, msg_body, "
+                             "msg_type, msg_subtype, msg_time, msg_status, direction, err_code, "
+                             "dialed_number) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+                             -1, &insert, nullptr),
+                         db);
+                   for (const auto& row : rows) {
+                       sqlite3_bind_null(insert, 1);
+                       BindText(insert, 2, row.sender);
+                       BindText(insert, 3, row.recipient);
+                       BindText(insert, 4, row.body);
+                       BindText(insert, 5, row.type);
+                       BindText(insert, 6, row.subtype);
+                       sqlite3_bind_int64(insert, 7, row.time);
+                       sqlite3_bind_int(insert, 8, row.status);
+                       sqlite3_bind_int(insert, 9, row.direction);
+                       sqlite3_bind_int(insert, 10, row.errCode);
+                       BindText(insert, 11, row.dialled);
+                       Check(sqlite3_step(insert), db);
+                       sqlite3_reset(insert);
+                   }
+                   sqlite3_finalize(insert);
+                   Check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db);
+               }));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The store's load over the whole table: parse both parties, check, keep, sort.
+void StoreLoadCalls(benchmark::State& state) {
+    World& w = TheWorld();
+    MeasuredHistory history(w.profile.get());
+    for (auto _ : state) {
+        history.ClearAll();
+        Record(state, "load calls/store", Timed([&] { history.ReadCalls(kRows); }));
+        if (history.GetCalls().size() != static_cast<size_t>(kRows)) {
+            state.SkipWithError("not every call was loaded");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void FloorLoadCalls(benchmark::State& state) {
+    World& w = TheWorld();
+    sqlite3* db = w.db->Handle();
+    for (auto _ : state) {
+        std::vector<PlainCall> rows;
+        Record(state, "load calls/floor", Timed([&] {
+                   sqlite3_stmt* query = nullptr;
+                   Check(sqlite3_prepare_v2(db,
+                                            "SELECT * FROM calls WHERE calltype > 0 AND "
+                                            "calltype < 6 ORDER BY id DESC LIMIT 100000;",
+                                            -1, &query, nullptr),
+                         db);
+                   while (sqlite3_step(query) == SQLITE_ROW) {
+                       rows.push_back({sqlite3_column_int64(query, 0), ColumnText(query, 1),
+                                       ColumnText(query, 2), sqlite3_column_int(query, 3),
+                                       sqlite3_column_int(query, 4),
+                                       sqlite3_column_int64(query, 5),
+                                       sqlite3_column_int(query, 6), ColumnText(query, 7)});
+                   }
+                   sqlite3_finalize(query);
+               }));
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void StoreLoadMessages(benchmark::State& state) {
+    World& w = TheWorld();
+    MeasuredHistory history(w.profile.get());
+    for (auto _ : state) {
+        history.ClearAll();
+        Record(state, "load messages/store", Timed([&] { history.ReadMessages(kRows); }));
+        if (history.GetMessages().size() != static_cast<size_t>(kRows)) {
+            state.SkipWithError("not every message was loaded");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void FloorLoadMessages(benchmark::State& state) {
+    World& w = TheWorld();
+    sqlite3* db = w.db->Handle();
+    for (auto _ : state) {
+        std::vector<PlainMessage> rows;
+        Record(state, "load messages/floor", Timed([&] {
+                   sqlite3_stmt* query = nullptr;
+                   Check(sqlite3_prepare_v2(
+                             db, "SELECT * FROM messages ORDER BY id DESC LIMIT 100000;", -1,
+                             &query, nullptr),
+                         db);
+                   while (sqlite3_step(query) == SQLITE_ROW) {
+                       rows.push_back({sqlite3_column_int64(query, 0), ColumnText(query, 1),
+                                       ColumnText(query, 2), ColumnText(query, 3),
+                                       ColumnText(query, 4), ColumnText(query, 5),
+                                       sqlite3_column_int64(query, 6),
+                                       sqlite3_column_int(query, 7),
+                                       sqlite3_column_int(query, 8),
+                                       sqlite3_column_int(query, 9), ColumnText(query, 10)});
+                   }
+                   sqlite3_finalize(query);
+               }));
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Saves run first: the loads read what they wrote.
+BENCHMARK(FloorSaveCalls)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(StoreSaveCalls)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(FloorSaveMessages)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(StoreSaveMessages)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(FloorLoadCalls)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(StoreLoadCalls)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(FloorLoadMessages)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(StoreLoadMessages)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\n%d rows, best of the runs (goal: store within 2x of the floor)\n", kRows);
+    std::printf("%-16s %12s %12s %8s\n", "", "store ms", "floor ms", "ratio");
+    for (const char* what : {"save calls", "save messages", "load calls", "load messages"}) {
+        auto store = g_best.find(std::string(what) + "/store");
+        auto floor = g_best.find(std::string(what) + "/floor");
+        if (store == g_best.end() || floor == g_best.end()) {
+            continue;
+        }
+        std::printf("%-16s %12.1f %12.1f %8.2f\n", what, store->second * 1e3,
+                    floor->second * 1e3, store->second / floor->second);
+    }
+    return 0;
+}
