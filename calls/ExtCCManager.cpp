@@ -18,9 +18,12 @@
 
 #include "protocol/AuthenticateResponseMethod.h"
 #include "protocol/FaultResponseMethod.h"
+#include "protocol/GetFilesResponseMethod.h"
 #include "protocol/MethodTable.h"
 #include "protocol/ParseMethodCall.h"
+#include "protocol/ResultResponseMethod.h"
 #include "protocol/SAuthenticateMethod.h"
+#include "protocol/SizeResponseMethod.h"
 #include "protocol/XmlRpcRequestMethod.h"
 #include "protocol/XmlRpcResponseMethod.h"
 
@@ -685,6 +688,26 @@ void ExtCCManager::StoreAnswer(const XmlRpcResponseMethod& answer, RequestResult
             results.second = signIn->GetText();
             return;
         }
+        case MethodIndex::GetFiles:
+            if (const auto* files = dynamic_cast<const GetFilesResponseMethod*>(&answer)) {
+                results.first = files->JoinedNames();
+            }
+            return;
+        case MethodIndex::FileTransfer:
+        case MethodIndex::TransferVoiceMail:
+        case MethodIndex::TransferGlobalSpeedDial:
+        case MethodIndex::TransferPrsList:
+            if (const auto* result = dynamic_cast<const ResultResponseMethod*>(&answer)) {
+                results.first = result->Succeeded() ? "OK" : "FAILED";
+            }
+            return;
+        case MethodIndex::GetVoiceMailSize:
+        case MethodIndex::GetGlobalSpeedDialInfo:
+        case MethodIndex::GetPrsListInfo:
+            if (const auto* size = dynamic_cast<const SizeResponseMethod*>(&answer)) {
+                results.first = std::to_string(size->GetSize());
+            }
+            return;
         default:
             return;
     }
@@ -707,19 +730,24 @@ void ExtCCManager::SendNext() {
             entry = std::move(queue_.front());
             queue_.pop_front();
         }
+        // Taken before the write: once the document is out, its answer may come at any moment.
+        entry.sentTime = clock_.Now();
         if (!BuildAndSendXml(entry.method.get())) {
             // A message that cannot be written is dropped; its waiter ends its own wait.
             Trace("RPCProcessing: a message that cannot be written was dropped\n");
             entry.Release();
             continue;
         }
-        if (entry.uploadFile) {
-            UploadFile(std::move(entry.uploadFile), entry.length);
+        if (entry.uploadFile || entry.downloadFile) {
+            if (entry.uploadFile) {
+                UploadFile(std::move(entry.uploadFile), entry.length);
+            }
+            if (entry.downloadFile) {
+                DownloadFile(std::move(entry.downloadFile), entry.length);
+            }
+            // The answer follows the phase, so the request's time runs from its end.
+            entry.sentTime = clock_.Now();
         }
-        if (entry.downloadFile) {
-            DownloadFile(std::move(entry.downloadFile), entry.length);
-        }
-        entry.sentTime = clock_.Now();
         if (entry.method->GetKind() == XmlRpcMethod::KindRequest) {
             pending_.push_back(std::move(entry));
         } else {

@@ -6,8 +6,10 @@
 #include "protocol/IRpcCallback.h"
 
 // What an exchange client reports to its owner, the call control. Every operation runs on the
-// client's network thread; records and lists passed in live only for the call, so the owner
-// copies what it keeps. Each has an empty default, so a test double overrides what it watches.
+// client's network thread, except OnDisconnected for a connect that failed before a link existed,
+// which runs on the thread that called SConnect. Records and lists passed in live only for the
+// call, so the owner copies what it keeps. Each has an empty default, so a test double overrides
+// what it watches.
 class IExtCCOwner {
 public:
     virtual ~IExtCCOwner() = default;

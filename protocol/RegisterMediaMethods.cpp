@@ -1,4 +1,13 @@
+#include "protocol/DTMFInjectedMethod.h"
+#include "protocol/DtmfDigitReceivedMethod.h"
+#include "protocol/EnableDtmfDetectionMethod.h"
+#include "protocol/InjectDTMFMethod.h"
+#include "protocol/MessagePlayedMethod.h"
 #include "protocol/MethodFactory.h"
+#include "protocol/PlayMessageMethod.h"
+#include "protocol/PlayStreamMethod.h"
+#include "protocol/StopStreamMethod.h"
+#include "protocol/StreamPlayedMethod.h"
 
 // The media and digit messages:
 //    6 PlayMessageMethod
@@ -11,5 +20,13 @@
 //   41 StopStreamMethod (id only)
 //   42 StreamPlayedMethod
 void RegisterMediaMethods(MethodRegistry& registry) {
-    (void)registry;
+    registry.Add<PlayMessageMethod>();
+    registry.Add<MessagePlayedMethod>();
+    registry.Add<InjectDTMFMethod>();
+    registry.Add<DTMFInjectedMethod>();
+    registry.Add<EnableDtmfDetectionMethod>();
+    registry.Add<DtmfDigitReceivedMethod>();
+    registry.Add<PlayStreamMethod>();
+    registry.Add<StopStreamMethod>();
+    registry.Add<StreamPlayedMethod>();
 }

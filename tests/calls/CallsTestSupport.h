@@ -19,6 +19,7 @@
 #include "calls/ClientIdentity.h"
 #include "calls/ExtCCManager.h"
 #include "calls/IExtCCOwner.h"
+#include "protocol/MethodFactory.h"
 #include "protocol/XmlRpcRequestMethod.h"
 #include "protocol/XmlRpcValueInt.h"
 #include "protocol/XmlRpcValueString.h"
@@ -66,6 +67,14 @@ public:
         Add({"parked", id, parked ? 1 : 0, text});
     }
     void OnMessagePlayed(uint64_t id) override { Add({"played", id, 0, ""}); }
+    void OnCallArrived(uint64_t id, const PartyInfo&, const PartyInfo&, uint64_t, const XmlRpcValue*,
+                       const std::string& callGuid) override {
+        Add({"offer", id, 0, callGuid});
+    }
+    void OnMailArrived(uint64_t id, const PartyInfo&, const std::string&, int duration,
+                       int mailId) override {
+        Add({"mail", id, mailId, std::to_string(duration)});
+    }
     void OnResponseIM(uint64_t id, int a, int b) override {
         Add({"responseim", id, a, std::to_string(b)});
     }
@@ -173,6 +182,11 @@ public:
         values_.push_back(std::move(value));
         return *this;
     }
+    // Answers are read as the request class of this row reads them (a typed answer, or a fault).
+    TestRequest& TypedAnswers() {
+        typed_ = true;
+        return *this;
+    }
     // The document cannot be produced (a required value is missing).
     TestRequest& Unwritable() {
         unwritable_ = true;
@@ -192,12 +206,21 @@ public:
         out += "</params>\r\n</methodCall>\r\n\r\n";
         return true;
     }
+    std::unique_ptr<XmlRpcResponseMethod> newResponse(bool fault) const override {
+        if (typed_) {
+            if (auto real = CreateMethodByIndex(GetMethodIndex())) {
+                return real->newResponse(fault);
+            }
+        }
+        return XmlRpcRequestMethod::newResponse(fault);
+    }
     bool parseParams(XMLNavigator&) override { return false; }
     void execute(IRpcCallback&) override {}
 
 private:
     std::vector<std::unique_ptr<XmlRpcValue>> values_;
     bool unwritable_ = false;
+    bool typed_ = false;
 };
 
 inline std::unique_ptr<TestRequest> MakeRequest(int index, uint64_t id) {

@@ -143,6 +143,82 @@ TEST_F(LinkTest, AnswersAreMatchedToTheirRequestsById) {
     EXPECT_TRUE(owner_.Events("failed").empty());
 }
 
+TEST_F(LinkTest, AWaitingCallerFindsWhatTheAnswerCarried) {
+    struct Row {
+        int index;
+        const char* values;  // what the exchange answers after the id
+        const char* first;
+    };
+    const Row rows[] = {
+        {MethodIndex::GetFiles, R"([["a.wav", 5, "b.wav"]])", "a.wav:b.wav"},
+        {MethodIndex::GetFiles, R"([[]])", ""},
+        {MethodIndex::FileTransfer, "[true]", "OK"},
+        {MethodIndex::FileTransfer, "[false]", "FAILED"},
+        {MethodIndex::TransferVoiceMail, "[true]", "OK"},
+        {MethodIndex::TransferGlobalSpeedDial, "[false]", "FAILED"},
+        {MethodIndex::TransferPrsList, "[true]", "OK"},
+        {MethodIndex::GetVoiceMailSize, "[20480]", "20480"},
+        {MethodIndex::GetGlobalSpeedDialInfo, "[0]", "0"},
+        {MethodIndex::GetPrsListInfo, "[517]", "517"},
+    };
+    auto client = SignedIn();
+    uint64_t id = 300;
+    for (const Row& row : rows) {
+        const std::string verb = GetMethodName(row.index);
+        SCOPED_TRACE(verb + " " + row.values);
+        nlohmann::json rule;
+        rule["method"] = verb;
+        rule["action"] = "answer";
+        rule["values"] = Json(row.values);
+        nlohmann::json scenario;
+        scenario["rules"] = nlohmann::json::array({rule});
+        ASSERT_TRUE(exchange_.Configure(scenario));
+        auto request = MakeRequest(row.index, ++id);
+        request->TypedAnswers();
+        auto waiter = RequestWaiter::Create(client->GetClock());
+        client->Enqueue(QueueEntry(std::move(request), waiter));
+        ASSERT_TRUE(waiter->Wait(kWaitMs));
+        EXPECT_TRUE(waiter->Results().answered);
+        EXPECT_EQ(waiter->Results().first, row.first);
+    }
+    // A fault stores nothing, and the caller learns it was no answer.
+    ASSERT_TRUE(exchange_.Configure(
+        Json(R"({"rules": [{"method": "incomingimhandling", "action": "fault", "code": 2}]})")));
+    auto request = MakeRequest(MethodIndex::IncomingIMHandling, 0);
+    request->TypedAnswers();
+    auto waiter = RequestWaiter::Create(client->GetClock());
+    client->Enqueue(QueueEntry(std::move(request), waiter));
+    ASSERT_TRUE(waiter->Wait(kWaitMs));
+    EXPECT_FALSE(waiter->Results().answered);
+    EXPECT_TRUE(owner_.Events("failed").empty()) << "a waited request's fault is the caller's";
+}
+
+TEST_F(LinkTest, NotificationsAreAnsweredAndReachTheOwner) {
+    auto client = SignedIn();
+    int since = exchange_.NextIndex();
+    ASSERT_TRUE(exchange_.Notify(
+        kCall + "mailarrived",
+        Json(R"(["77", {"From": "pbx:201", "Time": {"$dateTime": "20231114T22:13:20"},
+                        "Duration": 42, "MailID": 3}])")));
+    ASSERT_TRUE(owner_.WaitFor("mail"));
+    EXPECT_EQ(owner_.Events("mail")[0].id, 77u);
+    EXPECT_EQ(owner_.Events("mail")[0].code, 3);
+    ExpectAnswered({"77"}, since);
+
+    // An offered call is handed on but left for the console to answer.
+    since = exchange_.NextIndex();
+    ASSERT_TRUE(exchange_.Notify(
+        kCall + "process",
+        Json(R"([{"Ext": "200", "From": "sip:201@pbx.example.com", "To": "sip:200@pbx.example.com",
+                  "Contact": "sip:201@pbx.example.com", "CallGUID": "g-1"}, "88"])")));
+    ASSERT_TRUE(owner_.WaitFor("offer"));
+    EXPECT_EQ(owner_.Events("offer")[0].id, 88u);
+    EXPECT_EQ(owner_.Events("offer")[0].text, "g-1");
+    ASSERT_TRUE(exchange_.SendRaw(CloseCallDocument("89")));
+    ExpectAnswered({"89"}, since);
+    EXPECT_TRUE(exchange_.Documents({{"kind", "response"}, {"id", "88"}}, since).empty());
+}
+
 TEST_F(LinkTest, AFaultAnswerReachesTheOwnerAsAFailedRequest) {
     ASSERT_TRUE(exchange_.Configure(
         Json(R"({"rules": [{"method": "incomingimhandling", "action": "fault", "code": 3,

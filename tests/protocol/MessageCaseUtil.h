@@ -151,6 +151,8 @@ struct ReadCase {
     std::string params;
     bool reads;
     std::string executed;
+    // A message that reads is written again and must read back to the same delivery.
+    bool rewrites = true;
 };
 
 template <class Callback = RecordingCallback>
@@ -165,6 +167,16 @@ void CheckReadCase(const ReadCase& row) {
     Callback callback;
     call.method->execute(callback);
     EXPECT_EQ(Joined(callback.calls), row.executed);
+    if (!row.rewrites) {
+        return;
+    }
+    std::string out;
+    ASSERT_TRUE(call.method->toXml(out));
+    ParsedMethodCall again = ParseMethodCall(out.c_str());
+    ASSERT_EQ(again.outcome, MethodCallOutcome::Parsed) << out;
+    Callback second;
+    again.method->execute(second);
+    EXPECT_EQ(Joined(second.calls), row.executed) << out;
 }
 
 }  // namespace msg

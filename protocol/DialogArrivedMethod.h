@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "protocol/DialogInfo.h"
+#include "protocol/IRpcCallback.h"
+#include "protocol/MethodTable.h"
+#include "protocol/XmlRpcRequestMethod.h"
+#include "protocol/XmlRpcValueArray.h"
+
+// "dlgarrived": the dialogs of a watched extension. Parameters: 1 string id = subscription id;
+// 2 array, one struct per dialog (members in DialogInfo; "CallType", an int, is required in each).
+class DialogArrivedMethod : public XmlRpcRequestMethod {
+public:
+    static constexpr int kIndex = MethodIndex::DialogArrived;
+
+    DialogArrivedMethod() : XmlRpcRequestMethod(kIndex) {}
+
+    // Appends one dialog, so repeated calls build a list. A member is left out where its value is
+    // the reader's default ("CallID" and "Replaces" "0", Dir 2, DlgState 5, Event 7, CallState 0,
+    // empty texts) and Dur when -1; "CallType" is always written.
+    bool setParams(uint64_t id, const std::string& callId, int dir, int dlgState, int event,
+                   int dur, const std::string& replaces, int callState,
+                   const std::string& referredBy, const std::string& local,
+                   const std::string& remote, int callType, const std::string& callGuid);
+
+    bool toXml(std::string& out) const override;
+    bool parseParams(XMLNavigator& nav) override;
+    // OnDialogArrived(id, dialogs) when id and array are present. Elements that are not structs
+    // are no dialogs and are skipped; one dialog without an int "CallType" drops the whole
+    // notification.
+    void execute(IRpcCallback& callback) override;
+
+    // The dialogs of the array; false when a dialog lacks its call type.
+    static bool ReadDialogs(const XmlRpcValueArray& array, DialogInfoList& dialogs);
+
+private:
+    std::unique_ptr<XmlRpcValueArray> dialogs_;
+};

@@ -1,0 +1,12 @@
+#include "protocol/GetCallGUIDMethod.h"
+
+#include "protocol/GetCallGUIDResponseMethod.h"
+
+std::unique_ptr<XmlRpcResponseMethod> GetCallGUIDMethod::newResponse(bool fault) const {
+    if (fault) {
+        return MakeFault();
+    }
+    return std::make_unique<GetCallGUIDResponseMethod>();
+}
+
+void GetCallGUIDMethod::execute(IRpcCallback& /*callback*/) {}
