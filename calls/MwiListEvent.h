@@ -1,0 +1,10 @@
+#pragma once
+
+#include <vector>
+
+#include "protocol/MwiInfo.h"
+
+// The message-waiting counts of one notification, in order.
+struct MwiListEvent {
+    std::vector<MwiInfo> entries;
+};
