@@ -15,24 +15,37 @@
 #include "calls/CdrEvent.h"
 #include "calls/CodeTextEvent.h"
 #include "calls/CustomStatusEvent.h"
+#include "calls/DialogListEvent.h"
+#include "calls/ExtListEvent.h"
 #include "calls/IntPairEvent.h"
 #include "calls/LoginDigest.h"
+#include "calls/MwiListEvent.h"
 #include "calls/PresenceEvent.h"
 #include "calls/SplitCallEvent.h"
 #include "calls/VoiceMailListEvent.h"
+#include "protocol/ActiveCallInfo.h"
 #include "protocol/CdrInfo.h"
 #include "protocol/CdrStatistics.h"
 #include "protocol/CloseCallMethod.h"
+#include "protocol/CreateCallMethod.h"
 #include "protocol/DeleteVoiceMailMethod.h"
 #include "protocol/FileTransferMethod.h"
+#include "protocol/GetCallGUIDMethod.h"
 #include "protocol/GetFilesMethod.h"
 #include "protocol/GetGlobalSpeedDialInfoMethod.h"
 #include "protocol/GetPrsListInfoMethod.h"
 #include "protocol/GetVoiceMailSizeMethod.h"
+#include "protocol/JoinCallsMethod.h"
 #include "protocol/MailInfo.h"
+#include "protocol/PlayMessageMethod.h"
+#include "protocol/RedirectCallMethod.h"
+#include "protocol/SubscribeMethod.h"
+#include "protocol/TransferCallMethod.h"
 #include "protocol/TransferGlobalSpeedDialMethod.h"
 #include "protocol/TransferPrsListMethod.h"
 #include "protocol/TransferVoiceMailMethod.h"
+#include "protocol/UnjoinCallsMethod.h"
+#include "protocol/UnsubscribeMethod.h"
 #include "protocol/VoiceMailInfo.h"
 #include "protocol/WireLimits.h"
 
@@ -110,12 +123,140 @@ CCallControl::Waited CCallControl::QueueAndWait(QueueEntry entry, uint32_t waitM
 
 // ---- asynchronous requests ----
 
+bool CCallControl::CreateCall(uint64_t& callId, const std::string& originator,
+                              const std::string& destination, const std::string& display,
+                              const std::string& second, int serviceType) {
+    callId = 0;
+    PartyInfo party;
+    if (!IsReady() || !party.Parse(destination)) {
+        return false;
+    }
+    const uint64_t id = Utility::GenerateUniqueNumber();
+    auto method = std::make_unique<CreateCallMethod>();
+    method->SetParams(id, originator, party, display.empty() ? " " : display,
+                      second.empty() ? " " : second, serviceType, std::string());
+    if (!Queue(std::move(method))) {
+        return false;
+    }
+    callId = id;
+    return true;
+}
+
 bool CCallControl::CloseCall(uint64_t callId) {
     if (!IsReady()) {
         return false;
     }
     auto method = std::make_unique<CloseCallMethod>();
     method->SetParams(callId, 0);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::TransferCall(uint64_t callId, const std::string& target,
+                                const std::string& text) {
+    PartyInfo party;
+    if (!IsReady() || !party.Parse(target)) {
+        return false;
+    }
+    auto method = std::make_unique<TransferCallMethod>();
+    method->SetParams(callId, party, text);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::JoinCalls(uint64_t firstCallId, uint64_t secondCallId) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<JoinCallsMethod>();
+    method->SetParams(firstCallId, secondCallId);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::UnjoinCalls(uint64_t firstCallId, uint64_t secondCallId) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<UnjoinCallsMethod>();
+    method->SetParams(firstCallId, secondCallId);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::PlayMessage(uint64_t callId, const std::string& fileName, int16_t value) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<PlayMessageMethod>();
+    method->SetParams(callId, fileName, value, 0);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::RedirectCall(uint64_t callId, const std::string& target,
+                                const std::string& callerId, const std::string& displayName) {
+    PartyInfo party;
+    if (!IsReady() || !party.Parse(target)) {
+        return false;
+    }
+    PartyList targets{party};
+    auto method = std::make_unique<RedirectCallMethod>();
+    method->SetParams(callId, targets, callerId, displayName);
+    return Queue(std::move(method));
+}
+
+uint64_t CCallControl::SubscribeMail(const std::string& extension) {
+    if (!IsReady()) {
+        return 0;
+    }
+    auto method = std::make_unique<SubscribeMethod>();
+    const uint64_t id = Utility::GenerateUniqueNumber();
+    method->SetMailParams(id, extension);
+    return Queue(std::move(method)) ? id : 0;
+}
+
+uint64_t CCallControl::SubscribeDialog(const std::string& extension) {
+    if (!IsReady()) {
+        return 0;
+    }
+    auto method = std::make_unique<SubscribeMethod>();
+    const uint64_t id = Utility::GenerateUniqueNumber();
+    method->SetDialogParams(id, extension);
+    return Queue(std::move(method)) ? id : 0;
+}
+
+uint64_t CCallControl::SubscribePresence(const std::string& extension) {
+    if (!IsReady()) {
+        return 0;
+    }
+    auto method = std::make_unique<SubscribeMethod>();
+    const uint64_t id = Utility::GenerateUniqueNumber();
+    method->SetPresenceParams(id, extension, true);
+    return Queue(std::move(method)) ? id : 0;
+}
+
+uint64_t CCallControl::SubscribeCDR() {
+    if (!IsReady()) {
+        return 0;
+    }
+    auto method = std::make_unique<SubscribeMethod>();
+    const uint64_t id = Utility::GenerateUniqueNumber();
+    method->SetCdrParams(id);
+    return Queue(std::move(method)) ? id : 0;
+}
+
+uint64_t CCallControl::SubscribeExtList() {
+    if (!IsReady()) {
+        return 0;
+    }
+    auto method = std::make_unique<SubscribeMethod>();
+    const uint64_t id = Utility::GenerateUniqueNumber();
+    method->SetExtListParams(id);
+    return Queue(std::move(method)) ? id : 0;
+}
+
+bool CCallControl::Unsubscribe(uint64_t subscriptionId) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<UnsubscribeMethod>();
+    method->setParams(subscriptionId);
     return Queue(std::move(method));
 }
 
@@ -153,6 +294,31 @@ TransferError CCallControl::FailureWithoutAnswer() const {
 
 uint32_t CCallControl::RequestWaitMs() const {
     return static_cast<uint32_t>(std::max(client_->GetRequestTimeout(), 0)) * 1000u;
+}
+
+bool CCallControl::GetCallGUID(uint64_t callId, std::string& guid, TransferError& error) {
+    guid.clear();
+    error = TransferError::NoError;
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<GetCallGUIDMethod>();
+    method->SetId(callId);
+    Waited waited = QueueAndWait(QueueEntry(std::move(method)), RequestWaitMs());
+    if (!waited.released) {
+        error = TransferError::TimedOut;
+        return false;
+    }
+    // A failed request leaves no GUID, and an empty one would be taken for the call's.
+    if (!waited.results.answered) {
+        error = FailureWithoutAnswer();
+        return false;
+    }
+    if (waited.results.first.size() >= kCallGuidSize) {
+        return false;
+    }
+    guid = waited.results.first;
+    return true;
 }
 
 bool CCallControl::GetFiles(const std::string& extension, std::vector<std::string>& files,
@@ -481,6 +647,47 @@ void CCallControl::OnVMListArrived(uint64_t id, const VoiceMailInfoList& message
     auto list = std::make_unique<VoiceMailListEvent>();
     list->messages = messages;
     Post(WM_CC_VM_LIST, Header(id), std::move(list));
+}
+
+void CCallControl::OnDialogArrived(uint64_t id, const DialogInfoList& dialogs) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto list = std::make_unique<DialogListEvent>();
+    list->dialogs = dialogs;
+    Post(WM_CC_DIALOG_ARRIVED, Header(id), std::move(list));
+}
+
+void CCallControl::OnExtListArrived(uint64_t id, const ExtListEntryList& extensions) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto list = std::make_unique<ExtListEvent>();
+    list->entries = extensions;
+    Post(WM_CC_EXT_LIST, Header(id), std::move(list));
+}
+
+void CCallControl::OnMWIListArrived(uint64_t id, const MwiInfoList& entries) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto list = std::make_unique<MwiListEvent>();
+    list->entries = entries;
+    Post(WM_CC_MWI_LIST, Header(id), std::move(list));
+}
+
+void CCallControl::SendCallsList(uint64_t /*id*/, const std::string& text,
+                                 const ActiveCallInfoList& calls) {
+    const TargetHandle window = Window();
+    if (!window.IsValid()) {
+        return;
+    }
+    // The records stay the sender's: the window borrows them for the call and keeps nothing.
+    // They are lent as copies because a borrowed record is handed over mutable.
+    std::string textCopy = text;
+    ActiveCallInfoList callsCopy = calls;
+    window.Send(
+        Message(WM_CC_CALLS_LIST, 0, 0, Payload::Borrow(textCopy), Payload::Borrow(callsCopy)));
 }
 
 void CCallControl::OnPresenceListArrived(uint64_t id, bool dndPresent, int dnd, bool fwdPresent,

@@ -72,7 +72,25 @@ public:
     // and returns 1 (or the id named). What the exchange answers reaches the window as a
     // call-control message (a fault or time-out as WM_CC_REQUEST_FAILED).
 
+    // Has the exchange create a call leg from the originator to the destination address; the
+    // new call id is written to callId (0 when nothing was sent). Empty display and second texts
+    // travel as " ", so the positions after them stay in place.
+    bool CreateCall(uint64_t& callId, const std::string& originator, const std::string& destination,
+                    const std::string& display, const std::string& second, int serviceType);
     bool CloseCall(uint64_t callId);
+    bool TransferCall(uint64_t callId, const std::string& target, const std::string& text);
+    bool JoinCalls(uint64_t firstCallId, uint64_t secondCallId);
+    bool UnjoinCalls(uint64_t firstCallId, uint64_t secondCallId);
+    bool PlayMessage(uint64_t callId, const std::string& fileName, int16_t value);
+    bool RedirectCall(uint64_t callId, const std::string& target, const std::string& callerId,
+                      const std::string& displayName);
+    // Each returns the new subscription id, which the exchange's notifications carry.
+    uint64_t SubscribeMail(const std::string& extension);
+    uint64_t SubscribeDialog(const std::string& extension);
+    uint64_t SubscribePresence(const std::string& extension);
+    uint64_t SubscribeCDR();
+    uint64_t SubscribeExtList();
+    bool Unsubscribe(uint64_t subscriptionId);
     // Nothing is sent and 0 returned for an empty list.
     bool DeleteVoiceMail(const std::string& extension, const std::vector<int32_t>& messageIds);
 
@@ -84,6 +102,9 @@ public:
     // one (its time-out on the network thread, a fault, the end of the link) is a failure, and
     // an answer is not discarded because the link ended right after it.
 
+    // The GUID the exchange gave the call, at most kCallGuidSize - 1 characters (a longer one is
+    // no GUID of the exchange's and fails). True when the exchange answered.
+    bool GetCallGUID(uint64_t callId, std::string& guid, TransferError& error);
     // The names of the extension's media files on the exchange. True, with the list (perhaps
     // empty), when the exchange answered.
     bool GetFiles(const std::string& extension, std::vector<std::string>& files,
@@ -117,6 +138,13 @@ public:
     void OnCDRArrived(uint64_t id, int number, const CdrInfo& record,
                       const CdrStatistics* statistics) override;
     void OnVMListArrived(uint64_t id, const VoiceMailInfoList& messages) override;
+    void OnDialogArrived(uint64_t id, const DialogInfoList& dialogs) override;
+    void OnExtListArrived(uint64_t id, const ExtListEntryList& extensions) override;
+    void OnMWIListArrived(uint64_t id, const MwiInfoList& entries) override;
+    // Sent, not posted: returns once the window has handled the list, or at once when the
+    // window's loop cannot take it (closing, or waiting on this very thread).
+    void SendCallsList(uint64_t id, const std::string& text,
+                       const ActiveCallInfoList& calls) override;
     void OnPresenceListArrived(uint64_t id, bool dndPresent, int dnd, bool fwdPresent, int fwd,
                                bool cwPresent, int cw, bool statusPresent,
                                const std::string& status) override;
