@@ -17,6 +17,7 @@
 #include "calls/CustomStatusEvent.h"
 #include "calls/DialogListEvent.h"
 #include "calls/ExtListEvent.h"
+#include "calls/ImEvent.h"
 #include "calls/IntPairEvent.h"
 #include "calls/LoginDigest.h"
 #include "calls/MwiListEvent.h"
@@ -30,15 +31,23 @@
 #include "protocol/CreateCallMethod.h"
 #include "protocol/DeleteVoiceMailMethod.h"
 #include "protocol/FileTransferMethod.h"
+#include "protocol/GetActiveCallsMethod.h"
 #include "protocol/GetCallGUIDMethod.h"
 #include "protocol/GetFilesMethod.h"
 #include "protocol/GetGlobalSpeedDialInfoMethod.h"
 #include "protocol/GetPrsListInfoMethod.h"
 #include "protocol/GetVoiceMailSizeMethod.h"
+#include "protocol/HoldCallMethod.h"
+#include "protocol/IncomingIMHandlingMethod.h"
 #include "protocol/JoinCallsMethod.h"
+#include "protocol/MsgContent.h"
+#include "protocol/ParkCallMethod.h"
 #include "protocol/MailInfo.h"
 #include "protocol/PlayMessageMethod.h"
 #include "protocol/RedirectCallMethod.h"
+#include "protocol/ResponseIMMethod.h"
+#include "protocol/SendIMMethod.h"
+#include "protocol/SplitCallMethod.h"
 #include "protocol/SubscribeMethod.h"
 #include "protocol/TransferCallMethod.h"
 #include "protocol/TransferGlobalSpeedDialMethod.h"
@@ -46,6 +55,8 @@
 #include "protocol/TransferVoiceMailMethod.h"
 #include "protocol/UnjoinCallsMethod.h"
 #include "protocol/UnsubscribeMethod.h"
+#include "protocol/UpdateCustomOnlineStatusMethod.h"
+#include "protocol/UpdateOnlineStatusMethod.h"
 #include "protocol/VoiceMailInfo.h"
 #include "protocol/WireLimits.h"
 
@@ -189,6 +200,42 @@ bool CCallControl::PlayMessage(uint64_t callId, const std::string& fileName, int
     return Queue(std::move(method));
 }
 
+bool CCallControl::HoldCall(uint64_t callId, int flag) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<HoldCallMethod>();
+    method->SetParams(callId, flag != 0 ? 1 : 0);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::ParkCall(uint64_t callId, const std::string& target) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<ParkCallMethod>();
+    method->SetParams(callId, target);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::SplitCall(uint64_t callId) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<SplitCallMethod>();
+    method->SetId(callId);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::GetActiveCalls(const std::string& extension) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<GetActiveCallsMethod>();
+    method->SetParams(Utility::GenerateUniqueNumber(), extension);
+    return Queue(std::move(method));
+}
+
 bool CCallControl::RedirectCall(uint64_t callId, const std::string& target,
                                 const std::string& callerId, const std::string& displayName) {
     PartyInfo party;
@@ -257,6 +304,58 @@ bool CCallControl::Unsubscribe(uint64_t subscriptionId) {
     }
     auto method = std::make_unique<UnsubscribeMethod>();
     method->setParams(subscriptionId);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::IncomingIMHandling(const std::string& extension, int flag) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<IncomingIMHandlingMethod>();
+    method->SetParams(extension, flag);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::ResponseIM(uint64_t messageId, int flag, int code) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<ResponseIMMethod>();
+    method->SetParams(messageId, flag, code);
+    return Queue(std::move(method));
+}
+
+uint64_t CCallControl::SendIM(const std::string& from, const std::string& recipient,
+                              const std::string& displayName, const std::string& userName,
+                              const std::string& type, const std::string& subType,
+                              const std::string& body) {
+    PartyInfo party;
+    if (!IsReady() || type.empty() || subType.empty() || body.empty() || !party.Parse(recipient)) {
+        return 0;
+    }
+    const MsgContent content{type, subType, body};
+    const uint64_t id = Utility::GenerateUniqueNumber();
+    auto method = std::make_unique<SendIMMethod>();
+    method->SetParams(id, from, party, displayName, userName, content);
+    return Queue(std::move(method)) ? id : 0;
+}
+
+bool CCallControl::UpdateOnlineStatus(const std::string& extension, const std::string& status) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<UpdateOnlineStatusMethod>();
+    method->SetParams(Utility::GenerateUniqueNumber(), extension, status);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::UpdateCustomOnlineStatus(const std::string& extension,
+                                            const std::string& status, const std::string& note) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<UpdateCustomOnlineStatusMethod>();
+    method->SetParams(Utility::GenerateUniqueNumber(), extension, status, note);
     return Queue(std::move(method));
 }
 
@@ -778,6 +877,51 @@ void CCallControl::OnUpdateCustomOnlineStatus(uint64_t /*id*/, const std::string
     custom->status = status;
     custom->note = note;
     Post(WM_CC_CUSTOM_STATUS, Payload(), std::move(custom));
+}
+
+namespace {
+
+// A party of an instant message as the messenger shows it: the number, with "@host" for a SIP
+// party, and with a display name in front ("Name" <number@host>, or "Name" number without a
+// host). A party without a number cannot be shown.
+bool FormatImParty(const PartyInfo& party, std::string& out) {
+    out.clear();
+    if (party.number.empty()) {
+        return false;
+    }
+    std::string address = party.number;
+    if (!party.host.empty()) {
+        address += "@" + party.host;
+    }
+    if (party.displayName.empty()) {
+        out = address;
+    } else if (party.host.empty()) {
+        out = "\"" + party.displayName + "\" " + address;
+    } else {
+        out = "\"" + party.displayName + "\" <" + address + ">";
+    }
+    return true;
+}
+
+}  // namespace
+
+void CCallControl::OnIMArrived(uint64_t id, const std::string& from, const PartyInfo& contact,
+                               const PartyInfo& to, const MsgContent& content) {
+    // Reason 4 in both answers: taken by a console that shows no messages, or refused.
+    if (!HasWindow()) {
+        ResponseIM(id, 1, 4);
+        return;
+    }
+    auto message = std::make_unique<ImEvent>();
+    if (!FormatImParty(contact, message->Contact) || !FormatImParty(to, message->To)) {
+        ResponseIM(id, 0, 4);
+        return;
+    }
+    message->From = from;
+    message->MsgType = content.type;
+    message->MsgSubType = content.subType;
+    message->MsgBody = content.body;
+    Post(WM_CC_IM_ARRIVED, Header(id), std::move(message));
 }
 
 void CCallControl::OnResponseIM(uint64_t id, int a, int b) {

@@ -82,6 +82,12 @@ public:
     bool JoinCalls(uint64_t firstCallId, uint64_t secondCallId);
     bool UnjoinCalls(uint64_t firstCallId, uint64_t secondCallId);
     bool PlayMessage(uint64_t callId, const std::string& fileName, int16_t value);
+    // flag not 0: hold; 0: take back.
+    bool HoldCall(uint64_t callId, int flag);
+    bool ParkCall(uint64_t callId, const std::string& target);
+    bool SplitCall(uint64_t callId);
+    // The exchange answers with the calls list of the extension (WM_CC_CALLS_LIST).
+    bool GetActiveCalls(const std::string& extension);
     bool RedirectCall(uint64_t callId, const std::string& target, const std::string& callerId,
                       const std::string& displayName);
     // Each returns the new subscription id, which the exchange's notifications carry.
@@ -91,6 +97,20 @@ public:
     uint64_t SubscribeCDR();
     uint64_t SubscribeExtList();
     bool Unsubscribe(uint64_t subscriptionId);
+    // flag 1: the console takes the extension's instant messages; 0: it no longer does.
+    bool IncomingIMHandling(const std::string& extension, int flag);
+    // Reports on a received instant message: flag 1 taken (code then unused), 0 refused with
+    // the reason code.
+    bool ResponseIM(uint64_t messageId, int flag, int code);
+    // Sends an instant message; returns its message id, which the delivery report
+    // (WM_CC_IM_RESPONSE) carries, or 0 when an empty content text or a recipient address that
+    // does not parse kept it from going out.
+    uint64_t SendIM(const std::string& from, const std::string& recipient,
+                    const std::string& displayName, const std::string& userName,
+                    const std::string& type, const std::string& subType, const std::string& body);
+    bool UpdateOnlineStatus(const std::string& extension, const std::string& status);
+    bool UpdateCustomOnlineStatus(const std::string& extension, const std::string& status,
+                                  const std::string& note);
     // Nothing is sent and 0 returned for an empty list.
     bool DeleteVoiceMail(const std::string& extension, const std::vector<int32_t>& messageIds);
 
@@ -157,6 +177,10 @@ public:
                        uint64_t secondCallId, const PartyInfo& secondParty) override;
     void OnUpdateCustomOnlineStatus(uint64_t id, const std::string& extension,
                                     const std::string& status, const std::string& note) override;
+    // Without a window the message is answered as taken at once; a party that cannot be shown
+    // is answered as refused (reason 4) and not posted. Otherwise the window answers it.
+    void OnIMArrived(uint64_t id, const std::string& from, const PartyInfo& contact,
+                     const PartyInfo& to, const MsgContent& content) override;
     void OnResponseIM(uint64_t id, int a, int b) override;
     void OnRequestFailed(uint64_t id, int code, const std::string& text) override;
     void OnDisconnected(int32_t cause) override;

@@ -34,9 +34,9 @@ TEST_F(AsyncRequestsTest, EachRequestCarriesItsIdAndParameters) {
         // Sends the request; returns the id it reported (1 for the yes/no operations).
         std::function<uint64_t(CCallControl&)> send;
         const char* verb;
-        // The expected id; 0: the id the operation returned.
+        // The expected id; null: the id the operation returned; "*": a new id; "": no id.
         const char* id;
-        // The parameters after the id, as JSON.
+        // The parameters besides the id, as JSON.
         const char* params;
     };
     const Row rows[] = {
@@ -79,17 +79,59 @@ TEST_F(AsyncRequestsTest, EachRequestCarriesItsIdAndParameters) {
          "subscribe", nullptr, "[6]"},
         {"unsubscribe", [](CCallControl& c) -> uint64_t { return c.Unsubscribe(39); },
          "unsubscribe", "39", "[]"},
+        {"hold", [](CCallControl& c) -> uint64_t { return c.HoldCall(40, 5); }, "holdcall", "40",
+         "[true]"},
+        {"take back", [](CCallControl& c) -> uint64_t { return c.HoldCall(41, 0); }, "holdcall",
+         "41", "[false]"},
+        {"park", [](CCallControl& c) -> uint64_t { return c.ParkCall(42, "701"); }, "parkcall",
+         "42", R"(["701"])"},
+        {"split", [](CCallControl& c) -> uint64_t { return c.SplitCall(43); }, "splitcall", "43",
+         "[]"},
+        {"calls list", [](CCallControl& c) -> uint64_t { return c.GetActiveCalls("200"); },
+         "getcallslist", "*", R"(["200"])"},
+        {"taking instant messages",
+         [](CCallControl& c) -> uint64_t { return c.IncomingIMHandling("200", 1); },
+         "incomingimhandling", "", R"(["200", true])"},
+        {"message taken", [](CCallControl& c) -> uint64_t { return c.ResponseIM(44, 1, 5); },
+         "responseim", "44", "[true]"},
+        {"message refused", [](CCallControl& c) -> uint64_t { return c.ResponseIM(45, 0, 4); },
+         "responseim", "45", "[false, 4]"},
+        {"send message",
+         [](CCallControl& c) {
+             return c.SendIM("200", "tel:201", "Desk", "", "text", "plain", "hello");
+         },
+         "sendim", nullptr,
+         R"([{"From": "200", "To": "tel:201", "DisplayName": "Desk", "MsgType": "text",
+              "MsgSubType": "plain", "MsgBody": "hello"}])"},
+        {"online status",
+         [](CCallControl& c) -> uint64_t { return c.UpdateOnlineStatus("200", "Away"); },
+         "onlinestatusupdate", "*", R"(["200", "Away"])"},
+        {"custom status",
+         [](CCallControl& c) -> uint64_t {
+             return c.UpdateCustomOnlineStatus("200", "Away", "back at 3");
+         },
+         "updatecustomps", "*", R"(["200", "Away", "back at 3"])"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const int since = exchange_.NextIndex();
         const uint64_t reported = row.send(*control_);
         ASSERT_NE(reported, 0u);
-        const std::string id = row.id != nullptr ? row.id : std::to_string(reported);
-        auto request = exchange_.WaitDocument({{"method", row.verb}, {"id", id}}, since);
+        nlohmann::json match = {{"method", row.verb}};
+        if (row.id == nullptr) {
+            match["id"] = std::to_string(reported);
+        } else if (std::string(row.id) != "*" && *row.id != '\0') {
+            match["id"] = row.id;
+        }
+        auto request = exchange_.WaitDocument(match, since);
         ASSERT_TRUE(request.has_value());
         nlohmann::json after = request->params;
-        after.erase(after.begin());
+        if (row.id == nullptr || *row.id != '\0') {
+            // The id comes first, except in "sendim", which puts it after the message.
+            const auto at = after[0].is_string() ? after.begin() : after.end() - 1;
+            EXPECT_EQ(*at, request->id);
+            after.erase(at);
+        }
         EXPECT_EQ(after, Json(row.params));
     }
 }
@@ -101,6 +143,17 @@ TEST_F(AsyncRequestsTest, NewIdsAreNeverRepeated) {
     ASSERT_TRUE(control_->CreateCall(second, "system", "pbx:200", "", "", 0));
     EXPECT_NE(first, second);
     EXPECT_NE(control_->SubscribeCDR(), control_->SubscribeCDR());
+}
+
+TEST_F(AsyncRequestsTest, MessagesWithoutContentOrRecipientAreNotSent) {
+    const int since = exchange_.NextIndex();
+    EXPECT_EQ(control_->SendIM("200", "tel:201", "", "", "text", "plain", ""), 0u);
+    EXPECT_EQ(control_->SendIM("200", "tel:201", "", "", "", "plain", "hi"), 0u);
+    EXPECT_EQ(control_->SendIM("200", "tel:201", "", "", "text", "", "hi"), 0u);
+    EXPECT_EQ(control_->SendIM("200", "", "", "", "text", "plain", "hi"), 0u);
+    ASSERT_TRUE(control_->CloseCall(1));
+    ASSERT_TRUE(exchange_.WaitDocument({{"method", "closecall"}}, since));
+    EXPECT_EQ(exchange_.Documents({{"kind", "call"}}, since).size(), 1u);
 }
 
 TEST_F(AsyncRequestsTest, AddressesThatDoNotParseSendNothing) {
