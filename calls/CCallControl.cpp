@@ -66,11 +66,10 @@ CCallControl::CCallControl(TargetHandle targetWindow, int32_t tag, Clock& clock)
       client_(std::make_unique<ExtCCManager>(this, clock)) {}
 
 CCallControl::~CCallControl() {
-    {
-        std::lock_guard lock(windowMutex_);
-        targetWindow_ = TargetHandle();
-    }
-    client_.reset();
+    std::lock_guard lock(windowMutex_);
+    targetWindow_ = TargetHandle();
+    // The client is destroyed with the members, first of them: its network thread may still
+    // forward events until it is joined, and finds every other member alive and client_ unchanged.
 }
 
 // ---- sign-in and sign-out ----

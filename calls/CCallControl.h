@@ -216,5 +216,6 @@ private:
     const int32_t tag_;
     mutable std::mutex windowMutex_;
     TargetHandle targetWindow_;
+    // Last, so it goes first: its thread ends while the members it reaches are still there.
     std::unique_ptr<ExtCCManager> client_;
 };
