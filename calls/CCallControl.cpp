@@ -15,24 +15,48 @@
 #include "calls/CdrEvent.h"
 #include "calls/CodeTextEvent.h"
 #include "calls/CustomStatusEvent.h"
+#include "calls/DialogListEvent.h"
+#include "calls/ExtListEvent.h"
+#include "calls/ImEvent.h"
 #include "calls/IntPairEvent.h"
 #include "calls/LoginDigest.h"
+#include "calls/MwiListEvent.h"
 #include "calls/PresenceEvent.h"
 #include "calls/SplitCallEvent.h"
 #include "calls/VoiceMailListEvent.h"
+#include "protocol/ActiveCallInfo.h"
 #include "protocol/CdrInfo.h"
 #include "protocol/CdrStatistics.h"
 #include "protocol/CloseCallMethod.h"
+#include "protocol/CreateCallMethod.h"
 #include "protocol/DeleteVoiceMailMethod.h"
 #include "protocol/FileTransferMethod.h"
+#include "protocol/GetActiveCallsMethod.h"
+#include "protocol/GetCallGUIDMethod.h"
 #include "protocol/GetFilesMethod.h"
 #include "protocol/GetGlobalSpeedDialInfoMethod.h"
 #include "protocol/GetPrsListInfoMethod.h"
 #include "protocol/GetVoiceMailSizeMethod.h"
+#include "protocol/HoldCallMethod.h"
+#include "protocol/IncomingIMHandlingMethod.h"
+#include "protocol/JoinCallsMethod.h"
+#include "protocol/MsgContent.h"
+#include "protocol/ParkCallMethod.h"
 #include "protocol/MailInfo.h"
+#include "protocol/PlayMessageMethod.h"
+#include "protocol/RedirectCallMethod.h"
+#include "protocol/ResponseIMMethod.h"
+#include "protocol/SendIMMethod.h"
+#include "protocol/SplitCallMethod.h"
+#include "protocol/SubscribeMethod.h"
+#include "protocol/TransferCallMethod.h"
 #include "protocol/TransferGlobalSpeedDialMethod.h"
 #include "protocol/TransferPrsListMethod.h"
 #include "protocol/TransferVoiceMailMethod.h"
+#include "protocol/UnjoinCallsMethod.h"
+#include "protocol/UnsubscribeMethod.h"
+#include "protocol/UpdateCustomOnlineStatusMethod.h"
+#include "protocol/UpdateOnlineStatusMethod.h"
 #include "protocol/VoiceMailInfo.h"
 #include "protocol/WireLimits.h"
 
@@ -42,11 +66,10 @@ CCallControl::CCallControl(TargetHandle targetWindow, int32_t tag, Clock& clock)
       client_(std::make_unique<ExtCCManager>(this, clock)) {}
 
 CCallControl::~CCallControl() {
-    {
-        std::lock_guard lock(windowMutex_);
-        targetWindow_ = TargetHandle();
-    }
-    client_.reset();
+    std::lock_guard lock(windowMutex_);
+    targetWindow_ = TargetHandle();
+    // The client is destroyed with the members, first of them: its network thread may still
+    // forward events until it is joined, and finds every other member alive and client_ unchanged.
 }
 
 // ---- sign-in and sign-out ----
@@ -110,12 +133,228 @@ CCallControl::Waited CCallControl::QueueAndWait(QueueEntry entry, uint32_t waitM
 
 // ---- asynchronous requests ----
 
+bool CCallControl::CreateCall(uint64_t& callId, const std::string& originator,
+                              const std::string& destination, const std::string& display,
+                              const std::string& second, int serviceType) {
+    callId = 0;
+    PartyInfo party;
+    if (!IsReady() || !party.Parse(destination)) {
+        return false;
+    }
+    const uint64_t id = Utility::GenerateUniqueNumber();
+    auto method = std::make_unique<CreateCallMethod>();
+    method->SetParams(id, originator, party, display.empty() ? " " : display,
+                      second.empty() ? " " : second, serviceType, std::string());
+    if (!Queue(std::move(method))) {
+        return false;
+    }
+    callId = id;
+    return true;
+}
+
 bool CCallControl::CloseCall(uint64_t callId) {
     if (!IsReady()) {
         return false;
     }
     auto method = std::make_unique<CloseCallMethod>();
     method->SetParams(callId, 0);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::TransferCall(uint64_t callId, const std::string& target,
+                                const std::string& text) {
+    PartyInfo party;
+    if (!IsReady() || !party.Parse(target)) {
+        return false;
+    }
+    auto method = std::make_unique<TransferCallMethod>();
+    method->SetParams(callId, party, text);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::JoinCalls(uint64_t firstCallId, uint64_t secondCallId) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<JoinCallsMethod>();
+    method->SetParams(firstCallId, secondCallId);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::UnjoinCalls(uint64_t firstCallId, uint64_t secondCallId) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<UnjoinCallsMethod>();
+    method->SetParams(firstCallId, secondCallId);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::PlayMessage(uint64_t callId, const std::string& fileName, int16_t value) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<PlayMessageMethod>();
+    method->SetParams(callId, fileName, value, 0);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::HoldCall(uint64_t callId, int flag) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<HoldCallMethod>();
+    method->SetParams(callId, flag != 0 ? 1 : 0);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::ParkCall(uint64_t callId, const std::string& target) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<ParkCallMethod>();
+    method->SetParams(callId, target);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::SplitCall(uint64_t callId) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<SplitCallMethod>();
+    method->SetId(callId);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::GetActiveCalls(const std::string& extension) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<GetActiveCallsMethod>();
+    method->SetParams(Utility::GenerateUniqueNumber(), extension);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::RedirectCall(uint64_t callId, const std::string& target,
+                                const std::string& callerId, const std::string& displayName) {
+    PartyInfo party;
+    if (!IsReady() || !party.Parse(target)) {
+        return false;
+    }
+    PartyList targets{party};
+    auto method = std::make_unique<RedirectCallMethod>();
+    method->SetParams(callId, targets, callerId, displayName);
+    return Queue(std::move(method));
+}
+
+uint64_t CCallControl::SubscribeMail(const std::string& extension) {
+    if (!IsReady()) {
+        return 0;
+    }
+    auto method = std::make_unique<SubscribeMethod>();
+    const uint64_t id = Utility::GenerateUniqueNumber();
+    method->SetMailParams(id, extension);
+    return Queue(std::move(method)) ? id : 0;
+}
+
+uint64_t CCallControl::SubscribeDialog(const std::string& extension) {
+    if (!IsReady()) {
+        return 0;
+    }
+    auto method = std::make_unique<SubscribeMethod>();
+    const uint64_t id = Utility::GenerateUniqueNumber();
+    method->SetDialogParams(id, extension);
+    return Queue(std::move(method)) ? id : 0;
+}
+
+uint64_t CCallControl::SubscribePresence(const std::string& extension) {
+    if (!IsReady()) {
+        return 0;
+    }
+    auto method = std::make_unique<SubscribeMethod>();
+    const uint64_t id = Utility::GenerateUniqueNumber();
+    method->SetPresenceParams(id, extension, true);
+    return Queue(std::move(method)) ? id : 0;
+}
+
+uint64_t CCallControl::SubscribeCDR() {
+    if (!IsReady()) {
+        return 0;
+    }
+    auto method = std::make_unique<SubscribeMethod>();
+    const uint64_t id = Utility::GenerateUniqueNumber();
+    method->SetCdrParams(id);
+    return Queue(std::move(method)) ? id : 0;
+}
+
+uint64_t CCallControl::SubscribeExtList() {
+    if (!IsReady()) {
+        return 0;
+    }
+    auto method = std::make_unique<SubscribeMethod>();
+    const uint64_t id = Utility::GenerateUniqueNumber();
+    method->SetExtListParams(id);
+    return Queue(std::move(method)) ? id : 0;
+}
+
+bool CCallControl::Unsubscribe(uint64_t subscriptionId) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<UnsubscribeMethod>();
+    method->setParams(subscriptionId);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::IncomingIMHandling(const std::string& extension, int flag) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<IncomingIMHandlingMethod>();
+    method->SetParams(extension, flag);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::ResponseIM(uint64_t messageId, int flag, int code) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<ResponseIMMethod>();
+    method->SetParams(messageId, flag, code);
+    return Queue(std::move(method));
+}
+
+uint64_t CCallControl::SendIM(const std::string& from, const std::string& recipient,
+                              const std::string& displayName, const std::string& userName,
+                              const std::string& type, const std::string& subType,
+                              const std::string& body) {
+    PartyInfo party;
+    if (!IsReady() || type.empty() || subType.empty() || body.empty() || !party.Parse(recipient)) {
+        return 0;
+    }
+    const MsgContent content{type, subType, body};
+    const uint64_t id = Utility::GenerateUniqueNumber();
+    auto method = std::make_unique<SendIMMethod>();
+    method->SetParams(id, from, party, displayName, userName, content);
+    return Queue(std::move(method)) ? id : 0;
+}
+
+bool CCallControl::UpdateOnlineStatus(const std::string& extension, const std::string& status) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<UpdateOnlineStatusMethod>();
+    method->SetParams(Utility::GenerateUniqueNumber(), extension, status);
+    return Queue(std::move(method));
+}
+
+bool CCallControl::UpdateCustomOnlineStatus(const std::string& extension,
+                                            const std::string& status, const std::string& note) {
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<UpdateCustomOnlineStatusMethod>();
+    method->SetParams(Utility::GenerateUniqueNumber(), extension, status, note);
     return Queue(std::move(method));
 }
 
@@ -153,6 +392,31 @@ TransferError CCallControl::FailureWithoutAnswer() const {
 
 uint32_t CCallControl::RequestWaitMs() const {
     return static_cast<uint32_t>(std::max(client_->GetRequestTimeout(), 0)) * 1000u;
+}
+
+bool CCallControl::GetCallGUID(uint64_t callId, std::string& guid, TransferError& error) {
+    guid.clear();
+    error = TransferError::NoError;
+    if (!IsReady()) {
+        return false;
+    }
+    auto method = std::make_unique<GetCallGUIDMethod>();
+    method->SetId(callId);
+    Waited waited = QueueAndWait(QueueEntry(std::move(method)), RequestWaitMs());
+    if (!waited.released) {
+        error = TransferError::TimedOut;
+        return false;
+    }
+    // A failed request leaves no GUID, and an empty one would be taken for the call's.
+    if (!waited.results.answered) {
+        error = FailureWithoutAnswer();
+        return false;
+    }
+    if (waited.results.first.size() >= kCallGuidSize) {
+        return false;
+    }
+    guid = waited.results.first;
+    return true;
 }
 
 bool CCallControl::GetFiles(const std::string& extension, std::vector<std::string>& files,
@@ -483,6 +747,47 @@ void CCallControl::OnVMListArrived(uint64_t id, const VoiceMailInfoList& message
     Post(WM_CC_VM_LIST, Header(id), std::move(list));
 }
 
+void CCallControl::OnDialogArrived(uint64_t id, const DialogInfoList& dialogs) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto list = std::make_unique<DialogListEvent>();
+    list->dialogs = dialogs;
+    Post(WM_CC_DIALOG_ARRIVED, Header(id), std::move(list));
+}
+
+void CCallControl::OnExtListArrived(uint64_t id, const ExtListEntryList& extensions) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto list = std::make_unique<ExtListEvent>();
+    list->entries = extensions;
+    Post(WM_CC_EXT_LIST, Header(id), std::move(list));
+}
+
+void CCallControl::OnMWIListArrived(uint64_t id, const MwiInfoList& entries) {
+    if (!HasWindow()) {
+        return;
+    }
+    auto list = std::make_unique<MwiListEvent>();
+    list->entries = entries;
+    Post(WM_CC_MWI_LIST, Header(id), std::move(list));
+}
+
+void CCallControl::SendCallsList(uint64_t /*id*/, const std::string& text,
+                                 const ActiveCallInfoList& calls) {
+    const TargetHandle window = Window();
+    if (!window.IsValid()) {
+        return;
+    }
+    // The records stay the sender's: the window borrows them for the call and keeps nothing.
+    // They are lent as copies because a borrowed record is handed over mutable.
+    std::string textCopy = text;
+    ActiveCallInfoList callsCopy = calls;
+    window.Send(
+        Message(WM_CC_CALLS_LIST, 0, 0, Payload::Borrow(textCopy), Payload::Borrow(callsCopy)));
+}
+
 void CCallControl::OnPresenceListArrived(uint64_t id, bool dndPresent, int dnd, bool fwdPresent,
                                          int fwd, bool cwPresent, int cw, bool statusPresent,
                                          const std::string& status) {
@@ -571,6 +876,51 @@ void CCallControl::OnUpdateCustomOnlineStatus(uint64_t /*id*/, const std::string
     custom->status = status;
     custom->note = note;
     Post(WM_CC_CUSTOM_STATUS, Payload(), std::move(custom));
+}
+
+namespace {
+
+// A party of an instant message as the messenger shows it: the number, with "@host" for a SIP
+// party, and with a display name in front ("Name" <number@host>, or "Name" number without a
+// host). A party without a number cannot be shown.
+bool FormatImParty(const PartyInfo& party, std::string& out) {
+    out.clear();
+    if (party.number.empty()) {
+        return false;
+    }
+    std::string address = party.number;
+    if (!party.host.empty()) {
+        address += "@" + party.host;
+    }
+    if (party.displayName.empty()) {
+        out = address;
+    } else if (party.host.empty()) {
+        out = "\"" + party.displayName + "\" " + address;
+    } else {
+        out = "\"" + party.displayName + "\" <" + address + ">";
+    }
+    return true;
+}
+
+}  // namespace
+
+void CCallControl::OnIMArrived(uint64_t id, const std::string& from, const PartyInfo& contact,
+                               const PartyInfo& to, const MsgContent& content) {
+    // Reason 4 in both answers: taken by a console that shows no messages, or refused.
+    if (!HasWindow()) {
+        ResponseIM(id, 1, 4);
+        return;
+    }
+    auto message = std::make_unique<ImEvent>();
+    if (!FormatImParty(contact, message->Contact) || !FormatImParty(to, message->To)) {
+        ResponseIM(id, 0, 4);
+        return;
+    }
+    message->From = from;
+    message->MsgType = content.type;
+    message->MsgSubType = content.subType;
+    message->MsgBody = content.body;
+    Post(WM_CC_IM_ARRIVED, Header(id), std::move(message));
 }
 
 void CCallControl::OnResponseIM(uint64_t id, int a, int b) {

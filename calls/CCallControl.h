@@ -72,7 +72,45 @@ public:
     // and returns 1 (or the id named). What the exchange answers reaches the window as a
     // call-control message (a fault or time-out as WM_CC_REQUEST_FAILED).
 
+    // Has the exchange create a call leg from the originator to the destination address; the
+    // new call id is written to callId (0 when nothing was sent). Empty display and second texts
+    // travel as " ", so the positions after them stay in place.
+    bool CreateCall(uint64_t& callId, const std::string& originator, const std::string& destination,
+                    const std::string& display, const std::string& second, int serviceType);
     bool CloseCall(uint64_t callId);
+    bool TransferCall(uint64_t callId, const std::string& target, const std::string& text);
+    bool JoinCalls(uint64_t firstCallId, uint64_t secondCallId);
+    bool UnjoinCalls(uint64_t firstCallId, uint64_t secondCallId);
+    bool PlayMessage(uint64_t callId, const std::string& fileName, int16_t value);
+    // flag not 0: hold; 0: take back.
+    bool HoldCall(uint64_t callId, int flag);
+    bool ParkCall(uint64_t callId, const std::string& target);
+    bool SplitCall(uint64_t callId);
+    // The exchange answers with the calls list of the extension (WM_CC_CALLS_LIST).
+    bool GetActiveCalls(const std::string& extension);
+    bool RedirectCall(uint64_t callId, const std::string& target, const std::string& callerId,
+                      const std::string& displayName);
+    // Each returns the new subscription id, which the exchange's notifications carry.
+    uint64_t SubscribeMail(const std::string& extension);
+    uint64_t SubscribeDialog(const std::string& extension);
+    uint64_t SubscribePresence(const std::string& extension);
+    uint64_t SubscribeCDR();
+    uint64_t SubscribeExtList();
+    bool Unsubscribe(uint64_t subscriptionId);
+    // flag 1: the console takes the extension's instant messages; 0: it no longer does.
+    bool IncomingIMHandling(const std::string& extension, int flag);
+    // Reports on a received instant message: flag 1 taken (code then unused), 0 refused with
+    // the reason code.
+    bool ResponseIM(uint64_t messageId, int flag, int code);
+    // Sends an instant message; returns its message id, which the delivery report
+    // (WM_CC_IM_RESPONSE) carries, or 0 when an empty content text or a recipient address that
+    // does not parse kept it from going out.
+    uint64_t SendIM(const std::string& from, const std::string& recipient,
+                    const std::string& displayName, const std::string& userName,
+                    const std::string& type, const std::string& subType, const std::string& body);
+    bool UpdateOnlineStatus(const std::string& extension, const std::string& status);
+    bool UpdateCustomOnlineStatus(const std::string& extension, const std::string& status,
+                                  const std::string& note);
     // Nothing is sent and 0 returned for an empty list.
     bool DeleteVoiceMail(const std::string& extension, const std::vector<int32_t>& messageIds);
 
@@ -84,6 +122,9 @@ public:
     // one (its time-out on the network thread, a fault, the end of the link) is a failure, and
     // an answer is not discarded because the link ended right after it.
 
+    // The GUID the exchange gave the call, at most kCallGuidSize - 1 characters (a longer one is
+    // no GUID of the exchange's and fails). True when the exchange answered.
+    bool GetCallGUID(uint64_t callId, std::string& guid, TransferError& error);
     // The names of the extension's media files on the exchange. True, with the list (perhaps
     // empty), when the exchange answered.
     bool GetFiles(const std::string& extension, std::vector<std::string>& files,
@@ -117,6 +158,13 @@ public:
     void OnCDRArrived(uint64_t id, int number, const CdrInfo& record,
                       const CdrStatistics* statistics) override;
     void OnVMListArrived(uint64_t id, const VoiceMailInfoList& messages) override;
+    void OnDialogArrived(uint64_t id, const DialogInfoList& dialogs) override;
+    void OnExtListArrived(uint64_t id, const ExtListEntryList& extensions) override;
+    void OnMWIListArrived(uint64_t id, const MwiInfoList& entries) override;
+    // Sent, not posted: returns once the window has handled the list, or at once when the
+    // window's loop cannot take it (closing, or waiting on this very thread).
+    void SendCallsList(uint64_t id, const std::string& text,
+                       const ActiveCallInfoList& calls) override;
     void OnPresenceListArrived(uint64_t id, bool dndPresent, int dnd, bool fwdPresent, int fwd,
                                bool cwPresent, int cw, bool statusPresent,
                                const std::string& status) override;
@@ -129,6 +177,10 @@ public:
                        uint64_t secondCallId, const PartyInfo& secondParty) override;
     void OnUpdateCustomOnlineStatus(uint64_t id, const std::string& extension,
                                     const std::string& status, const std::string& note) override;
+    // Without a window the message is answered as taken at once; a party that cannot be shown
+    // is answered as refused (reason 4) and not posted. Otherwise the window answers it.
+    void OnIMArrived(uint64_t id, const std::string& from, const PartyInfo& contact,
+                     const PartyInfo& to, const MsgContent& content) override;
     void OnResponseIM(uint64_t id, int a, int b) override;
     void OnRequestFailed(uint64_t id, int code, const std::string& text) override;
     void OnDisconnected(int32_t cause) override;
@@ -164,5 +216,6 @@ private:
     const int32_t tag_;
     mutable std::mutex windowMutex_;
     TargetHandle targetWindow_;
+    // Last, so it goes first: its thread ends while the members it reaches are still there.
     std::unique_ptr<ExtCCManager> client_;
 };

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <exception>
 
-#include "calls/WaitedAnswer.h"
 #include "protocol/AuthenticateResponseMethod.h"
 #include "protocol/FaultResponseMethod.h"
 #include "protocol/GetFilesResponseMethod.h"
@@ -710,7 +709,6 @@ void ExtCCManager::StoreAnswer(const XmlRpcResponseMethod& answer, RequestResult
             }
             return;
         default:
-            StoreWaitedAnswer(answer, results);
             return;
     }
 }

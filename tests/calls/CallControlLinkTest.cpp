@@ -2,6 +2,8 @@
 // the window as call-control messages, failed requests as WM_CC_REQUEST_FAILED, and the end of
 // the link as WM_CC_DISCONNECTED.
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,14 @@
 #include "calls/CallEventHeader.h"
 #include "calls/CdrEvent.h"
 #include "calls/CodeTextEvent.h"
+#include "calls/DialogListEvent.h"
+#include "calls/ExtListEvent.h"
+#include "calls/ImEvent.h"
+#include "calls/MwiListEvent.h"
+#include "calls/PresenceEvent.h"
 #include "platform/ManualClock.h"
+#include "platform/MessageLoop.h"
+#include "protocol/ActiveCallInfo.h"
 #include "protocol/MailInfo.h"
 #include "support/TestExchange.h"
 
@@ -137,12 +146,222 @@ TEST_F(CallControlLinkTest, UnansweredRequestFailsAfterTheRequestTimeout) {
     EXPECT_EQ(timeout.payload.Get<CodeTextEvent>()->text, "Request timeout");
 }
 
+TEST_F(CallControlLinkTest, ListNotificationsArriveAsCopiesInOrder) {
+    ASSERT_TRUE(exchange_.Send(Json(R"([
+        {"method": "Services.CallProcessingService.dlgarrived",
+         "params": ["7001", [{"CallID": "41", "CallType": 0, "CallGUID": "g-41"},
+                             {"CallID": "42", "CallType": 1, "Dur": 12}]]},
+        {"method": "Services.CallProcessingService.extlistarrived",
+         "params": ["7002", [{"Ext": "201", "Display": "Ann", "SipAddress": "", "Type": 1, "Line": 0},
+                             {"Ext": "202", "Display": "Bob", "SipAddress": "", "Type": 2, "Line": 1}]]},
+        {"method": "Services.CallProcessingService.mwilistarrived",
+         "params": ["7003", [{"Type": 5, "NewMsg": 2, "OldMsg": 1, "NewUrgentMsg": 0,
+                              "OldUrgentMsg": 0}]]},
+        {"method": "Services.CallProcessingService.prslistarrived",
+         "params": [{"DND": 1, "FWD": 0}, "7004"]},
+        {"method": "Services.CallProcessingService.callstatechanged", "params": ["7005", 6, 17]}
+    ])")));
+    ASSERT_TRUE(window_.WaitFor(WM_CC_CALL_ERROR));
+    for (MessageCode code : {WM_CC_DIALOG_ARRIVED, WM_CC_EXT_LIST, WM_CC_MWI_LIST, WM_CC_PRESENCE}) {
+        ASSERT_EQ(window_.Count(code), 1u) << std::hex << code;
+    }
+
+    const Message& dialogs = *window_.Find(WM_CC_DIALOG_ARRIVED);
+    EXPECT_EQ(HeaderId(dialogs), 7001u);
+    ASSERT_NE(dialogs.payload.Get<DialogListEvent>(), nullptr);
+    const auto& dialogList = dialogs.payload.Get<DialogListEvent>()->dialogs;
+    ASSERT_EQ(dialogList.size(), 2u);
+    EXPECT_EQ(dialogList[0].callId, 41u);
+    EXPECT_EQ(dialogList[0].callGuid, "g-41");
+    EXPECT_EQ(dialogList[1].callId, 42u);
+    EXPECT_EQ(dialogList[1].dur, 12);
+
+    const Message& extensions = *window_.Find(WM_CC_EXT_LIST);
+    EXPECT_EQ(HeaderId(extensions), 7002u);
+    ASSERT_NE(extensions.payload.Get<ExtListEvent>(), nullptr);
+    const auto& entries = extensions.payload.Get<ExtListEvent>()->entries;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].ext, "201");
+    EXPECT_EQ(entries[1].display, "Bob");
+    EXPECT_EQ(entries[1].type, 2);
+
+    const Message& waiting = *window_.Find(WM_CC_MWI_LIST);
+    EXPECT_EQ(HeaderId(waiting), 7003u);
+    ASSERT_NE(waiting.payload.Get<MwiListEvent>(), nullptr);
+    ASSERT_EQ(waiting.payload.Get<MwiListEvent>()->entries.size(), 1u);
+    EXPECT_EQ(waiting.payload.Get<MwiListEvent>()->entries[0].newMsg, 2);
+
+    const Message& presence = *window_.Find(WM_CC_PRESENCE);
+    EXPECT_EQ(HeaderId(presence), 7004u);
+    ASSERT_NE(presence.payload.Get<PresenceEvent>(), nullptr);
+    const auto& items = presence.payload.Get<PresenceEvent>()->items;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].kind, PresenceItem::KindDoNotDisturb);
+    EXPECT_EQ(items[0].flag, 1);
+    EXPECT_EQ(items[1].kind, PresenceItem::KindForwarding);
+    EXPECT_EQ(items[1].flag, 0);
+    EXPECT_EQ(items[2].kind, PresenceItem::KindStatus);
+    EXPECT_EQ(items[2].text, "Offline");
+
+    EXPECT_EQ(window_.Find(WM_CC_CALL_ERROR)->lParam, 17);
+}
+
+TEST_F(CallControlLinkTest, InstantMessageIsPostedWithItsPartiesAsShown) {
+    struct Row {
+        const char* name;
+        const char* contact;
+        const char* to;
+        const char* shownContact;
+        const char* shownTo;
+    };
+    const Row rows[] = {
+        {"name, number and host", R"(\"Ann\" <sip:201@pbx.example>)", "sip:200@pbx.example",
+         R"("Ann" <201@pbx.example>)", "200@pbx.example"},
+        {"name and number", R"(\"Ann\"<pbx:201>)", "tel:200", R"("Ann" 201)", "200"},
+    };
+    size_t count = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string params = std::string(R"([{"From": "201", "Contact": ")") + row.contact +
+                                   R"(", "To": ")" + row.to +
+                                   R"(", "MsgType": "text", "MsgSubType": "plain",
+                                   "MsgBody": "lunch?"}, "8001"])";
+        ASSERT_TRUE(
+            exchange_.Notify("Services.CallProcessingService.imarrived", Json(params.c_str())));
+        ASSERT_TRUE(window_.WaitFor(WM_CC_IM_ARRIVED, ++count));
+        const Message& message = *window_.Find(WM_CC_IM_ARRIVED, count - 1);
+        EXPECT_EQ(HeaderId(message), 8001u);
+        const auto* im = message.payload.Get<ImEvent>();
+        ASSERT_NE(im, nullptr);
+        EXPECT_EQ(im->From, "201");
+        EXPECT_EQ(im->Contact, row.shownContact);
+        EXPECT_EQ(im->To, row.shownTo);
+        EXPECT_EQ(im->MsgType, "text");
+        EXPECT_EQ(im->MsgSubType, "plain");
+        EXPECT_EQ(im->MsgBody, "lunch?");
+    }
+    // The window answers the message itself; the call control sent nothing.
+    EXPECT_TRUE(exchange_.Documents({{"method", "responseim"}}).empty());
+}
+
+TEST_F(CallControlLinkTest, InstantMessageFromAPartyWithoutNumberIsRefused) {
+    const int since = exchange_.NextIndex();
+    ASSERT_TRUE(exchange_.Notify(
+        "Services.CallProcessingService.imarrived",
+        Json(R"([{"From": "x", "Contact": "sip:pbx.example", "To": "tel:200", "MsgType": "text",
+                  "MsgSubType": "plain", "MsgBody": "hi"}, "8002"])")));
+    auto answer = exchange_.WaitDocument({{"method", "responseim"}}, since);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->params, Json(R"(["8002", false, 4])"));
+    EXPECT_EQ(window_.Count(WM_CC_IM_ARRIVED), 0u);
+}
+
+TEST_F(CallControlLinkTest, FaultAnswerReachesTheWindowAsAFailedRequest) {
+    // Only requests without an id can take a fault, which carries none.
+    ASSERT_TRUE(exchange_.Configure(Json(
+        R"({"rules": [{"method": "incomingimhandling", "action": "fault", "code": 3,
+                        "text": "not now"}]})")));
+    ASSERT_TRUE(control_->IncomingIMHandling("200", 1));
+    ASSERT_TRUE(window_.WaitFor(WM_CC_REQUEST_FAILED));
+    const Message& fault = *window_.Find(WM_CC_REQUEST_FAILED);
+    EXPECT_EQ(HeaderId(fault), 0u);
+    ASSERT_NE(fault.payload.Get<CodeTextEvent>(), nullptr);
+    EXPECT_EQ(fault.payload.Get<CodeTextEvent>()->code, 3);
+    EXPECT_EQ(fault.payload.Get<CodeTextEvent>()->text, "not now");
+}
+
 TEST_F(CallControlLinkTest, ExchangeClosingTheLinkIsReported) {
     ASSERT_TRUE(exchange_.CloseLink());
     ASSERT_TRUE(window_.WaitFor(WM_CC_DISCONNECTED));
     EXPECT_EQ(window_.Find(WM_CC_DISCONNECTED)->wParam, 3u);
     EXPECT_TRUE(WaitUntil([&] { return control_->GetLinkState() == LinkState::Idle; }));
     EXPECT_FALSE(control_->CloseCall(1));
+}
+
+}  // namespace
+
+namespace {
+
+const char kCallsList[] = R"(["8100", "list of 200", [
+    {"CallID": "55", "Caller": "pbx:200", "Callee": "tel:300", "CallGUID": "g-55",
+     "StartTime": "100", "OnHold": 1}]])";
+
+TEST(CallsListTest, IsSentToTheWindowWhichOnlyBorrowsIt) {
+    TestExchange exchange;
+    ASSERT_TRUE(exchange.Start({Json(R"({"users": {"200": "secret"}})"), "", "", ""}));
+    std::string text;
+    ActiveCallInfoList calls;
+    bool onLoopThread = false;
+    RecordingWindow window([&](Message& message) {
+        if (message.code == WM_CC_CALLS_LIST) {
+            onLoopThread = MessageLoop::Current() != nullptr;
+            EXPECT_TRUE(message.header.IsBorrowed());
+            EXPECT_TRUE(message.payload.IsBorrowed());
+            if (const auto* t = message.header.Get<std::string>()) {
+                text = *t;
+            }
+            if (const auto* list = message.payload.Get<ActiveCallInfoList>()) {
+                calls = *list;
+            }
+        }
+    });
+    CCallControl control(window.Handle(), 0);
+    ASSERT_TRUE(control.Login("127.0.0.1", exchange.Port(), 20, kUser, kPassword));
+    ASSERT_TRUE(
+        exchange.Notify("Services.CallProcessingService.callslistarrived", Json(kCallsList)));
+    ASSERT_TRUE(window.WaitFor(WM_CC_CALLS_LIST));
+    EXPECT_TRUE(onLoopThread);
+    EXPECT_EQ(text, "list of 200");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].callId, 55u);
+    EXPECT_EQ(calls[0].callGuid, "g-55");
+    EXPECT_TRUE(calls[0].onHold);
+}
+
+// The window's thread is waiting for something the network thread may be part of (as when it
+// ends the call control): the list is not delivered, and the network thread is not held up.
+TEST(CallsListTest, SendToAWindowThatCannotTakeItReturnsAtOnce) {
+    TestExchange exchange;
+    ASSERT_TRUE(exchange.Start({Json(R"({"users": {"200": "secret"}})"), "", "", ""}));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool waiting = false;
+    bool release = false;
+    RecordingWindow window([&](Message& message) {
+        if (message.code != WM_APP + 0x300) {
+            return;
+        }
+        MessageLoop::SendRefusal refusal(*MessageLoop::Current());
+        std::unique_lock lock(mutex);
+        waiting = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+    });
+    CCallControl control(window.Handle(), 0);
+    ASSERT_TRUE(control.Login("127.0.0.1", exchange.Port(), 20, kUser, kPassword));
+    ASSERT_TRUE(window.Handle().Post(WM_APP + 0x300));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return waiting; }));
+    }
+    const int since = exchange.NextIndex();
+    ASSERT_TRUE(exchange.Send(Json(
+        (std::string(
+             R"([{"method": "Services.CallProcessingService.callslistarrived", "params": )") +
+         kCallsList +
+         R"(}, {"method": "Services.CallProcessingService.callstatechanged", "params": ["56", 2, 0]}])")
+            .c_str())));
+    // The second notification is answered only after the first was handed on.
+    const bool passed =
+        exchange.WaitDocument({{"kind", "response"}, {"id", "56"}}, since).has_value();
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+        changed.notify_all();
+    }
+    ASSERT_TRUE(passed);
+    ASSERT_TRUE(window.WaitFor(WM_CC_CALL_STATE_CHANGED));
+    EXPECT_EQ(window.Count(WM_CC_CALLS_LIST), 0u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,8 +26,20 @@ namespace calls_test {
 // a test can look at them after they crossed threads. What it keeps is freed with it.
 class RecordingWindow {
 public:
-    RecordingWindow()
-        : target_(std::make_unique<MessageTarget>(thread_.Loop(), [this](Message& message) {
+    // inspect, when given, sees each message on the window's thread before it is kept; it is
+    // the only place to read records a sent message borrows, which end with the send.
+    explicit RecordingWindow(std::function<void(Message&)> inspect = nullptr)
+        : inspect_(std::move(inspect)),
+          target_(std::make_unique<MessageTarget>(thread_.Loop(), [this](Message& message) {
+              if (inspect_) {
+                  inspect_(message);
+              }
+              if (message.header.IsBorrowed()) {
+                  message.header.Reset();
+              }
+              if (message.payload.IsBorrowed()) {
+                  message.payload.Reset();
+              }
               std::lock_guard lock(mutex_);
               messages_.push_back(std::move(message));
               changed_.notify_all();
@@ -82,6 +95,7 @@ private:
         return count;
     }
 
+    std::function<void(Message&)> inspect_;
     LoopThread thread_;
     std::unique_ptr<MessageTarget> target_;
     mutable std::mutex mutex_;

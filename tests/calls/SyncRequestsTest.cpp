@@ -200,6 +200,34 @@ TEST_F(SyncRequestsTest, VoiceMailDownloadFailures) {
     EXPECT_EQ(error, TransferError::TimedOut);
 }
 
+// The caller gave up on the size before the exchange answered; the answer then finds a waiter
+// nobody waits on, which it leaves alone, and the link goes on.
+TEST_F(SyncRequestsTest, AnswerAfterTheCallerGaveUpIsDropped) {
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"files": {"voicemail": {"size": 100}},
+        "rules": [{"method": "getvoicemailsize", "action": "size", "file": "voicemail",
+                   "delay_ms": 300}]})")));
+    const fs::path target = folder_ / "late.wav";
+    TransferError error = TransferError::NoError;
+    const int since = exchange_.NextIndex();
+    auto result = std::async(std::launch::async, [&] {
+        return control_->TransferVoiceMail("200", target.string(), 1, error);
+    });
+    ASSERT_TRUE(exchange_.WaitDocument({{"method", "getvoicemailsize"}}, since));
+    // The size wait is 10 s, the request's own time-out 20 s: the answer still finds its entry.
+    ASSERT_TRUE(WaitUntil([&] {
+        clock_.Advance(std::chrono::milliseconds(CCallControl::kVoiceMailSizeWaitMs));
+        return result.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready;
+    }));
+    EXPECT_FALSE(result.get());
+    EXPECT_EQ(error, TransferError::TimedOut);
+    EXPECT_FALSE(fs::exists(target));
+
+    // Answered behind the late size: the link took that answer in its stride.
+    std::vector<std::string> files;
+    EXPECT_TRUE(control_->GetFiles("200", files, error));
+    EXPECT_EQ(error, TransferError::NoError);
+}
+
 TEST_F(SyncRequestsTest, DownloadWaitGrowsWithTheSize) {
     struct Row {
         const char* name;

@@ -42,10 +42,27 @@ TEST_F(WindowlessCallControlTest, EventsPostNothingAndLeakNothing) {
         {"method": "Services.CallProcessingService.cdrarrived",
          "params": ["9002", 1, {"From": "pbx:200", "To": "tel:555", "Start Time": "1",
                                 "Duration": 1, "CallGUID": "g", "Details": "", "CIRCaller": false},
-                    {"RTP_Tx_Pack": 1, "RTP_Tx_Codec": "PCMA"}]}
+                    {"RTP_Tx_Pack": 1, "RTP_Tx_Codec": "PCMA"}]},
+        {"method": "Services.CallProcessingService.dlgarrived",
+         "params": ["9004", [{"CallID": "41", "CallType": 0}]]},
+        {"method": "Services.CallProcessingService.callslistarrived",
+         "params": ["9005", "list", [{"CallID": "55", "Caller": "pbx:200", "Callee": "tel:300",
+                                      "CallGUID": "g", "StartTime": "1", "OnHold": 0}]]},
+        {"method": "Services.CallProcessingService.callissplit",
+         "params": ["9006", {"CallID1": "1", "UserInfo1": "pbx:200", "CallID2": "2",
+                             "UserInfo2": "pbx:201"}]}
     ])")));
     // Every notification is answered before it is handed on; the last answer means all were.
-    ASSERT_TRUE(exchange_.WaitDocument({{"kind", "response"}, {"id", "9002"}}, since));
+    ASSERT_TRUE(exchange_.WaitDocument({{"kind", "response"}, {"id", "9006"}}, since));
+
+    // An instant message nobody will show is reported as taken.
+    ASSERT_TRUE(exchange_.Notify(
+        "Services.CallProcessingService.imarrived",
+        Json(R"([{"From": "201", "Contact": "pbx:201", "To": "tel:200", "MsgType": "text",
+                  "MsgSubType": "plain", "MsgBody": "hi"}, "9003"])")));
+    auto answer = exchange_.WaitDocument({{"method", "responseim"}}, since);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->params, Json(R"(["9003", true])"));
 
     // A request that times out and the end of the link are reported to nobody.
     ASSERT_TRUE(
