@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "base/FileUtility.h"
+#include "platform/OutlookPlatform.h"
 #include "store/CContactStore.h"
 #include "store/CHistoryManager.h"
+#include "store/DirectoryLoaderFactory.h"
 #include "store/DialRules.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
@@ -303,6 +305,11 @@ bool WinProfile::LoadProfile() {
     history_->LoadMessages();
     if (!contacts_) {
         contacts_ = std::make_unique<CContactStore>(this);
+        if (!loaderFactory_) {
+            loaderFactory_ = std::make_unique<DirectoryLoaderFactory>(
+                this, std::make_shared<OutlookPlatform>());
+        }
+        contacts_->SetLoaderFactory(loaderFactory_.get());
     }
     contacts_->ReloadAll(1);
     if (!dialRules_) {

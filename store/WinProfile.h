@@ -16,6 +16,7 @@ class SQLiteDatabase;
 class WinConfig;
 class CHistoryManager;
 class CContactStore;
+class DirectoryLoaderFactory;
 class DialRules;
 
 // One user profile: the base folder with application.db (the accounts), the signed-in account's
@@ -106,6 +107,8 @@ private:
     std::string profileFolder_;
     std::unique_ptr<WinConfig> config_;
     std::unique_ptr<CHistoryManager> history_;
+    // Makes the contact store's Outlook import and directory search; outlives the store.
+    std::unique_ptr<DirectoryLoaderFactory> loaderFactory_;
     std::unique_ptr<CContactStore> contacts_;
     std::unique_ptr<DialRules> dialRules_;
     int accountCount_ = 0;
