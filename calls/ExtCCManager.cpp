@@ -6,6 +6,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,8 +17,10 @@
 #include <cstring>
 #include <exception>
 
+#include "calls/FindDocumentEnd.h"
 #include "protocol/AuthenticateResponseMethod.h"
 #include "protocol/FaultResponseMethod.h"
+#include "protocol/GetCallGUIDResponseMethod.h"
 #include "protocol/GetFilesResponseMethod.h"
 #include "protocol/MethodTable.h"
 #include "protocol/ParseMethodCall.h"
@@ -32,7 +35,6 @@ std::atomic<ExtCCManager::TraceSink> ExtCCManager::traceSink_{nullptr};
 
 namespace {
 
-constexpr char kDocumentEnd[] = "\r\n\r\n";
 constexpr size_t kDocumentEndSize = 4;
 
 bool WouldBlock(int code) {
@@ -387,6 +389,8 @@ void ExtCCManager::Enqueue(QueueEntry&& entry) {
 // ---- the network thread ----
 
 unsigned ExtCCManager::RPCProcessing() {
+    // Named so that a debugger or profiler tells the network threads apart from the others.
+    pthread_setname_np(pthread_self(), "extcc-network");
     while (running_.load()) {
         LinkState state = state_.load();
         if (state == LinkState::Closing) {
@@ -586,12 +590,12 @@ bool ExtCCManager::ProcessMessage() {
     }
     const size_t from = std::max(rxScan_, rxBegin_);
     char* base = rxBuffer_.data();
-    const void* found = memmem(base + from, rxEnd_ - from, kDocumentEnd, kDocumentEndSize);
+    const char* found = FindDocumentEnd(base + from, base + rxEnd_);
     if (found == nullptr) {
         rxScan_ = rxEnd_ - rxBegin_ >= kDocumentEndSize ? rxEnd_ - (kDocumentEndSize - 1) : rxBegin_;
         return false;
     }
-    const size_t end = static_cast<size_t>(static_cast<const char*>(found) - base);
+    const size_t end = static_cast<size_t>(found - base);
     char* document = base + rxBegin_;
     const size_t length = end - rxBegin_;
     rxBegin_ = end + kDocumentEndSize;
@@ -688,6 +692,11 @@ void ExtCCManager::StoreAnswer(const XmlRpcResponseMethod& answer, RequestResult
             results.second = signIn->GetText();
             return;
         }
+        case MethodIndex::GetCallGUID:
+            if (const auto* guid = dynamic_cast<const GetCallGUIDResponseMethod*>(&answer)) {
+                results.first = guid->GetGuid();
+            }
+            return;
         case MethodIndex::GetFiles:
             if (const auto* files = dynamic_cast<const GetFilesResponseMethod*>(&answer)) {
                 results.first = files->JoinedNames();

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,7 +24,9 @@
 #include <benchmark/benchmark.h>
 
 #include "calls/ExtCCManager.h"
+#include "calls/FindDocumentEnd.h"
 #include "protocol/ParseMethodCall.h"
+#include "protocol/XmlRpcResponseMethod.h"
 
 namespace {
 
@@ -102,28 +105,40 @@ bool SendAll(int fd, const char* data, size_t length) {
     return true;
 }
 
-// Counts documents in a byte stream read piecewise.
+// Reads a socket and counts the documents in what it reads, cutting at the document end the
+// way the client does: reads of kReadSize into one buffer, compacted as documents are consumed.
 class Splitter {
 public:
-    // Returns the documents completed by these bytes.
-    int Feed(const char* data, size_t length) {
-        buffer_.append(data, length);
+    // Reads once; the documents completed by the bytes read, or -1 when the socket ended.
+    int ReadAndCount(int fd) {
+        if (begin_ == end_) {
+            begin_ = end_ = scan_ = 0;
+        } else if (buffer_.size() - end_ < ExtCCManager::kReadSize) {
+            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            scan_ -= begin_;
+            begin_ = 0;
+        }
+        const ssize_t got = recv(fd, buffer_.data() + end_, ExtCCManager::kReadSize, 0);
+        if (got <= 0) {
+            return -1;
+        }
+        end_ += static_cast<size_t>(got);
         int count = 0;
-        size_t from = 0;
-        for (;;) {
-            const void* end = memmem(buffer_.data() + from, buffer_.size() - from, "\r\n\r\n", 4);
-            if (end == nullptr) {
-                break;
-            }
-            from = static_cast<size_t>(static_cast<const char*>(end) - buffer_.data()) + 4;
+        const char* base = buffer_.data();
+        while (const char* at = FindDocumentEnd(base + std::max(scan_, begin_), base + end_)) {
+            begin_ = scan_ = static_cast<size_t>(at - base) + 4;
             ++count;
         }
-        buffer_.erase(0, from);
+        scan_ = end_ - begin_ >= 4 ? end_ - 3 : begin_;
         return count;
     }
 
 private:
-    std::string buffer_;
+    std::vector<char> buffer_ = std::vector<char>(4 * ExtCCManager::kReadSize);
+    size_t begin_ = 0;
+    size_t end_ = 0;
+    size_t scan_ = 0;
 };
 
 void WriteStream(int fd, const Stream& stream, int64_t documents) {
@@ -148,14 +163,13 @@ double FloorSeconds(const Stream& stream, int64_t documents) {
     const auto start = std::chrono::steady_clock::now();
     std::thread peer([&] { WriteStream(writer, stream, documents); });
     Splitter splitter;
-    std::vector<char> area(ExtCCManager::kReadSize);
     int64_t seen = 0;
     while (seen < documents) {
-        const ssize_t got = recv(reader, area.data(), area.size(), 0);
-        if (got <= 0) {
+        const int count = splitter.ReadAndCount(reader);
+        if (count < 0) {
             break;
         }
-        seen += splitter.Feed(area.data(), static_cast<size_t>(got));
+        seen += count;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -178,12 +192,7 @@ double LinkSeconds(const Stream& stream, int64_t documents) {
         const int on = 1;
         setsockopt(link, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         Splitter splitter;
-        char area[4096];
-        for (;;) {
-            const ssize_t got = recv(link, area, sizeof area, 0);
-            if (got <= 0 || splitter.Feed(area, static_cast<size_t>(got)) > 0) {
-                break;
-            }
+        while (splitter.ReadAndCount(link) == 0) {
         }
         const std::string answer =
             "<?xml version=\"1.0\"?>\r\n<methodResponse>\r\n<params>\r\n<param>\r\n"
@@ -203,14 +212,13 @@ double LinkSeconds(const Stream& stream, int64_t documents) {
     const auto start = std::chrono::steady_clock::now();
     std::thread peer([&] { WriteStream(link, stream, documents); });
     Splitter answers;
-    std::vector<char> area(65536);
     int64_t seen = 0;
     while (seen < documents) {
-        const ssize_t got = recv(link, area.data(), area.size(), 0);
-        if (got <= 0) {
+        const int count = answers.ReadAndCount(link);
+        if (count < 0) {
             break;
         }
-        seen += answers.Feed(area.data(), static_cast<size_t>(got));
+        seen += count;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -244,6 +252,28 @@ void BM_NotificationsThroughOneLink(benchmark::State& state) {
     std::printf("%s notifications: link %.0f/s, read-and-split floor %.0f/s, floor/link %.2f\n",
                 stream.kind.c_str(), linkRate, floorRate, floorRate / linkRate);
 }
+
+// The work the network thread does for one notification, without any socket: parse, answer,
+// execute into a callback that does nothing. What the link costs beyond this is its own.
+void BM_HandleOneNotification(benchmark::State& state) {
+    static const Stream stream = Stream::Make();
+    std::string document = stream.block.substr(0, stream.block.size() / Stream::kBlockDocs);
+    document.resize(document.size() - 4);
+    IRpcCallback callback;
+    std::string answerText;
+    for (auto _ : state) {
+        ParsedMethodCall call = ParseMethodCall(document.c_str());
+        std::unique_ptr<XmlRpcResponseMethod> answer = call.method->newResponse(false);
+        answer->SetId(call.method->GetId());
+        answerText.clear();
+        answer->toXml(answerText);
+        call.method->execute(callback);
+        benchmark::DoNotOptimize(answerText.data());
+    }
+    state.SetLabel(stream.kind);
+}
+
+BENCHMARK(BM_HandleOneNotification);
 
 BENCHMARK(BM_NotificationsThroughOneLink)
     ->Arg(200000)

@@ -160,6 +160,7 @@ TEST_F(LinkTest, AWaitingCallerFindsWhatTheAnswerCarried) {
         {MethodIndex::GetVoiceMailSize, "[20480]", "20480"},
         {MethodIndex::GetGlobalSpeedDialInfo, "[0]", "0"},
         {MethodIndex::GetPrsListInfo, "[517]", "517"},
+        {MethodIndex::GetCallGUID, R"(["6f1c-22ab"])", "6f1c-22ab"},
     };
     auto client = SignedIn();
     uint64_t id = 300;
