@@ -8,8 +8,8 @@
 #include "calls/CallControlCodes.h"
 #include "calls/CallEventHeader.h"
 #include "calls/CallRequests.h"
-#include "calls/EventRequests.h"
 #include "calls/DialerServices.h"
+#include "calls/EventRequests.h"
 #include "calls/ShellServices.h"
 #include "calls/watch/HudLine.h"
 #include "platform/MessageLoop.h"
@@ -29,26 +29,40 @@ class CallControlRequests final : public CallRequests {
 public:
     explicit CallControlRequests(CCallControl& control) : control_(control) {}
 
-    bool CreateCall(uint64_t& callId, const std::string&, const std::string&, const std::string&,
-                    const std::string&, int) override {
-        callId = 0;
-        return false;
+    bool CreateCall(uint64_t& callId, const std::string& originator, const std::string& destination,
+                    const std::string& display, const std::string& second,
+                    int serviceType) override {
+        return control_.CreateCall(callId, originator, destination, display, second, serviceType);
     }
     bool CloseCall(uint64_t callId) override { return control_.CloseCall(callId); }
-    bool TransferCall(uint64_t, const std::string&, const std::string&) override { return false; }
-    bool JoinCalls(uint64_t, uint64_t) override { return false; }
-    bool UnjoinCalls(uint64_t, uint64_t) override { return false; }
-    bool PlayMessage(uint64_t, const std::string&, int16_t) override { return false; }
-    bool HoldCall(uint64_t, bool) override { return false; }
-    bool RedirectCall(uint64_t, const std::string&, const std::string&,
-                      const std::string&) override {
-        return false;
+    bool TransferCall(uint64_t callId, const std::string& target,
+                      const std::string& text) override {
+        return control_.TransferCall(callId, target, text);
     }
-    bool GetActiveCalls(const std::string&) override { return false; }
-    bool GetCallGUID(uint64_t, std::string& guid, bool& timedOut) override {
-        guid.clear();
-        timedOut = false;
-        return false;
+    bool JoinCalls(uint64_t first, uint64_t second) override {
+        return control_.JoinCalls(first, second);
+    }
+    bool UnjoinCalls(uint64_t first, uint64_t second) override {
+        return control_.UnjoinCalls(first, second);
+    }
+    bool PlayMessage(uint64_t callId, const std::string& file, int16_t value) override {
+        return control_.PlayMessage(callId, file, value);
+    }
+    bool HoldCall(uint64_t callId, bool hold) override {
+        return control_.HoldCall(callId, hold ? 1 : 0);
+    }
+    bool RedirectCall(uint64_t callId, const std::string& target, const std::string& callerId,
+                      const std::string& displayName) override {
+        return control_.RedirectCall(callId, target, callerId, displayName);
+    }
+    bool GetActiveCalls(const std::string& extension) override {
+        return control_.GetActiveCalls(extension);
+    }
+    bool GetCallGUID(uint64_t callId, std::string& guid, bool& timedOut) override {
+        TransferError error = TransferError::NoError;
+        const bool got = control_.GetCallGUID(callId, guid, error);
+        timedOut = error == TransferError::TimedOut;
+        return got;
     }
 
 private:
