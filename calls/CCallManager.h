@@ -265,6 +265,9 @@ private:
     // Reconnects the operator to a held party with a new local leg; the new leg's id, 0 when
     // the leg could not be requested.
     uint64_t ReconnectToHeld(CallRecord& held, bool originator, int32_t targetClass);
+    // After a failed hold or park: a new local leg to the held party, or, when even that cannot
+    // be requested, the end of the call (the record is destroyed and the lock released).
+    void ReconnectOperator(CallLock& record, bool logStop);
     bool Join(CallRecord& a, CallRecord& b);
     bool Unjoin(CallRecord& a, CallRecord& b);
     std::string OwnPhoneDestination() const;
