@@ -220,7 +220,9 @@ public:
     bool PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t flags);
     void PlayWave(const std::string& path, int32_t messageId);
     void StopWave();
-    void OnMciNotify(uint64_t notice);
+    // device: the one the notice is about (0: unknown). A notice about a device that is no
+    // longer the playing one, say one stopped while its end was on the way, changes nothing.
+    void OnMciNotify(uint64_t notice, uint32_t device = 0);
     uint32_t mciDevice = 0;
 
 private:
