@@ -213,9 +213,20 @@ protected:
         folders.push_back(console->folder);
         EXPECT_TRUE(console->ready);
         if (connect) {
+            const int since = exchange.NextIndex();
             EXPECT_TRUE(console->Connect());
+            // The media list goes out on the manager's own link; the workers' links come and go.
+            const auto list =
+                exchange.Documents({{"kind", "call"}, {"method", "getfileslist"}}, since);
+            ownLink = list.empty() ? 0 : list.front().link;
         }
         return *console;
+    }
+    // Writes a notification on the manager's own link.
+    bool Notify(const std::string& verb, const nlohmann::json& params) {
+        SendOptions options;
+        options.link = ownLink;
+        return exchange.Notify("Services.CallProcessingService." + verb, params, options);
     }
     size_t Count(const nlohmann::json& match, int since = 0) {
         return exchange.Documents(match, since).size();
@@ -224,6 +235,7 @@ protected:
     TestExchange exchange;
     std::unique_ptr<Console> console;
     std::vector<std::string> folders;
+    int ownLink = 0;
 };
 
 // After signing in the console asks for its media files and uploads the ring-back sound only
@@ -364,10 +376,8 @@ TEST_F(CallManagerLinkTest, VoiceMailListOfTheMailSubscriptionReachesThePane) {
     c.manager.voiceMailSubscription = 4711;
     const auto list = Json(R"([{"MsgID": 7, "Type": 1, "State": 258, "StartTime": 1797101978,
                                  "Duration": 12, "Size": 4000, "Owner": "200"}])");
-    ASSERT_TRUE(exchange.Notify("Services.CallProcessingService.vmlistarrived",
-                                nlohmann::json::array({"999", list})));
-    ASSERT_TRUE(exchange.Notify("Services.CallProcessingService.vmlistarrived",
-                                nlohmann::json::array({"4711", list})));
+    ASSERT_TRUE(Notify("vmlistarrived", nlohmann::json::array({"999", list})));
+    ASSERT_TRUE(Notify("vmlistarrived", nlohmann::json::array({"4711", list})));
     ASSERT_TRUE(c.Until([&] { return !c.views.lists.empty(); }));
     ASSERT_TRUE(c.Settle());
     ASSERT_EQ(c.views.lists.size(), 1u);
@@ -513,10 +523,8 @@ TEST_F(CallManagerLinkTest, InstantMessagesBothWaysWithDeliveryReportsAndRefusal
     // Nothing to send is not sent.
     EXPECT_EQ(c.manager.SendIM("303", "", "text", "plain"), 0u);
 
-    ASSERT_TRUE(exchange.Notify("Services.CallProcessingService.responseim",
-                                nlohmann::json::array({std::to_string(sent), true})));
-    ASSERT_TRUE(exchange.Notify("Services.CallProcessingService.responseim",
-                                nlohmann::json::array({std::to_string(refused), false, 6})));
+    ASSERT_TRUE(Notify("responseim", nlohmann::json::array({std::to_string(sent), true})));
+    ASSERT_TRUE(Notify("responseim", nlohmann::json::array({std::to_string(refused), false, 6})));
     ASSERT_TRUE(c.Until([&] { return c.listener.responses.size() == 2; }));
     EXPECT_EQ(c.listener.responses, (std::vector<std::string>{std::to_string(sent) + " 1 0",
                                                               std::to_string(refused) + " 0 6"}));
@@ -525,12 +533,10 @@ TEST_F(CallManagerLinkTest, InstantMessagesBothWaysWithDeliveryReportsAndRefusal
     // refused by the link and reaches nobody.
     const int before = exchange.NextIndex();
     ASSERT_TRUE(
-        exchange.Notify("Services.CallProcessingService.imarrived",
-                        Json(R"([{"From": "301", "Contact": "sip:pbx.example", "To": "tel:200",
+        Notify("imarrived", Json(R"([{"From": "301", "Contact": "sip:pbx.example", "To": "tel:200",
                   "MsgType": "text", "MsgSubType": "plain", "MsgBody": "spam"}, "8802"])")));
     ASSERT_TRUE(
-        exchange.Notify("Services.CallProcessingService.imarrived",
-                        Json(R"([{"From": "301", "Contact": "\"Ann\"<pbx:301>", "To": "tel:200",
+        Notify("imarrived", Json(R"([{"From": "301", "Contact": "\"Ann\"<pbx:301>", "To": "tel:200",
                   "MsgType": "text", "MsgSubType": "plain", "MsgBody": "lunch?"}, "8801"])")));
     ASSERT_TRUE(c.Until([&] { return !c.listener.arrived.empty(); }));
     EXPECT_EQ(c.listener.arrived, std::vector<std::string>{"301: lunch?"});
@@ -603,8 +609,7 @@ TEST_F(CallManagerLinkTest, RefusedParkReconnectsTheOperatorOverTheLink) {
         remote->parkTarget = "700";
     }
     const int since = exchange.NextIndex();
-    ASSERT_TRUE(
-        exchange.Notify("Services.CallProcessingService.callheld", Json(R"(["12", true, true])")));
+    ASSERT_TRUE(Notify("callheld", Json(R"(["12", true, true])")));
     // The manager's handlers run on this thread: the loop is served while waiting.
     ASSERT_TRUE(c.Until([&] { return Count({{"method", "createcall"}}, since) == 1; }));
     const auto park = exchange.Documents({{"method", "parkcall"}}, since);
