@@ -586,6 +586,11 @@ int CCallManager::Unregister() {
     extListSubscription = 0;
     cdrSubscription = 0;
     registrationState = 0;
+    // Nothing waits for an extension list any more: a wait left running would end the next
+    // connection attempt as if the operator had asked for it, and stop reconnecting.
+    if (window_) {
+        window_->KillTimer(kTimerExtList);
+    }
     return 1;
 }
 
