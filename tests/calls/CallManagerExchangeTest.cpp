@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -604,6 +605,219 @@ TEST_F(ExchangeFlowTest, ConsultationEndingUnansweredReconnectsTheOperatorToTheH
             since);
         EXPECT_EQ(CountCallRecords(), 0u);
     }
+}
+
+// ---- the connection ----
+
+// A loopback port nobody listens on.
+uint16_t ClosedPort() {
+    const int handle = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(handle, reinterpret_cast<sockaddr*>(&address), &size);
+    close(handle);
+    return ntohs(address.sin_port);
+}
+
+struct CauseRow {
+    const char* name;
+    int32_t cause;
+    const char* text;
+    int icon;
+    bool reconnects;
+};
+
+class DisconnectCauseTest : public ExchangeFlowTest,
+                            public ::testing::WithParamInterface<CauseRow> {};
+
+TEST_P(DisconnectCauseTest, ShowsItsBalloonAndReconnectsOnlyWhenTheCauseAllows) {
+    const CauseRow& row = GetParam();
+    HudConfig& hud = config.GetHudConfig();
+    switch (row.cause) {
+        case 0:
+            hud.serverPort = ClosedPort();
+            break;
+        case 1:
+            ASSERT_TRUE(exchange.Configure({{"signin", "refuse"}}));
+            break;
+        case 4:
+            // The exchange speaks no TLS: the handshake never completes.
+            hud.secureConnection = 1;
+            hud.requestTimeout = 1;
+            break;
+        case 7:
+            hud.serverAddress = "255.255.255.255";
+            break;
+        default:
+            SignIn();
+            break;
+    }
+    if (row.cause == 3) {
+        ASSERT_TRUE(exchange.CloseLink());
+    } else if (row.cause > 7) {
+        ASSERT_TRUE(manager.Handle().Post(Message(WM_CC_DISCONNECTED, row.cause, 0, {}, {})));
+    } else {
+        manager.Connect();
+        EXPECT_EQ(shell.dialer.status, "Connecting...");
+    }
+    ASSERT_TRUE(Pump([&] { return !listener.causes.empty(); }));
+    EXPECT_EQ(listener.causes, std::vector<int32_t>{row.cause});
+    EXPECT_EQ(manager.connectionState, ConnectionState::Disconnected);
+    ASSERT_EQ(shell.balloons.size(), 1u);
+    EXPECT_EQ(shell.balloons[0].text, row.text);
+    EXPECT_EQ(shell.balloons[0].icon, row.icon);
+    EXPECT_TRUE(shell.overlay);
+    EXPECT_EQ(shell.reconnectTimers,
+              row.reconnects ? std::vector<uint32_t>{30000} : std::vector<uint32_t>{});
+    EXPECT_EQ(manager.reconnectAttempts, row.reconnects ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, DisconnectCauseTest,
+    ::testing::Values(
+        CauseRow{"ConnectRefused", 0, "Connection timeout", ShellServices::kBalloonError, true},
+        CauseRow{"SignInRefused", 1, "Invalid username or password", ShellServices::kBalloonError,
+                 false},
+        CauseRow{"LinkLost", 3, "Disconnected", ShellServices::kBalloonInfo, true},
+        CauseRow{"SecureConnectionFailed", 4, "Secure connection error",
+                 ShellServices::kBalloonError, true},
+        CauseRow{"HostUnreachable", 7, "Destination host is unreachable",
+                 ShellServices::kBalloonError, false},
+        CauseRow{"UnknownCause", 9, "Disconnected", ShellServices::kBalloonInfo, true}),
+    [](const ::testing::TestParamInfo<CauseRow>& info) { return info.param.name; });
+
+// Only the first failure after a successful sign-in shows a balloon; every one reconnects.
+TEST_F(ExchangeFlowTest, RepeatedFailuresReconnectWithOneBalloon) {
+    SignIn();
+    ASSERT_TRUE(exchange.CloseLink());
+    ASSERT_TRUE(Pump([&] { return listener.causes.size() == 1; }));
+    config.GetHudConfig().serverPort = ClosedPort();
+    for (size_t attempt = 2; attempt <= 3; ++attempt) {
+        manager.Connect();  // what the frame's timer 4 does
+        ASSERT_TRUE(Pump([&] { return listener.causes.size() == attempt; }));
+    }
+    EXPECT_EQ(listener.causes, (std::vector<int32_t>{3, 0, 0}));
+    ASSERT_EQ(shell.balloons.size(), 1u);
+    EXPECT_EQ(shell.reconnectTimers, (std::vector<uint32_t>{30000, 30000, 30000}));
+}
+
+// Sign-in, the extension-list subscription, and no list within 60 seconds: the console signs out
+// for good.
+TEST_F(ExchangeFlowTest, ExtensionListTimeoutEndsTheConnectionWithoutReconnecting) {
+    SignIn();
+    ASSERT_TRUE(exchange.WaitDocument({{"method", "subscribe"}}));
+    EXPECT_EQ(shell.dialer.status, "Retrieving extensions list...");
+    Advance(std::chrono::milliseconds(59999));
+    EXPECT_EQ(manager.connectionState, ConnectionState::Connected);
+    Advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(manager.connectionState, ConnectionState::Disconnecting);
+    Advance(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(Pump([&] { return !listener.causes.empty(); }));
+    EXPECT_EQ(listener.causes, std::vector<int32_t>{3});
+    ASSERT_EQ(shell.balloons.size(), 1u);
+    EXPECT_EQ(shell.balloons[0].text, "Disconnected");
+    EXPECT_TRUE(shell.reconnectTimers.empty());
+    auto closed = exchange.WaitLink("closed");
+    ASSERT_TRUE(closed);
+    EXPECT_EQ((*closed)["closed_by"], "peer");
+}
+
+// The operator disconnects a registered console: every subscription is cancelled, the calls are
+// forgotten, and a second later the link ends; no reconnection follows.
+TEST_F(ExchangeFlowTest, OrderlySignOutOnAUserDisconnect) {
+    ASSERT_TRUE(exchange.Configure(
+        Scenario(R"({"method": "subscribe", "action": "answer", "values": [true, 0]})")));
+    SignIn();
+    auto extList = exchange.WaitDocument({{"method", "subscribe"}});
+    ASSERT_TRUE(extList);
+    ASSERT_TRUE(
+        exchange.Notify(std::string(kCall) + "extlistarrived", json::array({extList->id, Json(R"([
+        {"Ext": "200", "Display": "Operator", "SipAddress": "200@pbx", "Type": 1, "Line": 0},
+        {"Ext": "701", "Display": "Park", "SipAddress": "701@pbx", "Type": 3, "Line": 0}])")})));
+    ASSERT_TRUE(Pump([&] { return manager.registrationState == 2; }));
+    Establish();
+    const int since = exchange.NextIndex();
+    const size_t subscriptions = exchange.Documents({{"method", "subscribe"}}).size();
+    ASSERT_GE(subscriptions, 2u);
+
+    manager.Disconnect(true, false);
+    EXPECT_EQ(CountCallRecords(), 0u);
+    EXPECT_EQ(manager.connectionState, ConnectionState::Disconnecting);
+    ASSERT_TRUE(Pump([&] {
+        return exchange.Documents({{"method", "unsubscribe"}}, since).size() == subscriptions;
+    }));
+    Advance(std::chrono::milliseconds(999));
+    EXPECT_EQ(manager.connectionState, ConnectionState::Disconnecting);
+    Advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(Pump([&] { return !listener.causes.empty(); }));
+    auto closed = exchange.WaitLink("closed");
+    ASSERT_TRUE(closed);
+    EXPECT_EQ((*closed)["closed_by"], "peer");
+
+    // After the disconnect: instant messages switched off and every subscription cancelled
+    // once; no call was closed on the wire.
+    std::multiset<std::string> subscribed, cancelled;
+    for (const RecordedDocument& doc : exchange.Documents({{"method", "subscribe"}})) {
+        subscribed.insert(doc.id);
+    }
+    Lines others;
+    for (const RecordedDocument& doc : exchange.Documents({{"kind", "call"}}, since)) {
+        if (doc.method == std::string(kCall) + "unsubscribe") {
+            cancelled.insert(doc.id);
+        } else {
+            others.push_back(doc.method.substr(doc.method.rfind('.') + 1) + " " +
+                             doc.params.dump());
+        }
+    }
+    EXPECT_EQ(cancelled, subscribed);
+    EXPECT_EQ(others, Lines{R"(incomingimhandling ["200",false])"});
+    EXPECT_EQ(listener.causes, std::vector<int32_t>{3});
+    ASSERT_FALSE(shell.balloons.empty());
+    EXPECT_EQ(shell.balloons.back().text, "Disconnected");
+    EXPECT_EQ(shell.balloons.back().icon, ShellServices::kBalloonInfo);
+    EXPECT_TRUE(shell.reconnectTimers.empty());
+    EXPECT_EQ(manager.userDisconnect, 0);
+    EXPECT_EQ(shell.dialer.connectionStates.back(), ConnectionState::Disconnected);
+}
+
+// New connection settings: the console signs out and signs in again with them as soon as the
+// old link has ended, not after the 30-second reconnection delay.
+TEST_F(ExchangeFlowTest, SettingsChangeReconnectsAsSoonAsTheDisconnectCompleted) {
+    SignIn();
+    const int since = exchange.NextIndex();
+    HudConfig& hud = config.GetHudConfig();
+    hud.username = "201";
+    hud.password = "other";
+    hud.changed = 1;
+    manager.OnConfigChanged();
+    EXPECT_EQ(manager.connectionState, ConnectionState::Disconnecting);
+    EXPECT_EQ(shell.historyCleared, std::vector<int>{6});
+    EXPECT_EQ(shell.messengerReloads, 1);
+    Advance(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(Pump([&] {
+        return listener.causes.size() == 1 && manager.connectionState == ConnectionState::Connected;
+    }));
+    auto signIn = exchange.WaitDocument({{"method", "sauthenticate"}}, since);
+    ASSERT_TRUE(signIn);
+    EXPECT_EQ(signIn->params[0], "201");
+    EXPECT_EQ((*signIn).record["signin"]["digest_ok"], true);
+    EXPECT_TRUE(shell.reconnectTimers.empty());
+    EXPECT_TRUE(shell.balloons.empty());
+}
+
+// A change of the request time-out alone keeps the connection.
+TEST_F(ExchangeFlowTest, TimeoutOnlySettingsChangeKeepsTheConnection) {
+    SignIn();
+    HudConfig& hud = config.GetHudConfig();
+    hud.requestTimeout = 9;
+    hud.changed = 1;
+    manager.OnConfigChanged();
+    Advance(std::chrono::milliseconds(2000));
+    EXPECT_EQ(manager.connectionState, ConnectionState::Connected);
+    EXPECT_EQ(exchange.Documents({{"method", "sauthenticate"}}).size(), 1u);
 }
 
 }  // namespace
