@@ -278,7 +278,7 @@ int64_t CCallManager::HandleMessage(Message& message) {
             OnCustomStatus(message);
             break;
         case MM_MCINOTIFY:
-            OnMciNotify(message.wParam);
+            OnMciNotify(message.wParam, static_cast<uint32_t>(message.lParam));
             break;
         case WM_TIMER:
             OnTimer(static_cast<uint32_t>(message.wParam));

@@ -136,11 +136,24 @@ public:
     // The call table became empty: forget the active calls and make row 0 active.
     void OnCallTableEmptied();
 
-    // ---- registration and files (see CCallManagerEvents.cpp) ----
-    void Register();
-    void Unregister();
-    void RegisterWatchExtensions();
+    // ---- registration and the watch list (CCallManagerRegistration.cpp) ----
+    // 1 when line 0 is registered or waiting for the extension list, 0 when not possible.
+    int Register();
+    // 1 when something was registered (and is now cancelled), else 0.
+    int Unregister();
+    // 1, or 0 without line 0.
+    int RegisterWatchExtensions();
+    // An extension list on the manager's own subscription: the first one registers the watch
+    // list, later ones update it.
+    void OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntry>& entries);
+    // The settings' watch list changed while connected: subscribes what was added, cancels what
+    // was dropped.
     void OnSynchronize(const HudConfig& oldConfig, const HudConfig& newConfig);
+    // The operator removes a card: its subscriptions, its phone and its watch-list entry go. The
+    // phone is destroyed; the reference must not be used afterwards.
+    void RemovePhone(WatchedPhone& phone);
+    // The operator renames a card, or with restore gives it the exchange's name again.
+    void RenameCard(WatchedPhone& phone, const std::string& name, bool restore);
     HudLine* FindLine(int32_t lineId);
     int RemoveOwnLine();
 
@@ -221,7 +234,9 @@ public:
     bool PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t flags);
     void PlayWave(const std::string& path, int32_t messageId);
     void StopWave();
-    void OnMciNotify(uint64_t notice);
+    // device: the one the notice is about (0: unknown). A notice about a device that is no
+    // longer the playing one, say one stopped while its end was on the way, changes nothing.
+    void OnMciNotify(uint64_t notice, uint32_t device = 0);
     uint32_t mciDevice = 0;
 
 private:
@@ -266,6 +281,9 @@ private:
     // Reconnects the operator to a held party with a new local leg; the new leg's id, 0 when
     // the leg could not be requested.
     uint64_t ReconnectToHeld(CallRecord& held, bool originator, int32_t targetClass);
+    // After a failed hold or park: a new local leg to the held party, or, when even that cannot
+    // be requested, the end of the call (the record is destroyed and the lock released).
+    void ReconnectOperator(CallLock& record, bool logStop);
     bool Join(CallRecord& a, CallRecord& b);
     bool Unjoin(CallRecord& a, CallRecord& b);
     // The park's unjoin: the record first when it is the originator, else its peer first.
