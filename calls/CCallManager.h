@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -285,6 +286,8 @@ private:
     void ReconnectOperator(CallLock& record, bool logStop);
     bool Join(CallRecord& a, CallRecord& b);
     bool Unjoin(CallRecord& a, CallRecord& b);
+    // The park's unjoin: the record first when it is the originator, else its peer first.
+    int UnjoinForPark(CallRecord& record, CallRecord& peer);
     std::string OwnPhoneDestination() const;
     int64_t Now() const;
 
@@ -332,7 +335,16 @@ private:
     std::array<std::shared_ptr<Event>, kCommandCount> commandEvents_;
     mutable std::mutex workersMutex_;
     std::array<int, kCommandCount> runningWorkers_{};
-    std::vector<std::thread> workers_;
+    // Every worker thread the manager started (commands and GUID requests). A finished one is
+    // joined when the next one starts, so a console that runs for days keeps no dead threads;
+    // the destructor joins the rest.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::list<Worker> workers_;
+    // Starts a worker thread; workersMutex_ must be held.
+    void LaunchWorker(std::function<void()> work);
     // A settings change asked for a new connection once the current one has ended.
     bool reconnectAfterDisconnect_ = false;
 
