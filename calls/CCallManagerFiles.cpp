@@ -305,7 +305,10 @@ void CCallManager::StopWave() {
     }
 }
 
-void CCallManager::OnMciNotify(uint64_t notice) {
+void CCallManager::OnMciNotify(uint64_t notice, uint32_t device) {
+    if (device != 0 && device != mciDevice) {
+        return;
+    }
     if ((notice == kSoundSuccessful || notice == kSoundSuperseded || notice == kSoundFailure) &&
         playingVoiceMail != 0) {
         StopWave();
