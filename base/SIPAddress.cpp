@@ -1,6 +1,7 @@
 #include "base/SIPAddress.h"
 
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,19 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
         }
     }
     return true;
+}
+
+// The first position holding one of the characters of set; npos when none.
+// (string_view::find_first_of searches the set once per character of the text.)
+size_t FindFirstOf(std::string_view text, std::string_view set) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        for (char c : set) {
+            if (text[i] == c) {
+                return i;
+            }
+        }
+    }
+    return std::string_view::npos;
 }
 
 struct SipParts {
@@ -99,7 +113,7 @@ bool ReadUri(std::string_view uri, bool acceptWithoutScheme, SipParts& parts) {
         }
         ++hostEnd;
     } else {
-        hostEnd = rest.find_first_of(":;?");
+        hostEnd = FindFirstOf(rest, ":;?");
         if (hostEnd == std::string_view::npos) {
             hostEnd = rest.size();
         }
@@ -115,7 +129,7 @@ bool ReadUri(std::string_view uri, bool acceptWithoutScheme, SipParts& parts) {
     }
     parts.uriRest.assign(rest.substr(hostEnd));
     if (!parts.uriRest.empty() && parts.uriRest.front() == ':') {
-        size_t portEnd = parts.uriRest.find_first_of(";?");
+        size_t portEnd = FindFirstOf(parts.uriRest, ";?");
         parts.port =
             parts.uriRest.substr(1, portEnd == std::string::npos ? std::string::npos : portEnd - 1);
     }
@@ -162,7 +176,7 @@ bool Split(const std::string& address, bool acceptWithoutScheme, SipParts& parts
         return false;
     }
     parts.outerParams.assign(Trim(text.substr(close + 1)));
-    return parts.outerParams.find_first_of("<>") == std::string::npos;
+    return FindFirstOf(parts.outerParams, "<>") == std::string::npos;
 }
 
 }  // namespace
@@ -174,10 +188,10 @@ bool ParseSIPAddressEx(const std::string& address, std::string& displayName, std
     if (!ok) {
         parts = SipParts();
     }
-    displayName = parts.displayName;
-    user = parts.user;
-    host = parts.host;
-    remainder = parts.uriRest;
+    displayName = std::move(parts.displayName);
+    user = std::move(parts.user);
+    host = std::move(parts.host);
+    remainder = std::move(parts.uriRest);
     if (!parts.outerParams.empty()) {
         remainder += '>';
         remainder += parts.outerParams;
@@ -234,9 +248,9 @@ bool ParseSIPAddress(const std::string& address, std::string& displayName, std::
     if (!ok) {
         parts = SipParts();
     }
-    displayName = parts.displayName;
-    user = parts.user;
-    host = parts.host;
-    port = parts.port;
+    displayName = std::move(parts.displayName);
+    user = std::move(parts.user);
+    host = std::move(parts.host);
+    port = std::move(parts.port);
     return ok;
 }
