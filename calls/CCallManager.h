@@ -135,11 +135,24 @@ public:
     // The call table became empty: forget the active calls and make row 0 active.
     void OnCallTableEmptied();
 
-    // ---- registration and files (see CCallManagerEvents.cpp) ----
-    void Register();
-    void Unregister();
-    void RegisterWatchExtensions();
+    // ---- registration and the watch list (CCallManagerRegistration.cpp) ----
+    // 1 when line 0 is registered or waiting for the extension list, 0 when not possible.
+    int Register();
+    // 1 when something was registered (and is now cancelled), else 0.
+    int Unregister();
+    // 1, or 0 without line 0.
+    int RegisterWatchExtensions();
+    // An extension list on the manager's own subscription: the first one registers the watch
+    // list, later ones update it.
+    void OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntry>& entries);
+    // The settings' watch list changed while connected: subscribes what was added, cancels what
+    // was dropped.
     void OnSynchronize(const HudConfig& oldConfig, const HudConfig& newConfig);
+    // The operator removes a card: its subscriptions, its phone and its watch-list entry go. The
+    // phone is destroyed; the reference must not be used afterwards.
+    void RemovePhone(WatchedPhone& phone);
+    // The operator renames a card, or with restore gives it the exchange's name again.
+    void RenameCard(WatchedPhone& phone, const std::string& name, bool restore);
     HudLine* FindLine(int32_t lineId);
     int RemoveOwnLine();
 

@@ -1,6 +1,7 @@
 // Registration of the operator's line, the subscriptions and the watch list.
 #include <algorithm>
 #include <chrono>
+#include <map>
 
 #include "base/ThreadMutex.h"
 #include "base/WriteLog.h"
@@ -18,6 +19,7 @@
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
+#include "protocol/AsciiCase.h"
 #include "store/CContactStore.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
@@ -79,13 +81,13 @@ void SetOwnPhone(WatchedPhone* phone) {
     g_ownPhone = phone;
 }
 
-void CCallManager::Register() {
+int CCallManager::Register() {
     if (registrationState != 0) {
-        return;
+        return 0;
     }
     WriteLog("[CM] Register: %d", 0);
     if (profileConfig_ == nullptr) {
-        return;
+        return 0;
     }
     const HudConfig& hud = profileConfig_->GetHudConfig();
     HudLine* line = FindLine(0);
@@ -100,7 +102,7 @@ void CCallManager::Register() {
     line->user = hud.username;
     line->lineId = 0;
     if (connectionState == ConnectionState::Disconnecting) {
-        return;
+        return 1;
     }
     registrationState = 1;
     if (window_) {
@@ -117,6 +119,7 @@ void CCallManager::Register() {
     }
     extListSubscription = EventRequestsSender().SubscribeExtList();
     autoReconnect = 1;
+    return 1;
 }
 
 void CCallManager::OnExtListTimeout() {
@@ -140,14 +143,18 @@ void CCallManager::OnExtList(Message& message) {
         extListSubscription == 0) {
         return;
     }
-    HudLine* line = FindLine(header->tag);
+    OnNotifyExtList(header->tag, list->entries);
+}
+
+void CCallManager::OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntry>& entries) {
+    HudLine* line = FindLine(lineId);
     if (line == nullptr) {
         return;
     }
-    WriteLog("[CM] OnNotifyExtList: line: %d, Ext count: = %d", header->tag,
-             static_cast<int>(list->entries.size()));
+    WriteLog("[CM] OnNotifyExtList: line: %d, Ext count: = %d", lineId,
+             static_cast<int>(entries.size()));
     if (registrationState == 2) {
-        UpdateExtensionList(list->entries);
+        UpdateExtensionList(entries);
         return;
     }
     registrationState = 2;
@@ -160,7 +167,7 @@ void CCallManager::OnExtList(Message& message) {
     HudConfig& hud = profileConfig_->GetHudConfig();
     hud.hudExtensions.clear();
     hud.ownFullName.clear();
-    for (const ExtListEntry& entry : list->entries) {
+    for (const ExtListEntry& entry : entries) {
         if (connectionState == ConnectionState::Disconnecting) {
             return;
         }
@@ -175,8 +182,7 @@ void CCallManager::OnExtList(Message& message) {
             hud.queueSipUser = SipUser(entry.sipAddress);
             hud.ownFullName = FullName(hud);
             WriteLog("[CM] Registered Ex:%s DN:%s FN:%s SIP:%s", hud.queueSipPhone.c_str(),
-                     hud.ownDisplayName.c_str(), hud.ownFullName.c_str(),
-                     hud.queueSipUser.c_str());
+                     hud.ownDisplayName.c_str(), hud.ownFullName.c_str(), hud.queueSipUser.c_str());
         }
         if (!IsExcludedType(entry.type)) {
             hud.hudExtensions.push_back(MakeHudExtension(entry));
@@ -197,8 +203,7 @@ void CCallManager::OnExtList(Message& message) {
                 CardView().RemoveCard(*phone);
             }
             watched.ReleasePictures();
-            hud.watchExtensions.erase(hud.watchExtensions.begin() +
-                                      static_cast<std::ptrdiff_t>(i));
+            hud.watchExtensions.erase(hud.watchExtensions.begin() + static_cast<std::ptrdiff_t>(i));
             hud.watchListChanged = 1;
             continue;
         }
@@ -244,8 +249,7 @@ void CCallManager::UpdateExtensionList(const std::vector<ExtListEntry>& entries)
             hud.queueSipUser = sipUser;
             hud.ownFullName = FullName(hud);
             WriteLog("[CM] Updated Ext:%s DN:%s FN:%s SiP:%s", hud.queueSipPhone.c_str(),
-                     hud.ownDisplayName.c_str(), hud.ownFullName.c_str(),
-                     hud.queueSipUser.c_str());
+                     hud.ownDisplayName.c_str(), hud.ownFullName.c_str(), hud.queueSipUser.c_str());
         }
         HUDExtension* known = FindHud(hud, entry.ext);
         if (known == nullptr) {
@@ -300,10 +304,9 @@ void CCallManager::UpdateExtensionList(const std::vector<ExtListEntry>& entries)
             ++i;
             continue;
         }
-        auto watched = std::find_if(hud.watchExtensions.begin(), hud.watchExtensions.end(),
-                                    [&](const WatchExtension& w) {
-                                        return w.extension == extension;
-                                    });
+        auto watched =
+            std::find_if(hud.watchExtensions.begin(), hud.watchExtensions.end(),
+                         [&](const WatchExtension& w) { return w.extension == extension; });
         if (watched != hud.watchExtensions.end()) {
             WriteLog("[CM] Remove card: %s", extension.c_str());
             WatchedPhone* phone = nullptr;
@@ -349,12 +352,12 @@ void CCallManager::SubscribePhone(WatchedPhone& phone, bool presence) {
     }
 }
 
-void CCallManager::RegisterWatchExtensions() {
+int CCallManager::RegisterWatchExtensions() {
     WriteLog("[CM] RegisterWatchExtensions, line: %d", 0);
     HudLine* line = FindLine(0);
     if (line == nullptr || profileConfig_ == nullptr) {
         WriteLog("[CM] Can't register line: %d", 0);
-        return;
+        return 0;
     }
     HudConfig& hud = profileConfig_->GetHudConfig();
     EventRequests& requests = EventRequestsSender();
@@ -447,6 +450,7 @@ void CCallManager::RegisterWatchExtensions() {
         Shell().RemoveDisconnectedOverlay();
         Shell().UpdateThumbBar(true);
     }
+    return 1;
 }
 
 void CCallManager::OnSubscribed(Message& message) {
@@ -529,10 +533,10 @@ void CCallManager::OnSubscribed(Message& message) {
     }
 }
 
-void CCallManager::Unregister() {
+int CCallManager::Unregister() {
     HudLine* line = FindLine(0);
     if (registrationState == 0 || line == nullptr) {
-        return;
+        return 0;
     }
     WriteLog("[CM] Unregister. LineStatus: %d Disconnected: %d", registrationState, 0);
     DestroyAllCalls();
@@ -582,6 +586,12 @@ void CCallManager::Unregister() {
     extListSubscription = 0;
     cdrSubscription = 0;
     registrationState = 0;
+    // Nothing waits for an extension list any more: a wait left running would end the next
+    // connection attempt as if the operator had asked for it, and stop reconnecting.
+    if (window_) {
+        window_->KillTimer(kTimerExtList);
+    }
+    return 1;
 }
 
 int CCallManager::RemoveOwnLine() {
@@ -599,4 +609,191 @@ int CCallManager::RemoveOwnLine() {
     return 0;
 }
 
-void CCallManager::OnSynchronize(const HudConfig&, const HudConfig&) {}
+namespace {
+
+bool HasExtension(const std::vector<WatchExtension>& list, const std::string& extension) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const WatchExtension& entry) { return entry.extension == extension; });
+}
+
+// The first subscription of the extension in the map, compared exactly or ignoring case.
+std::map<uint64_t, std::string>::iterator FindSubscription(std::map<uint64_t, std::string>& map,
+                                                           const std::string& extension,
+                                                           bool ignoreCase) {
+    return std::find_if(map.begin(), map.end(), [&](const auto& entry) {
+        return ignoreCase ? EqualsNoCase(entry.second, extension) : entry.second == extension;
+    });
+}
+
+}  // namespace
+
+void CCallManager::OnSynchronize(const HudConfig& oldConfig, const HudConfig& newConfig) {
+    WriteLog("[CM] OnSynchronize ");
+    std::vector<std::string> toUnregister;
+    for (const WatchExtension& entry : oldConfig.watchExtensions) {
+        if (entry.ownExtension == 0 && !HasExtension(newConfig.watchExtensions, entry.extension)) {
+            WriteLog("[CM] Add to unregister list, Ext: %s", entry.extension.c_str());
+            toUnregister.push_back(entry.extension);
+        }
+    }
+    std::vector<WatchExtension> toRegister;
+    for (const WatchExtension& entry : newConfig.watchExtensions) {
+        if (entry.ownExtension == 0 && !HasExtension(oldConfig.watchExtensions, entry.extension)) {
+            WriteLog("[CM] Add to register list, Ext: %s", entry.extension.c_str());
+            toRegister.push_back(entry);
+        }
+    }
+    const bool edited = newConfig.watchListEdited != 0;
+
+    if (HudLine* line = FindLine(0)) {
+        EventRequests& requests = EventRequestsSender();
+        for (const std::string& extension : toUnregister) {
+            WatchedPhone* phone = nullptr;
+            {
+                MutexGuard guard(line->GetMutex());
+                phone = line->FindPhone(extension);
+            }
+            if (phone == nullptr) {
+                WriteLog("[CM] ERROR: Phone is NULL. Ext:%s", extension.c_str());
+                continue;
+            }
+            if (phone->dialogSubscribed != 0) {
+                auto found = FindSubscription(dialogSubscriptions, extension, false);
+                if (found != dialogSubscriptions.end()) {
+                    WriteLog("[CM] DLG Unsubscribe: %s [%llu]", extension.c_str(),
+                             static_cast<unsigned long long>(found->first));
+                    requests.Unsubscribe(found->first);
+                    dialogSubscriptions.erase(found);
+                }
+            }
+            if (phone->presenceSubscribed != 0) {
+                auto found = FindSubscription(presenceSubscriptions, extension, false);
+                if (found != presenceSubscriptions.end()) {
+                    WriteLog("[CM] PRS Unsubscribe: %s [%llu]", extension.c_str(),
+                             static_cast<unsigned long long>(found->first));
+                    requests.Unsubscribe(found->first);
+                    presenceSubscriptions.erase(found);
+                }
+            }
+            WriteLog("[CM] RemovePhone,  Ext: %s", extension.c_str());
+            if (shell_ != nullptr) {
+                CardView().RemoveCard(*phone);
+            }
+            // The entry has left the profile's list: the phone was the pictures' last user.
+            phone->picture.reset();
+            phone->thumbnail.reset();
+            line->RemovePhone(extension);
+        }
+        for (const WatchExtension& entry : toRegister) {
+            auto made = std::make_unique<WatchedPhone>();
+            made->number = entry.extension;
+            made->displayName = entry.GetDisplayName();
+            made->line = entry.line;
+            made->type = entry.type;
+            WatchedPhone* phone = made.get();
+            {
+                MutexGuard guard(line->GetMutex());
+                line->AddPhone(std::move(made));
+            }
+            SubscribePhone(*phone, entry.type == kExtUser);
+            if (shell_ != nullptr) {
+                CardView().AddCard(*phone);
+            }
+        }
+        if (edited && shell_ != nullptr) {
+            CardView().SyncCards();
+        }
+    }
+    // The next comparison must start from the list just synchronised, or an entry added now
+    // and dropped later would never be cancelled (and one dropped and re-added never
+    // subscribed again).
+    if (config_ && profileConfig_ != nullptr) {
+        *config_ = *profileConfig_;
+    }
+}
+
+void CCallManager::RemovePhone(WatchedPhone& phone) {
+    // The phone is destroyed below; keep what is needed of it.
+    const std::string number = phone.number;
+    EventRequests& requests = EventRequestsSender();
+    if (phone.dialogSubscribed != 0) {
+        auto found = FindSubscription(dialogSubscriptions, number, true);
+        if (found != dialogSubscriptions.end()) {
+            WriteLog("[CM] DLG Unsubscribe: %s [%llu]", number.c_str(),
+                     static_cast<unsigned long long>(found->first));
+            requests.Unsubscribe(found->first);
+            dialogSubscriptions.erase(found);
+        }
+    }
+    if (phone.presenceSubscribed != 0) {
+        auto found = FindSubscription(presenceSubscriptions, number, true);
+        if (found != presenceSubscriptions.end()) {
+            WriteLog("[CM] PRS Unsubscribe: %s [%llu]", number.c_str(),
+                     static_cast<unsigned long long>(found->first));
+            requests.Unsubscribe(found->first);
+            presenceSubscriptions.erase(found);
+        }
+    }
+    WriteLog("[CM] RemovePhone,  Ext: %s", number.c_str());
+    if (shell_ != nullptr) {
+        CardView().RemoveCard(phone);
+    }
+    HudLine* line = FindLine(0);
+    if (line == nullptr || profileConfig_ == nullptr) {
+        return;
+    }
+    line->RemovePhone(number);
+    HudConfig& hud = profileConfig_->GetHudConfig();
+    auto entry = std::find_if(hud.watchExtensions.begin(), hud.watchExtensions.end(),
+                              [&](const WatchExtension& w) { return w.extension == number; });
+    if (entry != hud.watchExtensions.end()) {
+        entry->ClearPicture();
+        hud.watchExtensions.erase(entry);
+    }
+    hud.watchListChanged = 1;
+    profileConfig_->SaveWatchExtensionSettings();
+    if (config_) {
+        config_->GetHudConfig().watchExtensions = hud.watchExtensions;
+    }
+}
+
+void CCallManager::RenameCard(WatchedPhone& phone, const std::string& name, bool restore) {
+    if (profileConfig_ == nullptr) {
+        return;
+    }
+    HudConfig& hud = profileConfig_->GetHudConfig();
+    if (restore) {
+        WriteLog("[CM] Rename card: Card: %s. Restore default", phone.number.c_str());
+        if (hud.FindHudExtension(phone.number) == nullptr) {
+            WriteLog("[CM] Failed to restore DN. No such extension: %s", phone.number.c_str());
+            return;
+        }
+        if (WatchExtension* entry = hud.FindWatchExtension(phone.number)) {
+            entry->userNameSet = 0;
+            phone.displayName = entry->GetDisplayName();
+        } else {
+            WriteLog("ERROR: Watched ext [%s] does not exists in all list", phone.number.c_str());
+            phone.displayName.clear();
+        }
+    } else {
+        WriteLog("[CM] Rename card: Card: %s. New DN: %s.", phone.number.c_str(), name.c_str());
+        WatchExtension* entry = hud.FindWatchExtension(phone.number);
+        if (entry == nullptr) {
+            WriteLog("[CM] Failed to update DN. No such watched extension: %s",
+                     phone.number.c_str());
+            return;
+        }
+        entry->userDisplayName = name;
+        entry->userNameSet = 1;
+        phone.displayName = name;
+    }
+    if (shell_ != nullptr && CardView().HasCard(phone)) {
+        CardView().UpdateCallState(phone);
+    } else {
+        WriteLog("[WATCHLIST] ModifyCard: Watched card not found. %p", static_cast<void*>(&phone));
+    }
+    profileConfig_->UpdateWatchExtName(phone.number, phone.displayName, restore ? 1 : 0);
+    if (config_) {
+        config_->GetHudConfig().watchExtensions = hud.watchExtensions;
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,9 +58,7 @@ public:
                                   const std::string&) override {
         return false;
     }
-    bool DeleteVoiceMail(const std::string&, const std::vector<int32_t>&) override {
-        return false;
-    }
+    bool DeleteVoiceMail(const std::string&, const std::vector<int32_t>&) override { return false; }
 
     uint64_t Sub(const std::string& kind, const std::string& ext) {
         const uint64_t id = next++;
@@ -112,8 +111,8 @@ protected:
     void Post(MessageCode code, uint64_t id, std::unique_ptr<T> payload) {
         auto header = std::make_unique<CallEventHeader>();
         header->id = id;
-        ASSERT_TRUE(manager_.Handle().Post(code, Payload(std::move(header)),
-                                           Payload(std::move(payload))));
+        ASSERT_TRUE(
+            manager_.Handle().Post(code, Payload(std::move(header)), Payload(std::move(payload))));
         loop_.RunUntilIdle();
     }
     void SendExtList(std::vector<ExtListEntry> entries) {
@@ -263,6 +262,55 @@ TEST_F(CallManagerWatchTest, SubscriptionAnswersAndWatchEvents) {
     EXPECT_EQ(requests_.Count("unsub " + std::to_string(prs301)), 0u);
     EXPECT_EQ(requests_.Count("imhandling 200 off"), 1u);
     EXPECT_EQ(manager_.registrationState, 0);
+}
+
+TEST_F(CallManagerWatchTest, ListWithoutTheOperatorKeepsTheStoredOwnExtension) {
+    HudConfig& hud = config_.GetHudConfig();
+    hud.queueSipPhone = "210";
+    hud.queueSipUser = "stored-user";
+    hud.ownDisplayName = "Stored";
+    hud.ownFullName = "\"Stored\" 210";
+    manager_.Register();
+    SendExtList({Entry("301", "A")});
+    EXPECT_EQ(hud.queueSipPhone, "210");
+    EXPECT_EQ(hud.queueSipUser, "stored-user");
+    EXPECT_EQ(hud.ownDisplayName, "Stored");
+    EXPECT_EQ(hud.ownFullName, "");
+    ASSERT_NE(GetOwnPhone(), nullptr);
+    EXPECT_EQ(GetOwnPhone()->number, "210");
+    EXPECT_EQ(requests_.Count("dlg 210"), 1u);
+    EXPECT_EQ(requests_.Count("mail 210"), 1u);
+}
+
+TEST_F(CallManagerWatchTest, ListArrivingWhileDisconnectingIsAbandoned) {
+    Watch("301");
+    manager_.Register();
+    manager_.connectionState = ConnectionState::Disconnecting;
+    SendExtList({Entry("200", "Op"), Entry("301", "A")});
+    EXPECT_TRUE(config_.GetHudConfig().hudExtensions.empty());
+    EXPECT_EQ(requests_.Count("dlg "), 0u);
+    EXPECT_EQ(GetOwnPhone(), nullptr);
+}
+
+TEST_F(CallManagerWatchTest, ExtensionListWaitEndsWithTheRegistration) {
+    // Registered, then the link ends before the list came; a new attempt is under way when the
+    // old wait would have run out.
+    manager_.Register();
+    EXPECT_EQ(manager_.Unregister(), 1);
+    manager_.connectionState = ConnectionState::Connecting;
+    clock_.Advance(std::chrono::seconds(61));
+    loop_.RunUntilIdle();
+    EXPECT_EQ(manager_.connectionState, ConnectionState::Connecting);
+    EXPECT_EQ(manager_.userDisconnect, 0);
+
+    // A wait that does run out ends the connection without reconnecting.
+    manager_.connectionState = ConnectionState::Connected;
+    manager_.Register();
+    clock_.Advance(std::chrono::seconds(61));
+    loop_.RunUntilIdle();
+    EXPECT_EQ(manager_.registrationState, 0);
+    EXPECT_EQ(manager_.connectionState, ConnectionState::Disconnecting);
+    EXPECT_EQ(manager_.userDisconnect, 1);
 }
 
 TEST_F(CallManagerWatchTest, InstantMessagesBothWays) {
