@@ -72,19 +72,22 @@ bool ReadDisplayName(std::string_view text, std::string& out) {
         return false;
     }
     std::string_view inner = text.substr(1, text.size() - 2);
+    // Plain runs are appended whole; only an escape or a stray quote stops the copy.
+    size_t run = 0;
     for (size_t i = 0; i < inner.size(); ++i) {
         char c = inner[i];
         if (c == '\\') {
             if (i + 1 == inner.size()) {
                 return false;
             }
+            out.append(inner.data() + run, i - run);
             out += inner[++i];
+            run = i + 1;
         } else if (c == '"') {
             return false;
-        } else {
-            out += c;
         }
     }
+    out.append(inner.data() + run, inner.size() - run);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "base/XMLNavigator.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -161,6 +162,10 @@ struct XMLNavigator::Impl {
     const char* SkipText(const char* from) const {
         // Most runs are the line breaks between tags: look at a few bytes before calling memchr.
         const char* q = from;
+        // A tag right here, or after the line break between two tags, settles most calls.
+        if (q != end && *q == '<') {
+            return q;
+        }
         for (int i = 0; i < 8 && q != end; ++i, ++q) {
             if (*q == '<') {
                 return q;
@@ -203,6 +208,27 @@ struct XMLNavigator::Impl {
             const Open& open = stack.back();
             const char* q = p;
             const size_t length = open.length;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // Names of up to eight bytes compare as one word; the open name lies before q, so
+            // both reads stay inside the text.
+            if (length <= 8 && end - q > 8) {
+                uint64_t here;
+                uint64_t there;
+                std::memcpy(&here, q, 8);
+                std::memcpy(&there, open.name, 8);
+                const uint64_t wanted =
+                    length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+                if (((here ^ there) & wanted) == 0 && !kChars.name[U(q[length])]) {
+                    tokName = q;
+                    tokNameLength = length;
+                    tokMatchesOpen = true;
+                    p = q + length;
+                    return;
+                }
+                ReadTokName("bad end tag name");
+                return;
+            }
+#endif
             if (static_cast<size_t>(end - q) > length && !kChars.name[U(q[length])]) {
                 size_t i = 0;
                 while (i < length && q[i] == open.name[i]) {
