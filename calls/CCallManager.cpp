@@ -89,19 +89,36 @@ CCallManager::~CCallManager() {
     if (window_) {
         window_->Destroy();
     }
-    std::vector<std::thread> workers;
+    std::list<Worker> workers;
     {
         std::lock_guard<std::mutex> lock(workersMutex_);
         workers.swap(workers_);
     }
     for (auto& worker : workers) {
-        if (worker.joinable()) {
-            worker.join();
+        if (worker.thread.joinable()) {
+            worker.thread.join();
         }
     }
     CCallManager* self = this;
     g_manager.compare_exchange_strong(self, nullptr);
     callControl_.reset();
+}
+
+void CCallManager::LaunchWorker(std::function<void()> work) {
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (it->done->load()) {
+            it->thread.join();
+            it = workers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([work = std::move(work), done]() {
+        work();
+        done->store(true);
+    });
+    workers_.push_back({std::move(thread), std::move(done)});
 }
 
 CCallManager* CCallManager::Instance() {
@@ -261,7 +278,7 @@ int64_t CCallManager::HandleMessage(Message& message) {
             OnCustomStatus(message);
             break;
         case MM_MCINOTIFY:
-            OnMciNotify(message.wParam);
+            OnMciNotify(message.wParam, static_cast<uint32_t>(message.lParam));
             break;
         case WM_TIMER:
             OnTimer(static_cast<uint32_t>(message.wParam));

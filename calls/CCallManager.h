@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -233,7 +234,9 @@ public:
     bool PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t flags);
     void PlayWave(const std::string& path, int32_t messageId);
     void StopWave();
-    void OnMciNotify(uint64_t notice);
+    // device: the one the notice is about (0: unknown). A notice about a device that is no
+    // longer the playing one, say one stopped while its end was on the way, changes nothing.
+    void OnMciNotify(uint64_t notice, uint32_t device = 0);
     uint32_t mciDevice = 0;
 
 private:
@@ -278,8 +281,13 @@ private:
     // Reconnects the operator to a held party with a new local leg; the new leg's id, 0 when
     // the leg could not be requested.
     uint64_t ReconnectToHeld(CallRecord& held, bool originator, int32_t targetClass);
+    // After a failed hold or park: a new local leg to the held party, or, when even that cannot
+    // be requested, the end of the call (the record is destroyed and the lock released).
+    void ReconnectOperator(CallLock& record, bool logStop);
     bool Join(CallRecord& a, CallRecord& b);
     bool Unjoin(CallRecord& a, CallRecord& b);
+    // The park's unjoin: the record first when it is the originator, else its peer first.
+    int UnjoinForPark(CallRecord& record, CallRecord& peer);
     std::string OwnPhoneDestination() const;
     int64_t Now() const;
 
@@ -327,7 +335,16 @@ private:
     std::array<std::shared_ptr<Event>, kCommandCount> commandEvents_;
     mutable std::mutex workersMutex_;
     std::array<int, kCommandCount> runningWorkers_{};
-    std::vector<std::thread> workers_;
+    // Every worker thread the manager started (commands and GUID requests). A finished one is
+    // joined when the next one starts, so a console that runs for days keeps no dead threads;
+    // the destructor joins the rest.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::list<Worker> workers_;
+    // Starts a worker thread; workersMutex_ must be held.
+    void LaunchWorker(std::function<void()> work);
     // A settings change asked for a new connection once the current one has ended.
     bool reconnectAfterDisconnect_ = false;
 

@@ -1,5 +1,6 @@
 // Placing and controlling calls, and the active-call list.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 
 #include "base/WriteLog.h"
@@ -7,6 +8,7 @@
 #include "calls/CallRequests.h"
 #include "calls/DialerServices.h"
 #include "platform/MessageTarget.h"
+#include "protocol/ActiveCallInfo.h"
 #include "store/WinConfig.h"
 
 namespace {
@@ -43,6 +45,13 @@ int32_t TargetClassOf(int extensionType) {
 
 unsigned long long Id(uint64_t id) {
     return static_cast<unsigned long long>(id);
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
 }
 
 }  // namespace
@@ -162,8 +171,43 @@ void CCallManager::MakeIndirectCall(CallRecord& service) {
     }
 }
 
-bool CCallManager::CheckPendingServiceCall(const ActiveCallInfoList&) {
-    return false;
+bool CCallManager::CheckPendingServiceCall(const ActiveCallInfoList& calls) {
+    if (pendingServiceCall == 0) {
+        return false;
+    }
+    const uint64_t pendingId = pendingServiceCall;
+    WriteLog("[CM] OnCallsListArrived ParkCall: %llu", Id(pendingId));
+    CallLock record(FindCallRecord(pendingId));
+    if (!record) {
+        // The service call ended while it waited: nothing waits any more, and this list and
+        // the later ones are the ordinary calls lists again.
+        WriteLog("[CM] Pending service call is gone: %llu", Id(pendingId));
+        pendingServiceCall = 0;
+        return false;
+    }
+    if (calls.size() > 1) {
+        size_t held = 0;
+        for (const ActiveCallInfo& call : calls) {
+            WriteLog(
+                "[CM] Call: %llu , Hold: %d, Caller DN: %s. UN: %s. Callee DN: %s. UN: %s. "
+                "GUID: %s",
+                Id(call.callId), call.onHold ? 1 : 0, call.caller.displayName.c_str(),
+                call.caller.number.c_str(), call.callee.displayName.c_str(),
+                call.callee.number.c_str(), call.callGuid.c_str());
+            if (call.onHold && !EqualsIgnoringCase(call.callGuid, record->callGuid)) {
+                ++held;
+            }
+        }
+        if (held != calls.size() - 1) {
+            window_->SetTimer(kTimerServiceCall, std::chrono::milliseconds(kServiceCallPollMs),
+                              TimerMode::Once);
+            return true;
+        }
+    }
+    pendingServiceCall = 0;
+    record->serviceType = 8;
+    MakeIndirectCall(*record);
+    return true;
 }
 
 int CCallManager::InterceptCall(uint64_t callId) {
@@ -204,7 +248,7 @@ int CCallManager::ParkCall(int32_t guiId, const std::string& parkTarget) {
         other->guiId = guiId;
         other->parkTarget = parkTarget;
         other->parkState = ParkState::RequestOn;
-        return Unjoin(*record, *other) ? 1 : 0;
+        return UnjoinForPark(*record, *other);
     }
     record->parkTarget = parkTarget;
     record->parkState = ParkState::RequestOn;
@@ -215,7 +259,13 @@ int CCallManager::ParkCall(int32_t guiId, const std::string& parkTarget) {
     peer->guiId = guiId;
     peer->parkTarget = parkTarget;
     peer->parkState = ParkState::RequestOn;
-    return Unjoin(*record, *peer) ? 1 : 0;
+    return UnjoinForPark(*record, *peer);
+}
+
+int CCallManager::UnjoinForPark(CallRecord& record, CallRecord& peer) {
+    const bool sent = record.originator != 0 ? Requests().UnjoinCalls(record.callId, peer.callId)
+                                             : Requests().UnjoinCalls(peer.callId, record.callId);
+    return sent ? 1 : 0;
 }
 
 void CCallManager::TransferCall(CallRecord& record, const std::string& target, int32_t guiId) {

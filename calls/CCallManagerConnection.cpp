@@ -234,7 +234,7 @@ void CCallManager::StartCommand(int32_t command, const std::string& text, int64_
     if (counted && runningWorkers_[static_cast<size_t>(command)]++ == 0) {
         commandEvents_[static_cast<size_t>(command)]->Reset();
     }
-    workers_.emplace_back([this, owned = std::move(record)]() mutable {
+    LaunchWorker([this, owned = std::shared_ptr<CommandRecord>(std::move(record))]() {
         RunCommand(*owned);
         CommandFinished(owned->command);
     });

@@ -1,5 +1,7 @@
 // Call events, instant messages and the dialog, presence and status events of watched
 // extensions.
+#include <algorithm>
+#include <cctype>
 #include <cinttypes>
 
 #include "base/ThreadMutex.h"
@@ -12,14 +14,17 @@
 #include "calls/CallRequests.h"
 #include "calls/CardViewServices.h"
 #include "calls/CustomStatusEvent.h"
+#include "calls/DecodeHtmlEntities.h"
 #include "calls/DialerServices.h"
 #include "calls/DialogListEvent.h"
 #include "calls/EventRequests.h"
 #include "calls/MwiListEvent.h"
 #include "calls/PresenceEvent.h"
+#include "calls/SplitCallEvent.h"
 #include "calls/WatchEvents.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
+#include "protocol/ActiveCallInfo.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 
@@ -27,6 +32,17 @@ namespace {
 
 const CallEventHeader* HeaderOf(const Message& message) {
     return message.header.Get<CallEventHeader>();
+}
+
+unsigned long long Id(uint64_t id) {
+    return static_cast<unsigned long long>(id);
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 // Sends the event requests through the manager's call control (none before it is created).
@@ -220,17 +236,207 @@ uint64_t CCallManager::SendIM(const std::string& number, const std::string& body
                                         std::string(), type, subtype, body);
 }
 
-void CCallManager::OnCallSplit(Message&) {}
+void CCallManager::OnCallSplit(Message& message) {
+    const CallEventHeader* header = HeaderOf(message);
+    const SplitCallEvent* split = message.payload.Get<SplitCallEvent>();
+    if (header == nullptr || split == nullptr) {
+        return;
+    }
+    const uint64_t splitId = header->id;
+    const CallOfferEvent& side1 = split->first;
+    const CallOfferEvent& side2 = split->second;
+    WriteLog("[CM] CallIsSplit: %llu. UserInfo1: %s [%llu]. UserInfo2: %s [%llu]", Id(splitId),
+             side1.From.c_str(), Id(side1.OrigCallID), side2.From.c_str(), Id(side2.OrigCallID));
+    CallLock record(FindCallRecord(splitId));
+    if (!record) {
+        WriteLog("[CM] Split call not found. CallID: %llu", Id(splitId));
+        return;
+    }
+    // Two legs with one id cannot be told apart; the call stays as it was.
+    if (side1.OrigCallID == 0 || side2.OrigCallID == 0 || side1.OrigCallID == side2.OrigCallID) {
+        WriteLog("[CM] Call split failed. CallID: %llu", Id(splitId));
+        Dialer().SetCallControlsState(*record, 1);
+        Dialer().DrawGuiCall(record->guiId);
+        return;
+    }
+    const std::string ownSide = "pbx:" + profileConfig_->GetHudConfig().queueSipPhone;
+    const bool operatorIsSide2 = EqualsIgnoringCase(side2.From, ownSide);
+    const uint64_t localId = operatorIsSide2 ? side2.OrigCallID : side1.OrigCallID;
+    const uint64_t partyId = operatorIsSide2 ? side1.OrigCallID : side2.OrigCallID;
+
+    // What the new legs take over, read before the split record goes: the exchange may give
+    // one of the new legs the split call's own id.
+    const CallRecord before = *record;
+    RemoveActiveCall(splitId);
+    record.Reset();
+    DestroyCallRecord(splitId);
+
+    CallLock local(CreateCallRecord(localId));
+    CallTableMutex().Lock();
+    local->kind = LegKind::Local;
+    local->state = LegState::Joined;
+    local->viaExchange = 1;
+    local->peerId = partyId;
+    local->notify = 1;
+    local->originator = operatorIsSide2 ? 0 : 1;
+    local->displayName = before.displayName;
+    local->target = before.target;
+    local->guiId = before.guiId;
+    local->callGuid = before.callGuid;
+    local->joinTime = before.joinTime;
+    local->startTime = before.startTime;
+    local->statusText = before.statusText;
+    local->targetClass = 2;
+    AddActiveCall(localId);
+    SetActiveCall(localId);
+
+    CallLock remote(CreateCallRecord(partyId));
+    CallTableMutex().Lock();
+    remote->kind = LegKind::Remote;
+    remote->state = LegState::Joined;
+    remote->callGuid = local->callGuid;
+    remote->joinTime = local->joinTime;
+    remote->startTime = local->startTime;
+    remote->statusText = local->statusText;
+    remote->viaExchange = 1;
+    remote->peerId = localId;
+    remote->originator = operatorIsSide2 ? 1 : 0;
+    remote->targetClass = 2;
+    remote.Reset();
+
+    for (CConsoleWndBase* listener : listeners_) {
+        listener->OnCallJoined(*local);
+    }
+    WriteLog("[CM] Call was split successfully");
+}
 
 void CCallManager::OnCallsListArrived(Message& message) {
     const ActiveCallInfoList* calls = message.payload.Get<ActiveCallInfoList>();
-    if (calls != nullptr && CheckPendingServiceCall(*calls)) {
+    if (calls == nullptr) {
         return;
+    }
+    WriteLog("[CM] OnCallsListArrived size: %d", static_cast<int>(calls->size()));
+    if (CheckPendingServiceCall(*calls)) {
+        return;
+    }
+    const std::string ownPhone = profileConfig_->GetHudConfig().queueSipPhone;
+    // The row shows the party on the other end of the operator's telephone.
+    auto showParty = [&](CallRecord& record, const ActiveCallInfo& entry) {
+        const PartyInfo& other = entry.callee.number == ownPhone ? entry.caller : entry.callee;
+        record.target = other.number;
+        DecodeHtmlEntities(other.displayName, record.displayName);
+        Dialer().UpdateGuiCall(record.guiId, record.target, record.displayName);
+    };
+    for (const ActiveCallInfo& entry : *calls) {
+        WriteLog(
+            "[CM] Call: %llu , Hold: %d, Caller DN: %s. UN: %s. Callee DN: %s. UN: %s. GUID: %s",
+            Id(entry.callId), entry.onHold ? 1 : 0, entry.caller.displayName.c_str(),
+            entry.caller.number.c_str(), entry.callee.displayName.c_str(),
+            entry.callee.number.c_str(), entry.callGuid.c_str());
+        CallLock record(FindCallRecord(entry.callId));
+        if (record) {
+            showParty(*record, entry);
+            if (record->viaExchange != 0) {
+                continue;
+            }
+            if (record->holdState != 0) {
+                WriteLog("[CM] Call is held: %llu", Id(entry.callId));
+            } else if (record->splitRequested == 0 && record->monitorMode == 0) {
+                WriteLog("[CM] SplitCall: %llu", Id(entry.callId));
+                record->splitRequested = 1;
+                EventRequestsSender().SplitCall(entry.callId);
+            }
+            continue;
+        }
+        // An entry without a GUID would match any row whose call has none yet.
+        if (entry.callGuid.empty() || entry.onHold) {
+            continue;
+        }
+        CallLock row(FindGuiCallByGUID(entry.callGuid));
+        if (row) {
+            showParty(*row, entry);
+            Dialer().SetBargeinCall(row->guiId);
+        }
     }
 }
 
-void CCallManager::OnCallHeld(Message&) {}
-void CCallManager::OnCallParked(Message&) {}
+void CCallManager::OnCallHeld(Message& message) {
+    const CallEventHeader* header = HeaderOf(message);
+    const IntPairEvent* answer = message.payload.Get<IntPairEvent>();
+    if (header == nullptr || answer == nullptr) {
+        return;
+    }
+    const uint64_t callId = header->id;
+    const bool success = answer->first != 0;
+    const int hold = answer->second;
+    WriteLog("[CM] OnCallHeld. %llu %d Result: %s", Id(callId), hold,
+             success ? "Success" : "Failure");
+    CallLock record(FindCallRecord(callId));
+    const int32_t request = hold != 0 ? HoldState::RequestOn : HoldState::RequestOff;
+    // Only the answer to the request still outstanding counts; a late or repeated one would
+    // undo what the first answer started.
+    if (!record || record->holdPhase != 2 || record->holdState != request) {
+        return;
+    }
+    if (success) {
+        Dialer().OnCallHoldResult(*record, 1);
+        record->holdState = request + 2;
+        if (!record->parkTarget.empty()) {
+            EventRequestsSender().ParkCall(record->callId, record->parkTarget);
+        }
+        return;
+    }
+    WriteLog("Failed to %s call: %llu",
+             request == HoldState::RequestOn ? "RequestOn" : "RequestOff", Id(callId));
+    Dialer().OnCallHoldResult(*record, 0);
+    record->holdPhase = 0;
+    record->holdState = 0;
+    record->parkState = 0;
+    ReconnectOperator(record, true);
+}
+
+void CCallManager::OnCallParked(Message& message) {
+    const CallEventHeader* header = HeaderOf(message);
+    const CodeTextEvent* answer = message.payload.Get<CodeTextEvent>();
+    if (header == nullptr || answer == nullptr) {
+        return;
+    }
+    const uint64_t callId = header->id;
+    const bool success = answer->code != 0;
+    WriteLog("[CM] OnCallParked. %llu Ext:%s Result: %s", Id(callId), answer->text.c_str(),
+             success ? "Success" : "Failure");
+    CallLock record(FindCallRecord(callId));
+    if (!record) {
+        return;
+    }
+    if (success) {
+        // The exchange now closes the leg; its close plays the park message to the operator.
+        record->parkState = ParkState::ParkOn;
+        return;
+    }
+    WriteLog("Failed to park call: %llu", Id(callId));
+    record->parkState = 0;
+    ReconnectOperator(record, false);
+}
+
+void CCallManager::ReconnectOperator(CallLock& record, bool logStop) {
+    if (ReconnectToHeld(*record, true, 2) != 0) {
+        record->originator = 0;
+        return;
+    }
+    // Not even a new leg could be asked for: the call ends rather than staying on hold.
+    const uint64_t callId = record->callId;
+    if (record->playing != 0) {
+        if (logStop) {
+            WriteLog("[CM] Stop playing. %llu", Id(callId));
+        }
+        StopSound(*record);
+    }
+    CloseLeg(*record);
+    Finalize(*record);
+    record.Reset();
+    DestroyCallRecord(callId);
+}
 
 // ---- watched extensions ----
 

@@ -128,7 +128,7 @@ void CCallManager::RunLegHandler(CallRecord& record, int32_t state) {
 
 void CCallManager::StartGuidWorker(uint64_t callId) {
     std::lock_guard<std::mutex> lock(workersMutex_);
-    workers_.emplace_back(&CCallManager::GuidThread, this, callId);
+    LaunchWorker([this, callId]() { GuidThread(this, callId); });
 }
 
 void CCallManager::GuidThread(CCallManager* manager, uint64_t callId) {
@@ -506,7 +506,10 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
     if (local) {
         const uint64_t localId = local->callId;
         bool localGone = false;
-        if (r.trState == TrState::Waiting || r.trState == TrState::InProgress) {
+        // A consultation leg carries no transfer state of its own until it is joined: its
+        // local leg tells that a party waits on hold for this transfer.
+        const bool consultation = local->trState == TrState::InProgress && local->relatedId != 0;
+        if (r.trState == TrState::Waiting || r.trState == TrState::InProgress || consultation) {
             RemoveActiveCall(r.callId);
             const uint64_t heldId = local->relatedId;
             CloseLeg(*local);
@@ -561,9 +564,9 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
         DestroyCallRecord(r.callId);
         return;
     }
+    const uint64_t callId = r.callId;
     CallLock row(FindCallByGuiId(r.guiId));
-    if (row && row->callId != r.callId && r.transferType == TransferType::Attended &&
-        r.holdState == HoldState::AcceptOn) {
+    if (row && r.transferType == TransferType::Attended && r.holdState == HoldState::AcceptOn) {
         CallLock rowPeer(FindCallRecord(row->peerId));
         const bool otherPeer = rowPeer && rowPeer->callId != r.callId;
         if ((row->state == LegState::Trying || row->state == LegState::Ringing) && otherPeer) {
@@ -609,6 +612,7 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
             Finalize(*row);
             const uint64_t rowId = row->callId;
             if (rowPeer) {
+                // The row's peer may be this very record: from here on only its id is used.
                 const uint64_t peerId = rowPeer->callId;
                 rowPeer.Reset();
                 DestroyCallRecord(peerId);
@@ -619,7 +623,8 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
             }
         }
     }
-    DestroyCallRecord(r.callId);
+    row.Reset();
+    DestroyCallRecord(callId);
 }
 
 void CCallManager::OnJoinedRemote(CallRecord& r) {

@@ -1,0 +1,460 @@
+// The call manager's handling of hold, park and split results and of the active-calls list,
+// driven with posted call-control messages and recording doubles of the requests and panes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CallManagerDoubles.h"
+#include "calls/CCallManager.h"
+#include "calls/CallControlCodes.h"
+#include "calls/CallEventHeader.h"
+#include "calls/CallTable.h"
+#include "calls/CodeTextEvent.h"
+#include "calls/EventRequests.h"
+#include "calls/IntPairEvent.h"
+#include "calls/SplitCallEvent.h"
+#include "platform/HeadlessLoop.h"
+#include "platform/ManualClock.h"
+#include "protocol/ActiveCallInfo.h"
+#include "store/WinConfig.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The event requests as lines of text; every request goes out.
+class EventWire : public EventRequests {
+public:
+    uint64_t SubscribeExtList() override { return 0; }
+    uint64_t SubscribeMail(const std::string&) override { return 0; }
+    uint64_t SubscribeCDR() override { return 0; }
+    uint64_t SubscribeDialog(const std::string&) override { return 0; }
+    uint64_t SubscribePresence(const std::string&) override { return 0; }
+    bool Unsubscribe(uint64_t) override { return true; }
+    bool IncomingIMHandling(const std::string&, bool) override { return true; }
+    uint64_t SendIM(const std::string&, const std::string&, const std::string&, const std::string&,
+                    const std::string&, const std::string&, const std::string&) override {
+        return 0;
+    }
+    bool ResponseIM(uint64_t, int) override { return true; }
+    bool SplitCall(uint64_t id) override {
+        lines.push_back("splitcall " + std::to_string(id));
+        return true;
+    }
+    bool ParkCall(uint64_t id, const std::string& target) override {
+        lines.push_back("parkcall " + std::to_string(id) + " " + target);
+        return true;
+    }
+    bool UpdateOnlineStatus(const std::string&, const std::string&) override { return true; }
+    bool UpdateCustomOnlineStatus(const std::string&, const std::string&,
+                                  const std::string&) override {
+        return true;
+    }
+    bool DeleteVoiceMail(const std::string&, const std::vector<int32_t>&) override { return true; }
+
+    Lines lines;
+};
+
+// The dialer's row updates as lines of text.
+class RowDialer : public RecordingDialer {
+public:
+    void UpdateGuiCall(int32_t guiId, const std::string& number, const std::string& name) override {
+        rows.push_back("row " + std::to_string(guiId) + " " + number + " [" + name + "]");
+    }
+    void SetBargeinCall(int32_t guiId) override {
+        rows.push_back("bargein " + std::to_string(guiId));
+    }
+    void DrawGuiCall(int32_t guiId) override { rows.push_back("draw " + std::to_string(guiId)); }
+
+    Lines rows;
+};
+
+class RowShell : public RecordingShell {
+public:
+    DialerServices& Dialer() override { return rowDialer; }
+    RowDialer rowDialer;
+};
+
+PartyInfo Party(const std::string& number, const std::string& name = {}) {
+    PartyInfo party;
+    party.number = number;
+    party.displayName = name;
+    return party;
+}
+
+class CallEventsTest : public ::testing::Test {
+protected:
+    static constexpr uint64_t kLocal = 11, kRemote = 12;
+
+    void SetUp() override {
+        HudConfig& hud = config.GetHudConfig();
+        hud.username = "201";
+        hud.queueSipPhone = "201";
+        hud.ownDisplayName = "Operator";
+        ASSERT_TRUE(manager.Create(loop, shell, config));
+        manager.SetRequests(&requests);
+        manager.SetEventRequests(&events);
+        manager.AddListener(listener);
+    }
+    void TearDown() override { DestroyAllCalls(); }
+
+    template <class T>
+    void Post(MessageCode code, uint64_t id, std::unique_ptr<T> payload) {
+        auto header = std::make_unique<CallEventHeader>();
+        header->id = id;
+        ASSERT_TRUE(
+            manager.Handle().Post(code, Payload(std::move(header)), Payload(std::move(payload))));
+        loop.RunUntilIdle();
+    }
+    void Held(uint64_t id, int result, int hold) {
+        Post(WM_CC_CALL_HELD, id, std::make_unique<IntPairEvent>(IntPairEvent{result, hold}));
+    }
+    void Parked(uint64_t id, int result, const std::string& ext) {
+        Post(WM_CC_CALL_PARKED, id, std::make_unique<CodeTextEvent>(CodeTextEvent{result, ext}));
+    }
+    void Split(uint64_t id, const std::string& from1, uint64_t id1, const std::string& from2,
+               uint64_t id2) {
+        auto split = std::make_unique<SplitCallEvent>();
+        split->first.From = from1;
+        split->first.OrigCallID = id1;
+        split->second.From = from2;
+        split->second.OrigCallID = id2;
+        Post(WM_CC_CALL_SPLIT, id, std::move(split));
+    }
+    // The calls list is sent by the network thread with the list lent for the call.
+    void CallsList(ActiveCallInfoList calls) {
+        std::string text = "list";
+        manager.Handle().Send(
+            Message(WM_CC_CALLS_LIST, 0, 0, Payload::Borrow(text), Payload::Borrow(calls)));
+    }
+    static ActiveCallInfo Entry(uint64_t id, PartyInfo caller, PartyInfo callee,
+                                const std::string& guid = {}, bool onHold = false) {
+        ActiveCallInfo entry;
+        entry.callId = id;
+        entry.caller = std::move(caller);
+        entry.callee = std::move(callee);
+        entry.callGuid = guid;
+        entry.onHold = onHold;
+        return entry;
+    }
+
+    // The remote leg of a call being parked, its hold request out, as the leg machine leaves it.
+    void HoldingRemote(int32_t holdState = HoldState::RequestOn, const char* parkTarget = "700") {
+        CallLock local(CreateCallRecord(kLocal));
+        CallTableMutex().Lock();
+        local->kind = LegKind::Local;
+        local->state = LegState::Unjoined;
+        local->peerId = kRemote;
+        local->guiId = 2;
+        CallLock remote(CreateCallRecord(kRemote));
+        CallTableMutex().Lock();
+        remote->kind = LegKind::Remote;
+        remote->state = LegState::Unjoined;
+        remote->peerId = kLocal;
+        remote->guiId = 2;
+        remote->target = "300";
+        remote->displayName = "Bob";
+        remote->originator = 1;
+        remote->holdPhase = 2;
+        remote->holdState = holdState;
+        remote->parkState = ParkState::RequestOn;
+        remote->parkTarget = parkTarget;
+    }
+    // A call of the operator's telephone that the console knows only from the calls list.
+    void DirectCall(uint64_t id, int32_t holdState = 0, int32_t monitorMode = 0) {
+        CallLock record(CreateCallRecord(id));
+        CallTableMutex().Lock();
+        record->viaExchange = 0;
+        record->state = LegState::Confirmed;
+        record->guiId = 3;
+        record->holdState = holdState;
+        record->monitorMode = monitorMode;
+        record->displayName = "Old";
+        record->target = "old";
+        record->callGuid = "g-direct";
+        record->startTime = 1000;
+        record->joinTime = 1001;
+        record->statusText = "Talking";
+    }
+    CallRecord Copy(uint64_t id) {
+        CallLock record(FindCallRecord(id));
+        return record ? CallRecord(*record) : CallRecord(0);
+    }
+    bool Exists(uint64_t id) { return static_cast<bool>(CallLock(FindCallRecord(id))); }
+
+    ManualClock clock;
+    HeadlessLoop loop{clock};
+    WinConfig config{static_cast<WinProfile*>(nullptr)};
+    RowShell shell;
+    RecordingListener listener;
+    RecordingRequests requests;
+    EventWire events;
+    CCallManager manager{clock};
+};
+
+TEST_F(CallEventsTest, AcceptedHoldMovesToItsAcceptedStateAndParksWhenAsked) {
+    struct Row {
+        const char* name;
+        int32_t request;
+        const char* parkTarget;
+        int32_t accepted;
+        Lines park;
+    } rows[] = {
+        {"hold of a call to park",
+         HoldState::RequestOn,
+         "700",
+         HoldState::AcceptOn,
+         {"parkcall 12 700"}},
+        {"hold without a park target", HoldState::RequestOn, "", HoldState::AcceptOn, {}},
+        {"resume", HoldState::RequestOff, "", HoldState::AcceptOff, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DestroyAllCalls();
+        events.lines.clear();
+        shell.rowDialer.holdResults.clear();
+        HoldingRemote(row.request, row.parkTarget);
+        Held(kRemote, 1, row.request == HoldState::RequestOn ? 1 : 0);
+        EXPECT_EQ(Copy(kRemote).holdState, row.accepted);
+        EXPECT_EQ(shell.rowDialer.holdResults, std::vector<int>{1});
+        EXPECT_EQ(events.lines, row.park);
+        EXPECT_TRUE(requests.Wire().empty());
+    }
+}
+
+TEST_F(CallEventsTest, HoldAnswerThatIsNotOutstandingChangesNothing) {
+    struct Row {
+        const char* name;
+        int32_t holdPhase;
+        int32_t holdState;
+        int result;
+        int hold;
+    } rows[] = {
+        {"no request out", 0, HoldState::RequestOn, 1, 1},
+        {"a second answer after the accepted one", 2, HoldState::AcceptOn, 1, 1},
+        {"a failure after the accepted one", 2, HoldState::AcceptOn, 0, 1},
+        {"answer to the other direction", 2, HoldState::RequestOn, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DestroyAllCalls();
+        HoldingRemote(row.holdState);
+        {
+            CallLock remote(FindCallRecord(kRemote));
+            remote->holdPhase = row.holdPhase;
+        }
+        Held(kRemote, row.result, row.hold);
+        const CallRecord after = Copy(kRemote);
+        EXPECT_EQ(after.holdPhase, row.holdPhase);
+        EXPECT_EQ(after.holdState, row.holdState);
+        EXPECT_EQ(after.parkState, ParkState::RequestOn);
+        EXPECT_EQ(CountCallRecords(), 2u);
+    }
+    EXPECT_TRUE(shell.rowDialer.holdResults.empty());
+    EXPECT_TRUE(events.lines.empty());
+    EXPECT_TRUE(requests.Wire().empty());
+
+    // A hold answer for a call the table does not know is dropped.
+    Held(999, 0, 1);
+    EXPECT_TRUE(requests.Wire().empty());
+}
+
+TEST_F(CallEventsTest, ParkSuccessMarksTheCallParked) {
+    HoldingRemote(HoldState::AcceptOn);
+    Parked(kRemote, 1, "700");
+    EXPECT_EQ(Copy(kRemote).parkState, ParkState::ParkOn);
+    EXPECT_TRUE(requests.Wire().empty());
+}
+
+// A failed hold or park never leaves the operator cut off: a new local leg goes to the party,
+// or the call ends when not even that can be asked for.
+TEST_F(CallEventsTest, FailedHoldOrParkReconnectsTheOperatorOrEndsTheCall) {
+    struct Row {
+        const char* name;
+        bool park;
+        bool canCall;
+        std::vector<int> holdResults;
+        Lines wire;
+    } rows[] = {
+        {"hold failed", false, true, {0}, {"createcall 1001 system pbx:201 Halyx Console [] 5"}},
+        {"park failed", true, true, {}, {"createcall 1001 system pbx:201 Halyx Console [] 5"}},
+        {"hold failed, no new leg", false, false, {0}, {"playmessage 12 [] 0", "closecall 12"}},
+        {"park failed, no new leg", true, false, {}, {"playmessage 12 [] 0", "closecall 12"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DestroyAllCalls();
+        requests.wire.clear();
+        requests.nextId = 1001;
+        requests.refuse = row.canCall ? Lines{} : Lines{"createcall"};
+        shell.rowDialer.holdResults.clear();
+        shell.rowDialer.finalized.clear();
+        HoldingRemote(row.park ? HoldState::AcceptOn : HoldState::RequestOn);
+        {
+            CallLock remote(FindCallRecord(kRemote));
+            remote->playing = 1;  // hold music
+        }
+        if (row.park) {
+            Parked(kRemote, 0, "700");
+        } else {
+            Held(kRemote, 0, 1);
+        }
+        EXPECT_EQ(shell.rowDialer.holdResults, row.holdResults);
+        EXPECT_EQ(requests.Wire(), row.wire);
+        EXPECT_TRUE(events.lines.empty());
+        if (!row.canCall) {
+            EXPECT_FALSE(Exists(kRemote));
+            EXPECT_EQ(shell.rowDialer.finalized.size(), 1u);
+            continue;
+        }
+        const CallRecord remote = Copy(kRemote);
+        EXPECT_EQ(remote.parkState, 0);
+        EXPECT_EQ(remote.holdState, row.park ? HoldState::AcceptOn : 0);
+        EXPECT_EQ(remote.holdPhase, row.park ? 2 : 0);
+        EXPECT_EQ(remote.originator, 0);
+        const CallRecord leg = Copy(1001);
+        EXPECT_EQ(leg.kind, LegKind::Local);
+        EXPECT_EQ(leg.peerId, kRemote);
+        EXPECT_EQ(leg.target, "300");
+        EXPECT_EQ(leg.displayName, "Bob");
+        EXPECT_EQ(leg.guiId, 2);
+        EXPECT_EQ(leg.originator, 1);
+        EXPECT_EQ(leg.notify, 1);
+        EXPECT_EQ(leg.serviceCall, 0);
+        EXPECT_EQ(leg.targetClass, 2);
+        EXPECT_EQ(manager.activeCall, 1001u);
+        EXPECT_EQ(manager.activeCalls.back(), 1001u);
+    }
+}
+
+TEST_F(CallEventsTest, SplitTurnsADirectCallIntoTwoLegsOfTheConsole) {
+    struct Row {
+        const char* name;
+        const char* from1;
+        uint64_t id1;
+        const char* from2;
+        uint64_t id2;
+        uint64_t local, party;
+        int localOriginator;
+    } rows[] = {
+        {"operator on side 2", "tel:300", 21, "PBX:201", 22, 22, 21, 0},
+        {"operator on side 1", "pbx:201", 21, "tel:300", 22, 21, 22, 1},
+        {"the exchange reuses the split id for the operator", "tel:300", 21, "pbx:201", 5, 5, 21,
+         0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DestroyAllCalls();
+        listener.events.clear();
+        DirectCall(5);
+        manager.AddActiveCall(5);
+        Split(5, row.from1, row.id1, row.from2, row.id2);
+        ASSERT_EQ(CountCallRecords(), 2u);
+        const CallRecord local = Copy(row.local);
+        EXPECT_EQ(local.kind, LegKind::Local);
+        EXPECT_EQ(local.state, LegState::Joined);
+        EXPECT_EQ(local.viaExchange, 1);
+        EXPECT_EQ(local.peerId, row.party);
+        EXPECT_EQ(local.originator, row.localOriginator);
+        EXPECT_EQ(local.guiId, 3);
+        EXPECT_EQ(local.target, "old");
+        EXPECT_EQ(local.displayName, "Old");
+        EXPECT_EQ(local.callGuid, "g-direct");
+        EXPECT_EQ(local.startTime, 1000);
+        EXPECT_EQ(local.joinTime, 1001);
+        EXPECT_EQ(local.statusText, "Talking");
+        EXPECT_EQ(local.targetClass, 2);
+        const CallRecord party = Copy(row.party);
+        EXPECT_EQ(party.kind, LegKind::Remote);
+        EXPECT_EQ(party.state, LegState::Joined);
+        EXPECT_EQ(party.peerId, row.local);
+        EXPECT_EQ(party.originator, 1 - row.localOriginator);
+        EXPECT_EQ(party.callGuid, "g-direct");
+        EXPECT_EQ(party.viaExchange, 1);
+        EXPECT_EQ(manager.activeCalls, std::list<uint64_t>{row.local});
+        EXPECT_EQ(manager.activeCall, row.local);
+        EXPECT_EQ(listener.events, Lines{"Joined " + std::to_string(row.local)});
+    }
+}
+
+TEST_F(CallEventsTest, FailedSplitKeepsTheCallAndFreesItsRowControls) {
+    struct Row {
+        const char* name;
+        uint64_t id1, id2;
+    } rows[] = {{"first id 0", 0, 22}, {"second id 0", 21, 0}, {"one id for both legs", 21, 21}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DestroyAllCalls();
+        shell.rowDialer.controlStates.clear();
+        shell.rowDialer.rows.clear();
+        DirectCall(5);
+        Split(5, "tel:300", row.id1, "pbx:201", row.id2);
+        EXPECT_EQ(CountCallRecords(), 1u);
+        EXPECT_EQ(Copy(5).viaExchange, 0);
+        EXPECT_EQ(shell.rowDialer.controlStates, std::vector<int>{1});
+        EXPECT_EQ(shell.rowDialer.rows, Lines{"draw 3"});
+    }
+    // The answer for a call the table does not know changes nothing.
+    Split(77, "tel:300", 21, "pbx:201", 22);
+    EXPECT_EQ(CountCallRecords(), 1u);
+    EXPECT_TRUE(listener.events.empty());
+}
+
+TEST_F(CallEventsTest, CallsListShowsThePartiesAndSplitsUnheldDirectCallsOnce) {
+    DirectCall(5);                       // not held: split
+    DirectCall(6, HoldState::AcceptOn);  // held: logged, not split
+    DirectCall(7, 0, 1);                 // a listen-in: never split
+    {
+        CallLock monitored(FindCallRecord(7));
+        monitored->callGuid = "g-7";
+    }
+    const ActiveCallInfoList list = {
+        Entry(5, Party("201", "Me"), Party("300", "Bob &amp; Co")),
+        Entry(6, Party("301", "Ann"), Party("201", "Me")),
+        Entry(7, Party("201"), Party("302")),
+    };
+    CallsList(list);
+    EXPECT_EQ(events.lines, Lines{"splitcall 5"});
+    EXPECT_EQ(Copy(5).target, "300");
+    EXPECT_EQ(Copy(5).displayName, "Bob & Co");
+    EXPECT_EQ(Copy(6).target, "301");
+    EXPECT_EQ(Copy(6).displayName, "Ann");
+    EXPECT_EQ(shell.rowDialer.rows,
+              (Lines{"row 3 300 [Bob & Co]", "row 3 301 [Ann]", "row 3 302 []"}));
+    EXPECT_EQ(Copy(5).splitRequested, 1);
+    EXPECT_EQ(Copy(6).splitRequested, 0);
+
+    // The next list asks for no second split.
+    CallsList(list);
+    EXPECT_EQ(events.lines, Lines{"splitcall 5"});
+}
+
+TEST_F(CallEventsTest, CallsListEntriesFoundByGuidLabelTheirRow) {
+    {
+        // A leg the console placed: shown, never split.
+        CallLock record(CreateCallRecord(40));
+        CallTableMutex().Lock();
+        record->callGuid = "g-40";
+        record->guiId = 4;
+    }
+    {
+        CallLock record(CreateCallRecord(41));
+        CallTableMutex().Lock();
+        record->guiId = 5;  // its GUID has not come yet
+    }
+    CallsList({
+        Entry(40, Party("201"), Party("310", "Direct")),
+        Entry(90, Party("311", "Held"), Party("320"), "g-40", true),
+        Entry(91, Party("312", "Barged"), Party("321", "Talker"), "g-40"),
+        Entry(92, Party("313", "No guid"), Party("322")),
+        Entry(93, Party("314"), Party("323"), "g-unknown"),
+    });
+    EXPECT_EQ(shell.rowDialer.rows,
+              (Lines{"row 4 310 [Direct]", "row 4 321 [Talker]", "bargein 4"}));
+    EXPECT_TRUE(events.lines.empty());
+    EXPECT_EQ(Copy(41).target, "");
+}
+
+}  // namespace
