@@ -34,6 +34,23 @@ const CallEventHeader* HeaderOf(const Message& message) {
     return message.header.Get<CallEventHeader>();
 }
 
+// Tells every listener about the call of the message's header, holding the call table while they
+// run; nothing when the message has no header or the call no record.
+template <class Notify>
+void NotifyAboutRecord(const std::vector<CConsoleWndBase*>& listeners, const Message& message,
+                       Notify notify) {
+    const CallEventHeader* header = HeaderOf(message);
+    if (header == nullptr) {
+        return;
+    }
+    CallLock record(FindCallRecord(header->id));
+    if (record) {
+        for (CConsoleWndBase* listener : listeners) {
+            notify(*listener, *record);
+        }
+    }
+}
+
 unsigned long long Id(uint64_t id) {
     return static_cast<unsigned long long>(id);
 }
@@ -154,44 +171,27 @@ void CCallManager::OnMessagePlayed(Message& message) {
 }
 
 void CCallManager::OnDtmfDetected(Message& message) {
-    const CallEventHeader* header = HeaderOf(message);
-    if (header == nullptr) {
-        return;
-    }
     // The digit stays here: the panes only learn that one was detected.
-    CallLock record(FindCallRecord(header->id));
-    if (record) {
-        for (CConsoleWndBase* listener : listeners_) {
-            listener->OnDtmfDigitDetected(*record);
-        }
-    }
+    NotifyAboutRecord(listeners_, message, [](CConsoleWndBase& listener, CallRecord& record) {
+        listener.OnDtmfDigitDetected(record);
+    });
 }
 
 void CCallManager::OnDtmfInjected(Message& message) {
-    const CallEventHeader* header = HeaderOf(message);
-    if (header == nullptr) {
-        return;
-    }
-    CallLock record(FindCallRecord(header->id));
-    if (record) {
-        for (CConsoleWndBase* listener : listeners_) {
-            listener->OnDtmfInjected(*record);
-        }
-    }
+    NotifyAboutRecord(listeners_, message, [](CConsoleWndBase& listener, CallRecord& record) {
+        listener.OnDtmfInjected(record);
+    });
 }
 
 void CCallManager::OnRequestFailed(Message& message) {
-    const CallEventHeader* header = HeaderOf(message);
     const CodeTextEvent* failure = message.payload.Get<CodeTextEvent>();
-    if (header == nullptr || failure == nullptr) {
+    if (failure == nullptr) {
         return;
     }
-    CallLock record(FindCallRecord(header->id));
-    if (record) {
-        for (CConsoleWndBase* listener : listeners_) {
-            listener->OnRequestFailed(*record, *failure);
-        }
-    }
+    NotifyAboutRecord(listeners_, message,
+                      [failure](CConsoleWndBase& listener, CallRecord& record) {
+                          listener.OnRequestFailed(record, *failure);
+                      });
 }
 
 void CCallManager::OnCdrArrived(Message& message) {
