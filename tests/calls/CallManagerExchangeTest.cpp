@@ -190,6 +190,8 @@ protected:
         State("L", 4);
         State("R", 4);
         ASSERT_EQ(Status("L"), "Call established");
+        // Requests go out from the network thread: the join has reached the exchange too.
+        ASSERT_TRUE(exchange.WaitDocument({{"method", "joincalls"}, {"id", ids_.at("L")}}));
     }
 
     // What the dialer writes into both legs before it hands a transfer to the manager.
@@ -722,7 +724,8 @@ TEST_F(ExchangeFlowTest, ExtensionListTimeoutEndsTheConnectionWithoutReconnectin
     EXPECT_TRUE(shell.reconnectTimers.empty());
     auto closed = exchange.WaitLink("closed");
     ASSERT_TRUE(closed);
-    EXPECT_EQ((*closed)["closed_by"], "peer");
+    // The console ended the link (a reset when answers were still unread).
+    EXPECT_EQ((*closed)["closed_by"].get<std::string>().rfind("peer", 0), 0u);
 }
 
 // The operator disconnects a registered console: every subscription is cancelled, the calls are
@@ -755,7 +758,8 @@ TEST_F(ExchangeFlowTest, OrderlySignOutOnAUserDisconnect) {
     ASSERT_TRUE(Pump([&] { return !listener.causes.empty(); }));
     auto closed = exchange.WaitLink("closed");
     ASSERT_TRUE(closed);
-    EXPECT_EQ((*closed)["closed_by"], "peer");
+    // The console ended the link (a reset when answers were still unread).
+    EXPECT_EQ((*closed)["closed_by"].get<std::string>().rfind("peer", 0), 0u);
 
     // After the disconnect: instant messages switched off and every subscription cancelled
     // once; no call was closed on the wire.
@@ -767,7 +771,8 @@ TEST_F(ExchangeFlowTest, OrderlySignOutOnAUserDisconnect) {
     for (const RecordedDocument& doc : exchange.Documents({{"kind", "call"}}, since)) {
         if (doc.method == std::string(kCall) + "unsubscribe") {
             cancelled.insert(doc.id);
-        } else {
+        } else if (doc.method != std::string(kCall) + "getcallguid") {
+            // (A call's GUID request of its own worker may arrive late.)
             others.push_back(doc.method.substr(doc.method.rfind('.') + 1) + " " +
                              doc.params.dump());
         }
