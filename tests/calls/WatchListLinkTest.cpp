@@ -25,7 +25,11 @@
 #include "platform/ManualClock.h"
 #include "protocol/DialogInfo.h"
 #include "protocol/MwiInfo.h"
+#include "store/CContactStore.h"
+#include "store/CHalyxContact.h"
 #include "store/HudConfig.h"
+#include "store/ProfileFixture.h"
+#include "store/SQLiteStatement.h"
 #include "store/WinConfig.h"
 #include "support/TestExchange.h"
 
@@ -143,13 +147,13 @@ protected:
             "files": {"stored": ["Halyx_us_ring_back.wav"]},
             "rules": [{"method": "subscribe", "action": "answer", "values": [true, 0]}]})");
         ASSERT_TRUE(exchange_.Start(options)) << exchange_.LastError();
-        HudConfig& hud = config_.GetHudConfig();
+        HudConfig& hud = Settings().GetHudConfig();
         hud.username = "200";
         hud.password = "secret";
         hud.serverAddress = "127.0.0.1";
         hud.serverPort = exchange_.Port();
         hud.requestTimeout = 20;
-        ASSERT_TRUE(manager_.Create(loop_, shell_, config_));
+        ASSERT_TRUE(manager_.Create(loop_, shell_, Settings()));
         manager_.AddListener(first_);
         manager_.AddListener(second_);
     }
@@ -175,18 +179,21 @@ protected:
         }
     }
 
+    // The profile's live settings the manager works with.
+    virtual WinConfig& Settings() { return config_; }
+
     void Watch(const std::string& ext, int type = 1) {
         WatchExtension entry;
         entry.extension = ext;
         entry.type = type;
         entry.line = 0;
-        config_.GetHudConfig().watchExtensions.push_back(entry);
+        Settings().GetHudConfig().watchExtensions.push_back(entry);
     }
 
     // Signs in, waits for the extension-list subscription and answers it with the entries.
     void ConnectAndRegister(const json& entries) {
         // The manager's copy starts from the settings as loaded, watch list included.
-        *manager_.GetConfig() = config_;
+        *manager_.GetConfig() = Settings();
         const int since = exchange_.NextIndex();
         manager_.Connect();
         ASSERT_TRUE(Pump([&] { return manager_.registrationState == 1; }));
@@ -199,7 +206,7 @@ protected:
     }
     void SendExtList(const json& entries) {
         ASSERT_TRUE(exchange_.Notify("Services.CallProcessingService.extlistarrived",
-                                     json::array({extListId_, entries})));
+                                     json::array({extListId_, entries}), notify_));
     }
 
     // Everything the manager queued so far has reached the exchange once the marker has: the
@@ -246,7 +253,8 @@ protected:
         const size_t want = first_.lists.size() + 1;
         ASSERT_TRUE(exchange_.Notify(
             "Services.CallProcessingService.mwilistarrived",
-            json::array({"1", json::array({{{"Type", 1}, {"NewMsg", static_cast<int>(want)}}})})));
+            json::array({"1", json::array({{{"Type", 1}, {"NewMsg", static_cast<int>(want)}}})}),
+            notify_));
         ASSERT_TRUE(Pump([&] { return first_.lists.size() >= want; }));
     }
     WatchedPhone* Phone(const std::string& ext) {
@@ -280,6 +288,8 @@ protected:
     MwiListener first_{"first", listenerOrder_};
     MwiListener second_{"second", listenerOrder_};
     CCallManager manager_{clock_};
+    // Where the exchange sends notifications: the newest link unless a test has more than one.
+    SendOptions notify_;
     std::string extListId_;
     int markers_ = 0;
     WatchedPhone::NowFunction previousNow_ = nullptr;
@@ -600,6 +610,54 @@ TEST_F(WatchListLinkTest, RemovingACardCancelsItsSubscriptionsAndItsEntry) {
     const auto cancelled = Unsubscribed(before);
     EXPECT_EQ(std::count(cancelled.begin(), cancelled.end(), Id(subs, "3 301")), 0);
     EXPECT_EQ(std::count(cancelled.begin(), cancelled.end(), Id(subs, "3 302")), 1);
+}
+
+// ---- with a loaded profile ----
+
+// The same manager on a signed-in profile: the exchange-extension contacts and table watchcfg.
+class ProfileWatchListTest : public WatchListLinkTest {
+protected:
+    // The file downloads of the sign-in take further links; notifications go to the first.
+    ProfileWatchListTest() { notify_.link = 1; }
+    WinConfig& Settings() override { return *profile_->GetConfig(); }
+
+    Lines Rows() {
+        SQLiteStatement query(*profile_->GetConfigDb());
+        query.Sql("SELECT extension, name FROM watchcfg ORDER BY rowid;");
+        Lines rows;
+        while (query.FetchRow()) {
+            rows.push_back(query.GetColumnString("extension") + " '" +
+                           query.GetColumnString("name") + "'");
+        }
+        return rows;
+    }
+
+    LoadedProfile profile_;
+};
+
+TEST_F(ProfileWatchListTest, RegistrationFillsContactsAndCardChangesReachTheTable) {
+    ASSERT_TRUE(profile_.loaded);
+    Watch("301");
+    Watch("302");
+    Settings().GetHudConfig().watchListChanged = 1;
+    Settings().SaveWatchExtensionSettings();
+    ConnectAndRegister(json::array({Ext("200", "Op"), Ext("301", "Ann"), Ext("302", "Bob")}));
+    ASSERT_TRUE(Pump([&] { return AllAnswered(); }));
+
+    // One contact per watched extension other than the own.
+    const CContactStore& contacts = *profile_->GetContactStore();
+    EXPECT_EQ(contacts.GetSource(CContactStore::kExtensionSource).size(), 2u);
+    const CHalyxContact* ann = contacts.FindContactByNumber("301");
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(ann->displayName, "Ann");
+    EXPECT_EQ(contacts.FindContactByNumber("200"), nullptr);
+
+    manager_.RenameCard(*Phone("302"), "Boss", false);
+    EXPECT_EQ(Rows(), (Lines{"301 ''", "302 'Boss[SetByUser]'"}));
+    manager_.RemovePhone(*Phone("301"));
+    EXPECT_EQ(Rows(), (Lines{"302 'Boss[SetByUser]'", "200 ''"}));
+    manager_.RenameCard(*Phone("302"), "", true);
+    EXPECT_EQ(Rows(), (Lines{"302 ''", "200 ''"}));
 }
 
 // ---- events ----
