@@ -90,6 +90,9 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
             if (!ok) {
                 WriteLog("[CM] VoiceMail File download failed. %s. Cause: %d",
                          record.text.c_str(), static_cast<int>(error));
+                // A part of the message would be taken for all of it by the next request, which
+                // plays what is there instead of downloading it again.
+                std::remove(record.text.c_str());
             }
             // Signed out before the pane hears of it, as the exchange expects one link a user.
             control.Disconnect();

@@ -743,6 +743,10 @@ TEST_F(ExchangeFlowTest, OrderlySignOutOnAUserDisconnect) {
         {"Ext": "701", "Display": "Park", "SipAddress": "701@pbx", "Type": 3, "Line": 0}])")})));
     ASSERT_TRUE(Pump([&] { return manager.registrationState == 2; }));
     Establish();
+    // The legs' GUID requests belong to the call, not to the disconnect.
+    ASSERT_TRUE(Pump([&] {
+        return exchange.Documents({{"kind", "call"}, {"method", "getcallguid"}}).size() >= 2;
+    }));
     const int since = exchange.NextIndex();
     const size_t subscriptions = exchange.Documents({{"method", "subscribe"}}).size();
     ASSERT_GE(subscriptions, 2u);

@@ -442,10 +442,20 @@ TEST_F(CallManagerLinkTest, FailedVoiceMailDownloadIsReported) {
         "rules": [{"method": "transfervoicemail", "action": "download", "file": "voicemail",
                    "close_after_bytes": 1500}]})")));
     Console& c = Open();
+    std::string path;
+    ASSERT_TRUE(BuildVoiceMailFilePath(c.profile->GetVoiceMailFolder(), 8, 1797101978,
+                                       kVoiceMailVoice, path));
     EXPECT_TRUE(c.manager.PlayVoiceMailFile(8, 1797101978, kVoiceMailVoice));
     ASSERT_TRUE(c.Until([&] { return !c.downloads.empty(); }));
     EXPECT_EQ(c.downloads[0], (std::pair<uint64_t, int64_t>{8, 1}));
     EXPECT_NE(c.Log().find("[CM] VoiceMail File download failed. "), std::string::npos);
+    // The half that came is not kept as the message: the next request downloads it whole.
+    EXPECT_FALSE(fs::exists(path));
+    ASSERT_TRUE(exchange.Configure(Json(R"({"rules": []})")));
+    EXPECT_TRUE(c.manager.PlayVoiceMailFile(8, 1797101978, kVoiceMailVoice));
+    ASSERT_TRUE(c.Until([&] { return c.downloads.size() == 2; }));
+    EXPECT_EQ(c.downloads[1], (std::pair<uint64_t, int64_t>{8, 0}));
+    EXPECT_EQ(fs::file_size(path), 3000u);
 }
 
 // A finished sound whose notice is still on its way must not stop the message played next.
