@@ -464,8 +464,10 @@ bool BsdSocket::ChangeMode(int mode) {
 
 // ---- sending and receiving ----
 
-int BsdSocket::SendTo(const char* data, int length, const sockaddr* to, uint32_t timeout, int flags,
-                      const char* context) {
+// What every send and receive checks first: 1 when the transfer may go ahead, otherwise the
+// result to return (0 no socket, -3 bad arguments, -2 a blocking socket not ready in time).
+int BsdSocket::CheckTransfer(const void* data, int length, bool sending, uint32_t timeout,
+                             const char* context) {
     SetThreadSocketError(0);
     if (!HasSocket()) {
         Error("Empty socket", true);
@@ -476,9 +478,17 @@ int BsdSocket::SendTo(const char* data, int length, const sockaddr* to, uint32_t
         ErrorWithCode(context, EINVAL);
         return -3;
     }
-    if (mMode == kModeBlocking && qvsock::WaitReady(Fd(), true, timeout) == 0) {
-        Error("Send timeout", true);
+    if (mMode == kModeBlocking && qvsock::WaitReady(Fd(), sending, timeout) == 0) {
+        Error(sending ? "Send timeout" : "Receive timeout", true);
         return -2;
+    }
+    return 1;
+}
+
+int BsdSocket::SendTo(const char* data, int length, const sockaddr* to, uint32_t timeout, int flags,
+                      const char* context) {
+    if (const int refused = CheckTransfer(data, length, true, timeout, context); refused != 1) {
+        return refused;
     }
     ssize_t sent;
     do {
@@ -499,19 +509,8 @@ int BsdSocket::SendTo(const char* data, int length, const sockaddr* to, uint32_t
 
 int BsdSocket::ReceiveFrom(char* buffer, int length, sockaddr* from, uint32_t timeout, int flags,
                            const char* context) {
-    SetThreadSocketError(0);
-    if (!HasSocket()) {
-        Error("Empty socket", true);
-        return 0;
-    }
-    if (length < 0 || (buffer == nullptr && length > 0)) {
-        mLastErrCode = EINVAL;
-        ErrorWithCode(context, EINVAL);
-        return -3;
-    }
-    if (mMode == kModeBlocking && qvsock::WaitReady(Fd(), false, timeout) == 0) {
-        Error("Receive timeout", true);
-        return -2;
+    if (const int refused = CheckTransfer(buffer, length, false, timeout, context); refused != 1) {
+        return refused;
     }
     sockaddr_in sender{};
     iovec part{buffer, static_cast<size_t>(length)};

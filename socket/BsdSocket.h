@@ -175,7 +175,8 @@ private:
     // Fills in the port (and address) the system chose, under the context "Get self port".
     void RefreshLocalAddress();
     void FillLocalAddressAfterConnect();
-    int TransferResult(long count, int length, int flags, bool truncated, const char* context);
+    int CheckTransfer(const void* data, int length, bool sending, uint32_t timeout,
+                      const char* context);
     int SendTo(const char* data, int length, const sockaddr* to, uint32_t timeout, int flags,
                const char* context);
     int ReceiveFrom(char* buffer, int length, sockaddr* from, uint32_t timeout, int flags,

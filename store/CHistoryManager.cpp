@@ -117,6 +117,46 @@ void SortByKey(std::vector<std::unique_ptr<Entry>>& entries, bool ascending, Key
     }
 }
 
+// Inserts the unsaved rows (every row when rewrite is set, after emptying the table) in one
+// transaction. bind fills the insert for one entry; a row that fails waits for the next save
+// unless the save is a rewrite (all or nothing) or SQLite has given up the transaction. False
+// when nothing was committed; otherwise the entries written, in order.
+template <class Entry, class Bind>
+bool InsertRows(SQLiteDatabase& db, const std::string& table, const std::string& insertSql,
+                std::vector<std::unique_ptr<Entry>>& entries, int rewrite, Bind bind,
+                std::vector<std::pair<Entry*, uint64_t>>& written) {
+    try {
+        SQLiteTransaction transaction(db);
+        if (rewrite != 0) {
+            SQLiteStatement(db).SqlStatement("DELETE FROM " + table + ";");
+        }
+        SQLiteStatement insert(db);
+        insert.Sql("INSERT INTO " + table + insertSql);
+        for (auto& entry : entries) {
+            if (rewrite == 0 && entry->record.unsaved == 0) {
+                continue;
+            }
+            try {
+                insert.BindNull(1);
+                bind(insert, entry->record);
+                insert.Execute();
+                insert.Reset();
+                written.emplace_back(entry.get(), static_cast<uint64_t>(db.LastInsertRowId()));
+            } catch (const SQLiteException&) {
+                if (rewrite != 0 || !db.InTransaction()) {
+                    throw;
+                }
+            }
+        }
+        insert.FreeQuery();
+        transaction.Commit();
+    } catch (const SQLiteException&) {
+        written.clear();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CHistoryManager::CHistoryManager(WinProfile* profile) : profile_(profile) {}
@@ -280,48 +320,26 @@ void CHistoryManager::SaveCalls(int rewrite) {
     if (db == nullptr) {
         return;
     }
-    std::vector<CallHistoryEntry*> written;
-    try {
-        SQLiteTransaction transaction(*db);
-        if (rewrite != 0) {
-            SQLiteStatement(*db).SqlStatement("DELETE FROM " + Table(kTableCalls) + ";");
-        }
-        SQLiteStatement insert(*db);
-        insert.Sql("INSERT INTO " + Table(kTableCalls) +
-                   " (id, caller, callee, duration, calltype, starttime, direction, "
-                   "dialed_number) VALUES (@id, @caller, @callee, @duration, @calltype, "
-                   "@starttime, @direction, @dialed_number );");
-        for (auto& entry : calls_) {
-            const CallHistoryRecord& record = entry->record;
-            if (rewrite == 0 && record.unsaved == 0) {
-                continue;
-            }
-            try {
-                insert.BindNull(1);
-                insert.BindString(2, record.caller.storedText);
-                insert.BindString(3, record.callee.storedText);
-                insert.BindInt(4, record.duration);
-                insert.BindInt(5, record.callType);
-                insert.BindInt64(6, record.startTime);
-                insert.BindInt(7, record.direction);
-                insert.BindString(8, record.dialledNumber);
-                insert.Execute();
-                insert.Reset();
-                written.push_back(entry.get());
-            } catch (const SQLiteException&) {
-                // A rewrite is all or nothing; otherwise only this row waits for the next save,
-                // unless SQLite has given up the whole transaction.
-                if (rewrite != 0 || !db->InTransaction()) {
-                    throw;
-                }
-            }
-        }
-        insert.FreeQuery();
-        transaction.Commit();
-    } catch (const SQLiteException&) {
+    std::vector<std::pair<CallHistoryEntry*, uint64_t>> written;
+    const bool saved = InsertRows(
+        *db, Table(kTableCalls),
+        " (id, caller, callee, duration, calltype, starttime, direction, dialed_number) VALUES "
+        "(@id, @caller, @callee, @duration, @calltype, @starttime, @direction, @dialed_number );",
+        calls_, rewrite,
+        [](SQLiteStatement& insert, const CallHistoryRecord& record) {
+            insert.BindString(2, record.caller.storedText);
+            insert.BindString(3, record.callee.storedText);
+            insert.BindInt(4, record.duration);
+            insert.BindInt(5, record.callType);
+            insert.BindInt64(6, record.startTime);
+            insert.BindInt(7, record.direction);
+            insert.BindString(8, record.dialledNumber);
+        },
+        written);
+    if (!saved) {
         return;
     }
-    for (auto* entry : written) {
+    for (auto& [entry, rowId] : written) {
         entry->record.unsaved = 0;
     }
 }
@@ -333,69 +351,45 @@ void CHistoryManager::SaveMessages(int rewrite) {
     }
     // Each inserted row's id, taken from SQLite: status updates and deletions address the row by
     // the message's id, so the two must never differ.
-    struct Written {
-        MessageHistoryEntry* entry;
-        uint64_t oldId;
-        uint64_t rowId;
-    };
-    std::vector<Written> written;
-    try {
-        SQLiteTransaction transaction(*db);
-        if (rewrite != 0) {
-            SQLiteStatement(*db).SqlStatement("DELETE FROM " + Table(kTableMessages) + ";");
-        }
-        SQLiteStatement insert(*db);
-        insert.Sql("INSERT INTO " + Table(kTableMessages) +
-                   " (id, msg_sender, msg_recipient, msg_body, msg_type, msg_subtype, msg_time, "
-                   "msg_status, direction, err_code, dialed_number) VALUES (@id, @msg_sender, "
-                   "@msg_recipient, @msg_body, @msg_type, @msg_subtype, @msg_time, @msg_status, "
-                   "@direction, @err_code, @dialed_number);");
-        for (auto& entry : messages_) {
-            const MessageRecord& record = entry->record;
-            if (rewrite == 0 && record.unsaved == 0) {
-                continue;
-            }
-            try {
-                insert.BindNull(1);
-                insert.BindString(2, record.sender.storedText);
-                insert.BindString(3, record.recipient.storedText);
-                insert.BindString(4, record.body);
-                insert.BindString(5, record.type);
-                insert.BindString(6, record.subtype);
-                insert.BindInt64(7, record.time);
-                insert.BindInt(8, record.deliveryStatus);
-                insert.BindInt(9, record.direction);
-                insert.BindInt(10, record.errorCode);
-                insert.BindString(11, record.dialledNumber);
-                insert.Execute();
-                insert.Reset();
-                written.push_back(
-                    {entry.get(), record.id, static_cast<uint64_t>(db->LastInsertRowId())});
-            } catch (const SQLiteException&) {
-                if (rewrite != 0 || !db->InTransaction()) {
-                    throw;
-                }
-            }
-        }
-        insert.FreeQuery();
-        transaction.Commit();
-    } catch (const SQLiteException&) {
+    std::vector<std::pair<MessageHistoryEntry*, uint64_t>> written;
+    const bool saved = InsertRows(
+        *db, Table(kTableMessages),
+        " (id, msg_sender, msg_recipient, msg_body, msg_type, msg_subtype, msg_time, msg_status, "
+        "direction, err_code, dialed_number) VALUES (@id, @msg_sender, @msg_recipient, "
+        "@msg_body, @msg_type, @msg_subtype, @msg_time, @msg_status, @direction, @err_code, "
+        "@dialed_number);",
+        messages_, rewrite,
+        [](SQLiteStatement& insert, const MessageRecord& record) {
+            insert.BindString(2, record.sender.storedText);
+            insert.BindString(3, record.recipient.storedText);
+            insert.BindString(4, record.body);
+            insert.BindString(5, record.type);
+            insert.BindString(6, record.subtype);
+            insert.BindInt64(7, record.time);
+            insert.BindInt(8, record.deliveryStatus);
+            insert.BindInt(9, record.direction);
+            insert.BindInt(10, record.errorCode);
+            insert.BindString(11, record.dialledNumber);
+        },
+        written);
+    if (!saved) {
         return;
     }
-    for (const Written& w : written) {
-        MessageRecord& record = w.entry->record;
+    for (auto& [entry, rowId] : written) {
+        MessageRecord& record = entry->record;
+        const uint64_t oldId = record.id;
         // The party view's copy of this message follows its id.
         for (auto& copy : partyMessages_) {
             MessageRecord& other = copy->record;
-            if (other.id == w.oldId && other.requestId == record.requestId &&
+            if (other.id == oldId && other.requestId == record.requestId &&
                 other.time == record.time && other.direction == record.direction) {
-                other.id = w.rowId;
+                other.id = rowId;
                 other.unsaved = 0;
             }
         }
-        record.id = w.rowId;
+        record.id = rowId;
         record.unsaved = 0;
-        highestMessageId = std::max(highestMessageId, w.rowId);
+        highestMessageId = std::max(highestMessageId, rowId);
     }
     if (idFixUp_ != 0) {
         // The table was empty at load: the counter continues from the table's highest id.
@@ -422,7 +416,8 @@ void CHistoryManager::SaveHistorySettings() {
         SQLiteTransaction transaction(*db);
         SQLiteStatement(*db).SqlStatement("DELETE FROM " + Table(kTableHistoryCfg) + ";");
         SQLiteStatement insert(*db);
-        insert.Sql("INSERT INTO " + Table(kTableHistoryCfg) + " (key, value) VALUES (@key, @value);");
+        insert.Sql("INSERT INTO " + Table(kTableHistoryCfg) +
+                   " (key, value) VALUES (@key, @value);");
         insert.BindString(1, GetKeyName(kKeyCallSortOrder));
         insert.BindString(2, std::to_string(callSortColumn_));
         insert.Execute();
