@@ -1,6 +1,7 @@
 #include "base/SIPAddress.h"
 
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -34,6 +35,19 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+// The first position holding one of the characters of set; npos when none.
+// (string_view::find_first_of searches the set once per character of the text.)
+size_t FindFirstOf(std::string_view text, std::string_view set) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        for (char c : set) {
+            if (text[i] == c) {
+                return i;
+            }
+        }
+    }
+    return std::string_view::npos;
+}
+
 struct SipParts {
     std::string displayName;
     std::string user;
@@ -58,19 +72,22 @@ bool ReadDisplayName(std::string_view text, std::string& out) {
         return false;
     }
     std::string_view inner = text.substr(1, text.size() - 2);
+    // Plain runs are appended whole; only an escape or a stray quote stops the copy.
+    size_t run = 0;
     for (size_t i = 0; i < inner.size(); ++i) {
         char c = inner[i];
         if (c == '\\') {
             if (i + 1 == inner.size()) {
                 return false;
             }
+            out.append(inner.data() + run, i - run);
             out += inner[++i];
+            run = i + 1;
         } else if (c == '"') {
             return false;
-        } else {
-            out += c;
         }
     }
+    out.append(inner.data() + run, inner.size() - run);
     return true;
 }
 
@@ -99,7 +116,7 @@ bool ReadUri(std::string_view uri, bool acceptWithoutScheme, SipParts& parts) {
         }
         ++hostEnd;
     } else {
-        hostEnd = rest.find_first_of(":;?");
+        hostEnd = FindFirstOf(rest, ":;?");
         if (hostEnd == std::string_view::npos) {
             hostEnd = rest.size();
         }
@@ -115,7 +132,7 @@ bool ReadUri(std::string_view uri, bool acceptWithoutScheme, SipParts& parts) {
     }
     parts.uriRest.assign(rest.substr(hostEnd));
     if (!parts.uriRest.empty() && parts.uriRest.front() == ':') {
-        size_t portEnd = parts.uriRest.find_first_of(";?");
+        size_t portEnd = FindFirstOf(parts.uriRest, ";?");
         parts.port =
             parts.uriRest.substr(1, portEnd == std::string::npos ? std::string::npos : portEnd - 1);
     }
@@ -162,7 +179,7 @@ bool Split(const std::string& address, bool acceptWithoutScheme, SipParts& parts
         return false;
     }
     parts.outerParams.assign(Trim(text.substr(close + 1)));
-    return parts.outerParams.find_first_of("<>") == std::string::npos;
+    return FindFirstOf(parts.outerParams, "<>") == std::string::npos;
 }
 
 }  // namespace
@@ -174,10 +191,10 @@ bool ParseSIPAddressEx(const std::string& address, std::string& displayName, std
     if (!ok) {
         parts = SipParts();
     }
-    displayName = parts.displayName;
-    user = parts.user;
-    host = parts.host;
-    remainder = parts.uriRest;
+    displayName = std::move(parts.displayName);
+    user = std::move(parts.user);
+    host = std::move(parts.host);
+    remainder = std::move(parts.uriRest);
     if (!parts.outerParams.empty()) {
         remainder += '>';
         remainder += parts.outerParams;
@@ -234,9 +251,9 @@ bool ParseSIPAddress(const std::string& address, std::string& displayName, std::
     if (!ok) {
         parts = SipParts();
     }
-    displayName = parts.displayName;
-    user = parts.user;
-    host = parts.host;
-    port = parts.port;
+    displayName = std::move(parts.displayName);
+    user = std::move(parts.user);
+    host = std::move(parts.host);
+    port = std::move(parts.port);
     return ok;
 }

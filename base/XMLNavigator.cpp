@@ -1,6 +1,7 @@
 #include "base/XMLNavigator.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -76,9 +77,15 @@ struct XMLNavigator::Impl {
         std::string_view Name() const { return std::string_view(name, length); }
     };
 
-    // The open elements; a plain growing array, as it is touched for every tag.
+    // The open elements; a plain array, as it is touched for every tag. The protocol's documents
+    // nest a dozen deep, so the first levels live in the reader itself (nothing to allocate or
+    // clear per document); deeper ones move to the heap.
     class OpenStack {
     public:
+        OpenStack() = default;
+        OpenStack(const OpenStack&) = delete;
+        OpenStack& operator=(const OpenStack&) = delete;
+
         bool empty() const { return size_ == 0; }
         size_t size() const { return size_; }
         Open& back() { return items_[size_ - 1]; }
@@ -86,19 +93,28 @@ struct XMLNavigator::Impl {
         void clear() { size_ = 0; }
         void push_back(const Open& open) {
             if (size_ == capacity_) {
-                size_t capacity = capacity_ == 0 ? 32 : capacity_ * 2;
-                auto items = std::make_unique<Open[]>(capacity);
-                std::copy(items_.get(), items_.get() + size_, items.get());
-                items_ = std::move(items);
-                capacity_ = capacity;
+                Grow();
             }
             items_[size_++] = open;
         }
 
     private:
-        std::unique_ptr<Open[]> items_;
+        static constexpr size_t kInline = 32;
+
+        [[gnu::noinline]] void Grow() {
+            const size_t capacity = capacity_ * 2;
+            auto items = std::make_unique_for_overwrite<Open[]>(capacity);
+            std::copy(items_, items_ + size_, items.get());
+            heap_ = std::move(items);
+            items_ = heap_.get();
+            capacity_ = capacity;
+        }
+
+        Open inline_[kInline];
+        std::unique_ptr<Open[]> heap_;
+        Open* items_ = inline_;
         size_t size_ = 0;
-        size_t capacity_ = 0;
+        size_t capacity_ = kInline;
     };
 
     const char* begin = nullptr;
@@ -117,6 +133,7 @@ struct XMLNavigator::Impl {
     size_t tokNameLength = 0;
     std::string_view tokText;
     bool tokEmpty = false;
+    bool tokMatchesOpen = false;  // the end tag just read is spelt as the open element's name
     std::vector<std::pair<std::string_view, std::string_view>> attrs;
 
     [[noreturn, gnu::noinline, gnu::cold]] void Fail(const char* what, const char* at) {
@@ -145,6 +162,10 @@ struct XMLNavigator::Impl {
     const char* SkipText(const char* from) const {
         // Most runs are the line breaks between tags: look at a few bytes before calling memchr.
         const char* q = from;
+        // A tag right here, or after the line break between two tags, settles most calls.
+        if (q != end && *q == '<') {
+            return q;
+        }
         for (int i = 0; i < 8 && q != end; ++i, ++q) {
             if (*q == '<') {
                 return q;
@@ -157,16 +178,20 @@ struct XMLNavigator::Impl {
         return lt != nullptr ? lt : end;
     }
 
+    // The cursor is copied to a local while scanning: written back on every byte, it costs a
+    // store per character of every name.
     std::string_view ReadName(const char* what) {
         const char* start = p;
-        if (p == end || !kChars.nameStart[U(*p)]) {
-            Fail(what, p);
+        if (start == end || !kChars.nameStart[U(*start)]) {
+            Fail(what, start);
         }
-        ++p;
-        while (p != end && kChars.name[U(*p)]) {
-            ++p;
+        const char* q = start + 1;
+        const char* const stop = end;
+        while (q != stop && kChars.name[U(*q)]) {
+            ++q;
         }
-        return std::string_view(start, static_cast<size_t>(p - start));
+        p = q;
+        return std::string_view(start, static_cast<size_t>(q - start));
     }
 
     void ReadTokName(const char* what) {
@@ -174,16 +199,72 @@ struct XMLNavigator::Impl {
         tokNameLength = ReadName(what).size();
     }
 
-    void SkipBlanks() {
-        while (p != end && kChars.blank[U(*p)]) {
-            ++p;
+    // Nearly every end tag closes the open element with the very same spelling: compare with it
+    // directly rather than scanning the name a byte at a time and comparing afterwards. Any other
+    // end tag takes the general path, which finds the same name or the same fault.
+    void ReadEndTagName() {
+        tokMatchesOpen = false;
+        if (!stack.empty()) {
+            const Open& open = stack.back();
+            const char* q = p;
+            const size_t length = open.length;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // Names of up to eight bytes compare as one word; the open name lies before q, so
+            // both reads stay inside the text.
+            if (length <= 8 && end - q > 8) {
+                uint64_t here;
+                uint64_t there;
+                std::memcpy(&here, q, 8);
+                std::memcpy(&there, open.name, 8);
+                const uint64_t wanted =
+                    length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+                if (((here ^ there) & wanted) == 0 && !kChars.name[U(q[length])]) {
+                    tokName = q;
+                    tokNameLength = length;
+                    tokMatchesOpen = true;
+                    p = q + length;
+                    return;
+                }
+                ReadTokName("bad end tag name");
+                return;
+            }
+#endif
+            if (static_cast<size_t>(end - q) > length && !kChars.name[U(q[length])]) {
+                size_t i = 0;
+                while (i < length && q[i] == open.name[i]) {
+                    ++i;
+                }
+                if (i == length) {
+                    tokName = q;
+                    tokNameLength = length;
+                    tokMatchesOpen = true;
+                    p = q + length;
+                    return;
+                }
+            }
         }
+        ReadTokName("bad end tag name");
+    }
+
+    void SkipBlanks() {
+        const char* q = p;
+        const char* const stop = end;
+        while (q != stop && kChars.blank[U(*q)]) {
+            ++q;
+        }
+        p = q;
     }
 
     void ReadStartTag() {
         ++p;  // '<'
         ReadTokName("bad element name");
         attrs.clear();
+        // The usual tag: a bare name closed at once.
+        if (p != end && *p == '>') {
+            ++p;
+            tokEmpty = false;
+            return;
+        }
         for (;;) {
             const char* beforeBlanks = p;
             SkipBlanks();
@@ -279,7 +360,7 @@ struct XMLNavigator::Impl {
             char c = p[1];
             if (c == '/') {
                 p += 2;
-                ReadTokName("bad end tag name");
+                ReadEndTagName();
                 SkipBlanks();
                 if (p == end || *p != '>') {
                     Fail("unclosed end tag", tokenStart);
@@ -348,7 +429,8 @@ struct XMLNavigator::Impl {
     }
 
     void CloseCurrent() {
-        if (!SameNameNoCase(std::string_view(tokName, tokNameLength), stack.back().Name())) {
+        if (!tokMatchesOpen &&
+            !SameNameNoCase(std::string_view(tokName, tokNameLength), stack.back().Name())) {
             Fail("end tag does not match its start tag", tokenStart);
         }
         Pop();
@@ -478,14 +560,18 @@ XMLNavigator::XMLNavigator() : impl_(std::make_unique<Impl>()) {}
 XMLNavigator::~XMLNavigator() = default;
 
 bool XMLNavigator::SetXMLSource(const XMLBuffer& source) {
+    return SetXMLSource(source.View());
+}
+
+bool XMLNavigator::SetXMLSource(std::string_view source) {
     Impl& d = *impl_;
-    d.begin = source.Data();
+    d.begin = source.data();
     d.p = d.begin;
     // A UTF-8 byte order mark is no content.
-    if (source.Length() >= 3 && std::memcmp(d.begin, "\xEF\xBB\xBF", 3) == 0) {
+    if (source.size() >= 3 && std::memcmp(d.begin, "\xEF\xBB\xBF", 3) == 0) {
         d.p += 3;
     }
-    d.end = d.begin + source.Length();
+    d.end = d.begin + source.size();
     d.hasSource = true;
     d.error.clear();
     d.stack.clear();

@@ -33,6 +33,8 @@ public:
 
     // The buffer must outlive the reader. Always returns true: errors surface on navigation.
     bool SetXMLSource(const XMLBuffer& source);
+    // The same over text held elsewhere, read in place; the text must outlive the reader.
+    bool SetXMLSource(std::string_view source);
 
     bool GetNextElement(XMLElem& elem);
     bool GetElementText(XMLBuffer& text);

@@ -426,7 +426,10 @@ unsigned ExtCCManager::RPCProcessing() {
                 entries[i].revents = 0;
             }
         }
-        DrainWakeups();
+        // Read only what poll reported: reading an empty socket costs a system call per pass.
+        if (wakeHandle_ >= 0 && entries[0].revents != 0) {
+            DrainWakeups();
+        }
         // The owner may have asked for the end, or started a link, while the thread slept.
         const LinkState now = state_.load();
         if (now != state) {

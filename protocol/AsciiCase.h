@@ -12,8 +12,9 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
     }
+    // Names nearly always come spelt as expected: lower only the bytes that differ.
     for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+        if (a[i] != b[i] && AsciiLower(a[i]) != AsciiLower(b[i])) {
             return false;
         }
     }

@@ -102,7 +102,8 @@ bool DialogArrivedMethod::ReadDialogs(const XmlRpcValueArray& array, DialogInfoL
         if (dialog == nullptr) {
             continue;
         }
-        DialogInfo info;
+        // Filled where it is kept: a dialog holds a score of texts.
+        DialogInfo& info = dialogs.emplace_back();
         ReadId(*dialog, "CallID", info.callId);
         ReadParty(*dialog, "Local", info.local);
         ReadParty(*dialog, "Remote", info.remote);
@@ -122,7 +123,6 @@ bool DialogArrivedMethod::ReadDialogs(const XmlRpcValueArray& array, DialogInfoL
         if (const auto* guid = dialog->FindAs<XmlRpcValueString>("CallGUID")) {
             info.callGuid = guid->Get();
         }
-        dialogs.push_back(std::move(info));
     }
     return true;
 }

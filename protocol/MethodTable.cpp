@@ -1,6 +1,7 @@
 #include "protocol/MethodTable.h"
 
 #include <iterator>
+#include <string>
 
 #include "protocol/AsciiCase.h"
 
@@ -93,12 +94,39 @@ const char* GetMethodName(int index) {
     return kMethodNames[index];
 }
 
+namespace {
+
+struct NameLengths {
+    size_t length[MethodIndex::Count];
+
+    constexpr NameLengths() : length() {
+        for (int i = 0; i < MethodIndex::Count; ++i) {
+            length[i] = std::char_traits<char>::length(kMethodNames[i]);
+        }
+    }
+};
+
+constexpr NameLengths kNameLengths;
+
+// The names share long prefixes ("Services.CallProcessingService."), so they are compared from
+// their ends, where they differ.
+bool EqualsNoCaseFromEnd(std::string_view a, const char* b) {
+    for (size_t i = a.size(); i > 0; --i) {
+        if (a[i - 1] != b[i - 1] && AsciiLower(a[i - 1]) != AsciiLower(b[i - 1])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 int FindMethodIndex(std::string_view name) {
     if (name.empty()) {
         return -1;
     }
     for (int i = 0; i < MethodIndex::Count; ++i) {
-        if (EqualsNoCase(name, kMethodNames[i])) {
+        if (kNameLengths.length[i] == name.size() && EqualsNoCaseFromEnd(name, kMethodNames[i])) {
             return i;
         }
     }

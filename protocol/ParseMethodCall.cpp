@@ -1,12 +1,13 @@
 #include "protocol/ParseMethodCall.h"
 
 #include <exception>
+#include <string>
+#include <string_view>
 
-#include "base/XMLBuffer.h"
 #include "base/XMLException.h"
 #include "base/XMLNavigator.h"
 #include "protocol/MethodFactory.h"
-#include "protocol/XmlRpcValueString.h"
+#include "protocol/XmlText.h"
 
 namespace {
 
@@ -15,14 +16,21 @@ ParsedMethodCall Read(XMLNavigator& nav) {
     if (!ExpectElement(nav, "methodCall") || !ExpectElement(nav, "methodName")) {
         return result;
     }
-    // The name element is read the way a string value is.
-    XmlRpcValueString name;
-    name.read(nav);
+    // The name element is read the way a string value is; a name without entities (every name
+    // a peer sends) is looked up where it lies.
+    std::string_view name;
+    std::string decoded;
+    if (nav.GetElementText(name) && name.find('&') != std::string_view::npos) {
+        decoded.assign(name.data(), name.size());
+        UnescapeXmlText(decoded);
+        name = decoded;
+    }
+    nav.LeaveElement();
     if (!ExpectElement(nav, "params")) {
         return result;
     }
     result.outcome = MethodCallOutcome::Unsupported;
-    std::unique_ptr<XmlRpcRequestMethod> method = CreateMethodByName(name.Get());
+    std::unique_ptr<XmlRpcRequestMethod> method = CreateMethodByName(name);
     if (!method) {
         return result;
     }
@@ -48,10 +56,12 @@ ParsedMethodCall ParseMethodCall(const char* document) {
     if (document == nullptr) {
         return ParsedMethodCall();
     }
-    XMLBuffer buffer(256);
-    buffer.Set(document, 0);
+    return ParseMethodCall(std::string_view(document));
+}
+
+ParsedMethodCall ParseMethodCall(std::string_view document) {
     XMLNavigator nav;
-    nav.SetXMLSource(buffer);
+    nav.SetXMLSource(document);
     // A text that is not well-formed to its end is no method call, whatever its start said; the
     // caller may still try it as an answer.
     try {

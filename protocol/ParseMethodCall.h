@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "protocol/XmlRpcRequestMethod.h"
 
@@ -22,3 +23,5 @@ struct ParsedMethodCall {
 // Reads one received document (NUL-terminated) as a method call. The id is not checked here. A
 // document that is not well-formed XML to its end gives NotMethodCall (never an exception).
 ParsedMethodCall ParseMethodCall(const char* document);
+// The same over a text of known length, read in place (it may hold no terminating NUL).
+ParsedMethodCall ParseMethodCall(std::string_view document);

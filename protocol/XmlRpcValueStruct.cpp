@@ -32,20 +32,21 @@ bool XmlRpcValueStruct::read(XMLNavigator& nav) {
         if (next != NextElement::Match || !ExpectElementUnguarded(nav, "name")) {
             return Clear();
         }
-        std::string_view nameText;
-        std::string name;
-        if (nav.GetElementText(nameText)) {
-            name.assign(nameText.data(), nameText.size());
-        }
-        nav.LeaveElement();
-        std::unique_ptr<XmlRpcValue> value;
-        if (ReadXmlRpcValueEx(nav, value) != NextElement::Match || !value->read(nav)) {
-            return Clear();
-        }
+        // The member is built where it is kept; one whose value does not read empties the struct,
+        // and an exception abandons the whole document, so none is ever used half-read.
         if (members_.empty()) {
             members_.reserve(8);
         }
-        members_.push_back(Member{std::move(name), std::move(value)});
+        Member& member = members_.emplace_back();
+        std::string_view nameText;
+        if (nav.GetElementText(nameText)) {
+            member.name.assign(nameText.data(), nameText.size());
+        }
+        nav.LeaveElement();
+        if (ReadXmlRpcValueEx(nav, member.value) != NextElement::Match ||
+            !member.value->read(nav)) {
+            return Clear();
+        }
         nav.LeaveElement();
         nav.LeaveElement();
     }

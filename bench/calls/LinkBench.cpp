@@ -7,6 +7,7 @@
 // answers and executes each one into an owner that does nothing. The floor reads the same stream
 // on a plain socket and only cuts it into documents.
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -33,7 +34,8 @@ namespace {
 const std::string kCall = "<?xml version=\"1.0\"?>\r\n<methodCall>\r\n<methodName>";
 
 std::string DialogNotification(uint64_t id) {
-    std::string doc = kCall + "Services.CallProcessingService.dlgarrived</methodName>\r\n<params>\r\n";
+    std::string doc =
+        kCall + "Services.CallProcessingService.dlgarrived</methodName>\r\n<params>\r\n";
     doc += "<param>\r\n<value><string>" + std::to_string(id) + "</string></value>\r\n</param>\r\n";
     doc += "<param>\r\n<value><array><data>\r\n<value><struct>\r\n";
     auto member = [&doc](const char* name, const std::string& value) {
@@ -74,7 +76,8 @@ struct Stream {
         const bool dialogs = ParseMethodCall(probe.c_str()).outcome == MethodCallOutcome::Parsed;
         stream.kind = dialogs ? "dlgarrived" : "closecall";
         for (int i = 0; i < kBlockDocs; ++i) {
-            stream.block += dialogs ? DialogNotification(1000 + i) : CloseCallNotification(1000 + i);
+            stream.block +=
+                dialogs ? DialogNotification(1000 + i) : CloseCallNotification(1000 + i);
         }
         return stream;
     }
@@ -180,8 +183,50 @@ double FloorSeconds(const Stream& stream, int64_t documents) {
     return seconds;
 }
 
+// The processor time a thread of this process has used so far, found by its name; -1 when no
+// thread has it. The scheduler's own count (nanoseconds), not the tick-grained one of "stat".
+double ThreadCpuSeconds(const char* name) {
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        return -1;
+    }
+    double seconds = -1;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        const std::string task = std::string("/proc/self/task/") + entry->d_name;
+        char comm[64] = {};
+        if (FILE* file = std::fopen((task + "/comm").c_str(), "r")) {
+            if (std::fgets(comm, sizeof comm, file) == nullptr) {
+                comm[0] = '\0';
+            }
+            std::fclose(file);
+        }
+        comm[std::strcspn(comm, "\n")] = '\0';
+        if (std::strcmp(comm, name) != 0) {
+            continue;
+        }
+        unsigned long long onCpu = 0;
+        if (FILE* file = std::fopen((task + "/schedstat").c_str(), "r")) {
+            if (std::fscanf(file, "%llu", &onCpu) == 1) {
+                seconds = static_cast<double>(onCpu) / 1e9;
+            }
+            std::fclose(file);
+        }
+        break;
+    }
+    closedir(tasks);
+    return seconds;
+}
+
+struct LinkRun {
+    double seconds = 0;
+    double networkCpuSeconds = -1;  // processor time of the client's network thread, if known
+};
+
 // Through the client: sign-in, then the stream; ends when every answer has come back.
-double LinkSeconds(const Stream& stream, int64_t documents) {
+LinkRun LinkSeconds(const Stream& stream, int64_t documents) {
     uint16_t port = 0;
     const int listener = Listen(port);
     IExtCCOwner owner;
@@ -207,8 +252,9 @@ double LinkSeconds(const Stream& stream, int64_t documents) {
         std::fprintf(stderr, "the client did not sign in\n");
         close(link);
         close(listener);
-        return 0;
+        return LinkRun();
     }
+    const double cpuStart = ThreadCpuSeconds("extcc-network");
     const auto start = std::chrono::steady_clock::now();
     std::thread peer([&] { WriteStream(link, stream, documents); });
     Splitter answers;
@@ -220,13 +266,17 @@ double LinkSeconds(const Stream& stream, int64_t documents) {
         }
         seen += count;
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    LinkRun run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpuEnd = ThreadCpuSeconds("extcc-network");
+    if (cpuStart >= 0 && cpuEnd >= cpuStart) {
+        run.networkCpuSeconds = cpuEnd - cpuStart;
+    }
     peer.join();
     client.Disconnect();
     close(link);
     close(listener);
-    return seconds;
+    return run;
 }
 
 void BM_NotificationsThroughOneLink(benchmark::State& state) {
@@ -234,12 +284,16 @@ void BM_NotificationsThroughOneLink(benchmark::State& state) {
     const int64_t documents = state.range(0);
     double linkTotal = 0;
     double floorTotal = 0;
+    double networkCpuTotal = 0;
+    bool networkCpuKnown = true;
     for (auto _ : state) {
-        const double link = LinkSeconds(stream, documents);
+        const LinkRun link = LinkSeconds(stream, documents);
         const double floor = FloorSeconds(stream, documents);
-        state.SetIterationTime(link);
-        linkTotal += link;
+        state.SetIterationTime(link.seconds);
+        linkTotal += link.seconds;
         floorTotal += floor;
+        networkCpuTotal += link.networkCpuSeconds;
+        networkCpuKnown = networkCpuKnown && link.networkCpuSeconds >= 0;
     }
     const double iterations = static_cast<double>(state.iterations());
     const double linkRate = documents * iterations / linkTotal;
@@ -251,6 +305,15 @@ void BM_NotificationsThroughOneLink(benchmark::State& state) {
                    " bytes each");
     std::printf("%s notifications: link %.0f/s, read-and-split floor %.0f/s, floor/link %.2f\n",
                 stream.kind.c_str(), linkRate, floorRate, floorRate / linkRate);
+    if (networkCpuKnown) {
+        // What one notification costs the network thread in processor time, whatever else the
+        // machine is doing; the wall-clock figures above are what the goal is measured by.
+        const double cpuNs = networkCpuTotal * 1e9 / (documents * iterations);
+        state.counters["network_cpu_ns"] = cpuNs;
+        std::printf(
+            "%s notifications: network thread %.0f ns of processor time each (%.0f%% busy)\n",
+            stream.kind.c_str(), cpuNs, 100.0 * networkCpuTotal / linkTotal);
+    }
 }
 
 // The work the network thread does for one notification, without any socket: parse, answer,

@@ -128,6 +128,45 @@ TEST(XMLNavigatorTest, FaultsAreRaisedWhereTheReaderMeetsThem) {
     EXPECT_THROW(r.nav.LeaveElement(), XMLException);
 }
 
+// An end tag is first compared with the open element's name as it was spelt, several bytes at
+// a time where the text goes on far enough; every other end tag must still be told apart exactly,
+// whether the text ends right behind it or not.
+TEST(XMLNavigatorTest, EndTagsCloseOnlyTheirOwnElement) {
+    struct Row {
+        const char* doc;
+        bool ok;
+    } rows[] = {
+        {"<ab></ab>", true},
+        {"<abcdefgh></abcdefgh>", true},
+        {"<abcdefghi></abcdefghi>", true},
+        {"<abcdefgh></ABCDEFGH>", true},
+        {"<ab></ab >", true},
+        {"<abcdefgh><abcdefg></abcdefg></abcdefgh>", true},
+        {"<abcdefgh></abcdefghi>", false},
+        {"<abcdefgh></abcdefgi>", false},
+        {"<ab></abc>", false},
+        {"<abc></ab>", false},
+        {"<a></a-b>", false},
+        {"<a></a.>", false},
+        {"<ab></ab", false},
+        {"<ab></ab/>", false},
+        {"<ab></ba>", false},
+    };
+    // The same rows followed by blanks, so that the longer comparison can run.
+    for (const char* padding : {"", "\r\n            "}) {
+        for (const Row& row : rows) {
+            const std::string doc = std::string(row.doc) + padding;
+            SCOPED_TRACE(doc);
+            Reader r(doc);
+            if (row.ok) {
+                EXPECT_NO_THROW(r.nav.ReadToEnd());
+            } else {
+                EXPECT_THROW(r.nav.ReadToEnd(), XMLException);
+            }
+        }
+    }
+}
+
 TEST(XMLNavigatorTest, WellFormedDocumentsReadToTheEnd) {
     const char* rows[] = {
         "<a/>",
