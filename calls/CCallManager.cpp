@@ -225,7 +225,7 @@ int64_t CCallManager::HandleMessage(Message& message) {
             OnCdrArrived(message);
             break;
         case WM_CC_DIALOG_ARRIVED:
-            OnDialogArrived(message);
+            OnDialog(message);
             break;
         case WM_CC_CALL_ORIGINATED:
             break;

@@ -299,7 +299,7 @@ private:
     void OnSubscribed(Message& message);
     void OnDtmfInjected(Message& message);
     void OnCdrArrived(Message& message);
-    void OnDialogArrived(Message& message);
+    void OnDialog(Message& message);
     void OnExtList(Message& message);
     void OnCallOriginatedEx(Message& message);
     void OnCallsListArrived(Message& message);

@@ -447,7 +447,7 @@ WatchedPhone* CCallManager::FindLinePhone(HudLine& line, const std::string& exte
     return line.FindPhone(extension);
 }
 
-void CCallManager::OnDialogArrived(Message& message) {
+void CCallManager::OnDialog(Message& message) {
     const CallEventHeader* header = HeaderOf(message);
     const DialogListEvent* list = message.payload.Get<DialogListEvent>();
     if (header == nullptr || list == nullptr) {
