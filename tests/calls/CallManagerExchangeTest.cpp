@@ -612,18 +612,29 @@ TEST_F(ExchangeFlowTest, ConsultationEndingUnansweredReconnectsTheOperatorToTheH
 
 // ---- the connection ----
 
-// A loopback port nobody listens on.
-uint16_t ClosedPort() {
-    const int handle = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(handle, reinterpret_cast<sockaddr*>(&address), &size);
-    close(handle);
-    return ntohs(address.sin_port);
-}
+// A loopback port that refuses connections: bound but never listening, and kept bound while the
+// test runs so that no other test's server can take it in the meantime.
+class RefusingPort {
+public:
+    RefusingPort() : handle_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        bind(handle_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        getsockname(handle_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+    }
+    ~RefusingPort() { close(handle_); }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    uint16_t Port() const { return port_; }
+
+private:
+    int handle_;
+    uint16_t port_ = 0;
+};
 
 struct CauseRow {
     const char* name;
@@ -639,9 +650,10 @@ class DisconnectCauseTest : public ExchangeFlowTest,
 TEST_P(DisconnectCauseTest, ShowsItsBalloonAndReconnectsOnlyWhenTheCauseAllows) {
     const CauseRow& row = GetParam();
     HudConfig& hud = config.GetHudConfig();
+    const RefusingPort refusing;
     switch (row.cause) {
         case 0:
-            hud.serverPort = ClosedPort();
+            hud.serverPort = refusing.Port();
             break;
         case 1:
             ASSERT_TRUE(exchange.Configure({{"signin", "refuse"}}));
@@ -697,7 +709,8 @@ TEST_F(ExchangeFlowTest, RepeatedFailuresReconnectWithOneBalloon) {
     SignIn();
     ASSERT_TRUE(exchange.CloseLink());
     ASSERT_TRUE(Pump([&] { return listener.causes.size() == 1; }));
-    config.GetHudConfig().serverPort = ClosedPort();
+    const RefusingPort refusing;
+    config.GetHudConfig().serverPort = refusing.Port();
     for (size_t attempt = 2; attempt <= 3; ++attempt) {
         manager.Connect();  // what the frame's timer 4 does
         ASSERT_TRUE(Pump([&] { return listener.causes.size() == attempt; }));
