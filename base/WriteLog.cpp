@@ -54,14 +54,16 @@ void WriteLog(const char* format, ...) {
             std::vsnprintf(message.data(), message.size(), format, args);
         }
         va_end(args);
+        // Many messages carry no line end of their own; every entry still takes one line.
+        const bool ended = needed > 0 && message[static_cast<size_t>(needed) - 1] == '\n';
 
         // Prefix and message go out in one write, so lines of two threads never mix.
-        log->TRACE(3, "%4u.%02u.%02u %02u:%02u:%02u.%03lu-> %s",
+        log->TRACE(3, "%4u.%02u.%02u %02u:%02u:%02u.%03lu-> %s%s",
                    static_cast<unsigned>(local.tm_year + 1900),
                    static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday),
                    static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min),
                    static_cast<unsigned>(local.tm_sec), static_cast<unsigned long>(millis),
-                   message.data());
+                   message.data(), ended ? "" : "\n");
         log->Flush();
     } catch (...) {
         // A log line is never worth a failure of the caller.

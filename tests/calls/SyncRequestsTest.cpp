@@ -214,8 +214,13 @@ TEST_F(SyncRequestsTest, AnswerAfterTheCallerGaveUpIsDropped) {
     });
     ASSERT_TRUE(exchange_.WaitDocument({{"method", "getvoicemailsize"}}, since));
     // The size wait is 10 s, the request's own time-out 20 s: the answer still finds its entry.
+    // After one size wait the clock moves in small steps, so a slow machine never carries it
+    // past the request's own time-out.
+    bool advanced = false;
     ASSERT_TRUE(WaitUntil([&] {
-        clock_.Advance(std::chrono::milliseconds(CCallControl::kVoiceMailSizeWaitMs));
+        clock_.Advance(
+            std::chrono::milliseconds(advanced ? 100 : CCallControl::kVoiceMailSizeWaitMs));
+        advanced = true;
         return result.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready;
     }));
     EXPECT_FALSE(result.get());

@@ -150,6 +150,22 @@ TEST(WriteLog, WritesNothingWithoutStreamThenOneStampedLinePerCall) {
     EXPECT_TRUE(IsStampedLine(text, "LoadGeneralSettings: SQL exception. boom\n")) << text;
 }
 
+TEST(WriteLog, AMessageWithoutALineEndStillTakesALineOfItsOwn) {
+    RemoveProcessLogStream(GetProcessLogStream());
+    CapturedLog log;
+    WriteLog("[CM] Start reconnect timer");
+    WriteLog("%s", "");
+    WriteLog("[CM] Call: %d\n", 7);
+    const std::string text = log.Text();
+    const size_t first = text.find('\n');
+    ASSERT_NE(std::string::npos, first) << text;
+    EXPECT_TRUE(IsStampedLine(text.substr(0, first + 1), "[CM] Start reconnect timer\n")) << text;
+    const size_t second = text.find('\n', first + 1);
+    ASSERT_NE(std::string::npos, second) << text;
+    EXPECT_TRUE(IsStampedLine(text.substr(first + 1, second - first), "\n")) << text;
+    EXPECT_TRUE(IsStampedLine(text.substr(second + 1), "[CM] Call: 7\n")) << text;
+}
+
 TEST(WriteLog, FirstInstalledStreamStays) {
     CapturedLog log;
     LogStream other(log.dir.path + "/other.log");
