@@ -213,7 +213,12 @@ void CCallManager::OnConfirmedLocal(CallRecord& r) {
     if (r.peerId != 0) {
         CallLock peer(FindCallRecord(r.peerId));
         if (peer) {
-            if (peer->holdState != HoldState::AcceptOn) {
+            // A party whose hold or park failed is left unjoined and not held: it waits for the
+            // operator just as a held one does.
+            const bool leftUnjoined = peer->state == LegState::Unjoined &&
+                                      peer->holdState == HoldState::None &&
+                                      peer->parkState == ParkState::None;
+            if (peer->holdState != HoldState::AcceptOn && !leftUnjoined) {
                 return;
             }
             if (peer->playing != 0) {

@@ -20,6 +20,7 @@
 #include "calls/CallControlCodes.h"
 #include "calls/CallEventHeader.h"
 #include "calls/CallTable.h"
+#include "calls/watch/HUDExtension.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
 #include "store/WinConfig.h"
@@ -190,6 +191,8 @@ protected:
         State("L", 4);
         State("R", 4);
         ASSERT_EQ(Status("L"), "Call established");
+        // Requests go out from the network thread: the join has reached the exchange too.
+        ASSERT_TRUE(exchange.WaitDocument({{"method", "joincalls"}, {"id", ids_.at("L")}}));
     }
 
     // What the dialer writes into both legs before it hands a transfer to the manager.
@@ -735,7 +738,8 @@ TEST_F(ExchangeFlowTest, ExtensionListTimeoutEndsTheConnectionWithoutReconnectin
     EXPECT_TRUE(shell.reconnectTimers.empty());
     auto closed = exchange.WaitLink("closed");
     ASSERT_TRUE(closed);
-    EXPECT_EQ((*closed)["closed_by"], "peer");
+    // The console ended the link (a reset when answers were still unread).
+    EXPECT_EQ((*closed)["closed_by"].get<std::string>().rfind("peer", 0), 0u);
 }
 
 // The operator disconnects a registered console: every subscription is cancelled, the calls are
@@ -772,7 +776,8 @@ TEST_F(ExchangeFlowTest, OrderlySignOutOnAUserDisconnect) {
     ASSERT_TRUE(Pump([&] { return !listener.causes.empty(); }));
     auto closed = exchange.WaitLink("closed");
     ASSERT_TRUE(closed);
-    EXPECT_EQ((*closed)["closed_by"], "peer");
+    // The console ended the link (a reset when answers were still unread).
+    EXPECT_EQ((*closed)["closed_by"].get<std::string>().rfind("peer", 0), 0u);
 
     // After the disconnect: instant messages switched off and every subscription cancelled
     // once; no call was closed on the wire.
@@ -784,7 +789,8 @@ TEST_F(ExchangeFlowTest, OrderlySignOutOnAUserDisconnect) {
     for (const RecordedDocument& doc : exchange.Documents({{"kind", "call"}}, since)) {
         if (doc.method == std::string(kCall) + "unsubscribe") {
             cancelled.insert(doc.id);
-        } else {
+        } else if (doc.method != std::string(kCall) + "getcallguid") {
+            // (A call's GUID request of its own worker may arrive late.)
             others.push_back(doc.method.substr(doc.method.rfind('.') + 1) + " " +
                              doc.params.dump());
         }
@@ -835,6 +841,90 @@ TEST_F(ExchangeFlowTest, TimeoutOnlySettingsChangeKeepsTheConnection) {
     Advance(std::chrono::milliseconds(2000));
     EXPECT_EQ(manager.connectionState, ConnectionState::Connected);
     EXPECT_EQ(exchange.Documents({{"method", "sauthenticate"}}).size(), 1u);
+}
+
+// The exchange answers the hold and the park as a scenario: the hold request is confirmed, the
+// park request is confirmed and the parked leg closed. The operator hears the park message and
+// later picks the call up from the park extension.
+TEST_F(ExchangeFlowTest, ParkAndPickUp) {
+    ASSERT_TRUE(exchange.Configure(Scenario(std::string(R"(
+        {"method": "holdcall", "action": "answer", "then": [
+            {"method": "Services.CallProcessingService.callheld", "params": ["$id", true, true]}]},
+        {"method": "parkcall", "action": "answer", "then": [
+            {"method": "Services.CallProcessingService.callparked",
+             "params": ["$id", "$p2", true]},
+            {"method": "Services.CallProcessingService.callstatechanged",
+             "params": ["$id", 3, 0]}, )") + Barrier().dump() +
+                                            "]}")));
+    HUDExtension park;
+    park.extension = "701";
+    park.type = 3;
+    config.GetHudConfig().hudExtensions.push_back(park);
+    SignIn();
+    Establish();
+    EXPECT_EQ(manager.ParkCall(1, "701"), 1);
+    State("L", 5);
+    const int barriers = listener.barriers;
+    State("R", 5);
+    ASSERT_TRUE(Pump([&] { return listener.barriers == barriers + 2; }));
+    EXPECT_EQ(shell.dialer.holdResults, std::vector<int>{1});
+    EXPECT_EQ(shell.dialer.finalized, Lines{"Call parked"});
+    // The park message has been played to the operator: the operator's leg ends.
+    Report(json{{"method", std::string(kCall) + "messageplayed"},
+                {"params", json::array({ids_.at("L")})}});
+    ExpectWire(Then(kEstablished, {"unjoincalls L|R", "holdcall R|true", "parkcall R|701",
+                                   "playmessage L|callparked.wav|1", "closecall L"}));
+    EXPECT_EQ(CountCallRecords(), 0u);
+
+    // The pick-up: an ordinary call to the park extension.
+    const int since = exchange.NextIndex();
+    ASSERT_TRUE(manager.MakeCall(false, "701", "", 2));
+    Placed("P");
+    {
+        CallLock pickup(FindCallRecord(Id("P")));
+        ASSERT_TRUE(pickup);
+        EXPECT_EQ(pickup->targetClass, 4);
+    }
+    State("P", 0);
+    State("P", 2);
+    Placed("Q");
+    State("Q", 0);
+    State("Q", 2);
+    State("P", 4);
+    State("Q", 4);
+    EXPECT_EQ(Status("P"), "Call established");
+    ExpectWire({"createcall P|system|pbx:200|Halyx Console| |5",
+                "createcall Q|system|tel:701|Operator|200",
+                "playmessage P|Halyx_us_ring_back.wav|100", "playmessage P||0", "joincalls P|Q"},
+               since);
+}
+
+// The exchange refuses the hold of a call to be parked: the dialer shows the failure and the
+// console calls the operator back and joins the party again.
+TEST_F(ExchangeFlowTest, FailedHoldReconnectsTheOperatorToTheParty) {
+    ASSERT_TRUE(exchange.Configure(Scenario(std::string(R"(
+        {"method": "holdcall", "action": "answer", "then": [
+            {"method": "Services.CallProcessingService.callheld", "params": ["$id", true, false]},
+            )") + Barrier().dump() + "]}")));
+    SignIn();
+    Establish();
+    EXPECT_EQ(manager.ParkCall(1, "701"), 1);
+    State("L", 5);
+    const int barriers = listener.barriers;
+    State("R", 5);
+    ASSERT_TRUE(Pump([&] { return listener.barriers == barriers + 2; }));
+    EXPECT_EQ(shell.dialer.holdResults, std::vector<int>{0});
+    Placed("N");
+    EXPECT_EQ(manager.activeCall, Id("N"));
+    State("N", 0);
+    State("N", 1);
+    State("N", 2);
+    State("N", 4);
+    State("R", 4);
+    EXPECT_EQ(Status("N"), "Call established");
+    ExpectWire(
+        Then(kEstablished, {"unjoincalls L|R", "holdcall R|true",
+                            "createcall N|system|pbx:200|Halyx Console| |5", "joincalls N|R"}));
 }
 
 }  // namespace
