@@ -1,13 +1,23 @@
 #include "calls/RequestWaiter.h"
 
+#include <algorithm>
+#include <chrono>
+
 std::shared_ptr<RequestWaiter> RequestWaiter::Create(Clock& clock) {
     return std::make_shared<RequestWaiter>(clock);
 }
 
-RequestWaiter::RequestWaiter(Clock& clock) : event_(TimedEvent::Create(clock, true)) {}
+RequestWaiter::RequestWaiter(Clock& clock)
+    : event_(TimedEvent::Create(clock, true)), clock_(clock), made_(clock.Now()) {}
 
 bool RequestWaiter::Wait(uint32_t timeoutMs) {
-    if (event_->Wait(timeoutMs)) {
+    const auto passed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now() - made_).count();
+    const uint32_t left = timeoutMs == TimedEvent::kInfinite ? timeoutMs
+                          : passed >= timeoutMs
+                              ? 0
+                              : timeoutMs - static_cast<uint32_t>(std::max<int64_t>(passed, 0));
+    if (event_->Wait(left)) {
         return true;
     }
     std::lock_guard lock(mutex_);

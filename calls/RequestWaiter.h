@@ -31,8 +31,10 @@ public:
     RequestWaiter(const RequestWaiter&) = delete;
     RequestWaiter& operator=(const RequestWaiter&) = delete;
 
-    // Caller: waits up to timeoutMs for the release. False when the time passed first: the caller
-    // has then given up, and nothing the network thread does later reaches the results.
+    // Caller: waits for the release until timeoutMs have passed since the waiter was made (so
+    // the wait counts from before the request was queued, however late the caller gets here).
+    // False when the time passed first: the caller has then given up, and nothing the network
+    // thread does later reaches the results.
     bool Wait(uint32_t timeoutMs);
     RequestResults Results() const;
 
@@ -48,4 +50,6 @@ private:
     bool released_ = false;
     bool abandoned_ = false;
     std::shared_ptr<TimedEvent> event_;
+    Clock& clock_;
+    const Clock::TimePoint made_;
 };

@@ -47,3 +47,26 @@ TEST(RequestWaiterTest, AReleaseBeforeTheWaitIsSeenAndHappensOnce) {
 }
 
 }  // namespace
+
+// The wait counts from when the request was made: a caller that reaches its wait late (its thread
+// held up after queueing) gives up when the request's time is over, not a whole wait later.
+TEST(RequestWaiterTest, TheWaitCountsFromWhenTheWaiterWasMade) {
+    ManualClock clock;
+    auto waiter = RequestWaiter::Create(clock);
+    clock.Advance(std::chrono::milliseconds(4999));
+    std::atomic<bool> gaveUp{false};
+    std::thread caller([&] {
+        EXPECT_FALSE(waiter->Wait(5000));
+        gaveUp = true;
+    });
+    int steps = 0;
+    while (!gaveUp) {
+        clock.Advance(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++steps;
+    }
+    caller.join();
+    // One millisecond was left; a wait restarted from the caller's arrival needs 5,000 steps.
+    EXPECT_LT(steps, 1000);
+    EXPECT_FALSE(waiter->Wait(5000));
+}
