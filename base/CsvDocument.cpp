@@ -72,8 +72,8 @@ bool CsvDocument::LoadText(std::string_view text) {
     csv_set_delim(&parser, static_cast<unsigned char>(delimiter_));
     csv_set_quote(&parser, static_cast<unsigned char>(quote_));
     ParseState state;
-    bool ok = csv_parse(&parser, text.data(), text.size(), OnField, OnRecordEnd, &state) ==
-              text.size();
+    bool ok =
+        csv_parse(&parser, text.data(), text.size(), OnField, OnRecordEnd, &state) == text.size();
     ok = ok && csv_fini(&parser, OnField, OnRecordEnd, &state) == 0;
     csv_free(&parser);
     if (!ok) {

@@ -40,9 +40,9 @@
 #include "protocol/HoldCallMethod.h"
 #include "protocol/IncomingIMHandlingMethod.h"
 #include "protocol/JoinCallsMethod.h"
+#include "protocol/MailInfo.h"
 #include "protocol/MsgContent.h"
 #include "protocol/ParkCallMethod.h"
-#include "protocol/MailInfo.h"
 #include "protocol/PlayMessageMethod.h"
 #include "protocol/RedirectCallMethod.h"
 #include "protocol/ResponseIMMethod.h"
@@ -348,8 +348,8 @@ bool CCallControl::UpdateOnlineStatus(const std::string& extension, const std::s
     return Queue(std::move(method));
 }
 
-bool CCallControl::UpdateCustomOnlineStatus(const std::string& extension,
-                                            const std::string& status, const std::string& note) {
+bool CCallControl::UpdateCustomOnlineStatus(const std::string& extension, const std::string& status,
+                                            const std::string& note) {
     if (!IsReady()) {
         return false;
     }

@@ -47,96 +47,109 @@ std::string CCallManager::WorkerExtension() const {
 void CCallManager::RunFileCommand(CommandRecord& record) {
     const std::string ownPhone = WorkerExtension();
     switch (record.command) {
-    case kCmdMediaList:
-    case kCmdMediaListAgain: {
-        if (!callControl_) {
-            return;
-        }
-        std::vector<std::string> files;
-        TransferError error = TransferError::NoError;
-        if (callControl_->GetFiles(ownPhone, files, error)) {
-            {
-                std::lock_guard<std::mutex> lock(mediaFilesMutex);
-                mediaFiles = std::move(files);
+        case kCmdMediaList:
+        case kCmdMediaListAgain: {
+            if (!callControl_) {
+                return;
             }
-            Handle().Post(WM_CC_FILE_LIST);
-        } else {
-            WriteLog("[CM] GetFiles failed. ErrorCode %d", static_cast<int>(error));
-        }
-        break;
-    }
-    case kCmdUploadFile:
-        RunOnSecondConnection(SettingsOf(record), [&](CCallControl& control) {
-            WriteLog("[CM] Starting file transfer. %s", record.text.c_str());
+            std::vector<std::string> files;
             TransferError error = TransferError::NoError;
-            if (control.FileTransfer(ownPhone, record.text, error)) {
-                WriteLog("[CM] File transfer succeeded. %s", record.text.c_str());
-                if (record.text.find(kRingBackFileName) != std::string::npos) {
-                    ringBackOnExchange = 1;
+            if (callControl_->GetFiles(ownPhone, files, error)) {
+                {
+                    std::lock_guard<std::mutex> lock(mediaFilesMutex);
+                    mediaFiles = std::move(files);
                 }
+                Handle().Post(WM_CC_FILE_LIST);
             } else {
-                WriteLog("[CM] File transfer failed. %s. Cause: %d", record.text.c_str(),
-                         static_cast<int>(error));
-                ringBackOnExchange = 0;
+                WriteLog("[CM] GetFiles failed. ErrorCode %d", static_cast<int>(error));
             }
-        }, clock_);
-        break;
-    case kCmdDownloadVoiceMail: {
-        const TargetHandle mainWindow = mainWindow_;
-        RunOnSecondConnection(SettingsOf(record), [&](CCallControl& control) {
-            TransferError error = TransferError::NoError;
-            const bool ok = control.TransferVoiceMail(
-                ownPhone, record.text, static_cast<int32_t>(record.number), error);
-            if (!ok) {
-                WriteLog("[CM] VoiceMail File download failed. %s. Cause: %d",
-                         record.text.c_str(), static_cast<int>(error));
-                // A part of the message would be taken for all of it by the next request, which
-                // plays what is there instead of downloading it again.
-                std::remove(record.text.c_str());
-            }
-            // Signed out before the pane hears of it, as the exchange expects one link a user.
-            control.Disconnect();
-            mainWindow.Post(WM_MF_VOICEMAIL_DOWNLOADED, static_cast<uint64_t>(record.number),
-                            ok ? 0 : 1);
-        }, clock_);
-        break;
-    }
-    case kCmdDownloadSpeedDial: {
-        bool ok = false;
-        RunOnSecondConnection(SettingsOf(record), [&](CCallControl& control) {
-            WriteLog("[CM] Starting SD file download. %s", record.text.c_str());
-            TransferError error = TransferError::NoError;
-            ok = control.TransferGlobalSpeedDial(record.text, error);
-            if (ok) {
-                WriteLog("[CM] SD File download succeeded. %s", record.text.c_str());
-            } else {
-                WriteLog("[CM] SD File download failed. %s. Cause: %d", record.text.c_str(),
-                         static_cast<int>(error));
-            }
-        }, clock_);
-        if (ok) {
-            Handle().Post(WM_CC_SD_FILE_READY);
-        } else {
-            // A failed download must not block the next one (after a reconnect, say).
-            speedDialBusy = 0;
+            break;
         }
-        break;
-    }
-    case kCmdDownloadPresenceList:
-        RunOnSecondConnection(SettingsOf(record), [&](CCallControl& control) {
-            WriteLog("[CM] Starting Presence file download. %s", record.text.c_str());
-            TransferError error = TransferError::NoError;
-            if (control.TransferPrsList(record.text, error)) {
-                WriteLog("[CM] Presence File download succeeded. %s", record.text.c_str());
-                Handle().Post(WM_CC_PRESENCE_FILE_READY);
+        case kCmdUploadFile:
+            RunOnSecondConnection(
+                SettingsOf(record),
+                [&](CCallControl& control) {
+                    WriteLog("[CM] Starting file transfer. %s", record.text.c_str());
+                    TransferError error = TransferError::NoError;
+                    if (control.FileTransfer(ownPhone, record.text, error)) {
+                        WriteLog("[CM] File transfer succeeded. %s", record.text.c_str());
+                        if (record.text.find(kRingBackFileName) != std::string::npos) {
+                            ringBackOnExchange = 1;
+                        }
+                    } else {
+                        WriteLog("[CM] File transfer failed. %s. Cause: %d", record.text.c_str(),
+                                 static_cast<int>(error));
+                        ringBackOnExchange = 0;
+                    }
+                },
+                clock_);
+            break;
+        case kCmdDownloadVoiceMail: {
+            const TargetHandle mainWindow = mainWindow_;
+            RunOnSecondConnection(
+                SettingsOf(record),
+                [&](CCallControl& control) {
+                    TransferError error = TransferError::NoError;
+                    const bool ok = control.TransferVoiceMail(
+                        ownPhone, record.text, static_cast<int32_t>(record.number), error);
+                    if (!ok) {
+                        WriteLog("[CM] VoiceMail File download failed. %s. Cause: %d",
+                                 record.text.c_str(), static_cast<int>(error));
+                        // A part of the message would be taken for all of it by the next request,
+                        // which plays what is there instead of downloading it again.
+                        std::remove(record.text.c_str());
+                    }
+                    // Signed out before the pane hears of it, as the exchange expects one link a
+                    // user.
+                    control.Disconnect();
+                    mainWindow.Post(WM_MF_VOICEMAIL_DOWNLOADED,
+                                    static_cast<uint64_t>(record.number), ok ? 0 : 1);
+                },
+                clock_);
+            break;
+        }
+        case kCmdDownloadSpeedDial: {
+            bool ok = false;
+            RunOnSecondConnection(
+                SettingsOf(record),
+                [&](CCallControl& control) {
+                    WriteLog("[CM] Starting SD file download. %s", record.text.c_str());
+                    TransferError error = TransferError::NoError;
+                    ok = control.TransferGlobalSpeedDial(record.text, error);
+                    if (ok) {
+                        WriteLog("[CM] SD File download succeeded. %s", record.text.c_str());
+                    } else {
+                        WriteLog("[CM] SD File download failed. %s. Cause: %d", record.text.c_str(),
+                                 static_cast<int>(error));
+                    }
+                },
+                clock_);
+            if (ok) {
+                Handle().Post(WM_CC_SD_FILE_READY);
             } else {
-                WriteLog("[CM] Presence File download failed. %s. Cause: %d",
-                         record.text.c_str(), static_cast<int>(error));
+                // A failed download must not block the next one (after a reconnect, say).
+                speedDialBusy = 0;
             }
-        }, clock_);
-        break;
-    default:
-        break;
+            break;
+        }
+        case kCmdDownloadPresenceList:
+            RunOnSecondConnection(
+                SettingsOf(record),
+                [&](CCallControl& control) {
+                    WriteLog("[CM] Starting Presence file download. %s", record.text.c_str());
+                    TransferError error = TransferError::NoError;
+                    if (control.TransferPrsList(record.text, error)) {
+                        WriteLog("[CM] Presence File download succeeded. %s", record.text.c_str());
+                        Handle().Post(WM_CC_PRESENCE_FILE_READY);
+                    } else {
+                        WriteLog("[CM] Presence File download failed. %s. Cause: %d",
+                                 record.text.c_str(), static_cast<int>(error));
+                    }
+                },
+                clock_);
+            break;
+        default:
+            break;
     }
 }
 

@@ -63,7 +63,10 @@ void ExtCCManager::Trace(const char* format, ...) {
 // ---- construction and destruction ----
 
 ExtCCManager::ExtCCManager(IExtCCOwner* owner, Clock& clock)
-    : owner_(owner), clock_(clock), disconnectEvent_(TimedEvent::Create(clock, false)), wake_(true) {
+    : owner_(owner),
+      clock_(clock),
+      disconnectEvent_(TimedEvent::Create(clock, false)),
+      wake_(true) {
     sockaddr_in loopback{};
     loopback.sin_family = AF_INET;
     loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -403,9 +406,9 @@ unsigned ExtCCManager::RPCProcessing() {
         if (wakeHandle_ >= 0) {
             entries[count++] = pollfd{wakeHandle_, POLLIN, 0};
         }
-        const bool withSocket = socket_ != nullptr && (state == LinkState::Connecting ||
-                                                       state == LinkState::Connected ||
-                                                       state == LinkState::Ready);
+        const bool withSocket =
+            socket_ != nullptr && (state == LinkState::Connecting ||
+                                   state == LinkState::Connected || state == LinkState::Ready);
         const nfds_t socketEntry = count;
         if (withSocket) {
             short events = POLLOUT;
@@ -595,7 +598,8 @@ bool ExtCCManager::ProcessMessage() {
     char* base = rxBuffer_.data();
     const char* found = FindDocumentEnd(base + from, base + rxEnd_);
     if (found == nullptr) {
-        rxScan_ = rxEnd_ - rxBegin_ >= kDocumentEndSize ? rxEnd_ - (kDocumentEndSize - 1) : rxBegin_;
+        rxScan_ =
+            rxEnd_ - rxBegin_ >= kDocumentEndSize ? rxEnd_ - (kDocumentEndSize - 1) : rxBegin_;
         return false;
     }
     const size_t end = static_cast<size_t>(found - base);
@@ -660,8 +664,7 @@ void ExtCCManager::MatchAnswer(const char* document) {
         QueueEntry entry = std::move(*it);
         pending_.erase(it);
         if (entry.waiter) {
-            entry.waiter->Complete(
-                [&](RequestResults& results) { StoreAnswer(*answer, results); });
+            entry.waiter->Complete([&](RequestResults& results) { StoreAnswer(*answer, results); });
         } else {
             answer->execute(*this);
         }
@@ -795,8 +798,8 @@ void ExtCCManager::Flush() {
         long written;
         if (ssl_) {
             ERR_clear_error();
-            const int result = SSL_write(
-                ssl_.get(), data, static_cast<int>(std::min<size_t>(left, 1u << 30)));
+            const int result =
+                SSL_write(ssl_.get(), data, static_cast<int>(std::min<size_t>(left, 1u << 30)));
             if (result <= 0) {
                 const int error = SSL_get_error(ssl_.get(), result);
                 if (error == SSL_ERROR_WANT_WRITE) {
@@ -846,7 +849,8 @@ void ExtCCManager::TimeoutScan() {
         }
         QueueEntry entry = std::move(oldest);
         pending_.pop_front();
-        Trace("RPCProcessing: Request failed. Method: %s. ID: %llu\n", entry.method->GetMethodName(),
+        Trace("RPCProcessing: Request failed. Method: %s. ID: %llu\n",
+              entry.method->GetMethodName(),
               static_cast<unsigned long long>(entry.method->GetId()));
         OnRequestFailed(entry.method->GetId(), FailureType::Timeout, index);
         if (entry.waiter) {
@@ -1066,9 +1070,8 @@ bool ExtCCManager::DownloadFile(FileHandle file, int64_t length) {
                 break;
             }
             // A failed write still takes the rest of the file off the link, which stays in step.
-            if (written &&
-                std::fwrite(block, 1, static_cast<size_t>(received), file.get()) !=
-                    static_cast<size_t>(received)) {
+            if (written && std::fwrite(block, 1, static_cast<size_t>(received), file.get()) !=
+                               static_cast<size_t>(received)) {
                 written = false;
             }
             left -= received;

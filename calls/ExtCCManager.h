@@ -70,8 +70,7 @@ public:
     // before this returns, so a late answer never makes it Ready behind the caller's back.
     // False at once, with nothing reported, when the link is not Idle.
     bool SConnect(const std::string& host, uint16_t port, int requestTimeout,
-                  const std::string& user, const std::string& timeText,
-                  const std::string& digest);
+                  const std::string& user, const std::string& timeText, const std::string& digest);
     // True at once when Idle; otherwise asks the network thread to end the link and waits up to
     // kDisconnectWaitMs. Returns whether the link is Idle afterwards.
     bool Disconnect();

@@ -20,9 +20,9 @@ inline const char* FindDocumentEnd(const char* begin, const char* end) {
         const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
         const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2));
         const __m128i b3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 3));
-        const __m128i hit = _mm_and_si128(
-            _mm_and_si128(_mm_cmpeq_epi8(b0, cr), _mm_cmpeq_epi8(b1, lf)),
-            _mm_and_si128(_mm_cmpeq_epi8(b2, cr), _mm_cmpeq_epi8(b3, lf)));
+        const __m128i hit =
+            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(b0, cr), _mm_cmpeq_epi8(b1, lf)),
+                          _mm_and_si128(_mm_cmpeq_epi8(b2, cr), _mm_cmpeq_epi8(b3, lf)));
         const int mask = _mm_movemask_epi8(hit);
         if (mask != 0) {
             return at + __builtin_ctz(static_cast<unsigned>(mask));

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr const char* kDialogStateNames[] = {"Trying",    "Proceeding", "Early",
-                                             "Terminated", "Confirmed", "None"};
+constexpr const char* kDialogStateNames[] = {"Trying",     "Proceeding", "Early",
+                                             "Terminated", "Confirmed",  "None"};
 
 enum DialogState : int32_t {
     kTrying = 0,
@@ -92,29 +92,29 @@ void ApplyDialogInfo(WatchedPhone& phone, const std::string& extension, const Di
     uint64_t id = 0;
     phone.AddCallInfo(MakeWatchDialog(info), id, directory);
     switch (info.dlgState) {
-    case kTrying:
-        phone.ChangeCallState(id, kPhoneBusy, info.dur, activeValue);
-        phone.SetStateForCall(id, kPhoneBusy);
-        break;
-    case kProceeding:
-    case kEarly:
-        phone.ChangeCallState(id, kPhoneRing, info.dur, activeValue);
-        phone.SetStateForCall(id, kPhoneRing);
-        break;
-    case kTerminated:
-        phone.RemoveCallInfo(id);
-        if (info.event == kEventBusy && phone.type != kExtAttendant && phone.line >= 0) {
+        case kTrying:
+            phone.ChangeCallState(id, kPhoneBusy, info.dur, activeValue);
             phone.SetStateForCall(id, kPhoneBusy);
-        } else if (phone.calls.empty()) {
-            phone.SetStateForCall(id, kPhoneIdle);
-        }
-        break;
-    case kConfirmed:
-        phone.ChangeCallState(id, kPhoneOffHook, info.dur, activeValue);
-        phone.SetStateForCall(id, kPhoneOffHook);
-        break;
-    default:
-        break;
+            break;
+        case kProceeding:
+        case kEarly:
+            phone.ChangeCallState(id, kPhoneRing, info.dur, activeValue);
+            phone.SetStateForCall(id, kPhoneRing);
+            break;
+        case kTerminated:
+            phone.RemoveCallInfo(id);
+            if (info.event == kEventBusy && phone.type != kExtAttendant && phone.line >= 0) {
+                phone.SetStateForCall(id, kPhoneBusy);
+            } else if (phone.calls.empty()) {
+                phone.SetStateForCall(id, kPhoneIdle);
+            }
+            break;
+        case kConfirmed:
+            phone.ChangeCallState(id, kPhoneOffHook, info.dur, activeValue);
+            phone.SetStateForCall(id, kPhoneOffHook);
+            break;
+        default:
+            break;
     }
 }
 
@@ -122,37 +122,38 @@ int ApplyPresenceItems(WatchedPhone& phone, const std::vector<PresenceItem>& ite
     int mask = 0;
     for (const PresenceItem& item : items) {
         switch (item.kind) {
-        case PresenceItem::KindDoNotDisturb:
-            ApplySwitch(item.flag, phone.dnd, phone.dndKnown, kMaskDnd, mask);
-            break;
-        case PresenceItem::KindForwarding:
-            ApplySwitch(item.flag, phone.forwarding, phone.forwardingKnown, kMaskForwarding, mask);
-            break;
-        case PresenceItem::KindCallWaiting:
-            // Call waiting off also forgets that a value was known, so every "off" counts.
-            if (item.flag == 0) {
-                if (phone.callWaiting != 0 || phone.callWaitingKnown == 0) {
-                    phone.callWaiting = 0;
-                    phone.callWaitingKnown = 0;
-                    mask |= kMaskCallWaiting;
+            case PresenceItem::KindDoNotDisturb:
+                ApplySwitch(item.flag, phone.dnd, phone.dndKnown, kMaskDnd, mask);
+                break;
+            case PresenceItem::KindForwarding:
+                ApplySwitch(item.flag, phone.forwarding, phone.forwardingKnown, kMaskForwarding,
+                            mask);
+                break;
+            case PresenceItem::KindCallWaiting:
+                // Call waiting off also forgets that a value was known, so every "off" counts.
+                if (item.flag == 0) {
+                    if (phone.callWaiting != 0 || phone.callWaitingKnown == 0) {
+                        phone.callWaiting = 0;
+                        phone.callWaitingKnown = 0;
+                        mask |= kMaskCallWaiting;
+                    }
+                } else if (item.flag == 1) {
+                    if (phone.callWaiting == 0 || phone.callWaitingKnown == 0) {
+                        phone.callWaiting = 1;
+                        phone.callWaitingKnown = 1;
+                        mask |= kMaskCallWaiting;
+                    }
                 }
-            } else if (item.flag == 1) {
-                if (phone.callWaiting == 0 || phone.callWaitingKnown == 0) {
-                    phone.callWaiting = 1;
-                    phone.callWaitingKnown = 1;
-                    mask |= kMaskCallWaiting;
+                break;
+            case PresenceItem::KindStatus:
+                if (item.text != phone.status || phone.statusKnown == 0) {
+                    phone.statusKnown = 1;
+                    phone.status = item.text;
+                    mask |= kMaskStatus;
                 }
-            }
-            break;
-        case PresenceItem::KindStatus:
-            if (item.text != phone.status || phone.statusKnown == 0) {
-                phone.statusKnown = 1;
-                phone.status = item.text;
-                mask |= kMaskStatus;
-            }
-            break;
-        default:
-            break;
+                break;
+            default:
+                break;
         }
     }
     return mask;

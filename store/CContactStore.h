@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/LoopHandle.h"
+#include "platform/Message.h"
 #include "store/CHalyxContact.h"
 #include "store/ContactFieldMap.h"
 #include "store/ContactLoaderFactory.h"
 #include "store/ContactSourceLoader.h"
-#include "platform/LoopHandle.h"
-#include "platform/Message.h"
 
 class Thread;
 class WinProfile;

@@ -45,5 +45,5 @@ public:
     std::unique_ptr<Picture> thumbnail;
     int32_t pictureLoaded = 0;
     std::vector<PhoneEntry> phoneEntries;  // ordered by label
-    int32_t expanded = 0;  // set by a search that matched one of the numbers
+    int32_t expanded = 0;                  // set by a search that matched one of the numbers
 };

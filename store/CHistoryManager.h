@@ -28,7 +28,12 @@ public:
     using MessageRefs = std::vector<MessageHistoryEntry*>;
 
     // Call filters: all calls; types 4 and 5; types 1 and 2; type 3.
-    enum CallFilter : int { kAllCallTypes = 6, kCallTypes4And5 = 0, kCallTypes1And2 = 1, kCallType3 = 2 };
+    enum CallFilter : int {
+        kAllCallTypes = 6,
+        kCallTypes4And5 = 0,
+        kCallTypes1And2 = 1,
+        kCallType3 = 2
+    };
     // Message views: all messages; the messages of the selected party.
     enum MessageView : int { kAllMessages = 6, kPartyMessages = 5 };
     // The newest rows read at start-up.

@@ -6,8 +6,8 @@
 #include "platform/OutlookPlatform.h"
 #include "store/CContactStore.h"
 #include "store/CHistoryManager.h"
-#include "store/DirectoryLoaderFactory.h"
 #include "store/DialRules.h"
+#include "store/DirectoryLoaderFactory.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/SQLiteTransaction.h"
@@ -306,8 +306,8 @@ bool WinProfile::LoadProfile() {
     if (!contacts_) {
         contacts_ = std::make_unique<CContactStore>(this);
         if (!loaderFactory_) {
-            loaderFactory_ = std::make_unique<DirectoryLoaderFactory>(
-                this, std::make_shared<OutlookPlatform>());
+            loaderFactory_ =
+                std::make_unique<DirectoryLoaderFactory>(this, std::make_shared<OutlookPlatform>());
         }
         contacts_->SetLoaderFactory(loaderFactory_.get());
     }

@@ -1,12 +1,12 @@
 #include <string>
 
-#include "store/WriteLog.h"
 #include "store/KeyValue.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/SQLiteTransaction.h"
 #include "store/StoreNames.h"
 #include "store/WinProfile.h"
+#include "store/WriteLog.h"
 
 // The window layout's rows in table settings: one key per item, built from a stem and "Pos",
 // "State", "On", "Active" or "Site".

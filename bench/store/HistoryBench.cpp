@@ -117,9 +117,7 @@ struct World {
         std::filesystem::remove_all(folder, ec);
     }
 
-    void EmptyTable(const char* table) {
-        db->Execute(std::string("DELETE FROM ") + table + ";");
-    }
+    void EmptyTable(const char* table) { db->Execute(std::string("DELETE FROM ") + table + ";"); }
 
     std::string folder;
     std::unique_ptr<WinProfile> profile;
@@ -306,8 +304,7 @@ void FloorLoadCalls(benchmark::State& state) {
                    while (sqlite3_step(query) == SQLITE_ROW) {
                        rows.push_back({sqlite3_column_int64(query, 0), ColumnText(query, 1),
                                        ColumnText(query, 2), sqlite3_column_int(query, 3),
-                                       sqlite3_column_int(query, 4),
-                                       sqlite3_column_int64(query, 5),
+                                       sqlite3_column_int(query, 4), sqlite3_column_int64(query, 5),
                                        sqlite3_column_int(query, 6), ColumnText(query, 7)});
                    }
                    sqlite3_finalize(query);
@@ -338,18 +335,17 @@ void FloorLoadMessages(benchmark::State& state) {
         std::vector<PlainMessage> rows;
         Record(state, "load messages/floor", Timed([&] {
                    sqlite3_stmt* query = nullptr;
-                   Check(sqlite3_prepare_v2(
-                             db, "SELECT * FROM messages ORDER BY id DESC LIMIT 100000;", -1,
-                             &query, nullptr),
+                   Check(sqlite3_prepare_v2(db,
+                                            "SELECT * FROM messages ORDER BY id DESC LIMIT 100000;",
+                                            -1, &query, nullptr),
                          db);
                    while (sqlite3_step(query) == SQLITE_ROW) {
                        rows.push_back({sqlite3_column_int64(query, 0), ColumnText(query, 1),
                                        ColumnText(query, 2), ColumnText(query, 3),
                                        ColumnText(query, 4), ColumnText(query, 5),
-                                       sqlite3_column_int64(query, 6),
-                                       sqlite3_column_int(query, 7),
-                                       sqlite3_column_int(query, 8),
-                                       sqlite3_column_int(query, 9), ColumnText(query, 10)});
+                                       sqlite3_column_int64(query, 6), sqlite3_column_int(query, 7),
+                                       sqlite3_column_int(query, 8), sqlite3_column_int(query, 9),
+                                       ColumnText(query, 10)});
                    }
                    sqlite3_finalize(query);
                }));
@@ -386,8 +382,8 @@ int main(int argc, char** argv) {
         if (store == g_best.end() || floor == g_best.end()) {
             continue;
         }
-        std::printf("%-16s %12.1f %12.1f %8.2f\n", what, store->second * 1e3,
-                    floor->second * 1e3, store->second / floor->second);
+        std::printf("%-16s %12.1f %12.1f %8.2f\n", what, store->second * 1e3, floor->second * 1e3,
+                    store->second / floor->second);
     }
     return 0;
 }

@@ -162,7 +162,8 @@ TEST_F(CallControlLinkTest, ListNotificationsArriveAsCopiesInOrder) {
         {"method": "Services.CallProcessingService.callstatechanged", "params": ["7005", 6, 17]}
     ])")));
     ASSERT_TRUE(window_.WaitFor(WM_CC_CALL_ERROR));
-    for (MessageCode code : {WM_CC_DIALOG_ARRIVED, WM_CC_EXT_LIST, WM_CC_MWI_LIST, WM_CC_PRESENCE}) {
+    for (MessageCode code :
+         {WM_CC_DIALOG_ARRIVED, WM_CC_EXT_LIST, WM_CC_MWI_LIST, WM_CC_PRESENCE}) {
         ASSERT_EQ(window_.Count(code), 1u) << std::hex << code;
     }
 

@@ -67,8 +67,8 @@ public:
         Add({"parked", id, parked ? 1 : 0, text});
     }
     void OnMessagePlayed(uint64_t id) override { Add({"played", id, 0, ""}); }
-    void OnCallArrived(uint64_t id, const PartyInfo&, const PartyInfo&, uint64_t, const XmlRpcValue*,
-                       const std::string& callGuid) override {
+    void OnCallArrived(uint64_t id, const PartyInfo&, const PartyInfo&, uint64_t,
+                       const XmlRpcValue*, const std::string& callGuid) override {
         Add({"offer", id, 0, callGuid});
     }
     void OnMailArrived(uint64_t id, const PartyInfo&, const std::string&, int duration,

@@ -71,7 +71,9 @@ TEST_F(LinkTest, DocumentsAreCutAtTheEmptyLineHoweverTheyArrive) {
         {"split inside the document end", CloseCallDocument("8"), 0, {"8"}},
         {"many documents in one write", many, 0, manyIds},
         {"an empty document does not hold back the one behind it",
-         "\r\n\r\n" + CloseCallDocument("9"), 0, {"9"}},
+         "\r\n\r\n" + CloseCallDocument("9"),
+         0,
+         {"9"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -120,7 +122,8 @@ TEST_F(LinkTest, CallsItCannotReadAreAnsweredWithFaultOne) {
 }
 
 TEST_F(LinkTest, AnswersAreMatchedToTheirRequestsById) {
-    ASSERT_TRUE(exchange_.Configure(Json(R"({"rules": [{"method": "closecall", "action": "silent"}]})")));
+    ASSERT_TRUE(
+        exchange_.Configure(Json(R"({"rules": [{"method": "closecall", "action": "silent"}]})")));
     auto client = SignedIn();
     auto first = RequestWaiter::Create(client->GetClock());
     auto second = RequestWaiter::Create(client->GetClock());
@@ -235,7 +238,8 @@ TEST_F(LinkTest, AFaultAnswerReachesTheOwnerAsAFailedRequest) {
 }
 
 TEST_F(LinkTest, AnUnansweredRequestFailsAfterTheRequestTimeout) {
-    ASSERT_TRUE(exchange_.Configure(Json(R"({"rules": [{"method": "closecall", "action": "silent"}]})")));
+    ASSERT_TRUE(
+        exchange_.Configure(Json(R"({"rules": [{"method": "closecall", "action": "silent"}]})")));
     ManualClock clock;
     auto client = SignedIn(clock);
     auto waiter = RequestWaiter::Create(clock);
@@ -274,8 +278,8 @@ TEST_F(LinkTest, TheEndOfALinkReportsItsCause) {
         SCOPED_TRACE(row.name);
         ++link;
         RecordingOwner owner;
-        ASSERT_TRUE(
-            exchange_.Configure(Json(R"({"rules": [{"method": "closecall", "action": "silent"}]})")));
+        ASSERT_TRUE(exchange_.Configure(
+            Json(R"({"rules": [{"method": "closecall", "action": "silent"}]})")));
         ExtCCManager client(&owner);
         ASSERT_TRUE(Connect(client, exchange_.Port()));
         const int since = exchange_.NextIndex();

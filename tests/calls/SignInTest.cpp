@@ -53,8 +53,9 @@ TEST_F(SignInTest, OutcomesOfTheSignIn) {
         RecordingOwner owner;
         ExtCCManager client(&owner, clock);
         const int since = exchange_.NextIndex();
-        auto connected =
-            std::async(std::launch::async, [&] { return Connect(client, exchange_.Port(), 20, "127.0.0.1", row.password); });
+        auto connected = std::async(std::launch::async, [&] {
+            return Connect(client, exchange_.Port(), 20, "127.0.0.1", row.password);
+        });
         auto signIn = exchange_.WaitDocument({{"method", "sauthenticate"}}, since);
         ASSERT_TRUE(signIn.has_value());
         EXPECT_EQ(signIn->record["signin"]["user"], kUser);
@@ -116,7 +117,8 @@ TEST_F(SignInTest, ConnectFailuresReportTheirCause) {
         ExtCCManager client(&owner);
         client.SetSecureConnection(row.secure);
         const SignIn signIn = SignIn::For(kUser, kPassword);
-        EXPECT_FALSE(client.SConnect(row.host, row.port, 5, signIn.user, signIn.time, signIn.digest));
+        EXPECT_FALSE(
+            client.SConnect(row.host, row.port, 5, signIn.user, signIn.time, signIn.digest));
         ASSERT_TRUE(owner.WaitFor("disconnected"));
         EXPECT_EQ(owner.Events("disconnected").size(), 1u);
         EXPECT_EQ(owner.Events("disconnected")[0].code, row.cause);
@@ -129,7 +131,8 @@ TEST_F(SignInTest, DisconnectEndsTheLinkWithoutFailingRequests) {
     EXPECT_TRUE(client.Disconnect()) << "an idle client disconnects at once";
     EXPECT_TRUE(owner_.Events().empty());
 
-    ASSERT_TRUE(exchange_.Configure(Json(R"({"rules": [{"method": "closecall", "action": "silent"}]})")));
+    ASSERT_TRUE(
+        exchange_.Configure(Json(R"({"rules": [{"method": "closecall", "action": "silent"}]})")));
     ASSERT_TRUE(Connect(client, exchange_.Port()));
     EXPECT_FALSE(Connect(client, exchange_.Port())) << "a second connect needs an idle link";
     const int since = exchange_.NextIndex();
@@ -180,9 +183,10 @@ TEST_F(SignInTest, TracesNeverCarryTheSignIn) {
     const SignIn refused = SignIn::For(kUser, "guess");
     {
         ExtCCManager client(&owner_);
-        EXPECT_TRUE(client.SConnect("127.0.0.1", exchange_.Port(), 20, accepted.user,
-                                    accepted.time, accepted.digest));
-        ASSERT_TRUE(exchange_.Notify("Services.CallProcessingService.nosuchverb", Json(R"(["1"])")));
+        EXPECT_TRUE(client.SConnect("127.0.0.1", exchange_.Port(), 20, accepted.user, accepted.time,
+                                    accepted.digest));
+        ASSERT_TRUE(
+            exchange_.Notify("Services.CallProcessingService.nosuchverb", Json(R"(["1"])")));
         ASSERT_TRUE(exchange_.WaitDocument({{"kind", "fault"}}));
         client.Disconnect();
         EXPECT_FALSE(client.SConnect("127.0.0.1", exchange_.Port(), 20, refused.user, refused.time,

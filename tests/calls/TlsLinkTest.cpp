@@ -115,23 +115,25 @@ TEST_F(TlsLinkTest, BytesOpenSslHoldsAreHandledWithoutFurtherTraffic) {
     // Many documents in one write, and one document a byte at a time, over TLS too.
     std::string many;
     for (int i = 0; i < 30; ++i) {
-        many += "<?xml version=\"1.0\"?>\r\n<methodCall>\r\n<methodName>"
-                "Services.CallProcessingService.closecall</methodName>\r\n<params>\r\n<param>\r\n"
-                "<value><string>" +
-                std::to_string(500 + i) + "</string></value>\r\n</param>\r\n</params>\r\n"
-                "</methodCall>\r\n\r\n";
+        many +=
+            "<?xml version=\"1.0\"?>\r\n<methodCall>\r\n<methodName>"
+            "Services.CallProcessingService.closecall</methodName>\r\n<params>\r\n<param>\r\n"
+            "<value><string>" +
+            std::to_string(500 + i) +
+            "</string></value>\r\n</param>\r\n</params>\r\n"
+            "</methodCall>\r\n\r\n";
     }
     since = exchange_.NextIndex();
     ASSERT_TRUE(exchange_.SendRaw(many));
     for (int i = 0; i < 30; ++i) {
-        EXPECT_TRUE(exchange_.WaitDocument({{"kind", "response"}, {"id", std::to_string(500 + i)}},
-                                           since));
+        EXPECT_TRUE(
+            exchange_.WaitDocument({{"kind", "response"}, {"id", std::to_string(500 + i)}}, since));
     }
     SendOptions bytewise;
     bytewise.chunk = 1;
     since = exchange_.NextIndex();
-    ASSERT_TRUE(exchange_.Notify("Services.CallProcessingService.closecall", Json(R"(["600"])"),
-                                 bytewise));
+    ASSERT_TRUE(
+        exchange_.Notify("Services.CallProcessingService.closecall", Json(R"(["600"])"), bytewise));
     EXPECT_TRUE(exchange_.WaitDocument({{"kind", "response"}, {"id", "600"}}, since));
 }
 

@@ -32,7 +32,8 @@ struct ScratchFolder {
 };
 
 ContactFieldMap Person(const std::string& first, const std::string& last,
-                       std::vector<std::pair<std::string, std::string>> numbers = {{"Home:", "1"}}) {
+                       std::vector<std::pair<std::string, std::string>> numbers = {
+                           {"Home:", "1"}}) {
     ContactFieldMap map;
     if (!first.empty()) {
         map["FirstName"] = {0, first};
@@ -183,23 +184,42 @@ TEST(ContactStore, AddContactBuildsNamesAndNumbers) {
              map["DisplayName"] = {0, "Dr. Lee"};
              return map;
          }(),
-         true, "Dr. Lee", {"Home:"}},
+         true,
+         "Dr. Lee",
+         {"Home:"}},
         {"no name", Person("", "", {{"Home:", "1"}}), false, "", {}},
         {"names but no number", Person("Ann", "Lee", {}), false, "", {}},
-        {"empty number still a number", Person("Ann", "", {{"Number:", ""}}), true, "Ann",
+        {"empty number still a number",
+         Person("Ann", "", {{"Number:", ""}}),
+         true,
+         "Ann",
          {"Number:"}},
         {"Outlook labels in byte order",
          Person("Ann", "",
-                {{"Home:", "1"}, {"Home2:", "2"}, {"Business:", "3"}, {"Business2:", "4"},
-                 {"Mobile:", "5"}, {"Car:", "6"}, {"Other:", "7"}}),
-         true, "Ann",
+                {{"Home:", "1"},
+                 {"Home2:", "2"},
+                 {"Business:", "3"},
+                 {"Business2:", "4"},
+                 {"Mobile:", "5"},
+                 {"Car:", "6"},
+                 {"Other:", "7"}}),
+         true,
+         "Ann",
          {"Business2:", "Business:", "Car:", "Home2:", "Home:", "Mobile:", "Other:"}},
-        {"speed-dial labels", Person("Ann", "", {{"Number:", "201"}, {"Code:", "12"}}), true,
-         "Ann", {"Code:", "Number:"}},
-        {"extension labels", Person("Ann", "", {{"SIP:", "x@y"}, {"Extension:", "101"}}), true,
-         "Ann", {"Extension:", "SIP:"}},
+        {"speed-dial labels",
+         Person("Ann", "", {{"Number:", "201"}, {"Code:", "12"}}),
+         true,
+         "Ann",
+         {"Code:", "Number:"}},
+        {"extension labels",
+         Person("Ann", "", {{"SIP:", "x@y"}, {"Extension:", "101"}}),
+         true,
+         "Ann",
+         {"Extension:", "SIP:"}},
         {"upper case before lower case",
-         Person("Ann", "", {{"mobile:", "1"}, {"TelephoneNumber:", "2"}}), true, "Ann",
+         Person("Ann", "", {{"mobile:", "1"}, {"TelephoneNumber:", "2"}}),
+         true,
+         "Ann",
          {"TelephoneNumber:", "mobile:"}},
     };
     for (const auto& c : cases) {
@@ -306,12 +326,10 @@ TEST(ContactStore, FindContactByNumberFollowsSourceListAndEntryOrder) {
         const char* number;
         const char* found;  // first name, or null
     } cases[] = {
-        {"201", "OutlookB"},  // Outlook before the directory and speed dial
-        {"55", "OutlookB"},   // any entry of a contact
-        {"7", "Speed"},
-        {"20", nullptr},      // whole text only
-        {"2011", nullptr},
-        {"", nullptr},
+        {"201", "OutlookB"},                   // Outlook before the directory and speed dial
+        {"55", "OutlookB"},                    // any entry of a contact
+        {"7", "Speed"},      {"20", nullptr},  // whole text only
+        {"2011", nullptr},   {"", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
@@ -374,20 +392,28 @@ TEST_F(SpeedDialFile, RowsBecomeContactsSortedByName) {
         std::vector<std::vector<std::string>> contacts;
     } cases[] = {
         {"one row", "12,201,Reception\n", {{"Reception", "Code:=12", "Number:=201"}}},
-        {"blanks around fields", "12, 201, Reception\n", {{"Reception", "Code:=12", "Number:=201"}}},
-        {"no name", "13,202,\n14,203\n",
+        {"blanks around fields",
+         "12, 201, Reception\n",
+         {{"Reception", "Code:=12", "Number:=201"}}},
+        {"no name",
+         "13,202,\n14,203\n",
          {{"Unknown", "Code:=13", "Number:=202"}, {"Unknown", "Code:=14", "Number:=203"}}},
         {"code only", "15\n", {{"Unknown", "Code:=15", "Number:="}}},
-        {"title line skipped", "Code,Number,Name\n16,204,Sales\n",
+        {"title line skipped",
+         "Code,Number,Name\n16,204,Sales\n",
          {{"Sales", "Code:=16", "Number:=204"}}},
-        {"four fields skipped", "17,205,Four,extra\n18,206,Three\n",
+        {"four fields skipped",
+         "17,205,Four,extra\n18,206,Three\n",
          {{"Three", "Code:=18", "Number:=206"}}},
         {"trailing delimiter makes four fields", "19,207,Name,\n", {}},
-        {"empty or signed code skipped", ",208,NoCode\n-1,209,Minus\n+2,210,Plus\n1.5,211,Dot\n",
+        {"empty or signed code skipped",
+         ",208,NoCode\n-1,209,Minus\n+2,210,Plus\n1.5,211,Dot\n",
          {}},
-        {"quoted name with delimiter and quotes", "20,212,\"Lee, \"\"Ann\"\"\"\n",
+        {"quoted name with delimiter and quotes",
+         "20,212,\"Lee, \"\"Ann\"\"\"\n",
          {{"Lee, \"Ann\"", "Code:=20", "Number:=212"}}},
-        {"sorted by name without case", "1,1,bob\n2,2,Alice\n3,3,carl\n",
+        {"sorted by name without case",
+         "1,1,bob\n2,2,Alice\n3,3,carl\n",
          {{"Alice", "Code:=2", "Number:=2"},
           {"bob", "Code:=1", "Number:=1"},
           {"carl", "Code:=3", "Number:=3"}}},

@@ -8,9 +8,9 @@
 #include "store/CHistoryManager.h"
 #include "store/HistoryParty.h"
 #include "store/HudConfig.h"
-#include "store/WinConfig.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
+#include "store/WinConfig.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ protected:
         q.Sql("SELECT id, msg_body, msg_status, err_code FROM messages ORDER BY id;");
         std::vector<StoredMessage> rows;
         while (q.FetchRow()) {
-            rows.push_back({q.GetColumnInt64(0), q.GetColumnString(1), q.GetColumnInt(2),
-                            q.GetColumnInt(3)});
+            rows.push_back(
+                {q.GetColumnInt64(0), q.GetColumnString(1), q.GetColumnInt(2), q.GetColumnInt(3)});
         }
         return rows;
     }
@@ -145,7 +145,8 @@ TEST(HistoryParty, ParseDerivesTheFieldsAndNormalisesTheStoredText) {
         {"<102@pbx> (front desk)", {"", "102@pbx", "102@pbx", "102", "102"}},
         {"\"Bob\"   <103@pbx>  ", {"Bob", "103@pbx", "\"Bob\" 103@pbx", "103", "103"}},
         {"\"\" 104@pbx", {"", "104@pbx", "104@pbx", "104", "104"}},
-        {"\"Say \"Hi\"\" 105@pbx", {"Say \"Hi\"", "105@pbx", "\"Say \"Hi\"\" 105@pbx", "105", "105"}},
+        {"\"Say \"Hi\"\" 105@pbx",
+         {"Say \"Hi\"", "105@pbx", "\"Say \"Hi\"\" 105@pbx", "105", "105"}},
         {"106:5060", {"", "106", "106", "106:5060", ""}},
     };
     for (const auto& c : cases) {
@@ -211,11 +212,11 @@ TEST_F(History, CallsLoadTheNewestRowsWithExactlyOneOwnSide) {
     } rows[] = {
         {"\"Me\" <101@pbx:5060>", "\"Bob\" 202@pbx", 1, true},
         {"\"Carl\" 203@pbx", "101@PBX", 4, true},  // own address ignoring case
-        {"op101", "204@pbx", 3, true},              // the SIP user is own too
-        {"101@pbx", "op101", 2, false},             // both own
-        {"205@pbx", "206@pbx", 2, false},           // neither
-        {"", "101@pbx", 2, false},                  // no caller
-        {"101@pbx", "207@pbx", 0, false},           // types outside 1 to 5 are not read
+        {"op101", "204@pbx", 3, true},             // the SIP user is own too
+        {"101@pbx", "op101", 2, false},            // both own
+        {"205@pbx", "206@pbx", 2, false},          // neither
+        {"", "101@pbx", 2, false},                 // no caller
+        {"101@pbx", "207@pbx", 0, false},          // types outside 1 to 5 are not read
         {"101@pbx", "208@pbx", 6, false},
         {"101@pbx", "209@pbx", 5, true},
     };
@@ -344,10 +345,9 @@ TEST_F(History, StatusUpdatesAndDeletionsHitTheirOwnRowsAfterDeletionsAndRestart
     EXPECT_EQ(Manager().UpdateMessageStatus(1001, 0, 486), 1);
     EXPECT_EQ(Manager().UpdateMessageStatus(1002, 1, 0), 1);
     Manager().DeleteMessage(3);
-    EXPECT_EQ(StoredMessages(), (std::vector<StoredMessage>{{1, "old1", 2, 0},
-                                                           {2, "old2", 2, 0},
-                                                           {6, "new A", 0, 486},
-                                                           {7, "new B", 2, 0}}));
+    EXPECT_EQ(StoredMessages(),
+              (std::vector<StoredMessage>{
+                  {1, "old1", 2, 0}, {2, "old2", 2, 0}, {6, "new A", 0, 486}, {7, "new B", 2, 0}}));
 
     profile.Reopen();
     ResetProcessWide();
@@ -377,7 +377,8 @@ TEST_F(History, MessageThatCouldNotBeWrittenTouchesNoOtherRow) {
     refused.id = 1;  // collides with the saved row's id while it has no row of its own
     Manager().AddMessage(refused);
     Manager().AddMessage(NewMessage("after", 3, 12));
-    EXPECT_EQ(StoredMessages(), (std::vector<StoredMessage>{{1, "saved", 0, 0}, {2, "after", 0, 0}}));
+    EXPECT_EQ(StoredMessages(),
+              (std::vector<StoredMessage>{{1, "saved", 0, 0}, {2, "after", 0, 0}}));
 
     // Status and deletion of the unsaved message stay in memory.
     EXPECT_EQ(Manager().UpdateMessageStatus(11, 1, 0), 1);
@@ -485,9 +486,12 @@ TEST_F(History, MessageSortColumns) {
         int direction;
         std::vector<std::string> order;
     } cases[] = {
-        {2, 0, {"a", "b", "c"}}, {3, 1, {"c", "b", "a"}}, {0, 1, {"a", "b", "c"}},
+        {2, 0, {"a", "b", "c"}},
+        {3, 1, {"c", "b", "a"}},
+        {0, 1, {"a", "b", "c"}},
         {0, 0, {"c", "b", "a"}},
-        {1, 0, {"c", "b", "a"}},  // every recipient is "Me": the order is kept
+        {1, 0, {"c", "b", "a"}},  // every recipient is "Me": the order is
+                                  // kept
         {9, 1, {"c", "b", "a"}},
     };
     for (const auto& c : cases) {

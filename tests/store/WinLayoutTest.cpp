@@ -135,12 +135,21 @@ TEST(WinLayoutStore, StoredRowsAndTheLoadRules) {
         std::map<std::string, const char*> rows;
         void (*check)(const WinLayout&);
     } cases[] = {
-        {"width and height stored", {{"MainWndPos", "10,20,300,400"}},
-         [](const WinLayout& l) { EXPECT_EQ(l.mainRect, (Rect{10, 20, 310, 420})); }},
-        {"two numbers set left and top only", {{"MainWndPos", "5,6"}},
-         [](const WinLayout& l) { EXPECT_EQ(l.mainRect, (Rect{5, 6, 850, 700})); }},
-        {"extra numbers ignored", {{"WatchWndPos", "1,2,3,4,5,6"}},
-         [](const WinLayout& l) { EXPECT_EQ(l.watchRect, (Rect{1, 2, 4, 6})); }},
+        {"width and height stored",
+         {{"MainWndPos", "10,20,300,400"}},
+         [](const WinLayout& l) {
+             EXPECT_EQ(l.mainRect, (Rect{10, 20, 310, 420}));
+         }},
+        {"two numbers set left and top only",
+         {{"MainWndPos", "5,6"}},
+         [](const WinLayout& l) {
+             EXPECT_EQ(l.mainRect, (Rect{5, 6, 850, 700}));
+         }},
+        {"extra numbers ignored",
+         {{"WatchWndPos", "1,2,3,4,5,6"}},
+         [](const WinLayout& l) {
+             EXPECT_EQ(l.watchRect, (Rect{1, 2, 4, 6}));
+         }},
         {"two active panes: only the first open one stays active",
          {{"HistoryWndActive", "1"},
           {"HistoryWndOn", "0"},
@@ -164,19 +173,24 @@ TEST(WinLayoutStore, StoredRowsAndTheLoadRules) {
              EXPECT_EQ(l.IsPaneOn(WinLayout::kLdapPane), 1);
              EXPECT_EQ(l.IsPaneOn(WinLayout::kSpeedDialPane), 0);
          }},
-        {"NULL flag reads as 0, other text as 0", {{"DialerWndOn", nullptr}, {"SmsWndOn", "yes"}},
+        {"NULL flag reads as 0, other text as 0",
+         {{"DialerWndOn", nullptr}, {"SmsWndOn", "yes"}},
          [](const WinLayout& l) {
              EXPECT_EQ(l.IsPaneOn(WinLayout::kDialerPane), 0);
              EXPECT_EQ(l.IsPaneOn(WinLayout::kSmsPane), 0);
          }},
-        {"site and show state", {{"VoicemailWndSite", "3"}, {"MainWndState", "2"}},
+        {"site and show state",
+         {{"VoicemailWndSite", "3"}, {"MainWndState", "2"}},
          [](const WinLayout& l) {
              EXPECT_EQ(l.GetPaneSite(WinLayout::kVoicemailPane), 3);
              EXPECT_EQ(l.FindPaneAtSite(3), WinLayout::kVoicemailPane);
              EXPECT_EQ(l.showState, 2);
          }},
-        {"keys compare exactly", {{"mainwndpos", "1,1,1,1"}, {"Other", "x"}},
-         [](const WinLayout& l) { EXPECT_EQ(l.mainRect, (Rect{50, 100, 850, 700})); }},
+        {"keys compare exactly",
+         {{"mainwndpos", "1,1,1,1"}, {"Other", "x"}},
+         [](const WinLayout& l) {
+             EXPECT_EQ(l.mainRect, (Rect{50, 100, 850, 700}));
+         }},
     };
     LoadedProfile profile;
     ASSERT_TRUE(profile.loaded);
