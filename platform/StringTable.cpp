@@ -1,0 +1,55 @@
+#include "platform/StringTable.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/StringTableData.h"
+
+namespace strings {
+namespace {
+
+std::atomic<uint16_t> g_uiLanguage{kEnglish};
+
+const char* Find(uint32_t id, uint16_t language) {
+    for (std::size_t t = 0; t < data::kTableCount; ++t) {
+        const data::Table& table = data::kTables[t];
+        if (table.language != language) {
+            continue;
+        }
+        const data::Entry* end = table.entries + table.count;
+        const data::Entry* it = std::lower_bound(
+            table.entries, end, id, [](const data::Entry& e, uint32_t key) { return e.id < key; });
+        return it != end && it->id == id ? it->text : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string Load(uint32_t id, uint16_t language) {
+    if (const char* text = Find(id, language)) {
+        return text;
+    }
+    if (const char* text = Find(id, kEnglish)) {
+        return text;
+    }
+    return {};
+}
+
+std::string Load(uint32_t id) {
+    return Load(id, UiLanguage());
+}
+
+bool Has(uint32_t id, uint16_t language) {
+    return Find(id, language) != nullptr;
+}
+
+void SetUiLanguage(uint16_t language) {
+    g_uiLanguage.store(language, std::memory_order_relaxed);
+}
+
+uint16_t UiLanguage() {
+    return g_uiLanguage.load(std::memory_order_relaxed);
+}
+
+}  // namespace strings
