@@ -344,14 +344,19 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     DropStaleQueue();
     socket_ = std::move(socket);
     ssl_ = std::move(ssl);
-    // The network thread sleeps until the sign-in below wakes it; from then on the socket and
-    // the TLS connection are its own.
-    state_.store(LinkState::Connecting);
-
+    // The sign-in is queued while the link is still Idle, where the network thread leaves the
+    // queue alone: once the state says Connecting the thread may already be awake and find the
+    // connect failed, and a sign-in queued after that failure would never be released.
     auto signIn = std::make_unique<SAuthenticateMethod>();
     signIn->setParams(user, timeText, digest);
     auto waiter = RequestWaiter::Create(clock_);
     Enqueue(QueueEntry(std::move(signIn), waiter));
+    // From here on the socket and the TLS connection are the network thread's own.
+    state_.store(LinkState::Connecting);
+    Wake();
+    if (linkHandedOver_) {
+        linkHandedOver_();
+    }
     waiter->Wait(kSignInWaitMs);
     if (state_.load() == LinkState::Ready) {
         return true;
@@ -852,20 +857,22 @@ void ExtCCManager::TimeoutScan() {
         Trace("RPCProcessing: Request failed. Method: %s. ID: %llu\n",
               entry.method->GetMethodName(),
               static_cast<unsigned long long>(entry.method->GetId()));
-        OnRequestFailed(entry.method->GetId(), FailureType::Timeout, index);
+        // The waiter is released first, so whoever learns of the failure from the owner finds
+        // the caller already released.
         if (entry.waiter) {
             entry.waiter->Complete(nullptr);
         }
+        OnRequestFailed(entry.method->GetId(), FailureType::Timeout, index);
         entry.Release();
     }
 }
 
 void ExtCCManager::FailEntry(QueueEntry& entry, FailureType type) {
-    if (entry.method && entry.method->GetId() != 0) {
-        OnRequestFailed(entry.method->GetId(), type, -1);
-    }
     if (entry.waiter) {
         entry.waiter->Complete(nullptr);
+    }
+    if (entry.method && entry.method->GetId() != 0) {
+        OnRequestFailed(entry.method->GetId(), type, -1);
     }
     entry.Release();
 }

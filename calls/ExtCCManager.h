@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,11 @@ public:
     DisconnectCause GetCause() const { return cause_.load(); }
     // The clock the client measures its waits on; callers make their RequestWaiters on it.
     Clock& GetClock() const { return clock_; }
+
+    // For tests: called on SConnect's thread right after the new link is handed to the network
+    // thread, before SConnect waits for the sign-in's answer; lets a test hold SConnect there while
+    // the network thread runs. Set before SConnect is called.
+    void SetLinkHandedOverHook(std::function<void()> hook) { linkHandedOver_ = std::move(hook); }
 
     // Number of live clients in the process.
     static int LiveClients() { return liveClients_.load(); }
@@ -202,6 +208,7 @@ private:
     uint16_t port_ = 0;
     // Serialises SConnect callers.
     ThreadMutex connectMutex_;
+    std::function<void()> linkHandedOver_;
 
     // Received text not yet cut into documents: rxBuffer_[rxBegin_, rxEnd_); the search for the
     // next document end resumes at rxScan_.

@@ -255,7 +255,7 @@ TEST_F(LinkTest, AnUnansweredRequestFailsAfterTheRequestTimeout) {
     EXPECT_EQ(failed.id, 42u);
     EXPECT_EQ(failed.code, 1);
     EXPECT_EQ(failed.text, "Request timeout");
-    EXPECT_TRUE(waiter->Wait(kWaitMs));
+    EXPECT_TRUE(WaitReleased(*waiter));
     EXPECT_FALSE(waiter->Results().answered);
 
     // A late answer finds nothing to match and changes nothing.
