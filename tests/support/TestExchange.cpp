@@ -125,7 +125,7 @@ bool TestExchange::Start(const TestExchangeOptions& options) {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
         return Fail(ErrnoText("socketpair"));
     }
-    std::vector<std::string> args = {"python3", "-B", ToolFolder() + "/exchange.py"};
+    std::vector<std::string> args = {HALYX_PYTHON, "-B", ToolFolder() + "/exchange.py"};
     if (!options.tlsCert.empty()) {
         args.insert(args.end(), {"--tls-cert", options.tlsCert, "--tls-key", options.tlsKey});
     }
@@ -327,7 +327,7 @@ int TestExchange::NextIndex() {
 std::optional<TestCertificates> TestExchange::MakeCertificates(const std::string& folder,
                                                                std::string* error) {
     std::string why;
-    pid_t pid = Spawn({"python3", "-B", ToolFolder() + "/make_certs.py", folder}, -1, why);
+    pid_t pid = Spawn({HALYX_PYTHON, "-B", ToolFolder() + "/make_certs.py", folder}, -1, why);
     int status = pid > 0 ? WaitChild(pid, 60000) : 255;
     if (pid > 0 && status < 0) {
         KillChild(pid);
