@@ -185,15 +185,21 @@ TEST_F(LinkTest, AWaitingCallerFindsWhatTheAnswerCarried) {
         EXPECT_TRUE(waiter->Results().answered);
         EXPECT_EQ(waiter->Results().first, row.first);
     }
-    // A fault stores nothing, and the caller learns it was no answer.
-    ASSERT_TRUE(exchange_.Configure(
-        Json(R"({"rules": [{"method": "incomingimhandling", "action": "fault", "code": 2}]})")));
-    auto request = MakeRequest(MethodIndex::IncomingIMHandling, 0);
-    request->TypedAnswers();
-    auto waiter = RequestWaiter::Create(client->GetClock());
-    client->Enqueue(QueueEntry(std::move(request), waiter));
-    ASSERT_TRUE(waiter->Wait(kWaitMs));
-    EXPECT_FALSE(waiter->Results().answered);
+    // A fault stores nothing, and the caller learns at once that it was no answer, whether or
+    // not its request had an id: the wait is half the request time-out, so no time-out does it.
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"rules": [
+        {"method": "incomingimhandling", "action": "fault", "code": 2},
+        {"method": "getcallguid", "action": "fault", "code": 2}]})")));
+    for (const auto& [index, faultedId] :
+         {std::pair{MethodIndex::IncomingIMHandling, 0}, std::pair{MethodIndex::GetCallGUID, 77}}) {
+        SCOPED_TRACE(faultedId);
+        auto request = MakeRequest(index, faultedId);
+        request->TypedAnswers();
+        auto waiter = RequestWaiter::Create(client->GetClock());
+        client->Enqueue(QueueEntry(std::move(request), waiter));
+        ASSERT_TRUE(waiter->Wait(kWaitMs));
+        EXPECT_FALSE(waiter->Results().answered);
+    }
     EXPECT_TRUE(owner_.Events("failed").empty()) << "a waited request's fault is the caller's";
 }
 
@@ -250,21 +256,6 @@ TEST_F(LinkTest, AFaultAnswerReachesTheOwnerAsAFailedRequest) {
         EXPECT_EQ(failed.code, row.code);
         EXPECT_EQ(failed.text, row.text);
     }
-}
-
-TEST_F(LinkTest, AFaultReleasesTheCallerThatWaitsForTheAnswer) {
-    ASSERT_TRUE(exchange_.Configure(
-        Json(R"({"rules": [{"method": "getcallguid", "action": "fault", "code": 2}]})")));
-    // The request time-out is twice the wait: only the fault can release the caller in time.
-    auto client = std::make_unique<ExtCCManager>(&owner_);
-    ASSERT_TRUE(Connect(*client, exchange_.Port(), 2 * kWaitMs / 1000));
-    auto request = MakeRequest(MethodIndex::GetCallGUID, 77);
-    request->TypedAnswers();
-    auto waiter = RequestWaiter::Create(client->GetClock());
-    client->Enqueue(QueueEntry(std::move(request), waiter));
-    ASSERT_TRUE(waiter->Wait(kWaitMs));
-    EXPECT_FALSE(waiter->Results().answered);
-    EXPECT_TRUE(owner_.Events("failed").empty()) << "a waited request's fault is the caller's";
 }
 
 TEST_F(LinkTest, AnUnansweredRequestFailsAfterTheRequestTimeout) {
