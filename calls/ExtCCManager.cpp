@@ -29,6 +29,7 @@
 #include "protocol/SizeResponseMethod.h"
 #include "protocol/XmlRpcRequestMethod.h"
 #include "protocol/XmlRpcResponseMethod.h"
+#include "protocol/XmlRpcValueInt.h"
 
 std::atomic<int> ExtCCManager::liveClients_{0};
 std::atomic<ExtCCManager::TraceSink> ExtCCManager::traceSink_{nullptr};
@@ -660,10 +661,32 @@ bool ExtCCManager::ProcessMessage() {
     return !linkLost_;
 }
 
+namespace {
+
+// A fault document that names its code: the exchange refused a request. One without a code is
+// matched by id only, as any other answer.
+bool IsRefusal(const XmlRpcResponseMethod& answer) {
+    if (!answer.IsFault()) {
+        return false;
+    }
+    const auto* fault = dynamic_cast<const FaultResponseMethod*>(&answer);
+    return fault != nullptr && fault->GetFaultStruct() != nullptr &&
+           fault->GetFaultStruct()->FindAs<XmlRpcValueInt>("faultCode") != nullptr;
+}
+
+}  // namespace
+
 void ExtCCManager::MatchAnswer(const char* document) {
     for (auto it = pending_.begin(); it != pending_.end(); ++it) {
         std::unique_ptr<XmlRpcResponseMethod> answer = it->method->ParseResponse(document);
-        if (!answer || answer->GetId() != it->method->GetId()) {
+        if (!answer) {
+            continue;
+        }
+        // A fault names no request, so it goes to the oldest one written: while the exchange
+        // answers in order, that is the one it refuses, and its owner learns it now instead of
+        // when the request times out.
+        const bool refusal = IsRefusal(*answer);
+        if (!refusal && answer->GetId() != it->method->GetId()) {
             continue;
         }
         QueueEntry entry = std::move(*it);
@@ -671,13 +694,48 @@ void ExtCCManager::MatchAnswer(const char* document) {
         if (entry.waiter) {
             entry.waiter->Complete([&](RequestResults& results) { StoreAnswer(*answer, results); });
         } else {
+            if (refusal) {
+                answer->SetId(entry.method->GetId());
+            }
             answer->execute(*this);
+        }
+        if (refusal) {
+            Trace("RPCProcessing: a fault taken as the answer to %s %llu\n",
+                  entry.method->GetMethodName(),
+                  static_cast<unsigned long long>(entry.method->GetId()));
+            KeepRefused(std::move(entry.method));
         }
         entry.Release();
         SendNext();
         return;
     }
+    if (DropLateAnswer(document)) {
+        return;
+    }
     Trace("RPCProcessing: a document that answers no pending request was dropped\n");
+}
+
+void ExtCCManager::KeepRefused(std::unique_ptr<XmlRpcMethod> method) {
+    if (refused_.size() >= kRefusedKept) {
+        refused_.pop_front();
+    }
+    refused_.push_back(std::move(method));
+}
+
+bool ExtCCManager::DropLateAnswer(const char* document) {
+    for (auto it = refused_.begin(); it != refused_.end(); ++it) {
+        std::unique_ptr<XmlRpcResponseMethod> answer = (*it)->ParseResponse(document);
+        if (!answer || answer->IsFault() || answer->GetId() != (*it)->GetId()) {
+            continue;
+        }
+        // The fault that failed this request was meant for another one; the owner has been told
+        // of a failure already, so this answer is not passed on.
+        Trace("RPCProcessing: the answer to %s %llu came after a fault had failed it; dropped\n",
+              (*it)->GetMethodName(), static_cast<unsigned long long>((*it)->GetId()));
+        refused_.erase(it);
+        return true;
+    }
+    return false;
 }
 
 void ExtCCManager::StoreAnswer(const XmlRpcResponseMethod& answer, RequestResults& results) {
@@ -932,6 +990,7 @@ void ExtCCManager::OnDisconnected() {
     outStart_ = 0;
     writeWaitsFor_ = 0;
     linkLost_ = false;
+    refused_.clear();
     if (owner_ != nullptr) {
         owner_->OnDisconnected(static_cast<int32_t>(cause));
     }

@@ -155,6 +155,65 @@ private:
     std::vector<OwnerEvent> events_;
 };
 
+// Keeps the exchange clients' trace lines while it lives. The sink is process-wide, so one
+// recorder at a time; lines traced by a network thread while it goes away are dropped safely.
+class TraceRecorder {
+public:
+    TraceRecorder() {
+        {
+            std::lock_guard lock(InstanceMutex());
+            Instance() = this;
+        }
+        ExtCCManager::SetTraceSink(&Keep);
+    }
+    ~TraceRecorder() {
+        ExtCCManager::SetTraceSink(nullptr);
+        std::lock_guard lock(InstanceMutex());
+        Instance() = nullptr;
+    }
+    TraceRecorder(const TraceRecorder&) = delete;
+    TraceRecorder& operator=(const TraceRecorder&) = delete;
+
+    // Waits until a line that contains part was traced.
+    bool WaitFor(const std::string& part, int timeoutMs = kWaitMs) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            for (const std::string& line : lines_) {
+                if (line.find(part) != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    static std::mutex& InstanceMutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static TraceRecorder*& Instance() {
+        static TraceRecorder* instance = nullptr;
+        return instance;
+    }
+    static void Keep(const char* line) {
+        std::lock_guard instanceLock(InstanceMutex());
+        if (TraceRecorder* recorder = Instance()) {
+            std::lock_guard lock(recorder->mutex_);
+            recorder->lines_.emplace_back(line);
+            recorder->changed_.notify_all();
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> lines_;
+};
+
 inline std::string Md5Hex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
