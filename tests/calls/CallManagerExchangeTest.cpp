@@ -77,7 +77,10 @@ protected:
         manager.SetMediaFolder("/nonexistent/");
         manager.AddListener(listener);
     }
-    void TearDown() override { manager.Calls().DestroyAllCalls(); }
+    void TearDown() override {
+        EndCommands(manager, clock);
+        manager.Calls().DestroyAllCalls();
+    }
 
     // The base scenario with further rules in front of the GUID rule.
     static json Scenario(const std::string& rules) {
@@ -612,30 +615,6 @@ TEST_F(ExchangeFlowTest, ConsultationEndingUnansweredReconnectsTheOperatorToTheH
 }
 
 // ---- the connection ----
-
-// A loopback port that refuses connections: bound but never listening, and kept bound while the
-// test runs so that no other test's server can take it in the meantime.
-class RefusingPort {
-public:
-    RefusingPort() : handle_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        bind(handle_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        getsockname(handle_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-    }
-    ~RefusingPort() { close(handle_); }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-
-    uint16_t Port() const { return port_; }
-
-private:
-    int handle_;
-    uint16_t port_ = 0;
-};
 
 struct CauseRow {
     const char* name;

@@ -90,6 +90,7 @@ protected:
         manager_.Connection().MarkConnected();
     }
     void TearDown() override {
+        EndCommands(manager_, clock_);
         manager_.Unregister();
         EXPECT_EQ(GetOwnPhone(), nullptr);
     }

@@ -158,6 +158,7 @@ protected:
         manager_.AddListener(second_);
     }
     void TearDown() override {
+        EndCommands(manager_, clock_);
         manager_.DestroyWindow();
         EXPECT_EQ(GetOwnPhone(), nullptr);
         WatchedPhone::SetNowFunction(previousNow_);
