@@ -184,8 +184,7 @@ HudLine* CCallManager::FindLine(int32_t lineId) {
 }
 
 void CCallManager::OnCallTableEmptied() {
-    activeCalls_.clear();
-    activeCall_ = 0;
+    activeCalls_.Clear();
     if (shell_ != nullptr) {
         Dialer().SetActiveGuiID(0);
     }

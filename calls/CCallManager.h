@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "base/Event.h"
+#include "calls/ActiveCallList.h"
 #include "calls/CallRecord.h"
 #include "calls/CallTable.h"
 #include "calls/ConnectionStatus.h"
+#include "calls/VoiceMailPlayback.h"
 #include "platform/Clock.h"
 #include "platform/Message.h"
 #include "platform/MessageTarget.h"
@@ -164,8 +166,8 @@ public:
     int32_t RegistrationState() const { return registrationState_; }
     // The call the dialer's actions apply to (0: none), and the calls that can become it, oldest
     // first.
-    uint64_t ActiveCall() const { return activeCall_; }
-    const std::list<uint64_t>& ActiveCalls() const { return activeCalls_; }
+    uint64_t ActiveCall() const { return activeCalls_.Current(); }
+    const std::list<uint64_t>& ActiveCalls() const { return activeCalls_.Ids(); }
     // The local leg whose service code waits until the operator's other calls are held; 0 none.
     uint64_t PendingServiceCall() const { return pendingServiceCall_; }
     // The ring-back sound file is present on the exchange.
@@ -176,10 +178,10 @@ public:
     bool BeginSpeedDialDownload() { return !speedDialBusy_.exchange(true); }
     void EndSpeedDialDownload() { speedDialBusy_ = false; }
     // A voice-mail file is being played here, and which message (-1 after playing stopped).
-    bool PlayingVoiceMail() const { return playingVoiceMail_; }
-    int32_t PlayingMessageId() const { return playingMessageId_; }
+    bool PlayingVoiceMail() const { return playback_.IsPlaying(); }
+    int32_t PlayingMessageId() const { return playback_.MessageId(); }
     // The device of the wave being played; 0 none.
-    uint32_t MciDevice() const { return mciDevice_; }
+    uint32_t MciDevice() const { return playback_.Device(); }
     uint64_t ExtListSubscription() const { return extListSubscription_; }
     uint64_t VoiceMailSubscription() const { return voiceMailSubscription_; }
     // Subscription id to extension, for dialogs and for presence of the watched extensions.
@@ -334,16 +336,13 @@ private:
     std::atomic<bool> speedDialBusy_{false};
     int32_t registrationState_ = 0;
     bool imHandling_ = false;
-    bool playingVoiceMail_ = false;
-    int32_t playingMessageId_ = -1;
-    uint32_t mciDevice_ = 0;
+    VoiceMailPlayback playback_;
     uint64_t transferDoneCallId_ = 0;
     uint64_t pendingServiceCall_ = 0;
-    uint64_t activeCall_ = 0;
     uint64_t extListSubscription_ = 0;
     uint64_t voiceMailSubscription_ = 0;
     uint64_t cdrSubscription_ = 0;
-    std::list<uint64_t> activeCalls_;
+    ActiveCallList activeCalls_;
     std::map<uint64_t, std::string> dialogSubscriptions_;
     std::map<uint64_t, std::string> presenceSubscriptions_;
     std::vector<std::unique_ptr<HudLine>> lines_;

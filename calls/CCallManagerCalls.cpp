@@ -229,15 +229,15 @@ int CCallManager::ParkCall(int32_t guiId, const std::string& parkTarget) {
     }
     CallLock peer(calls_.FindCallRecord(found->peerId));
     CallRecord* record = found.get();
-    if (record->callId != activeCall_) {
+    if (!activeCalls_.IsCurrent(record->callId)) {
         if (!peer) {
             WriteLog(" GuiCall is active. guiID=%d. %llu ActiveCID: %llu", guiId,
-                     Id(record->callId), Id(activeCall_));
+                     Id(record->callId), Id(activeCalls_.Current()));
             return 0;
         }
-        if (peer->callId != activeCall_) {
+        if (!activeCalls_.IsCurrent(peer->callId)) {
             WriteLog("Joined call is not active. guiID=%d. %llu ActiveCID: %llu", guiId,
-                     Id(record->callId), Id(activeCall_));
+                     Id(record->callId), Id(activeCalls_.Current()));
             return 0;
         }
         // The peer stands for the call: it is the one to park.
@@ -271,7 +271,7 @@ int CCallManager::UnjoinForPark(CallRecord& record, CallRecord& peer) {
 
 void CCallManager::TransferCall(CallRecord& record, const std::string& target, int32_t guiId) {
     WriteLog("[CM] CCallManager::TransferCall: Type: %d, Target: %s. ActiveCID: %llu",
-             record.transferType, target.c_str(), Id(activeCall_));
+             record.transferType, target.c_str(), Id(activeCalls_.Current()));
     if (record.state != LegState::Joined) {
         WriteLog("WARNING: Transfer failed. Call is not joined. State = %s",
                  LegStateName(record.state));
@@ -365,7 +365,7 @@ int CCallManager::CloseCall(uint64_t callId, int32_t& guiId) {
              record.kind == LegKind::Remote ? "Remote" : "Local");
     RemoveActiveCall(callId);
     auto pickNext = [this, &guiId]() {
-        const uint64_t next = activeCalls_.empty() ? 0 : activeCalls_.back();
+        const uint64_t next = activeCalls_.Newest();
         SetActiveCall(next);
         CallLock nextRecord(calls_.FindCallRecord(next));
         guiId = nextRecord ? nextRecord->guiId : 0;
@@ -381,7 +381,7 @@ int CCallManager::CloseCall(uint64_t callId, int32_t& guiId) {
         pickNext();
         return 1;
     }
-    if (callId == activeCall_) {
+    if (activeCalls_.IsCurrent(callId)) {
         pickNext();
     }
     switch (record.state) {
@@ -433,29 +433,23 @@ bool CCallManager::GetActiveCalls() {
 
 void CCallManager::AddActiveCall(uint64_t callId) {
     WriteLog("[CM] AddActiveCall: %llu", Id(callId));
-    if (!activeCalls_.empty() && activeCalls_.back() == callId) {
-        return;
-    }
-    activeCalls_.push_back(callId);
+    activeCalls_.Add(callId);
 }
 
 void CCallManager::SetActiveCall(uint64_t callId) {
     WriteLog("[CM] SetActiveCall: %llu", Id(callId));
-    activeCall_ = callId;
+    activeCalls_.SetCurrent(callId);
 }
 
 void CCallManager::RemoveActiveCall(uint64_t callId) {
-    auto it = std::find(activeCalls_.begin(), activeCalls_.end(), callId);
-    if (it == activeCalls_.end()) {
-        return;
+    if (activeCalls_.Remove(callId)) {
+        WriteLog("[CM] Removed ActiveCall: %llu. Remaining: %d", Id(callId),
+                 static_cast<int>(activeCalls_.Ids().size()));
     }
-    activeCalls_.erase(it);
-    WriteLog("[CM] Removed ActiveCall: %llu. Remaining: %d", Id(callId),
-             static_cast<int>(activeCalls_.size()));
 }
 
 void CCallManager::PickNextActiveCall() {
-    SetActiveCall(activeCalls_.empty() ? 0 : activeCalls_.back());
+    SetActiveCall(activeCalls_.Newest());
 }
 
 void CCallManager::CloseLeg(CallRecord& record) {

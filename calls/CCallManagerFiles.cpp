@@ -252,7 +252,7 @@ int CCallManager::DeleteVoiceMailFile(int32_t messageId, int64_t time, uint32_t 
         return 0;
     }
     if (FileExists(path)) {
-        if (playingVoiceMail_ && playingMessageId_ == messageId) {
+        if (playback_.IsPlayingMessage(messageId)) {
             StopWave();
         }
         const bool removed = std::remove(path.c_str()) == 0;
@@ -279,8 +279,8 @@ bool CCallManager::PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t f
                      fileOpener_ ? fileOpener_->LastError() : 0);
         }
     } else if ((flags & kVoiceMailVoice) != 0) {
-        if (playingVoiceMail_) {
-            const int32_t stopped = playingMessageId_;
+        if (playback_.IsPlaying()) {
+            const int32_t stopped = playback_.MessageId();
             StopWave();
             if (stopped != messageId) {
                 PlayWave(path, messageId);
@@ -293,38 +293,27 @@ bool CCallManager::PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t f
 }
 
 void CCallManager::PlayWave(const std::string& path, int32_t messageId) {
-    mciDevice_ = soundPlayer_ != nullptr ? soundPlayer_->Play(path, Handle()) : 0;
-    if (mciDevice_ == 0) {
-        playingVoiceMail_ = false;
-        playingMessageId_ = -1;
+    if (!playback_.Start(soundPlayer_, path, messageId, Handle())) {
         return;
     }
-    playingVoiceMail_ = true;
-    playingMessageId_ = messageId;
     if (fileViews_ != nullptr) {
         fileViews_->SetActiveRow(1, messageId);
     }
 }
 
 void CCallManager::StopWave() {
-    const int32_t stopped = playingMessageId_;
-    playingVoiceMail_ = false;
-    playingMessageId_ = -1;
-    if (soundPlayer_ != nullptr && mciDevice_ != 0) {
-        soundPlayer_->Close(mciDevice_);
-    }
-    mciDevice_ = 0;
+    const int32_t stopped = playback_.Stop(soundPlayer_);
     if (fileViews_ != nullptr) {
         fileViews_->SetActiveRow(0, stopped);
     }
 }
 
 void CCallManager::OnMciNotify(uint64_t notice, uint32_t device) {
-    if (device != 0 && device != mciDevice_) {
+    if (playback_.IsAboutOtherDevice(device)) {
         return;
     }
     if ((notice == kSoundSuccessful || notice == kSoundSuperseded || notice == kSoundFailure) &&
-        playingVoiceMail_) {
+        playback_.IsPlaying()) {
         StopWave();
     }
 }

@@ -72,8 +72,8 @@ void CCallManager::OnCallStateChanged(uint64_t callId, int32_t state) {
             if (record->trState == TrState::Finished &&
                 record->transferType == TransferType::Blind) {
                 RemoveActiveCall(callId);
-                if (activeCall_ == callId) {
-                    activeCall_ = 0;
+                if (activeCalls_.IsCurrent(callId)) {
+                    activeCalls_.ForgetCurrent();
                 }
                 finished = true;
             }
@@ -242,7 +242,7 @@ void CCallManager::OnConfirmedLocal(CallRecord& r) {
         r.statusText = "Call ended";
         CloseLeg(r);
         RemoveActiveCall(r.callId);
-        if (activeCall_ == r.callId) {
+        if (activeCalls_.IsCurrent(r.callId)) {
             PickNextActiveCall();
         }
         Finalize(r);
@@ -272,7 +272,7 @@ void CCallManager::OnClosedLocal(CallRecord& r) {
         CallLock peer(calls_.FindCallRecord(r.peerId));
         if (peer) {
             peer->state = LegState::Closed;
-            if (activeCall_ == peer->callId) {
+            if (activeCalls_.IsCurrent(peer->callId)) {
                 SetActiveCall(r.callId);
                 AddActiveCall(r.callId);
             }
@@ -322,9 +322,9 @@ void CCallManager::OnClosedLocal(CallRecord& r) {
             r.statusText = r.serviceCall != 0 ? "Call ended" : "Transfer succeeded";
         }
     }
-    WriteLog("[CM] CurActive: %llu Closed: %llu", Id(activeCall_), Id(r.callId));
+    WriteLog("[CM] CurActive: %llu Closed: %llu", Id(activeCalls_.Current()), Id(r.callId));
     RemoveActiveCall(r.callId);
-    if (activeCall_ == r.callId) {
+    if (activeCalls_.IsCurrent(r.callId)) {
         PickNextActiveCall();
     }
     Finalize(r);
@@ -375,7 +375,7 @@ void CCallManager::OnUnjoinedLocal(CallRecord& r) {
         RemoveActiveCall(callId);
         if (heldId != 0) {
             AddActiveCall(heldId);
-            if (activeCall_ == callId) {
+            if (activeCalls_.IsCurrent(callId)) {
                 SetActiveCall(heldId);
             }
         }
@@ -398,7 +398,7 @@ void CCallManager::OnErrorOccurredLocal(CallRecord& r) {
     r.statusText = ErrorText(r.errorCode);
     WriteLog("[CM] OnErrorOccurredLocal: %s %llu.", r.statusText.c_str(), Id(r.callId));
     RemoveActiveCall(r.callId);
-    if (activeCall_ == r.callId) {
+    if (activeCalls_.IsCurrent(r.callId)) {
         PickNextActiveCall();
     }
     {
@@ -562,7 +562,7 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
         (void)localGone;
         r.statusText = "Call ended";
         RemoveActiveCall(localId);
-        if (activeCall_ == localId) {
+        if (activeCalls_.IsCurrent(localId)) {
             PickNextActiveCall();
         }
         Finalize(r);
@@ -585,7 +585,7 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
             rowPeer->relatedId = 0;
             rowPeer->trState = 0;
             rowPeer->transferType = 0;
-            if (activeCall_ != rowPeer->callId) {
+            if (!activeCalls_.IsCurrent(rowPeer->callId)) {
                 AddActiveCall(rowPeer->callId);
             }
             SetActiveCall(rowPeer->callId);
@@ -603,8 +603,8 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
             rowPeer->kind = LegKind::Remote;
             rowPeer->trState = 0;
             rowPeer->transferType = 0;
-            if (activeCall_ != row->callId) {
-                RemoveActiveCall(activeCall_);
+            if (!activeCalls_.IsCurrent(row->callId)) {
+                RemoveActiveCall(activeCalls_.Current());
                 AddActiveCall(row->callId);
                 SetActiveCall(row->callId);
             }
@@ -623,7 +623,7 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
                 calls_.DestroyCallRecord(peerId);
             }
             RemoveActiveCall(rowId);
-            if (activeCall_ == rowId) {
+            if (activeCalls_.IsCurrent(rowId)) {
                 PickNextActiveCall();
             }
         }
@@ -744,7 +744,7 @@ void CCallManager::OnErrorOccurredRemote(CallRecord& r) {
             calls_.DestroyCallRecord(localId);
         }
         RemoveActiveCall(localId);
-        if (activeCall_ == localId) {
+        if (activeCalls_.IsCurrent(localId)) {
             PickNextActiveCall();
         }
     }

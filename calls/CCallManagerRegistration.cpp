@@ -544,8 +544,7 @@ int CCallManager::Unregister() {
     WriteLog("[CM] Unregister. LineStatus: %d Disconnected: %d", registrationState_, 0);
     calls_.DestroyAllCalls();
     WriteLog("[CM] SetActiveCall: %llu", 0ULL);
-    activeCall_ = 0;
-    activeCalls_.clear();
+    activeCalls_.Clear();
     EventRequests& requests = EventRequestsSender();
     if (imHandling_) {
         requests.IncomingIMHandling(line->ownExtension, false);
