@@ -342,7 +342,7 @@ void CHistoryManager::ReadMessages(int limit) {
     if (!messages_.empty()) {
         SortMessages(messageSortColumn_, messageSortDirection);
     }
-    idFixUp_ = messages_.empty() && LargestRowId(db, Table(kTableMessages)) == 0 ? 1 : 0;
+    idFixUp_ = messages_.empty() ? 1 : 0;
 }
 
 uint64_t CHistoryManager::LastCallId() const {
