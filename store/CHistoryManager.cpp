@@ -11,9 +11,6 @@
 #include "store/StoreNames.h"
 #include "store/WinProfile.h"
 
-int CHistoryManager::callSortDirection = 0;
-int CHistoryManager::messageSortDirection = 0;
-
 namespace {
 
 std::string Lowered(const std::string& text) {
@@ -281,7 +278,7 @@ void CHistoryManager::ReadCalls(int limit) {
         // What was read stays.
     }
     if (!calls_.empty()) {
-        SortCalls(callSortColumn_, callSortDirection);
+        SortCalls(callSortColumn_, callSortDirection_);
     }
 }
 
@@ -340,9 +337,9 @@ void CHistoryManager::ReadMessages(int limit) {
         // What was read stays.
     }
     if (!messages_.empty()) {
-        SortMessages(messageSortColumn_, messageSortDirection);
+        SortMessages(messageSortColumn_, messageSortDirection_);
     }
-    idFixUp_ = messages_.empty() && LargestRowId(db, Table(kTableMessages)) == 0 ? 1 : 0;
+    idFixUp_ = messages_.empty() ? 1 : 0;
 }
 
 uint64_t CHistoryManager::LastCallId() const {
@@ -498,7 +495,7 @@ int64_t CHistoryManager::AddCall(const CallHistoryRecord& record) {
     CallHistoryEntry* added = entry.get();
     calls_.push_back(std::move(entry));
     SaveCalls(0);
-    SortCalls(callSortColumn_, callSortDirection);
+    SortCalls(callSortColumn_, callSortDirection_);
     return added->record.id;
 }
 
@@ -512,11 +509,11 @@ uint64_t CHistoryManager::AddMessage(const MessageRecord& record) {
     MessageHistoryEntry* added = entry.get();
     if (messageView_ == kPartyMessages && OtherParty(record) == selectedParty_) {
         partyMessages_.push_back(std::make_unique<MessageHistoryEntry>(added->record));
-        SortByKey<MessageHistoryEntry, int64_t>(partyMessages_, messageSortDirection != 0,
+        SortByKey<MessageHistoryEntry, int64_t>(partyMessages_, messageSortDirection_ != 0,
                                                 [](const auto& e) { return e.record.time; });
     }
     messages_.push_back(std::move(entry));
-    SortMessages(messageSortColumn_, messageSortDirection);
+    SortMessages(messageSortColumn_, messageSortDirection_);
     SaveMessages(0);
     return added->record.id;
 }
@@ -671,7 +668,7 @@ bool CHistoryManager::DeleteMessage(uint64_t id) {
     }
     conversations_.clear();
     if (!messages_.empty()) {
-        SortMessages(messageSortColumn_, messageSortDirection);
+        SortMessages(messageSortColumn_, messageSortDirection_);
     }
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
@@ -706,7 +703,7 @@ void CHistoryManager::ClearAll() {
 }
 
 void CHistoryManager::SortCalls(int column, int direction) {
-    callSortDirection = direction;
+    callSortDirection_ = direction;
     callSortColumn_ = column;
     bool ascending = direction != 0;
     switch (column) {
@@ -738,7 +735,7 @@ void CHistoryManager::SortCalls(int column, int direction) {
 }
 
 void CHistoryManager::SortMessages(int column, int direction) {
-    messageSortDirection = direction;
+    messageSortDirection_ = direction;
     messageSortColumn_ = column;
     bool ascending = direction != 0;
     switch (column) {

@@ -23,7 +23,7 @@ class WinProfile;
 // and deletions address. Until its row is written a new entry holds an id that no row and no
 // other entry has (the one its caller proposed when that is free).
 //
-// GUI thread only. The sort directions are process-wide, shared with the history views.
+// GUI thread only. The history views read the sort directions from the store.
 class CHistoryManager {
 public:
     using CallList = std::vector<std::unique_ptr<CallHistoryEntry>>;
@@ -42,10 +42,6 @@ public:
     enum MessageView : int { kAllMessages = 6, kPartyMessages = 5 };
     // The newest rows read at start-up.
     static constexpr int kLoadLimit = 500;
-
-    // 0 descending (newest first by time), anything else ascending.
-    static int callSortDirection;
-    static int messageSortDirection;
 
     explicit CHistoryManager(WinProfile* profile);
     virtual ~CHistoryManager();
@@ -104,6 +100,9 @@ public:
     int GetMessageView() const { return messageView_; }
     int GetCallSortColumn() const { return callSortColumn_; }
     int GetMessageSortColumn() const { return messageSortColumn_; }
+    // 0 descending (newest first by time), anything else ascending.
+    int GetCallSortDirection() const { return callSortDirection_; }
+    int GetMessageSortDirection() const { return messageSortDirection_; }
     int GetIdFixUp() const { return idFixUp_; }
 
     // Tabs become four blanks, except a tab right before a line break, which stays.
@@ -137,6 +136,8 @@ private:
     int messageView_ = kAllMessages;
     int callSortColumn_ = 2;
     int messageSortColumn_ = 2;
+    int callSortDirection_ = 0;
+    int messageSortDirection_ = 0;
     std::string selectedParty_;
     int idFixUp_ = 0;
     std::string ownPhone_;

@@ -35,15 +35,7 @@ struct StoredMessage {
 
 class History : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(profile.loaded);
-        ResetProcessWide();
-    }
-
-    static void ResetProcessWide() {
-        CHistoryManager::callSortDirection = 0;
-        CHistoryManager::messageSortDirection = 0;
-    }
+    void SetUp() override { ASSERT_TRUE(profile.loaded); }
 
     CHistoryManager& Manager() { return *profile->GetHistoryManager(); }
     SQLiteDatabase& Db() { return *profile->GetHistoryDb(); }
@@ -255,7 +247,6 @@ TEST_F(History, AddedCallsComeBackAfterRestart) {
     Manager().AddCall(NewCall(2, 500, 42, "101@pbx", "\"Bob\" <202@pbx>"));
     Manager().AddCall(NewCall(4, 600, 5, "\"Ann\" 203@pbx", "101@pbx"));
     profile.Reopen();
-    ResetProcessWide();
     profile->GetConfig()->GetHudConfig().queueSipPhone = "101@pbx";
     ASSERT_EQ(Manager().LoadCalls(), 1);
     ASSERT_EQ(Manager().GetCalls().size(), 2u);
@@ -321,14 +312,12 @@ TEST_F(History, StatusUpdatesAndDeletionsHitTheirOwnRowsAfterDeletionsAndRestart
         InsertMessage({"102@pbx", "101@pbx", "old" + std::to_string(i), i});
     }
     profile.Reopen();
-    ResetProcessWide();
     Manager().LoadMessages();
     Manager().DeleteMessage(5);
     Manager().DeleteMessage(4);
     EXPECT_EQ(StoredMessages().size(), 3u);
 
     profile.Reopen();
-    ResetProcessWide();
     Manager().LoadMessages();
     ASSERT_EQ(Manager().LastMessageId(), 3u);
     Manager().AddMessage(NewMessage("new A", 10, 1001));  // the counter would say 4
@@ -349,7 +338,6 @@ TEST_F(History, StatusUpdatesAndDeletionsHitTheirOwnRowsAfterDeletionsAndRestart
                   {1, "old1", 2, 0}, {2, "old2", 2, 0}, {6, "new A", 0, 486}, {7, "new B", 2, 0}}));
 
     profile.Reopen();
-    ResetProcessWide();
     Manager().LoadMessages();
     ASSERT_EQ(Manager().FindMessage(6, found), 1);
     EXPECT_EQ(found.deliveryStatus, 0);
@@ -497,7 +485,7 @@ TEST_F(History, MessageSortColumns) {
         SCOPED_TRACE(testing::Message() << c.column << "/" << c.direction);
         Manager().SortMessages(c.column, c.direction);
         EXPECT_EQ(Bodies(), c.order);
-        EXPECT_EQ(CHistoryManager::messageSortDirection, c.direction);
+        EXPECT_EQ(Manager().GetMessageSortDirection(), c.direction);
         EXPECT_EQ(Manager().GetMessageSortColumn(), c.column);
     }
 }
@@ -558,7 +546,7 @@ TEST_F(History, CallSortColumns) {
             starts.push_back(entry->record.startTime);
         }
         EXPECT_EQ(starts, c.starts);
-        EXPECT_EQ(CHistoryManager::callSortDirection, c.direction);
+        EXPECT_EQ(Manager().GetCallSortDirection(), c.direction);
     }
 }
 
