@@ -3,6 +3,7 @@
 #include "base/XMLException.h"
 #include "base/XMLNavigator.h"
 #include "protocol/AsciiCase.h"
+#include "protocol/ValueBlockCache.h"
 #include "protocol/XmlRpcValueArray.h"
 #include "protocol/XmlRpcValueBase64.h"
 #include "protocol/XmlRpcValueBool.h"
@@ -36,6 +37,14 @@ const char* XmlRpcTypeName(int type) {
         return "";
     }
     return kTypeNames[type];
+}
+
+void* XmlRpcValue::operator new(std::size_t size) {
+    return ValueBlockCache::Take(size);
+}
+
+void XmlRpcValue::operator delete(void* block, std::size_t size) noexcept {
+    ValueBlockCache::Give(block, size);
 }
 
 const char* XmlRpcValue::TypeName() const {
