@@ -29,8 +29,10 @@ function(halyx_test)
   target_compile_definitions(${ARG_NAME} PRIVATE
     HALYX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     HALYX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # A hung test fails on its own, long before a whole run's limit: every real wait of a test is
+  # bounded by tens of seconds, and the sanitizer build runs a few times slower.
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+    set(ARG_TIMEOUT 120)
   endif()
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
