@@ -229,29 +229,43 @@ bool SharesText(const std::string& address, std::initializer_list<const std::str
     return false;
 }
 
-}  // namespace
+enum class LastPart { Port, Remainder };
 
-bool ParseSIPAddressEx(const std::string& address, std::string& displayName, std::string& user,
-                       std::string& host, std::string& remainder) {
-    if (SharesText(address, {&displayName, &user, &host, &remainder})) {
-        return ParseSIPAddressEx(std::string(address), displayName, user, host, remainder);
+// Splits the address into the four outputs (all cleared when it does not split); the last one is
+// the port or the whole remainder.
+bool SplitInto(const std::string& address, bool acceptWithoutScheme, LastPart lastPart,
+               std::string& displayName, std::string& user, std::string& host, std::string& last) {
+    if (SharesText(address, {&displayName, &user, &host, &last})) {
+        return SplitInto(std::string(address), acceptWithoutScheme, lastPart, displayName, user,
+                         host, last);
     }
     SipParts parts;
-    if (!Split(address, false, parts, displayName)) {
+    if (!Split(address, acceptWithoutScheme, parts, displayName)) {
         displayName.clear();
         user.clear();
         host.clear();
-        remainder.clear();
+        last.clear();
         return false;
     }
     user.assign(parts.user);
     host.assign(parts.host);
-    remainder.assign(parts.uriRest);
+    if (lastPart == LastPart::Port) {
+        last.assign(parts.port);
+        return true;
+    }
+    last.assign(parts.uriRest);
     if (!parts.outerParams.empty()) {
-        remainder += '>';
-        remainder += parts.outerParams;
+        last += '>';
+        last += parts.outerParams;
     }
     return true;
+}
+
+}  // namespace
+
+bool ParseSIPAddressEx(const std::string& address, std::string& displayName, std::string& user,
+                       std::string& host, std::string& remainder) {
+    return SplitInto(address, false, LastPart::Remainder, displayName, user, host, remainder);
 }
 
 bool MergeSIPAddressEx(std::string& address, const std::string& displayName,
@@ -298,20 +312,5 @@ bool MergeSIPAddressEx(std::string& address, const std::string& displayName,
 
 bool ParseSIPAddress(const std::string& address, std::string& displayName, std::string& user,
                      std::string& host, std::string& port, bool acceptWithoutScheme) {
-    if (SharesText(address, {&displayName, &user, &host, &port})) {
-        return ParseSIPAddress(std::string(address), displayName, user, host, port,
-                               acceptWithoutScheme);
-    }
-    SipParts parts;
-    if (!Split(address, acceptWithoutScheme, parts, displayName)) {
-        displayName.clear();
-        user.clear();
-        host.clear();
-        port.clear();
-        return false;
-    }
-    user.assign(parts.user);
-    host.assign(parts.host);
-    port.assign(parts.port);
-    return true;
+    return SplitInto(address, acceptWithoutScheme, LastPart::Port, displayName, user, host, port);
 }
