@@ -1,7 +1,7 @@
 #include "base/SIPAddress.h"
 
+#include <initializer_list>
 #include <string_view>
-#include <utility>
 
 namespace {
 
@@ -48,13 +48,32 @@ size_t FindFirstOf(std::string_view text, std::string_view set) {
     return std::string_view::npos;
 }
 
+// What a character means in a host name: Bad ones are never part of it, End ones end a plain one.
+enum class HostChar : unsigned char { Part, End, Bad };
+
+struct HostChars {
+    HostChar kind[256] = {};
+
+    constexpr HostChars() {
+        for (char c : {' ', '\t', '\r', '\n', '<', '>', '"', '@'}) {
+            kind[static_cast<unsigned char>(c)] = HostChar::Bad;
+        }
+        for (char c : {':', ';', '?'}) {
+            kind[static_cast<unsigned char>(c)] = HostChar::End;
+        }
+    }
+};
+
+constexpr HostChars kHostChars;
+
+// The parts of an address as views into its text; the display name is written out on its own,
+// as only it may need unescaping.
 struct SipParts {
-    std::string displayName;
-    std::string user;
-    std::string host;
-    std::string port;
-    std::string uriRest;      // after the host, inside the brackets
-    std::string outerParams;  // after the closing bracket
+    std::string_view user;
+    std::string_view host;
+    std::string_view port;
+    std::string_view uriRest;      // after the host, inside the brackets
+    std::string_view outerParams;  // after the closing bracket
 };
 
 // Reads a display name: a quoted string (quotes and backslash escapes removed) or the bare text.
@@ -104,7 +123,7 @@ bool ReadUri(std::string_view uri, bool acceptWithoutScheme, SipParts& parts) {
     size_t at = userHost.rfind('@');
     size_t hostStart = 0;
     if (at != std::string_view::npos) {
-        parts.user.assign(uri.substr(0, at));
+        parts.user = uri.substr(0, at);
         hostStart = at + 1;
     }
     std::string_view rest = uri.substr(hostStart);
@@ -116,50 +135,68 @@ bool ReadUri(std::string_view uri, bool acceptWithoutScheme, SipParts& parts) {
         }
         ++hostEnd;
     } else {
-        hostEnd = FindFirstOf(rest, ":;?");
-        if (hostEnd == std::string_view::npos) {
-            hostEnd = rest.size();
+        // The host ends at its port, parameters or headers; it is checked in the same pass.
+        hostEnd = 0;
+        while (hostEnd < rest.size()) {
+            const HostChar kind = kHostChars.kind[static_cast<unsigned char>(rest[hostEnd])];
+            if (kind == HostChar::End) {
+                break;
+            }
+            if (kind == HostChar::Bad) {
+                return false;
+            }
+            ++hostEnd;
         }
     }
-    parts.host.assign(rest.substr(0, hostEnd));
+    parts.host = rest.substr(0, hostEnd);
     if (parts.host.empty()) {
         return false;
     }
-    for (char c : parts.host) {
-        if (IsBlank(c) || c == '<' || c == '>' || c == '"' || c == '@') {
-            return false;
+    if (parts.host.front() == '[') {
+        for (char c : parts.host) {
+            if (kHostChars.kind[static_cast<unsigned char>(c)] == HostChar::Bad) {
+                return false;
+            }
         }
     }
-    parts.uriRest.assign(rest.substr(hostEnd));
+    parts.uriRest = rest.substr(hostEnd);
     if (!parts.uriRest.empty() && parts.uriRest.front() == ':') {
         size_t portEnd = FindFirstOf(parts.uriRest, ";?");
-        parts.port =
-            parts.uriRest.substr(1, portEnd == std::string::npos ? std::string::npos : portEnd - 1);
+        parts.port = parts.uriRest.substr(
+            1, portEnd == std::string_view::npos ? std::string_view::npos : portEnd - 1);
     }
     return true;
 }
 
-bool Split(const std::string& address, bool acceptWithoutScheme, SipParts& parts) {
+// Splits the address; the views point into address. The display name goes to displayName, which
+// must not be the address itself.
+bool Split(std::string_view address, bool acceptWithoutScheme, SipParts& parts,
+           std::string& displayName) {
+    displayName.clear();
     std::string_view text = Trim(address);
     if (text.empty()) {
         return false;
     }
-    // The bracket that opens the URI is the first one outside a quoted display name.
-    size_t open = std::string_view::npos;
+    // The bracket that opens the URI is the first one outside a quoted display name; without a
+    // quote before the first bracket, that is the one.
+    size_t open = text.find('<');
     bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (quoted) {
-            if (c == '\\') {
-                ++i;
+    if (text.substr(0, open).find('"') != std::string_view::npos) {
+        open = std::string_view::npos;
+        for (size_t i = 0; i < text.size(); ++i) {
+            char c = text[i];
+            if (quoted) {
+                if (c == '\\') {
+                    ++i;
+                } else if (c == '"') {
+                    quoted = false;
+                }
             } else if (c == '"') {
-                quoted = false;
+                quoted = true;
+            } else if (c == '<') {
+                open = i;
+                break;
             }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == '<') {
-            open = i;
-            break;
         }
     }
     if (quoted) {
@@ -172,34 +209,63 @@ bool Split(const std::string& address, bool acceptWithoutScheme, SipParts& parts
     if (close == std::string_view::npos) {
         return false;
     }
-    if (!ReadDisplayName(text.substr(0, open), parts.displayName)) {
+    if (!ReadDisplayName(text.substr(0, open), displayName)) {
         return false;
     }
     if (!ReadUri(text.substr(open + 1, close - open - 1), acceptWithoutScheme, parts)) {
         return false;
     }
-    parts.outerParams.assign(Trim(text.substr(close + 1)));
-    return FindFirstOf(parts.outerParams, "<>") == std::string::npos;
+    parts.outerParams = Trim(text.substr(close + 1));
+    return FindFirstOf(parts.outerParams, "<>") == std::string_view::npos;
+}
+
+// Outputs that share the address's text are filled from a copy of it.
+bool SharesText(const std::string& address, std::initializer_list<const std::string*> outputs) {
+    for (const std::string* output : outputs) {
+        if (output == &address) {
+            return true;
+        }
+    }
+    return false;
+}
+
+enum class LastPart { Port, Remainder };
+
+// Splits the address into the four outputs (all cleared when it does not split); the last one is
+// the port or the whole remainder.
+bool SplitInto(const std::string& address, bool acceptWithoutScheme, LastPart lastPart,
+               std::string& displayName, std::string& user, std::string& host, std::string& last) {
+    if (SharesText(address, {&displayName, &user, &host, &last})) {
+        return SplitInto(std::string(address), acceptWithoutScheme, lastPart, displayName, user,
+                         host, last);
+    }
+    SipParts parts;
+    if (!Split(address, acceptWithoutScheme, parts, displayName)) {
+        displayName.clear();
+        user.clear();
+        host.clear();
+        last.clear();
+        return false;
+    }
+    user.assign(parts.user);
+    host.assign(parts.host);
+    if (lastPart == LastPart::Port) {
+        last.assign(parts.port);
+        return true;
+    }
+    last.assign(parts.uriRest);
+    if (!parts.outerParams.empty()) {
+        last += '>';
+        last += parts.outerParams;
+    }
+    return true;
 }
 
 }  // namespace
 
 bool ParseSIPAddressEx(const std::string& address, std::string& displayName, std::string& user,
                        std::string& host, std::string& remainder) {
-    SipParts parts;
-    bool ok = Split(address, false, parts);
-    if (!ok) {
-        parts = SipParts();
-    }
-    displayName = std::move(parts.displayName);
-    user = std::move(parts.user);
-    host = std::move(parts.host);
-    remainder = std::move(parts.uriRest);
-    if (!parts.outerParams.empty()) {
-        remainder += '>';
-        remainder += parts.outerParams;
-    }
-    return ok;
+    return SplitInto(address, false, LastPart::Remainder, displayName, user, host, remainder);
 }
 
 bool MergeSIPAddressEx(std::string& address, const std::string& displayName,
@@ -246,14 +312,5 @@ bool MergeSIPAddressEx(std::string& address, const std::string& displayName,
 
 bool ParseSIPAddress(const std::string& address, std::string& displayName, std::string& user,
                      std::string& host, std::string& port, bool acceptWithoutScheme) {
-    SipParts parts;
-    bool ok = Split(address, acceptWithoutScheme, parts);
-    if (!ok) {
-        parts = SipParts();
-    }
-    displayName = std::move(parts.displayName);
-    user = std::move(parts.user);
-    host = std::move(parts.host);
-    port = std::move(parts.port);
-    return ok;
+    return SplitInto(address, acceptWithoutScheme, LastPart::Port, displayName, user, host, port);
 }

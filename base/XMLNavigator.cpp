@@ -497,6 +497,14 @@ struct XMLNavigator::Impl {
     // ("<value>"), or the end tag of the open element spelt as it was opened. Whatever else
     // comes is read by the general reader from the same place, with the same outcome.
     [[gnu::always_inline]] bool NextElement() {
+        bool spelt;
+        return NextElement(std::string_view(), spelt);
+    }
+
+    // With a spelling, a start tag of exactly that name is taken without scanning it; spelt then
+    // tells so.
+    [[gnu::always_inline]] bool NextElement(std::string_view spelling, bool& spelt) {
+        spelt = false;
         Check();
         if (stack.empty()) [[unlikely]] {
             return NextAtDocumentLevel();
@@ -507,6 +515,22 @@ struct XMLNavigator::Impl {
             return false;
         }
         const char* q = SkipText(p);
+        const size_t length = spelling.size();
+        // q is at a '<' unless it is at the end.
+        if (length != 0 && static_cast<size_t>(end - q) > length + 1 && q[length + 1] == '>') {
+            const char* name = q + 1;
+            size_t i = 0;
+            while (i < length && name[i] == spelling[i]) {
+                ++i;
+            }
+            if (i == length) {
+                stack.push_back(Open{name, length, false});
+                attrs.clear();
+                p = name + length + 1;
+                spelt = true;
+                return true;
+            }
+        }
         if (end - q >= 2) {
             if (kChars.nameStart[U(q[1])]) {
                 const char* name = q + 1;
@@ -690,6 +714,16 @@ bool XMLNavigator::GetNextElement(std::string_view& name) {
     }
     name = impl_->stack.back().Name();
     return true;
+}
+
+XMLNavigator::Found XMLNavigator::GetNextElementSpelt(std::string_view spelling,
+                                                      std::string_view& name) {
+    bool spelt;
+    if (!impl_->NextElement(spelling, spelt)) {
+        return Found::None;
+    }
+    name = impl_->stack.back().Name();
+    return spelt ? Found::Spelt : Found::Other;
 }
 
 bool XMLNavigator::GetElementText(XMLBuffer& text) {

@@ -45,6 +45,11 @@ public:
     bool GetNextElement(std::string_view& name);
     bool GetElementText(std::string_view& text);
 
+    // GetNextElement(name) for a caller that expects one name: an element spelt exactly as
+    // spelling (a well-formed name) is recognised without reading its name a byte at a time.
+    enum class Found { None, Spelt, Other };
+    Found GetNextElementSpelt(std::string_view spelling, std::string_view& name);
+
     // Reads past everything not read yet; raises XMLException when the document is not
     // well-formed to its end (unclosed elements, a second root element, text outside the root).
     void ReadToEnd();

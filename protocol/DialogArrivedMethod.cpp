@@ -1,6 +1,7 @@
 #include "protocol/DialogArrivedMethod.h"
 
 #include "base/SIPAddress.h"
+#include "protocol/AsciiCase.h"
 #include "protocol/ParamReader.h"
 #include "protocol/ValueSlot.h"
 #include "protocol/XmlRpcValueInt.h"
@@ -17,22 +18,86 @@ void AddInt(XmlRpcValueStruct& dialog, const char* name, int value) {
     dialog.AddMember(name, std::make_unique<XmlRpcValueInt>(value));
 }
 
+// The members a dialog reader looks at, found in one pass over the struct.
+enum DialogField {
+    kCallId,
+    kLocal,
+    kRemote,
+    kCallType,
+    kDir,
+    kDlgState,
+    kEvent,
+    kDur,
+    kReplaces,
+    kCallState,
+    kReferredBy,
+    kCallGuid,
+    kFieldCount
+};
+
+int DialogFieldOf(std::string_view name) {
+    switch (name.size()) {
+        case 3:
+            return EqualsNoCase(name, "Dir") ? kDir : EqualsNoCase(name, "Dur") ? kDur : -1;
+        case 5:
+            return EqualsNoCase(name, "Local") ? kLocal : EqualsNoCase(name, "Event") ? kEvent : -1;
+        case 6:
+            return EqualsNoCase(name, "CallID")   ? kCallId
+                   : EqualsNoCase(name, "Remote") ? kRemote
+                                                  : -1;
+        case 8:
+            return EqualsNoCase(name, "CallType")   ? kCallType
+                   : EqualsNoCase(name, "DlgState") ? kDlgState
+                   : EqualsNoCase(name, "Replaces") ? kReplaces
+                   : EqualsNoCase(name, "CallGUID") ? kCallGuid
+                                                    : -1;
+        case 9:
+            return EqualsNoCase(name, "CallState") ? kCallState : -1;
+        case 10:
+            return EqualsNoCase(name, "ReferredBy") ? kReferredBy : -1;
+        default:
+            return -1;
+    }
+}
+
+// The value of each field's first member (a struct may name one twice; the first counts).
+struct DialogMembers {
+    const XmlRpcValue* value[kFieldCount] = {};
+
+    explicit DialogMembers(const XmlRpcValueStruct& dialog) {
+        bool seen[kFieldCount] = {};
+        for (size_t i = 0; i < dialog.Size(); ++i) {
+            const XmlRpcValueStruct::Member& member = dialog.At(i);
+            const int field = DialogFieldOf(member.name);
+            if (field >= 0 && !seen[field]) {
+                seen[field] = true;
+                value[field] = member.value.get();
+            }
+        }
+    }
+
+    template <class T>
+    const T* As(DialogField field) const {
+        return XmlRpcCast<T>(value[field]);
+    }
+};
+
 // A party that does not split as a SIP address stays empty.
-void ReadParty(const XmlRpcValueStruct& dialog, const char* name, DialogParty& party) {
-    if (const auto* text = dialog.FindAs<XmlRpcValueString>(name)) {
+void ReadParty(const DialogMembers& dialog, DialogField field, DialogParty& party) {
+    if (const auto* text = dialog.As<XmlRpcValueString>(field)) {
         ParseSIPAddress(text->Get(), party.displayName, party.user, party.host, party.port, true);
     }
 }
 
-void ReadInt(const XmlRpcValueStruct& dialog, const char* name, int32_t& field) {
-    if (const auto* value = dialog.FindAs<XmlRpcValueInt>(name)) {
-        field = value->Get();
+void ReadInt(const DialogMembers& dialog, DialogField field, int32_t& target) {
+    if (const auto* value = dialog.As<XmlRpcValueInt>(field)) {
+        target = value->Get();
     }
 }
 
-void ReadId(const XmlRpcValueStruct& dialog, const char* name, uint64_t& field) {
-    if (const auto* text = dialog.FindAs<XmlRpcValueString>(name)) {
-        field = IdFromString(text->Get());
+void ReadId(const DialogMembers& dialog, DialogField field, uint64_t& target) {
+    if (const auto* text = dialog.As<XmlRpcValueString>(field)) {
+        target = IdFromString(text->Get());
     }
 }
 
@@ -104,23 +169,24 @@ bool DialogArrivedMethod::ReadDialogs(const XmlRpcValueArray& array, DialogInfoL
         }
         // Filled where it is kept: a dialog holds a score of texts.
         DialogInfo& info = dialogs.emplace_back();
-        ReadId(*dialog, "CallID", info.callId);
-        ReadParty(*dialog, "Local", info.local);
-        ReadParty(*dialog, "Remote", info.remote);
-        const auto* callType = dialog->FindAs<XmlRpcValueInt>("CallType");
+        const DialogMembers members(*dialog);
+        ReadId(members, kCallId, info.callId);
+        ReadParty(members, kLocal, info.local);
+        ReadParty(members, kRemote, info.remote);
+        const auto* callType = members.As<XmlRpcValueInt>(kCallType);
         if (callType == nullptr) {
             dialogs.clear();
             return false;
         }
         info.remote.kind = callType->Get();
-        ReadInt(*dialog, "Dir", info.dir);
-        ReadInt(*dialog, "DlgState", info.dlgState);
-        ReadInt(*dialog, "Event", info.event);
-        ReadInt(*dialog, "Dur", info.dur);
-        ReadId(*dialog, "Replaces", info.replaces);
-        ReadInt(*dialog, "CallState", info.callState);
-        ReadParty(*dialog, "ReferredBy", info.referredBy);
-        if (const auto* guid = dialog->FindAs<XmlRpcValueString>("CallGUID")) {
+        ReadInt(members, kDir, info.dir);
+        ReadInt(members, kDlgState, info.dlgState);
+        ReadInt(members, kEvent, info.event);
+        ReadInt(members, kDur, info.dur);
+        ReadId(members, kReplaces, info.replaces);
+        ReadInt(members, kCallState, info.callState);
+        ReadParty(members, kReferredBy, info.referredBy);
+        if (const auto* guid = members.As<XmlRpcValueString>(kCallGuid)) {
             info.callGuid = guid->Get();
         }
     }

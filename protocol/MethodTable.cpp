@@ -96,12 +96,22 @@ const char* GetMethodName(int index) {
 
 namespace {
 
+// The rows chained by the length of their names, so that a look-up compares only names of the
+// right length.
 struct NameLengths {
+    static constexpr size_t kLongest = 64;
     size_t length[MethodIndex::Count];
+    int first[kLongest];
+    int next[MethodIndex::Count];
 
-    constexpr NameLengths() : length() {
-        for (int i = 0; i < MethodIndex::Count; ++i) {
+    constexpr NameLengths() : length(), first(), next() {
+        for (size_t i = 0; i < kLongest; ++i) {
+            first[i] = -1;
+        }
+        for (int i = MethodIndex::Count - 1; i >= 0; --i) {
             length[i] = std::char_traits<char>::length(kMethodNames[i]);
+            next[i] = first[length[i]];
+            first[length[i]] = i;
         }
     }
 };
@@ -125,8 +135,11 @@ int FindMethodIndex(std::string_view name) {
     if (name.empty()) {
         return -1;
     }
-    for (int i = 0; i < MethodIndex::Count; ++i) {
-        if (kNameLengths.length[i] == name.size() && EqualsNoCaseFromEnd(name, kMethodNames[i])) {
+    if (name.size() >= NameLengths::kLongest) {
+        return -1;
+    }
+    for (int i = kNameLengths.first[name.size()]; i >= 0; i = kNameLengths.next[i]) {
+        if (EqualsNoCaseFromEnd(name, kMethodNames[i])) {
             return i;
         }
     }

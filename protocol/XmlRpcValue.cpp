@@ -3,6 +3,7 @@
 #include "base/XMLException.h"
 #include "base/XMLNavigator.h"
 #include "protocol/AsciiCase.h"
+#include "protocol/ValueBlockCache.h"
 #include "protocol/XmlRpcValueArray.h"
 #include "protocol/XmlRpcValueBase64.h"
 #include "protocol/XmlRpcValueBool.h"
@@ -36,6 +37,14 @@ const char* XmlRpcTypeName(int type) {
         return "";
     }
     return kTypeNames[type];
+}
+
+void* XmlRpcValue::operator new(std::size_t size) {
+    return ValueBlockCache::Take(size);
+}
+
+void XmlRpcValue::operator delete(void* block, std::size_t size) noexcept {
+    ValueBlockCache::Give(block, size);
 }
 
 const char* XmlRpcValue::TypeName() const {
@@ -92,8 +101,13 @@ std::unique_ptr<XmlRpcValue> CreateXmlRpcValue(std::string_view typeName) {
 
 NextElement ExpectElementEx(XMLNavigator& nav, std::string_view name) {
     std::string_view found;
-    if (!nav.GetNextElement(found)) {
-        return NextElement::None;
+    switch (nav.GetNextElementSpelt(name, found)) {
+        case XMLNavigator::Found::None:
+            return NextElement::None;
+        case XMLNavigator::Found::Spelt:
+            return NextElement::Match;
+        case XMLNavigator::Found::Other:
+            break;
     }
     return EqualsNoCase(found, name) ? NextElement::Match : NextElement::Other;
 }
@@ -112,13 +126,11 @@ bool ExpectElement(XMLNavigator& nav, std::string_view name) {
 
 NextElement ReadXmlRpcValueEx(XMLNavigator& nav, std::unique_ptr<XmlRpcValue>& value) {
     value.reset();
+    const NextElement found = ExpectElementEx(nav, "value");
+    if (found != NextElement::Match) {
+        return found;
+    }
     std::string_view name;
-    if (!nav.GetNextElement(name)) {
-        return NextElement::None;
-    }
-    if (!EqualsNoCase(name, "value")) {
-        return NextElement::Other;
-    }
     if (!nav.GetNextElement(name)) {
         return NextElement::Other;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,11 @@ public:
 
     XmlRpcValueType Type() const { return type_; }
     const char* TypeName() const;
+
+    // Every received document makes and drops a few dozen values: their blocks come from a
+    // per-thread cache (ValueBlockCache.h) rather than the general allocator.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
 protected:
     explicit XmlRpcValue(XmlRpcValueType type) : type_(type) {}
