@@ -35,9 +35,6 @@ void StatusLine::Refresh() {
                                           "Connected"};
     const char* state =
         connectionState_ >= 0 && connectionState_ <= 3 ? kStates[connectionState_] : "";
-    QString text = QString::fromUtf8(state);
-    if (!statusText_.empty()) {
-        text += QStringLiteral(" - ") + QString::fromStdString(statusText_);
-    }
-    setText(text);
+    // The call manager's own words ("Connected", a cause) say more than the bare state.
+    setText(statusText_.empty() ? QString::fromUtf8(state) : QString::fromStdString(statusText_));
 }

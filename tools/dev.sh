@@ -61,7 +61,7 @@ run)
     if [[ -x build/default/halyx ]]; then
         exec tools/run-console.sh
     fi
-    echo "== built everything under build/default; the console's window is not part of the build yet"
+    echo "== built everything under build/default; the console was not built (HALYX_GUI is off)"
     ;;
 *)
     echo "usage: tools/dev.sh run|test|deps" >&2
