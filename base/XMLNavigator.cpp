@@ -120,7 +120,8 @@ struct XMLNavigator::Impl {
     const char* begin = nullptr;
     const char* p = nullptr;
     const char* end = nullptr;
-    bool hasSource = false;
+    // Set while there is a source and no fault: one test on every call instead of two.
+    bool ready = false;
     std::string error;
     OpenStack stack;
     bool rootSeen = false;
@@ -137,18 +138,22 @@ struct XMLNavigator::Impl {
     std::vector<std::pair<std::string_view, std::string_view>> attrs;
 
     [[noreturn, gnu::noinline, gnu::cold]] void Fail(const char* what, const char* at) {
+        ready = false;
         error = std::string("malformed XML: ") + what + " at offset " +
                 std::to_string(at != nullptr && begin != nullptr ? at - begin : 0);
         throw XMLException(error);
     }
 
-    void Check() {
-        if (!error.empty()) {
-            throw XMLException(error);
-        }
-        if (!hasSource) {
+    [[noreturn, gnu::noinline, gnu::cold]] void RaiseAgain() {
+        if (error.empty()) {
             error = "no XML source";
-            throw XMLException(error);
+        }
+        throw XMLException(error);
+    }
+
+    void Check() {
+        if (!ready) [[unlikely]] {
+            RaiseAgain();
         }
     }
 
@@ -160,13 +165,18 @@ struct XMLNavigator::Impl {
 
     // The end of the character data starting at from: the next '<' or the end of the text.
     const char* SkipText(const char* from) const {
-        // Most runs are the line breaks between tags: look at a few bytes before calling memchr.
         const char* q = from;
-        // A tag right here, or after the line break between two tags, settles most calls.
-        if (q != end && *q == '<') {
-            return q;
+        // A tag right here, or after the line break that separates two tags, settles most calls
+        // without a loop.
+        if (end - q >= 3) {
+            if (q[0] == '<') {
+                return q;
+            }
+            if (q[0] == '\r' && q[1] == '\n' && q[2] == '<') {
+                return q + 2;
+            }
         }
-        for (int i = 0; i < 8 && q != end; ++i, ++q) {
+        for (int i = 0; i < 4 && q != end; ++i, ++q) {
             if (*q == '<') {
                 return q;
             }
@@ -437,7 +447,7 @@ struct XMLNavigator::Impl {
     }
 
     // At the document level: blanks, comments, processing instructions and one root element.
-    bool NextAtDocumentLevel() {
+    [[gnu::noinline]] bool NextAtDocumentLevel() {
         for (;;) {
             switch (Next()) {
                 case Tok::Text:
@@ -459,15 +469,69 @@ struct XMLNavigator::Impl {
         }
     }
 
-    bool NextElement() {
+    // The end tag at q (its '<') when it closes the open element with the same spelling and no
+    // blank before its '>': the position after it, else null. Anything else is left to the
+    // general reader.
+    const char* SameEndTag(const char* q, const Open& open) const {
+        const size_t length = open.length;
+        if (static_cast<size_t>(end - q) < length + 3 || q[1] != '/' || q[2 + length] != '>') {
+            return nullptr;
+        }
+        const char* name = q + 2;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // Names of up to eight bytes compare as one word; the open name lies before q and the
+        // end tag's '>' after the name, so both reads stay inside the text.
+        if (length <= 8 && end - name >= 8) {
+            uint64_t here;
+            uint64_t there;
+            std::memcpy(&here, name, 8);
+            std::memcpy(&there, open.name, 8);
+            const uint64_t wanted = length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+            return ((here ^ there) & wanted) == 0 ? name + length + 1 : nullptr;
+        }
+#endif
+        return std::memcmp(name, open.name, length) == 0 ? name + length + 1 : nullptr;
+    }
+
+    // The usual steps of the protocol's documents are read here directly: a bare start tag
+    // ("<value>"), or the end tag of the open element spelt as it was opened. Whatever else
+    // comes is read by the general reader from the same place, with the same outcome.
+    [[gnu::always_inline]] bool NextElement() {
         Check();
-        if (stack.empty()) {
+        if (stack.empty()) [[unlikely]] {
             return NextAtDocumentLevel();
         }
-        if (stack.back().empty) {
+        Open& open = stack.back();
+        if (open.empty) {
             Pop();
             return false;
         }
+        const char* q = SkipText(p);
+        if (end - q >= 2) {
+            if (kChars.nameStart[U(q[1])]) {
+                const char* name = q + 1;
+                const char* n = name + 1;
+                const char* const stop = end;
+                while (n != stop && kChars.name[U(*n)]) {
+                    ++n;
+                }
+                if (n != stop && *n == '>') {
+                    stack.push_back(Open{name, static_cast<size_t>(n - name), false});
+                    attrs.clear();
+                    p = n + 1;
+                    return true;
+                }
+            } else if (const char* after = SameEndTag(q, open)) {
+                Pop();
+                p = after;
+                return false;
+            }
+        }
+        p = q;
+        return NextElementGeneral();
+    }
+
+    [[gnu::noinline]] bool NextElementGeneral() {
         for (;;) {
             p = SkipText(p);
             switch (Next()) {
@@ -485,11 +549,26 @@ struct XMLNavigator::Impl {
         }
     }
 
-    bool Text(std::string_view& text) {
+    // The usual text is one run of characters up to the tag that ends it; anything else (no
+    // text, comments, CDATA sections, the end of the source) is read by the general reader.
+    [[gnu::always_inline]] bool Text(std::string_view& text) {
         Check();
         if (stack.empty() || stack.back().empty) {
             return false;
         }
+        const char* q = p;
+        if (q != end && *q != '<') {
+            const char* stop = SkipText(q);
+            if (end - stop >= 2 && (stop[1] == '/' || kChars.nameStart[U(stop[1])])) {
+                text = std::string_view(q, static_cast<size_t>(stop - q));
+                p = stop;
+                return true;
+            }
+        }
+        return TextGeneral(text);
+    }
+
+    [[gnu::noinline]] bool TextGeneral(std::string_view& text) {
         int pieces = 0;
         for (;;) {
             if (p == end) {
@@ -525,11 +604,24 @@ struct XMLNavigator::Impl {
         return pieces > 0;
     }
 
-    void Leave() {
+    // Most elements are left once their content has been read, right before their own end tag.
+    [[gnu::always_inline]] void Leave() {
         Check();
         if (stack.empty()) {
             return;
         }
+        const Open& open = stack.back();
+        if (!open.empty) {
+            if (const char* after = SameEndTag(SkipText(p), open)) {
+                Pop();
+                p = after;
+                return;
+            }
+        }
+        LeaveGeneral();
+    }
+
+    [[gnu::noinline]] void LeaveGeneral() {
         if (stack.back().empty) {
             Pop();
             return;
@@ -572,7 +664,7 @@ bool XMLNavigator::SetXMLSource(std::string_view source) {
         d.p += 3;
     }
     d.end = d.begin + source.size();
-    d.hasSource = true;
+    d.ready = true;
     d.error.clear();
     d.stack.clear();
     d.rootSeen = false;
@@ -592,8 +684,7 @@ bool XMLNavigator::GetNextElement(XMLElem& elem) {
     return true;
 }
 
-// Flattened: this is the reader's hot path, called for every element of every document.
-[[gnu::flatten]] bool XMLNavigator::GetNextElement(std::string_view& name) {
+bool XMLNavigator::GetNextElement(std::string_view& name) {
     if (!impl_->NextElement()) {
         return false;
     }
@@ -610,11 +701,11 @@ bool XMLNavigator::GetElementText(XMLBuffer& text) {
     return true;
 }
 
-[[gnu::flatten]] bool XMLNavigator::GetElementText(std::string_view& text) {
+bool XMLNavigator::GetElementText(std::string_view& text) {
     return impl_->Text(text);
 }
 
-[[gnu::flatten]] void XMLNavigator::LeaveElement() {
+void XMLNavigator::LeaveElement() {
     impl_->Leave();
 }
 

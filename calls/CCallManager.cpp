@@ -14,15 +14,16 @@
 #include "calls/watch/HudLine.h"
 #include "platform/MessageLoop.h"
 #include "platform/SoundPlayer.h"
+#include "platform/StringTable.h"
 #include "store/WinConfig.h"
 
 namespace {
 
 std::atomic<CCallManager*> g_manager{nullptr};
 
-constexpr std::array<const char*, CCallManager::kErrorTextCount> kErrorTexts = {
-    "Line Busy",           "Temporary Unavailable", "User Not Found",
-    "Media Not Supported", "Inappropriate Command", "Generic error"};
+// The string ids of the error texts, indexed by CallRecord::errorCode.
+constexpr std::array<uint32_t, CCallManager::kErrorTextCount> kErrorTextIds = {456, 457, 372,
+                                                                               458, 459, 460};
 
 // Sends the call requests through the manager's call control.
 class CallControlRequests final : public CallRequests {
@@ -71,17 +72,21 @@ private:
 
 }  // namespace
 
-const char* CCallManager::ErrorText(int32_t code) {
+const std::string& CCallManager::ErrorText(int32_t code) const {
     // A code outside the table shows the generic text rather than reading past it.
     if (code < 0 || code >= kErrorTextCount) {
-        return kErrorTexts[kErrorTextCount - 1];
+        return errorTexts_[kErrorTextCount - 1];
     }
-    return kErrorTexts[static_cast<size_t>(code)];
+    return errorTexts_[static_cast<size_t>(code)];
 }
 
-CCallManager::CCallManager(Clock& clock) : clock_(clock) {
+CCallManager::CCallManager(Clock& clock)
+    : clock_(clock), calls_([this]() { OnCallTableEmptied(); }) {
     for (auto& event : commandEvents_) {
         event = Event::Create(true, true);
+    }
+    for (size_t i = 0; i < errorTexts_.size(); ++i) {
+        errorTexts_[i] = strings::Load(kErrorTextIds[i]);
     }
 }
 
@@ -170,7 +175,7 @@ CardViewServices& CCallManager::CardView() const {
 }
 
 HudLine* CCallManager::FindLine(int32_t lineId) {
-    for (auto& line : lines) {
+    for (auto& line : lines_) {
         if (line->lineId == lineId) {
             return line.get();
         }
@@ -179,8 +184,8 @@ HudLine* CCallManager::FindLine(int32_t lineId) {
 }
 
 void CCallManager::OnCallTableEmptied() {
-    activeCalls.clear();
-    activeCall = 0;
+    activeCalls_.clear();
+    activeCall_ = 0;
     if (shell_ != nullptr) {
         Dialer().SetActiveGuiID(0);
     }
@@ -301,7 +306,7 @@ void CCallManager::OnTimer(uint32_t id) {
             StartSignOut();
             break;
         case kTimerReconnect:
-            if (connectionState == ConnectionState::Disconnected && !Shell().IsClosing()) {
+            if (connection_.IsDisconnected() && !Shell().IsClosing()) {
                 reconnectAfterDisconnect_ = false;
                 Connect();
             }
@@ -310,7 +315,7 @@ void CCallManager::OnTimer(uint32_t id) {
             OnTransferDoneTimer();
             break;
         case kTimerServiceCall:
-            if (pendingServiceCall != 0) {
+            if (pendingServiceCall_ != 0) {
                 GetActiveCalls();
             }
             break;

@@ -15,6 +15,7 @@
 #include "base/Event.h"
 #include "calls/CallRecord.h"
 #include "calls/CallTable.h"
+#include "calls/ConnectionStatus.h"
 #include "platform/Clock.h"
 #include "platform/Message.h"
 #include "platform/MessageTarget.h"
@@ -55,18 +56,13 @@ enum CallManagerCommand : int32_t {
     kCommandCount = 10,
 };
 
-// ConnectionState: 0 connecting, 1 disconnecting, 2 disconnected, 3 connected.
-namespace ConnectionState {
-inline constexpr int32_t Connecting = 0, Disconnecting = 1, Disconnected = 2, Connected = 3;
-}
-
 // The console's one call manager: a message target on the GUI loop that owns the exchange
 // client, receives every call-control message, keeps the connection, places and controls calls
 // and runs the leg-state machine, and tells the panes through their listener slots.
 //
 // Threads: everything runs on the GUI loop's thread except the workers, which touch only their
 // command record (with its own copy of the connection settings), the call control's thread-safe
-// requests, the media list under its mutex, the atomic flags and the command events, and report
+// requests, the atomic flags and the command events, and report
 // back by posting. The destructor waits for every worker.
 class CCallManager {
 public:
@@ -84,8 +80,9 @@ public:
         bool secure = false;
     };
 
-    // The error texts, indexed by CallRecord::errorCode; any other code shows the last one.
-    static const char* ErrorText(int32_t code);
+    // The error texts in the user-interface language as it was when the manager was made,
+    // indexed by CallRecord::errorCode; any other code shows the last (generic) one.
+    const std::string& ErrorText(int32_t code) const;
     static constexpr int kErrorTextCount = 6;
 
     explicit CCallManager(Clock& clock = Clock::Steady());
@@ -106,6 +103,8 @@ public:
     // Where the call requests go: the call control, unless a test put another sender in.
     CallRequests& Requests() const { return *requests_; }
     void SetRequests(CallRequests* requests);
+    // The call legs the console knows of; the dialer finds and changes records through it.
+    CallTable& Calls() { return calls_; }
     void AddListener(CConsoleWndBase& listener) { listeners_.push_back(&listener); }
 
     // ---- connection ----
@@ -157,30 +156,39 @@ public:
     HudLine* FindLine(int32_t lineId);
     int RemoveOwnLine();
 
-    // ---- state (the shell reads and writes some of these directly) ----
-    std::atomic<int32_t> connectionState{ConnectionState::Disconnected};
-    std::atomic<int32_t> autoReconnect{1};
-    std::atomic<int32_t> reconnectAttempts{1};
-    std::atomic<int32_t> userDisconnect{0};
-    std::atomic<int32_t> quietDisconnect{0};
-    std::atomic<int32_t> ringBackOnExchange{0};
-    std::atomic<int32_t> speedDialBusy{0};
-    int32_t registrationState = 0;
-    int32_t imHandling = 0;
-    int32_t playingVoiceMail = 0;
-    int32_t playingMessageId = -1;
-    uint64_t transferDoneCallId = 0;
-    uint64_t pendingServiceCall = 0;
-    uint64_t activeCall = 0;
-    uint64_t extListSubscription = 0;
-    uint64_t voiceMailSubscription = 0;
-    uint64_t cdrSubscription = 0;
-    std::list<uint64_t> activeCalls;
-    std::map<uint64_t, std::string> dialogSubscriptions;
-    std::map<uint64_t, std::string> presenceSubscriptions;
-    std::vector<std::unique_ptr<HudLine>> lines;
-    mutable std::mutex mediaFilesMutex;
-    std::vector<std::string> mediaFiles;
+    // ---- state the windows and tests read; changed only by the manager's own operations ----
+    // Where the link stands; the shell marks the shutdown there.
+    ConnectionStatus& Connection() { return connection_; }
+    const ConnectionStatus& Connection() const { return connection_; }
+    // RegistrationState: 0 none, 1 waiting for the extension list, 2 extension list received.
+    int32_t RegistrationState() const { return registrationState_; }
+    // The call the dialer's actions apply to (0: none), and the calls that can become it, oldest
+    // first.
+    uint64_t ActiveCall() const { return activeCall_; }
+    const std::list<uint64_t>& ActiveCalls() const { return activeCalls_; }
+    // The local leg whose service code waits until the operator's other calls are held; 0 none.
+    uint64_t PendingServiceCall() const { return pendingServiceCall_; }
+    // The ring-back sound file is present on the exchange.
+    bool RingBackOnExchange() const { return ringBackOnExchange_.load(); }
+    // A speed-dial download is under way; a second one waits for it to end.
+    bool SpeedDialBusy() const { return speedDialBusy_.load(); }
+    // Claims the speed-dial download for its caller; false while another one runs.
+    bool BeginSpeedDialDownload() { return !speedDialBusy_.exchange(true); }
+    void EndSpeedDialDownload() { speedDialBusy_ = false; }
+    // A voice-mail file is being played here, and which message (-1 after playing stopped).
+    bool PlayingVoiceMail() const { return playingVoiceMail_; }
+    int32_t PlayingMessageId() const { return playingMessageId_; }
+    // The device of the wave being played; 0 none.
+    uint32_t MciDevice() const { return mciDevice_; }
+    uint64_t ExtListSubscription() const { return extListSubscription_; }
+    uint64_t VoiceMailSubscription() const { return voiceMailSubscription_; }
+    // Subscription id to extension, for dialogs and for presence of the watched extensions.
+    const std::map<uint64_t, std::string>& DialogSubscriptions() const {
+        return dialogSubscriptions_;
+    }
+    const std::map<uint64_t, std::string>& PresenceSubscriptions() const {
+        return presenceSubscriptions_;
+    }
 
     // The manager's timers.
     enum Timer : uint32_t {
@@ -237,7 +245,6 @@ public:
     // device: the one the notice is about (0: unknown). A notice about a device that is no
     // longer the playing one, say one stopped while its end was on the way, changes nothing.
     void OnMciNotify(uint64_t notice, uint32_t device = 0);
-    uint32_t mciDevice = 0;
 
 private:
     int64_t HandleMessage(Message& message);
@@ -291,7 +298,7 @@ private:
     std::string OwnPhoneDestination() const;
     int64_t Now() const;
 
-    // ---- events of issue 11 (CCallManagerEvents.cpp) ----
+    // ---- call events (CCallManagerEvents.cpp) ----
     void OnCallArrivedMessage(Message& message);
     void OnMessagePlayed(Message& message);
     void OnDtmfDetected(Message& message);
@@ -320,6 +327,28 @@ private:
     void RunFileCommand(CommandRecord& record);
 
     Clock& clock_;
+    std::array<std::string, kErrorTextCount> errorTexts_;
+    CallTable calls_;
+    ConnectionStatus connection_;
+    std::atomic<bool> ringBackOnExchange_{false};
+    std::atomic<bool> speedDialBusy_{false};
+    int32_t registrationState_ = 0;
+    bool imHandling_ = false;
+    bool playingVoiceMail_ = false;
+    int32_t playingMessageId_ = -1;
+    uint32_t mciDevice_ = 0;
+    uint64_t transferDoneCallId_ = 0;
+    uint64_t pendingServiceCall_ = 0;
+    uint64_t activeCall_ = 0;
+    uint64_t extListSubscription_ = 0;
+    uint64_t voiceMailSubscription_ = 0;
+    uint64_t cdrSubscription_ = 0;
+    std::list<uint64_t> activeCalls_;
+    std::map<uint64_t, std::string> dialogSubscriptions_;
+    std::map<uint64_t, std::string> presenceSubscriptions_;
+    std::vector<std::unique_ptr<HudLine>> lines_;
+    // The media files on the exchange, as the last file list gave them.
+    std::vector<std::string> mediaFiles_;
     MessageLoop* loop_ = nullptr;
     ShellServices* shell_ = nullptr;
     WinConfig* profileConfig_ = nullptr;

@@ -8,12 +8,14 @@
 #include "calls/CallRequests.h"
 #include "calls/DialerServices.h"
 #include "platform/MessageTarget.h"
+#include "platform/StringTable.h"
 #include "protocol/ActiveCallInfo.h"
 #include "store/WinConfig.h"
 
 namespace {
 
-constexpr const char* kProgramLongName = "Halyx Console";
+// The program's long name, the caller name the operator's own telephone shows for our calls.
+constexpr uint32_t kProgramLongNameId = 359;
 constexpr uint32_t kServiceCallPollMs = 200;
 
 std::string Trimmed(const std::string& text) {
@@ -70,11 +72,11 @@ bool CCallManager::MakeCall(bool serviceCall, const std::string& number,
                             const std::string& displayName, int32_t guiId) {
     const HudConfig& hud = profileConfig_->GetHudConfig();
     uint64_t callId = 0;
-    if (!Requests().CreateCall(callId, "system", OwnPhoneDestination(), kProgramLongName, "", 5)) {
+    if (!Requests().CreateCall(callId, "system", OwnPhoneDestination(),
+                               strings::Load(kProgramLongNameId), "", 5)) {
         return false;
     }
-    CallLock lock(CreateCallRecord(callId));
-    CallTableMutex().Lock();
+    CallLock lock(calls_.CreateCallRecord(callId));
     CallRecord& record = *lock;
     record.kind = LegKind::Local;
     record.dialledNumber = number;
@@ -132,8 +134,7 @@ bool CCallManager::CallRemoteParty(CallRecord& local) {
         local.statusText = "Call failed";
         return false;
     }
-    CallLock lock(CreateCallRecord(callId));
-    CallTableMutex().Lock();
+    CallLock lock(calls_.CreateCallRecord(callId));
     CallRecord& remote = *lock;
     local.peerId = callId;
     local.startTime = Now();
@@ -158,7 +159,7 @@ void CCallManager::MakeIndirectCall(CallRecord& service) {
              service.serviceType, Id(service.callId));
     if (service.serviceType == 6) {
         ShowConnectionStatus("Waiting for hold...");
-        pendingServiceCall = service.callId;
+        pendingServiceCall_ = service.callId;
         window_->SetTimer(kTimerServiceCall, std::chrono::milliseconds(kServiceCallPollMs),
                           TimerMode::Once);
         return;
@@ -172,17 +173,17 @@ void CCallManager::MakeIndirectCall(CallRecord& service) {
 }
 
 bool CCallManager::CheckPendingServiceCall(const ActiveCallInfoList& calls) {
-    if (pendingServiceCall == 0) {
+    if (pendingServiceCall_ == 0) {
         return false;
     }
-    const uint64_t pendingId = pendingServiceCall;
+    const uint64_t pendingId = pendingServiceCall_;
     WriteLog("[CM] OnCallsListArrived ParkCall: %llu", Id(pendingId));
-    CallLock record(FindCallRecord(pendingId));
+    CallLock record(calls_.FindCallRecord(pendingId));
     if (!record) {
         // The service call ended while it waited: nothing waits any more, and this list and
         // the later ones are the ordinary calls lists again.
         WriteLog("[CM] Pending service call is gone: %llu", Id(pendingId));
-        pendingServiceCall = 0;
+        pendingServiceCall_ = 0;
         return false;
     }
     if (calls.size() > 1) {
@@ -204,7 +205,7 @@ bool CCallManager::CheckPendingServiceCall(const ActiveCallInfoList& calls) {
             return true;
         }
     }
-    pendingServiceCall = 0;
+    pendingServiceCall_ = 0;
     record->serviceType = 8;
     MakeIndirectCall(*record);
     return true;
@@ -216,7 +217,7 @@ int CCallManager::InterceptCall(uint64_t callId) {
 }
 
 int CCallManager::ParkCall(int32_t guiId, const std::string& parkTarget) {
-    CallLock found(FindCallByGuiId(guiId));
+    CallLock found(calls_.FindCallByGuiId(guiId));
     if (!found) {
         WriteLog("ActiveGuiCall is null. guiID=%d", guiId);
         return 0;
@@ -226,17 +227,17 @@ int CCallManager::ParkCall(int32_t guiId, const std::string& parkTarget) {
                  Id(found->callId));
         return 0;
     }
-    CallLock peer(FindCallRecord(found->peerId));
+    CallLock peer(calls_.FindCallRecord(found->peerId));
     CallRecord* record = found.get();
-    if (record->callId != activeCall) {
+    if (record->callId != activeCall_) {
         if (!peer) {
             WriteLog(" GuiCall is active. guiID=%d. %llu ActiveCID: %llu", guiId,
-                     Id(record->callId), Id(activeCall));
+                     Id(record->callId), Id(activeCall_));
             return 0;
         }
-        if (peer->callId != activeCall) {
+        if (peer->callId != activeCall_) {
             WriteLog("Joined call is not active. guiID=%d. %llu ActiveCID: %llu", guiId,
-                     Id(record->callId), Id(activeCall));
+                     Id(record->callId), Id(activeCall_));
             return 0;
         }
         // The peer stands for the call: it is the one to park.
@@ -270,13 +271,13 @@ int CCallManager::UnjoinForPark(CallRecord& record, CallRecord& peer) {
 
 void CCallManager::TransferCall(CallRecord& record, const std::string& target, int32_t guiId) {
     WriteLog("[CM] CCallManager::TransferCall: Type: %d, Target: %s. ActiveCID: %llu",
-             record.transferType, target.c_str(), Id(activeCall));
+             record.transferType, target.c_str(), Id(activeCall_));
     if (record.state != LegState::Joined) {
         WriteLog("WARNING: Transfer failed. Call is not joined. State = %s",
                  LegStateName(record.state));
         return;
     }
-    CallLock peer(FindCallRecord(record.peerId));
+    CallLock peer(calls_.FindCallRecord(record.peerId));
     if (!peer) {
         // A joined leg without its partner cannot be split; the call stays as it is.
         WriteLog("WARNING: Transfer failed. No joined call. %llu", Id(record.callId));
@@ -308,8 +309,8 @@ void CCallManager::CancelTransfer(CallRecord& record) {
     WriteLog("Cancel transfer : %llu", Id(record.callId));
     record.trState = 0;
     record.transferType = 0;
-    CallLock peer(FindCallRecord(record.peerId));
-    CallLock held(FindCallRecord(record.relatedId));
+    CallLock peer(calls_.FindCallRecord(record.peerId));
+    CallLock held(calls_.FindCallRecord(record.relatedId));
     if (peer) {
         WriteLog("Canceltransfer: Joined Call State: %s. CallState: %s", LegStateName(peer->state),
                  LegStateName(record.state));
@@ -321,7 +322,7 @@ void CCallManager::CancelTransfer(CallRecord& record) {
         CloseLeg(*peer);
         const uint64_t peerId = peer->callId;
         peer.Reset();
-        DestroyCallRecord(peerId);
+        calls_.DestroyCallRecord(peerId);
         record.peerId = 0;
         if (record.playing != 0) {
             StopSound(record);
@@ -336,7 +337,7 @@ void CCallManager::CancelTransfer(CallRecord& record) {
         } else {
             WriteLog("CancelTransfer: Invalid xfer call. %llu", Id(record.callId));
             Dialer().FinalizeCall(record);
-            DestroyCallRecord(record.callId);
+            calls_.DestroyCallRecord(record.callId);
         }
         return;
     }
@@ -355,7 +356,7 @@ void CCallManager::CancelTransfer(CallRecord& record) {
 
 int CCallManager::CloseCall(uint64_t callId, int32_t& guiId) {
     guiId = 0;
-    CallLock found(FindCallRecord(callId));
+    CallLock found(calls_.FindCallRecord(callId));
     if (!found) {
         return 0;
     }
@@ -364,9 +365,9 @@ int CCallManager::CloseCall(uint64_t callId, int32_t& guiId) {
              record.kind == LegKind::Remote ? "Remote" : "Local");
     RemoveActiveCall(callId);
     auto pickNext = [this, &guiId]() {
-        const uint64_t next = activeCalls.empty() ? 0 : activeCalls.back();
+        const uint64_t next = activeCalls_.empty() ? 0 : activeCalls_.back();
         SetActiveCall(next);
-        CallLock nextRecord(FindCallRecord(next));
+        CallLock nextRecord(calls_.FindCallRecord(next));
         guiId = nextRecord ? nextRecord->guiId : 0;
     };
     if (record.kind == LegKind::Remote) {
@@ -376,11 +377,11 @@ int CCallManager::CloseCall(uint64_t callId, int32_t& guiId) {
         }
         CloseLeg(record);
         found.Reset();
-        DestroyCallRecord(callId);
+        calls_.DestroyCallRecord(callId);
         pickNext();
         return 1;
     }
-    if (callId == activeCall) {
+    if (callId == activeCall_) {
         pickNext();
     }
     switch (record.state) {
@@ -391,21 +392,21 @@ int CCallManager::CloseCall(uint64_t callId, int32_t& guiId) {
             CloseLeg(record);
             const uint64_t peerId = record.peerId;
             {
-                CallLock peer(FindCallRecord(peerId));
+                CallLock peer(calls_.FindCallRecord(peerId));
                 if (peer) {
                     CloseLeg(*peer);
                 }
             }
             if (peerId != 0) {
-                DestroyCallRecord(peerId);
+                calls_.DestroyCallRecord(peerId);
             }
             found.Reset();
-            DestroyCallRecord(callId);
+            calls_.DestroyCallRecord(callId);
             return 1;
         }
         case LegState::Closed:
             found.Reset();
-            DestroyCallRecord(callId);
+            calls_.DestroyCallRecord(callId);
             return 0;
         case LegState::Unjoined:
             record.statusText = "Call ended";
@@ -417,7 +418,7 @@ int CCallManager::CloseCall(uint64_t callId, int32_t& guiId) {
             const int result = record.monitorMode != 0 ? 1 : 0;
             Requests().CloseCall(callId);
             found.Reset();
-            DestroyCallRecord(callId);
+            calls_.DestroyCallRecord(callId);
             return result;
         }
         default:
@@ -426,35 +427,35 @@ int CCallManager::CloseCall(uint64_t callId, int32_t& guiId) {
 }
 
 bool CCallManager::GetActiveCalls() {
-    WriteLog("[CM] Total calls: %d", static_cast<int>(CountCallRecords()));
+    WriteLog("[CM] Total calls: %d", static_cast<int>(calls_.CountCallRecords()));
     return Requests().GetActiveCalls(profileConfig_->GetHudConfig().queueSipPhone);
 }
 
 void CCallManager::AddActiveCall(uint64_t callId) {
     WriteLog("[CM] AddActiveCall: %llu", Id(callId));
-    if (!activeCalls.empty() && activeCalls.back() == callId) {
+    if (!activeCalls_.empty() && activeCalls_.back() == callId) {
         return;
     }
-    activeCalls.push_back(callId);
+    activeCalls_.push_back(callId);
 }
 
 void CCallManager::SetActiveCall(uint64_t callId) {
     WriteLog("[CM] SetActiveCall: %llu", Id(callId));
-    activeCall = callId;
+    activeCall_ = callId;
 }
 
 void CCallManager::RemoveActiveCall(uint64_t callId) {
-    auto it = std::find(activeCalls.begin(), activeCalls.end(), callId);
-    if (it == activeCalls.end()) {
+    auto it = std::find(activeCalls_.begin(), activeCalls_.end(), callId);
+    if (it == activeCalls_.end()) {
         return;
     }
-    activeCalls.erase(it);
+    activeCalls_.erase(it);
     WriteLog("[CM] Removed ActiveCall: %llu. Remaining: %d", Id(callId),
-             static_cast<int>(activeCalls.size()));
+             static_cast<int>(activeCalls_.size()));
 }
 
 void CCallManager::PickNextActiveCall() {
-    SetActiveCall(activeCalls.empty() ? 0 : activeCalls.back());
+    SetActiveCall(activeCalls_.empty() ? 0 : activeCalls_.back());
 }
 
 void CCallManager::CloseLeg(CallRecord& record) {
@@ -483,11 +484,11 @@ bool CCallManager::Unjoin(CallRecord& a, CallRecord& b) {
 
 uint64_t CCallManager::ReconnectToHeld(CallRecord& held, bool originator, int32_t targetClass) {
     uint64_t callId = 0;
-    if (!Requests().CreateCall(callId, "system", OwnPhoneDestination(), kProgramLongName, "", 5)) {
+    if (!Requests().CreateCall(callId, "system", OwnPhoneDestination(),
+                               strings::Load(kProgramLongNameId), "", 5)) {
         return 0;
     }
-    CallLock lock(CreateCallRecord(callId));
-    CallTableMutex().Lock();
+    CallLock lock(calls_.CreateCallRecord(callId));
     CallRecord& leg = *lock;
     leg.kind = LegKind::Local;
     leg.peerId = held.callId;

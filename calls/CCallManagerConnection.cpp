@@ -61,28 +61,25 @@ void CCallManager::ShowConnectionStatus(const std::string& text) {
 }
 
 void CCallManager::Connect() {
-    if (connectionState != ConnectionState::Disconnected) {
+    if (!connection_.IsDisconnected()) {
         return;
     }
     ShowConnectionStatus("Connecting...");
-    connectionState = ConnectionState::Connecting;
-    quietDisconnect = 0;
-    Dialer().UpdateConnectionState(connectionState);
+    connection_.BeginConnecting();
+    Dialer().UpdateConnectionState(connection_.State());
     StartCommand(kCmdSignIn);
 }
 
 void CCallManager::Disconnect(bool user, bool shuttingDown) {
-    WriteLog("[CM] CCallManager::Disconnect: %d", connectionState.load());
-    if (userDisconnect != 0) {
+    WriteLog("[CM] CCallManager::Disconnect: %d", connection_.State());
+    if (connection_.UserDisconnect()) {
         return;
     }
-    DestroyAllCalls();
-    if (connectionState == ConnectionState::Disconnected ||
-        connectionState == ConnectionState::Disconnecting) {
+    calls_.DestroyAllCalls();
+    if (connection_.IsDisconnected() || connection_.IsDisconnecting()) {
         return;
     }
-    userDisconnect = user ? 1 : 0;
-    connectionState = ConnectionState::Disconnecting;
+    connection_.BeginDisconnecting(user);
     Unregister();
     window_->SetTimer(shuttingDown ? kTimerSignOutShutdown : kTimerSignOut,
                       std::chrono::milliseconds(kSignOutDelayMs), TimerMode::Once);
@@ -94,13 +91,13 @@ void CCallManager::StartSignOut() {
 }
 
 void CCallManager::OnConnected() {
-    connectionState = ConnectionState::Connected;
+    connection_.MarkConnected();
     WriteLog("[CM] OnConnected");
-    if (userDisconnect != 0) {
-        WriteLog("[CM] CCallManager::Disconnect: %d", connectionState.load());
+    if (connection_.UserDisconnect()) {
+        WriteLog("[CM] CCallManager::Disconnect: %d", connection_.State());
         return;
     }
-    reconnectAttempts = 1;
+    connection_.ResetReconnectAttempts();
     SetWorkerExtension(profileConfig_->GetHudConfig().queueSipPhone);
     StartCommand(kCmdMediaList);
     DownloadSpeedDialFile();
@@ -109,12 +106,12 @@ void CCallManager::OnConnected() {
 }
 
 void CCallManager::OnDisconnected(int32_t cause) {
-    pendingServiceCall = 0;
-    if (userDisconnect != 0) {
+    pendingServiceCall_ = 0;
+    if (connection_.UserDisconnect()) {
         cause = static_cast<int32_t>(DisconnectCause::Disconnected);
     }
     Unregister();
-    connectionState = ConnectionState::Disconnected;
+    connection_.MarkDisconnected();
     for (CConsoleWndBase* listener : listeners_) {
         listener->OnDisconnected(cause);
     }
@@ -123,18 +120,18 @@ void CCallManager::OnDisconnected(int32_t cause) {
     if (shell.HasTaskbar() && !shell.IsDisconnectedOverlayShown()) {
         shell.ShowDisconnectedOverlay("Halyx is disconnected");
     }
-    Dialer().UpdateConnectionState(connectionState);
-    if (userDisconnect != 0) {
+    Dialer().UpdateConnectionState(connection_.State());
+    if (connection_.UserDisconnect()) {
         if (!shell.IsClosing()) {
             shell.ShowBalloonTip("Disconnected", "Halyx", ShellServices::kBalloonInfo, 10);
         }
-        userDisconnect = 0;
+        connection_.ClearUserDisconnect();
         reconnectAfterDisconnect_ = false;
         return;
     }
     const CauseRow row = CauseOf(cause);
-    if (reconnectAttempts < 2) {
-        if (quietDisconnect == 0 && !shell.IsClosing()) {
+    if (connection_.ReconnectAttempts() < 2) {
+        if (!connection_.QuietDisconnect() && !shell.IsClosing()) {
             shell.ShowBalloonTip(row.text, "Halyx", row.icon, 10);
             if (shell.WantsBalloonTimer()) {
                 shell.StartBalloonTimer(kBalloonTimerMs);
@@ -150,9 +147,9 @@ void CCallManager::OnDisconnected(int32_t cause) {
         }
         return;
     }
-    if (autoReconnect != 0 && row.reconnects && !shell.IsClosing()) {
+    if (connection_.AutoReconnect() && row.reconnects && !shell.IsClosing()) {
         WriteLog("[CM] Start reconnect timer");
-        reconnectAttempts += 1;
+        connection_.CountReconnectAttempt();
         shell.StartReconnectTimer(kReconnectDelayMs);
     }
 }
@@ -161,7 +158,7 @@ void CCallManager::OnConfigChanged() {
     HudConfig& current = profileConfig_->GetHudConfig();
     const HudConfig& previous = config_->GetHudConfig();
     if (current.changed == 0) {
-        if (connectionState == ConnectionState::Connected) {
+        if (connection_.IsConnected()) {
             OnSynchronize(previous, current);
         }
         return;
@@ -170,7 +167,7 @@ void CCallManager::OnConfigChanged() {
     callControl_->SetRequestTimeout(current.requestTimeout);
     if (ConnectionSettingsDiffer(previous, current)) {
         window_->KillTimer(kTimerReconnect);
-        quietDisconnect = 1;
+        connection_.MarkQuietDisconnect();
         Disconnect(false, false);
         current.hudExtensions.clear();
         const bool serverChanged = previous.serverAddress != current.serverAddress;
@@ -183,9 +180,9 @@ void CCallManager::OnConfigChanged() {
             Shell().ClearHistory(6);
             Shell().ReloadMessengerHistory();
         }
-        reconnectAttempts = 1;
-        autoReconnect = 1;
-        reconnectAfterDisconnect_ = connectionState != ConnectionState::Disconnected;
+        connection_.ResetReconnectAttempts();
+        connection_.EnableAutoReconnect();
+        reconnectAfterDisconnect_ = !connection_.IsDisconnected();
         window_->SetTimer(kTimerReconnect, std::chrono::milliseconds(kSettingsReconnectMs),
                           TimerMode::Once);
     }

@@ -37,13 +37,13 @@ const CallEventHeader* HeaderOf(const Message& message) {
 // Tells every listener about the call of the message's header, holding the call table while they
 // run; nothing when the message has no header or the call no record.
 template <class Notify>
-void NotifyAboutRecord(const std::vector<CConsoleWndBase*>& listeners, const Message& message,
-                       Notify notify) {
+void NotifyAboutRecord(CallTable& calls, const std::vector<CConsoleWndBase*>& listeners,
+                       const Message& message, Notify notify) {
     const CallEventHeader* header = HeaderOf(message);
     if (header == nullptr) {
         return;
     }
-    CallLock record(FindCallRecord(header->id));
+    CallLock record(calls.FindCallRecord(header->id));
     if (record) {
         for (CConsoleWndBase* listener : listeners) {
             notify(*listener, *record);
@@ -152,7 +152,7 @@ void CCallManager::OnMessagePlayed(Message& message) {
     if (header == nullptr) {
         return;
     }
-    CallLock record(FindCallRecord(header->id));
+    CallLock record(calls_.FindCallRecord(header->id));
     if (!record) {
         return;
     }
@@ -166,21 +166,22 @@ void CCallManager::OnMessagePlayed(Message& message) {
         Requests().CloseCall(record->callId);
         const uint64_t id = record->callId;
         record.Reset();
-        DestroyCallRecord(id);
+        calls_.DestroyCallRecord(id);
     }
 }
 
 void CCallManager::OnDtmfDetected(Message& message) {
     // The digit stays here: the panes only learn that one was detected.
-    NotifyAboutRecord(listeners_, message, [](CConsoleWndBase& listener, CallRecord& record) {
-        listener.OnDtmfDigitDetected(record);
-    });
+    NotifyAboutRecord(calls_, listeners_, message,
+                      [](CConsoleWndBase& listener, CallRecord& record) {
+                          listener.OnDtmfDigitDetected(record);
+                      });
 }
 
 void CCallManager::OnDtmfInjected(Message& message) {
-    NotifyAboutRecord(listeners_, message, [](CConsoleWndBase& listener, CallRecord& record) {
-        listener.OnDtmfInjected(record);
-    });
+    NotifyAboutRecord(
+        calls_, listeners_, message,
+        [](CConsoleWndBase& listener, CallRecord& record) { listener.OnDtmfInjected(record); });
 }
 
 void CCallManager::OnRequestFailed(Message& message) {
@@ -188,7 +189,7 @@ void CCallManager::OnRequestFailed(Message& message) {
     if (failure == nullptr) {
         return;
     }
-    NotifyAboutRecord(listeners_, message,
+    NotifyAboutRecord(calls_, listeners_, message,
                       [failure](CConsoleWndBase& listener, CallRecord& record) {
                           listener.OnRequestFailed(record, *failure);
                       });
@@ -247,7 +248,7 @@ void CCallManager::OnCallSplit(Message& message) {
     const CallOfferEvent& side2 = split->second;
     WriteLog("[CM] CallIsSplit: %llu. UserInfo1: %s [%llu]. UserInfo2: %s [%llu]", Id(splitId),
              side1.From.c_str(), Id(side1.OrigCallID), side2.From.c_str(), Id(side2.OrigCallID));
-    CallLock record(FindCallRecord(splitId));
+    CallLock record(calls_.FindCallRecord(splitId));
     if (!record) {
         WriteLog("[CM] Split call not found. CallID: %llu", Id(splitId));
         return;
@@ -269,10 +270,9 @@ void CCallManager::OnCallSplit(Message& message) {
     const CallRecord before = *record;
     RemoveActiveCall(splitId);
     record.Reset();
-    DestroyCallRecord(splitId);
+    calls_.DestroyCallRecord(splitId);
 
-    CallLock local(CreateCallRecord(localId));
-    CallTableMutex().Lock();
+    CallLock local(calls_.CreateCallRecord(localId));
     local->kind = LegKind::Local;
     local->state = LegState::Joined;
     local->viaExchange = 1;
@@ -290,8 +290,7 @@ void CCallManager::OnCallSplit(Message& message) {
     AddActiveCall(localId);
     SetActiveCall(localId);
 
-    CallLock remote(CreateCallRecord(partyId));
-    CallTableMutex().Lock();
+    CallLock remote(calls_.CreateCallRecord(partyId));
     remote->kind = LegKind::Remote;
     remote->state = LegState::Joined;
     remote->callGuid = local->callGuid;
@@ -333,7 +332,7 @@ void CCallManager::OnCallsListArrived(Message& message) {
             Id(entry.callId), entry.onHold ? 1 : 0, entry.caller.displayName.c_str(),
             entry.caller.number.c_str(), entry.callee.displayName.c_str(),
             entry.callee.number.c_str(), entry.callGuid.c_str());
-        CallLock record(FindCallRecord(entry.callId));
+        CallLock record(calls_.FindCallRecord(entry.callId));
         if (record) {
             showParty(*record, entry);
             if (record->viaExchange != 0) {
@@ -352,7 +351,7 @@ void CCallManager::OnCallsListArrived(Message& message) {
         if (entry.callGuid.empty() || entry.onHold) {
             continue;
         }
-        CallLock row(FindGuiCallByGUID(entry.callGuid));
+        CallLock row(calls_.FindGuiCallByGUID(entry.callGuid));
         if (row) {
             showParty(*row, entry);
             Dialer().SetBargeinCall(row->guiId);
@@ -371,7 +370,7 @@ void CCallManager::OnCallHeld(Message& message) {
     const int hold = answer->second;
     WriteLog("[CM] OnCallHeld. %llu %d Result: %s", Id(callId), hold,
              success ? "Success" : "Failure");
-    CallLock record(FindCallRecord(callId));
+    CallLock record(calls_.FindCallRecord(callId));
     const int32_t request = hold != 0 ? HoldState::RequestOn : HoldState::RequestOff;
     // Only the answer to the request still outstanding counts; a late or repeated one would
     // undo what the first answer started.
@@ -405,7 +404,7 @@ void CCallManager::OnCallParked(Message& message) {
     const bool success = answer->code != 0;
     WriteLog("[CM] OnCallParked. %llu Ext:%s Result: %s", Id(callId), answer->text.c_str(),
              success ? "Success" : "Failure");
-    CallLock record(FindCallRecord(callId));
+    CallLock record(calls_.FindCallRecord(callId));
     if (!record) {
         return;
     }
@@ -435,7 +434,7 @@ void CCallManager::ReconnectOperator(CallLock& record, bool logStop) {
     CloseLeg(*record);
     Finalize(*record);
     record.Reset();
-    DestroyCallRecord(callId);
+    calls_.DestroyCallRecord(callId);
 }
 
 // ---- watched extensions ----
@@ -453,8 +452,8 @@ void CCallManager::OnDialog(Message& message) {
     if (header == nullptr || list == nullptr) {
         return;
     }
-    auto found = dialogSubscriptions.find(header->id);
-    if (found != dialogSubscriptions.end()) {
+    auto found = dialogSubscriptions_.find(header->id);
+    if (found != dialogSubscriptions_.end()) {
         const std::string extension = found->second;
         OnDliagInfoNotify(header->tag, extension, list->dialogs);
     }
@@ -492,8 +491,8 @@ void CCallManager::OnPresence(Message& message) {
     if (header == nullptr || presence == nullptr) {
         return;
     }
-    auto found = presenceSubscriptions.find(header->id);
-    if (found != presenceSubscriptions.end()) {
+    auto found = presenceSubscriptions_.find(header->id);
+    if (found != presenceSubscriptions_.end()) {
         const std::string extension = found->second;
         OnPresenceChanged(header->tag, extension, presence->items);
     }

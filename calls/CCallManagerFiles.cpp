@@ -55,11 +55,10 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
             std::vector<std::string> files;
             TransferError error = TransferError::NoError;
             if (callControl_->GetFiles(ownPhone, files, error)) {
-                {
-                    std::lock_guard<std::mutex> lock(mediaFilesMutex);
-                    mediaFiles = std::move(files);
-                }
-                Handle().Post(WM_CC_FILE_LIST);
+                // The list travels with the message, so only the GUI thread keeps it.
+                Handle().Post(
+                    WM_CC_FILE_LIST, Payload(),
+                    Payload(std::make_unique<std::vector<std::string>>(std::move(files))));
             } else {
                 WriteLog("[CM] GetFiles failed. ErrorCode %d", static_cast<int>(error));
             }
@@ -74,12 +73,12 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
                     if (control.FileTransfer(ownPhone, record.text, error)) {
                         WriteLog("[CM] File transfer succeeded. %s", record.text.c_str());
                         if (record.text.find(kRingBackFileName) != std::string::npos) {
-                            ringBackOnExchange = 1;
+                            ringBackOnExchange_ = true;
                         }
                     } else {
                         WriteLog("[CM] File transfer failed. %s. Cause: %d", record.text.c_str(),
                                  static_cast<int>(error));
-                        ringBackOnExchange = 0;
+                        ringBackOnExchange_ = false;
                     }
                 },
                 clock_);
@@ -128,7 +127,7 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
                 Handle().Post(WM_CC_SD_FILE_READY);
             } else {
                 // A failed download must not block the next one (after a reconnect, say).
-                speedDialBusy = 0;
+                speedDialBusy_ = false;
             }
             break;
         }
@@ -153,12 +152,11 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
     }
 }
 
-void CCallManager::OnFileListReceived(Message&) {
-    std::vector<std::string> files;
-    {
-        std::lock_guard<std::mutex> lock(mediaFilesMutex);
-        files = mediaFiles;
+void CCallManager::OnFileListReceived(Message& message) {
+    if (const auto* list = message.payload.Get<std::vector<std::string>>()) {
+        mediaFiles_ = *list;
     }
+    const std::vector<std::string>& files = mediaFiles_;
     WriteLog("[CM] OnFileListReceived: size=%d", static_cast<int>(files.size()));
     const std::string needed = kRingBackFileName;
     // Only plain names count: a name with a path in it is not a file of this folder.
@@ -166,7 +164,7 @@ void CCallManager::OnFileListReceived(Message&) {
         return IsPlainFileName(name) && name == needed;
     });
     if (stored) {
-        ringBackOnExchange = 1;
+        ringBackOnExchange_ = true;
         return;
     }
     const std::string path = (mediaFolder_.empty() ? GetMediaFolder() : mediaFolder_) + needed;
@@ -178,7 +176,7 @@ void CCallManager::OnFileListReceived(Message&) {
 }
 
 int CCallManager::DownloadSpeedDialFile() {
-    if (speedDialBusy != 0 || connectionState != ConnectionState::Connected) {
+    if (speedDialBusy_ || !connection_.IsConnected()) {
         return 1;
     }
     WinProfile* profile = profileConfig_ ? profileConfig_->GetProfile() : nullptr;
@@ -186,7 +184,7 @@ int CCallManager::DownloadSpeedDialFile() {
     if (contacts == nullptr) {
         return 1;
     }
-    speedDialBusy = 1;
+    speedDialBusy_ = true;
     const std::string path = contacts->GetSpeedDialPath();
     WriteLog("[CM] SD file path: %s", path.c_str());
     StartCommand(kCmdDownloadSpeedDial, path);
@@ -194,7 +192,7 @@ int CCallManager::DownloadSpeedDialFile() {
 }
 
 int CCallManager::DownloadPresenceFile() {
-    if (connectionState != ConnectionState::Connected) {
+    if (!connection_.IsConnected()) {
         return 1;
     }
     WinProfile* profile = profileConfig_ ? profileConfig_->GetProfile() : nullptr;
@@ -214,7 +212,7 @@ void CCallManager::OnSpeedDialFileReady(Message&) {
         fileViews_->IsSpeedDialPaneOn()) {
         fileViews_->RebuildContactRows(1);
     }
-    speedDialBusy = 0;
+    speedDialBusy_ = false;
 }
 
 void CCallManager::OnPresenceFileReady(Message&) {
@@ -226,8 +224,8 @@ void CCallManager::OnPresenceFileReady(Message&) {
 void CCallManager::OnVoiceMailList(Message& message) {
     const CallEventHeader* header = message.header.Get<CallEventHeader>();
     const VoiceMailListEvent* list = message.payload.Get<VoiceMailListEvent>();
-    if (header == nullptr || list == nullptr || header->id != voiceMailSubscription ||
-        voiceMailSubscription == 0) {
+    if (header == nullptr || list == nullptr || header->id != voiceMailSubscription_ ||
+        voiceMailSubscription_ == 0) {
         return;
     }
     if (fileViews_ != nullptr) {
@@ -254,7 +252,7 @@ int CCallManager::DeleteVoiceMailFile(int32_t messageId, int64_t time, uint32_t 
         return 0;
     }
     if (FileExists(path)) {
-        if (playingVoiceMail != 0 && playingMessageId == messageId) {
+        if (playingVoiceMail_ && playingMessageId_ == messageId) {
             StopWave();
         }
         const bool removed = std::remove(path.c_str()) == 0;
@@ -281,8 +279,8 @@ bool CCallManager::PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t f
                      fileOpener_ ? fileOpener_->LastError() : 0);
         }
     } else if ((flags & kVoiceMailVoice) != 0) {
-        if (playingVoiceMail != 0) {
-            const int32_t stopped = playingMessageId;
+        if (playingVoiceMail_) {
+            const int32_t stopped = playingMessageId_;
             StopWave();
             if (stopped != messageId) {
                 PlayWave(path, messageId);
@@ -295,38 +293,38 @@ bool CCallManager::PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t f
 }
 
 void CCallManager::PlayWave(const std::string& path, int32_t messageId) {
-    mciDevice = soundPlayer_ != nullptr ? soundPlayer_->Play(path, Handle()) : 0;
-    if (mciDevice == 0) {
-        playingVoiceMail = 0;
-        playingMessageId = -1;
+    mciDevice_ = soundPlayer_ != nullptr ? soundPlayer_->Play(path, Handle()) : 0;
+    if (mciDevice_ == 0) {
+        playingVoiceMail_ = false;
+        playingMessageId_ = -1;
         return;
     }
-    playingVoiceMail = 1;
-    playingMessageId = messageId;
+    playingVoiceMail_ = true;
+    playingMessageId_ = messageId;
     if (fileViews_ != nullptr) {
         fileViews_->SetActiveRow(1, messageId);
     }
 }
 
 void CCallManager::StopWave() {
-    const int32_t stopped = playingMessageId;
-    playingVoiceMail = 0;
-    playingMessageId = -1;
-    if (soundPlayer_ != nullptr && mciDevice != 0) {
-        soundPlayer_->Close(mciDevice);
+    const int32_t stopped = playingMessageId_;
+    playingVoiceMail_ = false;
+    playingMessageId_ = -1;
+    if (soundPlayer_ != nullptr && mciDevice_ != 0) {
+        soundPlayer_->Close(mciDevice_);
     }
-    mciDevice = 0;
+    mciDevice_ = 0;
     if (fileViews_ != nullptr) {
         fileViews_->SetActiveRow(0, stopped);
     }
 }
 
 void CCallManager::OnMciNotify(uint64_t notice, uint32_t device) {
-    if (device != 0 && device != mciDevice) {
+    if (device != 0 && device != mciDevice_) {
         return;
     }
     if ((notice == kSoundSuccessful || notice == kSoundSuperseded || notice == kSoundFailure) &&
-        playingVoiceMail != 0) {
+        playingVoiceMail_) {
         StopWave();
     }
 }

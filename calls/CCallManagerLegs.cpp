@@ -29,7 +29,7 @@ bool IsNoOrAttendedTransfer(const CallRecord& r) {
 }  // namespace
 
 void CCallManager::OnCallStateChanged(uint64_t callId, int32_t state) {
-    CallLock found(FindCallRecord(callId));
+    CallLock found(calls_.FindCallRecord(callId));
     if (!found) {
         WriteLog("[CM] OnCallStateChanged: %llu State: %d. No such call", Id(callId), state);
         return;
@@ -38,7 +38,7 @@ void CCallManager::OnCallStateChanged(uint64_t callId, int32_t state) {
         RunLegHandler(*found, state);
     }
     for (CConsoleWndBase* listener : listeners_) {
-        CallLock again(FindCallRecord(callId));
+        CallLock again(calls_.FindCallRecord(callId));
         if (!again || again->notify == 0) {
             continue;
         }
@@ -66,21 +66,21 @@ void CCallManager::OnCallStateChanged(uint64_t callId, int32_t state) {
         }
     }
     if (state == 0) {
-        CallLock record(FindCallRecord(callId));
+        CallLock record(calls_.FindCallRecord(callId));
         if (record) {
             bool finished = false;
             if (record->trState == TrState::Finished &&
                 record->transferType == TransferType::Blind) {
                 RemoveActiveCall(callId);
-                if (activeCall == callId) {
-                    activeCall = 0;
+                if (activeCall_ == callId) {
+                    activeCall_ = 0;
                 }
                 finished = true;
             }
             if (finished || record->state == LegState::Transfering) {
                 Finalize(*record);
                 record.Reset();
-                DestroyCallRecord(callId);
+                calls_.DestroyCallRecord(callId);
                 Dialer().EnableCallControls();
             }
         }
@@ -88,7 +88,7 @@ void CCallManager::OnCallStateChanged(uint64_t callId, int32_t state) {
 }
 
 void CCallManager::OnCallError(uint64_t callId, int32_t errorCode) {
-    CallLock found(FindCallRecord(callId));
+    CallLock found(calls_.FindCallRecord(callId));
     if (!found) {
         return;
     }
@@ -139,7 +139,7 @@ void CCallManager::GuidThread(CCallManager* manager, uint64_t callId) {
         if (guid.size() > 99) {
             guid.resize(99);
         }
-        CallLock record(FindCallRecord(callId));
+        CallLock record(manager->calls_.FindCallRecord(callId));
         if (record) {
             record->callGuid = guid;
             record.Reset();
@@ -211,7 +211,7 @@ void CCallManager::OnConfirmedLocal(CallRecord& r) {
     }
     r.statusText = "Confirmed locally";
     if (r.peerId != 0) {
-        CallLock peer(FindCallRecord(r.peerId));
+        CallLock peer(calls_.FindCallRecord(r.peerId));
         if (peer) {
             // A party whose hold or park failed is left unjoined and not held: it waits for the
             // operator just as a held one does.
@@ -242,15 +242,15 @@ void CCallManager::OnConfirmedLocal(CallRecord& r) {
         r.statusText = "Call ended";
         CloseLeg(r);
         RemoveActiveCall(r.callId);
-        if (activeCall == r.callId) {
+        if (activeCall_ == r.callId) {
             PickNextActiveCall();
         }
         Finalize(r);
-        DestroyCallRecord(r.callId);
+        calls_.DestroyCallRecord(r.callId);
         return;
     }
     if (CallRemoteParty(r)) {
-        if (r.playing == 0 && ringBackOnExchange != 0) {
+        if (r.playing == 0 && ringBackOnExchange_) {
             r.playing = 1;
             Requests().PlayMessage(r.callId, kRingBackFile, 100);
         }
@@ -269,10 +269,10 @@ void CCallManager::OnClosedLocal(CallRecord& r) {
     }
     if (talked) {
         r.statusText = "Call ended";
-        CallLock peer(FindCallRecord(r.peerId));
+        CallLock peer(calls_.FindCallRecord(r.peerId));
         if (peer) {
             peer->state = LegState::Closed;
-            if (activeCall == peer->callId) {
+            if (activeCall_ == peer->callId) {
                 SetActiveCall(r.callId);
                 AddActiveCall(r.callId);
             }
@@ -284,22 +284,22 @@ void CCallManager::OnClosedLocal(CallRecord& r) {
             Requests().CloseCall(peer->callId);
             const uint64_t peerId = peer->callId;
             peer.Reset();
-            DestroyCallRecord(peerId);
+            calls_.DestroyCallRecord(peerId);
         }
     }
     if (r.trState == TrState::InProgress) {
         if (talked || previous == LegState::Unjoined) {
             {
-                CallLock peer(FindCallRecord(r.peerId));
+                CallLock peer(calls_.FindCallRecord(r.peerId));
                 if (peer) {
                     CloseLeg(*peer);
                     const uint64_t peerId = peer->callId;
                     peer.Reset();
-                    DestroyCallRecord(peerId);
+                    calls_.DestroyCallRecord(peerId);
                 }
             }
             RemoveActiveCall(r.callId);
-            CallLock held(FindCallRecord(r.relatedId));
+            CallLock held(calls_.FindCallRecord(r.relatedId));
             if (held) {
                 if (ReconnectToHeld(*held, true, 2) != 0) {
                     r.originator = 0;
@@ -312,23 +312,23 @@ void CCallManager::OnClosedLocal(CallRecord& r) {
                     Finalize(*held);
                     const uint64_t heldId = held->callId;
                     held.Reset();
-                    DestroyCallRecord(heldId);
+                    calls_.DestroyCallRecord(heldId);
                     Finalize(r);
                 }
-                DestroyCallRecord(r.callId);
+                calls_.DestroyCallRecord(r.callId);
                 return;
             }
         } else {
             r.statusText = r.serviceCall != 0 ? "Call ended" : "Transfer succeeded";
         }
     }
-    WriteLog("[CM] CurActive: %llu Closed: %llu", Id(activeCall), Id(r.callId));
+    WriteLog("[CM] CurActive: %llu Closed: %llu", Id(activeCall_), Id(r.callId));
     RemoveActiveCall(r.callId);
-    if (activeCall == r.callId) {
+    if (activeCall_ == r.callId) {
         PickNextActiveCall();
     }
     Finalize(r);
-    DestroyCallRecord(r.callId);
+    calls_.DestroyCallRecord(r.callId);
 }
 
 void CCallManager::OnJoinedLocal(CallRecord& r) {
@@ -350,7 +350,7 @@ void CCallManager::OnUnjoinedLocal(CallRecord& r) {
             release = true;
         } else if (r.transferType == TransferType::Attended) {
             if (CallRemoteParty(r)) {
-                if (r.playing == 0 && ringBackOnExchange != 0) {
+                if (r.playing == 0 && ringBackOnExchange_) {
                     r.playing = 1;
                     Requests().PlayMessage(r.callId, kRingBackFile, 100);
                 }
@@ -360,7 +360,7 @@ void CCallManager::OnUnjoinedLocal(CallRecord& r) {
             }
         }
     } else if (r.trState == TrState::Finished) {
-        transferDoneCallId = r.peerId;
+        transferDoneCallId_ = r.peerId;
         window_->SetTimer(kTimerTransferDone, std::chrono::milliseconds(kTransferDoneMs),
                           TimerMode::Once);
         release = true;
@@ -369,20 +369,20 @@ void CCallManager::OnUnjoinedLocal(CallRecord& r) {
         const uint64_t callId = r.callId;
         const uint64_t heldId = r.relatedId;
         r.state = LegState::Closed;
-        DestroyCallRecord(callId);
+        calls_.DestroyCallRecord(callId);
         WriteLog("[CM] CloseCall: %llu", Id(callId));
         Requests().CloseCall(callId);
         RemoveActiveCall(callId);
         if (heldId != 0) {
             AddActiveCall(heldId);
-            if (activeCall == callId) {
+            if (activeCall_ == callId) {
                 SetActiveCall(heldId);
             }
         }
         return;
     }
     if (r.rejoining != 0) {
-        CallLock held(FindCallRecord(r.relatedId));
+        CallLock held(calls_.FindCallRecord(r.relatedId));
         r.relatedId = 0;
         if (held) {
             if (held->playing != 0) {
@@ -398,11 +398,11 @@ void CCallManager::OnErrorOccurredLocal(CallRecord& r) {
     r.statusText = ErrorText(r.errorCode);
     WriteLog("[CM] OnErrorOccurredLocal: %s %llu.", r.statusText.c_str(), Id(r.callId));
     RemoveActiveCall(r.callId);
-    if (activeCall == r.callId) {
+    if (activeCall_ == r.callId) {
         PickNextActiveCall();
     }
     {
-        CallLock peer(FindCallRecord(r.peerId));
+        CallLock peer(calls_.FindCallRecord(r.peerId));
         if (peer) {
             if (peer->playing != 0) {
                 StopSound(*peer);
@@ -410,11 +410,11 @@ void CCallManager::OnErrorOccurredLocal(CallRecord& r) {
             Requests().CloseCall(peer->callId);
             const uint64_t peerId = peer->callId;
             peer.Reset();
-            DestroyCallRecord(peerId);
+            calls_.DestroyCallRecord(peerId);
         }
     }
     Finalize(r);
-    DestroyCallRecord(r.callId);
+    calls_.DestroyCallRecord(r.callId);
 }
 
 // ---- remote legs ----
@@ -425,7 +425,7 @@ void CCallManager::OnTryingRemote(CallRecord& r) {
         StartGuidWorker(r.callId);
     }
     r.state = LegState::Trying;
-    transferDoneCallId = 0;
+    transferDoneCallId_ = 0;
     if (r.serviceCall != 0 || r.extendedService != 0) {
         return;
     }
@@ -441,7 +441,7 @@ void CCallManager::OnTryingRemote(CallRecord& r) {
         return;
     }
     if (r.parkState == 0) {
-        CallLock peer(FindCallRecord(r.peerId));
+        CallLock peer(calls_.FindCallRecord(r.peerId));
         if (peer && peer->trState == TrState::Waiting) {
             peer->statusText = "Calling...";
         }
@@ -456,7 +456,7 @@ void CCallManager::OnRingingRemote(CallRecord& r) {
     }
     if (r.holdState != 0) {
         if (r.trState == 0) {
-            CallLock peer(FindCallRecord(r.peerId));
+            CallLock peer(calls_.FindCallRecord(r.peerId));
             if (peer && peer->trState == TrState::Waiting) {
                 peer->statusText = "Ringing...";
             }
@@ -476,7 +476,7 @@ void CCallManager::OnConfirmedRemote(CallRecord& r) {
     if (r.parkState == ParkState::RequestOn) {
         return;
     }
-    CallLock peer(FindCallRecord(r.peerId));
+    CallLock peer(calls_.FindCallRecord(r.peerId));
     if (peer) {
         if (r.trState == 0) {
             peer->statusText = "Remote side confirmed";
@@ -507,7 +507,7 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
         "HoldState: %s",
         Id(r.callId), LegStateName(r.state), TrStateName(r.trState), ParkStateName(r.parkState),
         HoldStateName(r.holdState));
-    CallLock local(FindCallRecord(r.peerId));
+    CallLock local(calls_.FindCallRecord(r.peerId));
     if (local) {
         const uint64_t localId = local->callId;
         bool localGone = false;
@@ -519,8 +519,8 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
             const uint64_t heldId = local->relatedId;
             CloseLeg(*local);
             local.Reset();
-            DestroyCallRecord(localId);
-            CallLock held(FindCallRecord(heldId));
+            calls_.DestroyCallRecord(localId);
+            CallLock held(calls_.FindCallRecord(heldId));
             if (held) {
                 if (ReconnectToHeld(*held, true, 2) != 0) {
                     held->originator = 0;
@@ -532,10 +532,10 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
                     CloseLeg(*held);
                     Finalize(*held);
                     held.Reset();
-                    DestroyCallRecord(heldId);
+                    calls_.DestroyCallRecord(heldId);
                     Finalize(r);
                 }
-                DestroyCallRecord(r.callId);
+                calls_.DestroyCallRecord(r.callId);
                 return;
             }
             localGone = true;
@@ -547,7 +547,7 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
             WriteLog("[CM] Playing call park message. %llu", Id(localId));
             Requests().PlayMessage(localId, kParkedFile, 1);
             Finalize(r);
-            DestroyCallRecord(r.callId);
+            calls_.DestroyCallRecord(r.callId);
             return;
         } else {
             local->state = LegState::Closed;
@@ -556,23 +556,23 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
             r.displayName = local->displayName;
             Requests().CloseCall(localId);
             local.Reset();
-            DestroyCallRecord(localId);
+            calls_.DestroyCallRecord(localId);
             localGone = true;
         }
         (void)localGone;
         r.statusText = "Call ended";
         RemoveActiveCall(localId);
-        if (activeCall == localId) {
+        if (activeCall_ == localId) {
             PickNextActiveCall();
         }
         Finalize(r);
-        DestroyCallRecord(r.callId);
+        calls_.DestroyCallRecord(r.callId);
         return;
     }
     const uint64_t callId = r.callId;
-    CallLock row(FindCallByGuiId(r.guiId));
+    CallLock row(calls_.FindCallByGuiId(r.guiId));
     if (row && r.transferType == TransferType::Attended && r.holdState == HoldState::AcceptOn) {
-        CallLock rowPeer(FindCallRecord(row->peerId));
+        CallLock rowPeer(calls_.FindCallRecord(row->peerId));
         const bool otherPeer = rowPeer && rowPeer->callId != r.callId;
         if ((row->state == LegState::Trying || row->state == LegState::Ringing) && otherPeer) {
             row->notify = 0;
@@ -585,7 +585,7 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
             rowPeer->relatedId = 0;
             rowPeer->trState = 0;
             rowPeer->transferType = 0;
-            if (activeCall != rowPeer->callId) {
+            if (activeCall_ != rowPeer->callId) {
                 AddActiveCall(rowPeer->callId);
             }
             SetActiveCall(rowPeer->callId);
@@ -603,8 +603,8 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
             rowPeer->kind = LegKind::Remote;
             rowPeer->trState = 0;
             rowPeer->transferType = 0;
-            if (activeCall != row->callId) {
-                RemoveActiveCall(activeCall);
+            if (activeCall_ != row->callId) {
+                RemoveActiveCall(activeCall_);
                 AddActiveCall(row->callId);
                 SetActiveCall(row->callId);
             }
@@ -620,16 +620,16 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
                 // The row's peer may be this very record: from here on only its id is used.
                 const uint64_t peerId = rowPeer->callId;
                 rowPeer.Reset();
-                DestroyCallRecord(peerId);
+                calls_.DestroyCallRecord(peerId);
             }
             RemoveActiveCall(rowId);
-            if (activeCall == rowId) {
+            if (activeCall_ == rowId) {
                 PickNextActiveCall();
             }
         }
     }
     row.Reset();
-    DestroyCallRecord(callId);
+    calls_.DestroyCallRecord(callId);
 }
 
 void CCallManager::OnJoinedRemote(CallRecord& r) {
@@ -641,14 +641,14 @@ void CCallManager::OnJoinedRemote(CallRecord& r) {
         Finalize(r);
         const uint64_t peerId = r.peerId;
         if (peerId != 0) {
-            DestroyCallRecord(peerId);
+            calls_.DestroyCallRecord(peerId);
         }
-        DestroyCallRecord(r.callId);
+        calls_.DestroyCallRecord(r.callId);
         Dialer().EnableCallControls();
         return;
     }
     r.statusText = "Call established";
-    CallLock peer(FindCallRecord(r.peerId));
+    CallLock peer(calls_.FindCallRecord(r.peerId));
     if (peer) {
         if (peer->joinTime != 0) {
             r.joinTime = peer->joinTime;
@@ -675,7 +675,7 @@ void CCallManager::OnUnjoinedRemote(CallRecord& r) {
         return;
     }
     if (r.transferType == TransferType::Attended && r.trState == TrState::Finished) {
-        CallLock held(FindCallRecord(r.relatedId));
+        CallLock held(calls_.FindCallRecord(r.relatedId));
         if (held) {
             if (held->playing != 0) {
                 StopSound(*held);
@@ -708,9 +708,9 @@ void CCallManager::OnUnjoinedRemote(CallRecord& r) {
 }
 
 void CCallManager::OnErrorOccurredRemote(CallRecord& r) {
-    const char* text = ErrorText(r.errorCode);
-    WriteLog("[CM] OnErrorOccurredRemote: %llu. Error: %s", Id(r.callId), text);
-    CallLock local(FindCallRecord(r.peerId));
+    const std::string& text = ErrorText(r.errorCode);
+    WriteLog("[CM] OnErrorOccurredRemote: %llu. Error: %s", Id(r.callId), text.c_str());
+    CallLock local(calls_.FindCallRecord(r.peerId));
     if (local) {
         const uint64_t localId = local->callId;
         if (local->trState == TrState::Waiting || local->trState == TrState::InProgress) {
@@ -718,8 +718,8 @@ void CCallManager::OnErrorOccurredRemote(CallRecord& r) {
             const uint64_t heldId = local->relatedId;
             CloseLeg(*local);
             local.Reset();
-            DestroyCallRecord(localId);
-            CallLock held(FindCallRecord(heldId));
+            calls_.DestroyCallRecord(localId);
+            CallLock held(calls_.FindCallRecord(heldId));
             if (held) {
                 WriteLog("[CM] New local call");
                 if (ReconnectToHeld(*held, false, 2) == 0) {
@@ -729,10 +729,10 @@ void CCallManager::OnErrorOccurredRemote(CallRecord& r) {
                     CloseLeg(*held);
                     Finalize(*held);
                     held.Reset();
-                    DestroyCallRecord(heldId);
+                    calls_.DestroyCallRecord(heldId);
                     Finalize(r);
                 }
-                DestroyCallRecord(r.callId);
+                calls_.DestroyCallRecord(r.callId);
                 return;
             }
         } else {
@@ -741,41 +741,41 @@ void CCallManager::OnErrorOccurredRemote(CallRecord& r) {
             Finalize(*local);
             Requests().CloseCall(localId);
             local.Reset();
-            DestroyCallRecord(localId);
+            calls_.DestroyCallRecord(localId);
         }
         RemoveActiveCall(localId);
-        if (activeCall == localId) {
+        if (activeCall_ == localId) {
             PickNextActiveCall();
         }
     }
-    DestroyCallRecord(r.callId);
+    calls_.DestroyCallRecord(r.callId);
 }
 
 void CCallManager::OnTransferDoneTimer() {
-    if (transferDoneCallId == 0) {
+    if (transferDoneCallId_ == 0) {
         return;
     }
-    const uint64_t remoteId = transferDoneCallId;
-    transferDoneCallId = 0;
-    CallLock remote(FindCallRecord(remoteId));
+    const uint64_t remoteId = transferDoneCallId_;
+    transferDoneCallId_ = 0;
+    CallLock remote(calls_.FindCallRecord(remoteId));
     if (!remote || remote->state != LegState::Joined) {
         return;
     }
     {
-        CallLock peer(FindCallRecord(remote->peerId));
+        CallLock peer(calls_.FindCallRecord(remote->peerId));
         if (peer) {
             CloseLeg(*peer);
             const uint64_t peerId = peer->callId;
             peer.Reset();
-            DestroyCallRecord(peerId);
+            calls_.DestroyCallRecord(peerId);
         }
     }
     RemoveActiveCall(remoteId);
-    CallLock held(FindCallRecord(remote->relatedId));
+    CallLock held(calls_.FindCallRecord(remote->relatedId));
     if (held) {
         const uint64_t legId = ReconnectToHeld(*held, true, 5);
         if (legId != 0) {
-            CallLock leg(FindCallRecord(legId));
+            CallLock leg(calls_.FindCallRecord(legId));
             if (leg) {
                 Dialer().RebindGuiCall(*leg);
             }
@@ -788,9 +788,9 @@ void CCallManager::OnTransferDoneTimer() {
             Finalize(*held);
             const uint64_t heldId = held->callId;
             held.Reset();
-            DestroyCallRecord(heldId);
+            calls_.DestroyCallRecord(heldId);
             Finalize(*remote);
         }
     }
-    DestroyCallRecord(remoteId);
+    calls_.DestroyCallRecord(remoteId);
 }

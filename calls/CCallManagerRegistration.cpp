@@ -82,7 +82,7 @@ void SetOwnPhone(WatchedPhone* phone) {
 }
 
 int CCallManager::Register() {
-    if (registrationState != 0) {
+    if (registrationState_ != 0) {
         return 0;
     }
     WriteLog("[CM] Register: %d", 0);
@@ -94,17 +94,17 @@ int CCallManager::Register() {
     if (line != nullptr) {
         WriteLog("[CM] ALERT: Already exists lineID: %d", 0);
     } else {
-        lines.push_back(std::make_unique<HudLine>());
-        line = lines.back().get();
+        lines_.push_back(std::make_unique<HudLine>());
+        line = lines_.back().get();
     }
     SetWorkerExtension(hud.queueSipPhone);
     line->password = hud.password;
     line->user = hud.username;
     line->lineId = 0;
-    if (connectionState == ConnectionState::Disconnecting) {
+    if (connection_.IsDisconnecting()) {
         return 1;
     }
-    registrationState = 1;
+    registrationState_ = 1;
     if (window_) {
         window_->SetTimer(kTimerExtList, std::chrono::milliseconds(kExtListWaitMs),
                           TimerMode::Once);
@@ -117,8 +117,8 @@ int CCallManager::Register() {
                                         DialerServices::kStatusBlue);
         }
     }
-    extListSubscription = EventRequestsSender().SubscribeExtList();
-    autoReconnect = 1;
+    extListSubscription_ = EventRequestsSender().SubscribeExtList();
+    connection_.EnableAutoReconnect();
     return 1;
 }
 
@@ -126,21 +126,21 @@ void CCallManager::OnExtListTimeout() {
     if (window_) {
         window_->KillTimer(kTimerExtList);
     }
-    if (registrationState == 2) {
+    if (registrationState_ == 2) {
         return;
     }
     WriteLog("Extlist Receiving timeout: ");
-    registrationState = 0;
-    autoReconnect = 1;
-    reconnectAttempts = 1;
+    registrationState_ = 0;
+    connection_.EnableAutoReconnect();
+    connection_.ResetReconnectAttempts();
     Disconnect(true, false);
 }
 
 void CCallManager::OnExtList(Message& message) {
     const CallEventHeader* header = message.header.Get<CallEventHeader>();
     const ExtListEvent* list = message.payload.Get<ExtListEvent>();
-    if (header == nullptr || list == nullptr || header->id != extListSubscription ||
-        extListSubscription == 0) {
+    if (header == nullptr || list == nullptr || header->id != extListSubscription_ ||
+        extListSubscription_ == 0) {
         return;
     }
     OnNotifyExtList(header->tag, list->entries);
@@ -153,11 +153,11 @@ void CCallManager::OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntr
     }
     WriteLog("[CM] OnNotifyExtList: line: %d, Ext count: = %d", lineId,
              static_cast<int>(entries.size()));
-    if (registrationState == 2) {
+    if (registrationState_ == 2) {
         UpdateExtensionList(entries);
         return;
     }
-    registrationState = 2;
+    registrationState_ = 2;
     if (window_) {
         window_->KillTimer(kTimerExtList);
     }
@@ -168,7 +168,7 @@ void CCallManager::OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntr
     hud.hudExtensions.clear();
     hud.ownFullName.clear();
     for (const ExtListEntry& entry : entries) {
-        if (connectionState == ConnectionState::Disconnecting) {
+        if (connection_.IsDisconnecting()) {
             return;
         }
         if (entry.ext.empty()) {
@@ -215,8 +215,8 @@ void CCallManager::OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntr
         watched.name = known->name;
         ++i;
     }
-    if (imHandling == 0) {
-        imHandling = EventRequestsSender().IncomingIMHandling(line->ownExtension, true) ? 1 : 0;
+    if (!imHandling_) {
+        imHandling_ = EventRequestsSender().IncomingIMHandling(line->ownExtension, true);
     }
     RegisterWatchExtensions();
     if (shell_ != nullptr) {
@@ -236,7 +236,7 @@ void CCallManager::UpdateExtensionList(const std::vector<ExtListEntry>& entries)
     WriteLog("[CM] Update extension list. size=%d", static_cast<int>(entries.size()));
     bool changed = false;
     for (const ExtListEntry& entry : entries) {
-        if (connectionState == ConnectionState::Disconnecting) {
+        if (connection_.IsDisconnecting()) {
             return;
         }
         if (entry.ext.empty()) {
@@ -338,7 +338,7 @@ void CCallManager::SubscribePhone(WatchedPhone& phone, bool presence) {
         WriteLog("[CM] DLG Subscribe: %s [%llu]", phone.number.c_str(),
                  static_cast<unsigned long long>(id));
         phone.dialogAnswered = 0;
-        dialogSubscriptions[id] = phone.number;
+        dialogSubscriptions_[id] = phone.number;
     }
     phone.presenceAnswered = 1;
     if (!presence) {
@@ -348,7 +348,7 @@ void CCallManager::SubscribePhone(WatchedPhone& phone, bool presence) {
         WriteLog("[CM] PRS Subscribe: %s [%llu]", phone.number.c_str(),
                  static_cast<unsigned long long>(id));
         phone.presenceAnswered = 0;
-        presenceSubscriptions[id] = phone.number;
+        presenceSubscriptions_[id] = phone.number;
     }
 }
 
@@ -361,14 +361,14 @@ int CCallManager::RegisterWatchExtensions() {
     }
     HudConfig& hud = profileConfig_->GetHudConfig();
     EventRequests& requests = EventRequestsSender();
-    voiceMailSubscription = requests.SubscribeMail(hud.queueSipPhone);
-    if (voiceMailSubscription != 0) {
+    voiceMailSubscription_ = requests.SubscribeMail(hud.queueSipPhone);
+    if (voiceMailSubscription_ != 0) {
         WriteLog("[CM] MAIL Subscribe: %s [%llu]", hud.queueSipPhone.c_str(),
-                 static_cast<unsigned long long>(voiceMailSubscription));
+                 static_cast<unsigned long long>(voiceMailSubscription_));
     }
-    cdrSubscription = requests.SubscribeCDR();
-    if (cdrSubscription != 0) {
-        WriteLog("[CM] CDR Subscribe: [%llu]", static_cast<unsigned long long>(cdrSubscription));
+    cdrSubscription_ = requests.SubscribeCDR();
+    if (cdrSubscription_ != 0) {
+        WriteLog("[CM] CDR Subscribe: [%llu]", static_cast<unsigned long long>(cdrSubscription_));
     }
 
     WatchExtension* ownEntry = hud.FindWatchExtension(hud.queueSipPhone);
@@ -446,8 +446,11 @@ int CCallManager::RegisterWatchExtensions() {
     for (CConsoleWndBase* listener : listeners_) {
         listener->OnRegistered();
     }
-    if (shell_ != nullptr && Shell().IsDisconnectedOverlayShown() && Shell().HasTaskbar()) {
-        Shell().RemoveDisconnectedOverlay();
+    if (shell_ != nullptr) {
+        if (Shell().IsDisconnectedOverlayShown() && Shell().HasTaskbar()) {
+            Shell().RemoveDisconnectedOverlay();
+        }
+        // The thumbnail buttons follow every registration, whether or not the overlay was up.
         Shell().UpdateThumbBar(true);
     }
     return 1;
@@ -464,21 +467,21 @@ void CCallManager::OnSubscribed(Message& message) {
     if (answer->first == 0) {
         WriteLog("[CM] OnSubscribed %llu. [FAILED: %d]", static_cast<unsigned long long>(id),
                  answer->second);
-        if (id == extListSubscription) {
-            extListSubscription = 0;
+        if (id == extListSubscription_) {
+            extListSubscription_ = 0;
         }
-        if (id == voiceMailSubscription) {
-            voiceMailSubscription = 0;
+        if (id == voiceMailSubscription_) {
+            voiceMailSubscription_ = 0;
         }
-        if (id == cdrSubscription) {
-            cdrSubscription = 0;
+        if (id == cdrSubscription_) {
+            cdrSubscription_ = 0;
         }
         if (line == nullptr) {
             return;
         }
-        if (auto dialog = dialogSubscriptions.find(id); dialog != dialogSubscriptions.end()) {
+        if (auto dialog = dialogSubscriptions_.find(id); dialog != dialogSubscriptions_.end()) {
             const std::string extension = dialog->second;
-            dialogSubscriptions.erase(dialog);
+            dialogSubscriptions_.erase(dialog);
             if (WatchedPhone* phone = FindLinePhone(*line, extension)) {
                 phone->dialogSubscribed = 0;
                 phone->dialogAnswered = 1;
@@ -486,10 +489,10 @@ void CCallManager::OnSubscribed(Message& message) {
                     CardView().ModifyCard(*phone);
                 }
             }
-        } else if (auto presence = presenceSubscriptions.find(id);
-                   presence != presenceSubscriptions.end()) {
+        } else if (auto presence = presenceSubscriptions_.find(id);
+                   presence != presenceSubscriptions_.end()) {
             const std::string extension = presence->second;
-            presenceSubscriptions.erase(presence);
+            presenceSubscriptions_.erase(presence);
             if (WatchedPhone* phone = FindLinePhone(*line, extension)) {
                 phone->presenceAnswered = 1;
                 phone->presenceSubscribed = 0;
@@ -507,11 +510,11 @@ void CCallManager::OnSubscribed(Message& message) {
         }
         return;
     }
-    if (id == extListSubscription || id == voiceMailSubscription || id == cdrSubscription ||
+    if (id == extListSubscription_ || id == voiceMailSubscription_ || id == cdrSubscription_ ||
         line == nullptr) {
         return;
     }
-    if (auto dialog = dialogSubscriptions.find(id); dialog != dialogSubscriptions.end()) {
+    if (auto dialog = dialogSubscriptions_.find(id); dialog != dialogSubscriptions_.end()) {
         WatchedPhone* phone = FindLinePhone(*line, dialog->second);
         if (phone != nullptr && phone->dialogSubscribed == 0) {
             phone->dialogAnswered = 1;
@@ -521,7 +524,7 @@ void CCallManager::OnSubscribed(Message& message) {
             }
         }
     }
-    if (auto presence = presenceSubscriptions.find(id); presence != presenceSubscriptions.end()) {
+    if (auto presence = presenceSubscriptions_.find(id); presence != presenceSubscriptions_.end()) {
         WatchedPhone* phone = FindLinePhone(*line, presence->second);
         if (phone != nullptr && phone->presenceSubscribed == 0) {
             phone->presenceAnswered = 1;
@@ -535,57 +538,57 @@ void CCallManager::OnSubscribed(Message& message) {
 
 int CCallManager::Unregister() {
     HudLine* line = FindLine(0);
-    if (registrationState == 0 || line == nullptr) {
+    if (registrationState_ == 0 || line == nullptr) {
         return 0;
     }
-    WriteLog("[CM] Unregister. LineStatus: %d Disconnected: %d", registrationState, 0);
-    DestroyAllCalls();
+    WriteLog("[CM] Unregister. LineStatus: %d Disconnected: %d", registrationState_, 0);
+    calls_.DestroyAllCalls();
     WriteLog("[CM] SetActiveCall: %llu", 0ULL);
-    activeCall = 0;
-    activeCalls.clear();
+    activeCall_ = 0;
+    activeCalls_.clear();
     EventRequests& requests = EventRequestsSender();
-    if (imHandling != 0) {
+    if (imHandling_) {
         requests.IncomingIMHandling(line->ownExtension, false);
     }
-    if (voiceMailSubscription != 0) {
+    if (voiceMailSubscription_ != 0) {
         WriteLog("[CM] VMS Unsubscribe: [%llu]",
-                 static_cast<unsigned long long>(voiceMailSubscription));
-        requests.Unsubscribe(voiceMailSubscription);
+                 static_cast<unsigned long long>(voiceMailSubscription_));
+        requests.Unsubscribe(voiceMailSubscription_);
     }
-    if (extListSubscription != 0) {
+    if (extListSubscription_ != 0) {
         WriteLog("[CM] EXT Unsubscribe: [%llu]",
-                 static_cast<unsigned long long>(extListSubscription));
-        requests.Unsubscribe(extListSubscription);
+                 static_cast<unsigned long long>(extListSubscription_));
+        requests.Unsubscribe(extListSubscription_);
     }
-    if (cdrSubscription != 0) {
-        WriteLog("[CM] CDR Unsubscribe: [%llu]", static_cast<unsigned long long>(cdrSubscription));
-        requests.Unsubscribe(cdrSubscription);
+    if (cdrSubscription_ != 0) {
+        WriteLog("[CM] CDR Unsubscribe: [%llu]", static_cast<unsigned long long>(cdrSubscription_));
+        requests.Unsubscribe(cdrSubscription_);
     }
-    for (const auto& [id, extension] : dialogSubscriptions) {
+    for (const auto& [id, extension] : dialogSubscriptions_) {
         WatchedPhone* phone = FindLinePhone(*line, extension);
         if (phone != nullptr && phone->dialogSubscribed != 0) {
             WriteLog("[CM] DLG Unsubscribe: [%llu]", static_cast<unsigned long long>(id));
             requests.Unsubscribe(id);
         }
     }
-    dialogSubscriptions.clear();
-    for (const auto& [id, extension] : presenceSubscriptions) {
+    dialogSubscriptions_.clear();
+    for (const auto& [id, extension] : presenceSubscriptions_) {
         WatchedPhone* phone = FindLinePhone(*line, extension);
         if (phone != nullptr && phone->presenceSubscribed != 0) {
             WriteLog("[CM] PRS Unsubscribe: [%llu]", static_cast<unsigned long long>(id));
             requests.Unsubscribe(id);
         }
     }
-    presenceSubscriptions.clear();
+    presenceSubscriptions_.clear();
     if (shell_ != nullptr) {
         CardView().RemoveAllCards();
     }
     RemoveOwnLine();
-    imHandling = 0;
-    voiceMailSubscription = 0;
-    extListSubscription = 0;
-    cdrSubscription = 0;
-    registrationState = 0;
+    imHandling_ = false;
+    voiceMailSubscription_ = 0;
+    extListSubscription_ = 0;
+    cdrSubscription_ = 0;
+    registrationState_ = 0;
     // Nothing waits for an extension list any more: a wait left running would end the next
     // connection attempt as if the operator had asked for it, and stop reconnecting.
     if (window_) {
@@ -595,14 +598,14 @@ int CCallManager::Unregister() {
 }
 
 int CCallManager::RemoveOwnLine() {
-    for (auto it = lines.begin(); it != lines.end(); ++it) {
+    for (auto it = lines_.begin(); it != lines_.end(); ++it) {
         if ((*it)->lineId == 0) {
             SetOwnPhone(nullptr);
             {
                 MutexGuard guard((*it)->GetMutex());
                 (*it)->RemoveAllPhones();
             }
-            lines.erase(it);
+            lines_.erase(it);
             return 1;
         }
     }
@@ -658,21 +661,21 @@ void CCallManager::OnSynchronize(const HudConfig& oldConfig, const HudConfig& ne
                 continue;
             }
             if (phone->dialogSubscribed != 0) {
-                auto found = FindSubscription(dialogSubscriptions, extension, false);
-                if (found != dialogSubscriptions.end()) {
+                auto found = FindSubscription(dialogSubscriptions_, extension, false);
+                if (found != dialogSubscriptions_.end()) {
                     WriteLog("[CM] DLG Unsubscribe: %s [%llu]", extension.c_str(),
                              static_cast<unsigned long long>(found->first));
                     requests.Unsubscribe(found->first);
-                    dialogSubscriptions.erase(found);
+                    dialogSubscriptions_.erase(found);
                 }
             }
             if (phone->presenceSubscribed != 0) {
-                auto found = FindSubscription(presenceSubscriptions, extension, false);
-                if (found != presenceSubscriptions.end()) {
+                auto found = FindSubscription(presenceSubscriptions_, extension, false);
+                if (found != presenceSubscriptions_.end()) {
                     WriteLog("[CM] PRS Unsubscribe: %s [%llu]", extension.c_str(),
                              static_cast<unsigned long long>(found->first));
                     requests.Unsubscribe(found->first);
-                    presenceSubscriptions.erase(found);
+                    presenceSubscriptions_.erase(found);
                 }
             }
             WriteLog("[CM] RemovePhone,  Ext: %s", extension.c_str());
@@ -717,21 +720,21 @@ void CCallManager::RemovePhone(WatchedPhone& phone) {
     const std::string number = phone.number;
     EventRequests& requests = EventRequestsSender();
     if (phone.dialogSubscribed != 0) {
-        auto found = FindSubscription(dialogSubscriptions, number, true);
-        if (found != dialogSubscriptions.end()) {
+        auto found = FindSubscription(dialogSubscriptions_, number, true);
+        if (found != dialogSubscriptions_.end()) {
             WriteLog("[CM] DLG Unsubscribe: %s [%llu]", number.c_str(),
                      static_cast<unsigned long long>(found->first));
             requests.Unsubscribe(found->first);
-            dialogSubscriptions.erase(found);
+            dialogSubscriptions_.erase(found);
         }
     }
     if (phone.presenceSubscribed != 0) {
-        auto found = FindSubscription(presenceSubscriptions, number, true);
-        if (found != presenceSubscriptions.end()) {
+        auto found = FindSubscription(presenceSubscriptions_, number, true);
+        if (found != presenceSubscriptions_.end()) {
             WriteLog("[CM] PRS Unsubscribe: %s [%llu]", number.c_str(),
                      static_cast<unsigned long long>(found->first));
             requests.Unsubscribe(found->first);
-            presenceSubscriptions.erase(found);
+            presenceSubscriptions_.erase(found);
         }
     }
     WriteLog("[CM] RemovePhone,  Ext: %s", number.c_str());

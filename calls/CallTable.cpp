@@ -1,88 +1,62 @@
 #include "calls/CallTable.h"
 
-#include <map>
-#include <memory>
-
 #include "base/WriteLog.h"
-#include "calls/CCallManager.h"
 
-namespace {
+CallTable::CallTable(std::function<void()> emptied) : emptied_(std::move(emptied)) {}
 
-struct Table {
-    ThreadMutex mutex;
-    std::map<uint64_t, std::unique_ptr<CallRecord>> calls;
-};
+CallTable::~CallTable() = default;
 
-// Lives for the whole process: GUID workers may still look records up while it ends.
-Table& TheTable() {
-    static Table* table = new Table();
-    return *table;
-}
-
-// Returns the record locked, or null unlocked.
-CallRecord* Found(CallRecord* record) {
+CallLock CallTable::Locked(CallRecord* record) {
     if (record == nullptr) {
-        TheTable().mutex.Unlock();
+        return CallLock();
     }
-    return record;
+    mutex_.Lock();
+    return CallLock(*record, mutex_);
 }
 
-}  // namespace
-
-ThreadMutex& CallTableMutex() {
-    return TheTable().mutex;
-}
-
-CallRecord* CreateCallRecord(uint64_t callId) {
-    Table& table = TheTable();
-    MutexGuard guard(table.mutex);
-    auto [it, inserted] = table.calls.try_emplace(callId);
+CallLock CallTable::CreateCallRecord(uint64_t callId) {
+    MutexGuard guard(mutex_);
+    auto [it, inserted] = calls_.try_emplace(callId);
     if (inserted) {
         it->second = std::make_unique<CallRecord>(callId);
         WriteLog("Create Call %llu.", static_cast<unsigned long long>(callId));
     }
-    return it->second.get();
+    return Locked(it->second.get());
 }
 
-CallRecord* FindCallRecord(uint64_t callId) {
-    Table& table = TheTable();
-    table.mutex.Lock();
-    auto it = table.calls.find(callId);
-    return Found(it == table.calls.end() ? nullptr : it->second.get());
+CallLock CallTable::FindCallRecord(uint64_t callId) {
+    MutexGuard guard(mutex_);
+    auto it = calls_.find(callId);
+    return Locked(it == calls_.end() ? nullptr : it->second.get());
 }
 
-void DestroyCallRecord(uint64_t callId) {
-    Table& table = TheTable();
-    MutexGuard guard(table.mutex);
-    auto it = table.calls.find(callId);
-    if (it != table.calls.end()) {
+void CallTable::DestroyCallRecord(uint64_t callId) {
+    MutexGuard guard(mutex_);
+    auto it = calls_.find(callId);
+    if (it != calls_.end()) {
         WriteLog("Destroy Call %llu. %s", static_cast<unsigned long long>(callId),
                  it->second->callGuid.c_str());
-        table.calls.erase(it);
+        calls_.erase(it);
     }
-    if (table.calls.empty()) {
-        if (CCallManager* manager = CCallManager::Instance()) {
-            manager->OnCallTableEmptied();
-        }
+    if (calls_.empty() && emptied_) {
+        emptied_();
     }
 }
 
-CallRecord* FindCallByGuiId(int32_t guiId) {
-    Table& table = TheTable();
-    table.mutex.Lock();
-    for (auto& [id, record] : table.calls) {
+CallLock CallTable::FindCallByGuiId(int32_t guiId) {
+    MutexGuard guard(mutex_);
+    for (auto& [id, record] : calls_) {
         if (record->guiId == guiId && record->notify != 0) {
-            return record.get();
+            return Locked(record.get());
         }
     }
-    return Found(nullptr);
+    return CallLock();
 }
 
-void CountConnectedCalls(int& count) {
+void CallTable::CountConnectedCalls(int& count) {
     count = 0;
-    Table& table = TheTable();
-    MutexGuard guard(table.mutex);
-    for (auto& [id, record] : table.calls) {
+    MutexGuard guard(mutex_);
+    for (auto& [id, record] : calls_) {
         if (record->viaExchange != 0) {
             if ((record->kind == LegKind::Local && record->state == LegState::Joined) ||
                 (record->state == LegState::Unjoined && record->holdState == HoldState::AcceptOn)) {
@@ -94,44 +68,37 @@ void CountConnectedCalls(int& count) {
     }
 }
 
-namespace {
-
-CallRecord* FindByGuid(const std::string& guid, bool withRowOnly) {
-    Table& table = TheTable();
-    table.mutex.Lock();
-    for (auto& [id, record] : table.calls) {
+CallLock CallTable::FindByGuid(const std::string& guid, bool withRowOnly) {
+    MutexGuard guard(mutex_);
+    for (auto& [id, record] : calls_) {
         if (record->callGuid == guid && (!withRowOnly || record->guiId != -1)) {
-            return record.get();
+            return Locked(record.get());
         }
     }
-    return Found(nullptr);
+    return CallLock();
 }
 
-}  // namespace
-
-CallRecord* FindCallByGUID(std::string guid) {
+CallLock CallTable::FindCallByGUID(const std::string& guid) {
     return FindByGuid(guid, false);
 }
 
-CallRecord* FindGuiCallByGUID(std::string guid) {
+CallLock CallTable::FindGuiCallByGUID(const std::string& guid) {
     return FindByGuid(guid, true);
 }
 
-void DestroyAllCalls() {
-    Table& table = TheTable();
-    MutexGuard guard(table.mutex);
-    if (table.calls.empty()) {
+void CallTable::DestroyAllCalls() {
+    MutexGuard guard(mutex_);
+    if (calls_.empty()) {
         return;
     }
-    WriteLog("DestroyAllCalls: Total %d calls", static_cast<int>(table.calls.size()));
-    table.calls.clear();
+    WriteLog("DestroyAllCalls: Total %d calls", static_cast<int>(calls_.size()));
+    calls_.clear();
 }
 
-int CountCallsOnGuiId(int32_t guiId) {
-    Table& table = TheTable();
-    MutexGuard guard(table.mutex);
+int CallTable::CountCallsOnGuiId(int32_t guiId) {
+    MutexGuard guard(mutex_);
     int count = 0;
-    for (auto& [id, record] : table.calls) {
+    for (auto& [id, record] : calls_) {
         if (record->guiId == guiId) {
             ++count;
         }
@@ -139,8 +106,7 @@ int CountCallsOnGuiId(int32_t guiId) {
     return count;
 }
 
-size_t CountCallRecords() {
-    Table& table = TheTable();
-    MutexGuard guard(table.mutex);
-    return table.calls.size();
+size_t CallTable::CountCallRecords() {
+    MutexGuard guard(mutex_);
+    return calls_.size();
 }

@@ -29,6 +29,7 @@
 #include "protocol/SizeResponseMethod.h"
 #include "protocol/XmlRpcRequestMethod.h"
 #include "protocol/XmlRpcResponseMethod.h"
+#include "protocol/XmlRpcValueInt.h"
 
 std::atomic<int> ExtCCManager::liveClients_{0};
 std::atomic<ExtCCManager::TraceSink> ExtCCManager::traceSink_{nullptr};
@@ -344,14 +345,19 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     DropStaleQueue();
     socket_ = std::move(socket);
     ssl_ = std::move(ssl);
-    // The network thread sleeps until the sign-in below wakes it; from then on the socket and
-    // the TLS connection are its own.
-    state_.store(LinkState::Connecting);
-
+    // The sign-in is queued while the link is still Idle, where the network thread leaves the
+    // queue alone: once the state says Connecting the thread may already be awake and find the
+    // connect failed, and a sign-in queued after that failure would never be released.
     auto signIn = std::make_unique<SAuthenticateMethod>();
     signIn->setParams(user, timeText, digest);
     auto waiter = RequestWaiter::Create(clock_);
     Enqueue(QueueEntry(std::move(signIn), waiter));
+    // From here on the socket and the TLS connection are the network thread's own.
+    state_.store(LinkState::Connecting);
+    Wake();
+    if (linkHandedOver_) {
+        linkHandedOver_();
+    }
     waiter->Wait(kSignInWaitMs);
     if (state_.load() == LinkState::Ready) {
         return true;
@@ -655,10 +661,32 @@ bool ExtCCManager::ProcessMessage() {
     return !linkLost_;
 }
 
+namespace {
+
+// A fault document that names its code: the exchange refused a request. One without a code is
+// matched by id only, as any other answer.
+bool IsRefusal(const XmlRpcResponseMethod& answer) {
+    if (!answer.IsFault()) {
+        return false;
+    }
+    const auto* fault = dynamic_cast<const FaultResponseMethod*>(&answer);
+    return fault != nullptr && fault->GetFaultStruct() != nullptr &&
+           fault->GetFaultStruct()->FindAs<XmlRpcValueInt>("faultCode") != nullptr;
+}
+
+}  // namespace
+
 void ExtCCManager::MatchAnswer(const char* document) {
     for (auto it = pending_.begin(); it != pending_.end(); ++it) {
         std::unique_ptr<XmlRpcResponseMethod> answer = it->method->ParseResponse(document);
-        if (!answer || answer->GetId() != it->method->GetId()) {
+        if (!answer) {
+            continue;
+        }
+        // A fault names no request, so it goes to the oldest one written: while the exchange
+        // answers in order, that is the one it refuses, and its owner learns it now instead of
+        // when the request times out.
+        const bool refusal = IsRefusal(*answer);
+        if (!refusal && answer->GetId() != it->method->GetId()) {
             continue;
         }
         QueueEntry entry = std::move(*it);
@@ -666,13 +694,48 @@ void ExtCCManager::MatchAnswer(const char* document) {
         if (entry.waiter) {
             entry.waiter->Complete([&](RequestResults& results) { StoreAnswer(*answer, results); });
         } else {
+            if (refusal) {
+                answer->SetId(entry.method->GetId());
+            }
             answer->execute(*this);
+        }
+        if (refusal) {
+            Trace("RPCProcessing: a fault taken as the answer to %s %llu\n",
+                  entry.method->GetMethodName(),
+                  static_cast<unsigned long long>(entry.method->GetId()));
+            KeepRefused(std::move(entry.method));
         }
         entry.Release();
         SendNext();
         return;
     }
+    if (DropLateAnswer(document)) {
+        return;
+    }
     Trace("RPCProcessing: a document that answers no pending request was dropped\n");
+}
+
+void ExtCCManager::KeepRefused(std::unique_ptr<XmlRpcMethod> method) {
+    if (refused_.size() >= kRefusedKept) {
+        refused_.pop_front();
+    }
+    refused_.push_back(std::move(method));
+}
+
+bool ExtCCManager::DropLateAnswer(const char* document) {
+    for (auto it = refused_.begin(); it != refused_.end(); ++it) {
+        std::unique_ptr<XmlRpcResponseMethod> answer = (*it)->ParseResponse(document);
+        if (!answer || answer->IsFault() || answer->GetId() != (*it)->GetId()) {
+            continue;
+        }
+        // The fault that failed this request was meant for another one; the owner has been told
+        // of a failure already, so this answer is not passed on.
+        Trace("RPCProcessing: the answer to %s %llu came after a fault had failed it; dropped\n",
+              (*it)->GetMethodName(), static_cast<unsigned long long>((*it)->GetId()));
+        refused_.erase(it);
+        return true;
+    }
+    return false;
 }
 
 void ExtCCManager::StoreAnswer(const XmlRpcResponseMethod& answer, RequestResults& results) {
@@ -852,20 +915,22 @@ void ExtCCManager::TimeoutScan() {
         Trace("RPCProcessing: Request failed. Method: %s. ID: %llu\n",
               entry.method->GetMethodName(),
               static_cast<unsigned long long>(entry.method->GetId()));
-        OnRequestFailed(entry.method->GetId(), FailureType::Timeout, index);
+        // The waiter is released first, so whoever learns of the failure from the owner finds
+        // the caller already released.
         if (entry.waiter) {
             entry.waiter->Complete(nullptr);
         }
+        OnRequestFailed(entry.method->GetId(), FailureType::Timeout, index);
         entry.Release();
     }
 }
 
 void ExtCCManager::FailEntry(QueueEntry& entry, FailureType type) {
-    if (entry.method && entry.method->GetId() != 0) {
-        OnRequestFailed(entry.method->GetId(), type, -1);
-    }
     if (entry.waiter) {
         entry.waiter->Complete(nullptr);
+    }
+    if (entry.method && entry.method->GetId() != 0) {
+        OnRequestFailed(entry.method->GetId(), type, -1);
     }
     entry.Release();
 }
@@ -925,6 +990,7 @@ void ExtCCManager::OnDisconnected() {
     outStart_ = 0;
     writeWaitsFor_ = 0;
     linkLost_ = false;
+    refused_.clear();
     if (owner_ != nullptr) {
         owner_->OnDisconnected(static_cast<int32_t>(cause));
     }

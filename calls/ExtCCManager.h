@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,9 +29,10 @@ class XmlRpcResponseMethod;
 // Each client owns a network thread that alone reads and writes the exchange socket: it cuts
 // the received text into documents at CR LF CR LF, answers every call of the exchange at once and
 // runs it against this client (which forwards what the owner needs), writes the queued requests,
-// matches their answers, fails requests that wait longer than the request time-out, and fails
-// everything when the link ends. Other threads only queue messages (Enqueue) and wake the thread
-// with one byte on a loopback UDP socket.
+// matches their answers (a fault, which names no request, fails the oldest request written),
+// fails requests that wait longer than the request time-out, and fails everything when the link
+// ends. Other threads only queue messages (Enqueue) and wake the thread with one byte on a
+// loopback UDP socket.
 //
 // Threads: the owner's thread constructs, destroys, connects (SConnect), disconnects and queues;
 // any thread may queue. Everything else runs on the network thread, including every IExtCCOwner
@@ -51,6 +53,8 @@ public:
     // file moves in blocks of this size.
     static constexpr int kSignalSize = 32;
     static constexpr int kBlockSize = 1024;
+    // How many requests failed by a fault are remembered for their late answers.
+    static constexpr size_t kRefusedKept = 32;
 
     using TraceSink = void (*)(const char* line);
 
@@ -90,6 +94,11 @@ public:
     DisconnectCause GetCause() const { return cause_.load(); }
     // The clock the client measures its waits on; callers make their RequestWaiters on it.
     Clock& GetClock() const { return clock_; }
+
+    // For tests: called on SConnect's thread right after the new link is handed to the network
+    // thread, before SConnect waits for the sign-in's answer; lets a test hold SConnect there while
+    // the network thread runs. Set before SConnect is called.
+    void SetLinkHandedOverHook(std::function<void()> hook) { linkHandedOver_ = std::move(hook); }
 
     // Number of live clients in the process.
     static int LiveClients() { return liveClients_.load(); }
@@ -154,6 +163,11 @@ private:
     bool ProcessMessage();
     void MatchAnswer(const char* document);
     void StoreAnswer(const XmlRpcResponseMethod& answer, RequestResults& results);
+    // Remembers a request that a fault failed, so that its own answer, should it still come, is
+    // known and dropped.
+    void KeepRefused(std::unique_ptr<XmlRpcMethod> method);
+    // True when the document is the answer to a request a fault has already failed.
+    bool DropLateAnswer(const char* document);
     void SendNext();
     // Appends the document to the written text and, with writeNow, hands it to the socket.
     bool BuildAndSendXml(const XmlRpcMethod* method, bool writeNow = true);
@@ -202,6 +216,7 @@ private:
     uint16_t port_ = 0;
     // Serialises SConnect callers.
     ThreadMutex connectMutex_;
+    std::function<void()> linkHandedOver_;
 
     // Received text not yet cut into documents: rxBuffer_[rxBegin_, rxEnd_); the search for the
     // next document end resumes at rxScan_.
@@ -221,6 +236,8 @@ private:
     std::deque<QueueEntry> queue_;
     // Requests written and waiting for their answer, oldest first. Network thread only.
     std::deque<QueueEntry> pending_;
+    // Requests a fault has failed, oldest first (at most kRefusedKept). Network thread only.
+    std::deque<std::unique_ptr<XmlRpcMethod>> refused_;
 
     std::shared_ptr<TimedEvent> disconnectEvent_;
     TlsContext tls_;

@@ -57,8 +57,10 @@ function(halyx_test)
   target_compile_definitions(${ARG_NAME} PRIVATE
     HALYX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     HALYX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # A hung test fails on its own, long before a whole run's limit: every real wait of a test is
+  # bounded by tens of seconds, and the sanitizer build runs a few times slower.
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+    set(ARG_TIMEOUT 120)
   endif()
   if(ARG_QT)
     set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)

@@ -2,10 +2,10 @@
 
 #include "store/CHistoryManager.h"
 
-uint64_t LastMessageId() {
-    return CHistoryManager::highestMessageId;
+uint64_t LastMessageId(const CHistoryManager& history) {
+    return history.LastMessageId();
 }
 
-uint64_t NewMessageId() {
-    return ++CHistoryManager::highestMessageId;
+uint64_t NewMessageId(const CHistoryManager& history) {
+    return history.LastMessageId() + 1;
 }

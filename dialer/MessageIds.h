@@ -2,12 +2,14 @@
 
 #include <cstdint>
 
-// The ids of new instant-message records: one process-wide counter that the history store
-// raises to the largest id it has (at load, and after it writes new rows), and that every new
-// record, sent or received, takes the next value of. GUI thread.
+class CHistoryManager;
 
-// The largest id given out or stored so far.
-uint64_t LastMessageId();
+// The ids of new instant-message records come from the message history: the largest id it has
+// stored or listed is the last one given, and a new record, sent or received, takes the next.
+// GUI thread.
 
-// Advances the counter by one and returns the new id.
-uint64_t NewMessageId();
+// The largest id of a stored or listed message.
+uint64_t LastMessageId(const CHistoryManager& history);
+
+// The id for a new record: one more than the last.
+uint64_t NewMessageId(const CHistoryManager& history);

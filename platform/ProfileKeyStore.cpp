@@ -1,5 +1,6 @@
 #include "platform/ProfileKeyStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <libsecret/secret.h>
 #include <openssl/crypto.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +43,56 @@ bool KeyFromText(const std::string& text, SecretCipher::Key& key) {
 
 std::string ErrorText(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
+}
+
+// The start of a key's text and nothing else: what a write cut short by a crash leaves.
+bool IsCutShortKeyText(const std::string& text) {
+    const size_t fullLength = ((SecretCipher::kKeySize + 2) / 3) * 4;
+    if (text.size() >= fullLength) {
+        return false;
+    }
+    for (char c : text) {
+        const bool base64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '+' || c == '/';
+        if (!base64) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Temporary key files are the key file's name, a dot and six characters (mkstemp's pattern).
+constexpr size_t kTemporarySuffixLength = 7;
+
+bool IsTemporaryKeyFileName(const char* name) {
+    const size_t prefixLength = std::strlen(ProfileKeyStore::kKeyFileName);
+    return std::strncmp(name, ProfileKeyStore::kKeyFileName, prefixLength) == 0 &&
+           name[prefixLength] == '.' && std::strlen(name) == prefixLength + kTemporarySuffixLength;
+}
+
+// Moves from onto to only when to does not exist yet.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // A file system without the flag: a hard link fails just as well on an existing name.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+
+// Makes a rename in the folder survive a power loss.
+void SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 }  // namespace
@@ -141,8 +193,13 @@ ProfileKeyStore::Lookup ProfileKeyStore::ReadKeyFile(SecretCipher::Key& key,
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();
     }
-    bool ok = KeyFromText(text, key);
+    const bool ok = KeyFromText(text, key);
+    const bool cutShort = !ok && IsCutShortKeyText(text);
     OPENSSL_cleanse(text.data(), text.size());
+    if (cutShort) {
+        error = "the key file holds no key: its write was cut short";
+        return Lookup::CutShort;
+    }
     if (!ok) {
         error = "the key file holds no usable key";
         return Lookup::NoService;
@@ -150,28 +207,62 @@ ProfileKeyStore::Lookup ProfileKeyStore::ReadKeyFile(SecretCipher::Key& key,
     return Lookup::Found;
 }
 
-bool ProfileKeyStore::WriteKeyFile(const SecretCipher::Key& key, std::string& error) const {
+void ProfileKeyStore::Step(WriteStep step) const {
+    if (writeStepHook_) {
+        writeStepHook_(step);
+    }
+}
+
+void ProfileKeyStore::RemoveTemporaryKeyFiles() const {
+    DIR* folder = ::opendir(baseFolder_.c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    // A temporary file is left only by a write that never reached its rename.
+    while (const dirent* entry = ::readdir(folder)) {
+        if (IsTemporaryKeyFileName(entry->d_name)) {
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+        }
+    }
+    ::closedir(folder);
+}
+
+bool ProfileKeyStore::WriteKeyFile(const SecretCipher::Key& key, bool replace,
+                                   std::string& error) const {
     const std::string path = KeyFilePath();
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    std::string temporary = path + ".XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         error = ErrorText("cannot create the key file");
         return false;
     }
+    Step(WriteStep::TemporaryCreated);
     ::fchmod(fd, 0600);
     std::string text = SecretCipher::EncodeBase64(key.data(), key.size()) + "\n";
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = (::fsync(fd) == 0) && ok;
-    ::close(fd);
     OPENSSL_cleanse(text.data(), text.size());
-    if (!ok) {
-        ::unlink(path.c_str());
-        error = "cannot write the key file";
+    Step(WriteStep::KeyWritten);
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    Step(WriteStep::KeyFlushed);
+    if (ok) {
+        ok = replace ? ::rename(temporary.c_str(), path.c_str()) == 0
+                     : RenameNoReplace(temporary, path);
     }
-    return ok;
+    if (!ok) {
+        error = ErrorText("cannot write the key file");
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    Step(WriteStep::Renamed);
+    SyncFolder(baseFolder_);
+    return true;
 }
 
 bool ProfileKeyStore::GetKey(SecretCipher::Key& key, std::string& error) {
     source_ = Source::None;
+    replacedCutShort_ = false;
+    RemoveTemporaryKeyFiles();
     std::string keyringError;
     if (backend_ != Backend::FileOnly) {
         Lookup found = LookupKeyring(key, keyringError);
@@ -182,14 +273,19 @@ bool ProfileKeyStore::GetKey(SecretCipher::Key& key, std::string& error) {
         if (found == Lookup::Missing) {
             // A key kept in the file so far moves into the keyring; otherwise a new one is made.
             std::string fileError;
-            bool fromFile = ReadKeyFile(key, fileError) == Lookup::Found;
+            const Lookup inFile = ReadKeyFile(key, fileError);
+            const bool fromFile = inFile == Lookup::Found;
             if (!fromFile && !SecretCipher::RandomKey(key)) {
                 error = "no random key";
                 return false;
             }
             if (StoreKeyring(key, keyringError)) {
-                if (fromFile) {
+                if (fromFile || inFile == Lookup::CutShort) {
                     ::unlink(KeyFilePath().c_str());
+                }
+                if (inFile == Lookup::CutShort) {
+                    WriteLog("Key file %s removed: %s\n", KeyFilePath().c_str(), fileError.c_str());
+                    replacedCutShort_ = true;
                 }
                 source_ = Source::Keyring;
                 return true;
@@ -211,18 +307,25 @@ bool ProfileKeyStore::GetKey(SecretCipher::Key& key, std::string& error) {
         return true;
     }
     if (found == Lookup::NoService) {
-        // An unreadable key file is kept: a new key would silently orphan the stored passwords.
+        // A key file that held a whole key once is kept: a new key would silently orphan the
+        // passwords sealed with it.
         error = fileError;
         return false;
+    }
+    const bool cutShort = found == Lookup::CutShort;
+    if (cutShort) {
+        WriteLog("Key file %s replaced by a new key: %s\n", KeyFilePath().c_str(),
+                 fileError.c_str());
     }
     if (!SecretCipher::RandomKey(key)) {
         error = "no random key";
         return false;
     }
-    if (!WriteKeyFile(key, fileError)) {
+    if (!WriteKeyFile(key, cutShort, fileError)) {
         error = fileError;
         return false;
     }
+    replacedCutShort_ = cutShort;
     source_ = Source::KeyFile;
     return true;
 }

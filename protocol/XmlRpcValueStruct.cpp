@@ -35,7 +35,7 @@ bool XmlRpcValueStruct::read(XMLNavigator& nav) {
         // The member is built where it is kept; one whose value does not read empties the struct,
         // and an exception abandons the whole document, so none is ever used half-read.
         if (members_.empty()) {
-            members_.reserve(8);
+            members_.reserve(16);
         }
         Member& member = members_.emplace_back();
         std::string_view nameText;

@@ -77,14 +77,13 @@ void CMainFrame::OnTimer(uint32_t id) {
                 status_->SetStatusText("The connection settings are not set up yet");
                 return;
             }
-            callManager_->autoReconnect = 1;
+            callManager_->Connection().EnableAutoReconnect();
             callManager_->Connect();
             break;
         }
         case kTimerShutDown:
             if (!callManager_ ||
-                (callManager_->connectionState == ConnectionState::Disconnected &&
-                 callManager_->WaitForCommands(0)) ||
+                (callManager_->Connection().IsDisconnected() && callManager_->WaitForCommands(0)) ||
                 ++shutDownTicks_ >= kShutDownTicks) {
                 window_->KillTimer(kTimerShutDown);
                 FinishShutDown();
@@ -108,7 +107,7 @@ bool CMainFrame::IsClosing() const {
 }
 
 void CMainFrame::StartReconnectTimer(uint32_t ms) {
-    if (window_) {
+    if (window_ && !IsClosing()) {
         window_->SetTimer(kTimerConnect, std::chrono::milliseconds(ms), TimerMode::Once);
     }
 }
@@ -130,8 +129,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     app_.ClosingFlag = 1;
     status_->SetStatusText("Closing connections...");
+    // A disconnect the user asked for schedules no reconnection, and the closing flag keeps
+    // the frame from starting one.
     if (callManager_) {
-        callManager_->autoReconnect = 0;
         callManager_->Disconnect(true, true);
     }
     shutDownTicks_ = 0;

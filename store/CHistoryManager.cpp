@@ -13,8 +13,6 @@
 
 int CHistoryManager::callSortDirection = 0;
 int CHistoryManager::messageSortDirection = 0;
-uint64_t CHistoryManager::highestCallId = 0;
-uint64_t CHistoryManager::highestMessageId = 0;
 
 namespace {
 
@@ -157,6 +155,40 @@ bool InsertRows(SQLiteDatabase& db, const std::string& table, const std::string&
     return true;
 }
 
+// The largest id of the table's rows; 0 for an empty table, and also without a table or when it
+// cannot be read.
+uint64_t LargestRowId(SQLiteDatabase* db, const std::string& table) {
+    if (db == nullptr) {
+        return 0;
+    }
+    try {
+        SQLiteStatement query(*db);
+        query.Sql("SELECT MAX(id) FROM " + table + ";");
+        if (query.FetchRow()) {
+            return static_cast<uint64_t>(query.GetColumnInt64(0));
+        }
+    } catch (const SQLiteException&) {
+        // No larger id is known.
+    }
+    return 0;
+}
+
+template <class Entry>
+uint64_t LargestEntryId(const std::vector<std::unique_ptr<Entry>>& entries) {
+    uint64_t largest = 0;
+    for (const auto& entry : entries) {
+        largest = std::max(largest, static_cast<uint64_t>(entry->record.id));
+    }
+    return largest;
+}
+
+template <class Entry>
+bool HoldsId(const std::vector<std::unique_ptr<Entry>>& entries, uint64_t id) {
+    return std::any_of(entries.begin(), entries.end(), [id](const auto& entry) {
+        return static_cast<uint64_t>(entry->record.id) == id;
+    });
+}
+
 }  // namespace
 
 CHistoryManager::CHistoryManager(WinProfile* profile) : profile_(profile) {}
@@ -241,7 +273,6 @@ void CHistoryManager::ReadCalls(int limit) {
                 IsOwnAddress(record.caller.address) == IsOwnAddress(record.callee.address)) {
                 continue;
             }
-            highestCallId = std::max(highestCallId, static_cast<uint64_t>(record.id));
             auto entry = std::make_unique<CallHistoryEntry>();
             entry->record = std::move(record);
             calls_.push_back(std::move(entry));
@@ -301,7 +332,6 @@ void CHistoryManager::ReadMessages(int limit) {
                 record.body.empty()) {
                 continue;
             }
-            highestMessageId = std::max(highestMessageId, record.id);
             auto entry = std::make_unique<MessageHistoryEntry>();
             entry->record = std::move(record);
             messages_.push_back(std::move(entry));
@@ -312,13 +342,22 @@ void CHistoryManager::ReadMessages(int limit) {
     if (!messages_.empty()) {
         SortMessages(messageSortColumn_, messageSortDirection);
     }
-    idFixUp_ = highestMessageId == 0 ? 1 : 0;
+    idFixUp_ = messages_.empty() && LargestRowId(db, Table(kTableMessages)) == 0 ? 1 : 0;
 }
 
-void CHistoryManager::SaveCalls(int rewrite) {
+uint64_t CHistoryManager::LastCallId() const {
+    return std::max(LargestRowId(HistoryDb(), Table(kTableCalls)), LargestEntryId(calls_));
+}
+
+uint64_t CHistoryManager::LastMessageId() const {
+    return std::max(LargestRowId(HistoryDb(), Table(kTableMessages)),
+                    std::max(LargestEntryId(messages_), LargestEntryId(partyMessages_)));
+}
+
+bool CHistoryManager::SaveCalls(int rewrite) {
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
-        return;
+        return false;
     }
     std::vector<std::pair<CallHistoryEntry*, uint64_t>> written;
     const bool saved = InsertRows(
@@ -337,17 +376,30 @@ void CHistoryManager::SaveCalls(int rewrite) {
         },
         written);
     if (!saved) {
-        return;
+        return false;
     }
     for (auto& [entry, rowId] : written) {
+        entry->record.id = static_cast<int64_t>(rowId);
         entry->record.unsaved = 0;
     }
+    // A call still waiting for its row keeps an id no row has.
+    for (auto& entry : calls_) {
+        CallHistoryRecord& record = entry->record;
+        if (record.unsaved != 0 &&
+            std::any_of(written.begin(), written.end(), [&record](const auto& row) {
+                return row.second == static_cast<uint64_t>(record.id);
+            })) {
+            record.id = static_cast<int64_t>(LastCallId() + 1);
+        }
+    }
+    return std::none_of(calls_.begin(), calls_.end(),
+                        [](const auto& entry) { return entry->record.unsaved != 0; });
 }
 
-void CHistoryManager::SaveMessages(int rewrite) {
+bool CHistoryManager::SaveMessages(int rewrite) {
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
-        return;
+        return false;
     }
     // Each inserted row's id, taken from SQLite: status updates and deletions address the row by
     // the message's id, so the two must never differ.
@@ -373,44 +425,45 @@ void CHistoryManager::SaveMessages(int rewrite) {
         },
         written);
     if (!saved) {
-        return;
+        return false;
     }
     for (auto& [entry, rowId] : written) {
+        entry->record.unsaved = 0;
+        MoveMessageId(entry->record, rowId);
+    }
+    // A message still waiting for its row keeps an id no row has.
+    for (auto& entry : messages_) {
         MessageRecord& record = entry->record;
-        const uint64_t oldId = record.id;
-        // The party view's copy of this message follows its id.
-        for (auto& copy : partyMessages_) {
-            MessageRecord& other = copy->record;
-            if (other.id == oldId && other.requestId == record.requestId &&
-                other.time == record.time && other.direction == record.direction) {
-                other.id = rowId;
-                other.unsaved = 0;
-            }
-        }
-        record.id = rowId;
-        record.unsaved = 0;
-        highestMessageId = std::max(highestMessageId, rowId);
-    }
-    if (idFixUp_ != 0) {
-        // The table was empty at load: the counter continues from the table's highest id.
-        try {
-            SQLiteStatement query(*db);
-            query.Sql("SELECT MAX(id) FROM " + Table(kTableMessages) + ";");
-            if (query.FetchRow()) {
-                highestMessageId =
-                    std::max(highestMessageId, static_cast<uint64_t>(query.GetColumnInt64(0)));
-            }
-            idFixUp_ = 0;
-        } catch (const SQLiteException&) {
-            // Tried again at the next save.
+        if (record.unsaved != 0 &&
+            std::any_of(written.begin(), written.end(),
+                        [&record](const auto& row) { return row.second == record.id; })) {
+            MoveMessageId(record, LastMessageId() + 1);
         }
     }
+    if (!written.empty()) {
+        idFixUp_ = 0;
+    }
+    return std::none_of(messages_.begin(), messages_.end(),
+                        [](const auto& entry) { return entry->record.unsaved != 0; });
 }
 
-void CHistoryManager::SaveHistorySettings() {
+void CHistoryManager::MoveMessageId(MessageRecord& record, uint64_t id) {
+    // The party view's copy of this message follows its id.
+    for (auto& copy : partyMessages_) {
+        MessageRecord& other = copy->record;
+        if (other.id == record.id && other.requestId == record.requestId &&
+            other.time == record.time && other.direction == record.direction) {
+            other.id = id;
+            other.unsaved = record.unsaved;
+        }
+    }
+    record.id = id;
+}
+
+bool CHistoryManager::SaveHistorySettings() {
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
-        return;
+        return false;
     }
     try {
         SQLiteTransaction transaction(*db);
@@ -427,28 +480,45 @@ void CHistoryManager::SaveHistorySettings() {
         insert.Execute();
         insert.FreeQuery();
         transaction.Commit();
+        return true;
     } catch (const SQLiteException&) {
         // The old rows stay.
+        return false;
     }
 }
 
-void CHistoryManager::AddCall(const CallHistoryRecord& record) {
+int64_t CHistoryManager::AddCall(const CallHistoryRecord& record) {
     auto entry = std::make_unique<CallHistoryEntry>();
     entry->record = record;
+    const uint64_t proposed = static_cast<uint64_t>(record.id);
+    if (proposed == 0 || HoldsId(calls_, proposed) ||
+        proposed <= LargestRowId(HistoryDb(), Table(kTableCalls))) {
+        entry->record.id = static_cast<int64_t>(LastCallId() + 1);
+    }
+    CallHistoryEntry* added = entry.get();
     calls_.push_back(std::move(entry));
     SaveCalls(0);
     SortCalls(callSortColumn_, callSortDirection);
+    return added->record.id;
 }
 
-void CHistoryManager::AddMessage(const MessageRecord& record) {
-    messages_.push_back(std::make_unique<MessageHistoryEntry>(record));
+uint64_t CHistoryManager::AddMessage(const MessageRecord& record) {
+    auto entry = std::make_unique<MessageHistoryEntry>(record);
+    const uint64_t proposed = record.id;
+    if (proposed == 0 || HoldsId(messages_, proposed) || HoldsId(partyMessages_, proposed) ||
+        proposed <= LargestRowId(HistoryDb(), Table(kTableMessages))) {
+        entry->record.id = LastMessageId() + 1;
+    }
+    MessageHistoryEntry* added = entry.get();
     if (messageView_ == kPartyMessages && OtherParty(record) == selectedParty_) {
-        partyMessages_.push_back(std::make_unique<MessageHistoryEntry>(record));
+        partyMessages_.push_back(std::make_unique<MessageHistoryEntry>(added->record));
         SortByKey<MessageHistoryEntry, int64_t>(partyMessages_, messageSortDirection != 0,
                                                 [](const auto& e) { return e.record.time; });
     }
+    messages_.push_back(std::move(entry));
     SortMessages(messageSortColumn_, messageSortDirection);
     SaveMessages(0);
+    return added->record.id;
 }
 
 void CHistoryManager::RemoveFilteredCalls() {
@@ -458,11 +528,14 @@ void CHistoryManager::RemoveFilteredCalls() {
     });
 }
 
-void CHistoryManager::ClearCalls(int tableFlag) {
+bool CHistoryManager::ClearCalls(int tableFlag) {
     RemoveFilteredCalls();
     SQLiteDatabase* db = HistoryDb();
-    if (tableFlag == 0 || db == nullptr) {
-        return;
+    if (tableFlag == 0) {
+        return true;
+    }
+    if (db == nullptr) {
+        return false;
     }
     std::string sql = "DELETE FROM " + Table(kTableCalls);
     switch (callFilter_) {
@@ -481,8 +554,10 @@ void CHistoryManager::ClearCalls(int tableFlag) {
     }
     try {
         SQLiteStatement(*db).SqlStatement(sql);
+        return true;
     } catch (const SQLiteException&) {
         // The rows stay; memory no longer shows them.
+        return false;
     }
 }
 
@@ -580,7 +655,7 @@ void CHistoryManager::FilterMessagesByParty() {
     }
 }
 
-void CHistoryManager::DeleteMessage(uint64_t id) {
+bool CHistoryManager::DeleteMessage(uint64_t id) {
     bool rowOfItsOwn = true;
     auto found = std::find_if(messages_.begin(), messages_.end(),
                               [id](const auto& e) { return e->record.id == id; });
@@ -599,16 +674,21 @@ void CHistoryManager::DeleteMessage(uint64_t id) {
         SortMessages(messageSortColumn_, messageSortDirection);
     }
     SQLiteDatabase* db = HistoryDb();
-    if (db == nullptr || !rowOfItsOwn) {
-        return;
+    if (db == nullptr) {
+        return false;
+    }
+    if (!rowOfItsOwn) {
+        return true;
     }
     try {
         SQLiteStatement erase(*db);
         erase.Sql("DELETE FROM " + Table(kTableMessages) + " WHERE id=@id;");
         erase.BindInt64(1, static_cast<int64_t>(id));
         erase.ExecuteAndFree();
+        return true;
     } catch (const SQLiteException&) {
         // The row stays.
+        return false;
     }
 }
 

@@ -16,10 +16,14 @@ class WinProfile;
 // The call and instant-message history of the signed-in profile, in memory and in history.db
 // (tables calls, messages, historycfg). Without an open history.db everything stays in memory.
 // Database failures end the operation quietly and leave memory as it was; a row that could not
-// be written stays unsaved and is written at the next save.
+// be written stays unsaved and is written at the next save. The operations that write answer
+// whether the table now holds what they were asked to store.
 //
-// GUI thread only. The sort directions and the highest ids are process-wide, shared with the
-// history views and the messenger, which take the next id (plus one) for a new call or message.
+// Ids come from the table: a stored call or message has the id of its row, which status updates
+// and deletions address. Until its row is written a new entry holds an id that no row and no
+// other entry has (the one its caller proposed when that is free).
+//
+// GUI thread only. The sort directions are process-wide, shared with the history views.
 class CHistoryManager {
 public:
     using CallList = std::vector<std::unique_ptr<CallHistoryEntry>>;
@@ -42,8 +46,6 @@ public:
     // 0 descending (newest first by time), anything else ascending.
     static int callSortDirection;
     static int messageSortDirection;
-    static uint64_t highestCallId;
-    static uint64_t highestMessageId;
 
     explicit CHistoryManager(WinProfile* profile);
     virtual ~CHistoryManager();
@@ -54,16 +56,23 @@ public:
     int LoadCalls();
     // The newest messages that pass the load checks; 1 when history.db is open, else 0.
     int LoadMessages();
-    // Writes the unsaved entries; with rewrite, replaces the table's rows by every entry.
-    void SaveCalls(int rewrite);
-    void SaveMessages(int rewrite);
+    // Writes the unsaved entries; with rewrite, replaces the table's rows by every entry. True
+    // when every entry has its row.
+    bool SaveCalls(int rewrite);
+    bool SaveMessages(int rewrite);
     // The two sort columns into historycfg.
-    void SaveHistorySettings();
+    bool SaveHistorySettings();
 
-    void AddCall(const CallHistoryRecord& record);
-    void AddMessage(const MessageRecord& record);
-    // Removes the calls of the current filter, with tableFlag also their rows.
-    void ClearCalls(int tableFlag);
+    // The largest id of a stored or listed call or message: a new one is given a larger id.
+    uint64_t LastCallId() const;
+    uint64_t LastMessageId() const;
+
+    // Keep a copy, write it and answer the id it has now: its row's id once written.
+    int64_t AddCall(const CallHistoryRecord& record);
+    uint64_t AddMessage(const MessageRecord& record);
+    // Removes the calls of the current filter, with tableFlag also their rows; false when the
+    // rows were to go and stay.
+    bool ClearCalls(int tableFlag);
     void SetCallFilter(int filter);
     void SetMessageView(int view) { messageView_ = view; }
     // The conversations (first message of each other party) with the flag, else every message.
@@ -74,7 +83,8 @@ public:
     // view, also among the party's messages), else 0.
     int UpdateMessageStatus(uint64_t requestId, int delivered, int errorCode);
     void FilterMessagesByParty();
-    void DeleteMessage(uint64_t id);
+    // false when the message's row stays in the table.
+    bool DeleteMessage(uint64_t id);
     void ClearMessages();
     // Empties the lists at exit; the tables stay.
     void ClearAll();
@@ -114,6 +124,8 @@ private:
     void RemoveFilteredCalls();
     void RebuildConversations();
     static const std::string& OtherParty(const MessageRecord& record);
+    // Gives a listed message (and its party view copy) another id.
+    void MoveMessageId(MessageRecord& record, uint64_t id);
 
     WinProfile* profile_;
     CallList calls_;

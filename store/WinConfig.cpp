@@ -95,10 +95,13 @@ void WinConfig::LoadGeneralSettings() {
     general_->updateServer = address + GeneralConfig::kDownloadPath;
 }
 
-void WinConfig::SaveHalyxSettings() {
+bool WinConfig::SaveHalyxSettings() {
     SQLiteDatabase* db = ConfigDb();
-    if (db == nullptr || general_->changed == 0) {
-        return;
+    if (db == nullptr) {
+        return false;
+    }
+    if (general_->changed == 0) {
+        return true;
     }
     try {
         SQLiteTransaction transaction(*db);
@@ -114,9 +117,11 @@ void WinConfig::SaveHalyxSettings() {
         insert.FreeQuery();
         transaction.Commit();
         general_->changed = 0;
+        return true;
     } catch (const SQLiteException& e) {
         // The old row stays and so does the change flag, so the next save tries again.
         WriteLog("SaveHalyxSettings: %s\n", e.what());
+        return false;
     }
 }
 
@@ -196,10 +201,12 @@ void WinConfig::LoadHalyxSettings() {
     }
 }
 
-void WinConfig::WriteHudTable(SQLiteDatabase& db) {
+bool WinConfig::WriteHudTable(SQLiteDatabase& db) {
     const HudConfig& hud = *hud_;
     std::string sealedPassword;
-    profile_->SealSecret(hud.password, kHudPasswordContext, sealedPassword);
+    if (!profile_->SealSecret(hud.password, kHudPasswordContext, sealedPassword)) {
+        return false;
+    }
     SQLiteTransaction transaction(db);
     db.Execute(DeleteAllSql(kTableHudCfg));
     SQLiteStatement insert(db);
@@ -224,18 +231,27 @@ void WinConfig::WriteHudTable(SQLiteDatabase& db) {
     WriteKeyValue(insert, GetKeyName(kKeyRouteEnable), routing_->routeEnable ? "1" : "0");
     insert.FreeQuery();
     transaction.Commit();
+    return true;
 }
 
-void WinConfig::SaveHudSettings() {
+bool WinConfig::SaveHudSettings() {
     SQLiteDatabase* db = ConfigDb();
-    if (db == nullptr || (hud_->changed == 0 && routing_->changed == 0)) {
-        return;
+    if (db == nullptr) {
+        return false;
+    }
+    if (hud_->changed == 0 && routing_->changed == 0) {
+        return true;
     }
     try {
-        WriteHudTable(*db);
+        if (!WriteHudTable(*db)) {
+            WriteLog("SaveHudSettings: not stored, the password cannot be sealed\n");
+            return false;
+        }
         hud_->changed = 0;
         routing_->changed = 0;
+        return true;
     } catch (const SQLiteException& e) {
         WriteLog("SaveHudSettings: SQL exception. %s\n", e.what());
+        return false;
     }
 }

@@ -35,21 +35,29 @@ public:
     // directory and routing settings from config.db.
     bool LoadSettings();
 
+    // The saves answer true when the table holds the record (also when nothing had changed);
+    // false when nothing was written: no config.db, a failure (logged; the old rows and the
+    // change flag stay), or a password that cannot be sealed, which is never stored empty.
     void LoadGeneralSettings();
-    void SaveHalyxSettings();
+    bool SaveHalyxSettings();
     void LoadHalyxSettings();
-    void SaveHudSettings();
+    bool SaveHudSettings();
 
-    void SaveWatchExtensionSettings();
+    // The saves and partial updates answer true when the table holds the change (a full rewrite
+    // with nothing changed holds it already); false when nothing was written: no config.db, a
+    // failure (logged, the old rows stay), or no row for a partial update (the watch-list change
+    // flag is then set, so the next full rewrite stores the entry).
+    bool SaveWatchExtensionSettings();
     void LoadWatchExtensionsSettings();
-    void UpdateWatchExtName(const std::string& extension, const std::string& name, int restore);
-    void UpdateWatchExtPicture(const std::string& extension);
-    void SaveSwappedExtensions(const std::string& a, const std::string& b);
+    bool UpdateWatchExtName(const std::string& extension, const std::string& name, int restore);
+    bool UpdateWatchExtPicture(const std::string& extension);
+    // The two rows trade places with their names, types and pictures in one transaction.
+    bool SaveSwappedExtensions(const std::string& a, const std::string& b);
 
     bool SaveRoutingSettings();
     bool LoadRoutingSettings();
     bool LoadPresenceStatuses();
-    void SaveLdapSettings();
+    bool SaveLdapSettings();
     void LoadLdapSettings();
 
     WinProfile* GetProfile() const { return profile_; }
@@ -73,10 +81,14 @@ public:
 private:
     SQLiteDatabase* ConfigDb() const;
     // Rewrites table hudcfg from the records; throws SQLiteException, leaving the old rows.
-    void WriteHudTable(SQLiteDatabase& db);
-    void WriteLdapTable(SQLiteDatabase& db);
+    // false, writing nothing, when the password cannot be sealed.
+    bool WriteHudTable(SQLiteDatabase& db);
+    bool WriteLdapTable(SQLiteDatabase& db);
     // The JPEG bytes of an entry's picture; empty when it has none or it cannot be encoded
     // (error then names the reason).
+    // Stores the entry's picture in its row; false (and the watch-list change flag set) when the
+    // table has no row of the entry. Throws SQLiteException.
+    bool WritePicture(SQLiteDatabase& db, const WatchExtension& entry);
     static bool PictureBytes(const WatchExtension& entry, std::vector<uint8_t>& bytes,
                              std::string& error);
 

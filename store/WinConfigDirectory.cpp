@@ -110,10 +110,12 @@ bool WinConfig::LoadPresenceStatuses() {
     return true;
 }
 
-void WinConfig::WriteLdapTable(SQLiteDatabase& db) {
+bool WinConfig::WriteLdapTable(SQLiteDatabase& db) {
     const LdapConfig& ldap = *ldap_;
     std::string sealedPassword;
-    profile_->SealSecret(ldap.password, kLdapPasswordContext, sealedPassword);
+    if (!profile_->SealSecret(ldap.password, kLdapPasswordContext, sealedPassword)) {
+        return false;
+    }
     SQLiteTransaction transaction(db);
     db.Execute(DeleteAllSql(kTableLdapCfg));
     SQLiteStatement insert(db);
@@ -134,18 +136,27 @@ void WinConfig::WriteLdapTable(SQLiteDatabase& db) {
                   LdapConfig::JoinAttributes(ldap.numberAttribute));
     insert.FreeQuery();
     transaction.Commit();
+    return true;
 }
 
-void WinConfig::SaveLdapSettings() {
+bool WinConfig::SaveLdapSettings() {
     SQLiteDatabase* db = ConfigDb();
-    if (db == nullptr || ldap_->changed == 0) {
-        return;
+    if (db == nullptr) {
+        return false;
+    }
+    if (ldap_->changed == 0) {
+        return true;
     }
     try {
-        WriteLdapTable(*db);
+        if (!WriteLdapTable(*db)) {
+            WriteLog("SaveLdapSettings: not stored, the password cannot be sealed\n");
+            return false;
+        }
         ldap_->changed = 0;
+        return true;
     } catch (const SQLiteException& e) {
         WriteLog("SaveLdapSettings: SQL exception. %s\n", e.what());
+        return false;
     }
 }
 

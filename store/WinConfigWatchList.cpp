@@ -52,11 +52,14 @@ bool WinConfig::PictureBytes(const WatchExtension& entry, std::vector<uint8_t>& 
     return entry.picture->EncodeJpeg(bytes, error);
 }
 
-void WinConfig::SaveWatchExtensionSettings() {
+bool WinConfig::SaveWatchExtensionSettings() {
     SQLiteDatabase* db = ConfigDb();
     HudConfig& hud = *hud_;
-    if (db == nullptr || hud.watchListChanged == 0) {
-        return;
+    if (db == nullptr) {
+        return false;
+    }
+    if (hud.watchListChanged == 0) {
+        return true;
     }
     try {
         SQLiteTransaction transaction(*db);
@@ -65,7 +68,7 @@ void WinConfig::SaveWatchExtensionSettings() {
         } catch (const SQLiteException& e) {
             // Inserting over rows that are still there would mix two lists; keep the old one.
             WriteLog("SaveWatchExtensionSettings:  DeleteAll SQL exception. %s\n", e.what());
-            return;
+            return false;
         }
         if (!hud.watchExtensions.empty()) {
             SQLiteStatement insert(*db);
@@ -99,9 +102,11 @@ void WinConfig::SaveWatchExtensionSettings() {
         }
         transaction.Commit();
         hud.watchListChanged = 0;
+        return true;
     } catch (const SQLiteException& e) {
         // The old rows stay and the flag stays set, so the next save writes the list again.
         WriteLog("SaveWatchExtensionSettings:  SQL exception. %s\n", e.what());
+        return false;
     }
 }
 
@@ -149,15 +154,16 @@ void WinConfig::LoadWatchExtensionsSettings() {
     }
 }
 
-void WinConfig::UpdateWatchExtName(const std::string& extension, const std::string& name,
+bool WinConfig::UpdateWatchExtName(const std::string& extension, const std::string& name,
                                    int restore) {
     SQLiteDatabase* db = ConfigDb();
     if (db == nullptr) {
         WriteLog("UpdateWatchExtName: SQL exception. %s\n", "config.db is not open");
-        return;
+        return false;
     }
     try {
-        if (!HasRow(*db, extension)) {
+        const bool hasRow = HasRow(*db, extension);
+        if (!hasRow) {
             hud_->watchListChanged = 1;
         }
         SQLiteStatement update(*db);
@@ -165,64 +171,72 @@ void WinConfig::UpdateWatchExtName(const std::string& extension, const std::stri
         update.BindString(1, restore ? std::string() : name + kSetByUser);
         update.BindString(2, extension);
         update.ExecuteAndFree();
+        return hasRow;
     } catch (const SQLiteException& e) {
         WriteLog("UpdateWatchExtName: SQL exception. %s\n", e.what());
+        return false;
     }
 }
 
-void WinConfig::UpdateWatchExtPicture(const std::string& extension) {
+bool WinConfig::WritePicture(SQLiteDatabase& db, const WatchExtension& entry) {
+    if (!HasRow(db, entry.extension)) {
+        hud_->watchListChanged = 1;
+        return false;
+    }
+    std::vector<uint8_t> picture;
+    std::string error;
+    const bool hasBytes = PictureBytes(entry, picture, error);
+    if (!hasBytes) {
+        if (!error.empty()) {
+            WriteLog("UpdateWatchExtPicture. Error saving picture. %s\n", error.c_str());
+        } else {
+            WriteLog("UpdateWatchExtPicture. Invalid picture. Ext=%s\n", entry.extension.c_str());
+        }
+    }
+    SQLiteStatement update(db);
+    update.Sql(Watch("UPDATE ", " SET picture=@picture WHERE extension=@extension;"));
+    update.BindBlob(1, hasBytes ? picture.data() : nullptr, static_cast<int>(picture.size()));
+    update.BindString(2, entry.extension);
+    update.ExecuteAndFree();
+    return true;
+}
+
+bool WinConfig::UpdateWatchExtPicture(const std::string& extension) {
     SQLiteDatabase* db = ConfigDb();
     if (db == nullptr) {
-        return;
+        return false;
     }
     const WatchExtension* entry = hud_->FindWatchExtension(extension);
     if (entry == nullptr) {
         WriteLog("Error on UpdateWatchExtPicture: Extension %s does not found\n",
                  extension.c_str());
-        return;
+        return false;
     }
     try {
-        if (!HasRow(*db, entry->extension)) {
-            hud_->watchListChanged = 1;
-            return;
-        }
-        std::vector<uint8_t> picture;
-        std::string error;
-        const bool hasBytes = PictureBytes(*entry, picture, error);
-        if (!hasBytes) {
-            if (!error.empty()) {
-                WriteLog("UpdateWatchExtPicture. Error saving picture. %s\n", error.c_str());
-            } else {
-                WriteLog("UpdateWatchExtPicture. Invalid picture. Ext=%s\n",
-                         entry->extension.c_str());
-            }
-        }
-        SQLiteStatement update(*db);
-        update.Sql(Watch("UPDATE ", " SET picture=@picture WHERE extension=@extension;"));
-        update.BindBlob(1, hasBytes ? picture.data() : nullptr, static_cast<int>(picture.size()));
-        update.BindString(2, entry->extension);
-        update.ExecuteAndFree();
+        return WritePicture(*db, *entry);
     } catch (const SQLiteException& e) {
         WriteLog("UpdateWatchExtPicture: SQL exception. %s\n", e.what());
+        return false;
     }
 }
 
-void WinConfig::SaveSwappedExtensions(const std::string& a, const std::string& b) {
+bool WinConfig::SaveSwappedExtensions(const std::string& a, const std::string& b) {
     SQLiteDatabase* db = ConfigDb();
     HudConfig& hud = *hud_;
     if (db == nullptr || a.empty() || b.empty() || hud.watchExtensions.empty()) {
-        return;
+        return false;
     }
     const WatchExtension* entryA = hud.FindWatchExtension(a);
     const WatchExtension* entryB = hud.FindWatchExtension(b);
     if (entryA == nullptr || entryB == nullptr) {
-        return;
+        return false;
     }
     const std::string nameA = entryA->userNameSet ? entryA->userDisplayName : std::string();
     const std::string nameB = entryB->userNameSet ? entryB->userDisplayName : std::string();
     try {
-        // Every value is bound and the three steps commit together: a name with a quote or an
-        // extension such as "0101" is stored as it is, and a failure leaves both rows untouched.
+        // Every value is bound, and the rows and their pictures commit together: a name with a
+        // quote or an extension such as "0101" is stored as it is, and a failure or a crash
+        // never leaves one card showing the other's picture.
         SQLiteTransaction transaction(*db);
         SQLiteStatement update(*db);
         update.Sql(Watch("UPDATE ",
@@ -247,11 +261,13 @@ void WinConfig::SaveSwappedExtensions(const std::string& a, const std::string& b
         update.BindString("@extension", a);
         update.BindString("@placeholder", kSwapPlaceholder);
         update.ExecuteAndFree();
+
+        const bool pictureB = WritePicture(*db, *entryB);
+        const bool pictureA = WritePicture(*db, *entryA);
         transaction.Commit();
+        return pictureB && pictureA;
     } catch (const SQLiteException& e) {
         WriteLog("SaveSwappedExtensions: SQL exception. %s\n", e.what());
-        return;
+        return false;
     }
-    UpdateWatchExtPicture(b);
-    UpdateWatchExtPicture(a);
 }

@@ -3,6 +3,7 @@
 // the link as WM_CC_DISCONNECTED.
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -129,9 +130,8 @@ TEST_F(CallControlLinkTest, CallRecordWithAndWithoutStatistics) {
 }
 
 TEST_F(CallControlLinkTest, UnansweredRequestFailsAfterTheRequestTimeout) {
-    // A fault answer carries no id, so it answers no closecall: the request stays pending.
-    ASSERT_TRUE(exchange_.Configure(Json(
-        R"({"rules": [{"method": "closecall", "action": "fault", "code": 3, "text": "not now"}]})")));
+    ASSERT_TRUE(
+        exchange_.Configure(Json(R"({"rules": [{"method": "closecall", "action": "silent"}]})")));
     const int since = exchange_.NextIndex();
     ASSERT_TRUE(control_->CloseCall(502));
     ASSERT_TRUE(exchange_.WaitDocument({{"method", "closecall"}, {"id", "502"}}, since));
@@ -258,7 +258,6 @@ TEST_F(CallControlLinkTest, InstantMessageFromAPartyWithoutNumberIsRefused) {
 }
 
 TEST_F(CallControlLinkTest, FaultAnswerReachesTheWindowAsAFailedRequest) {
-    // Only requests without an id can take a fault, which carries none.
     ASSERT_TRUE(exchange_.Configure(Json(
         R"({"rules": [{"method": "incomingimhandling", "action": "fault", "code": 3,
                         "text": "not now"}]})")));
@@ -269,6 +268,78 @@ TEST_F(CallControlLinkTest, FaultAnswerReachesTheWindowAsAFailedRequest) {
     ASSERT_NE(fault.payload.Get<CodeTextEvent>(), nullptr);
     EXPECT_EQ(fault.payload.Get<CodeTextEvent>()->code, 3);
     EXPECT_EQ(fault.payload.Get<CodeTextEvent>()->text, "not now");
+}
+
+// The clock never moves in these tests, so no time-out can be what reports a failure.
+TEST_F(CallControlLinkTest, RefusedRequestsFailAtOnceWithTheExchangesCodeAndText) {
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"rules": [
+        {"method": "createcall", "action": "fault", "code": 403, "text": "Destination barred"},
+        {"method": "holdcall", "action": "fault", "code": 486, "text": "Call cannot be held"}]})")));
+    struct Row {
+        const char* name;
+        // Sends the request; the id its failure must carry, 0 when it was not sent.
+        std::function<uint64_t(CCallControl&)> send;
+        int code;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"refused call",
+         [](CCallControl& c) {
+             uint64_t callId = 0;
+             return c.CreateCall(callId, "system", "tel:5551234", "Desk", "200", 0) ? callId : 0;
+         },
+         403, "Destination barred"},
+        {"refused hold", [](CCallControl& c) -> uint64_t { return c.HoldCall(604, 1) ? 604 : 0; },
+         486, "Call cannot be held"},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const uint64_t id = row.send(*control_);
+        ASSERT_NE(id, 0u);
+        ASSERT_TRUE(window_.WaitFor(WM_CC_REQUEST_FAILED, i + 1));
+        const Message& failed = *window_.Find(WM_CC_REQUEST_FAILED, i);
+        EXPECT_EQ(HeaderId(failed), id);
+        ASSERT_NE(failed.payload.Get<CodeTextEvent>(), nullptr);
+        EXPECT_EQ(failed.payload.Get<CodeTextEvent>()->code, row.code);
+        EXPECT_EQ(failed.payload.Get<CodeTextEvent>()->text, row.text);
+    }
+}
+
+TEST_F(CallControlLinkTest, AFaultFailsTheOldestRequestInFlightAndItsLateAnswerIsDropped) {
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"rules": [
+        {"method": "createcall", "action": "silent"}, {"method": "holdcall", "action": "silent"}]})")));
+    TraceRecorder trace;
+    const int since = exchange_.NextIndex();
+    uint64_t callId = 0;
+    ASSERT_TRUE(control_->CreateCall(callId, "system", "tel:5551234", "Desk", "200", 0));
+    ASSERT_TRUE(control_->HoldCall(605, 1));
+    const std::string created = std::to_string(callId);
+    ASSERT_TRUE(exchange_.WaitDocument({{"method", "createcall"}, {"id", created}}, since));
+    ASSERT_TRUE(exchange_.WaitDocument({{"method", "holdcall"}, {"id", "605"}}, since));
+
+    // The fault names neither: the call, written first, takes it.
+    ASSERT_TRUE(exchange_.Send(Json(R"([{"fault": [503, "Trunk busy"]}])")));
+    ASSERT_TRUE(window_.WaitFor(WM_CC_REQUEST_FAILED));
+    const Message& refused = *window_.Find(WM_CC_REQUEST_FAILED);
+    EXPECT_EQ(HeaderId(refused), callId);
+    ASSERT_NE(refused.payload.Get<CodeTextEvent>(), nullptr);
+    EXPECT_EQ(refused.payload.Get<CodeTextEvent>()->code, 503);
+    EXPECT_EQ(refused.payload.Get<CodeTextEvent>()->text, "Trunk busy");
+
+    // The call's own answer, coming after all, is dropped and logged.
+    nlohmann::json late = nlohmann::json::array();
+    late.push_back({{"response", {created}}});
+    ASSERT_TRUE(exchange_.Send(late));
+    EXPECT_TRUE(trace.WaitFor("createcall " + created + " came after a fault had failed it"));
+
+    // The hold is the only request still waiting, so the next fault is its.
+    ASSERT_TRUE(exchange_.Send(Json(R"([{"fault": [486, "Call cannot be held"]}])")));
+    ASSERT_TRUE(window_.WaitFor(WM_CC_REQUEST_FAILED, 2));
+    const Message& hold = *window_.Find(WM_CC_REQUEST_FAILED, 1);
+    EXPECT_EQ(HeaderId(hold), 605u);
+    ASSERT_NE(hold.payload.Get<CodeTextEvent>(), nullptr);
+    EXPECT_EQ(hold.payload.Get<CodeTextEvent>()->code, 486);
 }
 
 TEST_F(CallControlLinkTest, ExchangeClosingTheLinkIsReported) {

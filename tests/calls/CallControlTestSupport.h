@@ -105,13 +105,13 @@ private:
 };
 
 // Runs the process in a French locale while it exists (day and month names, decimal comma), and
-// back in the C locale afterwards. The locale is compiled once into a temporary folder, so the
-// test needs no locale installed system-wide. Available() is false where it cannot be made.
+// back in the C locale afterwards. Where no French locale is installed system-wide, the one the
+// build compiled is used (through LOCPATH). Available() is false where neither exists.
 class FrenchLocale {
 public:
     FrenchLocale() {
-        static const std::string folder = Build();
-        if (!folder.empty() && std::setlocale(LC_ALL, "fr_FR.UTF-8") != nullptr) {
+        static const bool found = Find();
+        if (found && std::setlocale(LC_ALL, "fr_FR.UTF-8") != nullptr) {
             active_ = true;
         }
     }
@@ -122,27 +122,16 @@ public:
     bool Available() const { return active_; }
 
 private:
-    static std::string Build() {
-        if (std::setlocale(LC_ALL, "fr_FR.UTF-8") != nullptr) {
-            std::setlocale(LC_ALL, "C");
-            return "system";
+    static bool Find() {
+        if (std::setlocale(LC_ALL, "fr_FR.UTF-8") == nullptr) {
+            setenv("LOCPATH", HALYX_TEST_LOCALES, 1);
+            if (std::setlocale(LC_ALL, "fr_FR.UTF-8") == nullptr) {
+                unsetenv("LOCPATH");
+                return false;
+            }
         }
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("halyx-locale-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        const std::string command = "localedef -i fr_FR -f UTF-8 '" +
-                                    (folder / "fr_FR.UTF-8").string() + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
-            return {};
-        }
-        setenv("LOCPATH", folder.c_str(), 1);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                            ("halyx-locale-" + std::to_string(getpid())),
-                                        ignored);
-        });
-        return folder.string();
+        std::setlocale(LC_ALL, "C");
+        return true;
     }
 
     bool active_ = false;

@@ -98,7 +98,7 @@ protected:
         manager.SetEventRequests(&events);
         manager.AddListener(listener);
     }
-    void TearDown() override { DestroyAllCalls(); }
+    void TearDown() override { manager.Calls().DestroyAllCalls(); }
 
     template <class T>
     void Post(MessageCode code, uint64_t id, std::unique_ptr<T> payload) {
@@ -142,14 +142,12 @@ protected:
 
     // The remote leg of a call being parked, its hold request out, as the leg machine leaves it.
     void HoldingRemote(int32_t holdState = HoldState::RequestOn, const char* parkTarget = "700") {
-        CallLock local(CreateCallRecord(kLocal));
-        CallTableMutex().Lock();
+        CallLock local(manager.Calls().CreateCallRecord(kLocal));
         local->kind = LegKind::Local;
         local->state = LegState::Unjoined;
         local->peerId = kRemote;
         local->guiId = 2;
-        CallLock remote(CreateCallRecord(kRemote));
-        CallTableMutex().Lock();
+        CallLock remote(manager.Calls().CreateCallRecord(kRemote));
         remote->kind = LegKind::Remote;
         remote->state = LegState::Unjoined;
         remote->peerId = kLocal;
@@ -164,8 +162,7 @@ protected:
     }
     // A call of the operator's telephone that the console knows only from the calls list.
     void DirectCall(uint64_t id, int32_t holdState = 0, int32_t monitorMode = 0) {
-        CallLock record(CreateCallRecord(id));
-        CallTableMutex().Lock();
+        CallLock record(manager.Calls().CreateCallRecord(id));
         record->viaExchange = 0;
         record->state = LegState::Confirmed;
         record->guiId = 3;
@@ -179,10 +176,12 @@ protected:
         record->statusText = "Talking";
     }
     CallRecord Copy(uint64_t id) {
-        CallLock record(FindCallRecord(id));
+        CallLock record(manager.Calls().FindCallRecord(id));
         return record ? CallRecord(*record) : CallRecord(0);
     }
-    bool Exists(uint64_t id) { return static_cast<bool>(CallLock(FindCallRecord(id))); }
+    bool Exists(uint64_t id) {
+        return static_cast<bool>(CallLock(manager.Calls().FindCallRecord(id)));
+    }
 
     ManualClock clock;
     HeadlessLoop loop{clock};
@@ -212,7 +211,7 @@ TEST_F(CallEventsTest, AcceptedHoldMovesToItsAcceptedStateAndParksWhenAsked) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        DestroyAllCalls();
+        manager.Calls().DestroyAllCalls();
         events.lines.clear();
         shell.rowDialer.holdResults.clear();
         HoldingRemote(row.request, row.parkTarget);
@@ -239,10 +238,10 @@ TEST_F(CallEventsTest, HoldAnswerThatIsNotOutstandingChangesNothing) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        DestroyAllCalls();
+        manager.Calls().DestroyAllCalls();
         HoldingRemote(row.holdState);
         {
-            CallLock remote(FindCallRecord(kRemote));
+            CallLock remote(manager.Calls().FindCallRecord(kRemote));
             remote->holdPhase = row.holdPhase;
         }
         Held(kRemote, row.result, row.hold);
@@ -250,7 +249,7 @@ TEST_F(CallEventsTest, HoldAnswerThatIsNotOutstandingChangesNothing) {
         EXPECT_EQ(after.holdPhase, row.holdPhase);
         EXPECT_EQ(after.holdState, row.holdState);
         EXPECT_EQ(after.parkState, ParkState::RequestOn);
-        EXPECT_EQ(CountCallRecords(), 2u);
+        EXPECT_EQ(manager.Calls().CountCallRecords(), 2u);
     }
     EXPECT_TRUE(shell.rowDialer.holdResults.empty());
     EXPECT_TRUE(events.lines.empty());
@@ -285,7 +284,7 @@ TEST_F(CallEventsTest, FailedHoldOrParkReconnectsTheOperatorOrEndsTheCall) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        DestroyAllCalls();
+        manager.Calls().DestroyAllCalls();
         requests.wire.clear();
         requests.nextId = 1001;
         requests.refuse = row.canCall ? Lines{} : Lines{"createcall"};
@@ -293,7 +292,7 @@ TEST_F(CallEventsTest, FailedHoldOrParkReconnectsTheOperatorOrEndsTheCall) {
         shell.rowDialer.finalized.clear();
         HoldingRemote(row.park ? HoldState::AcceptOn : HoldState::RequestOn);
         {
-            CallLock remote(FindCallRecord(kRemote));
+            CallLock remote(manager.Calls().FindCallRecord(kRemote));
             remote->playing = 1;  // hold music
         }
         if (row.park) {
@@ -324,8 +323,8 @@ TEST_F(CallEventsTest, FailedHoldOrParkReconnectsTheOperatorOrEndsTheCall) {
         EXPECT_EQ(leg.notify, 1);
         EXPECT_EQ(leg.serviceCall, 0);
         EXPECT_EQ(leg.targetClass, 2);
-        EXPECT_EQ(manager.activeCall, 1001u);
-        EXPECT_EQ(manager.activeCalls.back(), 1001u);
+        EXPECT_EQ(manager.ActiveCall(), 1001u);
+        EXPECT_EQ(manager.ActiveCalls().back(), 1001u);
     }
 }
 
@@ -346,12 +345,12 @@ TEST_F(CallEventsTest, SplitTurnsADirectCallIntoTwoLegsOfTheConsole) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        DestroyAllCalls();
+        manager.Calls().DestroyAllCalls();
         listener.events.clear();
         DirectCall(5);
         manager.AddActiveCall(5);
         Split(5, row.from1, row.id1, row.from2, row.id2);
-        ASSERT_EQ(CountCallRecords(), 2u);
+        ASSERT_EQ(manager.Calls().CountCallRecords(), 2u);
         const CallRecord local = Copy(row.local);
         EXPECT_EQ(local.kind, LegKind::Local);
         EXPECT_EQ(local.state, LegState::Joined);
@@ -373,8 +372,8 @@ TEST_F(CallEventsTest, SplitTurnsADirectCallIntoTwoLegsOfTheConsole) {
         EXPECT_EQ(party.originator, 1 - row.localOriginator);
         EXPECT_EQ(party.callGuid, "g-direct");
         EXPECT_EQ(party.viaExchange, 1);
-        EXPECT_EQ(manager.activeCalls, std::list<uint64_t>{row.local});
-        EXPECT_EQ(manager.activeCall, row.local);
+        EXPECT_EQ(manager.ActiveCalls(), std::list<uint64_t>{row.local});
+        EXPECT_EQ(manager.ActiveCall(), row.local);
         EXPECT_EQ(listener.events, Lines{"Joined " + std::to_string(row.local)});
     }
 }
@@ -386,19 +385,19 @@ TEST_F(CallEventsTest, FailedSplitKeepsTheCallAndFreesItsRowControls) {
     } rows[] = {{"first id 0", 0, 22}, {"second id 0", 21, 0}, {"one id for both legs", 21, 21}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        DestroyAllCalls();
+        manager.Calls().DestroyAllCalls();
         shell.rowDialer.controlStates.clear();
         shell.rowDialer.rows.clear();
         DirectCall(5);
         Split(5, "tel:300", row.id1, "pbx:201", row.id2);
-        EXPECT_EQ(CountCallRecords(), 1u);
+        EXPECT_EQ(manager.Calls().CountCallRecords(), 1u);
         EXPECT_EQ(Copy(5).viaExchange, 0);
         EXPECT_EQ(shell.rowDialer.controlStates, std::vector<int>{1});
         EXPECT_EQ(shell.rowDialer.rows, Lines{"draw 3"});
     }
     // The answer for a call the table does not know changes nothing.
     Split(77, "tel:300", 21, "pbx:201", 22);
-    EXPECT_EQ(CountCallRecords(), 1u);
+    EXPECT_EQ(manager.Calls().CountCallRecords(), 1u);
     EXPECT_TRUE(listener.events.empty());
 }
 
@@ -407,7 +406,7 @@ TEST_F(CallEventsTest, CallsListShowsThePartiesAndSplitsUnheldDirectCallsOnce) {
     DirectCall(6, HoldState::AcceptOn);  // held: logged, not split
     DirectCall(7, 0, 1);                 // a listen-in: never split
     {
-        CallLock monitored(FindCallRecord(7));
+        CallLock monitored(manager.Calls().FindCallRecord(7));
         monitored->callGuid = "g-7";
     }
     const ActiveCallInfoList list = {
@@ -434,14 +433,12 @@ TEST_F(CallEventsTest, CallsListShowsThePartiesAndSplitsUnheldDirectCallsOnce) {
 TEST_F(CallEventsTest, CallsListEntriesFoundByGuidLabelTheirRow) {
     {
         // A leg the console placed: shown, never split.
-        CallLock record(CreateCallRecord(40));
-        CallTableMutex().Lock();
+        CallLock record(manager.Calls().CreateCallRecord(40));
         record->callGuid = "g-40";
         record->guiId = 4;
     }
     {
-        CallLock record(CreateCallRecord(41));
-        CallTableMutex().Lock();
+        CallLock record(manager.Calls().CreateCallRecord(41));
         record->guiId = 5;  // its GUID has not come yet
     }
     CallsList({

@@ -10,6 +10,7 @@
 #include "calls/CallTable.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
+#include "platform/StringTable.h"
 #include "store/WinConfig.h"
 
 namespace {
@@ -29,7 +30,7 @@ protected:
         manager.SetRequests(&requests);
         manager.AddListener(listener);
     }
-    void TearDown() override { DestroyAllCalls(); }
+    void TearDown() override { manager.Calls().DestroyAllCalls(); }
 
     void State(uint64_t callId, int32_t state) { Post(WM_CC_CALL_STATE_CHANGED, callId, state); }
     void Error(uint64_t callId, int32_t code) { Post(WM_CC_CALL_ERROR, callId, code); }
@@ -52,7 +53,7 @@ protected:
         State(1002, 4);
     }
     std::string Status(uint64_t callId) {
-        CallLock record(FindCallRecord(callId));
+        CallLock record(manager.Calls().FindCallRecord(callId));
         return record ? record->statusText : "<gone>";
     }
 
@@ -66,7 +67,12 @@ protected:
 };
 
 TEST_F(CallFlowTest, OrdinaryCallReachesTheJoinAndEndsWhenTheRemoteSideHangsUp) {
-    manager.ringBackOnExchange = 1;
+    // The exchange's file list names the ring-back sound.
+    ASSERT_TRUE(manager.Handle().Post(WM_CC_FILE_LIST, Payload(),
+                                      Payload(std::make_unique<std::vector<std::string>>(
+                                          std::vector<std::string>{"Halyx_us_ring_back.wav"}))));
+    loop.RunUntilIdle();
+    ASSERT_TRUE(manager.RingBackOnExchange());
     ASSERT_TRUE(manager.MakeCall(false, "300", "Bob", 1));
     State(1001, 0);
     EXPECT_EQ(Status(1001), "Calling to local phone");
@@ -90,8 +96,8 @@ TEST_F(CallFlowTest, OrdinaryCallReachesTheJoinAndEndsWhenTheRemoteSideHangsUp) 
                      "playmessage 1001 [Halyx_us_ring_back.wav] 100", "playmessage 1001 [] 0",
                      "joincalls 1001 1002", "closecall 1001"}));
     EXPECT_EQ(shell.dialer.finalized, Lines{"Call ended"});
-    EXPECT_EQ(CountCallRecords(), 0u);
-    EXPECT_EQ(manager.activeCall, 0u);
+    EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
+    EXPECT_EQ(manager.ActiveCall(), 0u);
     // Only the local leg stands for the call towards the panes.
     EXPECT_EQ(listener.events.front(), "Trying 1001");
     for (const auto& event : listener.events) {
@@ -104,7 +110,7 @@ TEST_F(CallFlowTest, OperatorHangingUpClosesTheRemoteLeg) {
     State(1001, 3);
     EXPECT_EQ(requests.Wire().back(), "closecall 1002");
     EXPECT_EQ(shell.dialer.finalized, Lines{"Call ended"});
-    EXPECT_EQ(CountCallRecords(), 0u);
+    EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
 }
 
 TEST_F(CallFlowTest, ErrorsShowTheirTextAndUnknownCodesTheGenericOne) {
@@ -115,7 +121,9 @@ TEST_F(CallFlowTest, ErrorsShowTheirTextAndUnknownCodesTheGenericOne) {
     } rows[] = {{true, 0, "Line Busy"},
                 {true, 2, "User Not Found"},
                 {true, 77, "Generic error"},
+                {true, 6, "Generic error"},
                 {false, 1, "Temporary Unavailable"},
+                {false, 6, "Generic error"},
                 {false, -5, "Generic error"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.code);
@@ -126,7 +134,50 @@ TEST_F(CallFlowTest, ErrorsShowTheirTextAndUnknownCodesTheGenericOne) {
         State(1001, 2);
         Error(row.remote ? 1002 : 1001, row.code);
         EXPECT_EQ(shell.dialer.finalized, Lines{row.text});
-        EXPECT_EQ(CountCallRecords(), 0u);
+        EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
+    }
+}
+
+// A console in another language shows the error texts in it; the program's name is the same in
+// every language.
+TEST(CallManagerLanguageTest, ErrorTextsComeFromTheStringTableOfTheConsoleLanguage) {
+    struct Row {
+        uint16_t language;
+        int32_t code;
+        const char* text;
+    } rows[] = {{strings::kFrench, 0, "Ligne occupée"},
+                {strings::kSpanish, 2, "Usuario no encontrado"},
+                {strings::kFrench, 6, "Erreur générale"},
+                {strings::kEnglish, 3, "Media Not Supported"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        strings::SetUiLanguage(row.language);
+        ManualClock clock;
+        HeadlessLoop loop{clock};
+        WinConfig config{static_cast<WinProfile*>(nullptr)};
+        config.GetHudConfig().username = "201";
+        config.GetHudConfig().queueSipPhone = "201";
+        RecordingShell shell;
+        RecordingRequests requests;
+        CCallManager manager{clock};
+        strings::SetUiLanguage(strings::kEnglish);
+        ASSERT_TRUE(manager.Create(loop, shell, config));
+        manager.SetRequests(&requests);
+        ASSERT_TRUE(manager.MakeCall(false, "300", "", 1));
+        for (int32_t state : {0, 2}) {
+            auto header = std::make_unique<CallEventHeader>();
+            header->id = 1001;
+            ASSERT_TRUE(manager.Handle().Post(
+                Message(WM_CC_CALL_STATE_CHANGED, 0, state, Payload(std::move(header)), {})));
+        }
+        auto header = std::make_unique<CallEventHeader>();
+        header->id = 1002;
+        ASSERT_TRUE(manager.Handle().Post(
+            Message(WM_CC_CALL_ERROR, 0, row.code, Payload(std::move(header)), {})));
+        loop.RunUntilIdle();
+        EXPECT_EQ(shell.dialer.finalized, Lines{row.text});
+        ASSERT_FALSE(requests.Wire().empty());
+        EXPECT_EQ(requests.Wire().front(), "createcall 1001 system pbx:201 Halyx Console [] 5");
     }
 }
 
@@ -143,7 +194,7 @@ TEST_F(CallFlowTest, ServiceAndMonitorCodes) {
         EXPECT_EQ(requests.Wire().back(), "transfercall 1001 pbx:" + key.code + "  201@pbx ");
         State(1001, 0);
         EXPECT_EQ(shell.dialer.finalized, Lines{"Done"});
-        EXPECT_EQ(CountCallRecords(), 0u);
+        EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
     }
 
     // A monitoring code followed by an extension stays as a monitored call.
@@ -152,11 +203,11 @@ TEST_F(CallFlowTest, ServiceAndMonitorCodes) {
             continue;
         }
         SCOPED_TRACE(monitor.code);
-        DestroyAllCalls();
+        manager.Calls().DestroyAllCalls();
         requests.nextId = 2001;
         ASSERT_TRUE(manager.MakeCall(true, monitor.code + "305", "", 2));
         {
-            CallLock record(FindCallRecord(2001));
+            CallLock record(manager.Calls().FindCallRecord(2001));
             ASSERT_TRUE(record);
             EXPECT_EQ(record->monitorMode, monitor.kind - 1);
             EXPECT_EQ(record->extendedService, 1);
@@ -177,7 +228,7 @@ TEST_F(CallFlowTest, ParkUnjoinsAndAFailedHoldIsShown) {
     EXPECT_EQ(requests.Wire().back(), "unjoincalls 1001 1002");
     State(1002, 5);
     EXPECT_EQ(shell.dialer.holdResults, std::vector<int>{0});
-    CallLock remote(FindCallRecord(1002));
+    CallLock remote(manager.Calls().FindCallRecord(1002));
     ASSERT_TRUE(remote);
     EXPECT_EQ(remote->holdState, 0);
 }
@@ -188,7 +239,7 @@ TEST_F(CallFlowTest, ParkedCallPlaysTheParkMessageToTheOperator) {
     State(1002, 5);
     EXPECT_EQ(requests.Wire().back(), "holdcall 1002 1");
     {
-        CallLock remote(FindCallRecord(1002));
+        CallLock remote(manager.Calls().FindCallRecord(1002));
         ASSERT_TRUE(remote);
         remote->parkState = ParkState::ParkOn;  // the park answer
     }
@@ -201,8 +252,8 @@ TEST_F(CallFlowTest, BlindTransferHandsTheCallerToTheTarget) {
     EstablishCall();
     {
         // What the dialer's transfer actions write.
-        CallLock local(FindCallRecord(1001));
-        CallLock remote(FindCallRecord(1002));
+        CallLock local(manager.Calls().FindCallRecord(1001));
+        CallLock remote(manager.Calls().FindCallRecord(1002));
         for (CallRecord* r : {local.get(), remote.get()}) {
             r->transferType = TransferType::Blind;
             r->trState = TrState::InProgress;
@@ -220,13 +271,13 @@ TEST_F(CallFlowTest, BlindTransferHandsTheCallerToTheTarget) {
     State(1002, 0);
     EXPECT_EQ(shell.dialer.finalized, Lines{"Transfer succeeded"});
     EXPECT_EQ(shell.dialer.callControlsReset, 1);
-    EXPECT_EQ(CountCallRecords(), 0u);
+    EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
 }
 
 TEST_F(CallFlowTest, TransferOfACallThatIsNotJoinedIsRefused) {
     ASSERT_TRUE(manager.MakeCall(false, "300", "", 1));
     {
-        CallLock local(FindCallRecord(1001));
+        CallLock local(manager.Calls().FindCallRecord(1001));
         manager.TransferCall(*local, "400", 1);
     }
     EXPECT_EQ(requests.Wire().size(), 1u);
@@ -237,10 +288,10 @@ TEST_F(CallFlowTest, ActiveCallListNeverRepeatsTheLastId) {
     manager.AddActiveCall(5);
     manager.AddActiveCall(6);
     manager.AddActiveCall(5);
-    EXPECT_EQ(manager.activeCalls, (std::list<uint64_t>{5, 6, 5}));
+    EXPECT_EQ(manager.ActiveCalls(), (std::list<uint64_t>{5, 6, 5}));
     manager.RemoveActiveCall(5);
     manager.RemoveActiveCall(9);
-    EXPECT_EQ(manager.activeCalls, (std::list<uint64_t>{6, 5}));
+    EXPECT_EQ(manager.ActiveCalls(), (std::list<uint64_t>{6, 5}));
 }
 
 TEST_F(CallFlowTest, StateReportForAnUnknownCallIsDropped) {

@@ -1,18 +1,38 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "calls/CCallManager.h"
 #include "calls/CConsoleWndBase.h"
 #include "calls/CallRecord.h"
 #include "calls/CallRequests.h"
 #include "calls/CardViewServices.h"
 #include "calls/DialerServices.h"
 #include "calls/ShellServices.h"
+#include "platform/ManualClock.h"
 
 // Recording doubles of the panes and the shell for the call manager's tests.
+
+// For a fixture's tear-down: the manager's destructor joins its command threads, and a command
+// that waits on a manual clock nobody moves would hang it. Waits for the commands with a real
+// bound only a fault reaches; then reports the fault and moves the clock on until they end.
+inline void EndCommands(CCallManager& manager, ManualClock& clock) {
+    constexpr uint32_t kCommandsEndMs = 30000;
+    if (manager.WaitForCommands(kCommandsEndMs)) {
+        return;
+    }
+    ADD_FAILURE() << "a command of the call manager still waits after " << kCommandsEndMs / 1000
+                  << " s; moving the clock on to end it";
+    while (!manager.WaitForCommands(10)) {
+        clock.Advance(std::chrono::seconds(1));
+    }
+}
 
 class RecordingDialer : public DialerServices {
 public:

@@ -77,7 +77,10 @@ protected:
         manager.SetMediaFolder("/nonexistent/");
         manager.AddListener(listener);
     }
-    void TearDown() override { DestroyAllCalls(); }
+    void TearDown() override {
+        EndCommands(manager, clock);
+        manager.Calls().DestroyAllCalls();
+    }
 
     // The base scenario with further rules in front of the GUID rule.
     static json Scenario(const std::string& rules) {
@@ -112,8 +115,8 @@ protected:
     void SignIn() {
         manager.Connect();
         ASSERT_TRUE(Pump([&] {
-            return manager.connectionState == ConnectionState::Connected &&
-                   manager.ringBackOnExchange != 0;
+            return manager.Connection().State() == ConnectionState::Connected &&
+                   manager.RingBackOnExchange();
         }));
     }
 
@@ -174,7 +177,7 @@ protected:
     }
 
     std::string Status(const std::string& name) {
-        CallLock record(FindCallRecord(Id(name)));
+        CallLock record(manager.Calls().FindCallRecord(Id(name)));
         return record ? record->statusText : "<gone>";
     }
     // Places an ordinary call to 300 on row 1 and brings it to the join: legs L and R.
@@ -197,8 +200,8 @@ protected:
 
     // What the dialer writes into both legs before it hands a transfer to the manager.
     void MarkTransfer(int32_t type) {
-        CallLock local(FindCallRecord(Id("L")));
-        CallLock remote(FindCallRecord(Id("R")));
+        CallLock local(manager.Calls().FindCallRecord(Id("L")));
+        CallLock remote(manager.Calls().FindCallRecord(Id("R")));
         ASSERT_TRUE(local && remote);
         local->transferType = type;
         local->trState = TrState::InProgress;
@@ -219,7 +222,7 @@ protected:
         }
     }
     void Transfer(const std::string& name) {
-        CallLock record(FindCallRecord(Id(name)));
+        CallLock record(manager.Calls().FindCallRecord(Id(name)));
         ASSERT_TRUE(record);
         manager.TransferCall(*record, "400", 1);
     }
@@ -296,20 +299,20 @@ TEST_F(ExchangeFlowTest, OrdinaryCallToItsJoinAndEitherSideHangingUp) {
         State("L", 4);
         State("R", 4);
         EXPECT_EQ(Status("L"), "Call established");
-        EXPECT_EQ(manager.activeCall, Id("L"));
+        EXPECT_EQ(manager.ActiveCall(), Id("L"));
 
         if (row.hangsUp != nullptr) {
             State(row.hangsUp, 3);
         } else {
-            CallLock local(FindCallRecord(Id("L")));
+            CallLock local(manager.Calls().FindCallRecord(Id("L")));
             int32_t nextRow = -1;
             EXPECT_EQ(manager.CloseCall(Id("L"), nextRow), 1);
             EXPECT_EQ(nextRow, 0);
         }
         ExpectWire(Then(kEstablished, row.tail), since);
         EXPECT_EQ(shell.dialer.finalized, Lines{"Call ended"});
-        EXPECT_EQ(CountCallRecords(), 0u);
-        EXPECT_EQ(manager.activeCall, 0u);
+        EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
+        EXPECT_EQ(manager.ActiveCall(), 0u);
         // Only the local leg stands for the call towards the panes.
         ASSERT_FALSE(listener.events.empty());
         EXPECT_EQ(listener.events.front(), "Trying " + std::to_string(Id("L")));
@@ -330,6 +333,7 @@ TEST_F(ExchangeFlowTest, LocalAndRemoteErrorsShowTheirTextAndAnUnknownCodeTheGen
         {"R", true, 0, "Line Busy", {"closecall L"}},
         {"R", true, 2, "User Not Found", {"closecall L"}},
         {"R", true, 77, "Generic error", {"closecall L"}},
+        {"R", true, 6, "Generic error", {"closecall L"}},
         {"L", true, 1, "Temporary Unavailable", {"closecall R"}},
         {"L", false, 0, "Line Busy", {}},
         {"L", false, -3, "Generic error", {}},
@@ -353,8 +357,8 @@ TEST_F(ExchangeFlowTest, LocalAndRemoteErrorsShowTheirTextAndAnUnknownCodeTheGen
         State(row.leg, 6, row.code);
         ExpectWire(Then(expected, row.tail), since);
         EXPECT_EQ(shell.dialer.finalized, Lines{row.text});
-        EXPECT_EQ(CountCallRecords(), 0u);
-        EXPECT_EQ(manager.activeCall, 0u);
+        EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
+        EXPECT_EQ(manager.ActiveCall(), 0u);
     }
 }
 
@@ -395,7 +399,7 @@ TEST_F(ExchangeFlowTest, ServiceAndMonitorCodesAreDialledOnceTheOperatorAnswers)
             EXPECT_EQ(shell.dialer.callControlsReset, 1);
         }
         ExpectWire(expected, since);
-        EXPECT_EQ(CountCallRecords(), 0u);
+        EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
     }
 }
 
@@ -408,9 +412,9 @@ TEST_F(ExchangeFlowTest, CallParkCodeWaitsUntilTheOtherCallsAreHeld) {
     State("L", 0);
     State("L", 2);
     EXPECT_EQ(shell.dialer.status, "Waiting for hold...");
-    EXPECT_EQ(manager.pendingServiceCall, Id("L"));
+    EXPECT_EQ(manager.PendingServiceCall(), Id("L"));
     ASSERT_TRUE(Pump([&] {
-        CallLock record(FindCallRecord(Id("L")));
+        CallLock record(manager.Calls().FindCallRecord(Id("L")));
         return record && !record->callGuid.empty();
     }));
 
@@ -433,12 +437,12 @@ TEST_F(ExchangeFlowTest, CallParkCodeWaitsUntilTheOtherCallsAreHeld) {
     Advance(std::chrono::milliseconds(1));
     // The first list keeps it waiting; the second one lets the code be dialled.
     ASSERT_TRUE(Pump([&] { return listener.barriers == barriers + 1; }));
-    EXPECT_EQ(manager.pendingServiceCall, Id("L"));
+    EXPECT_EQ(manager.PendingServiceCall(), Id("L"));
     Advance(std::chrono::milliseconds(200));
     ASSERT_TRUE(Pump([&] { return listener.barriers == barriers + 2; }));
     ExpectWire({"createcall L|system|pbx:200|Halyx Console| |5", "getcallslist -|200",
                 "getcallslist -|200", "transfercall L|pbx:*5|200"});
-    EXPECT_EQ(manager.pendingServiceCall, 0u);
+    EXPECT_EQ(manager.PendingServiceCall(), 0u);
     State("L", 0);
     EXPECT_EQ(shell.dialer.finalized, Lines{"Done"});
 }
@@ -456,12 +460,12 @@ TEST_F(ExchangeFlowTest, PendingServiceCallWhoseCallIsGoneIsCleared) {
     Placed("L");
     State("L", 0);
     State("L", 2);
-    ASSERT_EQ(manager.pendingServiceCall, Id("L"));
+    ASSERT_EQ(manager.PendingServiceCall(), Id("L"));
     State("L", 3);
-    ASSERT_EQ(CountCallRecords(), 0u);
+    ASSERT_EQ(manager.Calls().CountCallRecords(), 0u);
     Advance(std::chrono::milliseconds(200));
     ASSERT_TRUE(exchange.WaitDocument({{"method", "getcallslist"}}));
-    ASSERT_TRUE(Pump([&] { return manager.pendingServiceCall == 0; }));
+    ASSERT_TRUE(Pump([&] { return manager.PendingServiceCall() == 0; }));
     // Nothing waits any more: no further polling.
     Advance(std::chrono::milliseconds(1000));
     Report(Barrier());
@@ -474,15 +478,15 @@ TEST_F(ExchangeFlowTest, BlindTransferHandsThePartyToTheTarget) {
     MarkTransfer(TransferType::Blind);
     Transfer("L");
     State("L", 5);
-    EXPECT_EQ(manager.activeCall, Id("R"));
+    EXPECT_EQ(manager.ActiveCall(), Id("R"));
     State("R", 5);
     State("R", 0);
     ExpectWire(
         Then(kEstablished, {"unjoincalls L|R", "closecall L", "transfercall R|tel:400|200"}));
     EXPECT_EQ(shell.dialer.finalized, Lines{"Transfer succeeded"});
     EXPECT_EQ(shell.dialer.callControlsReset, 1);
-    EXPECT_EQ(CountCallRecords(), 0u);
-    EXPECT_EQ(manager.activeCall, 0u);
+    EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
+    EXPECT_EQ(manager.ActiveCall(), 0u);
 }
 
 const Lines kConsulting = Then(
@@ -505,7 +509,7 @@ TEST_F(ExchangeFlowTest, AttendedTransferJoinsTheHeldPartyWithTheConsultedTarget
     State("R", 4);
     ExpectWire(Then(kConsulting, {"playmessage L||0", "joincalls L|C", "unjoincalls L|C",
                                   "closecall L", "playmessage R||0", "joincalls C|R"}));
-    EXPECT_EQ(CountCallRecords(), 0u);
+    EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
     EXPECT_EQ(shell.dialer.callControlsReset, 1);
     // The exchange took the call over: the completion check finds nothing left to do.
     Advance(std::chrono::milliseconds(3000));
@@ -534,7 +538,7 @@ TEST_F(ExchangeFlowTest, AttendedTransferNotTakenOverReconnectsTheOperatorToTheH
     ExpectWire(Then(kConsulting, {"playmessage L||0", "joincalls L|C", "unjoincalls L|C",
                                   "closecall L", "createcall N|system|pbx:200|Halyx Console| |5",
                                   "playmessage R||0", "joincalls N|R"}));
-    EXPECT_EQ(manager.activeCall, Id("N"));
+    EXPECT_EQ(manager.ActiveCall(), Id("N"));
 }
 
 TEST_F(ExchangeFlowTest, HeldPartyHangingUpDuringAnAttendedTransfer) {
@@ -556,23 +560,23 @@ TEST_F(ExchangeFlowTest, HeldPartyHangingUpDuringAnAttendedTransfer) {
         }
         State("R", 3);
         // The consultation goes on as the operator's ordinary call.
-        EXPECT_EQ(FindCallRecord(Id("R")), nullptr);
+        EXPECT_EQ(manager.Calls().FindCallRecord(Id("R")).get(), nullptr);
         if (!row.answered) {
             EXPECT_EQ(shell.dialer.controlStates, std::vector<int>{1});
-            EXPECT_EQ(manager.activeCall, Id("L"));
+            EXPECT_EQ(manager.ActiveCall(), Id("L"));
             State("C", 2);
             State("L", 4);
             State("C", 4);
         } else {
             // The two legs change roles: the consultation leg now stands for the call.
             EXPECT_EQ(shell.dialer.controlStates, std::vector<int>{0});
-            EXPECT_EQ(manager.activeCall, Id("C"));
+            EXPECT_EQ(manager.ActiveCall(), Id("C"));
         }
         EXPECT_EQ(Status(row.answered ? "C" : "L"), "Call established");
         State("C", 3);
         ExpectWire(Then(kConsulting, {"playmessage L||0", "joincalls L|C", "closecall L"}), since);
         EXPECT_EQ(shell.dialer.finalized, Lines{"Call ended"});
-        EXPECT_EQ(CountCallRecords(), 0u);
+        EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
     }
 }
 
@@ -592,8 +596,8 @@ TEST_F(ExchangeFlowTest, ConsultationEndingUnansweredReconnectsTheOperatorToTheH
         ConsultTarget();
         State("C", row.state, row.code);
         Placed("N");
-        EXPECT_EQ(FindCallRecord(Id("L")), nullptr);
-        EXPECT_EQ(manager.activeCall, Id("N"));
+        EXPECT_EQ(manager.Calls().FindCallRecord(Id("L")).get(), nullptr);
+        EXPECT_EQ(manager.ActiveCall(), Id("N"));
         State("N", 0);
         State("N", 1);
         State("N", 2);
@@ -606,35 +610,11 @@ TEST_F(ExchangeFlowTest, ConsultationEndingUnansweredReconnectsTheOperatorToTheH
             Then(kConsulting, {"closecall L", "createcall N|system|pbx:200|Halyx Console| |5",
                                "playmessage R||0", "joincalls N|R", "closecall N", "closecall R"}),
             since);
-        EXPECT_EQ(CountCallRecords(), 0u);
+        EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
     }
 }
 
 // ---- the connection ----
-
-// A loopback port that refuses connections: bound but never listening, and kept bound while the
-// test runs so that no other test's server can take it in the meantime.
-class RefusingPort {
-public:
-    RefusingPort() : handle_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        bind(handle_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        getsockname(handle_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-    }
-    ~RefusingPort() { close(handle_); }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-
-    uint16_t Port() const { return port_; }
-
-private:
-    int handle_;
-    uint16_t port_ = 0;
-};
 
 struct CauseRow {
     const char* name;
@@ -680,14 +660,14 @@ TEST_P(DisconnectCauseTest, ShowsItsBalloonAndReconnectsOnlyWhenTheCauseAllows) 
     }
     ASSERT_TRUE(Pump([&] { return !listener.causes.empty(); }));
     EXPECT_EQ(listener.causes, std::vector<int32_t>{row.cause});
-    EXPECT_EQ(manager.connectionState, ConnectionState::Disconnected);
+    EXPECT_EQ(manager.Connection().State(), ConnectionState::Disconnected);
     ASSERT_EQ(shell.balloons.size(), 1u);
     EXPECT_EQ(shell.balloons[0].text, row.text);
     EXPECT_EQ(shell.balloons[0].icon, row.icon);
     EXPECT_TRUE(shell.overlay);
     EXPECT_EQ(shell.reconnectTimers,
               row.reconnects ? std::vector<uint32_t>{30000} : std::vector<uint32_t>{});
-    EXPECT_EQ(manager.reconnectAttempts, row.reconnects ? 2 : 1);
+    EXPECT_EQ(manager.Connection().ReconnectAttempts(), row.reconnects ? 2 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -727,9 +707,9 @@ TEST_F(ExchangeFlowTest, ExtensionListTimeoutEndsTheConnectionWithoutReconnectin
     ASSERT_TRUE(exchange.WaitDocument({{"method", "subscribe"}}));
     EXPECT_EQ(shell.dialer.status, "Retrieving extensions list...");
     Advance(std::chrono::milliseconds(59999));
-    EXPECT_EQ(manager.connectionState, ConnectionState::Connected);
+    EXPECT_EQ(manager.Connection().State(), ConnectionState::Connected);
     Advance(std::chrono::milliseconds(1));
-    EXPECT_EQ(manager.connectionState, ConnectionState::Disconnecting);
+    EXPECT_EQ(manager.Connection().State(), ConnectionState::Disconnecting);
     Advance(std::chrono::milliseconds(1000));
     ASSERT_TRUE(Pump([&] { return !listener.causes.empty(); }));
     EXPECT_EQ(listener.causes, std::vector<int32_t>{3});
@@ -754,7 +734,7 @@ TEST_F(ExchangeFlowTest, OrderlySignOutOnAUserDisconnect) {
         exchange.Notify(std::string(kCall) + "extlistarrived", json::array({extList->id, Json(R"([
         {"Ext": "200", "Display": "Operator", "SipAddress": "200@pbx", "Type": 1, "Line": 0},
         {"Ext": "701", "Display": "Park", "SipAddress": "701@pbx", "Type": 3, "Line": 0}])")})));
-    ASSERT_TRUE(Pump([&] { return manager.registrationState == 2; }));
+    ASSERT_TRUE(Pump([&] { return manager.RegistrationState() == 2; }));
     Establish();
     // The legs' GUID requests belong to the call, not to the disconnect.
     ASSERT_TRUE(Pump([&] {
@@ -765,13 +745,13 @@ TEST_F(ExchangeFlowTest, OrderlySignOutOnAUserDisconnect) {
     ASSERT_GE(subscriptions, 2u);
 
     manager.Disconnect(true, false);
-    EXPECT_EQ(CountCallRecords(), 0u);
-    EXPECT_EQ(manager.connectionState, ConnectionState::Disconnecting);
+    EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
+    EXPECT_EQ(manager.Connection().State(), ConnectionState::Disconnecting);
     ASSERT_TRUE(Pump([&] {
         return exchange.Documents({{"method", "unsubscribe"}}, since).size() == subscriptions;
     }));
     Advance(std::chrono::milliseconds(999));
-    EXPECT_EQ(manager.connectionState, ConnectionState::Disconnecting);
+    EXPECT_EQ(manager.Connection().State(), ConnectionState::Disconnecting);
     Advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(Pump([&] { return !listener.causes.empty(); }));
     auto closed = exchange.WaitLink("closed");
@@ -802,7 +782,7 @@ TEST_F(ExchangeFlowTest, OrderlySignOutOnAUserDisconnect) {
     EXPECT_EQ(shell.balloons.back().text, "Disconnected");
     EXPECT_EQ(shell.balloons.back().icon, ShellServices::kBalloonInfo);
     EXPECT_TRUE(shell.reconnectTimers.empty());
-    EXPECT_EQ(manager.userDisconnect, 0);
+    EXPECT_FALSE(manager.Connection().UserDisconnect());
     EXPECT_EQ(shell.dialer.connectionStates.back(), ConnectionState::Disconnected);
 }
 
@@ -816,12 +796,13 @@ TEST_F(ExchangeFlowTest, SettingsChangeReconnectsAsSoonAsTheDisconnectCompleted)
     hud.password = "other";
     hud.changed = 1;
     manager.OnConfigChanged();
-    EXPECT_EQ(manager.connectionState, ConnectionState::Disconnecting);
+    EXPECT_EQ(manager.Connection().State(), ConnectionState::Disconnecting);
     EXPECT_EQ(shell.historyCleared, std::vector<int>{6});
     EXPECT_EQ(shell.messengerReloads, 1);
     Advance(std::chrono::milliseconds(1000));
     ASSERT_TRUE(Pump([&] {
-        return listener.causes.size() == 1 && manager.connectionState == ConnectionState::Connected;
+        return listener.causes.size() == 1 &&
+               manager.Connection().State() == ConnectionState::Connected;
     }));
     auto signIn = exchange.WaitDocument({{"method", "sauthenticate"}}, since);
     ASSERT_TRUE(signIn);
@@ -839,7 +820,7 @@ TEST_F(ExchangeFlowTest, TimeoutOnlySettingsChangeKeepsTheConnection) {
     hud.changed = 1;
     manager.OnConfigChanged();
     Advance(std::chrono::milliseconds(2000));
-    EXPECT_EQ(manager.connectionState, ConnectionState::Connected);
+    EXPECT_EQ(manager.Connection().State(), ConnectionState::Connected);
     EXPECT_EQ(exchange.Documents({{"method", "sauthenticate"}}).size(), 1u);
 }
 
@@ -874,14 +855,14 @@ TEST_F(ExchangeFlowTest, ParkAndPickUp) {
                 {"params", json::array({ids_.at("L")})}});
     ExpectWire(Then(kEstablished, {"unjoincalls L|R", "holdcall R|true", "parkcall R|701",
                                    "playmessage L|callparked.wav|1", "closecall L"}));
-    EXPECT_EQ(CountCallRecords(), 0u);
+    EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
 
     // The pick-up: an ordinary call to the park extension.
     const int since = exchange.NextIndex();
     ASSERT_TRUE(manager.MakeCall(false, "701", "", 2));
     Placed("P");
     {
-        CallLock pickup(FindCallRecord(Id("P")));
+        CallLock pickup(manager.Calls().FindCallRecord(Id("P")));
         ASSERT_TRUE(pickup);
         EXPECT_EQ(pickup->targetClass, 4);
     }
@@ -915,7 +896,7 @@ TEST_F(ExchangeFlowTest, FailedHoldReconnectsTheOperatorToTheParty) {
     ASSERT_TRUE(Pump([&] { return listener.barriers == barriers + 2; }));
     EXPECT_EQ(shell.dialer.holdResults, std::vector<int>{0});
     Placed("N");
-    EXPECT_EQ(manager.activeCall, Id("N"));
+    EXPECT_EQ(manager.ActiveCall(), Id("N"));
     State("N", 0);
     State("N", 1);
     State("N", 2);

@@ -137,7 +137,7 @@ struct Console {
         manager.SetSoundPlayer(&player);
         manager.AddListener(listener);
     }
-    ~Console() { DestroyAllCalls(); }
+    ~Console() { manager.Calls().DestroyAllCalls(); }
 
     WinConfig& Config() { return *profile->GetConfig(); }
     CContactStore& Contacts() { return *profile->GetContactStore(); }
@@ -169,7 +169,8 @@ struct Console {
     }
     bool Connect() {
         manager.Connect();
-        return Until([this] { return manager.connectionState == ConnectionState::Connected; }) &&
+        return Until(
+                   [this] { return manager.Connection().State() == ConnectionState::Connected; }) &&
                Settle();
     }
 
@@ -275,7 +276,7 @@ TEST_F(CallManagerLinkTest, RingBackIsUploadedWhenMissingAndNotWhenPresent) {
             // The upload ran on a second link, not on the manager's own.
             EXPECT_NE(uploads[0].link, list[0].link);
         }
-        EXPECT_EQ(c.manager.ringBackOnExchange.load(), row.ringBack);
+        EXPECT_EQ(c.manager.RingBackOnExchange(), row.ringBack);
         if (!row.localFile) {
             EXPECT_NE(
                 c.Log().find("[CM] File not found: " + c.MediaFolder() + "Halyx_us_ring_back.wav"),
@@ -289,7 +290,7 @@ TEST_F(CallManagerLinkTest, FailedUploadLeavesTheCallsWithoutRingBack) {
     Console& c = Open(false);
     WriteFile(c.MediaFolder() + "Halyx_us_ring_back.wav", WaveBytes(10));
     ASSERT_TRUE(c.Connect());
-    EXPECT_EQ(c.manager.ringBackOnExchange.load(), 0);
+    EXPECT_EQ(c.manager.RingBackOnExchange(), 0);
     EXPECT_NE(c.Log().find("[CM] File transfer failed. "), std::string::npos);
 }
 
@@ -305,7 +306,7 @@ TEST_F(CallManagerLinkTest, SpeedDialAndPresenceFilesArriveAfterSignIn) {
     EXPECT_EQ(c.Contacts().LoadSpeedDial(), 2u);
     EXPECT_FALSE(fs::exists(c.Contacts().GetSpeedDialPath()));
     EXPECT_EQ(c.views.rebuilt, std::vector<int>{1});
-    EXPECT_EQ(c.manager.speedDialBusy.load(), 0);
+    EXPECT_EQ(c.manager.SpeedDialBusy(), 0);
     const auto& statuses = c.Config().GetPresenceStatusList().statuses;
     ASSERT_EQ(statuses.size(), 2u);
     EXPECT_EQ(statuses[0].status, "Available");
@@ -340,7 +341,7 @@ TEST_F(CallManagerLinkTest, FailedDownloadsAreFollowedByOnesThatSucceed) {
         const bool speedDial = std::string(row.verb) != "xferprslist";
         if (speedDial) {
             EXPECT_EQ(c.Contacts().LoadSpeedDial(), 0u);
-            EXPECT_EQ(c.manager.speedDialBusy.load(), 0);
+            EXPECT_EQ(c.manager.SpeedDialBusy(), 0);
             EXPECT_NE(c.Log().find("[CM] SD File download failed. "), std::string::npos);
             EXPECT_EQ(c.manager.DownloadSpeedDialFile(), 1);
             ASSERT_TRUE(c.Settle());
@@ -358,26 +359,29 @@ TEST_F(CallManagerLinkTest, FailedDownloadsAreFollowedByOnesThatSucceed) {
 TEST_F(CallManagerLinkTest, SpeedDialDownloadWaitsWhileOneRunsAndWhileDisconnected) {
     Console& c = Open();
     const size_t before = Count({{"method", "getglobalsd"}});
-    c.manager.speedDialBusy = 1;
+    ASSERT_TRUE(c.manager.BeginSpeedDialDownload());
     c.manager.DownloadSpeedDialFile();
     ASSERT_TRUE(c.Settle());
-    c.manager.speedDialBusy = 0;
-    c.manager.connectionState = ConnectionState::Disconnected;
+    c.manager.EndSpeedDialDownload();
+    c.manager.Connection().MarkDisconnected();
     c.manager.DownloadSpeedDialFile();
     c.manager.DownloadPresenceFile();
     ASSERT_TRUE(c.Settle());
     EXPECT_EQ(Count({{"method", "getglobalsd"}}), before);
-    EXPECT_EQ(c.manager.speedDialBusy.load(), 0);
-    c.manager.connectionState = ConnectionState::Connected;
+    EXPECT_EQ(c.manager.SpeedDialBusy(), 0);
+    c.manager.Connection().MarkConnected();
 }
 
 TEST_F(CallManagerLinkTest, VoiceMailListOfTheMailSubscriptionReachesThePane) {
     Console& c = Open();
-    c.manager.voiceMailSubscription = 4711;
+    // Registering the watch list subscribes the operator's voice mail.
+    ASSERT_EQ(c.manager.RegisterWatchExtensions(), 1);
+    const uint64_t mail = c.manager.VoiceMailSubscription();
+    ASSERT_NE(mail, 0u);
     const auto list = Json(R"([{"MsgID": 7, "Type": 1, "State": 258, "StartTime": 1797101978,
                                  "Duration": 12, "Size": 4000, "Owner": "200"}])");
-    ASSERT_TRUE(Notify("vmlistarrived", nlohmann::json::array({"999", list})));
-    ASSERT_TRUE(Notify("vmlistarrived", nlohmann::json::array({"4711", list})));
+    ASSERT_TRUE(Notify("vmlistarrived", nlohmann::json::array({std::to_string(mail + 1), list})));
+    ASSERT_TRUE(Notify("vmlistarrived", nlohmann::json::array({std::to_string(mail), list})));
     ASSERT_TRUE(c.Until([&] { return !c.views.lists.empty(); }));
     ASSERT_TRUE(c.Settle());
     ASSERT_EQ(c.views.lists.size(), 1u);
@@ -404,7 +408,7 @@ TEST_F(CallManagerLinkTest, VoiceMailIsDownloadedPlayedAndDeleted) {
     ASSERT_TRUE(c.Until([&] { return !c.downloads.empty(); }));
     EXPECT_EQ(c.downloads[0], (std::pair<uint64_t, int64_t>{7, 0}));
     EXPECT_EQ(ReadFile(path), wave);
-    EXPECT_EQ(c.manager.playingVoiceMail, 0);
+    EXPECT_FALSE(c.manager.PlayingVoiceMail());
     auto size = exchange.WaitDocument({{"method", "getvoicemailsize"}}, since);
     ASSERT_TRUE(size.has_value());
     EXPECT_EQ(size->params[1], "200");
@@ -416,20 +420,20 @@ TEST_F(CallManagerLinkTest, VoiceMailIsDownloadedPlayedAndDeleted) {
 
     // Now it plays, a second request for it stops it, and a played message ends by itself.
     EXPECT_TRUE(c.manager.PlayVoiceMailFile(id, time, kVoiceMailVoice));
-    EXPECT_EQ(c.manager.playingVoiceMail, 1);
-    EXPECT_EQ(c.manager.playingMessageId, 7);
+    EXPECT_TRUE(c.manager.PlayingVoiceMail());
+    EXPECT_EQ(c.manager.PlayingMessageId(), 7);
     EXPECT_TRUE(c.manager.PlayVoiceMailFile(id, time, kVoiceMailVoice));
-    EXPECT_EQ(c.manager.playingVoiceMail, 0);
+    EXPECT_FALSE(c.manager.PlayingVoiceMail());
     EXPECT_TRUE(c.manager.PlayVoiceMailFile(id, time, kVoiceMailVoice));
-    ASSERT_TRUE(c.Until([&] { return c.manager.playingVoiceMail == 0; }));
+    ASSERT_TRUE(c.Until([&] { return !c.manager.PlayingVoiceMail(); }));
     EXPECT_EQ(c.views.rows, (std::vector<std::string>{"1 7", "0 7", "1 7", "0 7"}));
 
     // Deleting a playing message stops it, removes the file and asks the exchange.
     EXPECT_TRUE(c.manager.PlayVoiceMailFile(id, time, kVoiceMailVoice));
-    EXPECT_EQ(c.manager.playingVoiceMail, 1);
+    EXPECT_TRUE(c.manager.PlayingVoiceMail());
     const int before = exchange.NextIndex();
     EXPECT_EQ(c.manager.DeleteVoiceMailFile(id, time, kVoiceMailVoice), 1);
-    EXPECT_EQ(c.manager.playingVoiceMail, 0);
+    EXPECT_FALSE(c.manager.PlayingVoiceMail());
     EXPECT_FALSE(fs::exists(path));
     auto deleted = exchange.WaitDocument({{"method", "deletevmlist"}}, before);
     ASSERT_TRUE(deleted.has_value());
@@ -467,11 +471,11 @@ TEST_F(CallManagerLinkTest, LateEndOfAStoppedSoundLeavesTheNextOnePlaying) {
     WriteFile(first, WaveBytes(5000));
     WriteFile(second, WaveBytes(5000));
     ASSERT_TRUE(c.manager.PlayVoiceMailFile(1, 100, kVoiceMailVoice));
-    ASSERT_TRUE(c.player.Finish(c.manager.mciDevice, kSoundSuccessful));
+    ASSERT_TRUE(c.player.Finish(c.manager.MciDevice(), kSoundSuccessful));
     ASSERT_TRUE(c.manager.PlayVoiceMailFile(2, 100, kVoiceMailVoice));
     c.loop.RunUntilIdle();
-    EXPECT_EQ(c.manager.playingMessageId, 2);
-    EXPECT_EQ(c.manager.playingVoiceMail, 1);
+    EXPECT_EQ(c.manager.PlayingMessageId(), 2);
+    EXPECT_TRUE(c.manager.PlayingVoiceMail());
     c.manager.StopWave();
 }
 
@@ -499,11 +503,11 @@ TEST_F(CallManagerLinkTest, StoredMessagesAreOpenedPlayedOrLeftAlone) {
     EXPECT_TRUE(c.manager.PlayVoiceMailFile(1, 100, kVoiceMailFax));
     ASSERT_TRUE(c.Until([&] { return ReadFile(c.folder + "/opened") == fax; }));
     EXPECT_TRUE(c.manager.PlayVoiceMailFile(2, 100, 0));
-    EXPECT_EQ(c.manager.playingVoiceMail, 0);
+    EXPECT_FALSE(c.manager.PlayingVoiceMail());
     EXPECT_TRUE(c.manager.PlayVoiceMailFile(3, 100, kVoiceMailVoice));
-    EXPECT_EQ(c.manager.playingMessageId, 3);
+    EXPECT_EQ(c.manager.PlayingMessageId(), 3);
     EXPECT_TRUE(c.manager.PlayVoiceMailFile(4, 100, kVoiceMailVoice));
-    EXPECT_EQ(c.manager.playingMessageId, 4);
+    EXPECT_EQ(c.manager.PlayingMessageId(), 4);
     EXPECT_EQ(c.views.rows, (std::vector<std::string>{"1 3", "0 3", "1 4"}));
     c.manager.StopWave();
     ASSERT_TRUE(c.Settle());
@@ -574,8 +578,7 @@ TEST_F(CallManagerLinkTest, CallsListSplitsADirectCallOverTheLink) {
                  "UserInfo2": "pbx:200"}]}]}]})")));
     Console& c = Open();
     for (uint64_t id : {5u, 6u}) {
-        CallLock record(CreateCallRecord(id));
-        CallTableMutex().Lock();
+        CallLock record(c.manager.Calls().CreateCallRecord(id));
         record->viaExchange = 0;
         record->guiId = static_cast<int32_t>(id) - 4;
         record->holdState = id == 6 ? HoldState::AcceptOn : 0;
@@ -587,13 +590,13 @@ TEST_F(CallManagerLinkTest, CallsListSplitsADirectCallOverTheLink) {
     const auto splits = exchange.Documents({{"method", "splitcall"}}, since);
     ASSERT_EQ(splits.size(), 1u);
     EXPECT_EQ(splits[0].id, "5");
-    CallLock local(FindCallRecord(22));
+    CallLock local(c.manager.Calls().FindCallRecord(22));
     ASSERT_TRUE(local);
     EXPECT_EQ(local->peerId, 21u);
     EXPECT_EQ(local->target, "300");
     EXPECT_EQ(local->displayName, "Bob");
     EXPECT_EQ(local->guiId, 1);
-    CallLock held(FindCallRecord(6));
+    CallLock held(c.manager.Calls().FindCallRecord(6));
     ASSERT_TRUE(held);
     EXPECT_EQ(held->target, "301");
     EXPECT_EQ(held->splitRequested, 0);
@@ -607,8 +610,7 @@ TEST_F(CallManagerLinkTest, RefusedParkReconnectsTheOperatorOverTheLink) {
              "params": ["$id", "$p2", false]}]}]})")));
     Console& c = Open();
     {
-        CallLock remote(CreateCallRecord(12));
-        CallTableMutex().Lock();
+        CallLock remote(c.manager.Calls().CreateCallRecord(12));
         remote->kind = LegKind::Remote;
         remote->state = LegState::Unjoined;
         remote->guiId = 2;
@@ -628,11 +630,11 @@ TEST_F(CallManagerLinkTest, RefusedParkReconnectsTheOperatorOverTheLink) {
     const auto call = exchange.Documents({{"method", "createcall"}}, since);
     EXPECT_EQ(call[0].params[2], "pbx:200");
     EXPECT_EQ(c.shell.dialer.holdResults, std::vector<int>{1});
-    CallLock remote(FindCallRecord(12));
+    CallLock remote(c.manager.Calls().FindCallRecord(12));
     ASSERT_TRUE(remote);
     EXPECT_EQ(remote->parkState, 0);
     EXPECT_EQ(remote->holdState, HoldState::AcceptOn);
-    CallLock leg(FindCallRecord(c.manager.activeCall));
+    CallLock leg(c.manager.Calls().FindCallRecord(c.manager.ActiveCall()));
     ASSERT_TRUE(leg);
     EXPECT_EQ(leg->peerId, 12u);
     EXPECT_EQ(leg->guiId, 2);

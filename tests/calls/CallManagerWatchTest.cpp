@@ -87,9 +87,10 @@ protected:
         config_.GetHudConfig().username = "200";
         ASSERT_TRUE(manager_.Create(loop_, shell_, config_));
         manager_.SetEventRequests(&requests_);
-        manager_.connectionState = ConnectionState::Connected;
+        manager_.Connection().MarkConnected();
     }
     void TearDown() override {
+        EndCommands(manager_, clock_);
         manager_.Unregister();
         EXPECT_EQ(GetOwnPhone(), nullptr);
     }
@@ -118,7 +119,7 @@ protected:
     void SendExtList(std::vector<ExtListEntry> entries) {
         auto list = std::make_unique<ExtListEvent>();
         list->entries = std::move(entries);
-        Post(WM_CC_EXT_LIST, manager_.extListSubscription, std::move(list));
+        Post(WM_CC_EXT_LIST, manager_.ExtListSubscription(), std::move(list));
     }
     WatchedPhone* Phone(const std::string& ext) {
         HudLine* line = manager_.FindLine(0);
@@ -147,10 +148,10 @@ TEST_F(CallManagerWatchTest, RegistersZeroOneAndManyWatchedExtensions) {
             Watch(ext);
         }
         manager_.Register();
-        EXPECT_EQ(manager_.registrationState, 1);
+        EXPECT_EQ(manager_.RegistrationState(), 1);
         EXPECT_EQ(shell_.dialer.status, "Retrieving extensions list...");
         SendExtList(entries);
-        EXPECT_EQ(manager_.registrationState, 2);
+        EXPECT_EQ(manager_.RegistrationState(), 2);
         const HudConfig& hud = config_.GetHudConfig();
         EXPECT_EQ(hud.queueSipPhone, "200");
         EXPECT_EQ(hud.queueSipUser, "200");
@@ -162,7 +163,7 @@ TEST_F(CallManagerWatchTest, RegistersZeroOneAndManyWatchedExtensions) {
         EXPECT_EQ(requests_.Count("mail 200"), 1u);
         EXPECT_EQ(requests_.Count("cdr"), 1u);
         EXPECT_EQ(requests_.Count("imhandling 200 on"), 1u);
-        EXPECT_EQ(manager_.dialogSubscriptions.size(), count + 1);
+        EXPECT_EQ(manager_.DialogSubscriptions().size(), count + 1);
         ASSERT_EQ(shell_.balloons.size(), 1u);
         shell_.balloons.clear();
         if (count > 0) {
@@ -173,12 +174,25 @@ TEST_F(CallManagerWatchTest, RegistersZeroOneAndManyWatchedExtensions) {
     }
 }
 
+TEST_F(CallManagerWatchTest, EveryRegistrationShowsTheConnectedThumbnailButtons) {
+    for (bool overlay : {false, true}) {
+        SCOPED_TRACE(overlay);
+        manager_.Unregister();
+        shell_.thumbBar.clear();
+        shell_.overlay = overlay;
+        manager_.Register();
+        SendExtList({Entry("200", "Op")});
+        EXPECT_EQ(shell_.thumbBar, std::vector<bool>{true});
+        EXPECT_FALSE(shell_.overlay);
+    }
+}
+
 TEST_F(CallManagerWatchTest, ExtensionListOfAnotherSubscriptionIsIgnored) {
     manager_.Register();
     auto list = std::make_unique<ExtListEvent>();
     list->entries = {Entry("200", "Op")};
-    Post(WM_CC_EXT_LIST, manager_.extListSubscription + 99, std::move(list));
-    EXPECT_EQ(manager_.registrationState, 1);
+    Post(WM_CC_EXT_LIST, manager_.ExtListSubscription() + 99, std::move(list));
+    EXPECT_EQ(manager_.RegistrationState(), 1);
 }
 
 TEST_F(CallManagerWatchTest, UnlistedWatchedExtensionsAreDroppedAndPickupNeverEnters) {
@@ -225,7 +239,7 @@ TEST_F(CallManagerWatchTest, SubscriptionAnswersAndWatchEvents) {
     EXPECT_EQ(Phone("301")->dialogAnswered, 1);
     Post(WM_CC_SUBSCRIBED, prs200, std::make_unique<IntPairEvent>(IntPairEvent{0, 403}));
     EXPECT_EQ(GetOwnPhone()->status, "offline");
-    EXPECT_EQ(manager_.presenceSubscriptions.count(prs200), 0u);
+    EXPECT_EQ(manager_.PresenceSubscriptions().count(prs200), 0u);
 
     auto dialogs = std::make_unique<DialogListEvent>();
     DialogInfo ringing;
@@ -261,7 +275,7 @@ TEST_F(CallManagerWatchTest, SubscriptionAnswersAndWatchEvents) {
     EXPECT_EQ(requests_.Count("unsub " + std::to_string(dlg301)), 1u);
     EXPECT_EQ(requests_.Count("unsub " + std::to_string(prs301)), 0u);
     EXPECT_EQ(requests_.Count("imhandling 200 off"), 1u);
-    EXPECT_EQ(manager_.registrationState, 0);
+    EXPECT_EQ(manager_.RegistrationState(), 0);
 }
 
 TEST_F(CallManagerWatchTest, ListWithoutTheOperatorKeepsTheStoredOwnExtension) {
@@ -285,7 +299,7 @@ TEST_F(CallManagerWatchTest, ListWithoutTheOperatorKeepsTheStoredOwnExtension) {
 TEST_F(CallManagerWatchTest, ListArrivingWhileDisconnectingIsAbandoned) {
     Watch("301");
     manager_.Register();
-    manager_.connectionState = ConnectionState::Disconnecting;
+    manager_.Connection().BeginDisconnecting(false);
     SendExtList({Entry("200", "Op"), Entry("301", "A")});
     EXPECT_TRUE(config_.GetHudConfig().hudExtensions.empty());
     EXPECT_EQ(requests_.Count("dlg "), 0u);
@@ -297,20 +311,20 @@ TEST_F(CallManagerWatchTest, ExtensionListWaitEndsWithTheRegistration) {
     // old wait would have run out.
     manager_.Register();
     EXPECT_EQ(manager_.Unregister(), 1);
-    manager_.connectionState = ConnectionState::Connecting;
+    manager_.Connection().BeginConnecting();
     clock_.Advance(std::chrono::seconds(61));
     loop_.RunUntilIdle();
-    EXPECT_EQ(manager_.connectionState, ConnectionState::Connecting);
-    EXPECT_EQ(manager_.userDisconnect, 0);
+    EXPECT_EQ(manager_.Connection().State(), ConnectionState::Connecting);
+    EXPECT_FALSE(manager_.Connection().UserDisconnect());
 
     // A wait that does run out ends the connection without reconnecting.
-    manager_.connectionState = ConnectionState::Connected;
+    manager_.Connection().MarkConnected();
     manager_.Register();
     clock_.Advance(std::chrono::seconds(61));
     loop_.RunUntilIdle();
-    EXPECT_EQ(manager_.registrationState, 0);
-    EXPECT_EQ(manager_.connectionState, ConnectionState::Disconnecting);
-    EXPECT_EQ(manager_.userDisconnect, 1);
+    EXPECT_EQ(manager_.RegistrationState(), 0);
+    EXPECT_EQ(manager_.Connection().State(), ConnectionState::Disconnecting);
+    EXPECT_TRUE(manager_.Connection().UserDisconnect());
 }
 
 TEST_F(CallManagerWatchTest, InstantMessagesBothWays) {

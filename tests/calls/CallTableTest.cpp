@@ -8,63 +8,83 @@ namespace {
 
 class CallTableTest : public ::testing::Test {
 protected:
-    void TearDown() override { DestroyAllCalls(); }
+    // True when another thread can take the table's mutex now.
+    bool FreeForOthers() {
+        bool taken = false;
+        std::thread([&] {
+            taken = table.Mutex().TryLock();
+            if (taken) {
+                table.Mutex().Unlock();
+            }
+        }).join();
+        return taken;
+    }
+
+    int emptied = 0;
+    CallTable table{[this] { ++emptied; }};
 };
 
 TEST_F(CallTableTest, FindersLeaveTheMutexLockedOnlyWhenTheyFind) {
-    CreateCallRecord(7)->guiId = 2;
-    EXPECT_EQ(FindCallRecord(8), nullptr);
+    {
+        CallLock created = table.CreateCallRecord(7);
+        ASSERT_TRUE(created);
+        EXPECT_FALSE(FreeForOthers()) << "a created record comes locked";
+        created->guiId = 2;
+    }
+    EXPECT_EQ(table.FindCallRecord(8).get(), nullptr);
     // A failed find released the mutex: another thread can take it.
-    bool taken = false;
-    std::thread([&] {
-        taken = CallTableMutex().TryLock();
-        if (taken) {
-            CallTableMutex().Unlock();
-        }
-    }).join();
-    EXPECT_TRUE(taken);
+    EXPECT_TRUE(FreeForOthers());
 
-    CallRecord* outer = FindCallRecord(7);
-    ASSERT_NE(outer, nullptr);
-    CallRecord* inner = FindCallByGuiId(2);
-    ASSERT_EQ(inner, outer);
-    CallTableMutex().Unlock();
-    std::thread([&] { taken = CallTableMutex().TryLock(); }).join();
-    EXPECT_FALSE(taken) << "one successful find is still held";
-    CallTableMutex().Unlock();
-    std::thread([&] {
-        taken = CallTableMutex().TryLock();
-        if (taken) {
-            CallTableMutex().Unlock();
-        }
-    }).join();
-    EXPECT_TRUE(taken);
+    CallLock outer = table.FindCallRecord(7);
+    ASSERT_NE(outer.get(), nullptr);
+    CallLock inner = table.FindCallByGuiId(2);
+    ASSERT_EQ(inner.get(), outer.get());
+    inner.Reset();
+    EXPECT_FALSE(FreeForOthers()) << "one successful find is still held";
+    outer.Reset();
+    EXPECT_TRUE(FreeForOthers());
+}
+
+TEST_F(CallTableTest, DestroyingTheLastRecordTellsTheOwnerEvenWhileItsGuardLives) {
+    CallLock record = table.CreateCallRecord(3);
+    table.CreateCallRecord(4);
+    table.DestroyCallRecord(4);
+    EXPECT_EQ(emptied, 0);
+    table.DestroyCallRecord(3);
+    EXPECT_EQ(emptied, 1);
+    EXPECT_EQ(table.CountCallRecords(), 0u);
+    EXPECT_FALSE(FreeForOthers()) << "the guard keeps its level until it is reset";
+    record.Reset();
+    EXPECT_TRUE(FreeForOthers());
+    table.DestroyCallRecord(99);
+    EXPECT_EQ(emptied, 2) << "an absent id still leaves the table empty";
 }
 
 TEST_F(CallTableTest, GuiFinderSkipsLegsThatDoNotStandForTheCall) {
-    CallRecord* a = CreateCallRecord(5);
-    a->guiId = 1;
-    a->notify = 0;
-    CreateCallRecord(9)->guiId = 1;
-    CallLock found(FindCallByGuiId(1));
+    {
+        CallLock a = table.CreateCallRecord(5);
+        a->guiId = 1;
+        a->notify = 0;
+    }
+    table.CreateCallRecord(9)->guiId = 1;
+    CallLock found(table.FindCallByGuiId(1));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->callId, 9u);
-    EXPECT_EQ(CountCallsOnGuiId(1), 2);
+    EXPECT_EQ(table.CountCallsOnGuiId(1), 2);
 }
 
 TEST_F(CallTableTest, GuidFindersMatchExactlyAndInIdOrder) {
-    CreateCallRecord(30)->callGuid = "G";
-    CallRecord* low = CreateCallRecord(20);
-    low->callGuid = "G";
-    CreateCallRecord(10)->callGuid = "g";
+    table.CreateCallRecord(30)->callGuid = "G";
+    table.CreateCallRecord(20)->callGuid = "G";
+    table.CreateCallRecord(10)->callGuid = "g";
     {
-        CallLock found(FindCallByGUID("G"));
+        CallLock found(table.FindCallByGUID("G"));
         ASSERT_TRUE(found);
         EXPECT_EQ(found->callId, 20u);
     }
-    EXPECT_FALSE(CallLock(FindGuiCallByGUID("G"))) << "neither has a row";
-    low->guiId = 3;
-    EXPECT_TRUE(CallLock(FindGuiCallByGUID("G")));
+    EXPECT_FALSE(table.FindGuiCallByGUID("G")) << "neither has a row";
+    table.FindCallRecord(20)->guiId = 3;
+    EXPECT_TRUE(table.FindGuiCallByGUID("G"));
 }
 
 TEST_F(CallTableTest, CountsConnectedCalls) {
@@ -85,15 +105,17 @@ TEST_F(CallTableTest, CountsConnectedCalls) {
     uint64_t id = 100;
     for (const Row& row : rows) {
         SCOPED_TRACE(id);
-        CallRecord* r = CreateCallRecord(id++);
-        r->kind = row.kind;
-        r->state = row.state;
-        r->viaExchange = row.viaExchange;
-        r->holdState = row.holdState;
+        {
+            CallLock r = table.CreateCallRecord(id);
+            r->kind = row.kind;
+            r->state = row.state;
+            r->viaExchange = row.viaExchange;
+            r->holdState = row.holdState;
+        }
         int count = -1;
-        CountConnectedCalls(count);
+        table.CountConnectedCalls(count);
         EXPECT_EQ(count, row.counts ? 1 : 0);
-        DestroyCallRecord(r->callId);
+        table.DestroyCallRecord(id++);
     }
 }
 

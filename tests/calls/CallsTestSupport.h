@@ -1,6 +1,9 @@
 #pragma once
 
+#include <netinet/in.h>
 #include <openssl/evp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <clocale>
@@ -19,6 +22,7 @@
 #include "calls/ClientIdentity.h"
 #include "calls/ExtCCManager.h"
 #include "calls/IExtCCOwner.h"
+#include "calls/RequestWaiter.h"
 #include "protocol/MethodFactory.h"
 #include "protocol/XmlRpcRequestMethod.h"
 #include "protocol/XmlRpcValueInt.h"
@@ -43,6 +47,37 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kW
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// A loopback port that refuses connections: bound but never listening, and kept bound while the
+// test runs so that no other test's server can take it in the meantime.
+class RefusingPort {
+public:
+    RefusingPort() : handle_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        bind(handle_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        getsockname(handle_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+    }
+    ~RefusingPort() { close(handle_); }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    uint16_t Port() const { return port_; }
+
+private:
+    int handle_;
+    uint16_t port_ = 0;
+};
+
+// Waits in real time (bounded) for the network thread to release the waiter. Once the clock has
+// passed a waiter's whole budget, RequestWaiter::Wait only looks once; this waits for the release
+// itself.
+inline bool WaitReleased(const RequestWaiter& waiter) {
+    return WaitUntil([&] { return waiter.IsReleased(); });
 }
 
 // One thing the owner was told.
@@ -118,6 +153,65 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<OwnerEvent> events_;
+};
+
+// Keeps the exchange clients' trace lines while it lives. The sink is process-wide, so one
+// recorder at a time; lines traced by a network thread while it goes away are dropped safely.
+class TraceRecorder {
+public:
+    TraceRecorder() {
+        {
+            std::lock_guard lock(InstanceMutex());
+            Instance() = this;
+        }
+        ExtCCManager::SetTraceSink(&Keep);
+    }
+    ~TraceRecorder() {
+        ExtCCManager::SetTraceSink(nullptr);
+        std::lock_guard lock(InstanceMutex());
+        Instance() = nullptr;
+    }
+    TraceRecorder(const TraceRecorder&) = delete;
+    TraceRecorder& operator=(const TraceRecorder&) = delete;
+
+    // Waits until a line that contains part was traced.
+    bool WaitFor(const std::string& part, int timeoutMs = kWaitMs) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            for (const std::string& line : lines_) {
+                if (line.find(part) != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    static std::mutex& InstanceMutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static TraceRecorder*& Instance() {
+        static TraceRecorder* instance = nullptr;
+        return instance;
+    }
+    static void Keep(const char* line) {
+        std::lock_guard instanceLock(InstanceMutex());
+        if (TraceRecorder* recorder = Instance()) {
+            std::lock_guard lock(recorder->mutex_);
+            recorder->lines_.emplace_back(line);
+            recorder->changed_.notify_all();
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> lines_;
 };
 
 inline std::string Md5Hex(const std::string& text) {

@@ -185,15 +185,21 @@ TEST_F(LinkTest, AWaitingCallerFindsWhatTheAnswerCarried) {
         EXPECT_TRUE(waiter->Results().answered);
         EXPECT_EQ(waiter->Results().first, row.first);
     }
-    // A fault stores nothing, and the caller learns it was no answer.
-    ASSERT_TRUE(exchange_.Configure(
-        Json(R"({"rules": [{"method": "incomingimhandling", "action": "fault", "code": 2}]})")));
-    auto request = MakeRequest(MethodIndex::IncomingIMHandling, 0);
-    request->TypedAnswers();
-    auto waiter = RequestWaiter::Create(client->GetClock());
-    client->Enqueue(QueueEntry(std::move(request), waiter));
-    ASSERT_TRUE(waiter->Wait(kWaitMs));
-    EXPECT_FALSE(waiter->Results().answered);
+    // A fault stores nothing, and the caller learns at once that it was no answer, whether or
+    // not its request had an id: the wait is half the request time-out, so no time-out does it.
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"rules": [
+        {"method": "incomingimhandling", "action": "fault", "code": 2},
+        {"method": "getcallguid", "action": "fault", "code": 2}]})")));
+    for (const auto& [index, faultedId] :
+         {std::pair{MethodIndex::IncomingIMHandling, 0}, std::pair{MethodIndex::GetCallGUID, 77}}) {
+        SCOPED_TRACE(faultedId);
+        auto request = MakeRequest(index, faultedId);
+        request->TypedAnswers();
+        auto waiter = RequestWaiter::Create(client->GetClock());
+        client->Enqueue(QueueEntry(std::move(request), waiter));
+        ASSERT_TRUE(waiter->Wait(kWaitMs));
+        EXPECT_FALSE(waiter->Results().answered);
+    }
     EXPECT_TRUE(owner_.Events("failed").empty()) << "a waited request's fault is the caller's";
 }
 
@@ -224,17 +230,32 @@ TEST_F(LinkTest, NotificationsAreAnsweredAndReachTheOwner) {
 }
 
 TEST_F(LinkTest, AFaultAnswerReachesTheOwnerAsAFailedRequest) {
-    ASSERT_TRUE(exchange_.Configure(
-        Json(R"({"rules": [{"method": "incomingimhandling", "action": "fault", "code": 3,
-                            "text": "not now"}]})")));
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"rules": [
+        {"method": "incomingimhandling", "action": "fault", "code": 3, "text": "not now"},
+        {"method": "closecall", "action": "fault", "code": 4, "text": "no such call"}]})")));
     auto client = SignedIn();
-    // The fault carries no id, so it answers the request without one.
-    client->Enqueue(QueueEntry(MakeRequest(MethodIndex::IncomingIMHandling, 0)));
-    ASSERT_TRUE(owner_.WaitFor("failed"));
-    const OwnerEvent failed = owner_.Events("failed")[0];
-    EXPECT_EQ(failed.id, 0u);
-    EXPECT_EQ(failed.code, 3);
-    EXPECT_EQ(failed.text, "not now");
+    struct Row {
+        const char* name;
+        int index;
+        uint64_t id;
+        int code;
+        const char* text;
+    };
+    // The fault carries no id; the request it answers gives the failure its id.
+    const Row rows[] = {
+        {"request without an id", MethodIndex::IncomingIMHandling, 0, 3, "not now"},
+        {"request with an id", MethodIndex::CloseCall, 42, 4, "no such call"},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        client->Enqueue(QueueEntry(MakeRequest(row.index, row.id)));
+        ASSERT_TRUE(owner_.WaitFor("failed", i + 1));
+        const OwnerEvent failed = owner_.Events("failed")[i];
+        EXPECT_EQ(failed.id, row.id);
+        EXPECT_EQ(failed.code, row.code);
+        EXPECT_EQ(failed.text, row.text);
+    }
 }
 
 TEST_F(LinkTest, AnUnansweredRequestFailsAfterTheRequestTimeout) {
@@ -255,7 +276,7 @@ TEST_F(LinkTest, AnUnansweredRequestFailsAfterTheRequestTimeout) {
     EXPECT_EQ(failed.id, 42u);
     EXPECT_EQ(failed.code, 1);
     EXPECT_EQ(failed.text, "Request timeout");
-    EXPECT_TRUE(waiter->Wait(kWaitMs));
+    EXPECT_TRUE(WaitReleased(*waiter));
     EXPECT_FALSE(waiter->Results().answered);
 
     // A late answer finds nothing to match and changes nothing.

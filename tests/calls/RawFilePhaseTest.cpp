@@ -204,7 +204,7 @@ TEST_F(RawFilePhaseTest, ASilentOrStalledExchangeEndsThePhaseAfterTheRequestTime
         }));
         EXPECT_EQ(owner.Events("failed")[0].id, 41u);
         EXPECT_EQ(owner.Events("failed")[0].text, "Request timeout");
-        EXPECT_TRUE(waiter->Wait(kWaitMs));
+        EXPECT_TRUE(WaitReleased(*waiter));
         // The network thread is free again: the owner's disconnect goes through.
         EXPECT_TRUE(client.Disconnect());
         exchange_.Configure(Json(R"({"rules": [], "download": {"stall_after_bytes": null},

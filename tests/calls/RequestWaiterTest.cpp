@@ -59,14 +59,19 @@ TEST(RequestWaiterTest, TheWaitCountsFromWhenTheWaiterWasMade) {
         EXPECT_FALSE(waiter->Wait(5000));
         gaveUp = true;
     });
-    int steps = 0;
-    while (!gaveUp) {
-        clock.Advance(std::chrono::milliseconds(1));
+    // One millisecond was left: a single step ends the wait. A wait restarted from the caller's
+    // arrival would need 5,000 more, and the bounded real wait below would run out.
+    clock.Advance(std::chrono::milliseconds(1));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!gaveUp && std::chrono::steady_clock::now() < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ++steps;
+    }
+    EXPECT_TRUE(gaveUp) << "the caller still waits after its request's time is over";
+    // Releases a caller held by a fault, so that the test fails instead of hanging.
+    while (!gaveUp) {
+        clock.Advance(std::chrono::seconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     caller.join();
-    // One millisecond was left; a wait restarted from the caller's arrival needs 5,000 steps.
-    EXPECT_LT(steps, 1000);
     EXPECT_FALSE(waiter->Wait(5000));
 }

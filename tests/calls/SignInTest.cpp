@@ -4,8 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -88,16 +90,8 @@ TEST_F(SignInTest, OutcomesOfTheSignIn) {
 }
 
 TEST_F(SignInTest, ConnectFailuresReportTheirCause) {
-    // A port nobody listens on: bound once, then released.
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t size = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    const uint16_t closedPort = ntohs(address.sin_port);
-    close(probe);
+    const RefusingPort refusing;
+    const uint16_t closedPort = refusing.Port();
 
     struct Row {
         const char* name;
@@ -124,6 +118,40 @@ TEST_F(SignInTest, ConnectFailuresReportTheirCause) {
         EXPECT_EQ(owner.Events("disconnected")[0].code, row.cause);
         EXPECT_EQ(client.GetLinkState(), LinkState::Idle);
     }
+}
+
+// The network thread may be awake when the new link becomes its own (a client just made, or one
+// whose last link has just ended) and find a refused connect before SConnect waits: the sign-in
+// must still be released by that failure. On a clock that never moves, its own time-out never
+// comes, so only the failure can end the wait.
+TEST_F(SignInTest, AConnectFailureFoundBeforeTheSignInWaitStillReleasesIt) {
+    const RefusingPort refusing;
+    ManualClock clock;
+    RecordingOwner owner;
+    ExtCCManager client(&owner, clock);
+    client.SetLinkHandedOverHook([&] {
+        // A jump of the clock wakes the network thread; SConnect is held until it has run.
+        clock.Advance(std::chrono::milliseconds(0));
+        EXPECT_TRUE(owner.WaitFor("disconnected")) << "the refused connect was not found";
+    });
+    std::atomic<bool> returned{false};
+    bool connected = true;
+    std::thread connecting([&] {
+        connected = Connect(client, refusing.Port(), 5);
+        returned = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return returned.load(); }))
+        << "SConnect waits for a sign-in that the failed link never released";
+    // Ends a wait the failure did not end, so that a fault fails the test instead of hanging it.
+    EXPECT_TRUE(WaitUntil([&] {
+        clock.Advance(std::chrono::seconds(1));
+        return returned.load();
+    }));
+    connecting.join();
+    EXPECT_FALSE(connected);
+    ASSERT_EQ(owner.Events("disconnected").size(), 1u);
+    EXPECT_EQ(owner.Events("disconnected")[0].code, 0);
+    EXPECT_EQ(client.GetLinkState(), LinkState::Idle);
 }
 
 TEST_F(SignInTest, DisconnectEndsTheLinkWithoutFailingRequests) {

@@ -15,22 +15,17 @@ namespace {
 class TlsLinkTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = new std::string(std::filesystem::temp_directory_path() /
-                                  ("halyx-tls-" + std::to_string(getpid())));
-        std::string error;
-        auto made = TestExchange::MakeCertificates(*folder_, &error);
-        ASSERT_TRUE(made.has_value()) << error;
-        certificates_ = new TestCertificates(*made);
+        // Made once by the build, not in every test process.
+        certificates_ = new TestCertificates(TestExchange::CertificatesIn(HALYX_TEST_CERTS));
+        ASSERT_TRUE(std::filesystem::exists(certificates_->untrustedCert))
+            << "the build makes the test certificates (target halyx_test_data)";
         // The test authority is trusted the way a site trusts a private one: through OpenSSL's
         // default paths, read when a client makes its TLS context.
         setenv("SSL_CERT_FILE", certificates_->caFile.c_str(), 1);
     }
     static void TearDownTestSuite() {
         unsetenv("SSL_CERT_FILE");
-        std::error_code ignored;
-        std::filesystem::remove_all(*folder_, ignored);
         delete certificates_;
-        delete folder_;
     }
 
     bool StartExchange(const std::string& cert, const std::string& key) {
@@ -41,13 +36,11 @@ protected:
         return exchange_.Start(options);
     }
 
-    static std::string* folder_;
     static TestCertificates* certificates_;
     TestExchange exchange_;
     RecordingOwner owner_;
 };
 
-std::string* TlsLinkTest::folder_ = nullptr;
 TestCertificates* TlsLinkTest::certificates_ = nullptr;
 
 TEST_F(TlsLinkTest, TheExchangesCertificateIsVerified) {

@@ -158,6 +158,7 @@ protected:
         manager_.AddListener(second_);
     }
     void TearDown() override {
+        EndCommands(manager_, clock_);
         manager_.DestroyWindow();
         EXPECT_EQ(GetOwnPhone(), nullptr);
         WatchedPhone::SetNowFunction(previousNow_);
@@ -196,13 +197,13 @@ protected:
         *manager_.GetConfig() = Settings();
         const int since = exchange_.NextIndex();
         manager_.Connect();
-        ASSERT_TRUE(Pump([&] { return manager_.registrationState == 1; }));
+        ASSERT_TRUE(Pump([&] { return manager_.RegistrationState() == 1; }));
         auto subscribe = exchange_.WaitDocument({{"method", "subscribe"}}, since);
         ASSERT_TRUE(subscribe.has_value()) << exchange_.LastError();
         EXPECT_EQ(subscribe->params.at(1), 6);
         extListId_ = subscribe->id;
         SendExtList(entries);
-        ASSERT_TRUE(Pump([&] { return manager_.registrationState == 2; }));
+        ASSERT_TRUE(Pump([&] { return manager_.RegistrationState() == 2; }));
     }
     void SendExtList(const json& entries) {
         ASSERT_TRUE(exchange_.Notify("Services.CallProcessingService.extlistarrived",
@@ -327,11 +328,11 @@ TEST_P(RegistrationCountTest, ExchangeRecordsOneSubscriptionPerWatchedKind) {
         ASSERT_EQ(subs.count("3 " + ext), 1u) << ext;
         ASSERT_EQ(subs.count("9 " + ext), i % 2 == 0 ? 1u : 0u) << ext;
         // The manager maps the id the exchange saw to the extension.
-        ASSERT_EQ(manager_.dialogSubscriptions.at(std::stoull(Id(subs, "3 " + ext))), ext);
+        ASSERT_EQ(manager_.DialogSubscriptions().at(std::stoull(Id(subs, "3 " + ext))), ext);
     }
     EXPECT_EQ(subs.count("3 250"), 0u);
-    EXPECT_EQ(manager_.dialogSubscriptions.size(), static_cast<size_t>(count) + 1);
-    EXPECT_EQ(manager_.presenceSubscriptions.size(), users + 1);
+    EXPECT_EQ(manager_.DialogSubscriptions().size(), static_cast<size_t>(count) + 1);
+    EXPECT_EQ(manager_.PresenceSubscriptions().size(), users + 1);
     auto im = exchange_.Documents({{"method", "incomingimhandling"}}, since);
     ASSERT_EQ(im.size(), 1u);
     EXPECT_EQ(im[0].params, Json(R"(["200", true])"));
@@ -394,10 +395,10 @@ TEST_F(WatchListLinkTest, RefusedAndUnansweredSubscriptionsAreNotCancelled) {
     ASSERT_NE(render, log.end());
     ASSERT_NE(render + 1, log.end());
     EXPECT_EQ(*(render + 1), "dialer line 8 own");
-    EXPECT_EQ(manager_.presenceSubscriptions.count(std::stoull(Id(subs, "9 200"))), 0u);
+    EXPECT_EQ(manager_.PresenceSubscriptions().count(std::stoull(Id(subs, "9 200"))), 0u);
     // A refused dialog subscription: answered, not subscribed; an unanswered one: waiting.
     EXPECT_EQ(Phone("301")->dialogSubscribed, 0);
-    EXPECT_EQ(manager_.dialogSubscriptions.count(std::stoull(Id(subs, "3 301"))), 0u);
+    EXPECT_EQ(manager_.DialogSubscriptions().count(std::stoull(Id(subs, "3 301"))), 0u);
     EXPECT_EQ(Phone("301")->presenceAnswered, 0);
 
     const int before = exchange_.NextIndex();
@@ -594,7 +595,7 @@ TEST_F(WatchListLinkTest, RemovingACardCancelsItsSubscriptionsAndItsEntry) {
     EXPECT_EQ(hud.FindWatchExtension("301"), nullptr);
     EXPECT_EQ(hud.watchListChanged, 1);
     EXPECT_EQ(manager_.GetConfig()->GetHudConfig().FindWatchExtension("301"), nullptr);
-    EXPECT_EQ(manager_.dialogSubscriptions.count(std::stoull(Id(subs, "3 301"))), 0u);
+    EXPECT_EQ(manager_.DialogSubscriptions().count(std::stoull(Id(subs, "3 301"))), 0u);
 
     // Events still on their way for the removed phone are dropped.
     ASSERT_TRUE(exchange_.Notify(

@@ -91,23 +91,24 @@ struct HistoryProfile : ::testing::Test {
 };
 
 TEST_F(HistoryProfile, NewRecordsContinueAfterTheLargestStoredId) {
+    EXPECT_EQ(0u, LastMessageId(*profile->GetHistoryManager()));
     for (int i = 0; i < 3; ++i) {
+        CHistoryManager& history = *profile->GetHistoryManager();
         MessageRecord record = Filled();
-        record.id = NewMessageId();
+        record.id = NewMessageId(history);
         record.unsaved = 1;
-        profile->GetHistoryManager()->AddMessage(record);
+        EXPECT_EQ(record.id, history.AddMessage(record));
+        EXPECT_EQ(record.id, LastMessageId(history));
     }
-    const uint64_t largest = LastMessageId();
+    const uint64_t largest = LastMessageId(*profile->GetHistoryManager());
     ASSERT_GE(largest, 3u);
 
     // The next run starts counting from what the store holds.
     profile.reset();
-    CHistoryManager::highestMessageId = 0;
     Open();
     ASSERT_TRUE(profile->LoadProfile());
-    EXPECT_EQ(largest, LastMessageId());
-    EXPECT_EQ(largest + 1, NewMessageId());
-    EXPECT_EQ(largest + 1, LastMessageId());
+    EXPECT_EQ(largest, LastMessageId(*profile->GetHistoryManager()));
+    EXPECT_EQ(largest + 1, NewMessageId(*profile->GetHistoryManager()));
 }
 
 }  // namespace

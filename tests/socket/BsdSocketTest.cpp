@@ -4,7 +4,10 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -439,19 +442,31 @@ TEST(BsdSocketTransfer, WriteStopsAtTheFirstSendThatMovesNothing) {
         {"non-blocking and the buffers are full", 0, false},
     };
     // Far more than loopback buffers hold.
-    std::vector<char> big(64 * 1024 * 1024, 'y');
+    auto big = std::make_shared<const std::vector<char>>(64 * 1024 * 1024, 'y');
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TcpPair pair;
-        ASSERT_TRUE(pair.Open());
+        auto pair = std::make_shared<TcpPair>();
+        ASSERT_TRUE(pair->Open());
         if (c.peerGone) {
-            ResetAndClose(pair.server);
-            ASSERT_TRUE(WaitReadable(pair.client));
+            ResetAndClose(pair->server);
+            ASSERT_TRUE(WaitReadable(pair->client));
         }
-        ASSERT_TRUE(pair.client.ChangeMode(c.mode));
-        const int sent = pair.client.Write(big.data(), static_cast<int>(big.size()), 1);
+        ASSERT_TRUE(pair->client.ChangeMode(c.mode));
+        // A write that keeps retrying would never return: it runs on a thread of its own, which
+        // is left to itself (with what it uses) when it outlives a wait only a hang reaches.
+        auto result = std::make_shared<std::promise<int>>();
+        std::future<int> written = result->get_future();
+        std::thread writer([pair, big, result] {
+            result->set_value(pair->client.Write(big->data(), static_cast<int>(big->size()), 1));
+        });
+        if (written.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            writer.detach();
+            FAIL() << "the write did not stop at a send that moved nothing";
+        }
+        writer.join();
+        const int sent = written.get();
         EXPECT_GE(sent, 0);
-        EXPECT_LT(sent, static_cast<int>(big.size()));
+        EXPECT_LT(sent, static_cast<int>(big->size()));
     }
     TcpPair pair;
     ASSERT_TRUE(pair.Open());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,8 +41,6 @@ protected:
     }
 
     static void ResetProcessWide() {
-        CHistoryManager::highestCallId = 0;
-        CHistoryManager::highestMessageId = 0;
         CHistoryManager::callSortDirection = 0;
         CHistoryManager::messageSortDirection = 0;
     }
@@ -86,11 +85,11 @@ protected:
         return types;
     }
 
-    // A new message as the messenger makes it: the next id from the process-wide counter.
+    // A new message as the messenger makes it: one past the largest id the store has.
     MessageRecord NewMessage(const std::string& body, int64_t time, uint64_t requestId,
                              int direction = 1, const std::string& other = "102@pbx") {
         MessageRecord record;
-        record.id = ++CHistoryManager::highestMessageId;
+        record.id = Manager().LastMessageId() + 1;
         record.requestId = requestId;
         record.direction = direction;
         record.time = time;
@@ -112,7 +111,7 @@ protected:
                               const std::string& caller = "101@pbx",
                               const std::string& callee = "\"Bob\" 202@pbx") {
         CallHistoryRecord record;
-        record.id = static_cast<int64_t>(++CHistoryManager::highestCallId);
+        record.id = static_cast<int64_t>(Manager().LastCallId() + 1);
         record.callType = type;
         record.startTime = start;
         record.duration = duration;
@@ -248,7 +247,7 @@ TEST_F(History, CallsLoadTheNewestRowsWithExactlyOneOwnSide) {
     EXPECT_EQ(first.duration, 7);
     EXPECT_EQ(first.direction, 1);
     EXPECT_EQ(first.dialledNumber, "202");
-    EXPECT_EQ(CHistoryManager::highestCallId, 9u);
+    EXPECT_EQ(Manager().LastCallId(), 9u);
 }
 
 TEST_F(History, AddedCallsComeBackAfterRestart) {
@@ -286,7 +285,7 @@ TEST_F(History, MessagesLoadTheNewestRowsThatPassTheChecks) {
     EXPECT_EQ(messages[2]->record.sender.name, "Bob");
     EXPECT_EQ(messages[2]->record.unsaved, 0);
     EXPECT_EQ(messages[2]->record.id, 1u);
-    EXPECT_EQ(CHistoryManager::highestMessageId, 7u);
+    EXPECT_EQ(Manager().LastMessageId(), 7u);
     EXPECT_EQ(Manager().GetIdFixUp(), 0);
     // Rows that fail the checks stay in the table.
     EXPECT_EQ(StoredMessages().size(), 7u);
@@ -331,7 +330,7 @@ TEST_F(History, StatusUpdatesAndDeletionsHitTheirOwnRowsAfterDeletionsAndRestart
     profile.Reopen();
     ResetProcessWide();
     Manager().LoadMessages();
-    ASSERT_EQ(CHistoryManager::highestMessageId, 3u);
+    ASSERT_EQ(Manager().LastMessageId(), 3u);
     Manager().AddMessage(NewMessage("new A", 10, 1001));  // the counter would say 4
     Manager().AddMessage(NewMessage("new B", 11, 1002));
     MessageRecord found;
@@ -339,7 +338,7 @@ TEST_F(History, StatusUpdatesAndDeletionsHitTheirOwnRowsAfterDeletionsAndRestart
     EXPECT_EQ(found.body, "new A");
     ASSERT_EQ(Manager().FindMessage(7, found), 1);
     EXPECT_EQ(found.body, "new B");
-    EXPECT_EQ(CHistoryManager::highestMessageId, 7u);
+    EXPECT_EQ(Manager().LastMessageId(), 7u);
     EXPECT_EQ(Manager().FindMessage(4, found), 0);
 
     EXPECT_EQ(Manager().UpdateMessageStatus(1001, 0, 486), 1);
@@ -597,8 +596,103 @@ TEST_F(History, SortColumnsAreWrittenToTheSettingsTable) {
                                                         {"msg_sort_order", "0"}}));
 }
 
+// The id a window keeps for a new entry (the alert of a message, say) is the one the store
+// answers: its row's id, whatever the window proposed.
+TEST_F(History, AddedEntriesAnswerTheIdsOfTheirRows) {
+    for (int i = 1; i <= 4; ++i) {
+        InsertMessage({"102@pbx", "101@pbx", "old" + std::to_string(i), i});
+    }
+    Db().Execute("DELETE FROM messages WHERE id > 2;");
+    Manager().LoadMessages();
+    EXPECT_EQ(Manager().LastMessageId(), 2u);
+    const uint64_t id = Manager().AddMessage(NewMessage("new", 10, 77));
+    EXPECT_EQ(id, 5u);  // the table never gives a deleted row's id again
+    EXPECT_EQ(Manager().LastMessageId(), 5u);
+    MessageRecord found;
+    ASSERT_EQ(Manager().FindMessage(id, found), 1);
+    EXPECT_EQ(found.body, "new");
+
+    profile->GetConfig()->GetHudConfig().queueSipPhone = "101@pbx";
+    CallHistoryRecord call = NewCall(2, 500);
+    call.id = 1000;
+    const int64_t callId = Manager().AddCall(call);
+    EXPECT_EQ(callId, 1);
+    EXPECT_EQ(Manager().GetCalls()[0]->record.id, 1);
+    EXPECT_EQ(Manager().AddCall(NewCall(3, 600)), 2);
+    EXPECT_EQ(Manager().LastCallId(), 2u);
+}
+
+// A message whose row could not be written keeps an id of its own: no row that is written
+// meanwhile takes it from under it.
+TEST_F(History, UnsavedMessagesNeverShareAnIdWithAStoredOne) {
+    Manager().LoadMessages();
+    Db().Execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON messages WHEN NEW.msg_body = 'refused' "
+        "BEGIN SELECT RAISE(ABORT, 'injected'); END;");
+    const uint64_t refused = Manager().AddMessage(NewMessage("refused", 1, 11));
+    EXPECT_EQ(refused, 1u);
+    const uint64_t stored = Manager().AddMessage(NewMessage("stored", 2, 12));
+    EXPECT_EQ(stored, 1u);  // the table's first row
+    MessageRecord found;
+    ASSERT_EQ(Manager().FindMessage(stored, found), 1);
+    EXPECT_EQ(found.body, "stored");
+    std::vector<uint64_t> ids;
+    for (const auto& entry : Manager().GetMessages()) {
+        ids.push_back(entry->record.id);
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    EXPECT_TRUE(Manager().DeleteMessage(stored));
+    EXPECT_EQ(StoredMessages().size(), 0u);
+    EXPECT_EQ(Manager().GetMessages().size(), 1u);
+}
+
+TEST_F(History, WritesAnswerWhetherTheTableHoldsWhatTheyStore) {
+    profile->GetConfig()->GetHudConfig().queueSipPhone = "101@pbx";
+    Manager().LoadMessages();
+    Manager().AddMessage(NewMessage("kept", 1, 1));
+    Manager().AddCall(NewCall(3, 100));
+    EXPECT_TRUE(Manager().SaveMessages(0));
+    EXPECT_TRUE(Manager().SaveCalls(0));
+    EXPECT_TRUE(Manager().SaveHistorySettings());
+
+    Db().Execute(
+        "CREATE TRIGGER refuse_message BEFORE INSERT ON messages BEGIN "
+        "SELECT RAISE(ABORT, 'injected'); END;");
+    Db().Execute(
+        "CREATE TRIGGER refuse_call BEFORE INSERT ON calls BEGIN "
+        "SELECT RAISE(ABORT, 'injected'); END;");
+    Db().Execute(
+        "CREATE TRIGGER refuse_setting BEFORE INSERT ON historycfg BEGIN "
+        "SELECT RAISE(ABORT, 'injected'); END;");
+    Db().Execute(
+        "CREATE TRIGGER refuse_delete_message BEFORE DELETE ON messages BEGIN "
+        "SELECT RAISE(ABORT, 'injected'); END;");
+    Db().Execute(
+        "CREATE TRIGGER refuse_delete_call BEFORE DELETE ON calls BEGIN "
+        "SELECT RAISE(ABORT, 'injected'); END;");
+    Manager().AddMessage(NewMessage("waiting", 2, 2));
+    Manager().AddCall(NewCall(3, 200));
+    EXPECT_FALSE(Manager().SaveMessages(0));
+    EXPECT_FALSE(Manager().SaveCalls(0));
+    EXPECT_FALSE(Manager().SaveHistorySettings());
+    EXPECT_FALSE(Manager().DeleteMessage(1));
+    EXPECT_FALSE(Manager().ClearCalls(1));
+    EXPECT_TRUE(Manager().ClearCalls(0));  // memory only: nothing asked of the table
+
+    Db().Execute("DROP TRIGGER refuse_message;");
+    Db().Execute("DROP TRIGGER refuse_call;");
+    EXPECT_TRUE(Manager().SaveMessages(0));
+    EXPECT_EQ(StoredMessages().size(), 2u);
+
+    CHistoryManager detached(nullptr);
+    EXPECT_FALSE(detached.SaveMessages(0));
+    EXPECT_FALSE(detached.SaveCalls(1));
+    EXPECT_FALSE(detached.SaveHistorySettings());
+    EXPECT_FALSE(detached.ClearCalls(1));
+}
+
 TEST(HistoryWithoutDatabase, EverythingStaysInMemory) {
-    CHistoryManager::highestMessageId = 0;
     CHistoryManager manager(nullptr);
     EXPECT_EQ(manager.LoadCalls(), 0);
     EXPECT_EQ(manager.LoadMessages(), 0);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -143,6 +144,108 @@ TEST_F(WatchListStore, FailedSwapLeavesBothRows) {
     EXPECT_EQ("One[SetByUser]", NameColumn("101"));
     EXPECT_EQ("Two[SetByUser]", NameColumn("102"));
     EXPECT_EQ("<none>", NameColumn("ToBeChanged"));
+}
+
+// A crash anywhere in a swap leaves each card with its own name and picture: a child process swaps
+// two cards and is killed as SQLite changes its k-th row, for every k until the swap runs to its
+// end; the profile opened afterwards shows either the old order or the new one.
+TEST_F(WatchListStore, SwapKilledAtAnyRowLeavesEachCardItsOwnPicture) {
+    SaveList({Entry("101", "Red", 1, 0xFF0000, 60, 60), Entry("102", "Blue", 3, 0x0000FF, 60, 60),
+              Entry("103", "", 0)});
+    profile_.reset();
+    bool finished = false;
+    for (int killAt = 1; killAt <= 20 && !finished; ++killAt) {
+        SCOPED_TRACE("killed at changed row " + std::to_string(killAt));
+        const ChildEnd end = RunInChild([this, killAt] {
+            WinProfile profile(dir_.Base(), nullptr);
+            profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
+            profile.GetAccounts();
+            if (!profile.LoadProfile()) {
+                return false;
+            }
+            struct Countdown {
+                int left;
+            } countdown{killAt};
+            sqlite3_update_hook(
+                profile.GetConfigDb()->Handle(),
+                [](void* state, int, const char*, const char*, sqlite3_int64) {
+                    if (--static_cast<Countdown*>(state)->left == 0) {
+                        KillThisProcess();
+                    }
+                },
+                &countdown);
+            profile.GetConfig()->GetHudConfig().SwapWatchExtensions("101", "102");
+            return profile.GetConfig()->SaveSwappedExtensions("101", "102");
+        });
+        ASSERT_NE(ChildEnd::Failed, end);
+        finished = end == ChildEnd::Finished;
+
+        Open(false);
+        LoadList();
+        const auto& list = Hud().watchExtensions;
+        ASSERT_EQ(3u, list.size());
+        EXPECT_EQ(finished ? "102" : "101", list[0].extension);
+        for (const WatchExtension& entry : list) {
+            SCOPED_TRACE(entry.extension);
+            if (entry.extension == "101") {
+                EXPECT_EQ("Red", entry.userDisplayName);
+                EXPECT_GT(Red(entry), 200);
+            } else if (entry.extension == "102") {
+                EXPECT_EQ("Blue", entry.userDisplayName);
+                EXPECT_EQ(3, entry.type);
+                EXPECT_LT(Red(entry), 60);
+            } else {
+                EXPECT_EQ("103", entry.extension);
+                EXPECT_FALSE(entry.picture);
+            }
+        }
+        profile_.reset();
+    }
+    EXPECT_TRUE(finished);
+    Open(false);
+}
+
+TEST_F(WatchListStore, EveryWatchListWriteAnswersWhetherTheTableHoldsIt) {
+    EXPECT_TRUE(Config().SaveWatchExtensionSettings());  // nothing changed: the table holds it
+    SaveList({Entry("101", "One", 1, 0xFF0000, 20, 20), Entry("102", "Two", 1)});
+    EXPECT_EQ(0, Hud().watchListChanged);
+    EXPECT_TRUE(Config().UpdateWatchExtName("101", "Front", 0));
+    EXPECT_TRUE(Config().UpdateWatchExtPicture("102"));
+    Hud().SwapWatchExtensions("101", "102");
+    EXPECT_TRUE(Config().SaveSwappedExtensions("101", "102"));
+
+    // Not there: nothing is written, and the next full rewrite stores the entry.
+    EXPECT_FALSE(Config().SaveSwappedExtensions("101", "999"));
+    EXPECT_FALSE(Config().SaveSwappedExtensions("", "102"));
+    EXPECT_FALSE(Config().UpdateWatchExtPicture("999"));
+    Hud().watchExtensions.push_back(Entry("109", "New", 1));
+    EXPECT_FALSE(Config().UpdateWatchExtName("109", "New", 0));
+    EXPECT_EQ(1, Hud().watchListChanged);
+    Hud().watchListChanged = 0;
+    EXPECT_FALSE(Config().UpdateWatchExtPicture("109"));
+    EXPECT_EQ(1, Hud().watchListChanged);
+
+    // Refused by the database: the old rows stay.
+    ConfigDb().Execute(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON watchcfg BEGIN "
+        "SELECT RAISE(ABORT, 'injected failure'); END;");
+    EXPECT_FALSE(Config().UpdateWatchExtName("101", "Other", 0));
+    EXPECT_FALSE(Config().UpdateWatchExtPicture("101"));
+    Hud().SwapWatchExtensions("101", "102");
+    EXPECT_FALSE(Config().SaveSwappedExtensions("101", "102"));
+    ConfigDb().Execute(
+        "CREATE TRIGGER refuse_delete BEFORE DELETE ON watchcfg BEGIN "
+        "SELECT RAISE(ABORT, 'injected failure'); END;");
+    EXPECT_FALSE(Config().SaveWatchExtensionSettings());
+    EXPECT_EQ(1, Hud().watchListChanged);
+    EXPECT_EQ("One", NameColumn("101"));
+    ConfigDb().Execute("DROP TRIGGER refuse_delete;");
+    EXPECT_TRUE(Config().SaveWatchExtensionSettings());
+    EXPECT_EQ(3, Count("watchcfg"));
+
+    WinConfig detached(static_cast<const WinConfig*>(nullptr));
+    detached.GetHudConfig().watchListChanged = 1;
+    EXPECT_FALSE(detached.SaveWatchExtensionSettings());
 }
 
 TEST_F(WatchListStore, RenameAndRestore) {

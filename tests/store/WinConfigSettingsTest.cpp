@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ProfileFixture.h"
 #include "platform/SecretCipher.h"
@@ -249,6 +252,139 @@ TEST_F(SettingsStore, AccountPasswordsAreSealedAndOlderClearOnesMigrated) {
     EXPECT_EQ(std::string::npos, file.find("account-secret-101"));
     Open(false);
     EXPECT_EQ("clear-202-pw", profile_->GetAccountList()[1].password);
+}
+
+// The key file as a crash left it: every step of writing a new key file is killed in a child
+// process, and an older version's crash left the file empty or with the start of a key. The
+// profile opened afterwards stores its passwords sealed, and they open after a restart.
+TEST(KeyFileCrash, PasswordsAreSealedWhateverStateACrashLeftTheKeyFileIn) {
+    using Step = ProfileKeyStore::WriteStep;
+    struct Case {
+        const char* name;
+        bool kill;
+        Step step;
+        const char* leftText;
+    };
+    const Case cases[] = {
+        {"killed with the temporary file made", true, Step::TemporaryCreated, nullptr},
+        {"killed with the key written", true, Step::KeyWritten, nullptr},
+        {"killed with the key flushed", true, Step::KeyFlushed, nullptr},
+        {"killed with the file in place", true, Step::Renamed, nullptr},
+        {"an older version left it empty", false, Step::Renamed, ""},
+        {"an older version left the start of a key", false, Step::Renamed, "q2Lx9+/Vb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturedLog log;
+        TempDir dir;
+        const std::string keyFile = dir.Base() + ProfileKeyStore::kKeyFileName;
+        if (c.kill) {
+            const ChildEnd end = RunInChild([&dir, &c] {
+                ProfileKeyStore keys(dir.Base(), ProfileKeyStore::Backend::FileOnly);
+                keys.SetWriteStepHook([&c](Step step) {
+                    if (step == c.step) {
+                        KillThisProcess();
+                    }
+                });
+                SecretCipher::Key key{};
+                std::string error;
+                return keys.GetKey(key, error);
+            });
+            ASSERT_EQ(ChildEnd::Killed, end);
+        } else {
+            std::ofstream(keyFile) << c.leftText;
+        }
+
+        {
+            WinProfile profile(dir.Base(), &log.stream);
+            profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
+            profile.GetAccounts();
+            ProfileAccount account;
+            account.user = "101";
+            account.password = "account-pw";
+            account.logged = 1;
+            ASSERT_TRUE(profile.CreateProfile(account));
+            profile.GetAccounts();
+            ASSERT_TRUE(profile.LoadProfile());
+            HudConfig& hud = profile.GetConfig()->GetHudConfig();
+            hud.password = "exchange-pw";
+            hud.changed = 1;
+            EXPECT_TRUE(profile.GetConfig()->SaveHudSettings());
+        }
+        WinProfile reopened(dir.Base(), &log.stream);
+        reopened.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
+        ASSERT_EQ(1, reopened.GetAccounts());
+        EXPECT_EQ("account-pw", reopened.GetAccountList()[0].password);
+        ASSERT_TRUE(reopened.LoadProfile());
+        EXPECT_EQ("exchange-pw", reopened.GetConfig()->GetHudConfig().password);
+
+        // The key file holds a whole key, and no temporary copy of it is left behind.
+        std::vector<std::string> names;
+        for (const auto& item : std::filesystem::directory_iterator(dir.path)) {
+            names.push_back(item.path().filename().string());
+        }
+        EXPECT_EQ(1, std::count_if(names.begin(), names.end(), [](const std::string& name) {
+                      return name.rfind(ProfileKeyStore::kKeyFileName, 0) == 0;
+                  }));
+        EXPECT_EQ(45u, ReadWholeFile(keyFile).size());
+        if (!c.kill) {
+            EXPECT_NE(std::string::npos, log.Text().find("replaced by a new key"));
+        }
+    }
+}
+
+// A key file that held a key once but no longer does is kept, since passwords were sealed with
+// it; a save that would store a password then stores nothing and says so.
+TEST_F(SettingsStore, SavesThatCannotSealTheirPasswordStoreNothingAndSaySo) {
+    Config().GetHudConfig().password = "first-pw";
+    Config().GetHudConfig().changed = 1;
+    ASSERT_TRUE(Config().SaveHudSettings());
+    Config().GetLdapConfig().password = "ldap-pw";
+    Config().GetLdapConfig().changed = 1;
+    ASSERT_TRUE(Config().SaveLdapSettings());
+    const std::string hudStored = Value("hudcfg", "Password");
+    const std::string ldapStored = Value("ldapcfg", "Password");
+
+    std::ofstream(dir_.Base() + ProfileKeyStore::kKeyFileName) << "this is no key at all\n";
+    Reopen();
+    HudConfig& hud = Config().GetHudConfig();
+    hud.password = "second-pw";
+    hud.serverPort = 5999;
+    hud.changed = 1;
+    EXPECT_FALSE(Config().SaveHudSettings());
+    EXPECT_EQ(1, hud.changed);
+    EXPECT_EQ(hudStored, Value("hudcfg", "Password"));
+    EXPECT_EQ("4849", Value("hudcfg", "ServerPort"));
+    Config().GetLdapConfig().password = "other-ldap-pw";
+    Config().GetLdapConfig().changed = 1;
+    EXPECT_FALSE(Config().SaveLdapSettings());
+    EXPECT_EQ(ldapStored, Value("ldapcfg", "Password"));
+    EXPECT_NE(std::string::npos, log_.Text().find("SaveHudSettings: not stored"));
+
+    // Without a password nothing needs the key.
+    hud.password.clear();
+    EXPECT_TRUE(Config().SaveHudSettings());
+    EXPECT_EQ("", Value("hudcfg", "Password"));
+    EXPECT_EQ("5999", Value("hudcfg", "ServerPort"));
+}
+
+TEST_F(SettingsStore, SettingsSavesAnswerWhetherTheTableHoldsThem) {
+    EXPECT_TRUE(Config().SaveHudSettings());  // nothing changed: the table holds it
+    EXPECT_TRUE(Config().SaveHalyxSettings());
+    EXPECT_TRUE(Config().SaveLdapSettings());
+    ConfigDb().Execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON generalcfg BEGIN "
+        "SELECT RAISE(ABORT, 'injected failure'); END;");
+    Config().GetGeneralConfig().changed = 1;
+    EXPECT_FALSE(Config().SaveHalyxSettings());
+    EXPECT_EQ(1, Config().GetGeneralConfig().changed);
+    ConfigDb().Execute("DROP TRIGGER refuse;");
+    EXPECT_TRUE(Config().SaveHalyxSettings());
+    EXPECT_EQ(0, Config().GetGeneralConfig().changed);
+
+    WinConfig detached(static_cast<const WinConfig*>(nullptr));
+    detached.GetHudConfig().changed = 1;
+    EXPECT_FALSE(detached.SaveHudSettings());
 }
 
 }  // namespace

@@ -341,6 +341,10 @@ std::optional<TestCertificates> TestExchange::MakeCertificates(const std::string
         }
         return std::nullopt;
     }
+    return CertificatesIn(folder);
+}
+
+TestCertificates TestExchange::CertificatesIn(const std::string& folder) {
     TestCertificates certs;
     certs.folder = folder;
     certs.caFile = folder + "/ca.pem";

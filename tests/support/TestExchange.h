@@ -109,6 +109,9 @@ public:
     // Makes the CA and the certificates in folder (created when missing).
     static std::optional<TestCertificates> MakeCertificates(const std::string& folder,
                                                             std::string* error = nullptr);
+    // The names of the certificates make_certs.py wrote into folder (the build makes one set for
+    // every test).
+    static TestCertificates CertificatesIn(const std::string& folder);
     static std::string ToolFolder();
     static std::string Base64Encode(const std::string& bytes);
     static std::string Base64Decode(const std::string& text);
