@@ -6,7 +6,7 @@
 Serves the test exchange on loopback with an extension list of a few dozen extensions and keeps
 it busy: extensions start ringing, answer, hang up, change presence; now and then a voice mail
 arrives for the operator, or an instant message. Prints {"ready": true, "port": N} once it
-listens; runs until killed.
+listens; runs until killed or until the program that started it ends.
 """
 import argparse
 import json
@@ -146,8 +146,12 @@ def main():
     threading.Thread(target=demo.run, name="demo", daemon=True).start()
     sys.stdout.write(json.dumps({"ready": True, "port": exchange.port}) + "\n")
     sys.stdout.flush()
+    # Ends with the script that started it, however that ends: an orphaned exchange would keep
+    # its port and its thread running for nobody.
+    parent = os.getppid()
     try:
-        threading.Event().wait()
+        while os.getppid() == parent:
+            time.sleep(0.5)
     except KeyboardInterrupt:
         pass
     exchange.stop()
