@@ -5,13 +5,19 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/InstanceLock.h"
+#include "platform/MessageLoop.h"
+#include "platform/MessageTarget.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/qt/AppSettingsFile.h"
 #include "shell/CHalyxApp.h"
+#include "store/CContactStore.h"
 #include "store/WinProfile.h"
+#include "support/qt/QtTestApp.h"
 
 namespace {
 
@@ -164,6 +170,33 @@ TEST_F(ConsoleFolders, ExitHandsAPendingUpdateToTheUpdater) {
             EXPECT_EQ(setup.programFolder, launcher.starts[0].folder);
         }
     }
+}
+
+TEST_F(ConsoleFolders, ContactsLoadedNoticeIsRelayedToItsWindow) {
+    CHalyxApp app(MakeSetup());
+    ASSERT_TRUE(app.InitInstance());
+    std::vector<std::pair<uint64_t, int64_t>> received;
+    MessageTarget pane(app.Loop(), [&](Message& m) -> int64_t {
+        if (m.code == WM_CONTACTS_LOADED) {
+            received.emplace_back(m.wParam, m.lParam);
+        }
+        return 0;
+    });
+    const uintptr_t key = app.RegisterRelayTarget(pane.Handle());
+    ASSERT_NE(0u, key);
+    EXPECT_EQ(0u, app.RegisterRelayTarget(TargetHandle()));
+    // From the contact store's loading thread: the source in wParam, the window's key in lParam.
+    const LoopHandle gui = app.Loop().Handle();
+    std::thread loader([&] {
+        gui.PostThreadMessage(WM_CONTACTS_LOADED, 2, 0);  // no window: dropped
+        gui.PostThreadMessage(WM_CONTACTS_LOADED, 2, static_cast<int64_t>(key));
+        gui.PostThreadMessage(WM_CONTACTS_LOADED, 0, static_cast<int64_t>(key + 100));
+    });
+    loader.join();
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !received.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ((std::vector<std::pair<uint64_t, int64_t>>{{2, 0}}), received);
+    app.ExitInstance();
 }
 
 }  // namespace
