@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/SelectPictureFile.h"
 #include "shell/VoiceMessage.h"
 
 namespace {
@@ -33,6 +34,22 @@ TEST(VoiceMessage, ClearedRecordIsEmptyAndCopiesCarryEveryField) {
     EXPECT_EQ(0, copy.size);
     EXPECT_EQ(0, copy.filePresent);
     EXPECT_EQ(-1, VoiceMessage().id);
+}
+
+TEST(SelectPictureFile, PictureTypeFromTheExtension) {
+    struct Row {
+        const char* path;
+        int type;
+    };
+    const Row rows[] = {
+        {"/home/a/face.bmp", 1}, {"/home/a/FACE.JPEG", 3}, {"/home/a/face.Jpg", 3},
+        {"/home/a/face.png", 4}, {"/home/a/face.gif", -1}, {"/home/a.d/face", -1},
+        {"/home/a/png", -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(row.type, PictureTypeOf(row.path));
+    }
 }
 
 }  // namespace
