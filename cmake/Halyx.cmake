@@ -1,13 +1,25 @@
-# halyx_library(NAME name [SHARED] [SUBDIRS dir...] DEPS ... PRIVATE_DEPS ...): one library per
-# folder, every .cpp of the folder (and of the listed subfolders) compiled in; headers are
-# included as "folder/File.h". A subfolder with a target of its own is simply not listed.
+# halyx_library(NAME name [SHARED] [QT] [SUBDIRS dir...] DEPS ... PRIVATE_DEPS ...): one library
+# per folder, every .cpp of the folder (and of the listed subfolders) compiled in; headers are
+# included as "folder/File.h". A subfolder with a target of its own is simply not listed. QT runs
+# Qt's meta-object compiler over the folder's headers. A folder without sources yet gives an
+# interface target, so the targets above it can already name it.
 function(halyx_library)
-  cmake_parse_arguments(ARG "SHARED" "NAME" "DEPS;PRIVATE_DEPS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;QT" "NAME" "DEPS;PRIVATE_DEPS;SUBDIRS" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(dir IN LISTS ARG_SUBDIRS)
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  if(NOT sources)
+    add_library(${ARG_NAME} INTERFACE)
+    target_include_directories(${ARG_NAME} INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+    target_link_libraries(${ARG_NAME} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  if(ARG_QT)
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    list(APPEND sources ${headers})
+  endif()
   if(ARG_SHARED)
     add_library(${ARG_NAME} SHARED ${sources})
   else()
@@ -17,15 +29,31 @@ function(halyx_library)
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(ARG_QT)
+    set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)
+  endif()
 endfunction()
 
-# halyx_test(NAME name LIBS ...): one GoogleTest executable per folder of tests/,
-# every .cpp of the folder compiled in, registered with CTest.
+# halyx_test(NAME name [QT] LIBS ...): one GoogleTest executable per folder of tests/, every
+# .cpp of the folder compiled in (a subfolder with its own CMakeLists.txt is a test executable of
+# its own), registered with CTest. QT: the tests run on Qt's offscreen platform, so windows are
+# tested without a display.
 function(halyx_test)
-  cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "NAME;TIMEOUT" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list IN LISTS own_lists)
+    get_filename_component(dir ${list} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${dir}/")
+  endforeach()
   add_executable(${ARG_NAME} ${sources})
-  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_QT)
+    # Its main makes the QApplication the windows need once the tests run (not while they are
+    # only listed).
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} halyx_qt_test_main GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
   target_compile_definitions(${ARG_NAME} PRIVATE
     HALYX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     HALYX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
@@ -34,5 +62,11 @@ function(halyx_test)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_QT)
+    set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)
+    gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  else()
+    gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  endif()
 endfunction()

@@ -14,7 +14,6 @@ void ClearParty(HistoryParty& party) {
 void MessageRecord::Clear() {
     id = 0;
     direction = 0;
-    dialledNumber.clear();
     requestId = 0;
     time = 0;
     deliveryStatus = 0;

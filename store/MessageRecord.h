@@ -21,7 +21,7 @@ struct MessageRecord {
     std::string subtype;
     int32_t errorCode = 0;
 
-    // Empties the texts (the parties keep their stored texts), zeroes the numbers and marks the
-    // record unsaved.
+    // Empties the texts and zeroes the numbers, and marks the record unsaved; the parties' stored
+    // texts and the dialled number keep their values.
     void Clear();
 };

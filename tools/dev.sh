@@ -17,9 +17,14 @@ deps() {
     done < tools/debian-packages.txt
     if ((${#missing[@]})); then
         echo "== installing: ${missing[*]}"
-        export DEBIAN_FRONTEND=noninteractive
-        apt-get update -qq
-        apt-get install -y -qq --no-install-recommends "${missing[@]}"
+        local sudo=()
+        if ((EUID != 0)); then
+            command -v sudo >/dev/null || { echo "== run as root, or install sudo" >&2; exit 1; }
+            sudo=(sudo)
+        fi
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+            apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi
 }
 
@@ -56,7 +61,7 @@ run)
     if [[ -x build/default/halyx ]]; then
         exec tools/run-console.sh
     fi
-    echo "== built everything under build/default; the console's window is not part of the build yet"
+    echo "== built everything under build/default; the console was not built (HALYX_GUI is off)"
     ;;
 *)
     echo "usage: tools/dev.sh run|test|deps" >&2

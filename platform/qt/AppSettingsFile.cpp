@@ -1,0 +1,55 @@
+#include "platform/qt/AppSettingsFile.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <QString>
+
+namespace {
+
+QString Key(const std::string& section, const std::string& name) {
+    return QString::fromStdString(section) + '/' + QString::fromStdString(name);
+}
+
+}  // namespace
+
+std::string AppSettingsFile::DefaultPath() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return (folder + "/Quorvel Technologies/Halyx Console.ini").toStdString();
+}
+
+AppSettingsFile::AppSettingsFile(const std::string& path)
+    : path_(path),
+      settings_(std::make_unique<QSettings>(QString::fromStdString(path), QSettings::IniFormat)) {}
+
+AppSettingsFile::~AppSettingsFile() = default;
+
+int AppSettingsFile::GetInt(const std::string& section, const std::string& name,
+                            int defaultValue) const {
+    settings_->sync();
+    bool ok = false;
+    const int value = settings_->value(Key(section, name)).toInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+std::string AppSettingsFile::GetString(const std::string& section, const std::string& name,
+                                       const std::string& defaultValue) const {
+    settings_->sync();
+    const QVariant value = settings_->value(Key(section, name));
+    return value.isValid() ? value.toString().toStdString() : defaultValue;
+}
+
+bool AppSettingsFile::SetInt(const std::string& section, const std::string& name, int value) {
+    settings_->setValue(Key(section, name), value);
+    return Sync();
+}
+
+bool AppSettingsFile::SetString(const std::string& section, const std::string& name,
+                                const std::string& value) {
+    settings_->setValue(Key(section, name), QString::fromStdString(value));
+    return Sync();
+}
+
+bool AppSettingsFile::Sync() {
+    settings_->sync();
+    return settings_->status() == QSettings::NoError;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class QSettings;
+
+// The application's own small settings file, in place of the desktop registry's key of the
+// company and product: values by section and name ("Update"/"Pending", "Update"/"Restart",
+// "Update"/"LastUpdate"). Each write reaches the file at once, so the updater program and a
+// later start see it. GUI thread only.
+class AppSettingsFile {
+public:
+    // The file: $XDG_CONFIG_HOME (else ~/.config), "Quorvel Technologies", "Halyx Console.ini".
+    static std::string DefaultPath();
+
+    explicit AppSettingsFile(const std::string& path = DefaultPath());
+    ~AppSettingsFile();
+    AppSettingsFile(const AppSettingsFile&) = delete;
+    AppSettingsFile& operator=(const AppSettingsFile&) = delete;
+
+    // The value, or the default when it is missing or not a whole number.
+    int GetInt(const std::string& section, const std::string& name, int defaultValue) const;
+    std::string GetString(const std::string& section, const std::string& name,
+                          const std::string& defaultValue = {}) const;
+    // False when the file cannot be written.
+    bool SetInt(const std::string& section, const std::string& name, int value);
+    bool SetString(const std::string& section, const std::string& name, const std::string& value);
+
+    const std::string& Path() const { return path_; }
+
+private:
+    bool Sync();
+
+    std::string path_;
+    std::unique_ptr<QSettings> settings_;
+};

@@ -1,0 +1,126 @@
+#include "platform/qt/QtSoundPlayer.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QMetaObject>
+#include <QSoundEffect>
+#include <QThread>
+#include <QUrl>
+#include <fstream>
+
+QtSoundPlayer::QtSoundPlayer(QObject* parent) : QObject(parent) {}
+
+QtSoundPlayer::~QtSoundPlayer() {
+    std::map<uint32_t, Device> devices;
+    {
+        std::lock_guard lock(mutex_);
+        devices.swap(devices_);
+    }
+    for (auto& [id, device] : devices) {
+        device.notify.Post(Message(MM_MCINOTIFY, kSoundAborted, id));
+    }
+}
+
+bool QtSoundPlayer::HasOutputDevice() {
+    return !QMediaDevices::defaultAudioOutput().isNull();
+}
+
+uint32_t QtSoundPlayer::Play(const std::string& path, const TargetHandle& notify) {
+    std::lock_guard lock(mutex_);
+    if (!std::ifstream(path, std::ios::binary).good()) {
+        lastError_ = "The file cannot be opened: " + path;
+        return 0;
+    }
+    if (!HasOutputDevice()) {
+        lastError_ = "There is no audio output device to play " + path + " on";
+        return 0;
+    }
+    const uint32_t id = nextDevice_++;
+    if (nextDevice_ == 0) {
+        nextDevice_ = 1;
+    }
+    devices_[id].notify = notify;
+    lastError_.clear();
+    QMetaObject::invokeMethod(
+        this, [this, id, path] { StartOnOwnThread(id, path); }, Qt::QueuedConnection);
+    return id;
+}
+
+void QtSoundPlayer::StartOnOwnThread(uint32_t id, const std::string& path) {
+    QSoundEffect* effect = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = devices_.find(id);
+        if (it == devices_.end()) {
+            return;  // closed before it started
+        }
+        it->second.effect = std::make_unique<QSoundEffect>(QMediaDevices::defaultAudioOutput());
+        effect = it->second.effect.get();
+    }
+    connect(effect, &QSoundEffect::playingChanged, this, [this, id] { OnPlayingChanged(id); });
+    connect(effect, &QSoundEffect::statusChanged, this, [this, id, effect] {
+        if (effect->status() == QSoundEffect::Error) {
+            End(id, kSoundFailure);
+        }
+    });
+    effect->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+    effect->play();
+}
+
+void QtSoundPlayer::OnPlayingChanged(uint32_t id) {
+    bool ended = false;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = devices_.find(id);
+        if (it == devices_.end() || !it->second.effect) {
+            return;
+        }
+        if (it->second.effect->isPlaying()) {
+            it->second.started = true;
+        } else {
+            ended = it->second.started;
+        }
+    }
+    if (ended) {
+        End(id, kSoundSuccessful);
+    }
+}
+
+bool QtSoundPlayer::Close(uint32_t device) {
+    return End(device, kSoundAborted);
+}
+
+bool QtSoundPlayer::End(uint32_t id, SoundNotice notice) {
+    Device device;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = devices_.find(id);
+        if (it == devices_.end()) {
+            return false;
+        }
+        device = std::move(it->second);
+        devices_.erase(it);
+    }
+    if (device.effect) {
+        device.effect->disconnect(this);
+        // The effect belongs to the player's thread; a Close from elsewhere hands it back there.
+        if (QThread::currentThread() == thread()) {
+            device.effect->stop();
+            device.effect.reset();
+        } else {
+            QMetaObject::invokeMethod(
+                this,
+                [effect = std::shared_ptr<QSoundEffect>(std::move(device.effect))] {
+                    effect->stop();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    device.notify.Post(Message(MM_MCINOTIFY, notice, id));
+    return true;
+}
+
+std::string QtSoundPlayer::LastError() const {
+    std::lock_guard lock(mutex_);
+    return lastError_;
+}

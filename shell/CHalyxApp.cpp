@@ -1,0 +1,286 @@
+#include "shell/CHalyxApp.h"
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+#include "base/FileUtility.h"
+#include "base/LogStream.h"
+#include "base/WriteLog.h"
+#include "calls/CCallManager.h"
+#include "platform/AppDataFolder.h"
+#include "platform/InstanceLock.h"
+#include "platform/StringTable.h"
+#include "platform/qt/AppSettingsFile.h"
+#include "platform/qt/QtMessageLoop.h"
+#include "platform/qt/QtProcessLauncher.h"
+#include "platform/qt/Screens.h"
+#include "shell/CMainFrame.h"
+#include "shell/StartUpRules.h"
+#include "shell/UpdaterHandOver.h"
+#include "store/CContactStore.h"
+#include "store/CHistoryManager.h"
+#include "store/HudConfig.h"
+#include "store/WinConfig.h"
+#include "store/WinProfile.h"
+
+namespace {
+
+CHalyxApp* g_app = nullptr;
+
+constexpr uint32_t kStringAnotherInstance = 350;
+
+}  // namespace
+
+CHalyxApp::Setup CHalyxApp::Setup::ForProgram() {
+    Setup setup;
+    setup.appDataFolder = ::GetAppDataFolder();
+    setup.picturesFolder =
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString();
+    setup.runtimeFolder = InstanceLock::RuntimeFolder();
+    setup.settingsPath = AppSettingsFile::DefaultPath();
+    setup.programFolder = QCoreApplication::applicationDirPath().toStdString();
+    setup.localeName = QLocale::system().name().toStdString();
+    return setup;
+}
+
+CHalyxApp::CHalyxApp(Setup setup) : setup_(std::move(setup)) {
+    g_app = this;
+    if (setup_.launcher == nullptr) {
+        ownLauncher_ = std::make_unique<QtProcessLauncher>();
+        setup_.launcher = ownLauncher_.get();
+    }
+    loop_ = std::make_unique<QtMessageLoop>();
+    loop_->SetThreadMessageHandler([this](Message& message) { OnThreadMessage(message); });
+    InitFolders();
+    StartUpRules::FormatModuleVersion(HALYX_VERSION_HIGH, HALYX_VERSION_LOW, moduleVersion_);
+}
+
+CHalyxApp::~CHalyxApp() {
+    frame_.reset();
+    profile_.reset();
+    if (log_) {
+        RemoveProcessLogStream(log_.get());
+        log_.reset();
+    }
+    loop_.reset();
+    if (g_app == this) {
+        g_app = nullptr;
+    }
+}
+
+CHalyxApp* CHalyxApp::Instance() {
+    return g_app;
+}
+
+bool CHalyxApp::CreateFolder(std::string& folder, const std::string& name) {
+    folder += name;
+    if (!FileUtility::IsDirExist(folder) && ::mkdir(folder.c_str(), 0700) != 0) {
+        ShowMessage("Can't create folder " + folder);
+        return false;
+    }
+    return true;
+}
+
+void CHalyxApp::InitFolders() {
+    // The data folder ends in the company's and the product's folders; each is made owner-only
+    // when missing, and a failure leaves the text as far as it was built.
+    std::string folder = setup_.appDataFolder;
+    if (folder.empty()) {
+        return;
+    }
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    const size_t product = folder.rfind('/');
+    const size_t company = product == std::string::npos ? product : folder.rfind('/', product - 1);
+    if (company == std::string::npos) {
+        return;
+    }
+    std::string built = folder.substr(0, company);
+    if (!FileUtility::IsDirExist(built)) {
+        FileUtility::CreateDir(built);
+    }
+    if (!CreateFolder(built, folder.substr(company, product - company)) ||
+        !CreateFolder(built, folder.substr(product))) {
+        return;
+    }
+    setup_.appDataFolder = built + "/";
+}
+
+bool CHalyxApp::InitInstance() {
+    language_ = StartUpRules::SelectLanguage(StartUpRules::LocaleIdOf(setup_.localeName));
+    strings::SetUiLanguage(language_);
+
+    // The updater holds its marker while it installs: the console must not start meanwhile.
+    // The console only looks at that marker and keeps nothing of it.
+    if (!setup_.runtimeFolder.empty() && InstanceLock::IsHeldElsewhere(InstanceLock::PathFor(
+                                             setup_.runtimeFolder, kUpdaterMarker))) {
+        startedEarlyEnd_ = true;
+        return false;
+    }
+    if (!setup_.runtimeFolder.empty()) {
+        auto marker = std::make_unique<InstanceLock>(
+            InstanceLock::PathFor(setup_.runtimeFolder, kInstanceMarker));
+        if (!marker->Acquire()) {
+            ShowMessage(strings::Load(kStringAnotherInstance, language_));
+            startedEarlyEnd_ = true;
+            return false;
+        }
+        instanceMarker_ = std::move(marker);
+    }
+
+    linkDelimiters_ = {' ', '\'', '"', '\t', '\r', '\n'};
+    linkPrefixes_ = {"http://", "https://", "www.", "mailto:", "ftp://", "file:"};
+
+    std::string logs = setup_.appDataFolder + "Logs";
+    if (!setup_.appDataFolder.empty() && !FileUtility::IsDirExist(logs)) {
+        ::mkdir(logs.c_str(), 0700);
+    }
+    log_ = std::make_unique<LogStream>(logs + "/halyx.log", true, false, 2097152, 1, 2048, false);
+    InstallProcessLogStream(log_.get());
+    const std::string system = QSysInfo::prettyProductName().toStdString();
+    if (system.empty() || system == "Unknown") {
+        WriteLog("Running on unknown system\n");
+    } else {
+        WriteLog("Running on %s\n", system.c_str());
+    }
+
+    settings_ = std::make_unique<AppSettingsFile>(setup_.settingsPath);
+    settings_->SetInt("Update", "Restart", 0);
+    WriteLog("Application in use: %s x%d %s\n", productTitle_.c_str(), 64, moduleVersion_.c_str());
+
+    if (!LoadProfile()) {
+        return false;
+    }
+    FitMainWindow();
+    if (!setup_.createFrame) {
+        return true;
+    }
+    frame_ = std::make_unique<CMainFrame>(*this);
+    if (!frame_->Create()) {
+        frame_.reset();
+        return false;
+    }
+    frame_->show();
+    return true;
+}
+
+bool CHalyxApp::LoadProfile() {
+    profile_ = std::make_unique<WinProfile>(setup_.appDataFolder, log_.get());
+    profile_->SetKeyBackend(setup_.keyBackend);
+    profile_->SetMessageSink([this](const std::string& text) { ShowMessage(text); });
+    // The default account is made once when no profile opens; a profile that still cannot be
+    // loaded ends start-up rather than trying for ever.
+    if (!OpenProfileAtStartUp(*profile_, setup_.defaultAccount)) {
+        WriteLog("No profile could be loaded\n");
+        profile_.reset();
+        return false;
+    }
+    return true;
+}
+
+void CHalyxApp::FitMainWindow() {
+    const QRect area = Screens::WorkAreaAtCursor();
+    if (area.isEmpty()) {
+        return;
+    }
+    const Rect work{area.left(), area.top(), area.left() + area.width(),
+                    area.top() + area.height()};
+    WinLayout& layout = profile_->GetLayout();
+    layout.mainRect = StartUpRules::FitToWorkArea(layout.mainRect, work);
+}
+
+int CHalyxApp::ExitInstance() {
+    // Only the console that ran may hand an update over: one that found another instance or a
+    // running updater leaves the pending update to them.
+    if (OwnsInstanceMarker()) {
+        AppSettingsFile& settings = *settings_;
+        UpdaterHandOver(settings, *setup_.launcher, setup_.programFolder).Run();
+    }
+    instanceMarker_.reset();
+    return 0;
+}
+
+bool CHalyxApp::OwnsInstanceMarker() const {
+    return instanceMarker_ && instanceMarker_->IsHeld() && settings_ != nullptr;
+}
+
+void CHalyxApp::SaveConfiguration() {
+    if (!profile_) {
+        return;
+    }
+    WriteLog("Saving Configuration\n");
+    profile_->SaveAppSettings();
+    CHistoryManager* history = profile_->GetHistoryManager();
+    WinConfig* config = profile_->GetConfig();
+    if (history != nullptr) {
+        history->SaveCalls(0);
+        history->SaveMessages(0);
+        history->SaveHistorySettings();
+    }
+    if (config != nullptr) {
+        config->SaveHalyxSettings();
+        config->SaveHudSettings();
+        config->SaveLdapSettings();
+        config->SaveWatchExtensionSettings();
+        config->GetHudConfig().ClearWatchExtensions();
+    }
+    if (history != nullptr) {
+        history->ClearAll();
+    }
+}
+
+bool CHalyxApp::PreTranslateCommand(uint32_t commandId) {
+    const char* status = nullptr;
+    switch (commandId) {
+        case kCmdStatusOnline:
+            status = "Online";
+            break;
+        case kCmdStatusAway:
+            status = "Away";
+            break;
+        case kCmdStatusDnd:
+            status = "DND";
+            break;
+        default:
+            return false;
+    }
+    CCallManager* manager = frame_ ? frame_->CallManager() : nullptr;
+    if (manager != nullptr && profile_ && profile_->GetConfig() != nullptr) {
+        manager->UpdateOnlineStatus(profile_->GetConfig()->GetHudConfig().queueSipPhone, status);
+    }
+    return true;
+}
+
+uintptr_t CHalyxApp::RegisterRelayTarget(const TargetHandle& target) {
+    if (!target.IsValid()) {
+        return 0;
+    }
+    const uintptr_t key = nextRelayKey_++;
+    relayTargets_[key] = target;
+    return key;
+}
+
+void CHalyxApp::OnThreadMessage(Message& message) {
+    if (message.code != WM_CONTACTS_LOADED || message.lParam == 0) {
+        return;
+    }
+    const auto it = relayTargets_.find(static_cast<uintptr_t>(message.lParam));
+    if (it != relayTargets_.end()) {
+        it->second.Post(WM_CONTACTS_LOADED, message.wParam, 0);
+    }
+}
+
+void CHalyxApp::ShowMessage(const std::string& text) {
+    if (setup_.messageBox) {
+        setup_.messageBox(text);
+        return;
+    }
+    QMessageBox::warning(nullptr, QString::fromStdString(productTitle_),
+                         QString::fromStdString(text));
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Message.h"
+#include "platform/ProfileKeyStore.h"
+#include "platform/TargetHandle.h"
+#include "store/DefaultAccount.h"
+
+class AppSettingsFile;
+class CMainFrame;
+class InstanceLock;
+class LogStream;
+class MessageLoop;
+class ProcessLauncher;
+class WinProfile;
+
+// Command ids of the three status buttons (taskbar thumbnail buttons on other desktops).
+inline constexpr uint32_t kCmdStatusOnline = 32887;
+inline constexpr uint32_t kCmdStatusAway = 32888;
+inline constexpr uint32_t kCmdStatusDnd = 32889;
+
+// The program's one application object: it decides at start-up whether the console may run
+// (updater marker, instance marker), owns the log stream, the signed-in profile, the language,
+// the folders and the GUI thread's message loop, creates the main frame, and at exit hands a
+// downloaded update over to the updater. GUI thread, except WriteLog (any thread).
+class CHalyxApp {
+public:
+    // What differs between the program and a test: folders, the settings file, the process
+    // launcher, how a message reaches the operator, the locale, and the main frame.
+    struct Setup {
+        std::string appDataFolder;            // ends with '/'; the program's: the XDG data folder
+        std::string picturesFolder;           // the user's pictures folder
+        std::string runtimeFolder;            // where the markers live
+        std::string settingsPath;             // the "Update" values
+        std::string programFolder;            // where the updater is looked for
+        std::string localeName;               // "fr_CA.UTF-8"; the program's: the system locale
+        ProcessLauncher* launcher = nullptr;  // none: starts processes through Qt
+        std::function<void(const std::string&)> messageBox;  // none: a message box
+        ProfileKeyStore::Backend keyBackend = ProfileKeyStore::Backend::Automatic;
+        DefaultAccountSettings defaultAccount;
+        bool createFrame = true;  // false: start-up ends after the profile (tests)
+
+        // The program's own setup, read from the environment and Qt.
+        static Setup ForProgram();
+    };
+
+    // The markers' names.
+    static constexpr const char* kUpdaterMarker = "QUORVELHALYXUPDATER_APPLICATION";
+    static constexpr const char* kInstanceMarker = "QUORVELHALYX_APPLICATION";
+
+    explicit CHalyxApp(Setup setup);
+    ~CHalyxApp();
+    CHalyxApp(const CHalyxApp&) = delete;
+    CHalyxApp& operator=(const CHalyxApp&) = delete;
+
+    // The application object while one exists.
+    static CHalyxApp* Instance();
+
+    // False when the console must not run (the caller then runs ExitInstance and ends).
+    bool InitInstance();
+    // Hands a pending update over (only the instance that owns the instance marker) and returns
+    // the process's exit code: 0.
+    int ExitInstance();
+    // The shut-down sequence's save, in its order; nothing without a profile.
+    void SaveConfiguration();
+    // The three status commands set the own status and are consumed; false for any other id.
+    bool PreTranslateCommand(uint32_t commandId);
+
+    // A window the contacts-loaded notice can be relayed to, under a key the contact store
+    // carries as its parameter; 0 for an invalid target.
+    uintptr_t RegisterRelayTarget(const TargetHandle& target);
+
+    WinProfile* GetProfile() const { return profile_.get(); }
+    MessageLoop& Loop() const { return *loop_; }
+    CMainFrame* MainFrame() const { return frame_.get(); }
+    uint16_t GetLanguage() const { return language_; }
+    const std::string& GetAppDataFolder() const { return setup_.appDataFolder; }
+    const std::string& GetPicturesFolder() const { return setup_.picturesFolder; }
+    const std::string& GetModuleVersion() const { return moduleVersion_; }
+    const std::string& GetProductTitle() const { return productTitle_; }
+    // No desktop version this console knows runs here: always -1, so nothing that depends on
+    // one (the taskbar buttons) is offered.
+    int GetOsIndex() const { return -1; }
+    const std::vector<char>& GetLinkDelimiters() const { return linkDelimiters_; }
+    const std::vector<std::string>& GetLinkPrefixes() const { return linkPrefixes_; }
+    bool OwnsInstanceMarker() const;
+
+    // Set once by the exit command, never cleared.
+    int ClosingFlag = 0;
+
+private:
+    void InitFolders();
+    bool CreateFolder(std::string& folder, const std::string& name);
+    bool LoadProfile();
+    void FitMainWindow();
+    void OnThreadMessage(Message& message);
+    void ShowMessage(const std::string& text);
+
+    Setup setup_;
+    std::unique_ptr<ProcessLauncher> ownLauncher_;
+    std::unique_ptr<MessageLoop> loop_;
+    std::unique_ptr<AppSettingsFile> settings_;
+    std::unique_ptr<InstanceLock> instanceMarker_;
+    bool startedEarlyEnd_ = false;
+    std::unique_ptr<LogStream> log_;
+    std::unique_ptr<WinProfile> profile_;
+    std::unique_ptr<CMainFrame> frame_;
+    uint16_t language_ = 1033;
+    std::string moduleVersion_;
+    std::string productTitle_ = "Halyx Console";
+    std::vector<char> linkDelimiters_;
+    std::vector<std::string> linkPrefixes_;
+    std::map<uintptr_t, TargetHandle> relayTargets_;
+    uintptr_t nextRelayKey_ = 1;
+};

@@ -1,0 +1,33 @@
+#include "shell/SelectPictureFile.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+int PictureTypeOf(const std::string& path) {
+    const QString extension = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+    if (extension == "bmp") {
+        return 1;
+    }
+    if (extension == "jpg" || extension == "jpeg") {
+        return 3;
+    }
+    if (extension == "png") {
+        return 4;
+    }
+    return -1;
+}
+
+bool SelectPictureFile(std::string& path, int* type, const std::string& picturesFolder,
+                       QWidget* parent) {
+    const QString chosen = QFileDialog::getOpenFileName(
+        parent, QStringLiteral("Select picture file"), QString::fromStdString(picturesFolder),
+        QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.png)"));
+    if (chosen.isEmpty()) {
+        return false;
+    }
+    path = chosen.toStdString();
+    if (type != nullptr) {
+        *type = PictureTypeOf(path);
+    }
+    return true;
+}

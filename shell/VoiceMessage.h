@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+#include "store/HistoryParty.h"
+
+// One voice-mail message as the voice-mail pane, its list and its pop-up show it.
+struct VoiceMessage {
+    enum TypeFlag : int32_t { kVoice = 1, kFax = 2, kVideo = 4 };
+    enum MessageState : int32_t { kNew = 0, kHeard = 1 };
+
+    int64_t id = -1;          // the exchange's message id; -1 while the record is empty
+    int64_t startTime = 0;    // seconds since 1970
+    int32_t duration = 0;     // seconds
+    HistoryParty caller;      // from the exchange's owner text
+    int32_t type = 0;         // TypeFlag bits
+    int32_t state = 0;        // MessageState
+    int32_t size = 0;         // bytes
+    int32_t filePresent = 0;  // 1 when the local file existed at the last paint of its row
+
+    bool operator==(const VoiceMessage&) const = default;
+
+    // Empties the record: id -1, texts empty, numbers 0.
+    void Clear();
+};

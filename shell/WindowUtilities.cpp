@@ -1,0 +1,42 @@
+#include "shell/WindowUtilities.h"
+
+#include <QLinearGradient>
+#include <QWidget>
+#include <map>
+
+namespace {
+
+std::map<std::string, WndClassInfo>& Classes() {
+    static std::map<std::string, WndClassInfo> classes;
+    return classes;
+}
+
+}  // namespace
+
+std::string RegisterWndClass(const std::string& name, uint32_t style, Qt::CursorShape cursor,
+                             const QBrush& background) {
+    Classes().try_emplace(name, WndClassInfo{style, cursor, background});
+    return name;
+}
+
+bool FindWndClass(const std::string& name, WndClassInfo& info) {
+    const auto it = Classes().find(name);
+    if (it == Classes().end()) {
+        return false;
+    }
+    info = it->second;
+    return true;
+}
+
+QRect GetClientRectOrEmpty(const QWidget* window) {
+    return window != nullptr ? window->rect() : QRect();
+}
+
+void PaintFrameTopBand(QPainter& painter, const QRect& area, bool frameActive) {
+    painter.fillRect(area, kFrameColour);
+    const QRect band(area.left(), area.top() - 37, area.width(), 50);
+    QLinearGradient gradient(band.topLeft(), band.bottomLeft());
+    gradient.setColorAt(0, frameActive ? kFrameActiveTop : kFrameInactiveTop);
+    gradient.setColorAt(1, kFrameColour);
+    painter.fillRect(band, gradient);
+}

@@ -1,0 +1,18 @@
+#include <QApplication>
+
+#include "shell/CHalyxApp.h"
+
+int main(int argc, char** argv) {
+    QApplication qt(argc, argv);
+    QApplication::setApplicationName("Halyx Console");
+    QApplication::setOrganizationName("Quorvel Technologies");
+    // The frame's own close sequence ends Qt's loop once the link is closed and the settings are
+    // saved; closing the window alone must not end it earlier.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    CHalyxApp app(CHalyxApp::Setup::ForProgram());
+    if (app.InitInstance()) {
+        QApplication::exec();
+    }
+    return app.ExitInstance();
+}

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "dialer/MessageIds.h"
+#include "store/CHistoryManager.h"
+#include "store/MessageRecord.h"
+#include "store/ProfileAccount.h"
+#include "store/WinProfile.h"
+
+namespace {
+
+MessageRecord Filled() {
+    MessageRecord record;
+    record.id = 9;
+    record.direction = 1;
+    record.dialledNumber = "101";
+    record.requestId = 77;
+    record.unsaved = 0;
+    record.time = 1700000000;
+    record.deliveryStatus = 2;
+    record.sender = HistoryParty{"Ann", "101@pbx", "\"Ann\" 101@pbx", "101", "101"};
+    record.recipient = HistoryParty{"Bob", "202@pbx", "\"Bob\" 202@pbx", "202", "202"};
+    record.body = "hello";
+    record.type = "text";
+    record.subtype = "plain";
+    record.errorCode = 3;
+    return record;
+}
+
+TEST(MessageRecord, ClearKeepsTheStoredTextsAndTheDialledNumber) {
+    MessageRecord record = Filled();
+    record.Clear();
+    EXPECT_EQ("101", record.dialledNumber);
+    EXPECT_EQ("\"Ann\" 101@pbx", record.sender.storedText);
+    EXPECT_EQ("\"Bob\" 202@pbx", record.recipient.storedText);
+    for (const HistoryParty* party : {&record.sender, &record.recipient}) {
+        EXPECT_EQ("", party->name);
+        EXPECT_EQ("", party->address);
+        EXPECT_EQ("", party->userPart);
+        EXPECT_EQ("", party->shortNumber);
+    }
+    EXPECT_EQ("", record.body);
+    EXPECT_EQ("", record.type);
+    EXPECT_EQ("", record.subtype);
+    EXPECT_EQ(0u, record.id);
+    EXPECT_EQ(0, record.direction);
+    EXPECT_EQ(0u, record.requestId);
+    EXPECT_EQ(0, record.time);
+    EXPECT_EQ(0, record.deliveryStatus);
+    EXPECT_EQ(0, record.errorCode);
+    EXPECT_EQ(1, record.unsaved);
+
+    MessageRecord copy;
+    copy = Filled();
+    EXPECT_EQ("101", copy.dialledNumber);
+    EXPECT_EQ(Filled().sender, copy.sender);
+    EXPECT_EQ(Filled().recipient, copy.recipient);
+    EXPECT_EQ(0, copy.unsaved);
+}
+
+// A signed-in profile in a temporary folder that can be opened again as a new run would.
+struct HistoryProfile : ::testing::Test {
+    void SetUp() override {
+        char pattern[] = "/tmp/halyx-ids-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        folder = std::string(pattern) + "/";
+        Open();
+        ProfileAccount account;
+        account.user = "200";
+        account.password = "pw";
+        account.logged = 1;
+        ASSERT_TRUE(profile->CreateProfile(account));
+        profile->GetAccounts();
+        ASSERT_TRUE(profile->LoadProfile());
+    }
+    void TearDown() override {
+        profile.reset();
+        std::filesystem::remove_all(folder);
+    }
+    void Open() {
+        profile = std::make_unique<WinProfile>(folder, nullptr);
+        profile->SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
+        profile->GetAccounts();
+    }
+    std::string folder;
+    std::unique_ptr<WinProfile> profile;
+};
+
+TEST_F(HistoryProfile, NewRecordsContinueAfterTheLargestStoredId) {
+    EXPECT_EQ(0u, LastMessageId(*profile->GetHistoryManager()));
+    for (int i = 0; i < 3; ++i) {
+        CHistoryManager& history = *profile->GetHistoryManager();
+        MessageRecord record = Filled();
+        record.id = NewMessageId(history);
+        record.unsaved = 1;
+        EXPECT_EQ(record.id, history.AddMessage(record));
+        EXPECT_EQ(record.id, LastMessageId(history));
+    }
+    const uint64_t largest = LastMessageId(*profile->GetHistoryManager());
+    ASSERT_GE(largest, 3u);
+
+    // The next run starts counting from what the store holds.
+    profile.reset();
+    Open();
+    ASSERT_TRUE(profile->LoadProfile());
+    EXPECT_EQ(largest, LastMessageId(*profile->GetHistoryManager()));
+    EXPECT_EQ(largest + 1, NewMessageId(*profile->GetHistoryManager()));
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "platform/qt/AppSettingsFile.h"
+#include "platform/qt/PowerEvents.h"
+#include "platform/qt/QtProcessLauncher.h"
+#include "platform/qt/QtSoundPlayer.h"
+#include "platform/qt/Screens.h"
+#include "support/qt/QtTestApp.h"
+
+namespace {
+
+TEST(AppSettingsFile, UpdateValuesReachTheFileAndReadBackWithDefaults) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Halyx Console.ini").toStdString();
+    {
+        AppSettingsFile settings(path);
+        EXPECT_EQ(1, settings.GetInt("Update", "Restart", 1));
+        EXPECT_TRUE(settings.SetInt("Update", "Pending", 1));
+        EXPECT_TRUE(settings.SetInt("Update", "Restart", 0));
+        EXPECT_TRUE(settings.SetString("Update", "LastUpdate", "2026-12-13"));
+    }
+    // Another process (the updater, the next start) sees what was written.
+    AppSettingsFile later(path);
+    EXPECT_EQ(1, later.GetInt("Update", "Pending", 0));
+    EXPECT_EQ(0, later.GetInt("Update", "Restart", 1));
+    EXPECT_EQ("2026-12-13", later.GetString("Update", "LastUpdate"));
+    // Not a whole number: the default.
+    EXPECT_EQ(5, later.GetInt("Update", "LastUpdate", 5));
+}
+
+TEST(QtSoundPlayer, WithoutAnOutputDevicePlayFailsAndSaysSo) {
+    if (QtSoundPlayer::HasOutputDevice()) {
+        GTEST_SKIP() << "this machine has an audio output";
+    }
+    QTemporaryDir dir;
+    const std::string wav = dir.filePath("ring.wav").toStdString();
+    std::ofstream(wav) << "RIFF";
+    QtSoundPlayer player;
+    EXPECT_EQ(0u, player.Play(wav, TargetHandle()));
+    EXPECT_NE(std::string::npos, player.LastError().find("no audio output device"));
+    EXPECT_EQ(0u, player.Play(dir.filePath("missing.wav").toStdString(), TargetHandle()));
+    EXPECT_NE(std::string::npos, player.LastError().find("cannot be opened"));
+    EXPECT_FALSE(player.Close(1));
+}
+
+TEST(PowerEvents, LogindsSignalBecomesSuspendAndResume) {
+    PowerEvents power;
+    QSignalSpy suspending(&power, &PowerEvents::Suspending);
+    QSignalSpy resumed(&power, &PowerEvents::Resumed);
+    power.OnPrepareForSleep(true);
+    power.OnPrepareForSleep(false);
+    EXPECT_EQ(1, suspending.count());
+    EXPECT_EQ(1, resumed.count());
+}
+
+TEST(Screens, WorkAreaFallsBackToThePrimaryScreen) {
+    const QRect primary = Screens::WorkAreaAt(QPoint(0, 0));
+    ASSERT_FALSE(primary.isEmpty());
+    EXPECT_EQ(primary, Screens::WorkAreaAt(QPoint(-100000, -100000)));
+}
+
+TEST(QtProcessLauncher, StartsWithAnArgumentVectorNeverAShell) {
+    QTemporaryDir dir;
+    // A shell would split this name and run the part after the semicolon.
+    const std::string name = "made; touch injected";
+    QtProcessLauncher launcher;
+    std::string error;
+    ASSERT_TRUE(launcher.Start("touch", {name}, dir.path().toStdString(), error)) << error;
+    const std::string made = dir.filePath(QString::fromStdString(name)).toStdString();
+    EXPECT_TRUE(QtTestApp::ProcessUntil([&] { return std::ifstream(made).good(); }));
+    EXPECT_FALSE(std::ifstream(dir.filePath("injected").toStdString()).good());
+
+    EXPECT_FALSE(launcher.Start(dir.filePath("no-such-program").toStdString(), {}, "", error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace

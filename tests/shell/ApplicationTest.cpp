@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/InstanceLock.h"
+#include "platform/MessageLoop.h"
+#include "platform/MessageTarget.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/qt/AppSettingsFile.h"
+#include "shell/CHalyxApp.h"
+#include "store/CContactStore.h"
+#include "store/WinProfile.h"
+#include "support/qt/QtTestApp.h"
+
+namespace {
+
+// Records the programs it is asked to start.
+struct RecordingLauncher : ProcessLauncher {
+    struct Start {
+        std::string program;
+        std::vector<std::string> arguments;
+        std::string folder;
+    };
+    bool Start(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& folder, std::string&) override {
+        starts.push_back({program, arguments, folder});
+        return true;
+    }
+    std::vector<struct Start> starts;
+};
+
+// A console's folders in a temporary place: data, markers, settings and the program's folder.
+struct ConsoleFolders : ::testing::Test {
+    void SetUp() override {
+        std::filesystem::create_directories(dir.path().toStdString() + "/run");
+        std::filesystem::create_directories(dir.path().toStdString() + "/bin");
+    }
+    CHalyxApp::Setup MakeSetup() {
+        const std::string root = dir.path().toStdString();
+        CHalyxApp::Setup setup;
+        setup.appDataFolder = root + "/data/Quorvel Technologies/Halyx/";
+        setup.runtimeFolder = root + "/run";
+        setup.settingsPath = root + "/Halyx Console.ini";
+        setup.programFolder = root + "/bin";
+        setup.localeName = "en_US.UTF-8";
+        setup.launcher = &launcher;
+        setup.keyBackend = ProfileKeyStore::Backend::FileOnly;
+        setup.messageBox = [this](const std::string& text) { messages.push_back(text); };
+        setup.createFrame = false;
+        return setup;
+    }
+    std::string Updater() const { return dir.path().toStdString() + "/bin/updater"; }
+
+    QTemporaryDir dir;
+    RecordingLauncher launcher;
+    std::vector<std::string> messages;
+};
+
+TEST_F(ConsoleFolders, StartUpMakesTheFoldersTheLogAndTheDefaultProfile) {
+    CHalyxApp app(MakeSetup());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_TRUE(messages.empty());
+    ASSERT_NE(nullptr, app.GetProfile());
+    EXPECT_EQ("lumo", app.GetProfile()->GetLoggedUser());
+    std::ifstream log(app.GetAppDataFolder() + "Logs/halyx.log");
+    std::string first;
+    std::getline(log, first);
+    EXPECT_NE(std::string::npos, first.find("-> Running on ")) << first;
+    // The stored rectangle now lies on the work area and is large enough.
+    const Rect r = app.GetProfile()->GetLayout().mainRect;
+    EXPECT_GE(r.right - r.left, 640);
+    EXPECT_GE(r.bottom - r.top, 540);
+    EXPECT_EQ(0, AppSettingsFile(MakeSetup().settingsPath).GetInt("Update", "Restart", 1));
+    EXPECT_EQ(0, app.ExitInstance());
+}
+
+TEST_F(ConsoleFolders, ASecondConsoleSaysSoAndLeavesThePendingUpdateAlone) {
+    std::ofstream(Updater()) << "#!/bin/sh\n";
+    CHalyxApp first(MakeSetup());
+    ASSERT_TRUE(first.InitInstance());
+    AppSettingsFile(MakeSetup().settingsPath).SetInt("Update", "Pending", 1);
+
+    for (const char* locale : {"en_GB.UTF-8", "fr_FR.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        messages.clear();
+        CHalyxApp::Setup setup = MakeSetup();
+        setup.localeName = locale;
+        CHalyxApp second(setup);
+        EXPECT_FALSE(second.InitInstance());
+        ASSERT_EQ(1u, messages.size());
+        EXPECT_EQ(std::string(locale).starts_with("fr")
+                      ? "Une autre instance est déjà en cours d'exécution"
+                      : "Another instance is already running",
+                  messages[0]);
+        EXPECT_EQ(0, second.ExitInstance());
+    }
+    EXPECT_TRUE(launcher.starts.empty());
+    EXPECT_EQ(1, AppSettingsFile(MakeSetup().settingsPath).GetInt("Update", "Pending", 0));
+
+    // The console that runs hands it over at its exit.
+    EXPECT_EQ(0, first.ExitInstance());
+    EXPECT_EQ(1u, launcher.starts.size());
+}
+
+TEST_F(ConsoleFolders, AConsoleStartedWhileTheUpdaterRunsEndsSilently) {
+    const CHalyxApp::Setup setup = MakeSetup();
+    InstanceLock updater(InstanceLock::PathFor(setup.runtimeFolder, CHalyxApp::kUpdaterMarker));
+    ASSERT_TRUE(updater.Acquire());
+    CHalyxApp app(setup);
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(0, app.ExitInstance());
+    updater.Release();
+
+    // The console keeps no updater marker of its own: the updater can take it while the console
+    // still runs down.
+    CHalyxApp running(setup);
+    ASSERT_TRUE(running.InitInstance());
+    EXPECT_FALSE(InstanceLock::IsHeldElsewhere(
+        InstanceLock::PathFor(setup.runtimeFolder, CHalyxApp::kUpdaterMarker)));
+    running.ExitInstance();
+}
+
+TEST_F(ConsoleFolders, ExitHandsAPendingUpdateToTheUpdater) {
+    struct Row {
+        int pending;
+        int restart;
+        bool updaterPresent;
+        std::vector<std::string> arguments;  // empty: nothing started
+        int pendingAfter;
+    };
+    const Row rows[] = {
+        {1, 1, true, {"halyx_update", "restart"}, 0},
+        {1, 0, true, {"halyx_update"}, 0},
+        {1, 1, false, {}, 0},
+        {1, 0, false, {}, 0},
+        {0, 1, true, {}, 0},
+        {0, 0, true, {}, 0},
+        {2, 1, true, {}, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.pending << row.restart << row.updaterPresent);
+        launcher.starts.clear();
+        std::filesystem::remove(Updater());
+        if (row.updaterPresent) {
+            std::ofstream(Updater()) << "#!/bin/sh\n";
+        }
+        const CHalyxApp::Setup setup = MakeSetup();
+        CHalyxApp app(setup);
+        ASSERT_TRUE(app.InitInstance());
+        // Start-up has written Restart 0; the update dialog sets both when the user agrees.
+        AppSettingsFile settings(setup.settingsPath);
+        settings.SetInt("Update", "Pending", row.pending);
+        settings.SetInt("Update", "Restart", row.restart);
+        EXPECT_EQ(0, app.ExitInstance());
+        EXPECT_EQ(row.pendingAfter, settings.GetInt("Update", "Pending", -1));
+        if (row.arguments.empty()) {
+            EXPECT_TRUE(launcher.starts.empty());
+        } else {
+            ASSERT_EQ(1u, launcher.starts.size());
+            EXPECT_EQ(Updater(), launcher.starts[0].program);
+            EXPECT_EQ(row.arguments, launcher.starts[0].arguments);
+            EXPECT_EQ(setup.programFolder, launcher.starts[0].folder);
+        }
+    }
+}
+
+TEST_F(ConsoleFolders, ContactsLoadedNoticeIsRelayedToItsWindow) {
+    CHalyxApp app(MakeSetup());
+    ASSERT_TRUE(app.InitInstance());
+    std::vector<std::pair<uint64_t, int64_t>> received;
+    MessageTarget pane(app.Loop(), [&](Message& m) -> int64_t {
+        if (m.code == WM_CONTACTS_LOADED) {
+            received.emplace_back(m.wParam, m.lParam);
+        }
+        return 0;
+    });
+    const uintptr_t key = app.RegisterRelayTarget(pane.Handle());
+    ASSERT_NE(0u, key);
+    EXPECT_EQ(0u, app.RegisterRelayTarget(TargetHandle()));
+    // From the contact store's loading thread: the source in wParam, the window's key in lParam.
+    const LoopHandle gui = app.Loop().Handle();
+    std::thread loader([&] {
+        gui.PostThreadMessage(WM_CONTACTS_LOADED, 2, 0);  // no window: dropped
+        gui.PostThreadMessage(WM_CONTACTS_LOADED, 2, static_cast<int64_t>(key));
+        gui.PostThreadMessage(WM_CONTACTS_LOADED, 0, static_cast<int64_t>(key + 100));
+    });
+    loader.join();
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !received.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ((std::vector<std::pair<uint64_t, int64_t>>{{2, 0}}), received);
+    app.ExitInstance();
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Runs the console signed in to the demo exchange, in a throwaway profile: the exchange on
+# loopback keeps a few dozen extensions busy; Ctrl+C ends both. Without a display the console
+# runs on Xvfb and this says how to look at it. Expects a build in build/default.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build/default
+for program in halyx halyx_demo_profile halyx_screenshot; do
+    found=$(find "$build" -name "$program" -type f -perm -u+x | head -1)
+    [[ -n "$found" ]] || { echo "== $program is not built; run tools/dev.sh run" >&2; exit 1; }
+    declare "bin_$program=$found"
+done
+
+demo=$(mktemp -d /tmp/halyx-demo-XXXXXX)
+pids=()
+finish() {
+    trap - INT TERM EXIT
+    # The console first: the display and the exchange stay until it has gone.
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$demo"
+}
+trap finish INT TERM EXIT
+
+# The exchange tells its port on its first line.
+python3 -B tools/demo_exchange.py >"$demo/exchange.out" 2>"$demo/exchange.log" &
+pids+=($!)
+for _ in $(seq 100); do
+    grep -q '"ready"' "$demo/exchange.out" 2>/dev/null && break
+    sleep 0.1
+done
+port=$(python3 -c 'import json,sys; print(json.loads(open(sys.argv[1]).readline())["port"])' \
+    "$demo/exchange.out") || { echo "== the demo exchange did not start:" >&2; cat "$demo/exchange.log" >&2; exit 1; }
+
+# The console's folders all lie in the throwaway folder, so it runs beside a real console and
+# leaves nothing behind; no desktop keyring is asked for the demo's password.
+mkdir -p "$demo/data/Quorvel Technologies/Halyx" "$demo/config" "$demo/run"
+chmod 700 "$demo/run"
+export XDG_DATA_HOME="$demo/data" XDG_CONFIG_HOME="$demo/config" XDG_RUNTIME_DIR="$demo/run"
+unset DBUS_SESSION_BUS_ADDRESS
+"$bin_halyx_demo_profile" "$demo/data/Quorvel Technologies/Halyx/" "$port" 200 secret \
+    $(seq 201 214)
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+    command -v Xvfb >/dev/null || { echo "== no display and no Xvfb (apt-get install xvfb)" >&2; exit 1; }
+    number=99
+    while [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]]; do number=$((number + 1)); done
+    Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp >"$demo/xvfb.log" 2>&1 &
+    pids+=($!)
+    export DISPLAY=":$number"
+    for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$number ]] && break; sleep 0.1; done
+    shots=${HALYX_SHOTS:-/tmp}
+    cat <<TEXT
+== no display here: the console runs on Xvfb, display $DISPLAY (1280 x 800)
+   a picture of it:  DISPLAY=$DISPLAY $bin_halyx_screenshot $shots/halyx.png
+   (one is taken by itself after 8 seconds: $shots/halyx-demo.png)
+   to watch it live: x11vnc -display $DISPLAY, then a VNC viewer
+TEXT
+    ( sleep 8 && "$bin_halyx_screenshot" "$shots/halyx-demo.png" >/dev/null 2>&1 \
+        && echo "== screenshot: $shots/halyx-demo.png" ) &
+    pids+=($!)
+fi
+
+echo "== demo exchange on 127.0.0.1:$port (operator 200); the console's log: $demo/data/Quorvel Technologies/Halyx/Logs/halyx.log"
+echo "== Ctrl+C ends the console and the exchange"
+"$bin_halyx" &
+pids+=($!)
+wait "${pids[-1]}" || true
