@@ -34,10 +34,13 @@ public:
         : thread_(clock),
           window_(thread_.Loop(), [this](Message& message) { return Handle(message); }),
           control_(window_.Handle(), 0, clock) {}
+    // The loop stops before the members go: a timer of the page may still be due, and its
+    // handler writes them.
     ~DownloadPage() {
         if (worker_.joinable()) {
             worker_.join();
         }
+        thread_.Stop();
     }
 
     // The page's worker: signs in and tells the page.
