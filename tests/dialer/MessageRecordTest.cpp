@@ -31,37 +31,6 @@ MessageRecord Filled() {
     return record;
 }
 
-TEST(MessageRecord, ClearKeepsTheStoredTextsAndTheDialledNumber) {
-    MessageRecord record = Filled();
-    record.Clear();
-    EXPECT_EQ("101", record.dialledNumber);
-    EXPECT_EQ("\"Ann\" 101@pbx", record.sender.storedText);
-    EXPECT_EQ("\"Bob\" 202@pbx", record.recipient.storedText);
-    for (const HistoryParty* party : {&record.sender, &record.recipient}) {
-        EXPECT_EQ("", party->name);
-        EXPECT_EQ("", party->address);
-        EXPECT_EQ("", party->userPart);
-        EXPECT_EQ("", party->shortNumber);
-    }
-    EXPECT_EQ("", record.body);
-    EXPECT_EQ("", record.type);
-    EXPECT_EQ("", record.subtype);
-    EXPECT_EQ(0u, record.id);
-    EXPECT_EQ(0, record.direction);
-    EXPECT_EQ(0u, record.requestId);
-    EXPECT_EQ(0, record.time);
-    EXPECT_EQ(0, record.deliveryStatus);
-    EXPECT_EQ(0, record.errorCode);
-    EXPECT_EQ(1, record.unsaved);
-
-    MessageRecord copy;
-    copy = Filled();
-    EXPECT_EQ("101", copy.dialledNumber);
-    EXPECT_EQ(Filled().sender, copy.sender);
-    EXPECT_EQ(Filled().recipient, copy.recipient);
-    EXPECT_EQ(0, copy.unsaved);
-}
-
 // A signed-in profile in a temporary folder that can be opened again as a new run would.
 struct HistoryProfile : ::testing::Test {
     void SetUp() override {

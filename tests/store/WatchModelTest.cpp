@@ -359,6 +359,20 @@ TEST(MessageRecord, ClearKeepsOnlyThePartiesStoredTexts) {
     EXPECT_EQ("\"Ann\" 101@pbx", record.sender.storedText);
     EXPECT_EQ("202@pbx", record.recipient.storedText);
     EXPECT_EQ(0, record.errorCode);
+    // The number the operator dialled stays for the next message to the same party.
+    EXPECT_EQ("101", record.dialledNumber);
+    for (const HistoryParty* party : {&record.sender, &record.recipient}) {
+        EXPECT_EQ("", party->name);
+        EXPECT_EQ("", party->address);
+        EXPECT_EQ("", party->userPart);
+        EXPECT_EQ("", party->shortNumber);
+    }
+    EXPECT_EQ("", record.type);
+    EXPECT_EQ("", record.subtype);
+    EXPECT_EQ(0, record.direction);
+    EXPECT_EQ(0u, record.requestId);
+    EXPECT_EQ(0, record.time);
+    EXPECT_EQ(0, record.deliveryStatus);
 }
 
 }  // namespace
