@@ -56,6 +56,7 @@ public:
     // The owner: its window and where the leave notice goes. Set before Show.
     void SetOwner(QWidget* window, TargetHandle target);
     QWidget* Owner() const { return owner_; }
+    const TargetHandle& OwnerTarget() const { return ownerTarget_; }
 
     // ---- the operations the pop-ups supply or change ----
     virtual void OnHideTimeout(int flag);
