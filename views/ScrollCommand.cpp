@@ -2,39 +2,41 @@
 
 #include <algorithm>
 
+#include "shell/CXeScrollBarBase.h"
+
 int NextScrollPosition(int code, int position, int minimum, int limit, int lineStep, int page,
                        int trackPosition) {
     limit = std::max(limit, minimum);
     int next = position;
     switch (code) {
-        case ScrollCodes::kLineUp:
+        case SB_LINEUP:
             if (position > minimum) {
                 next = position - lineStep;
             }
             break;
-        case ScrollCodes::kLineDown:
+        case SB_LINEDOWN:
             if (position < limit) {
                 next = position + lineStep;
             }
             break;
-        case ScrollCodes::kPageUp:
+        case SB_PAGEUP:
             if (position > minimum) {
                 next = position - page;
             }
             break;
-        case ScrollCodes::kPageDown:
+        case SB_PAGEDOWN:
             if (position < limit) {
                 next = position + page;
             }
             break;
-        case ScrollCodes::kTop:
+        case SB_TOP:
             next = minimum;
             break;
-        case ScrollCodes::kBottom:
+        case SB_BOTTOM:
             next = limit;
             break;
-        case ScrollCodes::kThumbPosition:
-        case ScrollCodes::kThumbTrack:
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
             next = trackPosition;
             break;
         default:

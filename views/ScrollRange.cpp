@@ -1,7 +1,5 @@
 #include "views/ScrollRange.h"
 
-#include <algorithm>
-
 ScrollRange ComputeScrollRange(int clientHeight, int contentHeight, int step, bool showWhenEqual) {
     ScrollRange range;
     const bool fits = showWhenEqual ? clientHeight > contentHeight : clientHeight >= contentHeight;
@@ -15,8 +13,4 @@ ScrollRange ComputeScrollRange(int clientHeight, int contentHeight, int step, bo
         range.maximum = contentHeight + 1;
     }
     return range;
-}
-
-int ScrollLimit(const ScrollRange& range) {
-    return std::max(0, range.maximum - std::max(range.page, 1) + 1);
 }

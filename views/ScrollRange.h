@@ -12,6 +12,3 @@ struct ScrollRange {
 // bar can still reach it. The history lists hide the bar when the content fits exactly; the
 // contacts tree only when the client is strictly higher (showWhenEqual).
 ScrollRange ComputeScrollRange(int clientHeight, int contentHeight, int step, bool showWhenEqual);
-
-// The largest position that still fills a page: maximum - page + 1, never below 0.
-int ScrollLimit(const ScrollRange& range);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/CXeScrollBarBase.h"
 #include "store/CHistoryManager.h"
 #include "support/FrenchLocale.h"
 #include "views/CallHistoryRows.h"
@@ -60,19 +61,18 @@ TEST(ScrollRange, HistoryListsAndContactsTree) {
         EXPECT_EQ(row.maximum, range.maximum);
         EXPECT_EQ(row.visible ? row.client : 0, range.page);
     }
-    EXPECT_EQ(151, ScrollLimit({true, 350, 200}));
 }
 
 TEST(ScrollCommand, PositionsAreClampedAndEndsStay) {
-    using namespace ScrollCodes;
     struct Row {
         int code, position, expected;
     };
     // minimum 0, limit 100, line 16, page 40, thumb at 77
     const Row rows[] = {
-        {kLineDown, 0, 16}, {kLineDown, 90, 100}, {kLineDown, 100, 100},   {kLineUp, 10, 0},
-        {kLineUp, 0, 0},    {kPageDown, 70, 100}, {kPageUp, 30, 0},        {kTop, 50, 0},
-        {kBottom, 50, 100}, {kThumbTrack, 5, 77}, {kThumbPosition, 5, 77}, {kEndScroll, 33, 33},
+        {SB_LINEDOWN, 0, 16},   {SB_LINEDOWN, 90, 100},    {SB_LINEDOWN, 100, 100},
+        {SB_LINEUP, 10, 0},     {SB_LINEUP, 0, 0},         {SB_PAGEDOWN, 70, 100},
+        {SB_PAGEUP, 30, 0},     {SB_TOP, 50, 0},           {SB_BOTTOM, 50, 100},
+        {SB_THUMBTRACK, 5, 77}, {SB_THUMBPOSITION, 5, 77}, {SB_ENDSCROLL, 33, 33},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "code " << row.code << " at " << row.position);
