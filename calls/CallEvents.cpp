@@ -5,8 +5,8 @@
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
-#include "calls/CConsoleWndBase.h"
 #include "calls/CallEventHeader.h"
+#include "calls/CallManagerListener.h"
 #include "calls/CallOfferEvent.h"
 #include "calls/CallRequests.h"
 #include "calls/CdrEvent.h"
@@ -31,7 +31,7 @@ const CallEventHeader* HeaderOf(const Message& message) {
 // Tells every listener about the call of the message's header, holding the call table while they
 // run; nothing when the message has no header or the call no record.
 template <class Notify>
-void NotifyAboutRecord(CallTable& calls, const std::vector<CConsoleWndBase*>& listeners,
+void NotifyAboutRecord(CallTable& calls, const std::vector<CallManagerListener*>& listeners,
                        const Message& message, Notify notify) {
     const CallEventHeader* header = HeaderOf(message);
     if (header == nullptr) {
@@ -39,7 +39,7 @@ void NotifyAboutRecord(CallTable& calls, const std::vector<CConsoleWndBase*>& li
     }
     CallLock record(calls.FindCallRecord(header->id));
     if (record) {
-        for (CConsoleWndBase* listener : listeners) {
+        for (CallManagerListener* listener : listeners) {
             notify(*listener, *record);
         }
     }
@@ -60,7 +60,7 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
 
 void CallEvents::OnCallArrived(Message& message) {
     if (const CallOfferEvent* offer = message.payload.Get<CallOfferEvent>()) {
-        for (CConsoleWndBase* listener : manager_.listeners_) {
+        for (CallManagerListener* listener : manager_.listeners_) {
             listener->OnCallArrived(*offer);
         }
     }
@@ -68,7 +68,7 @@ void CallEvents::OnCallArrived(Message& message) {
 
 void CallEvents::OnCallOriginatedEx(Message& message) {
     if (const CallOfferEvent* offer = message.payload.Get<CallOfferEvent>()) {
-        for (CConsoleWndBase* listener : manager_.listeners_) {
+        for (CallManagerListener* listener : manager_.listeners_) {
             listener->OnCallOriginated(*offer);
         }
     }
@@ -84,7 +84,7 @@ void CallEvents::OnMessagePlayed(Message& message) {
         return;
     }
     record->playing = 0;
-    for (CConsoleWndBase* listener : manager_.listeners_) {
+    for (CallManagerListener* listener : manager_.listeners_) {
         listener->OnMessagePlayed(*record);
     }
     // The park message has been played to the operator: the parked call's local leg ends.
@@ -100,7 +100,7 @@ void CallEvents::OnMessagePlayed(Message& message) {
 void CallEvents::OnDtmfDetected(Message& message) {
     // The digit stays here: the panes only learn that one was detected.
     NotifyAboutRecord(manager_.calls_, manager_.listeners_, message,
-                      [](CConsoleWndBase& listener, CallRecord& record) {
+                      [](CallManagerListener& listener, CallRecord& record) {
                           listener.OnDtmfDigitDetected(record);
                       });
 }
@@ -108,7 +108,7 @@ void CallEvents::OnDtmfDetected(Message& message) {
 void CallEvents::OnDtmfInjected(Message& message) {
     NotifyAboutRecord(
         manager_.calls_, manager_.listeners_, message,
-        [](CConsoleWndBase& listener, CallRecord& record) { listener.OnDtmfInjected(record); });
+        [](CallManagerListener& listener, CallRecord& record) { listener.OnDtmfInjected(record); });
 }
 
 void CallEvents::OnRequestFailed(Message& message) {
@@ -117,14 +117,14 @@ void CallEvents::OnRequestFailed(Message& message) {
         return;
     }
     NotifyAboutRecord(manager_.calls_, manager_.listeners_, message,
-                      [failure](CConsoleWndBase& listener, CallRecord& record) {
+                      [failure](CallManagerListener& listener, CallRecord& record) {
                           listener.OnRequestFailed(record, *failure);
                       });
 }
 
 void CallEvents::OnCdrArrived(Message& message) {
     if (const CdrEvent* cdr = message.payload.Get<CdrEvent>()) {
-        for (CConsoleWndBase* listener : manager_.listeners_) {
+        for (CallManagerListener* listener : manager_.listeners_) {
             listener->OnCdrArrived(*cdr);
         }
     }
@@ -137,7 +137,7 @@ void CallEvents::OnImArrived(Message& message) {
         return;
     }
     manager_.EventRequestsSender().ResponseIM(header->id, 1);
-    for (CConsoleWndBase* listener : manager_.listeners_) {
+    for (CallManagerListener* listener : manager_.listeners_) {
         listener->OnImArrived(*im);
     }
 }
@@ -149,7 +149,7 @@ void CallEvents::OnImResponse(Message& message) {
         return;
     }
     const uint64_t messageId = header->id;
-    for (CConsoleWndBase* listener : manager_.listeners_) {
+    for (CallManagerListener* listener : manager_.listeners_) {
         listener->OnImResponse(&messageId, *result);
     }
 }
@@ -230,7 +230,7 @@ void CallEvents::OnCallSplit(Message& message) {
     remote->targetClass = 2;
     remote.Reset();
 
-    for (CConsoleWndBase* listener : manager_.listeners_) {
+    for (CallManagerListener* listener : manager_.listeners_) {
         listener->OnCallJoined(*local);
     }
     WriteLog("[CM] Call was split successfully");
@@ -347,7 +347,7 @@ void CallEvents::OnCallParked(Message& message) {
 
 void CallEvents::OnMwiList(Message& message) {
     if (const MwiListEvent* list = message.payload.Get<MwiListEvent>()) {
-        for (CConsoleWndBase* listener : manager_.listeners_) {
+        for (CallManagerListener* listener : manager_.listeners_) {
             listener->OnMwiListArrived(list->entries);
         }
     }

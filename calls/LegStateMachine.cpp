@@ -5,7 +5,7 @@
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
-#include "calls/CConsoleWndBase.h"
+#include "calls/CallManagerListener.h"
 #include "calls/CallRequests.h"
 #include "calls/DialerServices.h"
 #include "platform/MessageTarget.h"
@@ -38,7 +38,7 @@ void LegStateMachine::OnCallStateChanged(uint64_t callId, int32_t state) {
     if (state >= 0 && state <= 5 && static_cast<int32_t>(found->state) != state) {
         RunLegHandler(*found, state);
     }
-    for (CConsoleWndBase* listener : manager_.listeners_) {
+    for (CallManagerListener* listener : manager_.listeners_) {
         CallLock again(manager_.calls_.FindCallRecord(callId));
         if (!again || again->notify == 0) {
             continue;

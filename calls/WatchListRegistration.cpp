@@ -7,8 +7,8 @@
 #include "base/ThreadMutex.h"
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
-#include "calls/CConsoleWndBase.h"
 #include "calls/CallEventHeader.h"
+#include "calls/CallManagerListener.h"
 #include "calls/CardViewServices.h"
 #include "calls/CustomStatusEvent.h"
 #include "calls/DecodeHtmlEntities.h"
@@ -467,7 +467,7 @@ int WatchListRegistration::RegisterWatchExtensions() {
             SubscribePhone(*phone, watched.type == kExtUser);
         }
     }
-    for (CConsoleWndBase* listener : manager_.listeners_) {
+    for (CallManagerListener* listener : manager_.listeners_) {
         listener->OnRegistered();
     }
     if (manager_.shell_ != nullptr) {
