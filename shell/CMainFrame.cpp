@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "base/WriteLog.h"
@@ -10,6 +11,7 @@
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtSoundPlayer.h"
 #include "shell/CHalyxApp.h"
+#include "shell/CHalyxMenu.h"
 #include "shell/CPlaceholderPane.h"
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
@@ -33,6 +35,13 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
         },
         this);
     client_->SetMinimumSizeHandler([this](int w, int h) { ApplyMinimumSize(w, h); });
+    menu_ = new CHalyxMenu(this);
+    menu_->SetLayoutSource([this] { return client_->Layout(); });
+    menu_->SetShowPane([this](int kind, bool open) { ShowPane(kind, open); });
+    menu_->SetLeaveHandler([this] { OnHoverMenuLeave(); });
+    client_->SetPaneShownHandler([this](int kind, bool open) { menu_->SetItemOn(kind, open); });
+    client_->SetLayoutDoneHandler([this] { FollowWatchView(); });
+    setMouseTracking(true);
     watch_ = new WatchSummary(client_);
     watch_->setObjectName("watchView");
     SetControlId(watch_, kIdWatchView);
@@ -97,6 +106,12 @@ void CMainFrame::OnTimer(uint32_t id) {
             callManager_->Connect();
             break;
         }
+        case kTimerHoverMenu:
+            window_->KillTimer(kTimerHoverMenu);
+            if (HoverBand().contains(lastMouse_) && isActiveWindow() && !menu_->IsShown()) {
+                menu_->ShowAt(HoverMenuRect());
+            }
+            break;
         case kTimerShutDown:
             if (!callManager_ ||
                 (callManager_->Connection().IsDisconnected() && callManager_->WaitForCommands(0)) ||
@@ -205,6 +220,72 @@ void CMainFrame::ApplyMinimumSize(int width, int height) {
     }
 }
 
+QRect CMainFrame::HoverBand() const {
+    const QWidget* watch = client_->WatchView();
+    const int left = kBorder + (watch != nullptr ? watch->x() : 0);
+    return QRect(left, height() - kBorder, std::max(0, width() - kBorder - left), kBorder);
+}
+
+QRect CMainFrame::HoverMenuRect() const {
+    const QWidget* watch = client_->WatchView();
+    if (watch == nullptr) {
+        return {};
+    }
+    const QRect g = watch->geometry().translated(client_->pos());
+    return QRect(g.left(), g.bottom() + 1 - 68, g.width(), CHalyxMenu::kHeight);
+}
+
+void CMainFrame::mouseMoveEvent(QMouseEvent* event) {
+    lastMouse_ = event->position().toPoint();
+    if (HoverBand().contains(lastMouse_)) {
+        if (!menu_->IsShown() && window_) {
+            window_->SetTimer(kTimerHoverMenu, std::chrono::milliseconds(kHoverDelayMs),
+                              TimerMode::Once);
+        }
+    } else {
+        if (window_) {
+            window_->KillTimer(kTimerHoverMenu);
+        }
+        if (menu_->IsShown() && !menu_->geometry().contains(lastMouse_)) {
+            menu_->DestroyWindow();
+        }
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void CMainFrame::mousePressEvent(QMouseEvent* event) {
+    lastMouse_ = event->position().toPoint();
+    if (HoverBand().contains(lastMouse_)) {
+        if (!menu_->IsShown() && window_) {
+            window_->SetTimer(kTimerHoverMenu, std::chrono::milliseconds(kHoverClickDelayMs),
+                              TimerMode::Once);
+        }
+    } else if (menu_->IsShown()) {
+        menu_->DestroyWindow();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CMainFrame::OnHoverMenuLeave() {
+    const QPoint cursor = mapFromGlobal(QCursor::pos());
+    if (menu_->IsShown() && !HoverBand().contains(cursor) && !menu_->geometry().contains(cursor)) {
+        menu_->DestroyWindow();
+    }
+}
+
+void CMainFrame::FollowWatchView() {
+    if (!menu_->IsShown()) {
+        return;
+    }
+    const QRect place = HoverMenuRect();
+    if (menu_->geometry() != place) {
+        menu_->setGeometry(place);
+        menu_->SetRegion(place.size(), true);
+        menu_->Layout(place.width(), place.height());
+        menu_->update();
+    }
+}
+
 void CMainFrame::paintEvent(QPaintEvent*) {
     QPainter p(this);
     PaintFrameTopBand(p, QRect(0, 37, width(), height() - 37), isActiveWindow());
@@ -238,6 +319,12 @@ void CMainFrame::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) {
         client_->SetFrameActive(isActiveWindow());
+        if (!isActiveWindow() && !IsClosing()) {
+            menu_->DestroyWindow();
+            for (CConsoleWndBase* pane : client_->Panes()) {
+                pane->CancelMode();
+            }
+        }
         update();
     }
 }

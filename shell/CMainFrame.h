@@ -10,6 +10,7 @@
 
 class CCallManager;
 class CConsoleWndBase;
+class CHalyxMenu;
 class CHalyxApp;
 class FileOpener;
 class FrameClientArea;
@@ -28,9 +29,12 @@ class CMainFrame final : public QWidget, public ShellServices {
 public:
     // The frame's timers.
     enum Timer : uint32_t {
-        kTimerShutDown = 3,  // waits for the sign-out before the frame closes
-        kTimerConnect = 4,   // the first connection, and reconnections
+        kTimerShutDown = 3,   // waits for the sign-out before the frame closes
+        kTimerConnect = 4,    // the first connection, and reconnections
+        kTimerHoverMenu = 6,  // the pointer rested in the hover band: the menu opens
     };
+    static constexpr int kHoverDelayMs = 500;
+    static constexpr int kHoverClickDelayMs = 10;
     static constexpr int kShutDownTicks = 50;
 
     // The client area's offset inside the frame's border and caption.
@@ -51,6 +55,12 @@ public:
 
     // ---- the panes ----
     FrameClientArea& Client() const { return *client_; }
+    CHalyxMenu& HoverMenu() const { return *menu_; }
+    // The bottom border under the watch view, where a resting pointer opens the hover menu
+    // (frame coordinates), and the menu's place over the watch view's bottom.
+    QRect HoverBand() const;
+    QRect HoverMenuRect() const;
+    void OnHoverMenuLeave();
     // The pane windows by control id (null until created).
     CConsoleWndBase* DialerPane() const { return dialer_; }
     CConsoleWndBase* HistoryPane() const { return history_; }
@@ -88,6 +98,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     int64_t HandleMessage(Message& message);
@@ -98,9 +110,13 @@ private:
 
     CHalyxApp& app_;
     PaneFactory paneFactory_;
+    void FollowWatchView();
+
     FrameClientArea* client_ = nullptr;  // child widget
-    StatusLine* status_ = nullptr;       // child widget
-    WatchSummary* watch_ = nullptr;      // child widget
+    CHalyxMenu* menu_ = nullptr;         // child widget, raised over the client area
+    QPoint lastMouse_{-1, -1};
+    StatusLine* status_ = nullptr;   // child widget
+    WatchSummary* watch_ = nullptr;  // child widget
     // The panes are children of the client area.
     CConsoleWndBase* dialer_ = nullptr;
     CConsoleWndBase* history_ = nullptr;
