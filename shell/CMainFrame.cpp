@@ -10,6 +10,7 @@
 #include "platform/FileOpener.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtSoundPlayer.h"
+#include "shell/CDragDropMgr.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CHalyxMenu.h"
 #include "shell/CPlaceholderPane.h"
@@ -183,6 +184,18 @@ bool CMainFrame::CreatePanes() {
     for (CConsoleWndBase* pane : {contacts_, dialer_, history_, messenger_, voiceMail_}) {
         client_->AddPane(pane);
     }
+    // The windows that take part in drag and drop; the lists inside the panes that serve as
+    // sources are found by their control ids.
+    dragDrop_->Register(watch_, CDragDropMgr::kTarget);
+    dragDrop_->Register(dialer_, CDragDropMgr::kTarget);
+    dragDrop_->Register(messenger_, CDragDropMgr::kTarget);
+    for (int id : {kIdMessageList, kIdContactsTree, kIdCallHistoryList, kIdVoiceMailList}) {
+        for (QWidget* window : client_->findChildren<QWidget*>()) {
+            if (ControlIdOf(window) == id) {
+                dragDrop_->Register(window, CDragDropMgr::kSource);
+            }
+        }
+    }
     // Until the dialer has a pane of its own, the connection status shows in its place.
     if (dynamic_cast<DialerServices*>(dialer_) == nullptr) {
         status_ = new StatusLine(client_);
@@ -327,6 +340,28 @@ void CMainFrame::changeEvent(QEvent* event) {
         }
         update();
     }
+}
+
+int64_t CMainFrame::OnDragDropMessage(const DragDropMessage& message) {
+    const bool connected = callManager_ && callManager_->Connection().IsConnected();
+    DragRecord* record = message.record;
+    if (message.code == UM_DD_DRAGENTER && record != nullptr) {
+        return SendDragDrop(record->source, message);
+    }
+    if (message.code == UM_DD_DRAGOVER && record != nullptr) {
+        return connected ? SendDragDrop(record->target, message) : 0;
+    }
+    if (message.code == UM_DD_DRAGDROP && record != nullptr && connected) {
+        if (record->target == watch_) {
+            return SendDragDrop(watch_, message);
+        }
+        const auto* text = dynamic_cast<const CDragDropText*>(record->payload.get());
+        auto* pane = qobject_cast<CConsoleWndBase*>(record->target.data());
+        if (text != nullptr && pane != nullptr) {
+            pane->SetPhoneNumber(text->GetData(), "", -1);
+        }
+    }
+    return 0;
 }
 
 DialerServices& CMainFrame::Dialer() {

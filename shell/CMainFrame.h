@@ -6,10 +6,12 @@
 
 #include "calls/ShellServices.h"
 #include "platform/Message.h"
+#include "shell/DragDropMessages.h"
 #include "shell/PaneFactory.h"
 
 class CCallManager;
 class CConsoleWndBase;
+class CDragDropMgr;
 class CHalyxMenu;
 class CHalyxApp;
 class FileOpener;
@@ -23,7 +25,7 @@ class WatchSummary;
 // extensions as a table) and the five docked panes, which it lays out on their sites from the
 // window layout, registers as the call manager's listeners and lets the user open, close, dock
 // and resize; it signs in through the call manager.
-class CMainFrame final : public QWidget, public ShellServices {
+class CMainFrame final : public QWidget, public ShellServices, public DragDropWindow {
     Q_OBJECT
 
 public:
@@ -61,6 +63,10 @@ public:
     QRect HoverBand() const;
     QRect HoverMenuRect() const;
     void OnHoverMenuLeave();
+    CDragDropMgr& DragDrop() const { return *dragDrop_; }
+    // The drag-and-drop conversation: the source builds the payload, a target is asked only
+    // while connected, and a dropped number goes to the pane it was dropped on.
+    int64_t OnDragDropMessage(const DragDropMessage& message) override;
     // The pane windows by control id (null until created).
     CConsoleWndBase* DialerPane() const { return dialer_; }
     CConsoleWndBase* HistoryPane() const { return history_; }
@@ -128,6 +134,7 @@ private:
     std::unique_ptr<QtSoundPlayer> soundPlayer_;
     std::unique_ptr<FileOpener> fileOpener_;
     std::unique_ptr<CCallManager> callManager_;
+    std::unique_ptr<CDragDropMgr> dragDrop_;
     int shutDownTicks_ = 0;
     bool closed_ = false;
 };
