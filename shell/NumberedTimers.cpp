@@ -11,13 +11,14 @@ void NumberedTimers::Set(uint32_t id, int intervalMs, bool once) {
     auto& timer = timers_[id];
     if (!timer) {
         timer = std::make_unique<QTimer>();
-        QObject::connect(timer.get(), &QTimer::timeout, [this, id] { onTimer_(id); });
+        QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, id] { onTimer_(id); });
     }
     timer->setSingleShot(once);
     timer->start(intervalMs);
 }
 
 bool NumberedTimers::Kill(uint32_t id) {
+    // Stopped, not deleted: the expiry that kills its own timer is still running in it.
     const auto it = timers_.find(id);
     if (it == timers_.end() || !it->second->isActive()) {
         return false;
