@@ -78,6 +78,7 @@ CConsoleWndBase::CConsoleWndBase(int kind, QWidget* parent)
     }
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
     setAccessibleName(title_);
     qApp->installEventFilter(this);
 }

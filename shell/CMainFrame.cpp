@@ -10,6 +10,7 @@
 #include "platform/FileOpener.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtSoundPlayer.h"
+#include "platform/qt/Screens.h"
 #include "shell/CDragDropMgr.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CHalyxMenu.h"
@@ -17,6 +18,7 @@
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
 #include "shell/PaneKind.h"
+#include "shell/StartUpRules.h"
 #include "shell/StatusLine.h"
 #include "shell/WatchSummary.h"
 #include "shell/WindowUtilities.h"
@@ -324,8 +326,38 @@ void CMainFrame::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (firstShow_) {
         firstShow_ = false;
-        RecalcPaneLayout();
+        OnFirstShow();
     }
+}
+
+void CMainFrame::OnFirstShow() {
+    WinProfile* profile = app_.GetProfile();
+    const QRect area = Screens::WorkAreaAtCursor();
+    if (profile != nullptr && !area.isEmpty()) {
+        WinLayout& layout = profile->GetLayout();
+        const Rect work{area.left(), area.top(), area.left() + area.width(),
+                        area.top() + area.height()};
+        layout.mainRect = StartUpRules::FitToWorkArea(layout.mainRect, work, kFirstShowMinHeight);
+        const Rect& r = layout.mainRect;
+        normalRect_ = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        maximized_ = layout.showState == WinLayout::kShowMaximized;
+        setGeometry(maximized_ ? area : normalRect_);
+    }
+    RecalcPaneLayout();
+}
+
+void CMainFrame::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // The focus goes on to the active pane, or to the watch view when none is.
+    for (CConsoleWndBase* pane : client_->Panes()) {
+        if (pane->IsActive() && pane->isVisible()) {
+            if (!pane->hasFocus()) {
+                pane->setFocus();
+            }
+            return;
+        }
+    }
+    watch_->setFocus();
 }
 
 void CMainFrame::changeEvent(QEvent* event) {

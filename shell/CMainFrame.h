@@ -104,6 +104,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -117,6 +118,10 @@ private:
     CHalyxApp& app_;
     PaneFactory paneFactory_;
     void FollowWatchView();
+    // The stored rectangle is fitted to the work area once more, or the frame covers it when it
+    // was saved maximized.
+    void OnFirstShow();
+    static constexpr int kFirstShowMinHeight = 480;
 
     FrameClientArea* client_ = nullptr;  // child widget
     CHalyxMenu* menu_ = nullptr;         // child widget, raised over the client area
@@ -130,6 +135,8 @@ private:
     CConsoleWndBase* contacts_ = nullptr;
     CConsoleWndBase* voiceMail_ = nullptr;
     bool firstShow_ = true;
+    bool maximized_ = false;
+    QRect normalRect_;
     std::unique_ptr<MessageTarget> window_;
     std::unique_ptr<QtSoundPlayer> soundPlayer_;
     std::unique_ptr<FileOpener> fileOpener_;

@@ -196,6 +196,34 @@ TEST_F(PaneDocking, SplitterDragLandsInTheLayout) {
     EXPECT_EQ(layout.panes[kPaneContacts].rect, contacts);
 }
 
+TEST_F(PaneDocking, OpeningAPaneFromTheMenuPlacesItAndWidensTheFrame) {
+    std::pair<int, int> minimum;
+    std::vector<std::pair<int, bool>> shown;
+    area->SetMinimumSizeHandler([&](int w, int h) { minimum = {w, h}; });
+    area->SetPaneShownHandler([&](int kind, bool open) { shown.emplace_back(kind, open); });
+    area->ShowPane(kPaneVoicemail, true);
+
+    CConsoleWndBase* voiceMail = panes[kPaneVoicemail];
+    EXPECT_TRUE(voiceMail->isVisible());
+    EXPECT_TRUE(voiceMail->IsActive());
+    EXPECT_FALSE(panes[kPaneContacts]->IsActive());
+    EXPECT_EQ(layout.GetPaneSite(kPaneVoicemail), 1);
+    EXPECT_EQ(voiceMail->geometry().left(), 326);
+    const int watchLeft = voiceMail->geometry().right() + 1 + 6;
+    EXPECT_EQ(area->WatchView()->geometry().left(), watchLeft);
+    EXPECT_EQ(minimum, (std::pair<int, int>{watchLeft + 226, 540}));
+    EXPECT_EQ(shown, (std::vector<std::pair<int, bool>>{{kPaneVoicemail, true}}));
+
+    // The contacts pane switched to the directory keeps its place under its new title.
+    const QRect place = panes[kPaneContacts]->geometry();
+    area->ShowPane(kPaneLdap, true);
+    EXPECT_EQ(panes[kPaneContacts]->Kind(), kPaneLdap);
+    EXPECT_EQ(panes[kPaneContacts]->Title(), "LDAP");
+    EXPECT_EQ(panes[kPaneContacts]->geometry(), place);
+    EXPECT_EQ(layout.IsPaneOn(kPaneContacts), 0);
+    EXPECT_EQ(area->FindPaneByIndex(kPaneLdap), panes[kPaneContacts]);
+}
+
 TEST_F(PaneDocking, FrameColourShowsThePaneState) {
     CConsoleWndBase* contacts = panes[kPaneContacts];
     CConsoleWndBase* messenger = panes[kPaneSendIm];
