@@ -11,6 +11,7 @@
 #include "protocol/IRpcCallback.h"
 
 struct CallRecord;
+class CHalyxCustomEdit;
 
 // The listener slots of the panes. The call manager calls them on the GUI thread, in the order
 // the panes were added, with the call-table mutex held where a record is passed; a pane overrides
@@ -38,4 +39,9 @@ public:
     virtual void OnImResponse(const uint64_t* /*messageId*/, const IntPairEvent&) {}
     virtual void OnRegistered() {}
     virtual void OnDisconnected(int32_t cause) { (void)cause; }
+
+    // The pane's address box reports a change of the text of its inner edit: the number or
+    // address box, or the message box.
+    virtual void OnAddressEditChange(CHalyxCustomEdit&) {}
+    virtual void OnMessageEditChange(CHalyxCustomEdit&) {}
 };
