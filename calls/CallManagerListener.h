@@ -11,7 +11,6 @@
 #include "protocol/IRpcCallback.h"
 
 struct CallRecord;
-class CHalyxCustomEdit;
 
 // What the call manager tells its listeners about calls, messages and the link. The docked panes
 // are the listeners: the windows' pane base derives from this interface and makes every slot one
@@ -42,9 +41,4 @@ public:
     virtual void OnImResponse(const uint64_t* /*messageId*/, const IntPairEvent&) {}
     virtual void OnRegistered() {}
     virtual void OnDisconnected(int32_t cause) { (void)cause; }
-
-    // The pane's address box reports a change of the text of its inner edit: the number or
-    // address box, or the message box.
-    virtual void OnAddressEditChange(CHalyxCustomEdit&) {}
-    virtual void OnMessageEditChange(CHalyxCustomEdit&) {}
 };

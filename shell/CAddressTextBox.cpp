@@ -2,7 +2,7 @@
 
 #include <QTextCursor>
 
-#include "calls/CConsoleWndBase.h"
+#include "shell/CConsoleWndBase.h"
 #include "shell/CHalyxCustomEdit.h"
 
 CAddressTextBox::CAddressTextBox(QWidget* parent) : CHalyxEdit(parent) {}
@@ -45,9 +45,9 @@ void CAddressTextBox::OnInnerTextChanged() {
     for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget()) {
         if (auto* pane = dynamic_cast<CConsoleWndBase*>(up)) {
             if (id == kMessengerAddressId) {
-                pane->OnAddressEditChange(*inner);
+                pane->OnAddressEditChange(inner);
             } else {
-                pane->OnMessageEditChange(*inner);
+                pane->OnMessageEditChange(inner);
             }
             return;
         }

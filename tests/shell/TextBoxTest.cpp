@@ -6,21 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "calls/CConsoleWndBase.h"
 #include "shell/CAddressTextBox.h"
 #include "shell/CHalyxCustomEdit.h"
+#include "shell/CPlaceholderPane.h"
 #include "shell/CSearchTextBox.h"
 #include "shell/OpenLink.h"
 
 namespace {
 
 // A pane that records what its boxes report.
-struct RecordingPane : QWidget, CConsoleWndBase {
-    void OnAddressEditChange(CHalyxCustomEdit& edit) override {
-        addressChanges.push_back(edit.Text());
+struct RecordingPane final : CPlaceholderPane {
+    RecordingPane() : CPlaceholderPane(5) {}
+    void OnAddressEditChange(QWidget* edit) override {
+        addressChanges.push_back(static_cast<CHalyxCustomEdit*>(edit)->Text());
     }
-    void OnMessageEditChange(CHalyxCustomEdit& edit) override {
-        messageChanges.push_back(edit.Text());
+    void OnMessageEditChange(QWidget* edit) override {
+        messageChanges.push_back(static_cast<CHalyxCustomEdit*>(edit)->Text());
     }
     std::vector<QString> addressChanges;
     std::vector<QString> messageChanges;
