@@ -216,6 +216,16 @@ TEST(ScrollBarMouse, PressesOnEachPartSendTheirCode) {
     }
 }
 
+TEST(ScrollBarMouse, HidingTheBarUnderAHeldButtonEndsThePress) {
+    Bar bar;
+    bar.Set(0, 99, 10, 0);
+    QTest::mousePress(&bar.bar, Qt::LeftButton, {}, QPoint(5, 3));
+    bar.bar.hide();
+    EXPECT_EQ((Codes{{SB_LINEUP, 0}, {SB_ENDSCROLL, 0}}), bar.Take());
+    EXPECT_EQ(kPartNone, bar.bar.PressedPart());
+    EXPECT_FALSE(bar.bar.Timers().IsRunning(CXeScrollBarBase::kTimerFirstRepeat));
+}
+
 TEST(ScrollBarMouse, ThumbDragTracksOnlyChangesThenEndsOnce) {
     Bar bar;
     bar.Set(0, 99, 10, 0);
