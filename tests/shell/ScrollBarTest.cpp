@@ -95,6 +95,25 @@ TEST(ScrollBarGeometry, ShortOrDisabledBarHasNoThumb) {
     EXPECT_EQ(1, disabled.bar.GetPartState(kPartThumb));
 }
 
+TEST(ScrollBarGeometry, HorizontalBarRunsAlongX) {
+    QWidget parent;
+    CXeScrollBarBase bar(&parent);
+    bar.SetArrowLength(10);
+    bar.Create(CXeScrollBarBase::kStyleVisible, QRect(0, 0, 120, 12), &parent, 1);
+    ScrollInfo info;
+    info.mask = ScrollInfo::kAll;
+    info.max = 99;
+    info.page = 10;
+    info.pos = 40;
+    bar.SetScrollInfo(info, true);
+    EXPECT_EQ(QRect(0, 0, 10, 12), bar.TopArrowRect());
+    EXPECT_EQ(QRect(110, 0, 10, 12), bar.BottomArrowRect());
+    EXPECT_EQ(QRect(50, 0, 10, 12), bar.ThumbRect());
+    EXPECT_EQ(QRect(60, 0, 50, 12), bar.ChannelAfterRect());
+    EXPECT_EQ(kPartChannelBefore, bar.HitTest({30, 5}));
+    EXPECT_EQ(kPartThumb, bar.HitTest({55, 5}));
+}
+
 TEST(ScrollBarRange, RulesOfRangePageAndPosition) {
     Bar bar;
     bar.Set(0, 99, 10, 0);
