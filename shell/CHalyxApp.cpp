@@ -134,9 +134,6 @@ bool CHalyxApp::InitInstance() {
         instanceMarker_ = std::move(marker);
     }
 
-    linkDelimiters_ = {' ', '\'', '"', '\t', '\r', '\n'};
-    linkPrefixes_ = {"http://", "https://", "www.", "mailto:", "ftp://", "file:"};
-
     std::string logs = setup_.appDataFolder + "Logs";
     if (!setup_.appDataFolder.empty() && !FileUtility::IsDirExist(logs)) {
         ::mkdir(logs.c_str(), 0700);

@@ -11,6 +11,7 @@
 #include "platform/ProfileKeyStore.h"
 #include "platform/TargetHandle.h"
 #include "shell/PaneFactory.h"
+#include "shell/TextLayout.h"
 #include "store/DefaultAccount.h"
 
 class AppSettingsFile;
@@ -89,8 +90,9 @@ public:
     // No desktop version this console knows runs here: always -1, so nothing that depends on
     // one (the taskbar buttons) is offered.
     int GetOsIndex() const { return -1; }
-    const std::vector<char>& GetLinkDelimiters() const { return linkDelimiters_; }
-    const std::vector<std::string>& GetLinkPrefixes() const { return linkPrefixes_; }
+    // The words the text layout makes links of (its lists serve the whole program).
+    const std::vector<QChar>& GetLinkDelimiters() const { return LinkDelimiters(); }
+    const std::vector<QString>& GetLinkPrefixes() const { return LinkPrefixes(); }
     bool OwnsInstanceMarker() const;
 
     // Set once by the exit command, never cleared.
@@ -116,8 +118,6 @@ private:
     uint16_t language_ = 1033;
     std::string moduleVersion_;
     std::string productTitle_ = "Halyx Console";
-    std::vector<char> linkDelimiters_;
-    std::vector<std::string> linkPrefixes_;
     std::map<uintptr_t, TargetHandle> relayTargets_;
     uintptr_t nextRelayKey_ = 1;
 };
