@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "calls/CCallManager.h"
-#include "calls/CConsoleWndBase.h"
 #include "calls/CallControlCodes.h"
 #include "calls/CallEventHeader.h"
 #include "calls/CallManagerDoubles.h"
+#include "calls/CallManagerListener.h"
 #include "calls/CallTable.h"
 #include "calls/ExtListEvent.h"
 #include "calls/watch/HudLine.h"
@@ -61,7 +61,7 @@ public:
 };
 
 // The listener slots the pane forwards to its logic.
-class DialerCoreListener : public CConsoleWndBase {
+class DialerCoreListener : public CallManagerListener {
 public:
     explicit DialerCoreListener(DialerCore& core) : core_(core) {}
     void OnCallTrying(CallRecord& r) override { core_.OnCallTrying(r); }
