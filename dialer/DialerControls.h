@@ -38,9 +38,9 @@ struct DialerControls {
         std::string text;
         uint32_t colour = 0x312107;  // 0x00BBGGRR: RGB(7, 33, 49)
     };
+    // The box's text lives in the box itself (DialerHost).
     struct AddressBox {
         bool visible = false;
-        std::string text;
     };
 
     std::map<int, Button> buttons{

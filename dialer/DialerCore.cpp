@@ -61,17 +61,12 @@ std::string DialerCore::PresenceStatusText() const {
 }
 
 std::string DialerCore::AddressText() const {
-    const std::string& text = controls_.address.text;
+    const std::string text = host_.AddressText();
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) {
         return {};
     }
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-void DialerCore::SetAddressText(const std::string& text) {
-    controls_.address.text = text;
-    host_.ControlsChanged();
 }
 
 void DialerCore::SelectAddress() {
@@ -168,13 +163,13 @@ void DialerCore::DrawGuiCall(int32_t guiId) {
     if (slot.editing != 0) {
         if (!box.visible) {
             if (!slot.inputText.empty()) {
-                box.text = slot.inputText;
+                host_.SetAddressText(slot.inputText);
             }
             box.visible = true;
         }
     } else {
         box.visible = false;
-        box.text.clear();
+        host_.SetAddressText("");
     }
     controls_.number.visible = slot.numberFlag != 0;
     if (slot.numberFlag != 0) {

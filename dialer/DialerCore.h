@@ -149,7 +149,6 @@ private:
     std::string PresenceStatusText() const;
     // The address box's text without blanks at either end.
     std::string AddressText() const;
-    void SetAddressText(const std::string& text);
     void StartDurationTimer();
     void StopDurationTimer();
     void ShowElapsed(const CallRecord& record);

@@ -46,7 +46,7 @@ constexpr int kTypeAcdGroup = 7;
 // ---- keyboard and input ----
 
 void DialerCore::OnEnterKey() {
-    if (SetPhoneNumber(controls_.address.text, "", 9)) {
+    if (SetPhoneNumber(host_.AddressText(), "", 9)) {
         MakeCall(1);
     }
 }
@@ -105,7 +105,7 @@ int DialerCore::OnDialPadKey(char key) {
         return 1;
     }
     if (PrepareSlotForInput()) {
-        controls_.address.text.push_back(key);
+        host_.AppendAddressChar(key);
         DrawGuiCall(activeSlot_);
     }
     return 0;
@@ -128,7 +128,7 @@ bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& na
     if (mode == -1) {
         if (record) {
             if (SlotAt(activeSlot_).editing != 0) {
-                SetAddressText(number);
+                host_.SetAddressText(number);
             } else if (record->state == LegState::Joined) {
                 const int32_t free = GetNextFreeGuiID();
                 if (free != -1) {
@@ -137,7 +137,7 @@ bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& na
                     slot.MarkInUse();
                     prepare(slot);
                     slot.bargeinKind = kBargeinNone;
-                    controls_.address.text = number;
+                    host_.SetAddressText(number);
                     DrawGuiCall(free);
                 }
             }
@@ -147,7 +147,7 @@ bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& na
         slot.MarkInUse();
         prepare(slot);
         slot.bargeinKind = kBargeinNone;
-        controls_.address.text = number;
+        host_.SetAddressText(number);
         DrawGuiCall(activeSlot_);
         return false;
     }
@@ -159,7 +159,7 @@ bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& na
                  record->target.c_str(), activeSlot_);
         if (record->trState != 0) {
             if (mode != 2) {
-                SetAddressText(number);
+                host_.SetAddressText(number);
                 if (SlotAt(activeSlot_).transferState == 0) {
                     record->transferType = TransferType::Blind;
                 } else if ((mode & 8) != 0) {
@@ -195,7 +195,7 @@ bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& na
     }
     GuiCall& slot = SlotAt(activeSlot_);
     prepare(slot);
-    controls_.address.text = shown;
+    host_.SetAddressText(shown);
     DrawGuiCall(activeSlot_);
     return accepted;
 }
@@ -224,7 +224,7 @@ void DialerCore::DialNumber(bool serviceCall, const std::string& number, const s
                             const std::string& name, const std::string& okStatus) {
     const bool ok = manager_.MakeCall(serviceCall, number, name, activeSlot_);
     GuiCall& slot = SlotAt(activeSlot_);
-    controls_.address.text.clear();
+    host_.SetAddressText("");
     slot.free = ok ? 0 : 1;
     slot.editing = 0;
     slot.numberFlag = 1;
@@ -242,7 +242,7 @@ void DialerCore::MakeCallClick() {
         return;
     }
     WriteLog("[DIALER] MakeCallClick: nGuiIndex = %d", activeSlot_);
-    if (SetPhoneNumber(controls_.address.text, "", 9)) {
+    if (SetPhoneNumber(host_.AddressText(), "", 9)) {
         MakeCall(1);
     }
 }
@@ -377,7 +377,7 @@ void DialerCore::BeginTransferInput(CallRecord& record, CallRecord* peer, int32_
     slot.numberFlag = 0;
     slot.editing = 1;
     slot.nameFlag = 0;
-    controls_.address.text.clear();
+    host_.SetAddressText("");
     DrawGuiCall(guiId);
     SelectAddress();
 }
@@ -583,7 +583,7 @@ void DialerCore::TransferCall() {
         }
         record->target = target;
         record->trState = TrState::InProgress;
-        controls_.address.text.clear();
+        host_.SetAddressText("");
         slot.editing = 0;
         slot.numberFlag = 1;
         slot.number = target;
@@ -608,7 +608,7 @@ void DialerCore::TransferCall() {
             record->target = target;
             record->displayName = name;
             record->ownParty = config_ != nullptr ? config_->GetHudConfig().username : "";
-            controls_.address.text.clear();
+            host_.SetAddressText("");
             slot.MarkInUse();
             slot.statusText = "Calling...";
             slot.clockFlag = 0;
@@ -672,7 +672,7 @@ void DialerCore::ProcessCallCancel() {
             GuiCall& slot = SlotAt(activeSlot_);
             const bool controlled = record->viaExchange != 0;
             if (controlled && record->trState == TrState::Waiting) {
-                controls_.address.text.clear();
+                host_.SetAddressText("");
                 record.Reset();
                 if (controls_.At(DialerId::kVoiceMailTransfer).disabled) {
                     OnCallTransferClicked();
@@ -726,7 +726,7 @@ void DialerCore::ProcessCallCancel() {
     }
     GuiCall& active = SlotAt(activeSlot_);
     if (!closed) {
-        controls_.address.text.clear();
+        host_.SetAddressText("");
         active.editing = 0;
         active.numberFlag = 0;
         active.nameFlag = 0;

@@ -21,6 +21,11 @@ public:
     virtual void SetTimer(uint32_t id, int intervalMs) = 0;
     virtual void KillTimer(uint32_t id) = 0;
 
+    // The address box's text as typed, and changes to it.
+    virtual std::string AddressText() const = 0;
+    virtual void SetAddressText(const std::string& text) = 0;
+    // Adds a dial-pad key at the end without moving the focus.
+    virtual void AppendAddressChar(char key) = 0;
     virtual bool AddressHasFocus() const = 0;
     virtual void FocusAddress() = 0;
     virtual void SelectAllAddress() = 0;

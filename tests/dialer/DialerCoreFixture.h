@@ -31,6 +31,9 @@ public:
     void ControlsChanged() override {}
     void SetTimer(uint32_t id, int intervalMs) override { timers[id] = intervalMs; }
     void KillTimer(uint32_t id) override { timers.erase(id); }
+    std::string AddressText() const override { return address; }
+    void SetAddressText(const std::string& text) override { address = text; }
+    void AppendAddressChar(char key) override { address.push_back(key); }
     bool AddressHasFocus() const override { return focused; }
     void FocusAddress() override { focused = true; }
     void SelectAllAddress() override { ++selections; }
@@ -50,6 +53,7 @@ public:
     bool Running(uint32_t id) const { return timers.count(id) != 0; }
 
     std::vector<int32_t> repaints;
+    std::string address;
     std::map<uint32_t, int> timers;
     bool focused = false;
     int selections = 0;
@@ -138,7 +142,7 @@ protected:
     void ResetSlots() {
         manager.Calls().DestroyAllCalls();
         core.UpdateLineStatus(8, true);
-        core.Controls().address.text.clear();
+        host.address.clear();
         host.timers.clear();
         requests.wire.clear();
     }
@@ -181,7 +185,7 @@ protected:
     }
     // Types the number into the box and presses Enter; the legs get ids from 1001 on.
     void Dial(const std::string& number) {
-        core.Controls().address.text = number;
+        host.address = number;
         core.OnEnterKey();
     }
     // Brings the call just dialled (local leg L) to the join with its remote leg R.

@@ -63,7 +63,7 @@ TEST_F(DialerCoreTest, DialledNumbersAreRewrittenByTheRules) {
     EXPECT_EQ(Active().statusText, "Calling...");
     EXPECT_EQ(Active().numberFlag, 1);
     EXPECT_EQ(Active().editing, 0);
-    EXPECT_TRUE(core.Controls().address.text.empty());
+    EXPECT_TRUE(host.address.empty());
 }
 
 TEST_F(DialerCoreTest, FailedCallKeepsTheNumberAndFreesTheSlot) {
@@ -83,10 +83,10 @@ TEST_F(DialerCoreTest, EmptyBoxOffersThePreviousNumberAgainAndDialsNothing) {
     core.MutableSlots()[0].number = "300";
     requests.wire.clear();
     core.Controls().At(DialerId::kCall).disabled = false;
-    core.Controls().address.text.clear();
+    host.address.clear();
     core.MakeCallClick();
     EXPECT_TRUE(requests.wire.empty());
-    EXPECT_EQ(core.Controls().address.text, "300");
+    EXPECT_EQ(host.address, "300");
     EXPECT_EQ(Active().statusText, "Enter phone number");
 }
 
@@ -130,10 +130,10 @@ TEST_F(DialerCoreTest, SetPhoneNumberModes) {
                 core.OnVoiceMailTransferClicked();
             }
         }
-        core.Controls().address.text.clear();
+        host.address.clear();
         EXPECT_EQ(core.SetPhoneNumber("555", "Ann", row.mode), row.accepted);
         EXPECT_EQ(core.GetActiveGuiID(), row.activeSlot);
-        EXPECT_EQ(core.Controls().address.text, row.box);
+        EXPECT_EQ(host.address, row.box);
         EXPECT_EQ(host.Running(DialerCore::kTimerTransfer), row.transferScheduled);
         if (row.transferType >= 0) {
             EXPECT_EQ(Number(1001, &CallRecord::transferType), row.transferType);
@@ -413,7 +413,7 @@ TEST_F(DialerCoreTest, BargeInDialsItsFixedCodeWithTheExtension) {
 
 TEST_F(DialerCoreTest, HangUpOnAnInputSlotFreesIt) {
     GoOnline();
-    core.Controls().address.text = "12";
+    host.address = "12";
     ASSERT_TRUE(core.OnInputKey('3'));
     EXPECT_EQ(Active().editing, 1);
     EXPECT_EQ(Active().statusText, "Enter phone number");
@@ -424,7 +424,7 @@ TEST_F(DialerCoreTest, HangUpOnAnInputSlotFreesIt) {
     EXPECT_EQ(Active().editing, 0);
     EXPECT_EQ(Active().statusText, "Status: Online");
     EXPECT_FALSE(core.Controls().address.visible);
-    EXPECT_TRUE(core.Controls().address.text.empty());
+    EXPECT_TRUE(host.address.empty());
 }
 
 TEST_F(DialerCoreTest, HangingUpAConnectedCallClosesBothLegs) {
@@ -444,11 +444,11 @@ TEST_F(DialerCoreTest, HangingUpAConnectedCallClosesBothLegs) {
 TEST_F(DialerCoreTest, DialPadKeysOpenInputOnlyOnlineAndAppend) {
     core.OnDisconnected(3);
     EXPECT_EQ(core.OnDialPadKey('5'), 1);
-    EXPECT_TRUE(core.Controls().address.text.empty());
+    EXPECT_TRUE(host.address.empty());
     GoOnline();
     EXPECT_EQ(core.OnDialPadKey('5'), 0);
     EXPECT_EQ(core.OnDialPadKey('#'), 0);
-    EXPECT_EQ(core.Controls().address.text, "5#");
+    EXPECT_EQ(host.address, "5#");
     EXPECT_TRUE(core.Controls().address.visible);
     EXPECT_EQ(Active().statusText, "Enter phone number");
 }
@@ -526,7 +526,7 @@ TEST_F(DialerTransferTest, ClickHoldsTheOtherPartyAndAnEmptyTargetGivesTheCallBa
     EXPECT_EQ(host.selections, 1);
 
     // Enter with nothing typed: the transfer is cancelled through an empty target.
-    core.Controls().address.text.clear();
+    host.address.clear();
     core.OnEnterKey();
     EXPECT_TRUE(host.Running(DialerCore::kTimerTransfer));
     core.OnTimer(DialerCore::kTimerTransfer);
@@ -545,7 +545,7 @@ TEST_F(DialerTransferTest, ClickHoldsTheOtherPartyAndAnEmptyTargetGivesTheCallBa
 
 TEST_F(DialerTransferTest, SecondClickCarriesOutASingleStepTransfer) {
     core.OnCallTransferClicked();
-    core.Controls().address.text = "310";
+    host.address = "310";
     core.OnCallTransferClicked();
     core.OnTimer(DialerCore::kTimerTransfer);
     EXPECT_EQ(Field(1001, &CallRecord::transferTarget), "tel:310");
@@ -563,7 +563,7 @@ TEST_F(DialerTransferTest, VoiceMailTransferUsesTheMailboxAddress) {
     core.OnVoiceMailTransferClicked();
     EXPECT_EQ(Active().voiceMailTransferState, 3);
     EXPECT_EQ(Active().statusText, "Enter phone number");
-    core.Controls().address.text = "310";
+    host.address = "310";
     core.OnEnterKey();
     core.OnTimer(DialerCore::kTimerTransfer);
     EXPECT_EQ(Field(1001, &CallRecord::transferTarget), "ar:310");
@@ -592,17 +592,17 @@ TEST_F(DialerTransferTest, RefusedTargetsKeepTheTextForCorrection) {
         } else {
             core.OnCallTransferClicked();
         }
-        core.Controls().address.text = row.target;
+        host.address = row.target;
         // Enter asks for the consultative transfer from the transfer button.
         core.OnEnterKey();
         core.OnTimer(DialerCore::kTimerTransfer);
         EXPECT_EQ(host.messages, Lines{row.message});
         EXPECT_EQ(host.icons, std::vector<DialerHost::MessageIcon>{row.icon});
         EXPECT_GT(host.selections, selections);
-        EXPECT_EQ(core.Controls().address.text, row.target);
+        EXPECT_EQ(host.address, row.target);
         EXPECT_TRUE(requests.Wire().empty());
         // Back to the call for the next row.
-        core.Controls().address.text.clear();
+        host.address.clear();
         core.OnTimer(DialerCore::kTimerTransfer);
         ASSERT_EQ(Number(1001, &CallRecord::trState), 0);
     }
@@ -610,7 +610,7 @@ TEST_F(DialerTransferTest, RefusedTargetsKeepTheTextForCorrection) {
 
 TEST_F(DialerTransferTest, ConsultativeTransferCallsTheTargetThenJoinsThePartiesOnTheSecondClick) {
     core.OnCallTransferClicked();
-    core.Controls().address.text = "410";
+    host.address = "410";
     core.OnEnterKey();
     EXPECT_EQ(Number(1001, &CallRecord::transferType), 2);
     core.OnTimer(DialerCore::kTimerTransfer);
