@@ -84,7 +84,7 @@ private:
 class DialerShell : public RecordingShell {
 public:
     DialerServices& Dialer() override { return *core; }
-    DialerCore* core = nullptr;
+    DialerServices* core = nullptr;
 };
 
 class StatusRecordingEvents : public RecordingEventRequests {
