@@ -20,6 +20,7 @@ class InstanceLock;
 class LogStream;
 class MessageLoop;
 class ProcessLauncher;
+class UpdaterFactory;
 class WinProfile;
 
 // Command ids of the three status buttons (taskbar thumbnail buttons on other desktops).
@@ -48,6 +49,9 @@ public:
         DefaultAccountSettings defaultAccount;
         bool createFrame = true;  // false: start-up ends after the profile (tests)
         PaneFactory panes;        // the main frame's pane classes; plain panes where none is set
+        // Makes the maker of the update dialogs once the application exists; none: the frame
+        // offers no update check.
+        std::function<std::unique_ptr<UpdaterFactory>(CHalyxApp&)> makeUpdaters;
 
         // The program's own setup, read from the environment and Qt.
         static Setup ForProgram();
@@ -80,6 +84,10 @@ public:
     uintptr_t RegisterRelayTarget(const TargetHandle& target);
 
     WinProfile* GetProfile() const { return profile_.get(); }
+    // The settings file of the "Update" values; null before InitInstance has opened it.
+    AppSettingsFile* GetSettings() const { return settings_.get(); }
+    // The maker of the update dialogs; null when the program has none.
+    UpdaterFactory* GetUpdaterFactory() const { return updaters_.get(); }
     MessageLoop& Loop() const { return *loop_; }
     CMainFrame* MainFrame() const { return frame_.get(); }
     uint16_t GetLanguage() const { return language_; }
@@ -110,6 +118,7 @@ private:
     std::unique_ptr<ProcessLauncher> ownLauncher_;
     std::unique_ptr<MessageLoop> loop_;
     std::unique_ptr<AppSettingsFile> settings_;
+    std::unique_ptr<UpdaterFactory> updaters_;
     std::unique_ptr<InstanceLock> instanceMarker_;
     bool startedEarlyEnd_ = false;
     std::unique_ptr<LogStream> log_;
