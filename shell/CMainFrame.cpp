@@ -10,6 +10,7 @@
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtSoundPlayer.h"
 #include "shell/CHalyxApp.h"
+#include "shell/SetupWindows.h"
 #include "shell/StatusLine.h"
 #include "shell/WatchSummary.h"
 #include "store/HudConfig.h"
@@ -27,6 +28,7 @@ CMainFrame::CMainFrame(CHalyxApp& app, QWidget* parent) : QWidget(parent), app_(
 }
 
 CMainFrame::~CMainFrame() {
+    setupWindows_.reset();
     // The call manager calls into the frame's contents until it is gone.
     callManager_.reset();
     window_.reset();
@@ -53,8 +55,32 @@ bool CMainFrame::Create() {
         callManager_.reset();
         return false;
     }
+    SetupWindows::Context setup;
+    setup.app = &app_;
+    setup.callManager = callManager_.get();
+    setup.frame = this;
+    setup.startConnectTimer = [this](uint32_t ms) { StartReconnectTimer(ms); };
+    setupWindows_ = SetupWindows::Make(setup);
     window_->SetTimer(kTimerConnect, std::chrono::milliseconds(1000), TimerMode::Once);
     return true;
+}
+
+void CMainFrame::OnSettings() {
+    if (setupWindows_) {
+        setupWindows_->OnSettings();
+    }
+}
+
+void CMainFrame::OnShowWizard() {
+    if (setupWindows_) {
+        setupWindows_->OnShowWizard();
+    }
+}
+
+void CMainFrame::OnAbout() {
+    if (setupWindows_) {
+        setupWindows_->OnAbout();
+    }
 }
 
 int64_t CMainFrame::HandleMessage(Message& message) {
@@ -73,8 +99,8 @@ void CMainFrame::OnTimer(uint32_t id) {
             }
             const WinConfig* config = app_.GetProfile()->GetConfig();
             if (config->GetHudConfig().initialSetup != 0) {
-                WriteLog("[MAIN] The connection settings are not set up yet\n");
-                status_->SetStatusText("The connection settings are not set up yet");
+                // The wizard runs from the loop, not from inside this timer's handler.
+                QMetaObject::invokeMethod(this, &CMainFrame::OnShowWizard, Qt::QueuedConnection);
                 return;
             }
             callManager_->Connection().EnableAutoReconnect();
@@ -124,7 +150,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    if (IsClosing()) {
+    // Exit waits while a settings window or one of the modal dialogs is open.
+    if (IsClosing() || (setupWindows_ && setupWindows_->IsWindowOpen())) {
         return;
     }
     app_.ClosingFlag = 1;

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "setup/SettingsCommands.h"
 #include "shell/CHalyxApp.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     // saved; closing the window alone must not end it earlier.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    SettingsCommands::Install();
     CHalyxApp app(CHalyxApp::Setup::ForProgram());
     if (app.InitInstance()) {
         QApplication::exec();
