@@ -50,7 +50,7 @@ CDownloadDlg::CDownloadDlg(WinConfig* config, const HudConfig* exchange, SetupHo
     connect(selectAllButton_, &QPushButton::clicked, this, &CDownloadDlg::OnSelectAll);
     connect(inverseButton_, &QPushButton::clicked, this, &CDownloadDlg::OnInverseSelection);
     connect(addButton_, &QPushButton::clicked, this, &CDownloadDlg::OnAdd);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &CDownloadDlg::reject);
     connect(list_, &CListCtrl_SortItems::listClicked, this, [this] { clicked_ = true; });
     connect(list_, &CListCtrl_SortItems::checkChanged, this, [this] {
         if (clicked_) {
@@ -139,6 +139,10 @@ void CDownloadDlg::AddChecked() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     list_->Rebuild();
     QApplication::restoreOverrideCursor();
+}
+
+void CDownloadDlg::reject() {
+    done(kIdCancel);
 }
 
 void CDownloadDlg::OnSelectAll() {

@@ -19,6 +19,8 @@ class CDownloadDlg : public OpenWindowDialog {
 
 public:
     static constexpr int kTemplateId = 324;
+    // The results: 0 after Add, kIdCancel after Cancel or Escape.
+    static constexpr int kIdCancel = 2;
 
     // exchange: the profile's own connection settings, whose extension list is offered.
     CDownloadDlg(WinConfig* config, const HudConfig* exchange, SetupHost* host,
@@ -31,6 +33,7 @@ public:
     void AddChecked();
     void OnSelectAll();
     void OnInverseSelection();
+    void reject() override;
 
     CListCtrl_SortItems& List() const { return *list_; }
     QString StatusText() const;

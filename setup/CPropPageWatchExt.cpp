@@ -120,7 +120,7 @@ void CPropPageWatchExt::OnAdd() {
     CDownloadDlg dialog(config_, Host() != nullptr ? Host()->ProfileHudConfig() : nullptr, Host(),
                         this);
     dialog.OnInitDialog();
-    if (SetupDialogs::RunModal(dialog) == QDialog::Rejected) {
+    if (SetupDialogs::RunModal(dialog) == CDownloadDlg::kIdCancel) {
         return;
     }
     Reload();
