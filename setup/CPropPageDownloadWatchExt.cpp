@@ -263,12 +263,13 @@ void CPropPageDownloadWatchExt::OnExtList(Message& message) {
     downloaded_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     list_->Rebuild();
+    // The checks first: with no rows they would put the download prompt over the outcome.
+    MarkWatched();
     if (list_->RowCount() == 0) {
         ShowStatus(QStringLiteral("Extensions list is empty"));
     } else {
         ShowAvailableCount();
     }
-    MarkWatched();
     if (control_ != nullptr) {
         control_->Unsubscribe(subscription_);
     }
