@@ -2,6 +2,7 @@
 
 #include "setup/SettingsCommands.h"
 #include "shell/CHalyxApp.h"
+#include "shell/main/ProgramPanes.h"
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
@@ -12,7 +13,9 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     SettingsCommands::Install();
-    CHalyxApp app(CHalyxApp::Setup::ForProgram());
+    CHalyxApp::Setup setup = CHalyxApp::Setup::ForProgram();
+    setup.panes = ProgramPanes();
+    CHalyxApp app(std::move(setup));
     if (app.InitInstance()) {
         QApplication::exec();
     }

@@ -1,0 +1,173 @@
+#include "shell/CHalyxButton.h"
+
+#include <QPainter>
+#include <QToolTip>
+
+#include "resources/Resources.h"
+#include "shell/ImageEffects.h"
+#include "shell/PlainToolTip.h"
+
+namespace {
+
+// The hover look: the same picture with more contrast.
+constexpr int kHoverBrightness = 0;
+constexpr int kHoverContrast = 30;
+
+}  // namespace
+
+CHalyxButton::CHalyxButton(QWidget* parent) : QPushButton(parent) {
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::NoFocus);
+    setFlat(true);
+}
+
+CHalyxButton::~CHalyxButton() = default;
+
+bool CHalyxButton::LoadPicture(int resourceId, QImage& picture) {
+    picture = Resources::Image(resourceId);
+    return !picture.isNull();
+}
+
+bool CHalyxButton::LoadImage(int resourceId) {
+    if (!LoadPicture(resourceId, picture_)) {
+        return false;
+    }
+    resize(picture_.size());
+    Drop({kNormal, kPressed, kHover});
+    update();
+    return true;
+}
+
+bool CHalyxButton::LoadAltImage(int resourceId) {
+    if (!LoadPicture(resourceId, altPicture_)) {
+        return false;
+    }
+    Drop({kToggledNormal, kToggledPressed, kToggledHover});
+    update();
+    return true;
+}
+
+bool CHalyxButton::LoadDisabledImage(int resourceId) {
+    if (!LoadPicture(resourceId, disabledPicture_)) {
+        return false;
+    }
+    Drop({kDisabled});
+    update();
+    return true;
+}
+
+void CHalyxButton::Drop(std::initializer_list<Rendering> which) {
+    for (Rendering rendering : which) {
+        renderings_[rendering] = QImage();
+    }
+    built_ = false;
+}
+
+void CHalyxButton::SetToggled(bool toggled) {
+    if (toggled == toggled_) {
+        return;
+    }
+    toggled_ = toggled;
+    current_ = toggled ? kToggledNormal : kNormal;
+    update();
+}
+
+void CHalyxButton::SetDisabled(bool disabled) {
+    if (disabled == disabled_) {
+        return;
+    }
+    disabled_ = disabled;
+    update();
+}
+
+void CHalyxButton::SetText(const QString& text) {
+    tipText_ = text;
+}
+
+void CHalyxButton::SetOwnCursor(const QCursor& cursor) {
+    setCursor(cursor);
+}
+
+QImage CHalyxButton::Render(const QImage& picture) const {
+    QImage rendering(size(), QImage::Format_ARGB32_Premultiplied);
+    rendering.fill(Qt::white);
+    QPainter painter(&rendering);
+    painter.drawImage(0, 0, picture);
+    return rendering;
+}
+
+void CHalyxButton::BuildRenderings() {
+    const auto build = [this](Rendering which, const QImage& picture) {
+        if (renderings_[which].isNull()) {
+            renderings_[which] = Render(picture);
+        }
+    };
+    build(kNormal, picture_);
+    build(kPressed, picture_);
+    if (hoverEffect_) {
+        build(kHover, AdjustBrightnessContrast(picture_, kHoverBrightness, kHoverContrast));
+    }
+    if (!altPicture_.isNull()) {
+        build(kToggledNormal, altPicture_);
+        build(kToggledPressed, altPicture_);
+        if (hoverEffect_) {
+            build(kToggledHover,
+                  AdjustBrightnessContrast(altPicture_, kHoverBrightness, kHoverContrast));
+        }
+    }
+    build(kDisabled, !disabledPicture_.isNull() ? disabledPicture_ : GreyScale(picture_));
+    if (current_ == kNoRendering) {
+        current_ = kNormal;
+    }
+    built_ = true;
+}
+
+void CHalyxButton::paintEvent(QPaintEvent*) {
+    if (!built_ && !picture_.isNull()) {
+        BuildRenderings();
+    }
+    if (!built_) {
+        return;
+    }
+    Rendering which;
+    if (disabled_) {
+        which = kDisabled;
+    } else {
+        shownToggled_ = toggled_;
+        if (isDown()) {
+            which = shownToggled_ ? kToggledPressed : kPressed;
+        } else if (hover_) {
+            which = shownToggled_ ? kToggledHover : kHover;
+        } else {
+            which = shownToggled_ ? kToggledNormal : kNormal;
+        }
+    }
+    current_ = which;
+    // A look that was never built (a toggled button without its picture) draws nothing.
+    if (!renderings_[which].isNull()) {
+        QPainter painter(this);
+        painter.drawImage(QRect(QPoint(0, 0), size()), renderings_[which],
+                          QRect(QPoint(0, 0), size()));
+    }
+}
+
+void CHalyxButton::enterEvent(QEnterEvent* event) {
+    hover_ = true;
+    update();
+    setToolTip(PlainToolTip(tipText_));
+    if (!tipText_.isEmpty()) {
+        QToolTip::showText(mapToGlobal(rect().bottomLeft()), toolTip(), this, rect(), 2000);
+    }
+    QPushButton::enterEvent(event);
+}
+
+void CHalyxButton::leaveEvent(QEvent* event) {
+    hover_ = false;
+    update();
+    QPushButton::leaveEvent(event);
+}
+
+void CHalyxButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A fast second click is a second click, not a double click.
+    mousePressEvent(event);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <vector>
+
+class QWidget;
+
+// One entry of a menu built in code; tests read the model without opening the menu. A
+// separator has id 0 and no text; an entry with a submenu opens it instead of choosing.
+struct MenuItemModel {
+    int id = 0;
+    QString text;
+    bool checked = false;
+    bool enabled = true;
+    std::vector<MenuItemModel> submenu;
+
+    bool IsSeparator() const { return id == 0 && text.isEmpty() && submenu.empty(); }
+};
+
+inline MenuItemModel MenuItem(int id, const QString& text) {
+    MenuItemModel item;
+    item.id = id;
+    item.text = text;
+    return item;
+}
+inline MenuItemModel MenuSeparator() {
+    return MenuItemModel();
+}
+
+// Opens the menu at a screen point and waits for the choice: the chosen id, 0 when the menu
+// was closed without one.
+int TrackMenuModel(const std::vector<MenuItemModel>& items, const QPoint& screenPoint,
+                   QWidget* parent);

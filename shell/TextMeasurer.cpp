@@ -1,0 +1,5 @@
+#include "shell/TextMeasurer.h"
+
+int FontTextMeasurer::LineHeight() const {
+    return metrics_.height();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "calls/CdrEvent.h"
+#include "store/CallHistoryRecord.h"
+
+class CHistoryManager;
+class HudConfig;
+
+// The call-history entry of a call detail record, or false when the record is not kept: a party
+// is empty, the two parties are the same (ignoring case), the call was forwarded or transferred,
+// or the operator's own phone is not exactly one of the two parties. The id is left for the
+// history store; the parties' names have their character references decoded.
+bool MakeCallHistoryRecord(const CdrEvent& cdr, const HudConfig& own, CallHistoryRecord& record);
+
+// The history pane's part: the record's entry goes into the history with the next call id.
+// False when the record is not kept.
+bool AddCdrToHistory(const CdrEvent& cdr, const HudConfig& own, CHistoryManager& history);
+
+// Clears the calls of one view (0 incoming, 1 outgoing, 2 missed, 6 all) from the history and
+// its table; the store's view is the cleared one afterwards.
+void ClearCallHistory(CHistoryManager& history, int view);

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include "resources/Resources.h"
+#include "shell/CHalyxButton.h"
+#include "shell/CLabel.h"
+
+namespace {
+
+constexpr int kKeyPadPicture = 505;  // 34 x 32
+constexpr int kSendPicture = 526;    // 53 x 28
+constexpr int kNoPicture = 99999;
+
+// The first fully opaque pixel of a picture, where a rendering shows the picture's own colour.
+QPoint OpaquePoint(const QImage& picture) {
+    for (int y = picture.height() / 2; y < picture.height(); ++y) {
+        for (int x = 2; x < picture.width(); ++x) {
+            if (qAlpha(picture.pixel(x, y)) == 255) {
+                return {x, y};
+            }
+        }
+    }
+    return {-1, -1};
+}
+
+void Hover(QWidget& widget) {
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), widget.mapToGlobal(QPointF(1, 1)));
+    QApplication::sendEvent(&widget, &enter);
+}
+
+TEST(CHalyxButton, MissingPictureLeavesSizeAndPaintsNothing) {
+    QWidget parent;
+    CHalyxButton button(&parent);
+    button.resize(17, 13);
+    EXPECT_FALSE(button.LoadImage(kNoPicture));
+    EXPECT_EQ(QSize(17, 13), button.size());
+    button.grab();
+    EXPECT_EQ(CHalyxButton::kNoRendering, button.CurrentRendering());
+    EXPECT_TRUE(button.RenderingImage(CHalyxButton::kNormal).isNull());
+}
+
+TEST(CHalyxButton, LoadingAPictureResizesAndRebuildsTheLooks) {
+    QWidget parent;
+    CHalyxButton button(&parent);
+    ASSERT_TRUE(button.LoadImage(kKeyPadPicture));
+    EXPECT_EQ(QSize(34, 32), button.size());
+    button.grab();
+    EXPECT_EQ(CHalyxButton::kNormal, button.CurrentRendering());
+    EXPECT_EQ(QSize(34, 32), button.RenderingImage(CHalyxButton::kNormal).size());
+
+    ASSERT_TRUE(button.LoadImage(kSendPicture));
+    EXPECT_EQ(QSize(53, 28), button.size());
+    EXPECT_TRUE(button.RenderingImage(CHalyxButton::kNormal).isNull());
+    button.grab();
+    EXPECT_EQ(QSize(53, 28), button.RenderingImage(CHalyxButton::kNormal).size());
+}
+
+TEST(CHalyxButton, DisabledLookIsGreyScaleUnlessADisabledPictureLoads) {
+    const QImage source = Resources::Image(kKeyPadPicture);
+    const QPoint point = OpaquePoint(source);
+    ASSERT_NE(QPoint(-1, -1), point);
+    const QRgb original = source.pixel(point);
+    ASSERT_FALSE(qRed(original) == qGreen(original) && qGreen(original) == qBlue(original));
+
+    for (bool tryDisabledPicture : {false, true}) {
+        SCOPED_TRACE(tryDisabledPicture);
+        QWidget parent;
+        CHalyxButton button(&parent);
+        ASSERT_TRUE(button.LoadImage(kKeyPadPicture));
+        if (tryDisabledPicture) {
+            EXPECT_FALSE(button.LoadDisabledImage(kNoPicture));
+        }
+        button.SetDisabled(true);
+        const QImage shown = button.grab().toImage();
+        EXPECT_EQ(CHalyxButton::kDisabled, button.CurrentRendering());
+        const QRgb pixel = shown.pixel(point);
+        EXPECT_EQ(qGray(original), qRed(pixel));
+        EXPECT_EQ(qRed(pixel), qGreen(pixel));
+        EXPECT_EQ(qGreen(pixel), qBlue(pixel));
+    }
+    QWidget parent;
+    CHalyxButton button(&parent);
+    ASSERT_TRUE(button.LoadImage(kKeyPadPicture));
+    ASSERT_TRUE(button.LoadDisabledImage(kSendPicture));
+    button.SetDisabled(true);
+    const QImage shown = button.grab().toImage();
+    EXPECT_EQ(Resources::Image(kSendPicture).pixel(point), shown.pixel(point));
+}
+
+TEST(CHalyxButton, ToggledLookNeedsTheSecondPicture) {
+    QWidget parent;
+    CHalyxButton button(&parent);
+    ASSERT_TRUE(button.LoadImage(kKeyPadPicture));
+    button.SetToggled(true);
+    button.grab();
+    EXPECT_EQ(CHalyxButton::kToggledNormal, button.CurrentRendering());
+    EXPECT_TRUE(button.RenderingImage(CHalyxButton::kToggledNormal).isNull());
+
+    ASSERT_TRUE(button.LoadAltImage(kSendPicture));
+    EXPECT_EQ(QSize(34, 32), button.size());
+    button.grab();
+    EXPECT_FALSE(button.RenderingImage(CHalyxButton::kToggledNormal).isNull());
+    Hover(button);
+    button.grab();
+    EXPECT_EQ(CHalyxButton::kToggledHover, button.CurrentRendering());
+    button.SetToggled(false);
+    button.grab();
+    EXPECT_EQ(CHalyxButton::kHover, button.CurrentRendering());
+}
+
+TEST(CHalyxButton, TipOnlyWithTextAndShownAsPlainText) {
+    QWidget parent;
+    CHalyxButton button(&parent);
+    ASSERT_TRUE(button.LoadImage(kKeyPadPicture));
+    Hover(button);
+    EXPECT_TRUE(button.IsHovered());
+    EXPECT_TRUE(button.toolTip().isEmpty());
+
+    button.SetText("Hold <b>call</b>");
+    Hover(button);
+    EXPECT_TRUE(button.toolTip().contains("Hold &lt;b&gt;call&lt;/b&gt;"));
+    EXPECT_FALSE(button.toolTip().contains("<b>"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    EXPECT_FALSE(button.IsHovered());
+}
+
+TEST(CHalyxButton, DisabledLookStillClicks) {
+    QWidget parent;
+    CHalyxButton button(&parent);
+    ASSERT_TRUE(button.LoadImage(kKeyPadPicture));
+    button.SetDisabled(true);
+    parent.show();
+    QSignalSpy clicks(&button, &QAbstractButton::clicked);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(1, clicks.count());
+}
+
+TEST(LabelGradientBands, AtMostAHundredBandsReachingTheRightEdge) {
+    const QColor start(0, 100, 200);
+    const QColor end(255, 100, 0);
+    EXPECT_TRUE(LabelGradientBands(QRect(0, 0, 0, 10), start, end).empty());
+
+    struct Row {
+        int width;
+        size_t bands;
+        int bandWidth;
+    };
+    const Row rows[] = {{1, 1, 1}, {50, 50, 1}, {100, 100, 1}, {250, 100, 2}, {399, 100, 3}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.width);
+        const auto bands = LabelGradientBands(QRect(5, 2, row.width, 10), start, end);
+        ASSERT_EQ(row.bands, bands.size());
+        EXPECT_EQ(5, bands.front().rect.left());
+        EXPECT_EQ(row.bandWidth, bands.front().rect.width());
+        EXPECT_EQ(5 + row.width, bands.back().rect.left() + bands.back().rect.width());
+        EXPECT_EQ(start, bands.front().colour);
+        EXPECT_EQ(10, bands.back().rect.height());
+    }
+    // 100 bands: red climbs by 255 * 256 / 100 / 256 a band, blue falls, green stays.
+    const auto bands = LabelGradientBands(QRect(0, 0, 100, 1), start, end);
+    EXPECT_EQ(QColor(((255 << 8) / 100 * 50) >> 8, 100, 200 + (((-200 << 8) / 100 * 50) >> 8)),
+              bands[50].colour);
+    EXPECT_EQ(QColor(252, 100, 2), bands[99].colour);
+}
+
+TEST(CLabel, ToolTipOnlyWhileTheTextIsCutAndAsPlainText) {
+    QWidget parent;
+    CLabel label(&parent);
+    ASSERT_TRUE(label.Create("", Qt::AlignLeft, QRect(0, 0, 60, 16), 1001));
+    label.SetText("Short");
+    label.grab();
+    EXPECT_TRUE(label.ToolTipText().isEmpty());
+    EXPECT_TRUE(label.toolTip().isEmpty());
+
+    const QString longText = "A <i>rather</i> long name that never fits";
+    label.SetText(longText);
+    label.grab();
+    EXPECT_EQ(longText, label.ToolTipText());
+    EXPECT_TRUE(label.toolTip().contains("&lt;i&gt;rather"));
+
+    label.SetText("");
+    EXPECT_TRUE(label.ToolTipText().isEmpty());
+    EXPECT_TRUE(label.toolTip().isEmpty());
+
+    label.SetText(longText);
+    label.grab();
+    label.resize(2000, 16);
+    label.grab();
+    EXPECT_TRUE(label.ToolTipText().isEmpty());
+}
+
+// True when some pixel of the picture is darker than the white background.
+bool HasDarkPixel(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(CLabel, BlinkingTextVanishesIntoTheBackgroundEveryOtherTick) {
+    QWidget parent;
+    CLabel label(&parent);
+    ASSERT_TRUE(label.Create("Ringing", Qt::AlignLeft, QRect(0, 0, 120, 20), 1001));
+    label.SetBkColor(Qt::white);
+    label.SetTextColor(Qt::black);
+    EXPECT_TRUE(HasDarkPixel(label.grab().toImage()));
+
+    label.FlashText(true);
+    EXPECT_EQ(CLabel::kBlinkMs, label.Timers().Interval(CLabel::kTimerBlink));
+    EXPECT_FALSE(HasDarkPixel(label.grab().toImage()));
+    label.OnTimer(CLabel::kTimerBlink);
+    EXPECT_TRUE(HasDarkPixel(label.grab().toImage()));
+    label.OnTimer(CLabel::kTimerBlink);
+    EXPECT_FALSE(HasDarkPixel(label.grab().toImage()));
+
+    label.FlashText(false);
+    EXPECT_FALSE(label.Timers().IsRunning(CLabel::kTimerBlink));
+    EXPECT_TRUE(HasDarkPixel(label.grab().toImage()));
+}
+
+TEST(CLabel, GradientFillRunsFromTheColourToTheGradientColour) {
+    QWidget parent;
+    CLabel label(&parent);
+    ASSERT_TRUE(label.Create("", Qt::AlignLeft, QRect(0, 0, 200, 10), 1001));
+    label.SetBkColor(QColor(0, 0, 255), QColor(255, 0, 0), true);
+    const QImage shown = label.grab().toImage();
+    EXPECT_EQ(QColor(0, 0, 255), shown.pixelColor(0, 5));
+    EXPECT_GT(shown.pixelColor(199, 5).red(), 240);
+    EXPECT_LT(shown.pixelColor(199, 5).blue(), 15);
+}
+
+}  // namespace

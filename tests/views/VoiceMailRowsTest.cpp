@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/FrenchLocale.h"
+#include "views/ViewsTestSupport.h"
+#include "views/VoiceMailRows.h"
+
+namespace {
+
+VoiceMessage Message(int64_t id, int64_t start, int32_t type = VoiceMessage::kVoice) {
+    VoiceMessage message;
+    message.id = id;
+    message.startTime = start;
+    message.type = type;
+    message.caller.storedText = "\"Ann\" 101@pbx";
+    message.caller.Parse();
+    return message;
+}
+
+std::vector<int64_t> Ids(const VoiceMailRows& rows) {
+    std::vector<int64_t> ids;
+    for (const auto& row : rows.Get()) {
+        ids.push_back(row->message.id);
+    }
+    return ids;
+}
+
+TEST(VoiceMailRows, NewestFirstAndStableForEqualTimes) {
+    VoiceMailRows rows;
+    rows.AddRow(Message(1, 100));
+    rows.AddRow(Message(2, 300));  // later, arrives later: above
+    rows.AddRow(Message(3, 200));
+    rows.AddRow(Message(4, 300));  // same time as 2: keeps its arrival order, below 2
+    rows.AddRow(Message(5, 50));
+    EXPECT_EQ((std::vector<int64_t>{2, 4, 3, 1, 5}), Ids(rows));
+
+    EXPECT_TRUE(rows.SetRowState(3, 1));
+    EXPECT_FALSE(rows.SetRowState(9, 1));
+    VoiceMessage found;
+    ASSERT_TRUE(rows.FindRow(3, found));
+    EXPECT_EQ(1, found.state);
+    EXPECT_FALSE(rows.FindRow(9, found));
+    EXPECT_TRUE(rows.RemoveRow(4));
+    EXPECT_FALSE(rows.RemoveRow(4));
+    EXPECT_EQ((std::vector<int64_t>{2, 3, 1, 5}), Ids(rows));
+}
+
+TEST(VoiceMailRows, PlayingMarksRepaintOnlyWhenTheyChange) {
+    VoiceMailRows rows;
+    rows.AddRow(Message(1, 100));
+    rows.AddRow(Message(2, 200));
+    EXPECT_TRUE(rows.SetActiveRow(1, 2));
+    EXPECT_FALSE(rows.SetActiveRow(1, 2));
+    EXPECT_FALSE(rows.SetActiveRow(1, 9));
+    EXPECT_EQ(1, rows.Find(2)->playing);
+    EXPECT_TRUE(rows.SetActiveRow(0, 2));
+    EXPECT_FALSE(rows.SetActiveRow(0, 2));
+    EXPECT_EQ(0, rows.Find(2)->playing);
+}
+
+TEST(VoiceMailRows, RemovedRowsTakeTheirMarksAlong) {
+    VoiceMailRows rows;
+    for (int64_t id : {1, 2, 3}) {
+        rows.AddRow(Message(id, id * 100));
+    }
+    rows.Select(2);
+    ASSERT_TRUE(rows.BeginDownload(2));
+    rows.RemoveRow(1);
+    EXPECT_EQ(2, rows.Selected());
+    EXPECT_EQ(2, rows.Downloading());
+    rows.RemoveRow(2);
+    EXPECT_FALSE(rows.Selected());
+    EXPECT_FALSE(rows.Downloading());
+
+    rows.Select(3);
+    ASSERT_TRUE(rows.BeginDownload(3));
+    rows.ClearRows();
+    EXPECT_FALSE(rows.Selected());
+    EXPECT_FALSE(rows.Downloading());
+}
+
+TEST(VoiceMailRows, TheDownloadMarkBlocksOthersAndAlwaysEnds) {
+    VoiceMailRows rows;
+    rows.AddRow(Message(1, 100));
+    rows.AddRow(Message(2, 200));
+    ASSERT_TRUE(rows.BeginDownload(1));
+    EXPECT_FALSE(rows.BeginDownload(2));  // one download at a time
+    EXPECT_FALSE(rows.BeginDownload(1));
+    // The animation runs 1, 2, 0, 1 ...
+    EXPECT_EQ(1, rows.Tick());
+    EXPECT_EQ(2, rows.Tick());
+    EXPECT_EQ(0, rows.Tick());
+    // The file was seen on disk at the last paint: the next tick ends the mark.
+    rows.Find(1)->message.filePresent = 1;
+    EXPECT_FALSE(rows.Tick());
+    EXPECT_FALSE(rows.Downloading());
+    EXPECT_EQ(0, rows.Frame());
+
+    // No end is ever reported: the mark still goes after the tick limit.
+    ASSERT_TRUE(rows.BeginDownload(2));
+    for (int tick = 0; tick < VoiceMailRows::kDownloadTickLimit; ++tick) {
+        ASSERT_TRUE(rows.Tick()) << tick;
+    }
+    EXPECT_FALSE(rows.Tick());
+    EXPECT_TRUE(rows.BeginDownload(2));
+    rows.EndDownload();
+    EXPECT_FALSE(rows.Downloading());
+    EXPECT_FALSE(rows.BeginDownload(9));  // no such row
+}
+
+TEST(VoiceMailRows, OneDeletionWaitsAtATime) {
+    VoiceMailRows rows;
+    rows.AddRow(Message(1, 100));
+    rows.AddRow(Message(2, 200));
+    EXPECT_EQ(-1, rows.PendingDeletion().id);
+    EXPECT_TRUE(rows.RequestDeletion(1));
+    EXPECT_FALSE(rows.RequestDeletion(2));
+    EXPECT_EQ(1, rows.PendingDeletion().id);
+    rows.ClearPendingDeletion();
+    EXPECT_TRUE(rows.RequestDeletion(2));
+}
+
+TEST(VoiceMailRows, DownloadCellIconsAndHitAreas) {
+    VoiceMailRow voice;
+    voice.message = Message(1, 100, VoiceMessage::kVoice);
+    VoiceMailRow fax;
+    fax.message = Message(2, 100, VoiceMessage::kFax);
+    VoiceMailRow other;
+    other.message = Message(3, 100, VoiceMessage::kVideo);
+    using Icon = DownloadCellIcon;
+    EXPECT_EQ(Icon::kPlay, ChooseDownloadCellIcon(voice, true, true, false, 0));
+    voice.playing = 1;
+    EXPECT_EQ(Icon::kStop, ChooseDownloadCellIcon(voice, true, true, false, 0));
+    EXPECT_EQ(Icon::kFax, ChooseDownloadCellIcon(fax, true, true, false, 0));
+    EXPECT_EQ(Icon::kNone, ChooseDownloadCellIcon(other, true, true, false, 0));
+    EXPECT_EQ(Icon::kFrame2, ChooseDownloadCellIcon(voice, true, false, false, 0));
+    EXPECT_EQ(Icon::kFrame1, ChooseDownloadCellIcon(voice, true, false, true, 1));
+    EXPECT_EQ(Icon::kNone, ChooseDownloadCellIcon(voice, false, false, true, 1));
+
+    const Rect row{0, 40, 299, 56};
+    struct Hit {
+        int x, y;
+        VoiceMailCell cell;
+        bool hover;
+    };
+    const int scroll = 20;  // the row is drawn at 20..36
+    const Hit hits[] = {
+        {10, 25, VoiceMailCell::kText, true},       {263, 25, VoiceMailCell::kText, true},
+        {264, 25, VoiceMailCell::kText, false},     {265, 25, VoiceMailCell::kDownload, false},
+        {281, 25, VoiceMailCell::kDownload, false}, {282, 25, VoiceMailCell::kDelete, false},
+        {298, 35, VoiceMailCell::kDelete, false},   {298, 36, VoiceMailCell::kOutside, false},
+        {10, 45, VoiceMailCell::kOutside, false},
+    };
+    for (const Hit& hit : hits) {
+        SCOPED_TRACE(testing::Message() << hit.x << "," << hit.y);
+        EXPECT_EQ(hit.cell, VoiceMailCellAt(row, scroll, hit.x, hit.y));
+        EXPECT_EQ(hit.hover, InVoiceMailHoverArea(row, scroll, hit.x, hit.y));
+    }
+}
+
+TEST(VoiceMailRows, LocalFileNameAndQuestionIgnoreTheLocale) {
+    UseUtc();
+    FrenchLocale french;
+    if (!french.Available()) {
+        GTEST_LOG_(INFO) << "no French locale here; checked in the C locale only";
+    }
+    struct Row {
+        int32_t type;
+        const char* name;
+    };
+    const Row rows[] = {
+        {VoiceMessage::kVoice, "/vm/14-Nov-2023_22-13-20_mail7.wav"},
+        {VoiceMessage::kFax, "/vm/14-Nov-2023_22-13-20_mail7.tif"},
+        {VoiceMessage::kFax | VoiceMessage::kVoice, "/vm/14-Nov-2023_22-13-20_mail7.tif"},
+        {VoiceMessage::kVideo, "/vm/14-Nov-2023_22-13-20_mail7."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        std::string path;
+        ASSERT_TRUE(VoiceMailLocalPath("/vm", Message(7, 1700000000, row.type), path));
+        EXPECT_EQ(row.name, path);
+    }
+    std::string path;
+    EXPECT_FALSE(VoiceMailLocalPath("/vm", Message(7, INT64_MAX), path));
+    EXPECT_FALSE(VoiceMailLocalPath("", Message(7, 1700000000), path));
+
+    EXPECT_EQ("Do you want to delete selected voice mail?\nFrom: \"Ann\" 101\nTime: 22:13:20",
+              DeleteQuestion(Message(7, 1700000000)));
+    VoiceMessage unnamed = Message(7, INT64_MAX);
+    unnamed.caller.name.clear();
+    EXPECT_EQ("Do you want to delete selected voice mail?\nFrom: 101\nTime: N/A",
+              DeleteQuestion(unnamed));
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "views/HistoryInfoLines.h"
+
+#include "shell/FormatDuration.h"
+#include "views/HistoryTexts.h"
+
+namespace {
+
+// A party with a name takes two lines: the name under the label, the address under a blank
+// label; without a name, one line with the address.
+void AddParty(std::vector<HistoryInfoLine>& lines, const std::string& label,
+              const std::string& blank, const std::string& name, const std::string& address) {
+    if (!name.empty()) {
+        lines.push_back({label, name});
+        lines.push_back({blank, address});
+    } else {
+        lines.push_back({label, address});
+    }
+}
+
+std::string VoiceMailTypeText(int32_t type) {
+    if ((type & VoiceMessage::kFax) != 0) {
+        return "FAX";
+    }
+    if ((type & VoiceMessage::kVideo) != 0) {
+        return "Video";
+    }
+    if ((type & VoiceMessage::kVoice) != 0) {
+        return "Voice";
+    }
+    return {};
+}
+
+std::string VoiceMailStatusText(const VoiceMessage& message) {
+    const bool faxOrVideo = (message.type & (VoiceMessage::kFax | VoiceMessage::kVideo)) != 0;
+    const bool voice = (message.type & VoiceMessage::kVoice) != 0;
+    if (message.state == VoiceMessage::kNew) {
+        return "New";
+    }
+    if (message.state == VoiceMessage::kHeard && faxOrVideo) {
+        return "Read";
+    }
+    if (message.state == VoiceMessage::kHeard && voice) {
+        return "Played";
+    }
+    return VoiceMailTypeText(message.type);
+}
+
+}  // namespace
+
+const std::vector<std::string>& CallHistoryLabels() {
+    static const std::vector<std::string> labels{"Type:",   "Status:", "Caller:",    " ",
+                                                 "Callee:", " ",       "Date/Time:", "Duration:"};
+    return labels;
+}
+
+const std::vector<std::string>& MessageHistoryLabels() {
+    static const std::vector<std::string> labels{"Type:",      "Status:", "Sender:",    " ",
+                                                 "Recipient:", " ",       "Date/Time:", "Message:"};
+    return labels;
+}
+
+const std::vector<std::string>& VoiceMailLabels() {
+    static const std::vector<std::string> labels{
+        "Type:", "Status:", "Sender:", " ", "Date/Time:", "Duration:"};
+    return labels;
+}
+
+std::vector<HistoryInfoLine> CallHistoryInfoLines(const CallHistoryRecord& record) {
+    const auto& labels = CallHistoryLabels();
+    std::vector<HistoryInfoLine> lines;
+    lines.push_back({labels[0], record.direction != 0 ? "Outgoing" : "Incoming"});
+    std::string status = "Missed";
+    if (record.callType == 1 || record.callType == 5) {
+        status = "Not answered";
+    } else if (record.callType == 2 || record.callType == 4) {
+        status = "Answered";
+    }
+    lines.push_back({labels[1], status});
+    AddParty(lines, labels[2], labels[3], record.caller.name, record.caller.address);
+    AddParty(lines, labels[4], labels[5], record.callee.name, record.callee.address);
+    lines.push_back({labels[6], DateTimeText(record.startTime)});
+    lines.push_back({labels[7], FormatDuration(record.duration)});
+    return lines;
+}
+
+std::vector<HistoryInfoLine> MessageHistoryInfoLines(const MessageRecord& record) {
+    const auto& labels = MessageHistoryLabels();
+    std::vector<HistoryInfoLine> lines;
+    lines.push_back({labels[0], record.direction != 0 ? "Outgoing" : "Incoming"});
+    std::string status;
+    switch (record.deliveryStatus) {
+        case 0:
+            status = "Not delivered";
+            break;
+        case 1:
+            status = "Pending";
+            break;
+        case 2:
+            status = "Delivered";
+            break;
+        default:
+            break;
+    }
+    lines.push_back({labels[1], status});
+    AddParty(lines, labels[2], labels[3], record.sender.name, record.sender.address);
+    AddParty(lines, labels[4], labels[5], record.recipient.name, record.recipient.address);
+    lines.push_back({labels[6], DateTimeText(record.time)});
+    lines.push_back({labels[7], record.body});
+    return lines;
+}
+
+std::vector<HistoryInfoLine> VoiceMailInfoLines(const VoiceMessage& message) {
+    const auto& labels = VoiceMailLabels();
+    std::vector<HistoryInfoLine> lines;
+    lines.push_back({labels[0], VoiceMailTypeText(message.type)});
+    lines.push_back({labels[1], VoiceMailStatusText(message)});
+    AddParty(lines, "Caller:", " ", message.caller.name, message.caller.userPart);
+    lines.push_back({labels[4], DateTimeText(message.startTime)});
+    if ((message.type & VoiceMessage::kFax) != 0) {
+        lines.push_back({"Size:", FaxSizeText(message.size)});
+    } else {
+        lines.push_back({labels[5], FormatDuration(message.duration)});
+    }
+    return lines;
+}
