@@ -18,6 +18,7 @@
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
 #include "shell/PaneKind.h"
+#include "shell/SetupWindows.h"
 #include "shell/StartUpRules.h"
 #include "shell/StatusLine.h"
 #include "shell/WatchSummary.h"
@@ -51,6 +52,7 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
+    setupWindows_.reset();
     // The call manager calls into the frame's contents until it is gone.
     callManager_.reset();
     window_.reset();
@@ -81,8 +83,32 @@ bool CMainFrame::Create() {
     if (!CreatePanes()) {
         return false;
     }
+    SetupWindows::Context setup;
+    setup.app = &app_;
+    setup.callManager = callManager_.get();
+    setup.frame = this;
+    setup.startConnectTimer = [this](uint32_t ms) { StartReconnectTimer(ms); };
+    setupWindows_ = SetupWindows::Make(setup);
     window_->SetTimer(kTimerConnect, std::chrono::milliseconds(1000), TimerMode::Once);
     return true;
+}
+
+void CMainFrame::OnSettings() {
+    if (setupWindows_) {
+        setupWindows_->OnSettings();
+    }
+}
+
+void CMainFrame::OnShowWizard() {
+    if (setupWindows_) {
+        setupWindows_->OnShowWizard();
+    }
+}
+
+void CMainFrame::OnAbout() {
+    if (setupWindows_) {
+        setupWindows_->OnAbout();
+    }
 }
 
 int64_t CMainFrame::HandleMessage(Message& message) {
@@ -101,8 +127,8 @@ void CMainFrame::OnTimer(uint32_t id) {
             }
             const WinConfig* config = app_.GetProfile()->GetConfig();
             if (config->GetHudConfig().initialSetup != 0) {
-                WriteLog("[MAIN] The connection settings are not set up yet\n");
-                Dialer().SetStatusText("The connection settings are not set up yet");
+                // The wizard runs from the loop, not from inside this timer's handler.
+                QMetaObject::invokeMethod(this, &CMainFrame::OnShowWizard, Qt::QueuedConnection);
                 return;
             }
             callManager_->Connection().EnableAutoReconnect();
@@ -429,7 +455,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    if (IsClosing()) {
+    // Exit waits while a settings window or one of the modal dialogs is open.
+    if (IsClosing() || (setupWindows_ && setupWindows_->IsWindowOpen())) {
         return;
     }
     app_.ClosingFlag = 1;

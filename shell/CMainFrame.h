@@ -18,6 +18,7 @@ class FileOpener;
 class FrameClientArea;
 class MessageTarget;
 class QtSoundPlayer;
+class SetupWindows;
 class StatusLine;
 class WatchSummary;
 
@@ -81,6 +82,12 @@ public:
     // The frame's numbered timers (tests call it directly).
     void OnTimer(uint32_t id);
 
+    // The settings sheet, the setup wizard and the about box (commands 32775, 32776, 32772).
+    void OnSettings();
+    void OnShowWizard();
+    void OnAbout();
+    SetupWindows* Setup() const { return setupWindows_.get(); }
+
     // ---- ShellServices ----
     DialerServices& Dialer() override;
     CardViewServices& CardView() override;
@@ -142,6 +149,7 @@ private:
     std::unique_ptr<FileOpener> fileOpener_;
     std::unique_ptr<CCallManager> callManager_;
     std::unique_ptr<CDragDropMgr> dragDrop_;
+    std::unique_ptr<SetupWindows> setupWindows_;
     int shutDownTicks_ = 0;
     bool closed_ = false;
 };
