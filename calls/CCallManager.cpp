@@ -4,9 +4,9 @@
 
 #include "base/WriteLog.h"
 #include "calls/CCallControl.h"
-#include "calls/CConsoleWndBase.h"
 #include "calls/CallControlCodes.h"
 #include "calls/CallEventHeader.h"
+#include "calls/CallManagerListener.h"
 #include "calls/CallRequests.h"
 #include "calls/DialerServices.h"
 #include "calls/EventRequests.h"

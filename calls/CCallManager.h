@@ -27,7 +27,7 @@
 
 class CCallControl;
 class CallRequests;
-class CConsoleWndBase;
+class CallManagerListener;
 class CardViewServices;
 class DialerServices;
 class EventRequests;
@@ -107,7 +107,7 @@ public:
     void SetRequests(CallRequests* requests);
     // The call legs the console knows of; the dialer finds and changes records through it.
     CallTable& Calls() { return calls_; }
-    void AddListener(CConsoleWndBase& listener) { listeners_.push_back(&listener); }
+    void AddListener(CallManagerListener& listener) { listeners_.push_back(&listener); }
 
     // ---- connection ----
     void Connect();
@@ -207,7 +207,7 @@ public:
     ShellServices& Shell() const { return *shell_; }
     DialerServices& Dialer() const;
     CardViewServices& CardView() const;
-    const std::vector<CConsoleWndBase*>& Listeners() const { return listeners_; }
+    const std::vector<CallManagerListener*>& Listeners() const { return listeners_; }
     Clock& GetClock() const { return clock_; }
 
     // ---- events, watch list, files and sounds (CCallManagerEvents/Registration/Files.cpp) ----
@@ -356,7 +356,7 @@ private:
     std::unique_ptr<CallRequests> ownRequests_;
     CallRequests* requests_ = nullptr;
     std::unique_ptr<MessageTarget> window_;
-    std::vector<CConsoleWndBase*> listeners_;
+    std::vector<CallManagerListener*> listeners_;
 
     // One manual-reset event per command, set while no worker of the command runs; the count of
     // running workers per command decides when it is set again.

@@ -5,8 +5,8 @@
 #include "base/WriteLog.h"
 #include "calls/CCallControl.h"
 #include "calls/CCallManager.h"
-#include "calls/CConsoleWndBase.h"
 #include "calls/CallControlCodes.h"
+#include "calls/CallManagerListener.h"
 #include "calls/DialerServices.h"
 #include "calls/DisconnectCause.h"
 #include "calls/ShellServices.h"
@@ -112,7 +112,7 @@ void CCallManager::OnDisconnected(int32_t cause) {
     }
     Unregister();
     connection_.MarkDisconnected();
-    for (CConsoleWndBase* listener : listeners_) {
+    for (CallManagerListener* listener : listeners_) {
         listener->OnDisconnected(cause);
     }
     ShellServices& shell = Shell();

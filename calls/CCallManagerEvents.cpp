@@ -8,9 +8,9 @@
 #include "base/WriteLog.h"
 #include "calls/CCallControl.h"
 #include "calls/CCallManager.h"
-#include "calls/CConsoleWndBase.h"
 #include "calls/CallControlCodes.h"
 #include "calls/CallEventHeader.h"
+#include "calls/CallManagerListener.h"
 #include "calls/CallRequests.h"
 #include "calls/CardViewServices.h"
 #include "calls/CustomStatusEvent.h"
@@ -37,7 +37,7 @@ const CallEventHeader* HeaderOf(const Message& message) {
 // Tells every listener about the call of the message's header, holding the call table while they
 // run; nothing when the message has no header or the call no record.
 template <class Notify>
-void NotifyAboutRecord(CallTable& calls, const std::vector<CConsoleWndBase*>& listeners,
+void NotifyAboutRecord(CallTable& calls, const std::vector<CallManagerListener*>& listeners,
                        const Message& message, Notify notify) {
     const CallEventHeader* header = HeaderOf(message);
     if (header == nullptr) {
@@ -45,7 +45,7 @@ void NotifyAboutRecord(CallTable& calls, const std::vector<CConsoleWndBase*>& li
     }
     CallLock record(calls.FindCallRecord(header->id));
     if (record) {
-        for (CConsoleWndBase* listener : listeners) {
+        for (CallManagerListener* listener : listeners) {
             notify(*listener, *record);
         }
     }
@@ -133,7 +133,7 @@ void CCallManager::SetEventRequests(EventRequests* requests) {
 
 void CCallManager::OnCallArrivedMessage(Message& message) {
     if (const CallOfferEvent* offer = message.payload.Get<CallOfferEvent>()) {
-        for (CConsoleWndBase* listener : listeners_) {
+        for (CallManagerListener* listener : listeners_) {
             listener->OnCallArrived(*offer);
         }
     }
@@ -141,7 +141,7 @@ void CCallManager::OnCallArrivedMessage(Message& message) {
 
 void CCallManager::OnCallOriginatedEx(Message& message) {
     if (const CallOfferEvent* offer = message.payload.Get<CallOfferEvent>()) {
-        for (CConsoleWndBase* listener : listeners_) {
+        for (CallManagerListener* listener : listeners_) {
             listener->OnCallOriginated(*offer);
         }
     }
@@ -157,7 +157,7 @@ void CCallManager::OnMessagePlayed(Message& message) {
         return;
     }
     record->playing = 0;
-    for (CConsoleWndBase* listener : listeners_) {
+    for (CallManagerListener* listener : listeners_) {
         listener->OnMessagePlayed(*record);
     }
     // The park message has been played to the operator: the parked call's local leg ends.
@@ -173,7 +173,7 @@ void CCallManager::OnMessagePlayed(Message& message) {
 void CCallManager::OnDtmfDetected(Message& message) {
     // The digit stays here: the panes only learn that one was detected.
     NotifyAboutRecord(calls_, listeners_, message,
-                      [](CConsoleWndBase& listener, CallRecord& record) {
+                      [](CallManagerListener& listener, CallRecord& record) {
                           listener.OnDtmfDigitDetected(record);
                       });
 }
@@ -181,7 +181,7 @@ void CCallManager::OnDtmfDetected(Message& message) {
 void CCallManager::OnDtmfInjected(Message& message) {
     NotifyAboutRecord(
         calls_, listeners_, message,
-        [](CConsoleWndBase& listener, CallRecord& record) { listener.OnDtmfInjected(record); });
+        [](CallManagerListener& listener, CallRecord& record) { listener.OnDtmfInjected(record); });
 }
 
 void CCallManager::OnRequestFailed(Message& message) {
@@ -190,14 +190,14 @@ void CCallManager::OnRequestFailed(Message& message) {
         return;
     }
     NotifyAboutRecord(calls_, listeners_, message,
-                      [failure](CConsoleWndBase& listener, CallRecord& record) {
+                      [failure](CallManagerListener& listener, CallRecord& record) {
                           listener.OnRequestFailed(record, *failure);
                       });
 }
 
 void CCallManager::OnCdrArrived(Message& message) {
     if (const CdrEvent* cdr = message.payload.Get<CdrEvent>()) {
-        for (CConsoleWndBase* listener : listeners_) {
+        for (CallManagerListener* listener : listeners_) {
             listener->OnCdrArrived(*cdr);
         }
     }
@@ -210,7 +210,7 @@ void CCallManager::OnImArrived(Message& message) {
         return;
     }
     EventRequestsSender().ResponseIM(header->id, 1);
-    for (CConsoleWndBase* listener : listeners_) {
+    for (CallManagerListener* listener : listeners_) {
         listener->OnImArrived(*im);
     }
 }
@@ -222,7 +222,7 @@ void CCallManager::OnImResponse(Message& message) {
         return;
     }
     const uint64_t messageId = header->id;
-    for (CConsoleWndBase* listener : listeners_) {
+    for (CallManagerListener* listener : listeners_) {
         listener->OnImResponse(&messageId, *result);
     }
 }
@@ -303,7 +303,7 @@ void CCallManager::OnCallSplit(Message& message) {
     remote->targetClass = 2;
     remote.Reset();
 
-    for (CConsoleWndBase* listener : listeners_) {
+    for (CallManagerListener* listener : listeners_) {
         listener->OnCallJoined(*local);
     }
     WriteLog("[CM] Call was split successfully");
@@ -543,7 +543,7 @@ void CCallManager::OnCustomStatus(Message& message) {
 
 void CCallManager::OnMwiList(Message& message) {
     if (const MwiListEvent* list = message.payload.Get<MwiListEvent>()) {
-        for (CConsoleWndBase* listener : listeners_) {
+        for (CallManagerListener* listener : listeners_) {
             listener->OnMwiListArrived(list->entries);
         }
     }

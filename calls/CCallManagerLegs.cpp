@@ -4,7 +4,7 @@
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
-#include "calls/CConsoleWndBase.h"
+#include "calls/CallManagerListener.h"
 #include "calls/CallRequests.h"
 #include "calls/DialerServices.h"
 #include "platform/MessageTarget.h"
@@ -37,7 +37,7 @@ void CCallManager::OnCallStateChanged(uint64_t callId, int32_t state) {
     if (state >= 0 && state <= 5 && static_cast<int32_t>(found->state) != state) {
         RunLegHandler(*found, state);
     }
-    for (CConsoleWndBase* listener : listeners_) {
+    for (CallManagerListener* listener : listeners_) {
         CallLock again(calls_.FindCallRecord(callId));
         if (!again || again->notify == 0) {
             continue;

@@ -6,8 +6,8 @@
 #include "base/ThreadMutex.h"
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
-#include "calls/CConsoleWndBase.h"
 #include "calls/CallEventHeader.h"
+#include "calls/CallManagerListener.h"
 #include "calls/CardViewServices.h"
 #include "calls/DecodeHtmlEntities.h"
 #include "calls/DialerServices.h"
@@ -443,7 +443,7 @@ int CCallManager::RegisterWatchExtensions() {
             SubscribePhone(*phone, watched.type == kExtUser);
         }
     }
-    for (CConsoleWndBase* listener : listeners_) {
+    for (CallManagerListener* listener : listeners_) {
         listener->OnRegistered();
     }
     if (shell_ != nullptr) {

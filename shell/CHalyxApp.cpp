@@ -161,7 +161,7 @@ bool CHalyxApp::InitInstance() {
     if (!setup_.createFrame) {
         return true;
     }
-    frame_ = std::make_unique<CMainFrame>(*this);
+    frame_ = std::make_unique<CMainFrame>(*this, setup_.panes);
     if (!frame_->Create()) {
         frame_.reset();
         return false;

@@ -10,6 +10,7 @@
 #include "platform/Message.h"
 #include "platform/ProfileKeyStore.h"
 #include "platform/TargetHandle.h"
+#include "shell/PaneFactory.h"
 #include "store/DefaultAccount.h"
 
 class AppSettingsFile;
@@ -45,6 +46,7 @@ public:
         ProfileKeyStore::Backend keyBackend = ProfileKeyStore::Backend::Automatic;
         DefaultAccountSettings defaultAccount;
         bool createFrame = true;  // false: start-up ends after the profile (tests)
+        PaneFactory panes;        // the main frame's pane classes; plain panes where none is set
 
         // The program's own setup, read from the environment and Qt.
         static Setup ForProgram();

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QVBoxLayout>
+#include <QPainter>
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
@@ -10,20 +10,32 @@
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtSoundPlayer.h"
 #include "shell/CHalyxApp.h"
+#include "shell/CPlaceholderPane.h"
+#include "shell/FrameClientArea.h"
+#include "shell/FrameIds.h"
+#include "shell/PaneKind.h"
 #include "shell/StatusLine.h"
 #include "shell/WatchSummary.h"
+#include "shell/WindowUtilities.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 
-CMainFrame::CMainFrame(CHalyxApp& app, QWidget* parent) : QWidget(parent), app_(app) {
+CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
+    : QWidget(parent), app_(app), paneFactory_(std::move(panes)) {
     setObjectName("mainFrame");
     setWindowTitle(QString::fromStdString(app.GetProductTitle()));
-    status_ = new StatusLine(this);
-    watch_ = new WatchSummary(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(status_);
-    layout->addWidget(watch_, 1);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    client_ = new FrameClientArea(
+        [this]() -> WinLayout* {
+            WinProfile* profile = app_.GetProfile();
+            return profile != nullptr ? &profile->GetLayout() : nullptr;
+        },
+        this);
+    client_->SetMinimumSizeHandler([this](int w, int h) { ApplyMinimumSize(w, h); });
+    watch_ = new WatchSummary(client_);
+    watch_->setObjectName("watchView");
+    SetControlId(watch_, kIdWatchView);
 }
 
 CMainFrame::~CMainFrame() {
@@ -50,7 +62,11 @@ bool CMainFrame::Create() {
     callManager_->SetMainWindow(window_->Handle());
     callManager_->SetMediaFolder(app_.GetAppDataFolder() + "Media");
     if (!callManager_->Create(app_.Loop(), *this, *profile->GetConfig())) {
+        WriteLog("Failed to create manager window\n");
         callManager_.reset();
+        return false;
+    }
+    if (!CreatePanes()) {
         return false;
     }
     window_->SetTimer(kTimerConnect, std::chrono::milliseconds(1000), TimerMode::Once);
@@ -74,7 +90,7 @@ void CMainFrame::OnTimer(uint32_t id) {
             const WinConfig* config = app_.GetProfile()->GetConfig();
             if (config->GetHudConfig().initialSetup != 0) {
                 WriteLog("[MAIN] The connection settings are not set up yet\n");
-                status_->SetStatusText("The connection settings are not set up yet");
+                Dialer().SetStatusText("The connection settings are not set up yet");
                 return;
             }
             callManager_->Connection().EnableAutoReconnect();
@@ -94,7 +110,142 @@ void CMainFrame::OnTimer(uint32_t id) {
     }
 }
 
+CConsoleWndBase* CMainFrame::MakePane(const PaneFactory::Make& make, int kind, int id,
+                                      const char* name) {
+    std::unique_ptr<CConsoleWndBase> pane =
+        make ? make(*this) : std::make_unique<CPlaceholderPane>(kind);
+    if (!pane) {
+        return nullptr;
+    }
+    pane->setObjectName(name);
+    SetControlId(pane.get(), id);
+    CConsoleWndBase* window = pane.release();
+    // The client area takes the pane as its child.
+    window->setParent(client_);
+    return window;
+}
+
+bool CMainFrame::CreatePanes() {
+    client_->SetWatchView(watch_);
+    struct Made {
+        CConsoleWndBase*& pane;
+        const PaneFactory::Make& make;
+        int kind;
+        int id;
+        const char* name;
+        const char* failure;
+    };
+    const Made made[] = {
+        {dialer_, paneFactory_.dialer, kPanePhone, kIdDialer, "dialerPane",
+         "Failed to create dialer window\n"},
+        {history_, paneFactory_.history, kPaneHistory, kIdHistory, "historyPane",
+         "Failed to create history window\n"},
+        {messenger_, paneFactory_.messenger, kPaneSendIm, kIdMessenger, "messengerPane",
+         "Failed to create messenger window\n"},
+        {contacts_, paneFactory_.contacts, kPaneContacts, kIdContacts, "contactsPane",
+         "Failed to create contacts window\n"},
+        {voiceMail_, paneFactory_.voiceMail, kPaneVoicemail, kIdVoiceMail, "voiceMailPane",
+         "Failed to create voice mail window\n"},
+    };
+    for (const Made& m : made) {
+        m.pane = MakePane(m.make, m.kind, m.id, m.name);
+        if (m.pane == nullptr) {
+            WriteLog("%s", m.failure);
+            return false;
+        }
+    }
+    for (CConsoleWndBase* pane : {dialer_, history_, messenger_, voiceMail_, contacts_}) {
+        callManager_->AddListener(*pane);
+    }
+    WinLayout* layout = client_->Layout();
+    // The contacts pane carries whichever contact source the layout has open.
+    for (int kind : {kPaneSpeedDial, kPaneContacts, kPaneLdap}) {
+        if (layout != nullptr && layout->IsPaneOn(kind) != 0) {
+            contacts_->SetKind(kind);
+            break;
+        }
+    }
+    for (CConsoleWndBase* pane : {contacts_, dialer_, history_, messenger_, voiceMail_}) {
+        client_->AddPane(pane);
+    }
+    // Until the dialer has a pane of its own, the connection status shows in its place.
+    if (dynamic_cast<DialerServices*>(dialer_) == nullptr) {
+        status_ = new StatusLine(client_);
+        status_->setObjectName("statusLine");
+        if (auto* plain = dynamic_cast<CPlaceholderPane*>(dialer_)) {
+            plain->SetContent(status_);
+        } else {
+            status_->hide();
+        }
+    }
+    RecalcPaneLayout();
+    return true;
+}
+
+void CMainFrame::ShowPane(int kind, bool open) {
+    client_->ShowPane(kind, open);
+}
+
+void CMainFrame::RecalcPaneLayout() {
+    client_->RecalcPaneLayout();
+}
+
+int CMainFrame::CountOpenPanes() {
+    return client_->CountOpenPanes();
+}
+
+CConsoleWndBase* CMainFrame::FindPaneByIndex(int kind) const {
+    return client_->FindPaneByIndex(kind);
+}
+
+void CMainFrame::ApplyMinimumSize(int width, int height) {
+    setMinimumSize(width, height);
+    if (this->width() < width) {
+        resize(width, std::max(this->height(), height));
+    }
+}
+
+void CMainFrame::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    PaintFrameTopBand(p, QRect(0, 37, width(), height() - 37), isActiveWindow());
+    p.setPen(Qt::white);
+    QFont font("DejaVu Sans");
+    font.setPointSize(10);
+    p.setFont(font);
+    p.drawText(QPoint(40, 5 + QFontMetrics(font).ascent()), windowTitle());
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    client_->setGeometry(kBorder, kCaption, std::max(0, width() - 2 * kBorder),
+                         std::max(0, height() - kCaption - kBorder));
+    if (WinProfile* profile = app_.GetProfile(); profile != nullptr && !isMinimized()) {
+        const QRect g = geometry();
+        profile->GetLayout().mainRect =
+            Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    }
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (firstShow_) {
+        firstShow_ = false;
+        RecalcPaneLayout();
+    }
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        client_->SetFrameActive(isActiveWindow());
+        update();
+    }
+}
+
 DialerServices& CMainFrame::Dialer() {
+    if (auto* services = dynamic_cast<DialerServices*>(dialer_)) {
+        return *services;
+    }
     return *status_;
 }
 
@@ -115,7 +266,7 @@ void CMainFrame::StartReconnectTimer(uint32_t ms) {
 void CMainFrame::ShowBalloonTip(const std::string& text, const std::string& title, int, int) {
     // No tray yet: the notice goes to the status line and the log.
     WriteLog("[MAIN] %s: %s\n", title.c_str(), text.c_str());
-    status_->SetStatusText(text);
+    Dialer().SetStatusText(text);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -128,7 +279,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     app_.ClosingFlag = 1;
-    status_->SetStatusText("Closing connections...");
+    Dialer().SetStatusText("Closing connections...");
     // A disconnect the user asked for schedules no reconnection, and the closing flag keeps
     // the frame from starting one.
     if (callManager_) {
@@ -139,7 +290,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CMainFrame::FinishShutDown() {
-    status_->SetStatusText("Saving configuration...");
+    Dialer().SetStatusText("Saving configuration...");
     WinProfile* profile = app_.GetProfile();
     if (profile != nullptr) {
         const QRect g = geometry();

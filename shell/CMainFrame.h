@@ -6,18 +6,22 @@
 
 #include "calls/ShellServices.h"
 #include "platform/Message.h"
+#include "shell/PaneFactory.h"
 
 class CCallManager;
+class CConsoleWndBase;
 class CHalyxApp;
 class FileOpener;
+class FrameClientArea;
 class MessageTarget;
 class QtSoundPlayer;
 class StatusLine;
 class WatchSummary;
 
-// The console's top-level window. For now it holds the connection status and the watched
-// extensions as a table, owns the call manager and signs in through it; the panes, the caption
-// and the docking come with the full frame.
+// The console's top-level window. It owns the call manager, the watch view (for now the watched
+// extensions as a table) and the five docked panes, which it lays out on their sites from the
+// window layout, registers as the call manager's listeners and lets the user open, close, dock
+// and resize; it signs in through the call manager.
 class CMainFrame final : public QWidget, public ShellServices {
     Q_OBJECT
 
@@ -29,15 +33,34 @@ public:
     };
     static constexpr int kShutDownTicks = 50;
 
-    explicit CMainFrame(CHalyxApp& app, QWidget* parent = nullptr);
+    // The client area's offset inside the frame's border and caption.
+    static constexpr int kBorder = 12;
+    static constexpr int kCaption = 37;
+
+    explicit CMainFrame(CHalyxApp& app, PaneFactory panes = {}, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     // Makes the call manager and the contents and applies the stored rectangle; false when the
     // call manager cannot be made.
     bool Create();
     CCallManager* CallManager() const { return callManager_.get(); }
-    StatusLine& Status() const { return *status_; }
+    CHalyxApp& App() const { return app_; }
+    // The connection status line while the dialer has no pane of its own; null once it has.
+    StatusLine* Status() const { return status_; }
     WatchSummary& Watch() const { return *watch_; }
+
+    // ---- the panes ----
+    FrameClientArea& Client() const { return *client_; }
+    // The pane windows by control id (null until created).
+    CConsoleWndBase* DialerPane() const { return dialer_; }
+    CConsoleWndBase* HistoryPane() const { return history_; }
+    CConsoleWndBase* MessengerPane() const { return messenger_; }
+    CConsoleWndBase* ContactsPane() const { return contacts_; }
+    CConsoleWndBase* VoiceMailPane() const { return voiceMail_; }
+    void ShowPane(int kind, bool open);
+    void RecalcPaneLayout();
+    int CountOpenPanes();
+    CConsoleWndBase* FindPaneByIndex(int kind) const;
 
     // The frame's numbered timers (tests call it directly).
     void OnTimer(uint32_t id);
@@ -61,14 +84,30 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     int64_t HandleMessage(Message& message);
     void FinishShutDown();
+    bool CreatePanes();
+    CConsoleWndBase* MakePane(const PaneFactory::Make& make, int kind, int id, const char* name);
+    void ApplyMinimumSize(int width, int height);
 
     CHalyxApp& app_;
-    StatusLine* status_ = nullptr;   // child widget
-    WatchSummary* watch_ = nullptr;  // child widget
+    PaneFactory paneFactory_;
+    FrameClientArea* client_ = nullptr;  // child widget
+    StatusLine* status_ = nullptr;       // child widget
+    WatchSummary* watch_ = nullptr;      // child widget
+    // The panes are children of the client area.
+    CConsoleWndBase* dialer_ = nullptr;
+    CConsoleWndBase* history_ = nullptr;
+    CConsoleWndBase* messenger_ = nullptr;
+    CConsoleWndBase* contacts_ = nullptr;
+    CConsoleWndBase* voiceMail_ = nullptr;
+    bool firstShow_ = true;
     std::unique_ptr<MessageTarget> window_;
     std::unique_ptr<QtSoundPlayer> soundPlayer_;
     std::unique_ptr<FileOpener> fileOpener_;

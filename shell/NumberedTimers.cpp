@@ -7,21 +7,24 @@ NumberedTimers::NumberedTimers(std::function<void(uint32_t)> onTimer)
 
 NumberedTimers::~NumberedTimers() = default;
 
-void NumberedTimers::Set(uint32_t id, int intervalMs) {
-    std::unique_ptr<QTimer>& timer = timers_[id];
+void NumberedTimers::Set(uint32_t id, int intervalMs, bool once) {
+    auto& timer = timers_[id];
     if (!timer) {
         timer = std::make_unique<QTimer>();
         QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, id] { onTimer_(id); });
     }
+    timer->setSingleShot(once);
     timer->start(intervalMs);
 }
 
-void NumberedTimers::Kill(uint32_t id) {
+bool NumberedTimers::Kill(uint32_t id) {
     // Stopped, not deleted: the expiry that kills its own timer is still running in it.
     const auto it = timers_.find(id);
-    if (it != timers_.end()) {
-        it->second->stop();
+    if (it == timers_.end() || !it->second->isActive()) {
+        return false;
     }
+    it->second->stop();
+    return true;
 }
 
 bool NumberedTimers::IsRunning(uint32_t id) const {

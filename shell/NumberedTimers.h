@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -7,9 +8,9 @@
 
 class QTimer;
 
-// A window's numbered timers: each id runs at most one repeating timer, and every expiry calls
-// the owner's OnTimer with the id. Tests leave the timers alone and call OnTimer themselves;
-// they read here which timers run and at what interval. GUI thread.
+// A window's numbered timers: each id runs at most once at a time and every expiry calls the
+// owner's OnTimer(id) on the GUI thread. Tests call OnTimer themselves and only read which timers
+// run, so nothing waits for time.
 class NumberedTimers {
 public:
     explicit NumberedTimers(std::function<void(uint32_t)> onTimer);
@@ -17,12 +18,12 @@ public:
     NumberedTimers(const NumberedTimers&) = delete;
     NumberedTimers& operator=(const NumberedTimers&) = delete;
 
-    // Starts the timer, or restarts it with the new interval.
-    void Set(uint32_t id, int intervalMs);
-    // Safe from inside the timer's own expiry.
-    void Kill(uint32_t id);
+    // Starts or restarts the timer; a repeating one fires until it is killed.
+    void Set(uint32_t id, int intervalMs, bool once = false);
+    // False when it was not running.
+    bool Kill(uint32_t id);
     bool IsRunning(uint32_t id) const;
-    // The interval of a running timer, -1 when it does not run.
+    // The interval of a running timer, -1 when it is not running.
     int Interval(uint32_t id) const;
 
 private:

@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (preset "fuzz": clang, AddressSanitizer + UndefinedBehaviorSanitizer)
 # and runs each one for a bounded time on a copy of its committed seed corpus. Any crash, leak,
 # sanitizer report or time-out fails the run; the crashing input is kept under build/fuzz/.
-#   tools/fuzz.sh            about a minute in all
+#   tools/fuzz.sh            about a minute and a half in all
 #   FUZZ_SECONDS=300 tools/fuzz.sh   longer runs, per target
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +10,9 @@ root=$(pwd)
 seconds=${FUZZ_SECONDS:-28}
 jobs=${FUZZ_BUILD_JOBS:-4}
 
-targets=(fuzz_method_call:method_call fuzz_response:response)
+# target:corpus:dictionary
+targets=(fuzz_method_call:method_call:xmlrpc fuzz_response:response:xmlrpc
+         fuzz_dial_rules:dial_rules:dial_rules)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target "${targets[@]%%:*}"
@@ -20,8 +22,7 @@ mkdir -p "$out"
 status=0
 summary=()
 for entry in "${targets[@]}"; do
-    target=${entry%%:*}
-    corpus=${entry##*:}
+    IFS=: read -r target corpus dict <<<"$entry"
     work="$out/$target"
     rm -rf "$work"
     mkdir -p "$work/corpus" "$work/artifacts"
@@ -29,7 +30,7 @@ for entry in "${targets[@]}"; do
     log="$work/log.txt"
     echo "== $target: ${seconds}s"
     if ! "$root/build/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
-        -rss_limit_mb=2048 -max_len=8192 -dict="$root/fuzz/xmlrpc.dict" \
+        -rss_limit_mb=2048 -max_len=8192 -dict="$root/fuzz/$dict.dict" \
         -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
         "$work/corpus" >"$log" 2>&1; then
         status=1

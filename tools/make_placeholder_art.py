@@ -40,6 +40,7 @@ size(range(617, 635), 32, 32)          # card frames by colour index
 size(range(649, 667), 32, 32)
 size([542, 543], 12, 8)                # scroll bar arrows
 size([544, 545], 8, 12)
+size([528, 529, 530, 531, 533], 16, 16)  # pane title icons
 
 IDS = sorted(set(SIZES) | {500, 512, 527, 532, 534, 535, 536, 537, 565, 566, 567, 571, 572,
                            594, 600, 601, 602, 603, 604, 606, 614, 637, 638, 639, 643, 685,

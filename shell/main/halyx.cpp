@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "shell/CHalyxApp.h"
+#include "shell/main/ProgramPanes.h"
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
@@ -10,7 +11,9 @@ int main(int argc, char** argv) {
     // saved; closing the window alone must not end it earlier.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    CHalyxApp app(CHalyxApp::Setup::ForProgram());
+    CHalyxApp::Setup setup = CHalyxApp::Setup::ForProgram();
+    setup.panes = ProgramPanes();
+    CHalyxApp app(std::move(setup));
     if (app.InitInstance()) {
         QApplication::exec();
     }

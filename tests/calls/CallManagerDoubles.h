@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "calls/CCallManager.h"
-#include "calls/CConsoleWndBase.h"
+#include "calls/CallManagerListener.h"
 #include "calls/CallRecord.h"
 #include "calls/CallRequests.h"
 #include "calls/CardViewServices.h"
@@ -135,7 +135,7 @@ public:
     int messengerReloads = 0;
 };
 
-class RecordingListener : public CConsoleWndBase {
+class RecordingListener : public CallManagerListener {
 public:
     void OnCallTrying(CallRecord& r) override { Note("Trying", r); }
     void OnCallRinging(CallRecord& r) override { Note("Ringing", r); }

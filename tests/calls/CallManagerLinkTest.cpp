@@ -83,7 +83,7 @@ public:
     std::vector<int> rebuilt;
 };
 
-class ImListener : public CConsoleWndBase {
+class ImListener : public CallManagerListener {
 public:
     void OnImArrived(const ImEvent& im) override { arrived.push_back(im.From + ": " + im.MsgBody); }
     void OnImResponse(const uint64_t* id, const IntPairEvent& result) override {

@@ -114,7 +114,7 @@ public:
     DialerDouble viewDialer;
 };
 
-class MwiListener : public CConsoleWndBase {
+class MwiListener : public CallManagerListener {
 public:
     explicit MwiListener(std::string name, Lines& order) : name_(std::move(name)), order_(order) {}
     void OnMwiListArrived(const MwiInfoList& list) override {

@@ -12,12 +12,15 @@
 
 struct CallRecord;
 
-// The listener slots of the panes. The call manager calls them on the GUI thread, in the order
-// the panes were added, with the call-table mutex held where a record is passed; a pane overrides
-// what it needs. Payloads live only for the call: a pane copies what it keeps.
-class CConsoleWndBase {
+// What the call manager tells its listeners about calls, messages and the link. The docked panes
+// are the listeners: the windows' pane base derives from this interface and makes every slot one
+// that each pane must supply; the empty defaults here serve listeners without windows (tests,
+// headless tools). The call manager calls them on the GUI thread, in the order the listeners
+// were added, with the call-table mutex held where a record is passed. Payloads live only for the
+// call: a listener copies what it keeps.
+class CallManagerListener {
 public:
-    virtual ~CConsoleWndBase() = default;
+    virtual ~CallManagerListener() = default;
 
     virtual void OnCallArrived(const CallOfferEvent&) {}
     virtual void OnDtmfInjected(CallRecord&) {}

@@ -1,0 +1,57 @@
+#include "setup/CChangeRouteDlg.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "setup/PageControls.h"
+
+CChangeRouteDlg::CChangeRouteDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName("routeEditor");
+    setWindowTitle(QStringLiteral("Route Table"));
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+    const char* labels[] = {"Pattern:", "Discarded Symbols:", "Prefix:", "Suffix:", "Description:"};
+    const char* names[] = {"pattern", "discardedSymbols", "prefix", "suffix", "description"};
+    for (int i = 0; i < 5; ++i) {
+        boxes_[static_cast<size_t>(i)] =
+            PageControls::AddEdit(grid, QString::fromLatin1(labels[i]), 1021 + i, names[i]);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* ok = PageControls::MakeButton(this, QStringLiteral("OK"), 1, "ok");
+    ok->setDefault(true);
+    QPushButton* cancel = PageControls::MakeButton(this, QStringLiteral("Cancel"), 2, "cancel");
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &CChangeRouteDlg::OnOK);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CChangeRouteDlg::~CChangeRouteDlg() = default;
+
+void CChangeRouteDlg::OnInitDialog() {
+    initialized_ = true;
+    setWindowTitle(title);
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+        boxes_[i]->setText(texts[i]);
+    }
+}
+
+void CChangeRouteDlg::OnOK() {
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+        texts[i] = boxes_[i]->text();
+    }
+    accept();
+}
+
+void CChangeRouteDlg::showEvent(QShowEvent* event) {
+    if (!initialized_) {
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}

@@ -1,0 +1,26 @@
+#include "setup/CHalyxUpdaterFactory.h"
+
+#include "setup/CHalyxUpdater.h"
+#include "setup/update/UpdateSession.h"
+#include "shell/CHalyxApp.h"
+#include "store/WinLayout.h"
+#include "store/WinProfile.h"
+
+CHalyxUpdaterFactory::CHalyxUpdaterFactory(CHalyxApp& app)
+    : app_(app), session_(std::make_shared<UpdateSession>()) {}
+
+CHalyxUpdaterFactory::~CHalyxUpdaterFactory() = default;
+
+std::unique_ptr<UpdaterInstance> CHalyxUpdaterFactory::Create(const UpdaterRequest& request) {
+    CHalyxUpdater::Environment environment;
+    environment.loop = &app_.Loop();
+    environment.session = session_;
+    environment.appDataFolder = app_.GetAppDataFolder();
+    environment.ownVersion = app_.GetModuleVersion();
+    environment.productTitle = app_.GetProductTitle();
+    if (WinProfile* profile = app_.GetProfile()) {
+        const Rect& r = profile->GetLayout().mainRect;
+        environment.centreOver = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    return std::make_unique<CHalyxUpdater>(request, std::move(environment));
+}

@@ -1,0 +1,202 @@
+#include "setup/CPropPageLDAPSettings.h"
+
+#include <strings.h>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "setup/CPropertySheet.h"
+#include "setup/PageControls.h"
+#include "setup/SetupDialogs.h"
+#include "setup/SetupRules.h"
+#include "store/WinConfig.h"
+
+using PageControls::AddEdit;
+using PageControls::AddNumberEdit;
+
+CPropPageLDAPSettings::CPropPageLDAPSettings(WinConfig* config, QWidget* parent)
+    : CPropertyPage(kTemplateId, QStringLiteral("LDAP Settings"), parent), config_(config) {
+    setObjectName("ldapPage");
+    auto* outer = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    outer->addLayout(grid);
+    outer->addStretch(1);
+    serverBox_ = AddEdit(grid, QStringLiteral("Server Address:"), 1126, "ldapServer");
+    portBox_ = AddNumberEdit(grid, QStringLiteral("Port:"), 1117, "ldapPort");
+    userBox_ = AddEdit(grid, QStringLiteral("User Name:"), 1118, "ldapUser");
+    passwordBox_ = AddEdit(grid, QStringLiteral("Password:"), 1119, "ldapPassword");
+    passwordBox_->setEchoMode(QLineEdit::Password);
+    baseBox_ = AddEdit(grid, QStringLiteral("Base:"), 1121, "ldapBase");
+    maxHitsBox_ = AddNumberEdit(grid, QStringLiteral("Max. Hits:"), 1120, "ldapMaxHits");
+    const int row = grid->rowCount();
+    grid->addWidget(PageControls::MakeLabel(this, QStringLiteral("Protocol:")), row, 0);
+    protocolBox_ = PageControls::Named(new QComboBox(this), 1124, "ldapProtocol");
+    protocolBox_->addItems({QStringLiteral("Version 2"), QStringLiteral("Version 3")});
+    grid->addWidget(protocolBox_, row, 1);
+    nameAttributesBox_ =
+        AddEdit(grid, QStringLiteral("LDAP Name Attribute:"), 1122, "ldapNameAttribute");
+    numberAttributesBox_ =
+        AddEdit(grid, QStringLiteral("LDAP Number Attribute:"), 1123, "ldapNumberAttribute");
+    for (QLineEdit* box : {nameAttributesBox_, numberAttributesBox_}) {
+        box->setMaxLength(kMaxAttributeText);
+    }
+
+    loading_ = true;
+    UpdateData(false);
+    loading_ = false;
+    connect(passwordBox_, &QLineEdit::textChanged, this, &CPropPageLDAPSettings::OnPasswordChanged);
+    for (QLineEdit* box : {serverBox_, portBox_, userBox_, baseBox_, maxHitsBox_,
+                           nameAttributesBox_, numberAttributesBox_}) {
+        connect(box, &QLineEdit::textChanged, this, &CPropPageLDAPSettings::OnFieldChanged);
+    }
+    connect(protocolBox_, &QComboBox::currentIndexChanged, this,
+            &CPropPageLDAPSettings::OnFieldChanged);
+}
+
+CPropPageLDAPSettings::~CPropPageLDAPSettings() = default;
+
+bool CPropPageLDAPSettings::DoDataExchange(bool save) {
+    if (!ExchangeText(serverBox_, server_, save) ||
+        !ExchangeNumber(portBox_, port_, save, std::pair{1, 65535}) ||
+        !ExchangeText(userBox_, user_, save) || !ExchangeText(passwordBox_, passwordText_, save) ||
+        !ExchangeText(baseBox_, base_, save) ||
+        !ExchangeNumber(maxHitsBox_, maxHits_, save, std::pair{1, 5000})) {
+        return false;
+    }
+    if (save) {
+        protocolIndex_ = protocolBox_->currentIndex();
+    } else {
+        protocolBox_->setCurrentIndex(protocolIndex_);
+    }
+    return ExchangeText(nameAttributesBox_, nameAttributes_, save, kMaxAttributeText) &&
+           ExchangeText(numberAttributesBox_, numberAttributes_, save, kMaxAttributeText);
+}
+
+void CPropPageLDAPSettings::OnInitDialog() {
+    CPropertyPage::OnInitDialog();
+    LoadFromConfig();
+}
+
+bool CPropPageLDAPSettings::OnSetActive() {
+    if (!PrepareWizardPage(CPropertySheet::kBack | CPropertySheet::kNext)) {
+        return true;
+    }
+    LoadFromConfig();
+    return CPropertyPage::OnSetActive();
+}
+
+void CPropPageLDAPSettings::LoadFromConfig() {
+    if (config_ == nullptr) {
+        return;
+    }
+    const LdapConfig& ldap = config_->GetLdapConfig();
+    passwordTyped_ = false;
+    passwordText_ = SetupRules::kPasswordPlaceholder;
+    server_ = ldap.serverAddress;
+    port_ = ldap.serverPort;
+    user_ = ldap.username;
+    storedPassword_ = ldap.password;
+    maxHits_ = ldap.maxHits;
+    protocolIndex_ = ldap.version - 2;
+    base_ = ldap.base;
+    nameAttributes_ = LdapConfig::JoinAttributes(ldap.nameAttribute);
+    loadedNameAttributes_ = nameAttributes_;
+    numberAttributes_ = LdapConfig::JoinAttributes(ldap.numberAttribute);
+    loadedNumberAttributes_ = numberAttributes_;
+    loading_ = true;
+    UpdateData(false);
+    loading_ = false;
+    OnFieldChanged();
+}
+
+void CPropPageLDAPSettings::OnPasswordChanged() {
+    if (loading_) {
+        return;
+    }
+    passwordTyped_ = true;
+    OnFieldChanged();
+}
+
+void CPropPageLDAPSettings::OnFieldChanged() {
+    if (loading_) {
+        return;
+    }
+    modified_ = IsModified();
+    SetModified(modified_);
+}
+
+bool CPropPageLDAPSettings::IsModified() {
+    if (!UpdateData(true)) {
+        return false;
+    }
+    storedPassword_ = SetupRules::ResolvePassword(passwordText_, passwordTyped_, storedPassword_);
+    if (config_ == nullptr) {
+        return false;
+    }
+    const LdapConfig& ldap = config_->GetLdapConfig();
+    return strcasecmp(server_.c_str(), ldap.serverAddress.c_str()) != 0 ||
+           port_ != ldap.serverPort || user_ != ldap.username || storedPassword_ != ldap.password ||
+           maxHits_ != ldap.maxHits || protocolIndex_ + 2 != ldap.version || base_ != ldap.base ||
+           nameAttributes_ != loadedNameAttributes_ || numberAttributes_ != loadedNumberAttributes_;
+}
+
+bool CPropPageLDAPSettings::ValidateHost(const std::string& server) {
+    return SetupRules::ValidateDirectoryHost(server);
+}
+
+void CPropPageLDAPSettings::StoreToConfig() {
+    LdapConfig& ldap = config_->GetLdapConfig();
+    ldap.serverAddress = server_;
+    ldap.serverPort = port_;
+    ldap.username = user_;
+    ldap.password = storedPassword_;
+    ldap.maxHits = maxHits_;
+    ldap.version = protocolIndex_ + 2;
+    ldap.base = base_;
+    ldap.nameAttribute = SetupRules::SplitAttributes(nameAttributes_);
+    ldap.numberAttribute = SetupRules::SplitAttributes(numberAttributes_);
+}
+
+bool CPropPageLDAPSettings::Refuse(bool activate) {
+    if (activate && GetParentSheet() != nullptr && GetParentSheet()->GetActivePage() != this) {
+        StoreToConfig();
+        GetParentSheet()->SetActivePage(this);
+    }
+    SetupDialogs::ShowMessage(this, QStringLiteral("Invalid hostname or IP address"),
+                              SetupDialogs::MessageIcon::Stop);
+    FocusAndSelect(serverBox_);
+    return false;
+}
+
+bool CPropPageLDAPSettings::OnApply() {
+    if (config_ == nullptr) {
+        return true;
+    }
+    if (!ValidateHost(server_)) {
+        return Refuse(true);
+    }
+    if (modified_) {
+        StoreToConfig();
+        config_->GetLdapConfig().changed = 1;
+        modified_ = false;
+        SetModified(false);
+    }
+    return true;
+}
+
+bool CPropPageLDAPSettings::OnKillActive() {
+    if (IsInWizard() && config_ != nullptr && modified_) {
+        if (!UpdateData(true)) {
+            return false;
+        }
+        if (!ValidateHost(server_)) {
+            return Refuse(false);
+        }
+        StoreToConfig();
+        config_->GetLdapConfig().changed = 1;
+        modified_ = false;
+    }
+    return CPropertyPage::OnKillActive();
+}

@@ -1,0 +1,290 @@
+#include "setup/CPropPageRouteTable.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "setup/CChangeRouteDlg.h"
+#include "setup/CPropertySheet.h"
+#include "setup/PageControls.h"
+#include "setup/SetupDialogs.h"
+#include "setup/SetupRules.h"
+#include "store/WinConfig.h"
+
+using PageControls::MakeButton;
+
+CPropPageRouteTable::CPropPageRouteTable(WinConfig* config, QWidget* parent)
+    : CPropertyPage(kTemplateId, QStringLiteral("Routing Table"), parent), config_(config) {
+    setObjectName("routingPage");
+    auto* layout = new QVBoxLayout(this);
+    enableBox_ =
+        PageControls::Named(new QCheckBox(QStringLiteral("Enable"), this), 1014, "routeEnable");
+    layout->addWidget(enableBox_);
+    list_ = PageControls::Named(new QTreeWidget(this), 1015, "ruleList");
+    list_->setRootIsDecorated(false);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setAllColumnsShowFocus(true);
+    list_->header()->setSectionsClickable(false);
+    layout->addWidget(list_, 1);
+    auto* buttons = new QHBoxLayout;
+    editButton_ = MakeButton(this, QStringLiteral("&Edit"), 1017, "editRule");
+    newButton_ = MakeButton(this, QStringLiteral("&New"), 1016, "newRule");
+    removeButton_ = MakeButton(this, QStringLiteral("&Remove"), 1018, "removeRule");
+    upButton_ = MakeButton(this, QStringLiteral("&Up"), 1019, "ruleUp");
+    downButton_ = MakeButton(this, QStringLiteral("Do&wn"), 1020, "ruleDown");
+    for (QPushButton* button : {editButton_, newButton_, removeButton_, upButton_, downButton_}) {
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+
+    connect(enableBox_, &QCheckBox::clicked, this, &CPropPageRouteTable::OnEnable);
+    connect(newButton_, &QPushButton::clicked, this, &CPropPageRouteTable::OnNew);
+    connect(editButton_, &QPushButton::clicked, this, &CPropPageRouteTable::OnEdit);
+    connect(removeButton_, &QPushButton::clicked, this, &CPropPageRouteTable::OnRemove);
+    connect(upButton_, &QPushButton::clicked, this, &CPropPageRouteTable::OnMoveUp);
+    connect(downButton_, &QPushButton::clicked, this, &CPropPageRouteTable::OnMoveDown);
+    connect(list_, &QTreeWidget::itemClicked, this, &CPropPageRouteTable::UpdateButtons);
+}
+
+CPropPageRouteTable::~CPropPageRouteTable() = default;
+
+bool CPropPageRouteTable::DoDataExchange(bool save) {
+    if (save) {
+        enable_ = enableBox_->isChecked();
+    } else {
+        enableBox_->setChecked(enable_);
+    }
+    return true;
+}
+
+void CPropPageRouteTable::OnInitDialog() {
+    list_->setHeaderLabels({QStringLiteral("Pattern"), QStringLiteral("Discarded Symbols"),
+                            QStringLiteral("Prefix"), QStringLiteral("Suffix"),
+                            QStringLiteral("Description")});
+    const int width = std::max(list_->viewport()->width(), 5 * 40);
+    for (int column = 0; column < 5; ++column) {
+        list_->setColumnWidth(column, width / 5);
+    }
+    LoadRules();
+}
+
+bool CPropPageRouteTable::OnSetActive() {
+    if (!PrepareWizardPage(CPropertySheet::kBack | CPropertySheet::kNext)) {
+        return true;
+    }
+    LoadRules();
+    return CPropertyPage::OnSetActive();
+}
+
+void CPropPageRouteTable::LoadRules() {
+    list_->clear();
+    if (config_ == nullptr) {
+        return;
+    }
+    const RoutingConfig& routing = config_->GetRoutingConfig();
+    for (const RoutingRule& rule : routing.rules) {
+        auto* item = new QTreeWidgetItem(list_);
+        item->setText(0, QString::fromStdString(rule.pattern));
+        item->setText(1, QString::number(rule.discard));
+        item->setText(2, QString::fromStdString(rule.prefix));
+        item->setText(3, QString::fromStdString(rule.suffix));
+        item->setText(4, QString::fromStdString(rule.description));
+    }
+    enable_ = routing.routeEnable != 0;
+    newButton_->setEnabled(enable_);
+    for (QPushButton* button : {editButton_, removeButton_, upButton_, downButton_}) {
+        button->setEnabled(false);
+    }
+    list_->setEnabled(enable_);
+    UpdateData(false);
+}
+
+void CPropPageRouteTable::OnEnable() {
+    UpdateData(true);
+    if (config_ != nullptr) {
+        config_->GetRoutingConfig().routeEnable = enable_ ? 1 : 0;
+    }
+    newButton_->setEnabled(enable_);
+    editButton_->setEnabled(false);
+    removeButton_->setEnabled(false);
+    const bool moves = enable_ && list_->topLevelItemCount() > 0;
+    upButton_->setEnabled(moves);
+    downButton_->setEnabled(moves);
+    list_->setEnabled(enable_);
+    SetChanged();
+}
+
+void CPropPageRouteTable::SetChanged() {
+    modified_ = true;
+    SetModified(true);
+}
+
+CPropPageRouteTable::Row CPropPageRouteTable::GetRow(int index) const {
+    Row row;
+    const QTreeWidgetItem* item = list_->topLevelItem(index);
+    for (int column = 0; column < 5 && item != nullptr; ++column) {
+        row[static_cast<size_t>(column)] = item->text(column);
+    }
+    return row;
+}
+
+void CPropPageRouteTable::SetRow(int index, const Row& row) {
+    QTreeWidgetItem* item = list_->topLevelItem(index);
+    for (int column = 0; column < 5 && item != nullptr; ++column) {
+        item->setText(column, row[static_cast<size_t>(column)]);
+    }
+}
+
+std::vector<CPropPageRouteTable::Row> CPropPageRouteTable::Rows() const {
+    std::vector<Row> rows;
+    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+        rows.push_back(GetRow(i));
+    }
+    return rows;
+}
+
+std::vector<int> CPropPageRouteTable::SelectedRows() const {
+    std::vector<int> rows;
+    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+        if (list_->topLevelItem(i)->isSelected()) {
+            rows.push_back(i);
+        }
+    }
+    return rows;
+}
+
+int CPropPageRouteTable::SelectionMark() const {
+    QTreeWidgetItem* current = list_->currentItem();
+    return current != nullptr ? list_->indexOfTopLevelItem(current) : -1;
+}
+
+void CPropPageRouteTable::SelectRows(const std::vector<int>& rows) {
+    list_->clearSelection();
+    for (int row : rows) {
+        if (QTreeWidgetItem* item = list_->topLevelItem(row)) {
+            list_->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+            item->setSelected(true);
+        }
+    }
+    UpdateButtons();
+}
+
+void CPropPageRouteTable::OnNew() {
+    CChangeRouteDlg dialog(this);
+    dialog.title = QStringLiteral("Add rule");
+    dialog.OnInitDialog();
+    if (SetupDialogs::RunModal(dialog) != QDialog::Accepted || dialog.texts[0].isEmpty()) {
+        return;
+    }
+    auto* item = new QTreeWidgetItem(list_);
+    for (int column = 0; column < 5; ++column) {
+        item->setText(column, dialog.texts[static_cast<size_t>(column)]);
+    }
+    SetChanged();
+}
+
+void CPropPageRouteTable::OnEdit() {
+    UpdateData(true);
+    const int row = SelectionMark();
+    if (row < 0) {
+        return;
+    }
+    CChangeRouteDlg dialog(this);
+    dialog.title = QStringLiteral("Edit rule");
+    dialog.texts = GetRow(row);
+    dialog.OnInitDialog();
+    if (SetupDialogs::RunModal(dialog) != QDialog::Accepted || dialog.texts[0].isEmpty()) {
+        return;
+    }
+    SetRow(row, dialog.texts);
+    SetChanged();
+}
+
+void CPropPageRouteTable::OnRemove() {
+    const std::vector<int> rows = SelectedRows();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        delete list_->takeTopLevelItem(*it);
+    }
+    list_->setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
+    if (!rows.empty()) {
+        SetChanged();
+    }
+}
+
+void CPropPageRouteTable::Move(int offset) {
+    const std::vector<int> selected = SelectedRows();
+    const int row = SelectionMark();
+    const int other = row + offset;
+    if (selected.size() != 1 || row < 0 || other < 0 || other >= list_->topLevelItemCount()) {
+        return;
+    }
+    // The row that changes places with the selected one goes through a rule, so its
+    // discarded-symbols text comes back as the number the rule holds.
+    const Row saved = GetRow(other);
+    SetRow(other, GetRow(row));
+    Row rewritten = saved;
+    rewritten[1] = QString::number(SetupRules::ParseWholeNumber(saved[1].toStdString()));
+    SetRow(row, rewritten);
+    list_->clearSelection();
+    QTreeWidgetItem* item = list_->topLevelItem(other);
+    list_->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    item->setSelected(true);
+    list_->scrollToItem(item);
+    SetChanged();
+    UpdateButtons();
+}
+
+void CPropPageRouteTable::OnMoveUp() {
+    Move(-1);
+}
+
+void CPropPageRouteTable::OnMoveDown() {
+    Move(1);
+}
+
+void CPropPageRouteTable::UpdateButtons() {
+    newButton_->setEnabled(true);
+    const SetupRules::SelectionButtons buttons = SetupRules::ButtonsForSelection(
+        static_cast<int>(SelectedRows().size()), SelectionMark(), list_->topLevelItemCount());
+    editButton_->setEnabled(buttons.edit);
+    removeButton_->setEnabled(buttons.remove);
+    upButton_->setEnabled(buttons.up);
+    downButton_->setEnabled(buttons.down);
+}
+
+void CPropPageRouteTable::StoreRules() {
+    RoutingConfig& routing = config_->GetRoutingConfig();
+    routing.rules.clear();
+    routing.routeEnable = enableBox_->isChecked() ? 1 : 0;
+    for (const Row& row : Rows()) {
+        RoutingRule rule;
+        rule.pattern = row[0].toStdString();
+        rule.discard = SetupRules::ParseWholeNumber(row[1].toStdString());
+        rule.prefix = row[2].toStdString();
+        rule.suffix = row[3].toStdString();
+        rule.description = row[4].toStdString();
+        routing.rules.push_back(rule);
+    }
+    routing.changed = 1;
+    modified_ = false;
+}
+
+bool CPropPageRouteTable::OnApply() {
+    if (config_ != nullptr && modified_) {
+        StoreRules();
+        SetModified(false);
+    }
+    return true;
+}
+
+bool CPropPageRouteTable::OnKillActive() {
+    if (IsInWizard() && config_ != nullptr && modified_) {
+        StoreRules();
+    }
+    return CPropertyPage::OnKillActive();
+}

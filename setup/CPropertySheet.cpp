@@ -1,0 +1,337 @@
+#include "setup/CPropertySheet.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "setup/CPropertyPage.h"
+#include "setup/SetupDialogs.h"
+
+namespace {
+
+QPushButton* MakeButton(QWidget* parent, QHBoxLayout* row, const QString& text, const char* name) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    row->addWidget(button);
+    return button;
+}
+
+QFrame* MakeRule(QWidget* parent) {
+    auto* rule = new QFrame(parent);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    return rule;
+}
+
+}  // namespace
+
+CPropertySheet::CPropertySheet(Mode mode, const QString& caption, SetupHost* host, QWidget* parent)
+    : QDialog(parent), mode_(mode), host_(host) {
+    setObjectName(mode == Mode::Wizard ? "setupWizard" : "settingsSheet");
+    setWindowTitle(caption);
+    setModal(true);
+    tabs_ = new QTabBar(this);
+    tabs_->hide();
+    stack_ = new QStackedWidget(this);
+    stack_->setObjectName("pages");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    if (mode == Mode::Tree) {
+        tree_ = new QTreeWidget(this);
+        tree_->setObjectName("pageTree");
+        tree_->setHeaderHidden(true);
+        tree_->setRootIsDecorated(false);
+        tree_->setFixedWidth(kTreeWidth);
+        captionBar_ = new QLabel(this);
+        captionBar_->setObjectName("captionBar");
+        QFont bold = captionBar_->font();
+        bold.setBold(true);
+        captionBar_->setFont(bold);
+        captionBar_->setTextFormat(Qt::PlainText);
+        auto* right = new QVBoxLayout;
+        right->addWidget(captionBar_);
+        right->addWidget(MakeRule(this));
+        right->addWidget(stack_, 1);
+        auto* body = new QHBoxLayout;
+        body->addWidget(tree_);
+        body->addLayout(right, 1);
+        layout->addLayout(body, 1);
+        ok_ = MakeButton(this, buttons, QStringLiteral("OK"), "ok");
+        cancel_ = MakeButton(this, buttons, QStringLiteral("Cancel"), "cancel");
+        apply_ = MakeButton(this, buttons, QStringLiteral("&Apply"), "apply");
+        apply_->setEnabled(false);
+        ok_->setDefault(true);
+        connect(ok_, &QPushButton::clicked, this, &CPropertySheet::PressOk);
+        connect(apply_, &QPushButton::clicked, this, &CPropertySheet::PressApply);
+        connect(tree_, &QTreeWidget::itemSelectionChanged, this, &CPropertySheet::OnTreeSelection);
+    } else {
+        auto* header = new QWidget(this);
+        header->setObjectName("wizardHeader");
+        header->setAutoFillBackground(true);
+        QPalette white = header->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        header->setPalette(white);
+        headerTitle_ = new QLabel(header);
+        headerTitle_->setObjectName("headerTitle");
+        headerTitle_->setTextFormat(Qt::PlainText);
+        QFont bold = headerTitle_->font();
+        bold.setBold(true);
+        headerTitle_->setFont(bold);
+        headerSubtitle_ = new QLabel(header);
+        headerSubtitle_->setObjectName("headerSubtitle");
+        headerSubtitle_->setTextFormat(Qt::PlainText);
+        headerPicture_ = new QLabel(header);
+        headerPicture_->setObjectName("headerPicture");
+        auto* texts = new QVBoxLayout;
+        texts->addWidget(headerTitle_);
+        texts->addWidget(headerSubtitle_);
+        auto* headerRow = new QHBoxLayout(header);
+        headerRow->addLayout(texts, 1);
+        headerRow->addWidget(headerPicture_);
+        layout->addWidget(header);
+        layout->addWidget(MakeRule(this));
+        layout->addWidget(stack_, 1);
+        back_ = MakeButton(this, buttons, QStringLiteral("< &Back"), "back");
+        next_ = MakeButton(this, buttons, QStringLiteral("&Next >"), "next");
+        finish_ = MakeButton(this, buttons, QStringLiteral("Finish"), "finish");
+        cancel_ = MakeButton(this, buttons, QStringLiteral("Cancel"), "cancel");
+        connect(back_, &QPushButton::clicked, this, &CPropertySheet::PressBack);
+        connect(next_, &QPushButton::clicked, this, &CPropertySheet::PressNext);
+        connect(finish_, &QPushButton::clicked, this, &CPropertySheet::PressFinish);
+        SetWizardButtons(0);
+    }
+    connect(cancel_, &QPushButton::clicked, this, &CPropertySheet::PressCancel);
+    layout->addWidget(MakeRule(this));
+    layout->addLayout(buttons);
+}
+
+CPropertySheet::~CPropertySheet() = default;
+
+void CPropertySheet::AddPage(CPropertyPage* page) {
+    page->setParent(stack_);
+    page->Attach(this);
+    pages_.push_back(page);
+    stack_->addWidget(page);
+    if (tree_ != nullptr) {
+        auto* item = new QTreeWidgetItem(tree_, QStringList{page->Caption()});
+        item->setData(0, Qt::UserRole, static_cast<int>(pages_.size()) - 1);
+    }
+}
+
+int CPropertySheet::DoModal() {
+    result_ = kIdCancel;
+    if (!Start()) {
+        return kIdCancel;
+    }
+    SetupDialogs::RunModal(*this);
+    return result_;
+}
+
+bool CPropertySheet::Start() {
+    return active_ >= 0 || ActivatePage(0, false);
+}
+
+CPropertyPage* CPropertySheet::GetPage(int index) const {
+    return index >= 0 && index < GetPageCount() ? pages_[static_cast<size_t>(index)] : nullptr;
+}
+
+CPropertyPage* CPropertySheet::GetActivePage() const {
+    return GetPage(active_);
+}
+
+int CPropertySheet::GetPageIndex(const CPropertyPage* page) const {
+    const auto found = std::find(pages_.begin(), pages_.end(), page);
+    return found == pages_.end() ? -1 : static_cast<int>(found - pages_.begin());
+}
+
+bool CPropertySheet::SetActivePage(int index) {
+    return ActivatePage(index, true);
+}
+
+bool CPropertySheet::SetActivePage(CPropertyPage* page) {
+    return ActivatePage(GetPageIndex(page), true);
+}
+
+bool CPropertySheet::ActivatePage(int index, bool leaveCurrent) {
+    CPropertyPage* page = GetPage(index);
+    if (page == nullptr) {
+        return false;
+    }
+    if (index == active_) {
+        return true;
+    }
+    CPropertyPage* current = GetActivePage();
+    if (leaveCurrent && current != nullptr && !current->OnKillActive()) {
+        return false;
+    }
+    const int previous = active_;
+    active_ = index;
+    stack_->setCurrentWidget(page);
+    if (!page->IsInitialized()) {
+        page->MarkInitialized();
+        page->OnInitDialog();
+    }
+    if (!page->OnSetActive()) {
+        active_ = previous;
+        if (current != nullptr) {
+            stack_->setCurrentWidget(current);
+        }
+        ShowPageTexts(current);
+        return false;
+    }
+    ShowPageTexts(page);
+    return true;
+}
+
+void CPropertySheet::ShowPageTexts(CPropertyPage* page) {
+    if (tree_ != nullptr) {
+        const QSignalBlocker block(tree_);
+        QTreeWidgetItem* item = tree_->topLevelItem(active_);
+        tree_->setCurrentItem(item);
+        captionBar_->setText(page != nullptr ? page->Caption() : QString());
+    }
+    if (IsWizard() && page != nullptr) {
+        setWindowTitle(page->Title());
+        headerTitle_->setText(page->HeaderTitle());
+        headerSubtitle_->setText(page->HeaderSubtitle());
+    }
+}
+
+void CPropertySheet::OnTreeSelection() {
+    const QTreeWidgetItem* item = tree_->currentItem();
+    const int index = item != nullptr ? item->data(0, Qt::UserRole).toInt() : -1;
+    if (index != active_ && !ActivatePage(index, true)) {
+        ShowPageTexts(GetActivePage());
+    }
+}
+
+void CPropertySheet::SetWizardButtons(int buttons) {
+    wizardButtons_ = buttons;
+    if (!IsWizard()) {
+        return;
+    }
+    back_->setEnabled((buttons & kBack) != 0);
+    const bool finish = (buttons & kFinish) != 0;
+    finish_->setVisible(finish);
+    finish_->setDefault(finish);
+    next_->setVisible(!finish);
+    next_->setEnabled((buttons & kNext) != 0);
+    next_->setDefault(!finish);
+}
+
+void CPropertySheet::SetHeaderPicture(const QImage& picture) {
+    if (headerPicture_ != nullptr) {
+        headerPicture_->setPixmap(QPixmap::fromImage(picture));
+    }
+}
+
+QWidget* CPropertySheet::GetTabControl() const {
+    return tabs_;
+}
+
+void CPropertySheet::SetPageModified(CPropertyPage* page, bool modified) {
+    if (modified) {
+        modified_.insert(page);
+    } else {
+        modified_.erase(page);
+    }
+    if (apply_ != nullptr) {
+        apply_->setEnabled(!modified_.empty());
+    }
+}
+
+bool CPropertySheet::IsApplyEnabled() const {
+    return apply_ != nullptr && apply_->isEnabled();
+}
+
+bool CPropertySheet::ApplyPages() {
+    CPropertyPage* current = GetActivePage();
+    if (current != nullptr && !current->OnKillActive()) {
+        return false;
+    }
+    for (CPropertyPage* page : pages_) {
+        if (page->IsInitialized() && !page->OnApply()) {
+            return false;
+        }
+    }
+    modified_.clear();
+    if (apply_ != nullptr) {
+        apply_->setEnabled(false);
+    }
+    return true;
+}
+
+void CPropertySheet::CancelPages() {
+    for (CPropertyPage* page : pages_) {
+        if (page->IsInitialized()) {
+            page->OnCancel();
+        }
+    }
+}
+
+void CPropertySheet::PressOk() {
+    if (closing_ || !ApplyPages()) {
+        return;
+    }
+    closing_ = true;
+    result_ = kIdOk;
+    done(kIdOk);
+}
+
+void CPropertySheet::PressApply() {
+    if (!closing_) {
+        ApplyPages();
+    }
+}
+
+void CPropertySheet::PressCancel() {
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
+    CancelPages();
+    result_ = kIdCancel;
+    done(kIdCancel);
+}
+
+void CPropertySheet::reject() {
+    PressCancel();
+}
+
+void CPropertySheet::PressBack() {
+    CPropertyPage* current = GetActivePage();
+    if (closing_ || active_ <= 0 || (wizardButtons_ & kBack) == 0 || !current->OnKillActive()) {
+        return;
+    }
+    ActivatePage(active_ - 1, false);
+}
+
+void CPropertySheet::PressNext() {
+    CPropertyPage* current = GetActivePage();
+    if (closing_ || current == nullptr || active_ + 1 >= GetPageCount() ||
+        (wizardButtons_ & kNext) == 0 || !current->OnKillActive()) {
+        return;
+    }
+    ActivatePage(active_ + 1, false);
+}
+
+void CPropertySheet::PressFinish() {
+    CPropertyPage* current = GetActivePage();
+    if (closing_ || (wizardButtons_ & kFinish) == 0 ||
+        (current != nullptr && !current->OnKillActive())) {
+        return;
+    }
+    closing_ = true;
+    result_ = kIdWizardFinish;
+    done(kIdWizardFinish);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+#include <set>
+#include <vector>
+
+class CPropertyPage;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QTreeWidget;
+class SetupHost;
+
+// The modal sheet that holds the settings pages: in tree mode the pages are chosen in a tree,
+// with a caption bar above the shown page and OK, Cancel and Apply; in wizard mode they follow
+// one another under a header (title, subtitle and picture) with Back, Next, Finish and Cancel.
+// The sheet drives the page life cycle (see CPropertyPage). The pages are the sheet's children.
+class CPropertySheet : public QDialog {
+    Q_OBJECT
+
+public:
+    enum class Mode { Tree, Wizard };
+    // The wizard buttons a page asks for.
+    enum WizardButton : int { kBack = 0x1, kNext = 0x2, kFinish = 0x4 };
+    // The results of DoModal.
+    static constexpr int kIdOk = 1;
+    static constexpr int kIdCancel = 2;
+    static constexpr int kIdWizardFinish = 12325;
+    static constexpr int kTreeWidth = 200;
+
+    CPropertySheet(Mode mode, const QString& caption, SetupHost* host, QWidget* parent = nullptr);
+    ~CPropertySheet() override;
+
+    // Takes the page as a child; pages show in the order they were added.
+    void AddPage(CPropertyPage* page);
+    // Runs the sheet modally: the first page becomes active, then the loop runs until OK,
+    // Finish or Cancel; answers kIdOk, kIdWizardFinish or kIdCancel.
+    int DoModal();
+    // Makes the first page active (DoModal does it; tests that show the sheet call it).
+    bool Start();
+
+    bool IsWizard() const { return mode_ == Mode::Wizard; }
+    SetupHost* Host() const { return host_; }
+    int GetPageCount() const { return static_cast<int>(pages_.size()); }
+    CPropertyPage* GetPage(int index) const;
+    CPropertyPage* GetActivePage() const;
+    int GetActiveIndex() const { return active_; }
+    int GetPageIndex(const CPropertyPage* page) const;
+    // Leaves the active page (its OnKillActive may refuse) and activates this one.
+    bool SetActivePage(int index);
+    bool SetActivePage(CPropertyPage* page);
+
+    void SetWizardButtons(int buttons);
+    int WizardButtons() const { return wizardButtons_; }
+    void SetHeaderPicture(const QImage& picture);
+    // The tab control the tree and wizard modes keep hidden.
+    QWidget* GetTabControl() const;
+    void SetPageModified(CPropertyPage* page, bool modified);
+    bool IsApplyEnabled() const;
+
+    // The buttons, as the operator presses them.
+    void PressOk();
+    void PressApply();
+    void PressCancel();
+    void PressBack();
+    void PressNext();
+    void PressFinish();
+
+protected:
+    void reject() override;
+
+private:
+    bool ActivatePage(int index, bool leaveCurrent);
+    bool ApplyPages();
+    void CancelPages();
+    void ShowPageTexts(CPropertyPage* page);
+    void OnTreeSelection();
+
+    Mode mode_;
+    SetupHost* host_;
+    std::vector<CPropertyPage*> pages_;  // children
+    std::set<CPropertyPage*> modified_;
+    int active_ = -1;
+    int wizardButtons_ = 0;
+    int result_ = kIdCancel;
+    bool closing_ = false;
+    QTabBar* tabs_ = nullptr;
+    QTreeWidget* tree_ = nullptr;
+    QLabel* captionBar_ = nullptr;
+    QLabel* headerTitle_ = nullptr;
+    QLabel* headerSubtitle_ = nullptr;
+    QLabel* headerPicture_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* apply_ = nullptr;
+    QPushButton* back_ = nullptr;
+    QPushButton* next_ = nullptr;
+    QPushButton* finish_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};

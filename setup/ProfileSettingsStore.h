@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+#include "setup/SettingsStore.h"
+
+class WinProfile;
+
+// The settings write-back's store: the signed-in profile with its settings, layout and contact
+// store; refreshContacts has the contacts pane show its list again.
+class ProfileSettingsStore final : public SettingsStore {
+public:
+    ProfileSettingsStore(WinProfile& profile, std::function<void()> refreshContacts);
+
+    WinConfig& Config() override;
+    bool SaveRoutingSettings() override;
+    bool SaveHudSettings() override;
+    bool SaveWatchExtensionSettings() override;
+    bool SaveLdapSettings() override;
+    bool IsLdapPaneOn() const override;
+    bool HasContactStore() const override;
+    void ClearLdapSource() override;
+    void ReloadLdap() override;
+
+private:
+    WinProfile& profile_;
+    std::function<void()> refreshContacts_;
+};

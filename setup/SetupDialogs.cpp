@@ -1,0 +1,59 @@
+#include "setup/SetupDialogs.h"
+
+#include <QDialog>
+#include <QMessageBox>
+
+namespace {
+
+SetupDialogs::ModalHook& ModalHookSlot() {
+    static SetupDialogs::ModalHook hook;
+    return hook;
+}
+
+SetupDialogs::MessageHook& MessageHookSlot() {
+    static SetupDialogs::MessageHook hook;
+    return hook;
+}
+
+}  // namespace
+
+int SetupDialogs::RunModal(QDialog& dialog) {
+    if (ModalHookSlot()) {
+        return ModalHookSlot()(dialog);
+    }
+    return dialog.exec();
+}
+
+void SetupDialogs::ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) {
+    if (MessageHookSlot()) {
+        MessageHookSlot()(text, icon);
+        return;
+    }
+    QMessageBox box(parent);
+    box.setWindowTitle(QStringLiteral("Halyx"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    switch (icon) {
+        case MessageIcon::Stop:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MessageIcon::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MessageIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+    }
+    box.exec();
+}
+
+SetupDialogs::HookGuard::HookGuard(ModalHook modal, MessageHook message)
+    : previousModal_(std::move(ModalHookSlot())), previousMessage_(std::move(MessageHookSlot())) {
+    ModalHookSlot() = std::move(modal);
+    MessageHookSlot() = std::move(message);
+}
+
+SetupDialogs::HookGuard::~HookGuard() {
+    ModalHookSlot() = std::move(previousModal_);
+    MessageHookSlot() = std::move(previousMessage_);
+}

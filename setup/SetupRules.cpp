@@ -1,0 +1,163 @@
+#include "setup/SetupRules.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+
+#include "calls/watch/ExtensionType.h"
+#include "store/WinConfig.h"
+
+namespace {
+
+constexpr const char* kIpv4Pattern =
+    "(([1-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])\\.)"
+    "(([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])\\.)"
+    "(([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])\\.)"
+    "([1-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])";
+constexpr const char* kHostNamePattern =
+    "(([a-zA-Z]|[a-zA-Z][a-zA-Z0-9\\-]*[a-zA-Z0-9])\\.)*"
+    "([A-Za-z]|[A-Za-z][A-Za-z0-9\\-]*[A-Za-z0-9])";
+constexpr auto kFlags = std::regex::ECMAScript | std::regex::icase;
+
+bool MatchesHost(const std::string& text, const std::regex& ipv4, const std::regex& hostName) {
+    if (text.size() > SetupRules::kMaxHostLength) {
+        return false;
+    }
+    return std::regex_match(text, ipv4) || std::regex_match(text, hostName);
+}
+
+std::string Printf(const char* format, int value) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+std::string PrintfText(const char* format, const std::string& value) {
+    std::string out(format);
+    const size_t at = out.find("%s");
+    return at == std::string::npos ? out : out.replace(at, 2, value);
+}
+
+}  // namespace
+
+namespace SetupRules {
+
+bool ValidateHost(const std::string& text) {
+    static const std::regex ipv4(kIpv4Pattern, kFlags);
+    static const std::regex hostName(kHostNamePattern, kFlags);
+    return MatchesHost(text, ipv4, hostName);
+}
+
+bool ValidateDirectoryHost(const std::string& text) {
+    if (text.empty()) {
+        return true;
+    }
+    const std::regex ipv4(kIpv4Pattern, kFlags);
+    const std::regex hostName(kHostNamePattern, kFlags);
+    return MatchesHost(text, ipv4, hostName);
+}
+
+int ParseWholeNumber(const std::string& text) {
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    if (value < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+std::vector<std::string> SplitAttributes(const std::string& text) {
+    std::vector<std::string> out;
+    std::string piece;
+    for (char c : text) {
+        if (c == ',' || c == ' ' || c == ';') {
+            if (!piece.empty()) {
+                out.push_back(piece);
+                piece.clear();
+            }
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.empty()) {
+        out.push_back(piece);
+    }
+    return out;
+}
+
+std::string ResolvePassword(const std::string& boxText, bool typed, const std::string& stored) {
+    return (typed || boxText != kPasswordPlaceholder) ? boxText : stored;
+}
+
+std::string AvailableCountText(int rows) {
+    return Printf(rows < 2 ? "%d extension is available for watching."
+                           : "%d extensions are available for watching.",
+                  rows);
+}
+
+std::string ExtensionTypeText(int type) {
+    if (type < 0 || type > 9) {
+        return "Unknown";
+    }
+    return GetExtensionTypeName(type);
+}
+
+int ExtensionTypeFromText(const std::string& text) {
+    for (int type = 0; type <= 9; ++type) {
+        if (text == GetExtensionTypeName(type)) {
+            return type;
+        }
+    }
+    return 0;
+}
+
+bool IsOfferedForWatching(const ExtListEntry& entry, const std::string& ownExtension) {
+    if (entry.ext.empty() || entry.ext == ownExtension) {
+        return false;
+    }
+    switch (entry.type) {
+        case kExtPickup:
+        case kExtChatRoom:
+        case kExtRecordingBox:
+        case kExtInstantConference:
+            return false;
+        default:
+            return true;
+    }
+}
+
+SelectionButtons ButtonsForSelection(int selectedCount, int selectionMark, int rowCount) {
+    SelectionButtons buttons;
+    if (selectedCount == 1) {
+        buttons.edit = true;
+        buttons.remove = true;
+        buttons.up = selectionMark > 0;
+        buttons.down = selectionMark >= 0 && selectionMark < rowCount - 1;
+    } else if (selectedCount > 1) {
+        buttons.remove = true;
+    }
+    return buttons;
+}
+
+std::vector<std::string> FinishSummary(const WinConfig& config) {
+    const HudConfig& hud = config.GetHudConfig();
+    const LdapConfig& ldap = config.GetLdapConfig();
+    return {
+        PrintfText("Addess: %s", hud.serverAddress),
+        Printf("Port: %d", hud.serverPort),
+        PrintfText("UserName: %s", hud.username),
+        PrintfText("Secure connection: %s", hud.secureConnection != 0 ? "Yes" : "No"),
+        Printf("Watched extensions count: %d", static_cast<int>(hud.watchExtensions.size())),
+        PrintfText("Routing rules are %s",
+                   config.GetRoutingConfig().routeEnable != 0 ? "enabled." : "disabled."),
+        PrintfText("Addess: %s", ldap.serverAddress),
+        Printf("Port: %d", ldap.serverPort),
+        PrintfText("UserName: %s", ldap.username),
+        PrintfText("Base: %s", ldap.base),
+    };
+}
+
+}  // namespace SetupRules

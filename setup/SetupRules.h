@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "protocol/ExtListEntry.h"
+
+class WinConfig;
+
+// The rules the settings pages share, kept apart from the widgets so they can be checked alone.
+namespace SetupRules {
+
+// What a password box shows instead of the stored password, which no page ever shows.
+inline constexpr const char* kPasswordPlaceholder = "maskedsecretval";
+
+// The longest text the host patterns are tried on: a host name has at most 253 characters, and
+// the pattern matcher recurses per character, so a pasted novel must not reach it.
+inline constexpr size_t kMaxHostLength = 253;
+
+// An exchange address: a dotted IPv4 address (no leading zeros, first and last part not 0) or
+// a host name of letter-led labels, case ignored. The patterns are compiled once per process.
+bool ValidateHost(const std::string& text);
+// A directory server: empty (no server) or what ValidateHost accepts; the patterns are compiled
+// for every check.
+bool ValidateDirectoryHost(const std::string& text);
+
+// A whole number as a text box's number is read: leading blanks skipped, an optional sign and
+// the digits up to the first other character; 0 when the text does not start with a number. A
+// number beyond the range of int is held at its end.
+int ParseWholeNumber(const std::string& text);
+
+// An attribute text cut at commas, blanks and semicolons, empty pieces dropped.
+std::vector<std::string> SplitAttributes(const std::string& text);
+
+// The password a page writes back: the box text once it no longer shows the placeholder (or
+// the box was typed in), else the stored one.
+std::string ResolvePassword(const std::string& boxText, bool typed, const std::string& stored);
+
+// "%d extension is available for watching." below two rows, else the plural text.
+std::string AvailableCountText(int rows);
+
+// The name of an extension type, "Unknown" outside 0 to 9.
+std::string ExtensionTypeText(int type);
+// The type whose name the text is; 0 when no name is.
+int ExtensionTypeFromText(const std::string& text);
+
+// Whether the download page offers an entry of the exchange's list for watching: not empty, not
+// the operator's own extension, and not a pickup group, chat room, recording box or instant
+// conference.
+bool IsOfferedForWatching(const ExtListEntry& entry, const std::string& ownExtension);
+
+// Which of Edit, Remove, Up and Down a list of rows allows for its selection: one row gives
+// Edit and Remove, Up unless it is the first row and Down unless it is the last; more rows give
+// Remove alone; none gives nothing.
+struct SelectionButtons {
+    bool edit = false;
+    bool remove = false;
+    bool up = false;
+    bool down = false;
+    bool operator==(const SelectionButtons&) const = default;
+};
+SelectionButtons ButtonsForSelection(int selectedCount, int selectionMark, int rowCount);
+
+// The finish page's ten summary lines, in the order of its controls 1129 to 1138.
+std::vector<std::string> FinishSummary(const WinConfig& config);
+
+}  // namespace SetupRules

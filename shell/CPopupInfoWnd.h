@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Message.h"
+#include "platform/TargetHandle.h"
+#include "shell/PopupInfoLine.h"
+#include "shell/WidgetTimers.h"
+
+// Posted to a pop-up's owner when the pointer has left the pop-up: wParam the pop-up's item id.
+inline constexpr MessageCode WM_POPUP_MOUSELEAVE = WM_APP + 0x32;
+
+class QPainter;
+
+// The base of the console's small information windows (picture, queue, history and voice-mail
+// pop-ups, message alerts, the dial pad): a top-most frameless tool window shown near a point
+// without taking the focus, kept inside the work area, with an optional dark caption and close
+// box, optionally see-through wherever it paints pure white, revealed by a short animation the
+// first time it paints after being shown, and able to tell its owner when the pointer leaves.
+// The window can be shown again after DestroyWindow. GUI thread.
+class CPopupInfoWnd : public QWidget {
+    Q_OBJECT
+
+public:
+    enum Kind : int32_t {
+        kMessageAlert = 1,
+        kQueueCallers = 2,
+        kHistory = 3,
+        kContactPicture = 4,
+        kVoiceMail = 5,
+        kDialPad = 6,
+    };
+    // The size of the close box, and the height a caption bar has at least.
+    static constexpr int kCloseBoxSize = 16;
+    static constexpr int kMinCaptionHeight = 24;
+
+    explicit CPopupInfoWnd(QWidget* parent = nullptr);
+    ~CPopupInfoWnd() override;
+
+    // Shows the pop-up near the anchor (screen coordinates); layered: pure white becomes
+    // see-through. 1 when shown.
+    int Show(const QPoint& anchor, bool layered);
+    // Hides the window; Show brings it back.
+    void DestroyWindow();
+    bool IsWindowCreated() const { return created_; }
+
+    // The owner: its window and where the leave notice goes. Set before Show.
+    void SetOwner(QWidget* window, TargetHandle target);
+    QWidget* Owner() const { return owner_; }
+    const TargetHandle& OwnerTarget() const { return ownerTarget_; }
+
+    // ---- the operations the pop-ups supply or change ----
+    virtual void OnHideTimeout(int flag);
+    // Sizes, places and shows the window (the base has no placement of its own).
+    virtual int Place(const QPoint& anchor, int hasCaption, const QSize& closeBox) = 0;
+    // May move the chosen top-left corner; 1.
+    virtual int AdjustPosition(QPoint& topLeft);
+    // Frame, caption bar, title and close mark.
+    virtual void DrawContent(QPainter& painter);
+    virtual void Close();
+    virtual void GetContentSize(QSize& size) = 0;
+    virtual void DrawBackground(QPainter& painter, const QRect& rect) = 0;
+
+    // Paints the caption bar into rect and answers the title's colour.
+    QColor DrawCaption(QPainter& painter, const QRect& rect);
+
+    // The pop-ups' numbered timers; timer 1 ends in OnHideTimeout(0). Tests call OnTimer.
+    virtual void OnTimer(uint32_t id);
+    WidgetTimers& Timers() { return timers_; }
+
+    // ---- settings and state ----
+    int32_t kind = 0;
+    QPoint anchor{-1, -1};
+    std::vector<PopupInfoLine> lines;
+    int32_t hasCloseBox = 0;
+    int32_t hasCaption = 0;
+    int32_t leaveNotify = 0;
+    int32_t itemId = 0;
+    int32_t animationEffect = 2;
+    int32_t animationSteps = 10;
+    int32_t animationTimeMs = 200;
+    int32_t animated = 0;
+    QSize windowSize;
+    std::string title;
+
+    // The close box in client coordinates; empty without one.
+    const QRect& CloseBoxRect() const { return closeBox_; }
+    int CaptionHeight() const { return captionHeight_; }
+    bool IsLayered() const { return layered_; }
+    bool IsLeaveTracking() const { return leaveTracking_; }
+    // The frames of the last entrance animation, oldest first (what the screen showed at each
+    // step) and the one now on screen (-1 once it has ended).
+    const std::vector<QImage>& AnimationFrames() const { return frames_; }
+    int AnimationFrame() const { return frame_; }
+
+    // What one paint puts on the screen: background and content, white made see-through for a
+    // layered pop-up.
+    QImage RenderClient();
+
+protected:
+    // The standard placement: the content size limited to the work area of the monitor nearest
+    // the anchor (less 5 pixels each way), the window 5 pixels larger, the anchor moved so the
+    // window lies inside the work area, AdjustPosition, then moved, sized and shown at the top
+    // without activation.
+    int PlaceStandard(const QPoint& anchor);
+    // Moves, sizes and shows the window at the top without taking the focus.
+    void ShowAt(const QPoint& topLeft, const QSize& size);
+    // The work area of the monitor nearest the point.
+    virtual QRect WorkAreaAt(const QPoint& point) const;
+
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void PaintClient(QImage& image);
+    void AdvanceAnimation();
+
+    // Who had the foreground and the focus when the pop-up was shown: a platform that
+    // activates the pop-up anyway gives both back.
+    QPointer<QWidget> previousActive_;
+    QPointer<QWidget> previousFocus_;
+    QWidget* owner_ = nullptr;
+    TargetHandle ownerTarget_;
+    bool created_ = false;
+    bool layered_ = false;
+    bool leaveTracking_ = false;
+    int captionHeight_ = 0;
+    QRect closeBox_;
+    std::vector<QImage> frames_;
+    int frame_ = -1;
+    WidgetTimers timers_;
+    WidgetTimers animationTimer_;
+};
+
+// Fills rect from colour bottom at its bottom to colour top at its top in 64 bands.
+void FillVerticalGradient(QPainter& painter, const QRect& rect, const QColor& bottom,
+                          const QColor& top);

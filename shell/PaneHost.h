@@ -1,0 +1,26 @@
+#pragma once
+
+class CConsoleWndBase;
+struct DockDragState;
+struct WinLayout;
+
+// What a docked pane needs of the frame that holds it. Calls are synchronous, on the GUI thread.
+class PaneHost {
+public:
+    virtual ~PaneHost() = default;
+
+    // The signed-in profile's window layout; null without a profile (the pane then skips it).
+    virtual WinLayout* Layout() = 0;
+    // The one record of a dragged pane.
+    virtual DockDragState& DockDrag() = 0;
+    // Whether the top-level frame is the active window (the frame-top band's colour).
+    virtual bool IsFrameActive() const = 0;
+
+    virtual void ShowPane(int kind, bool open) = 0;
+    // Chooses and highlights the pane the dragged one would dock on; false when there is none.
+    virtual bool FindDockTarget(CConsoleWndBase& dragged, CConsoleWndBase*& target) = 0;
+    // A pane became active by a click or the focus: the others are deactivated.
+    virtual void OnPaneActivated(CConsoleWndBase& pane) = 0;
+    // A dragged pane was released over a target (the record names both): they swap places.
+    virtual void OnDockDragEnd() = 0;
+};
