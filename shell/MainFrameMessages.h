@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/Message.h"
 
 // Requests of the panes and lists to the main frame; every pointer they carry is borrowed for
@@ -14,3 +16,12 @@ inline constexpr MessageCode WM_MF_DELETE_VOICEMAIL = WM_APP + 0x38;
 inline constexpr MessageCode WM_MF_PLAY_VOICEMAIL = WM_APP + 0x39;
 // Fetches the exchange's speed-dial list again.
 inline constexpr MessageCode WM_MF_LOAD_SPEED_DIAL = WM_APP + 0x3B;
+
+// What the main frame asks of the voice-mail pane when the call manager's download worker has
+// ended (WM_MF_VOICEMAIL_DOWNLOADED).
+class VoiceMailDownloads {
+public:
+    virtual ~VoiceMailDownloads() = default;
+    // 1 when a row has the message (played after a success), 0 when none has.
+    virtual int OnVoiceMailDownloaded(int64_t messageId, bool succeeded) = 0;
+};

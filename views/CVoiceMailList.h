@@ -68,6 +68,8 @@ public:
     // The download ended, failed or the link dropped: the animation stops, clicks work again.
     void EndDownload() { rows_.EndDownload(); }
     const VoiceMailRows& MailRows() const { return rows_; }
+    // The voice-mail pane adds, changes and removes rows through here; it refills afterwards.
+    VoiceMailRows& MutableMailRows() { return rows_; }
 
     void FillList() override;
     void Draw(QPainter& painter) override;
