@@ -6,6 +6,7 @@
 #include "resources/Resources.h"
 #include "shell/FormatDuration.h"
 #include "store/CHistoryManager.h"
+#include "views/CHistoryInfoWnd.h"
 #include "views/CallHistoryRows.h"
 #include "views/HistoryTexts.h"
 
@@ -28,6 +29,7 @@ QColor FromColorRef(ColorRef colour) {
 
 CCallHistoryList::CCallHistoryList(QWidget* parent) : CHalyxHistoryList(CallColumns(), parent) {
     setObjectName("CallHistoryList");
+    popup_ = std::make_unique<CCallHistoryInfoWnd>();
     setAccessibleName("Call history");
 }
 

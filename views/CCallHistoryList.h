@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/FrameIds.h"
 #include "store/CallHistoryRecord.h"
 #include "views/CHalyxHistoryList.h"
 #include "views/RecordPopup.h"
@@ -22,7 +23,7 @@ class CCallHistoryList : public CHalyxHistoryList {
     Q_OBJECT
 
 public:
-    static constexpr int kControlId = 1090;
+    static constexpr int kControlId = kIdCallHistoryList;
     enum Column : int { kColumnType = 0, kColumnParty = 1, kColumnTime = 2, kColumnDuration = 3 };
 
     explicit CCallHistoryList(QWidget* parent = nullptr);

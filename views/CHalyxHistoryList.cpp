@@ -12,15 +12,9 @@
 #include "platform/Payload.h"
 #include "resources/Resources.h"
 #include "shell/CHalyxScrollBar.h"
+#include "shell/CPopupInfoWnd.h"
 #include "shell/MainFrameMessages.h"
 #include "views/ScrollRange.h"
-
-namespace {
-
-// What a pop-up posts to its owner when the pointer has left it.
-constexpr MessageCode kPopupMouseLeave = WM_APP + 0x32;
-
-}  // namespace
 
 CHalyxHistoryList::CHalyxHistoryList(HistoryListColumns columns, QWidget* parent)
     : QWidget(parent), columns_(std::move(columns)), timers_([this](uint32_t id) { OnTimer(id); }) {
@@ -328,7 +322,7 @@ TargetHandle CHalyxHistoryList::PopupNotifyTarget() {
             return {};
         }
         popupNotify_ = std::make_unique<MessageTarget>(*loop, [this](Message& message) {
-            if (message.code == kPopupMouseLeave) {
+            if (message.code == WM_POPUP_MOUSELEAVE) {
                 OnPopupMouseLeave();
             }
             return int64_t{0};

@@ -12,6 +12,7 @@
 
 #include "platform/TargetHandle.h"
 #include "shell/CXeScrollBarBase.h"
+#include "shell/FrameIds.h"
 #include "shell/NumberedTimers.h"
 #include "store/Rect.h"
 #include "views/HistoryListColumns.h"
@@ -38,8 +39,8 @@ public:
 
     static constexpr uint32_t kTimerHover = HoverTracker::kHoverTimer;
     // The panes a double-clicked number goes to, in this order.
-    static constexpr int kDialerId = 1036;
-    static constexpr int kMessengerId = 1040;
+    static constexpr int kDialerId = kIdDialer;
+    static constexpr int kMessengerId = kIdMessenger;
     // Colours every list uses.
     static constexpr uint32_t kSelectionColour = 0xC6E0A0;  // RGB(160, 224, 198)
 

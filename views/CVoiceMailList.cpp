@@ -10,6 +10,7 @@
 #include "resources/Resources.h"
 #include "shell/FormatDuration.h"
 #include "shell/MainFrameMessages.h"
+#include "views/CHistoryInfoWnd.h"
 #include "views/CallHistoryRows.h"
 #include "views/HistoryTexts.h"
 
@@ -60,6 +61,7 @@ void DrawCentred(QPainter& painter, const QImage& image, const QRect& cell) {
 CVoiceMailList::CVoiceMailList(QWidget* parent)
     : CHalyxHistoryList(MailColumns(), parent), ask_(AskWithMessageBox), tell_(TellWithMessageBox) {
     setObjectName("VoiceMailList");
+    popup_ = std::make_unique<CVoiceMailInfoWnd>();
     setAccessibleName("Voice mail");
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/FrameIds.h"
 #include "shell/VoiceMessage.h"
 #include "views/CHalyxHistoryList.h"
 #include "views/RecordPopup.h"
@@ -21,7 +22,7 @@ class CVoiceMailList : public CHalyxHistoryList {
     Q_OBJECT
 
 public:
-    static constexpr int kControlId = 1113;
+    static constexpr int kControlId = kIdVoiceMailList;
     enum Column : int {
         kColumnParty = 0,
         kColumnTime = 1,
