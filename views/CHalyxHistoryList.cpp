@@ -14,6 +14,7 @@
 #include "shell/CHalyxScrollBar.h"
 #include "shell/CPopupInfoWnd.h"
 #include "shell/MainFrameMessages.h"
+#include "views/NumberHandOver.h"
 #include "views/ScrollRange.h"
 
 CHalyxHistoryList::CHalyxHistoryList(HistoryListColumns columns, QWidget* parent)
@@ -232,19 +233,7 @@ void CHalyxHistoryList::mouseDoubleClickEvent(QMouseEvent* event) {
         }
         RunHoverActions(hover_.Reset() & ~HoverTracker::kStopTimer);
     }
-    HandOverNumber(RowNumber(*selected_));
-}
-
-void CHalyxHistoryList::HandOverNumber(const std::string& number) {
-    if (number.empty() || !mainWindow_) {
-        return;
-    }
-    // The text is the sender's for the call: both sends borrow it.
-    std::string text = number;
-    for (int pane : {kDialerId, kMessengerId}) {
-        mainWindow_.Send(
-            Message(WM_MF_SET_PHONE_NUMBER, 0, pane, Payload(), Payload::Borrow(text)));
-    }
+    HandOverNumber(mainWindow_, RowNumber(*selected_));
 }
 
 // ---- the resting pointer ----

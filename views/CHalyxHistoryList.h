@@ -128,8 +128,6 @@ protected:
     void RunHoverActions(unsigned actions);
     // A drag fetched the text: the pop-up and the hover row go.
     void EndHoverForDrag();
-    // Sends the number to the dialer and then the messenger.
-    void HandOverNumber(const std::string& number);
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

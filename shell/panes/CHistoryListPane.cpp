@@ -4,7 +4,7 @@
 
 #include "views/ScrollCommand.h"
 
-CHistoryListPane::CHistoryListPane(int kind, QWidget* parent) : CConsoleWndBase(kind, parent) {}
+CHistoryListPane::CHistoryListPane(int kind, QWidget* parent) : CListenerPane(kind, parent) {}
 
 CHistoryListPane::~CHistoryListPane() = default;
 
@@ -42,7 +42,7 @@ void CHistoryListPane::OnVScroll(int code, int position) {
 
 void CHistoryListPane::wheelEvent(QWheelEvent* event) {
     if (!bar_ || !bar_->isVisible()) {
-        CConsoleWndBase::wheelEvent(event);
+        CListenerPane::wheelEvent(event);
         return;
     }
     const int lines = WheelLines(event->angleDelta().y());
