@@ -11,7 +11,7 @@
 #include "store/CHistoryManager.h"
 #include "support/qt/QtTestApp.h"
 #include "views/CCallHistoryList.h"
-#include "views/MainWindowRecorder.h"
+#include "support/qt/MainWindowRecorder.h"
 #include "views/ViewsTestSupport.h"
 
 namespace {
