@@ -9,9 +9,9 @@
 
 #include "shell/CHalyxScrollBar.h"
 #include "store/CHistoryManager.h"
+#include "support/qt/MainWindowRecorder.h"
 #include "support/qt/QtTestApp.h"
 #include "views/CCallHistoryList.h"
-#include "support/qt/MainWindowRecorder.h"
 #include "views/ViewsTestSupport.h"
 
 namespace {
