@@ -45,6 +45,8 @@ size([512], 24, 20)                    # dialer: voice-mail envelope
 size([513, 515], 20, 20)               # dialer: connection button
 size([542, 543], 12, 8)                # scroll bar arrows
 size([544, 545], 8, 12)
+size([694], 49, 49)                    # setup wizard header
+size([691], 8, 8)                      # bullet of the wizard's overview and summary
 size([528, 529, 530, 531, 533], 16, 16)  # pane title icons
 
 IDS = sorted(set(SIZES) | {500, 512, 527, 532, 534, 535, 536, 537, 565, 566, 567, 571, 572,

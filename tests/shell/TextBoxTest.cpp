@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -59,17 +60,25 @@ struct MessageBox {
     CAddressTextBox box{&pane};
 };
 
-bool HasBluePixel(const QImage& image, const QRect& area) {
+// True when some pixel of the area (and just below it, where the underline runs) is close to
+// the colour.
+bool HasPixelOf(const QColor& wanted, const QImage& image, const QRect& area) {
     const QRect inside = area.adjusted(0, 0, 0, 2).intersected(image.rect());
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x) {
             const QColor colour = image.pixelColor(x, y);
-            if (colour.blue() > 200 && colour.red() < 80 && colour.green() < 80) {
+            if (std::abs(colour.red() - wanted.red()) < 60 &&
+                std::abs(colour.green() - wanted.green()) < 60 &&
+                std::abs(colour.blue() - wanted.blue()) < 60) {
                 return true;
             }
         }
     }
     return false;
+}
+
+bool HasBluePixel(const QImage& image, const QRect& area) {
+    return HasPixelOf(CHalyxCustomEdit::kLinkColour, image, area);
 }
 
 TEST(CHalyxCustomEdit, LinksUnderlinedInBlueOnlyInLinkMode) {
@@ -139,6 +148,9 @@ TEST(CHalyxCustomEdit, WrappedLinkHasTwoPartsAndBothShowTheHand) {
         QTest::mouseMove(message.View(), message.Inside(0, static_cast<int>(i)));
         EXPECT_EQ(Qt::PointingHandCursor, message.View()->cursor().shape());
         EXPECT_EQ(1, message.Edit().Links()[0].hover);
+        const QImage shown = message.View()->grab().toImage();
+        EXPECT_TRUE(HasPixelOf(CHalyxCustomEdit::kLinkHoverColour, shown, segments[i].rect));
+        EXPECT_FALSE(HasBluePixel(shown, segments[i].rect));
     }
     QTest::mouseMove(message.View(), QPoint(5, message.View()->height() - 3));
     EXPECT_EQ(0, message.Edit().Links()[0].hover);
