@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "calls/CCallManager.h"
+#include "dialer/CHalyxDialer.h"
 #include "platform/MessageLoop.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
@@ -17,6 +18,21 @@
 PaneFactory ProgramPanes() {
     PaneFactory panes;
     // A kind without a maker shows a plain pane.
+    panes.dialer = [](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
+        CCallManager* manager = frame.CallManager();
+        if (manager == nullptr) {
+            return nullptr;
+        }
+        WinProfile* profile = frame.App().GetProfile();
+        auto dialer = std::make_unique<CHalyxDialer>(
+            *manager, frame.App().Loop(), profile != nullptr ? profile->GetConfig() : nullptr,
+            profile != nullptr ? profile->GetDialRules() : nullptr,
+            profile != nullptr ? profile->GetContactStore() : nullptr);
+        if (!dialer->Create()) {
+            return nullptr;
+        }
+        return dialer;
+    };
     panes.history = [](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
         WinProfile* profile = frame.App().GetProfile();
         WinConfig* config = profile != nullptr ? profile->GetConfig() : nullptr;
