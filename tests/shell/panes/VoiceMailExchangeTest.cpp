@@ -23,6 +23,7 @@
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 #include "support/TestExchange.h"
+#include "support/WaveBytes.h"
 #include "support/qt/QtTestApp.h"
 
 #include "calls/CallManagerDoubles.h"
@@ -30,21 +31,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string WaveBytes(int milliseconds) {
-    const uint32_t samples = 8 * static_cast<uint32_t>(milliseconds);
-    auto u32 = [](uint32_t v) {
-        return std::string{static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff),
-                           static_cast<char>((v >> 16) & 0xff), static_cast<char>(v >> 24)};
-    };
-    auto u16 = [](uint16_t v) {
-        return std::string{static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
-    };
-    std::string wave = "RIFF" + u32(36 + samples) + "WAVEfmt " + u32(16) + u16(1) + u16(1) +
-                       u32(8000) + u32(8000) + u16(1) + u16(8) + "data" + u32(samples);
-    wave.append(samples, static_cast<char>(0x80));
-    return wave;
-}
 
 // A player that keeps what it was asked to play and never ends by itself.
 class RecordingPlayer : public SoundPlayer {
