@@ -14,7 +14,7 @@ namespace SetupRules {
 inline constexpr const char* kPasswordPlaceholder = "maskedsecretval";
 
 // The longest text the host patterns are tried on: a host name has at most 253 characters, and
-// the pattern matcher recurses per character, so a pasted novel must not reach it.
+// the matcher backtracks over a label's characters, so a pasted novel must not reach it.
 inline constexpr size_t kMaxHostLength = 253;
 
 // An exchange address: a dotted IPv4 address (no leading zeros, first and last part not 0) or
