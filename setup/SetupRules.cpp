@@ -151,6 +151,15 @@ SelectionButtons ButtonsForSelection(int selectedCount, int selectionMark, int r
     return buttons;
 }
 
+void AddOwnExtension(HudConfig& hud, bool inFront) {
+    WatchExtension own;
+    own.extension = hud.username;
+    own.type = kExtUser;
+    hud.watchExtensions.insert(inFront ? hud.watchExtensions.begin() : hud.watchExtensions.end(),
+                               own);
+    hud.queueSipPhone = hud.username;
+}
+
 std::vector<std::string> FinishSummary(const WinConfig& config) {
     const HudConfig& hud = config.GetHudConfig();
     const LdapConfig& ldap = config.GetLdapConfig();

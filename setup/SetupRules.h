@@ -5,6 +5,7 @@
 
 #include "protocol/ExtListEntry.h"
 
+class HudConfig;
 class WinConfig;
 
 // The rules the settings pages share, kept apart from the widgets so they can be checked alone.
@@ -60,6 +61,10 @@ struct SelectionButtons {
     bool operator==(const SelectionButtons&) const = default;
 };
 SelectionButtons ButtonsForSelection(int selectedCount, int selectionMark, int rowCount);
+
+// Adds a watched entry for the operator's own extension (the user name, type User), at the end
+// or in front, and makes it the own phone (QueueSipPhone).
+void AddOwnExtension(HudConfig& hud, bool inFront);
 
 // The finish page's ten summary lines, in the order of its controls 1129 to 1138.
 std::vector<std::string> FinishSummary(const WinConfig& config);
