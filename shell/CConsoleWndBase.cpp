@@ -78,6 +78,7 @@ CConsoleWndBase::CConsoleWndBase(int kind, QWidget* parent)
     }
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
     setAccessibleName(title_);
     qApp->installEventFilter(this);
 }
@@ -119,6 +120,13 @@ void CConsoleWndBase::SetTitleIcon(const QImage& icon) {
 }
 
 void CConsoleWndBase::DrawContent(QPainter&) {}
+
+int64_t CConsoleWndBase::OnDragDropMessage(const DragDropMessage& message) {
+    if (message.code != UM_DD_DRAGOVER || message.record == nullptr) {
+        return 0;
+    }
+    return dynamic_cast<const CDragDropPicture*>(message.record->payload.get()) == nullptr ? 1 : 0;
+}
 
 void CConsoleWndBase::RenderFrame() {
     if (frame_.isNull()) {

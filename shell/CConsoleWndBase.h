@@ -9,6 +9,7 @@
 #include <string>
 
 #include "calls/CallManagerListener.h"
+#include "shell/DragDropMessages.h"
 #include "shell/NumberedTimers.h"
 #include "shell/SlideAnimation.h"
 
@@ -22,7 +23,7 @@ class QPainter;
 // focus inside it, lets the user drag it onto another pane to swap their sites, and slides it
 // along an eased path. It is also the call manager's listener: every listener slot is one each
 // pane must supply, empty where it needs none. GUI thread only.
-class CConsoleWndBase : public QWidget, public CallManagerListener {
+class CConsoleWndBase : public QWidget, public CallManagerListener, public DragDropWindow {
     Q_OBJECT
 
 public:
@@ -67,6 +68,9 @@ public:
     // The address or message text box inside the pane changed its text.
     virtual void OnAddressEditChange(QWidget* edit) = 0;
     virtual void OnMessageEditChange(QWidget* edit) = 0;
+
+    // A pane takes a dragged number or text, never a picture.
+    int64_t OnDragDropMessage(const DragDropMessage& message) override;
 
     // ---- frame and docking ----
     void RenderFrame();

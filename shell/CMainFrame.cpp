@@ -2,20 +2,28 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
+#include "calls/FileViewServices.h"
 #include "platform/FileOpener.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtSoundPlayer.h"
+#include "platform/qt/Screens.h"
+#include "shell/CDragDropMgr.h"
 #include "shell/CHalyxApp.h"
+#include "shell/CHalyxMenu.h"
 #include "shell/CPlaceholderPane.h"
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
+#include "shell/MainFrameMessages.h"
 #include "shell/PaneKind.h"
 #include "shell/SetupWindows.h"
+#include "shell/StartUpRules.h"
 #include "shell/StatusLine.h"
+#include "shell/VoiceMessage.h"
 #include "shell/WatchSummary.h"
 #include "shell/WindowUtilities.h"
 #include "store/HudConfig.h"
@@ -34,6 +42,13 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
         },
         this);
     client_->SetMinimumSizeHandler([this](int w, int h) { ApplyMinimumSize(w, h); });
+    menu_ = new CHalyxMenu(this);
+    menu_->SetLayoutSource([this] { return client_->Layout(); });
+    menu_->SetShowPane([this](int kind, bool open) { ShowPane(kind, open); });
+    menu_->SetLeaveHandler([this] { OnHoverMenuLeave(); });
+    client_->SetPaneShownHandler([this](int kind, bool open) { menu_->SetItemOn(kind, open); });
+    client_->SetLayoutDoneHandler([this] { FollowWatchView(); });
+    setMouseTracking(true);
     watch_ = new WatchSummary(client_);
     watch_->setObjectName("watchView");
     SetControlId(watch_, kIdWatchView);
@@ -99,11 +114,58 @@ void CMainFrame::OnAbout() {
     }
 }
 
+TargetHandle CMainFrame::Handle() const {
+    return window_ ? window_->Handle() : TargetHandle();
+}
+
 int64_t CMainFrame::HandleMessage(Message& message) {
     if (message.code == WM_TIMER) {
         OnTimer(static_cast<uint32_t>(message.wParam));
+        return 0;
     }
-    return 0;
+    return RouteViewRequest(message);
+}
+
+int64_t CMainFrame::RouteViewRequest(Message& message) {
+    switch (message.code) {
+        case WM_MF_PLAY_VOICEMAIL:
+        case WM_MF_DELETE_VOICEMAIL: {
+            const VoiceMessage* voiceMail = message.payload.Get<VoiceMessage>();
+            if (voiceMail == nullptr || !callManager_) {
+                return 0;
+            }
+            const auto id = static_cast<int32_t>(voiceMail->id);
+            const auto type = static_cast<uint32_t>(voiceMail->type);
+            if (message.code == WM_MF_PLAY_VOICEMAIL) {
+                return callManager_->PlayVoiceMailFile(id, voiceMail->startTime, type) ? 1 : 0;
+            }
+            return callManager_->DeleteVoiceMailFile(id, voiceMail->startTime, type) != 0 ? 1 : 0;
+        }
+        case WM_MF_VOICEMAIL_DOWNLOADED:
+            if (auto* downloads = dynamic_cast<VoiceMailDownloads*>(voiceMail_)) {
+                downloads->OnVoiceMailDownloaded(static_cast<int64_t>(message.wParam),
+                                                 message.lParam == 0);
+            }
+            return 0;
+        case WM_MF_SET_PHONE_NUMBER: {
+            const std::string* number = message.payload.Get<std::string>();
+            CConsoleWndBase* pane = message.lParam == kIdDialer ? dialer_
+                                    : message.lParam == kIdMessenger
+                                        ? messenger_
+                                        : CConsoleWndBase::LastActivePane;
+            if (number != nullptr && pane != nullptr && pane->isVisible()) {
+                pane->SetPhoneNumber(*number, std::string(), -1);
+            }
+            return 0;
+        }
+        case WM_MF_LOAD_SPEED_DIAL:
+            if (callManager_) {
+                callManager_->DownloadSpeedDialFile();
+            }
+            return 0;
+        default:
+            return 0;
+    }
 }
 
 void CMainFrame::OnTimer(uint32_t id) {
@@ -123,6 +185,12 @@ void CMainFrame::OnTimer(uint32_t id) {
             callManager_->Connect();
             break;
         }
+        case kTimerHoverMenu:
+            window_->KillTimer(kTimerHoverMenu);
+            if (HoverBand().contains(lastMouse_) && isActiveWindow() && !menu_->IsShown()) {
+                menu_->ShowAt(HoverMenuRect());
+            }
+            break;
         case kTimerShutDown:
             if (!callManager_ ||
                 (callManager_->Connection().IsDisconnected() && callManager_->WaitForCommands(0)) ||
@@ -194,6 +262,18 @@ bool CMainFrame::CreatePanes() {
     for (CConsoleWndBase* pane : {contacts_, dialer_, history_, messenger_, voiceMail_}) {
         client_->AddPane(pane);
     }
+    // The windows that take part in drag and drop; the lists inside the panes that serve as
+    // sources are found by their control ids.
+    dragDrop_->Register(watch_, CDragDropMgr::kTarget);
+    dragDrop_->Register(dialer_, CDragDropMgr::kTarget);
+    dragDrop_->Register(messenger_, CDragDropMgr::kTarget);
+    for (int id : {kIdMessageList, kIdContactsTree, kIdCallHistoryList, kIdVoiceMailList}) {
+        for (QWidget* window : client_->findChildren<QWidget*>()) {
+            if (ControlIdOf(window) == id) {
+                dragDrop_->Register(window, CDragDropMgr::kSource);
+            }
+        }
+    }
     // Until the dialer has a pane of its own, the connection status shows in its place.
     if (dynamic_cast<DialerServices*>(dialer_) == nullptr) {
         status_ = new StatusLine(client_);
@@ -231,6 +311,72 @@ void CMainFrame::ApplyMinimumSize(int width, int height) {
     }
 }
 
+QRect CMainFrame::HoverBand() const {
+    const QWidget* watch = client_->WatchView();
+    const int left = kBorder + (watch != nullptr ? watch->x() : 0);
+    return QRect(left, height() - kBorder, std::max(0, width() - kBorder - left), kBorder);
+}
+
+QRect CMainFrame::HoverMenuRect() const {
+    const QWidget* watch = client_->WatchView();
+    if (watch == nullptr) {
+        return {};
+    }
+    const QRect g = watch->geometry().translated(client_->pos());
+    return QRect(g.left(), g.bottom() + 1 - 68, g.width(), CHalyxMenu::kHeight);
+}
+
+void CMainFrame::mouseMoveEvent(QMouseEvent* event) {
+    lastMouse_ = event->position().toPoint();
+    if (HoverBand().contains(lastMouse_)) {
+        if (!menu_->IsShown() && window_) {
+            window_->SetTimer(kTimerHoverMenu, std::chrono::milliseconds(kHoverDelayMs),
+                              TimerMode::Once);
+        }
+    } else {
+        if (window_) {
+            window_->KillTimer(kTimerHoverMenu);
+        }
+        if (menu_->IsShown() && !menu_->geometry().contains(lastMouse_)) {
+            menu_->DestroyWindow();
+        }
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void CMainFrame::mousePressEvent(QMouseEvent* event) {
+    lastMouse_ = event->position().toPoint();
+    if (HoverBand().contains(lastMouse_)) {
+        if (!menu_->IsShown() && window_) {
+            window_->SetTimer(kTimerHoverMenu, std::chrono::milliseconds(kHoverClickDelayMs),
+                              TimerMode::Once);
+        }
+    } else if (menu_->IsShown()) {
+        menu_->DestroyWindow();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CMainFrame::OnHoverMenuLeave() {
+    const QPoint cursor = mapFromGlobal(QCursor::pos());
+    if (menu_->IsShown() && !HoverBand().contains(cursor) && !menu_->geometry().contains(cursor)) {
+        menu_->DestroyWindow();
+    }
+}
+
+void CMainFrame::FollowWatchView() {
+    if (!menu_->IsShown()) {
+        return;
+    }
+    const QRect place = HoverMenuRect();
+    if (menu_->geometry() != place) {
+        menu_->setGeometry(place);
+        menu_->SetRegion(place.size(), true);
+        menu_->Layout(place.width(), place.height());
+        menu_->update();
+    }
+}
+
 void CMainFrame::paintEvent(QPaintEvent*) {
     QPainter p(this);
     PaintFrameTopBand(p, QRect(0, 37, width(), height() - 37), isActiveWindow());
@@ -256,16 +402,74 @@ void CMainFrame::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (firstShow_) {
         firstShow_ = false;
-        RecalcPaneLayout();
+        OnFirstShow();
     }
+}
+
+void CMainFrame::OnFirstShow() {
+    WinProfile* profile = app_.GetProfile();
+    const QRect area = Screens::WorkAreaAtCursor();
+    if (profile != nullptr && !area.isEmpty()) {
+        WinLayout& layout = profile->GetLayout();
+        const Rect work{area.left(), area.top(), area.left() + area.width(),
+                        area.top() + area.height()};
+        layout.mainRect = StartUpRules::FitToWorkArea(layout.mainRect, work, kFirstShowMinHeight);
+        const Rect& r = layout.mainRect;
+        normalRect_ = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        maximized_ = layout.showState == WinLayout::kShowMaximized;
+        setGeometry(maximized_ ? area : normalRect_);
+    }
+    RecalcPaneLayout();
+}
+
+void CMainFrame::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // The focus goes on to the active pane, or to the watch view when none is.
+    for (CConsoleWndBase* pane : client_->Panes()) {
+        if (pane->IsActive() && pane->isVisible()) {
+            if (!pane->hasFocus()) {
+                pane->setFocus();
+            }
+            return;
+        }
+    }
+    watch_->setFocus();
 }
 
 void CMainFrame::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) {
         client_->SetFrameActive(isActiveWindow());
+        if (!isActiveWindow() && !IsClosing()) {
+            menu_->DestroyWindow();
+            for (CConsoleWndBase* pane : client_->Panes()) {
+                pane->CancelMode();
+            }
+        }
         update();
     }
+}
+
+int64_t CMainFrame::OnDragDropMessage(const DragDropMessage& message) {
+    const bool connected = callManager_ && callManager_->Connection().IsConnected();
+    DragRecord* record = message.record;
+    if (message.code == UM_DD_DRAGENTER && record != nullptr) {
+        return SendDragDrop(record->source, message);
+    }
+    if (message.code == UM_DD_DRAGOVER && record != nullptr) {
+        return connected ? SendDragDrop(record->target, message) : 0;
+    }
+    if (message.code == UM_DD_DRAGDROP && record != nullptr && connected) {
+        if (record->target == watch_) {
+            return SendDragDrop(watch_, message);
+        }
+        const auto* text = dynamic_cast<const CDragDropText*>(record->payload.get());
+        auto* pane = qobject_cast<CConsoleWndBase*>(record->target.data());
+        if (text != nullptr && pane != nullptr) {
+            pane->SetPhoneNumber(text->GetData(), "", -1);
+        }
+    }
+    return 0;
 }
 
 DialerServices& CMainFrame::Dialer() {

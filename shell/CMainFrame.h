@@ -6,10 +6,14 @@
 
 #include "calls/ShellServices.h"
 #include "platform/Message.h"
+#include "platform/TargetHandle.h"
+#include "shell/DragDropMessages.h"
 #include "shell/PaneFactory.h"
 
 class CCallManager;
 class CConsoleWndBase;
+class CDragDropMgr;
+class CHalyxMenu;
 class CHalyxApp;
 class FileOpener;
 class FrameClientArea;
@@ -23,15 +27,18 @@ class WatchSummary;
 // extensions as a table) and the five docked panes, which it lays out on their sites from the
 // window layout, registers as the call manager's listeners and lets the user open, close, dock
 // and resize; it signs in through the call manager.
-class CMainFrame final : public QWidget, public ShellServices {
+class CMainFrame final : public QWidget, public ShellServices, public DragDropWindow {
     Q_OBJECT
 
 public:
     // The frame's timers.
     enum Timer : uint32_t {
-        kTimerShutDown = 3,  // waits for the sign-out before the frame closes
-        kTimerConnect = 4,   // the first connection, and reconnections
+        kTimerShutDown = 3,   // waits for the sign-out before the frame closes
+        kTimerConnect = 4,    // the first connection, and reconnections
+        kTimerHoverMenu = 6,  // the pointer rested in the hover band: the menu opens
     };
+    static constexpr int kHoverDelayMs = 500;
+    static constexpr int kHoverClickDelayMs = 10;
     static constexpr int kShutDownTicks = 50;
 
     // The client area's offset inside the frame's border and caption.
@@ -45,6 +52,8 @@ public:
     // call manager cannot be made.
     bool Create();
     CCallManager* CallManager() const { return callManager_.get(); }
+    // Where the panes and lists send their requests (empty before Create).
+    TargetHandle Handle() const;
     CHalyxApp& App() const { return app_; }
     // The connection status line while the dialer has no pane of its own; null once it has.
     StatusLine* Status() const { return status_; }
@@ -52,6 +61,16 @@ public:
 
     // ---- the panes ----
     FrameClientArea& Client() const { return *client_; }
+    CHalyxMenu& HoverMenu() const { return *menu_; }
+    // The bottom border under the watch view, where a resting pointer opens the hover menu
+    // (frame coordinates), and the menu's place over the watch view's bottom.
+    QRect HoverBand() const;
+    QRect HoverMenuRect() const;
+    void OnHoverMenuLeave();
+    CDragDropMgr& DragDrop() const { return *dragDrop_; }
+    // The drag-and-drop conversation: the source builds the payload, a target is asked only
+    // while connected, and a dropped number goes to the pane it was dropped on.
+    int64_t OnDragDropMessage(const DragDropMessage& message) override;
     // The pane windows by control id (null until created).
     CConsoleWndBase* DialerPane() const { return dialer_; }
     CConsoleWndBase* HistoryPane() const { return history_; }
@@ -95,9 +114,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     int64_t HandleMessage(Message& message);
+    // The requests of the lists and the voice-mail worker's end.
+    int64_t RouteViewRequest(Message& message);
     void FinishShutDown();
     bool CreatePanes();
     CConsoleWndBase* MakePane(const PaneFactory::Make& make, int kind, int id, const char* name);
@@ -105,9 +129,17 @@ private:
 
     CHalyxApp& app_;
     PaneFactory paneFactory_;
+    void FollowWatchView();
+    // The stored rectangle is fitted to the work area once more, or the frame covers it when it
+    // was saved maximized.
+    void OnFirstShow();
+    static constexpr int kFirstShowMinHeight = 480;
+
     FrameClientArea* client_ = nullptr;  // child widget
-    StatusLine* status_ = nullptr;       // child widget
-    WatchSummary* watch_ = nullptr;      // child widget
+    CHalyxMenu* menu_ = nullptr;         // child widget, raised over the client area
+    QPoint lastMouse_{-1, -1};
+    StatusLine* status_ = nullptr;   // child widget
+    WatchSummary* watch_ = nullptr;  // child widget
     // The panes are children of the client area.
     CConsoleWndBase* dialer_ = nullptr;
     CConsoleWndBase* history_ = nullptr;
@@ -115,10 +147,13 @@ private:
     CConsoleWndBase* contacts_ = nullptr;
     CConsoleWndBase* voiceMail_ = nullptr;
     bool firstShow_ = true;
+    bool maximized_ = false;
+    QRect normalRect_;
     std::unique_ptr<MessageTarget> window_;
     std::unique_ptr<QtSoundPlayer> soundPlayer_;
     std::unique_ptr<FileOpener> fileOpener_;
     std::unique_ptr<CCallManager> callManager_;
+    std::unique_ptr<CDragDropMgr> dragDrop_;
     std::unique_ptr<SetupWindows> setupWindows_;
     int shutDownTicks_ = 0;
     bool closed_ = false;

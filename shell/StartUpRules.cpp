@@ -40,7 +40,7 @@ uint32_t LocaleIdOf(const std::string& localeName) {
     return it != ids.end() ? it->second : 0x0409;
 }
 
-Rect FitToWorkArea(Rect w, const Rect& work) {
+Rect FitToWorkArea(Rect w, const Rect& work, int minHeight) {
     if (w.right <= work.left + 30 || w.left >= work.right - 30) {
         w.left = work.left;
     }
@@ -51,7 +51,7 @@ Rect FitToWorkArea(Rect w, const Rect& work) {
     w.right = std::min(w.right, w.left + (work.right - work.left));
     w.right = std::max(w.right, w.left + 640);
     w.bottom = std::min(w.bottom, w.top + (work.bottom - work.top));
-    w.bottom = std::max(w.bottom, w.top + 540);
+    w.bottom = std::max(w.bottom, w.top + minHeight);
     return w;
 }
 

@@ -20,8 +20,10 @@ struct WinLayout {
         kSmsPane = 6,
         kDialerPane = 7,
     };
-    // The show state until one is loaded or set: shown normally.
-    static constexpr int kShowNormal = 1;
+    // The show states: 1 maximized, anything else shown normally, which a layout is until one
+    // is loaded or set.
+    static constexpr int kShowNormal = 0;
+    static constexpr int kShowMaximized = 1;
 
     Rect mainRect;
     Rect watchRect;

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "setup/CHalyxUpdaterFactory.h"
 #include "setup/SettingsCommands.h"
 #include "shell/CHalyxApp.h"
 #include "shell/main/ProgramPanes.h"
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
     SettingsCommands::Install();
     CHalyxApp::Setup setup = CHalyxApp::Setup::ForProgram();
     setup.panes = ProgramPanes();
+    setup.makeUpdaters = [](CHalyxApp& app) -> std::unique_ptr<UpdaterFactory> {
+        return std::make_unique<CHalyxUpdaterFactory>(app);
+    };
     CHalyxApp app(std::move(setup));
     if (app.InitInstance()) {
         QApplication::exec();

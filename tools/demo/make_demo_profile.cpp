@@ -52,7 +52,15 @@ int main(int argc, char** argv) {
         hud.watchExtensions.push_back(entry);
     }
     hud.watchListChanged = 1;
-    profile.GetLayout().mainRect = Rect{40, 30, 1000, 760};
+    WinLayout& layout = profile.GetLayout();
+    layout.mainRect = Rect{20, 20, 1260, 780};
+    // The phone over the history in the first column, the messenger beside them.
+    layout.SetPaneOn(3, 1);
+    layout.SetPaneSite(3, 2);
+    layout.SetPaneRect(3, 0, 216, 300, 700);
+    layout.SetPaneOn(5, 1);
+    layout.SetPaneSite(5, 1);
+    layout.SetPaneRect(5, 306, 0, 646, 700);
     config.SaveHudSettings();
     config.SaveWatchExtensionSettings();
     profile.SaveAppSettings();
