@@ -229,7 +229,7 @@ bool CMsgHistoryInfoWnd::PressAt(const QPoint& point) {
     if (link == nullptr) {
         return false;
     }
-    Timers().SetTimer(kTimerCloseAfterLink, kCloseAfterLinkMs);
+    Timers().Set(kTimerCloseAfterLink, kCloseAfterLinkMs);
     OpenLink(link->target);
     return true;
 }
@@ -250,7 +250,7 @@ void CMsgHistoryInfoWnd::mouseMoveEvent(QMouseEvent* event) {
 void CMsgHistoryInfoWnd::OnTimer(uint32_t id) {
     CHistoryInfoWnd::OnTimer(id);
     if (id == kTimerCloseAfterLink) {
-        Timers().KillTimer(kTimerCloseAfterLink);
+        Timers().Kill(kTimerCloseAfterLink);
         Close();
     }
 }
