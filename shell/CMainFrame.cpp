@@ -48,6 +48,8 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     watch_ = new WatchSummary(client_);
     watch_->setObjectName("watchView");
     SetControlId(watch_, kIdWatchView);
+    dragDrop_ = std::make_unique<CDragDropMgr>();
+    dragDrop_->SetFrame(this);
 }
 
 CMainFrame::~CMainFrame() {

@@ -4,7 +4,7 @@
 
 // A pane of a kind whose own window is not part of this build: it shows the pane's frame and
 // title, docks, activates and closes like any pane, and takes no numbers and no events.
-class CPlaceholderPane final : public CConsoleWndBase {
+class CPlaceholderPane : public CConsoleWndBase {
     Q_OBJECT
 
 public:
