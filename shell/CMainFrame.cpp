@@ -346,6 +346,8 @@ void CMainFrame::OnFirstShow() {
         setGeometry(maximized_ ? area : normalRect_);
     }
     RecalcPaneLayout();
+    // The console starts in the foreground.
+    activateWindow();
 }
 
 void CMainFrame::focusInEvent(QFocusEvent* event) {
