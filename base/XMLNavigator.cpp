@@ -645,6 +645,31 @@ struct XMLNavigator::Impl {
         LeaveGeneral();
     }
 
+    // A scalar's text is nearly always one run of characters right before the element's own end
+    // tag: both are taken in one step. Anything else reads as Text and then Leave.
+    [[gnu::always_inline]] bool TextAndLeave(std::string_view& text) {
+        Check();
+        if (!stack.empty()) {
+            const Open& open = stack.back();
+            if (!open.empty) {
+                const char* q = p;
+                const char* stop = q != end && *q != '<' ? SkipText(q) : q;
+                if (const char* after = SameEndTag(stop, open)) {
+                    const bool got = stop != q;
+                    if (got) {
+                        text = std::string_view(q, static_cast<size_t>(stop - q));
+                    }
+                    Pop();
+                    p = after;
+                    return got;
+                }
+            }
+        }
+        const bool got = Text(text);
+        Leave();
+        return got;
+    }
+
     [[gnu::noinline]] void LeaveGeneral() {
         if (stack.back().empty) {
             Pop();
@@ -741,6 +766,10 @@ bool XMLNavigator::GetElementText(std::string_view& text) {
 
 void XMLNavigator::LeaveElement() {
     impl_->Leave();
+}
+
+bool XMLNavigator::GetElementTextAndLeave(std::string_view& text) {
+    return impl_->TextAndLeave(text);
 }
 
 void XMLNavigator::ReadToEnd() {

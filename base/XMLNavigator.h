@@ -44,6 +44,9 @@ public:
     // name until the reader is given another source).
     bool GetNextElement(std::string_view& name);
     bool GetElementText(std::string_view& text);
+    // GetElementText(text) then LeaveElement in one step: the element's text (false when it has
+    // none), and the reader past the element. The view stays valid until the next call.
+    bool GetElementTextAndLeave(std::string_view& text);
 
     // GetNextElement(name) for a caller that expects one name: an element spelt exactly as
     // spelling (a well-formed name) is recognised without reading its name a byte at a time.

@@ -19,6 +19,10 @@
 
 namespace {
 
+unsigned long long Id(uint64_t id) {
+    return static_cast<unsigned long long>(id);
+}
+
 std::atomic<CCallManager*> g_manager{nullptr};
 
 // The string ids of the error texts, indexed by CallRecord::errorCode.
@@ -126,6 +130,32 @@ void CCallManager::LaunchWorker(std::function<void()> work) {
     workers_.push_back({std::move(thread), std::move(done)});
 }
 
+void CCallManager::StartGuidWorker(uint64_t callId) {
+    std::lock_guard<std::mutex> lock(workersMutex_);
+    LaunchWorker([this, callId]() { GuidThread(this, callId); });
+}
+
+void CCallManager::GuidThread(CCallManager* manager, uint64_t callId) {
+    WriteLog("[CM] GetCallGUid: %llu", Id(callId));
+    std::string guid;
+    bool timedOut = false;
+    if (manager->Requests().GetCallGUID(callId, guid, timedOut)) {
+        if (guid.size() > 99) {
+            guid.resize(99);
+        }
+        CallLock record(manager->calls_.FindCallRecord(callId));
+        if (record) {
+            record->callGuid = guid;
+            record.Reset();
+            WriteLog("[CM] GUID received: %s  %llu", guid.c_str(), Id(callId));
+        } else {
+            WriteLog("[CM] GetCallGUID: call not found %llu. %s", Id(callId), guid.c_str());
+        }
+    } else {
+        WriteLog("[CM] Failed to get GUID: %llu. Timeout: %d", Id(callId), timedOut ? 1 : 0);
+    }
+}
+
 CCallManager* CCallManager::Instance() {
     return g_manager.load();
 }
@@ -174,13 +204,69 @@ CardViewServices& CCallManager::CardView() const {
     return shell_->CardView();
 }
 
+// ---- registration and the watch list ----
+
 HudLine* CCallManager::FindLine(int32_t lineId) {
-    for (auto& line : lines_) {
-        if (line->lineId == lineId) {
-            return line.get();
-        }
-    }
-    return nullptr;
+    return registration_.FindLine(lineId);
+}
+
+int CCallManager::Register() {
+    return registration_.Register();
+}
+
+int CCallManager::Unregister() {
+    return registration_.Unregister();
+}
+
+int CCallManager::RegisterWatchExtensions() {
+    return registration_.RegisterWatchExtensions();
+}
+
+void CCallManager::OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntry>& entries) {
+    registration_.OnNotifyExtList(lineId, entries);
+}
+
+void CCallManager::UpdateExtensionList(const std::vector<ExtListEntry>& entries) {
+    registration_.UpdateExtensionList(entries);
+}
+
+void CCallManager::OnSynchronize(const HudConfig& oldConfig, const HudConfig& newConfig) {
+    registration_.OnSynchronize(oldConfig, newConfig);
+}
+
+void CCallManager::RemovePhone(WatchedPhone& phone) {
+    registration_.RemovePhone(phone);
+}
+
+void CCallManager::RenameCard(WatchedPhone& phone, const std::string& name, bool restore) {
+    registration_.RenameCard(phone, name, restore);
+}
+
+uint64_t CCallManager::SendIM(const std::string& number, const std::string& body,
+                              const std::string& type, const std::string& subtype) {
+    return events_.SendIM(number, body, type, subtype);
+}
+
+int CCallManager::RemoveOwnLine() {
+    return registration_.RemoveOwnLine();
+}
+
+void CCallManager::SubscribePhone(WatchedPhone& phone, bool presence) {
+    registration_.SubscribePhone(phone, presence);
+}
+
+WatchedPhone* CCallManager::FindLinePhone(HudLine& line, const std::string& extension) {
+    return WatchListRegistration::FindLinePhone(line, extension);
+}
+
+void CCallManager::OnDliagInfoNotify(int32_t lineId, const std::string& extension,
+                                     const std::vector<DialogInfo>& dialogs) {
+    registration_.OnDliagInfoNotify(lineId, extension, dialogs);
+}
+
+void CCallManager::OnPresenceChanged(int32_t lineId, const std::string& extension,
+                                     const std::vector<PresenceItem>& items) {
+    registration_.OnPresenceChanged(lineId, extension, items);
 }
 
 void CCallManager::OnCallTableEmptied() {
@@ -197,19 +283,19 @@ int64_t CCallManager::HandleMessage(Message& message) {
     };
     switch (message.code) {
         case WM_CC_CALL_ARRIVED:
-            OnCallArrivedMessage(message);
+            events_.OnCallArrived(message);
             break;
         case WM_CC_CALL_STATE_CHANGED:
-            OnCallStateChanged(callId(), static_cast<int32_t>(message.lParam));
+            legs_.OnCallStateChanged(callId(), static_cast<int32_t>(message.lParam));
             break;
         case WM_CC_MESSAGE_PLAYED:
-            OnMessagePlayed(message);
+            events_.OnMessagePlayed(message);
             break;
         case WM_CC_DTMF_DETECTED:
-            OnDtmfDetected(message);
+            events_.OnDtmfDetected(message);
             break;
         case WM_CC_REQUEST_FAILED:
-            OnRequestFailed(message);
+            events_.OnRequestFailed(message);
             break;
         case WM_CC_DISCONNECTED:
             OnDisconnected(static_cast<int32_t>(message.wParam));
@@ -220,48 +306,48 @@ int64_t CCallManager::HandleMessage(Message& message) {
         case WM_CC_MAIL_ARRIVED:
             break;
         case WM_CC_SUBSCRIBED:
-            OnSubscribed(message);
+            registration_.OnSubscribed(message);
             break;
         case WM_CC_DTMF_INJECTED:
-            OnDtmfInjected(message);
+            events_.OnDtmfInjected(message);
             break;
         case WM_CC_CDR_ARRIVED:
-            OnCdrArrived(message);
+            events_.OnCdrArrived(message);
             break;
         case WM_CC_DIALOG_ARRIVED:
-            OnDialog(message);
+            registration_.OnDialog(message);
             break;
         case WM_CC_CALL_ORIGINATED:
             break;
         case WM_CC_EXT_LIST:
-            OnExtList(message);
+            registration_.OnExtList(message);
             break;
         case WM_CC_CALL_ERROR:
-            OnCallError(callId(), static_cast<int32_t>(message.lParam));
+            legs_.OnCallError(callId(), static_cast<int32_t>(message.lParam));
             break;
         case WM_CC_CALL_ORIGINATED_EX:
-            OnCallOriginatedEx(message);
+            events_.OnCallOriginatedEx(message);
             break;
         case WM_CC_CALLS_LIST:
-            OnCallsListArrived(message);
+            events_.OnCallsListArrived(message);
             break;
         case WM_CC_CALL_SPLIT:
-            OnCallSplit(message);
+            events_.OnCallSplit(message);
             break;
         case WM_CC_PRESENCE:
-            OnPresence(message);
+            registration_.OnPresence(message);
             break;
         case WM_CC_IM_ARRIVED:
-            OnImArrived(message);
+            events_.OnImArrived(message);
             break;
         case WM_CC_IM_RESPONSE:
-            OnImResponse(message);
+            events_.OnImResponse(message);
             break;
         case WM_CC_FILE_LIST:
             OnFileListReceived(message);
             break;
         case WM_CC_MWI_LIST:
-            OnMwiList(message);
+            events_.OnMwiList(message);
             break;
         case WM_CC_VM_LIST:
             OnVoiceMailList(message);
@@ -270,16 +356,16 @@ int64_t CCallManager::HandleMessage(Message& message) {
             OnSpeedDialFileReady(message);
             break;
         case WM_CC_CALL_PARKED:
-            OnCallParked(message);
+            events_.OnCallParked(message);
             break;
         case WM_CC_CALL_HELD:
-            OnCallHeld(message);
+            events_.OnCallHeld(message);
             break;
         case WM_CC_PRESENCE_FILE_READY:
             OnPresenceFileReady(message);
             break;
         case WM_CC_CUSTOM_STATUS:
-            OnCustomStatus(message);
+            registration_.OnCustomStatus(message);
             break;
         case MM_MCINOTIFY:
             OnMciNotify(message.wParam, static_cast<uint32_t>(message.lParam));
@@ -298,7 +384,7 @@ void CCallManager::OnTimer(uint32_t id) {
     window_->KillTimer(id);
     switch (id) {
         case kTimerExtList:
-            OnExtListTimeout();
+            registration_.OnExtListTimeout();
             break;
         case kTimerSignOut:
         case kTimerSignOutShutdown:
@@ -311,7 +397,7 @@ void CCallManager::OnTimer(uint32_t id) {
             }
             break;
         case kTimerTransferDone:
-            OnTransferDoneTimer();
+            legs_.OnTransferDoneTimer();
             break;
         case kTimerServiceCall:
             if (pendingServiceCall_ != 0) {

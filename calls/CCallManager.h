@@ -14,10 +14,13 @@
 
 #include "base/Event.h"
 #include "calls/ActiveCallList.h"
+#include "calls/CallEvents.h"
 #include "calls/CallRecord.h"
 #include "calls/CallTable.h"
 #include "calls/ConnectionStatus.h"
+#include "calls/LegStateMachine.h"
 #include "calls/VoiceMailPlayback.h"
+#include "calls/WatchListRegistration.h"
 #include "platform/Clock.h"
 #include "platform/Message.h"
 #include "platform/MessageTarget.h"
@@ -137,7 +140,7 @@ public:
     // The call table became empty: forget the active calls and make row 0 active.
     void OnCallTableEmptied();
 
-    // ---- registration and the watch list (CCallManagerRegistration.cpp) ----
+    // ---- registration and the watch list (WatchListRegistration) ----
     // 1 when line 0 is registered or waiting for the extension list, 0 when not possible.
     int Register();
     // 1 when something was registered (and is now cancelled), else 0.
@@ -163,7 +166,7 @@ public:
     ConnectionStatus& Connection() { return connection_; }
     const ConnectionStatus& Connection() const { return connection_; }
     // RegistrationState: 0 none, 1 waiting for the extension list, 2 extension list received.
-    int32_t RegistrationState() const { return registrationState_; }
+    int32_t RegistrationState() const { return registration_.State(); }
     // The call the dialer's actions apply to (0: none), and the calls that can become it, oldest
     // first.
     uint64_t ActiveCall() const { return activeCalls_.Current(); }
@@ -182,14 +185,14 @@ public:
     int32_t PlayingMessageId() const { return playback_.MessageId(); }
     // The device of the wave being played; 0 none.
     uint32_t MciDevice() const { return playback_.Device(); }
-    uint64_t ExtListSubscription() const { return extListSubscription_; }
-    uint64_t VoiceMailSubscription() const { return voiceMailSubscription_; }
+    uint64_t ExtListSubscription() const { return registration_.ExtListSubscription(); }
+    uint64_t VoiceMailSubscription() const { return registration_.VoiceMailSubscription(); }
     // Subscription id to extension, for dialogs and for presence of the watched extensions.
     const std::map<uint64_t, std::string>& DialogSubscriptions() const {
-        return dialogSubscriptions_;
+        return registration_.DialogSubscriptions();
     }
     const std::map<uint64_t, std::string>& PresenceSubscriptions() const {
-        return presenceSubscriptions_;
+        return registration_.PresenceSubscriptions();
     }
 
     // The manager's timers.
@@ -210,7 +213,7 @@ public:
     const std::vector<CallManagerListener*>& Listeners() const { return listeners_; }
     Clock& GetClock() const { return clock_; }
 
-    // ---- events, watch list, files and sounds (CCallManagerEvents/Registration/Files.cpp) ----
+    // ---- events, watch list, files and sounds (CallEvents, WatchListRegistration, files) ----
     // Where the event requests go: the call control, unless a test put another sender in.
     EventRequests& EventRequestsSender();
     void SetEventRequests(EventRequests* requests);
@@ -249,6 +252,12 @@ public:
     void OnMciNotify(uint64_t notice, uint32_t device = 0);
 
 private:
+    // The parts of the manager, each with its own state, reach the panes, the settings, the
+    // requests and the shared leg helpers through it.
+    friend class CallEvents;
+    friend class LegStateMachine;
+    friend class WatchListRegistration;
+
     int64_t HandleMessage(Message& message);
     void OnTimer(uint32_t id);
 
@@ -260,25 +269,7 @@ private:
     void CommandFinished(int32_t command);
     void ShowConnectionStatus(const std::string& text);
 
-    // ---- leg states (CCallManagerLegs.cpp) ----
-    void OnCallStateChanged(uint64_t callId, int32_t state);
-    void OnCallError(uint64_t callId, int32_t errorCode);
-    void RunLegHandler(CallRecord& record, int32_t state);
-    void OnTryingLocal(CallRecord& record);
-    void OnRingingLocal(CallRecord& record);
-    void OnConfirmedLocal(CallRecord& record);
-    void OnClosedLocal(CallRecord& record);
-    void OnJoinedLocal(CallRecord& record);
-    void OnUnjoinedLocal(CallRecord& record);
-    void OnErrorOccurredLocal(CallRecord& record);
-    void OnTryingRemote(CallRecord& record);
-    void OnRingingRemote(CallRecord& record);
-    void OnConfirmedRemote(CallRecord& record);
-    void OnClosedRemote(CallRecord& record);
-    void OnJoinedRemote(CallRecord& record);
-    void OnUnjoinedRemote(CallRecord& record);
-    void OnErrorOccurredRemote(CallRecord& record);
-    void OnTransferDoneTimer();
+    // ---- call-GUID workers ----
     static void GuidThread(CCallManager* manager, uint64_t callId);
     void StartGuidWorker(uint64_t callId);
 
@@ -300,31 +291,11 @@ private:
     std::string OwnPhoneDestination() const;
     int64_t Now() const;
 
-    // ---- call events (CCallManagerEvents.cpp) ----
-    void OnCallArrivedMessage(Message& message);
-    void OnMessagePlayed(Message& message);
-    void OnDtmfDetected(Message& message);
-    void OnRequestFailed(Message& message);
-    void OnSubscribed(Message& message);
-    void OnDtmfInjected(Message& message);
-    void OnCdrArrived(Message& message);
-    void OnDialog(Message& message);
-    void OnExtList(Message& message);
-    void OnCallOriginatedEx(Message& message);
-    void OnCallsListArrived(Message& message);
-    void OnCallSplit(Message& message);
-    void OnPresence(Message& message);
-    void OnImArrived(Message& message);
-    void OnImResponse(Message& message);
+    // ---- files (CCallManagerFiles.cpp) ----
     void OnFileListReceived(Message& message);
-    void OnMwiList(Message& message);
     void OnVoiceMailList(Message& message);
     void OnSpeedDialFileReady(Message& message);
-    void OnCallParked(Message& message);
-    void OnCallHeld(Message& message);
     void OnPresenceFileReady(Message& message);
-    void OnCustomStatus(Message& message);
-    void OnExtListTimeout();
     // The file commands 2, 3, 5, 6, 7 and 9 of a worker.
     void RunFileCommand(CommandRecord& record);
 
@@ -334,18 +305,12 @@ private:
     ConnectionStatus connection_;
     std::atomic<bool> ringBackOnExchange_{false};
     std::atomic<bool> speedDialBusy_{false};
-    int32_t registrationState_ = 0;
-    bool imHandling_ = false;
     VoiceMailPlayback playback_;
-    uint64_t transferDoneCallId_ = 0;
     uint64_t pendingServiceCall_ = 0;
-    uint64_t extListSubscription_ = 0;
-    uint64_t voiceMailSubscription_ = 0;
-    uint64_t cdrSubscription_ = 0;
     ActiveCallList activeCalls_;
-    std::map<uint64_t, std::string> dialogSubscriptions_;
-    std::map<uint64_t, std::string> presenceSubscriptions_;
-    std::vector<std::unique_ptr<HudLine>> lines_;
+    WatchListRegistration registration_{*this};
+    CallEvents events_{*this};
+    LegStateMachine legs_{*this};
     // The media files on the exchange, as the last file list gave them.
     std::vector<std::string> mediaFiles_;
     MessageLoop* loop_ = nullptr;

@@ -499,3 +499,22 @@ uint64_t CCallManager::ReconnectToHeld(CallRecord& held, bool originator, int32_
     SetActiveCall(callId);
     return callId;
 }
+
+void CCallManager::ReconnectOperator(CallLock& record, bool logStop) {
+    if (ReconnectToHeld(*record, true, 2) != 0) {
+        record->originator = 0;
+        return;
+    }
+    // Not even a new leg could be asked for: the call ends rather than staying on hold.
+    const uint64_t callId = record->callId;
+    if (record->playing != 0) {
+        if (logStop) {
+            WriteLog("[CM] Stop playing. %llu", Id(callId));
+        }
+        StopSound(*record);
+    }
+    CloseLeg(*record);
+    Finalize(*record);
+    record.Reset();
+    calls_.DestroyCallRecord(callId);
+}

@@ -224,8 +224,9 @@ void CCallManager::OnPresenceFileReady(Message&) {
 void CCallManager::OnVoiceMailList(Message& message) {
     const CallEventHeader* header = message.header.Get<CallEventHeader>();
     const VoiceMailListEvent* list = message.payload.Get<VoiceMailListEvent>();
-    if (header == nullptr || list == nullptr || header->id != voiceMailSubscription_ ||
-        voiceMailSubscription_ == 0) {
+    if (header == nullptr || list == nullptr ||
+        header->id != registration_.VoiceMailSubscription() ||
+        registration_.VoiceMailSubscription() == 0) {
         return;
     }
     if (fileViews_ != nullptr) {

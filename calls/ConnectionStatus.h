@@ -50,6 +50,8 @@ public:
     // A lost link is re-established automatically.
     bool AutoReconnect() const { return autoReconnect_.load(); }
     void EnableAutoReconnect() { autoReconnect_ = true; }
+    // The operator connects or disconnects by hand: no automatic reconnection follows.
+    void DisableAutoReconnect() { autoReconnect_ = false; }
 
 private:
     std::atomic<int32_t> connectionState_{ConnectionState::Disconnected};

@@ -20,12 +20,11 @@ ParsedMethodCall Read(XMLNavigator& nav) {
     // a peer sends) is looked up where it lies.
     std::string_view name;
     std::string decoded;
-    if (nav.GetElementText(name) && name.find('&') != std::string_view::npos) {
+    if (nav.GetElementTextAndLeave(name) && name.find('&') != std::string_view::npos) {
         decoded.assign(name.data(), name.size());
         UnescapeXmlText(decoded);
         name = decoded;
     }
-    nav.LeaveElement();
     if (!ExpectElement(nav, "params")) {
         return result;
     }

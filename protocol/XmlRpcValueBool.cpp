@@ -11,9 +11,8 @@ bool XmlRpcValueBool::write(std::string& out) const {
 
 bool XmlRpcValueBool::read(XMLNavigator& nav) {
     std::string_view text;
-    if (nav.GetElementText(text)) {
+    if (nav.GetElementTextAndLeave(text)) {
         value_ = XmlRpcValueInt::ParseText(text) != 0;
     }
-    nav.LeaveElement();
     return true;
 }

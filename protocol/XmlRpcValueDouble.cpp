@@ -40,9 +40,8 @@ bool XmlRpcValueDouble::write(std::string& out) const {
 
 bool XmlRpcValueDouble::read(XMLNavigator& nav) {
     std::string_view text;
-    if (nav.GetElementText(text)) {
+    if (nav.GetElementTextAndLeave(text)) {
         value_ = ParseText(text);
     }
-    nav.LeaveElement();
     return true;
 }

@@ -43,9 +43,8 @@ bool XmlRpcValueInt::write(std::string& out) const {
 
 bool XmlRpcValueInt::read(XMLNavigator& nav) {
     std::string_view text;
-    if (nav.GetElementText(text)) {
+    if (nav.GetElementTextAndLeave(text)) {
         value_ = ParseText(text);
     }
-    nav.LeaveElement();
     return true;
 }

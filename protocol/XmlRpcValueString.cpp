@@ -17,10 +17,9 @@ bool XmlRpcValueString::write(std::string& out) const {
 
 bool XmlRpcValueString::read(XMLNavigator& nav) {
     std::string_view text;
-    if (nav.GetElementText(text)) {
+    if (nav.GetElementTextAndLeave(text)) {
         value_.assign(text.data(), text.size());
     }
     UnescapeXmlText(value_);
-    nav.LeaveElement();
     return true;
 }

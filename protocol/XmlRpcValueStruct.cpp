@@ -39,10 +39,9 @@ bool XmlRpcValueStruct::read(XMLNavigator& nav) {
         }
         Member& member = members_.emplace_back();
         std::string_view nameText;
-        if (nav.GetElementText(nameText)) {
+        if (nav.GetElementTextAndLeave(nameText)) {
             member.name.assign(nameText.data(), nameText.size());
         }
-        nav.LeaveElement();
         if (ReadXmlRpcValueEx(nav, member.value) != NextElement::Match ||
             !member.value->read(nav)) {
             return Clear();

@@ -197,6 +197,20 @@ void CListCtrl_SortItems::DeleteRow(int row) {
     delete takeTopLevelItem(row);
 }
 
+void CListCtrl_SortItems::SwapRows(int a, int b) {
+    QTreeWidgetItem* first = topLevelItem(a);
+    QTreeWidgetItem* second = topLevelItem(b);
+    if (first == nullptr || second == nullptr) {
+        return;
+    }
+    for (int role = kSourceIndexRole; role < kOwnTextRole + columnCount(); ++role) {
+        const QVariant value = first->data(0, role);
+        first->setData(0, role, second->data(0, role));
+        second->setData(0, role, value);
+    }
+    viewport()->update();
+}
+
 std::vector<int> CListCtrl_SortItems::SelectedRows() const {
     std::vector<int> rows;
     for (int i = 0; i < RowCount(); ++i) {

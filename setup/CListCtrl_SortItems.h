@@ -48,6 +48,8 @@ public:
     QString ItemText(int row, int column) const;
     void SetItemText(int row, int column, const QString& text);
     void DeleteRow(int row);
+    // The two rows trade their source rows and texts; check marks and selection stay in place.
+    void SwapRows(int a, int b);
     std::vector<int> SelectedRows() const;
     // The row of the focus (the selection mark); -1 for none.
     int SelectionMark() const;

@@ -38,6 +38,7 @@ CPropPageConnectionSettings::CPropPageConnectionSettings(WinConfig* config, QWid
     grid->addWidget(secureBox_, row, 1);
 
     SetDefaults();
+    UpdateData(false);
     for (QLineEdit* box : {addressBox_, portBox_, timeoutBox_, userBox_, passwordBox_}) {
         connect(box, &QLineEdit::textChanged, this, &CPropPageConnectionSettings::OnFieldChanged);
     }

@@ -19,9 +19,7 @@ CPropertyPage::CPropertyPage(int templateId, const QString& caption, QWidget* pa
 
 CPropertyPage::~CPropertyPage() = default;
 
-void CPropertyPage::OnInitDialog() {
-    UpdateData(false);
-}
+void CPropertyPage::OnInitDialog() {}
 
 bool CPropertyPage::OnSetActive() {
     return true;

@@ -21,6 +21,7 @@ public:
     CPropertyPage(int templateId, const QString& caption, QWidget* parent = nullptr);
     ~CPropertyPage() override;
 
+    // Each page fills its controls itself (from the copy) once it is set up.
     virtual void OnInitDialog();
     // The framework's: true.
     virtual bool OnSetActive();

@@ -11,6 +11,7 @@ public:
 
     // Records the window the exit command waits for (null: none).
     virtual void SetOpenWindow(QWidget* window) = 0;
+    virtual QWidget* OpenWindow() const = 0;
     // The call manager's ConnectionState (3: connected).
     virtual int ConnectionState() const = 0;
     // The profile's own connection settings, whose exchange list the add dialog offers; null

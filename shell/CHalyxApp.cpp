@@ -22,6 +22,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/StartUpRules.h"
 #include "shell/UpdaterHandOver.h"
+#include "shell/UpdaterInstance.h"
 #include "store/CContactStore.h"
 #include "store/CHistoryManager.h"
 #include "store/HudConfig.h"
@@ -134,9 +135,6 @@ bool CHalyxApp::InitInstance() {
         instanceMarker_ = std::move(marker);
     }
 
-    linkDelimiters_ = {' ', '\'', '"', '\t', '\r', '\n'};
-    linkPrefixes_ = {"http://", "https://", "www.", "mailto:", "ftp://", "file:"};
-
     std::string logs = setup_.appDataFolder + "Logs";
     if (!setup_.appDataFolder.empty() && !FileUtility::IsDirExist(logs)) {
         ::mkdir(logs.c_str(), 0700);
@@ -160,6 +158,9 @@ bool CHalyxApp::InitInstance() {
     FitMainWindow();
     if (!setup_.createFrame) {
         return true;
+    }
+    if (setup_.makeUpdaters) {
+        updaters_ = setup_.makeUpdaters(*this);
     }
     frame_ = std::make_unique<CMainFrame>(*this, setup_.panes);
     if (!frame_->Create()) {

@@ -11,6 +11,7 @@
 #include "platform/ProfileKeyStore.h"
 #include "platform/TargetHandle.h"
 #include "shell/PaneFactory.h"
+#include "shell/TextLayout.h"
 #include "store/DefaultAccount.h"
 
 class AppSettingsFile;
@@ -19,6 +20,7 @@ class InstanceLock;
 class LogStream;
 class MessageLoop;
 class ProcessLauncher;
+class UpdaterFactory;
 class WinProfile;
 
 // Command ids of the three status buttons (taskbar thumbnail buttons on other desktops).
@@ -47,6 +49,9 @@ public:
         DefaultAccountSettings defaultAccount;
         bool createFrame = true;  // false: start-up ends after the profile (tests)
         PaneFactory panes;        // the main frame's pane classes; plain panes where none is set
+        // Makes the maker of the update dialogs once the application exists; none: the frame
+        // offers no update check.
+        std::function<std::unique_ptr<UpdaterFactory>(CHalyxApp&)> makeUpdaters;
 
         // The program's own setup, read from the environment and Qt.
         static Setup ForProgram();
@@ -79,6 +84,10 @@ public:
     uintptr_t RegisterRelayTarget(const TargetHandle& target);
 
     WinProfile* GetProfile() const { return profile_.get(); }
+    // The settings file of the "Update" values; null before InitInstance has opened it.
+    AppSettingsFile* GetSettings() const { return settings_.get(); }
+    // The maker of the update dialogs; null when the program has none.
+    UpdaterFactory* GetUpdaterFactory() const { return updaters_.get(); }
     MessageLoop& Loop() const { return *loop_; }
     CMainFrame* MainFrame() const { return frame_.get(); }
     uint16_t GetLanguage() const { return language_; }
@@ -89,8 +98,9 @@ public:
     // No desktop version this console knows runs here: always -1, so nothing that depends on
     // one (the taskbar buttons) is offered.
     int GetOsIndex() const { return -1; }
-    const std::vector<char>& GetLinkDelimiters() const { return linkDelimiters_; }
-    const std::vector<std::string>& GetLinkPrefixes() const { return linkPrefixes_; }
+    // The words the text layout makes links of (its lists serve the whole program).
+    const std::vector<QChar>& GetLinkDelimiters() const { return LinkDelimiters(); }
+    const std::vector<QString>& GetLinkPrefixes() const { return LinkPrefixes(); }
     bool OwnsInstanceMarker() const;
 
     // Set once by the exit command, never cleared.
@@ -108,6 +118,7 @@ private:
     std::unique_ptr<ProcessLauncher> ownLauncher_;
     std::unique_ptr<MessageLoop> loop_;
     std::unique_ptr<AppSettingsFile> settings_;
+    std::unique_ptr<UpdaterFactory> updaters_;
     std::unique_ptr<InstanceLock> instanceMarker_;
     bool startedEarlyEnd_ = false;
     std::unique_ptr<LogStream> log_;
@@ -116,8 +127,6 @@ private:
     uint16_t language_ = 1033;
     std::string moduleVersion_;
     std::string productTitle_ = "Halyx Console";
-    std::vector<char> linkDelimiters_;
-    std::vector<std::string> linkPrefixes_;
     std::map<uintptr_t, TargetHandle> relayTargets_;
     uintptr_t nextRelayKey_ = 1;
 };

@@ -19,6 +19,7 @@ CHalyxButton::CHalyxButton(QWidget* parent) : QPushButton(parent) {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
     setFlat(true);
+    setAccessibleName(QStringLiteral("Button"));
 }
 
 CHalyxButton::~CHalyxButton() = default;
@@ -82,6 +83,7 @@ void CHalyxButton::SetDisabled(bool disabled) {
 
 void CHalyxButton::SetText(const QString& text) {
     tipText_ = text;
+    setAccessibleName(text);
 }
 
 void CHalyxButton::SetOwnCursor(const QCursor& cursor) {

@@ -7,6 +7,7 @@
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
+#include "calls/FileViewServices.h"
 #include "platform/FileOpener.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtSoundPlayer.h"
@@ -17,9 +18,12 @@
 #include "shell/CPlaceholderPane.h"
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
+#include "shell/MainFrameMessages.h"
 #include "shell/PaneKind.h"
+#include "shell/SetupWindows.h"
 #include "shell/StartUpRules.h"
 #include "shell/StatusLine.h"
+#include "shell/VoiceMessage.h"
 #include "shell/WatchSummary.h"
 #include "shell/WindowUtilities.h"
 #include "store/HudConfig.h"
@@ -53,6 +57,7 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
+    setupWindows_.reset();
     // The call manager calls into the frame's contents until it is gone.
     callManager_.reset();
     window_.reset();
@@ -83,15 +88,86 @@ bool CMainFrame::Create() {
     if (!CreatePanes()) {
         return false;
     }
+    SetupWindows::Context setup;
+    setup.app = &app_;
+    setup.callManager = callManager_.get();
+    setup.frame = this;
+    setup.startConnectTimer = [this](uint32_t ms) { StartReconnectTimer(ms); };
+    setupWindows_ = SetupWindows::Make(setup);
     window_->SetTimer(kTimerConnect, std::chrono::milliseconds(1000), TimerMode::Once);
     return true;
+}
+
+void CMainFrame::OnSettings() {
+    if (setupWindows_) {
+        setupWindows_->OnSettings();
+    }
+}
+
+void CMainFrame::OnShowWizard() {
+    if (setupWindows_) {
+        setupWindows_->OnShowWizard();
+    }
+}
+
+void CMainFrame::OnAbout() {
+    if (setupWindows_) {
+        setupWindows_->OnAbout();
+    }
+}
+
+TargetHandle CMainFrame::Handle() const {
+    return window_ ? window_->Handle() : TargetHandle();
 }
 
 int64_t CMainFrame::HandleMessage(Message& message) {
     if (message.code == WM_TIMER) {
         OnTimer(static_cast<uint32_t>(message.wParam));
+        return 0;
     }
-    return 0;
+    return RouteViewRequest(message);
+}
+
+int64_t CMainFrame::RouteViewRequest(Message& message) {
+    switch (message.code) {
+        case WM_MF_PLAY_VOICEMAIL:
+        case WM_MF_DELETE_VOICEMAIL: {
+            const VoiceMessage* voiceMail = message.payload.Get<VoiceMessage>();
+            if (voiceMail == nullptr || !callManager_) {
+                return 0;
+            }
+            const auto id = static_cast<int32_t>(voiceMail->id);
+            const auto type = static_cast<uint32_t>(voiceMail->type);
+            if (message.code == WM_MF_PLAY_VOICEMAIL) {
+                return callManager_->PlayVoiceMailFile(id, voiceMail->startTime, type) ? 1 : 0;
+            }
+            return callManager_->DeleteVoiceMailFile(id, voiceMail->startTime, type) != 0 ? 1 : 0;
+        }
+        case WM_MF_VOICEMAIL_DOWNLOADED:
+            if (auto* downloads = dynamic_cast<VoiceMailDownloads*>(voiceMail_)) {
+                downloads->OnVoiceMailDownloaded(static_cast<int64_t>(message.wParam),
+                                                 message.lParam == 0);
+            }
+            return 0;
+        case WM_MF_SET_PHONE_NUMBER: {
+            const std::string* number = message.payload.Get<std::string>();
+            CConsoleWndBase* pane = message.lParam == kIdDialer ? dialer_
+                                    : message.lParam == kIdMessenger
+                                        ? messenger_
+                                        : CConsoleWndBase::LastActivePane;
+            if (number != nullptr && pane != nullptr && pane->isVisible()) {
+                pane->SetPhoneNumber(*number, std::string(), -1);
+            }
+            return 0;
+        }
+        case WM_MF_LOAD_SPEED_DIAL:
+            if (callManager_) {
+                callManager_->DownloadSpeedDialFile();
+            }
+            return 0;
+        default:
+            return 0;
+    }
 }
 
 void CMainFrame::OnTimer(uint32_t id) {
@@ -103,8 +179,8 @@ void CMainFrame::OnTimer(uint32_t id) {
             }
             const WinConfig* config = app_.GetProfile()->GetConfig();
             if (config->GetHudConfig().initialSetup != 0) {
-                WriteLog("[MAIN] The connection settings are not set up yet\n");
-                Dialer().SetStatusText("The connection settings are not set up yet");
+                // The wizard runs from the loop, not from inside this timer's handler.
+                QMetaObject::invokeMethod(this, &CMainFrame::OnShowWizard, Qt::QueuedConnection);
                 return;
             }
             callManager_->Connection().EnableAutoReconnect();
@@ -433,7 +509,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    if (IsClosing()) {
+    // Exit waits while a settings window or one of the modal dialogs is open.
+    if (IsClosing() || (setupWindows_ && setupWindows_->IsWindowOpen())) {
         return;
     }
     app_.ClosingFlag = 1;

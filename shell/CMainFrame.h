@@ -6,6 +6,7 @@
 
 #include "calls/ShellServices.h"
 #include "platform/Message.h"
+#include "platform/TargetHandle.h"
 #include "shell/DragDropMessages.h"
 #include "shell/PaneFactory.h"
 
@@ -18,6 +19,7 @@ class FileOpener;
 class FrameClientArea;
 class MessageTarget;
 class QtSoundPlayer;
+class SetupWindows;
 class StatusLine;
 class WatchSummary;
 
@@ -50,6 +52,8 @@ public:
     // call manager cannot be made.
     bool Create();
     CCallManager* CallManager() const { return callManager_.get(); }
+    // Where the panes and lists send their requests (empty before Create).
+    TargetHandle Handle() const;
     CHalyxApp& App() const { return app_; }
     // The connection status line while the dialer has no pane of its own; null once it has.
     StatusLine* Status() const { return status_; }
@@ -81,6 +85,12 @@ public:
     // The frame's numbered timers (tests call it directly).
     void OnTimer(uint32_t id);
 
+    // The settings sheet, the setup wizard and the about box (commands 32775, 32776, 32772).
+    void OnSettings();
+    void OnShowWizard();
+    void OnAbout();
+    SetupWindows* Setup() const { return setupWindows_.get(); }
+
     // ---- ShellServices ----
     DialerServices& Dialer() override;
     CardViewServices& CardView() override;
@@ -110,6 +120,8 @@ protected:
 
 private:
     int64_t HandleMessage(Message& message);
+    // The requests of the lists and the voice-mail worker's end.
+    int64_t RouteViewRequest(Message& message);
     void FinishShutDown();
     bool CreatePanes();
     CConsoleWndBase* MakePane(const PaneFactory::Make& make, int kind, int id, const char* name);
@@ -142,6 +154,7 @@ private:
     std::unique_ptr<FileOpener> fileOpener_;
     std::unique_ptr<CCallManager> callManager_;
     std::unique_ptr<CDragDropMgr> dragDrop_;
+    std::unique_ptr<SetupWindows> setupWindows_;
     int shutDownTicks_ = 0;
     bool closed_ = false;
 };

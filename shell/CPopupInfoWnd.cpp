@@ -69,8 +69,8 @@ void ApplyWhiteKey(QImage& image) {
 CPopupInfoWnd::CPopupInfoWnd(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus),
-      timers_(this, [this](uint32_t id) { OnTimer(id); }),
-      animationTimer_(this, [this](uint32_t) { AdvanceAnimation(); }) {
+      timers_([this](uint32_t id) { OnTimer(id); }),
+      animationTimer_([this](uint32_t) { AdvanceAnimation(); }) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
@@ -110,7 +110,7 @@ int CPopupInfoWnd::Show(const QPoint& at, bool layered) {
     animated = 0;
     frames_.clear();
     frame_ = -1;
-    animationTimer_.KillTimer(0);
+    animationTimer_.Kill(0);
     if (previousActive_ && previousActive_ != QApplication::activeWindow()) {
         previousActive_->activateWindow();
     }
@@ -121,8 +121,8 @@ int CPopupInfoWnd::Show(const QPoint& at, bool layered) {
 }
 
 void CPopupInfoWnd::DestroyWindow() {
-    timers_.KillTimer(kTimerHide);
-    animationTimer_.KillTimer(0);
+    timers_.Kill(kTimerHide);
+    animationTimer_.Kill(0);
     frames_.clear();
     frame_ = -1;
     leaveTracking_ = false;
@@ -142,7 +142,7 @@ void CPopupInfoWnd::Close() {}
 
 void CPopupInfoWnd::OnTimer(uint32_t id) {
     if (id == kTimerHide) {
-        timers_.KillTimer(kTimerHide);
+        timers_.Kill(kTimerHide);
         OnHideTimeout(0);
     }
 }
@@ -268,7 +268,7 @@ void CPopupInfoWnd::paintEvent(QPaintEvent*) {
                      collect);
         if (!frames_.empty()) {
             frame_ = 0;
-            animationTimer_.SetTimer(
+            animationTimer_.Set(
                 0, std::max(1, animationTimeMs / std::max(1, static_cast<int>(frames_.size()))));
         }
     }
@@ -280,7 +280,7 @@ void CPopupInfoWnd::paintEvent(QPaintEvent*) {
 void CPopupInfoWnd::AdvanceAnimation() {
     if (frame_ < 0 || ++frame_ >= static_cast<int>(frames_.size())) {
         frame_ = -1;
-        animationTimer_.KillTimer(0);
+        animationTimer_.Kill(0);
     }
     update();
 }

@@ -13,8 +13,8 @@
 
 #include "platform/Message.h"
 #include "platform/TargetHandle.h"
+#include "shell/NumberedTimers.h"
 #include "shell/PopupInfoLine.h"
-#include "shell/WidgetTimers.h"
 
 // Posted to a pop-up's owner when the pointer has left the pop-up: wParam the pop-up's item id.
 inline constexpr MessageCode WM_POPUP_MOUSELEAVE = WM_APP + 0x32;
@@ -75,7 +75,7 @@ public:
 
     // The pop-ups' numbered timers; timer 1 ends in OnHideTimeout(0). Tests call OnTimer.
     virtual void OnTimer(uint32_t id);
-    WidgetTimers& Timers() { return timers_; }
+    NumberedTimers& Timers() { return timers_; }
 
     // ---- settings and state ----
     int32_t kind = 0;
@@ -139,8 +139,8 @@ private:
     QRect closeBox_;
     std::vector<QImage> frames_;
     int frame_ = -1;
-    WidgetTimers timers_;
-    WidgetTimers animationTimer_;
+    NumberedTimers timers_;
+    NumberedTimers animationTimer_;
 };
 
 // Fills rect from colour bottom at its bottom to colour top at its top in 64 bands.

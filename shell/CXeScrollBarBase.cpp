@@ -421,6 +421,13 @@ void CXeScrollBarBase::mouseReleaseEvent(QMouseEvent* event) {
     EndPress();
 }
 
+void CXeScrollBarBase::hideEvent(QHideEvent*) {
+    // A bar hidden under a held button ends the press as a release would.
+    if (pressed_ != kPartNone) {
+        EndPress();
+    }
+}
+
 void CXeScrollBarBase::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
         enabled_ = isEnabled();

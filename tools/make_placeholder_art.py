@@ -38,8 +38,15 @@ size([642], 11, 12)                    # collapse box: down
 size([689], 7, 6)                      # grip mark
 size(range(617, 635), 32, 32)          # card frames by colour index
 size(range(649, 667), 32, 32)
+size([506, 592, 502, 591], 32, 33)     # dialer: call and hang-up buttons
+size([507, 587, 510, 590, 599, 500, 583, 596, 501, 584, 606], 49, 30)  # dialer: action buttons
+size([594, 600, 687], 30, 30)          # dialer: call slot handsets
+size([512], 24, 20)                    # dialer: voice-mail envelope
+size([513, 515], 20, 20)               # dialer: connection button
 size([542, 543], 12, 8)                # scroll bar arrows
 size([544, 545], 8, 12)
+size([694], 49, 49)                    # setup wizard header
+size([691], 8, 8)                      # bullet of the wizard's overview and summary
 size([528, 529, 530, 531, 533], 16, 16)  # pane title icons
 
 IDS = sorted(set(SIZES) | {500, 512, 527, 532, 534, 535, 536, 537, 565, 566, 567, 571, 572,

@@ -1,5 +1,7 @@
 #include <QApplication>
 
+#include "setup/CHalyxUpdaterFactory.h"
+#include "setup/SettingsCommands.h"
 #include "shell/CHalyxApp.h"
 #include "shell/main/ProgramPanes.h"
 
@@ -11,8 +13,12 @@ int main(int argc, char** argv) {
     // saved; closing the window alone must not end it earlier.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    SettingsCommands::Install();
     CHalyxApp::Setup setup = CHalyxApp::Setup::ForProgram();
     setup.panes = ProgramPanes();
+    setup.makeUpdaters = [](CHalyxApp& app) -> std::unique_ptr<UpdaterFactory> {
+        return std::make_unique<CHalyxUpdaterFactory>(app);
+    };
     CHalyxApp app(std::move(setup));
     if (app.InitInstance()) {
         QApplication::exec();

@@ -73,6 +73,58 @@ TEST(XMLNavigatorTest, TextIsDeliveredRaw) {
     }
 }
 
+// Taking the text and leaving in one step reads what the two steps read, and stands at the same
+// place afterwards, whatever form the element has (or raises where they raise).
+TEST(XMLNavigatorTest, TextAndLeaveInOneStepReadsAsTheTwoSteps) {
+    const char* elements[] = {
+        "<s>5</s>",
+        "<s></s>",
+        "<s/>",
+        "<s> </s>",
+        "<s>a<!-- c -->b</s>",
+        "<s><![CDATA[<x>]]></s>",
+        "<s>t</S>",
+        "<s>t</s >",
+        "<s><x/>t</s>",
+        "<s>t<x>u</x>v</s>",
+        "<s>t</x>",
+        "<s>t",
+        "<sx>t</sx>",
+        "<s>\r\nt\r\n</s>",
+        "<s>a&amp;b</s>",
+    };
+    auto read = [](const std::string& doc, bool oneStep) {
+        Reader r(doc);
+        std::string seen;
+        try {
+            r.Next();
+            seen += r.Next();
+            std::string_view text;
+            std::string kept;
+            bool got;
+            if (oneStep) {
+                got = r.nav.GetElementTextAndLeave(text);
+                kept = text;
+            } else {
+                got = r.nav.GetElementText(text);
+                kept = text;
+                r.nav.LeaveElement();
+            }
+            seen += got ? "[" + kept + "]" : "none";
+            seen += " then " + r.Next() + " at depth " + std::to_string(r.nav.Depth());
+        } catch (const XMLException&) {
+            seen += " raised";
+        }
+        return seen;
+    };
+    for (const char* element : elements) {
+        const std::string doc = std::string("<r>") + element + "<n/></r>";
+        SCOPED_TRACE(doc);
+        EXPECT_EQ(read(doc, true), read(doc, false));
+    }
+    EXPECT_EQ(read("<r><s>5</s><n/></r>", true).rfind("s[5] then n", 0), 0u);
+}
+
 TEST(XMLNavigatorTest, MalformedInputRaisesAndKeepsRaising) {
     const char* rows[] = {
         "",

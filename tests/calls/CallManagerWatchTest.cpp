@@ -24,61 +24,6 @@
 
 namespace {
 
-// Hands out subscription ids from 500 up and records each request as a line.
-class RecordingEventRequests : public EventRequests {
-public:
-    uint64_t SubscribeExtList() override { return Sub("ext", ""); }
-    uint64_t SubscribeMail(const std::string& e) override { return Sub("mail", e); }
-    uint64_t SubscribeCDR() override { return Sub("cdr", ""); }
-    uint64_t SubscribeDialog(const std::string& e) override { return Sub("dlg", e); }
-    uint64_t SubscribePresence(const std::string& e) override { return Sub("prs", e); }
-    bool Unsubscribe(uint64_t id) override {
-        wire.push_back("unsub " + std::to_string(id));
-        return true;
-    }
-    bool IncomingIMHandling(const std::string& e, bool on) override {
-        wire.push_back("imhandling " + e + (on ? " on" : " off"));
-        return true;
-    }
-    uint64_t SendIM(const std::string& from, const std::string& to, const std::string& dn,
-                    const std::string&, const std::string& type, const std::string& subtype,
-                    const std::string& body) override {
-        wire.push_back("sendim " + from + " " + to + " " + dn + " " + type + "/" + subtype + " " +
-                       body);
-        return 77;
-    }
-    bool ResponseIM(uint64_t id, int flag) override {
-        wire.push_back("responseim " + std::to_string(id) + " " + std::to_string(flag));
-        return true;
-    }
-    bool SplitCall(uint64_t) override { return false; }
-    bool ParkCall(uint64_t, const std::string&) override { return false; }
-    bool UpdateOnlineStatus(const std::string&, const std::string&) override { return false; }
-    bool UpdateCustomOnlineStatus(const std::string&, const std::string&,
-                                  const std::string&) override {
-        return false;
-    }
-    bool DeleteVoiceMail(const std::string&, const std::vector<int32_t>&) override { return false; }
-
-    uint64_t Sub(const std::string& kind, const std::string& ext) {
-        const uint64_t id = next++;
-        wire.push_back(kind + " " + ext + " " + std::to_string(id));
-        ids[kind + " " + ext] = id;
-        return id;
-    }
-    size_t Count(const std::string& prefix) const {
-        size_t n = 0;
-        for (const auto& line : wire) {
-            n += line.rfind(prefix, 0) == 0 ? 1 : 0;
-        }
-        return n;
-    }
-
-    uint64_t next = 500;
-    std::vector<std::string> wire;
-    std::map<std::string, uint64_t> ids;
-};
-
 class CardCounter : public RecordingShell {};
 
 class CallManagerWatchTest : public ::testing::Test {

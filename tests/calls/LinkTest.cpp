@@ -81,10 +81,14 @@ TEST_F(LinkTest, DocumentsAreCutAtTheEmptyLineHoweverTheyArrive) {
         SendOptions options;
         options.chunk = row.chunk;
         if (std::string(row.name) == "split inside the document end") {
-            // The first write ends between the two line ends of the document end.
+            // The first write ends between the two line ends of the document end. A whole
+            // document leads it: once that one is answered the client has read the write (one
+            // small write reaches the reader whole on loopback), so the rest comes in a read of
+            // its own.
             const std::string& doc = row.bytes;
-            ASSERT_TRUE(exchange_.SendRaw(doc.substr(0, doc.size() - 2)));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_TRUE(exchange_.SendRaw(CloseCallDocument("80") + doc.substr(0, doc.size() - 2)));
+            ExpectAnswered({"80"}, since);
+            EXPECT_TRUE(exchange_.Documents({{"kind", "response"}, {"id", "8"}}, since).empty());
             ASSERT_TRUE(exchange_.SendRaw(doc.substr(doc.size() - 2)));
         } else {
             ASSERT_TRUE(exchange_.SendRaw(row.bytes, options));
@@ -339,7 +343,8 @@ TEST_F(LinkTest, ADocumentTheSocketCannotTakeAtOnceIsWrittenWhole) {
     const int since = exchange_.NextIndex();
     client->Enqueue(QueueEntry(std::move(request)));
     client->Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 6)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The client's writes pile up at the stalled exchange before it reads again.
+    ASSERT_TRUE(exchange_.WaitUnread(1, 1));
     ASSERT_TRUE(exchange_.Resume(1));
     auto first = exchange_.WaitDocument({{"method", "closecall"}, {"id", "5"}}, since);
     ASSERT_TRUE(first.has_value());

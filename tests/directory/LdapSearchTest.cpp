@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "store/LdapConfig.h"
 #include "store/LdapSearch.h"
 #include "store/WinConfig.h"
+#include "tests/support/RefusingPort.h"
 
 namespace {
 
@@ -195,12 +197,14 @@ TEST_F(LdapSearchTest, MapsNameAndNumberAttributes) {
 TEST_F(LdapSearchTest, FailuresLeaveTheSourceEmpty) {
     struct Case {
         const char* name;
-        void (*adjust)(LdapConfig&);
+        std::function<void(LdapConfig&)> adjust;
         Outcome outcome;
-    } cases[] = {
+    };
+    const RefusingPort refusing;
+    const Case cases[] = {
         {"wrong password", [](LdapConfig& s) { s.password = "not the password"; },
          Outcome::BindFailed},
-        {"nobody listens", [](LdapConfig& s) { s.serverPort = SlapdServer::UnusedPort(); },
+        {"nobody listens", [&](LdapConfig& s) { s.serverPort = refusing.Port(); },
          Outcome::BindFailed},
         {"no server address", [](LdapConfig& s) { s.serverAddress.clear(); },
          Outcome::NothingToSearch},

@@ -1,5 +1,7 @@
 #include "SlapdServer.h"
 
+#include "tests/support/RefusingPort.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -20,6 +22,7 @@ extern char** environ;
 
 namespace {
 
+constexpr int kStartAttempts = 5;
 constexpr uint32_t kSecondLoopback = 0x7F000002;  // 127.0.0.2
 
 std::string ReadAll(const std::string& path) {
@@ -67,11 +70,10 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& logFile) {
 
 }  // namespace
 
-SlapdServer::SlapdServer() {
+SlapdServer::SlapdServer() : caFile_(HALYX_TEST_CERTS "/ca.pem") {
     char pattern[] = "/tmp/halyx-slapd-XXXXXX";
     char* made = mkdtemp(pattern);
     folder_ = made != nullptr ? made : "";
-    caFile_ = folder_ + "/ca.pem";
 }
 
 SlapdServer::~SlapdServer() {
@@ -80,24 +82,6 @@ SlapdServer::~SlapdServer() {
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
     }
-}
-
-int SlapdServer::UnusedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return 0;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    close(fd);
-    return port;
 }
 
 int SlapdServer::Run(const std::vector<std::string>& argv, const std::string& logFile) {
@@ -110,32 +94,6 @@ int SlapdServer::Run(const std::vector<std::string>& argv, const std::string& lo
         return -1;
     }
     return WEXITSTATUS(status);
-}
-
-bool SlapdServer::MakeCertificates(std::string& error) {
-    const std::string log = folder_ + "/openssl.log";
-    const std::string f = folder_ + "/";
-    WriteAll(f + "server.ext",
-             "subjectAltName=IP:127.0.0.1\n"
-             "basicConstraints=CA:FALSE\n"
-             "keyUsage=critical,digitalSignature\n"
-             "extendedKeyUsage=serverAuth\n");
-    const std::vector<std::vector<std::string>> steps = {
-        {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-         "-nodes", "-keyout", f + "ca.key", "-out", caFile_, "-days", "2", "-subj",
-         "/CN=Halyx Directory Test CA"},
-        {"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-         "-keyout", f + "server.key", "-out", f + "server.csr", "-subj", "/CN=127.0.0.1"},
-        {"openssl", "x509", "-req", "-in", f + "server.csr", "-CA", caFile_, "-CAkey", f + "ca.key",
-         "-CAcreateserial", "-out", f + "server.pem", "-days", "2", "-extfile", f + "server.ext"},
-    };
-    for (const auto& step : steps) {
-        if (Run(step, log) != 0) {
-            error = "openssl failed: " + ReadAll(log);
-            return false;
-        }
-    }
-    return true;
 }
 
 bool SlapdServer::WriteConfiguration(std::string& error) {
@@ -155,12 +113,10 @@ bool SlapdServer::WriteConfiguration(std::string& error) {
         "TLSCACertificateFile " +
         caFile_ +
         "\n"
-        "TLSCertificateFile " +
-        f +
-        "server.pem\n"
-        "TLSCertificateKeyFile " +
-        f +
-        "server.key\n"
+        "TLSCertificateFile " HALYX_TEST_CERTS
+        "/server.pem\n"
+        "TLSCertificateKeyFile " HALYX_TEST_CERTS
+        "/server.key\n"
         "database mdb\n"
         "suffix \"dc=example,dc=test\"\n"
         "directory " +
@@ -205,15 +161,22 @@ bool SlapdServer::Start(std::string& error) {
         error = "no temporary folder";
         return false;
     }
-    if (!MakeCertificates(error) || !WriteConfiguration(error)) {
+    if (!WriteConfiguration(error)) {
         return false;
     }
-    // Another process may take a port between the probe and slapd's bind; try a few pairs.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        plainPort_ = UnusedPort();
-        tlsPort_ = UnusedPort();
-        if (plainPort_ == 0 || tlsPort_ == 0 || plainPort_ == tlsPort_) {
-            continue;
+    // slapd binds its ports itself, so the free ports found here are released just before it
+    // starts; another process may take one in between. slapd then ends at start, reporting the
+    // port in use, and a new pair is tried (a few times); any other failure ends the start.
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        {
+            const RefusingPort plain;
+            const RefusingPort tls;
+            plainPort_ = plain.Port();
+            tlsPort_ = tls.Port();
+        }
+        if (plainPort_ == 0 || tlsPort_ == 0) {
+            error = "no free loopback port";
+            return false;
         }
         std::string urls = "ldap://127.0.0.1:" + std::to_string(plainPort_) +
                            "/ ldaps://127.0.0.1:" + std::to_string(tlsPort_) +
@@ -229,6 +192,11 @@ bool SlapdServer::Start(std::string& error) {
             return true;
         }
         Stop();
+        if (ReadAll(folder_ + "/slapd.log").find("Address already in use") == std::string::npos) {
+            return false;
+        }
+        // The log of the attempt that lost its port is not the next attempt's.
+        std::filesystem::remove(folder_ + "/slapd.log");
     }
     return false;
 }

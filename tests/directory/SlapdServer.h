@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// A throw-away OpenLDAP server on loopback for the directory tests: its own folder, a test
-// certificate authority and a server certificate for 127.0.0.1 made with openssl, a
+// A throw-away OpenLDAP server on loopback for the directory tests: its own folder, the tests'
+// certificate authority and server certificate for 127.0.0.1 (made once per build), a
 // configuration file, the test schema and the people fixture loaded with slapadd; plain LDAP on
 // one port of 127.0.0.1 and LDAP over TLS on another, served on 127.0.0.1 and on 127.0.0.2 (an
 // address the certificate does not name). The system's slapd service is not involved. Stopped (and
@@ -31,14 +31,11 @@ public:
     // The test authority that signed the server's certificate.
     const std::string& CaFile() const { return caFile_; }
 
-    // A loopback port that nothing listens on.
-    static int UnusedPort();
     // Runs a program (no shell) with its output in logFile; its exit status, -1 when it did not
     // start.
     static int Run(const std::vector<std::string>& argv, const std::string& logFile);
 
 private:
-    bool MakeCertificates(std::string& error);
     bool WriteConfiguration(std::string& error);
     bool WaitUntilListening(std::string& error);
 

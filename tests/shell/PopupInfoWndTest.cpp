@@ -223,7 +223,7 @@ TEST(PopupInfoWnd, EntranceAnimatesOnceForEachShowing) {
     EXPECT_EQ(popup.AnimationFrames().size(), frames);
 
     // Timer 1 ends in the hide step, which lets the next paint animate again.
-    popup.Timers().SetTimer(1, 100000);
+    popup.Timers().Set(1, 100000);
     popup.OnTimer(1);
     EXPECT_FALSE(popup.Timers().IsRunning(1));
     EXPECT_EQ(popup.animated, 0);

@@ -95,6 +95,25 @@ TEST(ScrollBarGeometry, ShortOrDisabledBarHasNoThumb) {
     EXPECT_EQ(1, disabled.bar.GetPartState(kPartThumb));
 }
 
+TEST(ScrollBarGeometry, HorizontalBarRunsAlongX) {
+    QWidget parent;
+    CXeScrollBarBase bar(&parent);
+    bar.SetArrowLength(10);
+    bar.Create(CXeScrollBarBase::kStyleVisible, QRect(0, 0, 120, 12), &parent, 1);
+    ScrollInfo info;
+    info.mask = ScrollInfo::kAll;
+    info.max = 99;
+    info.page = 10;
+    info.pos = 40;
+    bar.SetScrollInfo(info, true);
+    EXPECT_EQ(QRect(0, 0, 10, 12), bar.TopArrowRect());
+    EXPECT_EQ(QRect(110, 0, 10, 12), bar.BottomArrowRect());
+    EXPECT_EQ(QRect(50, 0, 10, 12), bar.ThumbRect());
+    EXPECT_EQ(QRect(60, 0, 50, 12), bar.ChannelAfterRect());
+    EXPECT_EQ(kPartChannelBefore, bar.HitTest({30, 5}));
+    EXPECT_EQ(kPartThumb, bar.HitTest({55, 5}));
+}
+
 TEST(ScrollBarRange, RulesOfRangePageAndPosition) {
     Bar bar;
     bar.Set(0, 99, 10, 0);
@@ -214,6 +233,16 @@ TEST(ScrollBarMouse, PressesOnEachPartSendTheirCode) {
         QTest::mouseRelease(&bar.bar, Qt::LeftButton, {}, row.point);
         EXPECT_EQ((Codes{{row.code, 0}, {SB_ENDSCROLL, 0}}), bar.Take());
     }
+}
+
+TEST(ScrollBarMouse, HidingTheBarUnderAHeldButtonEndsThePress) {
+    Bar bar;
+    bar.Set(0, 99, 10, 0);
+    QTest::mousePress(&bar.bar, Qt::LeftButton, {}, QPoint(5, 3));
+    bar.bar.hide();
+    EXPECT_EQ((Codes{{SB_LINEUP, 0}, {SB_ENDSCROLL, 0}}), bar.Take());
+    EXPECT_EQ(kPartNone, bar.bar.PressedPart());
+    EXPECT_FALSE(bar.bar.Timers().IsRunning(CXeScrollBarBase::kTimerFirstRepeat));
 }
 
 TEST(ScrollBarMouse, ThumbDragTracksOnlyChangesThenEndsOnce) {

@@ -283,6 +283,14 @@ bool TestExchange::Resume(int link) {
     return SimpleCommand({{"cmd", "resume"}}, link);
 }
 
+bool TestExchange::WaitUnread(size_t bytes, int link, int timeoutMs) {
+    nlohmann::json command = {{"cmd", "wait_unread"}, {"bytes", bytes}, {"timeout_ms", timeoutMs}};
+    if (link > 0) {
+        command["link"] = link;
+    }
+    return Command(std::move(command), timeoutMs).has_value();
+}
+
 std::optional<nlohmann::json> TestExchange::WaitLink(const std::string& state, int link,
                                                      int timeoutMs) {
     nlohmann::json command = {{"cmd", "wait_link"}, {"state", state}, {"timeout_ms", timeoutMs}};

@@ -94,6 +94,9 @@ public:
     // link 0: any link. Returns its status ({"link", "state", "tls", "signed_in", "closed_by"}).
     std::optional<nlohmann::json> WaitLink(const std::string& state, int link = 0,
                                            int timeoutMs = kDefaultWaitMs);
+    // Waits until at least that many bytes the console wrote wait unread in the link's socket
+    // (a stalled link keeps them there).
+    bool WaitUnread(size_t bytes, int link = 0, int timeoutMs = kDefaultWaitMs);
     // Waits for the first record from index since on that matches every key of match
     // ("method" also matches by verb alone, ignoring case).
     std::optional<RecordedDocument> WaitDocument(const nlohmann::json& match, int since = 0,

@@ -29,7 +29,8 @@ UpdateServer::~UpdateServer() {
     Stop();
 }
 
-bool UpdateServer::Start(const std::string& keyHex) {
+bool UpdateServer::Start(const std::string& keyHex, const std::string& tlsCert,
+                         const std::string& tlsKey) {
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
         error_ = std::string("socketpair: ") + std::strerror(errno);
@@ -37,6 +38,11 @@ bool UpdateServer::Start(const std::string& keyHex) {
     }
     std::vector<std::string> args = {HALYX_PYTHON, "-B",
                                      HALYX_UPDATE_SERVER_DIR "/update_server.py", "--key", keyHex};
+    scheme_ = "http";
+    if (!tlsCert.empty()) {
+        args.insert(args.end(), {"--tls-cert", tlsCert, "--tls-key", tlsKey});
+        scheme_ = "https";
+    }
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());
@@ -109,12 +115,12 @@ void UpdateServer::Stop() {
 }
 
 std::string UpdateServer::BaseUrl(const std::string& behaviour) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/" + behaviour +
+    return scheme_ + "://127.0.0.1:" + std::to_string(port_) + "/" + behaviour +
            "/dl/protected/Halyx_Update/";
 }
 
 std::string UpdateServer::RequestsUrl() const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/__requests";
+    return scheme_ + "://127.0.0.1:" + std::to_string(port_) + "/__requests";
 }
 
 std::string UpdateServer::UpdaterBytes(size_t size) {

@@ -16,8 +16,10 @@ public:
     UpdateServer(const UpdateServer&) = delete;
     UpdateServer& operator=(const UpdateServer&) = delete;
 
-    // Starts the server with the description key (32 hexadecimal digits).
-    bool Start(const std::string& keyHex);
+    // Starts the server with the description key (32 hexadecimal digits); with a certificate
+    // and its key (PEM files) it speaks https only.
+    bool Start(const std::string& keyHex, const std::string& tlsCert = {},
+               const std::string& tlsKey = {});
     void Stop();
     uint16_t Port() const { return port_; }
     const std::string& LastError() const { return error_; }
@@ -32,6 +34,7 @@ public:
     static std::string UpdaterBytes(size_t size);
 
 private:
+    std::string scheme_ = "http";
     pid_t pid_ = -1;
     int channel_ = -1;
     uint16_t port_ = 0;

@@ -15,13 +15,16 @@ Diagnostics go to standard error.
 import argparse
 import base64
 import copy
+import fcntl
 import json
 import os
 import queue
 import select
 import socket
 import ssl
+import struct
 import sys
+import termios
 import threading
 import time
 
@@ -187,6 +190,13 @@ class Link:
     def status(self):
         return {"link": self.number, "state": self.state, "tls": self.tls,
                 "signed_in": self.signed_in, "stalled": self.stalled, "closed_by": self.closed_by}
+
+    def unread(self):
+        """Bytes waiting in the link's socket to be read."""
+        try:
+            return struct.unpack("i", fcntl.ioctl(self.raw.fileno(), termios.FIONREAD, b"\0\0\0\0"))[0]
+        except OSError:
+            return 0
 
     def submit(self, fn, timeout=30.0):
         """Runs fn on the link thread and returns its result."""
@@ -733,6 +743,19 @@ def handle_command(exchange, cmd):
         link = exchange.link(cmd.get("link"))
         link.submit(lambda: link.close(cmd.get("how", "close")))
         return {"link": link.number}
+    if name == "wait_unread":
+        # Bytes the console wrote that the link has not read yet (a stalled link keeps them in
+        # its socket): lets a test know the console's writes have begun piling up.
+        link = exchange.link(cmd.get("link"))
+        wanted = cmd.get("bytes", 1)
+        deadline = time.monotonic() + timeout
+        while True:
+            unread = link.unread()
+            if unread >= wanted:
+                return {"link": link.number, "unread": unread}
+            if time.monotonic() >= deadline:
+                raise TimeoutError("link %d holds %d unread bytes, not %d" % (link.number, unread, wanted))
+            time.sleep(0.002)
     if name in ("stall", "resume"):
         link = exchange.link(cmd.get("link"))
 

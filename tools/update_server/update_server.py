@@ -14,7 +14,8 @@ Keys (defaults in brackets):
   updater   the updater program: ok, 404, stall, nolength, wrongdigest [ok]
   size      the updater program's size in bytes [100000]
 
-The description is enciphered with the key given by --key (32 hexadecimal digits). The updater
+The description is enciphered with the key given by --key (32 hexadecimal digits). With
+--tls-cert and --tls-key the server speaks https only. The updater
 program's bytes depend only on the size. GET /__requests answers the requests seen so far as
 JSON: method, path and headers.
 """
@@ -24,6 +25,7 @@ import base64
 import hashlib
 import http.server
 import json
+import ssl
 import sys
 import threading
 
@@ -165,10 +167,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--key", required=True, help="the RC4 key, 32 hexadecimal digits")
+    parser.add_argument("--tls-cert", help="serve https with this certificate (PEM)")
+    parser.add_argument("--tls-key", help="the certificate's private key (PEM)")
     args = parser.parse_args()
     Handler.key = bytes.fromhex(args.key)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    if args.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     print(json.dumps({"ready": True, "port": server.server_address[1]}), flush=True)

@@ -245,3 +245,41 @@ TEST_F(UpdateAgainstServer, DownloadThatCannotStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// An https update server is trusted like the exchange: its certificate must come from a trusted
+// authority and name the host; the client never falls back to an unverified link.
+TEST(UpdateOverHttps, TheServerIsVerified) {
+    const std::string certs = HALYX_TEST_CERTS;
+    struct Row {
+        const char* what;
+        const char* cert;
+        bool trustTheTestAuthority;
+        int status;
+    };
+    const Row rows[] = {
+        {"trusted and named", "server", true, kUpdateAvailable},
+        {"not trusted here", "server", false, kUpdateSessionFailure},
+        {"another host's name", "wrongname", true, kUpdateSessionFailure},
+        {"an unknown authority", "untrusted", true, kUpdateSessionFailure},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        UpdateServer server;
+        ASSERT_TRUE(
+            server.Start(kKeyHex, certs + "/" + row.cert + ".pem", certs + "/" + row.cert + ".key"))
+            << server.LastError();
+        UpdateSession session;
+        std::atomic<bool> abort{false};
+        UpdateSteps::CheckInput input;
+        input.baseUrl = server.BaseUrl("version=2.3.40.501");
+        input.ownVersion = kOwnVersion;
+        input.key = *UpdateDescription::CipherKey::FromHex(kKeyHex, kIvHex);
+        // A file of authorities stands in for the system's store, which knows nothing of these.
+        input.http.caFile = row.trustTheTestAuthority ? certs + "/ca.pem" : certs + "/rogue-ca.pem";
+        EXPECT_EQ(row.status, UpdateSteps::Check(input, session, abort));
+    }
+}
+
+}  // namespace

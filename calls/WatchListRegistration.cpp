@@ -1,4 +1,5 @@
-// Registration of the operator's line, the subscriptions and the watch list.
+#include "calls/WatchListRegistration.h"
+
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -9,13 +10,17 @@
 #include "calls/CallEventHeader.h"
 #include "calls/CallManagerListener.h"
 #include "calls/CardViewServices.h"
+#include "calls/CustomStatusEvent.h"
 #include "calls/DecodeHtmlEntities.h"
 #include "calls/DialerServices.h"
+#include "calls/DialogListEvent.h"
 #include "calls/EventRequests.h"
 #include "calls/ExtListEvent.h"
 #include "calls/IntPairEvent.h"
 #include "calls/OwnPhone.h"
+#include "calls/PresenceEvent.h"
 #include "calls/ShellServices.h"
+#include "calls/WatchEvents.h"
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
@@ -26,6 +31,10 @@
 #include "store/WinProfile.h"
 
 namespace {
+
+const CallEventHeader* HeaderOf(const Message& message) {
+    return message.header.Get<CallEventHeader>();
+}
 
 WatchedPhone* g_ownPhone = nullptr;
 
@@ -81,15 +90,28 @@ void SetOwnPhone(WatchedPhone* phone) {
     g_ownPhone = phone;
 }
 
-int CCallManager::Register() {
-    if (registrationState_ != 0) {
+WatchListRegistration::WatchListRegistration(CCallManager& manager) : manager_(manager) {}
+
+WatchListRegistration::~WatchListRegistration() = default;
+
+HudLine* WatchListRegistration::FindLine(int32_t lineId) {
+    for (auto& line : lines_) {
+        if (line->lineId == lineId) {
+            return line.get();
+        }
+    }
+    return nullptr;
+}
+
+int WatchListRegistration::Register() {
+    if (state_ != 0) {
         return 0;
     }
     WriteLog("[CM] Register: %d", 0);
-    if (profileConfig_ == nullptr) {
+    if (manager_.profileConfig_ == nullptr) {
         return 0;
     }
-    const HudConfig& hud = profileConfig_->GetHudConfig();
+    const HudConfig& hud = manager_.profileConfig_->GetHudConfig();
     HudLine* line = FindLine(0);
     if (line != nullptr) {
         WriteLog("[CM] ALERT: Already exists lineID: %d", 0);
@@ -97,46 +119,47 @@ int CCallManager::Register() {
         lines_.push_back(std::make_unique<HudLine>());
         line = lines_.back().get();
     }
-    SetWorkerExtension(hud.queueSipPhone);
+    manager_.SetWorkerExtension(hud.queueSipPhone);
     line->password = hud.password;
     line->user = hud.username;
     line->lineId = 0;
-    if (connection_.IsDisconnecting()) {
+    if (manager_.connection_.IsDisconnecting()) {
         return 1;
     }
-    registrationState_ = 1;
-    if (window_) {
-        window_->SetTimer(kTimerExtList, std::chrono::milliseconds(kExtListWaitMs),
-                          TimerMode::Once);
+    state_ = 1;
+    if (manager_.window_) {
+        manager_.window_->SetTimer(CCallManager::kTimerExtList,
+                                   std::chrono::milliseconds(kExtListWaitMs), TimerMode::Once);
     }
-    if (shell_ != nullptr) {
+    if (manager_.shell_ != nullptr) {
         const std::string text = "Retrieving extensions list...";
-        if (Dialer().GetStatusText() != text) {
-            Dialer().SetStatusText(text);
-            Dialer().SetStatusTextColor(DialerServices::kStatusRed, DialerServices::kStatusGreen,
-                                        DialerServices::kStatusBlue);
+        if (manager_.Dialer().GetStatusText() != text) {
+            manager_.Dialer().SetStatusText(text);
+            manager_.Dialer().SetStatusTextColor(DialerServices::kStatusRed,
+                                                 DialerServices::kStatusGreen,
+                                                 DialerServices::kStatusBlue);
         }
     }
-    extListSubscription_ = EventRequestsSender().SubscribeExtList();
-    connection_.EnableAutoReconnect();
+    extListSubscription_ = manager_.EventRequestsSender().SubscribeExtList();
+    manager_.connection_.EnableAutoReconnect();
     return 1;
 }
 
-void CCallManager::OnExtListTimeout() {
-    if (window_) {
-        window_->KillTimer(kTimerExtList);
+void WatchListRegistration::OnExtListTimeout() {
+    if (manager_.window_) {
+        manager_.window_->KillTimer(CCallManager::kTimerExtList);
     }
-    if (registrationState_ == 2) {
+    if (state_ == 2) {
         return;
     }
     WriteLog("Extlist Receiving timeout: ");
-    registrationState_ = 0;
-    connection_.EnableAutoReconnect();
-    connection_.ResetReconnectAttempts();
-    Disconnect(true, false);
+    state_ = 0;
+    manager_.connection_.EnableAutoReconnect();
+    manager_.connection_.ResetReconnectAttempts();
+    manager_.Disconnect(true, false);
 }
 
-void CCallManager::OnExtList(Message& message) {
+void WatchListRegistration::OnExtList(Message& message) {
     const CallEventHeader* header = message.header.Get<CallEventHeader>();
     const ExtListEvent* list = message.payload.Get<ExtListEvent>();
     if (header == nullptr || list == nullptr || header->id != extListSubscription_ ||
@@ -146,29 +169,30 @@ void CCallManager::OnExtList(Message& message) {
     OnNotifyExtList(header->tag, list->entries);
 }
 
-void CCallManager::OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntry>& entries) {
+void WatchListRegistration::OnNotifyExtList(int32_t lineId,
+                                            const std::vector<ExtListEntry>& entries) {
     HudLine* line = FindLine(lineId);
     if (line == nullptr) {
         return;
     }
     WriteLog("[CM] OnNotifyExtList: line: %d, Ext count: = %d", lineId,
              static_cast<int>(entries.size()));
-    if (registrationState_ == 2) {
+    if (state_ == 2) {
         UpdateExtensionList(entries);
         return;
     }
-    registrationState_ = 2;
-    if (window_) {
-        window_->KillTimer(kTimerExtList);
+    state_ = 2;
+    if (manager_.window_) {
+        manager_.window_->KillTimer(CCallManager::kTimerExtList);
     }
-    if (profileConfig_ == nullptr) {
+    if (manager_.profileConfig_ == nullptr) {
         return;
     }
-    HudConfig& hud = profileConfig_->GetHudConfig();
+    HudConfig& hud = manager_.profileConfig_->GetHudConfig();
     hud.hudExtensions.clear();
     hud.ownFullName.clear();
     for (const ExtListEntry& entry : entries) {
-        if (connection_.IsDisconnecting()) {
+        if (manager_.connection_.IsDisconnecting()) {
             return;
         }
         if (entry.ext.empty()) {
@@ -176,7 +200,7 @@ void CCallManager::OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntr
         }
         if (entry.ext == hud.username) {
             hud.queueSipPhone = entry.ext;
-            SetWorkerExtension(entry.ext);
+            manager_.SetWorkerExtension(entry.ext);
             line->ownExtension = entry.ext;
             hud.ownDisplayName = entry.display;
             hud.queueSipUser = SipUser(entry.sipAddress);
@@ -199,8 +223,8 @@ void CCallManager::OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntr
                 MutexGuard guard(line->GetMutex());
                 phone = line->FindPhone(watched.extension);
             }
-            if (phone != nullptr && shell_ != nullptr) {
-                CardView().RemoveCard(*phone);
+            if (phone != nullptr && manager_.shell_ != nullptr) {
+                manager_.CardView().RemoveCard(*phone);
             }
             watched.ReleasePictures();
             hud.watchExtensions.erase(hud.watchExtensions.begin() + static_cast<std::ptrdiff_t>(i));
@@ -216,27 +240,27 @@ void CCallManager::OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntr
         ++i;
     }
     if (!imHandling_) {
-        imHandling_ = EventRequestsSender().IncomingIMHandling(line->ownExtension, true);
+        imHandling_ = manager_.EventRequestsSender().IncomingIMHandling(line->ownExtension, true);
     }
     RegisterWatchExtensions();
-    if (shell_ != nullptr) {
-        Shell().ShowBalloonTip("Connected", "Halyx", ShellServices::kBalloonInfo, 10);
-        if (Shell().WantsBalloonTimer()) {
-            Shell().StartBalloonTimer(12000);
+    if (manager_.shell_ != nullptr) {
+        manager_.Shell().ShowBalloonTip("Connected", "Halyx", ShellServices::kBalloonInfo, 10);
+        if (manager_.Shell().WantsBalloonTimer()) {
+            manager_.Shell().StartBalloonTimer(12000);
         }
     }
 }
 
-void CCallManager::UpdateExtensionList(const std::vector<ExtListEntry>& entries) {
+void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>& entries) {
     HudLine* line = FindLine(0);
-    if (line == nullptr || profileConfig_ == nullptr) {
+    if (line == nullptr || manager_.profileConfig_ == nullptr) {
         return;
     }
-    HudConfig& hud = profileConfig_->GetHudConfig();
+    HudConfig& hud = manager_.profileConfig_->GetHudConfig();
     WriteLog("[CM] Update extension list. size=%d", static_cast<int>(entries.size()));
     bool changed = false;
     for (const ExtListEntry& entry : entries) {
-        if (connection_.IsDisconnecting()) {
+        if (manager_.connection_.IsDisconnecting()) {
             return;
         }
         if (entry.ext.empty()) {
@@ -288,8 +312,8 @@ void CCallManager::UpdateExtensionList(const std::vector<ExtListEntry>& entries)
                 if (phone != nullptr) {
                     phone->displayName = watched->GetDisplayName();
                     phone->type = known->type;
-                    if (shell_ != nullptr) {
-                        CardView().ModifyCard(*phone);
+                    if (manager_.shell_ != nullptr) {
+                        manager_.CardView().ModifyCard(*phone);
                     }
                 }
                 changed = true;
@@ -314,8 +338,8 @@ void CCallManager::UpdateExtensionList(const std::vector<ExtListEntry>& entries)
                 MutexGuard guard(line->GetMutex());
                 phone = line->FindPhone(extension);
             }
-            if (phone != nullptr && shell_ != nullptr) {
-                CardView().RemoveCard(*phone);
+            if (phone != nullptr && manager_.shell_ != nullptr) {
+                manager_.CardView().RemoveCard(*phone);
             }
             watched->ReleasePictures();
             hud.watchExtensions.erase(watched);
@@ -323,18 +347,18 @@ void CCallManager::UpdateExtensionList(const std::vector<ExtListEntry>& entries)
         }
         hud.hudExtensions.erase(hud.hudExtensions.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    if (config_) {
-        *config_ = *profileConfig_;
+    if (manager_.config_) {
+        *manager_.config_ = *manager_.profileConfig_;
     }
     if (changed) {
         hud.watchListChanged = 1;
-        profileConfig_->SaveWatchExtensionSettings();
+        manager_.profileConfig_->SaveWatchExtensionSettings();
     }
 }
 
-void CCallManager::SubscribePhone(WatchedPhone& phone, bool presence) {
+void WatchListRegistration::SubscribePhone(WatchedPhone& phone, bool presence) {
     phone.dialogAnswered = 1;
-    if (const uint64_t id = EventRequestsSender().SubscribeDialog(phone.number)) {
+    if (const uint64_t id = manager_.EventRequestsSender().SubscribeDialog(phone.number)) {
         WriteLog("[CM] DLG Subscribe: %s [%llu]", phone.number.c_str(),
                  static_cast<unsigned long long>(id));
         phone.dialogAnswered = 0;
@@ -344,7 +368,7 @@ void CCallManager::SubscribePhone(WatchedPhone& phone, bool presence) {
     if (!presence) {
         return;
     }
-    if (const uint64_t id = EventRequestsSender().SubscribePresence(phone.number)) {
+    if (const uint64_t id = manager_.EventRequestsSender().SubscribePresence(phone.number)) {
         WriteLog("[CM] PRS Subscribe: %s [%llu]", phone.number.c_str(),
                  static_cast<unsigned long long>(id));
         phone.presenceAnswered = 0;
@@ -352,15 +376,15 @@ void CCallManager::SubscribePhone(WatchedPhone& phone, bool presence) {
     }
 }
 
-int CCallManager::RegisterWatchExtensions() {
+int WatchListRegistration::RegisterWatchExtensions() {
     WriteLog("[CM] RegisterWatchExtensions, line: %d", 0);
     HudLine* line = FindLine(0);
-    if (line == nullptr || profileConfig_ == nullptr) {
+    if (line == nullptr || manager_.profileConfig_ == nullptr) {
         WriteLog("[CM] Can't register line: %d", 0);
         return 0;
     }
-    HudConfig& hud = profileConfig_->GetHudConfig();
-    EventRequests& requests = EventRequestsSender();
+    HudConfig& hud = manager_.profileConfig_->GetHudConfig();
+    EventRequests& requests = manager_.EventRequestsSender();
     voiceMailSubscription_ = requests.SubscribeMail(hud.queueSipPhone);
     if (voiceMailSubscription_ != 0) {
         WriteLog("[CM] MAIL Subscribe: %s [%llu]", hud.queueSipPhone.c_str(),
@@ -398,20 +422,20 @@ int CCallManager::RegisterWatchExtensions() {
     }
     WatchedPhone& ownPhone = *line->ownPhone;
     SetOwnPhone(&ownPhone);
-    if (shell_ != nullptr && CardView().AddCard(ownPhone) != 0) {
+    if (manager_.shell_ != nullptr && manager_.CardView().AddCard(ownPhone) != 0) {
         SubscribePhone(ownPhone, true);
     }
 
     if (hud.watchExtensions.empty()) {
         WriteLog("[CM] Watch extension list is empty");
     } else {
-        WinProfile* profile = profileConfig_->GetProfile();
+        WinProfile* profile = manager_.profileConfig_->GetProfile();
         CContactStore* contacts = profile ? profile->GetContactStore() : nullptr;
         if (contacts != nullptr) {
             contacts->ClearSource(kExchangeSource);
         }
         for (const WatchExtension& watched : hud.watchExtensions) {
-            if (shell_ != nullptr && Shell().IsClosing()) {
+            if (manager_.shell_ != nullptr && manager_.Shell().IsClosing()) {
                 break;
             }
             if (watched.extension == hud.queueSipPhone) {
@@ -429,8 +453,8 @@ int CCallManager::RegisterWatchExtensions() {
                 MutexGuard guard(line->GetMutex());
                 line->AddPhone(std::move(made));
             }
-            if (shell_ != nullptr) {
-                CardView().AddCard(*phone);
+            if (manager_.shell_ != nullptr) {
+                manager_.CardView().AddCard(*phone);
             }
             if (contacts != nullptr) {
                 ContactFieldMap fields;
@@ -443,20 +467,20 @@ int CCallManager::RegisterWatchExtensions() {
             SubscribePhone(*phone, watched.type == kExtUser);
         }
     }
-    for (CallManagerListener* listener : listeners_) {
+    for (CallManagerListener* listener : manager_.listeners_) {
         listener->OnRegistered();
     }
-    if (shell_ != nullptr) {
-        if (Shell().IsDisconnectedOverlayShown() && Shell().HasTaskbar()) {
-            Shell().RemoveDisconnectedOverlay();
+    if (manager_.shell_ != nullptr) {
+        if (manager_.Shell().IsDisconnectedOverlayShown() && manager_.Shell().HasTaskbar()) {
+            manager_.Shell().RemoveDisconnectedOverlay();
         }
         // The thumbnail buttons follow every registration, whether or not the overlay was up.
-        Shell().UpdateThumbBar(true);
+        manager_.Shell().UpdateThumbBar(true);
     }
     return 1;
 }
 
-void CCallManager::OnSubscribed(Message& message) {
+void WatchListRegistration::OnSubscribed(Message& message) {
     const CallEventHeader* header = message.header.Get<CallEventHeader>();
     const IntPairEvent* answer = message.payload.Get<IntPairEvent>();
     if (header == nullptr || answer == nullptr) {
@@ -485,8 +509,8 @@ void CCallManager::OnSubscribed(Message& message) {
             if (WatchedPhone* phone = FindLinePhone(*line, extension)) {
                 phone->dialogSubscribed = 0;
                 phone->dialogAnswered = 1;
-                if (shell_ != nullptr) {
-                    CardView().ModifyCard(*phone);
+                if (manager_.shell_ != nullptr) {
+                    manager_.CardView().ModifyCard(*phone);
                 }
             }
         } else if (auto presence = presenceSubscriptions_.find(id);
@@ -496,14 +520,14 @@ void CCallManager::OnSubscribed(Message& message) {
             if (WatchedPhone* phone = FindLinePhone(*line, extension)) {
                 phone->presenceAnswered = 1;
                 phone->presenceSubscribed = 0;
-                if (shell_ != nullptr && CardView().HasCard(*phone)) {
-                    CardView().RenderCard(*phone);
+                if (manager_.shell_ != nullptr && manager_.CardView().HasCard(*phone)) {
+                    manager_.CardView().RenderCard(*phone);
                 }
                 if (phone->ownPhone != 0) {
                     phone->status = "offline";
                     phone->statusKnown = 1;
-                    if (shell_ != nullptr) {
-                        Dialer().UpdateLineStatus(8, true);
+                    if (manager_.shell_ != nullptr) {
+                        manager_.Dialer().UpdateLineStatus(8, true);
                     }
                 }
             }
@@ -519,8 +543,8 @@ void CCallManager::OnSubscribed(Message& message) {
         if (phone != nullptr && phone->dialogSubscribed == 0) {
             phone->dialogAnswered = 1;
             phone->dialogSubscribed = 1;
-            if (shell_ != nullptr) {
-                CardView().ModifyCard(*phone);
+            if (manager_.shell_ != nullptr) {
+                manager_.CardView().ModifyCard(*phone);
             }
         }
     }
@@ -529,23 +553,23 @@ void CCallManager::OnSubscribed(Message& message) {
         if (phone != nullptr && phone->presenceSubscribed == 0) {
             phone->presenceAnswered = 1;
             phone->presenceSubscribed = answer->first;
-            if (shell_ != nullptr) {
-                CardView().ModifyCard(*phone);
+            if (manager_.shell_ != nullptr) {
+                manager_.CardView().ModifyCard(*phone);
             }
         }
     }
 }
 
-int CCallManager::Unregister() {
+int WatchListRegistration::Unregister() {
     HudLine* line = FindLine(0);
-    if (registrationState_ == 0 || line == nullptr) {
+    if (state_ == 0 || line == nullptr) {
         return 0;
     }
-    WriteLog("[CM] Unregister. LineStatus: %d Disconnected: %d", registrationState_, 0);
-    calls_.DestroyAllCalls();
+    WriteLog("[CM] Unregister. LineStatus: %d Disconnected: %d", state_, 0);
+    manager_.calls_.DestroyAllCalls();
     WriteLog("[CM] SetActiveCall: %llu", 0ULL);
-    activeCalls_.Clear();
-    EventRequests& requests = EventRequestsSender();
+    manager_.activeCalls_.Clear();
+    EventRequests& requests = manager_.EventRequestsSender();
     if (imHandling_) {
         requests.IncomingIMHandling(line->ownExtension, false);
     }
@@ -579,24 +603,24 @@ int CCallManager::Unregister() {
         }
     }
     presenceSubscriptions_.clear();
-    if (shell_ != nullptr) {
-        CardView().RemoveAllCards();
+    if (manager_.shell_ != nullptr) {
+        manager_.CardView().RemoveAllCards();
     }
     RemoveOwnLine();
     imHandling_ = false;
     voiceMailSubscription_ = 0;
     extListSubscription_ = 0;
     cdrSubscription_ = 0;
-    registrationState_ = 0;
+    state_ = 0;
     // Nothing waits for an extension list any more: a wait left running would end the next
     // connection attempt as if the operator had asked for it, and stop reconnecting.
-    if (window_) {
-        window_->KillTimer(kTimerExtList);
+    if (manager_.window_) {
+        manager_.window_->KillTimer(CCallManager::kTimerExtList);
     }
     return 1;
 }
 
-int CCallManager::RemoveOwnLine() {
+int WatchListRegistration::RemoveOwnLine() {
     for (auto it = lines_.begin(); it != lines_.end(); ++it) {
         if ((*it)->lineId == 0) {
             SetOwnPhone(nullptr);
@@ -629,7 +653,7 @@ std::map<uint64_t, std::string>::iterator FindSubscription(std::map<uint64_t, st
 
 }  // namespace
 
-void CCallManager::OnSynchronize(const HudConfig& oldConfig, const HudConfig& newConfig) {
+void WatchListRegistration::OnSynchronize(const HudConfig& oldConfig, const HudConfig& newConfig) {
     WriteLog("[CM] OnSynchronize ");
     std::vector<std::string> toUnregister;
     for (const WatchExtension& entry : oldConfig.watchExtensions) {
@@ -648,7 +672,7 @@ void CCallManager::OnSynchronize(const HudConfig& oldConfig, const HudConfig& ne
     const bool edited = newConfig.watchListEdited != 0;
 
     if (HudLine* line = FindLine(0)) {
-        EventRequests& requests = EventRequestsSender();
+        EventRequests& requests = manager_.EventRequestsSender();
         for (const std::string& extension : toUnregister) {
             WatchedPhone* phone = nullptr;
             {
@@ -678,8 +702,8 @@ void CCallManager::OnSynchronize(const HudConfig& oldConfig, const HudConfig& ne
                 }
             }
             WriteLog("[CM] RemovePhone,  Ext: %s", extension.c_str());
-            if (shell_ != nullptr) {
-                CardView().RemoveCard(*phone);
+            if (manager_.shell_ != nullptr) {
+                manager_.CardView().RemoveCard(*phone);
             }
             // The entry has left the profile's list: the phone was the pictures' last user.
             phone->picture.reset();
@@ -698,26 +722,26 @@ void CCallManager::OnSynchronize(const HudConfig& oldConfig, const HudConfig& ne
                 line->AddPhone(std::move(made));
             }
             SubscribePhone(*phone, entry.type == kExtUser);
-            if (shell_ != nullptr) {
-                CardView().AddCard(*phone);
+            if (manager_.shell_ != nullptr) {
+                manager_.CardView().AddCard(*phone);
             }
         }
-        if (edited && shell_ != nullptr) {
-            CardView().SyncCards();
+        if (edited && manager_.shell_ != nullptr) {
+            manager_.CardView().SyncCards();
         }
     }
     // The next comparison must start from the list just synchronised, or an entry added now
     // and dropped later would never be cancelled (and one dropped and re-added never
     // subscribed again).
-    if (config_ && profileConfig_ != nullptr) {
-        *config_ = *profileConfig_;
+    if (manager_.config_ && manager_.profileConfig_ != nullptr) {
+        *manager_.config_ = *manager_.profileConfig_;
     }
 }
 
-void CCallManager::RemovePhone(WatchedPhone& phone) {
+void WatchListRegistration::RemovePhone(WatchedPhone& phone) {
     // The phone is destroyed below; keep what is needed of it.
     const std::string number = phone.number;
-    EventRequests& requests = EventRequestsSender();
+    EventRequests& requests = manager_.EventRequestsSender();
     if (phone.dialogSubscribed != 0) {
         auto found = FindSubscription(dialogSubscriptions_, number, true);
         if (found != dialogSubscriptions_.end()) {
@@ -737,15 +761,15 @@ void CCallManager::RemovePhone(WatchedPhone& phone) {
         }
     }
     WriteLog("[CM] RemovePhone,  Ext: %s", number.c_str());
-    if (shell_ != nullptr) {
-        CardView().RemoveCard(phone);
+    if (manager_.shell_ != nullptr) {
+        manager_.CardView().RemoveCard(phone);
     }
     HudLine* line = FindLine(0);
-    if (line == nullptr || profileConfig_ == nullptr) {
+    if (line == nullptr || manager_.profileConfig_ == nullptr) {
         return;
     }
     line->RemovePhone(number);
-    HudConfig& hud = profileConfig_->GetHudConfig();
+    HudConfig& hud = manager_.profileConfig_->GetHudConfig();
     auto entry = std::find_if(hud.watchExtensions.begin(), hud.watchExtensions.end(),
                               [&](const WatchExtension& w) { return w.extension == number; });
     if (entry != hud.watchExtensions.end()) {
@@ -753,17 +777,17 @@ void CCallManager::RemovePhone(WatchedPhone& phone) {
         hud.watchExtensions.erase(entry);
     }
     hud.watchListChanged = 1;
-    profileConfig_->SaveWatchExtensionSettings();
-    if (config_) {
-        config_->GetHudConfig().watchExtensions = hud.watchExtensions;
+    manager_.profileConfig_->SaveWatchExtensionSettings();
+    if (manager_.config_) {
+        manager_.config_->GetHudConfig().watchExtensions = hud.watchExtensions;
     }
 }
 
-void CCallManager::RenameCard(WatchedPhone& phone, const std::string& name, bool restore) {
-    if (profileConfig_ == nullptr) {
+void WatchListRegistration::RenameCard(WatchedPhone& phone, const std::string& name, bool restore) {
+    if (manager_.profileConfig_ == nullptr) {
         return;
     }
-    HudConfig& hud = profileConfig_->GetHudConfig();
+    HudConfig& hud = manager_.profileConfig_->GetHudConfig();
     if (restore) {
         WriteLog("[CM] Rename card: Card: %s. Restore default", phone.number.c_str());
         if (hud.FindHudExtension(phone.number) == nullptr) {
@@ -789,13 +813,118 @@ void CCallManager::RenameCard(WatchedPhone& phone, const std::string& name, bool
         entry->userNameSet = 1;
         phone.displayName = name;
     }
-    if (shell_ != nullptr && CardView().HasCard(phone)) {
-        CardView().UpdateCallState(phone);
+    if (manager_.shell_ != nullptr && manager_.CardView().HasCard(phone)) {
+        manager_.CardView().UpdateCallState(phone);
     } else {
         WriteLog("[WATCHLIST] ModifyCard: Watched card not found. %p", static_cast<void*>(&phone));
     }
-    profileConfig_->UpdateWatchExtName(phone.number, phone.displayName, restore ? 1 : 0);
-    if (config_) {
-        config_->GetHudConfig().watchExtensions = hud.watchExtensions;
+    manager_.profileConfig_->UpdateWatchExtName(phone.number, phone.displayName, restore ? 1 : 0);
+    if (manager_.config_) {
+        manager_.config_->GetHudConfig().watchExtensions = hud.watchExtensions;
+    }
+}
+
+// ---- events of the watched extensions ----
+
+WatchedPhone* WatchListRegistration::FindLinePhone(HudLine& line, const std::string& extension) {
+    if (!line.ownExtension.empty() && extension == line.ownExtension) {
+        return line.ownPhone.get();
+    }
+    return line.FindPhone(extension);
+}
+
+void WatchListRegistration::OnDialog(Message& message) {
+    const CallEventHeader* header = HeaderOf(message);
+    const DialogListEvent* list = message.payload.Get<DialogListEvent>();
+    if (header == nullptr || list == nullptr) {
+        return;
+    }
+    auto found = dialogSubscriptions_.find(header->id);
+    if (found != dialogSubscriptions_.end()) {
+        const std::string extension = found->second;
+        OnDliagInfoNotify(header->tag, extension, list->dialogs);
+    }
+}
+
+void WatchListRegistration::OnDliagInfoNotify(int32_t lineId, const std::string& extension,
+                                              const std::vector<DialogInfo>& dialogs) {
+    HudLine* line = FindLine(lineId);
+    if (line == nullptr) {
+        WriteLog("[CM] OnDliagInfoNotify error: %d", lineId);
+        return;
+    }
+    WatchedPhone* phone = FindLinePhone(*line, extension);
+    if (phone == nullptr) {
+        return;
+    }
+    const HudConfig* directory =
+        manager_.profileConfig_ ? &manager_.profileConfig_->GetHudConfig() : nullptr;
+    for (const DialogInfo& dialog : dialogs) {
+        ApplyDialogInfo(*phone, extension, dialog, directory);
+        if (manager_.shell_ != nullptr && manager_.CardView().HasCard(*phone)) {
+            manager_.CardView().UpdateCallState(*phone);
+        } else {
+            WriteLog("[WATCHLIST] ModifyCard: Watched card not found. %p",
+                     static_cast<void*>(phone));
+        }
+        if (phone->ownPhone != 0 && manager_.shell_ != nullptr) {
+            manager_.Dialer().OnDlgEvent(dialog);
+        }
+    }
+}
+
+void WatchListRegistration::OnPresence(Message& message) {
+    const CallEventHeader* header = HeaderOf(message);
+    const PresenceEvent* presence = message.payload.Get<PresenceEvent>();
+    if (header == nullptr || presence == nullptr) {
+        return;
+    }
+    auto found = presenceSubscriptions_.find(header->id);
+    if (found != presenceSubscriptions_.end()) {
+        const std::string extension = found->second;
+        OnPresenceChanged(header->tag, extension, presence->items);
+    }
+}
+
+void WatchListRegistration::OnPresenceChanged(int32_t lineId, const std::string& extension,
+                                              const std::vector<PresenceItem>& items) {
+    WriteLog("[CM] OnPresenceChanged: %s ", extension.c_str());
+    HudLine* line = FindLine(lineId);
+    if (line == nullptr) {
+        return;
+    }
+    WatchedPhone* phone = FindLinePhone(*line, extension);
+    if (phone == nullptr) {
+        return;
+    }
+    const int mask = ApplyPresenceItems(*phone, items);
+    if (mask == 0) {
+        return;
+    }
+    phone->presenceChanges = mask;
+    if (manager_.shell_ == nullptr) {
+        return;
+    }
+    if (manager_.CardView().HasCard(*phone)) {
+        manager_.CardView().SetPresence(*phone);
+    }
+    if (phone->ownPhone != 0) {
+        manager_.Dialer().UpdateLineStatus(mask, true);
+    }
+}
+
+void WatchListRegistration::OnCustomStatus(Message& message) {
+    const CustomStatusEvent* status = message.payload.Get<CustomStatusEvent>();
+    HudLine* line = FindLine(0);
+    if (status == nullptr || line == nullptr) {
+        return;
+    }
+    WatchedPhone* phone = FindLinePhone(*line, status->extension);
+    if (phone == nullptr) {
+        return;
+    }
+    if (ApplyCustomStatus(*phone, status->status, status->note) == CustomStatusResult::Changed &&
+        manager_.shell_ != nullptr) {
+        manager_.CardView().RefreshCard(*phone);
     }
 }

@@ -1,4 +1,5 @@
-// The leg-state machine: one handler per leg kind and reported state.
+#include "calls/LegStateMachine.h"
+
 #include <chrono>
 #include <thread>
 
@@ -28,8 +29,8 @@ bool IsNoOrAttendedTransfer(const CallRecord& r) {
 
 }  // namespace
 
-void CCallManager::OnCallStateChanged(uint64_t callId, int32_t state) {
-    CallLock found(calls_.FindCallRecord(callId));
+void LegStateMachine::OnCallStateChanged(uint64_t callId, int32_t state) {
+    CallLock found(manager_.calls_.FindCallRecord(callId));
     if (!found) {
         WriteLog("[CM] OnCallStateChanged: %llu State: %d. No such call", Id(callId), state);
         return;
@@ -37,8 +38,8 @@ void CCallManager::OnCallStateChanged(uint64_t callId, int32_t state) {
     if (state >= 0 && state <= 5 && static_cast<int32_t>(found->state) != state) {
         RunLegHandler(*found, state);
     }
-    for (CallManagerListener* listener : listeners_) {
-        CallLock again(calls_.FindCallRecord(callId));
+    for (CallManagerListener* listener : manager_.listeners_) {
+        CallLock again(manager_.calls_.FindCallRecord(callId));
         if (!again || again->notify == 0) {
             continue;
         }
@@ -66,29 +67,29 @@ void CCallManager::OnCallStateChanged(uint64_t callId, int32_t state) {
         }
     }
     if (state == 0) {
-        CallLock record(calls_.FindCallRecord(callId));
+        CallLock record(manager_.calls_.FindCallRecord(callId));
         if (record) {
             bool finished = false;
             if (record->trState == TrState::Finished &&
                 record->transferType == TransferType::Blind) {
-                RemoveActiveCall(callId);
-                if (activeCalls_.IsCurrent(callId)) {
-                    activeCalls_.ForgetCurrent();
+                manager_.RemoveActiveCall(callId);
+                if (manager_.activeCalls_.IsCurrent(callId)) {
+                    manager_.activeCalls_.ForgetCurrent();
                 }
                 finished = true;
             }
             if (finished || record->state == LegState::Transfering) {
-                Finalize(*record);
+                manager_.Finalize(*record);
                 record.Reset();
-                calls_.DestroyCallRecord(callId);
-                Dialer().EnableCallControls();
+                manager_.calls_.DestroyCallRecord(callId);
+                manager_.Dialer().EnableCallControls();
             }
         }
     }
 }
 
-void CCallManager::OnCallError(uint64_t callId, int32_t errorCode) {
-    CallLock found(calls_.FindCallRecord(callId));
+void LegStateMachine::OnCallError(uint64_t callId, int32_t errorCode) {
+    CallLock found(manager_.calls_.FindCallRecord(callId));
     if (!found) {
         return;
     }
@@ -100,7 +101,7 @@ void CCallManager::OnCallError(uint64_t callId, int32_t errorCode) {
     }
 }
 
-void CCallManager::RunLegHandler(CallRecord& record, int32_t state) {
+void LegStateMachine::RunLegHandler(CallRecord& record, int32_t state) {
     const bool local = record.kind == LegKind::Local;
     switch (state) {
         case 0:
@@ -126,35 +127,9 @@ void CCallManager::RunLegHandler(CallRecord& record, int32_t state) {
     }
 }
 
-void CCallManager::StartGuidWorker(uint64_t callId) {
-    std::lock_guard<std::mutex> lock(workersMutex_);
-    LaunchWorker([this, callId]() { GuidThread(this, callId); });
-}
-
-void CCallManager::GuidThread(CCallManager* manager, uint64_t callId) {
-    WriteLog("[CM] GetCallGUid: %llu", Id(callId));
-    std::string guid;
-    bool timedOut = false;
-    if (manager->Requests().GetCallGUID(callId, guid, timedOut)) {
-        if (guid.size() > 99) {
-            guid.resize(99);
-        }
-        CallLock record(manager->calls_.FindCallRecord(callId));
-        if (record) {
-            record->callGuid = guid;
-            record.Reset();
-            WriteLog("[CM] GUID received: %s  %llu", guid.c_str(), Id(callId));
-        } else {
-            WriteLog("[CM] GetCallGUID: call not found %llu. %s", Id(callId), guid.c_str());
-        }
-    } else {
-        WriteLog("[CM] Failed to get GUID: %llu. Timeout: %d", Id(callId), timedOut ? 1 : 0);
-    }
-}
-
 // ---- local legs ----
 
-void CCallManager::OnTryingLocal(CallRecord& r) {
+void LegStateMachine::OnTryingLocal(CallRecord& r) {
     WriteLog("[CM] OnTryingLocal: %llu.", Id(r.callId));
     if (r.state == LegState::Transfering) {
         r.notify = 1;
@@ -167,7 +142,7 @@ void CCallManager::OnTryingLocal(CallRecord& r) {
         return;
     }
     if (r.callGuid.empty()) {
-        StartGuidWorker(r.callId);
+        manager_.StartGuidWorker(r.callId);
     }
     r.state = LegState::Trying;
     if (r.parkState == ParkState::RequestOn || r.rejoining != 0) {
@@ -186,7 +161,7 @@ void CCallManager::OnTryingLocal(CallRecord& r) {
     }
 }
 
-void CCallManager::OnRingingLocal(CallRecord& r) {
+void LegStateMachine::OnRingingLocal(CallRecord& r) {
     WriteLog("[CM] OnRingingLocal: %llu.", Id(r.callId));
     r.state = LegState::Ringing;
     if (r.parkState == ParkState::RequestOn || r.rejoining != 0) {
@@ -197,13 +172,13 @@ void CCallManager::OnRingingLocal(CallRecord& r) {
     }
 }
 
-void CCallManager::OnConfirmedLocal(CallRecord& r) {
+void LegStateMachine::OnConfirmedLocal(CallRecord& r) {
     WriteLog("[CM] OnConfirmedLocal: %llu.", Id(r.callId));
-    Dialer().SetActiveGuiID(r.guiId);
-    SetActiveCall(r.callId);
+    manager_.Dialer().SetActiveGuiID(r.guiId);
+    manager_.SetActiveCall(r.callId);
     r.state = LegState::Confirmed;
     if (r.serviceCall != 0) {
-        MakeIndirectCall(r);
+        manager_.MakeIndirectCall(r);
         return;
     }
     if (r.trState != 0 || r.parkState != 0 || r.rejoining != 0) {
@@ -211,7 +186,7 @@ void CCallManager::OnConfirmedLocal(CallRecord& r) {
     }
     r.statusText = "Confirmed locally";
     if (r.peerId != 0) {
-        CallLock peer(calls_.FindCallRecord(r.peerId));
+        CallLock peer(manager_.calls_.FindCallRecord(r.peerId));
         if (peer) {
             // A party whose hold or park failed is left unjoined and not held: it waits for the
             // operator just as a held one does.
@@ -222,7 +197,7 @@ void CCallManager::OnConfirmedLocal(CallRecord& r) {
                 return;
             }
             if (peer->playing != 0) {
-                StopSound(*peer);
+                manager_.StopSound(*peer);
             }
             peer->transferType = 0;
             peer->trState = 0;
@@ -236,23 +211,23 @@ void CCallManager::OnConfirmedLocal(CallRecord& r) {
             r.trState = 0;
             r.rejoining = 1;
             WriteLog("[CM] Re Joining, %llu %llu", Id(r.callId), Id(peer->callId));
-            Join(r, *peer);
+            manager_.Join(r, *peer);
             return;
         }
         r.statusText = "Call ended";
-        CloseLeg(r);
-        RemoveActiveCall(r.callId);
-        if (activeCalls_.IsCurrent(r.callId)) {
-            PickNextActiveCall();
+        manager_.CloseLeg(r);
+        manager_.RemoveActiveCall(r.callId);
+        if (manager_.activeCalls_.IsCurrent(r.callId)) {
+            manager_.PickNextActiveCall();
         }
-        Finalize(r);
-        calls_.DestroyCallRecord(r.callId);
+        manager_.Finalize(r);
+        manager_.calls_.DestroyCallRecord(r.callId);
         return;
     }
-    if (CallRemoteParty(r)) {
-        if (r.playing == 0 && ringBackOnExchange_) {
+    if (manager_.CallRemoteParty(r)) {
+        if (r.playing == 0 && manager_.RingBackOnExchange()) {
             r.playing = 1;
-            Requests().PlayMessage(r.callId, kRingBackFile, 100);
+            manager_.Requests().PlayMessage(r.callId, kRingBackFile, 100);
         }
     } else {
         r.statusText = "Call failed";
@@ -260,88 +235,89 @@ void CCallManager::OnConfirmedLocal(CallRecord& r) {
     }
 }
 
-void CCallManager::OnClosedLocal(CallRecord& r) {
+void LegStateMachine::OnClosedLocal(CallRecord& r) {
     const LegState previous = r.state;
     WriteLog("[CM] OnClosedLocal: %llu. State: %s", Id(r.callId), LegStateName(previous));
     const bool talked = previous == LegState::Confirmed || previous == LegState::Joined;
     if (previous == LegState::Confirmed && r.playing != 0) {
-        StopSound(r);
+        manager_.StopSound(r);
     }
     if (talked) {
         r.statusText = "Call ended";
-        CallLock peer(calls_.FindCallRecord(r.peerId));
+        CallLock peer(manager_.calls_.FindCallRecord(r.peerId));
         if (peer) {
             peer->state = LegState::Closed;
-            if (activeCalls_.IsCurrent(peer->callId)) {
-                SetActiveCall(r.callId);
-                AddActiveCall(r.callId);
+            if (manager_.activeCalls_.IsCurrent(peer->callId)) {
+                manager_.SetActiveCall(r.callId);
+                manager_.AddActiveCall(r.callId);
             }
-            RemoveActiveCall(peer->callId);
+            manager_.RemoveActiveCall(peer->callId);
             if (r.guiId == -1) {
                 r.guiId = peer->guiId;
             }
             WriteLog("[CM] CloseCall %llu", Id(peer->callId));
-            Requests().CloseCall(peer->callId);
+            manager_.Requests().CloseCall(peer->callId);
             const uint64_t peerId = peer->callId;
             peer.Reset();
-            calls_.DestroyCallRecord(peerId);
+            manager_.calls_.DestroyCallRecord(peerId);
         }
     }
     if (r.trState == TrState::InProgress) {
         if (talked || previous == LegState::Unjoined) {
             {
-                CallLock peer(calls_.FindCallRecord(r.peerId));
+                CallLock peer(manager_.calls_.FindCallRecord(r.peerId));
                 if (peer) {
-                    CloseLeg(*peer);
+                    manager_.CloseLeg(*peer);
                     const uint64_t peerId = peer->callId;
                     peer.Reset();
-                    calls_.DestroyCallRecord(peerId);
+                    manager_.calls_.DestroyCallRecord(peerId);
                 }
             }
-            RemoveActiveCall(r.callId);
-            CallLock held(calls_.FindCallRecord(r.relatedId));
+            manager_.RemoveActiveCall(r.callId);
+            CallLock held(manager_.calls_.FindCallRecord(r.relatedId));
             if (held) {
-                if (ReconnectToHeld(*held, true, 2) != 0) {
+                if (manager_.ReconnectToHeld(*held, true, 2) != 0) {
                     r.originator = 0;
-                    Dialer().SetCallControlsState(r, 1);
+                    manager_.Dialer().SetCallControlsState(r, 1);
                 } else {
                     if (held->playing != 0) {
-                        StopSound(*held);
+                        manager_.StopSound(*held);
                     }
-                    CloseLeg(*held);
-                    Finalize(*held);
+                    manager_.CloseLeg(*held);
+                    manager_.Finalize(*held);
                     const uint64_t heldId = held->callId;
                     held.Reset();
-                    calls_.DestroyCallRecord(heldId);
-                    Finalize(r);
+                    manager_.calls_.DestroyCallRecord(heldId);
+                    manager_.Finalize(r);
                 }
-                calls_.DestroyCallRecord(r.callId);
+                manager_.calls_.DestroyCallRecord(r.callId);
                 return;
             }
         } else {
             r.statusText = r.serviceCall != 0 ? "Call ended" : "Transfer succeeded";
         }
     }
-    WriteLog("[CM] CurActive: %llu Closed: %llu", Id(activeCalls_.Current()), Id(r.callId));
-    RemoveActiveCall(r.callId);
-    if (activeCalls_.IsCurrent(r.callId)) {
-        PickNextActiveCall();
+    WriteLog("[CM] CurActive: %llu Closed: %llu", Id(manager_.activeCalls_.Current()),
+             Id(r.callId));
+    manager_.RemoveActiveCall(r.callId);
+    if (manager_.activeCalls_.IsCurrent(r.callId)) {
+        manager_.PickNextActiveCall();
     }
-    Finalize(r);
-    calls_.DestroyCallRecord(r.callId);
+    manager_.Finalize(r);
+    manager_.calls_.DestroyCallRecord(r.callId);
 }
 
-void CCallManager::OnJoinedLocal(CallRecord& r) {
+void LegStateMachine::OnJoinedLocal(CallRecord& r) {
     WriteLog("[CM] OnJoinedLocal: %llu.", Id(r.callId));
     r.rejoining = 0;
     if (IsNoOrAttendedTransfer(r)) {
         r.state = LegState::Joined;
-        r.joinTime = Now();
+        r.joinTime = manager_.Now();
         r.statusText = "Call established";
     }
 }
 
-void CCallManager::OnUnjoinedLocal(CallRecord& r) {
+void LegStateMachine::OnUnjoinedLocal(CallRecord& r) {
     WriteLog("[CM] OnUnjoinedLocal: %llu.", Id(r.callId));
     r.state = LegState::Unjoined;
     bool release = false;
@@ -349,10 +325,10 @@ void CCallManager::OnUnjoinedLocal(CallRecord& r) {
         if (r.transferType == TransferType::Blind) {
             release = true;
         } else if (r.transferType == TransferType::Attended) {
-            if (CallRemoteParty(r)) {
-                if (r.playing == 0 && ringBackOnExchange_) {
+            if (manager_.CallRemoteParty(r)) {
+                if (r.playing == 0 && manager_.RingBackOnExchange()) {
                     r.playing = 1;
-                    Requests().PlayMessage(r.callId, kRingBackFile, 100);
+                    manager_.Requests().PlayMessage(r.callId, kRingBackFile, 100);
                 }
             } else {
                 r.statusText = "Call failed";
@@ -361,68 +337,68 @@ void CCallManager::OnUnjoinedLocal(CallRecord& r) {
         }
     } else if (r.trState == TrState::Finished) {
         transferDoneCallId_ = r.peerId;
-        window_->SetTimer(kTimerTransferDone, std::chrono::milliseconds(kTransferDoneMs),
-                          TimerMode::Once);
+        manager_.window_->SetTimer(CCallManager::kTimerTransferDone,
+                                   std::chrono::milliseconds(kTransferDoneMs), TimerMode::Once);
         release = true;
     }
     if (release) {
         const uint64_t callId = r.callId;
         const uint64_t heldId = r.relatedId;
         r.state = LegState::Closed;
-        calls_.DestroyCallRecord(callId);
+        manager_.calls_.DestroyCallRecord(callId);
         WriteLog("[CM] CloseCall: %llu", Id(callId));
-        Requests().CloseCall(callId);
-        RemoveActiveCall(callId);
+        manager_.Requests().CloseCall(callId);
+        manager_.RemoveActiveCall(callId);
         if (heldId != 0) {
-            AddActiveCall(heldId);
-            if (activeCalls_.IsCurrent(callId)) {
-                SetActiveCall(heldId);
+            manager_.AddActiveCall(heldId);
+            if (manager_.activeCalls_.IsCurrent(callId)) {
+                manager_.SetActiveCall(heldId);
             }
         }
         return;
     }
     if (r.rejoining != 0) {
-        CallLock held(calls_.FindCallRecord(r.relatedId));
+        CallLock held(manager_.calls_.FindCallRecord(r.relatedId));
         r.relatedId = 0;
         if (held) {
             if (held->playing != 0) {
-                StopSound(*held);
+                manager_.StopSound(*held);
             }
             held->peerId = r.callId;
-            Join(r, *held);
+            manager_.Join(r, *held);
         }
     }
 }
 
-void CCallManager::OnErrorOccurredLocal(CallRecord& r) {
-    r.statusText = ErrorText(r.errorCode);
+void LegStateMachine::OnErrorOccurredLocal(CallRecord& r) {
+    r.statusText = manager_.ErrorText(r.errorCode);
     WriteLog("[CM] OnErrorOccurredLocal: %s %llu.", r.statusText.c_str(), Id(r.callId));
-    RemoveActiveCall(r.callId);
-    if (activeCalls_.IsCurrent(r.callId)) {
-        PickNextActiveCall();
+    manager_.RemoveActiveCall(r.callId);
+    if (manager_.activeCalls_.IsCurrent(r.callId)) {
+        manager_.PickNextActiveCall();
     }
     {
-        CallLock peer(calls_.FindCallRecord(r.peerId));
+        CallLock peer(manager_.calls_.FindCallRecord(r.peerId));
         if (peer) {
             if (peer->playing != 0) {
-                StopSound(*peer);
+                manager_.StopSound(*peer);
             }
-            Requests().CloseCall(peer->callId);
+            manager_.Requests().CloseCall(peer->callId);
             const uint64_t peerId = peer->callId;
             peer.Reset();
-            calls_.DestroyCallRecord(peerId);
+            manager_.calls_.DestroyCallRecord(peerId);
         }
     }
-    Finalize(r);
-    calls_.DestroyCallRecord(r.callId);
+    manager_.Finalize(r);
+    manager_.calls_.DestroyCallRecord(r.callId);
 }
 
 // ---- remote legs ----
 
-void CCallManager::OnTryingRemote(CallRecord& r) {
+void LegStateMachine::OnTryingRemote(CallRecord& r) {
     WriteLog("[CM] OnTryingRemote: %llu.", Id(r.callId));
     if (r.callGuid.empty()) {
-        StartGuidWorker(r.callId);
+        manager_.StartGuidWorker(r.callId);
     }
     r.state = LegState::Trying;
     transferDoneCallId_ = 0;
@@ -432,7 +408,7 @@ void CCallManager::OnTryingRemote(CallRecord& r) {
     if (r.holdState == 0 && r.trState == 0) {
         r.statusText = "Calling...";
         if (r.notify == 0) {
-            Dialer().SetGuiCallStatus(r.guiId, r.statusText);
+            manager_.Dialer().SetGuiCallStatus(r.guiId, r.statusText);
         }
         return;
     }
@@ -441,14 +417,14 @@ void CCallManager::OnTryingRemote(CallRecord& r) {
         return;
     }
     if (r.parkState == 0) {
-        CallLock peer(calls_.FindCallRecord(r.peerId));
+        CallLock peer(manager_.calls_.FindCallRecord(r.peerId));
         if (peer && peer->trState == TrState::Waiting) {
             peer->statusText = "Calling...";
         }
     }
 }
 
-void CCallManager::OnRingingRemote(CallRecord& r) {
+void LegStateMachine::OnRingingRemote(CallRecord& r) {
     WriteLog("[CM] OnRingingRemote: %llu.", Id(r.callId));
     r.state = LegState::Ringing;
     if (r.parkState != 0) {
@@ -456,7 +432,7 @@ void CCallManager::OnRingingRemote(CallRecord& r) {
     }
     if (r.holdState != 0) {
         if (r.trState == 0) {
-            CallLock peer(calls_.FindCallRecord(r.peerId));
+            CallLock peer(manager_.calls_.FindCallRecord(r.peerId));
             if (peer && peer->trState == TrState::Waiting) {
                 peer->statusText = "Ringing...";
             }
@@ -465,31 +441,31 @@ void CCallManager::OnRingingRemote(CallRecord& r) {
     }
     r.statusText = "Ringing...";
     if (r.notify == 0) {
-        Dialer().SetGuiCallStatus(r.guiId, r.statusText);
+        manager_.Dialer().SetGuiCallStatus(r.guiId, r.statusText);
     }
 }
 
-void CCallManager::OnConfirmedRemote(CallRecord& r) {
+void LegStateMachine::OnConfirmedRemote(CallRecord& r) {
     WriteLog("[CM] OnConfirmedRemote: %llu. T: %s. H: %s.", Id(r.callId), TrStateName(r.trState),
              HoldStateName(r.holdState));
     r.state = LegState::Confirmed;
     if (r.parkState == ParkState::RequestOn) {
         return;
     }
-    CallLock peer(calls_.FindCallRecord(r.peerId));
+    CallLock peer(manager_.calls_.FindCallRecord(r.peerId));
     if (peer) {
         if (r.trState == 0) {
             peer->statusText = "Remote side confirmed";
         }
         if (peer->playing != 0) {
             WriteLog("[CM] Stop playing. %llu", Id(peer->callId));
-            StopSound(*peer);
+            manager_.StopSound(*peer);
         }
         r.guiId = peer->guiId;
         r.rejoining = 1;
         peer->rejoining = 1;
         WriteLog("Join calls: %llu %llu", Id(r.callId), Id(peer->callId));
-        Join(r, *peer);
+        manager_.Join(r, *peer);
         return;
     }
     if (r.holdState == HoldState::AcceptOn && r.holdPhase == 1 && r.playing == 0 &&
@@ -497,17 +473,17 @@ void CCallManager::OnConfirmedRemote(CallRecord& r) {
         r.statusText = "Call held";
         r.playing = 1;
         WriteLog("[CM] Playing hold music. Target: %s. %llu", r.target.c_str(), Id(r.callId));
-        Requests().PlayMessage(r.callId, kHoldMusicFile, 100);
+        manager_.Requests().PlayMessage(r.callId, kHoldMusicFile, 100);
     }
 }
 
-void CCallManager::OnClosedRemote(CallRecord& r) {
+void LegStateMachine::OnClosedRemote(CallRecord& r) {
     WriteLog(
         "[CM] OnClosedRemote: %llu. CallState: %s. TrState: %s. ParkState: %s . "
         "HoldState: %s",
         Id(r.callId), LegStateName(r.state), TrStateName(r.trState), ParkStateName(r.parkState),
         HoldStateName(r.holdState));
-    CallLock local(calls_.FindCallRecord(r.peerId));
+    CallLock local(manager_.calls_.FindCallRecord(r.peerId));
     if (local) {
         const uint64_t localId = local->callId;
         bool localGone = false;
@@ -515,27 +491,27 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
         // local leg tells that a party waits on hold for this transfer.
         const bool consultation = local->trState == TrState::InProgress && local->relatedId != 0;
         if (r.trState == TrState::Waiting || r.trState == TrState::InProgress || consultation) {
-            RemoveActiveCall(r.callId);
+            manager_.RemoveActiveCall(r.callId);
             const uint64_t heldId = local->relatedId;
-            CloseLeg(*local);
+            manager_.CloseLeg(*local);
             local.Reset();
-            calls_.DestroyCallRecord(localId);
-            CallLock held(calls_.FindCallRecord(heldId));
+            manager_.calls_.DestroyCallRecord(localId);
+            CallLock held(manager_.calls_.FindCallRecord(heldId));
             if (held) {
-                if (ReconnectToHeld(*held, true, 2) != 0) {
+                if (manager_.ReconnectToHeld(*held, true, 2) != 0) {
                     held->originator = 0;
-                    Dialer().SetCallControlsState(r, 1);
+                    manager_.Dialer().SetCallControlsState(r, 1);
                 } else {
                     if (held->playing != 0) {
-                        StopSound(*held);
+                        manager_.StopSound(*held);
                     }
-                    CloseLeg(*held);
-                    Finalize(*held);
+                    manager_.CloseLeg(*held);
+                    manager_.Finalize(*held);
                     held.Reset();
-                    calls_.DestroyCallRecord(heldId);
-                    Finalize(r);
+                    manager_.calls_.DestroyCallRecord(heldId);
+                    manager_.Finalize(r);
                 }
-                calls_.DestroyCallRecord(r.callId);
+                manager_.calls_.DestroyCallRecord(r.callId);
                 return;
             }
             localGone = true;
@@ -545,34 +521,34 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
             local->parkState = ParkState::ParkOn;
             local->playing = 1;
             WriteLog("[CM] Playing call park message. %llu", Id(localId));
-            Requests().PlayMessage(localId, kParkedFile, 1);
-            Finalize(r);
-            calls_.DestroyCallRecord(r.callId);
+            manager_.Requests().PlayMessage(localId, kParkedFile, 1);
+            manager_.Finalize(r);
+            manager_.calls_.DestroyCallRecord(r.callId);
             return;
         } else {
             local->state = LegState::Closed;
             r.guiId = local->guiId;
             r.target = local->target;
             r.displayName = local->displayName;
-            Requests().CloseCall(localId);
+            manager_.Requests().CloseCall(localId);
             local.Reset();
-            calls_.DestroyCallRecord(localId);
+            manager_.calls_.DestroyCallRecord(localId);
             localGone = true;
         }
         (void)localGone;
         r.statusText = "Call ended";
-        RemoveActiveCall(localId);
-        if (activeCalls_.IsCurrent(localId)) {
-            PickNextActiveCall();
+        manager_.RemoveActiveCall(localId);
+        if (manager_.activeCalls_.IsCurrent(localId)) {
+            manager_.PickNextActiveCall();
         }
-        Finalize(r);
-        calls_.DestroyCallRecord(r.callId);
+        manager_.Finalize(r);
+        manager_.calls_.DestroyCallRecord(r.callId);
         return;
     }
     const uint64_t callId = r.callId;
-    CallLock row(calls_.FindCallByGuiId(r.guiId));
+    CallLock row(manager_.calls_.FindCallByGuiId(r.guiId));
     if (row && r.transferType == TransferType::Attended && r.holdState == HoldState::AcceptOn) {
-        CallLock rowPeer(calls_.FindCallRecord(row->peerId));
+        CallLock rowPeer(manager_.calls_.FindCallRecord(row->peerId));
         const bool otherPeer = rowPeer && rowPeer->callId != r.callId;
         if ((row->state == LegState::Trying || row->state == LegState::Ringing) && otherPeer) {
             row->notify = 0;
@@ -585,11 +561,11 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
             rowPeer->relatedId = 0;
             rowPeer->trState = 0;
             rowPeer->transferType = 0;
-            if (!activeCalls_.IsCurrent(rowPeer->callId)) {
-                AddActiveCall(rowPeer->callId);
+            if (!manager_.activeCalls_.IsCurrent(rowPeer->callId)) {
+                manager_.AddActiveCall(rowPeer->callId);
             }
-            SetActiveCall(rowPeer->callId);
-            Dialer().SetCallControlsState(*rowPeer, 1);
+            manager_.SetActiveCall(rowPeer->callId);
+            manager_.Dialer().SetCallControlsState(*rowPeer, 1);
         } else if (row->state == LegState::Joined && otherPeer) {
             row->notify = 1;
             row->originator = 1;
@@ -603,52 +579,52 @@ void CCallManager::OnClosedRemote(CallRecord& r) {
             rowPeer->kind = LegKind::Remote;
             rowPeer->trState = 0;
             rowPeer->transferType = 0;
-            if (!activeCalls_.IsCurrent(row->callId)) {
-                RemoveActiveCall(activeCalls_.Current());
-                AddActiveCall(row->callId);
-                SetActiveCall(row->callId);
+            if (!manager_.activeCalls_.IsCurrent(row->callId)) {
+                manager_.RemoveActiveCall(manager_.activeCalls_.Current());
+                manager_.AddActiveCall(row->callId);
+                manager_.SetActiveCall(row->callId);
             }
-            Dialer().SetCallControlsState(*row, 0);
+            manager_.Dialer().SetCallControlsState(*row, 0);
         } else {
             if (row->playing != 0) {
-                StopSound(*row);
+                manager_.StopSound(*row);
             }
-            Requests().CloseCall(row->callId);
-            Finalize(*row);
+            manager_.Requests().CloseCall(row->callId);
+            manager_.Finalize(*row);
             const uint64_t rowId = row->callId;
             if (rowPeer) {
                 // The row's peer may be this very record: from here on only its id is used.
                 const uint64_t peerId = rowPeer->callId;
                 rowPeer.Reset();
-                calls_.DestroyCallRecord(peerId);
+                manager_.calls_.DestroyCallRecord(peerId);
             }
-            RemoveActiveCall(rowId);
-            if (activeCalls_.IsCurrent(rowId)) {
-                PickNextActiveCall();
+            manager_.RemoveActiveCall(rowId);
+            if (manager_.activeCalls_.IsCurrent(rowId)) {
+                manager_.PickNextActiveCall();
             }
         }
     }
     row.Reset();
-    calls_.DestroyCallRecord(callId);
+    manager_.calls_.DestroyCallRecord(callId);
 }
 
-void CCallManager::OnJoinedRemote(CallRecord& r) {
+void LegStateMachine::OnJoinedRemote(CallRecord& r) {
     WriteLog("[CM] OnJoinedRemote: %llu.", Id(r.callId));
     r.state = LegState::Joined;
     r.rejoining = 0;
-    r.joinTime = Now();
+    r.joinTime = manager_.Now();
     if (r.trState == TrState::Finished) {
-        Finalize(r);
+        manager_.Finalize(r);
         const uint64_t peerId = r.peerId;
         if (peerId != 0) {
-            calls_.DestroyCallRecord(peerId);
+            manager_.calls_.DestroyCallRecord(peerId);
         }
-        calls_.DestroyCallRecord(r.callId);
-        Dialer().EnableCallControls();
+        manager_.calls_.DestroyCallRecord(r.callId);
+        manager_.Dialer().EnableCallControls();
         return;
     }
     r.statusText = "Call established";
-    CallLock peer(calls_.FindCallRecord(r.peerId));
+    CallLock peer(manager_.calls_.FindCallRecord(r.peerId));
     if (peer) {
         if (peer->joinTime != 0) {
             r.joinTime = peer->joinTime;
@@ -662,7 +638,7 @@ void CCallManager::OnJoinedRemote(CallRecord& r) {
     }
 }
 
-void CCallManager::OnUnjoinedRemote(CallRecord& r) {
+void LegStateMachine::OnUnjoinedRemote(CallRecord& r) {
     WriteLog("[CM] OnUnjoinedRemote: %llu.", Id(r.callId));
     r.state = LegState::Unjoined;
     if ((r.trState == TrState::Waiting || r.trState == TrState::InProgress) &&
@@ -670,15 +646,15 @@ void CCallManager::OnUnjoinedRemote(CallRecord& r) {
         r.trState = TrState::Finished;
         r.target = r.dialledNumber;
         WriteLog("[CM] Transfer to %s %llu", r.transferTarget.c_str(), Id(r.callId));
-        Requests().TransferCall(r.callId, r.transferTarget,
-                                profileConfig_->GetHudConfig().queueSipPhone);
+        manager_.Requests().TransferCall(r.callId, r.transferTarget,
+                                         manager_.profileConfig_->GetHudConfig().queueSipPhone);
         return;
     }
     if (r.transferType == TransferType::Attended && r.trState == TrState::Finished) {
-        CallLock held(calls_.FindCallRecord(r.relatedId));
+        CallLock held(manager_.calls_.FindCallRecord(r.relatedId));
         if (held) {
             if (held->playing != 0) {
-                StopSound(*held);
+                manager_.StopSound(*held);
             }
             held->trState = TrState::Finished;
             held->holdPhase = 0;
@@ -689,108 +665,108 @@ void CCallManager::OnUnjoinedRemote(CallRecord& r) {
             r.peerId = held->callId;
             r.rejoining = 1;
             r.originator = 1;
-            Join(r, *held);
+            manager_.Join(r, *held);
         }
         return;
     }
     if (r.parkState == ParkState::RequestOn) {
         WriteLog("[CM] Hold Call: %llu", Id(r.callId));
-        if (Requests().HoldCall(r.callId, true)) {
+        if (manager_.Requests().HoldCall(r.callId, true)) {
             r.holdPhase = 2;
             r.holdState = HoldState::RequestOn;
         } else {
             WriteLog("ActiveGuiCall hold failed: State=%s. %llu", LegStateName(r.state),
                      Id(r.callId));
-            Dialer().OnCallHoldResult(r, 0);
+            manager_.Dialer().OnCallHoldResult(r, 0);
             r.holdState = 0;
         }
     }
 }
 
-void CCallManager::OnErrorOccurredRemote(CallRecord& r) {
-    const std::string& text = ErrorText(r.errorCode);
+void LegStateMachine::OnErrorOccurredRemote(CallRecord& r) {
+    const std::string& text = manager_.ErrorText(r.errorCode);
     WriteLog("[CM] OnErrorOccurredRemote: %llu. Error: %s", Id(r.callId), text.c_str());
-    CallLock local(calls_.FindCallRecord(r.peerId));
+    CallLock local(manager_.calls_.FindCallRecord(r.peerId));
     if (local) {
         const uint64_t localId = local->callId;
         if (local->trState == TrState::Waiting || local->trState == TrState::InProgress) {
-            RemoveActiveCall(r.callId);
+            manager_.RemoveActiveCall(r.callId);
             const uint64_t heldId = local->relatedId;
-            CloseLeg(*local);
+            manager_.CloseLeg(*local);
             local.Reset();
-            calls_.DestroyCallRecord(localId);
-            CallLock held(calls_.FindCallRecord(heldId));
+            manager_.calls_.DestroyCallRecord(localId);
+            CallLock held(manager_.calls_.FindCallRecord(heldId));
             if (held) {
                 WriteLog("[CM] New local call");
-                if (ReconnectToHeld(*held, false, 2) == 0) {
+                if (manager_.ReconnectToHeld(*held, false, 2) == 0) {
                     if (held->playing != 0) {
-                        StopSound(*held);
+                        manager_.StopSound(*held);
                     }
-                    CloseLeg(*held);
-                    Finalize(*held);
+                    manager_.CloseLeg(*held);
+                    manager_.Finalize(*held);
                     held.Reset();
-                    calls_.DestroyCallRecord(heldId);
-                    Finalize(r);
+                    manager_.calls_.DestroyCallRecord(heldId);
+                    manager_.Finalize(r);
                 }
-                calls_.DestroyCallRecord(r.callId);
+                manager_.calls_.DestroyCallRecord(r.callId);
                 return;
             }
         } else {
             local->statusText = text;
             local->state = LegState::Closed;
-            Finalize(*local);
-            Requests().CloseCall(localId);
+            manager_.Finalize(*local);
+            manager_.Requests().CloseCall(localId);
             local.Reset();
-            calls_.DestroyCallRecord(localId);
+            manager_.calls_.DestroyCallRecord(localId);
         }
-        RemoveActiveCall(localId);
-        if (activeCalls_.IsCurrent(localId)) {
-            PickNextActiveCall();
+        manager_.RemoveActiveCall(localId);
+        if (manager_.activeCalls_.IsCurrent(localId)) {
+            manager_.PickNextActiveCall();
         }
     }
-    calls_.DestroyCallRecord(r.callId);
+    manager_.calls_.DestroyCallRecord(r.callId);
 }
 
-void CCallManager::OnTransferDoneTimer() {
+void LegStateMachine::OnTransferDoneTimer() {
     if (transferDoneCallId_ == 0) {
         return;
     }
     const uint64_t remoteId = transferDoneCallId_;
     transferDoneCallId_ = 0;
-    CallLock remote(calls_.FindCallRecord(remoteId));
+    CallLock remote(manager_.calls_.FindCallRecord(remoteId));
     if (!remote || remote->state != LegState::Joined) {
         return;
     }
     {
-        CallLock peer(calls_.FindCallRecord(remote->peerId));
+        CallLock peer(manager_.calls_.FindCallRecord(remote->peerId));
         if (peer) {
-            CloseLeg(*peer);
+            manager_.CloseLeg(*peer);
             const uint64_t peerId = peer->callId;
             peer.Reset();
-            calls_.DestroyCallRecord(peerId);
+            manager_.calls_.DestroyCallRecord(peerId);
         }
     }
-    RemoveActiveCall(remoteId);
-    CallLock held(calls_.FindCallRecord(remote->relatedId));
+    manager_.RemoveActiveCall(remoteId);
+    CallLock held(manager_.calls_.FindCallRecord(remote->relatedId));
     if (held) {
-        const uint64_t legId = ReconnectToHeld(*held, true, 5);
+        const uint64_t legId = manager_.ReconnectToHeld(*held, true, 5);
         if (legId != 0) {
-            CallLock leg(calls_.FindCallRecord(legId));
+            CallLock leg(manager_.calls_.FindCallRecord(legId));
             if (leg) {
-                Dialer().RebindGuiCall(*leg);
+                manager_.Dialer().RebindGuiCall(*leg);
             }
             remote->originator = 0;
         } else {
             if (held->playing != 0) {
-                StopSound(*held);
+                manager_.StopSound(*held);
             }
-            CloseLeg(*held);
-            Finalize(*held);
+            manager_.CloseLeg(*held);
+            manager_.Finalize(*held);
             const uint64_t heldId = held->callId;
             held.Reset();
-            calls_.DestroyCallRecord(heldId);
-            Finalize(*remote);
+            manager_.calls_.DestroyCallRecord(heldId);
+            manager_.Finalize(*remote);
         }
     }
-    calls_.DestroyCallRecord(remoteId);
+    manager_.calls_.DestroyCallRecord(remoteId);
 }

@@ -1,0 +1,354 @@
+#include "calls/CallEvents.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/WriteLog.h"
+#include "calls/CCallManager.h"
+#include "calls/CallEventHeader.h"
+#include "calls/CallManagerListener.h"
+#include "calls/CallOfferEvent.h"
+#include "calls/CallRequests.h"
+#include "calls/CdrEvent.h"
+#include "calls/CodeTextEvent.h"
+#include "calls/DecodeHtmlEntities.h"
+#include "calls/DialerServices.h"
+#include "calls/EventRequests.h"
+#include "calls/ImEvent.h"
+#include "calls/IntPairEvent.h"
+#include "calls/MwiListEvent.h"
+#include "calls/SplitCallEvent.h"
+#include "protocol/ActiveCallInfo.h"
+#include "store/HudConfig.h"
+#include "store/WinConfig.h"
+
+namespace {
+
+const CallEventHeader* HeaderOf(const Message& message) {
+    return message.header.Get<CallEventHeader>();
+}
+
+// Tells every listener about the call of the message's header, holding the call table while they
+// run; nothing when the message has no header or the call no record.
+template <class Notify>
+void NotifyAboutRecord(CallTable& calls, const std::vector<CallManagerListener*>& listeners,
+                       const Message& message, Notify notify) {
+    const CallEventHeader* header = HeaderOf(message);
+    if (header == nullptr) {
+        return;
+    }
+    CallLock record(calls.FindCallRecord(header->id));
+    if (record) {
+        for (CallManagerListener* listener : listeners) {
+            notify(*listener, *record);
+        }
+    }
+}
+
+unsigned long long Id(uint64_t id) {
+    return static_cast<unsigned long long>(id);
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+void CallEvents::OnCallArrived(Message& message) {
+    if (const CallOfferEvent* offer = message.payload.Get<CallOfferEvent>()) {
+        for (CallManagerListener* listener : manager_.listeners_) {
+            listener->OnCallArrived(*offer);
+        }
+    }
+}
+
+void CallEvents::OnCallOriginatedEx(Message& message) {
+    if (const CallOfferEvent* offer = message.payload.Get<CallOfferEvent>()) {
+        for (CallManagerListener* listener : manager_.listeners_) {
+            listener->OnCallOriginated(*offer);
+        }
+    }
+}
+
+void CallEvents::OnMessagePlayed(Message& message) {
+    const CallEventHeader* header = HeaderOf(message);
+    if (header == nullptr) {
+        return;
+    }
+    CallLock record(manager_.calls_.FindCallRecord(header->id));
+    if (!record) {
+        return;
+    }
+    record->playing = 0;
+    for (CallManagerListener* listener : manager_.listeners_) {
+        listener->OnMessagePlayed(*record);
+    }
+    // The park message has been played to the operator: the parked call's local leg ends.
+    if (record->kind == LegKind::Local && record->parkState == ParkState::ParkOn) {
+        record->state = LegState::Closed;
+        manager_.Requests().CloseCall(record->callId);
+        const uint64_t id = record->callId;
+        record.Reset();
+        manager_.calls_.DestroyCallRecord(id);
+    }
+}
+
+void CallEvents::OnDtmfDetected(Message& message) {
+    // The digit stays here: the panes only learn that one was detected.
+    NotifyAboutRecord(manager_.calls_, manager_.listeners_, message,
+                      [](CallManagerListener& listener, CallRecord& record) {
+                          listener.OnDtmfDigitDetected(record);
+                      });
+}
+
+void CallEvents::OnDtmfInjected(Message& message) {
+    NotifyAboutRecord(
+        manager_.calls_, manager_.listeners_, message,
+        [](CallManagerListener& listener, CallRecord& record) { listener.OnDtmfInjected(record); });
+}
+
+void CallEvents::OnRequestFailed(Message& message) {
+    const CodeTextEvent* failure = message.payload.Get<CodeTextEvent>();
+    if (failure == nullptr) {
+        return;
+    }
+    NotifyAboutRecord(manager_.calls_, manager_.listeners_, message,
+                      [failure](CallManagerListener& listener, CallRecord& record) {
+                          listener.OnRequestFailed(record, *failure);
+                      });
+}
+
+void CallEvents::OnCdrArrived(Message& message) {
+    if (const CdrEvent* cdr = message.payload.Get<CdrEvent>()) {
+        for (CallManagerListener* listener : manager_.listeners_) {
+            listener->OnCdrArrived(*cdr);
+        }
+    }
+}
+
+void CallEvents::OnImArrived(Message& message) {
+    const CallEventHeader* header = HeaderOf(message);
+    const ImEvent* im = message.payload.Get<ImEvent>();
+    if (header == nullptr || im == nullptr) {
+        return;
+    }
+    manager_.EventRequestsSender().ResponseIM(header->id, 1);
+    for (CallManagerListener* listener : manager_.listeners_) {
+        listener->OnImArrived(*im);
+    }
+}
+
+void CallEvents::OnImResponse(Message& message) {
+    const CallEventHeader* header = HeaderOf(message);
+    const IntPairEvent* result = message.payload.Get<IntPairEvent>();
+    if (header == nullptr || result == nullptr) {
+        return;
+    }
+    const uint64_t messageId = header->id;
+    for (CallManagerListener* listener : manager_.listeners_) {
+        listener->OnImResponse(&messageId, *result);
+    }
+}
+
+uint64_t CallEvents::SendIM(const std::string& number, const std::string& body,
+                            const std::string& type, const std::string& subtype) {
+    if (manager_.profileConfig_ == nullptr) {
+        return 0;
+    }
+    const HudConfig& hud = manager_.profileConfig_->GetHudConfig();
+    return manager_.EventRequestsSender().SendIM(
+        hud.queueSipPhone, "tel:" + number, hud.ownDisplayName, std::string(), type, subtype, body);
+}
+
+void CallEvents::OnCallSplit(Message& message) {
+    const CallEventHeader* header = HeaderOf(message);
+    const SplitCallEvent* split = message.payload.Get<SplitCallEvent>();
+    if (header == nullptr || split == nullptr) {
+        return;
+    }
+    const uint64_t splitId = header->id;
+    const CallOfferEvent& side1 = split->first;
+    const CallOfferEvent& side2 = split->second;
+    WriteLog("[CM] CallIsSplit: %llu. UserInfo1: %s [%llu]. UserInfo2: %s [%llu]", Id(splitId),
+             side1.From.c_str(), Id(side1.OrigCallID), side2.From.c_str(), Id(side2.OrigCallID));
+    CallLock record(manager_.calls_.FindCallRecord(splitId));
+    if (!record) {
+        WriteLog("[CM] Split call not found. CallID: %llu", Id(splitId));
+        return;
+    }
+    // Two legs with one id cannot be told apart; the call stays as it was.
+    if (side1.OrigCallID == 0 || side2.OrigCallID == 0 || side1.OrigCallID == side2.OrigCallID) {
+        WriteLog("[CM] Call split failed. CallID: %llu", Id(splitId));
+        manager_.Dialer().SetCallControlsState(*record, 1);
+        manager_.Dialer().DrawGuiCall(record->guiId);
+        return;
+    }
+    const std::string ownSide = "pbx:" + manager_.profileConfig_->GetHudConfig().queueSipPhone;
+    const bool operatorIsSide2 = EqualsIgnoringCase(side2.From, ownSide);
+    const uint64_t localId = operatorIsSide2 ? side2.OrigCallID : side1.OrigCallID;
+    const uint64_t partyId = operatorIsSide2 ? side1.OrigCallID : side2.OrigCallID;
+
+    // What the new legs take over, read before the split record goes: the exchange may give
+    // one of the new legs the split call's own id.
+    const CallRecord before = *record;
+    manager_.RemoveActiveCall(splitId);
+    record.Reset();
+    manager_.calls_.DestroyCallRecord(splitId);
+
+    CallLock local(manager_.calls_.CreateCallRecord(localId));
+    local->kind = LegKind::Local;
+    local->state = LegState::Joined;
+    local->viaExchange = 1;
+    local->peerId = partyId;
+    local->notify = 1;
+    local->originator = operatorIsSide2 ? 0 : 1;
+    local->displayName = before.displayName;
+    local->target = before.target;
+    local->guiId = before.guiId;
+    local->callGuid = before.callGuid;
+    local->joinTime = before.joinTime;
+    local->startTime = before.startTime;
+    local->statusText = before.statusText;
+    local->targetClass = 2;
+    manager_.AddActiveCall(localId);
+    manager_.SetActiveCall(localId);
+
+    CallLock remote(manager_.calls_.CreateCallRecord(partyId));
+    remote->kind = LegKind::Remote;
+    remote->state = LegState::Joined;
+    remote->callGuid = local->callGuid;
+    remote->joinTime = local->joinTime;
+    remote->startTime = local->startTime;
+    remote->statusText = local->statusText;
+    remote->viaExchange = 1;
+    remote->peerId = localId;
+    remote->originator = operatorIsSide2 ? 1 : 0;
+    remote->targetClass = 2;
+    remote.Reset();
+
+    for (CallManagerListener* listener : manager_.listeners_) {
+        listener->OnCallJoined(*local);
+    }
+    WriteLog("[CM] Call was split successfully");
+}
+
+void CallEvents::OnCallsListArrived(Message& message) {
+    const ActiveCallInfoList* calls = message.payload.Get<ActiveCallInfoList>();
+    if (calls == nullptr) {
+        return;
+    }
+    WriteLog("[CM] OnCallsListArrived size: %d", static_cast<int>(calls->size()));
+    if (manager_.CheckPendingServiceCall(*calls)) {
+        return;
+    }
+    const std::string ownPhone = manager_.profileConfig_->GetHudConfig().queueSipPhone;
+    // The row shows the party on the other end of the operator's telephone.
+    auto showParty = [&](CallRecord& record, const ActiveCallInfo& entry) {
+        const PartyInfo& other = entry.callee.number == ownPhone ? entry.caller : entry.callee;
+        record.target = other.number;
+        DecodeHtmlEntities(other.displayName, record.displayName);
+        manager_.Dialer().UpdateGuiCall(record.guiId, record.target, record.displayName);
+    };
+    for (const ActiveCallInfo& entry : *calls) {
+        WriteLog(
+            "[CM] Call: %llu , Hold: %d, Caller DN: %s. UN: %s. Callee DN: %s. UN: %s. GUID: %s",
+            Id(entry.callId), entry.onHold ? 1 : 0, entry.caller.displayName.c_str(),
+            entry.caller.number.c_str(), entry.callee.displayName.c_str(),
+            entry.callee.number.c_str(), entry.callGuid.c_str());
+        CallLock record(manager_.calls_.FindCallRecord(entry.callId));
+        if (record) {
+            showParty(*record, entry);
+            if (record->viaExchange != 0) {
+                continue;
+            }
+            if (record->holdState != 0) {
+                WriteLog("[CM] Call is held: %llu", Id(entry.callId));
+            } else if (record->splitRequested == 0 && record->monitorMode == 0) {
+                WriteLog("[CM] SplitCall: %llu", Id(entry.callId));
+                record->splitRequested = 1;
+                manager_.EventRequestsSender().SplitCall(entry.callId);
+            }
+            continue;
+        }
+        // An entry without a GUID would match any row whose call has none yet.
+        if (entry.callGuid.empty() || entry.onHold) {
+            continue;
+        }
+        CallLock row(manager_.calls_.FindGuiCallByGUID(entry.callGuid));
+        if (row) {
+            showParty(*row, entry);
+            manager_.Dialer().SetBargeinCall(row->guiId);
+        }
+    }
+}
+
+void CallEvents::OnCallHeld(Message& message) {
+    const CallEventHeader* header = HeaderOf(message);
+    const IntPairEvent* answer = message.payload.Get<IntPairEvent>();
+    if (header == nullptr || answer == nullptr) {
+        return;
+    }
+    const uint64_t callId = header->id;
+    const bool success = answer->first != 0;
+    const int hold = answer->second;
+    WriteLog("[CM] OnCallHeld. %llu %d Result: %s", Id(callId), hold,
+             success ? "Success" : "Failure");
+    CallLock record(manager_.calls_.FindCallRecord(callId));
+    const int32_t request = hold != 0 ? HoldState::RequestOn : HoldState::RequestOff;
+    // Only the answer to the request still outstanding counts; a late or repeated one would
+    // undo what the first answer started.
+    if (!record || record->holdPhase != 2 || record->holdState != request) {
+        return;
+    }
+    if (success) {
+        manager_.Dialer().OnCallHoldResult(*record, 1);
+        record->holdState = request + 2;
+        if (!record->parkTarget.empty()) {
+            manager_.EventRequestsSender().ParkCall(record->callId, record->parkTarget);
+        }
+        return;
+    }
+    WriteLog("Failed to %s call: %llu",
+             request == HoldState::RequestOn ? "RequestOn" : "RequestOff", Id(callId));
+    manager_.Dialer().OnCallHoldResult(*record, 0);
+    record->holdPhase = 0;
+    record->holdState = 0;
+    record->parkState = 0;
+    manager_.ReconnectOperator(record, true);
+}
+
+void CallEvents::OnCallParked(Message& message) {
+    const CallEventHeader* header = HeaderOf(message);
+    const CodeTextEvent* answer = message.payload.Get<CodeTextEvent>();
+    if (header == nullptr || answer == nullptr) {
+        return;
+    }
+    const uint64_t callId = header->id;
+    const bool success = answer->code != 0;
+    WriteLog("[CM] OnCallParked. %llu Ext:%s Result: %s", Id(callId), answer->text.c_str(),
+             success ? "Success" : "Failure");
+    CallLock record(manager_.calls_.FindCallRecord(callId));
+    if (!record) {
+        return;
+    }
+    if (success) {
+        // The exchange now closes the leg; its close plays the park message to the operator.
+        record->parkState = ParkState::ParkOn;
+        return;
+    }
+    WriteLog("Failed to park call: %llu", Id(callId));
+    record->parkState = 0;
+    manager_.ReconnectOperator(record, false);
+}
+
+void CallEvents::OnMwiList(Message& message) {
+    if (const MwiListEvent* list = message.payload.Get<MwiListEvent>()) {
+        for (CallManagerListener* listener : manager_.listeners_) {
+            listener->OnMwiListArrived(list->entries);
+        }
+    }
+}

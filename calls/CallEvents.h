@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CCallManager;
+struct Message;
+
+// The call events and instant messages that reach the call manager: offers and originations,
+// played messages, digits, failed requests, call records, instant messages and their delivery
+// reports, a split call, the calls list, the answers to hold and park, and the message-waiting
+// list. It keeps no state of its own: it turns each message into changes of the call table and
+// calls of the listeners. A part of the call manager, on its GUI thread only.
+class CallEvents {
+public:
+    explicit CallEvents(CCallManager& manager) : manager_(manager) {}
+    CallEvents(const CallEvents&) = delete;
+    CallEvents& operator=(const CallEvents&) = delete;
+
+    void OnCallArrived(Message& message);
+    void OnCallOriginatedEx(Message& message);
+    void OnMessagePlayed(Message& message);
+    void OnDtmfDetected(Message& message);
+    void OnDtmfInjected(Message& message);
+    void OnRequestFailed(Message& message);
+    void OnCdrArrived(Message& message);
+    void OnImArrived(Message& message);
+    void OnImResponse(Message& message);
+    void OnCallSplit(Message& message);
+    void OnCallsListArrived(Message& message);
+    void OnCallHeld(Message& message);
+    void OnCallParked(Message& message);
+    void OnMwiList(Message& message);
+    // Sends an instant message from the operator's own phone; the request id, 0 when not sent.
+    uint64_t SendIM(const std::string& number, const std::string& body, const std::string& type,
+                    const std::string& subtype);
+
+private:
+    CCallManager& manager_;
+};

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "protocol/DialogInfo.h"
+
+class CCallManager;
+class HudConfig;
+class HudLine;
+struct ExtListEntry;
+struct Message;
+struct PresenceItem;
+struct WatchedPhone;
+
+// The operator's line and what the console watches on the exchange: the registration that waits
+// for the extension list, the subscriptions (extension list, voice mail, call records, and the
+// dialogs and presence of every watched extension), the phones of the line, and the events that
+// arrive on those subscriptions. A part of the call manager, on its GUI thread only; it reaches
+// the panes, the settings and the event requests through its manager.
+class WatchListRegistration {
+public:
+    explicit WatchListRegistration(CCallManager& manager);
+    ~WatchListRegistration();
+    WatchListRegistration(const WatchListRegistration&) = delete;
+    WatchListRegistration& operator=(const WatchListRegistration&) = delete;
+
+    // RegistrationState: 0 none, 1 waiting for the extension list, 2 extension list received.
+    int32_t State() const { return state_; }
+    uint64_t ExtListSubscription() const { return extListSubscription_; }
+    uint64_t VoiceMailSubscription() const { return voiceMailSubscription_; }
+    // Subscription id to extension, for dialogs and for presence of the watched extensions.
+    const std::map<uint64_t, std::string>& DialogSubscriptions() const {
+        return dialogSubscriptions_;
+    }
+    const std::map<uint64_t, std::string>& PresenceSubscriptions() const {
+        return presenceSubscriptions_;
+    }
+
+    // 1 when line 0 is registered or waiting for the extension list, 0 when not possible.
+    int Register();
+    // 1 when something was registered (and is now cancelled), else 0.
+    int Unregister();
+    // 1, or 0 without line 0.
+    int RegisterWatchExtensions();
+    // The extension list did not come in time: the link is ended.
+    void OnExtListTimeout();
+    void OnExtList(Message& message);
+    // An extension list on the own subscription: the first one registers the watch list, later
+    // ones update it.
+    void OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntry>& entries);
+    void UpdateExtensionList(const std::vector<ExtListEntry>& entries);
+    // The exchange's answer to one of the subscriptions.
+    void OnSubscribed(Message& message);
+    // Subscribes the phone's dialogs and, with presence, its presence.
+    void SubscribePhone(WatchedPhone& phone, bool presence);
+    // The settings' watch list changed while connected: subscribes what was added, cancels what
+    // was dropped.
+    void OnSynchronize(const HudConfig& oldConfig, const HudConfig& newConfig);
+    // The phone is destroyed; the reference must not be used afterwards.
+    void RemovePhone(WatchedPhone& phone);
+    void RenameCard(WatchedPhone& phone, const std::string& name, bool restore);
+    HudLine* FindLine(int32_t lineId);
+    int RemoveOwnLine();
+    // The phone of an extension on a line: the own phone for the line's own extension.
+    static WatchedPhone* FindLinePhone(HudLine& line, const std::string& extension);
+
+    // ---- events of the watched extensions ----
+    void OnDialog(Message& message);
+    void OnDliagInfoNotify(int32_t lineId, const std::string& extension,
+                           const std::vector<DialogInfo>& dialogs);
+    void OnPresence(Message& message);
+    void OnPresenceChanged(int32_t lineId, const std::string& extension,
+                           const std::vector<PresenceItem>& items);
+    void OnCustomStatus(Message& message);
+
+private:
+    CCallManager& manager_;
+    int32_t state_ = 0;
+    bool imHandling_ = false;
+    uint64_t extListSubscription_ = 0;
+    uint64_t voiceMailSubscription_ = 0;
+    uint64_t cdrSubscription_ = 0;
+    std::map<uint64_t, std::string> dialogSubscriptions_;
+    std::map<uint64_t, std::string> presenceSubscriptions_;
+    std::vector<std::unique_ptr<HudLine>> lines_;
+};

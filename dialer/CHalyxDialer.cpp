@@ -1,0 +1,552 @@
+#include "dialer/CHalyxDialer.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include "base/WriteLog.h"
+#include "calls/CCallManager.h"
+#include "calls/watch/WatchedPhone.h"
+#include "dialer/CDialPadWnd.h"
+#include "platform/MessageTarget.h"
+#include "resources/Resources.h"
+#include "shell/CAddressTextBox.h"
+#include "shell/CHalyxButton.h"
+#include "shell/CHalyxCustomEdit.h"
+#include "shell/CLabel.h"
+#include "shell/FrameIds.h"
+#include "shell/PaneKind.h"
+#include "shell/PlainToolTip.h"
+#include "shell/WindowUtilities.h"
+
+namespace {
+
+constexpr int kInUseImage = 594;
+constexpr int kActiveImage = 687;
+constexpr int kFreeImage = 600;
+constexpr int kVoiceMailImage = 512;
+const QColor kTextColour(7, 33, 49);
+// Arial's metric twin.
+const QString kLabelFont = QStringLiteral("Liberation Sans");
+
+QColor FromColourRef(uint32_t colour) {
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+// A rectangle from exclusive right and bottom edges, as the layout computes them.
+QRect FromEdges(int left, int top, int right, int bottom) {
+    return QRect(left, top, right - left, bottom - top);
+}
+
+int RightEdge(const QRect& r) {
+    return r.left() + r.width();
+}
+
+int BottomEdge(const QRect& r) {
+    return r.top() + r.height();
+}
+
+}  // namespace
+
+CHalyxDialer::CHalyxDialer(CCallManager& manager, MessageLoop& loop, WinConfig* config,
+                           const DialRules* rules, CContactStore* contacts, QWidget* parent)
+    : CConsoleWndBase(kPanePhone, parent),
+      manager_(manager),
+      core_(manager, config, rules, contacts, *this),
+      timers_([this](uint32_t id) { core_.OnTimer(id); }),
+      target_(
+          std::make_unique<MessageTarget>(loop, [this](Message& m) { return HandleMessage(m); })) {
+    inUseIcon_ = Resources::Image(kInUseImage);
+    activeIcon_ = Resources::Image(kActiveImage);
+    freeIcon_ = Resources::Image(kFreeImage);
+    voiceMailIcon_ = Resources::Image(kVoiceMailImage);
+    setMouseTracking(true);
+}
+
+CHalyxDialer::~CHalyxDialer() {
+    // The pad is a window of its own; it goes before the pane's children.
+    dialPad_.reset();
+    target_.reset();
+}
+
+CHalyxButton* CHalyxDialer::MakeButton(int id, int normal, int disabled, int alt, const QPoint& at,
+                                       std::function<void()> action) {
+    auto* button = new CHalyxButton(this);
+    SetControlId(button, id);
+    button->setObjectName(QString("dialerButton%1").arg(id));
+    button->move(at);
+    button->LoadImage(normal);
+    if (disabled != 0) {
+        button->LoadDisabledImage(disabled);
+    }
+    if (alt != 0) {
+        button->LoadAltImage(alt);
+    }
+    button->SetDisabled(true);
+    connect(button, &CHalyxButton::clicked, this, std::move(action));
+    buttons_[id] = button;
+    return button;
+}
+
+bool CHalyxDialer::Create() {
+    const std::string className =
+        RegisterWndClass("WVXWndClass", 0, Qt::ArrowCursor, QBrush(palette().window()));
+    if (className.empty()) {
+        WriteLog("ERROR - Failed to register %s\n", "WVXWndClass");
+        return false;
+    }
+    struct ButtonRow {
+        int id;
+        int normal;
+        int disabled;
+        int alt;
+        QPoint at;
+        std::function<void()> action;
+    };
+    DialerCore& core = core_;
+    const ButtonRow rows[] = {
+        {DialerId::kPark, 507, 587, 0, {4, 138}, [&core] { core.OnParkClick(); }},
+        {DialerId::kTransfer, 510, 590, 599, {54, 138}, [&core] { core.OnCallTransferClicked(); }},
+        {DialerId::kVoiceMailTransfer,
+         500,
+         583,
+         596,
+         {104, 138},
+         [&core] { core.OnVoiceMailTransferClicked(); }},
+        {DialerId::kDnd, 501, 584, 606, {54, 176}, [&core] { core.OnDndClick(); }},
+        {DialerId::kDialPad, 505, 593, 0, {104, 176}, [this] { OnDialPadClick(); }},
+        {DialerId::kCall, 506, 592, 0, {255, 30}, [&core] { core.MakeCallClick(); }},
+        {DialerId::kHangUp, 502, 591, 0, {255, 68}, [&core] { core.OnHangUpClick(); }},
+        {DialerId::kConnection, 513, 0, 515, {255, 68}, [&core] { core.OnConnectClick(); }},
+    };
+    for (const ButtonRow& row : rows) {
+        MakeButton(row.id, row.normal, row.disabled, row.alt, row.at, row.action);
+    }
+    buttons_[DialerId::kConnection]->hide();
+    core_.UpdateConnectionState(manager_.Connection().State());
+
+    auto makeLabel = [this](int id, const char* name, const QString& text, const QRect& rect,
+                            float points, bool bold, bool visible) {
+        auto* label = new CLabel(this);
+        label->setObjectName(name);
+        label->Create(text, Qt::AlignLeft | Qt::AlignVCenter, rect, id);
+        label->SetTextColor(kTextColour);
+        label->SetFontName(kLabelFont);
+        label->SetFontSize(points);
+        label->SetFontBold(bold);
+        label->SetBkColor(Qt::white);
+        label->setVisible(visible);
+        return label;
+    };
+    status_ = makeLabel(DialerId::kStatusLabel, "dialerStatus", "Status: Offline",
+                        QRect(17, 53, 210, 18), 10, false, true);
+    address_ = new CAddressTextBox(this);
+    address_->setObjectName("dialerAddress");
+    address_->SetInnerId(DialerId::kAddressEdit);
+    address_->SetFaceName(kLabelFont);
+    if (!address_->Create(QString(), false, QRect(17, 71, 210, 20), DialerId::kAddressBox)) {
+        return false;
+    }
+    address_->Inner()->installEventFilter(this);
+    number_ = makeLabel(DialerId::kNumberLabel, "dialerNumber", QString(), QRect(37, 71, 190, 20),
+                        10, false, false);
+    name_ = makeLabel(DialerId::kNameLabel, "dialerName", QString(), QRect(17, 91, 210, 20), 10,
+                      true, false);
+    duration_ = makeLabel(DialerId::kDurationLabel, "dialerDuration", QString(),
+                          QRect(17, 107, 50, 20), 9, false, false);
+    created_ = true;
+    ControlsChanged();
+    Layout();
+    return true;
+}
+
+// ---- layout and painting ----
+
+void CHalyxDialer::resizeEvent(QResizeEvent* event) {
+    CConsoleWndBase::resizeEvent(event);
+    Layout();
+}
+
+void CHalyxDialer::Layout() {
+    if (!created_) {
+        return;
+    }
+    const QRect c = ContentRect();
+    frameRect_ = FromEdges(c.left() + 2, c.top() + 28, c.left() + 238, c.top() + 133);
+    const int frameRight = RightEdge(frameRect_);
+    const int frameBottom = BottomEdge(frameRect_);
+    auto place = [](CHalyxButton* button, int left, int top) {
+        button->move(left, top);
+        button->show();
+    };
+
+    const int rowTop = c.top() + 143;
+    int right = c.left() + 236;
+    for (int id :
+         {DialerId::kDnd, DialerId::kPark, DialerId::kVoiceMailTransfer, DialerId::kTransfer}) {
+        CHalyxButton* button = buttons_[id];
+        place(button, right - button->width(), rowTop);
+        right = button->x() - 11;
+    }
+    CHalyxButton* pad = buttons_[DialerId::kDialPad];
+    place(pad, RightEdge(c) - 2 - pad->width(), rowTop);
+    CHalyxButton* hangUp = buttons_[DialerId::kHangUp];
+    place(hangUp, frameRight + 10, pad->y() - 20 - hangUp->height());
+    CHalyxButton* call = buttons_[DialerId::kCall];
+    place(call, frameRight + 10, hangUp->y() - 5 - call->height());
+    CHalyxButton* connection = buttons_[DialerId::kConnection];
+    place(connection, frameRight - 3 - connection->width(), frameRect_.top() + 5);
+
+    std::vector<GuiCall>& callSlots = core_.MutableSlots();
+    GuiCall& envelope = callSlots[DialerCore::kVoiceMailSlot];
+    const QSize mail = voiceMailIcon_.size();
+    envelope.rect = Rect{frameRight - 5 - mail.width(), frameBottom - 5 - mail.height(),
+                         frameRight - 5, frameBottom - 5};
+    if (!inUseIcon_.isNull() && !activeIcon_.isNull()) {
+        const QSize icon = inUseIcon_.size();
+        int left = frameRect_.left() + 10;
+        const int top = frameBottom - icon.height() - 1;
+        for (int i = 0; i < DialerCore::kVoiceMailSlot; ++i) {
+            callSlots[static_cast<size_t>(i)].rect =
+                Rect{left, top, left + icon.width(), top + icon.height()};
+            left += icon.width() + 5;
+        }
+    }
+
+    // Each label moves to where the one above it ended before this pass.
+    const int statusBottom = BottomEdge(status_->geometry());
+    const int numberBottom = BottomEdge(number_->geometry());
+    const int nameBottom = BottomEdge(name_->geometry());
+    number_->move(number_->x(), statusBottom);
+    name_->move(name_->x(), numberBottom);
+    duration_->move(duration_->x(), nameBottom);
+    update();
+}
+
+QImage CHalyxDialer::SlotIcon(int32_t id) const {
+    const GuiCall& slot = core_.Slot(id);
+    if (slot.shown == 0) {
+        return {};
+    }
+    if (id == DialerCore::kVoiceMailSlot) {
+        return voiceMailIcon_;
+    }
+    if (slot.blinking != 0 && slot.blinkPhase == 2) {
+        return freeIcon_;
+    }
+    if (slot.freeIcon != 0 && !freeIcon_.isNull()) {
+        return freeIcon_;
+    }
+    if (slot.inUse != 0) {
+        return id == core_.GetActiveGuiID() ? activeIcon_ : inUseIcon_;
+    }
+    return {};
+}
+
+void CHalyxDialer::DrawContent(QPainter& painter) {
+    if (!created_) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(kTextColour, 3);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // Four quarter arcs in 15 x 15 corner squares; Qt turns counter-clockwise, so the clockwise
+    // sweeps are negative.
+    const QRectF r(frameRect_);
+    const qreal d = 15;
+    QPainterPath outline;
+    outline.arcMoveTo(QRectF(r.left(), r.top(), d, d), -180);
+    outline.arcTo(QRectF(r.left(), r.top(), d, d), -180, -90);
+    outline.arcTo(QRectF(r.right() - d, r.top(), d, d), -270, -90);
+    outline.arcTo(QRectF(r.right() - d, r.bottom() - d, d, d), 0, -90);
+    outline.arcTo(QRectF(r.left(), r.bottom() - d, d, d), -90, -90);
+    outline.closeSubpath();
+    painter.drawPath(outline);
+    painter.restore();
+    for (int i = 0; i < DialerCore::kSlotCount; ++i) {
+        const QImage icon = SlotIcon(i);
+        if (!icon.isNull()) {
+            const Rect& at = core_.Slot(i).rect;
+            painter.drawImage(QPoint(at.left, at.top), icon);
+        }
+    }
+}
+
+int32_t CHalyxDialer::SlotAt(const QPoint& point) const {
+    for (int i = 0; i < DialerCore::kSlotCount; ++i) {
+        const GuiCall& slot = core_.Slot(i);
+        const Rect& r = slot.rect;
+        if (slot.shown != 0 && slot.visible != 0 && point.x() >= r.left && point.x() < r.right &&
+            point.y() >= r.top && point.y() < r.bottom) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// ---- DialerHost ----
+
+void CHalyxDialer::RepaintSlot(int32_t id) {
+    if (id < 0 || id >= DialerCore::kSlotCount) {
+        return;
+    }
+    const Rect& r = core_.Slot(id).rect;
+    update(FromEdges(r.left, r.top, r.right, r.bottom));
+}
+
+void CHalyxDialer::ControlsChanged() {
+    if (!created_ || applying_) {
+        return;
+    }
+    applying_ = true;
+    const DialerControls& model = core_.Controls();
+    for (const auto& [id, state] : model.buttons) {
+        auto found = buttons_.find(id);
+        if (found == buttons_.end()) {
+            continue;
+        }
+        CHalyxButton* button = found->second;
+        button->SetDisabled(state.disabled);
+        button->SetToggled(state.toggled);
+        button->SetText(QString::fromStdString(state.tip));
+        button->SetOwnCursor(state.handCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+    auto apply = [](CLabel* label, const DialerControls::Label& state) {
+        const QString text = QString::fromStdString(state.text);
+        if (label->Text() != text) {
+            label->SetText(text);
+        }
+        label->SetTextColor(FromColourRef(state.colour));
+        label->setVisible(state.visible);
+    };
+    apply(status_, model.status);
+    apply(number_, model.number);
+    apply(name_, model.name);
+    apply(duration_, model.duration);
+    address_->setVisible(model.address.visible);
+    applying_ = false;
+}
+
+std::string CHalyxDialer::AddressText() const {
+    return address_ != nullptr ? address_->Text().toStdString() : std::string();
+}
+
+void CHalyxDialer::SetAddressText(const std::string& text) {
+    if (address_ != nullptr && address_->Inner() != nullptr && AddressText() != text) {
+        address_->Inner()->SetText(QString::fromStdString(text));
+        address_->Inner()->moveCursor(QTextCursor::End);
+    }
+}
+
+void CHalyxDialer::AppendAddressChar(char key) {
+    if (address_ != nullptr) {
+        address_->AppendChar(QChar(key));
+    }
+}
+
+bool CHalyxDialer::AddressHasFocus() const {
+    return address_ != nullptr && address_->HasFocus();
+}
+
+void CHalyxDialer::FocusAddress() {
+    if (address_ != nullptr && address_->Inner() != nullptr) {
+        address_->show();
+        address_->Inner()->setFocus();
+    }
+}
+
+void CHalyxDialer::SelectAllAddress() {
+    if (address_ != nullptr) {
+        address_->SelectAll();
+    }
+}
+
+void CHalyxDialer::KillReconnectTimer() {
+    if (frame_.killReconnectTimer) {
+        frame_.killReconnectTimer();
+    }
+}
+
+void CHalyxDialer::ShowMessage(const std::string& text, MessageIcon icon) {
+    if (messageBox_) {
+        messageBox_(text, icon);
+        return;
+    }
+    QMessageBox box(icon == kIconError ? QMessageBox::Critical : QMessageBox::Warning,
+                    QStringLiteral("Halyx"), QString::fromStdString(text), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+int64_t CHalyxDialer::RequestParkOrPickup(WatchedPhone& phone, int mode) {
+    if (frame_.parkOrPickup) {
+        return frame_.parkOrPickup(phone, mode);
+    }
+    if (!manager_.Connection().IsConnected() || core_.LineStatus() != DialerCore::kLineOnline) {
+        return 0;
+    }
+    if (phone.callCount == 0) {
+        WriteLog("Park Call: ext = %s\n", phone.number.c_str());
+        if (manager_.ParkCall(core_.GetActiveGuiID(), phone.number) == 0) {
+            WriteLog("Park call failed: GuiID: %d Ext: %s\n", core_.GetActiveGuiID(),
+                     phone.number.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    WriteLog("Pickup Call: ext = %s\n", phone.number.c_str());
+    if (core_.SetPhoneNumber(phone.number, phone.displayName, mode)) {
+        core_.CallEnteredNumber();
+    }
+    return 0;
+}
+
+int64_t CHalyxDialer::RequestMakeCall(WatchedPhone& phone, int mode) {
+    if (frame_.makeCall) {
+        return frame_.makeCall(phone, mode);
+    }
+    WriteLog("[MAIN] Make Call: Target:%s param:%d\n", phone.number.c_str(), mode);
+    if (!manager_.Connection().IsConnected() || core_.LineStatus() != DialerCore::kLineOnline) {
+        return 0;
+    }
+    if (core_.SetPhoneNumber(phone.number, phone.displayName, mode)) {
+        if (mode == 2) {
+            core_.CallEnteredNumber();
+        } else {
+            core_.MakeCall(0);
+        }
+    }
+    return 0;
+}
+
+// ---- input ----
+
+int64_t CHalyxDialer::HandleMessage(Message& message) {
+    if (message.code == WM_DIALPAD_KEY) {
+        return core_.OnDialPadKey(static_cast<char>(message.wParam & 0xFF));
+    }
+    return 0;
+}
+
+int CHalyxDialer::SetPhoneNumber(const std::string& number, const std::string& name, int mode) {
+    return core_.SetPhoneNumber(number, name, mode) ? 1 : 0;
+}
+
+void CHalyxDialer::SetActive(int active, int redraw) {
+    if (!AddressHasFocus()) {
+        HideDialPad();
+    }
+    CConsoleWndBase::SetActive(active, redraw);
+}
+
+void CHalyxDialer::HideDialPad() {
+    if (dialPad_ && dialPad_->isVisible()) {
+        dialPad_->hide();
+    }
+}
+
+void CHalyxDialer::OnDialPadClick() {
+    if (buttons_[DialerId::kDialPad]->IsDisabled()) {
+        return;
+    }
+    const QPoint corner = mapToGlobal(QPoint(width(), height()));
+    if (!dialPad_) {
+        dialPad_ = std::make_unique<CDialPadWnd>();
+        dialPad_->setObjectName("dialPad");
+        dialPad_->Create(this, target_->Handle(), QPoint(corner.x(), corner.y() - 100));
+    } else if (dialPad_->isVisible()) {
+        dialPad_->hide();
+        return;
+    }
+    dialPad_->move(corner.x(), corner.y() - dialPad_->height());
+    dialPad_->show();
+}
+
+bool CHalyxDialer::HandleKey(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        core_.OnEnterKey();
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        if (IsDragging()) {
+            return false;
+        }
+        core_.ProcessCallCancel();
+        return true;
+    }
+    const bool typed =
+        (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
+    if (!typed || AddressHasFocus()) {
+        return false;
+    }
+    const QString text = event->text();
+    const char character = text.isEmpty() ? static_cast<char>(key) : text.at(0).toLatin1();
+    if (!core_.OnInputKey(character)) {
+        return false;
+    }
+    // The box is shown and focused now: the key reaches it as typed.
+    QApplication::sendEvent(address_->Inner(), event);
+    return true;
+}
+
+bool CHalyxDialer::eventFilter(QObject* watched, QEvent* event) {
+    if (address_ != nullptr && watched == address_->Inner() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            return HandleKey(static_cast<QKeyEvent*>(event));
+        }
+    }
+    return CConsoleWndBase::eventFilter(watched, event);
+}
+
+void CHalyxDialer::keyPressEvent(QKeyEvent* event) {
+    if (!HandleKey(event)) {
+        CConsoleWndBase::keyPressEvent(event);
+    }
+}
+
+void CHalyxDialer::mousePressEvent(QMouseEvent* event) {
+    const bool boxFocused = AddressHasFocus();
+    CConsoleWndBase::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (!boxFocused) {
+        HideDialPad();
+    }
+    core_.OnSlotClick(SlotAt(event->position().toPoint()));
+}
+
+void CHalyxDialer::mouseMoveEvent(QMouseEvent* event) {
+    CConsoleWndBase::mouseMoveEvent(event);
+    const int32_t slot = SlotAt(event->position().toPoint());
+    setCursor(core_.WantsHandCursor(slot) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+bool CHalyxDialer::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int32_t slot = SlotAt(help->pos());
+        const auto& tools = core_.Controls().tools;
+        auto found = slot >= 0 ? tools.find(slot + 1) : tools.end();
+        if (found != tools.end()) {
+            QToolTip::showText(help->globalPos(),
+                               PlainToolTip(QString::fromStdString(found->second)), this);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return CConsoleWndBase::event(event);
+}

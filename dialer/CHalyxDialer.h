@@ -1,0 +1,195 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "calls/DialerServices.h"
+#include "dialer/DialerCore.h"
+#include "dialer/DialerHost.h"
+#include "platform/Message.h"
+#include "shell/CConsoleWndBase.h"
+#include "shell/NumberedTimers.h"
+
+class CAddressTextBox;
+class CCallManager;
+class CContactStore;
+class CDialPadWnd;
+class CHalyxButton;
+class CLabel;
+class DialRules;
+class MessageLoop;
+class MessageTarget;
+class WinConfig;
+
+// The "Phone Control" pane: six call slots and the voice-mail envelope inside a rounded frame,
+// the status line, the active call's number, name and duration, the address box and the call,
+// hang-up, park, transfer, voice-mail transfer, do-not-disturb, dial-pad and connection buttons.
+// It draws what its logic (DialerCore) holds and forwards every event and action to it; the call
+// manager reaches it as its listener and its dialer services. GUI thread.
+class CHalyxDialer final : public CConsoleWndBase, public DialerServices, private DialerHost {
+    Q_OBJECT
+
+public:
+    // What the main frame does for the pane: its park-or-pickup and make-call requests for a
+    // watched extension (non-zero: failed), and stopping its reconnection timer. Unset ones are
+    // answered by the pane itself the way the frame routes them.
+    struct FrameRequests {
+        std::function<int64_t(WatchedPhone& phone, int mode)> parkOrPickup;
+        std::function<int64_t(WatchedPhone& phone, int mode)> makeCall;
+        std::function<void()> killReconnectTimer;
+    };
+    // Shows a message box; tests record it instead.
+    using MessageBoxHandler = std::function<void(const std::string& text, int icon)>;
+
+    // config, rules and contacts belong to the profile and may be absent.
+    CHalyxDialer(CCallManager& manager, MessageLoop& loop, WinConfig* config,
+                 const DialRules* rules, CContactStore* contacts, QWidget* parent = nullptr);
+    ~CHalyxDialer() override;
+
+    // Makes the controls; false when one cannot be made. Layout runs only afterwards.
+    bool Create();
+    void SetFrameRequests(FrameRequests requests) { frame_ = std::move(requests); }
+    void SetMessageBoxHandler(MessageBoxHandler handler) { messageBox_ = std::move(handler); }
+
+    DialerCore& Core() { return core_; }
+    NumberedTimers& DialerTimers() { return timers_; }
+    // The pane's numbered timers 100, 102 and 103 (tests call it directly).
+    void OnDialerTimer(uint32_t id) { core_.OnTimer(id); }
+    CDialPadWnd* DialPad() const { return dialPad_.get(); }
+    const QRect& FrameRect() const { return frameRect_; }
+    // The icon a slot shows now (null: none).
+    QImage SlotIcon(int32_t slot) const;
+
+    // ---- what the main frame calls ----
+    void HideDialPad();
+    void MakeCall(int fromUser) { core_.MakeCall(fromUser); }
+    void CallEnteredNumber() { core_.CallEnteredNumber(); }
+    void MakeBargeinCall(const std::string& extension, int kind) {
+        core_.MakeBargeinCall(extension, kind);
+    }
+    int32_t LineStatus() const { return core_.LineStatus(); }
+
+    // ---- the pane ----
+    int SetPhoneNumber(const std::string& number, const std::string& name, int mode) override;
+    void DrawContent(QPainter& painter) override;
+    void SetActive(int active, int redraw) override;
+    void OnDialPadClick();
+
+    // ---- the call manager's listener slots ----
+    void OnCallArrived(const CallOfferEvent&) override {}
+    void OnDtmfInjected(CallRecord&) override {}
+    void OnDtmfDigitDetected(CallRecord&) override {}
+    void OnReservedEvent() override {}
+    void OnMessagePlayed(CallRecord&) override {}
+    void OnCallTrying(CallRecord& record) override { core_.OnCallTrying(record); }
+    void OnCallRinging(CallRecord& record) override { core_.OnCallRinging(record); }
+    void OnCallConfirmed(CallRecord& record) override { core_.OnCallConfirmed(record); }
+    void OnCallClosed(CallRecord&) override {}
+    void OnCallJoined(CallRecord& record) override { core_.OnCallJoined(record); }
+    void OnCallUnjoined(CallRecord&) override {}
+    void OnRequestFailed(CallRecord&, const CodeTextEvent&) override {}
+    void OnMwiListArrived(const MwiInfoList& list) override { core_.OnMwiListArrived(list); }
+    void OnCdrArrived(const CdrEvent&) override {}
+    void OnCallOriginated(const CallOfferEvent&) override {}
+    void OnImArrived(const ImEvent&) override {}
+    void OnImResponse(const uint64_t*, const IntPairEvent&) override {}
+    void OnRegistered() override { core_.OnRegistered(); }
+    void OnDisconnected(int32_t cause) override { core_.OnDisconnected(cause); }
+    void OnAddressEditChange(QWidget*) override {}
+    void OnMessageEditChange(QWidget*) override {}
+
+    // ---- DialerServices: the call manager's direct calls ----
+    const std::string& GetStatusText() const override { return core_.GetStatusText(); }
+    void SetStatusText(const std::string& text) override { core_.SetStatusText(text); }
+    void SetStatusTextColor(uint32_t red, uint32_t green, uint32_t blue) override {
+        core_.SetStatusTextColor(red, green, blue);
+    }
+    int32_t GetActiveGuiID() const override { return core_.GetActiveGuiID(); }
+    void SetActiveGuiID(int32_t guiId) override { core_.SetActiveGuiID(guiId); }
+    void UpdateConnectionState(int32_t state) override { core_.UpdateConnectionState(state); }
+    void FinalizeCall(CallRecord& record) override { core_.FinalizeCall(record); }
+    void EnableCallControls() override { core_.EnableCallControls(); }
+    void SetCallControlsState(CallRecord& record, int flag) override {
+        core_.SetCallControlsState(record, flag);
+    }
+    void DrawGuiCall(int32_t guiId) override { core_.DrawGuiCall(guiId); }
+    void UpdateGuiCall(int32_t guiId, const std::string& number,
+                       const std::string& displayName) override {
+        core_.UpdateGuiCall(guiId, number, displayName);
+    }
+    void SetBargeinCall(int32_t guiId) override { core_.SetBargeinCall(guiId); }
+    void RebindGuiCall(CallRecord& record) override { core_.RebindGuiCall(record); }
+    void SetGuiCallStatus(int32_t guiId, const std::string& text) override {
+        core_.SetGuiCallStatus(guiId, text);
+    }
+    void OnCallHoldResult(CallRecord& record, int success) override {
+        core_.OnCallHoldResult(record, success);
+    }
+    void UpdateLineStatus(int changeMask, bool ownPhone) override {
+        core_.UpdateLineStatus(changeMask, ownPhone);
+    }
+    void OnDlgEvent(const DialogInfo& dialog) override { core_.OnDlgEvent(dialog); }
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // ---- DialerHost ----
+    void RepaintSlot(int32_t slot) override;
+    void ControlsChanged() override;
+    void SetTimer(uint32_t id, int intervalMs) override { timers_.Set(id, intervalMs); }
+    void KillTimer(uint32_t id) override { timers_.Kill(id); }
+    std::string AddressText() const override;
+    void SetAddressText(const std::string& text) override;
+    void AppendAddressChar(char key) override;
+    bool AddressHasFocus() const override;
+    void FocusAddress() override;
+    void SelectAllAddress() override;
+    void KillReconnectTimer() override;
+    void ShowMessage(const std::string& text, MessageIcon icon) override;
+    int64_t RequestParkOrPickup(WatchedPhone& phone, int mode) override;
+    int64_t RequestMakeCall(WatchedPhone& phone, int mode) override;
+
+    int64_t HandleMessage(Message& message);
+    void Layout();
+    // The slot under the point; -1 when none.
+    int32_t SlotAt(const QPoint& point) const;
+    // The keys of the pane: Enter dials, Esc cancels, a digit or letter opens input. True when
+    // the key was used up.
+    bool HandleKey(QKeyEvent* event);
+    CHalyxButton* MakeButton(int id, int normal, int disabled, int alt, const QPoint& at,
+                             std::function<void()> action);
+
+    CCallManager& manager_;
+    DialerCore core_;
+    NumberedTimers timers_;
+    std::unique_ptr<MessageTarget> target_;
+    FrameRequests frame_;
+    MessageBoxHandler messageBox_;
+    std::unique_ptr<CDialPadWnd> dialPad_;
+    bool created_ = false;
+    bool applying_ = false;
+    QRect frameRect_;
+    QImage inUseIcon_;
+    QImage activeIcon_;
+    QImage freeIcon_;
+    QImage voiceMailIcon_;
+    // Children of the pane.
+    std::map<int, CHalyxButton*> buttons_;
+    CLabel* status_ = nullptr;
+    CLabel* number_ = nullptr;
+    CLabel* name_ = nullptr;
+    CLabel* duration_ = nullptr;
+    CAddressTextBox* address_ = nullptr;
+};

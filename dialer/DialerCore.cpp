@@ -1,0 +1,554 @@
+// The slots, the shared controls, the timers and the operations the call manager calls.
+#include "dialer/DialerCore.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "base/WriteLog.h"
+#include "calls/CCallManager.h"
+#include "calls/CallRecord.h"
+#include "calls/CallTable.h"
+#include "calls/watch/HudLine.h"
+#include "calls/watch/WatchedPhone.h"
+#include "store/WinConfig.h"
+
+namespace {
+
+unsigned long long Id(uint64_t id) {
+    return static_cast<unsigned long long>(id);
+}
+
+}  // namespace
+
+DialerCore::DialerCore(CCallManager& manager, WinConfig* config, const DialRules* rules,
+                       CContactStore* contacts, DialerHost& host)
+    : manager_(manager),
+      config_(config),
+      rules_(rules),
+      contacts_(contacts),
+      host_(host),
+      slots_(kSlotCount) {
+    for (int32_t i = 0; i < kSlotCount; ++i) {
+        SlotAt(i).id = i;
+    }
+    SlotAt(kVoiceMailSlot).shown = 0;
+}
+
+DialerCore::~DialerCore() = default;
+
+int64_t DialerCore::Now() const {
+    if (now_) {
+        return now_();
+    }
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string DialerCore::FormatClock(int64_t seconds) {
+    if (seconds < 0) {
+        seconds = 0;
+    }
+    // Whole days are dropped: a call of 25 hours shows 1:00:00.
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%.2d:%.2d", static_cast<int>((seconds / 3600) % 24),
+                  static_cast<int>((seconds / 60) % 60), static_cast<int>(seconds % 60));
+    return text;
+}
+
+std::string DialerCore::PresenceStatusText() const {
+    return "Status: " + presence_;
+}
+
+std::string DialerCore::AddressText() const {
+    const std::string text = host_.AddressText();
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+void DialerCore::SelectAddress() {
+    host_.FocusAddress();
+    host_.SelectAllAddress();
+}
+
+void DialerCore::SetButton(int id, bool enabled, bool toggled) {
+    DialerControls::Button& button = controls_.At(id);
+    button.disabled = !enabled;
+    button.toggled = toggled;
+}
+
+void DialerCore::ApplyDndButton() {
+    SetButton(DialerId::kDnd, true, dndState_ == kDndOn);
+    host_.ControlsChanged();
+}
+
+// ---- status line and active slot ----
+
+void DialerCore::SetStatusText(const std::string& text) {
+    if (controls_.status.text != text) {
+        controls_.status.text = text;
+        host_.ControlsChanged();
+    }
+}
+
+void DialerCore::SetStatusTextColor(uint32_t red, uint32_t green, uint32_t blue) {
+    controls_.status.colour = red | (green << 8) | (blue << 16);
+    host_.ControlsChanged();
+}
+
+void DialerCore::SetActiveGuiID(int32_t guiId) {
+    if (guiId == activeSlot_ || !ValidSlot(guiId)) {
+        return;
+    }
+    if (guiId == 0 && manager_.Calls().CountCallRecords() == 0) {
+        for (int32_t i = 1; i < kSlotCount; ++i) {
+            if (Slot(i).free == 0) {
+                return;
+            }
+        }
+    }
+    WriteLog("SetActiveGuiID: %d", guiId);
+    activeSlot_ = guiId;
+}
+
+int32_t DialerCore::GetNextFreeGuiID() const {
+    for (int32_t i = 0; i < kVoiceMailSlot; ++i) {
+        if (Slot(i).free != 0) {
+            WriteLog("[DIALER] GetNextFreeGuiID returned %d", i);
+            return i;
+        }
+    }
+    WriteLog("[DIALER] GetNextFreeGuiID returned -1");
+    return -1;
+}
+
+int32_t DialerCore::GetLastActiveGuiID() const {
+    for (int32_t i = 0; i < kVoiceMailSlot; ++i) {
+        if (Slot(i).free == 0) {
+            WriteLog("[DIALER] GetLastActiveGuiID: %d", i);
+            return i;
+        }
+    }
+    WriteLog("[DIALER] GetLastActiveGuiID: -1");
+    return -1;
+}
+
+void DialerCore::UpdateConnectionState(int32_t connectionState) {
+    DialerControls::Button& button = controls_.At(DialerId::kConnection);
+    button.toggled = connectionState == 3;
+    button.handCursor = true;
+    button.tip = connectionState == 3   ? "Connected"
+                 : connectionState == 0 ? "Connecting..."
+                                        : "Disconnected";
+    host_.ControlsChanged();
+}
+
+// ---- drawing a slot ----
+
+void DialerCore::DrawGuiCall(int32_t guiId) {
+    if (!ValidSlot(guiId)) {
+        return;
+    }
+    GuiCall& slot = SlotAt(guiId);
+    if (guiId != activeSlot_ && manager_.Calls().CountCallRecords() > 0) {
+        host_.RepaintSlot(guiId);
+        return;
+    }
+    controls_.status.text = slot.statusText;
+    controls_.status.colour = DialerControls::Label().colour;
+    DialerControls::AddressBox& box = controls_.address;
+    if (slot.editing != 0) {
+        if (!box.visible) {
+            if (!slot.inputText.empty()) {
+                host_.SetAddressText(slot.inputText);
+            }
+            box.visible = true;
+        }
+    } else {
+        box.visible = false;
+        host_.SetAddressText("");
+    }
+    controls_.number.visible = slot.numberFlag != 0;
+    if (slot.numberFlag != 0) {
+        controls_.number.text = slot.number;
+    }
+    controls_.name.visible = slot.nameFlag != 0;
+    if (slot.nameFlag != 0) {
+        controls_.name.text = slot.displayName;
+    }
+    controls_.duration.visible = slot.clockFlag != 0;
+    SetButton(DialerId::kTransfer, (slot.transferState & 1) != 0, slot.transferState == 3);
+    SetButton(DialerId::kPark, (slot.parkState & 1) != 0, slot.parkState == 3);
+    SetButton(DialerId::kVoiceMailTransfer, (slot.voiceMailTransferState & 1) != 0,
+              slot.voiceMailTransferState == 3);
+    controls_.At(DialerId::kHangUp).disabled = slot.free != 0;
+    host_.RepaintSlot(guiId);
+    host_.ControlsChanged();
+    if (slot.editing != 0) {
+        host_.FocusAddress();
+    }
+}
+
+void DialerCore::SetGuiCallStatus(int32_t guiId, const std::string& text) {
+    if (!ValidSlot(guiId)) {
+        return;
+    }
+    SlotAt(guiId).statusText = text;
+    controls_.status.text = text;
+    host_.ControlsChanged();
+}
+
+void DialerCore::UpdateGuiCall(int32_t guiId, const std::string& number,
+                               const std::string& displayName) {
+    if (!ValidSlot(guiId)) {
+        return;
+    }
+    if (number.empty()) {
+        WriteLog("[DIALER] UpdateGuiCall skipped, empty dialed number");
+        return;
+    }
+    WriteLog("[DIALER] UpdateGuiCall , index=%d. Number: %s. DN: %s.", guiId, number.c_str(),
+             displayName.c_str());
+    const std::string tip = displayName.empty() ? number : displayName + " [" + number + "]";
+    GuiCall& slot = SlotAt(guiId);
+    const int tool = guiId + 1;
+    auto found = controls_.tools.find(tool);
+    if (found != controls_.tools.end()) {
+        if (slot.tipText != tip) {
+            found->second = tip;
+            slot.tipText = tip;
+            slot.number = number;
+            slot.displayName = displayName;
+            DrawGuiCall(guiId);
+        }
+        return;
+    }
+    slot.tipText = tip;
+    controls_.tools[tool] = tip;
+    host_.ControlsChanged();
+}
+
+void DialerCore::RemoveGuiCall(const CallRecord& record) {
+    if (record.guiId == -1) {
+        return;
+    }
+    WriteLog("[DIALER] RemoveGuiCall %llu , index=%d", Id(record.callId), record.guiId);
+    controls_.tools.erase(record.guiId + 1);
+    host_.ControlsChanged();
+}
+
+void DialerCore::SetBargeinCall(int32_t guiId) {
+    if (!ValidSlot(guiId)) {
+        WriteLog("[DIALER] SetBargeinCall: Index out of range. %d", guiId);
+        return;
+    }
+    GuiCall& slot = SlotAt(guiId);
+    WriteLog("[DIALER] SetBargeinCall: %d. BargeinType = %d", guiId, slot.bargeinKind);
+    if (slot.bargeinKind == kBargeinNone) {
+        return;
+    }
+    slot.freeIcon = 0;
+    slot.inUse = 1;
+    slot.transferState = 0;
+    slot.voiceMailTransferState = 0;
+    slot.parkState = 0;
+    slot.statusText = slot.bargeinKind == kBargeinListen    ? "Barge-in intrusion call"
+                      : slot.bargeinKind == kBargeinWhisper ? "Stealth intrusion call"
+                                                            : "Teacher intrusion call";
+    DrawGuiCall(guiId);
+}
+
+void DialerCore::RebindGuiCall(CallRecord& record) {
+    if (!ValidSlot(record.guiId)) {
+        return;
+    }
+    GuiCall& slot = SlotAt(record.guiId);
+    slot.MarkInUse();
+    slot.clockFlag = 0;
+    StartBlinking(record.guiId);
+    UpdateGuiCall(record.guiId, record.target, record.displayName);
+}
+
+void DialerCore::OnCallHoldResult(CallRecord& record, int success) {
+    const int32_t guiId = SlotOfEvent(record);
+    if (guiId == -1) {
+        return;
+    }
+    const bool on = record.holdState == 1;
+    std::string text = on ? "Call take on hold" : "Call take off hold";
+    if (success == 0) {
+        text += " failed";
+    }
+    SlotAt(guiId).statusText = text;
+    DrawGuiCall(guiId);
+}
+
+void DialerCore::DisableCallControls() {
+    for (int id : {DialerId::kTransfer, DialerId::kVoiceMailTransfer, DialerId::kPark}) {
+        controls_.At(id).disabled = true;
+    }
+    host_.ControlsChanged();
+}
+
+void DialerCore::SetCallControlsState(CallRecord& record, int disable) {
+    if (record.guiId != activeSlot_ || !ValidSlot(record.guiId)) {
+        return;
+    }
+    GuiCall& slot = SlotAt(record.guiId);
+    const int32_t state = disable != 0 ? 0 : 1;
+    slot.transferState = state;
+    slot.parkState = state;
+    slot.voiceMailTransferState = state;
+    for (int id : {DialerId::kTransfer, DialerId::kVoiceMailTransfer, DialerId::kPark}) {
+        SetButton(id, disable == 0, false);
+    }
+    host_.ControlsChanged();
+}
+
+void DialerCore::FinalizeCall(CallRecord& record) {
+    const int32_t guiId = record.guiId;
+    if (!ValidSlot(guiId)) {
+        WriteLog("[DIALER] WARNING: FinalizeCall: %llu. Invalid gui index: %d", Id(record.callId),
+                 guiId);
+        return;
+    }
+    WriteLog("[DIALER] FinalizeCall: GUIndex: %d. %llu", guiId, Id(record.callId));
+    GuiCall& slot = SlotAt(guiId);
+    slot.statusText = record.statusText;
+    slot.clockFlag = 0;
+    if (durationRunning_) {
+        int connected = 0;
+        manager_.Calls().CountConnectedCalls(connected);
+        if (connected == 0) {
+            StopDurationTimer();
+        }
+    }
+    RemoveGuiCall(record);
+    if (record.kind == LegKind::Local) {
+        slot.blinking = 0;
+    }
+    slot.MarkFree();
+    if (record.monitorMode == 0) {
+        slot.bargeinKind = kBargeinNone;
+    }
+    if (record.trState != TrState::InProgress && guiId == activeSlot_) {
+        slot.numberFlag = 0;
+        slot.number = record.target;
+        slot.nameFlag = 0;
+        slot.displayName = record.displayName;
+        slot.editing = 0;
+        slot.statusText = PresenceStatusText();
+    }
+    DrawGuiCall(guiId);
+    const int32_t next = GetLastActiveGuiID();
+    if (next != -1) {
+        SetActiveGuiID(next);
+        DrawGuiCall(next);
+    } else {
+        SetActiveGuiID(0);
+    }
+    if (manager_.Calls().CountCallRecords() == 1) {
+        ApplyDndButton();
+    }
+}
+
+// ---- timers ----
+
+void DialerCore::StartDurationTimer() {
+    if (!durationRunning_) {
+        durationRunning_ = true;
+        host_.SetTimer(kTimerDuration, 1000);
+    }
+}
+
+void DialerCore::StopDurationTimer() {
+    host_.KillTimer(kTimerDuration);
+    durationRunning_ = false;
+}
+
+void DialerCore::ShowElapsed(const CallRecord& record) {
+    controls_.duration.text = FormatClock(Now() - record.joinTime);
+    host_.ControlsChanged();
+}
+
+void DialerCore::StartBlinking(int32_t slot) {
+    if (!ValidSlot(slot)) {
+        return;
+    }
+    SlotAt(slot).blinking = 1;
+    SlotAt(slot).blinkPhase = 1;
+    host_.SetTimer(kTimerBlink, 600);
+}
+
+void DialerCore::OnTimer(uint32_t id) {
+    switch (id) {
+        case kTimerDuration: {
+            CallLock record(manager_.Calls().FindCallByGuiId(activeSlot_));
+            if (record) {
+                const bool controlled = record->viaExchange != 0;
+                if ((controlled && record->state == LegState::Joined) ||
+                    record->state == LegState::Confirmed ||
+                    (controlled && record->holdPhase == 1 &&
+                     record->holdState == HoldState::AcceptOn)) {
+                    ShowElapsed(*record);
+                }
+                return;
+            }
+            int connected = 0;
+            manager_.Calls().CountConnectedCalls(connected);
+            if (connected == 0) {
+                StopDurationTimer();
+            }
+            return;
+        }
+        case kTimerTransfer:
+            host_.KillTimer(kTimerTransfer);
+            TransferCall();
+            return;
+        case kTimerBlink: {
+            bool blinked = false;
+            for (int32_t i = 0; i < kVoiceMailSlot; ++i) {
+                GuiCall& slot = SlotAt(i);
+                if (slot.blinkPhase == 0) {
+                    continue;
+                }
+                if (slot.blinking != 0) {
+                    slot.blinkPhase = slot.blinkPhase == 1 ? 2 : 1;
+                    blinked = true;
+                } else {
+                    slot.blinkPhase = 0;
+                }
+                host_.RepaintSlot(i);
+            }
+            if (!blinked) {
+                host_.KillTimer(kTimerBlink);
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+// ---- slots and the active call ----
+
+int32_t DialerCore::SlotOfEvent(const CallRecord& record) {
+    if (record.guiId != -1) {
+        return ValidSlot(record.guiId) ? record.guiId : -1;
+    }
+    CallLock peer(manager_.Calls().FindCallRecord(record.peerId));
+    if (!peer || !ValidSlot(peer->guiId)) {
+        return -1;
+    }
+    return peer->guiId;
+}
+
+void DialerCore::RefreshActiveCallInfo() {
+    CallLock record(manager_.Calls().FindCallByGuiId(activeSlot_));
+    if (!record) {
+        return;
+    }
+    GuiCall& slot = SlotAt(activeSlot_);
+    if (slot.transferState != 3) {
+        slot.statusText = record->statusText;
+        slot.number = record->target;
+        slot.numberFlag = 1;
+        slot.displayName = record->displayName;
+        slot.nameFlag = 1;
+    }
+    if (record->state == LegState::Joined || record->state == LegState::Unjoined) {
+        ShowElapsed(*record);
+        slot.clockFlag = 1;
+        StartDurationTimer();
+    }
+    record.Reset();
+    DrawGuiCall(activeSlot_);
+}
+
+void DialerCore::OnSlotClick(int32_t guiId) {
+    if (lineState_ != kLineOnline || !ValidSlot(guiId)) {
+        return;
+    }
+    const GuiCall& clicked = Slot(guiId);
+    if (clicked.shown == 0 || clicked.visible == 0) {
+        return;
+    }
+    if (guiId == kVoiceMailSlot) {
+        OnVoiceMailClick();
+        return;
+    }
+    {
+        CallLock record(manager_.Calls().FindCallByGuiId(guiId));
+        if (record && manager_.ActiveCall() != record->callId) {
+            manager_.SetActiveCall(record->callId);
+        }
+    }
+    const int32_t previous = activeSlot_;
+    {
+        CallLock previousRecord(manager_.Calls().FindCallByGuiId(previous));
+        if (!previousRecord) {
+            SlotAt(previous).MarkFree();
+            host_.RepaintSlot(previous);
+        }
+    }
+    SetActiveGuiID(guiId);
+    DrawGuiCall(previous);
+    RefreshActiveCallInfo();
+}
+
+bool DialerCore::WantsHandCursor(int32_t guiId) const {
+    if (!manager_.Connection().IsConnected() || !ValidSlot(guiId)) {
+        return false;
+    }
+    const GuiCall& slot = Slot(guiId);
+    return slot.shown != 0 && slot.visible != 0 && (guiId == kVoiceMailSlot || slot.free == 0);
+}
+
+void DialerCore::ResetCallSlots() {
+    for (int32_t i = 0; i < kVoiceMailSlot; ++i) {
+        GuiCall& slot = SlotAt(i);
+        slot.freeIcon = 1;
+        slot.shown = 1;
+        slot.free = 1;
+        slot.inUse = 0;
+        slot.transferState = 0;
+        slot.voiceMailTransferState = 0;
+        slot.parkState = 0;
+        slot.nameFlag = 0;
+        slot.numberFlag = 0;
+        slot.clockFlag = 0;
+        slot.editing = 0;
+        slot.blinking = 0;
+        slot.blinkPhase = 0;
+        slot.bargeinKind = kBargeinNone;
+        slot.statusText.clear();
+        slot.number.clear();
+        slot.displayName.clear();
+        slot.inputText.clear();
+        host_.RepaintSlot(i);
+    }
+}
+
+void DialerCore::ResetSlotToFree(GuiCall& slot) {
+    slot.blinking = 0;
+    slot.MarkFree();
+    slot.editing = 0;
+    slot.numberFlag = 0;
+    slot.nameFlag = 0;
+    slot.clockFlag = 0;
+    slot.statusText = PresenceStatusText();
+    slot.number.clear();
+    slot.displayName.clear();
+    slot.bargeinKind = kBargeinNone;
+}
+
+WatchedPhone* DialerCore::FindWatchedPhone(const std::string& number) {
+    HudLine* line = manager_.FindLine(0);
+    if (line == nullptr) {
+        return nullptr;
+    }
+    return manager_.FindLinePhone(*line, number);
+}

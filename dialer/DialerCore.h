@@ -1,0 +1,189 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "calls/DialerServices.h"
+#include "dialer/DialerControls.h"
+#include "dialer/DialerHost.h"
+#include "dialer/GuiCall.h"
+#include "protocol/IRpcCallback.h"
+
+class CallLock;
+class CCallManager;
+class CContactStore;
+class DialRules;
+class WinConfig;
+struct CallRecord;
+struct DialogInfo;
+struct WatchedPhone;
+
+// The phone-control pane without its window: the seven slots and their state machine, the texts
+// of the shared controls, the pane's timers and every operation through which the call manager,
+// the main frame and the operator change them. The pane draws what this holds and forwards its
+// input here; the call manager reaches it as its dialer services. GUI thread; every call-table
+// record is used under its CallLock and released on every path.
+class DialerCore : public DialerServices {
+public:
+    static constexpr int kSlotCount = 7;
+    static constexpr int32_t kVoiceMailSlot = 6;
+    // The pane's timers.
+    enum Timer : uint32_t {
+        kTimerDuration = 100,  // 1,000 ms: the active call's clock
+        kTimerTransfer = 102,  // 10 ms once: carries out a prepared transfer
+        kTimerBlink = 103,     // 600 ms: ringing slots blink
+    };
+    // Line state: 0 none (not registered), 1 online, 2 offline.
+    enum LineState : int32_t { kLineNone = 0, kLineOnline = 1, kLineOffline = 2 };
+    // Do-not-disturb state: 0 unknown, 3 on, 4 off.
+    enum DndState : int32_t { kDndUnknown = 0, kDndOn = 3, kDndOff = 4 };
+
+    // Seconds since 1970; the system clock unless a test sets another.
+    using NowFunction = std::function<int64_t()>;
+
+    // config: the profile's live settings; rules and contacts may be absent (no profile).
+    DialerCore(CCallManager& manager, WinConfig* config, const DialRules* rules,
+               CContactStore* contacts, DialerHost& host);
+    ~DialerCore() override;
+    DialerCore(const DialerCore&) = delete;
+    DialerCore& operator=(const DialerCore&) = delete;
+
+    void SetNowFunction(NowFunction now) { now_ = std::move(now); }
+
+    // ---- state the pane draws and the main frame reads ----
+    const std::vector<GuiCall>& Slots() const { return slots_; }
+    std::vector<GuiCall>& MutableSlots() { return slots_; }
+    const GuiCall& Slot(int32_t id) const { return slots_.at(static_cast<size_t>(id)); }
+    DialerControls& Controls() { return controls_; }
+    const DialerControls& Controls() const { return controls_; }
+    int32_t LineStatus() const { return lineState_; }
+    int32_t DndStatus() const { return dndState_; }
+    const std::string& PresenceText() const { return presence_; }
+    int NewVoiceMailCount() const { return newVoiceMail_; }
+    bool DurationRunning() const { return durationRunning_; }
+
+    // ---- DialerServices: what the call manager calls ----
+    const std::string& GetStatusText() const override { return controls_.status.text; }
+    void SetStatusText(const std::string& text) override;
+    void SetStatusTextColor(uint32_t red, uint32_t green, uint32_t blue) override;
+    int32_t GetActiveGuiID() const override { return activeSlot_; }
+    void SetActiveGuiID(int32_t guiId) override;
+    void UpdateConnectionState(int32_t connectionState) override;
+    void FinalizeCall(CallRecord& record) override;
+    // The three call-action buttons back to their inactive state.
+    void EnableCallControls() override { DisableCallControls(); }
+    void SetCallControlsState(CallRecord& record, int disable) override;
+    void DrawGuiCall(int32_t guiId) override;
+    void UpdateGuiCall(int32_t guiId, const std::string& number,
+                       const std::string& displayName) override;
+    void SetBargeinCall(int32_t guiId) override;
+    void RebindGuiCall(CallRecord& record) override;
+    void SetGuiCallStatus(int32_t guiId, const std::string& text) override;
+    void OnCallHoldResult(CallRecord& record, int success) override;
+    // ownPhone: the call manager's own phone (line 0) is the one to read.
+    void UpdateLineStatus(int changeMask, bool ownPhone) override;
+    void OnDlgEvent(const DialogInfo& dialog) override;
+
+    void DisableCallControls();
+    void RemoveGuiCall(const CallRecord& record);
+    // The first free call slot, -1 when none; the first call slot in use, -1 when none.
+    int32_t GetNextFreeGuiID() const;
+    int32_t GetLastActiveGuiID() const;
+    void RefreshActiveCallInfo();
+    void UpdateLineStatus(int changeMask, const WatchedPhone& ownPhone);
+
+    // ---- the listener slots ----
+    void OnCallTrying(CallRecord& record);
+    void OnCallRinging(CallRecord& record);
+    void OnCallConfirmed(CallRecord& record);
+    void OnCallJoined(CallRecord& record);
+    void OnMwiListArrived(const MwiInfoList& list);
+    void OnDisconnected(int32_t cause);
+    void OnRegistered();
+
+    // ---- timers and input ----
+    void OnTimer(uint32_t id);
+    void StartBlinking(int32_t slot);
+    // A click on a slot (already hit-tested by the pane; -1: none).
+    void OnSlotClick(int32_t slot);
+    // Whether the pointer over the slot shows the hand.
+    bool WantsHandCursor(int32_t slot) const;
+
+    // ---- the operator's actions ----
+    // Enter in the pane.
+    void OnEnterKey();
+    // A key typed while the address box is hidden: digits and letters open input on a slot.
+    // True when the box is now shown for the key to reach it.
+    bool OnInputKey(char key);
+    void MakeCallClick();
+    void ProcessCallCancel();
+    void OnHangUpClick();
+    void OnVoiceMailClick();
+    void OnParkClick();
+    void OnCallTransferClicked();
+    void OnVoiceMailTransferClicked();
+    void TransferCall();
+    void OnDndClick();
+    void OnConnectClick();
+    // A key of the dial pad; 1 when ignored.
+    int OnDialPadKey(char key);
+    bool PrepareSlotForInput();
+
+    // ---- what the main frame calls ----
+    bool SetPhoneNumber(const std::string& number, const std::string& name, int mode);
+    void MakeCall(int fromUser);
+    void CallEnteredNumber();
+    void MakeBargeinCall(const std::string& extension, int kind);
+
+    static std::string FormatClock(int64_t seconds);
+
+private:
+    bool ValidSlot(int32_t id) const { return id >= 0 && id < kSlotCount; }
+    GuiCall& SlotAt(int32_t id) { return slots_[static_cast<size_t>(id)]; }
+    // The slot an event's record stands for: its own, else its peer's; -1 when neither has one.
+    int32_t SlotOfEvent(const CallRecord& record);
+    void ResetCallSlots();
+    void ResetSlotToFree(GuiCall& slot);
+    std::string PresenceStatusText() const;
+    // The address box's text without blanks at either end.
+    std::string AddressText() const;
+    void StartDurationTimer();
+    void StopDurationTimer();
+    void ShowElapsed(const CallRecord& record);
+    void SetButton(int id, bool enabled, bool toggled);
+    void ApplyDndButton();
+    // The display name for a number being dialled: the slot's, else the watched extension's,
+    // else the first directory contact's.
+    std::string DisplayNameFor(const std::string& number, GuiCall& slot);
+    WatchedPhone* FindWatchedPhone(const std::string& number);
+    void DialNumber(bool serviceCall, const std::string& number, const std::string& shown,
+                    const std::string& name, const std::string& okStatus);
+    void SelectAddress();
+    // Replaces a remote leg by its local leg (its peer), which takes over the slot and, when the
+    // remote leg was the active call, its place in the active-call list. False without a peer.
+    bool UseLocalLeg(CallLock& record);
+    void ScheduleTransfer();
+    void BeginTransferInput(CallRecord& record, CallRecord* peer, int32_t slot);
+    void CancelEmptyTransfer(CallRecord& record, GuiCall& slot);
+    bool RefuseTransferTarget(const std::string& text);
+    WinConfig* Config() const { return config_; }
+    int64_t Now() const;
+
+    CCallManager& manager_;
+    WinConfig* config_;
+    const DialRules* rules_;
+    CContactStore* contacts_;
+    DialerHost& host_;
+    NowFunction now_;
+
+    std::vector<GuiCall> slots_;
+    DialerControls controls_;
+    int32_t activeSlot_ = 0;
+    int32_t lineState_ = kLineNone;
+    int32_t dndState_ = kDndUnknown;
+    std::string presence_ = "Offline";
+    int newVoiceMail_ = 0;
+    bool durationRunning_ = false;
+};

@@ -1,0 +1,792 @@
+// What the operator does from the pane: typing, dialling, feature codes, transfers, hanging up,
+// do-not-disturb, connecting.
+#include <cctype>
+#include <cstdio>
+
+#include "base/WriteLog.h"
+#include "calls/CCallManager.h"
+#include "calls/CallRecord.h"
+#include "calls/CallTable.h"
+#include "calls/watch/WatchExtension.h"
+#include "calls/watch/WatchedPhone.h"
+#include "dialer/DialerCore.h"
+#include "platform/StringTable.h"
+#include "store/CContactStore.h"
+#include "store/CHalyxContact.h"
+#include "store/DialRules.h"
+#include "store/WinConfig.h"
+
+namespace {
+
+constexpr uint32_t kEnterNumberText = 358;
+constexpr uint32_t kConnectingText = 394;
+constexpr uint32_t kDisconnectingText = 396;
+constexpr const char* kEnterNumber = "Enter phone number";
+constexpr int kTransferDelayMs = 10;
+
+unsigned long long Id(uint64_t id) {
+    return static_cast<unsigned long long>(id);
+}
+
+std::string Format(const char* format, const std::string& value) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, value.c_str());
+    return text;
+}
+
+// Extension types the pane hands to the main frame instead of dialling.
+constexpr int kTypeUser = 1;
+constexpr int kTypeCallPark = 3;
+constexpr int kTypePaging = 4;
+constexpr int kTypeConference = 6;
+constexpr int kTypeAcdGroup = 7;
+
+}  // namespace
+
+// ---- keyboard and input ----
+
+void DialerCore::OnEnterKey() {
+    if (SetPhoneNumber(host_.AddressText(), "", 9)) {
+        MakeCall(1);
+    }
+}
+
+bool DialerCore::OnInputKey(char key) {
+    if (controls_.address.visible) {
+        if (!host_.AddressHasFocus()) {
+            host_.FocusAddress();
+        }
+        return true;
+    }
+    if (std::isalnum(static_cast<unsigned char>(key)) == 0) {
+        return false;
+    }
+    if (!PrepareSlotForInput()) {
+        return false;
+    }
+    DrawGuiCall(activeSlot_);
+    return true;
+}
+
+bool DialerCore::PrepareSlotForInput() {
+    bool keepClock = false;
+    {
+        CallLock record(manager_.Calls().FindCallByGuiId(activeSlot_));
+        if (record) {
+            if (record->trState == TrState::InProgress) {
+                return false;
+            }
+            if (record->trState == TrState::Waiting || record->trState == TrState::Finished) {
+                keepClock = true;
+            } else {
+                const int32_t free = GetNextFreeGuiID();
+                if (free == -1) {
+                    return false;
+                }
+                SetActiveGuiID(free);
+                SlotAt(free).MarkInUse();
+            }
+        } else {
+            SlotAt(activeSlot_).MarkInUse();
+        }
+    }
+    GuiCall& slot = SlotAt(activeSlot_);
+    slot.statusText = kEnterNumber;
+    slot.editing = 1;
+    slot.numberFlag = 0;
+    slot.nameFlag = 0;
+    slot.inputText.clear();
+    slot.clockFlag = keepClock ? 1 : 0;
+    return true;
+}
+
+int DialerCore::OnDialPadKey(char key) {
+    if (lineState_ != kLineOnline) {
+        return 1;
+    }
+    if (PrepareSlotForInput()) {
+        host_.AppendAddressChar(key);
+        DrawGuiCall(activeSlot_);
+    }
+    return 0;
+}
+
+// ---- numbers put into the pane ----
+
+bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& name, int mode) {
+    WriteLog("[DIALER] SetPhoneNumber UN: %s. Param: %d. gui_id: %d.", number.c_str(), mode,
+             activeSlot_);
+    CallLock record(manager_.Calls().FindCallByGuiId(activeSlot_));
+    auto prepare = [this, &name](GuiCall& slot) {
+        slot.statusText = kEnterNumber;
+        slot.numberFlag = 0;
+        slot.nameFlag = 0;
+        slot.clockFlag = 0;
+        slot.editing = 1;
+        slot.displayName = name;
+    };
+    if (mode == -1) {
+        if (record) {
+            if (SlotAt(activeSlot_).editing != 0) {
+                host_.SetAddressText(number);
+            } else if (record->state == LegState::Joined) {
+                const int32_t free = GetNextFreeGuiID();
+                if (free != -1) {
+                    SetActiveGuiID(free);
+                    GuiCall& slot = SlotAt(free);
+                    slot.MarkInUse();
+                    prepare(slot);
+                    slot.bargeinKind = kBargeinNone;
+                    host_.SetAddressText(number);
+                    DrawGuiCall(free);
+                }
+            }
+            return false;
+        }
+        GuiCall& slot = SlotAt(activeSlot_);
+        slot.MarkInUse();
+        prepare(slot);
+        slot.bargeinKind = kBargeinNone;
+        host_.SetAddressText(number);
+        DrawGuiCall(activeSlot_);
+        return false;
+    }
+
+    bool accepted = true;
+    std::string shown = number;
+    if (record) {
+        WriteLog("[DIALER] SetPhoneNumber: CID:%llu. [%s] GuIiID: %d", Id(record->callId),
+                 record->target.c_str(), activeSlot_);
+        if (record->trState != 0) {
+            if (mode != 2) {
+                host_.SetAddressText(number);
+                if (SlotAt(activeSlot_).transferState == 0) {
+                    record->transferType = TransferType::Blind;
+                } else if ((mode & 8) != 0) {
+                    record->transferType = TransferType::Attended;
+                }
+                ScheduleTransfer();
+            }
+            return false;
+        }
+        const int32_t free = GetNextFreeGuiID();
+        if (free == -1) {
+            return false;
+        }
+        WriteLog("[DIALER] SetPhoneNumber: Next free gui id = %d", free);
+        const int32_t previous = activeSlot_;
+        SetActiveGuiID(free);
+        SlotAt(free).MarkInUse();
+        SlotAt(free).bargeinKind = kBargeinNone;
+        DrawGuiCall(previous);
+        record.Reset();
+    } else {
+        WriteLog("[DIALER] SetPhoneNumber: New Call");
+        GuiCall& slot = SlotAt(activeSlot_);
+        slot.MarkInUse();
+        if (number.empty()) {
+            // Nothing typed: the box offers the last number again.
+            shown = slot.number;
+            accepted = false;
+        }
+        slot.number.clear();
+        slot.displayName.clear();
+        slot.bargeinKind = kBargeinNone;
+    }
+    GuiCall& slot = SlotAt(activeSlot_);
+    prepare(slot);
+    host_.SetAddressText(shown);
+    DrawGuiCall(activeSlot_);
+    return accepted;
+}
+
+// ---- dialling ----
+
+std::string DialerCore::DisplayNameFor(const std::string& number, GuiCall& slot) {
+    std::string name = slot.displayName;
+    if (name.empty() && config_ != nullptr) {
+        if (const WatchExtension* watched = config_->GetHudConfig().FindWatchExtension(number)) {
+            name = watched->GetDisplayName();
+        }
+    }
+    if (name.empty() && contacts_ != nullptr) {
+        slot.nameFlag = 0;
+        if (const CHalyxContact* contact = contacts_->FindContactByNumber(number)) {
+            name = contact->displayName;
+        }
+    }
+    slot.displayName = name;
+    slot.nameFlag = name.empty() ? 0 : 1;
+    return name;
+}
+
+void DialerCore::DialNumber(bool serviceCall, const std::string& number, const std::string& shown,
+                            const std::string& name, const std::string& okStatus) {
+    const bool ok = manager_.MakeCall(serviceCall, number, name, activeSlot_);
+    GuiCall& slot = SlotAt(activeSlot_);
+    host_.SetAddressText("");
+    slot.free = ok ? 0 : 1;
+    slot.editing = 0;
+    slot.numberFlag = 1;
+    if (ok) {
+        slot.statusText = okStatus;
+    } else {
+        slot.statusText = "Failed to make call";
+    }
+    slot.number = shown;
+    DrawGuiCall(activeSlot_);
+}
+
+void DialerCore::MakeCallClick() {
+    if (controls_.At(DialerId::kCall).disabled || lineState_ != kLineOnline) {
+        return;
+    }
+    WriteLog("[DIALER] MakeCallClick: nGuiIndex = %d", activeSlot_);
+    if (SetPhoneNumber(host_.AddressText(), "", 9)) {
+        MakeCall(1);
+    }
+}
+
+void DialerCore::MakeCall(int fromUser) {
+    const std::string text = AddressText();
+    if (text.empty()) {
+        return;
+    }
+    const std::string number = rules_ != nullptr ? rules_->Apply(text) : text;
+    if (number.empty()) {
+        return;
+    }
+    GuiCall& slot = SlotAt(activeSlot_);
+    if (number[0] == '*') {
+        if (config_ == nullptr) {
+            return;
+        }
+        const ProgKeyList& keys = config_->GetProgKeyList();
+        int mode = 0;
+        const bool allowed = keys.MatchMonitorCode(number, mode) != 0
+                                 ? number.size() > 3
+                                 : keys.IsFeatureCode(number) != 0;
+        if (!allowed) {
+            WriteLog("WARNING: Service code not allowed. %s", number.c_str());
+            return;
+        }
+        std::string shown;
+        if (keys.GetNameByCode(number, shown) == 0) {
+            shown = number;
+        }
+        DialNumber(true, number, shown, "", "Requesting...");
+    } else {
+        if (fromUser != 0 && config_ != nullptr &&
+            config_->GetHudConfig().FindWatchExtension(number) != nullptr) {
+            WatchedPhone* phone = FindWatchedPhone(number);
+            if (phone != nullptr && phone->ownPhone == 0 &&
+                (phone->lineState == 0 || phone->lineState == 2 || phone->lineState == 3)) {
+                const bool park = phone->type == kTypeCallPark;
+                if (park || phone->type == kTypePaging || phone->type == kTypeConference ||
+                    phone->type == kTypeAcdGroup) {
+                    int64_t answer = 0;
+                    std::string warning;
+                    if (park && phone->dialogSubscribed == 1) {
+                        warning = phone->lineState == 3
+                                      ? Format("Failed to pickup call from extension %s", number)
+                                      : Format("Failed to park call. Extension: %s", number);
+                        answer = host_.RequestParkOrPickup(*phone, 1);
+                    } else {
+                        answer = host_.RequestMakeCall(*phone, 2);
+                    }
+                    if (answer != 0 && !warning.empty()) {
+                        host_.ShowMessage(warning, DialerHost::kIconWarning);
+                    }
+                    return;
+                }
+            }
+        }
+        const std::string name = DisplayNameFor(number, slot);
+        DialNumber(false, number, number, name, "Calling...");
+    }
+    if (slot.free == 0) {
+        SetButton(DialerId::kDnd, false, false);
+        host_.ControlsChanged();
+    }
+}
+
+void DialerCore::CallEnteredNumber() {
+    const std::string text = AddressText();
+    if (text.empty()) {
+        return;
+    }
+    const std::string name = DisplayNameFor(text, SlotAt(activeSlot_));
+    DialNumber(true, text, text, name, "Calling...");
+}
+
+void DialerCore::MakeBargeinCall(const std::string& extension, int kind) {
+    const std::string text = AddressText();
+    if (text.empty()) {
+        return;
+    }
+    GuiCall& slot = SlotAt(activeSlot_);
+    const std::string name = DisplayNameFor(text, slot);
+    const char* label = kind == 1 ? "Listen in" : kind == 2 ? "Whisper" : "Barge in";
+    const char* code = kind == 1 ? "*91" : kind == 2 ? "*92" : "*93";
+    slot.bargeinKind = kind == 1 ? kBargeinListen : kind == 2 ? kBargeinWhisper : kBargeinBargeIn;
+    const std::string number = code + extension;
+    DialNumber(true, number, number, name, label);
+}
+
+void DialerCore::OnVoiceMailClick() {
+    std::string code;
+    if (config_ == nullptr ||
+        config_->GetProgKeyList().GetCodeByKind(ProgKeyList::kKindVoiceMail, code) == 0) {
+        return;
+    }
+    // Only a number the pane took is dialled: a refusal (no free slot) leaves the box as it was.
+    if (SetPhoneNumber(code, "", 0)) {
+        MakeCall(0);
+    }
+}
+
+void DialerCore::OnParkClick() {
+    std::string code;
+    if (controls_.At(DialerId::kPark).disabled || config_ == nullptr ||
+        config_->GetProgKeyList().GetCodeByKind(ProgKeyList::kKindCallPark, code) == 0) {
+        return;
+    }
+    if (SetPhoneNumber(code, "", 0)) {
+        MakeCall(0);
+    }
+}
+
+// ---- transfers ----
+
+void DialerCore::ScheduleTransfer() {
+    host_.SetTimer(kTimerTransfer, kTransferDelayMs);
+}
+
+void DialerCore::BeginTransferInput(CallRecord& record, CallRecord* peer, int32_t guiId) {
+    record.trState = TrState::Waiting;
+    if (peer != nullptr) {
+        peer->trState = 0;
+        peer->holdPhase = 1;
+        peer->holdState = HoldState::AcceptOn;
+    }
+    GuiCall& slot = SlotAt(guiId);
+    slot.statusText = strings::Load(kEnterNumberText);
+    slot.number.clear();
+    slot.displayName.clear();
+    slot.inputText.clear();
+    slot.numberFlag = 0;
+    slot.editing = 1;
+    slot.nameFlag = 0;
+    host_.SetAddressText("");
+    DrawGuiCall(guiId);
+    SelectAddress();
+}
+
+void DialerCore::OnCallTransferClicked() {
+    if (controls_.At(DialerId::kTransfer).disabled) {
+        return;
+    }
+    WriteLog("[DIALER] OnCallTransferClicked. GUIndex: %d", activeSlot_);
+    CallTable& calls = manager_.Calls();
+    CallLock record(calls.FindCallByGuiId(activeSlot_));
+    if (!record) {
+        WriteLog("[DIALER] Active call is null. guid=%d", activeSlot_);
+        return;
+    }
+    GuiCall& slot = SlotAt(activeSlot_);
+    if (record->callId != manager_.ActiveCall()) {
+        WriteLog("[DIALER] Call is not active, set active call. Cur: %llu, Active: %llu",
+                 Id(record->callId), Id(manager_.ActiveCall()));
+        CallLock peer(calls.FindCallRecord(record->peerId));
+        if (!peer) {
+            WriteLog("[DIALER] WARNING: Joined call is NULL. Joined callID: %llu, LocalCall: %llu",
+                     Id(record->peerId), Id(record->callId));
+            slot.parkState = 0;
+            ScheduleTransfer();
+            return;
+        }
+        if (peer->callId != manager_.ActiveCall()) {
+            WriteLog("[DIALER] WARNING: No active call in GUIndex %d", activeSlot_);
+            slot.parkState = 0;
+            ScheduleTransfer();
+            return;
+        }
+        peer->guiId = activeSlot_;
+        record = std::move(peer);
+    }
+    slot.voiceMailTransferState = 0;
+    if (record->transferType == 0) {
+        record->transferType = TransferType::Blind;
+        slot.transferState = 3;
+        slot.parkState = 0;
+    }
+    if (record->trState == TrState::Waiting || record->trState == TrState::InProgress) {
+        slot.parkState = 0;
+        ScheduleTransfer();
+        return;
+    }
+    CallLock peer(calls.FindCallRecord(record->peerId));
+    BeginTransferInput(*record, peer.get(), activeSlot_);
+}
+
+void DialerCore::OnVoiceMailTransferClicked() {
+    if (controls_.At(DialerId::kVoiceMailTransfer).disabled) {
+        return;
+    }
+    CallTable& calls = manager_.Calls();
+    CallLock record(calls.FindCallByGuiId(activeSlot_));
+    if (!record) {
+        return;
+    }
+    GuiCall& slot = SlotAt(activeSlot_);
+    slot.transferState = 0;
+    if (record->transferType == 0) {
+        record->transferType = TransferType::Blind;
+        slot.voiceMailTransferState = 3;
+        slot.parkState = 0;
+    }
+    if (record->trState == TrState::Waiting) {
+        slot.parkState = 0;
+        ScheduleTransfer();
+        return;
+    }
+    CallLock peer(calls.FindCallRecord(record->peerId));
+    BeginTransferInput(*record, peer.get(), activeSlot_);
+}
+
+void DialerCore::CancelEmptyTransfer(CallRecord& record, GuiCall& slot) {
+    WriteLog("[DIALER] Empty target. Cancel transfer");
+    slot.nameFlag = 1;
+    slot.numberFlag = 1;
+    slot.editing = 0;
+    auto clear = [](CallRecord& leg) {
+        leg.transferType = 0;
+        leg.trState = 0;
+        leg.holdPhase = 0;
+        leg.holdState = 0;
+    };
+    clear(record);
+    {
+        CallLock peer(manager_.Calls().FindCallRecord(record.peerId));
+        if (peer) {
+            clear(*peer);
+        }
+    }
+    slot.transferState = 1;
+    slot.voiceMailTransferState = 1;
+    slot.parkState = 1;
+    slot.statusText = record.statusText;
+    slot.number = record.target;
+    slot.displayName = record.displayName;
+    DrawGuiCall(slot.id);
+}
+
+bool DialerCore::UseLocalLeg(CallLock& record) {
+    if (record->kind != LegKind::Remote) {
+        return true;
+    }
+    CallLock local(manager_.Calls().FindCallRecord(record->peerId));
+    if (!local) {
+        return false;
+    }
+    local->guiId = record->guiId;
+    if (manager_.ActiveCall() == record->callId) {
+        manager_.RemoveActiveCall(record->callId);
+        manager_.AddActiveCall(local->callId);
+        manager_.SetActiveCall(local->callId);
+    }
+    record = std::move(local);
+    return true;
+}
+
+void DialerCore::TransferCall() {
+    WriteLog("[DIALER] TransferCall.");
+    CallTable& calls = manager_.Calls();
+    CallLock record(calls.FindCallByGuiId(activeSlot_));
+    if (!record) {
+        return;
+    }
+    if (record->kind == LegKind::Remote) {
+        const int32_t type = record->transferType;
+        const int32_t phase = record->trState;
+        if (!UseLocalLeg(record)) {
+            return;
+        }
+        record->transferType = type;
+        record->trState = phase;
+    }
+    if ((record->trState == 0 && record->holdPhase == 0) || record->state != LegState::Joined) {
+        WriteLog("[DIALER] TransferCall. Neither transfer nor joined");
+        return;
+    }
+    WriteLog("[DIALER] TransferCall. Type: %d", record->transferType);
+    const int32_t guiId = activeSlot_;
+    GuiCall& slot = SlotAt(guiId);
+    std::string target;
+    std::string name;
+    if (record->relatedId == 0) {
+        const std::string text = AddressText();
+        if (text.empty()) {
+            CancelEmptyTransfer(*record, slot);
+            return;
+        }
+        if (config_ != nullptr && config_->GetProgKeyList().IsFeatureCode(text) != 0) {
+            host_.ShowMessage("Transfer to service code does not allowed", DialerHost::kIconError);
+            SelectAddress();
+            return;
+        }
+        target = rules_ != nullptr ? rules_->Apply(text) : text;
+        const WatchExtension* watched =
+            config_ != nullptr ? config_->GetHudConfig().FindWatchExtension(target) : nullptr;
+        if (watched != nullptr) {
+            WatchedPhone* phone = FindWatchedPhone(target);
+            if (phone != nullptr && phone->ownPhone == 0) {
+                std::string failure;
+                if (slot.voiceMailTransferState != 0 && phone->type != kTypeUser) {
+                    failure = "Transfer to VM allowed only for users";
+                } else if (record->transferType == TransferType::Attended &&
+                           (phone->type == kTypeCallPark || phone->type == kTypePaging ||
+                            phone->type == kTypeConference || phone->type == kTypeAcdGroup)) {
+                    failure = Format("Can't transfer to extension %s", target);
+                }
+                if (!failure.empty()) {
+                    WriteLog("[DIALER] Error TransferCall. %s", failure.c_str());
+                    host_.ShowMessage(failure, DialerHost::kIconWarning);
+                    SelectAddress();
+                    return;
+                }
+            }
+            name = watched->GetDisplayName();
+        } else if (contacts_ != nullptr) {
+            slot.nameFlag = 0;
+            if (const CHalyxContact* contact = contacts_->FindContactByNumber(target)) {
+                name = contact->displayName;
+            }
+        }
+    }
+
+    CallLock peer(calls.FindCallRecord(record->peerId));
+    if (record->transferType == TransferType::Blind) {
+        const std::string address = (slot.transferState != 0 ? "tel:" : "ar:") + target;
+        record->dialledNumber = target;
+        record->transferTargetName = name;
+        record->transferTarget = address;
+        if (peer) {
+            peer->transferTarget = address;
+            peer->dialledNumber = target;
+            peer->transferTargetName = name;
+            peer->trState = TrState::InProgress;
+            peer->displayName = name;
+            peer->target = record->target;
+            peer->holdPhase = 0;
+            peer->holdState = 0;
+        }
+        record->target = target;
+        record->trState = TrState::InProgress;
+        host_.SetAddressText("");
+        slot.editing = 0;
+        slot.numberFlag = 1;
+        slot.number = target;
+        slot.nameFlag = 1;
+        slot.displayName = name;
+    } else if (record->transferType == TransferType::Attended) {
+        WriteLog("[DIALER] \n******** Consultative transfer ***********");
+        if (record->relatedId == 0) {
+            if (peer) {
+                peer->trState = 0;
+                peer->holdPhase = 1;
+                peer->holdState = HoldState::AcceptOn;
+                peer->guiId = guiId;
+                peer->dialledNumber = record->dialledNumber;
+                peer->target = record->target;
+                peer->displayName = record->displayName;
+                peer->notify = 0;
+            }
+            record->holdPhase = 0;
+            record->holdState = 0;
+            record->trState = TrState::InProgress;
+            record->target = target;
+            record->displayName = name;
+            record->ownParty = config_ != nullptr ? config_->GetHudConfig().username : "";
+            host_.SetAddressText("");
+            slot.MarkInUse();
+            slot.statusText = "Calling...";
+            slot.clockFlag = 0;
+        } else {
+            WriteLog("[DIALER] Already transfered , %llu", Id(record->relatedId));
+            auto release = [](GuiCall& freed, int32_t clock) {
+                freed.statusText = "Transfer succeeded";
+                freed.MarkFree();
+                freed.editing = 0;
+                freed.numberFlag = 1;
+                freed.nameFlag = 1;
+                freed.clockFlag = clock;
+            };
+            release(slot, 1);
+            RemoveGuiCall(*record);
+            DrawGuiCall(guiId);
+            record->trState = TrState::Finished;
+            CallLock consultation(calls.FindCallRecord(record->relatedId));
+            if (consultation) {
+                consultation->statusText = "Transfer succeeded";
+                consultation->target = record->target;
+                consultation->displayName = record->displayName;
+                if (ValidSlot(consultation->guiId)) {
+                    GuiCall& other = SlotAt(consultation->guiId);
+                    release(other, 0);
+                    other.inputText.clear();
+                    DrawGuiCall(consultation->guiId);
+                    RemoveGuiCall(*consultation);
+                }
+            }
+            consultation.Reset();
+            peer.Reset();
+            manager_.TransferCall(*record, record->target, guiId);
+            return;
+        }
+    }
+    peer.Reset();
+    DrawGuiCall(guiId);
+    manager_.TransferCall(*record, target, guiId);
+}
+
+// ---- hanging up ----
+
+void DialerCore::OnHangUpClick() {
+    if (!controls_.At(DialerId::kHangUp).disabled) {
+        ProcessCallCancel();
+    }
+}
+
+void DialerCore::ProcessCallCancel() {
+    WriteLog("[DIALER] ProcessCallCancel: GuiID = %d", activeSlot_);
+    CallTable& calls = manager_.Calls();
+    const int32_t previous = activeSlot_;
+    bool closed = false;
+    {
+        CallLock record(calls.FindCallByGuiId(activeSlot_));
+        if (record) {
+            if (!UseLocalLeg(record)) {
+                return;
+            }
+            GuiCall& slot = SlotAt(activeSlot_);
+            const bool controlled = record->viaExchange != 0;
+            if (controlled && record->trState == TrState::Waiting) {
+                host_.SetAddressText("");
+                record.Reset();
+                if (controls_.At(DialerId::kVoiceMailTransfer).disabled) {
+                    OnCallTransferClicked();
+                } else {
+                    OnVoiceMailTransferClicked();
+                }
+                return;
+            }
+            if (controlled && record->trState == TrState::InProgress) {
+                manager_.CancelTransfer(*record);
+                return;
+            }
+            if (controlled && record->state == LegState::Ringing &&
+                calls.CountCallsOnGuiId(activeSlot_) == 1) {
+                ResetSlotToFree(slot);
+                RemoveGuiCall(*record);
+            }
+            if (!controlled) {
+                record->viaExchange = 1;
+                if (slot.bargeinKind != kBargeinNone) {
+                    record->monitorMode = 3;
+                }
+                record->state = LegState::Ringing;
+            }
+            const uint64_t callId = record->callId;
+            int32_t next = 0;
+            closed = manager_.CloseCall(callId, next) != 0;
+            record.Reset();
+            if (closed) {
+                int connected = 0;
+                calls.CountConnectedCalls(connected);
+                if (connected == 0) {
+                    StopDurationTimer();
+                }
+                slot.MarkFree();
+                slot.blinking = 0;
+                slot.bargeinKind = kBargeinNone;
+                ApplyDndButton();
+            }
+            SetActiveGuiID(next);
+        } else {
+            ResetSlotToFree(SlotAt(activeSlot_));
+            const int32_t free = GetNextFreeGuiID();
+            if (free != -1) {
+                SetActiveGuiID(free);
+            }
+        }
+    }
+    if (activeSlot_ != previous) {
+        DrawGuiCall(previous);
+    }
+    GuiCall& active = SlotAt(activeSlot_);
+    if (!closed) {
+        host_.SetAddressText("");
+        active.editing = 0;
+        active.numberFlag = 0;
+        active.nameFlag = 0;
+        active.clockFlag = 0;
+        active.inputText.clear();
+        active.statusText = PresenceStatusText();
+    } else {
+        CallLock record(calls.FindCallByGuiId(activeSlot_));
+        if (record && record->viaExchange != 0) {
+            active.statusText = record->statusText;
+            active.number = record->target;
+            active.displayName = record->displayName;
+            if (record->state == LegState::Joined) {
+                ShowElapsed(*record);
+                active.clockFlag = 1;
+                StartDurationTimer();
+            }
+        }
+    }
+    DrawGuiCall(activeSlot_);
+}
+
+// ---- do-not-disturb and the connection ----
+
+void DialerCore::OnDndClick() {
+    if (controls_.At(DialerId::kDnd).disabled || dndState_ == kDndUnknown ||
+        manager_.Calls().CountCallRecords() > 0 || config_ == nullptr) {
+        return;
+    }
+    const std::string& phone = config_->GetHudConfig().queueSipPhone;
+    manager_.UpdateOnlineStatus(phone, dndState_ == kDndOff ? "DND" : "Online");
+}
+
+void DialerCore::OnConnectClick() {
+    ConnectionStatus& connection = manager_.Connection();
+    const int32_t state = connection.State();
+    DialerControls::Button& button = controls_.At(DialerId::kConnection);
+    if (state == ConnectionState::Connecting || state == ConnectionState::Connected) {
+        connection.DisableAutoReconnect();
+        connection.ResetReconnectAttempts();
+        const std::string text = strings::Load(kDisconnectingText);
+        button.tip = text;
+        button.toggled = false;
+        button.handCursor = false;
+        controls_.status.text = text;
+        host_.ControlsChanged();
+        manager_.Disconnect(true, false);
+        return;
+    }
+    if (state == ConnectionState::Disconnected) {
+        host_.KillReconnectTimer();
+        const std::string text = strings::Load(kConnectingText);
+        button.toggled = false;
+        button.handCursor = false;
+        button.tip = text;
+        connection.DisableAutoReconnect();
+        connection.ResetReconnectAttempts();
+        connection.ClearUserDisconnect();
+        controls_.status.text = text;
+        host_.ControlsChanged();
+        manager_.Connect();
+    }
+}

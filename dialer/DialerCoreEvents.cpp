@@ -1,0 +1,449 @@
+// What the call manager reports: leg states, dialogs of the own phone, presence, voice mail and
+// the end of the link.
+#include <algorithm>
+#include <cctype>
+
+#include "base/WriteLog.h"
+#include "calls/CCallManager.h"
+#include "calls/CallRecord.h"
+#include "calls/CallTable.h"
+#include "calls/DecodeHtmlEntities.h"
+#include "calls/watch/HUDExtension.h"
+#include "calls/watch/HudLine.h"
+#include "calls/watch/WatchExtension.h"
+#include "calls/watch/WatchedPhone.h"
+#include "dialer/DialerCore.h"
+#include "protocol/DialogInfo.h"
+#include "protocol/MwiInfo.h"
+#include "store/WinConfig.h"
+
+namespace {
+
+unsigned long long Id(uint64_t id) {
+    return static_cast<unsigned long long>(id);
+}
+
+enum DialogState : int32_t {
+    kTrying = 0,
+    kProceeding = 1,
+    kEarly = 2,
+    kTerminated = 3,
+    kConfirmed = 4,
+    kNone = 5
+};
+
+const char* DialogStateName(int32_t state) {
+    static const char* const kNames[] = {"Trying",     "Proceeding", "Early",
+                                         "Terminated", "Confirmed",  "None"};
+    return state >= 0 && state <= 5 ? kNames[state] : "Unknown";
+}
+
+const char* DialogEventName(int32_t event) {
+    static const char* const kNames[] = {"Cancelled",  "Rejected", "Replaced", "Local_bye",
+                                         "Remote_bye", "Error",    "Timeout",  "None"};
+    return event >= 0 && event <= 7 ? kNames[event] : "Unknown";
+}
+
+// The target class of a party of the own phone's dialog, from the exchange's extension type.
+int32_t TargetClassOfType(int type) {
+    switch (type) {
+        case 0:
+            return 0;
+        case 1:
+            return 2;
+        case 3:
+            return 4;
+        case 4:
+            return 1;
+        case 7:
+            return 3;
+        default:
+            return type > 9 ? 2 : 6;
+    }
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+const char* DisconnectText(int32_t cause) {
+    switch (cause) {
+        case 0:
+            return "Connection timeout";
+        case 1:
+            return "Invalid username or password";
+        case 4:
+            return "Secure connection error";
+        case 7:
+            return "Destination host is unreachable";
+        default:
+            return "Disconnected";
+    }
+}
+
+}  // namespace
+
+// ---- listener slots ----
+
+void DialerCore::OnCallTrying(CallRecord& record) {
+    const int32_t guiId = SlotOfEvent(record);
+    if (guiId == -1) {
+        return;
+    }
+    GuiCall& slot = SlotAt(guiId);
+    slot.statusText = record.statusText;
+    slot.number = record.target;
+    slot.displayName = record.displayName;
+    slot.numberFlag = 1;
+    slot.nameFlag = 1;
+    slot.editing = 0;
+    UpdateGuiCall(record.guiId, record.target, record.displayName);
+    DrawGuiCall(guiId);
+}
+
+void DialerCore::OnCallRinging(CallRecord& record) {
+    const int32_t guiId = SlotOfEvent(record);
+    if (guiId == -1) {
+        return;
+    }
+    GuiCall& slot = SlotAt(guiId);
+    if (record.kind == LegKind::Local) {
+        StartBlinking(guiId);
+        slot.clockFlag = 0;
+    }
+    slot.statusText = record.statusText;
+    DrawGuiCall(guiId);
+}
+
+void DialerCore::OnCallConfirmed(CallRecord& record) {
+    const int32_t guiId = SlotOfEvent(record);
+    if (guiId == -1) {
+        return;
+    }
+    GuiCall& slot = SlotAt(guiId);
+    if (record.kind == LegKind::Local) {
+        slot.blinking = 0;
+    }
+    slot.statusText = record.statusText;
+    if (record.targetClass != 2) {
+        slot.transferState = 0;
+        slot.parkState = 0;
+        slot.voiceMailTransferState = 0;
+    }
+    DrawGuiCall(guiId);
+}
+
+void DialerCore::OnCallJoined(CallRecord& record) {
+    if (!ValidSlot(record.guiId)) {
+        return;
+    }
+    GuiCall& slot = SlotAt(record.guiId);
+    if (record.kind == LegKind::Remote) {
+        bool peerExists = false;
+        {
+            CallLock peer(manager_.Calls().FindCallRecord(record.peerId));
+            peerExists = static_cast<bool>(peer);
+        }
+        if (peerExists && record.trState == TrState::InProgress) {
+            slot.statusText = record.statusText;
+            slot.transferState = 3;
+            RefreshActiveCallInfo();
+            DrawGuiCall(record.guiId);
+        }
+        return;
+    }
+    if (manager_.ActiveCall() != record.callId) {
+        return;
+    }
+    slot.statusText = record.statusText;
+    if (record.targetClass == 2) {
+        const int32_t state = record.trState != 0 ? 3 : 1;
+        slot.transferState = state;
+        slot.voiceMailTransferState = state;
+        slot.parkState = 1;
+    } else {
+        slot.transferState = 0;
+        slot.voiceMailTransferState = 0;
+        slot.parkState = 0;
+    }
+    RefreshActiveCallInfo();
+    DrawGuiCall(record.guiId);
+}
+
+void DialerCore::OnMwiListArrived(const MwiInfoList& list) {
+    int count = 0;
+    for (const MwiInfo& info : list) {
+        if (info.type != 0) {
+            continue;
+        }
+        if (info.newMsg != -1) {
+            count += info.newMsg;
+        }
+        if (info.newUrgentMsg != -1) {
+            count += info.newUrgentMsg;
+        }
+    }
+    newVoiceMail_ = count;
+    GuiCall& envelope = SlotAt(kVoiceMailSlot);
+    if (count > 0) {
+        char tip[64];
+        std::snprintf(tip, sizeof tip, "%d new message", count);
+        envelope.tipText = tip;
+        envelope.shown = 1;
+        controls_.tools[kVoiceMailSlot + 1] = tip;
+    } else {
+        controls_.tools.erase(kVoiceMailSlot + 1);
+        envelope.shown = 0;
+    }
+    host_.RepaintSlot(kVoiceMailSlot);
+    host_.ControlsChanged();
+}
+
+void DialerCore::OnDisconnected(int32_t cause) {
+    lineState_ = kLineNone;
+    dndState_ = kDndUnknown;
+    UpdateConnectionState(manager_.Connection().State());
+    for (int id : {DialerId::kCall, DialerId::kDnd, DialerId::kDialPad}) {
+        controls_.At(id).disabled = true;
+    }
+    SlotAt(kVoiceMailSlot).shown = 0;
+    controls_.tools.erase(kVoiceMailSlot + 1);
+    ResetCallSlots();
+    SetActiveGuiID(0);
+    SlotAt(activeSlot_).statusText = DisconnectText(cause);
+    DrawGuiCall(activeSlot_);
+    host_.RepaintSlot(kVoiceMailSlot);
+    host_.ControlsChanged();
+}
+
+void DialerCore::OnRegistered() {
+    UpdateConnectionState(manager_.Connection().State());
+}
+
+// ---- presence of the own phone ----
+
+void DialerCore::UpdateLineStatus(int changeMask, bool ownPhone) {
+    HudLine* line = manager_.FindLine(0);
+    if (!ownPhone || line == nullptr || !line->ownPhone) {
+        return;
+    }
+    UpdateLineStatus(changeMask, *line->ownPhone);
+}
+
+void DialerCore::UpdateLineStatus(int changeMask, const WatchedPhone& phone) {
+    if ((changeMask & 1) != 0) {
+        dndState_ = phone.dnd != 0 ? kDndOn : kDndOff;
+        controls_.At(DialerId::kDnd).toggled = dndState_ == kDndOn;
+        host_.ControlsChanged();
+    }
+    if ((changeMask & 8) == 0) {
+        return;
+    }
+    presence_ = phone.GetStatus();
+    lineState_ = EqualsIgnoringCase(presence_, "offline") ? kLineOffline : kLineOnline;
+    if (lineState_ == kLineOnline && manager_.Calls().CountCallRecords() > 0) {
+        return;
+    }
+    const bool online = lineState_ == kLineOnline;
+    for (int id : {DialerId::kDnd, DialerId::kCall, DialerId::kDialPad}) {
+        controls_.At(id).disabled = !online;
+    }
+    SlotAt(kVoiceMailSlot).shown = 0;
+    ResetCallSlots();
+    activeSlot_ = 0;
+    SlotAt(0).statusText = phone.presenceSubscribed != 0 ? PresenceStatusText() : "Disabled";
+    if (!online) {
+        controls_.At(DialerId::kCall).disabled = true;
+    }
+    host_.RepaintSlot(kVoiceMailSlot);
+    DrawGuiCall(0);
+}
+
+// ---- dialogs of the own phone that the console did not place ----
+
+void DialerCore::OnDlgEvent(const DialogInfo& dialog) {
+    WriteLog("[DIALER] DLG. %llu. GUID: %s. %s. Ev:%s. L:[%s] R:[%s]", Id(dialog.callId),
+             dialog.callGuid.c_str(), DialogStateName(dialog.dlgState),
+             DialogEventName(dialog.event), dialog.local.user.c_str(), dialog.remote.user.c_str());
+    if (dialog.dlgState == kNone || dialog.callGuid.empty() || dialog.callState != 0 ||
+        config_ == nullptr) {
+        return;
+    }
+    const HudConfig& hud = config_->GetHudConfig();
+    auto isQueue = [&hud](const std::string& user) {
+        return user == hud.queueSipPhone || user == hud.queueSipUser;
+    };
+    if (isQueue(dialog.local.user) && isQueue(dialog.remote.user)) {
+        return;
+    }
+    CallTable& calls = manager_.Calls();
+    const std::string& otherParty =
+        isQueue(dialog.local.user) ? dialog.remote.user : dialog.local.user;
+    CallLock record(calls.FindCallByGUID(dialog.callGuid));
+    if (!record) {
+        if (dialog.dlgState != kTrying && dialog.dlgState != kProceeding &&
+            dialog.dlgState != kEarly && dialog.dlgState != kConfirmed) {
+            return;
+        }
+        if (dialog.dlgState == kEarly && dialog.dir == 1 &&
+            dialog.remote.user == hud.queueSipPhone) {
+            return;
+        }
+        const int32_t guiId = GetNextFreeGuiID();
+        if (guiId == -1) {
+            return;
+        }
+        record = calls.CreateCallRecord(dialog.callId);
+        if (!record) {
+            WriteLog("[DIALER] Can't allocate memory for new call");
+            return;
+        }
+        record->callGuid = dialog.callGuid;
+        record->guiId = guiId;
+        record->viaExchange = 0;
+        record->kind = LegKind::Local;
+        record->originator = dialog.dir == 1 ? 1 : 0;
+        record->targetClass = TargetClassOfType(hud.GetExtensionType(otherParty));
+        manager_.AddActiveCall(record->callId);
+        if (manager_.ActiveCall() == 0) {
+            manager_.SetActiveCall(record->callId);
+        }
+        SlotAt(guiId).MarkInUse();
+        SetButton(DialerId::kDnd, false, false);
+        host_.ControlsChanged();
+        WriteLog("[DIALER] Adding new call from Dialog. %llu", Id(record->callId));
+    } else if (record->viaExchange != 0) {
+        const bool plainEnd = dialog.dlgState == kTerminated && record->trState == 0 &&
+                              record->holdState == 0 && record->parkState == 0 &&
+                              record->playing == 0;
+        if (!plainEnd) {
+            WriteLog("[DIALER] This is OWNED call, skip");
+            if (dialog.dlgState == kConfirmed && record->targetClass != 2) {
+                record->targetClass = TargetClassOfType(hud.GetExtensionType(otherParty));
+                if (record->targetClass != 2) {
+                    SetCallControlsState(*record, 1);
+                    DrawGuiCall(record->guiId);
+                }
+            }
+            return;
+        }
+        WriteLog("[DIALER] Terminated %llu. State: %d", Id(record->callId),
+                 static_cast<int>(record->state));
+        record->statusText = "Call ended";
+        if (ValidSlot(record->guiId)) {
+            SlotAt(record->guiId).blinking = 0;
+        }
+        FinalizeCall(*record);
+        record->state = LegState::Closed;
+        const uint64_t callId = record->callId;
+        const uint64_t peerId = record->peerId;
+        const bool wasActive = manager_.ActiveCall() == callId || manager_.ActiveCall() == peerId;
+        manager_.RemoveActiveCall(callId);
+        manager_.RemoveActiveCall(peerId);
+        if (wasActive) {
+            const auto& remaining = manager_.ActiveCalls();
+            manager_.SetActiveCall(remaining.empty() ? 0 : remaining.front());
+        }
+        record.Reset();
+        calls.DestroyCallRecord(peerId);
+        calls.DestroyCallRecord(callId);
+        return;
+    }
+
+    const int32_t guiId = record->guiId;
+    if (!ValidSlot(guiId)) {
+        return;
+    }
+    GuiCall& slot = SlotAt(guiId);
+    record->target = dialog.remote.user;
+    slot.number = dialog.remote.user;
+    slot.numberFlag = 1;
+    std::string name;
+    if (!DecodeHtmlEntities(dialog.remote.displayName, name)) {
+        name = dialog.remote.displayName;
+    }
+    if (dialog.remote.host.empty() && name.empty()) {
+        if (const WatchExtension* watched = hud.FindWatchExtension(dialog.remote.user)) {
+            name = watched->GetDisplayName();
+        }
+        if (name.empty()) {
+            if (const HUDExtension* known = hud.FindHudExtension(dialog.remote.user)) {
+                name = known->name;
+            }
+        }
+    }
+    record->displayName = name;
+    slot.displayName = name;
+    slot.nameFlag = 1;
+
+    switch (dialog.dlgState) {
+        case kTrying:
+        case kProceeding:
+            slot.statusText = "Calling...";
+            record->statusText = "Calling...";
+            record->state = dialog.dlgState == kProceeding ? LegState::Ringing : LegState::Trying;
+            record->startTime = Now();
+            slot.clockFlag = 0;
+            StartBlinking(guiId);
+            UpdateGuiCall(guiId, slot.number, name);
+            break;
+        case kEarly:
+            slot.statusText = "Ringing...";
+            record->statusText = "Ringing...";
+            record->state = LegState::Ringing;
+            slot.clockFlag = 0;
+            StartBlinking(guiId);
+            UpdateGuiCall(guiId, slot.number, name);
+            break;
+        case kConfirmed:
+            record->state = LegState::Confirmed;
+            record->joinTime = Now();
+            slot.statusText = "Call established";
+            record->statusText = "Call established";
+            slot.clockFlag = 1;
+            slot.blinking = 0;
+            controls_.duration.text = FormatClock(0);
+            StartDurationTimer();
+            if (record->targetClass == 2) {
+                manager_.GetActiveCalls();
+            }
+            break;
+        case kTerminated: {
+            WriteLog("[DIALER] Terminated %llu", Id(record->callId));
+            const LegState previous = record->state;
+            if (previous == LegState::Ringing || previous == LegState::Confirmed) {
+                record->statusText = "Call ended";
+            }
+            const uint64_t callId = record->callId;
+            slot.blinking = 0;
+            record->state = LegState::Closed;
+            FinalizeCall(*record);
+            if (previous == LegState::Confirmed && guiId == activeSlot_ && durationRunning_) {
+                int connected = 0;
+                calls.CountConnectedCalls(connected);
+                if (connected == 0) {
+                    StopDurationTimer();
+                }
+            }
+            const bool wasActive = manager_.ActiveCall() == callId;
+            manager_.RemoveActiveCall(callId);
+            if (wasActive) {
+                const auto& remaining = manager_.ActiveCalls();
+                manager_.SetActiveCall(remaining.empty() ? 0 : remaining.front());
+            }
+            record.Reset();
+            calls.DestroyCallRecord(callId);
+            if (calls.CountCallRecords() == 0) {
+                ApplyDndButton();
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    record.Reset();
+    DrawGuiCall(guiId);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct WatchedPhone;
+
+// What the dialer's logic needs of the window that shows it: repaints, the pane's numbered
+// timers, the address box's focus, message boxes and the main frame's requests. GUI thread.
+class DialerHost {
+public:
+    enum MessageIcon : int { kIconError = 1, kIconWarning = 2 };
+
+    virtual ~DialerHost() = default;
+
+    // Draws one slot's icon and, when the logic changed them, the shared controls.
+    virtual void RepaintSlot(int32_t slot) = 0;
+    // The shared controls changed (labels, buttons, address box, tool tips).
+    virtual void ControlsChanged() = 0;
+
+    virtual void SetTimer(uint32_t id, int intervalMs) = 0;
+    virtual void KillTimer(uint32_t id) = 0;
+
+    // The address box's text as typed, and changes to it.
+    virtual std::string AddressText() const = 0;
+    virtual void SetAddressText(const std::string& text) = 0;
+    // Adds a dial-pad key at the end without moving the focus.
+    virtual void AppendAddressChar(char key) = 0;
+    virtual bool AddressHasFocus() const = 0;
+    virtual void FocusAddress() = 0;
+    virtual void SelectAllAddress() = 0;
+
+    // Stops the main frame's automatic reconnection timer (the operator connects by hand).
+    virtual void KillReconnectTimer() = 0;
+
+    virtual void ShowMessage(const std::string& text, MessageIcon icon) = 0;
+
+    // The main frame's park-or-pickup and make-call requests for a watched phone; their answers.
+    virtual int64_t RequestParkOrPickup(WatchedPhone& phone, int mode) = 0;
+    virtual int64_t RequestMakeCall(WatchedPhone& phone, int mode) = 0;
+};

@@ -1,0 +1,388 @@
+#include "setup/CPropPageDownloadWatchExt.h"
+
+#include <strings.h>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "base/WriteLog.h"
+#include "calls/CCallControl.h"
+#include "calls/CallControlCodes.h"
+#include "calls/CallEventHeader.h"
+#include "calls/ConnectionStatus.h"
+#include "calls/DecodeHtmlEntities.h"
+#include "calls/DisconnectCause.h"
+#include "calls/ExtListEvent.h"
+#include "calls/IntPairEvent.h"
+#include "calls/watch/ExtensionType.h"
+#include "platform/MessageTarget.h"
+#include "resources/Resources.h"
+#include "setup/CListCtrl_SortItems.h"
+#include "setup/CPropertySheet.h"
+#include "setup/PageControls.h"
+#include "setup/SetupHost.h"
+#include "setup/SetupRules.h"
+#include "store/WinConfig.h"
+
+CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, QWidget* parent)
+    : CPropertyPage(kTemplateId, QStringLiteral("Watched Extensions"), parent), config_(config) {
+    setObjectName("downloadPage");
+    auto* layout = new QVBoxLayout(this);
+    list_ = PageControls::Named(new CListCtrl_SortItems(rows_, this), 693, "extensionList");
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->SetCheckBoxes(true);
+    layout->addWidget(list_, 1);
+    downloadButton_ = PageControls::MakeButton(this, QStringLiteral("Download"), 1127, "download");
+    layout->addWidget(downloadButton_, 0, Qt::AlignLeft);
+    status_ = PageControls::Named(PageControls::MakeLabel(this, QString()), 1128, "status");
+    status_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(status_);
+    connect(downloadButton_, &QPushButton::clicked, this, &CPropPageDownloadWatchExt::OnDownload);
+    connect(list_, &CListCtrl_SortItems::listClicked, this, [this] { clicked_ = true; });
+    connect(list_, &CListCtrl_SortItems::checkChanged, this,
+            &CPropPageDownloadWatchExt::OnItemChanged);
+}
+
+CPropPageDownloadWatchExt::~CPropPageDownloadWatchExt() {
+    // The sign-in may still run on the worker; the call control it uses goes only after it.
+    JoinWorker();
+    control_.reset();
+    window_.reset();
+}
+
+void CPropPageDownloadWatchExt::JoinWorker() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+void CPropPageDownloadWatchExt::OnInitDialog() {
+    CPropertyPage::OnInitDialog();
+    MessageLoop* loop = Host() != nullptr ? Host()->GuiLoop() : nullptr;
+    if (control_ == nullptr && loop != nullptr) {
+        window_ = std::make_unique<MessageTarget>(
+            *loop, [this](Message& message) { return HandleMessage(message); });
+        control_ = std::make_unique<CCallControl>(window_->Handle(), 0);
+    }
+    if (control_ == nullptr) {
+        WriteLog("[CM] Can't allocate memory for call control\n");
+    }
+    clicked_ = false;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    list_->InsertColumns({{Resources::String(360), 60},
+                          {Resources::String(363), list_->viewport()->width() - scrollBar - 140},
+                          {QStringLiteral("Type"), 80}});
+    ShowStatus(QString());
+    subscription_ = 0;
+    MarkWatched();
+}
+
+bool CPropPageDownloadWatchExt::OnSetActive() {
+    if (!PrepareWizardPage(CPropertySheet::kBack | CPropertySheet::kNext)) {
+        return true;
+    }
+    MarkWatched();
+    return CPropertyPage::OnSetActive();
+}
+
+void CPropPageDownloadWatchExt::MarkWatched() {
+    if (config_ != nullptr) {
+        clicked_ = false;
+        const HudConfig& hud = config_->GetHudConfig();
+        for (int row = 0; row < list_->RowCount(); ++row) {
+            const std::string extension = list_->ItemText(row, 0).toStdString();
+            for (const WatchExtension& watched : hud.watchExtensions) {
+                if (strcasecmp(extension.c_str(), watched.extension.c_str()) == 0) {
+                    list_->SetCheck(row, true);
+                }
+            }
+        }
+        clicked_ = false;
+    }
+    if (list_->RowCount() > 0) {
+        ShowAvailableCount();
+    } else {
+        ShowStatus(QStringLiteral("Download extensions list from Quorvel IP PBX."));
+    }
+    list_->setFocus();
+    update();
+}
+
+void CPropPageDownloadWatchExt::ShowAvailableCount() {
+    ShowStatus(QString::fromStdString(SetupRules::AvailableCountText(list_->RowCount())));
+}
+
+void CPropPageDownloadWatchExt::ShowStatus(const QString& text) {
+    status_->setText(text);
+}
+
+QString CPropPageDownloadWatchExt::StatusText() const {
+    return status_->text();
+}
+
+void CPropPageDownloadWatchExt::StartTimer(uint32_t id, int ms) {
+    if (window_ != nullptr) {
+        window_->SetTimer(id, std::chrono::milliseconds(ms));
+    }
+}
+
+void CPropPageDownloadWatchExt::StopTimer(uint32_t id) {
+    if (window_ != nullptr) {
+        window_->KillTimer(id);
+    }
+}
+
+void CPropPageDownloadWatchExt::OnDownload() {
+    animationCounter_ = 1;
+    linkState_ = ConnectionState::Connecting;
+    animationText_ = QStringLiteral("Connecting");
+    ShowStatus(animationText_);
+    StartTimer(kTimerAnimation, kAnimationMs);
+    downloadButton_->setEnabled(false);
+    if (control_ == nullptr || config_ == nullptr) {
+        return;
+    }
+    // The worker takes the settings as they are now; nothing it reads can change under it.
+    const HudConfig& hud = config_->GetHudConfig();
+    ConnectionSettings settings;
+    settings.host = hud.serverAddress;
+    settings.port = static_cast<uint16_t>(hud.serverPort);
+    settings.requestTimeout = hud.requestTimeout;
+    settings.user = hud.username;
+    settings.password = hud.password;
+    settings.secure = hud.secureConnection != 0;
+    JoinWorker();
+    CCallControl* control = control_.get();
+    const TargetHandle page = window_->Handle();
+    worker_ = std::thread([control, page, settings] {
+        control->SetSecureConnection(settings.secure);
+        if (control->Login(settings.host, settings.port, settings.requestTimeout, settings.user,
+                           settings.password)) {
+            page.Post(WM_CC_CONNECTED);
+        }
+    });
+}
+
+void CPropPageDownloadWatchExt::OnConnected() {
+    linkState_ = ConnectionState::Connected;
+    retrieval_ = kRetrievalWaiting;
+    StartTimer(kTimerListTimeout, kListTimeoutMs);
+    StartTimer(kTimerAnimation, kAnimationMs);
+    animationText_ = QStringLiteral("Retrieving extensions list");
+    animationCounter_ = 1;
+    ShowStatus(animationText_);
+    subscription_ = control_ != nullptr ? control_->SubscribeExtList() : 0;
+}
+
+void CPropPageDownloadWatchExt::OnTimer(uint32_t id) {
+    if (id == kTimerListTimeout) {
+        StopTimer(kTimerListTimeout);
+        if (retrieval_ != kRetrievalReceived) {
+            retrieval_ = kRetrievalNone;
+            // The dots would go on for a list that is no longer awaited.
+            StopTimer(kTimerAnimation);
+            ShowStatus(QStringLiteral("ERROR: No extensions list within 60 seconds"));
+            if (control_ != nullptr) {
+                control_->Disconnect();
+            }
+        }
+    } else if (id == kTimerAnimation) {
+        ShowAnimation();
+    }
+}
+
+void CPropPageDownloadWatchExt::ShowAnimation() {
+    if (animationCounter_ >= 1 && animationCounter_ <= 3) {
+        ShowStatus(animationText_ + QString(animationCounter_, QLatin1Char('.')));
+        ++animationCounter_;
+    } else {
+        ShowStatus(animationText_);
+        animationCounter_ = 1;
+    }
+}
+
+void CPropPageDownloadWatchExt::OnSubscribed(Message& message) {
+    const auto* header = message.header.Get<CallEventHeader>();
+    const auto* result = message.payload.Get<IntPairEvent>();
+    if (header == nullptr || result == nullptr) {
+        return;
+    }
+    const bool accepted = result->first != 0;
+    const uint64_t id = header->id;
+    message.header.Reset();
+    message.payload.Reset();
+    if (accepted || id != subscription_) {
+        return;
+    }
+    subscription_ = 0;
+    StopTimer(kTimerListTimeout);
+    StopTimer(kTimerAnimation);
+    ShowStatus(QStringLiteral("ERROR: Subscription failed"));
+    linkState_ = ConnectionState::Disconnecting;
+    if (control_ != nullptr) {
+        control_->Disconnect();
+    }
+    linkState_ = ConnectionState::Disconnected;
+}
+
+void CPropPageDownloadWatchExt::OnExtList(Message& message) {
+    const auto* header = message.header.Get<CallEventHeader>();
+    std::unique_ptr<ExtListEvent> event = message.payload.Take<ExtListEvent>();
+    if (header == nullptr || header->id != subscription_ || subscription_ == 0) {
+        return;
+    }
+    if (retrieval_ != kRetrievalReceived) {
+        retrieval_ = kRetrievalReceived;
+        StopTimer(kTimerListTimeout);
+        StopTimer(kTimerAnimation);
+    }
+    if (config_ == nullptr || event == nullptr) {
+        return;
+    }
+    const std::string own = config_->GetHudConfig().username;
+    rows_.Clear();
+    list_->ResetSortState();
+    for (const ExtListEntry& entry : event->entries) {
+        if (linkState_ == ConnectionState::Disconnecting) {
+            break;
+        }
+        if (!SetupRules::IsOfferedForWatching(entry, own)) {
+            continue;
+        }
+        std::string name;
+        if (!DecodeHtmlEntities(entry.display, name)) {
+            name = entry.display;
+        }
+        rows_.Add({entry.ext, name, SetupRules::ExtensionTypeText(entry.type)});
+    }
+    message.header.Reset();
+    event.reset();
+    downloaded_ = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    list_->Rebuild();
+    // The checks first: with no rows they would put the download prompt over the outcome.
+    MarkWatched();
+    if (list_->RowCount() == 0) {
+        ShowStatus(QStringLiteral("Extensions list is empty"));
+    } else {
+        ShowAvailableCount();
+    }
+    if (control_ != nullptr) {
+        control_->Unsubscribe(subscription_);
+    }
+    subscription_ = 0;
+    linkState_ = ConnectionState::Disconnecting;
+    if (control_ != nullptr) {
+        control_->Disconnect();
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void CPropPageDownloadWatchExt::OnDisconnected(int32_t cause) {
+    if (linkState_ == ConnectionState::Connecting) {
+        StopTimer(kTimerAnimation);
+        ShowStatus(QString::fromUtf8(DisconnectCauseText(cause)));
+    }
+    if (retrieval_ == kRetrievalWaiting) {
+        StopTimer(kTimerListTimeout);
+        StopTimer(kTimerAnimation);
+        ShowStatus(QStringLiteral("Disconnected"));
+    }
+    linkState_ = ConnectionState::Disconnected;
+    retrieval_ = kRetrievalNone;
+    subscription_ = 0;
+    downloadButton_->setEnabled(true);
+}
+
+void CPropPageDownloadWatchExt::OnItemChanged(int row) {
+    if (!clicked_) {
+        return;
+    }
+    clicked_ = false;
+    const bool checked = list_->GetCheck(row);
+    for (int selected : list_->SelectedRows()) {
+        if (list_->GetCheck(selected) != checked) {
+            list_->SetCheck(selected, checked);
+        }
+    }
+    ShowAvailableCount();
+}
+
+int64_t CPropPageDownloadWatchExt::HandleMessage(Message& message) {
+    switch (message.code) {
+        case WM_CC_DISCONNECTED:
+            OnDisconnected(static_cast<int32_t>(message.wParam));
+            break;
+        case WM_CC_CONNECTED:
+            OnConnected();
+            break;
+        case WM_CC_SUBSCRIBED:
+            OnSubscribed(message);
+            return 1;
+        case WM_CC_EXT_LIST:
+            OnExtList(message);
+            break;
+        case WM_TIMER:
+            OnTimer(static_cast<uint32_t>(message.wParam));
+            break;
+        default:
+            // Anything else of the page's link is freed with the message.
+            break;
+    }
+    return 0;
+}
+
+void CPropPageDownloadWatchExt::OnCancel() {
+    if (retrieval_ == kRetrievalWaiting) {
+        StopTimer(kTimerListTimeout);
+    }
+    StopTimer(kTimerAnimation);
+    if (linkState_ != ConnectionState::Disconnected) {
+        ShowStatus(QStringLiteral("Disconnecting..."));
+        linkState_ = ConnectionState::Disconnecting;
+        if (control_ != nullptr) {
+            control_->Disconnect();
+        }
+        linkState_ = ConnectionState::Disconnected;
+    }
+    CPropertyPage::OnCancel();
+}
+
+bool CPropPageDownloadWatchExt::OnKillActive() {
+    if (config_ != nullptr) {
+        HudConfig& hud = config_->GetHudConfig();
+        if (downloaded_) {
+            hud.ClearWatchExtensions();
+            WatchExtension own;
+            own.extension = hud.username;
+            own.type = kExtUser;
+            hud.watchExtensions.push_back(own);
+            hud.queueSipPhone = hud.username;
+            for (int row = 0; row < list_->RowCount(); ++row) {
+                if (!list_->GetCheck(row)) {
+                    continue;
+                }
+                WatchExtension watched;
+                watched.extension = list_->ItemText(row, 0).toStdString();
+                watched.name = list_->ItemText(row, 1).toStdString();
+                watched.type =
+                    SetupRules::ExtensionTypeFromText(list_->ItemText(row, 2).toStdString());
+                hud.watchExtensions.push_back(watched);
+            }
+            hud.watchListChanged = 1;
+        } else if (hud.FindWatchExtension(hud.username) == nullptr) {
+            // Without a download the watched list stays; only the own phone joins it when the
+            // operator's extension is new.
+            WatchExtension own;
+            own.extension = hud.username;
+            own.type = kExtUser;
+            hud.watchExtensions.insert(hud.watchExtensions.begin(), own);
+            hud.queueSipPhone = hud.username;
+            hud.watchListChanged = 1;
+        }
+    }
+    return CPropertyPage::OnKillActive();
+}

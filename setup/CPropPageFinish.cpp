@@ -1,0 +1,77 @@
+#include "setup/CPropPageFinish.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include "resources/Resources.h"
+#include "setup/CPropPageOverview.h"
+#include "setup/CPropertySheet.h"
+#include "setup/PageControls.h"
+#include "setup/SetupRules.h"
+#include "store/WinConfig.h"
+
+CPropPageFinish::CPropPageFinish(QWidget* parent)
+    : CPropertyPage(kTemplateId, QStringLiteral("Finish"), parent) {
+    setObjectName("finishPage");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(
+        PageControls::MakeLabel(this, QStringLiteral("These are current configuration settings:")));
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    const QPixmap bullet = QPixmap::fromImage(Resources::Image(CPropPageOverview::kBulletPicture));
+    int row = 0;
+    auto section = [&](QLabel* text) {
+        auto* mark = new QLabel(this);
+        mark->setPixmap(bullet);
+        grid->addWidget(mark, row, 0);
+        grid->addWidget(text, row++, 1);
+    };
+    auto detail = [&](int index) {
+        const int id = kFirstSummaryControl + index;
+        QLabel* label = PageControls::Named(PageControls::MakeLabel(this, QString()), id,
+                                            qPrintable(QStringLiteral("summary%1").arg(id)));
+        summary_[static_cast<size_t>(index)] = label;
+        return label;
+    };
+    section(PageControls::MakeLabel(this, QStringLiteral("External connection settings")));
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(detail(i), row++, 1);
+    }
+    section(detail(4));
+    section(detail(5));
+    section(PageControls::MakeLabel(this, QStringLiteral("LDAP settings")));
+    for (int i = 6; i < 10; ++i) {
+        grid->addWidget(detail(i), row++, 1);
+    }
+}
+
+CPropPageFinish::~CPropPageFinish() = default;
+
+bool CPropPageFinish::OnSetActive() {
+    if (!PrepareWizardPage(CPropertySheet::kBack | CPropertySheet::kFinish)) {
+        return true;
+    }
+    ShowSummary();
+    return CPropertyPage::OnSetActive();
+}
+
+void CPropPageFinish::ShowSummary() {
+    if (config_ == nullptr) {
+        return;
+    }
+    const std::vector<std::string> lines = SetupRules::FinishSummary(*config_);
+    for (size_t i = 0; i < summary_.size() && i < lines.size(); ++i) {
+        summary_[i]->setText(QString::fromStdString(lines[i]));
+    }
+}
+
+QString CPropPageFinish::SummaryText(int controlId) const {
+    const int index = controlId - kFirstSummaryControl;
+    return index >= 0 && index < static_cast<int>(summary_.size())
+               ? summary_[static_cast<size_t>(index)]->text()
+               : QString();
+}

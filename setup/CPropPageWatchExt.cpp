@@ -1,0 +1,222 @@
+#include "setup/CPropPageWatchExt.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "calls/ConnectionStatus.h"
+#include "resources/Resources.h"
+#include "setup/CDownloadDlg.h"
+#include "setup/CEditWatch.h"
+#include "setup/CListCtrl_SortItems.h"
+#include "setup/CPropertySheet.h"
+#include "setup/PageControls.h"
+#include "setup/SetupDialogs.h"
+#include "setup/SetupHost.h"
+#include "setup/SetupRules.h"
+#include "store/WinConfig.h"
+
+using PageControls::MakeButton;
+
+CPropPageWatchExt::CPropPageWatchExt(WinConfig* config, QWidget* parent)
+    : CPropertyPage(kTemplateId, QStringLiteral("Watched Extensions"), parent), config_(config) {
+    setObjectName("watchedPage");
+    auto* layout = new QVBoxLayout(this);
+    list_ = PageControls::Named(new CListCtrl_SortItems(rows_, this), 1004, "watchedList");
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    layout->addWidget(list_, 1);
+    auto* buttons = new QHBoxLayout;
+    addButton_ = MakeButton(this, QStringLiteral("Add"), 1029, "addWatched");
+    editButton_ = MakeButton(this, QStringLiteral("&Edit"), 1028, "editWatched");
+    removeButton_ = MakeButton(this, QStringLiteral("&Remove"), 1027, "removeWatched");
+    upButton_ = MakeButton(this, QStringLiteral("Up"), 1143, "watchedUp");
+    downButton_ = MakeButton(this, QStringLiteral("Down"), 1144, "watchedDown");
+    for (QPushButton* button : {addButton_, editButton_, removeButton_, upButton_, downButton_}) {
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+    connect(addButton_, &QPushButton::clicked, this, &CPropPageWatchExt::OnAdd);
+    connect(editButton_, &QPushButton::clicked, this, &CPropPageWatchExt::OnEdit);
+    connect(removeButton_, &QPushButton::clicked, this, &CPropPageWatchExt::OnRemove);
+    connect(upButton_, &QPushButton::clicked, this, &CPropPageWatchExt::OnMoveUp);
+    connect(downButton_, &QPushButton::clicked, this, &CPropPageWatchExt::OnMoveDown);
+    connect(list_, &QTreeWidget::itemSelectionChanged, this, &CPropPageWatchExt::UpdateButtons);
+    connect(list_, &CListCtrl_SortItems::columnClicked, this, &CPropPageWatchExt::OnColumnClick);
+}
+
+CPropPageWatchExt::~CPropPageWatchExt() = default;
+
+void CPropPageWatchExt::OnInitDialog() {
+    editButton_->setEnabled(false);
+    removeButton_->setEnabled(false);
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    list_->InsertColumns({{Resources::String(360), 60},
+                          {Resources::String(363), list_->viewport()->width() - scrollBar - 140},
+                          {QStringLiteral("Type"), 80}});
+    Reload();
+}
+
+bool CPropPageWatchExt::OnSetActive() {
+    if (Host() != nullptr) {
+        Host()->SetOpenWindow(GetParentSheet());
+    }
+    Reload();
+    return CPropertyPage::OnSetActive();
+}
+
+bool CPropPageWatchExt::OnApply() {
+    if (config_ != nullptr && modified_) {
+        config_->GetHudConfig().watchListChanged = 1;
+        modified_ = false;
+        SetModified(false);
+    }
+    return true;
+}
+
+bool CPropPageWatchExt::IsConnected() const {
+    return Host() != nullptr && Host()->ConnectionState() == ConnectionState::Connected;
+}
+
+void CPropPageWatchExt::Reload() {
+    rows_.Clear();
+    list_->ResetSortState();
+    if (config_ != nullptr) {
+        const HudConfig& hud = config_->GetHudConfig();
+        for (const WatchExtension& entry : hud.watchExtensions) {
+            if (entry.extension == hud.queueSipPhone || entry.type < 0 || entry.type > 9) {
+                continue;
+            }
+            rows_.Add({entry.extension, entry.GetDisplayName(),
+                       SetupRules::ExtensionTypeText(entry.type)});
+        }
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    list_->Rebuild();
+    QApplication::restoreOverrideCursor();
+    list_->setFocus();
+    UpdateButtons();
+}
+
+void CPropPageWatchExt::UpdateButtons() {
+    const SetupRules::SelectionButtons buttons = SetupRules::ButtonsForSelection(
+        static_cast<int>(list_->SelectedRows().size()), list_->SelectionMark(), list_->RowCount());
+    editButton_->setEnabled(buttons.edit);
+    removeButton_->setEnabled(buttons.remove);
+    upButton_->setEnabled(buttons.up);
+    downButton_->setEnabled(buttons.down);
+    addButton_->setEnabled(IsConnected());
+}
+
+void CPropPageWatchExt::SetChanged() {
+    modified_ = true;
+    SetModified(true);
+}
+
+void CPropPageWatchExt::OnAdd() {
+    CDownloadDlg dialog(config_, Host() != nullptr ? Host()->ProfileHudConfig() : nullptr, Host(),
+                        this);
+    dialog.OnInitDialog();
+    if (SetupDialogs::RunModal(dialog) == CDownloadDlg::kIdCancel) {
+        return;
+    }
+    Reload();
+    SetChanged();
+}
+
+void CPropPageWatchExt::OnEdit() {
+    const int row = list_->SelectionMark();
+    if (row < 0 || config_ == nullptr) {
+        return;
+    }
+    WatchExtension* watched =
+        config_->GetHudConfig().FindWatchExtension(list_->ItemText(row, 0).toStdString());
+    if (watched == nullptr) {
+        return;
+    }
+    CEditWatch dialog(Host(), this);
+    dialog.extension = QString::fromStdString(watched->extension);
+    dialog.name = QString::fromStdString(watched->GetDisplayName());
+    dialog.OnInitDialog();
+    if (SetupDialogs::RunModal(dialog) != QDialog::Accepted) {
+        return;
+    }
+    watched->userDisplayName = dialog.name.toStdString();
+    watched->userNameSet = 1;
+    list_->SetItemText(row, 1, dialog.name);
+    SetChanged();
+}
+
+void CPropPageWatchExt::OnRemove() {
+    const std::vector<int> selected = list_->SelectedRows();
+    if (config_ == nullptr || selected.empty()) {
+        return;
+    }
+    std::vector<std::string> numbers;
+    for (int row : selected) {
+        numbers.push_back(list_->ItemText(row, 0).toStdString());
+    }
+    std::vector<WatchExtension>& watched = config_->GetHudConfig().watchExtensions;
+    for (const std::string& number : numbers) {
+        const auto found =
+            std::find_if(watched.begin(), watched.end(),
+                         [&](const WatchExtension& e) { return e.extension == number; });
+        if (found != watched.end()) {
+            watched.erase(found);
+        }
+    }
+    for (const std::string& number : numbers) {
+        for (int row = 0; row < list_->RowCount(); ++row) {
+            if (list_->ItemText(row, 0).toStdString() == number) {
+                list_->DeleteRow(row);
+                break;
+            }
+        }
+    }
+    list_->SetSelectionMark(-1);
+    UpdateButtons();
+    SetChanged();
+}
+
+void CPropPageWatchExt::Move(int offset) {
+    const int row = list_->SelectionMark();
+    const int other = row + offset;
+    if (config_ == nullptr || row < 0 || other < 0 || other >= list_->RowCount()) {
+        return;
+    }
+    HudConfig& hud = config_->GetHudConfig();
+    const std::string number = list_->ItemText(row, 0).toStdString();
+    const std::string otherNumber = list_->ItemText(other, 0).toStdString();
+    if (hud.FindWatchExtension(number) == nullptr ||
+        hud.FindWatchExtension(otherNumber) == nullptr) {
+        return;
+    }
+    list_->SwapRows(row, other);
+    list_->SelectRows({other});
+    list_->scrollToItem(list_->topLevelItem(other));
+    hud.SwapWatchExtensions(number, otherNumber);
+    hud.watchListEdited = 1;
+    SetChanged();
+    UpdateButtons();
+}
+
+void CPropPageWatchExt::OnMoveUp() {
+    Move(-1);
+}
+
+void CPropPageWatchExt::OnMoveDown() {
+    Move(1);
+}
+
+void CPropPageWatchExt::OnColumnClick(int column) {
+    if (config_ == nullptr) {
+        return;
+    }
+    HudConfig& hud = config_->GetHudConfig();
+    hud.SortWatchExtensions(column, list_->IsAscending());
+    hud.watchListEdited = 1;
+    SetChanged();
+}

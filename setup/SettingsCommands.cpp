@@ -1,0 +1,138 @@
+#include "setup/SettingsCommands.h"
+
+#include "calls/CCallManager.h"
+#include "calls/ConnectionStatus.h"
+#include "resources/Resources.h"
+#include "setup/CAboutBox.h"
+#include "setup/CPropPageConnectionSettings.h"
+#include "setup/CPropPageDownloadWatchExt.h"
+#include "setup/CPropPageFinish.h"
+#include "setup/CPropPageLDAPSettings.h"
+#include "setup/CPropPageOverview.h"
+#include "setup/CPropPageRouteTable.h"
+#include "setup/CPropPageWatchExt.h"
+#include "setup/CPropertySheet.h"
+#include "setup/CallManagerSettings.h"
+#include "setup/ProfileSettingsStore.h"
+#include "setup/SettingsWriteBack.h"
+#include "setup/SetupDialogs.h"
+#include "shell/CHalyxApp.h"
+#include "store/WinConfig.h"
+#include "store/WinProfile.h"
+
+namespace {
+
+constexpr int kWizardHeaderPicture = 694;
+constexpr uint32_t kWizardConnectMs = 1000;
+
+}  // namespace
+
+SettingsCommands::SettingsCommands(const Context& context) : context_(context) {}
+
+SettingsCommands::~SettingsCommands() = default;
+
+void SettingsCommands::Install() {
+    SetupWindows::SetFactory(
+        [](const Context& context) { return std::make_unique<SettingsCommands>(context); });
+}
+
+WinProfile* SettingsCommands::Profile() const {
+    return context_.app != nullptr ? context_.app->GetProfile() : nullptr;
+}
+
+int SettingsCommands::ConnectionState() const {
+    return context_.callManager != nullptr ? context_.callManager->Connection().State()
+                                           : ::ConnectionState::Disconnected;
+}
+
+const HudConfig* SettingsCommands::ProfileHudConfig() const {
+    WinProfile* profile = Profile();
+    return profile != nullptr && profile->GetConfig() != nullptr
+               ? &profile->GetConfig()->GetHudConfig()
+               : nullptr;
+}
+
+MessageLoop* SettingsCommands::GuiLoop() const {
+    return context_.app != nullptr ? &context_.app->Loop() : nullptr;
+}
+
+void SettingsCommands::OnSettings() {
+    WinProfile* profile = Profile();
+    if (profile == nullptr || profile->GetConfig() == nullptr || settingsOpen_ ||
+        context_.callManager == nullptr) {
+        return;
+    }
+    settingsOpen_ = true;
+    WinConfig copy(*profile->GetConfig());
+    {
+        CPropertySheet sheet(CPropertySheet::Mode::Tree, Resources::String(367), this,
+                             context_.frame);
+        sheet.AddPage(new CPropPageConnectionSettings(&copy));
+        sheet.AddPage(new CPropPageLDAPSettings(&copy));
+        sheet.AddPage(new CPropPageRouteTable(&copy));
+        sheet.AddPage(new CPropPageWatchExt(&copy));
+        const int result = sheet.DoModal();
+        if (result == CPropertySheet::kIdOk || result == 6) {
+            ProfileSettingsStore store(*profile, context_.refreshContacts);
+            CallManagerSettings manager(*context_.callManager);
+            SettingsWriteBack::ApplySettingsSheet(copy, store, manager);
+        }
+    }
+    settingsOpen_ = false;
+    openWindow_ = nullptr;
+}
+
+void SettingsCommands::OnShowWizard() {
+    WinProfile* profile = Profile();
+    if (profile == nullptr || profile->GetConfig() == nullptr || settingsOpen_ ||
+        context_.callManager == nullptr) {
+        return;
+    }
+    settingsOpen_ = true;
+    WinConfig copy(*profile->GetConfig());
+    {
+        CPropertySheet sheet(CPropertySheet::Mode::Wizard, QString(), this, context_.frame);
+        sheet.SetHeaderPicture(Resources::Image(kWizardHeaderPicture));
+        const QString title = QStringLiteral("Halyx Configuration Wizard");
+        const QString console = QStringLiteral("Halyx Console");
+        const QString configuration = QStringLiteral("Halyx Configuration Console");
+        auto* overview = new CPropPageOverview;
+        overview->SetWizardTexts(title, configuration, QStringLiteral("Getting started"));
+        auto* connection = new CPropPageConnectionSettings(&copy);
+        connection->SetWizardTexts(title, console,
+                                   QStringLiteral("Setup connection to Quorvel IP PBX"));
+        auto* download = new CPropPageDownloadWatchExt(&copy);
+        download->SetWizardTexts(title, console, QStringLiteral("Select extensions to watch"));
+        auto* ldap = new CPropPageLDAPSettings(&copy);
+        ldap->SetWizardTexts(title, console, QStringLiteral("Setup connection to LDAP server"));
+        auto* routing = new CPropPageRouteTable(&copy);
+        routing->SetWizardTexts(title, console, QStringLiteral("Configure routing rules"));
+        auto* finish = new CPropPageFinish;
+        finish->SetConfig(&copy);
+        finish->SetWizardTexts(title, configuration, QStringLiteral("Summary"));
+        for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
+                 overview, connection, download, ldap, routing, finish}) {
+            sheet.AddPage(page);
+        }
+        if (sheet.DoModal() == CPropertySheet::kIdWizardFinish) {
+            ProfileSettingsStore store(*profile, context_.refreshContacts);
+            CallManagerSettings manager(*context_.callManager);
+            SettingsWriteBack::ApplySetupWizard(copy, store, manager);
+            if (context_.startConnectTimer) {
+                context_.startConnectTimer(kWizardConnectMs);
+            }
+        }
+    }
+    settingsOpen_ = false;
+    openWindow_ = nullptr;
+}
+
+void SettingsCommands::OnAbout() {
+    if (context_.app == nullptr) {
+        return;
+    }
+    CAboutBox box(this, QString::fromStdString(context_.app->GetProductTitle()),
+                  QString::fromStdString(context_.app->GetModuleVersion()), context_.frame);
+    box.OnInitDialog();
+    SetupDialogs::RunModal(box);
+}

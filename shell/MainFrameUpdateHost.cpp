@@ -1,0 +1,47 @@
+#include "shell/MainFrameUpdateHost.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <chrono>
+
+#include "calls/ShellServices.h"
+#include "shell/CHalyxApp.h"
+#include "store/GeneralConfig.h"
+#include "store/WinConfig.h"
+#include "store/WinProfile.h"
+
+MainFrameUpdateHost::MainFrameUpdateHost(CHalyxApp& app, ShellServices& shell,
+                                         TargetHandle frameWindow)
+    : app_(app), shell_(shell), frameWindow_(std::move(frameWindow)) {}
+
+bool MainFrameUpdateHost::IsClosing() const {
+    return app_.ClosingFlag != 0;
+}
+
+bool MainFrameUpdateHost::IsSettingsOpen() const {
+    return settingsOpen_;
+}
+
+std::string MainFrameUpdateHost::UpdateServerAddress() const {
+    WinProfile* profile = app_.GetProfile();
+    if (profile != nullptr && profile->GetConfig() != nullptr &&
+        !profile->GetConfig()->GetGeneralConfig().updateServer.empty()) {
+        return profile->GetConfig()->GetGeneralConfig().updateServer;
+    }
+    return std::string(GeneralConfig::kDefaultUpdateServer) + GeneralConfig::kDownloadPath;
+}
+
+void MainFrameUpdateHost::ShowMessageBox(const std::string& title, const std::string& text) {
+    QMessageBox box(QMessageBox::Information, QString::fromStdString(title),
+                    QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+void MainFrameUpdateHost::ShowInfoBalloon(const std::string& title, const std::string& text,
+                                          int timeoutSeconds) {
+    shell_.ShowBalloonTip(text, title, ShellServices::kBalloonInfo, timeoutSeconds);
+}
+
+void MainFrameUpdateHost::StartFrameTimer(uint32_t id, uint32_t ms) {
+    frameWindow_.SetTimer(id, std::chrono::milliseconds(ms), TimerMode::Once);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/TargetHandle.h"
+#include "shell/FrameUpdateHost.h"
+
+class CHalyxApp;
+class ShellServices;
+
+// The main frame as its update check sees it: the application's closing flag and settings, the
+// frame's tray balloon and numbered timers, and a message box over the active window.
+class MainFrameUpdateHost final : public FrameUpdateHost {
+public:
+    MainFrameUpdateHost(CHalyxApp& app, ShellServices& shell, TargetHandle frameWindow);
+
+    bool IsClosing() const override;
+    bool IsSettingsOpen() const override;
+    std::string UpdateServerAddress() const override;
+    void ShowMessageBox(const std::string& title, const std::string& text) override;
+    void ShowInfoBalloon(const std::string& title, const std::string& text,
+                         int timeoutSeconds) override;
+    void StartFrameTimer(uint32_t id, uint32_t ms) override;
+
+    // The settings sheet or the wizard, while one is open.
+    void SetSettingsOpen(bool open) { settingsOpen_ = open; }
+
+private:
+    CHalyxApp& app_;
+    ShellServices& shell_;
+    TargetHandle frameWindow_;
+    bool settingsOpen_ = false;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CCallManager;
+class CHalyxApp;
+class QWidget;
+
+// The settings sheet, the setup wizard and the about box as the main frame opens them. They
+// live in the setup folder, above the shell, so the program installs their maker at start-up
+// and the frame asks for one when it is created.
+class SetupWindows {
+public:
+    // What the windows need of the frame and the application.
+    struct Context {
+        CHalyxApp* app = nullptr;
+        CCallManager* callManager = nullptr;
+        QWidget* frame = nullptr;
+        // The frame's connect timer, once after the given time.
+        std::function<void(uint32_t ms)> startConnectTimer;
+        // The contacts pane shows its list again.
+        std::function<void()> refreshContacts;
+    };
+    using Factory = std::function<std::unique_ptr<SetupWindows>(const Context& context)>;
+
+    // The frame's commands.
+    static constexpr uint32_t kCmdAbout = 32772;
+    static constexpr uint32_t kCmdSettings = 32775;
+    static constexpr uint32_t kCmdShowWizard = 32776;
+
+    virtual ~SetupWindows() = default;
+
+    virtual void OnSettings() = 0;
+    virtual void OnShowWizard() = 0;
+    virtual void OnAbout() = 0;
+    // A window the exit command waits for is open.
+    virtual bool IsWindowOpen() const = 0;
+
+    static void SetFactory(Factory factory);
+    // Null when no maker is installed (a frame in a test of the shell alone).
+    static std::unique_ptr<SetupWindows> Make(const Context& context);
+};

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <memory>
+
+#include "DialerCoreFixture.h"
+#include "dialer/CDialPadWnd.h"
+#include "dialer/CHalyxDialer.h"
+#include "shell/CAddressTextBox.h"
+#include "shell/CHalyxButton.h"
+#include "shell/CHalyxCustomEdit.h"
+#include "shell/CLabel.h"
+#include "support/qt/QtTestApp.h"
+
+namespace {
+
+// The pane itself over a call manager whose requests are recorded, on a headless loop.
+class DialerPaneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HudConfig& hud = config.GetHudConfig();
+        hud.username = "201";
+        hud.queueSipPhone = "201";
+        hud.queueSipUser = "201";
+        hud.ownDisplayName = "Operator";
+        ASSERT_TRUE(manager.Create(loop, shell, config));
+        manager.SetRequests(&requests);
+        manager.SetEventRequests(&events);
+        dialer = std::make_unique<CHalyxDialer>(manager, loop, &config, &rules, nullptr);
+        shell.core = dialer.get();
+        manager.AddListener(*dialer);
+        dialer->SetMessageBoxHandler(
+            [this](const std::string& text, int) { messages.push_back(text); });
+        ASSERT_TRUE(dialer->Create());
+        dialer->resize(320, 260);
+        dialer->show();
+        manager.Connection().MarkConnected();
+        ownPhone.presenceSubscribed = 1;
+        ownPhone.status = "Online";
+        dialer->Core().UpdateLineStatus(8, ownPhone);
+    }
+    void TearDown() override {
+        EndCommands(manager, clock);
+        manager.Calls().DestroyAllCalls();
+        shell.core = nullptr;
+        dialer.reset();
+    }
+
+    CAddressTextBox* Box() { return dialer->findChild<CAddressTextBox*>("dialerAddress"); }
+    CHalyxButton* Button(int id) {
+        return dialer->findChild<CHalyxButton*>(QString("dialerButton%1").arg(id));
+    }
+    QString StatusLabel() { return dialer->findChild<CLabel*>("dialerStatus")->Text(); }
+    QPoint SlotCentre(int slot) {
+        const Rect& r = dialer->Core().Slot(slot).rect;
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    void State(uint64_t callId, int32_t state) {
+        auto header = std::make_unique<CallEventHeader>();
+        header->id = callId;
+        ASSERT_TRUE(manager.Handle().Post(
+            Message(WM_CC_CALL_STATE_CHANGED, 0, state, Payload(std::move(header)), {})));
+        loop.RunUntilIdle();
+    }
+    void TypeNumber(const QString& digits) {
+        for (QChar c : digits) {
+            QWidget* target = Box()->isVisible() ? static_cast<QWidget*>(Box()->Inner())
+                                                 : static_cast<QWidget*>(dialer.get());
+            QTest::keyClick(target, c.toLatin1());
+        }
+    }
+
+    ManualClock clock;
+    HeadlessLoop loop{clock};
+    WinConfig config{static_cast<WinProfile*>(nullptr)};
+    RoutingConfig routing;
+    DialRules rules{routing};
+    RecordingRequests requests;
+    StatusRecordingEvents events;
+    DialerShell shell;
+    CCallManager manager{clock};
+    WatchedPhone ownPhone;
+    std::unique_ptr<CHalyxDialer> dialer;
+    std::vector<std::string> messages;
+};
+
+TEST_F(DialerPaneTest, ControlsSitWhereTheLayoutPutsThem) {
+    // The content rectangle of the pane base starts at (7, 22).
+    EXPECT_EQ(dialer->FrameRect(), QRect(9, 50, 236, 105));
+    struct Row {
+        int id;
+        QRect geometry;
+    };
+    const Row rows[] = {
+        {DialerId::kDnd, QRect(194, 165, 49, 30)},
+        {DialerId::kPark, QRect(134, 165, 49, 30)},
+        {DialerId::kVoiceMailTransfer, QRect(74, 165, 49, 30)},
+        {DialerId::kTransfer, QRect(14, 165, 49, 30)},
+        {DialerId::kDialPad, QRect(277, 165, 34, 32)},
+        {DialerId::kHangUp, QRect(255, 112, 32, 33)},
+        {DialerId::kCall, QRect(255, 74, 32, 33)},
+        {DialerId::kConnection, QRect(222, 55, 20, 20)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        ASSERT_NE(Button(row.id), nullptr);
+        EXPECT_EQ(Button(row.id)->geometry(), row.geometry);
+        EXPECT_TRUE(Button(row.id)->isVisible());
+    }
+    for (int i = 0; i < 6; ++i) {
+        const Rect& r = dialer->Core().Slot(i).rect;
+        EXPECT_EQ(r, (Rect{19 + 35 * i, 124, 49 + 35 * i, 154})) << i;
+    }
+    EXPECT_EQ(dialer->Core().Slot(6).rect, (Rect{216, 130, 240, 150}));
+    EXPECT_FALSE(Box()->isVisible());
+    EXPECT_EQ(StatusLabel(), "Status: Online");
+    EXPECT_FALSE(Button(DialerId::kCall)->IsDisabled());
+    EXPECT_TRUE(Button(DialerId::kTransfer)->IsDisabled());
+}
+
+TEST_F(DialerPaneTest, ADigitOpensInputAndEnterDials) {
+    TypeNumber("300");
+    ASSERT_TRUE(Box()->isVisible());
+    EXPECT_EQ(Box()->Text(), "300");
+    EXPECT_EQ(StatusLabel(), "Enter phone number");
+    QTest::keyClick(Box()->Inner(), Qt::Key_Return);
+    EXPECT_EQ(requests.Wire(),
+              (std::vector<std::string>{"createcall 1001 system pbx:201 Halyx Console [] 5"}));
+    EXPECT_EQ(StatusLabel(), "Calling...");
+    EXPECT_FALSE(Box()->isVisible());
+    EXPECT_EQ(dialer->findChild<CLabel*>("dialerNumber")->Text(), "300");
+    EXPECT_TRUE(dialer->findChild<CLabel*>("dialerNumber")->isVisible());
+    EXPECT_FALSE(Button(DialerId::kHangUp)->IsDisabled());
+}
+
+TEST_F(DialerPaneTest, EscapeCancelsTheInput) {
+    TypeNumber("31");
+    ASSERT_TRUE(Box()->isVisible());
+    QTest::keyClick(Box()->Inner(), Qt::Key_Escape);
+    EXPECT_FALSE(Box()->isVisible());
+    EXPECT_TRUE(Box()->Text().isEmpty());
+    EXPECT_EQ(StatusLabel(), "Status: Online");
+    EXPECT_EQ(dialer->Core().Slot(0).free, 1);
+    EXPECT_TRUE(requests.Wire().empty());
+}
+
+TEST_F(DialerPaneTest, SlotClicksAtTheirRectanglesSwitchTheActiveCall) {
+    TypeNumber("300");
+    QTest::keyClick(Box()->Inner(), Qt::Key_Return);
+    TypeNumber("310");
+    QTest::keyClick(Box()->Inner(), Qt::Key_Return);
+    ASSERT_EQ(dialer->GetActiveGuiID(), 1);
+    QTest::mouseClick(dialer.get(), Qt::LeftButton, {}, SlotCentre(0));
+    EXPECT_EQ(dialer->GetActiveGuiID(), 0);
+    EXPECT_EQ(manager.ActiveCall(), 1001u);
+    EXPECT_EQ(dialer->findChild<CLabel*>("dialerNumber")->Text(), "300");
+    // The gap between two slots is no slot.
+    const Rect& first = dialer->Core().Slot(0).rect;
+    QTest::mouseClick(dialer.get(), Qt::LeftButton, {}, QPoint(first.right + 2, first.top + 5));
+    EXPECT_EQ(dialer->GetActiveGuiID(), 0);
+    QTest::mouseClick(dialer.get(), Qt::LeftButton, {}, SlotCentre(1));
+    EXPECT_EQ(dialer->GetActiveGuiID(), 1);
+    EXPECT_EQ(manager.ActiveCall(), 1002u);
+}
+
+TEST_F(DialerPaneTest, RingingSlotBlinksOnItsTimer) {
+    TypeNumber("300");
+    QTest::keyClick(Box()->Inner(), Qt::Key_Return);
+    State(1001, 0);
+    State(1001, 1);
+    ASSERT_TRUE(dialer->DialerTimers().IsRunning(DialerCore::kTimerBlink));
+    EXPECT_EQ(dialer->DialerTimers().Interval(DialerCore::kTimerBlink), 600);
+    const QImage inUse = dialer->SlotIcon(0);
+    dialer->OnDialerTimer(DialerCore::kTimerBlink);
+    const QImage shownFree = dialer->SlotIcon(0);
+    EXPECT_NE(shownFree.cacheKey(), inUse.cacheKey());
+    dialer->OnDialerTimer(DialerCore::kTimerBlink);
+    EXPECT_EQ(dialer->SlotIcon(0).cacheKey(), inUse.cacheKey());
+    // Answered: the blinking stops at the next tick and so does the timer.
+    State(1001, 2);
+    dialer->OnDialerTimer(DialerCore::kTimerBlink);
+    EXPECT_FALSE(dialer->DialerTimers().IsRunning(DialerCore::kTimerBlink));
+    EXPECT_EQ(dialer->SlotIcon(0).cacheKey(), inUse.cacheKey());
+}
+
+TEST_F(DialerPaneTest, DialPadKeysReachTheBoxOnlyWhenPressedAndReleasedOnOneKey) {
+    QTest::mouseClick(Button(DialerId::kDialPad), Qt::LeftButton);
+    CDialPadWnd* pad = dialer->DialPad();
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(pad->isVisible());
+    auto centre = [](char c) {
+        for (const DialPadKey& key : CDialPadWnd::Keys()) {
+            if (key.character == c) {
+                return key.rect.center();
+            }
+        }
+        return QPoint();
+    };
+    QTest::mousePress(pad, Qt::LeftButton, {}, centre('5'));
+    QTest::mouseRelease(pad, Qt::LeftButton, {}, centre('6'));
+    loop.RunUntilIdle();
+    EXPECT_TRUE(Box()->Text().isEmpty());
+    QTest::mouseClick(pad, Qt::LeftButton, {}, centre('5'));
+    QTest::mouseClick(pad, Qt::LeftButton, {}, centre('#'));
+    loop.RunUntilIdle();
+    EXPECT_EQ(Box()->Text(), "5#");
+    EXPECT_TRUE(Box()->isVisible());
+    // The button hides a shown pad and shows it again.
+    QTest::mouseClick(Button(DialerId::kDialPad), Qt::LeftButton);
+    EXPECT_FALSE(pad->isVisible());
+    QTest::mouseClick(Button(DialerId::kDialPad), Qt::LeftButton);
+    EXPECT_TRUE(pad->isVisible());
+}
+
+TEST_F(DialerPaneTest, FrameIsDrawnInTheTextColour) {
+    const QImage seen = dialer->grab().toImage();
+    // The middle of the frame's top edge.
+    EXPECT_EQ(seen.pixelColor(127, 50), QColor(7, 33, 49));
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The directory page's attributes, version and password, and the routing page's rows, rule
+// editor, moves and write-back.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <memory>
+
+#include "SetupTestSupport.h"
+#include "setup/CChangeRouteDlg.h"
+#include "setup/CPropPageLDAPSettings.h"
+#include "setup/CPropPageRouteTable.h"
+#include "setup/CPropertySheet.h"
+#include "store/WinConfig.h"
+
+namespace {
+
+class DirectoryPageTest : public ::testing::Test {
+protected:
+    void Open(CPropertySheet::Mode mode = CPropertySheet::Mode::Tree) {
+        sheet_ = std::make_unique<CPropertySheet>(mode, "Settings...", &host_);
+        page_ = new CPropPageLDAPSettings(&copy_);
+        sheet_->AddPage(page_);
+        ASSERT_TRUE(sheet_->Start());
+    }
+
+    WinConfig copy_{static_cast<const WinConfig*>(nullptr)};
+    FakeHost host_;
+    MessageCatcher catcher_;
+    std::unique_ptr<CPropertySheet> sheet_;
+    CPropPageLDAPSettings* page_ = nullptr;
+};
+
+TEST_F(DirectoryPageTest, AttributesAreStoredSplitAndShownJoined) {
+    copy_.GetLdapConfig().password = "bind";
+    copy_.GetLdapConfig().version = 3;
+    Open();
+    EXPECT_EQ(Find<QComboBox>(page_, "ldapProtocol")->currentText(), "Version 3");
+    EXPECT_EQ(Find<QLineEdit>(page_, "ldapPassword")->text(), "maskedsecretval");
+    Type(page_, "ldapNameAttribute", "cn, sn;givenName");
+    Type(page_, "ldapServer", "");  // no directory server: accepted
+    Find<QComboBox>(page_, "ldapProtocol")->setCurrentIndex(0);
+    sheet_->PressOk();
+    ASSERT_EQ(sheet_->result(), CPropertySheet::kIdOk);
+    const LdapConfig& ldap = copy_.GetLdapConfig();
+    EXPECT_EQ(ldap.nameAttribute, (std::vector<std::string>{"cn", "sn", "givenName"}));
+    EXPECT_EQ(ldap.version, 2);
+    EXPECT_EQ(ldap.password, "bind");  // untouched box
+    EXPECT_EQ(ldap.changed, 1);
+    EXPECT_TRUE(catcher_.messages.empty());
+
+    Open();
+    EXPECT_EQ(Find<QLineEdit>(page_, "ldapNameAttribute")->text(), "cn sn givenName");
+    EXPECT_EQ(Find<QComboBox>(page_, "ldapProtocol")->currentText(), "Version 2");
+    EXPECT_FALSE(page_->Modified());
+}
+
+TEST_F(DirectoryPageTest, RetypingThePlaceholderStoresItAsThePassword) {
+    copy_.GetLdapConfig().password = "bind";
+    Open();
+    Type(page_, "ldapPassword", "x");
+    Type(page_, "ldapPassword", "maskedsecretval");
+    sheet_->PressOk();
+    EXPECT_EQ(copy_.GetLdapConfig().password, "maskedsecretval");
+}
+
+TEST_F(DirectoryPageTest, InvalidServerKeepsTheWizardOnThePage) {
+    Open(CPropertySheet::Mode::Wizard);
+    sheet_->SetWizardButtons(CPropertySheet::kNext | CPropertySheet::kFinish);
+    Type(page_, "ldapServer", "ldap..lan");
+    sheet_->PressFinish();
+    EXPECT_EQ(catcher_.messages, std::vector<std::string>{"Invalid hostname or IP address"});
+    EXPECT_EQ(sheet_->result(), 0);
+    EXPECT_EQ(copy_.GetLdapConfig().changed, 0);
+    Type(page_, "ldapMaxHits", "5001");
+    EXPECT_EQ(catcher_.messages.back(), "Please enter an integer between 1 and 5000.");
+}
+
+class RoutingPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RoutingConfig& routing = copy_.GetRoutingConfig();
+        routing.routeEnable = 1;
+        for (const char* pattern : {"1", "2", "3", "4", "5"}) {
+            routing.rules.push_back({pattern, 1, "p", "s", "d"});
+        }
+    }
+    void Open(CPropertySheet::Mode mode = CPropertySheet::Mode::Tree) {
+        sheet_ = std::make_unique<CPropertySheet>(mode, "Settings...", &host_);
+        page_ = new CPropPageRouteTable(&copy_);
+        sheet_->AddPage(page_);
+        ASSERT_TRUE(sheet_->Start());
+    }
+    std::vector<std::string> Patterns() const {
+        std::vector<std::string> patterns;
+        for (const auto& row : page_->Rows()) {
+            patterns.push_back(row[0].toStdString() + "/" + row[1].toStdString());
+        }
+        return patterns;
+    }
+    bool Enabled(const char* name) { return Find<QPushButton>(page_, name)->isEnabled(); }
+
+    WinConfig copy_{static_cast<const WinConfig*>(nullptr)};
+    FakeHost host_;
+    std::unique_ptr<CPropertySheet> sheet_;
+    CPropPageRouteTable* page_ = nullptr;
+};
+
+TEST_F(RoutingPageTest, RemovingRowsThatAreNotAdjacentDeletesExactlyThem) {
+    Open();
+    page_->SelectRows({0, 2, 4});
+    EXPECT_TRUE(Enabled("removeRule"));
+    EXPECT_FALSE(Enabled("editRule"));
+    Find<QPushButton>(page_, "removeRule")->click();
+    EXPECT_EQ(Patterns(), (std::vector<std::string>{"2/1", "4/1"}));
+    EXPECT_TRUE(page_->Modified());
+    sheet_->PressOk();
+    ASSERT_EQ(copy_.GetRoutingConfig().rules.size(), 2u);
+    EXPECT_EQ(copy_.GetRoutingConfig().rules[1].pattern, "4");
+    EXPECT_EQ(copy_.GetRoutingConfig().changed, 1);
+}
+
+TEST_F(RoutingPageTest, MovesRewriteTheTextOfTheRowThatTradesPlaces) {
+    copy_.GetRoutingConfig().rules = {{"a", 0, "", "", ""}, {"b", 0, "", "", ""}};
+    Open();
+    // Texts as the editor leaves them: no check.
+    page_->SelectRows({1});
+    CChangeRouteDlg* seen = nullptr;
+    {
+        MessageCatcher editor([&](QDialog& dialog) {
+            auto& route = static_cast<CChangeRouteDlg&>(dialog);
+            seen = &route;
+            EXPECT_EQ(route.windowTitle(), "Edit rule");
+            EXPECT_EQ(route.Box(0)->text(), "b");
+            route.Box(1)->setText("2x");
+            route.OnOK();
+            return route.result();
+        });
+        page_->OnEdit();
+    }
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(Patterns(), (std::vector<std::string>{"a/0", "b/2x"}));
+    // Up: the row above goes down through a rule, the selected one keeps its text.
+    page_->OnMoveUp();
+    EXPECT_EQ(Patterns(), (std::vector<std::string>{"b/2x", "a/0"}));
+    // Down from the top: now "a" comes up through the rule, "b" keeps "2x" until the write-back.
+    page_->OnMoveDown();
+    EXPECT_EQ(Patterns(), (std::vector<std::string>{"a/0", "b/2x"}));
+    page_->SelectRows({0});
+    page_->OnMoveDown();
+    EXPECT_EQ(Patterns(), (std::vector<std::string>{"b/2", "a/0"}));
+    sheet_->PressOk();
+    EXPECT_EQ(copy_.GetRoutingConfig().rules[0].discard, 2);
+}
+
+TEST_F(RoutingPageTest, UpAndDownActOnlyOnOneRowWithARowBeside) {
+    struct Case {
+        std::vector<int> selected;
+        bool up;
+        bool down;
+    };
+    const Case cases[] = {{{0}, false, true}, {{4}, true, false}, {{1, 2}, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected.front());
+        Open();
+        page_->SelectRows(c.selected);
+        EXPECT_EQ(Enabled("ruleUp"), c.up);
+        EXPECT_EQ(Enabled("ruleDown"), c.down);
+        const auto before = Patterns();
+        if (!c.up) {
+            page_->OnMoveUp();
+            EXPECT_EQ(Patterns(), before);
+        }
+        if (!c.down) {
+            page_->OnMoveDown();
+            EXPECT_EQ(Patterns(), before);
+        }
+        EXPECT_FALSE(page_->Modified());
+    }
+}
+
+TEST_F(RoutingPageTest, NewRuleNeedsAPatternAndNumbersAreReadLikeTheDialRules) {
+    Open();
+    auto add = [&](const char* pattern, const char* discard, int result) {
+        MessageCatcher editor([&](QDialog& dialog) {
+            auto& route = static_cast<CChangeRouteDlg&>(dialog);
+            EXPECT_EQ(route.windowTitle(), "Add rule");
+            route.Box(0)->setText(pattern);
+            route.Box(1)->setText(discard);
+            route.OnOK();
+            return result;
+        });
+        page_->OnNew();
+    };
+    add("", "1", QDialog::Accepted);
+    add("9", "1", QDialog::Rejected);
+    EXPECT_EQ(page_->Rows().size(), 5u);
+    add("9", "-1", QDialog::Accepted);
+    add("8", "x", QDialog::Accepted);
+    sheet_->PressOk();
+    const auto& rules = copy_.GetRoutingConfig().rules;
+    ASSERT_EQ(rules.size(), 7u);
+    EXPECT_EQ(rules[5].discard, -1);
+    EXPECT_EQ(rules[6].discard, 0);
+}
+
+TEST_F(RoutingPageTest, SwitchingRoutingOffKeepsTheRulesAndWritesTheFlag) {
+    Open(CPropertySheet::Mode::Wizard);
+    sheet_->SetWizardButtons(CPropertySheet::kBack | CPropertySheet::kFinish);
+    Find<QCheckBox>(page_, "routeEnable")->click();
+    EXPECT_EQ(copy_.GetRoutingConfig().routeEnable, 0);  // at once
+    EXPECT_FALSE(Find<QTreeWidget>(page_, "ruleList")->isEnabled());
+    EXPECT_FALSE(Enabled("newRule"));
+    sheet_->PressFinish();
+    EXPECT_EQ(sheet_->result(), CPropertySheet::kIdWizardFinish);
+    EXPECT_EQ(copy_.GetRoutingConfig().rules.size(), 5u);
+    EXPECT_EQ(copy_.GetRoutingConfig().routeEnable, 0);
+    EXPECT_EQ(copy_.GetRoutingConfig().changed, 1);
+}
+
+TEST_F(RoutingPageTest, UnappliedRowsGiveWayToTheCopyWhenThePageComesBack) {
+    copy_.GetRoutingConfig().rules.resize(2);
+    sheet_ = std::make_unique<CPropertySheet>(CPropertySheet::Mode::Tree, "Settings...", &host_);
+    page_ = new CPropPageRouteTable(&copy_);
+    auto* other = new CPropPageLDAPSettings(&copy_);
+    sheet_->AddPage(page_);
+    sheet_->AddPage(other);
+    ASSERT_TRUE(sheet_->Start());
+    page_->SelectRows({0});
+    page_->OnRemove();
+    ASSERT_EQ(page_->Rows().size(), 1u);
+    ASSERT_TRUE(sheet_->SetActivePage(1));
+    ASSERT_TRUE(sheet_->SetActivePage(0));
+    EXPECT_EQ(page_->Rows().size(), 2u);
+}
+
+}  // namespace

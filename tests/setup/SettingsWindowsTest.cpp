@@ -1,0 +1,338 @@
+// The settings sheet and the setup wizard as the main frame opens them, end to end: a console
+// whose profile lives in a temporary folder, its call manager, and the test exchange on
+// loopback. The operator's part is played by the modal hook, which drives the window it gets.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <memory>
+
+#include "SetupTestSupport.h"
+#include "calls/CCallManager.h"
+#include "calls/CallManagerDoubles.h"
+#include "calls/watch/WatchedPhone.h"
+#include "platform/ProcessLauncher.h"
+#include "setup/CAboutBox.h"
+#include "setup/CListCtrl_SortItems.h"
+#include "setup/CPropPageDownloadWatchExt.h"
+#include "setup/CPropPageFinish.h"
+#include "setup/CPropertySheet.h"
+#include "setup/SettingsCommands.h"
+#include "shell/CHalyxApp.h"
+#include "store/WinConfig.h"
+#include "store/WinProfile.h"
+#include "support/TestExchange.h"
+#include "support/qt/QtTestApp.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct NoLauncher : ProcessLauncher {
+    bool Start(const std::string&, const std::vector<std::string>&, const std::string&,
+               std::string&) override {
+        return true;
+    }
+};
+
+// Remembers which cards the call manager made.
+struct CardRecorder : RecordingCardView {
+    int AddCard(WatchedPhone& phone) override {
+        cards.push_back(phone.number);
+        return 1;
+    }
+    std::vector<std::string> cards;
+};
+
+struct CardShell : RecordingShell {
+    CardViewServices& CardView() override { return cardRecorder; }
+    CardRecorder cardRecorder;
+};
+
+class SettingsWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestExchangeOptions options;
+        options.scenario = Json::parse(R"({"users": {"200": "secret"}})");
+        ASSERT_TRUE(exchange_.Start(options)) << exchange_.LastError();
+        const std::string root = dir_.path().toStdString();
+        std::filesystem::create_directories(root + "/run");
+        CHalyxApp::Setup setup;
+        setup.appDataFolder = root + "/data/Quorvel Technologies/Halyx/";
+        setup.runtimeFolder = root + "/run";
+        setup.settingsPath = root + "/Halyx Console.ini";
+        setup.programFolder = root + "/bin";
+        setup.localeName = "en_US.UTF-8";
+        setup.launcher = &launcher_;
+        setup.keyBackend = ProfileKeyStore::Backend::FileOnly;
+        setup.messageBox = [](const std::string&) {};
+        setup.createFrame = false;
+        app_ = std::make_unique<CHalyxApp>(setup);
+        ASSERT_TRUE(app_->InitInstance());
+        manager_ = std::make_unique<CCallManager>();
+        ASSERT_TRUE(manager_->Create(app_->Loop(), shell_, *Config()));
+        SetupWindows::Context context;
+        context.app = app_.get();
+        context.callManager = manager_.get();
+        // The frame's connect timer, at once.
+        context.startConnectTimer = [this](uint32_t ms) {
+            connectTimers_.push_back(ms);
+            manager_->Connection().EnableAutoReconnect();
+            manager_->Connect();
+        };
+        commands_ = std::make_unique<SettingsCommands>(context);
+    }
+    void TearDown() override {
+        commands_.reset();
+        if (manager_) {
+            manager_->Disconnect(true, true);
+            QtTestApp::ProcessUntil([&] { return manager_->Connection().IsDisconnected(); });
+            EXPECT_TRUE(manager_->WaitForCommands(30000));
+            manager_.reset();
+        }
+        app_.reset();
+    }
+
+    WinConfig* Config() const { return app_->GetProfile()->GetConfig(); }
+    // The settings as the database holds them.
+    std::unique_ptr<WinConfig> Stored() const {
+        auto stored = std::make_unique<WinConfig>(app_->GetProfile());
+        stored->LoadSettings();
+        return stored;
+    }
+    static Json Entry(const char* ext, const char* display, int type) {
+        return Json{{"Ext", ext},
+                    {"Display", display},
+                    {"SipAddress", std::string(ext) + "@pbx"},
+                    {"Type", type},
+                    {"Line", 0}};
+    }
+    Json ExtensionList() const {
+        return Json{Entry("200", "Operator", 1), Entry("201", "Ann", 1), Entry("202", "Bob", 1),
+                    Entry("203", "Desk", 0)};
+    }
+    // The id of the first subscription of this kind since the index.
+    std::string WaitSubscription(int kind, int since) {
+        std::string id;
+        QtTestApp::ProcessUntil([&] {
+            for (const RecordedDocument& doc :
+                 exchange_.Documents({{"method", "subscribe"}}, since)) {
+                if (doc.params.size() > 1 && doc.params[1] == kind) {
+                    id = doc.id;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return id;
+    }
+    bool WaitConnected() {
+        return QtTestApp::ProcessUntil([&] { return manager_->Connection().IsConnected(); });
+    }
+    // A console already set up and signed in, watching 201.
+    void SignIn() {
+        HudConfig& hud = Config()->GetHudConfig();
+        hud.serverAddress = "127.0.0.1";
+        hud.serverPort = exchange_.Port();
+        hud.username = "200";
+        hud.password = "secret";
+        hud.queueSipPhone = "200";
+        hud.initialSetup = 0;
+        hud.changed = 1;
+        WatchExtension own;
+        own.extension = "200";
+        WatchExtension ann;
+        ann.extension = "201";
+        hud.watchExtensions = {own, ann};
+        hud.watchListChanged = 1;
+        ASSERT_TRUE(Config()->SaveHudSettings());
+        ASSERT_TRUE(Config()->SaveWatchExtensionSettings());
+        *manager_->GetConfig() = *Config();
+        const int since = exchange_.NextIndex();
+        manager_->Connect();
+        ASSERT_TRUE(WaitConnected());
+        const std::string list = WaitSubscription(6, since);
+        ASSERT_FALSE(list.empty());
+        ASSERT_TRUE(exchange_.Notify("Services.CallProcessingService.extlistarrived",
+                                     Json{list, ExtensionList()}));
+        ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return manager_->RegistrationState() == 2; }));
+    }
+
+    QTemporaryDir dir_;
+    TestExchange exchange_;
+    NoLauncher launcher_;
+    CardShell shell_;
+    std::unique_ptr<CHalyxApp> app_;
+    std::unique_ptr<CCallManager> manager_;
+    std::unique_ptr<SettingsCommands> commands_;
+    std::vector<uint32_t> connectTimers_;
+};
+
+TEST_F(SettingsWindowsTest, FirstStartWizardSignsInAndWatchesTheCheckedExtensions) {
+    ASSERT_EQ(Config()->GetHudConfig().initialSetup, 1);
+    int runs = 0;
+    MessageCatcher operatorPlays([&](QDialog& dialog) {
+        ++runs;
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        EXPECT_TRUE(sheet.IsWizard());
+        sheet.show();
+        EXPECT_EQ(sheet.GetActivePage()->objectName(), "overviewPage");
+        EXPECT_EQ(commands_->OpenWindow(), &sheet);
+        EXPECT_EQ(sheet.windowTitle(), "Halyx Configuration Wizard");
+        // A second command while the wizard is up does nothing.
+        commands_->OnShowWizard();
+        commands_->OnSettings();
+        sheet.PressNext();
+
+        CPropertyPage* connection = sheet.GetActivePage();
+        EXPECT_EQ(connection->objectName(), "connectionPage");
+        Type(connection, "serverAddress", "127.0.0.1");
+        Type(connection, "serverPort", QString::number(exchange_.Port()));
+        Type(connection, "userName", "200");
+        Type(connection, "password", "secret");
+        sheet.PressNext();
+
+        auto* download = qobject_cast<CPropPageDownloadWatchExt*>(sheet.GetActivePage());
+        EXPECT_NE(download, nullptr);
+        if (download == nullptr) {
+            return sheet.result();
+        }
+        const int since = exchange_.NextIndex();
+        download->DownloadButton()->click();
+        const std::string list = WaitSubscription(6, since);
+        EXPECT_TRUE(exchange_.Notify("Services.CallProcessingService.extlistarrived",
+                                     Json{list, ExtensionList()}));
+        EXPECT_TRUE(QtTestApp::ProcessUntil([&] {
+            return download->StatusText() == "3 extensions are available for watching." &&
+                   download->DownloadButton()->isEnabled();
+        }));
+        download->List().SetCheck(0, true);  // 201
+        download->List().SetCheck(2, true);  // 203
+        sheet.PressNext();                   // directory
+        sheet.PressNext();                   // routing
+        sheet.PressNext();                   // finish
+        auto* finish = qobject_cast<CPropPageFinish*>(sheet.GetActivePage());
+        EXPECT_NE(finish, nullptr);
+        if (finish != nullptr) {
+            EXPECT_EQ(finish->SummaryText(1129), "Addess: 127.0.0.1");
+            EXPECT_EQ(finish->SummaryText(1133), "Watched extensions count: 3");
+        }
+        sheet.PressFinish();
+        return sheet.result();
+    });
+    commands_->OnShowWizard();
+    // From here on the console's own link (the wizard's ended with its download).
+    const int since = exchange_.NextIndex();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(commands_->IsWindowOpen());
+    EXPECT_EQ(connectTimers_, std::vector<uint32_t>{1000});
+
+    // What the database now holds.
+    const std::unique_ptr<WinConfig> stored = Stored();
+    const HudConfig& hud = stored->GetHudConfig();
+    EXPECT_EQ(hud.initialSetup, 0);
+    EXPECT_EQ(hud.serverAddress, "127.0.0.1");
+    EXPECT_EQ(hud.serverPort, exchange_.Port());
+    EXPECT_EQ(hud.username, "200");
+    EXPECT_EQ(hud.password, "secret");
+    std::vector<std::string> watched;
+    for (const WatchExtension& entry : hud.watchExtensions) {
+        watched.push_back(entry.extension);
+    }
+    EXPECT_EQ(watched, (std::vector<std::string>{"200", "201", "203"}));
+
+    // The console signs in with them and makes the cards.
+    ASSERT_TRUE(WaitConnected());
+    const std::string list = WaitSubscription(6, since);
+    ASSERT_FALSE(list.empty());
+    ASSERT_TRUE(exchange_.Notify("Services.CallProcessingService.extlistarrived",
+                                 Json{list, ExtensionList()}));
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return shell_.cardRecorder.cards.size() >= 3; }));
+    EXPECT_EQ(shell_.cardRecorder.cards, (std::vector<std::string>{"200", "201", "203"}));
+}
+
+TEST_F(SettingsWindowsTest, CancelledWizardWritesNothingAndOpensAgainNextTime) {
+    MessageCatcher operatorPlays([&](QDialog& dialog) {
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        sheet.PressNext();
+        Type(sheet.GetActivePage(), "serverAddress", "10.0.0.1");
+        sheet.PressNext();
+        sheet.PressCancel();
+        return sheet.result();
+    });
+    commands_->OnShowWizard();
+    EXPECT_TRUE(connectTimers_.empty());
+    EXPECT_EQ(Config()->GetHudConfig().initialSetup, 1);
+    EXPECT_EQ(Stored()->GetHudConfig().initialSetup, 1);
+    EXPECT_NE(Config()->GetHudConfig().serverAddress, "10.0.0.1");
+    EXPECT_TRUE(manager_->Connection().IsDisconnected());
+}
+
+TEST_F(SettingsWindowsTest, NewServerInTheSettingsReconnectsAndClearsTheHistories) {
+    SignIn();
+    shell_.balloons.clear();
+    const int since = exchange_.NextIndex();
+    MessageCatcher operatorPlays([&](QDialog& dialog) {
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        EXPECT_FALSE(sheet.IsWizard());
+        EXPECT_EQ(commands_->OpenWindow(), &sheet);
+        Type(sheet.GetActivePage(), "serverAddress", "localhost");
+        sheet.PressOk();
+        return sheet.result();
+    });
+    commands_->OnSettings();
+    EXPECT_FALSE(commands_->IsWindowOpen());
+    EXPECT_EQ(shell_.historyCleared, std::vector<int>{6});
+    EXPECT_EQ(shell_.messengerReloads, 1);
+    const std::unique_ptr<WinConfig> stored = Stored();
+    EXPECT_EQ(stored->GetHudConfig().serverAddress, "localhost");
+    EXPECT_EQ(stored->GetHudConfig().initialSetup, 0);
+    // The new server's watched list starts again from the own extension.
+    ASSERT_EQ(stored->GetHudConfig().watchExtensions.size(), 1u);
+    EXPECT_EQ(stored->GetHudConfig().watchExtensions[0].extension, "200");
+
+    // The old link ends and a new one signs in and asks for the extension list again.
+    EXPECT_FALSE(WaitSubscription(6, since).empty());
+    EXPECT_TRUE(WaitConnected());
+    EXPECT_FALSE(exchange_.Documents({{"event", "closed"}}, since).empty());
+    // A settings change passes without a disconnect notice.
+    for (const auto& balloon : shell_.balloons) {
+        EXPECT_EQ(balloon.text.find("Disconnected"), std::string::npos) << balloon.text;
+    }
+}
+
+TEST_F(SettingsWindowsTest, DirectoryChangeAloneKeepsTheLink) {
+    SignIn();
+    MessageCatcher operatorPlays([&](QDialog& dialog) {
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        EXPECT_TRUE(sheet.SetActivePage(1));
+        Type(sheet.GetActivePage(), "ldapBase", "dc=lan");
+        sheet.PressOk();
+        return sheet.result();
+    });
+    commands_->OnSettings();
+    EXPECT_EQ(Stored()->GetLdapConfig().base, "dc=lan");
+    EXPECT_TRUE(shell_.historyCleared.empty());
+    // A reconnection would have begun with the sign-out at once.
+    EXPECT_TRUE(manager_->Connection().IsConnected());
+    EXPECT_EQ(manager_->GetConfig()->GetHudConfig().serverAddress, "127.0.0.1");
+}
+
+TEST_F(SettingsWindowsTest, AboutBoxIsTheOpenWindowWhileUp) {
+    QWidget* open = nullptr;
+    QString version;
+    MessageCatcher operatorPlays([&](QDialog& dialog) {
+        open = commands_->OpenWindow();
+        version = static_cast<CAboutBox&>(dialog).VersionText();
+        dialog.accept();
+        return dialog.result();
+    });
+    commands_->OnAbout();
+    EXPECT_EQ(open != nullptr, true);
+    EXPECT_TRUE(version.startsWith("Version ")) << version.toStdString();
+    EXPECT_TRUE(version.endsWith(" (64-bit)")) << version.toStdString();
+    EXPECT_FALSE(commands_->IsWindowOpen());
+}
+
+}  // namespace
