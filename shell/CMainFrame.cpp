@@ -54,6 +54,8 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     watch_ = new WatchSummary(client_);
     watch_->setObjectName("watchView");
     SetControlId(watch_, kIdWatchView);
+    dragDrop_ = std::make_unique<CDragDropMgr>();
+    dragDrop_->SetFrame(this);
 }
 
 CMainFrame::~CMainFrame() {
@@ -445,6 +447,8 @@ void CMainFrame::OnFirstShow() {
         setGeometry(maximized_ ? area : normalRect_);
     }
     RecalcPaneLayout();
+    // The console starts in the foreground.
+    activateWindow();
 }
 
 void CMainFrame::focusInEvent(QFocusEvent* event) {
