@@ -28,6 +28,7 @@
 #include "shell/VoiceMessage.h"
 #include "shell/WatchSummary.h"
 #include "shell/WindowUtilities.h"
+#include "store/CContactStore.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
@@ -91,6 +92,15 @@ bool CMainFrame::Create() {
     }
     if (!CreatePanes()) {
         return false;
+    }
+    // A speed-dial file the exchange left since the last run is read now; an open speed-dial
+    // list shows it at once.
+    if (CContactStore* contacts = profile->GetContactStore(); contacts != nullptr) {
+        contacts->LoadSpeedDial();
+        if (profile->GetLayout().IsPaneOn(kPaneSpeedDial) != 0 && contacts_ != nullptr &&
+            paneFactory_.refreshContacts) {
+            paneFactory_.refreshContacts(*contacts_);
+        }
     }
     SetupWindows::Context setup;
     setup.app = &app_;

@@ -16,4 +16,6 @@ struct PaneFactory {
     Make messenger;
     Make contacts;
     Make voiceMail;
+    // Rebuilds the contacts pane's list from the contact store.
+    std::function<void(CConsoleWndBase& contacts)> refreshContacts;
 };

@@ -76,5 +76,10 @@ PaneFactory ProgramPanes() {
         }
         return pane;
     };
+    panes.refreshContacts = [](CConsoleWndBase& contacts) {
+        if (auto* pane = dynamic_cast<CHalyxContactsWnd*>(&contacts)) {
+            pane->RefreshContacts();
+        }
+    };
     return panes;
 }
