@@ -7,6 +7,7 @@
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
+#include "calls/FileViewServices.h"
 #include "platform/FileOpener.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtSoundPlayer.h"
@@ -18,11 +19,13 @@
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
 #include "shell/FrameUpdateCheck.h"
+#include "shell/MainFrameMessages.h"
 #include "shell/MainFrameUpdateHost.h"
 #include "shell/PaneKind.h"
 #include "shell/SetupWindows.h"
 #include "shell/StartUpRules.h"
 #include "shell/StatusLine.h"
+#include "shell/VoiceMessage.h"
 #include "shell/WatchSummary.h"
 #include "shell/WindowUtilities.h"
 #include "store/HudConfig.h"
@@ -122,13 +125,62 @@ void CMainFrame::OnAbout() {
     }
 }
 
+TargetHandle CMainFrame::Handle() const {
+    return window_ ? window_->Handle() : TargetHandle();
+}
+
 int64_t CMainFrame::HandleMessage(Message& message) {
     if (message.code == WM_TIMER) {
         OnTimer(static_cast<uint32_t>(message.wParam));
-    } else if (message.code == WM_MF_UPDATE_RESULT && updates_) {
-        return updates_->OnUpdateResult(static_cast<int>(message.wParam), message.lParam);
+        return 0;
     }
-    return 0;
+    if (message.code == WM_MF_UPDATE_RESULT) {
+        return updates_ ? updates_->OnUpdateResult(static_cast<int>(message.wParam), message.lParam)
+                        : 0;
+    }
+    return RouteViewRequest(message);
+}
+
+int64_t CMainFrame::RouteViewRequest(Message& message) {
+    switch (message.code) {
+        case WM_MF_PLAY_VOICEMAIL:
+        case WM_MF_DELETE_VOICEMAIL: {
+            const VoiceMessage* voiceMail = message.payload.Get<VoiceMessage>();
+            if (voiceMail == nullptr || !callManager_) {
+                return 0;
+            }
+            const auto id = static_cast<int32_t>(voiceMail->id);
+            const auto type = static_cast<uint32_t>(voiceMail->type);
+            if (message.code == WM_MF_PLAY_VOICEMAIL) {
+                return callManager_->PlayVoiceMailFile(id, voiceMail->startTime, type) ? 1 : 0;
+            }
+            return callManager_->DeleteVoiceMailFile(id, voiceMail->startTime, type) != 0 ? 1 : 0;
+        }
+        case WM_MF_VOICEMAIL_DOWNLOADED:
+            if (auto* downloads = dynamic_cast<VoiceMailDownloads*>(voiceMail_)) {
+                downloads->OnVoiceMailDownloaded(static_cast<int64_t>(message.wParam),
+                                                 message.lParam == 0);
+            }
+            return 0;
+        case WM_MF_SET_PHONE_NUMBER: {
+            const std::string* number = message.payload.Get<std::string>();
+            CConsoleWndBase* pane = message.lParam == kIdDialer ? dialer_
+                                    : message.lParam == kIdMessenger
+                                        ? messenger_
+                                        : CConsoleWndBase::LastActivePane;
+            if (number != nullptr && pane != nullptr && pane->isVisible()) {
+                pane->SetPhoneNumber(*number, std::string(), -1);
+            }
+            return 0;
+        }
+        case WM_MF_LOAD_SPEED_DIAL:
+            if (callManager_) {
+                callManager_->DownloadSpeedDialFile();
+            }
+            return 0;
+        default:
+            return 0;
+    }
 }
 
 void CMainFrame::OnTimer(uint32_t id) {

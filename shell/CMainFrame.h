@@ -6,6 +6,7 @@
 
 #include "calls/ShellServices.h"
 #include "platform/Message.h"
+#include "platform/TargetHandle.h"
 #include "shell/DragDropMessages.h"
 #include "shell/PaneFactory.h"
 
@@ -55,6 +56,8 @@ public:
     // call manager cannot be made.
     bool Create();
     CCallManager* CallManager() const { return callManager_.get(); }
+    // Where the panes and lists send their requests (empty before Create).
+    TargetHandle Handle() const;
     CHalyxApp& App() const { return app_; }
     // The connection status line while the dialer has no pane of its own; null once it has.
     StatusLine* Status() const { return status_; }
@@ -124,6 +127,8 @@ protected:
 
 private:
     int64_t HandleMessage(Message& message);
+    // The requests of the lists and the voice-mail worker's end.
+    int64_t RouteViewRequest(Message& message);
     void FinishShutDown();
     bool CreatePanes();
     CConsoleWndBase* MakePane(const PaneFactory::Make& make, int kind, int id, const char* name);

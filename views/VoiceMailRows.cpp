@@ -48,16 +48,12 @@ bool VoiceMailRows::RemoveRow(int64_t id) {
 
 void VoiceMailRows::ClearRows() {
     rows_.clear();
-    selected_.reset();
     downloading_.reset();
     frame_ = 0;
     ticks_ = 0;
 }
 
 void VoiceMailRows::ForgetMarks(int64_t id) {
-    if (selected_ == id) {
-        selected_.reset();
-    }
     if (downloading_ == id) {
         EndDownload();
     }

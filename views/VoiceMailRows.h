@@ -16,9 +16,10 @@ struct VoiceMailRow {
     int playing = 0;  // 1 while the call manager plays this message
 };
 
-// The voice-mail list's own rows, newest first, and the marks that name rows: the selection,
-// the row whose download/play click is being served, and the deletion waiting for its
-// confirmation. Marks hold message ids, never rows, and a row that goes takes its marks along.
+// The voice-mail list's own rows, newest first, and the marks that name rows: the row whose
+// download/play click is being served and the deletion waiting for its confirmation (the list
+// base keeps the selection). Marks hold message ids, never rows, and a row that goes takes its
+// download mark along.
 // GUI thread only.
 class VoiceMailRows {
 public:
@@ -58,10 +59,6 @@ public:
     std::optional<int> Tick();
     int Frame() const { return frame_; }
 
-    // ---- the selection ----
-    void Select(std::optional<int64_t> id) { selected_ = id; }
-    std::optional<int64_t> Selected() const { return selected_; }
-
     // ---- the deletion waiting for confirmation ----
     // Takes the row's message unless one already waits; false when one did.
     bool RequestDeletion(int64_t id);
@@ -73,7 +70,6 @@ private:
     void ForgetMarks(int64_t id);
 
     Rows rows_;
-    std::optional<int64_t> selected_;
     std::optional<int64_t> downloading_;
     int frame_ = 0;
     int ticks_ = 0;

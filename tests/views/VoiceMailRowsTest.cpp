@@ -65,19 +65,14 @@ TEST(VoiceMailRows, RemovedRowsTakeTheirMarksAlong) {
     for (int64_t id : {1, 2, 3}) {
         rows.AddRow(Message(id, id * 100));
     }
-    rows.Select(2);
     ASSERT_TRUE(rows.BeginDownload(2));
     rows.RemoveRow(1);
-    EXPECT_EQ(2, rows.Selected());
     EXPECT_EQ(2, rows.Downloading());
     rows.RemoveRow(2);
-    EXPECT_FALSE(rows.Selected());
     EXPECT_FALSE(rows.Downloading());
 
-    rows.Select(3);
     ASSERT_TRUE(rows.BeginDownload(3));
     rows.ClearRows();
-    EXPECT_FALSE(rows.Selected());
     EXPECT_FALSE(rows.Downloading());
 }
 

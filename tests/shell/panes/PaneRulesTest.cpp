@@ -156,12 +156,12 @@ TEST(ReceivedVoiceMail, TheListDiff) {
     EXPECT_TRUE(received.Apply({Info(1, 1, 100), Info(2, 0, 300), Info(3, 1, 200)}, rows));
     EXPECT_EQ(1, rows.Find(1)->message.state);
 
-    // One message missing: exactly that row goes, with its selection.
-    rows.Select(3);
+    // One message missing: exactly that row goes, with its download mark.
+    ASSERT_TRUE(rows.BeginDownload(3));
     EXPECT_TRUE(received.Apply({Info(1, 1, 100), Info(2, 0, 300)}, rows));
     EXPECT_EQ((std::vector<int64_t>{2, 1}), RowIds(rows));
     EXPECT_EQ(2u, received.Messages().size());
-    EXPECT_FALSE(rows.Selected());
+    EXPECT_FALSE(rows.Downloading());
 
     // One replaced by a new one: the new one comes, the one no longer listed goes.
     EXPECT_TRUE(received.Apply({Info(1, 1, 100), Info(4, 0, 400)}, rows));

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <memory>
+
+#include "platform/TargetHandle.h"
+#include "shell/CHalyxButton.h"
+#include "shell/panes/CListenerPane.h"
+#include "views/CHalyxContactsList.h"
+
+class CContactStore;
+class MessageTarget;
+struct WinLayout;
+
+// The docked pane of directory contacts. One window serves three kinds: 0 the speed-dial list
+// the exchange provides, 1 Outlook contacts, 2 the directory; each shows its source of the
+// contact store under a search box. It takes in the lists the store's loaders hand over when
+// their notice arrives, empties the speed-dial list when the link ends, and on activation shows
+// its kind's source (fetching the speed-dial list again when nothing is searched). GUI thread.
+class CHalyxContactsWnd : public CListenerPane {
+    Q_OBJECT
+
+public:
+    enum ControlId : int { kIdSearchButton = 1073, kIdSearchEdit = 1074, kIdSearchBox = 1084 };
+    enum Picture : int { kSearchPicture = 525, kSpeedDialIcon = 532, kContactsIcon = 527 };
+
+    // store: the profile's contact store (null without a profile: nothing is listed).
+    explicit CHalyxContactsWnd(CContactStore* store, QWidget* parent = nullptr);
+    ~CHalyxContactsWnd() override;
+
+    // The kind from the layout (when given), the search box, the button and the list; the
+    // store's source follows the kind. False when a part cannot be made.
+    bool Create(const WinLayout* layout, const TargetHandle& mainWindow);
+
+    void OnSearch();
+    void SetActive(int active, int redraw) override;
+    void OnDisconnected(int32_t cause) override;
+    void RefreshContacts();
+    // The store's loader of the source finished: its list is taken in, and shown when the pane
+    // shows that source. 0.
+    int OnContactsLoaded(int source);
+    // Where the store's loaded notice is relayed to (made on the GUI thread's loop).
+    TargetHandle NoticeTarget();
+
+    CHalyxContactsList* List() const { return list_; }
+    QLineEdit* SearchEdit() const { return search_; }
+    CHalyxButton* SearchButton() const { return button_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void Layout();
+    void ShowKindIcon();
+
+    CContactStore* store_;
+    TargetHandle mainWindow_;
+    QPointer<QLineEdit> search_;
+    QPointer<CHalyxButton> button_;
+    QPointer<CHalyxContactsList> list_;
+    QImage speedDialIcon_;
+    QImage contactsIcon_;
+    std::unique_ptr<MessageTarget> notices_;
+    bool created_ = false;
+};

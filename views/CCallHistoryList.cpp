@@ -1,0 +1,175 @@
+#include "views/CCallHistoryList.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+#include "resources/Resources.h"
+#include "shell/FormatDuration.h"
+#include "store/CHistoryManager.h"
+#include "views/CHistoryInfoWnd.h"
+#include "views/CallHistoryRows.h"
+#include "views/HistoryTexts.h"
+
+namespace {
+
+HistoryListColumns CallColumns() {
+    HistoryListColumns columns(CCallHistoryList::kColumnParty, true);
+    columns.Add(CCallHistoryList::kColumnType, "CallType", 16);
+    columns.Add(CCallHistoryList::kColumnParty, "Party", 80);
+    columns.Add(CCallHistoryList::kColumnTime, "Time", 60);
+    columns.Add(CCallHistoryList::kColumnDuration, "Duration", 50);
+    return columns;
+}
+
+QColor FromColorRef(ColorRef colour) {
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+}  // namespace
+
+CCallHistoryList::CCallHistoryList(QWidget* parent) : CHalyxHistoryList(CallColumns(), parent) {
+    setObjectName("CallHistoryList");
+    popup_ = std::make_unique<CCallHistoryInfoWnd>();
+    setAccessibleName("Call history");
+}
+
+CCallHistoryList::~CCallHistoryList() {
+    ClosePopup();
+}
+
+bool CCallHistoryList::CreateList(QWidget* parent, int controlId) {
+    if (!Create(parent, controlId)) {
+        return false;
+    }
+    for (int key : {kIconIncoming, kIconMissed, kIconOutgoing}) {
+        QImage icon = Resources::Image(CallTypeIconPicture(key));
+        if (!icon.isNull()) {
+            icons_[key] = icon;
+        }
+    }
+    return true;
+}
+
+void CCallHistoryList::SetPopup(std::unique_ptr<RecordPopup<CallHistoryRecord>> popup) {
+    ClosePopup();
+    popup_ = std::move(popup);
+}
+
+QImage CCallHistoryList::TypeIcon(int key) const {
+    auto found = icons_.find(key);
+    return found == icons_.end() ? QImage() : found->second;
+}
+
+void CCallHistoryList::resizeEvent(QResizeEvent* event) {
+    MutableColumns().FitToWidth(event->size().width());
+    CHalyxHistoryList::resizeEvent(event);
+}
+
+void CCallHistoryList::FillList() {
+    entries_.clear();
+    std::vector<ListRow> rows;
+    int content = 0;
+    if (history_ != nullptr) {
+        entries_ = CallRowsOf(*history_);
+        rows.reserve(entries_.size());
+        const int rowHeight = GetRowHeight();
+        const int right = width();
+        int y = 0;
+        for (CallHistoryEntry* entry : entries_) {
+            entry->rect = Rect{0, y, right, y + rowHeight};
+            rows.push_back({entry->record.id, entry->rect});
+            y += rowHeight;
+            content += rowHeight;
+        }
+    }
+    SetRows(std::move(rows), content);
+}
+
+const CallHistoryRecord* CCallHistoryList::FindRecord(int64_t id) const {
+    for (const CallHistoryEntry* entry : entries_) {
+        if (entry->record.id == id) {
+            return &entry->record;
+        }
+    }
+    return nullptr;
+}
+
+void CCallHistoryList::Draw(QPainter& painter) {
+    const int offset = ScrollPosition();
+    const int bottom = height();
+    const HistoryListColumns& columns = Columns();
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    const QFontMetrics metrics(painter.font());
+    for (size_t i = FirstVisibleRow(offset); i < entries_.size(); ++i) {
+        const CallHistoryRecord& record = entries_[i]->record;
+        const Rect& rect = entries_[i]->rect;
+        const int top = rect.top - offset;
+        if (top >= bottom) {
+            break;
+        }
+        const int rowHeight = rect.bottom - rect.top;
+        painter.setPen(FromColorRef(CallRowColour(record.callType)));
+        const auto cell = [&](int column) {
+            return QRect(columns.Left(column), top, columns.Width(column), rowHeight);
+        };
+        const QImage icon = TypeIcon(CallTypeIconKey(record.callType));
+        if (!icon.isNull()) {
+            const QRect typeCell = cell(kColumnType);
+            painter.drawImage(typeCell.left() + (typeCell.width() - icon.width()) / 2,
+                              top + (rowHeight - icon.height()) / 2, icon);
+        }
+        const QRect party = cell(kColumnParty);
+        const QString partyText = QString::fromStdString(PartyText(CallRowParty(record)));
+        painter.drawText(party, flags,
+                         metrics.elidedText(partyText, Qt::ElideRight, party.width()));
+        const QRect time = cell(kColumnTime);
+        painter.drawText(time, flags,
+                         metrics.elidedText(QString::fromStdString(TimeOfDayText(record.startTime)),
+                                            Qt::ElideRight, time.width()));
+        const QRect duration = cell(kColumnDuration);
+        painter.drawText(duration, flags,
+                         metrics.elidedText(QString::fromStdString(FormatDuration(record.duration)),
+                                            Qt::ElideRight, duration.width()));
+    }
+}
+
+bool CCallHistoryList::GetDragText(std::string& text) {
+    dragRunning = 1;
+    text.clear();
+    const CallHistoryRecord* record = Selected() ? FindRecord(*Selected()) : nullptr;
+    if (record == nullptr) {
+        return false;
+    }
+    text = CallRowNumber(*record);
+    if (!text.empty()) {
+        EndHoverForDrag();
+    }
+    return !text.empty();
+}
+
+std::string CCallHistoryList::RowNumber(int64_t id) const {
+    const CallHistoryRecord* record = FindRecord(id);
+    return record != nullptr ? CallRowNumber(*record) : std::string();
+}
+
+bool CCallHistoryList::ShowPopup(int64_t id, const QPoint& globalPoint) {
+    const CallHistoryRecord* record = FindRecord(id);
+    if (popup_ == nullptr || record == nullptr) {
+        return false;
+    }
+    return popup_->ShowRecord(this, PopupNotifyTarget(), *record, globalPoint);
+}
+
+void CCallHistoryList::ClosePopup() {
+    if (popup_ != nullptr) {
+        popup_->ClosePopup();
+    }
+}
+
+bool CCallHistoryList::PopupShown() const {
+    return PopupWindow() != nullptr;
+}
+
+QWidget* CCallHistoryList::PopupWindow() const {
+    return popup_ != nullptr ? popup_->PopupWindow() : nullptr;
+}

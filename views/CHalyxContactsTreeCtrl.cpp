@@ -1,0 +1,213 @@
+#include "views/CHalyxContactsTreeCtrl.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "platform/Picture.h"
+#include "resources/Resources.h"
+#include "shell/CXeScrollBarBase.h"
+#include "store/CContactStore.h"
+#include "views/CHalyxContactsList.h"
+#include "views/NumberHandOver.h"
+#include "views/ScrollRange.h"
+
+namespace {
+
+QFont TreeFont(int pixels, int weight) {
+    // Arial; Liberation Sans has the same metrics.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(pixels);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+QImage ImageOf(const Picture& picture) {
+    return QImage(picture.Pixels().data(), picture.Width(), picture.Height(), picture.Width() * 4,
+                  QImage::Format_RGBA8888)
+        .copy();
+}
+
+QColor FromColorRef(ColorRef colour) {
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+QRect ToQRect(const Rect& rect) {
+    return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+}
+
+}  // namespace
+
+CHalyxContactsTreeCtrl::CHalyxContactsTreeCtrl(CHalyxContactsList& list, QWidget* parent)
+    : QWidget(parent), list_(list), nameFont_(TreeFont(17, 400)), numberFont_(TreeFont(15, 500)) {
+    setObjectName("ContactsTree");
+    setAccessibleName("Contacts");
+    setProperty("controlId", kControlId);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    nameLineHeight_ = QFontMetrics(nameFont_).boundingRect(QStringLiteral("X")).height() + 4;
+    numberRowHeight_ = QFontMetrics(numberFont_).boundingRect(QStringLiteral("X")).height() + 4;
+    defaultPicture_ = Resources::Image(kDefaultPicture);
+}
+
+CHalyxContactsTreeCtrl::~CHalyxContactsTreeCtrl() = default;
+
+int CHalyxContactsTreeCtrl::ContactRowHeight() const {
+    return ::ContactRowHeight(list_.Kind(), nameLineHeight_);
+}
+
+ContactsTreeMetrics CHalyxContactsTreeCtrl::Metrics() const {
+    return ContactsTreeMetrics{ContactRowHeight(), numberRowHeight_, width(), height()};
+}
+
+void CHalyxContactsTreeCtrl::RebuildRows() {
+    rows_.clear();
+    total_ = 0;
+    CContactStore* store = list_.Store();
+    CXeScrollBarBase* bar = list_.ScrollBar();
+    if (store == nullptr) {
+        return;
+    }
+    const int offset = bar != nullptr ? bar->GetPos() : 0;
+    ContactsTreeRows laid =
+        LayoutContactsTree(ContactsTreeSource(*store, list_.FilterActive()), offset, Metrics());
+    rows_ = std::move(laid.rows);
+    total_ = laid.total;
+    if (bar == nullptr) {
+        return;
+    }
+    const ScrollRange range = ComputeScrollRange(height(), total_, ContactRowHeight(), true);
+    if (!range.visible) {
+        bar->hide();
+        bar->SetPos(0, true);
+        return;
+    }
+    ScrollInfo info;
+    info.mask = ScrollInfo::kRange | ScrollInfo::kPage;
+    info.max = range.maximum;
+    info.page = static_cast<uint32_t>(range.page);
+    bar->SetScrollInfo(info, true);
+    if (!bar->isVisible()) {
+        bar->show();
+    }
+}
+
+std::string CHalyxContactsTreeCtrl::TakeDragText() {
+    hoverPopups_ = false;
+    return dragText_;
+}
+
+void CHalyxContactsTreeCtrl::paintEvent(QPaintEvent* /*event*/) {
+    QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const bool pictures = list_.Kind() == 1 || list_.Kind() == 2;
+    const int pictureWidth = defaultPicture_.isNull() ? 32 : defaultPicture_.width();
+    for (CHalyxContact* contact : rows_) {
+        painter.setFont(nameFont_);
+        const QFontMetrics nameMetrics(nameFont_);
+        const QString name = QString::fromStdString(contact->displayName);
+        Rect& row = contact->displayNameRect;
+        // The clickable part of the row ends after the text.
+        row.right =
+            std::min(width(), row.left + nameMetrics.horizontalAdvance(name) + pictureWidth + 5);
+        painter.setPen(FromColorRef(contact->displayNameColour));
+        int textLeft = row.left + 5;
+        if (pictures) {
+            QImage picture = defaultPicture_;
+            if (contact->pictureLoaded != 0) {
+                if (contact->thumbnail) {
+                    picture = ImageOf(*contact->thumbnail);
+                } else if (contact->picture) {
+                    picture = ImageOf(*contact->picture).scaled(32, 32);
+                }
+            }
+            if (!picture.isNull()) {
+                painter.drawImage(row.left, row.bottom - picture.height(), picture);
+            }
+            textLeft = row.left + pictureWidth + 5;
+        }
+        const QRect text(QPoint(textLeft, row.top), QPoint(width() - 1, row.bottom - 1 - 5));
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
+                         nameMetrics.elidedText(name, Qt::ElideRight, text.width()));
+        if (contact->expanded == 0) {
+            continue;
+        }
+        painter.setFont(numberFont_);
+        const QFontMetrics numberMetrics(numberFont_);
+        int labelColumn = 0;
+        for (const PhoneEntry& entry : contact->phoneEntries) {
+            labelColumn = std::max(
+                labelColumn, numberMetrics.horizontalAdvance(QString::fromStdString(entry.label)));
+        }
+        labelColumn += 5;
+        for (PhoneEntry& entry : contact->phoneEntries) {
+            const QString number = QString::fromStdString(entry.number);
+            entry.rect.right = std::min(
+                width(), entry.rect.left + labelColumn + numberMetrics.horizontalAdvance(number));
+            painter.setPen(FromColorRef(entry.colour));
+            const QRect rect = ToQRect(entry.rect);
+            painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             QString::fromStdString(entry.label));
+            const QRect numberRect(rect.left() + labelColumn, rect.top(),
+                                   std::max(0, width() - rect.left() - labelColumn), rect.height());
+            painter.drawText(numberRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             numberMetrics.elidedText(number, Qt::ElideRight, numberRect.width()));
+        }
+    }
+    painter.end();
+    QPainter(this).drawImage(0, 0, image);
+}
+
+void CHalyxContactsTreeCtrl::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    RebuildRows();
+}
+
+void CHalyxContactsTreeCtrl::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    dragText_.clear();
+    dragPicture_ = nullptr;
+    const QPoint point = event->position().toPoint();
+    const ContactsTreePress press = PressContactsTree(rows_, point.x(), point.y());
+    dragText_ = press.dragText;
+    dragPicture_ = press.dragPicture;
+    if (press.toggled) {
+        RebuildRows();
+        if (NeedsSecondLayoutPass(rows_, ContactRowHeight(), height())) {
+            RebuildRows();
+        }
+        update();
+    }
+}
+
+void CHalyxContactsTreeCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    dragText_.clear();
+    dragPicture_ = nullptr;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CHalyxContactsTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    HandOverNumber(list_.MainWindow(), ContactNumberAt(rows_, point.x(), point.y()));
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void CHalyxContactsTreeCtrl::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    setCursor(ContactHandAt(rows_, point.x(), point.y()) ? Qt::PointingHandCursor
+                                                         : Qt::ArrowCursor);
+    QWidget::mouseMoveEvent(event);
+}
+
+void CHalyxContactsTreeCtrl::wheelEvent(QWheelEvent* event) {
+    list_.Wheel(event->angleDelta().y());
+    event->accept();
+}

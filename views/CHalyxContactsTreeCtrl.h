@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "platform/TargetHandle.h"
+#include "views/ContactsTreeLayout.h"
+
+class CContactStore;
+class CHalyxContactsList;
+class Picture;
+
+// The drawing window of the contacts list: every contact of the shown source is a row with its
+// name (and, for Outlook and directory contacts, its picture) that opens on a click to show its
+// labelled numbers. A double-clicked number goes to the dialer and the messenger; a pressed
+// number or picture can be dragged. Rows point into the contact store and are rebuilt after
+// every change of source, filter, scroll position, size or open state. GUI thread.
+class CHalyxContactsTreeCtrl : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kControlId = 1075;
+    static constexpr int kDefaultPicture = 540;
+
+    explicit CHalyxContactsTreeCtrl(CHalyxContactsList& list, QWidget* parent = nullptr);
+    ~CHalyxContactsTreeCtrl() override;
+
+    // Lays the shown contacts out at the list's scroll position and sets the scroll bar.
+    void RebuildRows();
+    // The number a drag carries; the hover pop-ups stay off until the drag ends.
+    std::string TakeDragText();
+    const Picture* DragPicture() const { return dragPicture_; }
+    bool AllowTextDrag() const { return !dragText_.empty(); }
+    bool AllowPictureDrag() const { return dragPicture_ != nullptr; }
+    void EnableHoverPopups(bool on) { hoverPopups_ = on; }
+
+    const std::vector<CHalyxContact*>& Rows() const { return rows_; }
+    int Total() const { return total_; }
+    int ContactRowHeight() const;
+    int NumberRowHeight() const { return numberRowHeight_; }
+    const QImage& DefaultPicture() const { return defaultPicture_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    ContactsTreeMetrics Metrics() const;
+
+    CHalyxContactsList& list_;
+    QFont nameFont_;
+    QFont numberFont_;
+    int nameLineHeight_ = 0;
+    int numberRowHeight_ = 0;
+    QImage defaultPicture_;
+    std::vector<CHalyxContact*> rows_;
+    int total_ = 0;
+    std::string dragText_;
+    const Picture* dragPicture_ = nullptr;
+    bool hoverPopups_ = true;
+};

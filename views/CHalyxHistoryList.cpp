@@ -1,0 +1,321 @@
+#include "views/CHalyxHistoryList.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "platform/MessageLoop.h"
+#include "platform/MessageTarget.h"
+#include "platform/Payload.h"
+#include "resources/Resources.h"
+#include "shell/CHalyxScrollBar.h"
+#include "shell/CPopupInfoWnd.h"
+#include "shell/MainFrameMessages.h"
+#include "views/NumberHandOver.h"
+#include "views/ScrollRange.h"
+
+CHalyxHistoryList::CHalyxHistoryList(HistoryListColumns columns, QWidget* parent)
+    : QWidget(parent), columns_(std::move(columns)), timers_([this](uint32_t id) { OnTimer(id); }) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+CHalyxHistoryList::~CHalyxHistoryList() = default;
+
+bool CHalyxHistoryList::Create(QWidget* parent, int controlId) {
+    // Arial 14 pixels bold; Liberation Sans has the same metrics.
+    font_ = QFont("Liberation Sans");
+    font_.setPixelSize(14);
+    font_.setWeight(QFont::Bold);
+    if (parent != nullptr && parent != parentWidget()) {
+        setParent(parent);
+    }
+    setProperty("controlId", controlId);
+    setGeometry(0, 0, 1, 1);
+    rowHeight_ = QFontMetrics(font_).boundingRect(QStringLiteral("Tg")).height();
+    rowHeight_ = std::max(rowHeight_, QFontMetrics(font_).height());
+    show();
+    return true;
+}
+
+void CHalyxHistoryList::Reload() {
+    FillList();
+    UpdateScrollBar();
+    update();
+}
+
+void CHalyxHistoryList::SetScrollBar(CXeScrollBarBase* bar) {
+    scrollBar_ = bar;
+}
+
+int CHalyxHistoryList::ScrollPosition() const {
+    return scrollBar_ ? scrollBar_->GetPos() : 0;
+}
+
+void CHalyxHistoryList::UpdateScrollBar() {
+    if (!scrollBar_) {
+        return;
+    }
+    const ScrollRange range = ComputeScrollRange(height(), contentHeight_, GetRowHeight(), false);
+    if (!range.visible) {
+        scrollBar_->hide();
+        scrollBar_->SetPos(0, true);
+        return;
+    }
+    ScrollInfo info;
+    info.mask = ScrollInfo::kRange | ScrollInfo::kPage;
+    info.min = 0;
+    info.max = range.maximum;
+    info.page = static_cast<uint32_t>(range.page);
+    scrollBar_->SetScrollInfo(info, true);
+    if (!scrollBar_->isVisible() && resizeMark == 0) {
+        scrollBar_->show();
+    }
+}
+
+void CHalyxHistoryList::SetRows(std::vector<ListRow> rows, int contentHeight) {
+    rows_ = std::move(rows);
+    contentHeight_ = contentHeight;
+    if (selected_ && FindRow(*selected_) == nullptr) {
+        selected_.reset();
+    }
+    if (hover_.Row() && FindRow(*hover_.Row()) == nullptr) {
+        RunHoverActions(hover_.Reset());
+    }
+}
+
+const CHalyxHistoryList::ListRow* CHalyxHistoryList::FindRow(int64_t id) const {
+    auto found =
+        std::find_if(rows_.begin(), rows_.end(), [id](const ListRow& row) { return row.id == id; });
+    return found == rows_.end() ? nullptr : &*found;
+}
+
+size_t CHalyxHistoryList::FirstVisibleRow(int offset) const {
+    auto first = std::partition_point(rows_.begin(), rows_.end(), [offset](const ListRow& row) {
+        return row.rect.bottom - offset <= 0;
+    });
+    return static_cast<size_t>(first - rows_.begin());
+}
+
+QRect CHalyxHistoryList::ScreenRect(const Rect& rect) const {
+    const int offset = ScrollPosition();
+    return QRect(QPoint(rect.left, rect.top - offset),
+                 QPoint(rect.right - 1, rect.bottom - offset - 1));
+}
+
+const CHalyxHistoryList::ListRow* CHalyxHistoryList::RowAt(const QPoint& point) const {
+    const int offset = ScrollPosition();
+    for (size_t i = FirstVisibleRow(offset); i < rows_.size(); ++i) {
+        const Rect& rect = rows_[i].rect;
+        if (rect.top - offset > point.y()) {
+            break;
+        }
+        if (point.x() >= rect.left && point.x() < rect.right && point.y() >= rect.top - offset &&
+            point.y() < rect.bottom - offset) {
+            return &rows_[i];
+        }
+    }
+    return nullptr;
+}
+
+bool CHalyxHistoryList::InHoverArea(const ListRow& /*row*/, const QPoint& /*point*/) const {
+    return true;
+}
+
+// ---- painting ----
+
+QImage CHalyxHistoryList::RenderList() {
+    QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font_);
+    Draw(painter);
+    if (const ListRow* row = selected_ ? FindRow(*selected_) : nullptr) {
+        painter.setPen(QColor(160, 224, 198));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(ScreenRect(row->rect));
+    }
+    return image;
+}
+
+void CHalyxHistoryList::paintEvent(QPaintEvent* /*event*/) {
+    const QImage image = RenderList();
+    QPainter(this).drawImage(0, 0, image);
+}
+
+void CHalyxHistoryList::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (rowHeight_ == 0) {
+        return;
+    }
+    const int arrowHeight = Resources::Image(CHalyxScrollBar::kTopArrowImage).height();
+    if (scrollBar_ && height() < 2 * arrowHeight) {
+        scrollBar_->hide();
+    }
+    if (height() < rowHeight_) {
+        // Hidden once the resize is over: a widget hidden while Qt is still placing it stays
+        // visible.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (height() < rowHeight_) {
+                    hide();
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (!isVisible()) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        show();
+    }
+    update();
+    refillMark = 1;
+    FillList();
+    UpdateScrollBar();
+}
+
+// ---- selection ----
+
+void CHalyxHistoryList::OnLButtonDown(const QPoint& point) {
+    const std::optional<int64_t> previous = selected_;
+    selected_.reset();
+    setFocus(Qt::MouseFocusReason);
+    if (const ListRow* row = RowAt(point)) {
+        selected_ = row->id;
+        if (selected_ != previous) {
+            OnRowSelected(row->id);
+            if (!hasFocus()) {
+                setFocus(Qt::MouseFocusReason);
+            }
+        }
+    }
+    if (selected_ != previous) {
+        update();
+    }
+    clickOnText = 1;
+}
+
+void CHalyxHistoryList::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        OnLButtonDown(event->position().toPoint());
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CHalyxHistoryList::mouseReleaseEvent(QMouseEvent* event) {
+    clickOnText = 1;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CHalyxHistoryList::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (selected_) {
+        selected_.reset();
+        update();
+    }
+}
+
+// ---- double-click ----
+
+void CHalyxHistoryList::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !selected_) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    if (PopupShown()) {
+        if (hover_.TimerArmed()) {
+            timers_.Kill(kTimerHover);
+        }
+        RunHoverActions(hover_.Reset() & ~HoverTracker::kStopTimer);
+    }
+    HandOverNumber(mainWindow_, RowNumber(*selected_));
+}
+
+// ---- the resting pointer ----
+
+void CHalyxHistoryList::RunHoverActions(unsigned actions) {
+    if ((actions & HoverTracker::kClosePopup) != 0 && PopupShown()) {
+        ClosePopup();
+    }
+    if ((actions & HoverTracker::kStopTimer) != 0) {
+        timers_.Kill(kTimerHover);
+    }
+    if ((actions & HoverTracker::kStartTimer) != 0) {
+        timers_.Set(kTimerHover, HoverTracker::kHoverDelayMs);
+    }
+}
+
+void CHalyxHistoryList::mouseMoveEvent(QMouseEvent* event) {
+    QWidget::mouseMoveEvent(event);
+    if (dragRunning != 0) {
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    std::optional<int64_t> under;
+    const ListRow* row = RowAt(point);
+    if (row != nullptr && InHoverArea(*row, point)) {
+        under = row->id;
+    }
+    RunHoverActions(hover_.OnMove(under, PopupShown(), dragRunning != 0));
+}
+
+void CHalyxHistoryList::OnTimer(uint32_t id) {
+    if (id != kTimerHover) {
+        return;
+    }
+    timers_.Kill(kTimerHover);
+    const std::optional<int64_t> row = hover_.OnTimer(dragRunning != 0);
+    if (row && !ShowPopup(*row, QCursor::pos())) {
+        hover_.Forget();
+    }
+}
+
+void CHalyxHistoryList::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    CloseCheck();
+}
+
+void CHalyxHistoryList::OnPopupMouseLeave() {
+    const ListRow* row = hover_.Row() ? FindRow(*hover_.Row()) : nullptr;
+    if (row != nullptr && ScreenRect(row->rect).contains(mapFromGlobal(QCursor::pos()))) {
+        return;
+    }
+    CloseCheck();
+}
+
+void CHalyxHistoryList::CloseCheck() {
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    if (under == nullptr) {
+        return;
+    }
+    QWidget* popup = PopupWindow();
+    const bool overPopup = popup != nullptr && (under == popup || popup->isAncestorOf(under));
+    RunHoverActions(hover_.OnLeave(overPopup));
+}
+
+void CHalyxHistoryList::EndHoverForDrag() {
+    if (hover_.Row()) {
+        RunHoverActions(hover_.Reset() | HoverTracker::kStopTimer);
+    }
+}
+
+TargetHandle CHalyxHistoryList::PopupNotifyTarget() {
+    if (!popupNotify_) {
+        MessageLoop* loop = MessageLoop::Current();
+        if (loop == nullptr) {
+            return {};
+        }
+        popupNotify_ = std::make_unique<MessageTarget>(*loop, [this](Message& message) {
+            if (message.code == WM_POPUP_MOUSELEAVE) {
+                OnPopupMouseLeave();
+            }
+            return int64_t{0};
+        });
+    }
+    return popupNotify_->Handle();
+}

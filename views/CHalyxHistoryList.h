@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/TargetHandle.h"
+#include "shell/CXeScrollBarBase.h"
+#include "shell/FrameIds.h"
+#include "shell/NumberedTimers.h"
+#include "store/Rect.h"
+#include "views/HistoryListColumns.h"
+#include "views/HoverTracker.h"
+
+class MessageTarget;
+class QPainter;
+
+// The owner-drawn list behind the call-history, message and voice-mail views: the row font and
+// height, the column table, the rows the last fill laid out, the link to the skinned scroll bar
+// beside it (the hosting pane owns the bar and answers its codes), selection by click, the
+// resize rules, the resting-pointer pop-up and the double-click hand-over of a row's number to
+// the dialer and the messenger. Rows are named by id: the selection and the hover row are ids,
+// and a fill that no longer lists them drops them. GUI thread.
+class CHalyxHistoryList : public QWidget {
+    Q_OBJECT
+
+public:
+    // One laid-out row: its id and its rectangle at scroll position 0.
+    struct ListRow {
+        int64_t id = 0;
+        Rect rect;
+    };
+
+    static constexpr uint32_t kTimerHover = HoverTracker::kHoverTimer;
+    // The panes a double-clicked number goes to, in this order.
+    static constexpr int kDialerId = kIdDialer;
+    static constexpr int kMessengerId = kIdMessenger;
+    // Colours every list uses.
+    static constexpr uint32_t kSelectionColour = 0xC6E0A0;  // RGB(160, 224, 198)
+
+    ~CHalyxHistoryList() override;
+
+    // Makes the row font, places the list in its parent with the control id and measures the
+    // row height. Each list's CreateList calls it and loads its pictures.
+    bool Create(QWidget* parent, int controlId);
+    virtual bool CreateList(QWidget* parent, int controlId) = 0;
+
+    // Fill, scroll bar, repaint.
+    void Reload();
+    void UpdateScrollBar();
+    void SetScrollBar(CXeScrollBarBase* bar);
+    CXeScrollBarBase* ScrollBar() const { return scrollBar_; }
+    int ScrollPosition() const;
+    // Where WM_MF_SET_PHONE_NUMBER and the lists' other requests go.
+    void SetMainWindow(TargetHandle mainWindow) { mainWindow_ = std::move(mainWindow); }
+    const TargetHandle& MainWindow() const { return mainWindow_; }
+
+    // ---- what each list supplies ----
+    virtual void FillList() = 0;
+    virtual void OnRowSelected(int64_t /*id*/) {}
+    virtual void Draw(QPainter& /*painter*/) {}
+    virtual void ClearRows() {}
+    virtual int GetRowHeight() const { return rowHeight_; }
+    // The number a drag of the selected row carries; true when it is not empty. Marks a drag
+    // as running (no pop-up until the main frame clears it).
+    virtual bool GetDragText(std::string& text) = 0;
+    // The answer to the drag manager's question after a press: may the press start a text drag.
+    virtual bool AllowTextDrag() const = 0;
+    // Selection by click; the lists may extend it.
+    virtual void OnLButtonDown(const QPoint& point);
+    // The hover timer and the lists' own timers (tests call it).
+    virtual void OnTimer(uint32_t id);
+    // The pop-up tells the list that the pointer left it.
+    void OnPopupMouseLeave();
+
+    // ---- state ----
+    int refillMark = 1;
+    int dragRunning = 0;
+    int clickOnText = 1;
+    int resizeMark = 0;
+
+    const std::vector<ListRow>& Rows() const { return rows_; }
+    int ContentHeight() const { return contentHeight_; }
+    std::optional<int64_t> Selected() const { return selected_; }
+    const HoverTracker& Hover() const { return hover_; }
+    const HistoryListColumns& Columns() const { return columns_; }
+    const QFont& RowFont() const { return font_; }
+    NumberedTimers& Timers() { return timers_; }
+    // The row under a point of the list (scroll included); none outside every row.
+    const ListRow* RowAt(const QPoint& point) const;
+    // What the last paint put on the screen.
+    QImage RenderList();
+
+protected:
+    explicit CHalyxHistoryList(HistoryListColumns columns, QWidget* parent);
+
+    // The rows of a fill, in display order; the selection and the hover row that are no longer
+    // among them are dropped.
+    void SetRows(std::vector<ListRow> rows, int contentHeight);
+    // The first row that can be visible at the scroll offset (rows are in display order).
+    size_t FirstVisibleRow(int offset) const;
+    // The row's rectangle on the screen (moved up by the scroll position).
+    QRect ScreenRect(const Rect& rect) const;
+    const ListRow* FindRow(int64_t id) const;
+    void Select(std::optional<int64_t> id) { selected_ = id; }
+
+    // The list's pop-up: shown for a row at a screen point (false when it could not be), closed,
+    // and whether its window exists.
+    virtual bool ShowPopup(int64_t id, const QPoint& globalPoint) = 0;
+    virtual void ClosePopup() = 0;
+    virtual bool PopupShown() const = 0;
+    virtual QWidget* PopupWindow() const = 0;
+    // The part of a row the pointer must rest on; the whole row unless a list says otherwise.
+    virtual bool InHoverArea(const ListRow& row, const QPoint& point) const;
+    // The number a double-click on the row hands to the dialer and the messenger.
+    virtual std::string RowNumber(int64_t id) const = 0;
+    // The flexible column follows the width.
+    HistoryListColumns& MutableColumns() { return columns_; }
+    // The handle the pop-up tells when the pointer leaves it.
+    TargetHandle PopupNotifyTarget();
+    // Runs the hover actions: close the pop-up, start or stop the hover timer.
+    void RunHoverActions(unsigned actions);
+    // A drag fetched the text: the pop-up and the hover row go.
+    void EndHoverForDrag();
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void CloseCheck();
+
+    QFont font_;
+    QPointer<CXeScrollBarBase> scrollBar_;
+    int rowHeight_ = 0;
+    int contentHeight_ = 0;
+    std::optional<int64_t> selected_;
+    HoverTracker hover_;
+    std::vector<ListRow> rows_;
+    HistoryListColumns columns_;
+    TargetHandle mainWindow_;
+    std::unique_ptr<MessageTarget> popupNotify_;
+    NumberedTimers timers_;
+};

@@ -1,0 +1,16 @@
+#include "views/NumberHandOver.h"
+
+#include "platform/Payload.h"
+#include "shell/FrameIds.h"
+#include "shell/MainFrameMessages.h"
+
+void HandOverNumber(const TargetHandle& mainWindow, const std::string& number) {
+    if (number.empty() || !mainWindow) {
+        return;
+    }
+    // Both sends borrow the text; it stays here until they return.
+    std::string text = number;
+    for (int pane : {kIdDialer, kIdMessenger}) {
+        mainWindow.Send(Message(WM_MF_SET_PHONE_NUMBER, 0, pane, Payload(), Payload::Borrow(text)));
+    }
+}
