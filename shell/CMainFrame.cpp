@@ -54,6 +54,8 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     watch_ = new WatchSummary(client_);
     watch_->setObjectName("watchView");
     SetControlId(watch_, kIdWatchView);
+    dragDrop_ = std::make_unique<CDragDropMgr>();
+    dragDrop_->SetFrame(this);
 }
 
 CMainFrame::~CMainFrame() {
@@ -134,9 +136,8 @@ int64_t CMainFrame::HandleMessage(Message& message) {
         OnTimer(static_cast<uint32_t>(message.wParam));
         return 0;
     }
-    if (message.code == WM_MF_UPDATE_RESULT) {
-        return updates_ ? updates_->OnUpdateResult(static_cast<int>(message.wParam), message.lParam)
-                        : 0;
+    if (message.code == WM_MF_UPDATE_RESULT && updates_) {
+        return updates_->OnUpdateResult(static_cast<int>(message.wParam), message.lParam);
     }
     return RouteViewRequest(message);
 }
@@ -446,6 +447,8 @@ void CMainFrame::OnFirstShow() {
         setGeometry(maximized_ ? area : normalRect_);
     }
     RecalcPaneLayout();
+    // The console starts in the foreground.
+    activateWindow();
 }
 
 void CMainFrame::focusInEvent(QFocusEvent* event) {
