@@ -107,6 +107,11 @@ bool CMainFrame::Create() {
     setup.callManager = callManager_.get();
     setup.frame = this;
     setup.startConnectTimer = [this](uint32_t ms) { StartReconnectTimer(ms); };
+    setup.refreshContacts = [this] {
+        if (contacts_ != nullptr && paneFactory_.refreshContacts) {
+            paneFactory_.refreshContacts(*contacts_);
+        }
+    };
     setupWindows_ = SetupWindows::Make(setup);
     if (app_.GetUpdaterFactory() != nullptr && app_.GetSettings() != nullptr) {
         updateHost_ = std::make_unique<MainFrameUpdateHost>(app_, *this, window_->Handle(), [this] {
@@ -134,6 +139,12 @@ void CMainFrame::OnShowWizard() {
 void CMainFrame::OnAbout() {
     if (setupWindows_) {
         setupWindows_->OnAbout();
+    }
+}
+
+void CMainFrame::ClearHistory(int view) {
+    if (history_ != nullptr && paneFactory_.clearHistory) {
+        paneFactory_.clearHistory(*history_, view);
     }
 }
 

@@ -112,7 +112,7 @@ public:
     void RemoveDisconnectedOverlay() override {}
     void ShowBalloonTip(const std::string& text, const std::string& title, int icon,
                         int timeoutSeconds) override;
-    void ClearHistory(int) override {}
+    void ClearHistory(int view) override;
     void ReloadMessengerHistory() override {}
 
 protected:

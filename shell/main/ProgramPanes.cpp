@@ -81,5 +81,10 @@ PaneFactory ProgramPanes() {
             pane->RefreshContacts();
         }
     };
+    panes.clearHistory = [](CConsoleWndBase& history, int view) {
+        if (auto* pane = dynamic_cast<CHalyxHistory*>(&history)) {
+            pane->ClearHistory(view);
+        }
+    };
     return panes;
 }
