@@ -5,6 +5,7 @@
 
 class CConsoleWndBase;
 class CMainFrame;
+class QWidget;
 
 // Makes the main frame's panes. The pane classes live in the folders above the shell, so the
 // program hands the frame its makers; a pane without a maker is a plain pane of its kind.
@@ -16,4 +17,7 @@ struct PaneFactory {
     Make messenger;
     Make contacts;
     Make voiceMail;
+    // The watch view, a child of parent that also serves the call manager's card calls;
+    // without one the frame lists the watched extensions in a plain table.
+    std::function<QWidget*(CMainFrame& frame, QWidget* parent)> watchView;
 };
