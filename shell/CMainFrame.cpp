@@ -18,7 +18,9 @@
 #include "shell/CPlaceholderPane.h"
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
+#include "shell/FrameUpdateCheck.h"
 #include "shell/MainFrameMessages.h"
+#include "shell/MainFrameUpdateHost.h"
 #include "shell/PaneKind.h"
 #include "shell/SetupWindows.h"
 #include "shell/StartUpRules.h"
@@ -63,9 +65,13 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     }
     watch_->setObjectName("watchView");
     SetControlId(watch_, kIdWatchView);
+    dragDrop_ = std::make_unique<CDragDropMgr>();
+    dragDrop_->SetFrame(this);
 }
 
 CMainFrame::~CMainFrame() {
+    // An update dialog's threads end before what they report to goes.
+    updates_.reset();
     setupWindows_.reset();
     // The call manager calls into the frame's contents until it is gone.
     callManager_.reset();
@@ -103,6 +109,13 @@ bool CMainFrame::Create() {
     setup.frame = this;
     setup.startConnectTimer = [this](uint32_t ms) { StartReconnectTimer(ms); };
     setupWindows_ = SetupWindows::Make(setup);
+    if (app_.GetUpdaterFactory() != nullptr && app_.GetSettings() != nullptr) {
+        updateHost_ = std::make_unique<MainFrameUpdateHost>(app_, *this, window_->Handle(), [this] {
+            return setupWindows_ && setupWindows_->IsWindowOpen();
+        });
+        updates_ = std::make_unique<FrameUpdateCheck>(
+            *app_.GetSettings(), *app_.GetUpdaterFactory(), *updateHost_, window_->Handle());
+    }
     window_->SetTimer(kTimerConnect, std::chrono::milliseconds(1000), TimerMode::Once);
     return true;
 }
@@ -133,6 +146,9 @@ int64_t CMainFrame::HandleMessage(Message& message) {
     if (message.code == WM_TIMER) {
         OnTimer(static_cast<uint32_t>(message.wParam));
         return 0;
+    }
+    if (message.code == WM_MF_UPDATE_RESULT && updates_) {
+        return updates_->OnUpdateResult(static_cast<int>(message.wParam), message.lParam);
     }
     return RouteViewRequest(message);
 }
@@ -202,9 +218,20 @@ void CMainFrame::OnTimer(uint32_t id) {
                 menu_->ShowAt(HoverMenuRect());
             }
             break;
+        case kTimerUpdateNow:
+            window_->KillTimer(kTimerUpdateNow);
+            close();
+            break;
+        case kTimerUpdateCheck:
+            window_->KillTimer(kTimerUpdateCheck);
+            if (updates_) {
+                updates_->OnAutomaticCheckTimer();
+            }
+            break;
         case kTimerShutDown:
             if (!callManager_ ||
-                (callManager_->Connection().IsDisconnected() && callManager_->WaitForCommands(0)) ||
+                (callManager_->Connection().IsDisconnected() && callManager_->WaitForCommands(0) &&
+                 !(updates_ && updates_->HasUpdater())) ||
                 ++shutDownTicks_ >= kShutDownTicks) {
                 window_->KillTimer(kTimerShutDown);
                 FinishShutDown();
@@ -431,6 +458,8 @@ void CMainFrame::OnFirstShow() {
         setGeometry(maximized_ ? area : normalRect_);
     }
     RecalcPaneLayout();
+    // The console starts in the foreground.
+    activateWindow();
 }
 
 void CMainFrame::focusInEvent(QFocusEvent* event) {
@@ -504,6 +533,22 @@ void CMainFrame::StartReconnectTimer(uint32_t ms) {
     }
 }
 
+bool CMainFrame::WantsBalloonTimer() const {
+    return updates_ && updates_->IsAutomaticCheckPending();
+}
+
+void CMainFrame::StartBalloonTimer(uint32_t ms) {
+    if (window_ && !IsClosing()) {
+        window_->SetTimer(kTimerUpdateCheck, std::chrono::milliseconds(ms), TimerMode::Once);
+    }
+}
+
+void CMainFrame::OnCheckForUpdates() {
+    if (updates_) {
+        updates_->OnCheckForUpdates();
+    }
+}
+
 void CMainFrame::ShowBalloonTip(const std::string& text, const std::string& title, int, int) {
     // No tray yet: the notice goes to the status line and the log.
     WriteLog("[MAIN] %s: %s\n", title.c_str(), text.c_str());
@@ -517,10 +562,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     // Exit waits while a settings window or one of the modal dialogs is open.
-    if (IsClosing() || (setupWindows_ && setupWindows_->IsWindowOpen())) {
+    if (IsClosing() || (setupWindows_ && setupWindows_->IsWindowOpen()) ||
+        (updates_ && updates_->IsWindowOpen())) {
         return;
     }
     app_.ClosingFlag = 1;
+    if (updates_) {
+        updates_->Abort();
+    }
     Dialer().SetStatusText("Closing connections...");
     // A disconnect the user asked for schedules no reconnection, and the closing flag keeps
     // the frame from starting one.
