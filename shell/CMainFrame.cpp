@@ -52,7 +52,18 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     client_->SetPaneShownHandler([this](int kind, bool open) { menu_->SetItemOn(kind, open); });
     client_->SetLayoutDoneHandler([this] { FollowWatchView(); });
     setMouseTracking(true);
-    watch_ = new WatchSummary(client_);
+    if (paneFactory_.watchView) {
+        watch_ = paneFactory_.watchView(*this, client_);
+        cardView_ = dynamic_cast<CardViewServices*>(watch_);
+    }
+    if (cardView_ == nullptr) {
+        if (watch_ != nullptr) {
+            watch_->deleteLater();  // a view without card services cannot stand in
+        }
+        auto* summary = new WatchSummary(client_);
+        watch_ = summary;
+        cardView_ = summary;
+    }
     watch_->setObjectName("watchView");
     SetControlId(watch_, kIdWatchView);
     dragDrop_ = std::make_unique<CDragDropMgr>();
@@ -530,7 +541,7 @@ DialerServices& CMainFrame::Dialer() {
 }
 
 CardViewServices& CMainFrame::CardView() {
-    return *watch_;
+    return *cardView_;
 }
 
 bool CMainFrame::IsClosing() const {

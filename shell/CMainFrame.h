@@ -23,7 +23,6 @@ class MessageTarget;
 class QtSoundPlayer;
 class SetupWindows;
 class StatusLine;
-class WatchSummary;
 
 // The console's top-level window. It owns the call manager, the watch view (for now the watched
 // extensions as a table) and the five docked panes, which it lays out on their sites from the
@@ -61,7 +60,7 @@ public:
     CHalyxApp& App() const { return app_; }
     // The connection status line while the dialer has no pane of its own; null once it has.
     StatusLine* Status() const { return status_; }
-    WatchSummary& Watch() const { return *watch_; }
+    QWidget& Watch() const { return *watch_; }
 
     // ---- the panes ----
     FrameClientArea& Client() const { return *client_; }
@@ -145,8 +144,9 @@ private:
     FrameClientArea* client_ = nullptr;  // child widget
     CHalyxMenu* menu_ = nullptr;         // child widget, raised over the client area
     QPoint lastMouse_{-1, -1};
-    StatusLine* status_ = nullptr;   // child widget
-    WatchSummary* watch_ = nullptr;  // child widget
+    StatusLine* status_ = nullptr;          // child widget
+    QWidget* watch_ = nullptr;              // child widget
+    CardViewServices* cardView_ = nullptr;  // the watch view's card services
     // The panes are children of the client area.
     CConsoleWndBase* dialer_ = nullptr;
     CConsoleWndBase* history_ = nullptr;

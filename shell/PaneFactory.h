@@ -5,6 +5,7 @@
 
 class CConsoleWndBase;
 class CMainFrame;
+class QWidget;
 
 // Makes the main frame's panes. The pane classes live in the folders above the shell, so the
 // program hands the frame its makers; a pane without a maker is a plain pane of its kind.
@@ -20,4 +21,7 @@ struct PaneFactory {
     std::function<void(CConsoleWndBase& contacts)> refreshContacts;
     // Deletes one kind of calls (0, 1, 2, or 6 for all) from the history pane.
     std::function<void(CConsoleWndBase& history, int view)> clearHistory;
+    // The watch view, a child of parent that also serves the call manager's card calls;
+    // without one the frame lists the watched extensions in a plain table.
+    std::function<QWidget*(CMainFrame& frame, QWidget* parent)> watchView;
 };

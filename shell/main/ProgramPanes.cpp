@@ -1,8 +1,12 @@
 #include "shell/main/ProgramPanes.h"
 
+#include <QTimer>
 #include <memory>
 
+#include "base/WriteLog.h"
 #include "calls/CCallManager.h"
+#include "calls/watch/HudLine.h"
+#include "calls/watch/WatchedPhone.h"
 #include "dialer/CHalyxDialer.h"
 #include "platform/MessageLoop.h"
 #include "shell/CHalyxApp.h"
@@ -14,6 +18,80 @@
 #include "store/CContactStore.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "views/CHalyxWatchView.h"
+#include "views/CardRequests.h"
+
+namespace {
+
+// The cards' requests, handed to the dialer and the call manager.
+class ProgramCardRequests final : public CardRequests {
+public:
+    explicit ProgramCardRequests(CMainFrame& frame) : frame_(frame) {}
+
+    void MakeCall(int mode, WatchedPhone& target) override {
+        auto* dialer = dynamic_cast<CHalyxDialer*>(frame_.DialerPane());
+        if (dialer == nullptr || !Connected()) {
+            return;
+        }
+        dialer->SetPhoneNumber(target.number, target.displayName, mode);
+        // Mode 2 has dialled already.
+        if (mode != 2) {
+            dialer->MakeCall(0);
+        }
+    }
+    void InterceptCall(const WatchCallInfo& call, WatchedPhone&) override {
+        if (Connected()) {
+            frame_.CallManager()->InterceptCall(call.callId);
+        }
+    }
+    void ParkOrPickup(WatchedPhone& target) override {
+        WriteLog("[MAIN] Park or pickup on %s is not routed from the cards yet\n",
+                 target.number.c_str());
+    }
+    void BargeIn(int kind, WatchedPhone& phone) override {
+        auto* dialer = dynamic_cast<CHalyxDialer*>(frame_.DialerPane());
+        if (dialer != nullptr && Connected()) {
+            dialer->MakeBargeinCall(phone.number, kBargeinListen + kind);
+        }
+    }
+    void RemoveCard(WatchedPhone& phone) override {
+        // Later, from the loop: the card that asks goes with the phone.
+        QTimer::singleShot(0, &frame_, [frame = &frame_, number = phone.number] {
+            CCallManager* manager = frame->CallManager();
+            HudLine* line = manager != nullptr ? manager->FindLine(0) : nullptr;
+            WatchedPhone* found = line != nullptr ? manager->FindLinePhone(*line, number) : nullptr;
+            if (found != nullptr) {
+                manager->RemovePhone(*found);
+            }
+        });
+    }
+    void RenameCard(const std::string* name, WatchedPhone& phone) override {
+        if (frame_.CallManager() != nullptr) {
+            frame_.CallManager()->RenameCard(phone, name != nullptr ? *name : std::string(),
+                                             name == nullptr);
+        }
+    }
+    void SetOnlineStatus(const std::string& extension, const std::string& status) override {
+        if (Connected()) {
+            frame_.CallManager()->UpdateOnlineStatus(extension, status);
+        }
+    }
+    void StatusTextChanged(const std::string& note, WatchedPhone& own) override {
+        if (Connected()) {
+            frame_.CallManager()->UpdateCustomOnlineStatus(own, note);
+        }
+        frame_.CardView().RefreshCard(own);
+    }
+
+private:
+    bool Connected() const {
+        return frame_.CallManager() != nullptr && frame_.CallManager()->Connection().IsConnected();
+    }
+
+    CMainFrame& frame_;
+};
+
+}  // namespace
 
 PaneFactory ProgramPanes() {
     PaneFactory panes;
@@ -85,6 +163,22 @@ PaneFactory ProgramPanes() {
         if (auto* pane = dynamic_cast<CHalyxHistory*>(&history)) {
             pane->ClearHistory(view);
         }
+    };
+    panes.watchView = [](CMainFrame& frame, QWidget* parent) -> QWidget* {
+        auto* view = new CHalyxWatchView(  // the parent owns it
+            [&frame]() -> HudLine* {
+                return frame.CallManager() != nullptr ? frame.CallManager()->FindLine(0) : nullptr;
+            },
+            parent);
+        WinProfile* profile = frame.App().GetProfile();
+        WinConfig* config = profile != nullptr ? profile->GetConfig() : nullptr;
+        CardEnvironment environment;
+        if (config != nullptr) {
+            environment.config = &config->GetHudConfig();
+            environment.statuses = &config->GetPresenceStatusList();
+        }
+        view->SetEnvironment(environment, std::make_unique<ProgramCardRequests>(frame));
+        return view;
     };
     return panes;
 }

@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calls/watch/ExtensionType.h"
+#include "calls/watch/WatchedPhone.h"
+#include "store/HudConfig.h"
+#include "store/PresenceStatusList.h"
+#include "views/CCardListCtrl.h"
+#include "views/CHalyxCard.h"
+#include "views/CHalyxWatchView.h"
+#include "views/CardRequests.h"
+
+namespace {
+
+int64_t FixedNow() {
+    return 1'000'000;
+}
+
+struct RecordedRequest {
+    std::string what;
+    int mode = 0;
+    std::string number;
+};
+
+class RecordingRequests final : public CardRequests {
+public:
+    void MakeCall(int mode, WatchedPhone& target) override {
+        log.push_back({"make", mode, target.number});
+    }
+    void InterceptCall(const WatchCallInfo& call, WatchedPhone& phone) override {
+        log.push_back({"intercept", static_cast<int>(call.callId), phone.number});
+    }
+    void ParkOrPickup(WatchedPhone& target) override { log.push_back({"park", 1, target.number}); }
+    void BargeIn(int kind, WatchedPhone& phone) override {
+        log.push_back({"barge", kind, phone.number});
+    }
+    void RemoveCard(WatchedPhone& phone) override { log.push_back({"remove", 0, phone.number}); }
+    void RenameCard(const std::string*, WatchedPhone& phone) override {
+        log.push_back({"rename", 0, phone.number});
+    }
+    void SetOnlineStatus(const std::string& extension, const std::string& status) override {
+        log.push_back({"status " + status, 0, extension});
+    }
+    void StatusTextChanged(const std::string&, WatchedPhone& own) override {
+        log.push_back({"note", 0, own.number});
+    }
+
+    std::vector<RecordedRequest> log;
+};
+
+// A card list with the own card "200" and watched users, laid out three to a row.
+class CardWidgetTest : public testing::Test {
+protected:
+    void SetUp() override {
+        previousNow_ = WatchedPhone::SetNowFunction(&FixedNow);
+        config_.queueSipPhone = "200";
+        for (const char* number : {"201", "202", "203"}) {
+            WatchExtension entry;
+            entry.extension = number;
+            config_.watchExtensions.push_back(entry);
+        }
+        statuses_.statuses = {{"Online", "", 0}, {"Offline", "", 1}, {"Away", "", 2}};
+        view_ = std::make_unique<CHalyxWatchView>(nullptr);
+        view_->resize(473, 400);
+        CardEnvironment environment;
+        environment.config = &config_;
+        environment.statuses = &statuses_;
+        environment.requests = &requests_;
+        view_->SetEnvironment(environment);
+        view_->show();
+        list().SetSwapStore(
+            [this](const std::string& a, const std::string& b) { stored_.emplace_back(a, b); });
+        for (const char* number : {"200", "201", "202", "203"}) {
+            auto phone = std::make_unique<WatchedPhone>();
+            phone->number = number;
+            phone->displayName = std::string("Name ") + number;
+            phone->type = kExtUser;
+            phone->ownPhone = std::string(number) == "200" ? 1 : 0;
+            phone->dialogAnswered = 1;
+            phone->dialogSubscribed = 1;
+            EXPECT_EQ(view_->AddCard(*phone), 1);
+            phones_.push_back(std::move(phone));
+        }
+    }
+    void TearDown() override {
+        view_.reset();
+        WatchedPhone::SetNowFunction(previousNow_);
+    }
+
+    CCardListCtrl& list() { return view_->List(); }
+    WatchedPhone& phone(size_t i) { return *phones_[i]; }
+    CHalyxCard& card(size_t i) { return *list().FindCard(*phones_[i]); }
+
+    static QRgb Pixel(const CHalyxCard& card, QPoint at) { return card.Content().pixel(at); }
+    static bool Near(QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 3;
+    }
+
+    // A mouse event at a point of the list, delivered to the card as a pressed drag would be.
+    void Mouse(CHalyxCard& target, QEvent::Type type, QPoint listPoint) {
+        const QPoint local = target.mapFrom(&list(), listPoint);
+        const Qt::MouseButtons buttons =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, local, target.mapToGlobal(local),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&target, &event);
+    }
+    void Drag(CHalyxCard& dragged, QPoint from, QPoint to) {
+        Mouse(dragged, QEvent::MouseButtonPress, from);
+        Mouse(dragged, QEvent::MouseMove, (from + to) / 2);
+        Mouse(dragged, QEvent::MouseMove, to);
+        Mouse(dragged, QEvent::MouseButtonRelease, to);
+    }
+    void FinishSlides() {
+        for (int guard = 0; guard < 100 && list().IsAnyCardMoving(); ++guard) {
+            for (const auto& each : list().Cards()) {
+                if (each->IsMoving()) {
+                    each->OnTimer(CHalyxCard::kSlideTimer);
+                }
+            }
+        }
+        ASSERT_FALSE(list().IsAnyCardMoving());
+    }
+
+    HudConfig config_;
+    PresenceStatusList statuses_;
+    RecordingRequests requests_;
+    std::vector<std::unique_ptr<WatchedPhone>> phones_;
+    std::unique_ptr<CHalyxWatchView> view_;
+    std::vector<std::pair<std::string, std::string>> stored_;
+    WatchedPhone::NowFunction previousNow_ = nullptr;
+};
+
+// A flat point of the state gradient: the card's middle height, left of every text.
+const QPoint kFlatPoint(40, 53);
+
+TEST_F(CardWidgetTest, CardsFillTheGridInOrderAndAKnownNumberRebinds) {
+    ASSERT_EQ(list().Cards().size(), 4u);
+    EXPECT_EQ(list().Grid().columns, 3);
+    EXPECT_EQ(card(0).geometry(), QRect(5, 5, 146, 106));
+    EXPECT_EQ(card(3).geometry().topLeft(), QPoint(5, 116));
+
+    WatchedPhone again;
+    again.number = "201";
+    EXPECT_EQ(view_->AddCard(again), 0);
+    EXPECT_EQ(list().Cards().size(), 4u);
+    EXPECT_EQ(list().FindCard(again)->Phone(), &again);
+}
+
+TEST_F(CardWidgetTest, DialogEventsDriveBackgroundBlinkAndTalkTime) {
+    CHalyxCard& watched = card(1);
+    EXPECT_TRUE(Near(Pixel(watched, kFlatPoint), qRgb(252, 252, 252)));
+
+    // Ringing: yellow, and the blink timer alternates with the white picture.
+    WatchCallInfo call;
+    call.callId = 11;
+    call.state = kPhoneRing;
+    call.remoteParty = "555@pbx";
+    call.displayName = "Caller <b>";
+    call.created = FixedNow() - 5;
+    phone(1).calls.push_back(call);
+    phone(1).lineState = kPhoneRing;
+    view_->UpdateCallState(phone(1));
+    EXPECT_TRUE(Near(Pixel(watched, kFlatPoint), qRgb(255, 255, 111)));
+    EXPECT_EQ(watched.Timers().Interval(CHalyxCard::kBlinkTimer), 500);
+    watched.OnTimer(CHalyxCard::kBlinkTimer);
+    EXPECT_TRUE(watched.BlinkPhase());
+    EXPECT_TRUE(Near(watched.grab().toImage().pixel(kFlatPoint), qRgb(255, 255, 255)));
+
+    // Answered: green, no blink, a talk time counted from the answer.
+    phone(1).calls.front().state = kPhoneOffHook;
+    phone(1).calls.front().talkStart = FixedNow() - (25 * 3600 + 180);
+    phone(1).calls.front().active = 1;
+    phone(1).lineState = kPhoneOffHook;
+    view_->ModifyCard(phone(1));
+    EXPECT_FALSE(watched.BlinkPhase());
+    EXPECT_FALSE(watched.Timers().IsRunning(CHalyxCard::kBlinkTimer));
+    EXPECT_EQ(watched.Timers().Interval(CHalyxCard::kTalkTimer), 1000);
+    EXPECT_TRUE(Near(Pixel(watched, kFlatPoint), qRgb(153, 255, 153)));
+    EXPECT_FALSE(watched.TalkTimeArea().isNull());
+    EXPECT_FALSE(watched.CallCountArea().isNull());
+
+    // Ended: idle again, the talk timer stops.
+    phone(1).calls.clear();
+    phone(1).lineState = kPhoneIdle;
+    view_->UpdateCallState(phone(1));
+    EXPECT_FALSE(watched.Timers().IsRunning(CHalyxCard::kTalkTimer));
+    EXPECT_TRUE(Near(Pixel(watched, kFlatPoint), qRgb(252, 252, 252)));
+
+    phone(2).dialogSubscribed = 0;
+    view_->ModifyCard(phone(2));
+    EXPECT_TRUE(Near(Pixel(card(2), kFlatPoint), qRgb(230, 230, 230)));
+}
+
+TEST_F(CardWidgetTest, DraggingOneWatchedCardOntoAnotherSwapsAndStoresTheOrder) {
+    CHalyxCard* first = &card(1);
+    CHalyxCard* second = &card(2);
+    const QPoint firstHome = first->pos();
+    const QPoint secondHome = second->pos();
+    Drag(*first, firstHome + QPoint(70, 50), secondHome + QPoint(70, 50));
+    EXPECT_TRUE(stored_.empty()) << "stored only once both stand still";
+    list().OnTimer(CCardListCtrl::kStoreSwapTimer);
+    EXPECT_TRUE(stored_.empty());
+    FinishSlides();
+    list().OnTimer(CCardListCtrl::kStoreSwapTimer);
+    ASSERT_EQ(stored_.size(), 1u);
+    EXPECT_EQ(stored_[0], std::make_pair(std::string("201"), std::string("202")));
+    EXPECT_EQ(first->pos(), secondHome);
+    EXPECT_EQ(second->pos(), firstHome);
+    EXPECT_EQ(list().Cards()[1].get(), second);
+    EXPECT_EQ(config_.watchExtensions[0].extension, "202");
+    EXPECT_FALSE(list().Timers().IsRunning(CCardListCtrl::kStoreSwapTimer));
+    EXPECT_TRUE(requests_.log.empty());
+}
+
+TEST_F(CardWidgetTest, OwnCardDropsAskTheFrameAndNeverSwap) {
+    phone(0).statusKnown = 1;
+    phone(0).presenceChanges = 8;
+    phone(0).status = "Online";
+    view_->SetPresence(phone(0));  // the own card is not offline any more, so it can be dragged
+    CHalyxCard& own = card(0);
+    const QPoint ownHome = own.pos();
+    Drag(own, ownHome + QPoint(70, 50), card(1).pos() + QPoint(70, 50));
+    FinishSlides();
+    ASSERT_EQ(requests_.log.size(), 1u);
+    EXPECT_EQ(requests_.log[0].what, "make");
+    EXPECT_EQ(requests_.log[0].mode, 1);
+    EXPECT_EQ(requests_.log[0].number, "201");
+    EXPECT_EQ(own.pos(), ownHome) << "slides home";
+    EXPECT_EQ(list().Cards()[0].get(), &own);
+    list().OnTimer(CCardListCtrl::kStoreSwapTimer);
+    EXPECT_TRUE(stored_.empty());
+
+    // A ringing user dropped on the own card has its call intercepted.
+    WatchCallInfo call;
+    call.callId = 42;
+    call.state = kPhoneRing;
+    call.remoteParty = "555";
+    phone(2).calls.push_back(call);
+    phone(2).lineState = kPhoneRing;
+    Drag(card(2), card(2).pos() + QPoint(70, 50), ownHome + QPoint(70, 50));
+    FinishSlides();
+    ASSERT_EQ(requests_.log.size(), 2u);
+    EXPECT_EQ(requests_.log[1].what, "intercept");
+    EXPECT_EQ(requests_.log[1].mode, 42);
+    EXPECT_EQ(requests_.log[1].number, "202");
+}
+
+TEST_F(CardWidgetTest, OfflineOwnCardCannotBeDraggedAndDoubleClickFollowsTheTable) {
+    CHalyxCard& own = card(0);
+    const QPoint home = own.pos();
+    Drag(own, home + QPoint(70, 50), card(1).pos() + QPoint(70, 50));
+    EXPECT_EQ(own.pos(), home);
+    EXPECT_TRUE(requests_.log.empty());
+
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(70, 50), QPointF(70, 50), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&own, &click);
+    EXPECT_TRUE(requests_.log.empty()) << "double-clicking the own card does nothing";
+    QApplication::sendEvent(&card(3), &click);
+    ASSERT_EQ(requests_.log.size(), 1u);
+    EXPECT_EQ(requests_.log[0].what, "make");
+    EXPECT_EQ(requests_.log[0].mode, 9);
+    EXPECT_EQ(requests_.log[0].number, "203");
+}
+
+TEST_F(CardWidgetTest, CancelledDragReturnsAtOnceAndReleaseDoesNothing) {
+    CHalyxCard& dragged = card(1);
+    const QPoint home = dragged.pos();
+    Mouse(dragged, QEvent::MouseButtonPress, home + QPoint(70, 50));
+    Mouse(dragged, QEvent::MouseMove, card(2).pos() + QPoint(70, 50));
+    EXPECT_NE(dragged.pos(), home);
+    dragged.CancelDrag();
+    EXPECT_EQ(dragged.pos(), home);
+    Mouse(dragged, QEvent::MouseButtonRelease, card(2).pos() + QPoint(70, 50));
+    list().OnTimer(CCardListCtrl::kStoreSwapTimer);
+    EXPECT_TRUE(stored_.empty());
+    EXPECT_FALSE(list().IsDragging());
+}
+
+TEST_F(CardWidgetTest, ATargetRemovedDuringADragLeavesNothingDangling) {
+    CHalyxCard& dragged = card(1);
+    const QPoint target = card(2).pos() + QPoint(70, 50);
+    Mouse(dragged, QEvent::MouseButtonPress, dragged.pos() + QPoint(70, 50));
+    Mouse(dragged, QEvent::MouseMove, target);
+    EXPECT_EQ(list().RemoveCard(&phone(2)), 1);
+    Mouse(dragged, QEvent::MouseButtonRelease, target);
+    FinishSlides();
+    list().OnTimer(CCardListCtrl::kStoreSwapTimer);
+    EXPECT_TRUE(stored_.empty());
+    EXPECT_EQ(list().Cards().size(), 3u);
+}
+
+TEST_F(CardWidgetTest, MenusRecolourRestyleAndSetTheOwnStatus) {
+    config_.changed = 0;
+    card(1).OnCommand(32891 + 2);
+    EXPECT_EQ(config_.userBorder, 2);
+    EXPECT_EQ(config_.changed, 1);
+    card(1).OnCommand(32916);
+    EXPECT_EQ(config_.cardType, 1);
+    card(0).OnCommand(32780 + 2);
+    ASSERT_EQ(requests_.log.size(), 1u);
+    EXPECT_EQ(requests_.log[0].what, "status Away");
+    EXPECT_EQ(requests_.log[0].number, "200");
+    card(1).OnCommand(32884);
+    ASSERT_EQ(requests_.log.size(), 2u);
+    EXPECT_EQ(requests_.log[1].what, "remove");
+    EXPECT_EQ(requests_.log[1].number, "201");
+}
+
+TEST_F(CardWidgetTest, LongNamesAreCutAndTheirTipsArePlainText) {
+    phone(1).displayName = "<b>A very long display name that cannot fit in two lines of a card</b>";
+    view_->RenderCard(phone(1));
+    const QString tip = card(1).ToolTipText(CHalyxCard::kAreaHeaderName);
+    EXPECT_EQ(tip.toStdString(), phone(1).displayName);
+}
+
+}  // namespace

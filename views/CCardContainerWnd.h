@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "shell/NumberedTimers.h"
+
+class CCardListCtrl;
+class CHalyxCard;
+class CHalyxScrollBar;
+class CWindowScroller;
+struct WatchedPhone;
+
+// Holds the card list and its scroll bar, scrolls by wheel and, while a dragged card stays at
+// an edge, by itself. GUI thread.
+class CCardContainerWnd final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kBarWidth = 10;
+    enum Timer : uint32_t { kAutoScrollTimer = 1 };
+
+    explicit CCardContainerWnd(QWidget* parent = nullptr);
+    ~CCardContainerWnd() override;
+
+    CCardListCtrl& List() { return *list_; }
+    CHalyxScrollBar& Bar() { return *bar_; }
+    CWindowScroller& Scroller() { return *scroller_; }
+
+    void RefreshCard(WatchedPhone& phone);
+    // 0 when the wheel was handled, 1 when there is nothing to scroll.
+    int OnMouseWheel(int delta);
+    void SetAutoScroll(int direction, bool on, CHalyxCard* card);
+    bool IsAutoScrollActive() const { return autoScrollActive_; }
+    void OnTimer(uint32_t id);
+    NumberedTimers& Timers() { return timers_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void OnVScroll(int code, int step);
+
+    CHalyxScrollBar* bar_ = nullptr;  // child
+    CCardListCtrl* list_ = nullptr;   // child
+    std::unique_ptr<CWindowScroller> scroller_;
+    int autoScrollDirection_ = 0;
+    bool autoScrollActive_ = false;
+    QPointer<CHalyxCard> autoScrollCard_;
+    int autoScrollTop_ = 0;
+    NumberedTimers timers_;
+};

@@ -1,0 +1,338 @@
+#include "views/CCardListCtrl.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <mutex>
+
+#include "base/WriteLog.h"
+#include "calls/watch/HudLine.h"
+#include "calls/watch/WatchedPhone.h"
+#include "shell/CWindowScroller.h"
+#include "store/HudConfig.h"
+#include "views/CHalyxCard.h"
+#include "views/CardRules.h"
+
+namespace {
+
+// The list's first card id; cards are never looked up by it.
+constexpr int kFirstCardId = 2500;
+
+}  // namespace
+
+CCardListCtrl::CCardListCtrl(QWidget* parent)
+    : QWidget(parent), timers_([this](uint32_t id) { OnTimer(id); }) {
+    setObjectName("cardList");
+    setAccessibleName("Watched extensions");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    grid_ = CardGrid::Compute(width(), 0);
+    BuildHighlightShadow();
+}
+
+CCardListCtrl::~CCardListCtrl() {
+    // The cards go before the widget base deletes its other children.
+    cards_.clear();
+}
+
+int CCardListCtrl::ScrollPosition() const {
+    return scroller_ != nullptr ? scroller_->Position() : 0;
+}
+
+void CCardListCtrl::SetAutoScroll(int direction, bool on, CHalyxCard* card) {
+    if (autoScroll_) {
+        autoScroll_(direction, on, card);
+    }
+}
+
+int CCardListCtrl::AddCard(WatchedPhone& phone) {
+    if (CHalyxCard* card = FindCard(phone)) {
+        WriteLog("[WATCHLIST] Already exists in map, ext: %s\n", phone.number.c_str());
+        card->Bind(&phone);
+        return 0;
+    }
+    auto card = std::make_unique<CHalyxCard>(*this, nextCardNumber_, this);
+    card->setProperty("controlId", kFirstCardId + static_cast<int>(cards_.size()));
+    card->setObjectName(QStringLiteral("card_%1").arg(QString::fromStdString(phone.number)));
+    ++nextCardNumber_;
+    card->Bind(&phone);
+    card->InitCard();
+    card->show();
+    cards_.push_back(std::move(card));
+    RelayoutCards();
+    WriteLog("[WATCHLIST] AddCard: %s\n", phone.number.c_str());
+    return 1;
+}
+
+CHalyxCard* CCardListCtrl::FindCard(const WatchedPhone& phone) const {
+    for (const auto& card : cards_) {
+        if (EqualsNoCase(card->Number(), phone.number)) {
+            return card.get();
+        }
+    }
+    return nullptr;
+}
+
+int CCardListCtrl::RemoveCard(const WatchedPhone* phone) {
+    if (phone == nullptr) {
+        return 0;
+    }
+    WriteLog("[WATCHLIST] RemoveCard: %s\n", phone->number.c_str());
+    for (auto it = cards_.begin(); it != cards_.end(); ++it) {
+        if (EqualsNoCase((*it)->Number(), phone->number)) {
+            (*it)->Bind(nullptr);
+            cards_.erase(it);
+            RelayoutCards();
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CCardListCtrl::RemoveAllCards() {
+    for (auto& card : cards_) {
+        card->Bind(nullptr);
+    }
+    cards_.clear();
+    RelayoutCards();
+    return 1;
+}
+
+void CCardListCtrl::SyncCards(HudLine& line) {
+    if (environment_.config == nullptr) {
+        return;
+    }
+    std::vector<std::string> watched;
+    for (const WatchExtension& entry : environment_.config->watchExtensions) {
+        watched.push_back(entry.extension);
+    }
+    const auto plan = PlanCardSync(watched, environment_.config->queueSipPhone, cards_.size(),
+                                   [&line](const std::string& number) {
+                                       std::lock_guard<ThreadMutex> lock(line.GetMutex());
+                                       return line.FindPhone(number);
+                                   });
+    for (const auto& [position, phone] : plan) {
+        CHalyxCard& card = *cards_[position];
+        if (card.Phone() != phone) {
+            card.Bind(phone);
+            card.RenderCard();
+            card.update();
+        }
+    }
+}
+
+void CCardListCtrl::RecolourCards(int type, bool own) {
+    for (auto& card : cards_) {
+        WatchedPhone* phone = card->Phone();
+        if (phone == nullptr) {
+            continue;
+        }
+        if (own ? phone->ownPhone != 0 : phone->type == type && phone->ownPhone == 0) {
+            card->RenderCard();
+            card->update();
+            if (own) {
+                return;
+            }
+        }
+    }
+}
+
+void CCardListCtrl::ApplyFrameStyle() {
+    for (auto& card : cards_) {
+        card->RenderCard();
+        card->update();
+    }
+    BuildHighlightShadow();
+    update();
+}
+
+bool CCardListCtrl::IsAnyCardMoving() const {
+    for (const auto& card : cards_) {
+        if (card->IsMoving()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CCardListCtrl::RelayoutCards() {
+    grid_ = CardGrid::Compute(width(), static_cast<int>(cards_.size()));
+    if (scroller_ != nullptr && scroller_->ContentHeight() != grid_.contentHeight) {
+        scroller_->SetContentHeight(grid_.contentHeight);
+        scroller_->OnSize();
+    }
+    const int scroll = ScrollPosition();
+    for (size_t i = 0; i < cards_.size(); ++i) {
+        CHalyxCard& card = *cards_[i];
+        const QRect rect = grid_.CardRect(static_cast<int>(i), scroll);
+        if (card.geometry() != rect) {
+            card.setGeometry(rect);
+        }
+        if (card.isHidden()) {
+            card.show();
+        }
+    }
+}
+
+bool CCardListCtrl::FindDropTarget(CHalyxCard& dragged, QPointer<CHalyxCard>& target,
+                                   std::string& targetText) {
+    targetText.clear();
+    std::vector<QRect> rects;
+    int draggedIndex = -1;
+    for (size_t i = 0; i < cards_.size(); ++i) {
+        rects.push_back(cards_[i]->geometry());
+        if (cards_[i].get() == &dragged) {
+            draggedIndex = static_cast<int>(i);
+        }
+    }
+    const int winner = PickDropTarget(dragged.geometry(), rects, draggedIndex);
+    if (winner < 0) {
+        target = nullptr;
+        if (highlighted_) {
+            highlighted_->highlightMark = false;
+            DrawCardHighlight(highlighted_, false);
+            highlighted_ = nullptr;
+        }
+        return false;
+    }
+    CHalyxCard* found = cards_[static_cast<size_t>(winner)].get();
+    target = found;
+    found->highlightMark = true;
+    if (highlighted_ != found) {
+        if (highlighted_) {
+            highlighted_->highlightMark = false;
+            DrawCardHighlight(highlighted_, false);
+        }
+        highlighted_ = found;
+        DrawCardHighlight(found, true);
+    }
+    for (int i = 0; i < winner; ++i) {
+        CHalyxCard& before = *cards_[static_cast<size_t>(i)];
+        if (before.highlightMark) {
+            before.highlightMark = false;
+            DrawCardHighlight(&before, false);
+        }
+    }
+    const std::string own =
+        environment_.config != nullptr ? environment_.config->queueSipPhone : std::string();
+    if (IsCardSwap(dragged.Number(), found->Number(), own)) {
+        return true;
+    }
+    targetText = found->Number();
+    return false;
+}
+
+void CCardListCtrl::DrawCardHighlight(CHalyxCard* card, bool on) {
+    if (card == nullptr || card->IsMoving()) {
+        return;
+    }
+    update(card->geometry().adjusted(-3, -3, 3, 3));
+    if (card->drawnHighlight != on) {
+        card->RenderCard(on ? &glow_ : nullptr);
+        card->update();
+        card->drawnHighlight = on;
+    }
+}
+
+void CCardListCtrl::SwapCards(CHalyxCard& dragged, CHalyxCard& target) {
+    update();
+    if (highlighted_) {
+        highlighted_->highlightMark = false;
+        DrawCardHighlight(highlighted_, false);
+        highlighted_ = nullptr;
+    }
+    dragged.highlightMark = false;
+    target.highlightMark = false;
+    DrawCardHighlight(&target, false);
+    const QPoint targetHome = target.geometry().topLeft();
+    dragged.SetShapeRegion(true);
+    dragged.StartSlide(targetHome);
+    target.SetShapeRegion(true);
+    target.raise();
+    dragged.raise();
+    target.StartSlide(dragged.homeRect.topLeft());
+
+    auto position = [this](const CHalyxCard* card) {
+        for (size_t i = 0; i < cards_.size(); ++i) {
+            if (cards_[i].get() == card) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    };
+    const int a = position(&dragged);
+    const int b = position(&target);
+    if (a >= 0 && b >= 0) {
+        std::swap(cards_[static_cast<size_t>(a)], cards_[static_cast<size_t>(b)]);
+        swapSource_ = dragged.Number();
+        swapTarget_ = target.Number();
+        if (environment_.config != nullptr) {
+            environment_.config->SwapWatchExtensions(swapSource_, swapTarget_);
+        }
+    }
+    timers_.Set(kStoreSwapTimer, 100);
+}
+
+void CCardListCtrl::OnTimer(uint32_t id) {
+    if (id == kStoreSwapTimer) {
+        if (IsAnyCardMoving()) {
+            return;
+        }
+        timers_.Kill(kStoreSwapTimer);
+        if (swapStore_ && !swapSource_.empty() && !swapTarget_.empty()) {
+            swapStore_(swapSource_, swapTarget_);
+        }
+        swapSource_.clear();
+        swapTarget_.clear();
+    } else if (id == kHoverTimer) {
+        timers_.Kill(kHoverTimer);
+    }
+}
+
+void CCardListCtrl::OnCardHover(bool on, CHalyxCard* card) {
+    if (on) {
+        hovered_ = card;
+        timers_.Set(kHoverTimer, 500);
+        return;
+    }
+    timers_.Kill(kHoverTimer);
+    if (picturePopup_) {
+        picturePopup_->hide();
+    }
+    hovered_ = nullptr;
+}
+
+void CCardListCtrl::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (highlighted_ && highlighted_->highlightMark) {
+        const QRect around = highlighted_->geometry().adjusted(-3, -3, 3, 3);
+        painter.drawImage(around.topLeft(), glow_, QRect(QPoint(7, 7), around.size()));
+    }
+}
+
+void CCardListCtrl::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    RelayoutCards();
+}
+
+void CCardListCtrl::mouseMoveEvent(QMouseEvent* event) {
+    OnCardHover(false, nullptr);
+    QWidget::mouseMoveEvent(event);
+}
+
+void CCardListCtrl::BuildHighlightShadow() {
+    // A soft red glow around the card's outline, half blended into the white background;
+    // built once and afterwards only copied.
+    glow_ = QImage(180, 140, QImage::Format_RGB32);
+    glow_.fill(Qt::white);
+    QPainter painter(&glow_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(13, 13, 141 + 5, 101 + 5), 10, 10);
+    for (int grow = 6; grow >= 1; --grow) {
+        const int alpha = 40 + (6 - grow) * 25;
+        painter.setPen(QPen(QColor(255, 0, 0, alpha), grow * 2));
+        painter.drawPath(shape);
+    }
+}

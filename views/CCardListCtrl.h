@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/NumberedTimers.h"
+#include "views/CardEnvironment.h"
+#include "views/CardGrid.h"
+
+class CHalyxCard;
+class CWindowScroller;
+class HudLine;
+struct WatchedPhone;
+
+// The cards of the watched extensions in display order (the own card first), laid out in a
+// grid that follows the width. It owns the cards; pointers to a card that other code keeps are
+// guarded, so a removed card leaves nothing dangling. GUI thread.
+class CCardListCtrl final : public QWidget {
+    Q_OBJECT
+
+public:
+    enum Timer : uint32_t { kStoreSwapTimer = 1, kHoverTimer = 3 };
+
+    explicit CCardListCtrl(QWidget* parent = nullptr);
+    ~CCardListCtrl() override;
+
+    void SetEnvironment(const CardEnvironment& environment) { environment_ = environment; }
+    const CardEnvironment& Environment() const { return environment_; }
+    // The scroller that moves the list (may be none); borrowed.
+    void SetScroller(CWindowScroller* scroller) { scroller_ = scroller; }
+    int ScrollPosition() const;
+    // Asks the container to scroll while a dragged card stays at an edge; direction 1 down.
+    void SetAutoScrollHandler(std::function<void(int direction, bool on, CHalyxCard*)> handler) {
+        autoScroll_ = std::move(handler);
+    }
+    void SetAutoScroll(int direction, bool on, CHalyxCard* card);
+
+    int AddCard(WatchedPhone& phone);
+    CHalyxCard* FindCard(const WatchedPhone& phone) const;
+    int RemoveCard(const WatchedPhone* phone);
+    int RemoveAllCards();
+    void SyncCards(HudLine& line);
+    void RecolourCards(int type, bool own);
+    void ApplyFrameStyle();
+    bool IsAnyCardMoving() const;
+    void RelayoutCards();
+
+    // The card a dragged card would be dropped on; true when the two swap places, false when
+    // the drop is an action on target (targetText its number) or there is no target.
+    bool FindDropTarget(CHalyxCard& dragged, QPointer<CHalyxCard>& target, std::string& targetText);
+    void DrawCardHighlight(CHalyxCard* card, bool on);
+    // The dragged card was dropped on target: both slide to the other's place and the new
+    // order is stored once they stand still.
+    void SwapCards(CHalyxCard& dragged, CHalyxCard& target);
+    void OnTimer(uint32_t id);
+    // A card reports the pointer on its thumbnail (on) or elsewhere.
+    void OnCardHover(bool on, CHalyxCard* card);
+
+    void SetDragging(bool on) { dragging_ = on; }
+    bool IsDragging() const { return dragging_; }
+    const std::vector<std::unique_ptr<CHalyxCard>>& Cards() const { return cards_; }
+    const CardGrid& Grid() const { return grid_; }
+    const QImage& Glow() const { return glow_; }
+    NumberedTimers& Timers() { return timers_; }
+    // Called with the two extension numbers once a swapped order is to be stored.
+    void SetSwapStore(std::function<void(const std::string&, const std::string&)> store) {
+        swapStore_ = std::move(store);
+    }
+    QWidget* PicturePopup() const { return picturePopup_.data(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void BuildHighlightShadow();
+
+    CardEnvironment environment_;
+    CWindowScroller* scroller_ = nullptr;  // borrowed
+    std::function<void(int, bool, CHalyxCard*)> autoScroll_;
+    std::function<void(const std::string&, const std::string&)> swapStore_;
+    std::vector<std::unique_ptr<CHalyxCard>> cards_;
+    CardGrid grid_;
+    QImage glow_;
+    QPointer<CHalyxCard> highlighted_;
+    QPointer<CHalyxCard> hovered_;
+    QPointer<QWidget> picturePopup_;
+    std::string swapSource_;
+    std::string swapTarget_;
+    bool dragging_ = false;
+    int nextCardNumber_ = 0;
+    NumberedTimers timers_;
+};

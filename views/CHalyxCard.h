@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "shell/NumberedTimers.h"
+#include "shell/SlideAnimation.h"
+#include "views/CardRules.h"
+
+class CCardListCtrl;
+struct WatchedPhone;
+
+// The card of one watched extension: who it is, its presence, and its calls, drawn into an
+// off-screen picture that painting only copies. The phone is the call manager's; the card
+// list unbinds it before the phone goes. Pressing and dragging moves the card over the list,
+// a drop swaps two cards or asks the main frame for an action. GUI thread.
+class CHalyxCard final : public QWidget {
+    Q_OBJECT
+
+public:
+    enum Timer : uint32_t {
+        kSlideTimer = 1,
+        kQueueTimer = 2,
+        kTalkTimer = 3,
+        kBlinkTimer = 4,
+        kDropRepaintTimer = 5,
+        kEdgeTimer = 6,
+    };
+    // The tool-tip areas.
+    enum Area {
+        kAreaPresence = 0,
+        kAreaHeaderName,
+        kAreaBodyName,
+        kAreaCaller,
+        kAreaRemote,
+        kAreaUnused,
+        kAreaNote,
+        kAreaCount
+    };
+
+    // The status command of the own presence and whether the own phone is offline (7), which
+    // the status menus of the frame and the tray read. GUI thread.
+    static int OwnStatusCommand;
+    static int OwnPresenceOffline;
+
+    CHalyxCard(CCardListCtrl& list, int cardNumber, QWidget* parent);
+    ~CHalyxCard() override;
+
+    void Bind(WatchedPhone* phone) { phone_ = phone; }
+    WatchedPhone* Phone() const { return phone_; }
+    std::string Number() const;
+    bool IsOwnCard() const;
+
+    void InitCard();
+    // Draws the whole card into its picture; glow (may be none) is the list's drop-target glow.
+    void RenderCard(const QImage* glow = nullptr);
+    void UpdateCallState();
+    void SetPresence(bool full);
+    void SetShapeRegion(bool on);
+    void OnTimer(uint32_t id);
+    // Runs a card menu's command.
+    void OnCommand(int id);
+
+    bool IsMoving() const { return !slideQueue_.empty(); }
+    bool IsDragging() const { return dragging_; }
+    void StartSlide(const QPoint& to);
+    void CancelDrag();
+
+    NumberedTimers& Timers() { return timers_; }
+    const QImage& Content() const { return content_; }
+    bool BlinkPhase() const { return blinkPhase_; }
+    QRect TalkTimeArea() const { return talkTimeArea_; }
+    QRect CallCountArea() const { return callCountArea_; }
+    QRect ThumbnailArea() const { return thumbnailArea_; }
+    QString ToolTipText(int area) const { return tipTexts_[static_cast<size_t>(area)]; }
+    int OfflineMark() const { return offlineMark_; }
+
+    // Drag state the list reads and marks.
+    bool highlightMark = false;
+    bool drawnHighlight = false;
+    QRect homeRect;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void RenderInto(QImage& image, bool white, const QImage* glow);
+    void SetTip(Area area, const QString& text);
+    void StopBlink();
+    void HideQueuePopup();
+    void ShowQueuePopup();
+    void DropAction(CHalyxCard& target);
+    void SlideHome();
+
+    CCardListCtrl& list_;
+    int cardNumber_;
+    WatchedPhone* phone_ = nullptr;  // borrowed, see the class comment
+    NumberedTimers timers_;
+    QImage content_;
+    QImage blink_;
+    std::array<QRect, kAreaCount> tipAreas_{};
+    std::array<QString, kAreaCount> tipTexts_{};
+    QRect talkTimeArea_;
+    QRect callCountArea_;
+    QRect thumbnailArea_;
+    QRect iconArea_;
+    int offlineMark_ = 7;
+    bool talkTimerRunning_ = false;
+    bool blinkOn_ = false;
+    bool blinkPhase_ = false;
+    bool regionApplied_ = false;
+    bool queuePopupShown_ = false;
+
+    bool dragging_ = false;
+    bool slideStopped_ = false;
+    bool swap_ = false;
+    int startScroll_ = 0;
+    QPoint lastPointer_;
+    QPointer<CHalyxCard> dropTarget_;
+    std::string targetText_;
+    SlideAnimation slide_;
+    PointQueue slideQueue_;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+class CardRequests;
+class HudConfig;
+struct PresenceStatusList;
+
+// What the cards read of the settings and whom they ask for work; any of them may be absent
+// (no profile signed in), and then the cards skip what needs it.
+struct CardEnvironment {
+    HudConfig* config = nullptr;
+    const PresenceStatusList* statuses = nullptr;
+    CardRequests* requests = nullptr;
+};

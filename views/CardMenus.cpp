@@ -1,0 +1,88 @@
+#include "views/CardMenus.h"
+
+#include "calls/watch/ExtensionType.h"
+#include "store/HudConfig.h"
+#include "views/CardRules.h"
+
+QString MenuText(const std::string& text) {
+    return QString::fromStdString(text).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+std::vector<MenuItemModel> StatusMenuModel(const std::vector<std::string>& statuses,
+                                           int currentCommand) {
+    std::vector<MenuItemModel> items;
+    const int count = static_cast<int>(statuses.size());
+    for (int i = 0; i < count && kCmdStatusFirst + i < kCmdStatusLast; ++i) {
+        const std::string& text = statuses[static_cast<size_t>(i)];
+        if (LowerAscii(text) == "offline") {
+            continue;
+        }
+        MenuItemModel item = MenuItem(kCmdStatusFirst + i, MenuText(text));
+        item.checked = kCmdStatusFirst + i == currentCommand;
+        items.push_back(std::move(item));
+    }
+    items.push_back(MenuSeparator());
+    items.push_back(MenuItem(kCmdStatusFirst + count, QStringLiteral("Update status text...")));
+    return items;
+}
+
+std::vector<MenuItemModel> CardContextMenuModel(bool ownCard, int type, int cardType) {
+    std::vector<MenuItemModel> items;
+    if (type == kExtUser) {
+        MenuItemModel picture = MenuItem(0, QStringLiteral("Picture"));
+        picture.submenu = {MenuItem(kCmdUpdatePicture, QStringLiteral("Update...")),
+                           MenuItem(kCmdRemovePicture, QStringLiteral("Remove"))};
+        items.push_back(std::move(picture));
+    }
+    MenuItemModel design = MenuItem(kCmdDesign, QStringLiteral("Design"));
+    for (int i = 0; i < kCardColourCount; ++i) {
+        // Colour items are drawn as swatches; the text names them for a screen reader.
+        design.submenu.push_back(
+            MenuItem(kCmdColourFirst + i, QStringLiteral("Colour %1").arg(i + 1)));
+    }
+    items.push_back(std::move(design));
+    MenuItemModel style = MenuItem(0, QStringLiteral("Frame Style"));
+    style.submenu = {MenuItem(kCmdStyle1, QStringLiteral("Style 1")),
+                     MenuItem(kCmdStyle2, QStringLiteral("Style 2"))};
+    style.submenu[cardType == 0 ? 0 : 1].checked = true;
+    items.push_back(std::move(style));
+    MenuItemModel rename = MenuItem(0, QStringLiteral("Rename Card"));
+    rename.submenu = {MenuItem(kCmdRenameCard, QStringLiteral("Change existing...")),
+                      MenuItem(kCmdRestoreName, QStringLiteral("Restore default"))};
+    items.push_back(std::move(rename));
+    if (!ownCard) {
+        items.push_back(MenuItem(kCmdRemoveCard, QStringLiteral("Remove Card")));
+    }
+    return items;
+}
+
+std::vector<MenuItemModel> BargeInMenuModel() {
+    return {MenuItem(kCmdListenIn, QStringLiteral("Listen in")),
+            MenuItem(kCmdWhisper, QStringLiteral("Whisper")),
+            MenuItem(kCmdBargeIn, QStringLiteral("Barge in"))};
+}
+
+bool ApplyCardColour(HudConfig& config, int type, bool ownCard, int index) {
+    int HudConfig::*key = CardBorderKey(type, ownCard);
+    if (key == nullptr || config.*key == index) {
+        return false;
+    }
+    config.*key = index;
+    config.changed = 1;
+    return true;
+}
+
+bool ApplyCardType(HudConfig& config, int command) {
+    const int type = command - kCmdStyle1;
+    if ((type != 0 && type != 1) || config.cardType == type) {
+        return false;
+    }
+    config.cardType = type;
+    config.changed = 1;
+    return true;
+}
+
+bool AcceptCardName(const std::string& entered, const std::string& number,
+                    const std::string& currentName) {
+    return !EqualsNoCase(entered, number) && entered != currentName;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/MenuModel.h"
+
+class HudConfig;
+
+// Command ids of the card menus.
+inline constexpr int kCmdStatusFirst = 32780;
+inline constexpr int kCmdStatusLast = 32880;
+inline constexpr int kCmdRemoveCard = 32884;
+inline constexpr int kCmdDesign = 32886;
+inline constexpr int kCmdColourFirst = 32891;
+inline constexpr int kCmdColourLast = 32908;
+inline constexpr int kCmdRestoreName = 32909;
+inline constexpr int kCmdRenameCard = 32910;
+inline constexpr int kCmdUpdatePicture = 32912;
+inline constexpr int kCmdRemovePicture = 32913;
+inline constexpr int kCmdStyle1 = 32915;
+inline constexpr int kCmdStyle2 = 32916;
+inline constexpr int kCmdListenIn = 32919;
+inline constexpr int kCmdWhisper = 32920;
+inline constexpr int kCmdBargeIn = 32921;
+
+// The own card's status menu: one item per configured status but "offline", a separator and
+// "Update status text..."; the current status's item is checked.
+std::vector<MenuItemModel> StatusMenuModel(const std::vector<std::string>& statuses,
+                                           int currentCommand);
+
+// A card's context menu: the picture items only on a user's card, the eighteen colours under
+// "Design", the frame styles with the current one checked, renaming, and removal except on
+// the own card.
+std::vector<MenuItemModel> CardContextMenuModel(bool ownCard, int type, int cardType);
+
+std::vector<MenuItemModel> BargeInMenuModel();
+
+// Chooses colour index for the card's border key; false (and nothing marked changed) when the
+// type has no key or the key holds it already.
+bool ApplyCardColour(HudConfig& config, int type, bool ownCard, int index);
+// Chooses the frame style of command kCmdStyle1 or kCmdStyle2; false when it is current.
+bool ApplyCardType(HudConfig& config, int command);
+
+// A new name is taken unless it is the extension number (letter case ignored) or the name the
+// card shows already.
+bool AcceptCardName(const std::string& entered, const std::string& number,
+                    const std::string& currentName);
+
+// Menu texts show '&' as itself.
+QString MenuText(const std::string& text);
