@@ -1,7 +1,6 @@
 #include "setup/CChangeRouteDlg.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,16 +19,8 @@ CChangeRouteDlg::CChangeRouteDlg(QWidget* parent) : QDialog(parent) {
         boxes_[static_cast<size_t>(i)] =
             PageControls::AddEdit(grid, QString::fromLatin1(labels[i]), 1021 + i, names[i]);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    QPushButton* ok = PageControls::MakeButton(this, QStringLiteral("OK"), 1, "ok");
-    ok->setDefault(true);
-    QPushButton* cancel = PageControls::MakeButton(this, QStringLiteral("Cancel"), 2, "cancel");
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    QPushButton* ok = PageControls::AddOkCancel(this, layout);
     connect(ok, &QPushButton::clicked, this, &CChangeRouteDlg::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 CChangeRouteDlg::~CChangeRouteDlg() = default;

@@ -1,7 +1,6 @@
 #include "setup/CEditWatch.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,16 +18,8 @@ CEditWatch::CEditWatch(SetupHost* host, QWidget* parent) : OpenWindowDialog(host
     extensionBox_->setMaxLength(50);
     nameBox_ = PageControls::AddEdit(grid, QStringLiteral("Name: "), 1033, "name");
     nameBox_->setMaxLength(100);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    QPushButton* ok = PageControls::MakeButton(this, QStringLiteral("OK"), 1, "ok");
-    ok->setDefault(true);
-    QPushButton* cancel = PageControls::MakeButton(this, QStringLiteral("Cancel"), 2, "cancel");
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    QPushButton* ok = PageControls::AddOkCancel(this, layout);
     connect(ok, &QPushButton::clicked, this, &CEditWatch::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 CEditWatch::~CEditWatch() = default;

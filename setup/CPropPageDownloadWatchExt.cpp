@@ -356,11 +356,7 @@ bool CPropPageDownloadWatchExt::OnKillActive() {
         HudConfig& hud = config_->GetHudConfig();
         if (downloaded_) {
             hud.ClearWatchExtensions();
-            WatchExtension own;
-            own.extension = hud.username;
-            own.type = kExtUser;
-            hud.watchExtensions.push_back(own);
-            hud.queueSipPhone = hud.username;
+            SetupRules::AddOwnExtension(hud, false);
             for (int row = 0; row < list_->RowCount(); ++row) {
                 if (!list_->GetCheck(row)) {
                     continue;
@@ -376,11 +372,7 @@ bool CPropPageDownloadWatchExt::OnKillActive() {
         } else if (hud.FindWatchExtension(hud.username) == nullptr) {
             // Without a download the watched list stays; only the own phone joins it when the
             // operator's extension is new.
-            WatchExtension own;
-            own.extension = hud.username;
-            own.type = kExtUser;
-            hud.watchExtensions.insert(hud.watchExtensions.begin(), own);
-            hud.queueSipPhone = hud.username;
+            SetupRules::AddOwnExtension(hud, true);
             hud.watchListChanged = 1;
         }
     }

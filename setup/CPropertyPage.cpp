@@ -11,6 +11,8 @@
 CPropertyPage::CPropertyPage(int templateId, const QString& caption, QWidget* parent)
     : QWidget(parent), templateId_(templateId), caption_(caption) {
     setProperty("controlId", templateId);
+    // Every page template is 235 x 181 dialog units; in pixels at the console's 8-point font.
+    setMinimumSize(kPageWidth, kPageHeight);
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);

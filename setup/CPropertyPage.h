@@ -18,6 +18,9 @@ class CPropertyPage : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int kPageWidth = 411;
+    static constexpr int kPageHeight = 294;
+
     CPropertyPage(int templateId, const QString& caption, QWidget* parent = nullptr);
     ~CPropertyPage() override;
 

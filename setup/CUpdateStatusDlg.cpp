@@ -1,7 +1,6 @@
 #include "setup/CUpdateStatusDlg.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -18,16 +17,8 @@ CUpdateStatusDlg::CUpdateStatusDlg(SetupHost* host, QWidget* parent)
     oldBox_ = PageControls::AddEdit(grid, QStringLiteral("Old message: "), 1141, "oldMessage");
     oldBox_->setEnabled(false);
     newBox_ = PageControls::AddEdit(grid, QStringLiteral("New message: "), 1142, "newMessage");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    QPushButton* ok = PageControls::MakeButton(this, QStringLiteral("OK"), 1, "ok");
-    ok->setDefault(true);
-    QPushButton* cancel = PageControls::MakeButton(this, QStringLiteral("Cancel"), 2, "cancel");
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    QPushButton* ok = PageControls::AddOkCancel(this, layout);
     connect(ok, &QPushButton::clicked, this, &CUpdateStatusDlg::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 CUpdateStatusDlg::~CUpdateStatusDlg() = default;

@@ -1,6 +1,8 @@
 #include "setup/PageControls.h"
 
+#include <QDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +36,21 @@ QLabel* MakeLabel(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+QPushButton* AddOkCancel(QWidget* dialog, QBoxLayout* layout) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* ok = MakeButton(dialog, QStringLiteral("OK"), 1, "ok");
+    ok->setDefault(true);
+    QPushButton* cancel = MakeButton(dialog, QStringLiteral("Cancel"), 2, "cancel");
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    if (auto* asDialog = qobject_cast<QDialog*>(dialog)) {
+        QObject::connect(cancel, &QPushButton::clicked, asDialog, &QDialog::reject);
+    }
+    return ok;
 }
 
 }  // namespace PageControls

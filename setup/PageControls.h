@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QBoxLayout;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
@@ -26,5 +27,7 @@ QLineEdit* AddEdit(QGridLayout* grid, const QString& label, int id, const char* 
 QLineEdit* AddNumberEdit(QGridLayout* grid, const QString& label, int id, const char* name);
 QPushButton* MakeButton(QWidget* parent, const QString& text, int id, const char* name);
 QLabel* MakeLabel(QWidget* parent, const QString& text);
+// The row of OK (1, the default) and Cancel (2) at the bottom of a dialog; Cancel rejects.
+QPushButton* AddOkCancel(QWidget* dialog, QBoxLayout* layout);
 
 }  // namespace PageControls

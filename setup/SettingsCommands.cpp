@@ -56,75 +56,75 @@ MessageLoop* SettingsCommands::GuiLoop() const {
     return context_.app != nullptr ? &context_.app->Loop() : nullptr;
 }
 
-void SettingsCommands::OnSettings() {
+void SettingsCommands::RunOnCopy(const std::function<bool(WinConfig& copy)>& run,
+                                 const Apply& apply) {
     WinProfile* profile = Profile();
     if (profile == nullptr || profile->GetConfig() == nullptr || settingsOpen_ ||
         context_.callManager == nullptr) {
         return;
     }
     settingsOpen_ = true;
-    WinConfig copy(*profile->GetConfig());
     {
-        CPropertySheet sheet(CPropertySheet::Mode::Tree, Resources::String(367), this,
-                             context_.frame);
-        sheet.AddPage(new CPropPageConnectionSettings(&copy));
-        sheet.AddPage(new CPropPageLDAPSettings(&copy));
-        sheet.AddPage(new CPropPageRouteTable(&copy));
-        sheet.AddPage(new CPropPageWatchExt(&copy));
-        const int result = sheet.DoModal();
-        if (result == CPropertySheet::kIdOk || result == 6) {
+        WinConfig copy(*profile->GetConfig());
+        if (run(copy)) {
             ProfileSettingsStore store(*profile, context_.refreshContacts);
             CallManagerSettings manager(*context_.callManager);
-            SettingsWriteBack::ApplySettingsSheet(copy, store, manager);
+            apply(copy, store, manager);
         }
     }
     settingsOpen_ = false;
     openWindow_ = nullptr;
 }
 
+void SettingsCommands::OnSettings() {
+    RunOnCopy(
+        [this](WinConfig& copy) {
+            CPropertySheet sheet(CPropertySheet::Mode::Tree, Resources::String(367), this,
+                                 context_.frame);
+            sheet.AddPage(new CPropPageConnectionSettings(&copy));
+            sheet.AddPage(new CPropPageLDAPSettings(&copy));
+            sheet.AddPage(new CPropPageRouteTable(&copy));
+            sheet.AddPage(new CPropPageWatchExt(&copy));
+            const int result = sheet.DoModal();
+            return result == CPropertySheet::kIdOk || result == 6;
+        },
+        SettingsWriteBack::ApplySettingsSheet);
+}
+
 void SettingsCommands::OnShowWizard() {
-    WinProfile* profile = Profile();
-    if (profile == nullptr || profile->GetConfig() == nullptr || settingsOpen_ ||
-        context_.callManager == nullptr) {
-        return;
-    }
-    settingsOpen_ = true;
-    WinConfig copy(*profile->GetConfig());
-    {
-        CPropertySheet sheet(CPropertySheet::Mode::Wizard, QString(), this, context_.frame);
-        sheet.SetHeaderPicture(Resources::Image(kWizardHeaderPicture));
-        const QString title = QStringLiteral("Halyx Configuration Wizard");
-        const QString console = QStringLiteral("Halyx Console");
-        const QString configuration = QStringLiteral("Halyx Configuration Console");
-        auto* overview = new CPropPageOverview;
-        overview->SetWizardTexts(title, configuration, QStringLiteral("Getting started"));
-        auto* connection = new CPropPageConnectionSettings(&copy);
-        connection->SetWizardTexts(title, console,
-                                   QStringLiteral("Setup connection to Quorvel IP PBX"));
-        auto* download = new CPropPageDownloadWatchExt(&copy);
-        download->SetWizardTexts(title, console, QStringLiteral("Select extensions to watch"));
-        auto* ldap = new CPropPageLDAPSettings(&copy);
-        ldap->SetWizardTexts(title, console, QStringLiteral("Setup connection to LDAP server"));
-        auto* routing = new CPropPageRouteTable(&copy);
-        routing->SetWizardTexts(title, console, QStringLiteral("Configure routing rules"));
-        auto* finish = new CPropPageFinish;
-        finish->SetConfig(&copy);
-        finish->SetWizardTexts(title, configuration, QStringLiteral("Summary"));
-        for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
-                 overview, connection, download, ldap, routing, finish}) {
-            sheet.AddPage(page);
-        }
-        if (sheet.DoModal() == CPropertySheet::kIdWizardFinish) {
-            ProfileSettingsStore store(*profile, context_.refreshContacts);
-            CallManagerSettings manager(*context_.callManager);
+    RunOnCopy(
+        [this](WinConfig& copy) {
+            CPropertySheet sheet(CPropertySheet::Mode::Wizard, QString(), this, context_.frame);
+            sheet.SetHeaderPicture(Resources::Image(kWizardHeaderPicture));
+            const QString title = QStringLiteral("Halyx Configuration Wizard");
+            const QString console = QStringLiteral("Halyx Console");
+            const QString configuration = QStringLiteral("Halyx Configuration Console");
+            auto* overview = new CPropPageOverview;
+            overview->SetWizardTexts(title, configuration, QStringLiteral("Getting started"));
+            auto* connection = new CPropPageConnectionSettings(&copy);
+            connection->SetWizardTexts(title, console,
+                                       QStringLiteral("Setup connection to Quorvel IP PBX"));
+            auto* download = new CPropPageDownloadWatchExt(&copy);
+            download->SetWizardTexts(title, console, QStringLiteral("Select extensions to watch"));
+            auto* ldap = new CPropPageLDAPSettings(&copy);
+            ldap->SetWizardTexts(title, console, QStringLiteral("Setup connection to LDAP server"));
+            auto* routing = new CPropPageRouteTable(&copy);
+            routing->SetWizardTexts(title, console, QStringLiteral("Configure routing rules"));
+            auto* finish = new CPropPageFinish;
+            finish->SetConfig(&copy);
+            finish->SetWizardTexts(title, configuration, QStringLiteral("Summary"));
+            for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
+                     overview, connection, download, ldap, routing, finish}) {
+                sheet.AddPage(page);
+            }
+            return sheet.DoModal() == CPropertySheet::kIdWizardFinish;
+        },
+        [this](const WinConfig& copy, SettingsStore& store, SettingsCallManager& manager) {
             SettingsWriteBack::ApplySetupWizard(copy, store, manager);
             if (context_.startConnectTimer) {
                 context_.startConnectTimer(kWizardConnectMs);
             }
-        }
-    }
-    settingsOpen_ = false;
-    openWindow_ = nullptr;
+        });
 }
 
 void SettingsCommands::OnAbout() {

@@ -2,10 +2,14 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "setup/SetupHost.h"
 #include "shell/SetupWindows.h"
 
+class SettingsCallManager;
+class SettingsStore;
+class WinConfig;
 class WinProfile;
 
 // Opens the settings sheet, the setup wizard and the about box for the main frame, each on a
@@ -33,7 +37,13 @@ public:
     MessageLoop* GuiLoop() const override;
 
 private:
+    using Apply = std::function<void(const WinConfig& copy, SettingsStore& store,
+                                     SettingsCallManager& manager)>;
+
     WinProfile* Profile() const;
+    // Runs one window on a deep copy of the profile's settings (run answers whether it ended
+    // with the result that applies), then writes the copy back; nothing while one is open.
+    void RunOnCopy(const std::function<bool(WinConfig& copy)>& run, const Apply& apply);
 
     Context context_;
     bool settingsOpen_ = false;

@@ -2,9 +2,9 @@
 
 #include "base/WriteLog.h"
 #include "calls/ConnectionStatus.h"
-#include "calls/watch/ExtensionType.h"
 #include "setup/SettingsCallManager.h"
 #include "setup/SettingsStore.h"
+#include "setup/SetupRules.h"
 #include "store/WinConfig.h"
 
 void SettingsWriteBack::ApplySettingsSheet(const WinConfig& copy, SettingsStore& store,
@@ -29,11 +29,7 @@ void SettingsWriteBack::ApplySettingsSheet(const WinConfig& copy, SettingsStore&
         store.SaveHudSettings();
     }
     if (hud.FindWatchExtension(hud.queueSipPhone) == nullptr) {
-        WatchExtension own;
-        own.extension = hud.username;
-        own.type = kExtUser;
-        hud.watchExtensions.push_back(own);
-        hud.queueSipPhone = hud.username;
+        SetupRules::AddOwnExtension(hud, false);
         if (hud.watchListChanged == 0) {
             hud.watchListChanged = 1;
             store.SaveWatchExtensionSettings();

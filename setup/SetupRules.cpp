@@ -3,7 +3,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
+
+#include <QRegularExpression>
+#include <QString>
 
 #include "calls/watch/ExtensionType.h"
 #include "store/WinConfig.h"
@@ -18,13 +20,20 @@ constexpr const char* kIpv4Pattern =
 constexpr const char* kHostNamePattern =
     "(([a-zA-Z]|[a-zA-Z][a-zA-Z0-9\\-]*[a-zA-Z0-9])\\.)*"
     "([A-Za-z]|[A-Za-z][A-Za-z0-9\\-]*[A-Za-z0-9])";
-constexpr auto kFlags = std::regex::ECMAScript | std::regex::icase;
+// The whole text must match, case ignored. These patterns mean the same in the ECMAScript
+// grammar and in the Perl-compatible one Qt uses.
+QRegularExpression Compile(const char* pattern) {
+    return QRegularExpression(QStringLiteral("\\A(?:%1)\\z").arg(QString::fromLatin1(pattern)),
+                              QRegularExpression::CaseInsensitiveOption);
+}
 
-bool MatchesHost(const std::string& text, const std::regex& ipv4, const std::regex& hostName) {
+bool MatchesHost(const std::string& text, const QRegularExpression& ipv4,
+                 const QRegularExpression& hostName) {
     if (text.size() > SetupRules::kMaxHostLength) {
         return false;
     }
-    return std::regex_match(text, ipv4) || std::regex_match(text, hostName);
+    const QString subject = QString::fromStdString(text);
+    return ipv4.match(subject).hasMatch() || hostName.match(subject).hasMatch();
 }
 
 std::string Printf(const char* format, int value) {
@@ -44,8 +53,8 @@ std::string PrintfText(const char* format, const std::string& value) {
 namespace SetupRules {
 
 bool ValidateHost(const std::string& text) {
-    static const std::regex ipv4(kIpv4Pattern, kFlags);
-    static const std::regex hostName(kHostNamePattern, kFlags);
+    static const QRegularExpression ipv4 = Compile(kIpv4Pattern);
+    static const QRegularExpression hostName = Compile(kHostNamePattern);
     return MatchesHost(text, ipv4, hostName);
 }
 
@@ -53,8 +62,8 @@ bool ValidateDirectoryHost(const std::string& text) {
     if (text.empty()) {
         return true;
     }
-    const std::regex ipv4(kIpv4Pattern, kFlags);
-    const std::regex hostName(kHostNamePattern, kFlags);
+    const QRegularExpression ipv4 = Compile(kIpv4Pattern);
+    const QRegularExpression hostName = Compile(kHostNamePattern);
     return MatchesHost(text, ipv4, hostName);
 }
 
@@ -140,6 +149,15 @@ SelectionButtons ButtonsForSelection(int selectedCount, int selectionMark, int r
         buttons.remove = true;
     }
     return buttons;
+}
+
+void AddOwnExtension(HudConfig& hud, bool inFront) {
+    WatchExtension own;
+    own.extension = hud.username;
+    own.type = kExtUser;
+    hud.watchExtensions.insert(inFront ? hud.watchExtensions.begin() : hud.watchExtensions.end(),
+                               own);
+    hud.queueSipPhone = hud.username;
 }
 
 std::vector<std::string> FinishSummary(const WinConfig& config) {

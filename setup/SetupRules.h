@@ -5,6 +5,7 @@
 
 #include "protocol/ExtListEntry.h"
 
+class HudConfig;
 class WinConfig;
 
 // The rules the settings pages share, kept apart from the widgets so they can be checked alone.
@@ -14,7 +15,7 @@ namespace SetupRules {
 inline constexpr const char* kPasswordPlaceholder = "maskedsecretval";
 
 // The longest text the host patterns are tried on: a host name has at most 253 characters, and
-// the pattern matcher recurses per character, so a pasted novel must not reach it.
+// the matcher backtracks over a label's characters, so a pasted novel must not reach it.
 inline constexpr size_t kMaxHostLength = 253;
 
 // An exchange address: a dotted IPv4 address (no leading zeros, first and last part not 0) or
@@ -60,6 +61,10 @@ struct SelectionButtons {
     bool operator==(const SelectionButtons&) const = default;
 };
 SelectionButtons ButtonsForSelection(int selectedCount, int selectionMark, int rowCount);
+
+// Adds a watched entry for the operator's own extension (the user name, type User), at the end
+// or in front, and makes it the own phone (QueueSipPhone).
+void AddOwnExtension(HudConfig& hud, bool inFront);
 
 // The finish page's ten summary lines, in the order of its controls 1129 to 1138.
 std::vector<std::string> FinishSummary(const WinConfig& config);

@@ -72,17 +72,19 @@ bool CDragDropMgr::eventFilter(QObject* watched, QEvent* event) {
     if (window == nullptr || (GetWindowFlags(window) & kSource) == 0) {
         return false;
     }
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (type) {
-        case QEvent::MouseButtonPress:
-            return mouse->button() == Qt::LeftButton && OnLButtonDown(window, mouse);
-        case QEvent::MouseMove:
-            return OnMouseMove(window, mouse);
-        case QEvent::MouseButtonRelease:
-            return mouse->button() == Qt::LeftButton && OnLButtonUp(window, mouse);
-        default:
-            return false;
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease) {
+        return false;
     }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseMove) {
+        return OnMouseMove(window, mouse);
+    }
+    if (mouse->button() != Qt::LeftButton) {
+        return false;
+    }
+    return type == QEvent::MouseButtonPress ? OnLButtonDown(window, mouse)
+                                            : OnLButtonUp(window, mouse);
 }
 
 void CDragDropMgr::Abort() {

@@ -18,7 +18,9 @@
 #include "shell/CPlaceholderPane.h"
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
+#include "shell/FrameUpdateCheck.h"
 #include "shell/MainFrameMessages.h"
+#include "shell/MainFrameUpdateHost.h"
 #include "shell/PaneKind.h"
 #include "shell/SetupWindows.h"
 #include "shell/StartUpRules.h"
@@ -26,6 +28,7 @@
 #include "shell/VoiceMessage.h"
 #include "shell/WatchSummary.h"
 #include "shell/WindowUtilities.h"
+#include "store/CContactStore.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
@@ -52,9 +55,13 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     watch_ = new WatchSummary(client_);
     watch_->setObjectName("watchView");
     SetControlId(watch_, kIdWatchView);
+    dragDrop_ = std::make_unique<CDragDropMgr>();
+    dragDrop_->SetFrame(this);
 }
 
 CMainFrame::~CMainFrame() {
+    // An update dialog's threads end before what they report to goes.
+    updates_.reset();
     setupWindows_.reset();
     // The call manager calls into the frame's contents until it is gone.
     callManager_.reset();
@@ -86,12 +93,33 @@ bool CMainFrame::Create() {
     if (!CreatePanes()) {
         return false;
     }
+    // A speed-dial file the exchange left since the last run is read now; an open speed-dial
+    // list shows it at once.
+    if (CContactStore* contacts = profile->GetContactStore(); contacts != nullptr) {
+        contacts->LoadSpeedDial();
+        if (profile->GetLayout().IsPaneOn(kPaneSpeedDial) != 0 && contacts_ != nullptr &&
+            paneFactory_.refreshContacts) {
+            paneFactory_.refreshContacts(*contacts_);
+        }
+    }
     SetupWindows::Context setup;
     setup.app = &app_;
     setup.callManager = callManager_.get();
     setup.frame = this;
     setup.startConnectTimer = [this](uint32_t ms) { StartReconnectTimer(ms); };
+    setup.refreshContacts = [this] {
+        if (contacts_ != nullptr && paneFactory_.refreshContacts) {
+            paneFactory_.refreshContacts(*contacts_);
+        }
+    };
     setupWindows_ = SetupWindows::Make(setup);
+    if (app_.GetUpdaterFactory() != nullptr && app_.GetSettings() != nullptr) {
+        updateHost_ = std::make_unique<MainFrameUpdateHost>(app_, *this, window_->Handle(), [this] {
+            return setupWindows_ && setupWindows_->IsWindowOpen();
+        });
+        updates_ = std::make_unique<FrameUpdateCheck>(
+            *app_.GetSettings(), *app_.GetUpdaterFactory(), *updateHost_, window_->Handle());
+    }
     window_->SetTimer(kTimerConnect, std::chrono::milliseconds(1000), TimerMode::Once);
     return true;
 }
@@ -114,6 +142,12 @@ void CMainFrame::OnAbout() {
     }
 }
 
+void CMainFrame::ClearHistory(int view) {
+    if (history_ != nullptr && paneFactory_.clearHistory) {
+        paneFactory_.clearHistory(*history_, view);
+    }
+}
+
 TargetHandle CMainFrame::Handle() const {
     return window_ ? window_->Handle() : TargetHandle();
 }
@@ -122,6 +156,9 @@ int64_t CMainFrame::HandleMessage(Message& message) {
     if (message.code == WM_TIMER) {
         OnTimer(static_cast<uint32_t>(message.wParam));
         return 0;
+    }
+    if (message.code == WM_MF_UPDATE_RESULT && updates_) {
+        return updates_->OnUpdateResult(static_cast<int>(message.wParam), message.lParam);
     }
     return RouteViewRequest(message);
 }
@@ -191,9 +228,20 @@ void CMainFrame::OnTimer(uint32_t id) {
                 menu_->ShowAt(HoverMenuRect());
             }
             break;
+        case kTimerUpdateNow:
+            window_->KillTimer(kTimerUpdateNow);
+            close();
+            break;
+        case kTimerUpdateCheck:
+            window_->KillTimer(kTimerUpdateCheck);
+            if (updates_) {
+                updates_->OnAutomaticCheckTimer();
+            }
+            break;
         case kTimerShutDown:
             if (!callManager_ ||
-                (callManager_->Connection().IsDisconnected() && callManager_->WaitForCommands(0)) ||
+                (callManager_->Connection().IsDisconnected() && callManager_->WaitForCommands(0) &&
+                 !(updates_ && updates_->HasUpdater())) ||
                 ++shutDownTicks_ >= kShutDownTicks) {
                 window_->KillTimer(kTimerShutDown);
                 FinishShutDown();
@@ -420,6 +468,8 @@ void CMainFrame::OnFirstShow() {
         setGeometry(maximized_ ? area : normalRect_);
     }
     RecalcPaneLayout();
+    // The console starts in the foreground.
+    activateWindow();
 }
 
 void CMainFrame::focusInEvent(QFocusEvent* event) {
@@ -493,6 +543,22 @@ void CMainFrame::StartReconnectTimer(uint32_t ms) {
     }
 }
 
+bool CMainFrame::WantsBalloonTimer() const {
+    return updates_ && updates_->IsAutomaticCheckPending();
+}
+
+void CMainFrame::StartBalloonTimer(uint32_t ms) {
+    if (window_ && !IsClosing()) {
+        window_->SetTimer(kTimerUpdateCheck, std::chrono::milliseconds(ms), TimerMode::Once);
+    }
+}
+
+void CMainFrame::OnCheckForUpdates() {
+    if (updates_) {
+        updates_->OnCheckForUpdates();
+    }
+}
+
 void CMainFrame::ShowBalloonTip(const std::string& text, const std::string& title, int, int) {
     // No tray yet: the notice goes to the status line and the log.
     WriteLog("[MAIN] %s: %s\n", title.c_str(), text.c_str());
@@ -506,10 +572,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     // Exit waits while a settings window or one of the modal dialogs is open.
-    if (IsClosing() || (setupWindows_ && setupWindows_->IsWindowOpen())) {
+    if (IsClosing() || (setupWindows_ && setupWindows_->IsWindowOpen()) ||
+        (updates_ && updates_->IsWindowOpen())) {
         return;
     }
     app_.ClosingFlag = 1;
+    if (updates_) {
+        updates_->Abort();
+    }
     Dialer().SetStatusText("Closing connections...");
     // A disconnect the user asked for schedules no reconnection, and the closing flag keeps
     // the frame from starting one.

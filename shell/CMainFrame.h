@@ -17,6 +17,8 @@ class CHalyxMenu;
 class CHalyxApp;
 class FileOpener;
 class FrameClientArea;
+class FrameUpdateCheck;
+class MainFrameUpdateHost;
 class MessageTarget;
 class QtSoundPlayer;
 class SetupWindows;
@@ -33,9 +35,11 @@ class CMainFrame final : public QWidget, public ShellServices, public DragDropWi
 public:
     // The frame's timers.
     enum Timer : uint32_t {
-        kTimerShutDown = 3,   // waits for the sign-out before the frame closes
-        kTimerConnect = 4,    // the first connection, and reconnections
-        kTimerHoverMenu = 6,  // the pointer rested in the hover band: the menu opens
+        kTimerShutDown = 3,     // waits for the sign-out before the frame closes
+        kTimerConnect = 4,      // the first connection, and reconnections
+        kTimerHoverMenu = 6,    // the pointer rested in the hover band: the menu opens
+        kTimerUpdateNow = 7,    // an update accepted for now: the exit command runs
+        kTimerUpdateCheck = 8,  // the automatic update check after the first connection
     };
     static constexpr int kHoverDelayMs = 500;
     static constexpr int kHoverClickDelayMs = 10;
@@ -90,14 +94,17 @@ public:
     void OnShowWizard();
     void OnAbout();
     SetupWindows* Setup() const { return setupWindows_.get(); }
+    // The update check command; the frame's update side (null when the program has no updater).
+    void OnCheckForUpdates();
+    FrameUpdateCheck* Updates() const { return updates_.get(); }
 
     // ---- ShellServices ----
     DialerServices& Dialer() override;
     CardViewServices& CardView() override;
     bool IsClosing() const override;
     void StartReconnectTimer(uint32_t ms) override;
-    bool WantsBalloonTimer() const override { return false; }
-    void StartBalloonTimer(uint32_t) override {}
+    bool WantsBalloonTimer() const override;
+    void StartBalloonTimer(uint32_t ms) override;
     void UpdateThumbBar(bool) override {}
     bool HasTaskbar() const override { return false; }
     bool IsDisconnectedOverlayShown() const override { return false; }
@@ -105,7 +112,7 @@ public:
     void RemoveDisconnectedOverlay() override {}
     void ShowBalloonTip(const std::string& text, const std::string& title, int icon,
                         int timeoutSeconds) override;
-    void ClearHistory(int) override {}
+    void ClearHistory(int view) override;
     void ReloadMessengerHistory() override {}
 
 protected:
@@ -155,6 +162,8 @@ private:
     std::unique_ptr<CCallManager> callManager_;
     std::unique_ptr<CDragDropMgr> dragDrop_;
     std::unique_ptr<SetupWindows> setupWindows_;
+    std::unique_ptr<MainFrameUpdateHost> updateHost_;
+    std::unique_ptr<FrameUpdateCheck> updates_;
     int shutDownTicks_ = 0;
     bool closed_ = false;
 };

@@ -19,7 +19,7 @@ QSize MinimumOf(int kind) {
 
 }  // namespace
 
-CPlaceholderPane::CPlaceholderPane(int kind, QWidget* parent) : CConsoleWndBase(kind, parent) {
+CPlaceholderPane::CPlaceholderPane(int kind, QWidget* parent) : CListenerPane(kind, parent) {
     const QSize minimum = MinimumOf(kind);
     SetMinSize(minimum.width(), minimum.height());
     if (kind == kPanePhone) {

@@ -11,15 +11,19 @@
 #include "store/WinProfile.h"
 
 MainFrameUpdateHost::MainFrameUpdateHost(CHalyxApp& app, ShellServices& shell,
-                                         TargetHandle frameWindow)
-    : app_(app), shell_(shell), frameWindow_(std::move(frameWindow)) {}
+                                         TargetHandle frameWindow,
+                                         std::function<bool()> settingsOpen)
+    : app_(app),
+      shell_(shell),
+      frameWindow_(std::move(frameWindow)),
+      settingsOpen_(std::move(settingsOpen)) {}
 
 bool MainFrameUpdateHost::IsClosing() const {
     return app_.ClosingFlag != 0;
 }
 
 bool MainFrameUpdateHost::IsSettingsOpen() const {
-    return settingsOpen_;
+    return settingsOpen_ && settingsOpen_();
 }
 
 std::string MainFrameUpdateHost::UpdateServerAddress() const {

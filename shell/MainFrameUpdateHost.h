@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/TargetHandle.h"
 #include "shell/FrameUpdateHost.h"
 
@@ -10,7 +12,9 @@ class ShellServices;
 // frame's tray balloon and numbered timers, and a message box over the active window.
 class MainFrameUpdateHost final : public FrameUpdateHost {
 public:
-    MainFrameUpdateHost(CHalyxApp& app, ShellServices& shell, TargetHandle frameWindow);
+    // settingsOpen answers whether the settings sheet or the wizard is open.
+    MainFrameUpdateHost(CHalyxApp& app, ShellServices& shell, TargetHandle frameWindow,
+                        std::function<bool()> settingsOpen);
 
     bool IsClosing() const override;
     bool IsSettingsOpen() const override;
@@ -20,12 +24,9 @@ public:
                          int timeoutSeconds) override;
     void StartFrameTimer(uint32_t id, uint32_t ms) override;
 
-    // The settings sheet or the wizard, while one is open.
-    void SetSettingsOpen(bool open) { settingsOpen_ = open; }
-
 private:
     CHalyxApp& app_;
     ShellServices& shell_;
     TargetHandle frameWindow_;
-    bool settingsOpen_ = false;
+    std::function<bool()> settingsOpen_;
 };

@@ -22,6 +22,9 @@ public:
     void Set(uint32_t id, int intervalMs, bool once = false);
     // False when it was not running.
     bool Kill(uint32_t id);
+    // The same two under the names the windows' timer handling uses elsewhere.
+    void SetTimer(uint32_t id, int intervalMs) { Set(id, intervalMs); }
+    bool KillTimer(uint32_t id) { return Kill(id); }
     bool IsRunning(uint32_t id) const;
     // The interval of a running timer, -1 when it is not running.
     int Interval(uint32_t id) const;

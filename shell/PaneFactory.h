@@ -16,4 +16,8 @@ struct PaneFactory {
     Make messenger;
     Make contacts;
     Make voiceMail;
+    // Rebuilds the contacts pane's list from the contact store.
+    std::function<void(CConsoleWndBase& contacts)> refreshContacts;
+    // Deletes one kind of calls (0, 1, 2, or 6 for all) from the history pane.
+    std::function<void(CConsoleWndBase& history, int view)> clearHistory;
 };

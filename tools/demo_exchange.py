@@ -29,6 +29,27 @@ PRESENCE = ["Online", "Online", "Online", "Away", "DND", "Offline"]
 CALLERS = ["0612345678", "0201234567", "0761112233", "0301239876", "0555001122"]
 
 
+def leg_state(leg, state, delay_ms=0):
+    """A "then" document: the exchange reports a call leg's new state."""
+    return {"method": "Services.CallProcessingService.callstatechanged",
+            "params": [leg, state, 0], "delay_ms": delay_ms}
+
+
+# The operator's own calls: every leg the console places rings and is answered, legs joined,
+# unjoined, closed and transferred report their new states, so a call can be placed, held while
+# a transfer target is asked for, transferred and ended from the console.
+CALL_RULES = [
+    {"method": "createcall", "action": "answer",
+     "then": [leg_state("$id", 0, 200), leg_state("$id", 1, 300), leg_state("$id", 2, 900)]},
+    {"method": "joincalls", "action": "answer",
+     "then": [leg_state("$id", 4, 50), leg_state("$p2", 4)]},
+    {"method": "unjoincalls", "action": "answer",
+     "then": [leg_state("$p2", 5, 50), leg_state("$id", 5)]},
+    {"method": "closecall", "action": "answer", "then": [leg_state("$id", 3, 50)]},
+    {"method": "transfercall", "action": "answer", "then": [leg_state("$id", 0, 200)]},
+]
+
+
 class Demo:
     def __init__(self, exchange, operator, rng):
         self.exchange = exchange
@@ -140,7 +161,7 @@ def main():
     args = parser.parse_args()
     operator, _, password = args.user.partition(":")
     exchange = ex.Exchange("127.0.0.1", args.port)
-    exchange.scenario.update({"users": {operator: password}})
+    exchange.scenario.update({"users": {operator: password}, "rules": CALL_RULES})
     exchange.start()
     demo = Demo(exchange, operator, random.Random(args.seed))
     threading.Thread(target=demo.run, name="demo", daemon=True).start()

@@ -76,5 +76,15 @@ PaneFactory ProgramPanes() {
         }
         return pane;
     };
+    panes.refreshContacts = [](CConsoleWndBase& contacts) {
+        if (auto* pane = dynamic_cast<CHalyxContactsWnd*>(&contacts)) {
+            pane->RefreshContacts();
+        }
+    };
+    panes.clearHistory = [](CConsoleWndBase& history, int view) {
+        if (auto* pane = dynamic_cast<CHalyxHistory*>(&history)) {
+            pane->ClearHistory(view);
+        }
+    };
     return panes;
 }

@@ -7,7 +7,7 @@
 
 #include "platform/TargetHandle.h"
 #include "shell/CHalyxButton.h"
-#include "shell/panes/CListenerPane.h"
+#include "shell/CListenerPane.h"
 #include "views/CHalyxContactsList.h"
 
 class CContactStore;

@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "shell/CHalyxScrollBar.h"
-#include "shell/panes/CListenerPane.h"
+#include "shell/CListenerPane.h"
 #include "views/CHalyxHistoryList.h"
 
 // What the history and voice-mail panes share: a history list with its skinned scroll bar, and

@@ -32,6 +32,7 @@
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 #include "support/TestExchange.h"
+#include "support/WaveBytes.h"
 
 using calls_test::Json;
 
@@ -49,22 +50,6 @@ std::string ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
-}
-
-// A PCM wave file of the given length: 8 kHz, 8 bits, mono.
-std::string WaveBytes(int milliseconds) {
-    const uint32_t samples = 8 * static_cast<uint32_t>(milliseconds);
-    auto u32 = [](uint32_t v) {
-        return std::string{static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff),
-                           static_cast<char>((v >> 16) & 0xff), static_cast<char>(v >> 24)};
-    };
-    auto u16 = [](uint16_t v) {
-        return std::string{static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
-    };
-    std::string wave = "RIFF" + u32(36 + samples) + "WAVEfmt " + u32(16) + u16(1) + u16(1) +
-                       u32(8000) + u32(8000) + u16(1) + u16(8) + "data" + u32(samples);
-    wave.append(samples, static_cast<char>(0x80));
-    return wave;
 }
 
 class FileViews : public FileViewServices {

@@ -16,6 +16,7 @@
 #include "calls/ExtListEvent.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
+#include "dialer/CHalyxDialer.h"
 #include "dialer/DialerCore.h"
 #include "dialer/DialerHost.h"
 #include "platform/HeadlessLoop.h"
@@ -95,16 +96,30 @@ public:
     }
 };
 
+// The operator of the dialer's tests: extension 201, which is also the own phone's SIP user.
+inline void SetOperator(HudConfig& hud) {
+    hud.username = "201";
+    hud.queueSipPhone = "201";
+    hud.queueSipUser = "201";
+    hud.ownDisplayName = "Operator";
+}
+
+// Creates and shows the pane at the size the tests lay out, with its own line online.
+inline void ShowPaneOnline(CHalyxDialer& dialer, WatchedPhone& ownPhone) {
+    ASSERT_TRUE(dialer.Create());
+    dialer.resize(320, 260);
+    dialer.show();
+    ownPhone.presenceSubscribed = 1;
+    ownPhone.status = "Online";
+    dialer.Core().UpdateLineStatus(8, ownPhone);
+}
+
 // The dialer's logic over a real call manager whose requests are recorded (call ids from 1001),
 // on a headless loop with a manual clock. The operator is extension 201.
 class DialerCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        HudConfig& hud = config.GetHudConfig();
-        hud.username = "201";
-        hud.queueSipPhone = "201";
-        hud.queueSipUser = "201";
-        hud.ownDisplayName = "Operator";
+        SetOperator(config.GetHudConfig());
         shell.core = &core;
         ASSERT_TRUE(manager.Create(loop, shell, config));
         manager.SetRequests(&requests);

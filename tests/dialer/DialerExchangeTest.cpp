@@ -43,13 +43,10 @@ protected:
             "rules": [{"method": "getcallguid", "action": "answer", "values": ["guid-$id"]}]})");
         ASSERT_TRUE(exchange.Start(options)) << exchange.LastError();
         HudConfig& hud = config.GetHudConfig();
+        SetOperator(hud);
         hud.serverAddress = "127.0.0.1";
         hud.serverPort = exchange.Port();
-        hud.username = "201";
         hud.password = "secret";
-        hud.queueSipPhone = "201";
-        hud.queueSipUser = "201";
-        hud.ownDisplayName = "Operator";
         hud.requestTimeout = 20;
         ASSERT_TRUE(manager.Create(loop, shell, config));
         manager.SetMediaFolder("/nonexistent/");
@@ -57,15 +54,9 @@ protected:
         shell.core = dialer.get();
         manager.AddListener(*dialer);
         manager.AddListener(barrier);
-        ASSERT_TRUE(dialer->Create());
-        dialer->resize(320, 260);
-        dialer->show();
-
         manager.Connect();
         ASSERT_TRUE(Pump([&] { return manager.Connection().IsConnected(); }));
-        ownPhone.presenceSubscribed = 1;
-        ownPhone.status = "Online";
-        dialer->Core().UpdateLineStatus(8, ownPhone);
+        ShowPaneOnline(*dialer, ownPhone);
     }
     void TearDown() override {
         EndCommands(manager, clock);

@@ -20,11 +20,7 @@ namespace {
 class DialerPaneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        HudConfig& hud = config.GetHudConfig();
-        hud.username = "201";
-        hud.queueSipPhone = "201";
-        hud.queueSipUser = "201";
-        hud.ownDisplayName = "Operator";
+        SetOperator(config.GetHudConfig());
         ASSERT_TRUE(manager.Create(loop, shell, config));
         manager.SetRequests(&requests);
         manager.SetEventRequests(&events);
@@ -33,13 +29,8 @@ protected:
         manager.AddListener(*dialer);
         dialer->SetMessageBoxHandler(
             [this](const std::string& text, int) { messages.push_back(text); });
-        ASSERT_TRUE(dialer->Create());
-        dialer->resize(320, 260);
-        dialer->show();
         manager.Connection().MarkConnected();
-        ownPhone.presenceSubscribed = 1;
-        ownPhone.status = "Online";
-        dialer->Core().UpdateLineStatus(8, ownPhone);
+        ShowPaneOnline(*dialer, ownPhone);
     }
     void TearDown() override {
         EndCommands(manager, clock);

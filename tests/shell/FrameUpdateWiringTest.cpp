@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ProcessLauncher.h"
+#include "platform/qt/AppSettingsFile.h"
+#include "shell/CHalyxApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/FrameUpdateCheck.h"
+#include "shell/UpdaterInstance.h"
+#include "store/GeneralConfig.h"
+#include "support/qt/QtTestApp.h"
+
+namespace {
+
+struct Recorded {
+    std::vector<UpdaterRequest> requests;
+    int alive = 0;
+    bool window = false;
+};
+
+class RecordingUpdater : public UpdaterInstance {
+public:
+    explicit RecordingUpdater(Recorded& r) : r_(r) { ++r_.alive; }
+    ~RecordingUpdater() override { --r_.alive; }
+    void StartCheck() override {}
+    void ShowWindow() override { r_.window = true; }
+    bool HasWindow() const override { return r_.window; }
+    void Focus() override {}
+    void Abort() override {}
+
+private:
+    Recorded& r_;
+};
+
+struct RecordingFactory : UpdaterFactory {
+    explicit RecordingFactory(Recorded& r) : r_(r) {}
+    std::unique_ptr<UpdaterInstance> Create(const UpdaterRequest& request) override {
+        r_.requests.push_back(request);
+        r_.window = false;
+        return std::make_unique<RecordingUpdater>(r_);
+    }
+    Recorded& r_;
+};
+
+struct NoLauncher : ProcessLauncher {
+    bool Start(const std::string&, const std::vector<std::string>&, const std::string&,
+               std::string&) override {
+        return false;
+    }
+};
+
+// The whole console with its main frame, the update dialogs replaced by recording ones: the
+// frame's timers, its window's messages and its exit reach the update side.
+TEST(FrameUpdateWiring, TimersMessagesAndExitReachTheUpdateSide) {
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    std::filesystem::create_directories(root + "/run");
+    Recorded recorded;
+    NoLauncher launcher;
+    CHalyxApp::Setup setup;
+    setup.appDataFolder = root + "/data/";
+    setup.runtimeFolder = root + "/run";
+    setup.settingsPath = root + "/Halyx Console.ini";
+    setup.programFolder = root + "/bin";
+    setup.localeName = "en_US.UTF-8";
+    setup.launcher = &launcher;
+    setup.keyBackend = ProfileKeyStore::Backend::FileOnly;
+    setup.messageBox = [](const std::string&) {};
+    setup.makeUpdaters = [&recorded](CHalyxApp&) -> std::unique_ptr<UpdaterFactory> {
+        return std::make_unique<RecordingFactory>(recorded);
+    };
+    CHalyxApp app(setup);
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_NE(nullptr, frame->Updates());
+    AppSettingsFile settings(setup.settingsPath);
+
+    // The call manager starts timer 8 after the first connection outcome while this holds.
+    EXPECT_TRUE(frame->WantsBalloonTimer());
+    frame->OnTimer(CMainFrame::kTimerUpdateCheck);
+    ASSERT_EQ(1u, recorded.requests.size());
+    const UpdaterRequest check = recorded.requests[0];
+    EXPECT_EQ(kUpdaterCheck, check.mode);
+    EXPECT_EQ(std::string(GeneralConfig::kDefaultUpdateServer) + GeneralConfig::kDownloadPath,
+              check.baseUrl);
+
+    // The check's report reaches the frame's window: the automatic check stays quiet.
+    ASSERT_TRUE(check.mainWindow.Post(WM_MF_UPDATE_RESULT, 9, 1));
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return recorded.alive == 0; }));
+    EXPECT_FALSE(frame->WantsBalloonTimer());
+
+    // The operator's check finds an update: its offer is open and the exit waits for it.
+    frame->OnCheckForUpdates();
+    ASSERT_EQ(2u, recorded.requests.size());
+    check.mainWindow.Post(WM_MF_UPDATE_RESULT, 8, 1);
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return recorded.window; }));
+    frame->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(0, app.ClosingFlag);
+
+    // The download dialog and then the countdown; "later" records the update for the exit.
+    check.mainWindow.Post(WM_MF_UPDATE_RESULT, 10, 0);
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return recorded.requests.size() == 3; }));
+    EXPECT_EQ(kUpdaterDownload, recorded.requests[2].mode);
+    check.mainWindow.Post(WM_MF_UPDATE_RESULT, 8, 0);
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return recorded.requests.size() == 4; }));
+    EXPECT_EQ(kUpdaterCountdown, recorded.requests[3].mode);
+    check.mainWindow.Post(WM_MF_UPDATE_RESULT, 15, 0);
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return recorded.alive == 0; }));
+    EXPECT_EQ(1, settings.GetInt("Update", "Pending", -1));
+    EXPECT_EQ(0, settings.GetInt("Update", "Restart", -1));
+    app.ExitInstance();
+}
+
+}  // namespace
