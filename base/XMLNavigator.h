@@ -53,6 +53,22 @@ public:
     enum class Found { None, Spelt, Other };
     Found GetNextElementSpelt(std::string_view spelling, std::string_view& name);
 
+    // A member of a struct as the protocol writes it, with one element of plain text for its value:
+    // <member><name>N</name><value><T>text</T></value></member>, tags spelt alike at both ends,
+    // text between tags skipped as everywhere else. PeekSimpleMember finds one right here without
+    // moving (false for anything else, which the element-by-element calls then read);
+    // TakeSimpleMember then reads past it, leaving the reader where those calls would. The views
+    // point into the source; the texts are as the document holds them.
+    struct SimpleMember {
+        std::string_view name;
+        std::string_view type;
+        std::string_view text;
+        const char* after = nullptr;
+    };
+    bool PeekSimpleMember(SimpleMember& member);
+    // Only with the member the last PeekSimpleMember found.
+    void TakeSimpleMember(const SimpleMember& member);
+
     // Reads past everything not read yet; raises XMLException when the document is not
     // well-formed to its end (unclosed elements, a second root element, text outside the root).
     void ReadToEnd();
@@ -64,3 +80,44 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+#include "base/XMLNavigatorImpl.h"
+
+inline bool XMLNavigator::GetNextElement(std::string_view& name) {
+    if (!impl_->NextElement()) {
+        return false;
+    }
+    name = impl_->stack.back().Name();
+    return true;
+}
+
+inline XMLNavigator::Found XMLNavigator::GetNextElementSpelt(std::string_view spelling,
+                                                             std::string_view& name) {
+    bool spelt;
+    if (!impl_->NextElement(spelling, spelt)) {
+        return Found::None;
+    }
+    name = impl_->stack.back().Name();
+    return spelt ? Found::Spelt : Found::Other;
+}
+
+inline bool XMLNavigator::GetElementText(std::string_view& text) {
+    return impl_->Text(text);
+}
+
+inline void XMLNavigator::LeaveElement() {
+    impl_->Leave();
+}
+
+inline bool XMLNavigator::GetElementTextAndLeave(std::string_view& text) {
+    return impl_->TextAndLeave(text);
+}
+
+inline bool XMLNavigator::PeekSimpleMember(SimpleMember& member) {
+    return impl_->PeekSimpleMember(member.name, member.type, member.text, member.after);
+}
+
+inline void XMLNavigator::TakeSimpleMember(const SimpleMember& member) {
+    impl_->p = member.after;
+    impl_->attrs.clear();
+}

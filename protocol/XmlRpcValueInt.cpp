@@ -44,7 +44,11 @@ bool XmlRpcValueInt::write(std::string& out) const {
 bool XmlRpcValueInt::read(XMLNavigator& nav) {
     std::string_view text;
     if (nav.GetElementTextAndLeave(text)) {
-        value_ = ParseText(text);
+        ReadText(text);
     }
     return true;
+}
+
+void XmlRpcValueInt::ReadText(std::string_view text) {
+    value_ = ParseText(text);
 }

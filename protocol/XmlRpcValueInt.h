@@ -13,6 +13,8 @@ public:
 
     bool write(std::string& out) const override;
     bool read(XMLNavigator& nav) override;
+    // Reads the type element's text, as the document holds it.
+    void ReadText(std::string_view text);
 
     int32_t Get() const { return value_; }
     void Set(int32_t value) { value_ = value; }

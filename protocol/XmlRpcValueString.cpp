@@ -18,8 +18,14 @@ bool XmlRpcValueString::write(std::string& out) const {
 bool XmlRpcValueString::read(XMLNavigator& nav) {
     std::string_view text;
     if (nav.GetElementTextAndLeave(text)) {
-        value_.assign(text.data(), text.size());
+        ReadText(text);
+    } else {
+        UnescapeXmlText(value_);
     }
-    UnescapeXmlText(value_);
     return true;
+}
+
+void XmlRpcValueString::ReadText(std::string_view text) {
+    value_.assign(text.data(), text.size());
+    UnescapeXmlText(value_);
 }

@@ -14,6 +14,8 @@ public:
 
     bool write(std::string& out) const override;
     bool read(XMLNavigator& nav) override;
+    // Reads the type element's text, as the document holds it (entities not yet decoded).
+    void ReadText(std::string_view text);
 
     const std::string& Get() const { return value_; }
     void Set(std::string value) { value_ = std::move(value); }

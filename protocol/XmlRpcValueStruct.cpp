@@ -2,6 +2,8 @@
 
 #include "base/XMLNavigator.h"
 #include "protocol/AsciiCase.h"
+#include "protocol/XmlRpcValueInt.h"
+#include "protocol/XmlRpcValueString.h"
 
 bool XmlRpcValueStruct::write(std::string& out) const {
     out += "<value><struct>";
@@ -24,6 +26,9 @@ bool XmlRpcValueStruct::read(XMLNavigator& nav) {
         return Clear();
     }
     for (;;) {
+        if (ReadSimpleMember(nav)) {
+            continue;
+        }
         NextElement next = ExpectElementEx(nav, "member");
         if (next == NextElement::None) {
             return true;
@@ -49,6 +54,29 @@ bool XmlRpcValueStruct::read(XMLNavigator& nav) {
         nav.LeaveElement();
         nav.LeaveElement();
     }
+}
+
+// Most members hold a number or a text written the usual way: read in one step. Anything else
+// is left to the element-by-element reading, which reads these alike.
+bool XmlRpcValueStruct::ReadSimpleMember(XMLNavigator& nav) {
+    XMLNavigator::SimpleMember simple;
+    if (!nav.PeekSimpleMember(simple)) {
+        return false;
+    }
+    std::unique_ptr<XmlRpcValue> value = CreateXmlRpcValue(simple.type);
+    if (auto* number = XmlRpcCast<XmlRpcValueInt>(value.get())) {
+        number->ReadText(simple.text);
+    } else if (auto* text = XmlRpcCast<XmlRpcValueString>(value.get())) {
+        text->ReadText(simple.text);
+    } else {
+        return false;
+    }
+    nav.TakeSimpleMember(simple);
+    if (members_.empty()) {
+        members_.reserve(16);
+    }
+    members_.push_back(Member{std::string(simple.name), std::move(value)});
+    return true;
 }
 
 XmlRpcValue* XmlRpcValueStruct::Find(std::string_view name) const {

@@ -42,5 +42,7 @@ public:
     bool Clear();
 
 private:
+    bool ReadSimpleMember(XMLNavigator& nav);
+
     std::vector<Member> members_;
 };

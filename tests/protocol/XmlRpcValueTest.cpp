@@ -128,6 +128,60 @@ TEST(XmlRpcValueTest, ReadsScalarsLikeAtoi) {
     }
 }
 
+// A member reads as its value does alone however the member is written, and the reading goes on
+// from right after it.
+TEST(XmlRpcValueTest, StructMembersReadAsTheirValuesAlone) {
+    const char* values[] = {
+        "<int>  -12abc</int>",
+        "<i4>7</i4>",
+        "<INT>7</INT>",
+        "<int></int>",
+        "<string>a&amp;lt;b</string>",
+        "<string></string>",
+        "<string>a<![CDATA[<b>]]>c</string>",
+        "<string>l1\r\nl2</string>",
+        "<boolean>1</boolean>",
+        "<double>1.5</double>",
+    };
+    struct Row {
+        const char* before;  // the member up to its value's type element
+        const char* after;   // from the end of the type element to the end of the member
+        const char* name;
+    } members[] = {
+        {"<member><name>m</name><value>", "</value></member>", "m"},
+        {"\r\n<member>\r\n<name>m</name>\r\n<value>", "</value>\r\n</member>\r\n", "m"},
+        {"<member><name>m</name><value>\r\n", "\r\n</value ></member>", "m"},
+        {"<MEMBER><Name>m</Name><VALUE>", "</VALUE></MEMBER>", "m"},
+        {"<member><!-- c --><name>m</name><value>", "</value><!-- c --></member>", "m"},
+        {"<member><name></name><value>", "</value></member>", ""},
+        {"<member><name>a&amp;b</name><value>", "</value></member>", "a&amp;b"},
+        {"<member><name>m</name><value>", "</value></member >", "m"},
+    };
+    for (const char* value : values) {
+        ValueReader alone;
+        auto expected = alone.Read(std::string("<value>") + value + "</value>");
+        ASSERT_TRUE(expected) << value;
+        for (const Row& row : members) {
+            const std::string text = std::string("<value><struct>") + row.before + value +
+                                     row.after +
+                                     "<member><name>next</name><value><int>5</int></value>"
+                                     "</member></struct></value>";
+            SCOPED_TRACE(text);
+            ValueReader reader;
+            auto read = reader.Read(text);
+            ASSERT_TRUE(read);
+            auto* s = XmlRpcCast<XmlRpcValueStruct>(read.get());
+            ASSERT_TRUE(s);
+            ASSERT_EQ(s->Size(), 2u);
+            EXPECT_EQ(s->At(0).name, row.name);
+            EXPECT_EQ(Written(*s->At(0).value), Written(*expected));
+            EXPECT_EQ(s->At(1).name, "next");
+            EXPECT_EQ(s->FindAs<XmlRpcValueInt>("next")->Get(), 5);
+            EXPECT_NO_THROW(reader.nav.ReadToEnd());
+        }
+    }
+}
+
 TEST(XmlRpcValueTest, RefusesValuesWithoutKnownType) {
     for (const char* text : {"<value>text</value>", "<value><float>1</float></value>",
                              "<param><int>1</int></param>", "<value></value>"}) {
