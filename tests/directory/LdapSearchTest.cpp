@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -269,6 +271,15 @@ TEST_F(LdapSearchTest, AProfileSearchesWithACopyOfItsSettings) {
     ASSERT_TRUE(profile.loaded);
     CContactStore* store = profile->GetContactStore();
     ASSERT_NE(nullptr, store);
+    // The profile starts its own loads when it opens; once they have handed over (before any
+    // target was set), no notice of theirs can reach the GUI thread in place of the ones below.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((store->IsLdapBusy() || store->IsOutlookBusy()) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_FALSE(store->IsLdapBusy() || store->IsOutlookBusy())
+        << "the profile's loads never ended";
     GuiThread gui;
     store->SetNotificationTarget(gui.Handle(), 0x1234);
     LdapConfig& live = profile->GetConfig()->GetLdapConfig();
