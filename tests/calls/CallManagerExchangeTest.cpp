@@ -25,6 +25,7 @@
 #include "platform/ManualClock.h"
 #include "store/WinConfig.h"
 #include "support/TestExchange.h"
+#include "tests/support/PumpUntil.h"
 
 using namespace calls_test;
 using nlohmann::json;
@@ -94,18 +95,7 @@ protected:
 
     // Serves the manager's loop until done holds; false after the time-out.
     bool Pump(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            loop.RunUntilIdle();
-            if (done()) {
-                return true;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        return test_support::PumpUntil(loop, done, timeoutMs);
     }
     void Advance(std::chrono::milliseconds step) {
         clock.Advance(step);

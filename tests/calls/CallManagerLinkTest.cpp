@@ -33,6 +33,7 @@
 #include "store/WinProfile.h"
 #include "support/TestExchange.h"
 #include "support/WaveBytes.h"
+#include "tests/support/PumpUntil.h"
 
 using calls_test::Json;
 
@@ -134,18 +135,7 @@ struct Console {
 
     // Serves the loop until the condition holds; false when it did not within the time.
     bool Until(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (true) {
-            loop.RunUntilIdle();
-            if (condition()) {
-                return true;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        return test_support::PumpUntil(loop, condition, timeoutMs);
     }
     // Serves the loop until no worker runs and nothing is left to deliver: a worker posts its
     // result before it counts as ended.

@@ -32,6 +32,7 @@
 #include "store/SQLiteStatement.h"
 #include "store/WinConfig.h"
 #include "support/TestExchange.h"
+#include "tests/support/PumpUntil.h"
 
 using calls_test::Json;
 using nlohmann::json;
@@ -166,18 +167,7 @@ protected:
 
     // Serves the manager's messages until done holds (bounded).
     bool Pump(const std::function<bool()>& done, int timeoutMs = 20000) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            loop_.RunUntilIdle();
-            if (done()) {
-                return true;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        return test_support::PumpUntil(loop_, done, timeoutMs);
     }
 
     // The profile's live settings the manager works with.

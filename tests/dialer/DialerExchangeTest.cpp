@@ -19,6 +19,7 @@
 #include "shell/CHalyxCustomEdit.h"
 #include "shell/CLabel.h"
 #include "support/TestExchange.h"
+#include "tests/support/PumpUntil.h"
 
 namespace {
 
@@ -66,17 +67,7 @@ protected:
     }
 
     bool Pump(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        for (;;) {
-            loop.RunUntilIdle();
-            if (done()) {
-                return true;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        return test_support::PumpUntil(loop, done, kWaitMs);
     }
     // Waits for the console's next call placement and names its call id.
     void Placed(const std::string& name, const std::string& destination) {
