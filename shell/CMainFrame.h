@@ -112,7 +112,7 @@ public:
     void ShowBalloonTip(const std::string& text, const std::string& title, int icon,
                         int timeoutSeconds) override;
     void ClearHistory(int view) override;
-    void ReloadMessengerHistory() override {}
+    void ReloadMessengerHistory() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -128,6 +128,8 @@ private:
     int64_t HandleMessage(Message& message);
     // The requests of the lists and the voice-mail worker's end.
     int64_t RouteViewRequest(Message& message);
+    // An alert's click: the messenger comes forward with the message's conversation.
+    void OnShowMessenger(const Message& message);
     void FinishShutDown();
     bool CreatePanes();
     CConsoleWndBase* MakePane(const PaneFactory::Make& make, int kind, int id, const char* name);
