@@ -185,6 +185,40 @@ void CMainFrame::ClearHistory(int view) {
     }
 }
 
+void CMainFrame::ReloadMessengerHistory() {
+    if (messenger_ != nullptr && paneFactory_.clearMessages) {
+        paneFactory_.clearMessages(*messenger_);
+    }
+}
+
+void CMainFrame::OnShowMessenger(const Message& message) {
+    if (messenger_ == nullptr) {
+        return;
+    }
+    if (!messenger_->isVisible()) {
+        // A fifth pane is never opened.
+        if (CountOpenPanes() >= 4) {
+            return;
+        }
+        ShowPane(kPaneSendIm, true);
+    }
+    if (!messenger_->IsActive()) {
+        messenger_->SetActive(1, 1);
+        client_->OnPaneActivated(*messenger_);
+    }
+    if (isMinimized()) {
+        showNormal();
+    } else if (!isVisible()) {
+        show();
+    }
+    raise();
+    activateWindow();
+    if (paneFactory_.messengerTarget) {
+        paneFactory_.messengerTarget(*messenger_)
+            .Post(WM_SHOW_MESSENGER, message.wParam, message.lParam);
+    }
+}
+
 TargetHandle CMainFrame::Handle() const {
     return window_ ? window_->Handle() : TargetHandle();
 }
@@ -236,6 +270,9 @@ int64_t CMainFrame::RouteViewRequest(Message& message) {
             if (callManager_) {
                 callManager_->DownloadSpeedDialFile();
             }
+            return 0;
+        case WM_SHOW_MESSENGER:
+            OnShowMessenger(message);
             return 0;
         default:
             return 0;
