@@ -544,6 +544,12 @@ int64_t CMainFrame::OnDragDropMessage(const DragDropMessage& message) {
             pane->SetPhoneNumber(text->GetData(), "", -1);
         }
     }
+    if (message.code == UM_DD_DRAGDROP || message.code == UM_DD_DRAGABORT) {
+        // Whatever became of the drag, the sources show their pop-ups again.
+        for (QWidget* source : dragDrop_->WindowsWith(CDragDropMgr::kSource)) {
+            SendDragDrop(source, DragDropMessage{UM_DD_DRAGABORT, 0, nullptr, nullptr});
+        }
+    }
     return 0;
 }
 
