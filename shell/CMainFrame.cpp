@@ -4,24 +4,34 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "calls/FileViewServices.h"
+#include "calls/watch/WatchedPhone.h"
 #include "platform/FileOpener.h"
 #include "platform/MessageTarget.h"
+#include "platform/StringTable.h"
+#include "platform/qt/PowerEvents.h"
 #include "platform/qt/QtSoundPlayer.h"
 #include "platform/qt/Screens.h"
+#include "shell/CDimWnd.h"
 #include "shell/CDragDropMgr.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CHalyxMenu.h"
 #include "shell/CPlaceholderPane.h"
+#include "shell/CallManagerRoutedCalls.h"
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
+#include "shell/FrameMenus.h"
 #include "shell/FrameUpdateCheck.h"
 #include "shell/MainFrameMessages.h"
+#include "shell/MainFrameRouter.h"
 #include "shell/MainFrameUpdateHost.h"
 #include "shell/PaneKind.h"
+#include "shell/RoutedDialer.h"
 #include "shell/SetupWindows.h"
 #include "shell/StartUpRules.h"
 #include "shell/StatusLine.h"
@@ -68,6 +78,25 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     SetControlId(watch_, kIdWatchView);
     dragDrop_ = std::make_unique<CDragDropMgr>();
     dragDrop_->SetFrame(this);
+    dim_ = new CDimWnd(this);
+    power_ = new PowerEvents(this);
+    connect(power_, &PowerEvents::Suspending, this, [this] { OnPowerBroadcast(kPowerSuspend); });
+    connect(power_, &PowerEvents::Resumed, this,
+            [this] { OnPowerBroadcast(kPowerResumeAutomatic); });
+    if (!power_->IsListening()) {
+        WriteLog(
+            "[MAIN] No power notices: the console does not disconnect when the system "
+            "sleeps\n");
+    }
+    // A logout runs the exit's save path; a quit that bypassed it still saves.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this] { OnEndSession(); });
+        connect(gui, &QCoreApplication::aboutToQuit, this, [this] {
+            if (!saved_ && window_) {
+                FinishShutDown();
+            }
+        });
+    }
 }
 
 CMainFrame::~CMainFrame() {
@@ -101,6 +130,8 @@ bool CMainFrame::Create() {
         callManager_.reset();
         return false;
     }
+    routedCalls_ = std::make_unique<CallManagerRoutedCalls>(*callManager_);
+    router_ = std::make_unique<MainFrameRouter>(*routedCalls_, *this);
     if (!CreatePanes()) {
         return false;
     }
@@ -131,7 +162,9 @@ bool CMainFrame::Create() {
         updates_ = std::make_unique<FrameUpdateCheck>(
             *app_.GetSettings(), *app_.GetUpdaterFactory(), *updateHost_, window_->Handle());
     }
-    window_->SetTimer(kTimerConnect, std::chrono::milliseconds(1000), TimerMode::Once);
+    callManager_->Connection().ResetReconnectAttempts();
+    StartTimer(kTimerConnect, kConnectDelayMs, true);
+    StartTimer(kTimerMouseOutside, kMouseOutsideIntervalMs);
     return true;
 }
 
@@ -171,62 +204,29 @@ int64_t CMainFrame::HandleMessage(Message& message) {
     if (message.code == WM_MF_UPDATE_RESULT && updates_) {
         return updates_->OnUpdateResult(static_cast<int>(message.wParam), message.lParam);
     }
-    return RouteViewRequest(message);
-}
-
-int64_t CMainFrame::RouteViewRequest(Message& message) {
-    switch (message.code) {
-        case WM_MF_PLAY_VOICEMAIL:
-        case WM_MF_DELETE_VOICEMAIL: {
-            const VoiceMessage* voiceMail = message.payload.Get<VoiceMessage>();
-            if (voiceMail == nullptr || !callManager_) {
-                return 0;
-            }
-            const auto id = static_cast<int32_t>(voiceMail->id);
-            const auto type = static_cast<uint32_t>(voiceMail->type);
-            if (message.code == WM_MF_PLAY_VOICEMAIL) {
-                return callManager_->PlayVoiceMailFile(id, voiceMail->startTime, type) ? 1 : 0;
-            }
-            return callManager_->DeleteVoiceMailFile(id, voiceMail->startTime, type) != 0 ? 1 : 0;
-        }
-        case WM_MF_VOICEMAIL_DOWNLOADED:
-            if (auto* downloads = dynamic_cast<VoiceMailDownloads*>(voiceMail_)) {
-                downloads->OnVoiceMailDownloaded(static_cast<int64_t>(message.wParam),
-                                                 message.lParam == 0);
-            }
-            return 0;
-        case WM_MF_SET_PHONE_NUMBER: {
-            const std::string* number = message.payload.Get<std::string>();
-            CConsoleWndBase* pane = message.lParam == kIdDialer ? dialer_
-                                    : message.lParam == kIdMessenger
-                                        ? messenger_
-                                        : CConsoleWndBase::LastActivePane;
-            if (number != nullptr && pane != nullptr && pane->isVisible()) {
-                pane->SetPhoneNumber(*number, std::string(), -1);
-            }
-            return 0;
-        }
-        case WM_MF_LOAD_SPEED_DIAL:
-            if (callManager_) {
-                callManager_->DownloadSpeedDialFile();
-            }
-            return 0;
-        default:
-            return 0;
+    if (message.code == WM_MF_TRAY_NOTIFY) {
+        return OnTrayNotify(message.wParam, message.lParam);
     }
+    if (message.code == WM_MF_RELAYOUT) {
+        RecalcPaneLayout();
+        return 0;
+    }
+    bool handled = false;
+    return router_ ? router_->Route(message, handled) : 0;
 }
 
 void CMainFrame::OnTimer(uint32_t id) {
     switch (id) {
         case kTimerConnect: {
-            window_->KillTimer(kTimerConnect);
+            StopTimer(kTimerConnect);
             if (IsClosing() || !callManager_) {
                 return;
             }
             const WinConfig* config = app_.GetProfile()->GetConfig();
             if (config->GetHudConfig().initialSetup != 0) {
                 // The wizard runs from the loop, not from inside this timer's handler.
-                QMetaObject::invokeMethod(this, &CMainFrame::OnShowWizard, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { OnCommand(kCmdSetupWizard); }, Qt::QueuedConnection);
                 return;
             }
             callManager_->Connection().EnableAutoReconnect();
@@ -234,29 +234,26 @@ void CMainFrame::OnTimer(uint32_t id) {
             break;
         }
         case kTimerHoverMenu:
-            window_->KillTimer(kTimerHoverMenu);
+            StopTimer(kTimerHoverMenu);
             if (HoverBand().contains(lastMouse_) && isActiveWindow() && !menu_->IsShown()) {
                 menu_->ShowAt(HoverMenuRect());
             }
             break;
+        case kTimerMouseOutside:
+            chrome_->CheckMouseOutside();
+            break;
         case kTimerUpdateNow:
-            window_->KillTimer(kTimerUpdateNow);
-            close();
+            StopTimer(kTimerUpdateNow);
+            OnExit();
             break;
         case kTimerUpdateCheck:
-            window_->KillTimer(kTimerUpdateCheck);
+            StopTimer(kTimerUpdateCheck);
             if (updates_) {
                 updates_->OnAutomaticCheckTimer();
             }
             break;
         case kTimerShutDown:
-            if (!callManager_ ||
-                (callManager_->Connection().IsDisconnected() && callManager_->WaitForCommands(0) &&
-                 !(updates_ && updates_->HasUpdater())) ||
-                ++shutDownTicks_ >= kShutDownTicks) {
-                window_->KillTimer(kTimerShutDown);
-                FinishShutDown();
-            }
+            OnShutDownTick();
             break;
         default:
             break;
@@ -389,12 +386,11 @@ void CMainFrame::mouseMoveEvent(QMouseEvent* event) {
     lastMouse_ = event->position().toPoint();
     if (HoverBand().contains(lastMouse_)) {
         if (!menu_->IsShown() && window_) {
-            window_->SetTimer(kTimerHoverMenu, std::chrono::milliseconds(kHoverDelayMs),
-                              TimerMode::Once);
+            StartTimer(kTimerHoverMenu, kHoverDelayMs, true);
         }
     } else {
         if (window_) {
-            window_->KillTimer(kTimerHoverMenu);
+            StopTimer(kTimerHoverMenu);
         }
         if (menu_->IsShown() && !menu_->geometry().contains(lastMouse_)) {
             menu_->DestroyWindow();
@@ -407,8 +403,7 @@ void CMainFrame::mousePressEvent(QMouseEvent* event) {
     lastMouse_ = event->position().toPoint();
     if (HoverBand().contains(lastMouse_)) {
         if (!menu_->IsShown() && window_) {
-            window_->SetTimer(kTimerHoverMenu, std::chrono::milliseconds(kHoverClickDelayMs),
-                              TimerMode::Once);
+            StartTimer(kTimerHoverMenu, kHoverClickDelayMs, true);
         }
     } else if (menu_->IsShown()) {
         menu_->DestroyWindow();
@@ -520,17 +515,35 @@ int64_t CMainFrame::OnDragDropMessage(const DragDropMessage& message) {
     if (message.code == UM_DD_DRAGOVER && record != nullptr) {
         return connected ? SendDragDrop(record->target, message) : 0;
     }
-    if (message.code == UM_DD_DRAGDROP && record != nullptr && connected) {
-        if (record->target == watch_) {
-            return SendDragDrop(watch_, message);
+    if (message.code == UM_DD_DRAGDROP) {
+        if (record != nullptr && connected) {
+            if (record->target == watch_) {
+                // A picture goes to the card under the cursor; the view ignores a number.
+                SendDragDrop(watch_, message);
+            } else if (const auto* text =
+                           dynamic_cast<const CDragDropText*>(record->payload.get())) {
+                router_->RouteNumberToPane(text->GetData(), static_cast<int>(message.wParam));
+            }
         }
-        const auto* text = dynamic_cast<const CDragDropText*>(record->payload.get());
-        auto* pane = qobject_cast<CConsoleWndBase*>(record->target.data());
-        if (text != nullptr && pane != nullptr) {
-            pane->SetPhoneNumber(text->GetData(), "", -1);
-        }
+        EndDragAtSources();
+        return 0;
+    }
+    if (message.code == UM_DD_DRAGABORT) {
+        EndDragAtSources();
     }
     return 0;
+}
+
+void CMainFrame::EndDragAtSources() {
+    // The lists forget their running drag and the contacts tree shows its pop-ups again.
+    const DragDropMessage abort{UM_DD_DRAGABORT, 0, nullptr, nullptr};
+    for (int id : {kIdCallHistoryList, kIdMessageList, kIdVoiceMailList, kIdContactsTree}) {
+        for (QWidget* window : client_->findChildren<QWidget*>()) {
+            if (ControlIdOf(window) == id) {
+                SendDragDrop(window, abort);
+            }
+        }
+    }
 }
 
 DialerServices& CMainFrame::Dialer() {
@@ -550,8 +563,12 @@ bool CMainFrame::IsClosing() const {
 
 void CMainFrame::StartReconnectTimer(uint32_t ms) {
     if (window_ && !IsClosing()) {
-        window_->SetTimer(kTimerConnect, std::chrono::milliseconds(ms), TimerMode::Once);
+        StartTimer(kTimerConnect, static_cast<int>(ms), true);
     }
+}
+
+void CMainFrame::KillReconnectTimer() {
+    StopTimer(kTimerConnect);
 }
 
 bool CMainFrame::WantsBalloonTimer() const {
@@ -560,7 +577,7 @@ bool CMainFrame::WantsBalloonTimer() const {
 
 void CMainFrame::StartBalloonTimer(uint32_t ms) {
     if (window_ && !IsClosing()) {
-        window_->SetTimer(kTimerUpdateCheck, std::chrono::milliseconds(ms), TimerMode::Once);
+        StartTimer(kTimerUpdateCheck, static_cast<int>(ms), true);
     }
 }
 
@@ -570,47 +587,436 @@ void CMainFrame::OnCheckForUpdates() {
     }
 }
 
-void CMainFrame::ShowBalloonTip(const std::string& text, const std::string& title, int, int) {
-    // No tray yet: the notice goes to the status line and the log.
+void CMainFrame::ShowBalloonTip(const std::string& text, const std::string& title, int icon,
+                                int timeoutSeconds) {
     WriteLog("[MAIN] %s: %s\n", title.c_str(), text.c_str());
-    Dialer().SetStatusText(text);
+    // Without a tray the notice shows on the status line instead.
+    if (!chrome_->ShowBalloonTip(text, title, icon, timeoutSeconds)) {
+        Dialer().SetStatusText(text);
+    }
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (closed_) {
-        event->accept();
+void CMainFrame::SetChrome(FrameChrome* chrome) {
+    chrome_ = chrome != nullptr ? chrome : &noChrome_;
+}
+
+bool CMainFrame::IsTimerRunning(uint32_t id) const {
+    return runningTimers_.count(id) != 0;
+}
+
+void CMainFrame::StartTimer(uint32_t id, int intervalMs, bool once) {
+    if (window_ && window_->SetTimer(id, std::chrono::milliseconds(intervalMs),
+                                     once ? TimerMode::Once : TimerMode::Repeat)) {
+        runningTimers_.insert(id);
+    }
+}
+
+void CMainFrame::StopTimer(uint32_t id) {
+    runningTimers_.erase(id);
+    if (window_) {
+        window_->KillTimer(id);
+    }
+}
+
+// ---- commands and the frame's menu ----
+
+bool CMainFrame::OnCommand(int id) {
+    if (id >= kCmdStatusFirst && id <= kCmdStatusLast) {
+        OnStatusCommand(id);
+        return true;
+    }
+    switch (id) {
+        case kCmdShowHide:
+            OnShowHide();
+            return true;
+        case kCmdClearIncoming:
+            ClearHistory(0);
+            return true;
+        case kCmdClearOutgoing:
+            ClearHistory(1);
+            return true;
+        case kCmdClearMissed:
+            ClearHistory(2);
+            return true;
+        case kCmdClearAll:
+            ClearHistory(6);
+            return true;
+        case kCmdSettingsSheet:
+            OnSettings();
+            return true;
+        case kCmdCheckForUpdates:
+            OnCheckForUpdates();
+            return true;
+        case kCmdAboutBox:
+            OnAbout();
+            return true;
+        case kCmdExit:
+            OnExit();
+            return true;
+        case kCmdSetupWizard:
+            OnShowWizard();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CMainFrame::OnStatusCommand(int command) {
+    WinProfile* profile = app_.GetProfile();
+    WinConfig* config = profile != nullptr ? profile->GetConfig() : nullptr;
+    if (config == nullptr || !router_) {
         return;
     }
-    event->ignore();
-    // Exit waits while a settings window or one of the modal dialogs is open.
-    if (IsClosing() || (setupWindows_ && setupWindows_->IsWindowOpen()) ||
+    const auto& statuses = config->GetPresenceStatusList().statuses;
+    const int index = StatusCommandIndex(command, statuses.size());
+    if (index >= 0) {
+        router_->SetOnlineStatus(config->GetHudConfig().queueSipPhone,
+                                 statuses[static_cast<size_t>(index)].status);
+    } else if (index == -1 && paneFactory_.editStatusText) {
+        paneFactory_.editStatusText(*this);
+    }
+}
+
+std::vector<MenuItemModel> CMainFrame::FrameMenu(bool forTray) const {
+    FrameMenuState state;
+    state.connected = callManager_ && callManager_->Connection().IsConnected();
+    if (paneFactory_.ownPresence) {
+        const OwnPresence own = paneFactory_.ownPresence();
+        state.ownOffline = own.offline;
+        state.ownStatusCommand = own.statusCommand;
+    }
+    if (WinProfile* profile = app_.GetProfile(); profile != nullptr && profile->GetConfig()) {
+        for (const PresenceStatus& status :
+             profile->GetConfig()->GetPresenceStatusList().statuses) {
+            state.statuses.push_back(status.status);
+        }
+    }
+    // The caption is seen only while the window shows.
+    state.windowShown = !forTray || (isVisible() && !hiddenInTray_);
+    state.defaultCommand = forTray ? kCmdShowHide : 0;
+    return FrameMenuModel(state);
+}
+
+void CMainFrame::OnCaptionMenu(const QPoint& globalPoint) {
+    if ((updates_ && updates_->IsWindowOpen()) ||
+        (setupWindows_ && setupWindows_->IsWindowOpen())) {
+        return;
+    }
+    QPointer<CMainFrame> self(this);
+    const int chosen = TrackMenuModel(FrameMenu(false), globalPoint, this);
+    if (self && chosen != 0) {
+        OnCommand(chosen);
+    }
+}
+
+int64_t CMainFrame::OnTrayNotify(uint64_t, int64_t code) {
+    if (code == kNinBalloonUserClick) {
+        const QString offer = QString::fromStdString(strings::Load(533, app_.GetLanguage()));
+        const QString last = QString::fromStdString(chrome_->GetLastBalloonText());
+        if (offer.compare(last, Qt::CaseInsensitive) == 0) {
+            OnCheckForUpdates();
+        }
+        return 1;
+    }
+    if (code >= kNinBalloonShow && code <= kNinBalloonTimeout) {
+        return 1;
+    }
+    return 0;
+}
+
+void CMainFrame::OnShowHide() {
+    if (!hiddenInTray_) {
+        if (!chrome_->HasTray()) {
+            // Nowhere to hide the window: it is minimised, so it can always be found again.
+            WriteLog("[MAIN] No tray to hide in: the window is minimised\n");
+            OnSysCommand(kScMinimize);
+            showMinimized();
+            return;
+        }
+        chrome_->MinimiseToTray(*this);
+        hiddenInTray_ = true;
+        return;
+    }
+    chrome_->RestoreFromTray(*this);
+    hiddenInTray_ = false;
+    minimized_ = false;
+}
+
+// ---- connection control, power and shut-down ----
+
+void CMainFrame::OnPowerBroadcast(int event) {
+    switch (event) {
+        case kPowerSuspend:
+            WriteLog("System suspended.\n");
+            if (window_) {
+                StopTimer(kTimerMouseOutside);
+            }
+            if (callManager_) {
+                callManager_->Connection().ResetReconnectAttempts();
+                callManager_->Connection().DisableAutoReconnect();
+                callManager_->Disconnect(true, false);
+            }
+            break;
+        case kPowerResumeAutomatic:
+            WriteLog("System automatic resumed...\n");
+            if (callManager_ && window_ && !IsClosing()) {
+                // A sign-out the sleep cut short is over: the connection starts afresh.
+                callManager_->Connection().MarkDisconnected();
+                callManager_->Connection().EnableAutoReconnect();
+                callManager_->Connection().ResetReconnectAttempts();
+                StartTimer(kTimerConnect, kConnectDelayMs, true);
+                StartTimer(kTimerMouseOutside, kMouseOutsideIntervalMs);
+            }
+            break;
+        case kPowerBatteryLow:
+            WriteLog("System battery low.\n");
+            break;
+        default:
+            break;
+    }
+}
+
+void CMainFrame::OnExit() {
+    if ((setupWindows_ && setupWindows_->IsWindowOpen()) ||
         (updates_ && updates_->IsWindowOpen())) {
+        return;
+    }
+    OnEndSession();
+}
+
+void CMainFrame::OnEndSession() {
+    if (IsClosing() || !window_) {
         return;
     }
     app_.ClosingFlag = 1;
     if (updates_) {
         updates_->Abort();
     }
-    Dialer().SetStatusText("Closing connections...");
-    // A disconnect the user asked for schedules no reconnection, and the closing flag keeps
-    // the frame from starting one.
+    if (isVisible()) {
+        ShowDimmedText(QStringLiteral("Closing connections..."), true);
+    }
+    if (callManager_) {
+        callManager_->Connection().MarkShuttingDown();
+        callManager_->Connection().DisableAutoReconnect();
+    }
+    chrome_->HideIcon();
     if (callManager_) {
         callManager_->Disconnect(true, true);
     }
+    StopTimer(kTimerMouseOutside);
     shutDownTicks_ = 0;
-    window_->SetTimer(kTimerShutDown, std::chrono::milliseconds(100));
+    shutDownTotalTicks_ = 0;
+    StartTimer(kTimerShutDown, kShutDownIntervalMs);
+}
+
+void CMainFrame::OnShutDownTick() {
+    ++shutDownTotalTicks_;
+    const bool overdue = shutDownTotalTicks_ >= kShutDownLimitTicks;
+    if (!overdue) {
+        if (callManager_ && !callManager_->Connection().IsDisconnected()) {
+            return;
+        }
+        if (updates_ && updates_->HasUpdater()) {
+            return;
+        }
+        // The workers' commands get a bounded number of ticks to end; the GUI thread never
+        // blocks on them.
+        if (++shutDownTicks_ <= kShutDownTicks && callManager_ &&
+            !callManager_->WaitForCommands(0)) {
+            return;
+        }
+    } else {
+        WriteLog("[MAIN] The link did not close in time: saving and closing anyway\n");
+    }
+    StopTimer(kTimerShutDown);
+    shutDownTicks_ = 0;
+    FinishShutDown();
+}
+
+void CMainFrame::ShowDimmedText(const QString& text, bool first) {
+    dim_->SetText(text);
+    if (dim_->isVisible()) {
+        if (dim_->IsPainted()) {
+            dim_->RedrawBox();
+        } else {
+            dim_->Timers().Set(CDimWnd::kTimerRedraw, CDimWnd::kRedrawIntervalMs);
+        }
+    }
+    if (first) {
+        dim_->Show(*this);
+    }
+}
+
+void CMainFrame::StorePlacement() {
+    WinLayout* layout = LayoutOrNull();
+    if (layout == nullptr) {
+        return;
+    }
+    // A window the system maximized is saved as maximized with its normal rectangle; the
+    // frame's own maximize keeps the work area as a plain rectangle.
+    const bool systemMaximized = isMaximized();
+    layout->showState = systemMaximized ? WinLayout::kShowMaximized : 0;
+    const QRect g = systemMaximized || isMinimized() ? normalGeometry() : geometry();
+    if (g.isValid()) {
+        layout->mainRect = Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    }
 }
 
 void CMainFrame::FinishShutDown() {
-    Dialer().SetStatusText("Saving configuration...");
-    WinProfile* profile = app_.GetProfile();
-    if (profile != nullptr) {
-        const QRect g = geometry();
-        profile->GetLayout().mainRect =
-            Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    if (saved_) {
+        return;
     }
+    if (dim_->isVisible()) {
+        ShowDimmedText(QStringLiteral("Saving configuration..."), false);
+    }
+    StorePlacement();
     app_.SaveConfiguration();
+    saved_ = true;
+    hide();
+    dim_->DestroyWindow();
     closed_ = true;
-    close();
-    QApplication::quit();
+    // The close runs from the loop, as the system's close command would.
+    QTimer::singleShot(0, this, [this] {
+        OnSysCommand(kScClose);
+        QApplication::quit();
+    });
+}
+
+bool CMainFrame::OnSysCommand(int command) {
+    switch (command) {
+        case kScMinimize:
+            minimized_ = true;
+            return true;
+        case kScMaximize:
+            maximized_ = true;
+            minimized_ = false;
+            return true;
+        case kScClose:
+            if (!IsClosing()) {
+                return false;
+            }
+            closed_ = true;
+            close();
+            return true;
+        case kScRestore:
+            WriteLog("Restore main form. %d\n", isMinimized() ? 2 : isMaximized() ? 3 : 1);
+            if (!minimized_) {
+                maximized_ = false;
+            }
+            minimized_ = false;
+            return true;
+        default:
+            return true;
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // Closing the window from the taskbar or the keyboard does not end the console; only the
+    // exit command does.
+    if (closed_ || OnSysCommand(kScClose)) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+WinLayout* CMainFrame::LayoutOrNull() const {
+    WinProfile* profile = app_.GetProfile();
+    return profile != nullptr ? &profile->GetLayout() : nullptr;
+}
+
+// ---- RouterWindows ----
+
+RoutedDialer* CMainFrame::RoutingDialer() {
+    return dynamic_cast<RoutedDialer*>(dialer_);
+}
+
+bool CMainFrame::IsPaneVisible(int controlId) const {
+    for (CConsoleWndBase* pane : {dialer_, history_, messenger_, contacts_, voiceMail_}) {
+        if (pane != nullptr && ControlIdOf(pane) == controlId) {
+            return pane->isVisible();
+        }
+    }
+    return false;
+}
+
+int CMainFrame::LastActivePaneId() const {
+    CConsoleWndBase* last = CConsoleWndBase::LastActivePane;
+    for (CConsoleWndBase* pane : {dialer_, history_, messenger_, contacts_, voiceMail_}) {
+        if (pane != nullptr && pane == last) {
+            return ControlIdOf(pane);
+        }
+    }
+    return 0;
+}
+
+void CMainFrame::SetPaneNumber(int controlId, const std::string& number) {
+    for (CConsoleWndBase* pane : {dialer_, history_, messenger_, contacts_, voiceMail_}) {
+        if (pane != nullptr && ControlIdOf(pane) == controlId) {
+            pane->SetPhoneNumber(number, std::string(), -1);
+            return;
+        }
+    }
+}
+
+int CMainFrame::CountPanesOn() const {
+    const WinLayout* layout = LayoutOrNull();
+    return layout != nullptr ? layout->CountPanesOn() : 0;
+}
+
+bool CMainFrame::IsPaneOn(int kind) const {
+    const WinLayout* layout = LayoutOrNull();
+    return layout != nullptr && layout->IsPaneOn(kind) != 0;
+}
+
+bool CMainFrame::IsPaneActive(int kind) const {
+    const WinLayout* layout = LayoutOrNull();
+    return layout != nullptr && layout->IsPaneActive(kind) != 0;
+}
+
+void CMainFrame::ActivatePane(int kind) {
+    if (CConsoleWndBase* pane = FindPaneByIndex(kind)) {
+        pane->SetActive(1, 1);
+    }
+}
+
+void CMainFrame::BringForward() {
+    if (hiddenInTray_) {
+        chrome_->RestoreFromTray(*this);
+        hiddenInTray_ = false;
+        minimized_ = false;
+        return;
+    }
+    if (isMinimized() || minimized_) {
+        showNormal();
+        minimized_ = false;
+        if (!maximized_ && normalRect_.isValid()) {
+            setGeometry(normalRect_);
+        }
+        return;
+    }
+    activateWindow();
+    raise();
+}
+
+void CMainFrame::PostToMessenger(uint64_t messageId, int64_t lParam) {
+    if (messenger_ == nullptr || !paneFactory_.showMessenger) {
+        return;
+    }
+    QPointer<CConsoleWndBase> messenger(messenger_);
+    QTimer::singleShot(0, this, [this, messenger, messageId, lParam] {
+        if (messenger) {
+            paneFactory_.showMessenger(*messenger, messageId, lParam);
+        }
+    });
+}
+
+void CMainFrame::RefreshCard(WatchedPhone& phone) {
+    cardView_->RefreshCard(phone);
+}
+
+void CMainFrame::OnVoiceMailDownloaded(int64_t messageId, bool succeeded) {
+    if (auto* downloads = dynamic_cast<VoiceMailDownloads*>(voiceMail_)) {
+        downloads->OnVoiceMailDownloaded(messageId, succeeded);
+    }
 }

@@ -3,46 +3,85 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <set>
+
+#include <vector>
 
 #include "calls/ShellServices.h"
 #include "platform/Message.h"
 #include "platform/TargetHandle.h"
 #include "shell/DragDropMessages.h"
+#include "shell/FrameChrome.h"
+#include "shell/MenuModel.h"
 #include "shell/PaneFactory.h"
+#include "shell/RouterWindows.h"
 
 class CCallManager;
 class CConsoleWndBase;
+class CDimWnd;
 class CDragDropMgr;
 class CHalyxMenu;
 class CHalyxApp;
 class FileOpener;
 class FrameClientArea;
 class FrameUpdateCheck;
+class MainFrameRouter;
 class MainFrameUpdateHost;
 class MessageTarget;
+class PowerEvents;
 class QtSoundPlayer;
+class RoutedCalls;
 class SetupWindows;
 class StatusLine;
+struct WinLayout;
 
 // The console's top-level window. It owns the call manager, the watch view (for now the watched
 // extensions as a table) and the five docked panes, which it lays out on their sites from the
 // window layout, registers as the call manager's listeners and lets the user open, close, dock
-// and resize; it signs in through the call manager.
-class CMainFrame final : public QWidget, public ShellServices, public DragDropWindow {
+// and resize. It routes the panes' and cards' requests to the dialer, the other panes and the
+// call manager, connects, reconnects, sleeps and wakes with the system, and shuts down in
+// order: disconnect, wait (bounded), save, close.
+class CMainFrame final : public QWidget,
+                         public ShellServices,
+                         public DragDropWindow,
+                         public RouterWindows {
     Q_OBJECT
 
 public:
     // The frame's timers.
     enum Timer : uint32_t {
-        kTimerShutDown = 3,     // waits for the sign-out before the frame closes
-        kTimerConnect = 4,      // the first connection, and reconnections
-        kTimerHoverMenu = 6,    // the pointer rested in the hover band: the menu opens
-        kTimerUpdateNow = 7,    // an update accepted for now: the exit command runs
-        kTimerUpdateCheck = 8,  // the automatic update check after the first connection
+        kTimerShutDown = 3,      // waits for the sign-out before the frame closes
+        kTimerConnect = 4,       // the first connection, and reconnections
+        kTimerMouseOutside = 5,  // the pointer's leaving the application is noticed
+        kTimerHoverMenu = 6,     // the pointer rested in the hover band: the menu opens
+        kTimerUpdateNow = 7,     // an update accepted for now: the exit command runs
+        kTimerUpdateCheck = 8,   // the automatic update check after the first connection
     };
     static constexpr int kHoverDelayMs = 500;
     static constexpr int kHoverClickDelayMs = 10;
     static constexpr int kShutDownTicks = 50;
+    static constexpr int kShutDownIntervalMs = 100;
+    // However the exchange answers, the shut-down saves and closes after this many ticks
+    // (10 s), so the console never stays dimmed with nothing saved.
+    static constexpr int kShutDownLimitTicks = 100;
+    static constexpr int kConnectDelayMs = 1000;
+    static constexpr int kMouseOutsideIntervalMs = 100;
+    // The system's power notices.
+    enum PowerEvent : int { kPowerSuspend = 4, kPowerResumeAutomatic = 7, kPowerBatteryLow = 9 };
+    // The window commands the frame sees.
+    enum SysCommand : int {
+        kScMinimize = 0xF020,
+        kScMaximize = 0xF030,
+        kScClose = 0xF060,
+        kScRestore = 0xF120,
+    };
+    // Tray notifications the frame answers itself.
+    enum TrayNotify : int64_t {
+        kNinBalloonShow = 1026,
+        kNinBalloonHide = 1027,
+        kNinBalloonTimeout = 1028,
+        kNinBalloonUserClick = 1029,
+    };
 
     // The client area's offset inside the frame's border and caption.
     static constexpr int kBorder = 12;
@@ -87,6 +126,40 @@ public:
 
     // The frame's numbered timers (tests call it directly).
     void OnTimer(uint32_t id);
+    bool IsTimerRunning(uint32_t id) const;
+
+    // ---- requests, commands and the frame's menu ----
+    MainFrameRouter& Router() const { return *router_; }
+    // The frame's commands (menu, tray, caption); false for an id that is not the frame's.
+    bool OnCommand(int id);
+    // The frame's menu as the tray icon shows it (with its default item) or the caption.
+    std::vector<MenuItemModel> FrameMenu(bool forTray) const;
+    // A right click in the caption: the frame's menu at the point, not while the settings sheet
+    // or an update dialog is open.
+    void OnCaptionMenu(const QPoint& globalPoint);
+    // The tray icon's notification: 1 when the frame handled it, 0 when the icon handles it.
+    int64_t OnTrayNotify(uint64_t iconId, int64_t code);
+    // Hides the window into the tray or brings it back.
+    void OnShowHide();
+    bool IsHiddenInTray() const { return hiddenInTray_; }
+    // The chrome the tray and caption helpers provide; borrowed, null restores the default
+    // (no tray: hiding minimises). Its owner sets it back to null before it goes.
+    void SetChrome(FrameChrome* chrome);
+    FrameChrome& Chrome() const { return *chrome_; }
+
+    // ---- connection control, power and shut-down ----
+    void OnPowerBroadcast(int event);
+    // The exit command: refused while a settings, wizard or update window is open.
+    void OnExit();
+    // The session ends (logout, SIGTERM): the exit's save path runs whatever window is open.
+    void OnEndSession();
+    // A window command; false when it was swallowed.
+    bool OnSysCommand(int command);
+    bool IsMinimizedFlag() const { return minimized_; }
+    bool IsMaximizedFlag() const { return maximized_; }
+    CDimWnd& Dimmer() const { return *dim_; }
+    // The configuration was saved by the shut-down (or the end of the session).
+    bool IsSaved() const { return saved_; }
 
     // The settings sheet, the setup wizard and the about box (commands 32775, 32776, 32772).
     void OnSettings();
@@ -102,6 +175,8 @@ public:
     CardViewServices& CardView() override;
     bool IsClosing() const override;
     void StartReconnectTimer(uint32_t ms) override;
+    // The operator connects or disconnects by hand: no automatic connection is pending.
+    void KillReconnectTimer();
     bool WantsBalloonTimer() const override;
     void StartBalloonTimer(uint32_t ms) override;
     void UpdateThumbBar(bool) override {}
@@ -113,6 +188,20 @@ public:
                         int timeoutSeconds) override;
     void ClearHistory(int view) override;
     void ReloadMessengerHistory() override {}
+
+    // ---- RouterWindows ----
+    RoutedDialer* RoutingDialer() override;
+    bool IsPaneVisible(int controlId) const override;
+    int LastActivePaneId() const override;
+    void SetPaneNumber(int controlId, const std::string& number) override;
+    int CountPanesOn() const override;
+    bool IsPaneOn(int kind) const override;
+    bool IsPaneActive(int kind) const override;
+    void ActivatePane(int kind) override;
+    void BringForward() override;
+    void PostToMessenger(uint64_t messageId, int64_t lParam) override;
+    void RefreshCard(WatchedPhone& phone) override;
+    void OnVoiceMailDownloaded(int64_t messageId, bool succeeded) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -126,9 +215,18 @@ protected:
 
 private:
     int64_t HandleMessage(Message& message);
-    // The requests of the lists and the voice-mail worker's end.
-    int64_t RouteViewRequest(Message& message);
+    // After a drop or an abort every drag source forgets the drag.
+    void EndDragAtSources();
+    void StartTimer(uint32_t id, int intervalMs, bool once = false);
+    void StopTimer(uint32_t id);
+    void OnShutDownTick();
     void FinishShutDown();
+    // Writes the status text on the dimming overlay, shown over the frame for the first text.
+    void ShowDimmedText(const QString& text, bool first);
+    // The window's placement into the layout: its normal rectangle and whether it is maximized.
+    void StorePlacement();
+    void OnStatusCommand(int command);
+    WinLayout* LayoutOrNull() const;
     bool CreatePanes();
     CConsoleWndBase* MakePane(const PaneFactory::Make& make, int kind, int id, const char* name);
     void ApplyMinimumSize(int width, int height);
@@ -164,6 +262,17 @@ private:
     std::unique_ptr<SetupWindows> setupWindows_;
     std::unique_ptr<MainFrameUpdateHost> updateHost_;
     std::unique_ptr<FrameUpdateCheck> updates_;
-    int shutDownTicks_ = 0;
+    std::unique_ptr<RoutedCalls> routedCalls_;
+    std::unique_ptr<MainFrameRouter> router_;
+    FrameChrome noChrome_;
+    FrameChrome* chrome_ = &noChrome_;
+    CDimWnd* dim_ = nullptr;        // child widget, raised over everything
+    PowerEvents* power_ = nullptr;  // child object
+    std::set<uint32_t> runningTimers_;
+    int shutDownTicks_ = 0;       // ticks of the wait for the workers' commands
+    int shutDownTotalTicks_ = 0;  // every tick since the exit command
     bool closed_ = false;
+    bool saved_ = false;
+    bool hiddenInTray_ = false;
+    bool minimized_ = false;
 };

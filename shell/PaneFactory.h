@@ -1,11 +1,19 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 class CConsoleWndBase;
 class CMainFrame;
 class QWidget;
+
+// The own extension's presence as the own card keeps it: offline, and the command of its current
+// status (the frame's status submenu marks it).
+struct OwnPresence {
+    bool offline = false;
+    int statusCommand = 0;
+};
 
 // Makes the main frame's panes. The pane classes live in the folders above the shell, so the
 // program hands the frame its makers; a pane without a maker is a plain pane of its kind.
@@ -24,4 +32,12 @@ struct PaneFactory {
     // The watch view, a child of parent that also serves the call manager's card calls;
     // without one the frame lists the watched extensions in a plain table.
     std::function<QWidget*(CMainFrame& frame, QWidget* parent)> watchView;
+    // The own presence for the frame's status submenu; none: online, no status chosen.
+    std::function<OwnPresence()> ownPresence;
+    // The status-text dialog of the own card, opened from the frame's status submenu.
+    std::function<void(CMainFrame& frame)> editStatusText;
+    // An incoming-message alert's request, passed on to the messenger pane (message id and the
+    // alert's value).
+    std::function<void(CConsoleWndBase& messenger, uint64_t messageId, int64_t lParam)>
+        showMessenger;
 };
