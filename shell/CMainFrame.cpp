@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -697,6 +698,15 @@ std::vector<MenuItemModel> CMainFrame::FrameMenu(bool forTray) const {
     return FrameMenuModel(state);
 }
 
+void CMainFrame::contextMenuEvent(QContextMenuEvent* event) {
+    // The caption's band ends 5 pixels above the client area.
+    if (event->pos().y() < kCaption - 5) {
+        OnCaptionMenu(event->globalPos());
+        return;
+    }
+    QWidget::contextMenuEvent(event);
+}
+
 void CMainFrame::OnCaptionMenu(const QPoint& globalPoint) {
     if ((updates_ && updates_->IsWindowOpen()) ||
         (setupWindows_ && setupWindows_->IsWindowOpen())) {
@@ -878,7 +888,9 @@ void CMainFrame::FinishShutDown() {
     // The close runs from the loop, as the system's close command would.
     QTimer::singleShot(0, this, [this] {
         OnSysCommand(kScClose);
-        QApplication::quit();
+        if (app_.MainFrame() == this) {
+            QApplication::quit();
+        }
     });
 }
 
