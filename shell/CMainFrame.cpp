@@ -91,7 +91,10 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     }
     // A logout runs the exit's save path; a quit that bypassed it still saves.
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(gui, &QGuiApplication::commitDataRequest, this, [this] { OnEndSession(); });
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this] {
+            WriteLog("[MAIN] The desktop session ends\n");
+            OnEndSession();
+        });
         connect(gui, &QCoreApplication::aboutToQuit, this, [this] {
             if (!saved_ && window_) {
                 FinishShutDown();
@@ -787,6 +790,7 @@ void CMainFrame::OnPowerBroadcast(int event) {
 }
 
 void CMainFrame::OnExit() {
+    WriteLog("[MAIN] Exit\n");
     if ((setupWindows_ && setupWindows_->IsWindowOpen()) ||
         (updates_ && updates_->IsWindowOpen())) {
         return;

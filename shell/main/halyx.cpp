@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "base/WriteLog.h"
 #include "platform/qt/QuitSignals.h"
 
 #include "setup/CHalyxUpdaterFactory.h"
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
     if (app.InitInstance()) {
         // A request to end (SIGTERM at logout or shutdown, Ctrl-C) runs the exit's save path.
         QuitSignals quitSignals;
-        QObject::connect(&quitSignals, &QuitSignals::Requested, [&app](int) {
+        QObject::connect(&quitSignals, &QuitSignals::Requested, [&app](int number) {
+            WriteLog("[MAIN] Signal %d: the console ends\n", number);
             if (CMainFrame* frame = app.MainFrame()) {
                 frame->OnEndSession();
             } else {
