@@ -17,6 +17,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CPlaceholderPane.h"
 #include "shell/PaneKind.h"
+#include "shell/RoutedDialer.h"
 #include "shell/panes/CHalyxContactsWnd.h"
 #include "shell/panes/CHalyxHistory.h"
 #include "shell/panes/CHalyxVoiceMailWnd.h"
@@ -29,13 +30,19 @@
 namespace {
 
 // A dialer or messenger that keeps the numbers it is handed.
-class NumberPane final : public CPlaceholderPane {
+// A pane that records the numbers it gets; as the dialer its line is ready.
+class NumberPane final : public CPlaceholderPane, public RoutedDialer {
 public:
     explicit NumberPane(int kind) : CPlaceholderPane(kind) {}
     int SetPhoneNumber(const std::string& number, const std::string&, int) override {
         numbers.push_back(number);
         return 1;
     }
+    int32_t LineStatus() const override { return kLineReady; }
+    void MakeCall(int) override {}
+    void CallEnteredNumber() override {}
+    void MakeBargeinCall(const std::string&, int) override {}
+    int32_t GetActiveGuiID() const override { return 0; }
     std::vector<std::string> numbers;
 };
 
