@@ -754,6 +754,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     if (updates_) {
         updates_->Abort();
     }
+    if (tray_) {
+        tray_->HideIcon();
+    }
     Dialer().SetStatusText("Closing connections...");
     // A disconnect the user asked for schedules no reconnection, and the closing flag keeps
     // the frame from starting one.

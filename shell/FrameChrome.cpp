@@ -281,8 +281,8 @@ bool FrameChrome::OnNcLButtonDown(const QPoint& point, const QPoint& global) {
         if (!frame_.HoverMenu().IsShown()) {
             frame_.StartFrameTimer(kTimerHoverMenu, kHoverClickDelayMs, true);
         }
-    } else {
-        CloseHoverMenu();
+    } else if (frame_.HoverMenu().IsShown()) {
+        frame_.HoverMenu().DestroyWindow();
     }
     if (frame_.IsMaximized()) {
         return true;
@@ -471,9 +471,7 @@ void FrameChrome::CheckMouseOutside(const QPoint& cursor) {
     if (!inside) {
         if (mouseInside_) {
             mouseInside_ = false;
-            if (!sizing_ && !moving_) {
-                CloseHoverMenu();
-            }
+            CloseHoverMenu();
         }
         return;
     }
