@@ -185,6 +185,40 @@ void CMainFrame::ClearHistory(int view) {
     }
 }
 
+void CMainFrame::ReloadMessengerHistory() {
+    if (messenger_ != nullptr && paneFactory_.clearMessages) {
+        paneFactory_.clearMessages(*messenger_);
+    }
+}
+
+void CMainFrame::OnShowMessenger(const Message& message) {
+    if (messenger_ == nullptr) {
+        return;
+    }
+    if (!messenger_->isVisible()) {
+        // A fifth pane is never opened.
+        if (CountOpenPanes() >= 4) {
+            return;
+        }
+        ShowPane(kPaneSendIm, true);
+    }
+    if (!messenger_->IsActive()) {
+        messenger_->SetActive(1, 1);
+        client_->OnPaneActivated(*messenger_);
+    }
+    if (isMinimized()) {
+        showNormal();
+    } else if (!isVisible()) {
+        show();
+    }
+    raise();
+    activateWindow();
+    if (paneFactory_.messengerTarget) {
+        paneFactory_.messengerTarget(*messenger_)
+            .Post(WM_SHOW_MESSENGER, message.wParam, message.lParam);
+    }
+}
+
 TargetHandle CMainFrame::Handle() const {
     return window_ ? window_->Handle() : TargetHandle();
 }
@@ -236,6 +270,9 @@ int64_t CMainFrame::RouteViewRequest(Message& message) {
             if (callManager_) {
                 callManager_->DownloadSpeedDialFile();
             }
+            return 0;
+        case WM_SHOW_MESSENGER:
+            OnShowMessenger(message);
             return 0;
         default:
             return 0;
@@ -505,6 +542,12 @@ int64_t CMainFrame::OnDragDropMessage(const DragDropMessage& message) {
         auto* pane = qobject_cast<CConsoleWndBase*>(record->target.data());
         if (text != nullptr && pane != nullptr) {
             pane->SetPhoneNumber(text->GetData(), "", -1);
+        }
+    }
+    if (message.code == UM_DD_DRAGDROP || message.code == UM_DD_DRAGABORT) {
+        // Whatever became of the drag, the sources show their pop-ups again.
+        for (QWidget* source : dragDrop_->WindowsWith(CDragDropMgr::kSource)) {
+            SendDragDrop(source, DragDropMessage{UM_DD_DRAGABORT, 0, nullptr, nullptr});
         }
     }
     return 0;

@@ -162,7 +162,7 @@ public:
     void ShowBalloonTip(const std::string& text, const std::string& title, int icon,
                         int timeoutSeconds) override;
     void ClearHistory(int view) override;
-    void ReloadMessengerHistory() override {}
+    void ReloadMessengerHistory() override;
 
     // ---- TrayIconOwner ----
     int64_t OnTrayNotify(uint32_t iconId, uint32_t code) override;
@@ -182,6 +182,8 @@ private:
     int64_t HandleMessage(Message& message);
     // The requests of the lists and the voice-mail worker's end.
     int64_t RouteViewRequest(Message& message);
+    // An alert's click: the messenger comes forward with the message's conversation.
+    void OnShowMessenger(const Message& message);
     void FinishShutDown();
     bool CreatePanes();
     CConsoleWndBase* MakePane(const PaneFactory::Make& make, int kind, int id, const char* name);

@@ -51,8 +51,11 @@ size([528, 529, 530, 531, 533], 16, 16)  # pane title icons
 
 IDS = sorted(set(SIZES) | {500, 512, 527, 532, 534, 535, 536, 537, 565, 566, 567, 571, 572,
                            594, 600, 601, 602, 603, 604, 606, 614, 637, 638, 639, 643, 685,
-                           686, 687, 695, 696, 697,
-                           463, 616})  # tray icon, disconnected overlay
+                           686, 687, 695, 696, 697}
+           # tray icon, disconnected overlay
+           | {463, 616}
+           # presence icons of the cards
+           | {560, 561, 573, 644, 645, 646, 647, 648})
 
 
 def colour(ident):
