@@ -23,8 +23,6 @@ namespace {
 constexpr int kLogoId = 613;
 constexpr int kGripId = 689;
 constexpr int kExitCommand = 32773;
-const QColor kCaptionLineDark(45, 63, 89);
-const QColor kCaptionLineLight(81, 113, 162);
 
 }  // namespace
 
@@ -161,8 +159,8 @@ void FrameChrome::Paint(QPainter& painter) {
     PaintFrameTopBand(painter,
                       QRect(0, FrameGeometry::kCaption, width, height - FrameGeometry::kCaption),
                       frame_.isActiveWindow());
-    painter.fillRect(QRect(0, 28, width, 1), kCaptionLineDark);
-    painter.fillRect(QRect(0, 29, width, 1), kCaptionLineLight);
+    painter.fillRect(QRect(0, 28, width, 1), kFrameColour);
+    painter.fillRect(QRect(0, 29, width, 1), kFrameActiveTop);
     if (!logo_.isNull()) {
         painter.drawImage(QPoint(15, 3), logo_);
     }
