@@ -444,7 +444,7 @@ void FrameChrome::OnHoverTimer() {
     frame_.StopFrameTimer(kTimerHoverMenu);
     const QPoint cursor = frame_.mapFromGlobal(QCursor::pos());
     if (HoverBand().contains(cursor) && frame_.isActiveWindow() && !frame_.HoverMenu().IsShown()) {
-        frame_.HoverMenu().ShowAt(HoverMenuRect());
+        openedByHover_ = frame_.HoverMenu().ShowAt(HoverMenuRect());
     }
 }
 
@@ -465,17 +465,21 @@ void FrameChrome::CheckMouseOutside(const QPoint& cursor) {
             break;
         }
     }
+    // Only a menu the pointer opened closes when the pointer goes; one opened otherwise stays.
     CHalyxMenu& menu = frame_.HoverMenu();
+    openedByHover_ = openedByHover_ && menu.IsShown();
     if (!inside) {
         if (mouseInside_) {
             mouseInside_ = false;
-            CloseHoverMenu();
+            if (openedByHover_) {
+                CloseHoverMenu();
+            }
         }
         return;
     }
     mouseInside_ = true;
     const QPoint point = frame_.mapFromGlobal(cursor);
-    if (menu.IsShown() && !menu.geometry().contains(point) && !HoverBand().contains(point)) {
+    if (openedByHover_ && !menu.geometry().contains(point) && !HoverBand().contains(point)) {
         menu.DestroyWindow();
     }
 }
