@@ -470,8 +470,9 @@ void CMainFrame::FollowWatchView() {
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    client_->setGeometry(kBorder, kCaption, std::max(0, width() - 2 * kBorder),
-                         std::max(0, height() - kCaption - kBorder));
+    const QRect client = FrameGeometry::ClientRect(rect());
+    client_->setGeometry(client.x(), client.y(), std::max(0, client.width()),
+                         std::max(0, client.height()));
     if (WinProfile* profile = app_.GetProfile(); profile != nullptr && !isMinimized()) {
         const QRect g = geometry();
         profile->GetLayout().mainRect =

@@ -12,6 +12,7 @@
 #include "platform/TargetHandle.h"
 #include "shell/CHalyxTrayIcon.h"
 #include "shell/DragDropMessages.h"
+#include "shell/FrameGeometry.h"
 #include "shell/MenuModel.h"
 #include "shell/PaneFactory.h"
 #include "shell/RouterWindows.h"
@@ -93,8 +94,8 @@ public:
     static constexpr int kTrayDefaultCommand = 32774;
 
     // The client area's offset inside the frame's border and caption.
-    static constexpr int kBorder = 12;
-    static constexpr int kCaption = 37;
+    static constexpr int kBorder = FrameGeometry::kBorder;
+    static constexpr int kCaption = FrameGeometry::kCaption;
 
     explicit CMainFrame(CHalyxApp& app, PaneFactory panes = {}, QWidget* parent = nullptr);
     ~CMainFrame() override;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
 #include "shell/FrameMenus.h"
+#include "shell/FrameTestSetup.h"
 #include "shell/MainFrameMessages.h"
 #include "shell/PaneKind.h"
 #include "shell/SetupWindows.h"
@@ -77,18 +77,7 @@ private:
 class MainFrame : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string root = dir.path().toStdString();
-        std::filesystem::create_directories(root + "/run");
-        CHalyxApp::Setup setup;
-        setup.appDataFolder = root + "/data/Quorvel Technologies/Halyx/";
-        setup.runtimeFolder = root + "/run";
-        setup.settingsPath = root + "/Halyx Console.ini";
-        setup.programFolder = root;
-        setup.localeName = "en_US.UTF-8";
-        setup.keyBackend = ProfileKeyStore::Backend::FileOnly;
-        setup.messageBox = [](const std::string&) {};
-        setup.createFrame = false;
-        app = std::make_unique<CHalyxApp>(setup);
+        app = std::make_unique<CHalyxApp>(FrameTestSetup(dir.path().toStdString()));
         ASSERT_TRUE(app->InitInstance());
     }
     void TearDown() override {

@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CPlaceholderPane.h"
+#include "shell/FrameTestSetup.h"
 #include "shell/PaneKind.h"
 #include "shell/RoutedDialer.h"
 #include "shell/panes/CHalyxContactsWnd.h"
@@ -59,18 +59,7 @@ ContactFieldMap Person(const std::string& first, const std::string& number) {
 class PaneDrag : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string root = dir.path().toStdString();
-        std::filesystem::create_directories(root + "/run");
-        CHalyxApp::Setup setup;
-        setup.appDataFolder = root + "/data/Quorvel Technologies/Halyx/";
-        setup.runtimeFolder = root + "/run";
-        setup.settingsPath = root + "/Halyx Console.ini";
-        setup.programFolder = root;
-        setup.localeName = "en_US.UTF-8";
-        setup.keyBackend = ProfileKeyStore::Backend::FileOnly;
-        setup.messageBox = [](const std::string&) {};
-        setup.createFrame = false;
-        app = std::make_unique<CHalyxApp>(setup);
+        app = std::make_unique<CHalyxApp>(FrameTestSetup(dir.path().toStdString()));
         ASSERT_TRUE(app->InitInstance());
         WinProfile* profile = app->GetProfile();
         ASSERT_NE(profile, nullptr);
