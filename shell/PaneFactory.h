@@ -30,4 +30,6 @@ struct PaneFactory {
     // The watch view, a child of parent that also serves the call manager's card calls;
     // without one the frame lists the watched extensions in a plain table.
     std::function<QWidget*(CMainFrame& frame, QWidget* parent)> watchView;
+    // The pointer went onto the frame's border: a card's pending pop-up is cancelled.
+    std::function<void(QWidget& watchView)> cancelCardHover;
 };

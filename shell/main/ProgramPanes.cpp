@@ -19,6 +19,7 @@
 #include "store/CContactStore.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "views/CCardListCtrl.h"
 #include "views/CHalyxWatchView.h"
 #include "views/CardRequests.h"
 
@@ -201,6 +202,11 @@ PaneFactory ProgramPanes() {
         }
         view->SetEnvironment(environment, std::make_unique<ProgramCardRequests>(frame));
         return view;
+    };
+    panes.cancelCardHover = [](QWidget& watchView) {
+        for (CCardListCtrl* list : watchView.findChildren<CCardListCtrl*>()) {
+            list->OnCardHover(false, nullptr);
+        }
     };
     return panes;
 }
