@@ -165,9 +165,10 @@ class Demo:
                         [self.mwi, [{"Type": 1, "NewMsg": self.voicemails, "OldMsg": 2}]])
         elif watched:
             sender = self.rng.choice(watched)
+            name = dict(zip(self.extensions, NAMES)).get(sender, sender)
             self.next_call += 1
             self.notify("Services.CallProcessingService.imarrived",
-                        [{"From": sender, "Contact": '"%s"<pbx:%s>' % (sender, sender),
+                        [{"From": sender, "Contact": '"%s"<pbx:%s>' % (name, sender),
                           "To": "tel:" + self.operator, "MsgType": "text", "MsgSubType": "plain",
                           "MsgBody": self.rng.choice(["Are you free?", "Call me back please",
                                                       "Lunch at one?", "Thanks!"])},
