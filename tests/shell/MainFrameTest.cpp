@@ -7,16 +7,19 @@
 #include <vector>
 
 #include "calls/CCallManager.h"
+#include "platform/MessageTarget.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CHalyxMenu.h"
 #include "shell/CMainFrame.h"
 #include "shell/CPlaceholderPane.h"
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
+#include "shell/MainFrameMessages.h"
 #include "shell/PaneKind.h"
 #include "shell/WatchSummary.h"
 #include "store/WinLayout.h"
 #include "store/WinProfile.h"
+#include "support/qt/QtTestApp.h"
 
 namespace {
 
@@ -115,3 +118,31 @@ TEST_F(MainFrame, CreatesItsPanesByIdRegistersThemInOrderAndLaysThemOut) {
 }
 
 }  // namespace
+
+TEST_F(MainFrame, AnAlertsClickOpensTheMessengerAndPassesTheMessageOn) {
+    std::vector<uint64_t> passedOn;
+    int cleared = 0;
+    MessageTarget messengerTarget(app->Loop(), [&](Message& message) -> int64_t {
+        if (message.code == WM_SHOW_MESSENGER) {
+            passedOn.push_back(message.wParam);
+        }
+        return 0;
+    });
+    PaneFactory panes;
+    panes.messengerTarget = [&](CConsoleWndBase&) { return messengerTarget.Handle(); };
+    panes.clearMessages = [&](CConsoleWndBase&) { ++cleared; };
+    frame = std::make_unique<CMainFrame>(*app, panes);
+    ASSERT_TRUE(frame->Create());
+    frame->show();
+    ASSERT_FALSE(frame->MessengerPane()->isVisible());
+
+    frame->Handle().Send(Message(WM_SHOW_MESSENGER, 42, 0));
+    EXPECT_TRUE(frame->MessengerPane()->isVisible());
+    EXPECT_TRUE(frame->MessengerPane()->IsActive());
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !passedOn.empty(); }));
+    EXPECT_EQ(passedOn, (std::vector<uint64_t>{42}));
+
+    // The call manager's settings change deletes the message history through the messenger.
+    frame->ReloadMessengerHistory();
+    EXPECT_EQ(cleared, 1);
+}

@@ -3,8 +3,10 @@
 // closed over its timer steps, arriving messages with their alerts, and the two message lists.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "calls/CCallManager.h"
 #include "calls/ImEvent.h"
 #include "calls/IntPairEvent.h"
+#include "dialer/CDialPadWnd.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "shell/CAddressTextBox.h"
@@ -379,6 +382,52 @@ TEST_F(MessengerPaneTest, OnePartyListWrapsLinksAndDeletes) {
     ASSERT_EQ(party->MessageRows().size(), 1u);
     EXPECT_EQ(static_cast<CMessageHistoryList*>(pane->MessageList())->MessageRows().size(), 2u);
     SetLinkOpener({});
+}
+
+TEST_F(MessengerPaneTest, DialPadKeysAndNumbersFromTheFrame) {
+    // Before registration the dial-pad button does nothing.
+    pane->OnDialPadButton();
+    EXPECT_EQ(pane->DialPad(), nullptr);
+    pane->OnRegistered();
+    pane->OnDialPadButton();
+    ASSERT_NE(pane->DialPad(), nullptr);
+    EXPECT_TRUE(pane->DialPad()->isVisible());
+    // Keys of the pad reach the address box, after what is typed.
+    Type(pane->AddressBox(), "20");
+    pane->Handle().Send(Message(WM_DIALPAD_KEY, '1', 0));
+    EXPECT_EQ(pane->AddressBox()->Text(), "201");
+    // A second press hides the pad; deactivating the pane hides it too.
+    pane->OnDialPadButton();
+    EXPECT_FALSE(pane->DialPad()->isVisible());
+    pane->OnDialPadButton();
+    pane->SetActive(0, 1);
+    EXPECT_FALSE(pane->DialPad()->isVisible());
+
+    // A number handed over by a list's double-click replaces the address.
+    EXPECT_EQ(pane->SetPhoneNumber("305", "ignored", -1), 1);
+    EXPECT_EQ(pane->AddressBox()->Text(), "305");
+    EXPECT_EQ(history.GetSelectedParty(), "305");
+}
+
+TEST_F(MessengerPaneTest, WheelAndBarScrollTheListUnderThePointer) {
+    for (int i = 0; i < 40; ++i) {
+        history.AddMessage(Stored(static_cast<uint64_t>(i + 1), 1, std::to_string(300 + i),
+                                  "message " + std::to_string(i), 2));
+    }
+    pane->RefreshLists();
+    CHalyxScrollBar* bar = pane->MessageListBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->GetPos(), 0);
+    const int row = pane->MessageList()->GetRowHeight();
+    pane->OnVScroll(bar, SB_LINEDOWN, 0);
+    EXPECT_EQ(bar->GetPos(), row);
+    const QPoint over = pane->MessageList()->geometry().center();
+    QWheelEvent down(over, pane->mapToGlobal(over), QPoint(), QPoint(0, -240), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pane.get(), &down);
+    EXPECT_EQ(bar->GetPos(), 3 * row);
+    pane->OnVScroll(bar, SB_TOP, 0);
+    EXPECT_EQ(bar->GetPos(), 0);
 }
 
 TEST(MessageLists, StatusColoursAndRowNumbers) {
