@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
@@ -30,6 +31,7 @@
 #include "store/WinConfig.h"
 #include "support/qt/QtTestApp.h"
 #include "views/CFilteredMsgHistoryList.h"
+#include "views/CHistoryInfoWnd.h"
 #include "views/CIncomingAlertWnd.h"
 #include "views/CMessageHistoryList.h"
 
@@ -428,6 +430,44 @@ TEST_F(MessengerPaneTest, WheelAndBarScrollTheListUnderThePointer) {
     EXPECT_EQ(bar->GetPos(), 3 * row);
     pane->OnVScroll(bar, SB_TOP, 0);
     EXPECT_EQ(bar->GetPos(), 0);
+}
+
+TEST_F(MessengerPaneTest, ConversationRowsShowTheirPopupAndDragAsThePartnersNumber) {
+    history.AddMessage(Stored(1, 1, "\"Bob\" 202@pbx", "sent to Bob", 1));
+    history.AddMessage(Stored(0, 0, "\"Ann\" 201@pbx", "from Ann", 2));
+    history.AddMessage(Stored(0, 0, "\"Ann\" 201@pbx", "again from Ann", 2));
+    pane->RefreshLists();
+    auto* list = static_cast<CMessageHistoryList*>(pane->MessageList());
+    // One row per partner.
+    ASSERT_EQ(list->MessageRows().size(), 2u);
+    for (const auto& row : list->MessageRows()) {
+        const QPoint inside((row.rect.left + row.rect.right) / 2,
+                            (row.rect.top + row.rect.bottom) / 2);
+        SCOPED_TRACE(row.record.body);
+        // A resting pointer opens the message's pop-up. Coming from another row, the first move
+        // only closes that row's pop-up; the next one starts the wait.
+        for (int moves = 0; moves < 2; ++moves) {
+            QMouseEvent move(QEvent::MouseMove, inside, list->mapToGlobal(inside), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(list, &move);
+        }
+        ASSERT_TRUE(list->Timers().IsRunning(CHalyxHistoryList::kTimerHover));
+        list->OnTimer(CHalyxHistoryList::kTimerHover);
+        const CMsgHistoryInfoWnd* popup = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == "MessagePopup" && window->isVisible()) {
+                popup = static_cast<const CMsgHistoryInfoWnd*>(window);
+            }
+        }
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->Record().body, row.record.body);
+        // A selected row drags as the partner's number.
+        list->OnLButtonDown(inside);
+        EXPECT_TRUE(list->AllowTextDrag());
+        std::string number;
+        EXPECT_TRUE(list->GetDragText(number));
+        EXPECT_EQ(number, row.record.direction != 0 ? "202" : "201");
+    }
 }
 
 TEST(MessageLists, StatusColoursAndRowNumbers) {
