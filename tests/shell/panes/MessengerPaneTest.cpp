@@ -470,6 +470,16 @@ TEST_F(MessengerPaneTest, ConversationRowsShowTheirPopupAndDragAsThePartnersNumb
     }
 }
 
+TEST_F(MessengerPaneTest, AClickIntoTheAddressBoxOfAnInactivePaneKeepsTheFocusThere) {
+    QApplication::setActiveWindow(pane.get());
+    pane->SetActive(0, 1);
+    QTest::mouseClick(pane->AddressBox()->Inner()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(pane->IsActive());
+    ASSERT_EQ(QApplication::focusWidget(), pane->AddressBox()->Inner());
+    QTest::keyClicks(QApplication::focusWidget(), "201");
+    EXPECT_EQ(pane->AddressBox()->Text(), "201");
+}
+
 TEST(MessageLists, StatusColoursAndRowNumbers) {
     struct Row {
         int status;
