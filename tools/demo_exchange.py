@@ -5,7 +5,8 @@
 
 Serves the test exchange on loopback with an extension list of a few dozen extensions and keeps
 it busy: extensions start ringing, answer, hang up, change presence; now and then a voice mail
-arrives for the operator, or an instant message. Prints {"ready": true, "port": N} once it
+arrives for the operator, or an instant message. A message the operator sends is delivered and
+answered by its recipient. Prints {"ready": true, "port": N} once it
 listens; runs until killed or until the program that started it ends.
 """
 import argparse
@@ -50,6 +51,10 @@ CALL_RULES = [
      "then": [leg_state("$p2", 5, 50), leg_state("$id", 5)]},
     {"method": "closecall", "action": "answer", "then": [leg_state("$id", 3, 50)]},
     {"method": "transfercall", "action": "answer", "then": [leg_state("$id", 0, 200)]},
+    # Every message the operator sends is delivered at once; its recipient answers it (Demo).
+    {"method": "sendim", "action": "answer",
+     "then": [{"method": "Services.CallProcessingService.responseim", "params": ["$id", True],
+               "delay_ms": 300}]},
 ]
 
 
@@ -63,6 +68,7 @@ class Demo:
 
     def reset(self):
         self.seen = 0
+        self.seen_messages = 0
         self.link = None
         self.dialogs = {}    # extension -> subscription id
         self.presence = {}   # extension -> subscription id
@@ -105,6 +111,25 @@ class Demo:
             elif kind == 10:
                 self.mwi = doc["id"]
 
+    def answer_messages(self):
+        """The recipient of each message the operator sent writes back."""
+        docs, count = self.exchange.recorder.select({"method": "sendim"}, self.seen_messages)
+        self.seen_messages = count
+        for doc in docs:
+            params = doc.get("params") or []
+            message = params[0] if params and isinstance(params[0], dict) else {}
+            ext = str(message.get("To", "")).split(":")[-1].split("@")[0]
+            if not ext:
+                continue
+            name = dict(zip(self.extensions, NAMES)).get(ext, ext)
+            body = str(message.get("MsgBody", ""))
+            self.next_call += 1
+            self.notify("Services.CallProcessingService.imarrived",
+                        [{"From": ext, "Contact": '"%s"<pbx:%s>' % (name, ext),
+                          "To": "tel:" + self.operator, "MsgType": "text", "MsgSubType": "plain",
+                          "MsgBody": "Got it: " + body[:200]},
+                         str(self.next_call)])
+
     def dialog(self, ext, call_id, state, remote):
         # Calls come in to the watched extensions and count as their active calls.
         entry = {"CallID": str(call_id), "CallType": 0, "DlgState": state, "Dir": 0,
@@ -140,9 +165,10 @@ class Demo:
                         [self.mwi, [{"Type": 1, "NewMsg": self.voicemails, "OldMsg": 2}]])
         elif watched:
             sender = self.rng.choice(watched)
+            name = dict(zip(self.extensions, NAMES)).get(sender, sender)
             self.next_call += 1
             self.notify("Services.CallProcessingService.imarrived",
-                        [{"From": sender, "Contact": '"%s"<pbx:%s>' % (sender, sender),
+                        [{"From": sender, "Contact": '"%s"<pbx:%s>' % (name, sender),
                           "To": "tel:" + self.operator, "MsgType": "text", "MsgSubType": "plain",
                           "MsgBody": self.rng.choice(["Are you free?", "Call me back please",
                                                       "Lunch at one?", "Thanks!"])},
@@ -152,6 +178,8 @@ class Demo:
         while True:
             time.sleep(0.8)
             self.take_subscriptions()
+            if self.link is not None:
+                self.answer_messages()
             if self.link is not None and self.dialogs:
                 # The opening burst makes the board lively at once.
                 for _ in range(3 if len(self.calls) < 8 else 1):

@@ -7,6 +7,7 @@
 
 #include "calls/CCallManager.h"
 #include "calls/DialerServices.h"
+#include "platform/MessageTarget.h"
 #include "shell/AnimatedBlit.h"
 #include "shell/CDimWnd.h"
 #include "shell/CHalyxApp.h"
@@ -364,3 +365,31 @@ TEST_F(MainFrame, TheFrameMenuShowsNoStatusWhileDisconnected) {
 }
 
 }  // namespace
+
+TEST_F(MainFrame, AnAlertsClickOpensTheMessengerAndPassesTheMessageOn) {
+    std::vector<uint64_t> passedOn;
+    int cleared = 0;
+    MessageTarget messengerTarget(app->Loop(), [&](Message& message) -> int64_t {
+        if (message.code == WM_SHOW_MESSENGER) {
+            passedOn.push_back(message.wParam);
+        }
+        return 0;
+    });
+    PaneFactory panes;
+    panes.messengerTarget = [&](CConsoleWndBase&) { return messengerTarget.Handle(); };
+    panes.clearMessages = [&](CConsoleWndBase&) { ++cleared; };
+    frame = std::make_unique<CMainFrame>(*app, panes);
+    ASSERT_TRUE(frame->Create());
+    frame->show();
+    ASSERT_FALSE(frame->MessengerPane()->isVisible());
+
+    frame->Handle().Send(Message(WM_SHOW_MESSENGER, 42, 0));
+    EXPECT_TRUE(frame->MessengerPane()->isVisible());
+    EXPECT_TRUE(frame->MessengerPane()->IsActive());
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !passedOn.empty(); }));
+    EXPECT_EQ(passedOn, (std::vector<uint64_t>{42}));
+
+    // The call manager's settings change deletes the message history through the messenger.
+    frame->ReloadMessengerHistory();
+    EXPECT_EQ(cleared, 1);
+}
