@@ -9,6 +9,9 @@
 
 #include "calls/CdrEvent.h"
 #include "platform/MessageLoop.h"
+#include "shell/CHalyxCustomEdit.h"
+#include "shell/CSearchTextBox.h"
+#include "shell/CXeScrollBarBase.h"
 #include "shell/panes/CHalyxContactsWnd.h"
 #include "shell/panes/CHalyxHistory.h"
 #include "shell/panes/CHalyxVoiceMailWnd.h"
@@ -266,14 +269,14 @@ TEST(ContactsPane, NumbersActivationAndLoadedLists) {
     EXPECT_EQ(2u, mainWindow.requests.size());
     EXPECT_EQ(WM_MF_LOAD_SPEED_DIAL, mainWindow.requests[0].code);
     mainWindow.requests.clear();
-    pane.SearchEdit()->setText("bo");
+    pane.SearchBox()->Inner()->SetText("bo");
     pane.SetActive(1, 1);
     EXPECT_TRUE(mainWindow.requests.empty());
     ASSERT_EQ(1u, tree->Rows().size());
     EXPECT_EQ("Bob", tree->Rows()[0]->firstName);
 
     // Outlook contacts: the loader's list is taken in when its notice arrives, then shown.
-    pane.SearchEdit()->clear();
+    pane.SearchBox()->Inner()->SetText(QString());
     pane.SetKind(kContactsKind);
     pane.SetActive(1, 1);
     EXPECT_TRUE(tree->Rows().empty());
@@ -290,6 +293,65 @@ TEST(ContactsPane, NumbersActivationAndLoadedLists) {
     pane.OnDisconnected(3);
     EXPECT_TRUE(store.GetSource(CContactStore::kSpeedDialSource).empty());
     EXPECT_EQ(2u, tree->Rows().size());
+}
+
+TEST(ContactsPane, SearchBoxSearchesOnEnterAndHandsTheWheelToTheList) {
+    MainWindowRecorder mainWindow;
+    CContactStore store(nullptr, "/nonexistent");
+    for (int i = 0; i < 30; ++i) {
+        store.AddContact(Person("Ann" + std::to_string(i), std::to_string(500 + i)),
+                         CContactStore::kSpeedDialSource);
+    }
+    CHalyxContactsWnd pane(&store);
+    pane.SetKind(kSpeedDialKind);
+    ASSERT_TRUE(pane.Create(nullptr, mainWindow.Handle()));
+    pane.resize(320, 300);
+    pane.show();
+    QApplication::setActiveWindow(&pane);
+    CSearchTextBox* box = pane.SearchBox();
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(CHalyxContactsWnd::kIdSearchBox, box->property("controlId").toInt());
+    EXPECT_EQ(CHalyxContactsWnd::kIdSearchEdit, box->Inner()->property("controlId").toInt());
+    // Beside the button, bottoms aligned, 3 pixels apart.
+    const QRect button = pane.SearchButton()->geometry();
+    EXPECT_EQ(button.bottom(), box->geometry().bottom());
+    EXPECT_EQ(button.left() - 3, box->geometry().right() + 1);
+    CHalyxContactsTreeCtrl* tree = pane.List()->Tree();
+    ASSERT_TRUE(pane.List()->ScrollBar()->isVisible());
+
+    // Without the caret in the box, the wheel over it scrolls the list.
+    const auto wheelOver = [](QWidget* window) {
+        const QPointF at(window->width() / 2, window->height() / 2);
+        QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window, &wheel);
+    };
+    wheelOver(box->Inner()->viewport());
+    const int scrolled = pane.List()->ScrollBar()->GetPos();
+    EXPECT_GT(scrolled, 0);
+
+    // The pointer over the box gives it the hover look; elsewhere in the pane it goes, unless
+    // the box has the caret.
+    QTest::mouseMove(box->Inner()->viewport(), QPoint(5, 5));
+    EXPECT_TRUE(box->IsHovered());
+    QTest::mouseMove(tree, QPoint(20, 20));
+    EXPECT_FALSE(box->IsHovered());
+    QTest::mouseMove(box->Inner()->viewport(), QPoint(6, 5));
+    box->Inner()->setFocus();
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return box->HasFocus(); }));
+    QTest::mouseMove(tree, QPoint(21, 20));
+    EXPECT_TRUE(box->IsHovered());
+
+    // With the caret in the box the wheel stays there, and Enter searches.
+    wheelOver(box->Inner()->viewport());
+    EXPECT_EQ(scrolled, pane.List()->ScrollBar()->GetPos());
+    QTest::keyClicks(box->Inner(), "Ann12");
+    EXPECT_EQ(30u, store.GetSource(CContactStore::kSpeedDialSource).size());
+    EXPECT_LT(1u, tree->Rows().size());
+    QTest::keyClick(box->Inner(), Qt::Key_Return);
+    ASSERT_EQ(1u, tree->Rows().size());
+    EXPECT_EQ("Ann12", tree->Rows()[0]->firstName);
+    EXPECT_EQ("Ann12", box->Text().toStdString());  // Enter adds no line
 }
 
 }  // namespace
