@@ -193,8 +193,9 @@ void CHalyxContactsTreeCtrl::resizeEvent(QResizeEvent* event) {
     RebuildRows();
 }
 
+// The tree keeps its mouse input: passed on, a press would start dragging the pane around it.
 void CHalyxContactsTreeCtrl::mousePressEvent(QMouseEvent* event) {
-    QWidget::mousePressEvent(event);
+    event->accept();
     if (event->button() != Qt::LeftButton) {
         return;
     }
@@ -215,20 +216,20 @@ void CHalyxContactsTreeCtrl::mousePressEvent(QMouseEvent* event) {
 void CHalyxContactsTreeCtrl::mouseReleaseEvent(QMouseEvent* event) {
     dragText_.clear();
     dragPicture_ = QImage();
-    QWidget::mouseReleaseEvent(event);
+    event->accept();
 }
 
 void CHalyxContactsTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     HandOverNumber(list_.MainWindow(), ContactNumberAt(rows_, point.x(), point.y()));
-    QWidget::mouseDoubleClickEvent(event);
+    event->accept();
 }
 
 void CHalyxContactsTreeCtrl::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     setCursor(ContactHandAt(rows_, point.x(), point.y()) ? Qt::PointingHandCursor
                                                          : Qt::ArrowCursor);
-    QWidget::mouseMoveEvent(event);
+    event->accept();
 }
 
 void CHalyxContactsTreeCtrl::wheelEvent(QWheelEvent* event) {

@@ -200,16 +200,17 @@ void CHalyxHistoryList::OnLButtonDown(const QPoint& point) {
     clickOnText = 1;
 }
 
+// The list keeps its mouse input: passed on, a press would start dragging the pane around it.
 void CHalyxHistoryList::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         OnLButtonDown(event->position().toPoint());
     }
-    QWidget::mousePressEvent(event);
+    event->accept();
 }
 
 void CHalyxHistoryList::mouseReleaseEvent(QMouseEvent* event) {
     clickOnText = 1;
-    QWidget::mouseReleaseEvent(event);
+    event->accept();
 }
 
 void CHalyxHistoryList::focusOutEvent(QFocusEvent* event) {
@@ -224,7 +225,7 @@ void CHalyxHistoryList::focusOutEvent(QFocusEvent* event) {
 
 void CHalyxHistoryList::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !selected_) {
-        QWidget::mouseDoubleClickEvent(event);
+        mousePressEvent(event);
         return;
     }
     if (PopupShown()) {
@@ -251,7 +252,7 @@ void CHalyxHistoryList::RunHoverActions(unsigned actions) {
 }
 
 void CHalyxHistoryList::mouseMoveEvent(QMouseEvent* event) {
-    QWidget::mouseMoveEvent(event);
+    event->accept();
     if (dragRunning != 0) {
         return;
     }

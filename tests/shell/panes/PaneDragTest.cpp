@@ -16,6 +16,7 @@
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CPlaceholderPane.h"
+#include "shell/FrameClientArea.h"
 #include "shell/PaneKind.h"
 #include "shell/panes/CHalyxContactsWnd.h"
 #include "shell/panes/CHalyxHistory.h"
@@ -133,6 +134,11 @@ protected:
         Send(source, QEvent::MouseMove, over, Qt::LeftButton);
         dragged = frame->DragDrop().GetState() == CDragDropMgr::kDragging;
         allowed = frame->DragDrop().IsAllowedCursor();
+        // The number moves, never the pane that holds the list.
+        paneDragged = false;
+        for (CConsoleWndBase* pane : frame->Client().Panes()) {
+            paneDragged = paneDragged || pane->IsDragging();
+        }
         Send(source, QEvent::MouseButtonRelease, over, Qt::NoButton);
     }
 
@@ -147,6 +153,7 @@ protected:
     CHalyxContactsWnd* contacts = nullptr;
     bool dragged = false;
     bool allowed = false;
+    bool paneDragged = false;
 };
 
 TEST_F(PaneDrag, CallAndVoiceMailRowsDragTheirPartysNumber) {
@@ -164,6 +171,7 @@ TEST_F(PaneDrag, CallAndVoiceMailRowsDragTheirPartysNumber) {
     DragOnto(calls, row, dialer);
     EXPECT_TRUE(dragged);
     EXPECT_TRUE(allowed);
+    EXPECT_FALSE(paneDragged);
     EXPECT_EQ(dialer->numbers, std::vector<std::string>{"201"});
     EXPECT_EQ(calls->dragRunning, 0);  // the pop-ups come back after the drop
     EXPECT_EQ(frame->DragDrop().GetState(), CDragDropMgr::kIdle);
@@ -209,6 +217,7 @@ TEST_F(PaneDrag, ContactNumbersDragAndPicturesAreRefusedByThePanes) {
     const Rect number = ann.phoneEntries[0].rect;
     DragOnto(tree, QPoint(number.left + 2, number.top + 3), messenger);
     EXPECT_TRUE(dragged);
+    EXPECT_FALSE(paneDragged);
     EXPECT_EQ(messenger->numbers, std::vector<std::string>{"555"});
     EXPECT_TRUE(tree->HoverPopupsEnabled());
 
