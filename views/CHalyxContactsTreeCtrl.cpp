@@ -8,6 +8,7 @@
 #include "platform/Picture.h"
 #include "resources/Resources.h"
 #include "shell/CXeScrollBarBase.h"
+#include "shell/WindowUtilities.h"
 #include "store/CContactStore.h"
 #include "views/CHalyxContactsList.h"
 #include "views/NumberHandOver.h"
@@ -15,13 +16,9 @@
 
 namespace {
 
-QFont TreeFont(int pixels, int weight) {
+QFont TreeFont(int cellHeight, int weight) {
     // Arial; Liberation Sans has the same metrics.
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(pixels);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    font.setStyleHint(QFont::SansSerif);
-    return font;
+    return FontOfCellHeight(QStringLiteral("Liberation Sans"), cellHeight, weight);
 }
 
 QImage ImageOf(const Picture& picture) {

@@ -14,6 +14,7 @@
 #include "shell/CHalyxScrollBar.h"
 #include "shell/CPopupInfoWnd.h"
 #include "shell/MainFrameMessages.h"
+#include "shell/WindowUtilities.h"
 #include "views/NumberHandOver.h"
 #include "views/ScrollRange.h"
 
@@ -27,10 +28,8 @@ CHalyxHistoryList::CHalyxHistoryList(HistoryListColumns columns, QWidget* parent
 CHalyxHistoryList::~CHalyxHistoryList() = default;
 
 bool CHalyxHistoryList::Create(QWidget* parent, int controlId) {
-    // Arial 14 pixels bold; Liberation Sans has the same metrics.
-    font_ = QFont("Liberation Sans");
-    font_.setPixelSize(14);
-    font_.setWeight(QFont::Bold);
+    // Arial bold in a 14-pixel cell; Liberation Sans has the same metrics.
+    font_ = FontOfCellHeight(QStringLiteral("Liberation Sans"), 14, QFont::Bold);
     if (parent != nullptr && parent != parentWidget()) {
         setParent(parent);
     }
