@@ -9,6 +9,7 @@
 
 #include "calls/CdrEvent.h"
 #include "platform/MessageLoop.h"
+#include "platform/Picture.h"
 #include "shell/CHalyxCustomEdit.h"
 #include "shell/CSearchTextBox.h"
 #include "shell/CXeScrollBarBase.h"
@@ -22,6 +23,7 @@
 #include "store/HudConfig.h"
 #include "support/qt/MainWindowRecorder.h"
 #include "support/qt/QtTestApp.h"
+#include "views/CHalyxContactsTreeCtrl.h"
 
 namespace {
 
@@ -352,6 +354,87 @@ TEST(ContactsPane, SearchBoxSearchesOnEnterAndHandsTheWheelToTheList) {
     ASSERT_EQ(1u, tree->Rows().size());
     EXPECT_EQ("Ann12", tree->Rows()[0]->firstName);
     EXPECT_EQ("Ann12", box->Text().toStdString());  // Enter adds no line
+}
+
+// Keeps what the tree asked it to show.
+class RecordingPicturePopup : public CHalyxContactsTreeCtrl::PicturePopup {
+public:
+    bool ShowRecord(QWidget* owner, const TargetHandle&, const QImage& picture,
+                    const QPoint& at) override {
+        this->owner = owner;
+        shown = picture;
+        anchor = at;
+        window = std::make_unique<QWidget>();
+        return true;
+    }
+    void ClosePopup() override {
+        if (window) {
+            window.reset();
+            ++closed;
+        }
+    }
+    QWidget* PopupWindow() override { return window.get(); }
+
+    QWidget* owner = nullptr;
+    QImage shown;
+    QPoint anchor;
+    std::unique_ptr<QWidget> window;
+    int closed = 0;
+};
+
+TEST(ContactsPane, ARestingPointerShowsTheContactsPictureButNotDuringADrag) {
+    MainWindowRecorder mainWindow;
+    CContactStore store(nullptr, "/nonexistent");
+    store.AddContact(Person("Ann", "555"), CContactStore::kOutlookSource);
+    store.AddContact(Person("Bob", "666"), CContactStore::kOutlookSource);
+    for (const auto& contact : store.GetSource(CContactStore::kOutlookSource)) {
+        contact->picture = Picture::Canvas(60, 50, 0x3366CC);
+        contact->thumbnail = Picture::Canvas(32, 26, 0x3366CC);
+        contact->pictureLoaded = 1;
+    }
+    CHalyxContactsWnd pane(&store);
+    pane.SetKind(kContactsKind);
+    ASSERT_TRUE(pane.Create(nullptr, mainWindow.Handle()));
+    pane.resize(320, 300);
+    pane.show();
+    CHalyxContactsTreeCtrl* tree = pane.List()->Tree();
+    auto owned = std::make_unique<RecordingPicturePopup>();
+    RecordingPicturePopup* popup = owned.get();
+    tree->SetPicturePopup(std::move(owned));
+    ASSERT_EQ(2u, tree->Rows().size());
+    const auto onPicture = [&](size_t row) {
+        const Rect& picture = tree->Rows()[row]->pictureRect;
+        return QPoint(picture.left + 3, picture.top + 3);
+    };
+
+    QTest::mouseMove(tree, onPicture(0));
+    ASSERT_TRUE(tree->Timers().IsRunning(CHalyxContactsTreeCtrl::kTimerHover));
+    tree->OnTimer(CHalyxContactsTreeCtrl::kTimerHover);
+    ASSERT_NE(nullptr, popup->window);
+    EXPECT_EQ(tree, popup->owner);
+    EXPECT_EQ(QSize(60, 50), popup->shown.size());  // the whole picture, not the thumbnail
+    const Rect& first = tree->Rows()[0]->pictureRect;
+    EXPECT_EQ(tree->mapToGlobal(QPoint(first.right, first.bottom)), popup->anchor);
+
+    // Onto the next picture: the open one closes, the next rest opens it for the other contact.
+    QTest::mouseMove(tree, onPicture(1));
+    EXPECT_EQ(nullptr, popup->window);
+    QTest::mouseMove(tree, onPicture(1) + QPoint(1, 0));
+    tree->OnTimer(CHalyxContactsTreeCtrl::kTimerHover);
+    ASSERT_NE(nullptr, popup->window);
+    // A press closes it.
+    QTest::mousePress(tree, Qt::LeftButton, {}, onPicture(1));
+    EXPECT_EQ(nullptr, popup->window);
+    EXPECT_FALSE(tree->Hover().Row());
+
+    // While the tree's number or picture is being dragged, no picture opens.
+    tree->TakeDragText();
+    QTest::mouseMove(tree, onPicture(0));
+    EXPECT_FALSE(tree->Timers().IsRunning(CHalyxContactsTreeCtrl::kTimerHover));
+    tree->OnDragDropMessage({UM_DD_DRAGABORT, 0, nullptr, nullptr});
+    QTest::mouseMove(tree, onPicture(0) + QPoint(1, 0));
+    EXPECT_TRUE(tree->Timers().IsRunning(CHalyxContactsTreeCtrl::kTimerHover));
+    QTest::mouseRelease(tree, Qt::LeftButton, {}, onPicture(0));
 }
 
 }  // namespace
