@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "shell/WatchSummary.h"
 #include "store/WinLayout.h"
 #include "store/WinProfile.h"
+#include "support/qt/ThrowawayApp.h"
 
 namespace {
 
@@ -34,18 +34,7 @@ public:
 class MainFrame : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string root = dir.path().toStdString();
-        std::filesystem::create_directories(root + "/run");
-        CHalyxApp::Setup setup;
-        setup.appDataFolder = root + "/data/Quorvel Technologies/Halyx/";
-        setup.runtimeFolder = root + "/run";
-        setup.settingsPath = root + "/Halyx Console.ini";
-        setup.programFolder = root;
-        setup.localeName = "en_US.UTF-8";
-        setup.keyBackend = ProfileKeyStore::Backend::FileOnly;
-        setup.messageBox = [](const std::string&) {};
-        setup.createFrame = false;
-        app = std::make_unique<CHalyxApp>(setup);
+        app = std::make_unique<CHalyxApp>(ThrowawayAppSetup(dir.path().toStdString()));
         ASSERT_TRUE(app->InitInstance());
     }
     void TearDown() override {

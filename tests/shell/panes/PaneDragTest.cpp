@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "support/qt/ThrowawayApp.h"
 #include "views/CHalyxContactsTreeCtrl.h"
 
 namespace {
@@ -53,18 +53,7 @@ ContactFieldMap Person(const std::string& first, const std::string& number) {
 class PaneDrag : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string root = dir.path().toStdString();
-        std::filesystem::create_directories(root + "/run");
-        CHalyxApp::Setup setup;
-        setup.appDataFolder = root + "/data/Quorvel Technologies/Halyx/";
-        setup.runtimeFolder = root + "/run";
-        setup.settingsPath = root + "/Halyx Console.ini";
-        setup.programFolder = root;
-        setup.localeName = "en_US.UTF-8";
-        setup.keyBackend = ProfileKeyStore::Backend::FileOnly;
-        setup.messageBox = [](const std::string&) {};
-        setup.createFrame = false;
-        app = std::make_unique<CHalyxApp>(setup);
+        app = std::make_unique<CHalyxApp>(ThrowawayAppSetup(dir.path().toStdString()));
         ASSERT_TRUE(app->InitInstance());
         WinProfile* profile = app->GetProfile();
         ASSERT_NE(profile, nullptr);
