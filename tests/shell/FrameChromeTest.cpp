@@ -262,7 +262,13 @@ TEST_F(FrameChromeTest, HoverBandAndGripOpenTheHoverMenuThroughTimerSix) {
     frame->OnTimer(CMainFrame::kTimerHoverMenu);
     EXPECT_TRUE(frame->HoverMenu().IsShown());
 
-    // The mouse leaves the application: the menu closes.
+    // The mouse leaves the application: the menu closes. The last check must have seen the
+    // pointer inside (over the menu's upper edge, which lies on the offscreen screen; the grip
+    // itself is below it, where a stray check of the running timer would count it outside).
+    QCursor::setPos(frame->mapToGlobal(frame->HoverMenu().geometry().topLeft() + QPoint(20, 4)));
+    frame->OnTimer(CMainFrame::kTimerMouseOutside);
+    ASSERT_TRUE(frame->Chrome().IsMouseInside());
+    ASSERT_TRUE(frame->HoverMenu().IsShown());
     QCursor::setPos(frame->mapToGlobal(QPoint(-200, -200)));
     frame->OnTimer(CMainFrame::kTimerMouseOutside);
     EXPECT_FALSE(frame->Chrome().IsMouseInside());
