@@ -17,7 +17,6 @@
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
 #include "shell/FrameMenus.h"
-#include "shell/FrameTestSetup.h"
 #include "shell/MainFrameMessages.h"
 #include "shell/PaneKind.h"
 #include "shell/SetupWindows.h"
@@ -29,6 +28,7 @@
 #include "store/WinProfile.h"
 #include "support/RefusingPort.h"
 #include "support/qt/QtTestApp.h"
+#include "support/qt/ThrowawayApp.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ private:
 class MainFrame : public ::testing::Test {
 protected:
     void SetUp() override {
-        app = std::make_unique<CHalyxApp>(FrameTestSetup(dir.path().toStdString()));
+        app = std::make_unique<CHalyxApp>(ThrowawayAppSetup(dir.path().toStdString()));
         ASSERT_TRUE(app->InitInstance());
     }
     void TearDown() override {
