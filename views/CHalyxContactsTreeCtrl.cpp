@@ -11,6 +11,7 @@
 #include "store/CContactStore.h"
 #include "views/CHalyxContactsList.h"
 #include "views/NumberHandOver.h"
+#include "views/PictureImage.h"
 #include "views/ScrollRange.h"
 
 namespace {
@@ -22,12 +23,6 @@ QFont TreeFont(int pixels, int weight) {
     font.setWeight(static_cast<QFont::Weight>(weight));
     font.setStyleHint(QFont::SansSerif);
     return font;
-}
-
-QImage ImageOf(const Picture& picture) {
-    return QImage(picture.Pixels().data(), picture.Width(), picture.Height(), picture.Width() * 4,
-                  QImage::Format_RGBA8888)
-        .copy();
 }
 
 QColor FromColorRef(ColorRef colour) {
@@ -120,9 +115,9 @@ void CHalyxContactsTreeCtrl::paintEvent(QPaintEvent* /*event*/) {
             QImage picture = defaultPicture_;
             if (contact->pictureLoaded != 0) {
                 if (contact->thumbnail) {
-                    picture = ImageOf(*contact->thumbnail);
+                    picture = ImageFromPicture(*contact->thumbnail);
                 } else if (contact->picture) {
-                    picture = ImageOf(*contact->picture).scaled(32, 32);
+                    picture = ImageFromPicture(*contact->picture).scaled(32, 32);
                 }
             }
             if (!picture.isNull()) {

@@ -11,6 +11,7 @@
 #include "platform/MessageLoop.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
+#include "shell/main/ProgramCardDialogs.h"
 #include "shell/panes/CHalyxContactsWnd.h"
 #include "shell/panes/CHalyxHistory.h"
 #include "shell/panes/CHalyxVoiceMailWnd.h"
@@ -177,7 +178,8 @@ PaneFactory ProgramPanes() {
             environment.config = &config->GetHudConfig();
             environment.statuses = &config->GetPresenceStatusList();
         }
-        view->SetEnvironment(environment, std::make_unique<ProgramCardRequests>(frame));
+        view->SetEnvironment(environment, std::make_unique<ProgramCardRequests>(frame),
+                             std::make_unique<ProgramCardDialogs>(frame));
         return view;
     };
     return panes;
