@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -626,6 +628,41 @@ TEST_F(CardWidgetTest, AQueueCardShowsItsCallersFromItsCountAreaAndKeepsThemCurr
     EXPECT_EQ(list().RemoveCard(&queue), 1);
     EXPECT_FALSE(popup.IsShown());
     EXPECT_EQ(list().QueuePopupCard(), nullptr);
+}
+
+// Counts the paints each watched widget gets.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints[watched];
+        }
+        return false;
+    }
+    std::map<QObject*, int> paints;
+};
+
+TEST_F(CardWidgetTest, AnEventOfOneExtensionPaintsOnlyItsCard) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+    QApplication::processEvents();
+    PaintCounter counter;
+    for (size_t i = 0; i < phones_.size(); ++i) {
+        card(i).installEventFilter(&counter);
+    }
+    phone(2).calls.push_back(TalkingCall(7, "555", "Ann"));
+    phone(2).lineState = kPhoneOffHook;
+    view_->UpdateCallState(phone(2));
+    phone(2).presenceAnswered = 1;
+    phone(2).presenceSubscribed = 1;
+    phone(2).presenceChanges = 8;
+    phone(2).status = "Away";
+    view_->SetPresence(phone(2));
+    QApplication::processEvents();
+    EXPECT_GE(counter.paints[&card(2)], 1);
+    for (size_t i : {0u, 1u, 3u}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(counter.paints[&card(i)], 0);
+    }
 }
 
 }  // namespace
