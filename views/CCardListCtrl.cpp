@@ -324,6 +324,14 @@ void CCardListCtrl::ShowPicturePopup() {
     }
 }
 
+void CCardListCtrl::SetQueuePopupCard(CHalyxCard* card) {
+    queuePopupCard_ = card;
+}
+
+CHalyxCard* CCardListCtrl::QueuePopupCard() const {
+    return queuePopupCard_.data();
+}
+
 bool CCardListCtrl::IsPicturePopupShown() const {
     return picturePopup_->ShownWindow() != nullptr;
 }

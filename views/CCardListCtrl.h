@@ -79,8 +79,8 @@ public:
     bool IsPicturePopupShown() const;
     // The callers of a watched queue: one pop-up for all cards, shown for one at a time.
     CQueueInfoWnd& QueuePopup() { return *queuePopup_; }
-    void SetQueuePopupCard(CHalyxCard* card) { queuePopupCard_ = card; }
-    CHalyxCard* QueuePopupCard() const { return queuePopupCard_.data(); }
+    void SetQueuePopupCard(CHalyxCard* card);
+    CHalyxCard* QueuePopupCard() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,14 +1,17 @@
 #include "views/CHalyxContactsTreeCtrl.h"
 
+#include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
+#include "base/WriteLog.h"
 #include "platform/Picture.h"
 #include "resources/Resources.h"
 #include "shell/CXeScrollBarBase.h"
 #include "store/CContactStore.h"
+#include "views/CContactInfoWnd.h"
 #include "views/CHalyxContactsList.h"
 #include "views/NumberHandOver.h"
 #include "views/PictureImage.h"
@@ -36,7 +39,12 @@ QRect ToQRect(const Rect& rect) {
 }  // namespace
 
 CHalyxContactsTreeCtrl::CHalyxContactsTreeCtrl(CHalyxContactsList& list, QWidget* parent)
-    : QWidget(parent), list_(list), nameFont_(TreeFont(17, 400)), numberFont_(TreeFont(15, 500)) {
+    : QWidget(parent),
+      list_(list),
+      nameFont_(TreeFont(17, 400)),
+      numberFont_(TreeFont(15, 500)),
+      popup_(std::make_unique<CContactInfoWnd>()),
+      timers_([this](uint32_t id) { OnTimer(id); }) {
     setObjectName("ContactsTree");
     setAccessibleName("Contacts");
     setProperty("controlId", kControlId);
@@ -194,10 +202,11 @@ void CHalyxContactsTreeCtrl::mousePressEvent(QMouseEvent* event) {
         return;
     }
     setFocus(Qt::MouseFocusReason);
+    ApplyHover(hover_.Reset());
     const QPoint point = event->position().toPoint();
     const ContactsTreePress press = PressContactsTree(rows_, point.x(), point.y());
     dragText_ = press.dragText;
-    dragPicture_ = press.dragPicture != nullptr ? ImageOf(*press.dragPicture) : QImage();
+    dragPicture_ = press.dragPicture != nullptr ? ImageFromPicture(*press.dragPicture) : QImage();
     if (press.toggled) {
         RebuildRows();
         if (NeedsSecondLayoutPass(rows_, ContactRowHeight(), height())) {
@@ -223,7 +232,63 @@ void CHalyxContactsTreeCtrl::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     setCursor(ContactHandAt(rows_, point.x(), point.y()) ? Qt::PointingHandCursor
                                                          : Qt::ArrowCursor);
+    const CHalyxContact* contact = ContactPictureAt(rows_, point.x(), point.y());
+    ApplyHover(
+        hover_.OnMove(contact != nullptr ? std::optional<int64_t>(contact->id) : std::nullopt,
+                      popup_->IsWindowCreated(), !hoverPopups_));
     QWidget::mouseMoveEvent(event);
+}
+
+void CHalyxContactsTreeCtrl::leaveEvent(QEvent* event) {
+    const bool overPopup =
+        popup_->ShownWindow() != nullptr && popup_->geometry().contains(QCursor::pos());
+    ApplyHover(hover_.OnLeave(overPopup));
+    QWidget::leaveEvent(event);
+}
+
+void CHalyxContactsTreeCtrl::ApplyHover(unsigned actions) {
+    if ((actions & HoverTracker::kClosePopup) != 0) {
+        popup_->Close();
+    }
+    if ((actions & HoverTracker::kStopTimer) != 0) {
+        timers_.Kill(HoverTracker::kHoverTimer);
+    }
+    if ((actions & HoverTracker::kStartTimer) != 0) {
+        timers_.Set(HoverTracker::kHoverTimer, HoverTracker::kHoverDelayMs);
+    }
+}
+
+void CHalyxContactsTreeCtrl::OnTimer(uint32_t id) {
+    if (id != HoverTracker::kHoverTimer) {
+        return;
+    }
+    timers_.Kill(HoverTracker::kHoverTimer);
+    const std::optional<int64_t> hovered = hover_.OnTimer(!hoverPopups_);
+    if (!hovered) {
+        return;
+    }
+    const CHalyxContact* contact = nullptr;
+    for (const CHalyxContact* row : rows_) {
+        if (static_cast<int64_t>(row->id) == *hovered) {
+            contact = row;
+        }
+    }
+    if (contact == nullptr || !contact->picture || !contact->picture->IsValid()) {
+        hover_.Forget();
+        return;
+    }
+    const QImage picture = ImageFromPicture(*contact->picture);
+    QPoint anchor = mapToGlobal(QPoint(contact->pictureRect.right, contact->pictureRect.bottom));
+    const int lowest = list_.mapToGlobal(QPoint(0, list_.height())).y() - picture.height();
+    if (lowest < anchor.y()) {
+        anchor.setY(lowest);
+    }
+    popup_->SetOwner(this, {});
+    popup_->SetPicture(picture);
+    if (popup_->Show(anchor, false) != 1) {
+        WriteLog("FAILED to create contact info\n");
+        hover_.Forget();
+    }
 }
 
 void CHalyxContactsTreeCtrl::wheelEvent(QWheelEvent* event) {

@@ -3,13 +3,17 @@
 #include <QFont>
 #include <QImage>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/TargetHandle.h"
 #include "shell/DragDropMessages.h"
+#include "shell/NumberedTimers.h"
 #include "views/ContactsTreeLayout.h"
+#include "views/HoverTracker.h"
 
+class CContactInfoWnd;
 class CContactStore;
 class CHalyxContactsList;
 class Picture;
@@ -48,6 +52,11 @@ public:
     int ContactRowHeight() const;
     int NumberRowHeight() const { return numberRowHeight_; }
     const QImage& DefaultPicture() const { return defaultPicture_; }
+    // The enlarged picture of the contact the pointer rests on.
+    CContactInfoWnd& PicturePopup() { return *popup_; }
+    NumberedTimers& Timers() { return timers_; }
+    // Hover timer: the hover contact's picture, when it still has a row.
+    void OnTimer(uint32_t id);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,9 +66,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     ContactsTreeMetrics Metrics() const;
+    void ApplyHover(unsigned actions);
 
     CHalyxContactsList& list_;
     QFont nameFont_;
@@ -72,4 +83,8 @@ private:
     std::string dragText_;
     QImage dragPicture_;
     bool hoverPopups_ = true;
+    // The hover contact by id: rows point into the store and go at every rebuild.
+    HoverTracker hover_;
+    std::unique_ptr<CContactInfoWnd> popup_;  // a top-level window, owned here
+    NumberedTimers timers_;
 };
