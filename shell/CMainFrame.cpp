@@ -2,8 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QDialog>
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
@@ -16,12 +15,15 @@
 #include "shell/CHalyxApp.h"
 #include "shell/CHalyxMenu.h"
 #include "shell/CPlaceholderPane.h"
+#include "shell/FrameChrome.h"
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
+#include "shell/FrameTaskbar.h"
 #include "shell/FrameUpdateCheck.h"
 #include "shell/MainFrameMessages.h"
 #include "shell/MainFrameUpdateHost.h"
 #include "shell/PaneKind.h"
+#include "shell/QtNotificationArea.h"
 #include "shell/SetupWindows.h"
 #include "shell/StartUpRules.h"
 #include "shell/StatusLine.h"
@@ -37,6 +39,8 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     : QWidget(parent), app_(app), paneFactory_(std::move(panes)) {
     setObjectName("mainFrame");
     setWindowTitle(QString::fromStdString(app.GetProductTitle()));
+    // The caption and the borders are the frame's own.
+    setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
     client_ = new FrameClientArea(
         [this]() -> WinLayout* {
@@ -51,7 +55,6 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     menu_->SetLeaveHandler([this] { OnHoverMenuLeave(); });
     client_->SetPaneShownHandler([this](int kind, bool open) { menu_->SetItemOn(kind, open); });
     client_->SetLayoutDoneHandler([this] { FollowWatchView(); });
-    setMouseTracking(true);
     if (paneFactory_.watchView) {
         watch_ = paneFactory_.watchView(*this, client_);
         cardView_ = dynamic_cast<CardViewServices*>(watch_);
@@ -68,9 +71,15 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     SetControlId(watch_, kIdWatchView);
     dragDrop_ = std::make_unique<CDragDropMgr>();
     dragDrop_->SetFrame(this);
+    chrome_ = std::make_unique<FrameChrome>(*this);
+    taskbar_ = std::make_unique<FrameTaskbar>();
 }
 
 CMainFrame::~CMainFrame() {
+    taskbar_->Release();
+    // The icon leaves the notification area before its owner goes.
+    tray_.reset();
+    chrome_.reset();
     // An update dialog's threads end before what they report to goes.
     updates_.reset();
     setupWindows_.reset();
@@ -131,8 +140,25 @@ bool CMainFrame::Create() {
         updates_ = std::make_unique<FrameUpdateCheck>(
             *app_.GetSettings(), *app_.GetUpdaterFactory(), *updateHost_, window_->Handle());
     }
+    // No notification area (some desktops have none) is no reason not to start: the window
+    // is then minimised where it would hide in the tray.
+    tray_ = std::make_unique<CHalyxTrayIcon>(
+        notificationArea_ ? std::move(notificationArea_) : std::make_unique<QtNotificationArea>());
+    if (!tray_->Create(QStringLiteral("Halyx Console"), this, kTrayIconPicture, kTrayIconId,
+                       kTrayDefaultCommand, false)) {
+        WriteLog("Failed to create tray icon\n");
+    }
     window_->SetTimer(kTimerConnect, std::chrono::milliseconds(1000), TimerMode::Once);
+    StartFrameTimer(kTimerMouseOutside, kMouseOutsideIntervalMs, false);
     return true;
+}
+
+void CMainFrame::SetNotificationArea(std::unique_ptr<NotificationArea> area) {
+    notificationArea_ = std::move(area);
+}
+
+void CMainFrame::SetTaskbarFactory(std::function<std::unique_ptr<TaskbarList>()> factory) {
+    taskbar_ = std::make_unique<FrameTaskbar>(std::move(factory));
 }
 
 void CMainFrame::OnSettings() {
@@ -156,6 +182,40 @@ void CMainFrame::OnAbout() {
 void CMainFrame::ClearHistory(int view) {
     if (history_ != nullptr && paneFactory_.clearHistory) {
         paneFactory_.clearHistory(*history_, view);
+    }
+}
+
+void CMainFrame::ReloadMessengerHistory() {
+    if (messenger_ != nullptr && paneFactory_.clearMessages) {
+        paneFactory_.clearMessages(*messenger_);
+    }
+}
+
+void CMainFrame::OnShowMessenger(const Message& message) {
+    if (messenger_ == nullptr) {
+        return;
+    }
+    if (!messenger_->isVisible()) {
+        // A fifth pane is never opened.
+        if (CountOpenPanes() >= 4) {
+            return;
+        }
+        ShowPane(kPaneSendIm, true);
+    }
+    if (!messenger_->IsActive()) {
+        messenger_->SetActive(1, 1);
+        client_->OnPaneActivated(*messenger_);
+    }
+    if (isMinimized()) {
+        showNormal();
+    } else if (!isVisible()) {
+        show();
+    }
+    raise();
+    activateWindow();
+    if (paneFactory_.messengerTarget) {
+        paneFactory_.messengerTarget(*messenger_)
+            .Post(WM_SHOW_MESSENGER, message.wParam, message.lParam);
     }
 }
 
@@ -211,6 +271,9 @@ int64_t CMainFrame::RouteViewRequest(Message& message) {
                 callManager_->DownloadSpeedDialFile();
             }
             return 0;
+        case WM_SHOW_MESSENGER:
+            OnShowMessenger(message);
+            return 0;
         default:
             return 0;
     }
@@ -233,11 +296,11 @@ void CMainFrame::OnTimer(uint32_t id) {
             callManager_->Connect();
             break;
         }
+        case kTimerMouseOutside:
+            CheckMouseOutside();
+            break;
         case kTimerHoverMenu:
-            window_->KillTimer(kTimerHoverMenu);
-            if (HoverBand().contains(lastMouse_) && isActiveWindow() && !menu_->IsShown()) {
-                menu_->ShowAt(HoverMenuRect());
-            }
+            chrome_->OnHoverTimer();
             break;
         case kTimerUpdateNow:
             window_->KillTimer(kTimerUpdateNow);
@@ -371,56 +434,15 @@ void CMainFrame::ApplyMinimumSize(int width, int height) {
 }
 
 QRect CMainFrame::HoverBand() const {
-    const QWidget* watch = client_->WatchView();
-    const int left = kBorder + (watch != nullptr ? watch->x() : 0);
-    return QRect(left, height() - kBorder, std::max(0, width() - kBorder - left), kBorder);
+    return chrome_->HoverBand();
 }
 
 QRect CMainFrame::HoverMenuRect() const {
-    const QWidget* watch = client_->WatchView();
-    if (watch == nullptr) {
-        return {};
-    }
-    const QRect g = watch->geometry().translated(client_->pos());
-    return QRect(g.left(), g.bottom() + 1 - 68, g.width(), CHalyxMenu::kHeight);
-}
-
-void CMainFrame::mouseMoveEvent(QMouseEvent* event) {
-    lastMouse_ = event->position().toPoint();
-    if (HoverBand().contains(lastMouse_)) {
-        if (!menu_->IsShown() && window_) {
-            window_->SetTimer(kTimerHoverMenu, std::chrono::milliseconds(kHoverDelayMs),
-                              TimerMode::Once);
-        }
-    } else {
-        if (window_) {
-            window_->KillTimer(kTimerHoverMenu);
-        }
-        if (menu_->IsShown() && !menu_->geometry().contains(lastMouse_)) {
-            menu_->DestroyWindow();
-        }
-    }
-    QWidget::mouseMoveEvent(event);
-}
-
-void CMainFrame::mousePressEvent(QMouseEvent* event) {
-    lastMouse_ = event->position().toPoint();
-    if (HoverBand().contains(lastMouse_)) {
-        if (!menu_->IsShown() && window_) {
-            window_->SetTimer(kTimerHoverMenu, std::chrono::milliseconds(kHoverClickDelayMs),
-                              TimerMode::Once);
-        }
-    } else if (menu_->IsShown()) {
-        menu_->DestroyWindow();
-    }
-    QWidget::mousePressEvent(event);
+    return chrome_->HoverMenuRect();
 }
 
 void CMainFrame::OnHoverMenuLeave() {
-    const QPoint cursor = mapFromGlobal(QCursor::pos());
-    if (menu_->IsShown() && !HoverBand().contains(cursor) && !menu_->geometry().contains(cursor)) {
-        menu_->DestroyWindow();
-    }
+    chrome_->OnHoverMenuLeave();
 }
 
 void CMainFrame::FollowWatchView() {
@@ -434,16 +456,6 @@ void CMainFrame::FollowWatchView() {
         menu_->Layout(place.width(), place.height());
         menu_->update();
     }
-}
-
-void CMainFrame::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    PaintFrameTopBand(p, QRect(0, 37, width(), height() - 37), isActiveWindow());
-    p.setPen(Qt::white);
-    QFont font("DejaVu Sans");
-    font.setPointSize(10);
-    p.setFont(font);
-    p.drawText(QPoint(40, 5 + QFontMetrics(font).ascent()), windowTitle());
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {
@@ -462,6 +474,8 @@ void CMainFrame::showEvent(QShowEvent* event) {
     if (firstShow_) {
         firstShow_ = false;
         OnFirstShow();
+        // The window's taskbar button exists from its first showing.
+        taskbar_->OnTaskbarButtonCreated(callManager_ && callManager_->Connection().IsConnected());
     }
 }
 
@@ -530,6 +544,12 @@ int64_t CMainFrame::OnDragDropMessage(const DragDropMessage& message) {
             pane->SetPhoneNumber(text->GetData(), "", -1);
         }
     }
+    if (message.code == UM_DD_DRAGDROP || message.code == UM_DD_DRAGABORT) {
+        // Whatever became of the drag, the sources show their pop-ups again.
+        for (QWidget* source : dragDrop_->WindowsWith(CDragDropMgr::kSource)) {
+            SendDragDrop(source, DragDropMessage{UM_DD_DRAGABORT, 0, nullptr, nullptr});
+        }
+    }
     return 0;
 }
 
@@ -570,10 +590,196 @@ void CMainFrame::OnCheckForUpdates() {
     }
 }
 
-void CMainFrame::ShowBalloonTip(const std::string& text, const std::string& title, int, int) {
-    // No tray yet: the notice goes to the status line and the log.
+void CMainFrame::ShowBalloonTip(const std::string& text, const std::string& title, int icon,
+                                int timeoutSeconds) {
+    if (tray_ && tray_->IsInTray() &&
+        tray_->ShowBalloonTip(QString::fromStdString(text), QString::fromStdString(title), icon,
+                              timeoutSeconds)) {
+        return;
+    }
+    // Without the tray the notice goes to the status line and the log.
     WriteLog("[MAIN] %s: %s\n", title.c_str(), text.c_str());
     Dialer().SetStatusText(text);
+}
+
+void CMainFrame::UpdateThumbBar(bool connected) {
+    taskbar_->UpdateThumbBar(connected);
+}
+
+bool CMainFrame::HasTaskbar() const {
+    return taskbar_->HasTaskbar();
+}
+
+bool CMainFrame::IsDisconnectedOverlayShown() const {
+    return taskbar_->IsOverlayShown();
+}
+
+void CMainFrame::ShowDisconnectedOverlay(const std::string& description) {
+    taskbar_->ShowDisconnectedOverlay(QString::fromStdString(description));
+}
+
+void CMainFrame::RemoveDisconnectedOverlay() {
+    taskbar_->HideDisconnectedOverlay();
+}
+
+void CMainFrame::ToggleMaximize() {
+    ToggleMaximizeTo(Screens::WorkAreaAtCursor());
+}
+
+void CMainFrame::ToggleMaximizeTo(const QRect& workArea) {
+    if (!maximized_) {
+        if (workArea.isEmpty()) {
+            return;
+        }
+        normalRect_ = geometry();
+        setGeometry(workArea);
+    } else {
+        setGeometry(normalRect_);
+    }
+    maximized_ = !maximized_;
+    chrome_->LayoutCaptionButtons();
+    update();
+}
+
+void CMainFrame::CheckMouseOutside() {
+    chrome_->CheckMouseOutside(QCursor::pos());
+}
+
+void CMainFrame::StartFrameTimer(uint32_t id, int intervalMs, bool once) {
+    if (!window_) {
+        return;
+    }
+    window_->SetTimer(id, std::chrono::milliseconds(intervalMs),
+                      once ? TimerMode::Once : TimerMode::Repeat);
+    frameTimers_[id] = intervalMs;
+}
+
+void CMainFrame::StopFrameTimer(uint32_t id) {
+    if (window_) {
+        window_->KillTimer(id);
+    }
+    frameTimers_.erase(id);
+}
+
+int CMainFrame::FrameTimerInterval(uint32_t id) const {
+    const auto found = frameTimers_.find(id);
+    return found != frameTimers_.end() ? found->second : -1;
+}
+
+void CMainFrame::CancelCardHover() {
+    if (paneFactory_.cancelCardHover && watch_ != nullptr) {
+        paneFactory_.cancelCardHover(*watch_);
+    }
+}
+
+std::vector<MenuItemModel> CMainFrame::FrameMenu() const {
+    MenuItemModel clear = MenuItem(0, QStringLiteral("Clear History"));
+    clear.submenu = {MenuItem(32923, QStringLiteral("Incoming Calls")),
+                     MenuItem(32924, QStringLiteral("Outgoing Calls")),
+                     MenuItem(32925, QStringLiteral("Missed Calls")),
+                     MenuItem(32926, QStringLiteral("All Calls"))};
+    const bool shown = isVisible() && !hiddenInTray_;
+    std::vector<MenuItemModel> menu{
+        MenuItem(kTrayDefaultCommand, shown ? QStringLiteral("Hide") : QStringLiteral("Show")),
+        clear,
+        MenuSeparator(),
+        MenuItem(32775, QStringLiteral("Settings...")),
+        MenuSeparator(),
+        MenuItem(32777, QStringLiteral("Check for Updates")),
+        MenuItem(32772, QStringLiteral("&About...")),
+        MenuSeparator(),
+        MenuItem(32773, QStringLiteral("E&xit"))};
+    return menu;
+}
+
+void CMainFrame::OnNcRButtonUp(const QPoint& screenPoint) {
+    if ((setupWindows_ && setupWindows_->IsWindowOpen()) || (updates_ && updates_->HasUpdater())) {
+        return;
+    }
+    const int command = TrackMenuModel(FrameMenu(), screenPoint, this);
+    if (command != 0) {
+        OnCommand(command);
+    }
+}
+
+void CMainFrame::OnCommand(int command) {
+    switch (command) {
+        case 32772:
+            OnAbout();
+            break;
+        case 32773:
+            close();
+            break;
+        case 32774:
+            OnShowHide();
+            break;
+        case 32775:
+            OnSettings();
+            break;
+        case 32776:
+            OnShowWizard();
+            break;
+        case 32777:
+            OnCheckForUpdates();
+            break;
+        case 32923:
+        case 32924:
+        case 32925:
+            ClearHistory(command - 32923);
+            break;
+        case 32926:
+            ClearHistory(6);
+            break;
+        default:
+            break;
+    }
+}
+
+void CMainFrame::OnShowHide() {
+    if (!tray_) {
+        return;
+    }
+    if (!hiddenInTray_) {
+        hiddenInTray_ = tray_->MinimiseToTray(*this);
+    } else {
+        tray_->RestoreFromTray(*this);
+        hiddenInTray_ = false;
+    }
+}
+
+void CMainFrame::HideInTray() {
+    OnShowHide();
+    if (hiddenInTray_) {
+        ShowBalloonTip("Halyx minimized to the system tray", "Halyx", kBalloonInfo, 11);
+    }
+}
+
+int64_t CMainFrame::OnTrayNotify(uint32_t, uint32_t) {
+    return 0;
+}
+
+QWidget* CMainFrame::OpenDialogWindow() const {
+    if (!(setupWindows_ && setupWindows_->IsWindowOpen()) &&
+        !(updates_ && updates_->IsWindowOpen())) {
+        return nullptr;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr) {
+        return modal;
+    }
+    for (QDialog* dialog : findChildren<QDialog*>()) {
+        if (dialog->isWindow() && dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<MenuItemModel> CMainFrame::TrayMenu() {
+    return FrameMenu();
+}
+
+void CMainFrame::OnTrayCommand(int command) {
+    OnCommand(command);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -2,13 +2,19 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "calls/ShellServices.h"
 #include "platform/Message.h"
 #include "platform/TargetHandle.h"
+#include "shell/CHalyxTrayIcon.h"
 #include "shell/DragDropMessages.h"
+#include "shell/MenuModel.h"
 #include "shell/PaneFactory.h"
+#include "shell/TaskbarList.h"
 
 class CCallManager;
 class CConsoleWndBase;
@@ -16,7 +22,9 @@ class CDragDropMgr;
 class CHalyxMenu;
 class CHalyxApp;
 class FileOpener;
+class FrameChrome;
 class FrameClientArea;
+class FrameTaskbar;
 class FrameUpdateCheck;
 class MainFrameUpdateHost;
 class MessageTarget;
@@ -27,22 +35,30 @@ class StatusLine;
 // The console's top-level window. It owns the call manager, the watch view (for now the watched
 // extensions as a table) and the five docked panes, which it lays out on their sites from the
 // window layout, registers as the call manager's listeners and lets the user open, close, dock
-// and resize; it signs in through the call manager.
-class CMainFrame final : public QWidget, public ShellServices, public DragDropWindow {
+// and resize; it signs in through the call manager. It has no decoration of the desktop's: its
+// caption and borders are its own, and it keeps an icon in the notification area.
+class CMainFrame final : public QWidget,
+                         public ShellServices,
+                         public DragDropWindow,
+                         public TrayIconOwner {
     Q_OBJECT
 
 public:
     // The frame's timers.
     enum Timer : uint32_t {
-        kTimerShutDown = 3,     // waits for the sign-out before the frame closes
-        kTimerConnect = 4,      // the first connection, and reconnections
-        kTimerHoverMenu = 6,    // the pointer rested in the hover band: the menu opens
-        kTimerUpdateNow = 7,    // an update accepted for now: the exit command runs
-        kTimerUpdateCheck = 8,  // the automatic update check after the first connection
+        kTimerShutDown = 3,      // waits for the sign-out before the frame closes
+        kTimerConnect = 4,       // the first connection, and reconnections
+        kTimerMouseOutside = 5,  // notices the mouse leaving the application
+        kTimerHoverMenu = 6,     // the pointer rested in the hover band: the menu opens
+        kTimerUpdateNow = 7,     // an update accepted for now: the exit command runs
+        kTimerUpdateCheck = 8,   // the automatic update check after the first connection
     };
-    static constexpr int kHoverDelayMs = 500;
-    static constexpr int kHoverClickDelayMs = 10;
+    static constexpr int kMouseOutsideIntervalMs = 100;
     static constexpr int kShutDownTicks = 50;
+    // The tray icon: its id (also the menu's), picture and default command.
+    static constexpr uint32_t kTrayIconId = 462;
+    static constexpr int kTrayIconPicture = 463;
+    static constexpr int kTrayDefaultCommand = 32774;
 
     // The client area's offset inside the frame's border and caption.
     static constexpr int kBorder = 12;
@@ -50,6 +66,11 @@ public:
 
     explicit CMainFrame(CHalyxApp& app, PaneFactory panes = {}, QWidget* parent = nullptr);
     ~CMainFrame() override;
+
+    // Before Create: the notification area the tray icon uses and the maker of the taskbar list
+    // (by default the desktop's; tests give doubles).
+    void SetNotificationArea(std::unique_ptr<NotificationArea> area);
+    void SetTaskbarFactory(std::function<std::unique_ptr<TaskbarList>()> factory);
 
     // Makes the call manager and the contents and applies the stored rectangle; false when the
     // call manager cannot be made.
@@ -70,6 +91,35 @@ public:
     QRect HoverBand() const;
     QRect HoverMenuRect() const;
     void OnHoverMenuLeave();
+
+    // ---- caption, borders, tray and taskbar ----
+    FrameChrome& Chrome() const { return *chrome_; }
+    // Null before Create.
+    CHalyxTrayIcon* TrayIcon() const { return tray_.get(); }
+    FrameTaskbar& Taskbar() const { return *taskbar_; }
+    // The frame's own maximize: the window covers the work area of the screen under the
+    // cursor, and the next toggle gives back exactly the rectangle it had.
+    void ToggleMaximize();
+    void ToggleMaximizeTo(const QRect& workArea);
+    bool IsMaximized() const { return maximized_; }
+    QRect NormalRect() const { return normalRect_; }
+    // Timer 5.
+    void CheckMouseOutside();
+    // The caption's menu at a screen point.
+    void OnNcRButtonUp(const QPoint& screenPoint);
+    // The commands of the caption, the tray icon and their menu.
+    void OnCommand(int command);
+    // Hides the window into the tray, or brings it back from there.
+    void OnShowHide();
+    bool IsHiddenInTray() const { return hiddenInTray_; }
+    // The caption's tray button: hidden into the tray with a notice that says where it went.
+    void HideInTray();
+    // A card's pending pop-up is cancelled: the pointer is on the frame's border.
+    void CancelCardHover();
+    // Timers the chrome starts and stops; the interval of one it started, -1 when not running.
+    void StartFrameTimer(uint32_t id, int intervalMs, bool once);
+    void StopFrameTimer(uint32_t id);
+    int FrameTimerInterval(uint32_t id) const;
     CDragDropMgr& DragDrop() const { return *dragDrop_; }
     // The drag-and-drop conversation: the source builds the payload, a target is asked only
     // while connected, and a dropped number goes to the pane it was dropped on.
@@ -104,34 +154,42 @@ public:
     void StartReconnectTimer(uint32_t ms) override;
     bool WantsBalloonTimer() const override;
     void StartBalloonTimer(uint32_t ms) override;
-    void UpdateThumbBar(bool) override {}
-    bool HasTaskbar() const override { return false; }
-    bool IsDisconnectedOverlayShown() const override { return false; }
-    void ShowDisconnectedOverlay(const std::string&) override {}
-    void RemoveDisconnectedOverlay() override {}
+    void UpdateThumbBar(bool connected) override;
+    bool HasTaskbar() const override;
+    bool IsDisconnectedOverlayShown() const override;
+    void ShowDisconnectedOverlay(const std::string& description) override;
+    void RemoveDisconnectedOverlay() override;
     void ShowBalloonTip(const std::string& text, const std::string& title, int icon,
                         int timeoutSeconds) override;
     void ClearHistory(int view) override;
-    void ReloadMessengerHistory() override {}
+    void ReloadMessengerHistory() override;
+
+    // ---- TrayIconOwner ----
+    int64_t OnTrayNotify(uint32_t iconId, uint32_t code) override;
+    QWidget* OpenDialogWindow() const override;
+    std::vector<MenuItemModel> TrayMenu() override;
+    void OnTrayCommand(int command) override;
+    QWidget& TrayOwnerWindow() override { return *this; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     int64_t HandleMessage(Message& message);
     // The requests of the lists and the voice-mail worker's end.
     int64_t RouteViewRequest(Message& message);
+    // An alert's click: the messenger comes forward with the message's conversation.
+    void OnShowMessenger(const Message& message);
     void FinishShutDown();
     bool CreatePanes();
     CConsoleWndBase* MakePane(const PaneFactory::Make& make, int kind, int id, const char* name);
     void ApplyMinimumSize(int width, int height);
+    // The menu of the caption and the tray icon.
+    std::vector<MenuItemModel> FrameMenu() const;
 
     CHalyxApp& app_;
     PaneFactory paneFactory_;
@@ -143,7 +201,12 @@ private:
 
     FrameClientArea* client_ = nullptr;  // child widget
     CHalyxMenu* menu_ = nullptr;         // child widget, raised over the client area
-    QPoint lastMouse_{-1, -1};
+    std::unique_ptr<FrameChrome> chrome_;
+    std::unique_ptr<FrameTaskbar> taskbar_;
+    std::unique_ptr<NotificationArea> notificationArea_;  // until the tray icon takes it
+    std::unique_ptr<CHalyxTrayIcon> tray_;
+    std::map<uint32_t, int> frameTimers_;
+    bool hiddenInTray_ = false;
     StatusLine* status_ = nullptr;          // child widget
     QWidget* watch_ = nullptr;              // child widget
     CardViewServices* cardView_ = nullptr;  // the watch view's card services

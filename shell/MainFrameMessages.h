@@ -16,6 +16,9 @@ inline constexpr MessageCode WM_MF_DELETE_VOICEMAIL = WM_APP + 0x38;
 inline constexpr MessageCode WM_MF_PLAY_VOICEMAIL = WM_APP + 0x39;
 // Fetches the exchange's speed-dial list again.
 inline constexpr MessageCode WM_MF_LOAD_SPEED_DIAL = WM_APP + 0x3B;
+// Brings the messenger forward with the conversation of a message: wParam the message's id. The
+// incoming-message alert sends it to the main frame, which passes it on to the messenger pane.
+inline constexpr MessageCode WM_SHOW_MESSENGER = WM_APP + 0x44;
 
 // What the main frame asks of the voice-mail pane when the call manager's download worker has
 // ended (WM_MF_VOICEMAIL_DOWNLOADED).
