@@ -19,9 +19,9 @@
 #include "shell/FrameDragOutline.h"
 #include "shell/FrameGeometry.h"
 #include "shell/FrameTaskbar.h"
-#include "shell/FrameTestSetup.h"
 #include "shell/TrayDoubles.h"
 #include "support/qt/QtTestApp.h"
+#include "support/qt/ThrowawayApp.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ namespace {
 class FrameChromeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app = std::make_unique<CHalyxApp>(FrameTestSetup(dir.path().toStdString()));
+        app = std::make_unique<CHalyxApp>(ThrowawayAppSetup(dir.path().toStdString()));
         ASSERT_TRUE(app->InitInstance());
         frame = std::make_unique<CMainFrame>(*app);
         Prepare();

@@ -7,6 +7,7 @@
 
 #include "calls/CCallManager.h"
 #include "calls/DialerServices.h"
+#include "platform/MessageTarget.h"
 #include "shell/AnimatedBlit.h"
 #include "shell/CDimWnd.h"
 #include "shell/CHalyxApp.h"
@@ -16,7 +17,6 @@
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
 #include "shell/FrameMenus.h"
-#include "shell/FrameTestSetup.h"
 #include "shell/MainFrameMessages.h"
 #include "shell/PaneKind.h"
 #include "shell/SetupWindows.h"
@@ -28,6 +28,7 @@
 #include "store/WinProfile.h"
 #include "support/RefusingPort.h"
 #include "support/qt/QtTestApp.h"
+#include "support/qt/ThrowawayApp.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ private:
 class MainFrame : public ::testing::Test {
 protected:
     void SetUp() override {
-        app = std::make_unique<CHalyxApp>(FrameTestSetup(dir.path().toStdString()));
+        app = std::make_unique<CHalyxApp>(ThrowawayAppSetup(dir.path().toStdString()));
         ASSERT_TRUE(app->InitInstance());
     }
     void TearDown() override {
@@ -364,3 +365,31 @@ TEST_F(MainFrame, TheFrameMenuShowsNoStatusWhileDisconnected) {
 }
 
 }  // namespace
+
+TEST_F(MainFrame, AnAlertsClickOpensTheMessengerAndPassesTheMessageOn) {
+    std::vector<uint64_t> passedOn;
+    int cleared = 0;
+    MessageTarget messengerTarget(app->Loop(), [&](Message& message) -> int64_t {
+        if (message.code == WM_SHOW_MESSENGER) {
+            passedOn.push_back(message.wParam);
+        }
+        return 0;
+    });
+    PaneFactory panes;
+    panes.messengerTarget = [&](CConsoleWndBase&) { return messengerTarget.Handle(); };
+    panes.clearMessages = [&](CConsoleWndBase&) { ++cleared; };
+    frame = std::make_unique<CMainFrame>(*app, panes);
+    ASSERT_TRUE(frame->Create());
+    frame->show();
+    ASSERT_FALSE(frame->MessengerPane()->isVisible());
+
+    frame->Handle().Send(Message(WM_SHOW_MESSENGER, 42, 0));
+    EXPECT_TRUE(frame->MessengerPane()->isVisible());
+    EXPECT_TRUE(frame->MessengerPane()->IsActive());
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !passedOn.empty(); }));
+    EXPECT_EQ(passedOn, (std::vector<uint64_t>{42}));
+
+    // The call manager's settings change deletes the message history through the messenger.
+    frame->ReloadMessengerHistory();
+    EXPECT_EQ(cleared, 1);
+}

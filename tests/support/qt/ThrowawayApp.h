@@ -5,9 +5,10 @@
 
 #include "shell/CHalyxApp.h"
 
-// The application as the frame tests start it: every folder inside root, the profile's key in a
-// file, no message boxes, and no frame of its own (the test makes it).
-inline CHalyxApp::Setup FrameTestSetup(const std::string& root) {
+// The application as the program sets it up, with every folder and file it keeps below root: its
+// profiles, settings file, runtime folder and the key of the stored passwords (never the
+// desktop's keyring). The test makes its own frame; message boxes pass silently.
+inline CHalyxApp::Setup ThrowawayAppSetup(const std::string& root) {
     std::filesystem::create_directories(root + "/run");
     CHalyxApp::Setup setup;
     setup.appDataFolder = root + "/data/Quorvel Technologies/Halyx/";
