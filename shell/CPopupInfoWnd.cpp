@@ -158,10 +158,16 @@ int CPopupInfoWnd::PlaceStandard(const QPoint& at) {
     const int w = std::min(content.width(), work.width() - kPlacementMargin);
     const int h = std::min(content.height(), work.height() - kPlacementMargin);
     const QSize size(w + kPlacementMargin, h + kPlacementMargin);
+    QPoint topLeft = KeepInWorkArea(at, size, work);
+    AdjustPosition(topLeft);
+    ShowAt(topLeft, size);
+    return 1;
+}
+
+QPoint CPopupInfoWnd::KeepInWorkArea(QPoint topLeft, const QSize& size, const QRect& work) {
     // Work-area edges as the exclusive right and bottom the placement compares against.
     const int workRight = work.left() + work.width();
     const int workBottom = work.top() + work.height();
-    QPoint topLeft = at;
     if (topLeft.x() < work.left()) {
         topLeft.setX(work.left());
     } else if (topLeft.x() + size.width() > workRight) {
@@ -172,9 +178,7 @@ int CPopupInfoWnd::PlaceStandard(const QPoint& at) {
     } else if (topLeft.y() + size.height() > workBottom) {
         topLeft.setY(workBottom - size.height());
     }
-    AdjustPosition(topLeft);
-    ShowAt(topLeft, size);
-    return 1;
+    return topLeft;
 }
 
 void CPopupInfoWnd::ShowAt(const QPoint& topLeft, const QSize& size) {

@@ -114,6 +114,9 @@ protected:
     int PlaceStandard(const QPoint& anchor);
     // Moves, sizes and shows the window at the top without taking the focus.
     void ShowAt(const QPoint& topLeft, const QSize& size);
+    // The top-left corner that keeps a window of that size at the anchor inside the work area:
+    // the left (top) edge first, then the right (bottom) edge.
+    static QPoint KeepInWorkArea(QPoint anchor, const QSize& size, const QRect& work);
     // The work area of the monitor nearest the point.
     virtual QRect WorkAreaAt(const QPoint& point) const;
 
