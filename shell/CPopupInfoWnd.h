@@ -114,9 +114,6 @@ protected:
     int PlaceStandard(const QPoint& anchor);
     // Moves, sizes and shows the window at the top without taking the focus.
     void ShowAt(const QPoint& topLeft, const QSize& size);
-    // The top-left corner that keeps a window of that size at the anchor inside the work area:
-    // the left (top) edge first, then the right (bottom) edge.
-    static QPoint KeepInWorkArea(QPoint anchor, const QSize& size, const QRect& work);
     // The work area of the monitor nearest the point.
     virtual QRect WorkAreaAt(const QPoint& point) const;
 
@@ -149,3 +146,12 @@ private:
 // Fills rect from colour bottom at its bottom to colour top at its top in 64 bands.
 void FillVerticalGradient(QPainter& painter, const QRect& rect, const QColor& bottom,
                           const QColor& top);
+
+// The window framework's 3D rectangle: top and left edges in one colour, right and bottom in the
+// other.
+void Draw3dRect(QPainter& painter, const QRect& rect, const QColor& topLeft,
+                const QColor& bottomRight);
+
+// A window's top-left corner moved so that the window lies inside the work area where it can:
+// the left and top edges win when the window is larger.
+QPoint KeepInsideWorkArea(QPoint topLeft, const QSize& size, const QRect& work);

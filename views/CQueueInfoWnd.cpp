@@ -81,7 +81,7 @@ int CQueueInfoWnd::Place(const QPoint& at, int /*hasCaption*/, const QSize& /*cl
     const QRect work = WorkAreaAt(at);
     const QSize size(std::min(content.width(), work.width() - 2),
                      std::min(content.height(), work.height() - 2) + 2);
-    QPoint topLeft = KeepInWorkArea(at, size, work);
+    QPoint topLeft = KeepInsideWorkArea(at, size, work);
     AdjustPosition(topLeft);
     ShowAt(topLeft, size);
     Timers().Set(kRefreshTimer, 1000);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
+#include <memory>
 #include <string>
 
 #include "platform/Picture.h"
@@ -30,6 +31,9 @@ protected:
         store_.AddContact(Person("Bob", "666"), CContactStore::kLdapSource);
         store_.SetCurrentSource(CContactStore::kLdapSource);
         ASSERT_TRUE(list_.Create(&store_, [] { return 2; }, {}));
+        auto popup = std::make_unique<CContactInfoWnd>();
+        popup_ = popup.get();
+        tree().SetPicturePopup(std::move(popup));
         list_.resize(320, 100);
         list_.show();
         tree().RebuildRows();
@@ -45,7 +49,7 @@ protected:
     }
 
     CHalyxContactsTreeCtrl& tree() { return *list_.Tree(); }
-    bool PopupShown() { return tree().PicturePopup().ShownWindow() != nullptr; }
+    bool PopupShown() { return popup_->ShownWindow() != nullptr; }
     bool TimerRunning() { return tree().Timers().IsRunning(HoverTracker::kHoverTimer); }
     void MoveTo(QPoint point) {
         QCursor::setPos(tree().mapToGlobal(point));
@@ -57,6 +61,7 @@ protected:
     CContactStore store_{nullptr, "/nonexistent"};
     CHalyxContactsList list_;
     QRect picture_;
+    CContactInfoWnd* popup_ = nullptr;  // the tree's
 };
 
 TEST_F(ContactsPicturePopupTest, RestingOnAPictureShowsItRaisedToTheListBottom) {
@@ -65,7 +70,7 @@ TEST_F(ContactsPicturePopupTest, RestingOnAPictureShowsItRaisedToTheListBottom) 
     EXPECT_FALSE(PopupShown());
     tree().OnTimer(HoverTracker::kHoverTimer);
     ASSERT_TRUE(PopupShown());
-    CContactInfoWnd& popup = tree().PicturePopup();
+    CContactInfoWnd& popup = *popup_;
     EXPECT_EQ(popup.Picture().size(), QSize(60, 80)) << "the full picture, not the thumbnail";
     const int listBottom = list_.mapToGlobal(QPoint(0, list_.height())).y();
     EXPECT_EQ(popup.anchor,
