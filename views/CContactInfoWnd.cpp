@@ -13,6 +13,13 @@ CContactInfoWnd::CContactInfoWnd(QWidget* parent) : CPopupInfoWnd(parent) {
 
 CContactInfoWnd::~CContactInfoWnd() = default;
 
+bool CContactInfoWnd::ShowRecord(QWidget* owner, const TargetHandle& notify, const QImage& picture,
+                                 const QPoint& screenPoint) {
+    SetOwner(owner, notify);
+    SetPicture(picture);
+    return Show(screenPoint, false) == 1;
+}
+
 int CContactInfoWnd::Place(const QPoint& at, int /*hasCaption*/, const QSize& /*closeBox*/) {
     return PlaceStandard(at);
 }

@@ -3,11 +3,12 @@
 #include <QImage>
 
 #include "shell/CPopupInfoWnd.h"
+#include "views/RecordPopup.h"
 
 // The picture of a watched extension or a directory contact at its natural size, shown when the
 // pointer rests on its thumbnail; it closes as soon as the pointer moves over it. The card list
 // and the contacts tree each own one. GUI thread.
-class CContactInfoWnd : public CPopupInfoWnd {
+class CContactInfoWnd : public CPopupInfoWnd, public RecordPopup<QImage> {
     Q_OBJECT
 
 public:
@@ -20,6 +21,12 @@ public:
     const QImage& Picture() const { return picture_; }
     // The window while it is shown, else null.
     QWidget* ShownWindow() { return IsWindowCreated() && isVisible() ? this : nullptr; }
+
+    // The picture shown for an owner (its leave notices to notify) at the screen point.
+    bool ShowRecord(QWidget* owner, const TargetHandle& notify, const QImage& picture,
+                    const QPoint& screenPoint) override;
+    void ClosePopup() override { Close(); }
+    QWidget* PopupWindow() override { return ShownWindow(); }
 
     int Place(const QPoint& anchor, int hasCaption, const QSize& closeBox) override;
     void Close() override;

@@ -18,8 +18,6 @@
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/QueueCallerMap.h"
 #include "calls/watch/WatchedPhone.h"
-#include "platform/MessageLoop.h"
-#include "platform/MessageTarget.h"
 #include "resources/Resources.h"
 #include "shell/CPopupInfoWnd.h"
 #include "shell/MenuModel.h"
@@ -639,19 +637,7 @@ void CHalyxCard::OnPopupMouseLeave(int itemId) {
 }
 
 TargetHandle CHalyxCard::PopupNotifyTarget() {
-    if (!popupNotify_) {
-        MessageLoop* loop = MessageLoop::Current();
-        if (loop == nullptr) {
-            return {};
-        }
-        popupNotify_ = std::make_unique<MessageTarget>(*loop, [this](Message& message) {
-            if (message.code == WM_POPUP_MOUSELEAVE) {
-                OnPopupMouseLeave(static_cast<int>(message.wParam));
-            }
-            return int64_t{0};
-        });
-    }
-    return popupNotify_->Handle();
+    return popupNotify_.Handle();
 }
 
 void CHalyxCard::paintEvent(QPaintEvent*) {

@@ -13,11 +13,11 @@
 
 #include "platform/TargetHandle.h"
 #include "shell/NumberedTimers.h"
+#include "shell/PopupLeaveTarget.h"
 #include "shell/SlideAnimation.h"
 #include "views/CardRules.h"
 
 class CCardListCtrl;
-class MessageTarget;
 struct WatchedPhone;
 
 // The card of one watched extension: who it is, its presence, and its calls, drawn into an
@@ -149,5 +149,5 @@ private:
     std::string targetText_;
     SlideAnimation slide_;
     PointQueue slideQueue_;
-    std::unique_ptr<MessageTarget> popupNotify_;
+    PopupLeaveTarget popupNotify_{[this](int32_t itemId) { OnPopupMouseLeave(itemId); }};
 };

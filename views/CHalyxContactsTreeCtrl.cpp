@@ -13,8 +13,8 @@
 #include "shell/CXeScrollBarBase.h"
 #include "shell/WindowUtilities.h"
 #include "store/CContactStore.h"
+#include "views/CContactInfoWnd.h"
 #include "views/CHalyxContactsList.h"
-#include "views/ContactPicturePopup.h"
 #include "views/NumberHandOver.h"
 #include "views/PictureImage.h"
 #include "views/ScrollRange.h"
@@ -41,7 +41,7 @@ CHalyxContactsTreeCtrl::CHalyxContactsTreeCtrl(CHalyxContactsList& list, QWidget
       list_(list),
       nameFont_(TreeFont(17, 400)),
       numberFont_(TreeFont(15, 500)),
-      popup_(std::make_unique<ContactPicturePopup>()),
+      popup_(std::make_unique<CContactInfoWnd>()),
       timers_([this](uint32_t id) { OnTimer(id); }) {
     setObjectName("ContactsTree");
     setAccessibleName("Contacts");

@@ -7,8 +7,6 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "platform/MessageLoop.h"
-#include "platform/MessageTarget.h"
 #include "platform/Payload.h"
 #include "resources/Resources.h"
 #include "shell/CHalyxScrollBar.h"
@@ -325,17 +323,5 @@ void CHalyxHistoryList::EndHoverForDrag() {
 }
 
 TargetHandle CHalyxHistoryList::PopupNotifyTarget() {
-    if (!popupNotify_) {
-        MessageLoop* loop = MessageLoop::Current();
-        if (loop == nullptr) {
-            return {};
-        }
-        popupNotify_ = std::make_unique<MessageTarget>(*loop, [this](Message& message) {
-            if (message.code == WM_POPUP_MOUSELEAVE) {
-                OnPopupMouseLeave();
-            }
-            return int64_t{0};
-        });
-    }
-    return popupNotify_->Handle();
+    return popupNotify_.Handle();
 }

@@ -15,11 +15,11 @@
 #include "shell/DragDropMessages.h"
 #include "shell/FrameIds.h"
 #include "shell/NumberedTimers.h"
+#include "shell/PopupLeaveTarget.h"
 #include "store/Rect.h"
 #include "views/HistoryListColumns.h"
 #include "views/HoverTracker.h"
 
-class MessageTarget;
 class QPainter;
 
 // The owner-drawn list behind the call-history, message and voice-mail views: the row font and
@@ -155,6 +155,6 @@ private:
     std::vector<ListRow> rows_;
     HistoryListColumns columns_;
     TargetHandle mainWindow_;
-    std::unique_ptr<MessageTarget> popupNotify_;
+    PopupLeaveTarget popupNotify_{[this](int32_t) { OnPopupMouseLeave(); }};
     NumberedTimers timers_;
 };

@@ -81,19 +81,7 @@ int CQueueInfoWnd::Place(const QPoint& at, int /*hasCaption*/, const QSize& /*cl
     const QRect work = WorkAreaAt(at);
     const QSize size(std::min(content.width(), work.width() - 2),
                      std::min(content.height(), work.height() - 2) + 2);
-    const int workRight = work.left() + work.width();
-    const int workBottom = work.top() + work.height();
-    QPoint topLeft = at;
-    if (topLeft.x() < work.left()) {
-        topLeft.setX(work.left());
-    } else if (topLeft.x() + size.width() > workRight) {
-        topLeft.setX(workRight - size.width());
-    }
-    if (topLeft.y() < work.top()) {
-        topLeft.setY(work.top());
-    } else if (topLeft.y() + size.height() > workBottom) {
-        topLeft.setY(workBottom - size.height());
-    }
+    QPoint topLeft = KeepInsideWorkArea(at, size, work);
     AdjustPosition(topLeft);
     ShowAt(topLeft, size);
     Timers().Set(kRefreshTimer, 1000);

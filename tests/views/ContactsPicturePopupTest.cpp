@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
+#include <memory>
 #include <string>
 
 #include "platform/Picture.h"
@@ -10,7 +11,6 @@
 #include "views/CContactInfoWnd.h"
 #include "views/CHalyxContactsList.h"
 #include "views/CHalyxContactsTreeCtrl.h"
-#include "views/ContactPicturePopup.h"
 #include "views/HoverTracker.h"
 
 namespace {
@@ -31,6 +31,9 @@ protected:
         store_.AddContact(Person("Bob", "666"), CContactStore::kLdapSource);
         store_.SetCurrentSource(CContactStore::kLdapSource);
         ASSERT_TRUE(list_.Create(&store_, [] { return 2; }, {}));
+        auto popup = std::make_unique<CContactInfoWnd>();
+        popup_ = popup.get();
+        tree().SetPicturePopup(std::move(popup));
         list_.resize(320, 100);
         list_.show();
         tree().RebuildRows();
@@ -46,8 +49,7 @@ protected:
     }
 
     CHalyxContactsTreeCtrl& tree() { return *list_.Tree(); }
-    CContactInfoWnd& Popup() { return static_cast<ContactPicturePopup&>(*tree().Popup()).Window(); }
-    bool PopupShown() { return Popup().ShownWindow() != nullptr; }
+    bool PopupShown() { return popup_->ShownWindow() != nullptr; }
     bool TimerRunning() { return tree().Timers().IsRunning(HoverTracker::kHoverTimer); }
     void MoveTo(QPoint point) {
         QCursor::setPos(tree().mapToGlobal(point));
@@ -59,6 +61,7 @@ protected:
     CContactStore store_{nullptr, "/nonexistent"};
     CHalyxContactsList list_;
     QRect picture_;
+    CContactInfoWnd* popup_ = nullptr;  // the tree's
 };
 
 TEST_F(ContactsPicturePopupTest, RestingOnAPictureShowsItRaisedToTheListBottom) {
@@ -67,7 +70,7 @@ TEST_F(ContactsPicturePopupTest, RestingOnAPictureShowsItRaisedToTheListBottom) 
     EXPECT_FALSE(PopupShown());
     tree().OnTimer(HoverTracker::kHoverTimer);
     ASSERT_TRUE(PopupShown());
-    CContactInfoWnd& popup = Popup();
+    CContactInfoWnd& popup = *popup_;
     EXPECT_EQ(popup.Picture().size(), QSize(60, 80)) << "the full picture, not the thumbnail";
     const int listBottom = list_.mapToGlobal(QPoint(0, list_.height())).y();
     EXPECT_EQ(popup.anchor,
