@@ -537,6 +537,7 @@ void ExtCCManager::CompactReceiveText(size_t room) {
 }
 
 void ExtCCManager::ReadSocket() {
+    int fullReads = 0;
     for (;;) {
         CompactReceiveText(kReadSize + 1);
         char* area = rxBuffer_.data() + rxEnd_;
@@ -569,11 +570,9 @@ void ExtCCManager::ReadSocket() {
             }
         }
         rxEnd_ += static_cast<size_t>(count);
+        // The answers to the calls read in this pass go out together, in the order they were
+        // made, once the pass has read what it will (the caller flushes).
         while (ProcessMessage()) {
-        }
-        // The answers to the calls of one read go out together, in the order they were made.
-        if (!linkLost_ && HasOutput()) {
-            Flush();
         }
         if (linkLost_) {
             return;
@@ -588,9 +587,18 @@ void ExtCCManager::ReadSocket() {
             linkLost_ = true;
             return;
         }
-        // Bytes OpenSSL has already taken off the socket never show in poll(): handle them now,
-        // or a document would wait for unrelated later traffic.
-        if (!ssl_ || SSL_has_pending(ssl_.get()) == 0) {
+        if (ssl_) {
+            // Bytes OpenSSL has already taken off the socket never show in poll(): handle them
+            // now, or a document would wait for unrelated later traffic.
+            if (SSL_has_pending(ssl_.get()) == 0) {
+                return;
+            }
+            continue;
+        }
+        // A read that filled the whole area most likely left more behind it: reading on saves a
+        // poll per read while the exchange sends faster than the thread handles. The bound lets
+        // the queue and the time-outs have their turn under a flood.
+        if (static_cast<size_t>(count) < kReadSize || ++fullReads >= kFullReadsPerPass) {
             return;
         }
     }

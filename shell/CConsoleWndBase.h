@@ -125,6 +125,9 @@ protected:
     }
     void SetSizeFollowsSite(bool on) { sizeFollowsSite_ = on; }
     void SetStretch(bool on) { stretch_ = on; }
+    // A cancelled move stops the slides of a pane's own content too until they end.
+    bool SlideCancelled() const { return slideCancelled_; }
+    void ClearSlideCancelled() { slideCancelled_ = false; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

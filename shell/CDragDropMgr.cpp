@@ -53,6 +53,16 @@ int CDragDropMgr::GetWindowFlags(const QWidget* window) const {
     return it != windows_.end() ? it->second : 0;
 }
 
+std::vector<QWidget*> CDragDropMgr::WindowsWith(int flag) const {
+    std::vector<QWidget*> found;
+    for (const auto& [window, flags] : windows_) {
+        if ((flags & flag) != 0) {
+            found.push_back(const_cast<QWidget*>(window));
+        }
+    }
+    return found;
+}
+
 bool CDragDropMgr::eventFilter(QObject* watched, QEvent* event) {
     if (delivering_) {
         return false;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "shell/CDragDropData.h"
 #include "shell/DragDropMessages.h"
@@ -33,6 +34,8 @@ public:
     void SetFrame(QWidget* frame) { frame_ = frame; }
     void Register(QWidget* window, int flags);
     int GetWindowFlags(const QWidget* window) const;
+    // The registered windows that carry the flag.
+    std::vector<QWidget*> WindowsWith(int flag) const;
 
     // Finishes a press or a drag and returns its argument.
     int EndDrag(int result);

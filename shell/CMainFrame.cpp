@@ -2,9 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QDialog>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -24,14 +23,17 @@
 #include "shell/CHalyxMenu.h"
 #include "shell/CPlaceholderPane.h"
 #include "shell/CallManagerRoutedCalls.h"
+#include "shell/FrameChrome.h"
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
 #include "shell/FrameMenus.h"
+#include "shell/FrameTaskbar.h"
 #include "shell/FrameUpdateCheck.h"
 #include "shell/MainFrameMessages.h"
 #include "shell/MainFrameRouter.h"
 #include "shell/MainFrameUpdateHost.h"
 #include "shell/PaneKind.h"
+#include "shell/QtNotificationArea.h"
 #include "shell/RoutedDialer.h"
 #include "shell/SetupWindows.h"
 #include "shell/StartUpRules.h"
@@ -48,6 +50,8 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     : QWidget(parent), app_(app), paneFactory_(std::move(panes)) {
     setObjectName("mainFrame");
     setWindowTitle(QString::fromStdString(app.GetProductTitle()));
+    // The caption and the borders are the frame's own.
+    setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
     client_ = new FrameClientArea(
         [this]() -> WinLayout* {
@@ -62,7 +66,6 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     menu_->SetLeaveHandler([this] { OnHoverMenuLeave(); });
     client_->SetPaneShownHandler([this](int kind, bool open) { menu_->SetItemOn(kind, open); });
     client_->SetLayoutDoneHandler([this] { FollowWatchView(); });
-    setMouseTracking(true);
     if (paneFactory_.watchView) {
         watch_ = paneFactory_.watchView(*this, client_);
         cardView_ = dynamic_cast<CardViewServices*>(watch_);
@@ -79,6 +82,8 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     SetControlId(watch_, kIdWatchView);
     dragDrop_ = std::make_unique<CDragDropMgr>();
     dragDrop_->SetFrame(this);
+    chrome_ = std::make_unique<FrameChrome>(*this);
+    taskbar_ = std::make_unique<FrameTaskbar>();
     dim_ = new CDimWnd(this);
     power_ = new PowerEvents(this);
     connect(power_, &PowerEvents::Suspending, this, [this] { OnPowerBroadcast(kPowerSuspend); });
@@ -104,6 +109,10 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
+    taskbar_->Release();
+    // The icon leaves the notification area before its owner goes.
+    tray_.reset();
+    chrome_.reset();
     // An update dialog's threads end before what they report to goes.
     updates_.reset();
     setupWindows_.reset();
@@ -166,10 +175,26 @@ bool CMainFrame::Create() {
         updates_ = std::make_unique<FrameUpdateCheck>(
             *app_.GetSettings(), *app_.GetUpdaterFactory(), *updateHost_, window_->Handle());
     }
+    // No notification area (some desktops have none) is no reason not to start: the window
+    // is then minimised where it would hide in the tray.
+    tray_ = std::make_unique<CHalyxTrayIcon>(
+        notificationArea_ ? std::move(notificationArea_) : std::make_unique<QtNotificationArea>());
+    if (!tray_->Create(QStringLiteral("Halyx Console"), this, kTrayIconPicture, kTrayIconId,
+                       kTrayDefaultCommand, false)) {
+        WriteLog("Failed to create tray icon\n");
+    }
     callManager_->Connection().ResetReconnectAttempts();
-    StartTimer(kTimerConnect, kConnectDelayMs, true);
-    StartTimer(kTimerMouseOutside, kMouseOutsideIntervalMs);
+    StartFrameTimer(kTimerConnect, kConnectDelayMs, true);
+    StartFrameTimer(kTimerMouseOutside, kMouseOutsideIntervalMs, false);
     return true;
+}
+
+void CMainFrame::SetNotificationArea(std::unique_ptr<NotificationArea> area) {
+    notificationArea_ = std::move(area);
+}
+
+void CMainFrame::SetTaskbarFactory(std::function<std::unique_ptr<TaskbarList>()> factory) {
+    taskbar_ = std::make_unique<FrameTaskbar>(std::move(factory));
 }
 
 void CMainFrame::OnSettings() {
@@ -193,6 +218,12 @@ void CMainFrame::OnAbout() {
 void CMainFrame::ClearHistory(int view) {
     if (history_ != nullptr && paneFactory_.clearHistory) {
         paneFactory_.clearHistory(*history_, view);
+    }
+}
+
+void CMainFrame::ReloadMessengerHistory() {
+    if (messenger_ != nullptr && paneFactory_.clearMessages) {
+        paneFactory_.clearMessages(*messenger_);
     }
 }
 
@@ -222,7 +253,7 @@ int64_t CMainFrame::HandleMessage(Message& message) {
 void CMainFrame::OnTimer(uint32_t id) {
     switch (id) {
         case kTimerConnect: {
-            StopTimer(kTimerConnect);
+            StopFrameTimer(kTimerConnect);
             if (IsClosing() || !callManager_) {
                 return;
             }
@@ -237,21 +268,18 @@ void CMainFrame::OnTimer(uint32_t id) {
             callManager_->Connect();
             break;
         }
-        case kTimerHoverMenu:
-            StopTimer(kTimerHoverMenu);
-            if (HoverBand().contains(lastMouse_) && isActiveWindow() && !menu_->IsShown()) {
-                menu_->ShowAt(HoverMenuRect());
-            }
-            break;
         case kTimerMouseOutside:
-            chrome_->CheckMouseOutside();
+            CheckMouseOutside();
+            break;
+        case kTimerHoverMenu:
+            chrome_->OnHoverTimer();
             break;
         case kTimerUpdateNow:
-            StopTimer(kTimerUpdateNow);
+            StopFrameTimer(kTimerUpdateNow);
             OnExit();
             break;
         case kTimerUpdateCheck:
-            StopTimer(kTimerUpdateCheck);
+            StopFrameTimer(kTimerUpdateCheck);
             if (updates_) {
                 updates_->OnAutomaticCheckTimer();
             }
@@ -372,54 +400,15 @@ void CMainFrame::ApplyMinimumSize(int width, int height) {
 }
 
 QRect CMainFrame::HoverBand() const {
-    const QWidget* watch = client_->WatchView();
-    const int left = kBorder + (watch != nullptr ? watch->x() : 0);
-    return QRect(left, height() - kBorder, std::max(0, width() - kBorder - left), kBorder);
+    return chrome_->HoverBand();
 }
 
 QRect CMainFrame::HoverMenuRect() const {
-    const QWidget* watch = client_->WatchView();
-    if (watch == nullptr) {
-        return {};
-    }
-    const QRect g = watch->geometry().translated(client_->pos());
-    return QRect(g.left(), g.bottom() + 1 - 68, g.width(), CHalyxMenu::kHeight);
-}
-
-void CMainFrame::mouseMoveEvent(QMouseEvent* event) {
-    lastMouse_ = event->position().toPoint();
-    if (HoverBand().contains(lastMouse_)) {
-        if (!menu_->IsShown() && window_) {
-            StartTimer(kTimerHoverMenu, kHoverDelayMs, true);
-        }
-    } else {
-        if (window_) {
-            StopTimer(kTimerHoverMenu);
-        }
-        if (menu_->IsShown() && !menu_->geometry().contains(lastMouse_)) {
-            menu_->DestroyWindow();
-        }
-    }
-    QWidget::mouseMoveEvent(event);
-}
-
-void CMainFrame::mousePressEvent(QMouseEvent* event) {
-    lastMouse_ = event->position().toPoint();
-    if (HoverBand().contains(lastMouse_)) {
-        if (!menu_->IsShown() && window_) {
-            StartTimer(kTimerHoverMenu, kHoverClickDelayMs, true);
-        }
-    } else if (menu_->IsShown()) {
-        menu_->DestroyWindow();
-    }
-    QWidget::mousePressEvent(event);
+    return chrome_->HoverMenuRect();
 }
 
 void CMainFrame::OnHoverMenuLeave() {
-    const QPoint cursor = mapFromGlobal(QCursor::pos());
-    if (menu_->IsShown() && !HoverBand().contains(cursor) && !menu_->geometry().contains(cursor)) {
-        menu_->DestroyWindow();
-    }
+    chrome_->OnHoverMenuLeave();
 }
 
 void CMainFrame::FollowWatchView() {
@@ -433,16 +422,6 @@ void CMainFrame::FollowWatchView() {
         menu_->Layout(place.width(), place.height());
         menu_->update();
     }
-}
-
-void CMainFrame::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    PaintFrameTopBand(p, QRect(0, 37, width(), height() - 37), isActiveWindow());
-    p.setPen(Qt::white);
-    QFont font("DejaVu Sans");
-    font.setPointSize(10);
-    p.setFont(font);
-    p.drawText(QPoint(40, 5 + QFontMetrics(font).ascent()), windowTitle());
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {
@@ -461,6 +440,8 @@ void CMainFrame::showEvent(QShowEvent* event) {
     if (firstShow_) {
         firstShow_ = false;
         OnFirstShow();
+        // The window's taskbar button exists from its first showing.
+        taskbar_->OnTaskbarButtonCreated(callManager_ && callManager_->Connection().IsConnected());
     }
 }
 
@@ -508,6 +489,16 @@ void CMainFrame::changeEvent(QEvent* event) {
         }
         update();
     }
+    if (event->type() == QEvent::WindowStateChange) {
+        // The desktop minimises and restores the window (its taskbar, the caption's button):
+        // the frame follows as it does for the system's commands.
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if (isMinimized()) {
+            OnSysCommand(kScMinimize);
+        } else if ((change->oldState() & Qt::WindowMinimized) != 0) {
+            OnSysCommand(kScRestore);
+        }
+    }
 }
 
 int64_t CMainFrame::OnDragDropMessage(const DragDropMessage& message) {
@@ -519,35 +510,21 @@ int64_t CMainFrame::OnDragDropMessage(const DragDropMessage& message) {
     if (message.code == UM_DD_DRAGOVER && record != nullptr) {
         return connected ? SendDragDrop(record->target, message) : 0;
     }
-    if (message.code == UM_DD_DRAGDROP) {
-        if (record != nullptr && connected) {
-            if (record->target == watch_) {
-                // A picture goes to the card under the cursor; the view ignores a number.
-                SendDragDrop(watch_, message);
-            } else if (const auto* text =
-                           dynamic_cast<const CDragDropText*>(record->payload.get())) {
-                router_->RouteNumberToPane(text->GetData(), static_cast<int>(message.wParam));
-            }
+    if (message.code == UM_DD_DRAGDROP && record != nullptr && connected) {
+        if (record->target == watch_) {
+            // A picture goes to the card under the cursor; the view ignores a number.
+            SendDragDrop(watch_, message);
+        } else if (const auto* text = dynamic_cast<const CDragDropText*>(record->payload.get())) {
+            router_->RouteNumberToPane(text->GetData(), static_cast<int>(message.wParam));
         }
-        EndDragAtSources();
-        return 0;
     }
-    if (message.code == UM_DD_DRAGABORT) {
-        EndDragAtSources();
+    if (message.code == UM_DD_DRAGDROP || message.code == UM_DD_DRAGABORT) {
+        // Whatever became of the drag, the sources show their pop-ups again.
+        for (QWidget* source : dragDrop_->WindowsWith(CDragDropMgr::kSource)) {
+            SendDragDrop(source, DragDropMessage{UM_DD_DRAGABORT, 0, nullptr, nullptr});
+        }
     }
     return 0;
-}
-
-void CMainFrame::EndDragAtSources() {
-    // The lists forget their running drag and the contacts tree shows its pop-ups again.
-    const DragDropMessage abort{UM_DD_DRAGABORT, 0, nullptr, nullptr};
-    for (int id : {kIdCallHistoryList, kIdMessageList, kIdVoiceMailList, kIdContactsTree}) {
-        for (QWidget* window : client_->findChildren<QWidget*>()) {
-            if (ControlIdOf(window) == id) {
-                SendDragDrop(window, abort);
-            }
-        }
-    }
 }
 
 DialerServices& CMainFrame::Dialer() {
@@ -567,12 +544,12 @@ bool CMainFrame::IsClosing() const {
 
 void CMainFrame::StartReconnectTimer(uint32_t ms) {
     if (window_ && !IsClosing()) {
-        StartTimer(kTimerConnect, static_cast<int>(ms), true);
+        StartFrameTimer(kTimerConnect, static_cast<int>(ms), true);
     }
 }
 
 void CMainFrame::KillReconnectTimer() {
-    StopTimer(kTimerConnect);
+    StopFrameTimer(kTimerConnect);
 }
 
 bool CMainFrame::WantsBalloonTimer() const {
@@ -581,7 +558,7 @@ bool CMainFrame::WantsBalloonTimer() const {
 
 void CMainFrame::StartBalloonTimer(uint32_t ms) {
     if (window_ && !IsClosing()) {
-        StartTimer(kTimerUpdateCheck, static_cast<int>(ms), true);
+        StartFrameTimer(kTimerUpdateCheck, static_cast<int>(ms), true);
     }
 }
 
@@ -593,36 +570,116 @@ void CMainFrame::OnCheckForUpdates() {
 
 void CMainFrame::ShowBalloonTip(const std::string& text, const std::string& title, int icon,
                                 int timeoutSeconds) {
+    if (tray_ && tray_->IsInTray() &&
+        tray_->ShowBalloonTip(QString::fromStdString(text), QString::fromStdString(title), icon,
+                              timeoutSeconds)) {
+        return;
+    }
+    // Without the tray the notice goes to the status line and the log.
     WriteLog("[MAIN] %s: %s\n", title.c_str(), text.c_str());
-    // Without a tray the notice shows on the status line instead.
-    if (!chrome_->ShowBalloonTip(text, title, icon, timeoutSeconds)) {
-        Dialer().SetStatusText(text);
+    Dialer().SetStatusText(text);
+}
+
+void CMainFrame::UpdateThumbBar(bool connected) {
+    taskbar_->UpdateThumbBar(connected);
+}
+
+bool CMainFrame::HasTaskbar() const {
+    return taskbar_->HasTaskbar();
+}
+
+bool CMainFrame::IsDisconnectedOverlayShown() const {
+    return taskbar_->IsOverlayShown();
+}
+
+void CMainFrame::ShowDisconnectedOverlay(const std::string& description) {
+    taskbar_->ShowDisconnectedOverlay(QString::fromStdString(description));
+}
+
+void CMainFrame::RemoveDisconnectedOverlay() {
+    taskbar_->HideDisconnectedOverlay();
+}
+
+void CMainFrame::ToggleMaximize() {
+    ToggleMaximizeTo(Screens::WorkAreaAtCursor());
+}
+
+void CMainFrame::ToggleMaximizeTo(const QRect& workArea) {
+    if (!maximized_) {
+        if (workArea.isEmpty()) {
+            return;
+        }
+        normalRect_ = geometry();
+        setGeometry(workArea);
+    } else {
+        setGeometry(normalRect_);
     }
+    maximized_ = !maximized_;
+    chrome_->LayoutCaptionButtons();
+    update();
 }
 
-void CMainFrame::SetChrome(FrameChrome* chrome) {
-    chrome_ = chrome != nullptr ? chrome : &noChrome_;
+void CMainFrame::CheckMouseOutside() {
+    chrome_->CheckMouseOutside(QCursor::pos());
 }
 
-bool CMainFrame::IsTimerRunning(uint32_t id) const {
-    return runningTimers_.count(id) != 0;
-}
-
-void CMainFrame::StartTimer(uint32_t id, int intervalMs, bool once) {
-    if (window_ && window_->SetTimer(id, std::chrono::milliseconds(intervalMs),
-                                     once ? TimerMode::Once : TimerMode::Repeat)) {
-        runningTimers_.insert(id);
+void CMainFrame::StartFrameTimer(uint32_t id, int intervalMs, bool once) {
+    if (!window_) {
+        return;
     }
+    window_->SetTimer(id, std::chrono::milliseconds(intervalMs),
+                      once ? TimerMode::Once : TimerMode::Repeat);
+    frameTimers_[id] = intervalMs;
 }
 
-void CMainFrame::StopTimer(uint32_t id) {
-    runningTimers_.erase(id);
+void CMainFrame::StopFrameTimer(uint32_t id) {
     if (window_) {
         window_->KillTimer(id);
     }
+    frameTimers_.erase(id);
 }
 
-// ---- commands and the frame's menu ----
+int CMainFrame::FrameTimerInterval(uint32_t id) const {
+    const auto found = frameTimers_.find(id);
+    return found != frameTimers_.end() ? found->second : -1;
+}
+
+void CMainFrame::CancelCardHover() {
+    if (paneFactory_.cancelCardHover && watch_ != nullptr) {
+        paneFactory_.cancelCardHover(*watch_);
+    }
+}
+
+std::vector<MenuItemModel> CMainFrame::FrameMenu(bool forTray) const {
+    FrameMenuState state;
+    state.connected = callManager_ && callManager_->Connection().IsConnected();
+    if (paneFactory_.ownPresence) {
+        const OwnPresence own = paneFactory_.ownPresence();
+        state.ownOffline = own.offline;
+        state.ownStatusCommand = own.statusCommand;
+    }
+    if (WinProfile* profile = app_.GetProfile(); profile != nullptr && profile->GetConfig()) {
+        for (const PresenceStatus& status :
+             profile->GetConfig()->GetPresenceStatusList().statuses) {
+            state.statuses.push_back(status.status);
+        }
+    }
+    // The caption is seen only while the window shows.
+    state.windowShown = !forTray || (isVisible() && !hiddenInTray_);
+    state.defaultCommand = forTray ? kCmdShowHide : 0;
+    return FrameMenuModel(state);
+}
+
+void CMainFrame::OnNcRButtonUp(const QPoint& screenPoint) {
+    if ((setupWindows_ && setupWindows_->IsWindowOpen()) || (updates_ && updates_->HasUpdater())) {
+        return;
+    }
+    QPointer<CMainFrame> self(this);
+    const int command = TrackMenuModel(FrameMenu(false), screenPoint, this);
+    if (self && command != 0) {
+        OnCommand(command);
+    }
+}
 
 bool CMainFrame::OnCommand(int id) {
     if (id >= kCmdStatusFirst && id <= kCmdStatusLast) {
@@ -681,52 +738,30 @@ void CMainFrame::OnStatusCommand(int command) {
     }
 }
 
-std::vector<MenuItemModel> CMainFrame::FrameMenu(bool forTray) const {
-    FrameMenuState state;
-    state.connected = callManager_ && callManager_->Connection().IsConnected();
-    if (paneFactory_.ownPresence) {
-        const OwnPresence own = paneFactory_.ownPresence();
-        state.ownOffline = own.offline;
-        state.ownStatusCommand = own.statusCommand;
-    }
-    if (WinProfile* profile = app_.GetProfile(); profile != nullptr && profile->GetConfig()) {
-        for (const PresenceStatus& status :
-             profile->GetConfig()->GetPresenceStatusList().statuses) {
-            state.statuses.push_back(status.status);
-        }
-    }
-    // The caption is seen only while the window shows.
-    state.windowShown = !forTray || (isVisible() && !hiddenInTray_);
-    state.defaultCommand = forTray ? kCmdShowHide : 0;
-    return FrameMenuModel(state);
-}
-
-void CMainFrame::contextMenuEvent(QContextMenuEvent* event) {
-    // The caption's band ends 5 pixels above the client area.
-    if (event->pos().y() < kCaption - 5) {
-        OnCaptionMenu(event->globalPos());
+void CMainFrame::OnShowHide() {
+    if (!tray_) {
         return;
     }
-    QWidget::contextMenuEvent(event);
-}
-
-void CMainFrame::OnCaptionMenu(const QPoint& globalPoint) {
-    if ((updates_ && updates_->IsWindowOpen()) ||
-        (setupWindows_ && setupWindows_->IsWindowOpen())) {
-        return;
-    }
-    QPointer<CMainFrame> self(this);
-    const int chosen = TrackMenuModel(FrameMenu(false), globalPoint, this);
-    if (self && chosen != 0) {
-        OnCommand(chosen);
+    if (!hiddenInTray_) {
+        hiddenInTray_ = tray_->MinimiseToTray(*this);
+    } else {
+        tray_->RestoreFromTray(*this);
+        hiddenInTray_ = false;
+        minimized_ = false;
     }
 }
 
-int64_t CMainFrame::OnTrayNotify(uint64_t, int64_t code) {
+void CMainFrame::HideInTray() {
+    OnShowHide();
+    if (hiddenInTray_) {
+        ShowBalloonTip("Halyx minimized to the system tray", "Halyx", kBalloonInfo, 11);
+    }
+}
+
+int64_t CMainFrame::OnTrayNotify(uint32_t, uint32_t code) {
     if (code == kNinBalloonUserClick) {
         const QString offer = QString::fromStdString(strings::Load(533, app_.GetLanguage()));
-        const QString last = QString::fromStdString(chrome_->GetLastBalloonText());
-        if (offer.compare(last, Qt::CaseInsensitive) == 0) {
+        if (tray_ && offer.compare(tray_->GetLastBalloonText(), Qt::CaseInsensitive) == 0) {
             OnCheckForUpdates();
         }
         return 1;
@@ -737,22 +772,28 @@ int64_t CMainFrame::OnTrayNotify(uint64_t, int64_t code) {
     return 0;
 }
 
-void CMainFrame::OnShowHide() {
-    if (!hiddenInTray_) {
-        if (!chrome_->HasTray()) {
-            // Nowhere to hide the window: it is minimised, so it can always be found again.
-            WriteLog("[MAIN] No tray to hide in: the window is minimised\n");
-            OnSysCommand(kScMinimize);
-            showMinimized();
-            return;
-        }
-        chrome_->MinimiseToTray(*this);
-        hiddenInTray_ = true;
-        return;
+QWidget* CMainFrame::OpenDialogWindow() const {
+    if (!(setupWindows_ && setupWindows_->IsWindowOpen()) &&
+        !(updates_ && updates_->IsWindowOpen())) {
+        return nullptr;
     }
-    chrome_->RestoreFromTray(*this);
-    hiddenInTray_ = false;
-    minimized_ = false;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr) {
+        return modal;
+    }
+    for (QDialog* dialog : findChildren<QDialog*>()) {
+        if (dialog->isWindow() && dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<MenuItemModel> CMainFrame::TrayMenu() {
+    return FrameMenu(true);
+}
+
+void CMainFrame::OnTrayCommand(int command) {
+    OnCommand(command);
 }
 
 // ---- connection control, power and shut-down ----
@@ -762,7 +803,7 @@ void CMainFrame::OnPowerBroadcast(int event) {
         case kPowerSuspend:
             WriteLog("System suspended.\n");
             if (window_) {
-                StopTimer(kTimerMouseOutside);
+                StopFrameTimer(kTimerMouseOutside);
             }
             if (callManager_) {
                 callManager_->Connection().ResetReconnectAttempts();
@@ -777,8 +818,8 @@ void CMainFrame::OnPowerBroadcast(int event) {
                 callManager_->Connection().MarkDisconnected();
                 callManager_->Connection().EnableAutoReconnect();
                 callManager_->Connection().ResetReconnectAttempts();
-                StartTimer(kTimerConnect, kConnectDelayMs, true);
-                StartTimer(kTimerMouseOutside, kMouseOutsideIntervalMs);
+                StartFrameTimer(kTimerConnect, kConnectDelayMs, true);
+                StartFrameTimer(kTimerMouseOutside, kMouseOutsideIntervalMs, false);
             }
             break;
         case kPowerBatteryLow:
@@ -813,14 +854,16 @@ void CMainFrame::OnEndSession() {
         callManager_->Connection().MarkShuttingDown();
         callManager_->Connection().DisableAutoReconnect();
     }
-    chrome_->HideIcon();
+    if (tray_) {
+        tray_->HideIcon();
+    }
     if (callManager_) {
         callManager_->Disconnect(true, true);
     }
-    StopTimer(kTimerMouseOutside);
+    StopFrameTimer(kTimerMouseOutside);
     shutDownTicks_ = 0;
     shutDownTotalTicks_ = 0;
-    StartTimer(kTimerShutDown, kShutDownIntervalMs);
+    StartFrameTimer(kTimerShutDown, kShutDownIntervalMs, false);
 }
 
 void CMainFrame::OnShutDownTick() {
@@ -842,7 +885,7 @@ void CMainFrame::OnShutDownTick() {
     } else {
         WriteLog("[MAIN] The link did not close in time: saving and closing anyway\n");
     }
-    StopTimer(kTimerShutDown);
+    StopFrameTimer(kTimerShutDown);
     shutDownTicks_ = 0;
     FinishShutDown();
 }
@@ -993,12 +1036,15 @@ bool CMainFrame::IsPaneActive(int kind) const {
 void CMainFrame::ActivatePane(int kind) {
     if (CConsoleWndBase* pane = FindPaneByIndex(kind)) {
         pane->SetActive(1, 1);
+        client_->OnPaneActivated(*pane);
     }
 }
 
 void CMainFrame::BringForward() {
     if (hiddenInTray_) {
-        chrome_->RestoreFromTray(*this);
+        if (tray_) {
+            tray_->RestoreFromTray(*this);
+        }
         hiddenInTray_ = false;
         minimized_ = false;
         return;
@@ -1016,15 +1062,9 @@ void CMainFrame::BringForward() {
 }
 
 void CMainFrame::PostToMessenger(uint64_t messageId, int64_t lParam) {
-    if (messenger_ == nullptr || !paneFactory_.showMessenger) {
-        return;
+    if (messenger_ != nullptr && paneFactory_.messengerTarget) {
+        paneFactory_.messengerTarget(*messenger_).Post(WM_SHOW_MESSENGER, messageId, lParam);
     }
-    QPointer<CConsoleWndBase> messenger(messenger_);
-    QTimer::singleShot(0, this, [this, messenger, messageId, lParam] {
-        if (messenger) {
-            paneFactory_.showMessenger(*messenger, messageId, lParam);
-        }
-    });
 }
 
 void CMainFrame::RefreshCard(WatchedPhone& phone) {

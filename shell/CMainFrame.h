@@ -2,19 +2,20 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
-#include <set>
-
 #include <vector>
 
 #include "calls/ShellServices.h"
 #include "platform/Message.h"
 #include "platform/TargetHandle.h"
+#include "shell/CHalyxTrayIcon.h"
 #include "shell/DragDropMessages.h"
-#include "shell/FrameChrome.h"
 #include "shell/MenuModel.h"
 #include "shell/PaneFactory.h"
 #include "shell/RouterWindows.h"
+#include "shell/TaskbarList.h"
 
 class CCallManager;
 class CConsoleWndBase;
@@ -23,7 +24,9 @@ class CDragDropMgr;
 class CHalyxMenu;
 class CHalyxApp;
 class FileOpener;
+class FrameChrome;
 class FrameClientArea;
+class FrameTaskbar;
 class FrameUpdateCheck;
 class MainFrameRouter;
 class MainFrameUpdateHost;
@@ -40,10 +43,12 @@ struct WinLayout;
 // window layout, registers as the call manager's listeners and lets the user open, close, dock
 // and resize. It routes the panes' and cards' requests to the dialer, the other panes and the
 // call manager, connects, reconnects, sleeps and wakes with the system, and shuts down in
-// order: disconnect, wait (bounded), save, close.
+// order: disconnect, wait (bounded), save, close. It has no decoration of the desktop's: its
+// caption and borders are its own, and it keeps an icon in the notification area.
 class CMainFrame final : public QWidget,
                          public ShellServices,
                          public DragDropWindow,
+                         public TrayIconOwner,
                          public RouterWindows {
     Q_OBJECT
 
@@ -52,20 +57,18 @@ public:
     enum Timer : uint32_t {
         kTimerShutDown = 3,      // waits for the sign-out before the frame closes
         kTimerConnect = 4,       // the first connection, and reconnections
-        kTimerMouseOutside = 5,  // the pointer's leaving the application is noticed
+        kTimerMouseOutside = 5,  // notices the mouse leaving the application
         kTimerHoverMenu = 6,     // the pointer rested in the hover band: the menu opens
         kTimerUpdateNow = 7,     // an update accepted for now: the exit command runs
         kTimerUpdateCheck = 8,   // the automatic update check after the first connection
     };
-    static constexpr int kHoverDelayMs = 500;
-    static constexpr int kHoverClickDelayMs = 10;
+    static constexpr int kMouseOutsideIntervalMs = 100;
     static constexpr int kShutDownTicks = 50;
     static constexpr int kShutDownIntervalMs = 100;
     // However the exchange answers, the shut-down saves and closes after this many ticks
     // (10 s), so the console never stays dimmed with nothing saved.
     static constexpr int kShutDownLimitTicks = 100;
     static constexpr int kConnectDelayMs = 1000;
-    static constexpr int kMouseOutsideIntervalMs = 100;
     // The system's power notices.
     enum PowerEvent : int { kPowerSuspend = 4, kPowerResumeAutomatic = 7, kPowerBatteryLow = 9 };
     // The window commands the frame sees.
@@ -76,12 +79,16 @@ public:
         kScRestore = 0xF120,
     };
     // Tray notifications the frame answers itself.
-    enum TrayNotify : int64_t {
+    enum TrayNotify : uint32_t {
         kNinBalloonShow = 1026,
         kNinBalloonHide = 1027,
         kNinBalloonTimeout = 1028,
         kNinBalloonUserClick = 1029,
     };
+    // The tray icon: its id (also the menu's), picture and default command.
+    static constexpr uint32_t kTrayIconId = 462;
+    static constexpr int kTrayIconPicture = 463;
+    static constexpr int kTrayDefaultCommand = 32774;
 
     // The client area's offset inside the frame's border and caption.
     static constexpr int kBorder = 12;
@@ -89,6 +96,11 @@ public:
 
     explicit CMainFrame(CHalyxApp& app, PaneFactory panes = {}, QWidget* parent = nullptr);
     ~CMainFrame() override;
+
+    // Before Create: the notification area the tray icon uses and the maker of the taskbar list
+    // (by default the desktop's; tests give doubles).
+    void SetNotificationArea(std::unique_ptr<NotificationArea> area);
+    void SetTaskbarFactory(std::function<std::unique_ptr<TaskbarList>()> factory);
 
     // Makes the call manager and the contents and applies the stored rectangle; false when the
     // call manager cannot be made.
@@ -109,6 +121,41 @@ public:
     QRect HoverBand() const;
     QRect HoverMenuRect() const;
     void OnHoverMenuLeave();
+
+    // ---- caption, borders, tray and taskbar ----
+    FrameChrome& Chrome() const { return *chrome_; }
+    // Null before Create.
+    CHalyxTrayIcon* TrayIcon() const { return tray_.get(); }
+    FrameTaskbar& Taskbar() const { return *taskbar_; }
+    // The frame's own maximize: the window covers the work area of the screen under the
+    // cursor, and the next toggle gives back exactly the rectangle it had.
+    void ToggleMaximize();
+    void ToggleMaximizeTo(const QRect& workArea);
+    bool IsMaximized() const { return maximized_; }
+    QRect NormalRect() const { return normalRect_; }
+    // Timer 5.
+    void CheckMouseOutside();
+    // The caption's menu at a screen point, not while the settings sheet or an update dialog is
+    // open.
+    void OnNcRButtonUp(const QPoint& screenPoint);
+    // The commands of the caption, the tray icon and their menu; false for an id that is not
+    // the frame's.
+    bool OnCommand(int command);
+    // The frame's menu as the tray icon shows it (with its default item) or the caption.
+    std::vector<MenuItemModel> FrameMenu(bool forTray) const;
+    // The router of the panes', cards' and lists' requests (null before Create).
+    MainFrameRouter& Router() const { return *router_; }
+    // Hides the window into the tray, or brings it back from there.
+    void OnShowHide();
+    bool IsHiddenInTray() const { return hiddenInTray_; }
+    // The caption's tray button: hidden into the tray with a notice that says where it went.
+    void HideInTray();
+    // A card's pending pop-up is cancelled: the pointer is on the frame's border.
+    void CancelCardHover();
+    // Timers the chrome starts and stops; the interval of one it started, -1 when not running.
+    void StartFrameTimer(uint32_t id, int intervalMs, bool once);
+    void StopFrameTimer(uint32_t id);
+    int FrameTimerInterval(uint32_t id) const;
     CDragDropMgr& DragDrop() const { return *dragDrop_; }
     // The drag-and-drop conversation: the source builds the payload, a target is asked only
     // while connected, and a dropped number goes to the pane it was dropped on.
@@ -126,26 +173,6 @@ public:
 
     // The frame's numbered timers (tests call it directly).
     void OnTimer(uint32_t id);
-    bool IsTimerRunning(uint32_t id) const;
-
-    // ---- requests, commands and the frame's menu ----
-    MainFrameRouter& Router() const { return *router_; }
-    // The frame's commands (menu, tray, caption); false for an id that is not the frame's.
-    bool OnCommand(int id);
-    // The frame's menu as the tray icon shows it (with its default item) or the caption.
-    std::vector<MenuItemModel> FrameMenu(bool forTray) const;
-    // A right click in the caption: the frame's menu at the point, not while the settings sheet
-    // or an update dialog is open.
-    void OnCaptionMenu(const QPoint& globalPoint);
-    // The tray icon's notification: 1 when the frame handled it, 0 when the icon handles it.
-    int64_t OnTrayNotify(uint64_t iconId, int64_t code);
-    // Hides the window into the tray or brings it back.
-    void OnShowHide();
-    bool IsHiddenInTray() const { return hiddenInTray_; }
-    // The chrome the tray and caption helpers provide; borrowed, null restores the default
-    // (no tray: hiding minimises). Its owner sets it back to null before it goes.
-    void SetChrome(FrameChrome* chrome);
-    FrameChrome& Chrome() const { return *chrome_; }
 
     // ---- connection control, power and shut-down ----
     void OnPowerBroadcast(int event);
@@ -156,7 +183,6 @@ public:
     // A window command; false when it was swallowed.
     bool OnSysCommand(int command);
     bool IsMinimizedFlag() const { return minimized_; }
-    bool IsMaximizedFlag() const { return maximized_; }
     CDimWnd& Dimmer() const { return *dim_; }
     // The configuration was saved by the shut-down (or the end of the session).
     bool IsSaved() const { return saved_; }
@@ -179,15 +205,22 @@ public:
     void KillReconnectTimer();
     bool WantsBalloonTimer() const override;
     void StartBalloonTimer(uint32_t ms) override;
-    void UpdateThumbBar(bool) override {}
-    bool HasTaskbar() const override { return false; }
-    bool IsDisconnectedOverlayShown() const override { return false; }
-    void ShowDisconnectedOverlay(const std::string&) override {}
-    void RemoveDisconnectedOverlay() override {}
+    void UpdateThumbBar(bool connected) override;
+    bool HasTaskbar() const override;
+    bool IsDisconnectedOverlayShown() const override;
+    void ShowDisconnectedOverlay(const std::string& description) override;
+    void RemoveDisconnectedOverlay() override;
     void ShowBalloonTip(const std::string& text, const std::string& title, int icon,
                         int timeoutSeconds) override;
     void ClearHistory(int view) override;
-    void ReloadMessengerHistory() override {}
+    void ReloadMessengerHistory() override;
+
+    // ---- TrayIconOwner ----
+    int64_t OnTrayNotify(uint32_t iconId, uint32_t code) override;
+    QWidget* OpenDialogWindow() const override;
+    std::vector<MenuItemModel> TrayMenu() override;
+    void OnTrayCommand(int command) override;
+    QWidget& TrayOwnerWindow() override { return *this; }
 
     // ---- RouterWindows ----
     RoutedDialer* RoutingDialer() override;
@@ -205,21 +238,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     int64_t HandleMessage(Message& message);
-    // After a drop or an abort every drag source forgets the drag.
-    void EndDragAtSources();
-    void StartTimer(uint32_t id, int intervalMs, bool once = false);
-    void StopTimer(uint32_t id);
     void OnShutDownTick();
     void FinishShutDown();
     // Writes the status text on the dimming overlay, shown over the frame for the first text.
@@ -242,7 +267,12 @@ private:
 
     FrameClientArea* client_ = nullptr;  // child widget
     CHalyxMenu* menu_ = nullptr;         // child widget, raised over the client area
-    QPoint lastMouse_{-1, -1};
+    std::unique_ptr<FrameChrome> chrome_;
+    std::unique_ptr<FrameTaskbar> taskbar_;
+    std::unique_ptr<NotificationArea> notificationArea_;  // until the tray icon takes it
+    std::unique_ptr<CHalyxTrayIcon> tray_;
+    std::map<uint32_t, int> frameTimers_;
+    bool hiddenInTray_ = false;
     StatusLine* status_ = nullptr;          // child widget
     QWidget* watch_ = nullptr;              // child widget
     CardViewServices* cardView_ = nullptr;  // the watch view's card services
@@ -265,15 +295,11 @@ private:
     std::unique_ptr<FrameUpdateCheck> updates_;
     std::unique_ptr<RoutedCalls> routedCalls_;
     std::unique_ptr<MainFrameRouter> router_;
-    FrameChrome noChrome_;
-    FrameChrome* chrome_ = &noChrome_;
     CDimWnd* dim_ = nullptr;        // child widget, raised over everything
     PowerEvents* power_ = nullptr;  // child object
-    std::set<uint32_t> runningTimers_;
-    int shutDownTicks_ = 0;       // ticks of the wait for the workers' commands
-    int shutDownTotalTicks_ = 0;  // every tick since the exit command
+    int shutDownTicks_ = 0;         // ticks of the wait for the workers' commands
+    int shutDownTotalTicks_ = 0;    // every tick since the exit command
     bool closed_ = false;
     bool saved_ = false;
-    bool hiddenInTray_ = false;
     bool minimized_ = false;
 };

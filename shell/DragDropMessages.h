@@ -12,7 +12,9 @@
 // The conversation of a drag, registered once per process: the manager asks a pressed source
 // whether it has a text (then a picture) to drag, tells the frame that a drag begins, asks over
 // every move whether the window under the cursor takes the payload, and reports the drop or the
-// abort. All are sent, never posted; the record and its payload stay the manager's.
+// abort. All are sent, never posted; the record and its payload stay the manager's. After a drop
+// or an abort the frame passes an abort (without a record) to every source, which then forgets
+// the drag it offered and shows its pop-ups again.
 extern const MessageCode UM_DD_DRAGENTER;
 extern const MessageCode UM_DD_DRAGOVER;
 extern const MessageCode UM_DD_DRAGDROP;

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/TargetHandle.h"
+
 class CConsoleWndBase;
 class CMainFrame;
 class QWidget;
@@ -29,6 +31,10 @@ struct PaneFactory {
     std::function<void(CConsoleWndBase& contacts)> refreshContacts;
     // Deletes one kind of calls (0, 1, 2, or 6 for all) from the history pane.
     std::function<void(CConsoleWndBase& history, int view)> clearHistory;
+    // Deletes the whole message history from the messenger pane.
+    std::function<void(CConsoleWndBase& messenger)> clearMessages;
+    // Where the messenger takes WM_SHOW_MESSENGER (the frame passes it on); empty: not at all.
+    std::function<TargetHandle(CConsoleWndBase& messenger)> messengerTarget;
     // The watch view, a child of parent that also serves the call manager's card calls;
     // without one the frame lists the watched extensions in a plain table.
     std::function<QWidget*(CMainFrame& frame, QWidget* parent)> watchView;
@@ -36,8 +42,6 @@ struct PaneFactory {
     std::function<OwnPresence()> ownPresence;
     // The status-text dialog of the own card, opened from the frame's status submenu.
     std::function<void(CMainFrame& frame)> editStatusText;
-    // An incoming-message alert's request, passed on to the messenger pane (message id and the
-    // alert's value).
-    std::function<void(CConsoleWndBase& messenger, uint64_t messageId, int64_t lParam)>
-        showMessenger;
+    // The pointer went onto the frame's border: a card's pending pop-up is cancelled.
+    std::function<void(QWidget& watchView)> cancelCardHover;
 };

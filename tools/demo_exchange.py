@@ -35,10 +35,13 @@ def leg_state(leg, state, delay_ms=0):
             "params": [leg, state, 0], "delay_ms": delay_ms}
 
 
-# The operator's own calls: every leg the console places rings and is answered, legs joined,
-# unjoined, closed and transferred report their new states, so a call can be placed, held while
-# a transfer target is asked for, transferred and ended from the console.
+# What the exchange answers. The operator's own calls: every leg the console places rings and is
+# answered, legs joined, unjoined, closed and transferred report their new states, so a call can
+# be placed, held while a transfer target is asked for, transferred and ended from the console.
 CALL_RULES = [
+    # Every subscription is granted: until the exchange says so, the console shows a watched
+    # extension's card as not yet followed and leaves its dialogs and presence undrawn.
+    {"method": "subscribe", "action": "answer", "values": [True, 0]},
     {"method": "createcall", "action": "answer",
      "then": [leg_state("$id", 0, 200), leg_state("$id", 1, 300), leg_state("$id", 2, 900)]},
     {"method": "joincalls", "action": "answer",
@@ -103,7 +106,9 @@ class Demo:
                 self.mwi = doc["id"]
 
     def dialog(self, ext, call_id, state, remote):
-        entry = {"CallID": str(call_id), "CallType": 0, "DlgState": state,
+        # Calls come in to the watched extensions and count as their active calls.
+        entry = {"CallID": str(call_id), "CallType": 0, "DlgState": state, "Dir": 0,
+                 "CallState": 1,
                  "Remote": '"%s" <sip:%s@127.0.0.1>' % (remote, remote), "Local": "sip:%s@127.0.0.1" % ext}
         if state == 3:
             entry["Event"] = 4

@@ -79,6 +79,27 @@ const CardTheme& Theme(int cardType) {
     return cardType == 0 ? kStyle1 : kStyle2;
 }
 
+QPainterPath OutlinePath(const CardTheme& theme) {
+    QPolygon outline;
+    for (const QPoint& point : theme.outline) {
+        outline << point;
+    }
+    QPainterPath path;
+    path.addPolygon(outline);
+    path.closeSubpath();
+    return path;
+}
+
+// The drawn frame: the outline with a tab above it that carries the header texts, which start
+// above the outline's top edge.
+constexpr int kHeaderBandHeight = 19;
+QPainterPath FramePath(const CardTheme& theme) {
+    const int left = std::max(theme.outline.front().x(), theme.headerLeft - 8);
+    QPainterPath tab;
+    tab.addRoundedRect(QRectF(left, 0, kCardWidth - 4 - left, kHeaderBandHeight + 6), 6, 6);
+    return OutlinePath(theme).united(tab).simplified();
+}
+
 QFont CardFont(const char* family, int pixels, bool bold = false) {
     QFont font(QString::fromLatin1(family));
     font.setPixelSize(pixels);
@@ -188,13 +209,7 @@ void CHalyxCard::RenderInto(QImage& image, bool white, const QImage* glow) {
     } else {
         painter.fillRect(client, Qt::white);
     }
-    QPolygon outline;
-    for (const QPoint& point : theme.outline) {
-        outline << point;
-    }
-    QPainterPath outlinePath;
-    outlinePath.addPolygon(outline);
-    outlinePath.closeSubpath();
+    const QPainterPath outlinePath = OutlinePath(theme);
     if (!white) {
         const CardGradient gradient = GetCardGradient(
             phone.dialogAnswered != 0, phone.dialogSubscribed != 0, state.background);
@@ -240,17 +255,18 @@ void CHalyxCard::RenderInto(QImage& image, bool white, const QImage* glow) {
     if (frame.size() == client.size()) {
         painter.drawImage(0, 0, frame);
     } else {
+        const QPainterPath framePath = FramePath(theme);
         painter.save();
-        painter.setClipPath(outlinePath);
+        painter.setClipPath(framePath);
         QLinearGradient band(0, 0, kCardWidth, 0);
         band.setColorAt(0, QColor(colours.light));
         band.setColorAt(0.25, QColor(colours.dark));
         band.setColorAt(0.75, QColor(colours.dark));
         band.setColorAt(1, QColor(colours.light));
-        painter.fillRect(QRect(0, 0, kCardWidth, 24), band);
+        painter.fillRect(QRect(0, 0, kCardWidth, kHeaderBandHeight), band);
         painter.restore();
         painter.setPen(QPen(QColor(colours.dark), 2));
-        painter.drawPath(outlinePath);
+        painter.drawPath(framePath);
     }
     if (phone.type == kExtUser && phone.presenceAnswered != 0 && phone.presenceSubscribed != 0) {
         const QImage icon = Resources::Image(PresenceIconFor(phone.status, phone.dnd != 0));
@@ -489,13 +505,10 @@ void CHalyxCard::SetPresence(bool full) {
 
 void CHalyxCard::SetShapeRegion(bool on) {
     if (on && !regionApplied_) {
-        QPolygon outline;
         const CardEnvironment& env = list_.Environment();
-        for (const QPoint& point :
-             Theme(env.config != nullptr ? env.config->cardType : 0).outline) {
-            outline << point;
-        }
-        setMask(QRegion(outline));
+        setMask(QRegion(FramePath(Theme(env.config != nullptr ? env.config->cardType : 0))
+                            .toFillPolygon()
+                            .toPolygon()));
         regionApplied_ = true;
         RenderCard();
         update();

@@ -100,6 +100,32 @@ std::string CHalyxContactsTreeCtrl::TakeDragText() {
     return dragText_;
 }
 
+int64_t CHalyxContactsTreeCtrl::OnDragDropMessage(const DragDropMessage& message) {
+    if (message.code == UM_DD_DRAGTEXTALLOW) {
+        return AllowTextDrag() ? 1 : 0;
+    }
+    if (message.code == UM_DD_DRAGPICTUREALLOW) {
+        return AllowPictureDrag() ? 1 : 0;
+    }
+    if (message.code == UM_DD_DRAGENTER && message.record != nullptr) {
+        std::string text = TakeDragText();
+        if (!text.empty()) {
+            message.record->payload = std::make_unique<CDragDropText>(std::move(text));
+        } else if (!dragPicture_.isNull()) {
+            message.record->payload = std::make_unique<CDragDropPicture>(dragPicture_);
+        } else {
+            // No drag follows, so no abort would switch the pop-ups on again.
+            hoverPopups_ = true;
+            return 0;
+        }
+        return 1;
+    }
+    if (message.code == UM_DD_DRAGABORT) {
+        hoverPopups_ = true;
+    }
+    return 0;
+}
+
 void CHalyxContactsTreeCtrl::paintEvent(QPaintEvent* /*event*/) {
     QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -173,12 +199,10 @@ void CHalyxContactsTreeCtrl::mousePressEvent(QMouseEvent* event) {
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    dragText_.clear();
-    dragPicture_ = nullptr;
     const QPoint point = event->position().toPoint();
     const ContactsTreePress press = PressContactsTree(rows_, point.x(), point.y());
     dragText_ = press.dragText;
-    dragPicture_ = press.dragPicture;
+    dragPicture_ = press.dragPicture != nullptr ? ImageOf(*press.dragPicture) : QImage();
     if (press.toggled) {
         RebuildRows();
         if (NeedsSecondLayoutPass(rows_, ContactRowHeight(), height())) {
@@ -190,7 +214,7 @@ void CHalyxContactsTreeCtrl::mousePressEvent(QMouseEvent* event) {
 
 void CHalyxContactsTreeCtrl::mouseReleaseEvent(QMouseEvent* event) {
     dragText_.clear();
-    dragPicture_ = nullptr;
+    dragPicture_ = QImage();
     QWidget::mouseReleaseEvent(event);
 }
 

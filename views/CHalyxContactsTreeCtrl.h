@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/TargetHandle.h"
+#include "shell/DragDropMessages.h"
 #include "views/ContactsTreeLayout.h"
 
 class CContactStore;
@@ -17,8 +18,9 @@ class Picture;
 // name (and, for Outlook and directory contacts, its picture) that opens on a click to show its
 // labelled numbers. A double-clicked number goes to the dialer and the messenger; a pressed
 // number or picture can be dragged. Rows point into the contact store and are rebuilt after
-// every change of source, filter, scroll position, size or open state. GUI thread.
-class CHalyxContactsTreeCtrl : public QWidget {
+// every change of source, filter, scroll position, size or open state; a pressed picture is
+// copied at once, so a source that reloads before the drag starts leaves it intact. GUI thread.
+class CHalyxContactsTreeCtrl : public QWidget, public DragDropWindow {
     Q_OBJECT
 
 public:
@@ -32,10 +34,14 @@ public:
     void RebuildRows();
     // The number a drag carries; the hover pop-ups stay off until the drag ends.
     std::string TakeDragText();
-    const Picture* DragPicture() const { return dragPicture_; }
+    const QImage& DragPicture() const { return dragPicture_; }
     bool AllowTextDrag() const { return !dragText_.empty(); }
-    bool AllowPictureDrag() const { return dragPicture_ != nullptr; }
+    bool AllowPictureDrag() const { return !dragPicture_.isNull(); }
     void EnableHoverPopups(bool on) { hoverPopups_ = on; }
+    bool HoverPopupsEnabled() const { return hoverPopups_; }
+    // Answers the drag manager's questions after a press, makes the payload when the drag starts
+    // (the number, else the picture) and shows the pop-ups again when the drag has ended.
+    int64_t OnDragDropMessage(const DragDropMessage& message) override;
 
     const std::vector<CHalyxContact*>& Rows() const { return rows_; }
     int Total() const { return total_; }
@@ -64,6 +70,6 @@ private:
     std::vector<CHalyxContact*> rows_;
     int total_ = 0;
     std::string dragText_;
-    const Picture* dragPicture_ = nullptr;
+    QImage dragPicture_;
     bool hoverPopups_ = true;
 };

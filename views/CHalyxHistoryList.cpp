@@ -298,6 +298,26 @@ void CHalyxHistoryList::CloseCheck() {
     RunHoverActions(hover_.OnLeave(overPopup));
 }
 
+int64_t CHalyxHistoryList::OnDragDropMessage(const DragDropMessage& message) {
+    if (message.code == UM_DD_DRAGTEXTALLOW) {
+        return AllowTextDrag() ? 1 : 0;
+    }
+    if (message.code == UM_DD_DRAGENTER && message.record != nullptr) {
+        std::string text;
+        if (!GetDragText(text)) {
+            // No drag follows, so no abort would come to clear the mark.
+            dragRunning = 0;
+            return 0;
+        }
+        message.record->payload = std::make_unique<CDragDropText>(std::move(text));
+        return 1;
+    }
+    if (message.code == UM_DD_DRAGABORT) {
+        dragRunning = 0;
+    }
+    return 0;
+}
+
 void CHalyxHistoryList::EndHoverForDrag() {
     if (hover_.Row()) {
         RunHoverActions(hover_.Reset() | HoverTracker::kStopTimer);

@@ -12,6 +12,7 @@
 
 #include "platform/TargetHandle.h"
 #include "shell/CXeScrollBarBase.h"
+#include "shell/DragDropMessages.h"
 #include "shell/FrameIds.h"
 #include "shell/NumberedTimers.h"
 #include "store/Rect.h"
@@ -25,9 +26,10 @@ class QPainter;
 // height, the column table, the rows the last fill laid out, the link to the skinned scroll bar
 // beside it (the hosting pane owns the bar and answers its codes), selection by click, the
 // resize rules, the resting-pointer pop-up and the double-click hand-over of a row's number to
-// the dialer and the messenger. Rows are named by id: the selection and the hover row are ids,
-// and a fill that no longer lists them drops them. GUI thread.
-class CHalyxHistoryList : public QWidget {
+// the dialer and the messenger, and the selected row's number as a drag source. Rows are named by
+// id: the selection and the hover row are ids, and a fill that no longer lists them drops them.
+// GUI thread.
+class CHalyxHistoryList : public QWidget, public DragDropWindow {
     Q_OBJECT
 
 public:
@@ -72,6 +74,9 @@ public:
     virtual bool GetDragText(std::string& text) = 0;
     // The answer to the drag manager's question after a press: may the press start a text drag.
     virtual bool AllowTextDrag() const = 0;
+    // The drag manager asks whether a press may start a text drag (never a picture); the frame
+    // has the payload made when the drag starts and ends the drag with an abort.
+    int64_t OnDragDropMessage(const DragDropMessage& message) override;
     // Selection by click; the lists may extend it.
     virtual void OnLButtonDown(const QPoint& point);
     // The hover timer and the lists' own timers (tests call it).

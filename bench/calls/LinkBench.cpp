@@ -183,14 +183,20 @@ double FloorSeconds(const Stream& stream, int64_t documents) {
     return seconds;
 }
 
-// The processor time a thread of this process has used so far, found by its name; -1 when no
-// thread has it. The scheduler's own count (nanoseconds), not the tick-grained one of "stat".
-double ThreadCpuSeconds(const char* name) {
+// The processor time a thread of this process has used so far, found by its name: in all from
+// the scheduler's own count (nanoseconds), and the part spent in the kernel from the tick-grained
+// "stat". Negative when no thread has the name.
+struct ThreadTimes {
+    double seconds = -1;
+    double kernelSeconds = -1;
+};
+
+ThreadTimes ThreadCpuTimes(const char* name) {
+    ThreadTimes times;
     DIR* tasks = opendir("/proc/self/task");
     if (tasks == nullptr) {
-        return -1;
+        return times;
     }
-    double seconds = -1;
     while (const dirent* entry = readdir(tasks)) {
         if (entry->d_name[0] == '.') {
             continue;
@@ -210,19 +216,37 @@ double ThreadCpuSeconds(const char* name) {
         unsigned long long onCpu = 0;
         if (FILE* file = std::fopen((task + "/schedstat").c_str(), "r")) {
             if (std::fscanf(file, "%llu", &onCpu) == 1) {
-                seconds = static_cast<double>(onCpu) / 1e9;
+                times.seconds = static_cast<double>(onCpu) / 1e9;
+            }
+            std::fclose(file);
+        }
+        // Fields 14 and 15 of "stat" are user and system ticks; the name (field 2) is in
+        // parentheses and holds no ')' here.
+        if (FILE* file = std::fopen((task + "/stat").c_str(), "r")) {
+            char line[1024] = {};
+            if (std::fgets(line, sizeof line, file) != nullptr) {
+                unsigned long long user = 0;
+                unsigned long long system = 0;
+                const char* rest = std::strrchr(line, ')');
+                if (rest != nullptr &&
+                    std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
+                                &user, &system) == 2) {
+                    times.kernelSeconds =
+                        static_cast<double>(system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+                }
             }
             std::fclose(file);
         }
         break;
     }
     closedir(tasks);
-    return seconds;
+    return times;
 }
 
 struct LinkRun {
     double seconds = 0;
-    double networkCpuSeconds = -1;  // processor time of the client's network thread, if known
+    double networkCpuSeconds = -1;     // processor time of the client's network thread, if known
+    double networkKernelSeconds = -1;  // the part of it spent in the kernel
 };
 
 // Through the client: sign-in, then the stream; ends when every answer has come back.
@@ -254,7 +278,7 @@ LinkRun LinkSeconds(const Stream& stream, int64_t documents) {
         close(listener);
         return LinkRun();
     }
-    const double cpuStart = ThreadCpuSeconds("extcc-network");
+    const ThreadTimes cpuStart = ThreadCpuTimes("extcc-network");
     const auto start = std::chrono::steady_clock::now();
     std::thread peer([&] { WriteStream(link, stream, documents); });
     Splitter answers;
@@ -268,9 +292,10 @@ LinkRun LinkSeconds(const Stream& stream, int64_t documents) {
     }
     LinkRun run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double cpuEnd = ThreadCpuSeconds("extcc-network");
-    if (cpuStart >= 0 && cpuEnd >= cpuStart) {
-        run.networkCpuSeconds = cpuEnd - cpuStart;
+    const ThreadTimes cpuEnd = ThreadCpuTimes("extcc-network");
+    if (cpuStart.seconds >= 0 && cpuEnd.seconds >= cpuStart.seconds) {
+        run.networkCpuSeconds = cpuEnd.seconds - cpuStart.seconds;
+        run.networkKernelSeconds = cpuEnd.kernelSeconds - cpuStart.kernelSeconds;
     }
     peer.join();
     client.Disconnect();
@@ -279,40 +304,64 @@ LinkRun LinkSeconds(const Stream& stream, int64_t documents) {
     return run;
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Each iteration runs the link and then the floor on the same stream, so both see the same load
+// on a shared machine; the figure is the median of the iterations' ratios, which one slow run
+// of either side does not move.
 void BM_NotificationsThroughOneLink(benchmark::State& state) {
     static const Stream stream = Stream::Make();
     const int64_t documents = state.range(0);
+    std::vector<double> ratios;
+    std::vector<double> linkRates;
+    std::vector<double> floorRates;
+    std::vector<double> networkCpuNs;
     double linkTotal = 0;
-    double floorTotal = 0;
     double networkCpuTotal = 0;
+    double networkKernelTotal = 0;
     bool networkCpuKnown = true;
     for (auto _ : state) {
         const LinkRun link = LinkSeconds(stream, documents);
         const double floor = FloorSeconds(stream, documents);
         state.SetIterationTime(link.seconds);
         linkTotal += link.seconds;
-        floorTotal += floor;
+        linkRates.push_back(documents / link.seconds);
+        floorRates.push_back(documents / floor);
+        ratios.push_back(link.seconds / floor);
         networkCpuTotal += link.networkCpuSeconds;
+        networkKernelTotal += link.networkKernelSeconds;
+        networkCpuNs.push_back(link.networkCpuSeconds * 1e9 / documents);
         networkCpuKnown = networkCpuKnown && link.networkCpuSeconds >= 0;
     }
-    const double iterations = static_cast<double>(state.iterations());
-    const double linkRate = documents * iterations / linkTotal;
-    const double floorRate = documents * iterations / floorTotal;
-    state.counters["link_per_s"] = linkRate;
-    state.counters["floor_per_s"] = floorRate;
-    state.counters["floor_over_link"] = floorRate / linkRate;
+    const double ratio = Median(ratios);
+    state.counters["link_per_s"] = Median(linkRates);
+    state.counters["floor_per_s"] = Median(floorRates);
+    state.counters["floor_over_link"] = ratio;
     state.SetLabel(stream.kind + ", " + std::to_string(stream.block.size() / Stream::kBlockDocs) +
                    " bytes each");
-    std::printf("%s notifications: link %.0f/s, read-and-split floor %.0f/s, floor/link %.2f\n",
-                stream.kind.c_str(), linkRate, floorRate, floorRate / linkRate);
+    std::printf(
+        "%s notifications, median of %zu runs: link %.0f/s, read-and-split floor %.0f/s, "
+        "floor/link %.2f\n",
+        stream.kind.c_str(), ratios.size(), Median(linkRates), Median(floorRates), ratio);
+    std::printf("  floor/link of each run:");
+    for (const double each : ratios) {
+        std::printf(" %.2f", each);
+    }
+    std::printf("\n");
     if (networkCpuKnown) {
         // What one notification costs the network thread in processor time, whatever else the
         // machine is doing; the wall-clock figures above are what the goal is measured by.
-        const double cpuNs = networkCpuTotal * 1e9 / (documents * iterations);
+        const double cpuNs = Median(networkCpuNs);
         state.counters["network_cpu_ns"] = cpuNs;
         std::printf(
-            "%s notifications: network thread %.0f ns of processor time each (%.0f%% busy)\n",
-            stream.kind.c_str(), cpuNs, 100.0 * networkCpuTotal / linkTotal);
+            "  network thread %.0f ns of processor time each (%.0f%% busy, %.0f%% of it in "
+            "the kernel)\n",
+            cpuNs, 100.0 * networkCpuTotal / linkTotal,
+            100.0 * networkKernelTotal / networkCpuTotal);
     }
 }
 
@@ -342,7 +391,7 @@ BENCHMARK(BM_NotificationsThroughOneLink)
     ->Arg(200000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 }  // namespace
 

@@ -14,11 +14,13 @@
 #include "shell/MainFrameRouter.h"
 #include "shell/panes/CHalyxContactsWnd.h"
 #include "shell/panes/CHalyxHistory.h"
+#include "shell/panes/CHalyxMessengerWnd.h"
 #include "shell/panes/CHalyxVoiceMailWnd.h"
 #include "shell/panes/ContactsPaneRules.h"
 #include "store/CContactStore.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "views/CCardListCtrl.h"
 #include "views/CHalyxCard.h"
 #include "views/CHalyxWatchView.h"
 #include "views/CardRequests.h"
@@ -100,6 +102,27 @@ PaneFactory ProgramPanes() {
         }
         return pane;
     };
+    panes.messenger = [](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
+        WinProfile* profile = frame.App().GetProfile();
+        auto pane = std::make_unique<CHalyxMessengerWnd>(
+            frame.CallManager(), frame.App().Loop(),
+            profile != nullptr ? profile->GetConfig() : nullptr,
+            profile != nullptr ? profile->GetDialRules() : nullptr,
+            profile != nullptr ? profile->GetHistoryManager() : nullptr);
+        if (!pane->Create(frame.Handle())) {
+            return nullptr;
+        }
+        return pane;
+    };
+    panes.clearMessages = [](CConsoleWndBase& messenger) {
+        if (auto* pane = dynamic_cast<CHalyxMessengerWnd*>(&messenger)) {
+            pane->ClearHistory();
+        }
+    };
+    panes.messengerTarget = [](CConsoleWndBase& messenger) {
+        auto* pane = dynamic_cast<CHalyxMessengerWnd*>(&messenger);
+        return pane != nullptr ? pane->Handle() : TargetHandle();
+    };
     panes.voiceMail = [](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
         WinProfile* profile = frame.App().GetProfile();
         auto pane = std::make_unique<CHalyxVoiceMailWnd>(
@@ -163,6 +186,11 @@ PaneFactory ProgramPanes() {
         }
         view->SetEnvironment(environment, std::make_unique<ProgramCardRequests>(frame));
         return view;
+    };
+    panes.cancelCardHover = [](QWidget& watchView) {
+        for (CCardListCtrl* list : watchView.findChildren<CCardListCtrl*>()) {
+            list->OnCardHover(false, nullptr);
+        }
     };
     return panes;
 }

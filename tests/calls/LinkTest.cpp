@@ -66,6 +66,14 @@ TEST_F(LinkTest, DocumentsAreCutAtTheEmptyLineHoweverTheyArrive) {
         many += CloseCallDocument(std::to_string(i));
         manyIds.push_back(std::to_string(i));
     }
+    // Several times what the thread reads in one pass while every read fills its area.
+    std::string flood;
+    std::vector<std::string> floodIds;
+    while (flood.size() < 3 * ExtCCManager::kFullReadsPerPass * ExtCCManager::kReadSize) {
+        const std::string id = std::to_string(1000 + floodIds.size());
+        flood += CloseCallDocument(id);
+        floodIds.push_back(id);
+    }
     const Row rows[] = {
         {"one byte at a time", CloseCallDocument("7"), 1, {"7"}},
         {"split inside the document end", CloseCallDocument("8"), 0, {"8"}},
@@ -74,6 +82,7 @@ TEST_F(LinkTest, DocumentsAreCutAtTheEmptyLineHoweverTheyArrive) {
          "\r\n\r\n" + CloseCallDocument("9"),
          0,
          {"9"}},
+        {"more documents in one write than one pass reads", flood, 0, floodIds},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TrayDoubles.h"
 #include "calls/CCallManager.h"
 #include "calls/DialerServices.h"
 #include "shell/AnimatedBlit.h"
@@ -40,26 +41,6 @@ public:
         return 1;
     }
     std::vector<std::string> numbers;
-};
-
-// The tray and caption as the frame sees them: every call recorded.
-class RecordingChrome final : public FrameChrome {
-public:
-    bool HasTray() const override { return tray; }
-    void HideIcon() override { calls.push_back("hide icon"); }
-    bool ShowBalloonTip(const std::string& text, const std::string&, int, int) override {
-        calls.push_back("balloon " + text);
-        lastBalloon = text;
-        return tray;
-    }
-    std::string GetLastBalloonText() const override { return lastBalloon; }
-    void MinimiseToTray(QWidget&) override { calls.push_back("to tray"); }
-    void RestoreFromTray(QWidget&) override { calls.push_back("from tray"); }
-    void CheckMouseOutside() override { calls.push_back("mouse"); }
-
-    bool tray = true;
-    std::string lastBalloon;
-    std::vector<std::string> calls;
 };
 
 // A settings sheet that stays open while the flag says so.
@@ -103,16 +84,17 @@ protected:
 
     void MakeFrame() {
         frame = std::make_unique<CMainFrame>(*app);
+        frame->SetNotificationArea(std::make_unique<RecordingArea>(area));
         ASSERT_TRUE(frame->Create());
-        frame->SetChrome(&chrome);
     }
+    bool IsTimerRunning(uint32_t id) const { return frame->FrameTimerInterval(id) >= 0; }
 
     ConnectionStatus& Link() { return frame->CallManager()->Connection(); }
 
     QTemporaryDir dir;
     std::unique_ptr<CHalyxApp> app;
     std::unique_ptr<CMainFrame> frame;
-    RecordingChrome chrome;
+    RecordingArea::State area;
 };
 
 TEST_F(MainFrame, CreatesItsPanesByIdRegistersThemInOrderAndLaysThemOut) {
@@ -177,16 +159,14 @@ TEST_F(MainFrame, StartsItsConnectAndMouseTimersAndConnectsOnTimerFour) {
     hud.serverPort = exchange.Port();
     hud.initialSetup = 0;
     MakeFrame();
-    EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
-    EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerMouseOutside));
+    EXPECT_TRUE(IsTimerRunning(CMainFrame::kTimerConnect));
+    EXPECT_TRUE(IsTimerRunning(CMainFrame::kTimerMouseOutside));
     EXPECT_EQ(Link().ReconnectAttempts(), 1);
-    frame->OnTimer(CMainFrame::kTimerMouseOutside);
-    EXPECT_EQ(chrome.calls, std::vector<std::string>{"mouse"});
 
     // The profile was set up already: timer 4 switches reconnection on and connects.
     Link().DisableAutoReconnect();
     frame->OnTimer(CMainFrame::kTimerConnect);
-    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
+    EXPECT_FALSE(IsTimerRunning(CMainFrame::kTimerConnect));
     EXPECT_TRUE(Link().AutoReconnect());
     EXPECT_EQ(Link().State(), ConnectionState::Connecting);
     ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return Link().IsDisconnected(); }));
@@ -198,8 +178,8 @@ TEST_F(MainFrame, SuspendDisconnectsWithoutReconnectingAndResumeConnectsASecondL
     Link().CountReconnectAttempt();
 
     frame->OnPowerBroadcast(CMainFrame::kPowerSuspend);
-    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerMouseOutside));
-    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
+    EXPECT_FALSE(IsTimerRunning(CMainFrame::kTimerMouseOutside));
+    EXPECT_FALSE(IsTimerRunning(CMainFrame::kTimerConnect));
     EXPECT_FALSE(Link().AutoReconnect());
     EXPECT_EQ(Link().ReconnectAttempts(), 1);
     EXPECT_TRUE(Link().IsDisconnected());
@@ -207,12 +187,12 @@ TEST_F(MainFrame, SuspendDisconnectsWithoutReconnectingAndResumeConnectsASecondL
     // The sign-out had not finished when the system slept.
     Link().BeginDisconnecting(true);
     frame->OnPowerBroadcast(CMainFrame::kPowerBatteryLow);
-    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
+    EXPECT_FALSE(IsTimerRunning(CMainFrame::kTimerConnect));
     frame->OnPowerBroadcast(CMainFrame::kPowerResumeAutomatic);
     EXPECT_TRUE(Link().IsDisconnected());
     EXPECT_TRUE(Link().AutoReconnect());
-    EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
-    EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerMouseOutside));
+    EXPECT_TRUE(IsTimerRunning(CMainFrame::kTimerConnect));
+    EXPECT_TRUE(IsTimerRunning(CMainFrame::kTimerMouseOutside));
 }
 
 TEST_F(MainFrame, ExitIsRefusedWhileASettingsWindowIsOpen) {
@@ -222,13 +202,13 @@ TEST_F(MainFrame, ExitIsRefusedWhileASettingsWindowIsOpen) {
     MakeFrame();
     frame->OnCommand(kCmdExit);
     EXPECT_EQ(app->ClosingFlag, 0);
-    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerShutDown));
-    EXPECT_TRUE(chrome.calls.empty());
+    EXPECT_FALSE(IsTimerRunning(CMainFrame::kTimerShutDown));
+    EXPECT_TRUE(area.visible);
 
     open = false;
     frame->OnCommand(kCmdExit);
     EXPECT_EQ(app->ClosingFlag, 1);
-    EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerShutDown));
+    EXPECT_TRUE(IsTimerRunning(CMainFrame::kTimerShutDown));
 }
 
 // The shut-down as the call manager's state moves on: each tick either waits or saves.
@@ -239,16 +219,17 @@ TEST_F(MainFrame, ShutDownWaitsForTheDisconnectThenSavesAndCloses) {
     frame->Dimmer().SetFadeFrames({[] {}, [](auto) {}});
     frame->OnCommand(kCmdExit);
     EXPECT_EQ(app->ClosingFlag, 1);
-    EXPECT_EQ(chrome.calls, std::vector<std::string>{"hide icon"});
+    EXPECT_FALSE(area.visible);
     EXPECT_EQ(Link().ReconnectAttempts(), 2);
     EXPECT_FALSE(Link().AutoReconnect());
-    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerMouseOutside));
+    EXPECT_FALSE(IsTimerRunning(CMainFrame::kTimerMouseOutside));
     EXPECT_TRUE(frame->Dimmer().isVisible());
     EXPECT_TRUE(frame->Dimmer().IsPainted());
     EXPECT_EQ(frame->Dimmer().Text(), QStringLiteral("Closing connections..."));
     // A second exit changes nothing.
+    area.visible = true;
     frame->OnCommand(kCmdExit);
-    EXPECT_EQ(chrome.calls.size(), 1u);
+    EXPECT_TRUE(area.visible);
 
     struct Step {
         const char* name;
@@ -268,7 +249,7 @@ TEST_F(MainFrame, ShutDownWaitsForTheDisconnectThenSavesAndCloses) {
         }
         frame->OnTimer(CMainFrame::kTimerShutDown);
         EXPECT_EQ(frame->IsSaved(), step.saved);
-        EXPECT_EQ(frame->IsTimerRunning(CMainFrame::kTimerShutDown), !step.saved);
+        EXPECT_EQ(IsTimerRunning(CMainFrame::kTimerShutDown), !step.saved);
     }
     EXPECT_EQ(frame->Dimmer().Text(), QStringLiteral("Saving configuration..."));
     EXPECT_FALSE(frame->isVisible());
@@ -289,7 +270,7 @@ TEST_F(MainFrame, ShutDownSavesWithinItsBoundWhenTheExchangeNeverAnswers) {
     }
     frame->OnTimer(CMainFrame::kTimerShutDown);
     EXPECT_TRUE(frame->IsSaved());
-    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerShutDown));
+    EXPECT_FALSE(IsTimerRunning(CMainFrame::kTimerShutDown));
 
     // The next start finds the window where it was left.
     frame.reset();
@@ -323,7 +304,7 @@ TEST_F(MainFrame, ClosingTheWindowDoesNothingUntilTheExitCommand) {
         SCOPED_TRACE(row.command);
         EXPECT_EQ(frame->OnSysCommand(row.command), row.passed);
         EXPECT_EQ(frame->IsMinimizedFlag(), row.minimized);
-        EXPECT_EQ(frame->IsMaximizedFlag(), row.maximized);
+        EXPECT_EQ(frame->IsMaximized(), row.maximized);
     }
     frame->show();
     EXPECT_FALSE(frame->close());
@@ -335,18 +316,21 @@ TEST_F(MainFrame, ShowHideGoesThroughTheTrayOrMinimisesWithoutOne) {
     frame->show();
     frame->OnCommand(kCmdShowHide);
     EXPECT_TRUE(frame->IsHiddenInTray());
+    EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(frame->FrameMenu(true)[0].text, QStringLiteral("Show"));
     frame->OnCommand(kCmdShowHide);
     EXPECT_FALSE(frame->IsHiddenInTray());
-    EXPECT_EQ(chrome.calls, (std::vector<std::string>{"to tray", "from tray"}));
+    EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->FrameMenu(true)[0].text, QStringLiteral("Hide"));
+    EXPECT_TRUE(frame->FrameMenu(true)[0].isDefault);
+    EXPECT_FALSE(frame->FrameMenu(false)[0].isDefault);
 
-    chrome.tray = false;
-    chrome.calls.clear();
+    // The icon left the notification area: the window is minimised instead of lost.
+    frame->TrayIcon()->HideIcon();
     frame->OnCommand(kCmdShowHide);
     EXPECT_FALSE(frame->IsHiddenInTray());
+    EXPECT_TRUE(frame->isMinimized());
     EXPECT_TRUE(frame->IsMinimizedFlag());
-    EXPECT_TRUE(chrome.calls.empty());
 }
 
 TEST_F(MainFrame, TrayNotificationsAndBalloons) {
@@ -362,9 +346,11 @@ TEST_F(MainFrame, TrayNotificationsAndBalloons) {
     }
     // The call manager's notices go to the tray; without one to the status line.
     frame->ShowBalloonTip("Disconnected", "Halyx", 1, 10);
-    EXPECT_EQ(chrome.lastBalloon, "Disconnected");
-    chrome.tray = false;
+    ASSERT_EQ(area.shown.size(), 1u);
+    EXPECT_EQ(area.shown[0].text, QStringLiteral("Disconnected"));
+    frame->TrayIcon()->HideIcon();
     frame->ShowBalloonTip("Connection failed", "Halyx", 3, 10);
+    EXPECT_EQ(area.shown.size(), 1u);
     EXPECT_EQ(frame->Dialer().GetStatusText(), "Connection failed");
 }
 

@@ -183,6 +183,34 @@ TEST_F(CallListFixture, SelectionAndHoverNeverOutliveTheirCalls) {
     EXPECT_TRUE(text.empty());
 }
 
+TEST_F(CallListFixture, DragOffersTheSelectedRowsNumberAndNeverAPicture) {
+    CDragDropText probe;
+    DragRecord record;
+    const auto ask = [&](MessageCode code) {
+        return list->OnDragDropMessage({code, 0, &record, &probe});
+    };
+    EXPECT_EQ(0, ask(UM_DD_DRAGTEXTALLOW));  // nothing selected
+    QTest::mouseClick(list, Qt::LeftButton, {}, RowCentre(0));
+    EXPECT_EQ(1, ask(UM_DD_DRAGTEXTALLOW));
+    EXPECT_EQ(0, ask(UM_DD_DRAGPICTUREALLOW));
+    ASSERT_EQ(1, ask(UM_DD_DRAGENTER));
+    const auto* text = dynamic_cast<const CDragDropText*>(record.payload.get());
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ("129", text->GetData());
+    EXPECT_EQ(1, list->dragRunning);
+    list->OnDragDropMessage({UM_DD_DRAGABORT, 0, nullptr, nullptr});
+    EXPECT_EQ(0, list->dragRunning);
+
+    // A party without a number starts no drag and leaves the pop-ups on.
+    history.AddCall(Call(4, 0, "\"Nobody\" @pbx", "300@pbx", 1800000000));
+    list->Reload();
+    QTest::mouseClick(list, Qt::LeftButton, {}, RowCentre(0));
+    record.payload.reset();
+    EXPECT_EQ(0, ask(UM_DD_DRAGENTER));
+    EXPECT_EQ(nullptr, record.payload);
+    EXPECT_EQ(0, list->dragRunning);
+}
+
 TEST_F(CallListFixture, RestingPointerOpensThePopupAndAnotherRowClosesIt) {
     MoveTo(RowCentre(2));
     list->OnTimer(CCallHistoryList::kTimerHover);

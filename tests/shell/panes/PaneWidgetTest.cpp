@@ -187,6 +187,21 @@ TEST_F(VoiceMailPaneFixture, PlayClickDownloadsOnceAndPlaysWhenTheDownloadEnds) 
     EXPECT_TRUE(pane.List()->Rows().empty());
 }
 
+TEST_F(VoiceMailPaneFixture, OnlyAPressOnARowsTextMayStartADrag) {
+    // The drag manager asks right after the press, before the release.
+    CDragDropText probe;
+    const auto mayDragAfterPress = [&](const QPoint& at) {
+        QTest::mousePress(pane.List(), Qt::LeftButton, {}, at);
+        const int64_t answer =
+            pane.List()->OnDragDropMessage({UM_DD_DRAGTEXTALLOW, 0, nullptr, &probe});
+        QTest::mouseRelease(pane.List(), Qt::LeftButton, {}, at);
+        return answer;
+    };
+    EXPECT_EQ(1, mayDragAfterPress(Cell(2, 150)));
+    EXPECT_EQ(0, mayDragAfterPress(Cell(2, 5)));  // the delete cell
+    EXPECT_EQ(1, mayDragAfterPress(Cell(1, 150)));
+}
+
 TEST_F(VoiceMailPaneFixture, EmptyMailboxCountsEmptyTheList) {
     MwiInfo waiting;
     waiting.type = 0;

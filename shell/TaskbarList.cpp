@@ -1,0 +1,5 @@
+#include "shell/TaskbarList.h"
+
+std::unique_ptr<TaskbarList> MakeSystemTaskbarList() {
+    return nullptr;
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/TargetHandle.h"
+#include "shell/CListenerPane.h"
+#include "shell/NumberedTimers.h"
+#include "shell/SlideAnimation.h"
+#include "views/CFilteredMsgHistoryList.h"
+
+class CAddressTextBox;
+class CCallManager;
+class CDialPadWnd;
+class CHalyxButton;
+class CHalyxScrollBar;
+class CHistoryManager;
+class CLabel;
+class DialRules;
+class MessageLoop;
+class MessageTarget;
+class WinConfig;
+struct Message;
+
+// The docked "Send IM" pane: the address box, the message box, Send and the dial pad, the
+// conversation list and, while an address is typed, the conversation with that party sliding
+// open above it. Every sent and received message is kept in the history store; the exchange's
+// delivery answers turn a pending message delivered or not delivered; every message that
+// arrives opens an alert. A message that cannot go out stays in its box and the pane says why.
+// GUI thread.
+class CHalyxMessengerWnd final : public CListenerPane {
+    Q_OBJECT
+
+public:
+    enum ControlId : int {
+        kIdSendButton = 1078,
+        kIdMessageEdit = 1079,
+        kIdDialPadButton = 1080,
+        kIdMessageList = 1093,
+        kIdMessageListBar = 1094,
+        kIdAddressBox = 1095,
+        kIdAddressEdit = 1096,
+        kIdMessageBox = 1111,
+        kIdPartyList = 1139,
+        kIdPartyListBar = 1140,
+    };
+    // Timer 100 moves the lists one step of their slide.
+    static constexpr uint32_t kTimerSlideLists = 100;
+    static constexpr int kSlideStepMs = 10;
+
+    // Every pointer may be null (no call manager, no profile): the pane then sends, stores or
+    // rewrites nothing of what it lacks.
+    CHalyxMessengerWnd(CCallManager* manager, MessageLoop& loop, WinConfig* config,
+                       const DialRules* rules, CHistoryManager* history, QWidget* parent = nullptr);
+    ~CHalyxMessengerWnd() override;
+
+    // Makes the controls; mainWindow gets the lists' and the alerts' requests. False when one
+    // cannot be made.
+    bool Create(const TargetHandle& mainWindow);
+
+    // ---- what the frame and the call manager call ----
+    int SetPhoneNumber(const std::string& number, const std::string& name, int mode) override;
+    void DrawContent(QPainter& painter) override;
+    void SetActive(int active, int redraw) override;
+    // Deletes the whole message history, in memory and in the table.
+    void ClearHistory();
+    // Both lists again from the store (after the one-party list deleted a message).
+    void RefreshLists();
+    // Opens the conversation of the message's other party; false when no message has the id.
+    bool ShowMessageById(uint64_t id);
+    // Where the frame passes WM_SHOW_MESSENGER on to.
+    TargetHandle Handle() const;
+
+    void OnImArrived(const ImEvent& im) override;
+    void OnImResponse(const uint64_t* messageId, const IntPairEvent& result) override;
+    void OnRegistered() override;
+    void OnDisconnected(int32_t cause) override;
+    void OnAddressEditChange(QWidget* edit) override;
+    void OnMessageEditChange(QWidget* edit) override;
+
+    // ---- the controls' actions (tests call them) ----
+    void OnSend();
+    void OnDialPadButton();
+    int64_t OnDialPadKey(char key);
+    // A scroll-bar code of one of the two lists' bars.
+    void OnVScroll(CHalyxScrollBar* bar, int code, int position);
+    void OnTimer(uint32_t id);
+    void FilterByParty(const std::string& text);
+    void LayoutLists(bool split, bool animate);
+
+    CAddressTextBox* AddressBox() const { return address_; }
+    CAddressTextBox* MessageBox() const { return message_; }
+    CHalyxButton* SendButton() const { return send_; }
+    CHalyxButton* DialPadButton() const { return dialPadButton_; }
+    CHalyxHistoryList* MessageList() const;
+    CFilteredMsgHistoryList* PartyList() const { return partyList_; }
+    CHalyxScrollBar* MessageListBar() const { return listBar_; }
+    CHalyxScrollBar* PartyListBar() const { return partyBar_; }
+    CDialPadWnd* DialPad() const { return dialPad_.get(); }
+    // Why the last message could not go out; empty when nothing is to be said.
+    QString Notice() const;
+    NumberedTimers& Timers() { return timers_; }
+    const PointQueue& ListSlideQueue() const { return slideQueue_; }
+    bool FilterActive() const { return filterActive_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    int64_t HandleMessage(Message& message);
+    void Layout();
+    bool Connected() const;
+    void UpdateSendButton();
+    static void SetButtonDisabled(CHalyxButton* button, bool disabled);
+    void SetNotice(const QString& text);
+    // Refill mark, fill, scroll bar and repaint of one list.
+    static void RefillList(CHalyxHistoryList* list);
+    // Puts the text of a refused message back into an empty message box.
+    void OfferRefusedText(uint64_t requestId, int errorCode);
+    QString AddressText() const;
+    QString MessageText() const;
+
+    CCallManager* manager_;
+    WinConfig* config_;
+    const DialRules* rules_;
+    CHistoryManager* history_;
+    TargetHandle mainWindow_;
+    std::unique_ptr<MessageTarget> target_;
+    NumberedTimers timers_;
+    SlideAnimation slide_;
+    PointQueue slideQueue_;
+    bool created_ = false;
+    bool filterActive_ = false;
+    std::unique_ptr<CDialPadWnd> dialPad_;
+    // Children of the pane.
+    CAddressTextBox* address_ = nullptr;
+    CHalyxButton* dialPadButton_ = nullptr;
+    CHalyxButton* send_ = nullptr;
+    CAddressTextBox* message_ = nullptr;
+    CHalyxScrollBar* listBar_ = nullptr;
+    QPointer<CHalyxHistoryList> list_;
+    CHalyxScrollBar* partyBar_ = nullptr;
+    QPointer<CFilteredMsgHistoryList> partyList_;
+    CLabel* notice_ = nullptr;
+};

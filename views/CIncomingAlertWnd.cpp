@@ -1,0 +1,197 @@
+#include "views/CIncomingAlertWnd.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "platform/Message.h"
+#include "resources/Resources.h"
+#include "shell/MainFrameMessages.h"
+#include "shell/TextLayout.h"
+#include "shell/TextMeasurer.h"
+#include "views/AlertPlacement.h"
+
+namespace {
+
+// The text's left and right edges inside the alert.
+constexpr int kTextLeft = 10;
+constexpr int kTextRight = 185;
+
+// Tahoma's and Arial's stand-ins.
+QFont AlertFont(const char* family, double points, int weight) {
+    QFont font(QString::fromLatin1(family));
+    font.setPointSizeF(points);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
+
+void Draw3dRect(QPainter& painter, const QRect& r, const QColor& topLeft,
+                const QColor& bottomRight) {
+    painter.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), topLeft);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), topLeft);
+    painter.fillRect(QRect(r.left() + r.width() - 1, r.top(), 1, r.height()), bottomRight);
+    painter.fillRect(QRect(r.left(), r.top() + r.height() - 1, r.width(), 1), bottomRight);
+}
+
+}  // namespace
+
+CIncomingAlertWnd::CIncomingAlertWnd(QWidget* parent) : CPopupInfoWnd(parent) {
+    setObjectName("IncomingAlert");
+    setAccessibleName("New message");
+    setAttribute(Qt::WA_DeleteOnClose);
+    kind = kMessageAlert;
+    animationEffect = 2;
+    animationSteps = 10;
+    animationTimeMs = 100;
+}
+
+CIncomingAlertWnd::~CIncomingAlertWnd() {
+    Unlist();
+}
+
+std::vector<CIncomingAlertWnd*>& CIncomingAlertWnd::OpenAlertList() {
+    static std::vector<CIncomingAlertWnd*> list;
+    return list;
+}
+
+void CIncomingAlertWnd::Unlist() {
+    auto& list = OpenAlertList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+int CIncomingAlertWnd::ShowMessage(QWidget* owner, const TargetHandle& mainWindow,
+                                   const MessageRecord& record) {
+    SetOwner(owner, TargetHandle());
+    mainWindow_ = mainWindow;
+    record_ = record;
+    title = Resources::String(kTitleString).toStdString();
+    hasCloseBox = 1;
+    hasCaption = 1;
+    animated = 0;
+    lines.clear();
+    const std::string* values[] = {&record_.sender.name, &record_.sender.address, &record_.body};
+    for (int32_t i = kLineName; i <= kLineBody; ++i) {
+        PopupInfoLine line;
+        line.kind = i;
+        line.value = *values[i];
+        lines.push_back(std::move(line));
+    }
+    return Show(QPoint(-1, -1), false);
+}
+
+QFont CIncomingAlertWnd::LineFont(int32_t lineKind) const {
+    switch (lineKind) {
+        case kLineName:
+            return AlertFont("DejaVu Sans", 8.5, 600);
+        case kLineAddress:
+            return AlertFont("DejaVu Sans", 8.5, HasName() ? 400 : 600);
+        default:
+            return AlertFont("Liberation Sans", 9, 400);
+    }
+}
+
+void CIncomingAlertWnd::GetContentSize(QSize& size) {
+    const int caption = CaptionHeight();
+    int y = caption + 5;
+    for (PopupInfoLine& line : lines) {
+        line.runs.clear();
+        if (line.kind == kLineName && !HasName()) {
+            continue;
+        }
+        if (line.kind == kLineBody) {
+            y += 5;
+        }
+        const FontTextMeasurer measurer(LineFont(line.kind));
+        QString text = QString::fromStdString(line.value);
+        std::vector<WrappedLine> wrapped;
+        const int bottom =
+            WrapTextLines(measurer, text, wrapped, QRect(kTextLeft, y, kTextRight - kTextLeft, 1));
+        for (const WrappedLine& run : wrapped) {
+            line.runs.push_back({run.text.toStdString(), run.rect.left(), run.rect.top()});
+        }
+        y = bottom;
+    }
+    contentSize_ = QSize(kContentWidth, std::max(kMinContentHeight, y - caption));
+    size = contentSize_;
+}
+
+int CIncomingAlertWnd::Place(const QPoint& at, int hasCaptionBar, const QSize& /*closeBox*/) {
+    QSize content;
+    GetContentSize(content);
+    const int caption = hasCaptionBar != 0 ? CaptionHeight() : 0;
+    std::vector<QRect> open;
+    for (const CIncomingAlertWnd* alert : OpenAlertList()) {
+        if (alert != this) {
+            open.push_back(alert->geometry());
+        }
+    }
+    const QRect placed = PlaceAlert(content, caption, WorkAreaAt(at), open);
+    QPoint topLeft = placed.topLeft();
+    AdjustPosition(topLeft);
+    ShowAt(topLeft, placed.size());
+    messageArea_ = QRect(0, caption, placed.width(), placed.height() - caption);
+    Timers().Set(kTimerClose, kShowMs);
+    Unlist();
+    OpenAlertList().push_back(this);
+    QApplication::beep();
+    return 1;
+}
+
+void CIncomingAlertWnd::DrawBackground(QPainter& painter, const QRect& rect) {
+    painter.fillRect(rect, QColor(255, 253, 238));
+    Draw3dRect(painter, rect, QColor(86, 86, 86), QColor(76, 76, 76));
+    const QRect inner = rect.adjusted(1, 1, -1, -1);
+    Draw3dRect(painter, inner, QColor(26, 26, 26), QColor(20, 20, 20));
+    painter.setPen(Qt::black);
+    painter.setBackgroundMode(Qt::TransparentMode);
+    for (const PopupInfoLine& line : lines) {
+        const QFont font = LineFont(line.kind);
+        const int ascent = QFontMetrics(font).ascent();
+        painter.setFont(font);
+        for (const PopupTextRun& run : line.runs) {
+            painter.drawText(QPoint(run.x, run.y + ascent), QString::fromStdString(run.text));
+        }
+    }
+}
+
+void CIncomingAlertWnd::Close() {
+    if (IsWindowCreated()) {
+        close();
+    }
+}
+
+void CIncomingAlertWnd::OnTimer(uint32_t id) {
+    if (id == kTimerClose) {
+        Timers().Kill(kTimerClose);
+        Unlist();
+        // Closed from the loop: the timer's caller may still be running on this object.
+        QMetaObject::invokeMethod(this, &CIncomingAlertWnd::Close, Qt::QueuedConnection);
+    }
+    CPopupInfoWnd::OnTimer(id);
+}
+
+void CIncomingAlertWnd::OnLButtonDown(const QPoint& point) {
+    if (!CloseBoxRect().isEmpty() && CloseBoxRect().contains(point) && Owner() != nullptr) {
+        Timers().Set(kTimerClose, kCloseSoonMs);
+        return;
+    }
+    if (messageArea_.contains(point)) {
+        mainWindow_.Send(Message(WM_SHOW_MESSENGER, record_.id, 0));
+        Timers().Set(kTimerClose, kCloseSoonMs);
+    }
+}
+
+void CIncomingAlertWnd::mousePressEvent(QMouseEvent* event) {
+    CPopupInfoWnd::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        OnLButtonDown(event->position().toPoint());
+    }
+}
+
+void CIncomingAlertWnd::mouseMoveEvent(QMouseEvent* event) {
+    setCursor(messageArea_.contains(event->position().toPoint()) ? Qt::PointingHandCursor
+                                                                 : Qt::ArrowCursor);
+    CPopupInfoWnd::mouseMoveEvent(event);
+}

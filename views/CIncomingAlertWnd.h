@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QSize>
+#include <vector>
+
+#include "platform/TargetHandle.h"
+#include "shell/CPopupInfoWnd.h"
+#include "store/MessageRecord.h"
+
+// The alert of an instant message that arrived: a small pale-yellow window with the caption
+// "New message " and a close box, the sender's name and address and the text. Alerts stack from
+// the bottom-right corner of the work area without covering each other, beep when they open and
+// close by themselves after five seconds; a click on the text asks the main window to show the
+// messenger with that sender's conversation. An alert that was shown owns itself: it deletes
+// itself once its window has closed. GUI thread.
+class CIncomingAlertWnd : public CPopupInfoWnd {
+    Q_OBJECT
+
+public:
+    static constexpr uint32_t kTimerClose = 1;
+    static constexpr int kShowMs = 5000;
+    static constexpr int kCloseSoonMs = 20;
+    static constexpr int kContentWidth = 200;
+    static constexpr int kMinContentHeight = 80;
+    static constexpr uint32_t kTitleString = 534;
+    enum LineKind : int32_t { kLineName = 0, kLineAddress = 1, kLineBody = 2 };
+
+    explicit CIncomingAlertWnd(QWidget* parent = nullptr);
+    ~CIncomingAlertWnd() override;
+
+    // Shows the message; owner is the messenger pane, mainWindow gets WM_SHOW_MESSENGER on a
+    // click into the text. 1 when shown: the alert then lives on its own. 0 when not: the caller
+    // deletes it.
+    int ShowMessage(QWidget* owner, const TargetHandle& mainWindow, const MessageRecord& record);
+
+    int Place(const QPoint& anchor, int hasCaption, const QSize& closeBox) override;
+    void GetContentSize(QSize& size) override;
+    void DrawBackground(QPainter& painter, const QRect& rect) override;
+    void Close() override;
+    void OnTimer(uint32_t id) override;
+    // A press at a client point: the close box closes the alert, the text shows the messenger.
+    void OnLButtonDown(const QPoint& point);
+
+    const MessageRecord& Record() const { return record_; }
+    const QRect& MessageArea() const { return messageArea_; }
+    QSize ContentSize() const { return contentSize_; }
+    // The three fonts of the lines: the name, the address (semi-bold without a name) and the text.
+    QFont LineFont(int32_t lineKind) const;
+
+    // The alerts open now, in the order they were placed. Not owning.
+    static std::vector<CIncomingAlertWnd*>& OpenAlertList();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void Unlist();
+    bool HasName() const { return !record_.sender.name.empty(); }
+
+    MessageRecord record_;
+    TargetHandle mainWindow_;
+    QSize contentSize_{kContentWidth, 0};
+    QRect messageArea_;
+};

@@ -1,0 +1,207 @@
+#include "views/CMessageHistoryList.h"
+
+#include <QPainter>
+#include <QRegularExpression>
+#include <QResizeEvent>
+
+#include "resources/Resources.h"
+#include "store/CHistoryManager.h"
+#include "views/CHistoryInfoWnd.h"
+#include "views/HistoryTexts.h"
+
+namespace {
+
+HistoryListColumns ConversationColumns() {
+    HistoryListColumns columns(CMessageHistoryList::kColumnMessage, true);
+    columns.Add(CMessageHistoryList::kColumnDirection, "Direction", 20);
+    columns.Add(CMessageHistoryList::kColumnParty, "Party", 60);
+    columns.Add(CMessageHistoryList::kColumnMessage, "Message", 80);
+    columns.Add(CMessageHistoryList::kColumnTime, "Time", 60);
+    return columns;
+}
+
+// The first line of a message: the conversation list shows one row of it.
+QString FirstLine(const std::string& body) {
+    QString text = QString::fromStdString(body);
+    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    return end < 0 ? text : text.left(end);
+}
+
+}  // namespace
+
+CMessageHistoryList::CMessageHistoryList(QWidget* parent)
+    : CMessageHistoryList(ConversationColumns(), parent) {
+    setObjectName("MessageHistoryList");
+    setAccessibleName("Conversations");
+}
+
+CMessageHistoryList::CMessageHistoryList(HistoryListColumns columns, QWidget* parent)
+    : CHalyxHistoryList(std::move(columns), parent),
+      popup_(std::make_unique<CMsgHistoryInfoWnd>()) {}
+
+CMessageHistoryList::~CMessageHistoryList() {
+    ClosePopup();
+}
+
+bool CMessageHistoryList::CreateList(QWidget* parent, int controlId) {
+    if (!Create(parent, controlId)) {
+        return false;
+    }
+    for (const auto& [direction, picture] : {std::pair{0, kReceivedPicture}, {1, kSentPicture}}) {
+        QImage icon = Resources::Image(picture);
+        if (!icon.isNull()) {
+            icons_[direction] = icon;
+        }
+    }
+    return true;
+}
+
+void CMessageHistoryList::SetPopup(std::unique_ptr<RecordPopup<MessageRecord>> popup) {
+    ClosePopup();
+    popup_ = std::move(popup);
+}
+
+QImage CMessageHistoryList::DirectionIcon(int direction) const {
+    auto found = icons_.find(direction != 0 ? 1 : 0);
+    return found == icons_.end() ? QImage() : found->second;
+}
+
+QColor CMessageHistoryList::StatusColour(int status) {
+    switch (status) {
+        case 0:
+            return QColor(255, 0, 0);
+        case 2:
+            return QColor(7, 33, 49);
+        default:
+            return QColor(0, 128, 0);
+    }
+}
+
+std::string CMessageHistoryList::RowNumber(const MessageRecord& record) {
+    return record.direction != 0 ? record.recipient.userPart : record.sender.userPart;
+}
+
+void CMessageHistoryList::resizeEvent(QResizeEvent* event) {
+    MutableColumns().FitToWidth(event->size().width());
+    CHalyxHistoryList::resizeEvent(event);
+}
+
+bool CMessageHistoryList::FillWanted() const {
+    return Columns().Width(kColumnMessage) >= 0 && refillMark != 0 &&
+           !(resizeMark != 0 && !messageRows_.empty());
+}
+
+void CMessageHistoryList::FillList() {
+    if (!FillWanted()) {
+        return;
+    }
+    std::vector<MessageRow> rows;
+    int y = 0;
+    if (history_ != nullptr) {
+        const int rowHeight = GetRowHeight();
+        for (const MessageHistoryEntry* entry : history_->GetConversations()) {
+            MessageRow row;
+            row.record = entry->record;
+            row.rect = Rect{0, y, width(), y + rowHeight};
+            rows.push_back(std::move(row));
+            y += rowHeight;
+        }
+    }
+    SetMessageRows(std::move(rows), y);
+}
+
+void CMessageHistoryList::SetMessageRows(std::vector<MessageRow> rows, int contentHeight) {
+    messageRows_ = std::move(rows);
+    std::vector<ListRow> listRows;
+    listRows.reserve(messageRows_.size());
+    for (const MessageRow& row : messageRows_) {
+        listRows.push_back({static_cast<int64_t>(row.record.id), row.rect});
+    }
+    SetRows(std::move(listRows), contentHeight);
+}
+
+const CMessageHistoryList::MessageRow* CMessageHistoryList::FindMessageRow(int64_t id) const {
+    for (const MessageRow& row : messageRows_) {
+        if (static_cast<int64_t>(row.record.id) == id) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+void CMessageHistoryList::Draw(QPainter& painter) {
+    const int offset = ScrollPosition();
+    const int bottom = height();
+    const HistoryListColumns& columns = Columns();
+    const QFontMetrics metrics(painter.font());
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+    for (size_t i = FirstVisibleRow(offset); i < messageRows_.size(); ++i) {
+        const MessageRow& row = messageRows_[i];
+        const int top = row.rect.top - offset;
+        if (top >= bottom) {
+            break;
+        }
+        const int rowHeight = row.rect.bottom - row.rect.top;
+        const MessageRecord& record = row.record;
+        painter.setPen(StatusColour(record.deliveryStatus));
+        const auto cell = [&](int column) {
+            return QRect(columns.Left(column), top, columns.Width(column), rowHeight);
+        };
+        const QImage icon = DirectionIcon(record.direction);
+        if (!icon.isNull()) {
+            const QRect iconCell = cell(kColumnDirection);
+            painter.drawImage(iconCell.left() + (iconCell.width() - icon.width()) / 2,
+                              top + (rowHeight - icon.height()) / 2, icon);
+        }
+        const HistoryParty& partner = record.direction == 1 ? record.recipient : record.sender;
+        const QRect party = cell(kColumnParty);
+        painter.drawText(party, flags,
+                         metrics.elidedText(QString::fromStdString(partner.storedText),
+                                            Qt::ElideRight, party.width()));
+        const QRect message = cell(kColumnMessage);
+        painter.drawText(
+            message, flags,
+            metrics.elidedText(FirstLine(record.body), Qt::ElideRight, message.width()));
+        const QRect time = cell(kColumnTime);
+        painter.drawText(time, flags,
+                         metrics.elidedText(QString::fromStdString(TimeOfDayText(record.time)),
+                                            Qt::ElideRight, time.width()));
+    }
+}
+
+bool CMessageHistoryList::GetDragText(std::string& text) {
+    text.clear();
+    const MessageRow* row = Selected() ? FindMessageRow(*Selected()) : nullptr;
+    if (row == nullptr) {
+        return false;
+    }
+    text = RowNumber(row->record);
+    return !text.empty();
+}
+
+std::string CMessageHistoryList::RowNumber(int64_t id) const {
+    const MessageRow* row = FindMessageRow(id);
+    return row != nullptr ? RowNumber(row->record) : std::string();
+}
+
+bool CMessageHistoryList::ShowPopup(int64_t id, const QPoint& globalPoint) {
+    const MessageRow* row = FindMessageRow(id);
+    if (popup_ == nullptr || row == nullptr) {
+        return false;
+    }
+    return popup_->ShowRecord(this, PopupNotifyTarget(), row->record, globalPoint);
+}
+
+void CMessageHistoryList::ClosePopup() {
+    if (popup_ != nullptr) {
+        popup_->ClosePopup();
+    }
+}
+
+bool CMessageHistoryList::PopupShown() const {
+    return PopupWindow() != nullptr;
+}
+
+QWidget* CMessageHistoryList::PopupWindow() const {
+    return popup_ != nullptr ? popup_->PopupWindow() : nullptr;
+}
