@@ -262,7 +262,9 @@ TEST_F(FrameChromeTest, HoverBandAndGripOpenTheHoverMenuThroughTimerSix) {
     frame->OnTimer(CMainFrame::kTimerHoverMenu);
     EXPECT_TRUE(frame->HoverMenu().IsShown());
 
-    // The mouse leaves the application: the menu closes.
+    // The mouse leaves the application: the menu closes. Timer 5 saw it inside first.
+    frame->OnTimer(CMainFrame::kTimerMouseOutside);
+    ASSERT_TRUE(frame->Chrome().IsMouseInside());
     QCursor::setPos(frame->mapToGlobal(QPoint(-200, -200)));
     frame->OnTimer(CMainFrame::kTimerMouseOutside);
     EXPECT_FALSE(frame->Chrome().IsMouseInside());
