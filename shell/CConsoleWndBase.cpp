@@ -210,7 +210,10 @@ void CConsoleWndBase::SetActive(int active, int redraw) {
         LastActivePane = this;
     }
     active_ = active != 0;
-    if (active_) {
+    // A click that activates the pane has already given the focus to the control under it (a
+    // text box the operator is about to type into); the pane keeps it there.
+    QWidget* focus = QApplication::focusWidget();
+    if (active_ && (focus == nullptr || !isAncestorOf(focus))) {
         setFocus();
     }
     RenderFrame();

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDialog>
-#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -46,6 +46,47 @@
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 
+namespace {
+
+// The frame's own tray icon as the router and the shut-down use it.
+class FrameTrayHooks final : public TrayHooks {
+public:
+    explicit FrameTrayHooks(CMainFrame& frame) : frame_(frame) {}
+    bool HasTray() const override {
+        return frame_.TrayIcon() != nullptr && frame_.TrayIcon()->IsInTray();
+    }
+    void HideIcon() override {
+        if (CHalyxTrayIcon* tray = frame_.TrayIcon()) {
+            tray->HideIcon();
+        }
+    }
+    bool ShowBalloonTip(const std::string& text, const std::string& title, int icon,
+                        int timeoutSeconds) override {
+        return HasTray() && frame_.TrayIcon()->ShowBalloonTip(QString::fromStdString(text),
+                                                              QString::fromStdString(title), icon,
+                                                              timeoutSeconds);
+    }
+    std::string GetLastBalloonText() const override {
+        return frame_.TrayIcon() != nullptr ? frame_.TrayIcon()->GetLastBalloonText().toStdString()
+                                            : std::string();
+    }
+    void MinimiseToTray(QWidget& window) override {
+        if (CHalyxTrayIcon* tray = frame_.TrayIcon()) {
+            tray->MinimiseToTray(window);
+        }
+    }
+    void RestoreFromTray(QWidget& window) override {
+        if (CHalyxTrayIcon* tray = frame_.TrayIcon()) {
+            tray->RestoreFromTray(window);
+        }
+    }
+
+private:
+    CMainFrame& frame_;
+};
+
+}  // namespace
+
 CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     : QWidget(parent), app_(app), paneFactory_(std::move(panes)) {
     setObjectName("mainFrame");
@@ -84,6 +125,8 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     dragDrop_->SetFrame(this);
     chrome_ = std::make_unique<FrameChrome>(*this);
     taskbar_ = std::make_unique<FrameTaskbar>();
+    ownTrayHooks_ = std::make_unique<FrameTrayHooks>(*this);
+    trayHooks_ = ownTrayHooks_.get();
     dim_ = new CDimWnd(this);
     power_ = new PowerEvents(this);
     connect(power_, &PowerEvents::Suspending, this, [this] { OnPowerBroadcast(kPowerSuspend); });
@@ -185,7 +228,7 @@ bool CMainFrame::Create() {
     }
     callManager_->Connection().ResetReconnectAttempts();
     StartFrameTimer(kTimerConnect, kConnectDelayMs, true);
-    StartFrameTimer(kTimerMouseOutside, kMouseOutsideIntervalMs, false);
+    StartFrameTimer(kTimerMouseOutside, kMouseOutsideIntervalMs);
     return true;
 }
 
@@ -240,7 +283,8 @@ int64_t CMainFrame::HandleMessage(Message& message) {
         return updates_->OnUpdateResult(static_cast<int>(message.wParam), message.lParam);
     }
     if (message.code == WM_MF_TRAY_NOTIFY) {
-        return OnTrayNotify(message.wParam, message.lParam);
+        return OnTrayNotify(static_cast<uint32_t>(message.wParam),
+                            static_cast<uint32_t>(message.lParam));
     }
     if (message.code == WM_MF_RELAYOUT) {
         RecalcPaneLayout();
@@ -268,11 +312,11 @@ void CMainFrame::OnTimer(uint32_t id) {
             callManager_->Connect();
             break;
         }
-        case kTimerMouseOutside:
-            CheckMouseOutside();
-            break;
         case kTimerHoverMenu:
             chrome_->OnHoverTimer();
+            break;
+        case kTimerMouseOutside:
+            CheckMouseOutside();
             break;
         case kTimerUpdateNow:
             StopFrameTimer(kTimerUpdateNow);
@@ -426,8 +470,9 @@ void CMainFrame::FollowWatchView() {
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    client_->setGeometry(kBorder, kCaption, std::max(0, width() - 2 * kBorder),
-                         std::max(0, height() - kCaption - kBorder));
+    const QRect client = FrameGeometry::ClientRect(rect());
+    client_->setGeometry(client.x(), client.y(), std::max(0, client.width()),
+                         std::max(0, client.height()));
     if (WinProfile* profile = app_.GetProfile(); profile != nullptr && !isMinimized()) {
         const QRect g = geometry();
         profile->GetLayout().mainRect =
@@ -489,16 +534,6 @@ void CMainFrame::changeEvent(QEvent* event) {
         }
         update();
     }
-    if (event->type() == QEvent::WindowStateChange) {
-        // The desktop minimises and restores the window (its taskbar, the caption's button):
-        // the frame follows as it does for the system's commands.
-        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-        if (isMinimized()) {
-            OnSysCommand(kScMinimize);
-        } else if ((change->oldState() & Qt::WindowMinimized) != 0) {
-            OnSysCommand(kScRestore);
-        }
-    }
 }
 
 int64_t CMainFrame::OnDragDropMessage(const DragDropMessage& message) {
@@ -510,21 +545,30 @@ int64_t CMainFrame::OnDragDropMessage(const DragDropMessage& message) {
     if (message.code == UM_DD_DRAGOVER && record != nullptr) {
         return connected ? SendDragDrop(record->target, message) : 0;
     }
-    if (message.code == UM_DD_DRAGDROP && record != nullptr && connected) {
-        if (record->target == watch_) {
-            // A picture goes to the card under the cursor; the view ignores a number.
-            SendDragDrop(watch_, message);
-        } else if (const auto* text = dynamic_cast<const CDragDropText*>(record->payload.get())) {
-            router_->RouteNumberToPane(text->GetData(), static_cast<int>(message.wParam));
+    if (message.code == UM_DD_DRAGDROP) {
+        if (record != nullptr && connected) {
+            if (record->target == watch_) {
+                // A picture goes to the card under the cursor; the view ignores a number.
+                SendDragDrop(watch_, message);
+            } else if (const auto* text =
+                           dynamic_cast<const CDragDropText*>(record->payload.get())) {
+                router_->RouteNumberToPane(text->GetData(), static_cast<int>(message.wParam));
+            }
         }
+        EndDragAtSources();
+        return 0;
     }
-    if (message.code == UM_DD_DRAGDROP || message.code == UM_DD_DRAGABORT) {
-        // Whatever became of the drag, the sources show their pop-ups again.
-        for (QWidget* source : dragDrop_->WindowsWith(CDragDropMgr::kSource)) {
-            SendDragDrop(source, DragDropMessage{UM_DD_DRAGABORT, 0, nullptr, nullptr});
-        }
+    if (message.code == UM_DD_DRAGABORT) {
+        EndDragAtSources();
     }
     return 0;
+}
+
+void CMainFrame::EndDragAtSources() {
+    // The lists forget their running drag and show their pop-ups again.
+    for (QWidget* source : dragDrop_->WindowsWith(CDragDropMgr::kSource)) {
+        SendDragDrop(source, DragDropMessage{UM_DD_DRAGABORT, 0, nullptr, nullptr});
+    }
 }
 
 DialerServices& CMainFrame::Dialer() {
@@ -570,15 +614,41 @@ void CMainFrame::OnCheckForUpdates() {
 
 void CMainFrame::ShowBalloonTip(const std::string& text, const std::string& title, int icon,
                                 int timeoutSeconds) {
-    if (tray_ && tray_->IsInTray() &&
-        tray_->ShowBalloonTip(QString::fromStdString(text), QString::fromStdString(title), icon,
-                              timeoutSeconds)) {
-        return;
-    }
-    // Without the tray the notice goes to the status line and the log.
     WriteLog("[MAIN] %s: %s\n", title.c_str(), text.c_str());
-    Dialer().SetStatusText(text);
+    // Without a tray the notice shows on the status line instead.
+    if (!trayHooks_->ShowBalloonTip(text, title, icon, timeoutSeconds)) {
+        Dialer().SetStatusText(text);
+    }
 }
+
+void CMainFrame::SetTrayHooks(TrayHooks* hooks) {
+    trayHooks_ = hooks != nullptr ? hooks : ownTrayHooks_.get();
+}
+
+bool CMainFrame::IsTimerRunning(uint32_t id) const {
+    return frameTimers_.count(id) != 0;
+}
+
+void CMainFrame::StartFrameTimer(uint32_t id, int intervalMs, bool once) {
+    if (window_ && window_->SetTimer(id, std::chrono::milliseconds(intervalMs),
+                                     once ? TimerMode::Once : TimerMode::Repeat)) {
+        frameTimers_[id] = intervalMs;
+    }
+}
+
+void CMainFrame::StopFrameTimer(uint32_t id) {
+    frameTimers_.erase(id);
+    if (window_) {
+        window_->KillTimer(id);
+    }
+}
+
+int CMainFrame::FrameTimerInterval(uint32_t id) const {
+    const auto found = frameTimers_.find(id);
+    return found != frameTimers_.end() ? found->second : -1;
+}
+
+// ---- caption, borders, tray and taskbar ----
 
 void CMainFrame::UpdateThumbBar(bool connected) {
     taskbar_->UpdateThumbBar(connected);
@@ -623,63 +693,48 @@ void CMainFrame::CheckMouseOutside() {
     chrome_->CheckMouseOutside(QCursor::pos());
 }
 
-void CMainFrame::StartFrameTimer(uint32_t id, int intervalMs, bool once) {
-    if (!window_) {
-        return;
-    }
-    window_->SetTimer(id, std::chrono::milliseconds(intervalMs),
-                      once ? TimerMode::Once : TimerMode::Repeat);
-    frameTimers_[id] = intervalMs;
-}
-
-void CMainFrame::StopFrameTimer(uint32_t id) {
-    if (window_) {
-        window_->KillTimer(id);
-    }
-    frameTimers_.erase(id);
-}
-
-int CMainFrame::FrameTimerInterval(uint32_t id) const {
-    const auto found = frameTimers_.find(id);
-    return found != frameTimers_.end() ? found->second : -1;
-}
-
 void CMainFrame::CancelCardHover() {
     if (paneFactory_.cancelCardHover && watch_ != nullptr) {
         paneFactory_.cancelCardHover(*watch_);
     }
 }
 
-std::vector<MenuItemModel> CMainFrame::FrameMenu(bool forTray) const {
-    FrameMenuState state;
-    state.connected = callManager_ && callManager_->Connection().IsConnected();
-    if (paneFactory_.ownPresence) {
-        const OwnPresence own = paneFactory_.ownPresence();
-        state.ownOffline = own.offline;
-        state.ownStatusCommand = own.statusCommand;
-    }
-    if (WinProfile* profile = app_.GetProfile(); profile != nullptr && profile->GetConfig()) {
-        for (const PresenceStatus& status :
-             profile->GetConfig()->GetPresenceStatusList().statuses) {
-            state.statuses.push_back(status.status);
-        }
-    }
-    // The caption is seen only while the window shows.
-    state.windowShown = !forTray || (isVisible() && !hiddenInTray_);
-    state.defaultCommand = forTray ? kCmdShowHide : 0;
-    return FrameMenuModel(state);
+void CMainFrame::OnNcRButtonUp(const QPoint& screenPoint) {
+    OnCaptionMenu(screenPoint);
 }
 
-void CMainFrame::OnNcRButtonUp(const QPoint& screenPoint) {
-    if ((setupWindows_ && setupWindows_->IsWindowOpen()) || (updates_ && updates_->HasUpdater())) {
-        return;
-    }
-    QPointer<CMainFrame> self(this);
-    const int command = TrackMenuModel(FrameMenu(false), screenPoint, this);
-    if (self && command != 0) {
-        OnCommand(command);
+void CMainFrame::HideInTray() {
+    OnShowHide();
+    if (hiddenInTray_) {
+        ShowBalloonTip("Halyx minimized to the system tray", "Halyx", kBalloonInfo, 11);
     }
 }
+
+QWidget* CMainFrame::OpenDialogWindow() const {
+    if (!(setupWindows_ && setupWindows_->IsWindowOpen()) &&
+        !(updates_ && updates_->IsWindowOpen())) {
+        return nullptr;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr) {
+        return modal;
+    }
+    for (QDialog* dialog : findChildren<QDialog*>()) {
+        if (dialog->isWindow() && dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<MenuItemModel> CMainFrame::TrayMenu() {
+    return FrameMenu(true);
+}
+
+void CMainFrame::OnTrayCommand(int command) {
+    OnCommand(command);
+}
+
+// ---- commands and the frame's menu ----
 
 bool CMainFrame::OnCommand(int id) {
     if (id >= kCmdStatusFirst && id <= kCmdStatusLast) {
@@ -738,30 +793,43 @@ void CMainFrame::OnStatusCommand(int command) {
     }
 }
 
-void CMainFrame::OnShowHide() {
-    if (!tray_) {
-        return;
+std::vector<MenuItemModel> CMainFrame::FrameMenu(bool forTray) const {
+    FrameMenuState state;
+    state.connected = callManager_ && callManager_->Connection().IsConnected();
+    if (paneFactory_.ownPresence) {
+        const OwnPresence own = paneFactory_.ownPresence();
+        state.ownOffline = own.offline;
+        state.ownStatusCommand = own.statusCommand;
     }
-    if (!hiddenInTray_) {
-        hiddenInTray_ = tray_->MinimiseToTray(*this);
-    } else {
-        tray_->RestoreFromTray(*this);
-        hiddenInTray_ = false;
-        minimized_ = false;
+    if (WinProfile* profile = app_.GetProfile(); profile != nullptr && profile->GetConfig()) {
+        for (const PresenceStatus& status :
+             profile->GetConfig()->GetPresenceStatusList().statuses) {
+            state.statuses.push_back(status.status);
+        }
     }
+    // The caption is seen only while the window shows.
+    state.windowShown = !forTray || (isVisible() && !hiddenInTray_);
+    state.defaultCommand = forTray ? kCmdShowHide : 0;
+    return FrameMenuModel(state);
 }
 
-void CMainFrame::HideInTray() {
-    OnShowHide();
-    if (hiddenInTray_) {
-        ShowBalloonTip("Halyx minimized to the system tray", "Halyx", kBalloonInfo, 11);
+void CMainFrame::OnCaptionMenu(const QPoint& globalPoint) {
+    if ((updates_ && updates_->IsWindowOpen()) ||
+        (setupWindows_ && setupWindows_->IsWindowOpen())) {
+        return;
+    }
+    QPointer<CMainFrame> self(this);
+    const int chosen = TrackMenuModel(FrameMenu(false), globalPoint, this);
+    if (self && chosen != 0) {
+        OnCommand(chosen);
     }
 }
 
 int64_t CMainFrame::OnTrayNotify(uint32_t, uint32_t code) {
     if (code == kNinBalloonUserClick) {
         const QString offer = QString::fromStdString(strings::Load(533, app_.GetLanguage()));
-        if (tray_ && offer.compare(tray_->GetLastBalloonText(), Qt::CaseInsensitive) == 0) {
+        const QString last = QString::fromStdString(trayHooks_->GetLastBalloonText());
+        if (offer.compare(last, Qt::CaseInsensitive) == 0) {
             OnCheckForUpdates();
         }
         return 1;
@@ -772,28 +840,22 @@ int64_t CMainFrame::OnTrayNotify(uint32_t, uint32_t code) {
     return 0;
 }
 
-QWidget* CMainFrame::OpenDialogWindow() const {
-    if (!(setupWindows_ && setupWindows_->IsWindowOpen()) &&
-        !(updates_ && updates_->IsWindowOpen())) {
-        return nullptr;
-    }
-    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr) {
-        return modal;
-    }
-    for (QDialog* dialog : findChildren<QDialog*>()) {
-        if (dialog->isWindow() && dialog->isVisible()) {
-            return dialog;
+void CMainFrame::OnShowHide() {
+    if (!hiddenInTray_) {
+        if (!trayHooks_->HasTray()) {
+            // Nowhere to hide the window: it is minimised, so it can always be found again.
+            WriteLog("[MAIN] No tray to hide in: the window is minimised\n");
+            OnSysCommand(kScMinimize);
+            showMinimized();
+            return;
         }
+        trayHooks_->MinimiseToTray(*this);
+        hiddenInTray_ = true;
+        return;
     }
-    return nullptr;
-}
-
-std::vector<MenuItemModel> CMainFrame::TrayMenu() {
-    return FrameMenu(true);
-}
-
-void CMainFrame::OnTrayCommand(int command) {
-    OnCommand(command);
+    trayHooks_->RestoreFromTray(*this);
+    hiddenInTray_ = false;
+    minimized_ = false;
 }
 
 // ---- connection control, power and shut-down ----
@@ -819,7 +881,7 @@ void CMainFrame::OnPowerBroadcast(int event) {
                 callManager_->Connection().EnableAutoReconnect();
                 callManager_->Connection().ResetReconnectAttempts();
                 StartFrameTimer(kTimerConnect, kConnectDelayMs, true);
-                StartFrameTimer(kTimerMouseOutside, kMouseOutsideIntervalMs, false);
+                StartFrameTimer(kTimerMouseOutside, kMouseOutsideIntervalMs);
             }
             break;
         case kPowerBatteryLow:
@@ -854,16 +916,14 @@ void CMainFrame::OnEndSession() {
         callManager_->Connection().MarkShuttingDown();
         callManager_->Connection().DisableAutoReconnect();
     }
-    if (tray_) {
-        tray_->HideIcon();
-    }
+    trayHooks_->HideIcon();
     if (callManager_) {
         callManager_->Disconnect(true, true);
     }
     StopFrameTimer(kTimerMouseOutside);
     shutDownTicks_ = 0;
     shutDownTotalTicks_ = 0;
-    StartFrameTimer(kTimerShutDown, kShutDownIntervalMs, false);
+    StartFrameTimer(kTimerShutDown, kShutDownIntervalMs);
 }
 
 void CMainFrame::OnShutDownTick() {
@@ -1042,9 +1102,7 @@ void CMainFrame::ActivatePane(int kind) {
 
 void CMainFrame::BringForward() {
     if (hiddenInTray_) {
-        if (tray_) {
-            tray_->RestoreFromTray(*this);
-        }
+        trayHooks_->RestoreFromTray(*this);
         hiddenInTray_ = false;
         minimized_ = false;
         return;

@@ -23,20 +23,6 @@ const QColor kCaptionLight(81, 113, 162);
 const QColor kCaptionDark(45, 63, 89);
 const QColor kTitleColour(192, 192, 192);
 
-// The window framework's 3D rectangle: top and left edges in one colour, right and bottom in
-// the other.
-void Draw3dRect(QPainter& painter, const QRect& r, const QColor& topLeft,
-                const QColor& bottomRight) {
-    const int x = r.left();
-    const int y = r.top();
-    const int cx = r.width();
-    const int cy = r.height();
-    painter.fillRect(QRect(x, y, cx - 1, 1), topLeft);
-    painter.fillRect(QRect(x, y, 1, cy - 1), topLeft);
-    painter.fillRect(QRect(x + cx - 1, y, 1, cy), bottomRight);
-    painter.fillRect(QRect(x, y + cy - 1, cx, 1), bottomRight);
-}
-
 // One half of the caption: a vertical gradient, opaque.
 void FillCaptionHalf(QPainter& painter, const QRect& r, const QColor& top, const QColor& bottom) {
     if (r.isEmpty()) {
@@ -158,20 +144,7 @@ int CPopupInfoWnd::PlaceStandard(const QPoint& at) {
     const int w = std::min(content.width(), work.width() - kPlacementMargin);
     const int h = std::min(content.height(), work.height() - kPlacementMargin);
     const QSize size(w + kPlacementMargin, h + kPlacementMargin);
-    // Work-area edges as the exclusive right and bottom the placement compares against.
-    const int workRight = work.left() + work.width();
-    const int workBottom = work.top() + work.height();
-    QPoint topLeft = at;
-    if (topLeft.x() < work.left()) {
-        topLeft.setX(work.left());
-    } else if (topLeft.x() + size.width() > workRight) {
-        topLeft.setX(workRight - size.width());
-    }
-    if (topLeft.y() < work.top()) {
-        topLeft.setY(work.top());
-    } else if (topLeft.y() + size.height() > workBottom) {
-        topLeft.setY(workBottom - size.height());
-    }
+    QPoint topLeft = KeepInsideWorkArea(at, size, work);
     AdjustPosition(topLeft);
     ShowAt(topLeft, size);
     return 1;
@@ -321,4 +294,33 @@ void FillVerticalGradient(QPainter& painter, const QRect& rect, const QColor& bo
                          QColor(mix(bottom.red(), top.red()), mix(bottom.green(), top.green()),
                                 mix(bottom.blue(), top.blue())));
     }
+}
+
+void Draw3dRect(QPainter& painter, const QRect& r, const QColor& topLeft,
+                const QColor& bottomRight) {
+    const int x = r.left();
+    const int y = r.top();
+    const int cx = r.width();
+    const int cy = r.height();
+    painter.fillRect(QRect(x, y, cx - 1, 1), topLeft);
+    painter.fillRect(QRect(x, y, 1, cy - 1), topLeft);
+    painter.fillRect(QRect(x + cx - 1, y, 1, cy), bottomRight);
+    painter.fillRect(QRect(x, y + cy - 1, cx, 1), bottomRight);
+}
+
+QPoint KeepInsideWorkArea(QPoint topLeft, const QSize& size, const QRect& work) {
+    // Work-area edges as the exclusive right and bottom the placement compares against.
+    const int workRight = work.left() + work.width();
+    const int workBottom = work.top() + work.height();
+    if (topLeft.x() < work.left()) {
+        topLeft.setX(work.left());
+    } else if (topLeft.x() + size.width() > workRight) {
+        topLeft.setX(workRight - size.width());
+    }
+    if (topLeft.y() < work.top()) {
+        topLeft.setY(work.top());
+    } else if (topLeft.y() + size.height() > workBottom) {
+        topLeft.setY(workBottom - size.height());
+    }
+    return topLeft;
 }

@@ -146,3 +146,12 @@ private:
 // Fills rect from colour bottom at its bottom to colour top at its top in 64 bands.
 void FillVerticalGradient(QPainter& painter, const QRect& rect, const QColor& bottom,
                           const QColor& top);
+
+// The window framework's 3D rectangle: top and left edges in one colour, right and bottom in the
+// other.
+void Draw3dRect(QPainter& painter, const QRect& rect, const QColor& topLeft,
+                const QColor& bottomRight);
+
+// A window's top-left corner moved so that the window lies inside the work area where it can:
+// the left and top edges win when the window is larger.
+QPoint KeepInsideWorkArea(QPoint topLeft, const QSize& size, const QRect& work);

@@ -33,8 +33,9 @@ inline constexpr MessageCode WM_MF_DELETE_VOICEMAIL = WM_APP + 0x38;
 inline constexpr MessageCode WM_MF_PLAY_VOICEMAIL = WM_APP + 0x39;
 // Fetches the exchange's speed-dial list again.
 inline constexpr MessageCode WM_MF_LOAD_SPEED_DIAL = WM_APP + 0x3B;
-// Brings the messenger forward with the conversation of a message: wParam the message's id. The
-// incoming-message alert sends it to the main frame, which passes it on to the messenger pane.
+// Brings the messenger forward with the conversation of a message: wParam the message's id,
+// lParam as the alert gave it. The incoming-message alert sends it to the main frame, which
+// passes it on to the messenger pane.
 inline constexpr MessageCode WM_SHOW_MESSENGER = WM_APP + 0x44;
 
 // wParam 0 listen in, 1 whisper, 2 barge in; the payload borrows the WatchedPhone; 1 without.

@@ -38,10 +38,10 @@ struct PaneFactory {
     // The watch view, a child of parent that also serves the call manager's card calls;
     // without one the frame lists the watched extensions in a plain table.
     std::function<QWidget*(CMainFrame& frame, QWidget* parent)> watchView;
+    // The pointer went onto the frame's border: a card's pending pop-up is cancelled.
+    std::function<void(QWidget& watchView)> cancelCardHover;
     // The own presence for the frame's status submenu; none: online, no status chosen.
     std::function<OwnPresence()> ownPresence;
     // The status-text dialog of the own card, opened from the frame's status submenu.
     std::function<void(CMainFrame& frame)> editStatusText;
-    // The pointer went onto the frame's border: a card's pending pop-up is cancelled.
-    std::function<void(QWidget& watchView)> cancelCardHover;
 };

@@ -1,7 +1,9 @@
 #include "shell/WindowUtilities.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QWidget>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -39,4 +41,16 @@ void PaintFrameTopBand(QPainter& painter, const QRect& area, bool frameActive) {
     gradient.setColorAt(0, frameActive ? kFrameActiveTop : kFrameInactiveTop);
     gradient.setColorAt(1, kFrameColour);
     painter.fillRect(band, gradient);
+}
+
+QFont FontOfCellHeight(const QString& family, int cellHeight, int weight) {
+    QFont font(family);
+    font.setStyleHint(QFont::SansSerif);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    int pixels = std::max(1, cellHeight);
+    font.setPixelSize(pixels);
+    while (pixels > 1 && QFontMetrics(font).height() > cellHeight) {
+        font.setPixelSize(--pixels);
+    }
+    return font;
 }

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 #include <QPainter>
 #include <QRect>
 #include <Qt>
@@ -24,6 +25,11 @@ std::string RegisterWndClass(const std::string& name, uint32_t style, Qt::Cursor
                              const QBrush& background);
 // The class registered under the name; false when there is none.
 bool FindWndClass(const std::string& name, WndClassInfo& info);
+
+// A font asked for by its character cell height in pixels (ascent and descent, as a font made
+// with a positive height is measured), not by the size of its letters: the largest pixel size
+// whose line height stays within the cell.
+QFont FontOfCellHeight(const QString& family, int cellHeight, int weight);
 
 // The window's client rectangle, or an empty one when there is no window.
 QRect GetClientRectOrEmpty(const QWidget* window);

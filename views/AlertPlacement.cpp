@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/CPopupInfoWnd.h"
+
 QPoint FindFreeAlertSlot(int width, int height, const QRect& workArea,
                          const std::vector<QRect>& openAlerts) {
     const int right = workArea.left() + workArea.width();
@@ -29,18 +31,6 @@ QRect PlaceAlert(const QSize& content, int captionHeight, const QRect& workArea,
     const int w = std::min(content.width(), workArea.width() - 2);
     const int h = std::min(content.height(), workArea.height() - captionHeight - 2);
     const QSize size(w + 2, h + captionHeight + 2);
-    QPoint at = FindFreeAlertSlot(size.width(), size.height(), workArea, openAlerts);
-    const int right = workArea.left() + workArea.width();
-    const int bottom = workArea.top() + workArea.height();
-    if (at.x() < workArea.left()) {
-        at.setX(workArea.left());
-    } else if (at.x() + size.width() > right) {
-        at.setX(right - size.width());
-    }
-    if (at.y() < workArea.top()) {
-        at.setY(workArea.top());
-    } else if (at.y() + size.height() > bottom) {
-        at.setY(bottom - size.height());
-    }
-    return QRect(at, size);
+    const QPoint slot = FindFreeAlertSlot(size.width(), size.height(), workArea, openAlerts);
+    return QRect(KeepInsideWorkArea(slot, size, workArea), size);
 }

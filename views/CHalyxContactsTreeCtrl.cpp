@@ -1,13 +1,17 @@
 #include "views/CHalyxContactsTreeCtrl.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
+#include "base/WriteLog.h"
 #include "platform/Picture.h"
 #include "resources/Resources.h"
 #include "shell/CXeScrollBarBase.h"
+#include "shell/WindowUtilities.h"
 #include "store/CContactStore.h"
 #include "views/CHalyxContactsList.h"
 #include "views/NumberHandOver.h"
@@ -15,13 +19,9 @@
 
 namespace {
 
-QFont TreeFont(int pixels, int weight) {
+QFont TreeFont(int cellHeight, int weight) {
     // Arial; Liberation Sans has the same metrics.
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(pixels);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    font.setStyleHint(QFont::SansSerif);
-    return font;
+    return FontOfCellHeight(QStringLiteral("Liberation Sans"), cellHeight, weight);
 }
 
 QImage ImageOf(const Picture& picture) {
@@ -41,7 +41,11 @@ QRect ToQRect(const Rect& rect) {
 }  // namespace
 
 CHalyxContactsTreeCtrl::CHalyxContactsTreeCtrl(CHalyxContactsList& list, QWidget* parent)
-    : QWidget(parent), list_(list), nameFont_(TreeFont(17, 400)), numberFont_(TreeFont(15, 500)) {
+    : QWidget(parent),
+      list_(list),
+      nameFont_(TreeFont(17, 400)),
+      numberFont_(TreeFont(15, 500)),
+      timers_([this](uint32_t id) { OnTimer(id); }) {
     setObjectName("ContactsTree");
     setAccessibleName("Contacts");
     setProperty("controlId", kControlId);
@@ -53,7 +57,72 @@ CHalyxContactsTreeCtrl::CHalyxContactsTreeCtrl(CHalyxContactsList& list, QWidget
     defaultPicture_ = Resources::Image(kDefaultPicture);
 }
 
-CHalyxContactsTreeCtrl::~CHalyxContactsTreeCtrl() = default;
+CHalyxContactsTreeCtrl::~CHalyxContactsTreeCtrl() {
+    if (popup_) {
+        popup_->ClosePopup();
+    }
+}
+
+void CHalyxContactsTreeCtrl::SetPicturePopup(std::unique_ptr<PicturePopup> popup) {
+    if (popup_) {
+        popup_->ClosePopup();
+    }
+    popup_ = std::move(popup);
+}
+
+bool CHalyxContactsTreeCtrl::PopupShown() const {
+    return popup_ && popup_->PopupWindow() != nullptr;
+}
+
+CHalyxContact* CHalyxContactsTreeCtrl::FindRow(int64_t id) const {
+    for (CHalyxContact* contact : rows_) {
+        if (static_cast<int64_t>(contact->id) == id) {
+            return contact;
+        }
+    }
+    return nullptr;
+}
+
+void CHalyxContactsTreeCtrl::RunHoverActions(unsigned actions) {
+    if ((actions & HoverTracker::kClosePopup) != 0 && PopupShown()) {
+        popup_->ClosePopup();
+    }
+    if ((actions & HoverTracker::kStopTimer) != 0) {
+        timers_.Kill(kTimerHover);
+    }
+    if ((actions & HoverTracker::kStartTimer) != 0) {
+        timers_.Set(kTimerHover, HoverTracker::kHoverDelayMs);
+    }
+}
+
+void CHalyxContactsTreeCtrl::OnTimer(uint32_t id) {
+    if (id != kTimerHover) {
+        return;
+    }
+    timers_.Kill(kTimerHover);
+    const std::optional<int64_t> row = hover_.OnTimer(!hoverPopups_);
+    const CHalyxContact* contact = row ? FindRow(*row) : nullptr;
+    if (contact == nullptr || !contact->picture) {
+        hover_.Forget();
+        return;
+    }
+    if (!popup_) {
+        // Nothing to show it in.
+        hover_.Forget();
+        return;
+    }
+    const QImage picture = ImageOf(*contact->picture);
+    // At the picture's bottom-right corner, raised so the picture ends above the list's bottom.
+    QPoint anchor = mapToGlobal(QPoint(contact->pictureRect.right, contact->pictureRect.bottom));
+    const int lowest = list_.mapToGlobal(QPoint(0, list_.height())).y() - picture.height();
+    if (lowest < anchor.y()) {
+        anchor.setY(lowest);
+    }
+    if (!popup_->ShowRecord(this, TargetHandle(), picture, anchor)) {
+        WriteLog("FAILED to create contact info\n");
+        hover_.Forget();
+    }
+}
 
 int CHalyxContactsTreeCtrl::ContactRowHeight() const {
     return ::ContactRowHeight(list_.Kind(), nameLineHeight_);
@@ -193,12 +262,14 @@ void CHalyxContactsTreeCtrl::resizeEvent(QResizeEvent* event) {
     RebuildRows();
 }
 
+// The tree keeps its mouse input: passed on, a press would start dragging the pane around it.
 void CHalyxContactsTreeCtrl::mousePressEvent(QMouseEvent* event) {
-    QWidget::mousePressEvent(event);
+    event->accept();
     if (event->button() != Qt::LeftButton) {
         return;
     }
     setFocus(Qt::MouseFocusReason);
+    RunHoverActions(hover_.Reset() | HoverTracker::kStopTimer);
     const QPoint point = event->position().toPoint();
     const ContactsTreePress press = PressContactsTree(rows_, point.x(), point.y());
     dragText_ = press.dragText;
@@ -215,20 +286,41 @@ void CHalyxContactsTreeCtrl::mousePressEvent(QMouseEvent* event) {
 void CHalyxContactsTreeCtrl::mouseReleaseEvent(QMouseEvent* event) {
     dragText_.clear();
     dragPicture_ = QImage();
-    QWidget::mouseReleaseEvent(event);
+    event->accept();
 }
 
 void CHalyxContactsTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     HandOverNumber(list_.MainWindow(), ContactNumberAt(rows_, point.x(), point.y()));
-    QWidget::mouseDoubleClickEvent(event);
+    event->accept();
 }
 
 void CHalyxContactsTreeCtrl::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     setCursor(ContactHandAt(rows_, point.x(), point.y()) ? Qt::PointingHandCursor
                                                          : Qt::ArrowCursor);
-    QWidget::mouseMoveEvent(event);
+    event->accept();
+    std::optional<int64_t> under;
+    if (const CHalyxContact* contact = ContactPictureAt(rows_, point.x(), point.y())) {
+        under = static_cast<int64_t>(contact->id);
+    }
+    if (!hoverPopups_) {
+        // While a drag from the tree runs no picture opens.
+        if (hover_.Row()) {
+            RunHoverActions(hover_.Reset());
+        }
+        return;
+    }
+    RunHoverActions(hover_.OnMove(under, PopupShown(), false));
+}
+
+void CHalyxContactsTreeCtrl::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    QWidget* popup = popup_ ? popup_->PopupWindow() : nullptr;
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    const bool overPopup =
+        popup != nullptr && under != nullptr && (under == popup || popup->isAncestorOf(under));
+    RunHoverActions(hover_.OnLeave(overPopup));
 }
 
 void CHalyxContactsTreeCtrl::wheelEvent(QWheelEvent* event) {

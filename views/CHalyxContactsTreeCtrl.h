@@ -3,12 +3,16 @@
 #include <QFont>
 #include <QImage>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/TargetHandle.h"
 #include "shell/DragDropMessages.h"
+#include "shell/NumberedTimers.h"
 #include "views/ContactsTreeLayout.h"
+#include "views/HoverTracker.h"
+#include "views/RecordPopup.h"
 
 class CContactStore;
 class CHalyxContactsList;
@@ -19,13 +23,18 @@ class Picture;
 // labelled numbers. A double-clicked number goes to the dialer and the messenger; a pressed
 // number or picture can be dragged. Rows point into the contact store and are rebuilt after
 // every change of source, filter, scroll position, size or open state; a pressed picture is
-// copied at once, so a source that reloads before the drag starts leaves it intact. GUI thread.
+// copied at once, so a source that reloads before the drag starts leaves it intact. A pointer
+// resting on a contact's picture shows the picture enlarged in the tree's pop-up; the hover
+// contact is held by id, so a reloaded source cannot leave it dangling. GUI thread.
 class CHalyxContactsTreeCtrl : public QWidget, public DragDropWindow {
     Q_OBJECT
 
 public:
     static constexpr int kControlId = 1075;
     static constexpr int kDefaultPicture = 540;
+    static constexpr uint32_t kTimerHover = HoverTracker::kHoverTimer;
+    // The pop-up that shows a contact's picture at a screen point (its top-left corner).
+    using PicturePopup = RecordPopup<QImage>;
 
     explicit CHalyxContactsTreeCtrl(CHalyxContactsList& list, QWidget* parent = nullptr);
     ~CHalyxContactsTreeCtrl() override;
@@ -39,6 +48,13 @@ public:
     bool AllowPictureDrag() const { return !dragPicture_.isNull(); }
     void EnableHoverPopups(bool on) { hoverPopups_ = on; }
     bool HoverPopupsEnabled() const { return hoverPopups_; }
+    // The picture pop-up (owned); without one a resting pointer shows nothing.
+    void SetPicturePopup(std::unique_ptr<PicturePopup> popup);
+    // The hover timer (tests call it).
+    void OnTimer(uint32_t id);
+    const HoverTracker& Hover() const { return hover_; }
+    NumberedTimers& Timers() { return timers_; }
+
     // Answers the drag manager's questions after a press, makes the payload when the drag starts
     // (the number, else the picture) and shows the pop-ups again when the drag has ended.
     int64_t OnDragDropMessage(const DragDropMessage& message) override;
@@ -57,9 +73,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     ContactsTreeMetrics Metrics() const;
+    CHalyxContact* FindRow(int64_t id) const;
+    void RunHoverActions(unsigned actions);
+    bool PopupShown() const;
 
     CHalyxContactsList& list_;
     QFont nameFont_;
@@ -72,4 +92,7 @@ private:
     std::string dragText_;
     QImage dragPicture_;
     bool hoverPopups_ = true;
+    HoverTracker hover_;
+    std::unique_ptr<PicturePopup> popup_;
+    NumberedTimers timers_;
 };

@@ -14,6 +14,7 @@
 #include "shell/CHalyxScrollBar.h"
 #include "shell/CPopupInfoWnd.h"
 #include "shell/MainFrameMessages.h"
+#include "shell/WindowUtilities.h"
 #include "views/NumberHandOver.h"
 #include "views/ScrollRange.h"
 
@@ -27,10 +28,8 @@ CHalyxHistoryList::CHalyxHistoryList(HistoryListColumns columns, QWidget* parent
 CHalyxHistoryList::~CHalyxHistoryList() = default;
 
 bool CHalyxHistoryList::Create(QWidget* parent, int controlId) {
-    // Arial 14 pixels bold; Liberation Sans has the same metrics.
-    font_ = QFont("Liberation Sans");
-    font_.setPixelSize(14);
-    font_.setWeight(QFont::Bold);
+    // Arial bold in a 14-pixel cell; Liberation Sans has the same metrics.
+    font_ = FontOfCellHeight(QStringLiteral("Liberation Sans"), 14, QFont::Bold);
     if (parent != nullptr && parent != parentWidget()) {
         setParent(parent);
     }
@@ -200,16 +199,17 @@ void CHalyxHistoryList::OnLButtonDown(const QPoint& point) {
     clickOnText = 1;
 }
 
+// The list keeps its mouse input: passed on, a press would start dragging the pane around it.
 void CHalyxHistoryList::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         OnLButtonDown(event->position().toPoint());
     }
-    QWidget::mousePressEvent(event);
+    event->accept();
 }
 
 void CHalyxHistoryList::mouseReleaseEvent(QMouseEvent* event) {
     clickOnText = 1;
-    QWidget::mouseReleaseEvent(event);
+    event->accept();
 }
 
 void CHalyxHistoryList::focusOutEvent(QFocusEvent* event) {
@@ -224,7 +224,7 @@ void CHalyxHistoryList::focusOutEvent(QFocusEvent* event) {
 
 void CHalyxHistoryList::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !selected_) {
-        QWidget::mouseDoubleClickEvent(event);
+        mousePressEvent(event);
         return;
     }
     if (PopupShown()) {
@@ -251,7 +251,7 @@ void CHalyxHistoryList::RunHoverActions(unsigned actions) {
 }
 
 void CHalyxHistoryList::mouseMoveEvent(QMouseEvent* event) {
-    QWidget::mouseMoveEvent(event);
+    event->accept();
     if (dragRunning != 0) {
         return;
     }

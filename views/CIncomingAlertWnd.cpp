@@ -27,14 +27,6 @@ QFont AlertFont(const char* family, double points, int weight) {
     return font;
 }
 
-void Draw3dRect(QPainter& painter, const QRect& r, const QColor& topLeft,
-                const QColor& bottomRight) {
-    painter.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), topLeft);
-    painter.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), topLeft);
-    painter.fillRect(QRect(r.left() + r.width() - 1, r.top(), 1, r.height()), bottomRight);
-    painter.fillRect(QRect(r.left(), r.top() + r.height() - 1, r.width(), 1), bottomRight);
-}
-
 }  // namespace
 
 CIncomingAlertWnd::CIncomingAlertWnd(QWidget* parent) : CPopupInfoWnd(parent) {

@@ -1,10 +1,13 @@
 #include "shell/panes/CHalyxContactsWnd.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QWheelEvent>
 
 #include "platform/MessageLoop.h"
 #include "platform/MessageTarget.h"
 #include "resources/Resources.h"
+#include "shell/CHalyxCustomEdit.h"
 #include "shell/MainFrameMessages.h"
 #include "shell/panes/ContactsPaneRules.h"
 #include "store/CContactStore.h"
@@ -29,11 +32,16 @@ bool CHalyxContactsWnd::Create(const WinLayout* layout, const TargetHandle& main
     contactsIcon_ = Resources::Image(kContactsIcon);
     ShowKindIcon();
 
-    search_ = new QLineEdit(this);
+    search_ = new CSearchTextBox(this);
     search_->setObjectName("searchBox");
-    search_->setProperty("controlId", kIdSearchEdit);
-    search_->setAccessibleName("Search contacts");
-    connect(search_, &QLineEdit::returnPressed, this, &CHalyxContactsWnd::OnSearch);
+    search_->SetFontSize(kSearchFontSize);
+    search_->SetInnerId(kIdSearchEdit);
+    if (!search_->Create(QStringLiteral("Search contacts"), true, QRect(0, 0, 10, 10),
+                         kIdSearchBox)) {
+        return false;
+    }
+    // The pane sees the messages of all its windows, whichever child they reach.
+    qApp->installEventFilter(this);
     button_ = new CHalyxButton(this);
     button_->setObjectName("searchButton");
     button_->setProperty("controlId", kIdSearchButton);
@@ -79,8 +87,12 @@ TargetHandle CHalyxContactsWnd::NoticeTarget() {
     return notices_->Handle();
 }
 
+std::string CHalyxContactsWnd::SearchText() const {
+    return search_ ? search_->Text().toStdString() : std::string();
+}
+
 void CHalyxContactsWnd::OnSearch() {
-    const std::string text = search_ ? search_->text().toStdString() : std::string();
+    const std::string text = SearchText();
     if (SearchLoadsSpeedDial(Kind(), text) && mainWindow_) {
         mainWindow_.Send(Message(WM_MF_LOAD_SPEED_DIAL));
     }
@@ -142,10 +154,42 @@ void CHalyxContactsWnd::resizeEvent(QResizeEvent* event) {
 }
 
 void CHalyxContactsWnd::wheelEvent(QWheelEvent* event) {
-    if (list_ && search_ && !search_->hasFocus()) {
+    if (list_ && search_ && !search_->HasFocus()) {
         list_->Wheel(event->angleDelta().y());
     }
     event->accept();
+}
+
+bool CHalyxContactsWnd::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseMove && type != QEvent::KeyPress && type != QEvent::Wheel) {
+        return CListenerPane::eventFilter(watched, event);
+    }
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (!search_ || window == nullptr || (window != this && !isAncestorOf(window))) {
+        return CListenerPane::eventFilter(watched, event);
+    }
+    const bool inBox = window == search_ || search_->isAncestorOf(window);
+    const bool focused = search_->HasFocus();
+    if (type == QEvent::MouseMove) {
+        if (!inBox && !focused && search_->IsHovered()) {
+            search_->SetHover(false);
+            search_->repaint();
+        }
+    } else if (type == QEvent::KeyPress && inBox && focused) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OnSearch();
+            return true;
+        }
+    } else if (type == QEvent::Wheel && inBox && !focused) {
+        // The list scrolls; the one-line box has nothing to scroll.
+        if (list_) {
+            list_->Wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+        }
+        return true;
+    }
+    return CListenerPane::eventFilter(watched, event);
 }
 
 void CHalyxContactsWnd::Layout() {
@@ -157,7 +201,7 @@ void CHalyxContactsWnd::Layout() {
     const int bottom = content.top() + content.height();
     button_->move(right - button_->width() - 3, content.top() + 20);
     const int buttonBottom = button_->y() + button_->height();
-    const int boxHeight = search_->sizeHint().height();
+    const int boxHeight = search_->height();
     search_->setGeometry(content.left() + 3, buttonBottom - boxHeight,
                          std::max(1, button_->x() - 3 - (content.left() + 3)), boxHeight);
     list_->setGeometry(content.left() + 3, buttonBottom + 10, std::max(1, content.width() - 6),

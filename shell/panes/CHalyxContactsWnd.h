@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QImage>
-#include <QLineEdit>
 #include <QPointer>
 #include <memory>
 
 #include "platform/TargetHandle.h"
 #include "shell/CHalyxButton.h"
 #include "shell/CListenerPane.h"
+#include "shell/CSearchTextBox.h"
 #include "views/CHalyxContactsList.h"
 
 class CContactStore;
@@ -25,6 +25,7 @@ class CHalyxContactsWnd : public CListenerPane {
 public:
     enum ControlId : int { kIdSearchButton = 1073, kIdSearchEdit = 1074, kIdSearchBox = 1084 };
     enum Picture : int { kSearchPicture = 525, kSpeedDialIcon = 532, kContactsIcon = 527 };
+    static constexpr int kSearchFontSize = 100;  // tenths of a point
 
     // store: the profile's contact store (null without a profile: nothing is listed).
     explicit CHalyxContactsWnd(CContactStore* store, QWidget* parent = nullptr);
@@ -45,12 +46,18 @@ public:
     TargetHandle NoticeTarget();
 
     CHalyxContactsList* List() const { return list_; }
-    QLineEdit* SearchEdit() const { return search_; }
+    CSearchTextBox* SearchBox() const { return search_; }
+    // The text of the search box.
+    std::string SearchText() const;
     CHalyxButton* SearchButton() const { return button_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // Sees the messages of the pane's windows before they do: a pointer elsewhere in the pane
+    // takes the search box's hover look away while the box has no focus, Enter in the box
+    // searches, and the wheel over the unfocused box scrolls the list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Layout();
@@ -58,7 +65,7 @@ private:
 
     CContactStore* store_;
     TargetHandle mainWindow_;
-    QPointer<QLineEdit> search_;
+    QPointer<CSearchTextBox> search_;
     QPointer<CHalyxButton> button_;
     QPointer<CHalyxContactsList> list_;
     QImage speedDialIcon_;

@@ -28,7 +28,7 @@
 #include "views/CFilteredMsgHistoryList.h"
 #include "views/CIncomingAlertWnd.h"
 #include "views/CMessageHistoryList.h"
-#include "views/ScrollCommand.h"
+#include "views/ListScrolling.h"
 
 namespace {
 
@@ -639,17 +639,9 @@ void CHalyxMessengerWnd::OnVScroll(CHalyxScrollBar* bar, int code, int position)
     CHalyxHistoryList* list = bar == listBar_    ? static_cast<CHalyxHistoryList*>(list_)
                               : bar == partyBar_ ? partyList_.data()
                                                  : nullptr;
-    if (bar == nullptr || list == nullptr || code == SB_ENDSCROLL) {
-        return;
+    if (bar != nullptr && list != nullptr) {
+        ScrollHistoryList(*bar, *list, code, position);
     }
-    int minimum = 0;
-    int maximum = 0;
-    bar->GetRange(minimum, maximum);
-    const int track = code == SB_THUMBTRACK || code == SB_THUMBPOSITION ? position : 0;
-    const int next = NextScrollPosition(code, bar->GetPos(), minimum, bar->Highest(),
-                                        list->GetRowHeight(), bar->Page(), track);
-    bar->SetPos(next, true);
-    list->Reload();
 }
 
 void CHalyxMessengerWnd::wheelEvent(QWheelEvent* event) {
@@ -666,11 +658,5 @@ void CHalyxMessengerWnd::wheelEvent(QWheelEvent* event) {
         CListenerPane::wheelEvent(event);
         return;
     }
-    const int lines = WheelLines(event->angleDelta().y());
-    for (int i = 0; i < std::abs(lines); ++i) {
-        OnVScroll(bar, lines > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
-    }
-    if (lines != 0) {
-        OnVScroll(bar, SB_ENDSCROLL, 0);
-    }
+    ScrollByWheel(event->angleDelta().y(), [this, bar](int code) { OnVScroll(bar, code, 0); });
 }

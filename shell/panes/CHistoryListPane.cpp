@@ -2,7 +2,7 @@
 
 #include <QWheelEvent>
 
-#include "views/ScrollCommand.h"
+#include "views/ListScrolling.h"
 
 CHistoryListPane::CHistoryListPane(int kind, QWidget* parent) : CListenerPane(kind, parent) {}
 
@@ -27,17 +27,9 @@ void CHistoryListPane::ReloadList() {
 }
 
 void CHistoryListPane::OnVScroll(int code, int position) {
-    if (!bar_ || !list_ || code == SB_ENDSCROLL) {
-        return;
+    if (bar_ && list_) {
+        ScrollHistoryList(*bar_, *list_, code, position);
     }
-    int minimum = 0;
-    int maximum = 0;
-    bar_->GetRange(minimum, maximum);
-    const int track = code == SB_THUMBTRACK || code == SB_THUMBPOSITION ? position : 0;
-    const int next = NextScrollPosition(code, bar_->GetPos(), minimum, bar_->Highest(),
-                                        list_->GetRowHeight(), bar_->Page(), track);
-    bar_->SetPos(next, true);
-    ReloadList();
 }
 
 void CHistoryListPane::wheelEvent(QWheelEvent* event) {
@@ -45,12 +37,5 @@ void CHistoryListPane::wheelEvent(QWheelEvent* event) {
         CListenerPane::wheelEvent(event);
         return;
     }
-    const int lines = WheelLines(event->angleDelta().y());
-    if (lines == 0) {
-        return;
-    }
-    for (int i = 0; i < (lines > 0 ? lines : -lines); ++i) {
-        OnVScroll(lines > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
-    }
-    OnVScroll(SB_ENDSCROLL, 0);
+    ScrollByWheel(event->angleDelta().y(), [this](int code) { OnVScroll(code, 0); });
 }

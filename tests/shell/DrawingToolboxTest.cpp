@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <vector>
@@ -230,6 +231,19 @@ TEST(WindowUtilities, TheFirstRegistrationOfAClassDecides) {
     EXPECT_EQ(Qt::PointingHandCursor, info.cursor);
     EXPECT_FALSE(FindWndClass("WVXNeverRegistered", info));
     EXPECT_TRUE(GetClientRectOrEmpty(nullptr).isEmpty());
+}
+
+TEST(WindowUtilities, AFontAskedByItsCellFillsTheCellAndNoMore) {
+    for (const int cell : {11, 14, 15, 17, 21}) {
+        for (const int weight : {400, 700}) {
+            SCOPED_TRACE(testing::Message() << "cell " << cell << ", weight " << weight);
+            QFont font = FontOfCellHeight(QStringLiteral("Liberation Sans"), cell, weight);
+            EXPECT_LE(QFontMetrics(font).height(), cell);
+            EXPECT_LT(font.pixelSize(), cell);  // the letters are smaller than the cell
+            font.setPixelSize(font.pixelSize() + 1);
+            EXPECT_GT(QFontMetrics(font).height(), cell);
+        }
+    }
 }
 
 TEST(WindowUtilities, FrameTopBandFollowsTheFramesActivity) {

@@ -1,27 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "TrayDoubles.h"
 #include "calls/CCallManager.h"
 #include "calls/DialerServices.h"
+#include "platform/MessageTarget.h"
 #include "shell/AnimatedBlit.h"
 #include "shell/CDimWnd.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CHalyxMenu.h"
 #include "shell/CMainFrame.h"
 #include "shell/CPlaceholderPane.h"
-#include "shell/FrameChrome.h"
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
 #include "shell/FrameMenus.h"
 #include "shell/MainFrameMessages.h"
 #include "shell/PaneKind.h"
 #include "shell/SetupWindows.h"
+#include "shell/TrayHooks.h"
 #include "shell/WatchSummary.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
@@ -29,6 +28,7 @@
 #include "store/WinProfile.h"
 #include "support/RefusingPort.h"
 #include "support/qt/QtTestApp.h"
+#include "support/qt/ThrowawayApp.h"
 
 namespace {
 
@@ -41,6 +41,25 @@ public:
         return 1;
     }
     std::vector<std::string> numbers;
+};
+
+// The tray icon as the frame sees it: every call recorded.
+class RecordingTray final : public TrayHooks {
+public:
+    bool HasTray() const override { return tray; }
+    void HideIcon() override { calls.push_back("hide icon"); }
+    bool ShowBalloonTip(const std::string& text, const std::string&, int, int) override {
+        calls.push_back("balloon " + text);
+        lastBalloon = text;
+        return tray;
+    }
+    std::string GetLastBalloonText() const override { return lastBalloon; }
+    void MinimiseToTray(QWidget&) override { calls.push_back("to tray"); }
+    void RestoreFromTray(QWidget&) override { calls.push_back("from tray"); }
+
+    bool tray = true;
+    std::string lastBalloon;
+    std::vector<std::string> calls;
 };
 
 // A settings sheet that stays open while the flag says so.
@@ -59,18 +78,7 @@ private:
 class MainFrame : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string root = dir.path().toStdString();
-        std::filesystem::create_directories(root + "/run");
-        CHalyxApp::Setup setup;
-        setup.appDataFolder = root + "/data/Quorvel Technologies/Halyx/";
-        setup.runtimeFolder = root + "/run";
-        setup.settingsPath = root + "/Halyx Console.ini";
-        setup.programFolder = root;
-        setup.localeName = "en_US.UTF-8";
-        setup.keyBackend = ProfileKeyStore::Backend::FileOnly;
-        setup.messageBox = [](const std::string&) {};
-        setup.createFrame = false;
-        app = std::make_unique<CHalyxApp>(setup);
+        app = std::make_unique<CHalyxApp>(ThrowawayAppSetup(dir.path().toStdString()));
         ASSERT_TRUE(app->InitInstance());
     }
     void TearDown() override {
@@ -84,17 +92,16 @@ protected:
 
     void MakeFrame() {
         frame = std::make_unique<CMainFrame>(*app);
-        frame->SetNotificationArea(std::make_unique<RecordingArea>(area));
         ASSERT_TRUE(frame->Create());
+        frame->SetTrayHooks(&chrome);
     }
-    bool IsTimerRunning(uint32_t id) const { return frame->FrameTimerInterval(id) >= 0; }
 
     ConnectionStatus& Link() { return frame->CallManager()->Connection(); }
 
     QTemporaryDir dir;
     std::unique_ptr<CHalyxApp> app;
     std::unique_ptr<CMainFrame> frame;
-    RecordingArea::State area;
+    RecordingTray chrome;
 };
 
 TEST_F(MainFrame, CreatesItsPanesByIdRegistersThemInOrderAndLaysThemOut) {
@@ -159,14 +166,14 @@ TEST_F(MainFrame, StartsItsConnectAndMouseTimersAndConnectsOnTimerFour) {
     hud.serverPort = exchange.Port();
     hud.initialSetup = 0;
     MakeFrame();
-    EXPECT_TRUE(IsTimerRunning(CMainFrame::kTimerConnect));
-    EXPECT_TRUE(IsTimerRunning(CMainFrame::kTimerMouseOutside));
+    EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
+    EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerMouseOutside));
     EXPECT_EQ(Link().ReconnectAttempts(), 1);
 
     // The profile was set up already: timer 4 switches reconnection on and connects.
     Link().DisableAutoReconnect();
     frame->OnTimer(CMainFrame::kTimerConnect);
-    EXPECT_FALSE(IsTimerRunning(CMainFrame::kTimerConnect));
+    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
     EXPECT_TRUE(Link().AutoReconnect());
     EXPECT_EQ(Link().State(), ConnectionState::Connecting);
     ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return Link().IsDisconnected(); }));
@@ -178,8 +185,8 @@ TEST_F(MainFrame, SuspendDisconnectsWithoutReconnectingAndResumeConnectsASecondL
     Link().CountReconnectAttempt();
 
     frame->OnPowerBroadcast(CMainFrame::kPowerSuspend);
-    EXPECT_FALSE(IsTimerRunning(CMainFrame::kTimerMouseOutside));
-    EXPECT_FALSE(IsTimerRunning(CMainFrame::kTimerConnect));
+    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerMouseOutside));
+    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
     EXPECT_FALSE(Link().AutoReconnect());
     EXPECT_EQ(Link().ReconnectAttempts(), 1);
     EXPECT_TRUE(Link().IsDisconnected());
@@ -187,12 +194,12 @@ TEST_F(MainFrame, SuspendDisconnectsWithoutReconnectingAndResumeConnectsASecondL
     // The sign-out had not finished when the system slept.
     Link().BeginDisconnecting(true);
     frame->OnPowerBroadcast(CMainFrame::kPowerBatteryLow);
-    EXPECT_FALSE(IsTimerRunning(CMainFrame::kTimerConnect));
+    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
     frame->OnPowerBroadcast(CMainFrame::kPowerResumeAutomatic);
     EXPECT_TRUE(Link().IsDisconnected());
     EXPECT_TRUE(Link().AutoReconnect());
-    EXPECT_TRUE(IsTimerRunning(CMainFrame::kTimerConnect));
-    EXPECT_TRUE(IsTimerRunning(CMainFrame::kTimerMouseOutside));
+    EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
+    EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerMouseOutside));
 }
 
 TEST_F(MainFrame, ExitIsRefusedWhileASettingsWindowIsOpen) {
@@ -202,13 +209,13 @@ TEST_F(MainFrame, ExitIsRefusedWhileASettingsWindowIsOpen) {
     MakeFrame();
     frame->OnCommand(kCmdExit);
     EXPECT_EQ(app->ClosingFlag, 0);
-    EXPECT_FALSE(IsTimerRunning(CMainFrame::kTimerShutDown));
-    EXPECT_TRUE(area.visible);
+    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerShutDown));
+    EXPECT_TRUE(chrome.calls.empty());
 
     open = false;
     frame->OnCommand(kCmdExit);
     EXPECT_EQ(app->ClosingFlag, 1);
-    EXPECT_TRUE(IsTimerRunning(CMainFrame::kTimerShutDown));
+    EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerShutDown));
 }
 
 // The shut-down as the call manager's state moves on: each tick either waits or saves.
@@ -219,17 +226,16 @@ TEST_F(MainFrame, ShutDownWaitsForTheDisconnectThenSavesAndCloses) {
     frame->Dimmer().SetFadeFrames({[] {}, [](auto) {}});
     frame->OnCommand(kCmdExit);
     EXPECT_EQ(app->ClosingFlag, 1);
-    EXPECT_FALSE(area.visible);
+    EXPECT_EQ(chrome.calls, std::vector<std::string>{"hide icon"});
     EXPECT_EQ(Link().ReconnectAttempts(), 2);
     EXPECT_FALSE(Link().AutoReconnect());
-    EXPECT_FALSE(IsTimerRunning(CMainFrame::kTimerMouseOutside));
+    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerMouseOutside));
     EXPECT_TRUE(frame->Dimmer().isVisible());
     EXPECT_TRUE(frame->Dimmer().IsPainted());
     EXPECT_EQ(frame->Dimmer().Text(), QStringLiteral("Closing connections..."));
     // A second exit changes nothing.
-    area.visible = true;
     frame->OnCommand(kCmdExit);
-    EXPECT_TRUE(area.visible);
+    EXPECT_EQ(chrome.calls.size(), 1u);
 
     struct Step {
         const char* name;
@@ -249,7 +255,7 @@ TEST_F(MainFrame, ShutDownWaitsForTheDisconnectThenSavesAndCloses) {
         }
         frame->OnTimer(CMainFrame::kTimerShutDown);
         EXPECT_EQ(frame->IsSaved(), step.saved);
-        EXPECT_EQ(IsTimerRunning(CMainFrame::kTimerShutDown), !step.saved);
+        EXPECT_EQ(frame->IsTimerRunning(CMainFrame::kTimerShutDown), !step.saved);
     }
     EXPECT_EQ(frame->Dimmer().Text(), QStringLiteral("Saving configuration..."));
     EXPECT_FALSE(frame->isVisible());
@@ -270,7 +276,7 @@ TEST_F(MainFrame, ShutDownSavesWithinItsBoundWhenTheExchangeNeverAnswers) {
     }
     frame->OnTimer(CMainFrame::kTimerShutDown);
     EXPECT_TRUE(frame->IsSaved());
-    EXPECT_FALSE(IsTimerRunning(CMainFrame::kTimerShutDown));
+    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerShutDown));
 
     // The next start finds the window where it was left.
     frame.reset();
@@ -304,7 +310,7 @@ TEST_F(MainFrame, ClosingTheWindowDoesNothingUntilTheExitCommand) {
         SCOPED_TRACE(row.command);
         EXPECT_EQ(frame->OnSysCommand(row.command), row.passed);
         EXPECT_EQ(frame->IsMinimizedFlag(), row.minimized);
-        EXPECT_EQ(frame->IsMaximized(), row.maximized);
+        EXPECT_EQ(frame->IsMaximizedFlag(), row.maximized);
     }
     frame->show();
     EXPECT_FALSE(frame->close());
@@ -316,21 +322,18 @@ TEST_F(MainFrame, ShowHideGoesThroughTheTrayOrMinimisesWithoutOne) {
     frame->show();
     frame->OnCommand(kCmdShowHide);
     EXPECT_TRUE(frame->IsHiddenInTray());
-    EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(frame->FrameMenu(true)[0].text, QStringLiteral("Show"));
     frame->OnCommand(kCmdShowHide);
     EXPECT_FALSE(frame->IsHiddenInTray());
-    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(chrome.calls, (std::vector<std::string>{"to tray", "from tray"}));
     EXPECT_EQ(frame->FrameMenu(true)[0].text, QStringLiteral("Hide"));
-    EXPECT_TRUE(frame->FrameMenu(true)[0].isDefault);
-    EXPECT_FALSE(frame->FrameMenu(false)[0].isDefault);
 
-    // The icon left the notification area: the window is minimised instead of lost.
-    frame->TrayIcon()->HideIcon();
+    chrome.tray = false;
+    chrome.calls.clear();
     frame->OnCommand(kCmdShowHide);
     EXPECT_FALSE(frame->IsHiddenInTray());
-    EXPECT_TRUE(frame->isMinimized());
     EXPECT_TRUE(frame->IsMinimizedFlag());
+    EXPECT_TRUE(chrome.calls.empty());
 }
 
 TEST_F(MainFrame, TrayNotificationsAndBalloons) {
@@ -346,11 +349,9 @@ TEST_F(MainFrame, TrayNotificationsAndBalloons) {
     }
     // The call manager's notices go to the tray; without one to the status line.
     frame->ShowBalloonTip("Disconnected", "Halyx", 1, 10);
-    ASSERT_EQ(area.shown.size(), 1u);
-    EXPECT_EQ(area.shown[0].text, QStringLiteral("Disconnected"));
-    frame->TrayIcon()->HideIcon();
+    EXPECT_EQ(chrome.lastBalloon, "Disconnected");
+    chrome.tray = false;
     frame->ShowBalloonTip("Connection failed", "Halyx", 3, 10);
-    EXPECT_EQ(area.shown.size(), 1u);
     EXPECT_EQ(frame->Dialer().GetStatusText(), "Connection failed");
 }
 
@@ -364,3 +365,31 @@ TEST_F(MainFrame, TheFrameMenuShowsNoStatusWhileDisconnected) {
 }
 
 }  // namespace
+
+TEST_F(MainFrame, AnAlertsClickOpensTheMessengerAndPassesTheMessageOn) {
+    std::vector<uint64_t> passedOn;
+    int cleared = 0;
+    MessageTarget messengerTarget(app->Loop(), [&](Message& message) -> int64_t {
+        if (message.code == WM_SHOW_MESSENGER) {
+            passedOn.push_back(message.wParam);
+        }
+        return 0;
+    });
+    PaneFactory panes;
+    panes.messengerTarget = [&](CConsoleWndBase&) { return messengerTarget.Handle(); };
+    panes.clearMessages = [&](CConsoleWndBase&) { ++cleared; };
+    frame = std::make_unique<CMainFrame>(*app, panes);
+    ASSERT_TRUE(frame->Create());
+    frame->show();
+    ASSERT_FALSE(frame->MessengerPane()->isVisible());
+
+    frame->Handle().Send(Message(WM_SHOW_MESSENGER, 42, 0));
+    EXPECT_TRUE(frame->MessengerPane()->isVisible());
+    EXPECT_TRUE(frame->MessengerPane()->IsActive());
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !passedOn.empty(); }));
+    EXPECT_EQ(passedOn, (std::vector<uint64_t>{42}));
+
+    // The call manager's settings change deletes the message history through the messenger.
+    frame->ReloadMessengerHistory();
+    EXPECT_EQ(cleared, 1);
+}

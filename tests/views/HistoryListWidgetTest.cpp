@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
@@ -129,6 +130,14 @@ TEST_F(CallListFixture, RowsFillTheListAndTheScrollBarFollowsTheContent) {
     list->resize(283, 30 * rowHeight);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(0, bar->GetPos());
+}
+
+TEST_F(CallListFixture, RowsAreAsHighAsTheirFontsCellAndATimeFitsTheNarrowestColumn) {
+    const QFontMetrics metrics(list->RowFont());
+    EXPECT_LE(metrics.height(), 14);
+    EXPECT_EQ(list->GetRowHeight(), list->Rows()[1].rect.top - list->Rows()[0].rect.top);
+    // The voice-mail list's Time column is 50 pixels wide.
+    EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("20:58:08")), 50);
 }
 
 TEST_F(CallListFixture, DoubleClickHandsTheOtherPartyToDialerThenMessenger) {

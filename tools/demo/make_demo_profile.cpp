@@ -54,13 +54,17 @@ int main(int argc, char** argv) {
     hud.watchListChanged = 1;
     WinLayout& layout = profile.GetLayout();
     layout.mainRect = Rect{20, 20, 1260, 780};
-    // The phone over the history in the first column, the messenger beside them.
+    // The phone over the history in the first column, the messenger over the voice mail beside
+    // them.
     layout.SetPaneOn(3, 1);
     layout.SetPaneSite(3, 2);
     layout.SetPaneRect(3, 0, 216, 300, 700);
     layout.SetPaneOn(5, 1);
     layout.SetPaneSite(5, 1);
-    layout.SetPaneRect(5, 306, 0, 646, 700);
+    layout.SetPaneRect(5, 306, 0, 646, 420);
+    layout.SetPaneOn(4, 1);
+    layout.SetPaneSite(4, 3);
+    layout.SetPaneRect(4, 306, 426, 646, 700);
     config.SaveHudSettings();
     config.SaveWatchExtensionSettings();
     profile.SaveAppSettings();

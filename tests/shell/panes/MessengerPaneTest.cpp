@@ -3,8 +3,11 @@
 // closed over its timer steps, arriving messages with their alerts, and the two message lists.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -13,6 +16,7 @@
 #include "calls/CCallManager.h"
 #include "calls/ImEvent.h"
 #include "calls/IntPairEvent.h"
+#include "dialer/CDialPadWnd.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "shell/CAddressTextBox.h"
@@ -27,6 +31,7 @@
 #include "store/WinConfig.h"
 #include "support/qt/QtTestApp.h"
 #include "views/CFilteredMsgHistoryList.h"
+#include "views/CHistoryInfoWnd.h"
 #include "views/CIncomingAlertWnd.h"
 #include "views/CMessageHistoryList.h"
 
@@ -379,6 +384,100 @@ TEST_F(MessengerPaneTest, OnePartyListWrapsLinksAndDeletes) {
     ASSERT_EQ(party->MessageRows().size(), 1u);
     EXPECT_EQ(static_cast<CMessageHistoryList*>(pane->MessageList())->MessageRows().size(), 2u);
     SetLinkOpener({});
+}
+
+TEST_F(MessengerPaneTest, DialPadKeysAndNumbersFromTheFrame) {
+    // Before registration the dial-pad button does nothing.
+    pane->OnDialPadButton();
+    EXPECT_EQ(pane->DialPad(), nullptr);
+    pane->OnRegistered();
+    pane->OnDialPadButton();
+    ASSERT_NE(pane->DialPad(), nullptr);
+    EXPECT_TRUE(pane->DialPad()->isVisible());
+    // Keys of the pad reach the address box, after what is typed.
+    Type(pane->AddressBox(), "20");
+    pane->Handle().Send(Message(WM_DIALPAD_KEY, '1', 0));
+    EXPECT_EQ(pane->AddressBox()->Text(), "201");
+    // A second press hides the pad; deactivating the pane hides it too.
+    pane->OnDialPadButton();
+    EXPECT_FALSE(pane->DialPad()->isVisible());
+    pane->OnDialPadButton();
+    pane->SetActive(0, 1);
+    EXPECT_FALSE(pane->DialPad()->isVisible());
+
+    // A number handed over by a list's double-click replaces the address.
+    EXPECT_EQ(pane->SetPhoneNumber("305", "ignored", -1), 1);
+    EXPECT_EQ(pane->AddressBox()->Text(), "305");
+    EXPECT_EQ(history.GetSelectedParty(), "305");
+}
+
+TEST_F(MessengerPaneTest, WheelAndBarScrollTheListUnderThePointer) {
+    for (int i = 0; i < 40; ++i) {
+        history.AddMessage(Stored(static_cast<uint64_t>(i + 1), 1, std::to_string(300 + i),
+                                  "message " + std::to_string(i), 2));
+    }
+    pane->RefreshLists();
+    CHalyxScrollBar* bar = pane->MessageListBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->GetPos(), 0);
+    const int row = pane->MessageList()->GetRowHeight();
+    pane->OnVScroll(bar, SB_LINEDOWN, 0);
+    EXPECT_EQ(bar->GetPos(), row);
+    const QPoint over = pane->MessageList()->geometry().center();
+    QWheelEvent down(over, pane->mapToGlobal(over), QPoint(), QPoint(0, -240), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pane.get(), &down);
+    EXPECT_EQ(bar->GetPos(), 3 * row);
+    pane->OnVScroll(bar, SB_TOP, 0);
+    EXPECT_EQ(bar->GetPos(), 0);
+}
+
+TEST_F(MessengerPaneTest, ConversationRowsShowTheirPopupAndDragAsThePartnersNumber) {
+    history.AddMessage(Stored(1, 1, "\"Bob\" 202@pbx", "sent to Bob", 1));
+    history.AddMessage(Stored(0, 0, "\"Ann\" 201@pbx", "from Ann", 2));
+    history.AddMessage(Stored(0, 0, "\"Ann\" 201@pbx", "again from Ann", 2));
+    pane->RefreshLists();
+    auto* list = static_cast<CMessageHistoryList*>(pane->MessageList());
+    // One row per partner.
+    ASSERT_EQ(list->MessageRows().size(), 2u);
+    for (const auto& row : list->MessageRows()) {
+        const QPoint inside((row.rect.left + row.rect.right) / 2,
+                            (row.rect.top + row.rect.bottom) / 2);
+        SCOPED_TRACE(row.record.body);
+        // A resting pointer opens the message's pop-up. Coming from another row, the first move
+        // only closes that row's pop-up; the next one starts the wait.
+        for (int moves = 0; moves < 2; ++moves) {
+            QMouseEvent move(QEvent::MouseMove, inside, list->mapToGlobal(inside), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(list, &move);
+        }
+        ASSERT_TRUE(list->Timers().IsRunning(CHalyxHistoryList::kTimerHover));
+        list->OnTimer(CHalyxHistoryList::kTimerHover);
+        const CMsgHistoryInfoWnd* popup = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == "MessagePopup" && window->isVisible()) {
+                popup = static_cast<const CMsgHistoryInfoWnd*>(window);
+            }
+        }
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->Record().body, row.record.body);
+        // A selected row drags as the partner's number.
+        list->OnLButtonDown(inside);
+        EXPECT_TRUE(list->AllowTextDrag());
+        std::string number;
+        EXPECT_TRUE(list->GetDragText(number));
+        EXPECT_EQ(number, row.record.direction != 0 ? "202" : "201");
+    }
+}
+
+TEST_F(MessengerPaneTest, AClickIntoTheAddressBoxOfAnInactivePaneKeepsTheFocusThere) {
+    QApplication::setActiveWindow(pane.get());
+    pane->SetActive(0, 1);
+    QTest::mouseClick(pane->AddressBox()->Inner()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(pane->IsActive());
+    ASSERT_EQ(QApplication::focusWidget(), pane->AddressBox()->Inner());
+    QTest::keyClicks(QApplication::focusWidget(), "201");
+    EXPECT_EQ(pane->AddressBox()->Text(), "201");
 }
 
 TEST(MessageLists, StatusColoursAndRowNumbers) {

@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CPlaceholderPane.h"
+#include "shell/FrameClientArea.h"
 #include "shell/PaneKind.h"
 #include "shell/RoutedDialer.h"
 #include "shell/panes/CHalyxContactsWnd.h"
@@ -25,11 +25,13 @@
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "support/qt/ThrowawayApp.h"
 #include "views/CHalyxContactsTreeCtrl.h"
 
 namespace {
 
-// A dialer (with its line ready) or messenger that keeps the numbers it is handed.
+// A dialer or messenger that keeps the numbers it is handed.
+// A pane that records the numbers it gets; as the dialer its line is ready.
 class NumberPane final : public CPlaceholderPane, public RoutedDialer {
 public:
     explicit NumberPane(int kind) : CPlaceholderPane(kind) {}
@@ -58,18 +60,7 @@ ContactFieldMap Person(const std::string& first, const std::string& number) {
 class PaneDrag : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string root = dir.path().toStdString();
-        std::filesystem::create_directories(root + "/run");
-        CHalyxApp::Setup setup;
-        setup.appDataFolder = root + "/data/Quorvel Technologies/Halyx/";
-        setup.runtimeFolder = root + "/run";
-        setup.settingsPath = root + "/Halyx Console.ini";
-        setup.programFolder = root;
-        setup.localeName = "en_US.UTF-8";
-        setup.keyBackend = ProfileKeyStore::Backend::FileOnly;
-        setup.messageBox = [](const std::string&) {};
-        setup.createFrame = false;
-        app = std::make_unique<CHalyxApp>(setup);
+        app = std::make_unique<CHalyxApp>(ThrowawayAppSetup(dir.path().toStdString()));
         ASSERT_TRUE(app->InitInstance());
         WinProfile* profile = app->GetProfile();
         ASSERT_NE(profile, nullptr);
@@ -139,6 +130,11 @@ protected:
         Send(source, QEvent::MouseMove, over, Qt::LeftButton);
         dragged = frame->DragDrop().GetState() == CDragDropMgr::kDragging;
         allowed = frame->DragDrop().IsAllowedCursor();
+        // The number moves, never the pane that holds the list.
+        paneDragged = false;
+        for (CConsoleWndBase* pane : frame->Client().Panes()) {
+            paneDragged = paneDragged || pane->IsDragging();
+        }
         Send(source, QEvent::MouseButtonRelease, over, Qt::NoButton);
     }
 
@@ -153,6 +149,7 @@ protected:
     CHalyxContactsWnd* contacts = nullptr;
     bool dragged = false;
     bool allowed = false;
+    bool paneDragged = false;
 };
 
 TEST_F(PaneDrag, CallAndVoiceMailRowsDragTheirPartysNumber) {
@@ -170,6 +167,7 @@ TEST_F(PaneDrag, CallAndVoiceMailRowsDragTheirPartysNumber) {
     DragOnto(calls, row, dialer);
     EXPECT_TRUE(dragged);
     EXPECT_TRUE(allowed);
+    EXPECT_FALSE(paneDragged);
     EXPECT_EQ(dialer->numbers, std::vector<std::string>{"201"});
     EXPECT_EQ(calls->dragRunning, 0);  // the pop-ups come back after the drop
     EXPECT_EQ(frame->DragDrop().GetState(), CDragDropMgr::kIdle);
@@ -215,6 +213,7 @@ TEST_F(PaneDrag, ContactNumbersDragAndPicturesAreRefusedByThePanes) {
     const Rect number = ann.phoneEntries[0].rect;
     DragOnto(tree, QPoint(number.left + 2, number.top + 3), messenger);
     EXPECT_TRUE(dragged);
+    EXPECT_FALSE(paneDragged);
     EXPECT_EQ(messenger->numbers, std::vector<std::string>{"555"});
     EXPECT_TRUE(tree->HoverPopupsEnabled());
 

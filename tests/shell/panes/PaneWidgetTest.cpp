@@ -9,6 +9,10 @@
 
 #include "calls/CdrEvent.h"
 #include "platform/MessageLoop.h"
+#include "platform/Picture.h"
+#include "shell/CHalyxCustomEdit.h"
+#include "shell/CSearchTextBox.h"
+#include "shell/CXeScrollBarBase.h"
 #include "shell/panes/CHalyxContactsWnd.h"
 #include "shell/panes/CHalyxHistory.h"
 #include "shell/panes/CHalyxVoiceMailWnd.h"
@@ -19,6 +23,7 @@
 #include "store/HudConfig.h"
 #include "support/qt/MainWindowRecorder.h"
 #include "support/qt/QtTestApp.h"
+#include "views/CHalyxContactsTreeCtrl.h"
 
 namespace {
 
@@ -266,14 +271,14 @@ TEST(ContactsPane, NumbersActivationAndLoadedLists) {
     EXPECT_EQ(2u, mainWindow.requests.size());
     EXPECT_EQ(WM_MF_LOAD_SPEED_DIAL, mainWindow.requests[0].code);
     mainWindow.requests.clear();
-    pane.SearchEdit()->setText("bo");
+    pane.SearchBox()->Inner()->SetText("bo");
     pane.SetActive(1, 1);
     EXPECT_TRUE(mainWindow.requests.empty());
     ASSERT_EQ(1u, tree->Rows().size());
     EXPECT_EQ("Bob", tree->Rows()[0]->firstName);
 
     // Outlook contacts: the loader's list is taken in when its notice arrives, then shown.
-    pane.SearchEdit()->clear();
+    pane.SearchBox()->Inner()->SetText(QString());
     pane.SetKind(kContactsKind);
     pane.SetActive(1, 1);
     EXPECT_TRUE(tree->Rows().empty());
@@ -290,6 +295,146 @@ TEST(ContactsPane, NumbersActivationAndLoadedLists) {
     pane.OnDisconnected(3);
     EXPECT_TRUE(store.GetSource(CContactStore::kSpeedDialSource).empty());
     EXPECT_EQ(2u, tree->Rows().size());
+}
+
+TEST(ContactsPane, SearchBoxSearchesOnEnterAndHandsTheWheelToTheList) {
+    MainWindowRecorder mainWindow;
+    CContactStore store(nullptr, "/nonexistent");
+    for (int i = 0; i < 30; ++i) {
+        store.AddContact(Person("Ann" + std::to_string(i), std::to_string(500 + i)),
+                         CContactStore::kSpeedDialSource);
+    }
+    CHalyxContactsWnd pane(&store);
+    pane.SetKind(kSpeedDialKind);
+    ASSERT_TRUE(pane.Create(nullptr, mainWindow.Handle()));
+    pane.resize(320, 300);
+    pane.show();
+    QApplication::setActiveWindow(&pane);
+    CSearchTextBox* box = pane.SearchBox();
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(CHalyxContactsWnd::kIdSearchBox, box->property("controlId").toInt());
+    EXPECT_EQ(CHalyxContactsWnd::kIdSearchEdit, box->Inner()->property("controlId").toInt());
+    // Beside the button, bottoms aligned, 3 pixels apart.
+    const QRect button = pane.SearchButton()->geometry();
+    EXPECT_EQ(button.bottom(), box->geometry().bottom());
+    EXPECT_EQ(button.left() - 3, box->geometry().right() + 1);
+    CHalyxContactsTreeCtrl* tree = pane.List()->Tree();
+    ASSERT_TRUE(pane.List()->ScrollBar()->isVisible());
+
+    // Without the caret in the box, the wheel over it scrolls the list.
+    const auto wheelOver = [](QWidget* window) {
+        const QPointF at(window->width() / 2, window->height() / 2);
+        QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window, &wheel);
+    };
+    wheelOver(box->Inner()->viewport());
+    const int scrolled = pane.List()->ScrollBar()->GetPos();
+    EXPECT_GT(scrolled, 0);
+
+    // The pointer over the box gives it the hover look; elsewhere in the pane it goes, unless
+    // the box has the caret.
+    QTest::mouseMove(box->Inner()->viewport(), QPoint(5, 5));
+    EXPECT_TRUE(box->IsHovered());
+    QTest::mouseMove(tree, QPoint(20, 20));
+    EXPECT_FALSE(box->IsHovered());
+    QTest::mouseMove(box->Inner()->viewport(), QPoint(6, 5));
+    box->Inner()->setFocus();
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return box->HasFocus(); }));
+    QTest::mouseMove(tree, QPoint(21, 20));
+    EXPECT_TRUE(box->IsHovered());
+
+    // With the caret in the box the wheel stays there, and Enter searches.
+    wheelOver(box->Inner()->viewport());
+    EXPECT_EQ(scrolled, pane.List()->ScrollBar()->GetPos());
+    QTest::keyClicks(box->Inner(), "Ann12");
+    EXPECT_EQ(30u, store.GetSource(CContactStore::kSpeedDialSource).size());
+    EXPECT_LT(1u, tree->Rows().size());
+    QTest::keyClick(box->Inner(), Qt::Key_Return);
+    ASSERT_EQ(1u, tree->Rows().size());
+    EXPECT_EQ("Ann12", tree->Rows()[0]->firstName);
+    EXPECT_EQ("Ann12", box->Text().toStdString());  // Enter adds no line
+}
+
+// Keeps what the tree asked it to show.
+class RecordingPicturePopup : public CHalyxContactsTreeCtrl::PicturePopup {
+public:
+    bool ShowRecord(QWidget* owner, const TargetHandle&, const QImage& picture,
+                    const QPoint& at) override {
+        this->owner = owner;
+        shown = picture;
+        anchor = at;
+        window = std::make_unique<QWidget>();
+        return true;
+    }
+    void ClosePopup() override {
+        if (window) {
+            window.reset();
+            ++closed;
+        }
+    }
+    QWidget* PopupWindow() override { return window.get(); }
+
+    QWidget* owner = nullptr;
+    QImage shown;
+    QPoint anchor;
+    std::unique_ptr<QWidget> window;
+    int closed = 0;
+};
+
+TEST(ContactsPane, ARestingPointerShowsTheContactsPictureButNotDuringADrag) {
+    MainWindowRecorder mainWindow;
+    CContactStore store(nullptr, "/nonexistent");
+    store.AddContact(Person("Ann", "555"), CContactStore::kOutlookSource);
+    store.AddContact(Person("Bob", "666"), CContactStore::kOutlookSource);
+    for (const auto& contact : store.GetSource(CContactStore::kOutlookSource)) {
+        contact->picture = Picture::Canvas(60, 50, 0x3366CC);
+        contact->thumbnail = Picture::Canvas(32, 26, 0x3366CC);
+        contact->pictureLoaded = 1;
+    }
+    CHalyxContactsWnd pane(&store);
+    pane.SetKind(kContactsKind);
+    ASSERT_TRUE(pane.Create(nullptr, mainWindow.Handle()));
+    pane.resize(320, 300);
+    pane.show();
+    CHalyxContactsTreeCtrl* tree = pane.List()->Tree();
+    auto owned = std::make_unique<RecordingPicturePopup>();
+    RecordingPicturePopup* popup = owned.get();
+    tree->SetPicturePopup(std::move(owned));
+    ASSERT_EQ(2u, tree->Rows().size());
+    const auto onPicture = [&](size_t row) {
+        const Rect& picture = tree->Rows()[row]->pictureRect;
+        return QPoint(picture.left + 3, picture.top + 3);
+    };
+
+    QTest::mouseMove(tree, onPicture(0));
+    ASSERT_TRUE(tree->Timers().IsRunning(CHalyxContactsTreeCtrl::kTimerHover));
+    tree->OnTimer(CHalyxContactsTreeCtrl::kTimerHover);
+    ASSERT_NE(nullptr, popup->window);
+    EXPECT_EQ(tree, popup->owner);
+    EXPECT_EQ(QSize(60, 50), popup->shown.size());  // the whole picture, not the thumbnail
+    const Rect& first = tree->Rows()[0]->pictureRect;
+    EXPECT_EQ(tree->mapToGlobal(QPoint(first.right, first.bottom)), popup->anchor);
+
+    // Onto the next picture: the open one closes, the next rest opens it for the other contact.
+    QTest::mouseMove(tree, onPicture(1));
+    EXPECT_EQ(nullptr, popup->window);
+    QTest::mouseMove(tree, onPicture(1) + QPoint(1, 0));
+    tree->OnTimer(CHalyxContactsTreeCtrl::kTimerHover);
+    ASSERT_NE(nullptr, popup->window);
+    // A press closes it.
+    QTest::mousePress(tree, Qt::LeftButton, {}, onPicture(1));
+    EXPECT_EQ(nullptr, popup->window);
+    EXPECT_FALSE(tree->Hover().Row());
+
+    // While the tree's number or picture is being dragged, no picture opens.
+    tree->TakeDragText();
+    QTest::mouseMove(tree, onPicture(0));
+    EXPECT_FALSE(tree->Timers().IsRunning(CHalyxContactsTreeCtrl::kTimerHover));
+    tree->OnDragDropMessage({UM_DD_DRAGABORT, 0, nullptr, nullptr});
+    QTest::mouseMove(tree, onPicture(0) + QPoint(1, 0));
+    EXPECT_TRUE(tree->Timers().IsRunning(CHalyxContactsTreeCtrl::kTimerHover));
+    QTest::mouseRelease(tree, Qt::LeftButton, {}, onPicture(0));
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "shell/CHalyxApp.h"
+
+// The application as the program sets it up, with every folder and file it keeps below root: its
+// profiles, settings file, runtime folder and the key of the stored passwords (never the
+// desktop's keyring). The test makes its own frame; message boxes pass silently.
+inline CHalyxApp::Setup ThrowawayAppSetup(const std::string& root) {
+    std::filesystem::create_directories(root + "/run");
+    CHalyxApp::Setup setup;
+    setup.appDataFolder = root + "/data/Quorvel Technologies/Halyx/";
+    setup.runtimeFolder = root + "/run";
+    setup.settingsPath = root + "/Halyx Console.ini";
+    setup.programFolder = root;
+    setup.localeName = "en_US.UTF-8";
+    setup.keyBackend = ProfileKeyStore::Backend::FileOnly;
+    setup.messageBox = [](const std::string&) {};
+    setup.createFrame = false;
+    return setup;
+}
