@@ -2,9 +2,45 @@
 
 #include <string>
 
-XMLNavigator::XMLNavigator() : impl_(std::make_unique<Impl>()) {}
+#if defined(__SANITIZE_ADDRESS__)
+#define HALYX_NAVIGATOR_STATE_PLAIN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || \
+    __has_feature(thread_sanitizer)
+#define HALYX_NAVIGATOR_STATE_PLAIN 1
+#endif
+#endif
 
-XMLNavigator::~XMLNavigator() = default;
+// The network thread makes a reader for every document it receives: the state of the last one
+// ended on a thread is kept for the next one there, rather than allocated and set up again.
+// Sanitizer builds allocate every time, so that a use after the reader's end still shows.
+std::unique_ptr<XMLNavigator::Impl>& XMLNavigator::Spare() {
+    thread_local std::unique_ptr<Impl> spare;
+    return spare;
+}
+
+XMLNavigator::XMLNavigator() {
+#if !defined(HALYX_NAVIGATOR_STATE_PLAIN)
+    if (std::unique_ptr<Impl>& spare = Spare()) {
+        impl_ = std::move(spare);
+        // What SetXMLSource does not set again: a reader without a source reads nothing.
+        impl_->ready = false;
+        impl_->error.clear();
+        impl_->stack.clear();
+        impl_->attrs.clear();
+        return;
+    }
+#endif
+    impl_ = std::make_unique<Impl>();
+}
+
+XMLNavigator::~XMLNavigator() {
+#if !defined(HALYX_NAVIGATOR_STATE_PLAIN)
+    if (std::unique_ptr<Impl>& spare = Spare(); !spare) {
+        spare = std::move(impl_);
+    }
+#endif
+}
 
 bool XMLNavigator::SetXMLSource(const XMLBuffer& source) {
     return SetXMLSource(source.View());

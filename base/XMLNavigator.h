@@ -78,6 +78,7 @@ public:
 
 private:
     struct Impl;
+    static std::unique_ptr<Impl>& Spare();
     std::unique_ptr<Impl> impl_;
 };
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/FindByte.h"
 #include "base/XMLException.h"
 
 namespace xmlreader {
@@ -183,16 +184,7 @@ struct XMLNavigator::Impl {
                 return q + 2;
             }
         }
-        for (int i = 0; i < 4 && q != end; ++i, ++q) {
-            if (*q == '<') {
-                return q;
-            }
-        }
-        if (q == end) {
-            return end;
-        }
-        const char* lt = static_cast<const char*>(std::memchr(q, '<', end - q));
-        return lt != nullptr ? lt : end;
+        return FindByte(q, end, '<');
     }
 
     // The cursor is copied to a local while scanning: written back on every byte, it costs a

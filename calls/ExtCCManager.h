@@ -46,7 +46,7 @@ public:
     static constexpr size_t kReadSize = 16384;
     static constexpr size_t kTlsReadSize = 16383;
     // Reads in a row that one pass of the network thread makes while each fills the read area.
-    static constexpr int kFullReadsPerPass = 8;
+    static constexpr int kFullReadsPerPass = 32;
     // Received text without a document end beyond this ends the link: a peer that never ends its
     // document must not make the console hold unbounded memory. The same bound applies to
     // answers and requests the exchange does not take off the socket.

@@ -35,26 +35,35 @@ enum DialogField {
     kFieldCount
 };
 
+// The field a member name stands for: a letter or two pick the only candidate of that length,
+// which is then compared whole.
 int DialogFieldOf(std::string_view name) {
+    const auto is = [name](std::string_view candidate, DialogField field) {
+        return EqualsNoCase(name, candidate) ? field : -1;
+    };
     switch (name.size()) {
         case 3:
-            return EqualsNoCase(name, "Dir") ? kDir : EqualsNoCase(name, "Dur") ? kDur : -1;
+            return AsciiLower(name[1]) == 'i' ? is("Dir", kDir) : is("Dur", kDur);
         case 5:
-            return EqualsNoCase(name, "Local") ? kLocal : EqualsNoCase(name, "Event") ? kEvent : -1;
+            return AsciiLower(name[0]) == 'l' ? is("Local", kLocal) : is("Event", kEvent);
         case 6:
-            return EqualsNoCase(name, "CallID")   ? kCallId
-                   : EqualsNoCase(name, "Remote") ? kRemote
-                                                  : -1;
+            return AsciiLower(name[0]) == 'c' ? is("CallID", kCallId) : is("Remote", kRemote);
         case 8:
-            return EqualsNoCase(name, "CallType")   ? kCallType
-                   : EqualsNoCase(name, "DlgState") ? kDlgState
-                   : EqualsNoCase(name, "Replaces") ? kReplaces
-                   : EqualsNoCase(name, "CallGUID") ? kCallGuid
-                                                    : -1;
+            switch (AsciiLower(name[0])) {
+                case 'c':
+                    return AsciiLower(name[4]) == 't' ? is("CallType", kCallType)
+                                                      : is("CallGUID", kCallGuid);
+                case 'd':
+                    return is("DlgState", kDlgState);
+                case 'r':
+                    return is("Replaces", kReplaces);
+                default:
+                    return -1;
+            }
         case 9:
-            return EqualsNoCase(name, "CallState") ? kCallState : -1;
+            return is("CallState", kCallState);
         case 10:
-            return EqualsNoCase(name, "ReferredBy") ? kReferredBy : -1;
+            return is("ReferredBy", kReferredBy);
         default:
             return -1;
     }

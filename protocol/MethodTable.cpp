@@ -1,5 +1,6 @@
 #include "protocol/MethodTable.h"
 
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -139,7 +140,9 @@ int FindMethodIndex(std::string_view name) {
         return -1;
     }
     for (int i = kNameLengths.first[name.size()]; i >= 0; i = kNameLengths.next[i]) {
-        if (EqualsNoCaseFromEnd(name, kMethodNames[i])) {
+        // Peers spell the names as the table does: one block compare settles the usual case.
+        if (std::memcmp(name.data(), kMethodNames[i], name.size()) == 0 ||
+            EqualsNoCaseFromEnd(name, kMethodNames[i])) {
             return i;
         }
     }

@@ -1,5 +1,6 @@
 #include "protocol/XmlRpcMethod.h"
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 
@@ -19,6 +20,11 @@ uint64_t IdFromString(std::string_view text) {
         ++i;
     }
     uint64_t value = 0;
+    // Nineteen digits never overflow: the usual id is read without a test per digit.
+    const size_t safe = std::min(text.size(), i + 19);
+    for (; i < safe && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+    }
     constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         unsigned digit = static_cast<unsigned>(text[i] - '0');

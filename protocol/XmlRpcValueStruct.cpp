@@ -63,7 +63,16 @@ bool XmlRpcValueStruct::ReadSimpleMember(XMLNavigator& nav) {
     if (!nav.PeekSimpleMember(simple)) {
         return false;
     }
-    std::unique_ptr<XmlRpcValue> value = CreateXmlRpcValue(simple.type);
+    // The two types the protocol writes its members with, spelt as it spells them, are made
+    // directly; any other spelling goes through the general look-up.
+    std::unique_ptr<XmlRpcValue> value;
+    if (simple.type == "string") {
+        value = std::make_unique<XmlRpcValueString>();
+    } else if (simple.type == "int") {
+        value = std::make_unique<XmlRpcValueInt>();
+    } else {
+        value = CreateXmlRpcValue(simple.type);
+    }
     if (auto* number = XmlRpcCast<XmlRpcValueInt>(value.get())) {
         number->ReadText(simple.text);
     } else if (auto* text = XmlRpcCast<XmlRpcValueString>(value.get())) {
@@ -75,7 +84,10 @@ bool XmlRpcValueStruct::ReadSimpleMember(XMLNavigator& nav) {
     if (members_.empty()) {
         members_.reserve(16);
     }
-    members_.push_back(Member{std::string(simple.name), std::move(value)});
+    // Built where it is kept: moving a member costs a copy of its name.
+    Member& member = members_.emplace_back();
+    member.name.assign(simple.name.data(), simple.name.size());
+    member.value = std::move(value);
     return true;
 }
 

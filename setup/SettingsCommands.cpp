@@ -4,6 +4,7 @@
 #include "calls/ConnectionStatus.h"
 #include "resources/Resources.h"
 #include "setup/CAboutBox.h"
+#include "setup/CEditWatch.h"
 #include "setup/CPropPageConnectionSettings.h"
 #include "setup/CPropPageDownloadWatchExt.h"
 #include "setup/CPropPageFinish.h"
@@ -12,6 +13,7 @@
 #include "setup/CPropPageRouteTable.h"
 #include "setup/CPropPageWatchExt.h"
 #include "setup/CPropertySheet.h"
+#include "setup/CUpdateStatusDlg.h"
 #include "setup/CallManagerSettings.h"
 #include "setup/ProfileSettingsStore.h"
 #include "setup/SettingsWriteBack.h"
@@ -135,4 +137,29 @@ void SettingsCommands::OnAbout() {
                   QString::fromStdString(context_.app->GetModuleVersion()), context_.frame);
     box.OnInitDialog();
     SetupDialogs::RunModal(box);
+}
+
+bool SettingsCommands::AskCardName(const std::string& extension, std::string& name) {
+    CEditWatch dialog(this, context_.frame);
+    dialog.extension = QString::fromStdString(extension);
+    dialog.name = QString::fromStdString(name);
+    dialog.OnInitDialog();
+    if (SetupDialogs::RunModal(dialog) != QDialog::Accepted) {
+        return false;
+    }
+    name = dialog.name.toStdString();
+    return true;
+}
+
+bool SettingsCommands::AskStatusText(const std::string& presence, std::string& note) {
+    CUpdateStatusDlg dialog(this, context_.frame);
+    dialog.subject = QString::fromStdString(presence);
+    dialog.oldMessage = QString::fromStdString(note);
+    dialog.newMessage = dialog.oldMessage;
+    dialog.OnInitDialog();
+    if (SetupDialogs::RunModal(dialog) != QDialog::Accepted) {
+        return false;
+    }
+    note = dialog.newMessage.toStdString();
+    return true;
 }

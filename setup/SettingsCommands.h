@@ -27,6 +27,8 @@ public:
     void OnShowWizard() override;
     void OnAbout() override;
     bool IsWindowOpen() const override { return !openWindow_.isNull(); }
+    bool AskCardName(const std::string& extension, std::string& name) override;
+    bool AskStatusText(const std::string& presence, std::string& note) override;
     bool IsSettingsOpen() const { return settingsOpen_; }
 
     // ---- SetupHost ----

@@ -13,6 +13,14 @@ void SetupWindows::SetFactory(Factory factory) {
     FactorySlot() = std::move(factory);
 }
 
+bool SetupWindows::AskCardName(const std::string&, std::string&) {
+    return false;
+}
+
+bool SetupWindows::AskStatusText(const std::string&, std::string&) {
+    return false;
+}
+
 std::unique_ptr<SetupWindows> SetupWindows::Make(const Context& context) {
     return FactorySlot() ? FactorySlot()(context) : nullptr;
 }

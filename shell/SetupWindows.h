@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class CCallManager;
 class CHalyxApp;
@@ -37,6 +38,11 @@ public:
     virtual void OnAbout() = 0;
     // A window the exit command waits for is open.
     virtual bool IsWindowOpen() const = 0;
+    // The cards' dialogs: the rename dialog with the extension and its current name, and the
+    // status-text dialog with the own presence and the note kept for it. False when cancelled
+    // (or when there is no such dialog), else name or note holds what was entered.
+    virtual bool AskCardName(const std::string& extension, std::string& name);
+    virtual bool AskStatusText(const std::string& presence, std::string& note);
 
     static void SetFactory(Factory factory);
     // Null when no maker is installed (a frame in a test of the shell alone).

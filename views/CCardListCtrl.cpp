@@ -1,5 +1,6 @@
 #include "views/CCardListCtrl.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,8 +11,11 @@
 #include "calls/watch/WatchedPhone.h"
 #include "shell/CWindowScroller.h"
 #include "store/HudConfig.h"
+#include "views/CContactInfoWnd.h"
 #include "views/CHalyxCard.h"
+#include "views/CQueueInfoWnd.h"
 #include "views/CardRules.h"
+#include "views/PictureImage.h"
 
 namespace {
 
@@ -21,13 +25,22 @@ constexpr int kFirstCardId = 2500;
 }  // namespace
 
 CCardListCtrl::CCardListCtrl(QWidget* parent)
-    : QWidget(parent), timers_([this](uint32_t id) { OnTimer(id); }) {
+    : QWidget(parent),
+      picturePopup_(std::make_unique<CContactInfoWnd>()),
+      queuePopup_(std::make_unique<CQueueInfoWnd>()),
+      timers_([this](uint32_t id) { OnTimer(id); }) {
     setObjectName("cardList");
     setAccessibleName("Watched extensions");
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     grid_ = CardGrid::Compute(width(), 0);
     BuildHighlightShadow();
+    // The cards' own pop-up reports the pointer leaving it to the card that shows it; the
+    // picture pop-up's reports are not acted on.
+    queuePopup_->leaveNotify = 1;
+    queuePopup_->itemId = 0;
+    picturePopup_->leaveNotify = 1;
+    picturePopup_->itemId = 1;
 }
 
 CCardListCtrl::~CCardListCtrl() {
@@ -286,20 +299,63 @@ void CCardListCtrl::OnTimer(uint32_t id) {
         swapTarget_.clear();
     } else if (id == kHoverTimer) {
         timers_.Kill(kHoverTimer);
+        ShowPicturePopup();
     }
 }
 
+void CCardListCtrl::ShowPicturePopup() {
+    CHalyxCard* card = hovered_.data();
+    WatchedPhone* phone = card != nullptr ? card->Phone() : nullptr;
+    if (phone == nullptr || !phone->picture || !phone->picture->IsValid() ||
+        !card->ThumbnailArea().contains(card->mapFromGlobal(QCursor::pos()))) {
+        return;
+    }
+    const QImage picture = ImageFromPicture(*phone->picture);
+    QPoint anchor = card->mapToGlobal(card->ThumbnailArea().bottomRight() + QPoint(1, 1));
+    const int lowest = mapToGlobal(QPoint(0, height())).y() - picture.height();
+    if (anchor.y() > lowest) {
+        anchor.setY(lowest);
+    }
+    picturePopup_->Close();
+    picturePopup_->SetOwner(this, {});
+    picturePopup_->SetPicture(picture);
+    if (picturePopup_->Show(anchor, false) != 1) {
+        WriteLog("[WATCHLIST] Failed to create contact info\n");
+    }
+}
+
+void CCardListCtrl::SetQueuePopupCard(CHalyxCard* card) {
+    queuePopupCard_ = card;
+}
+
+CHalyxCard* CCardListCtrl::QueuePopupCard() const {
+    return queuePopupCard_.data();
+}
+
+bool CCardListCtrl::IsPicturePopupShown() const {
+    return picturePopup_->ShownWindow() != nullptr;
+}
+
 void CCardListCtrl::OnCardHover(bool on, CHalyxCard* card) {
+    timers_.Kill(kHoverTimer);
     if (on) {
         hovered_ = card;
         timers_.Set(kHoverTimer, 500);
         return;
     }
-    timers_.Kill(kHoverTimer);
-    if (picturePopup_) {
-        picturePopup_->hide();
-    }
+    picturePopup_->Close();
     hovered_ = nullptr;
+}
+
+void CCardListCtrl::DropPictureAt(const QPoint& screenPoint, const QImage& image) {
+    for (QWidget* child = childAt(mapFromGlobal(screenPoint)); child != nullptr && child != this;
+         child = child->parentWidget()) {
+        if (auto* card = qobject_cast<CHalyxCard*>(child)) {
+            card->SetDroppedPicture(image);
+            card->Timers().Set(CHalyxCard::kDropRepaintTimer, 10, true);
+            return;
+        }
+    }
 }
 
 void CCardListCtrl::paintEvent(QPaintEvent*) {

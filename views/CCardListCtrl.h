@@ -11,7 +11,9 @@
 #include "views/CardEnvironment.h"
 #include "views/CardGrid.h"
 
+class CContactInfoWnd;
 class CHalyxCard;
+class CQueueInfoWnd;
 class CWindowScroller;
 class HudLine;
 struct WatchedPhone;
@@ -59,6 +61,8 @@ public:
     void OnTimer(uint32_t id);
     // A card reports the pointer on its thumbnail (on) or elsewhere.
     void OnCardHover(bool on, CHalyxCard* card);
+    // A picture dropped at a screen point goes to the card there, if any.
+    void DropPictureAt(const QPoint& screenPoint, const QImage& image);
 
     void SetDragging(bool on) { dragging_ = on; }
     bool IsDragging() const { return dragging_; }
@@ -70,7 +74,13 @@ public:
     void SetSwapStore(std::function<void(const std::string&, const std::string&)> store) {
         swapStore_ = std::move(store);
     }
-    QWidget* PicturePopup() const { return picturePopup_.data(); }
+    // The enlarged picture of the hovered card's extension.
+    CContactInfoWnd& PicturePopup() { return *picturePopup_; }
+    bool IsPicturePopupShown() const;
+    // The callers of a watched queue: one pop-up for all cards, shown for one at a time.
+    CQueueInfoWnd& QueuePopup() { return *queuePopup_; }
+    void SetQueuePopupCard(CHalyxCard* card);
+    CHalyxCard* QueuePopupCard() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,6 +89,9 @@ protected:
 
 private:
     void BuildHighlightShadow();
+    // Hover timer: the hovered card's picture at its natural size, while the pointer is still
+    // on its thumbnail.
+    void ShowPicturePopup();
 
     CardEnvironment environment_;
     CWindowScroller* scroller_ = nullptr;  // borrowed
@@ -89,7 +102,10 @@ private:
     QImage glow_;
     QPointer<CHalyxCard> highlighted_;
     QPointer<CHalyxCard> hovered_;
-    QPointer<QWidget> picturePopup_;
+    QPointer<CHalyxCard> queuePopupCard_;
+    // Top-level windows without a parent, owned here.
+    std::unique_ptr<CContactInfoWnd> picturePopup_;
+    std::unique_ptr<CQueueInfoWnd> queuePopup_;
     std::string swapSource_;
     std::string swapTarget_;
     bool dragging_ = false;

@@ -1,6 +1,7 @@
 #include "views/CHalyxCard.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -17,15 +18,21 @@
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/QueueCallerMap.h"
 #include "calls/watch/WatchedPhone.h"
+#include "platform/MessageLoop.h"
+#include "platform/MessageTarget.h"
 #include "resources/Resources.h"
+#include "shell/CPopupInfoWnd.h"
 #include "shell/MenuModel.h"
 #include "shell/PlainToolTip.h"
 #include "store/HudConfig.h"
 #include "store/PresenceStatusList.h"
 #include "views/CCardListCtrl.h"
+#include "views/CQueueInfoWnd.h"
 #include "views/CardActions.h"
+#include "views/CardDialogs.h"
 #include "views/CardMenus.h"
 #include "views/CardRequests.h"
+#include "views/PictureImage.h"
 
 int CHalyxCard::OwnStatusCommand = 0;
 int CHalyxCard::OwnPresenceOffline = 7;
@@ -114,12 +121,6 @@ QFont Arial(double points) {
     return CardFont("Liberation Sans", static_cast<int>(points * 96 / 72 + 0.5));
 }
 
-QImage ToImage(const Picture& picture) {
-    return QImage(picture.Pixels().data(), picture.Width(), picture.Height(), picture.Width() * 4,
-                  QImage::Format_RGBA8888)
-        .copy();
-}
-
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -137,7 +138,13 @@ CHalyxCard::CHalyxCard(CCardListCtrl& list, int cardNumber, QWidget* parent)
     resize(kCardWidth, kCardHeight);
 }
 
-CHalyxCard::~CHalyxCard() = default;
+CHalyxCard::~CHalyxCard() {
+    // The shared queue pop-up must not report to, or stay open for, a card that is gone.
+    if (list_.QueuePopupCard() == this) {
+        list_.QueuePopup().Close();
+        list_.SetQueuePopupCard(nullptr);
+    }
+}
 
 std::string CHalyxCard::Number() const {
     return phone_ != nullptr ? phone_->number : std::string();
@@ -232,7 +239,7 @@ void CHalyxCard::RenderInto(QImage& image, bool white, const QImage* glow) {
     }
     if (phone.type == kExtUser) {
         if (phone.thumbnail && phone.thumbnail->IsValid()) {
-            const QImage thumb = ToImage(*phone.thumbnail);
+            const QImage thumb = ImageFromPicture(*phone.thumbnail);
             const QRect area(theme.pictureLeft, 19 + (60 - thumb.height()) / 2, thumb.width(),
                              thumb.height());
             QPainterPath round;
@@ -449,8 +456,11 @@ void CHalyxCard::UpdateCallState() {
         }
         if (queuePopupShown_) {
             phone_->FillQueueCallerMap();
+            CQueueInfoWnd& popup = list_.QueuePopup();
             if (GetQueueCallerMap().empty()) {
                 HideQueuePopup();
+            } else if (popup.IsWindowCreated() && list_.QueuePopupCard() == this) {
+                popup.Refresh(GetQueueCallerMap());
             }
         }
     } else {
@@ -591,12 +601,57 @@ void CHalyxCard::ShowQueuePopup() {
         return;
     }
     phone_->FillQueueCallerMap();
-    queuePopupShown_ = !GetQueueCallerMap().empty();
+    if (GetQueueCallerMap().empty()) {
+        return;
+    }
+    CQueueInfoWnd& popup = list_.QueuePopup();
+    if (CHalyxCard* other = list_.QueuePopupCard(); other != nullptr && other != this) {
+        other->queuePopupShown_ = false;
+    }
+    const QPoint at(QCursor::pos().x() - 50,
+                    mapToGlobal(QPoint(0, callCountArea_.top() + callCountArea_.height())).y());
+    queuePopupShown_ = popup.ShowCallers(this, PopupNotifyTarget(), GetQueueCallerMap(), at) == 1;
+    list_.SetQueuePopupCard(queuePopupShown_ ? this : nullptr);
 }
 
 void CHalyxCard::HideQueuePopup() {
     timers_.Kill(kQueueTimer);
+    if (!queuePopupShown_) {
+        return;
+    }
+    CQueueInfoWnd& popup = list_.QueuePopup();
+    // The callers stay in view while the pointer is on the pop-up itself.
+    if (popup.IsShown() && popup.geometry().contains(QCursor::pos()) &&
+        !GetQueueCallerMap().empty()) {
+        return;
+    }
+    if (list_.QueuePopupCard() == this) {
+        popup.Close();
+        list_.SetQueuePopupCard(nullptr);
+    }
     queuePopupShown_ = false;
+}
+
+void CHalyxCard::OnPopupMouseLeave(int itemId) {
+    if (itemId == 0 && !callCountArea_.contains(mapFromGlobal(QCursor::pos()))) {
+        HideQueuePopup();
+    }
+}
+
+TargetHandle CHalyxCard::PopupNotifyTarget() {
+    if (!popupNotify_) {
+        MessageLoop* loop = MessageLoop::Current();
+        if (loop == nullptr) {
+            return {};
+        }
+        popupNotify_ = std::make_unique<MessageTarget>(*loop, [this](Message& message) {
+            if (message.code == WM_POPUP_MOUSELEAVE) {
+                OnPopupMouseLeave(static_cast<int>(message.wParam));
+            }
+            return int64_t{0};
+        });
+    }
+    return popupNotify_->Handle();
 }
 
 void CHalyxCard::paintEvent(QPaintEvent*) {
@@ -606,6 +661,9 @@ void CHalyxCard::paintEvent(QPaintEvent*) {
 
 void CHalyxCard::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
+    // The card's mouse input is its own: passed on, it would reach the list (which closes the
+    // picture pop-up) and the view (which takes the focus).
+    event->accept();
     if (event->button() != Qt::LeftButton) {
         return;
     }
@@ -668,8 +726,15 @@ void CHalyxCard::mouseMoveEvent(QMouseEvent* event) {
     } else {
         HideQueuePopup();
     }
-    list_.OnCardHover(!thumbnailArea_.isNull() && thumbnailArea_.contains(local), this);
+    if (!thumbnailArea_.isNull() && thumbnailArea_.contains(local)) {
+        if (!list_.IsPicturePopupShown()) {
+            list_.OnCardHover(true, this);
+        }
+    } else {
+        list_.OnCardHover(false, nullptr);
+    }
     QWidget::mouseMoveEvent(event);
+    event->accept();
 }
 
 void CHalyxCard::SlideHome() {
@@ -710,6 +775,7 @@ void CHalyxCard::mouseReleaseEvent(QMouseEvent* event) {
         list_.SetDragging(false);
     }
     QWidget::mouseReleaseEvent(event);
+    event->accept();
 }
 
 void CHalyxCard::DropAction(CHalyxCard& target) {
@@ -724,8 +790,9 @@ void CHalyxCard::DropAction(CHalyxCard& target) {
     if (onto->ownPhone != 0) {
         request = DropOnOwnCardRequest(*dragged, *onto, own);
         if (request.kind == CardRequestKind::kBargeInMenu) {
-            const int chosen = TrackMenuModel(BargeInMenuModel(), QCursor::pos(), this);
-            if (chosen != 0) {
+            const QPointer<CHalyxCard> self(this);
+            const int chosen = TrackMenuModel(BargeInMenuModel(), QCursor::pos(), window());
+            if (self && chosen != 0) {
                 OnCommand(chosen);
             }
             return;
@@ -751,6 +818,7 @@ void CHalyxCard::DropAction(CHalyxCard& target) {
 
 void CHalyxCard::mouseDoubleClickEvent(QMouseEvent* event) {
     QWidget::mouseDoubleClickEvent(event);
+    event->accept();
     const CardEnvironment& env = list_.Environment();
     if (phone_ == nullptr || IsOwnCard() || IsMoving() || env.requests == nullptr) {
         return;
@@ -790,8 +858,10 @@ void CHalyxCard::contextMenuEvent(QContextMenuEvent* event) {
         items = CardContextMenuModel(IsOwnCard(), phone_->type,
                                      env.config != nullptr ? env.config->cardType : 0);
     }
-    const int chosen = TrackMenuModel(items, event->globalPos(), this);
-    if (chosen != 0) {
+    // The menu runs its own loop, in which the card may go.
+    const QPointer<CHalyxCard> self(this);
+    const int chosen = TrackMenuModel(items, event->globalPos(), window());
+    if (self && chosen != 0) {
         OnCommand(chosen);
     }
 }
@@ -815,20 +885,127 @@ void CHalyxCard::OnCommand(int id) {
         if (phone_->lineState == kPhoneOffHook && env.requests != nullptr) {
             env.requests->BargeIn(id - kCmdListenIn, *phone_);
         }
+    } else if (id == kCmdUpdatePicture) {
+        UpdatePicture();
+    } else if (id == kCmdRemovePicture) {
+        RemovePicture();
     } else if (env.requests == nullptr) {
         return;
     } else if (id == kCmdRemoveCard) {
         env.requests->RemoveCard(*phone_);
     } else if (id == kCmdRestoreName) {
         env.requests->RenameCard(nullptr, *phone_);
+    } else if (id == kCmdRenameCard) {
+        Rename();
     } else if (id >= kCmdStatusFirst && id <= kCmdStatusLast && env.statuses != nullptr) {
         const size_t index = static_cast<size_t>(id - kCmdStatusFirst);
         if (index < env.statuses->statuses.size()) {
             const std::string own =
                 env.config != nullptr ? env.config->queueSipPhone : phone_->number;
             env.requests->SetOnlineStatus(own, env.statuses->statuses[index].status);
+        } else if (index == env.statuses->statuses.size()) {
+            UpdateStatusText();
         }
     }
+}
+
+void CHalyxCard::SetDroppedPicture(const QImage& image) {
+    const CardEnvironment& env = list_.Environment();
+    WatchExtension* entry = phone_ != nullptr && env.config != nullptr
+                                ? env.config->FindWatchExtension(phone_->number)
+                                : nullptr;
+    if (entry == nullptr) {
+        return;
+    }
+    std::string error;
+    const std::unique_ptr<Picture> picture = PictureFromImage(image, error);
+    if (picture == nullptr || entry->SetPictureFromImage(picture.get(), error) != 1) {
+        WriteLog("Failed to set picture: %s. %s\n", phone_->number.c_str(), error.c_str());
+        if (env.dialogs != nullptr) {
+            env.dialogs->ShowError(error);
+        }
+        return;
+    }
+    phone_->picture = entry->picture;
+    phone_->thumbnail = entry->thumbnail;
+    RenderCard();
+    if (env.dialogs != nullptr) {
+        env.dialogs->StorePicture(phone_->number);
+    }
+}
+
+void CHalyxCard::UpdatePicture() {
+    const CardEnvironment& env = list_.Environment();
+    WatchExtension* entry =
+        env.config != nullptr ? env.config->FindWatchExtension(phone_->number) : nullptr;
+    std::string path;
+    int type = 0;
+    // The file chooser runs its own loop, in which the card may go.
+    const QPointer<CHalyxCard> self(this);
+    if (entry == nullptr || env.dialogs == nullptr || !env.dialogs->SelectPicture(path, type) ||
+        !self || phone_ == nullptr) {
+        return;
+    }
+    entry = env.config->FindWatchExtension(phone_->number);
+    if (entry == nullptr) {
+        return;
+    }
+    std::string error;
+    if (entry->SetPictureFromFile(path, static_cast<Picture::Format>(type), error) != 1) {
+        WriteLog("Failed to load picture: %s. %s\n", phone_->number.c_str(), error.c_str());
+        env.dialogs->ShowError(error);
+        return;
+    }
+    phone_->picture = entry->picture;
+    phone_->thumbnail = entry->thumbnail;
+    RenderCard();
+    update();
+    env.dialogs->StorePicture(phone_->number);
+}
+
+void CHalyxCard::RemovePicture() {
+    const CardEnvironment& env = list_.Environment();
+    WatchExtension* entry =
+        env.config != nullptr ? env.config->FindWatchExtension(phone_->number) : nullptr;
+    if (!phone_->thumbnail || entry == nullptr) {
+        return;
+    }
+    phone_->picture.reset();
+    phone_->thumbnail.reset();
+    entry->ClearPicture();
+    if (env.dialogs != nullptr) {
+        env.dialogs->StorePicture(phone_->number);
+    }
+    RenderCard();
+    update();
+}
+
+void CHalyxCard::Rename() {
+    const CardEnvironment& env = list_.Environment();
+    std::string name = phone_->displayName;
+    // The dialog runs its own loop, in which the card or its phone may go.
+    const QPointer<CHalyxCard> self(this);
+    if (env.dialogs == nullptr || !env.dialogs->AskCardName(phone_->number, name) || !self) {
+        return;
+    }
+    if (phone_ != nullptr && AcceptCardName(name, phone_->number, phone_->displayName)) {
+        env.requests->RenameCard(&name, *phone_);
+    }
+}
+
+void CHalyxCard::UpdateStatusText() {
+    const CardEnvironment& env = list_.Environment();
+    const std::string presence = phone_->status;
+    const std::string kept = phone_->notesByStatus[presence];
+    std::string note = kept;
+    const QPointer<CHalyxCard> self(this);
+    if (env.dialogs == nullptr || !env.dialogs->AskStatusText(presence, note) || !self ||
+        phone_ == nullptr || note == kept) {
+        return;
+    }
+    phone_->notesByStatus[presence] = note;
+    phone_->customNote = note;
+    env.requests->StatusTextChanged(note, *phone_);
 }
 
 void CHalyxCard::leaveEvent(QEvent* event) {

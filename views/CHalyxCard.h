@@ -8,13 +8,16 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/TargetHandle.h"
 #include "shell/NumberedTimers.h"
 #include "shell/SlideAnimation.h"
 #include "views/CardRules.h"
 
 class CCardListCtrl;
+class MessageTarget;
 struct WatchedPhone;
 
 // The card of one watched extension: who it is, its presence, and its calls, drawn into an
@@ -64,6 +67,8 @@ public:
     void UpdateCallState();
     void SetPresence(bool full);
     void SetShapeRegion(bool on);
+    // Makes a picture dropped on the card its extension's picture.
+    void SetDroppedPicture(const QImage& image);
     void OnTimer(uint32_t id);
     // Runs a card menu's command.
     void OnCommand(int id);
@@ -81,6 +86,9 @@ public:
     QRect ThumbnailArea() const { return thumbnailArea_; }
     QString ToolTipText(int area) const { return tipTexts_[static_cast<size_t>(area)]; }
     int OfflineMark() const { return offlineMark_; }
+    bool QueuePopupShown() const { return queuePopupShown_; }
+    // The queue pop-up reports the pointer leaving it (its item id).
+    void OnPopupMouseLeave(int itemId);
 
     // Drag state the list reads and marks.
     bool highlightMark = false;
@@ -106,6 +114,12 @@ private:
     void ShowQueuePopup();
     void DropAction(CHalyxCard& target);
     void SlideHome();
+    void UpdatePicture();
+    void RemovePicture();
+    void Rename();
+    void UpdateStatusText();
+    // Where the queue pop-up tells this card that the pointer left it (empty without a loop).
+    TargetHandle PopupNotifyTarget();
 
     CCardListCtrl& list_;
     int cardNumber_;
@@ -135,4 +149,5 @@ private:
     std::string targetText_;
     SlideAnimation slide_;
     PointQueue slideQueue_;
+    std::unique_ptr<MessageTarget> popupNotify_;
 };

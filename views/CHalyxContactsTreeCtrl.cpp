@@ -14,7 +14,9 @@
 #include "shell/WindowUtilities.h"
 #include "store/CContactStore.h"
 #include "views/CHalyxContactsList.h"
+#include "views/ContactPicturePopup.h"
 #include "views/NumberHandOver.h"
+#include "views/PictureImage.h"
 #include "views/ScrollRange.h"
 
 namespace {
@@ -22,12 +24,6 @@ namespace {
 QFont TreeFont(int cellHeight, int weight) {
     // Arial; Liberation Sans has the same metrics.
     return FontOfCellHeight(QStringLiteral("Liberation Sans"), cellHeight, weight);
-}
-
-QImage ImageOf(const Picture& picture) {
-    return QImage(picture.Pixels().data(), picture.Width(), picture.Height(), picture.Width() * 4,
-                  QImage::Format_RGBA8888)
-        .copy();
 }
 
 QColor FromColorRef(ColorRef colour) {
@@ -45,6 +41,7 @@ CHalyxContactsTreeCtrl::CHalyxContactsTreeCtrl(CHalyxContactsList& list, QWidget
       list_(list),
       nameFont_(TreeFont(17, 400)),
       numberFont_(TreeFont(15, 500)),
+      popup_(std::make_unique<ContactPicturePopup>()),
       timers_([this](uint32_t id) { OnTimer(id); }) {
     setObjectName("ContactsTree");
     setAccessibleName("Contacts");
@@ -111,7 +108,7 @@ void CHalyxContactsTreeCtrl::OnTimer(uint32_t id) {
         hover_.Forget();
         return;
     }
-    const QImage picture = ImageOf(*contact->picture);
+    const QImage picture = ImageFromPicture(*contact->picture);
     // At the picture's bottom-right corner, raised so the picture ends above the list's bottom.
     QPoint anchor = mapToGlobal(QPoint(contact->pictureRect.right, contact->pictureRect.bottom));
     const int lowest = list_.mapToGlobal(QPoint(0, list_.height())).y() - picture.height();
@@ -215,9 +212,9 @@ void CHalyxContactsTreeCtrl::paintEvent(QPaintEvent* /*event*/) {
             QImage picture = defaultPicture_;
             if (contact->pictureLoaded != 0) {
                 if (contact->thumbnail) {
-                    picture = ImageOf(*contact->thumbnail);
+                    picture = ImageFromPicture(*contact->thumbnail);
                 } else if (contact->picture) {
-                    picture = ImageOf(*contact->picture).scaled(32, 32);
+                    picture = ImageFromPicture(*contact->picture).scaled(32, 32);
                 }
             }
             if (!picture.isNull()) {
@@ -273,7 +270,7 @@ void CHalyxContactsTreeCtrl::mousePressEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     const ContactsTreePress press = PressContactsTree(rows_, point.x(), point.y());
     dragText_ = press.dragText;
-    dragPicture_ = press.dragPicture != nullptr ? ImageOf(*press.dragPicture) : QImage();
+    dragPicture_ = press.dragPicture != nullptr ? ImageFromPicture(*press.dragPicture) : QImage();
     if (press.toggled) {
         RebuildRows();
         if (NeedsSecondLayoutPass(rows_, ContactRowHeight(), height())) {

@@ -48,8 +48,10 @@ public:
     bool AllowPictureDrag() const { return !dragPicture_.isNull(); }
     void EnableHoverPopups(bool on) { hoverPopups_ = on; }
     bool HoverPopupsEnabled() const { return hoverPopups_; }
-    // The picture pop-up (owned); without one a resting pointer shows nothing.
+    // The picture pop-up (owned; a contact-picture window unless replaced); without one a
+    // resting pointer shows nothing.
     void SetPicturePopup(std::unique_ptr<PicturePopup> popup);
+    PicturePopup* Popup() const { return popup_.get(); }
     // The hover timer (tests call it).
     void OnTimer(uint32_t id);
     const HoverTracker& Hover() const { return hover_; }

@@ -1,5 +1,6 @@
 #include "views/CHalyxWatchView.h"
 
+#include <QCursor>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,12 +8,14 @@
 #include <QWheelEvent>
 
 #include "base/WriteLog.h"
+#include "calls/watch/ExtensionType.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
 #include "shell/CHalyxScrollBar.h"
 #include "views/CCardContainerWnd.h"
 #include "views/CCardListCtrl.h"
 #include "views/CHalyxCard.h"
+#include "views/CardDialogs.h"
 #include "views/CardRequests.h"
 
 CHalyxWatchView::CHalyxWatchView(std::function<HudLine*()> line, QWidget* parent)
@@ -31,11 +34,16 @@ CHalyxWatchView::CHalyxWatchView(std::function<HudLine*()> line, QWidget* parent
 CHalyxWatchView::~CHalyxWatchView() = default;
 
 void CHalyxWatchView::SetEnvironment(const CardEnvironment& environment,
-                                     std::unique_ptr<CardRequests> requests) {
+                                     std::unique_ptr<CardRequests> requests,
+                                     std::unique_ptr<CardDialogs> dialogs) {
     CardEnvironment kept = environment;
     if (requests) {
         requests_ = std::move(requests);
         kept.requests = requests_.get();
+    }
+    if (dialogs) {
+        dialogs_ = std::move(dialogs);
+        kept.dialogs = dialogs_.get();
     }
     List().SetEnvironment(kept);
 }
@@ -100,6 +108,43 @@ void CHalyxWatchView::SetPresence(WatchedPhone& phone) {
 
 void CHalyxWatchView::RefreshCard(WatchedPhone& phone) {
     container_->RefreshCard(phone);
+}
+
+CHalyxCard* CHalyxWatchView::CardAt(const QPoint& screenPoint) {
+    for (QWidget* child = childAt(mapFromGlobal(screenPoint)); child != nullptr && child != this;
+         child = child->parentWidget()) {
+        if (auto* card = qobject_cast<CHalyxCard*>(child)) {
+            return card;
+        }
+    }
+    return nullptr;
+}
+
+void CHalyxWatchView::DropOnCard(const QImage& image) {
+    const QPoint cursor = QCursor::pos();
+    QWidget* under = childAt(mapFromGlobal(cursor));
+    CCardListCtrl& list = List();
+    if (under != nullptr && (under == &list || list.isAncestorOf(under))) {
+        list.DropPictureAt(cursor, image);
+    }
+}
+
+int64_t CHalyxWatchView::OnDragDropMessage(const DragDropMessage& message) {
+    const auto* picture = message.record != nullptr
+                              ? dynamic_cast<const CDragDropPicture*>(message.record->payload.get())
+                              : nullptr;
+    if (picture == nullptr) {
+        return 0;
+    }
+    if (message.code == UM_DD_DRAGOVER) {
+        const CHalyxCard* card = CardAt(QCursor::pos());
+        return card != nullptr && card->Phone() != nullptr && card->Phone()->type == kExtUser ? 1
+                                                                                              : 0;
+    }
+    if (message.code == UM_DD_DRAGDROP) {
+        DropOnCard(picture->GetData());
+    }
+    return 0;
 }
 
 void CHalyxWatchView::paintEvent(QPaintEvent*) {

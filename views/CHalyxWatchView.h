@@ -5,17 +5,20 @@
 #include <memory>
 
 #include "calls/CardViewServices.h"
+#include "shell/DragDropMessages.h"
+#include "views/CardDialogs.h"
 #include "views/CardEnvironment.h"
+#include "views/CardRequests.h"
 
 class CCardContainerWnd;
 class CCardListCtrl;
-class CardRequests;
+class CHalyxCard;
 class HudLine;
 class QImage;
 
 // The main window's area of cards: a white rounded panel with the card container inside, and
 // the card services the call manager calls. GUI thread.
-class CHalyxWatchView final : public QWidget, public CardViewServices {
+class CHalyxWatchView final : public QWidget, public CardViewServices, public DragDropWindow {
     Q_OBJECT
 
 public:
@@ -23,9 +26,10 @@ public:
     explicit CHalyxWatchView(std::function<HudLine*()> line, QWidget* parent = nullptr);
     ~CHalyxWatchView() override;
 
-    // requests (may be none) is kept by the view and serves its cards.
+    // requests and dialogs (either may be none) are kept by the view and serve its cards.
     void SetEnvironment(const CardEnvironment& environment,
-                        std::unique_ptr<CardRequests> requests = nullptr);
+                        std::unique_ptr<CardRequests> requests = nullptr,
+                        std::unique_ptr<CardDialogs> dialogs = nullptr);
     CCardContainerWnd& Container() { return *container_; }
     CCardListCtrl& List();
 
@@ -42,6 +46,12 @@ public:
 
     // 1 when a card was changed.
     int ModifyCardResult(WatchedPhone& phone);
+    // A picture dropped on the view goes to the card under the cursor, if any.
+    void DropOnCard(const QImage& image);
+    // The card under a screen point, if any.
+    CHalyxCard* CardAt(const QPoint& screenPoint);
+    // Pictures may be dropped on the cards of users only.
+    int64_t OnDragDropMessage(const DragDropMessage& message) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,5 +62,6 @@ protected:
 private:
     std::function<HudLine*()> line_;
     std::unique_ptr<CardRequests> requests_;
+    std::unique_ptr<CardDialogs> dialogs_;
     CCardContainerWnd* container_ = nullptr;  // child
 };

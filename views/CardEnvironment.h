@@ -1,5 +1,6 @@
 #pragma once
 
+class CardDialogs;
 class CardRequests;
 class HudConfig;
 struct PresenceStatusList;
@@ -10,4 +11,5 @@ struct CardEnvironment {
     HudConfig* config = nullptr;
     const PresenceStatusList* statuses = nullptr;
     CardRequests* requests = nullptr;
+    CardDialogs* dialogs = nullptr;
 };

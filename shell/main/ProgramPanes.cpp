@@ -12,6 +12,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/MainFrameMessages.h"
 #include "shell/MainFrameRouter.h"
+#include "shell/main/ProgramCardDialogs.h"
 #include "shell/panes/CHalyxContactsWnd.h"
 #include "shell/panes/CHalyxHistory.h"
 #include "shell/panes/CHalyxMessengerWnd.h"
@@ -184,7 +185,8 @@ PaneFactory ProgramPanes() {
             environment.config = &config->GetHudConfig();
             environment.statuses = &config->GetPresenceStatusList();
         }
-        view->SetEnvironment(environment, std::make_unique<ProgramCardRequests>(frame));
+        view->SetEnvironment(environment, std::make_unique<ProgramCardRequests>(frame),
+                             std::make_unique<ProgramCardDialogs>(frame));
         return view;
     };
     panes.cancelCardHover = [](QWidget& watchView) {

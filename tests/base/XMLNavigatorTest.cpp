@@ -50,6 +50,40 @@ TEST(XMLNavigatorTest, WalksTheParamPathOfTheProtocol) {
     EXPECT_EQ(r.Next(), "-");
 }
 
+TEST(XMLNavigatorTest, EachReaderStartsCleanWhateverTheOneBeforeLeft) {
+    // Readers that end on this thread mid-document, broken, or with an attribute just read.
+    const char* const before[] = {"<a><b x=\"1\"><c>", "<a></b>", "<a x=\"1\"/>"};
+    for (const char* text : before) {
+        SCOPED_TRACE(text);
+        {
+            Reader last(text);
+            try {
+                while (last.Next() != "-") {
+                }
+            } catch (const XMLException&) {
+            }
+        }
+        XMLNavigator fresh;
+        EXPECT_EQ(fresh.Depth(), 0);
+        std::string_view name;
+        EXPECT_THROW(fresh.GetNextElement(name), XMLException) << "no source, nothing to read";
+
+        // Two readers alive at once keep their own places.
+        Reader outer("<o><p>1</p></o>");
+        Reader inner("<i a=\"2\"><q>2</q></i>");
+        EXPECT_EQ(outer.Next(), "o");
+        EXPECT_EQ(inner.Next(), "i");
+        EXPECT_EQ(inner.elem.attrs.Size(), 1u);
+        EXPECT_EQ(outer.Next(), "p");
+        EXPECT_EQ(outer.elem.attrs.Size(), 0u);
+        EXPECT_EQ(inner.Next(), "q");
+        EXPECT_EQ(outer.Text(), "[1]");
+        EXPECT_EQ(inner.Text(), "[2]");
+        EXPECT_NO_THROW(outer.nav.ReadToEnd());
+        EXPECT_NO_THROW(inner.nav.ReadToEnd());
+    }
+}
+
 TEST(XMLNavigatorTest, TextIsDeliveredRaw) {
     struct Row {
         const char* doc;

@@ -48,6 +48,17 @@ protected:
         }
     }
 
+    // Waits for the answer to the last call, then expects the answers to all of them, in the
+    // order of the calls.
+    void ExpectAnsweredInOrder(const std::vector<std::string>& ids, int since) {
+        ASSERT_TRUE(exchange_.WaitDocument({{"kind", "response"}, {"id", ids.back()}}, since));
+        std::vector<std::string> answered;
+        for (const RecordedDocument& answer : exchange_.Documents({{"kind", "response"}}, since)) {
+            answered.push_back(answer.id);
+        }
+        EXPECT_EQ(answered, ids);
+    }
+
     TestExchange exchange_;
     RecordingOwner owner_;
 };
@@ -66,17 +77,17 @@ TEST_F(LinkTest, DocumentsAreCutAtTheEmptyLineHoweverTheyArrive) {
         many += CloseCallDocument(std::to_string(i));
         manyIds.push_back(std::to_string(i));
     }
-    // Several times what the thread reads in one pass while every read fills its area.
+    // More than the thread reads in one pass while every read fills its area.
     std::string flood;
     std::vector<std::string> floodIds;
-    while (flood.size() < 3 * ExtCCManager::kFullReadsPerPass * ExtCCManager::kReadSize) {
+    while (flood.size() < (ExtCCManager::kFullReadsPerPass + 2) * ExtCCManager::kReadSize) {
         const std::string id = std::to_string(1000 + floodIds.size());
         flood += CloseCallDocument(id);
         floodIds.push_back(id);
     }
     const Row rows[] = {
         {"one byte at a time", CloseCallDocument("7"), 1, {"7"}},
-        {"split inside the document end", CloseCallDocument("8"), 0, {"8"}},
+        {"split inside the document end", CloseCallDocument("8"), 0, {"80", "8"}},
         {"many documents in one write", many, 0, manyIds},
         {"an empty document does not hold back the one behind it",
          "\r\n\r\n" + CloseCallDocument("9"),
@@ -102,7 +113,7 @@ TEST_F(LinkTest, DocumentsAreCutAtTheEmptyLineHoweverTheyArrive) {
         } else {
             ASSERT_TRUE(exchange_.SendRaw(row.bytes, options));
         }
-        ExpectAnswered(row.ids, since);
+        ExpectAnsweredInOrder(row.ids, since);
     }
 }
 

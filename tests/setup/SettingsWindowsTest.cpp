@@ -14,10 +14,12 @@
 #include "calls/watch/WatchedPhone.h"
 #include "platform/ProcessLauncher.h"
 #include "setup/CAboutBox.h"
+#include "setup/CEditWatch.h"
 #include "setup/CListCtrl_SortItems.h"
 #include "setup/CPropPageDownloadWatchExt.h"
 #include "setup/CPropPageFinish.h"
 #include "setup/CPropertySheet.h"
+#include "setup/CUpdateStatusDlg.h"
 #include "setup/SettingsCommands.h"
 #include "shell/CHalyxApp.h"
 #include "store/WinConfig.h"
@@ -333,6 +335,49 @@ TEST_F(SettingsWindowsTest, AboutBoxIsTheOpenWindowWhileUp) {
     EXPECT_TRUE(version.startsWith("Version ")) << version.toStdString();
     EXPECT_TRUE(version.endsWith(" (64-bit)")) << version.toStdString();
     EXPECT_FALSE(commands_->IsWindowOpen());
+}
+
+TEST_F(SettingsWindowsTest, CardDialogsAreTheOpenWindowWhileUpAndGiveBackWhatWasEntered) {
+    std::string name = "Ann";
+    QWidget* open = nullptr;
+    {
+        MessageCatcher operatorPlays([&](QDialog& dialog) {
+            open = commands_->OpenWindow();
+            auto& rename = static_cast<CEditWatch&>(dialog);
+            EXPECT_EQ(rename.extension, "201");
+            EXPECT_EQ(rename.NameBox()->text(), "Ann");
+            rename.NameBox()->setText("Boss");
+            rename.OnOK();
+            return dialog.result();
+        });
+        EXPECT_TRUE(commands_->AskCardName("201", name));
+    }
+    EXPECT_NE(open, nullptr);
+    EXPECT_FALSE(commands_->IsWindowOpen());
+    EXPECT_EQ(name, "Boss");
+
+    std::string note = "at lunch";
+    {
+        MessageCatcher operatorPlays([&](QDialog& dialog) {
+            auto& status = static_cast<CUpdateStatusDlg&>(dialog);
+            EXPECT_EQ(commands_->OpenWindow(), &dialog);
+            EXPECT_EQ(status.windowTitle(), "Update message text(Away)");
+            EXPECT_EQ(status.oldMessage, "at lunch");
+            Type(&status, "newMessage", "back at 2");
+            status.OnOK();
+            return dialog.result();
+        });
+        EXPECT_TRUE(commands_->AskStatusText("Away", note));
+    }
+    EXPECT_EQ(note, "back at 2");
+    {
+        MessageCatcher operatorPlays([&](QDialog& dialog) {
+            dialog.reject();
+            return dialog.result();
+        });
+        EXPECT_FALSE(commands_->AskStatusText("Away", note));
+    }
+    EXPECT_EQ(note, "back at 2") << "a cancelled dialog changes nothing";
 }
 
 }  // namespace

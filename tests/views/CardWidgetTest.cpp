@@ -1,21 +1,36 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "calls/watch/ExtensionType.h"
+#include "calls/watch/QueueCallerMap.h"
 #include "calls/watch/WatchedPhone.h"
+#include "platform/Picture.h"
+#include "shell/DragDropMessages.h"
+#include "shell/SelectPictureFile.h"
 #include "store/HudConfig.h"
 #include "store/PresenceStatusList.h"
 #include "views/CCardListCtrl.h"
+#include "views/CContactInfoWnd.h"
 #include "views/CHalyxCard.h"
 #include "views/CHalyxWatchView.h"
+#include "views/CQueueInfoWnd.h"
+#include "views/CardDialogs.h"
+#include "views/CardMenus.h"
 #include "views/CardRequests.h"
+#include "views/PictureImage.h"
 
 namespace {
 
@@ -42,17 +57,51 @@ public:
         log.push_back({"barge", kind, phone.number});
     }
     void RemoveCard(WatchedPhone& phone) override { log.push_back({"remove", 0, phone.number}); }
-    void RenameCard(const std::string*, WatchedPhone& phone) override {
-        log.push_back({"rename", 0, phone.number});
+    void RenameCard(const std::string* name, WatchedPhone& phone) override {
+        log.push_back({name != nullptr ? "rename " + *name : "restore", 0, phone.number});
     }
     void SetOnlineStatus(const std::string& extension, const std::string& status) override {
         log.push_back({"status " + status, 0, extension});
     }
-    void StatusTextChanged(const std::string&, WatchedPhone& own) override {
-        log.push_back({"note", 0, own.number});
+    void StatusTextChanged(const std::string& note, WatchedPhone& own) override {
+        log.push_back({"note " + note, 0, own.number});
     }
 
     std::vector<RecordedRequest> log;
+};
+
+// Plays the operator in the dialogs the card commands open; records what they show and store.
+class RecordingDialogs final : public CardDialogs {
+public:
+    bool SelectPicture(std::string& path, int& type) override {
+        path = picturePath;
+        type = PictureTypeOf(path);
+        return !path.empty();
+    }
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    bool AskCardName(const std::string& extension, std::string& name) override {
+        asked.push_back(extension + " " + name);
+        if (!answer) {
+            return false;
+        }
+        name = *answer;
+        return true;
+    }
+    bool AskStatusText(const std::string& presence, std::string& note) override {
+        asked.push_back(presence + " " + note);
+        if (!answer) {
+            return false;
+        }
+        note = *answer;
+        return true;
+    }
+    void StorePicture(const std::string& extension) override { stored.push_back(extension); }
+
+    std::string picturePath;
+    std::optional<std::string> answer;
+    std::vector<std::string> errors;
+    std::vector<std::string> asked;
+    std::vector<std::string> stored;
 };
 
 // A card list with the own card "200" and watched users, laid out three to a row.
@@ -73,6 +122,7 @@ protected:
         environment.config = &config_;
         environment.statuses = &statuses_;
         environment.requests = &requests_;
+        environment.dialogs = &dialogs_;
         view_->SetEnvironment(environment);
         view_->show();
         list().SetSwapStore(
@@ -134,6 +184,7 @@ protected:
     HudConfig config_;
     PresenceStatusList statuses_;
     RecordingRequests requests_;
+    RecordingDialogs dialogs_;
     std::vector<std::unique_ptr<WatchedPhone>> phones_;
     std::unique_ptr<CHalyxWatchView> view_;
     std::vector<std::pair<std::string, std::string>> stored_;
@@ -142,6 +193,32 @@ protected:
 
 // A flat point of the state gradient: the card's middle height, left of every text.
 const QPoint kFlatPoint(40, 53);
+
+QImage SolidImage(int width, int height, const QColor& colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// The pointer rests at a point of the card (no button), and the cursor is there too.
+void Hover(CHalyxCard& card, QPoint local) {
+    QCursor::setPos(card.mapToGlobal(local));
+    QMouseEvent event(QEvent::MouseMove, local, card.mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&card, &event);
+}
+
+// A call the watched extension talks on, as its dialogs leave it.
+WatchCallInfo TalkingCall(uint64_t id, const std::string& number, const std::string& name) {
+    WatchCallInfo call;
+    call.callId = id;
+    call.state = kPhoneOffHook;
+    call.remoteParty = number;
+    call.displayName = name;
+    call.talkStart = FixedNow() - 65;
+    call.active = 1;
+    return call;
+}
 
 TEST_F(CardWidgetTest, CardsFillTheGridInOrderAndAKnownNumberRebinds) {
     ASSERT_EQ(list().Cards().size(), 4u);
@@ -322,6 +399,270 @@ TEST_F(CardWidgetTest, LongNamesAreCutAndTheirTipsArePlainText) {
     view_->RenderCard(phone(1));
     const QString tip = card(1).ToolTipText(CHalyxCard::kAreaHeaderName);
     EXPECT_EQ(tip.toStdString(), phone(1).displayName);
+}
+
+TEST_F(CardWidgetTest, PicturesAreDroppedOnUserCardsOnlyAndStored) {
+    DragRecord picture;
+    picture.payload = std::make_unique<CDragDropPicture>(SolidImage(120, 80, Qt::red));
+    DragRecord number;
+    number.payload = std::make_unique<CDragDropText>("555");
+    phone(3).type = kExtAcdGroup;
+    struct Row {
+        const char* what;
+        DragRecord* record;
+        QWidget* over;
+        int answer;
+    };
+    const Row rows[] = {
+        {"a picture over a user's card", &picture, &card(1), 1},
+        {"a picture over a queue's card", &picture, &card(3), 0},
+        {"a number over a user's card", &number, &card(1), 0},
+        {"a picture beside the cards", &picture, &list(), 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QPoint at = row.over == &list() ? QPoint(400, 300) : QPoint(70, 50);
+        QCursor::setPos(row.over->mapToGlobal(at));
+        EXPECT_EQ(view_->OnDragDropMessage({UM_DD_DRAGOVER, 0, row.record, nullptr}), row.answer);
+    }
+
+    QCursor::setPos(card(1).mapToGlobal(QPoint(70, 50)));
+    view_->OnDragDropMessage({UM_DD_DRAGDROP, 0, &picture, nullptr});
+    const WatchExtension* entry = config_.FindWatchExtension("201");
+    ASSERT_TRUE(phone(1).thumbnail);
+    EXPECT_EQ(phone(1).picture, entry->picture);
+    EXPECT_EQ(phone(1).thumbnail, entry->thumbnail);
+    EXPECT_EQ(dialogs_.stored, std::vector<std::string>{"201"});
+    EXPECT_FALSE(card(1).ThumbnailArea().isNull()) << "the card shows it";
+    EXPECT_EQ(card(1).Timers().Interval(CHalyxCard::kDropRepaintTimer), 10);
+    EXPECT_TRUE(dialogs_.errors.empty());
+
+    // A picture that cannot be used is reported and the card keeps its own.
+    const auto kept = phone(1).picture;
+    card(1).SetDroppedPicture(QImage());
+    EXPECT_EQ(phone(1).picture, kept);
+    EXPECT_EQ(dialogs_.errors.size(), 1u);
+    EXPECT_EQ(dialogs_.stored.size(), 1u);
+}
+
+TEST_F(CardWidgetTest, PictureCommandsLoadAndRemoveTheExtensionsPicture) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString good = dir.filePath("face.png");
+    ASSERT_TRUE(SolidImage(90, 120, Qt::blue).save(good));
+    const QString broken = dir.filePath("broken.png");
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    const WatchExtension* entry = config_.FindWatchExtension("201");
+
+    dialogs_.picturePath.clear();
+    card(1).OnCommand(kCmdUpdatePicture);
+    EXPECT_FALSE(phone(1).picture) << "no file chosen";
+
+    dialogs_.picturePath = broken.toStdString();
+    card(1).OnCommand(kCmdUpdatePicture);
+    EXPECT_FALSE(phone(1).picture);
+    EXPECT_EQ(dialogs_.errors.size(), 1u);
+    EXPECT_TRUE(dialogs_.stored.empty());
+
+    dialogs_.picturePath = good.toStdString();
+    card(1).OnCommand(kCmdUpdatePicture);
+    ASSERT_TRUE(phone(1).picture);
+    EXPECT_EQ(phone(1).picture, entry->picture);
+    EXPECT_EQ(phone(1).picture->Height(), 100) << "scaled to 100 pixels on its longer side";
+    EXPECT_FALSE(card(1).ThumbnailArea().isNull());
+    EXPECT_EQ(dialogs_.stored, std::vector<std::string>{"201"});
+
+    card(1).OnCommand(kCmdRemovePicture);
+    EXPECT_FALSE(phone(1).picture);
+    EXPECT_FALSE(phone(1).thumbnail);
+    EXPECT_FALSE(entry->picture);
+    EXPECT_TRUE(card(1).ThumbnailArea().isNull());
+    EXPECT_EQ(dialogs_.stored.size(), 2u);
+    card(1).OnCommand(kCmdRemovePicture);
+    EXPECT_EQ(dialogs_.stored.size(), 2u) << "nothing to remove";
+}
+
+TEST_F(CardWidgetTest, RenameAndStatusTextIgnoreAnswersThatChangeNothing) {
+    struct Row {
+        const char* what;
+        std::optional<std::string> answer;
+        const char* request;
+    };
+    const Row renames[] = {
+        {"cancelled", std::nullopt, nullptr},
+        {"the extension's own number", "201", nullptr},
+        {"the name it has", "Name 201", nullptr},
+        {"a new name", "Boss & Co", "rename Boss & Co"},
+    };
+    for (const Row& row : renames) {
+        SCOPED_TRACE(row.what);
+        requests_.log.clear();
+        dialogs_.answer = row.answer;
+        card(1).OnCommand(kCmdRenameCard);
+        EXPECT_EQ(dialogs_.asked.back(), "201 Name 201");
+        ASSERT_EQ(requests_.log.size(), row.request != nullptr ? 1u : 0u);
+        if (row.request != nullptr) {
+            EXPECT_EQ(requests_.log[0].what, row.request);
+            EXPECT_EQ(requests_.log[0].number, "201");
+        }
+    }
+
+    // The own card's note is kept per presence; the dialog shows the one of the current status.
+    phone(0).status = "Away";
+    phone(0).notesByStatus["Away"] = "at lunch";
+    phone(0).notesByStatus["Online"] = "desk";
+    const int updateStatusText = kCmdStatusFirst + static_cast<int>(statuses_.statuses.size());
+    const Row notes[] = {
+        {"cancelled", std::nullopt, nullptr},
+        {"the kept note", "at lunch", nullptr},
+        {"a new note", "back at 2", "note back at 2"},
+    };
+    for (const Row& row : notes) {
+        SCOPED_TRACE(row.what);
+        requests_.log.clear();
+        dialogs_.answer = row.answer;
+        card(0).OnCommand(updateStatusText);
+        ASSERT_EQ(requests_.log.size(), row.request != nullptr ? 1u : 0u);
+        if (row.request != nullptr) {
+            EXPECT_EQ(dialogs_.asked.back(), "Away at lunch");
+            EXPECT_EQ(requests_.log[0].what, row.request);
+            EXPECT_EQ(requests_.log[0].number, "200");
+        }
+    }
+    EXPECT_EQ(phone(0).customNote, "back at 2");
+    EXPECT_EQ(phone(0).notesByStatus["Away"], "back at 2");
+    EXPECT_EQ(phone(0).notesByStatus["Online"], "desk");
+}
+
+TEST_F(CardWidgetTest, ThePictureOpensAfterThePointerRestsOnTheThumbnail) {
+    std::string error;
+    WatchExtension* entry = config_.FindWatchExtension("201");
+    ASSERT_TRUE(entry->SetPictureFromImage(
+        PictureFromImage(SolidImage(75, 100, Qt::green), error).get(), error));
+    phone(1).picture = entry->picture;
+    phone(1).thumbnail = entry->thumbnail;
+    // A short list: the picture would reach below it.
+    view_->resize(473, 140);
+    view_->RenderCard(phone(1));
+    CHalyxCard& watched = card(1);
+    const QRect thumb = watched.ThumbnailArea();
+    ASSERT_FALSE(thumb.isNull());
+
+    Hover(watched, thumb.center());
+    EXPECT_EQ(list().Timers().Interval(CCardListCtrl::kHoverTimer), 500);
+    EXPECT_FALSE(list().IsPicturePopupShown()) << "not before its delay";
+    list().OnTimer(CCardListCtrl::kHoverTimer);
+    ASSERT_TRUE(list().IsPicturePopupShown());
+    CContactInfoWnd& popup = list().PicturePopup();
+    EXPECT_EQ(popup.Picture().size(), QSize(75, 100));
+    const int listBottom = list().mapToGlobal(QPoint(0, list().height())).y();
+    EXPECT_EQ(popup.anchor,
+              QPoint(watched.mapToGlobal(thumb.bottomRight()).x() + 1, listBottom - 100));
+
+    // While it is open, resting on the thumbnail starts nothing new; leaving it closes it.
+    Hover(watched, thumb.center());
+    EXPECT_FALSE(list().Timers().IsRunning(CCardListCtrl::kHoverTimer));
+    Hover(watched, QPoint(120, 90));
+    EXPECT_FALSE(list().IsPicturePopupShown());
+
+    // The pointer gone from the thumbnail when the delay ends: nothing opens.
+    Hover(watched, thumb.center());
+    QCursor::setPos(watched.mapToGlobal(QPoint(120, 90)));
+    list().OnTimer(CCardListCtrl::kHoverTimer);
+    EXPECT_FALSE(list().IsPicturePopupShown());
+
+    // Moving onto the picture closes it at once.
+    Hover(watched, thumb.center());
+    list().OnTimer(CCardListCtrl::kHoverTimer);
+    ASSERT_TRUE(list().IsPicturePopupShown());
+    QMouseEvent onPicture(QEvent::MouseMove, QPointF(10, 10), popup.mapToGlobal(QPointF(10, 10)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&popup, &onPicture);
+    EXPECT_FALSE(list().IsPicturePopupShown());
+}
+
+TEST_F(CardWidgetTest, AQueueCardShowsItsCallersFromItsCountAreaAndKeepsThemCurrent) {
+    WatchedPhone& queue = phone(3);
+    queue.type = kExtAcdGroup;
+    queue.calls.push_back(TalkingCall(31, "555", "Ann"));
+    queue.calls.push_back(TalkingCall(32, "556", ""));
+    queue.lineState = kPhoneOffHook;
+    view_->UpdateCallState(queue);
+    CHalyxCard& queueCard = card(3);
+    const QRect count = queueCard.CallCountArea();
+    ASSERT_FALSE(count.isNull()) << "a queue has a count area though it draws no count";
+
+    Hover(queueCard, count.center());
+    EXPECT_EQ(queueCard.Timers().Interval(CHalyxCard::kQueueTimer), 500);
+    queueCard.OnTimer(CHalyxCard::kQueueTimer);
+    CQueueInfoWnd& popup = list().QueuePopup();
+    ASSERT_TRUE(popup.IsShown());
+    EXPECT_TRUE(queueCard.QueuePopupShown());
+    ASSERT_EQ(popup.Callers().size(), 2u);
+    EXPECT_EQ(QueueCallerText(popup.Callers()[0]), "Ann [555]");
+    EXPECT_EQ(QueueCallerText(popup.Callers()[1]), "556");
+    EXPECT_EQ(popup.Timers().Interval(CQueueInfoWnd::kRefreshTimer), 1000);
+
+    // Another caller: the pop-up keeps its corner and grows by one row.
+    const QRect before = popup.geometry();
+    queue.calls.push_back(TalkingCall(33, "557", "Bob"));
+    view_->UpdateCallState(queue);
+    ASSERT_EQ(popup.Callers().size(), 3u);
+    EXPECT_EQ(popup.geometry().topLeft(), before.topLeft());
+    EXPECT_EQ(popup.geometry().height(), before.height() + popup.CallerRowHeight());
+
+    // The pointer left the pop-up for a place outside the count area.
+    QCursor::setPos(queueCard.mapToGlobal(QPoint(20, 20)));
+    queueCard.OnPopupMouseLeave(0);
+    EXPECT_FALSE(popup.IsShown());
+    EXPECT_FALSE(queueCard.QueuePopupShown());
+
+    // Shown again, then the card goes: the pop-up goes with it and names no card.
+    Hover(queueCard, count.center());
+    queueCard.OnTimer(CHalyxCard::kQueueTimer);
+    ASSERT_TRUE(popup.IsShown());
+    EXPECT_EQ(list().RemoveCard(&queue), 1);
+    EXPECT_FALSE(popup.IsShown());
+    EXPECT_EQ(list().QueuePopupCard(), nullptr);
+}
+
+// Counts the paints each watched widget gets.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints[watched];
+        }
+        return false;
+    }
+    std::map<QObject*, int> paints;
+};
+
+TEST_F(CardWidgetTest, AnEventOfOneExtensionPaintsOnlyItsCard) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+    QApplication::processEvents();
+    PaintCounter counter;
+    for (size_t i = 0; i < phones_.size(); ++i) {
+        card(i).installEventFilter(&counter);
+    }
+    phone(2).calls.push_back(TalkingCall(7, "555", "Ann"));
+    phone(2).lineState = kPhoneOffHook;
+    view_->UpdateCallState(phone(2));
+    phone(2).presenceAnswered = 1;
+    phone(2).presenceSubscribed = 1;
+    phone(2).presenceChanges = 8;
+    phone(2).status = "Away";
+    view_->SetPresence(phone(2));
+    QApplication::processEvents();
+    EXPECT_GE(counter.paints[&card(2)], 1);
+    for (size_t i : {0u, 1u, 3u}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(counter.paints[&card(i)], 0);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,381 @@
+// The watch view under load, against the test exchange on loopback: 1,000 watched extensions,
+// signed in and subscribed the way the console does it, then 200 dialog and presence events a
+// second. Figures (goals in brackets):
+//   event_p50_ms, event_p95_ms  from the exchange writing an event to its card drawn anew on
+//                               the GUI thread (under 5 ms median, under 100 ms at the 95th
+//                               percentile)
+//   gui_p50_ms, gui_p95_ms      the GUI thread's time for one card update
+//   scroll_max_ms, scroll_p95_ms one wheel step of the card list with the view painted again
+//                               (every frame under 16 ms)
+//   rss_MB                      the process's resident memory at the end (under 300 MB)
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMetaObject>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "calls/CCallManager.h"
+#include "calls/CardViewServices.h"
+#include "calls/ShellServices.h"
+#include "calls/watch/HudLine.h"
+#include "calls/watch/WatchedPhone.h"
+#include "platform/qt/QtMessageLoop.h"
+#include "shell/StatusLine.h"
+#include "store/HudConfig.h"
+#include "store/WinConfig.h"
+#include "support/TestExchange.h"
+#include "views/CCardContainerWnd.h"
+#include "views/CCardListCtrl.h"
+#include "views/CHalyxCard.h"
+#include "views/CHalyxWatchView.h"
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWatched = 1000;
+constexpr int kFirstExtension = 3000;
+constexpr int kEventsPerSecond = 200;
+constexpr int kEvents = 2000;
+constexpr int kScrollFrames = 200;
+constexpr char kCall[] = "Services.CallProcessingService.";
+
+double Ms(Clock::duration span) {
+    return std::chrono::duration<double, std::milli>(span).count();
+}
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, static_cast<size_t>(p * values.size()));
+    return values[index];
+}
+
+double ResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// The card view as the call manager reaches it, timing each card update and matching it to the
+// event the exchange wrote for that extension.
+class TimingCardView final : public CardViewServices {
+public:
+    explicit TimingCardView(CHalyxWatchView& view) : view_(view) {}
+
+    int AddCard(WatchedPhone& phone) override { return view_.AddCard(phone); }
+    void RemoveCard(WatchedPhone& phone) override { view_.RemoveCard(phone); }
+    void RemoveAllCards() override { view_.RemoveAllCards(); }
+    bool HasCard(const WatchedPhone& phone) const override { return view_.HasCard(phone); }
+    void SyncCards() override { view_.SyncCards(); }
+    void ModifyCard(WatchedPhone& phone) override { view_.ModifyCard(phone); }
+    void UpdateCallState(WatchedPhone& phone) override {
+        Timed(phone, [&] { view_.UpdateCallState(phone); });
+    }
+    void RenderCard(WatchedPhone& phone) override { view_.RenderCard(phone); }
+    void SetPresence(WatchedPhone& phone) override {
+        Timed(phone, [&] { view_.SetPresence(phone); });
+    }
+    void RefreshCard(WatchedPhone& phone) override { view_.RefreshCard(phone); }
+
+    // The feeder thread: the exchange is about to write an event for the extension.
+    void Expect(const std::string& number) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_[number] = Clock::now();
+    }
+    size_t Pending() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return pending_.size();
+    }
+
+    std::vector<double> latencies;
+    std::vector<double> guiTimes;
+
+private:
+    template <class Run>
+    void Timed(WatchedPhone& phone, Run run) {
+        CHalyxCard* card = view_.List().FindCard(phone);
+        const Clock::time_point start = Clock::now();
+        run();
+        if (card != nullptr) {
+            // The card on screen: what the event changed is painted now, not at the next frame
+            // (with whatever else waits to be painted).
+            card->repaint();
+        }
+        const Clock::time_point end = Clock::now();
+        guiTimes.push_back(Ms(end - start));
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = pending_.find(phone.number);
+        if (found != pending_.end()) {
+            latencies.push_back(Ms(end - found->second));
+            pending_.erase(found);
+        }
+    }
+
+    CHalyxWatchView& view_;
+    std::mutex mutex_;
+    std::map<std::string, Clock::time_point> pending_;
+};
+
+// The frame as the call manager sees it: the watch view and a status line for a dialer.
+class BenchShell final : public ShellServices {
+public:
+    explicit BenchShell(CardViewServices& cards) : cards_(cards) {}
+    DialerServices& Dialer() override { return status_; }
+    CardViewServices& CardView() override { return cards_; }
+    bool IsClosing() const override { return false; }
+    void StartReconnectTimer(uint32_t) override {}
+    bool WantsBalloonTimer() const override { return false; }
+    void StartBalloonTimer(uint32_t) override {}
+    void UpdateThumbBar(bool) override {}
+    bool HasTaskbar() const override { return false; }
+    bool IsDisconnectedOverlayShown() const override { return false; }
+    void ShowDisconnectedOverlay(const std::string&) override {}
+    void RemoveDisconnectedOverlay() override {}
+    void ShowBalloonTip(const std::string&, const std::string&, int, int) override {}
+    void ClearHistory(int) override {}
+    void ReloadMessengerHistory() override {}
+
+private:
+    CardViewServices& cards_;
+    StatusLine status_;
+};
+
+// Serves Qt's event loop (and with it the console's message loop) until done holds or the
+// bound, which only a hang reaches, has passed.
+bool ServeUntil(const std::function<bool()>& done, int seconds) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+std::string Number(int i) {
+    return std::to_string(kFirstExtension + i);
+}
+
+json Extension(const std::string& number, const std::string& name) {
+    return {{"Ext", number},
+            {"Display", name},
+            {"SipAddress", number + "@127.0.0.1"},
+            {"Type", 1},
+            {"Line", 0}};
+}
+
+void WatchCardsUnderLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        TestExchange exchange;
+        TestExchangeOptions options;
+        options.scenario = json::parse(R"({"users": {"200": "secret"},
+            "rules": [{"method": "subscribe", "action": "answer", "values": [true, 0]}]})");
+        if (!exchange.Start(options)) {
+            state.SkipWithError(
+                ("the test exchange did not start: " + exchange.LastError()).c_str());
+            return;
+        }
+        WinConfig config(static_cast<WinProfile*>(nullptr));
+        HudConfig& hud = config.GetHudConfig();
+        hud.username = "200";
+        hud.queueSipPhone = "200";
+        hud.password = "secret";
+        hud.serverAddress = "127.0.0.1";
+        hud.serverPort = exchange.Port();
+        hud.requestTimeout = 60;
+        for (int i = 0; i < kWatched; ++i) {
+            WatchExtension entry;
+            entry.extension = Number(i);
+            entry.type = 1;
+            hud.watchExtensions.push_back(entry);
+        }
+
+        QtMessageLoop loop;
+        // The manager goes first, before the views it calls.
+        std::unique_ptr<CCallManager> owned;
+        CHalyxWatchView view([&owned] { return owned ? owned->FindLine(0) : nullptr; });
+        view.resize(1200, 800);
+        CardEnvironment environment;
+        environment.config = &hud;
+        view.SetEnvironment(environment);
+        view.show();
+        TimingCardView cards(view);
+        BenchShell shell(cards);
+        owned = std::make_unique<CCallManager>();
+        CCallManager& manager = *owned;
+        if (!manager.Create(loop, shell, config)) {
+            state.SkipWithError("the call manager was not created");
+            return;
+        }
+        *manager.GetConfig() = config;
+        const int since = exchange.NextIndex();
+        manager.Connect();
+        if (!ServeUntil([&] { return manager.RegistrationState() == 1; }, 60)) {
+            state.SkipWithError("no sign-in");
+            return;
+        }
+        auto extList = exchange.WaitDocument({{"method", "subscribe"}}, since, 60000);
+        json entries = json::array({Extension("200", "Operator")});
+        for (int i = 0; i < kWatched; ++i) {
+            entries.push_back(Extension(Number(i), "Watched " + Number(i)));
+        }
+        if (!extList || !exchange.Notify(std::string(kCall) + "extlistarrived",
+                                         json::array({extList->id, entries}))) {
+            state.SkipWithError("no extension list");
+            return;
+        }
+        const bool subscribed = ServeUntil(
+            [&] {
+                HudLine* line = manager.FindLine(0);
+                if (line == nullptr || view.List().Cards().size() < kWatched + 1) {
+                    return false;
+                }
+                for (int i = 0; i < kWatched; ++i) {
+                    WatchedPhone* phone = manager.FindLinePhone(*line, Number(i));
+                    if (phone == nullptr || phone->dialogSubscribed == 0 ||
+                        phone->presenceSubscribed == 0) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            120);
+        if (!subscribed) {
+            state.SkipWithError("the extensions were not all subscribed");
+            return;
+        }
+        std::map<std::string, std::string> dialogIds;
+        std::map<std::string, std::string> presenceIds;
+        for (const RecordedDocument& doc : exchange.Documents({{"method", "subscribe"}}, since)) {
+            if (doc.params.size() > 2) {
+                const std::string number = doc.params[2].value("extension", "");
+                (doc.params[1] == 3 ? dialogIds : presenceIds)[number] = doc.id;
+            }
+        }
+        // The first paint of the whole window is over before the events are timed.
+        view.repaint();
+        QApplication::processEvents();
+        const double setUpMegabytes = ResidentMegabytes();
+
+        // The feeder: one event every 5 ms, each extension in turn, so an extension's events
+        // lie 5 s apart; three in four are dialogs (ringing, talking, ended), the rest presence.
+        std::atomic<bool> fed{false};
+        std::atomic<int> failures{0};
+        std::thread feeder([&] {
+            const char* statuses[] = {"Online", "Away", "DND", "Busy", "Lunch"};
+            std::map<std::string, int> step;
+            const Clock::time_point start = Clock::now();
+            for (int k = 0; k < kEvents; ++k) {
+                std::this_thread::sleep_until(
+                    start + std::chrono::microseconds(k * 1000000 / kEventsPerSecond));
+                const std::string number = Number((k * 7) % kWatched);
+                const int n = step[number]++;
+                cards.Expect(number);
+                bool sent = false;
+                if (k % 4 == 3) {
+                    sent =
+                        exchange.Notify(std::string(kCall) + "prslistarrived",
+                                        json::array({json{{"Status", statuses[n % 5]}, {"DND", 0}},
+                                                     presenceIds[number]}));
+                } else {
+                    const int dialogState = n % 3 == 0 ? 1 : n % 3 == 1 ? 4 : 3;
+                    json dialog = {{"CallID", std::to_string(100000 + k / 3)},
+                                   {"CallType", 0},
+                                   {"DlgState", dialogState},
+                                   {"Dir", 0},
+                                   {"CallState", 1},
+                                   {"Remote", "\"Caller\" <sip:555" + number + "@127.0.0.1>"},
+                                   {"Local", "sip:" + number + "@127.0.0.1"}};
+                    if (dialogState == 3) {
+                        dialog["Event"] = 4;
+                    }
+                    sent = exchange.Notify(std::string(kCall) + "dlgarrived",
+                                           json::array({dialogIds[number], json::array({dialog})}));
+                }
+                if (!sent) {
+                    ++failures;
+                }
+            }
+            fed = true;
+            // Wakes the GUI thread's wait.
+            QMetaObject::invokeMethod(
+                qApp, [] {}, Qt::QueuedConnection);
+        });
+        const bool handled = ServeUntil([&] { return fed && cards.Pending() == 0; }, 120);
+        feeder.join();
+        if (!handled || failures != 0) {
+            state.SkipWithError("events went missing");
+            return;
+        }
+
+        // Scrolling: wheel steps down the list and back, each painted at once.
+        std::vector<double> frames;
+        CCardContainerWnd& container = view.Container();
+        int direction = -120;
+        for (int i = 0; i < kScrollFrames; ++i) {
+            const Clock::time_point start = Clock::now();
+            if (container.OnMouseWheel(direction) != 0) {
+                break;
+            }
+            view.repaint();
+            frames.push_back(Ms(Clock::now() - start));
+            if (i == kScrollFrames / 2) {
+                direction = -direction;
+            }
+        }
+
+        state.counters["event_p50_ms"] = Percentile(cards.latencies, 0.5);
+        state.counters["event_p95_ms"] = Percentile(cards.latencies, 0.95);
+        state.counters["gui_p50_ms"] = Percentile(cards.guiTimes, 0.5);
+        state.counters["gui_p95_ms"] = Percentile(cards.guiTimes, 0.95);
+        state.counters["scroll_p95_ms"] = Percentile(frames, 0.95);
+        state.counters["scroll_max_ms"] = Percentile(frames, 1.0);
+        state.counters["rss_MB"] = ResidentMegabytes();
+        std::printf(
+            "\n%d cards, %zu events at %d/s: event p50 %.2f ms, p95 %.2f ms; GUI thread per card "
+            "update p50 %.2f ms, p95 %.2f ms; scrolling p95 %.2f ms, max %.2f ms over %zu frames; "
+            "resident %.0f MB after sign-in, %.0f MB at the end\n",
+            kWatched, cards.latencies.size(), kEventsPerSecond, Percentile(cards.latencies, 0.5),
+            Percentile(cards.latencies, 0.95), Percentile(cards.guiTimes, 0.5),
+            Percentile(cards.guiTimes, 0.95), Percentile(frames, 0.95), Percentile(frames, 1.0),
+            frames.size(), setUpMegabytes, ResidentMegabytes());
+
+        manager.Disconnect(true, true);
+        ServeUntil([&] { return manager.Connection().IsDisconnected(); }, 30);
+        manager.WaitForCommands(30000);
+        manager.DestroyWindow();
+    }
+}
+BENCHMARK(WatchCardsUnderLoad)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

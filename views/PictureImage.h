@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QImage>
+#include <memory>
+#include <string>
+
+class Picture;
+
+// A decoded picture of the stores as an image the windows draw (a copy of its pixels).
+QImage ImageFromPicture(const Picture& picture);
+// An image the windows hold (a dropped picture) as a picture of the stores, decoded again from
+// PNG bytes; null with the reason when it cannot be.
+std::unique_ptr<Picture> PictureFromImage(const QImage& image, std::string& error);
