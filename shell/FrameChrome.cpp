@@ -16,13 +16,13 @@
 #include "shell/FrameClientArea.h"
 #include "shell/FrameDragOutline.h"
 #include "shell/FrameGeometry.h"
+#include "shell/FrameMenus.h"
 #include "shell/WindowUtilities.h"
 
 namespace {
 
 constexpr int kLogoId = 613;
 constexpr int kGripId = 689;
-constexpr int kExitCommand = 32773;
 
 }  // namespace
 
@@ -345,7 +345,7 @@ void FrameChrome::OnNcLButtonUp(const QPoint& point, const QPoint&) {
 void FrameChrome::RunButton(int index) {
     switch (index) {
         case CaptionButton::kClose:
-            frame_.OnCommand(kExitCommand);
+            frame_.OnCommand(kCmdExit);
             break;
         case CaptionButton::kMaximize:
             frame_.ToggleMaximize();

@@ -320,6 +320,9 @@ TEST(ContactsPane, SearchBoxSearchesOnEnterAndHandsTheWheelToTheList) {
     EXPECT_EQ(button.left() - 3, box->geometry().right() + 1);
     CHalyxContactsTreeCtrl* tree = pane.List()->Tree();
     ASSERT_TRUE(pane.List()->ScrollBar()->isVisible());
+    // The window's activation may have put the caret in the box; the operator works in the list.
+    tree->setFocus();
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !box->HasFocus(); }));
 
     // Without the caret in the box, the wheel over it scrolls the list.
     const auto wheelOver = [](QWidget* window) {
