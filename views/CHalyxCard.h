@@ -60,6 +60,9 @@ public:
     WatchedPhone* Phone() const { return phone_; }
     std::string Number() const;
     bool IsOwnCard() const;
+    // Asks for the note of the current status and tells the exchange (the own card's command,
+    // also the frame menu's "Update status text...").
+    void UpdateStatusText();
 
     void InitCard();
     // Draws the whole card into its picture; glow (may be none) is the list's drop-target glow.
@@ -117,7 +120,6 @@ private:
     void UpdatePicture();
     void RemovePicture();
     void Rename();
-    void UpdateStatusText();
     // Where the queue pop-up tells this card that the pointer left it (empty without a loop).
     TargetHandle PopupNotifyTarget();
 

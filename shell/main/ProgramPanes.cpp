@@ -189,6 +189,17 @@ PaneFactory ProgramPanes() {
                              std::make_unique<ProgramCardDialogs>(frame));
         return view;
     };
+    // The frame's "Update status text..." is the own card's command of the same name.
+    panes.editStatusText = [](CMainFrame& frame) {
+        for (CCardListCtrl* list : frame.Watch().findChildren<CCardListCtrl*>()) {
+            for (const auto& card : list->Cards()) {
+                if (card->IsOwnCard()) {
+                    card->UpdateStatusText();
+                    return;
+                }
+            }
+        }
+    };
     panes.cancelCardHover = [](QWidget& watchView) {
         for (CCardListCtrl* list : watchView.findChildren<CCardListCtrl*>()) {
             list->OnCardHover(false, nullptr);
