@@ -166,10 +166,6 @@ void CCallHistoryList::ClosePopup() {
     }
 }
 
-bool CCallHistoryList::PopupShown() const {
-    return PopupWindow() != nullptr;
-}
-
 QWidget* CCallHistoryList::PopupWindow() const {
     return popup_ != nullptr ? popup_->PopupWindow() : nullptr;
 }

@@ -119,8 +119,8 @@ protected:
     // and whether its window exists.
     virtual bool ShowPopup(int64_t id, const QPoint& globalPoint) = 0;
     virtual void ClosePopup() = 0;
-    virtual bool PopupShown() const = 0;
     virtual QWidget* PopupWindow() const = 0;
+    bool PopupShown() const { return PopupWindow() != nullptr; }
     // The part of a row the pointer must rest on; the whole row unless a list says otherwise.
     virtual bool InHoverArea(const ListRow& row, const QPoint& point) const;
     // The number a double-click on the row hands to the dialer and the messenger.

@@ -198,10 +198,6 @@ void CMessageHistoryList::ClosePopup() {
     }
 }
 
-bool CMessageHistoryList::PopupShown() const {
-    return PopupWindow() != nullptr;
-}
-
 QWidget* CMessageHistoryList::PopupWindow() const {
     return popup_ != nullptr ? popup_->PopupWindow() : nullptr;
 }

@@ -78,7 +78,6 @@ protected:
 
     bool ShowPopup(int64_t id, const QPoint& globalPoint) override;
     void ClosePopup() override;
-    bool PopupShown() const override;
     QWidget* PopupWindow() const override;
     std::string RowNumber(int64_t id) const override;
     void resizeEvent(QResizeEvent* event) override;

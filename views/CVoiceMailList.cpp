@@ -331,10 +331,6 @@ void CVoiceMailList::ClosePopup() {
     }
 }
 
-bool CVoiceMailList::PopupShown() const {
-    return PopupWindow() != nullptr;
-}
-
 QWidget* CVoiceMailList::PopupWindow() const {
     return popup_ != nullptr ? popup_->PopupWindow() : nullptr;
 }

@@ -85,7 +85,6 @@ public:
 protected:
     bool ShowPopup(int64_t id, const QPoint& globalPoint) override;
     void ClosePopup() override;
-    bool PopupShown() const override;
     QWidget* PopupWindow() const override;
     bool InHoverArea(const ListRow& row, const QPoint& point) const override;
     std::string RowNumber(int64_t id) const override;
