@@ -15,6 +15,7 @@
 #include "platform/Message.h"
 #include "shell/CConsoleWndBase.h"
 #include "shell/NumberedTimers.h"
+#include "shell/RoutedDialer.h"
 
 class CAddressTextBox;
 class CCallManager;
@@ -32,7 +33,10 @@ class WinConfig;
 // hang-up, park, transfer, voice-mail transfer, do-not-disturb, dial-pad and connection buttons.
 // It draws what its logic (DialerCore) holds and forwards every event and action to it; the call
 // manager reaches it as its listener and its dialer services. GUI thread.
-class CHalyxDialer final : public CConsoleWndBase, public DialerServices, private DialerHost {
+class CHalyxDialer final : public CConsoleWndBase,
+                           public DialerServices,
+                           public RoutedDialer,
+                           private DialerHost {
     Q_OBJECT
 
 public:
@@ -68,12 +72,12 @@ public:
 
     // ---- what the main frame calls ----
     void HideDialPad();
-    void MakeCall(int fromUser) { core_.MakeCall(fromUser); }
-    void CallEnteredNumber() { core_.CallEnteredNumber(); }
-    void MakeBargeinCall(const std::string& extension, int kind) {
+    void MakeCall(int fromUser) override { core_.MakeCall(fromUser); }
+    void CallEnteredNumber() override { core_.CallEnteredNumber(); }
+    void MakeBargeinCall(const std::string& extension, int kind) override {
         core_.MakeBargeinCall(extension, kind);
     }
-    int32_t LineStatus() const { return core_.LineStatus(); }
+    int32_t LineStatus() const override { return core_.LineStatus(); }
 
     // ---- the pane ----
     int SetPhoneNumber(const std::string& number, const std::string& name, int mode) override;

@@ -82,8 +82,12 @@ bool CHalyxTrayIcon::ReAddIcon() {
     if (removed_ || hidden_) {
         return true;
     }
-    removed_ = true;  // the notification area that held it is gone
     const bool added = AddIcon();
+    if (!added) {
+        // Still wanted in the tray: the next chance tries again.
+        hidden_ = false;
+        removed_ = false;
+    }
     addFailed_ = !added;
     return added;
 }

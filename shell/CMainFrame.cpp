@@ -2,28 +2,39 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDialog>
+#include <QPointer>
+#include <QTimer>
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "calls/FileViewServices.h"
+#include "calls/watch/WatchedPhone.h"
 #include "platform/FileOpener.h"
 #include "platform/MessageTarget.h"
+#include "platform/StringTable.h"
+#include "platform/qt/PowerEvents.h"
 #include "platform/qt/QtSoundPlayer.h"
 #include "platform/qt/Screens.h"
+#include "shell/CDimWnd.h"
 #include "shell/CDragDropMgr.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CHalyxMenu.h"
 #include "shell/CPlaceholderPane.h"
+#include "shell/CallManagerRoutedCalls.h"
 #include "shell/FrameChrome.h"
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
+#include "shell/FrameMenus.h"
 #include "shell/FrameTaskbar.h"
 #include "shell/FrameUpdateCheck.h"
 #include "shell/MainFrameMessages.h"
+#include "shell/MainFrameRouter.h"
 #include "shell/MainFrameUpdateHost.h"
 #include "shell/PaneKind.h"
 #include "shell/QtNotificationArea.h"
+#include "shell/RoutedDialer.h"
 #include "shell/SetupWindows.h"
 #include "shell/StartUpRules.h"
 #include "shell/StatusLine.h"
@@ -34,6 +45,47 @@
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+
+namespace {
+
+// The frame's own tray icon as the router and the shut-down use it.
+class FrameTrayHooks final : public TrayHooks {
+public:
+    explicit FrameTrayHooks(CMainFrame& frame) : frame_(frame) {}
+    bool HasTray() const override {
+        return frame_.TrayIcon() != nullptr && frame_.TrayIcon()->IsInTray();
+    }
+    void HideIcon() override {
+        if (CHalyxTrayIcon* tray = frame_.TrayIcon()) {
+            tray->HideIcon();
+        }
+    }
+    bool ShowBalloonTip(const std::string& text, const std::string& title, int icon,
+                        int timeoutSeconds) override {
+        return HasTray() && frame_.TrayIcon()->ShowBalloonTip(QString::fromStdString(text),
+                                                              QString::fromStdString(title), icon,
+                                                              timeoutSeconds);
+    }
+    std::string GetLastBalloonText() const override {
+        return frame_.TrayIcon() != nullptr ? frame_.TrayIcon()->GetLastBalloonText().toStdString()
+                                            : std::string();
+    }
+    void MinimiseToTray(QWidget& window) override {
+        if (CHalyxTrayIcon* tray = frame_.TrayIcon()) {
+            tray->MinimiseToTray(window);
+        }
+    }
+    void RestoreFromTray(QWidget& window) override {
+        if (CHalyxTrayIcon* tray = frame_.TrayIcon()) {
+            tray->RestoreFromTray(window);
+        }
+    }
+
+private:
+    CMainFrame& frame_;
+};
+
+}  // namespace
 
 CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     : QWidget(parent), app_(app), paneFactory_(std::move(panes)) {
@@ -73,6 +125,30 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     dragDrop_->SetFrame(this);
     chrome_ = std::make_unique<FrameChrome>(*this);
     taskbar_ = std::make_unique<FrameTaskbar>();
+    ownTrayHooks_ = std::make_unique<FrameTrayHooks>(*this);
+    trayHooks_ = ownTrayHooks_.get();
+    dim_ = new CDimWnd(this);
+    power_ = new PowerEvents(this);
+    connect(power_, &PowerEvents::Suspending, this, [this] { OnPowerBroadcast(kPowerSuspend); });
+    connect(power_, &PowerEvents::Resumed, this,
+            [this] { OnPowerBroadcast(kPowerResumeAutomatic); });
+    if (!power_->IsListening()) {
+        WriteLog(
+            "[MAIN] No power notices: the console does not disconnect when the system "
+            "sleeps\n");
+    }
+    // A logout runs the exit's save path; a quit that bypassed it still saves.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this] {
+            WriteLog("[MAIN] The desktop session ends\n");
+            OnEndSession();
+        });
+        connect(gui, &QCoreApplication::aboutToQuit, this, [this] {
+            if (!saved_ && window_) {
+                FinishShutDown();
+            }
+        });
+    }
 }
 
 CMainFrame::~CMainFrame() {
@@ -110,6 +186,8 @@ bool CMainFrame::Create() {
         callManager_.reset();
         return false;
     }
+    routedCalls_ = std::make_unique<CallManagerRoutedCalls>(*callManager_);
+    router_ = std::make_unique<MainFrameRouter>(*routedCalls_, *this);
     if (!CreatePanes()) {
         return false;
     }
@@ -148,8 +226,9 @@ bool CMainFrame::Create() {
                        kTrayDefaultCommand, false)) {
         WriteLog("Failed to create tray icon\n");
     }
-    window_->SetTimer(kTimerConnect, std::chrono::milliseconds(1000), TimerMode::Once);
-    StartFrameTimer(kTimerMouseOutside, kMouseOutsideIntervalMs, false);
+    callManager_->Connection().ResetReconnectAttempts();
+    StartFrameTimer(kTimerConnect, kConnectDelayMs, true);
+    StartFrameTimer(kTimerMouseOutside, kMouseOutsideIntervalMs);
     return true;
 }
 
@@ -191,34 +270,6 @@ void CMainFrame::ReloadMessengerHistory() {
     }
 }
 
-void CMainFrame::OnShowMessenger(const Message& message) {
-    if (messenger_ == nullptr) {
-        return;
-    }
-    if (!messenger_->isVisible()) {
-        // A fifth pane is never opened.
-        if (CountOpenPanes() >= 4) {
-            return;
-        }
-        ShowPane(kPaneSendIm, true);
-    }
-    if (!messenger_->IsActive()) {
-        messenger_->SetActive(1, 1);
-        client_->OnPaneActivated(*messenger_);
-    }
-    if (isMinimized()) {
-        showNormal();
-    } else if (!isVisible()) {
-        show();
-    }
-    raise();
-    activateWindow();
-    if (paneFactory_.messengerTarget) {
-        paneFactory_.messengerTarget(*messenger_)
-            .Post(WM_SHOW_MESSENGER, message.wParam, message.lParam);
-    }
-}
-
 TargetHandle CMainFrame::Handle() const {
     return window_ ? window_->Handle() : TargetHandle();
 }
@@ -231,95 +282,54 @@ int64_t CMainFrame::HandleMessage(Message& message) {
     if (message.code == WM_MF_UPDATE_RESULT && updates_) {
         return updates_->OnUpdateResult(static_cast<int>(message.wParam), message.lParam);
     }
-    return RouteViewRequest(message);
-}
-
-int64_t CMainFrame::RouteViewRequest(Message& message) {
-    switch (message.code) {
-        case WM_MF_PLAY_VOICEMAIL:
-        case WM_MF_DELETE_VOICEMAIL: {
-            const VoiceMessage* voiceMail = message.payload.Get<VoiceMessage>();
-            if (voiceMail == nullptr || !callManager_) {
-                return 0;
-            }
-            const auto id = static_cast<int32_t>(voiceMail->id);
-            const auto type = static_cast<uint32_t>(voiceMail->type);
-            if (message.code == WM_MF_PLAY_VOICEMAIL) {
-                return callManager_->PlayVoiceMailFile(id, voiceMail->startTime, type) ? 1 : 0;
-            }
-            return callManager_->DeleteVoiceMailFile(id, voiceMail->startTime, type) != 0 ? 1 : 0;
-        }
-        case WM_MF_VOICEMAIL_DOWNLOADED:
-            if (auto* downloads = dynamic_cast<VoiceMailDownloads*>(voiceMail_)) {
-                downloads->OnVoiceMailDownloaded(static_cast<int64_t>(message.wParam),
-                                                 message.lParam == 0);
-            }
-            return 0;
-        case WM_MF_SET_PHONE_NUMBER: {
-            const std::string* number = message.payload.Get<std::string>();
-            CConsoleWndBase* pane = message.lParam == kIdDialer ? dialer_
-                                    : message.lParam == kIdMessenger
-                                        ? messenger_
-                                        : CConsoleWndBase::LastActivePane;
-            if (number != nullptr && pane != nullptr && pane->isVisible()) {
-                pane->SetPhoneNumber(*number, std::string(), -1);
-            }
-            return 0;
-        }
-        case WM_MF_LOAD_SPEED_DIAL:
-            if (callManager_) {
-                callManager_->DownloadSpeedDialFile();
-            }
-            return 0;
-        case WM_SHOW_MESSENGER:
-            OnShowMessenger(message);
-            return 0;
-        default:
-            return 0;
+    if (message.code == WM_MF_TRAY_NOTIFY) {
+        return OnTrayNotify(static_cast<uint32_t>(message.wParam),
+                            static_cast<uint32_t>(message.lParam));
     }
+    if (message.code == WM_MF_RELAYOUT) {
+        RecalcPaneLayout();
+        return 0;
+    }
+    bool handled = false;
+    return router_ ? router_->Route(message, handled) : 0;
 }
 
 void CMainFrame::OnTimer(uint32_t id) {
     switch (id) {
         case kTimerConnect: {
-            window_->KillTimer(kTimerConnect);
+            StopFrameTimer(kTimerConnect);
             if (IsClosing() || !callManager_) {
                 return;
             }
             const WinConfig* config = app_.GetProfile()->GetConfig();
             if (config->GetHudConfig().initialSetup != 0) {
                 // The wizard runs from the loop, not from inside this timer's handler.
-                QMetaObject::invokeMethod(this, &CMainFrame::OnShowWizard, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { OnCommand(kCmdSetupWizard); }, Qt::QueuedConnection);
                 return;
             }
             callManager_->Connection().EnableAutoReconnect();
             callManager_->Connect();
             break;
         }
-        case kTimerMouseOutside:
-            CheckMouseOutside();
-            break;
         case kTimerHoverMenu:
             chrome_->OnHoverTimer();
             break;
+        case kTimerMouseOutside:
+            CheckMouseOutside();
+            break;
         case kTimerUpdateNow:
-            window_->KillTimer(kTimerUpdateNow);
-            close();
+            StopFrameTimer(kTimerUpdateNow);
+            OnExit();
             break;
         case kTimerUpdateCheck:
-            window_->KillTimer(kTimerUpdateCheck);
+            StopFrameTimer(kTimerUpdateCheck);
             if (updates_) {
                 updates_->OnAutomaticCheckTimer();
             }
             break;
         case kTimerShutDown:
-            if (!callManager_ ||
-                (callManager_->Connection().IsDisconnected() && callManager_->WaitForCommands(0) &&
-                 !(updates_ && updates_->HasUpdater())) ||
-                ++shutDownTicks_ >= kShutDownTicks) {
-                window_->KillTimer(kTimerShutDown);
-                FinishShutDown();
-            }
+            OnShutDownTick();
             break;
         default:
             break;
@@ -460,8 +470,9 @@ void CMainFrame::FollowWatchView() {
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    client_->setGeometry(kBorder, kCaption, std::max(0, width() - 2 * kBorder),
-                         std::max(0, height() - kCaption - kBorder));
+    const QRect client = FrameGeometry::ClientRect(rect());
+    client_->setGeometry(client.x(), client.y(), std::max(0, client.width()),
+                         std::max(0, client.height()));
     if (WinProfile* profile = app_.GetProfile(); profile != nullptr && !isMinimized()) {
         const QRect g = geometry();
         profile->GetLayout().mainRect =
@@ -534,23 +545,30 @@ int64_t CMainFrame::OnDragDropMessage(const DragDropMessage& message) {
     if (message.code == UM_DD_DRAGOVER && record != nullptr) {
         return connected ? SendDragDrop(record->target, message) : 0;
     }
-    if (message.code == UM_DD_DRAGDROP && record != nullptr && connected) {
-        if (record->target == watch_) {
-            return SendDragDrop(watch_, message);
+    if (message.code == UM_DD_DRAGDROP) {
+        if (record != nullptr && connected) {
+            if (record->target == watch_) {
+                // A picture goes to the card under the cursor; the view ignores a number.
+                SendDragDrop(watch_, message);
+            } else if (const auto* text =
+                           dynamic_cast<const CDragDropText*>(record->payload.get())) {
+                router_->RouteNumberToPane(text->GetData(), static_cast<int>(message.wParam));
+            }
         }
-        const auto* text = dynamic_cast<const CDragDropText*>(record->payload.get());
-        auto* pane = qobject_cast<CConsoleWndBase*>(record->target.data());
-        if (text != nullptr && pane != nullptr) {
-            pane->SetPhoneNumber(text->GetData(), "", -1);
-        }
+        EndDragAtSources();
+        return 0;
     }
-    if (message.code == UM_DD_DRAGDROP || message.code == UM_DD_DRAGABORT) {
-        // Whatever became of the drag, the sources show their pop-ups again.
-        for (QWidget* source : dragDrop_->WindowsWith(CDragDropMgr::kSource)) {
-            SendDragDrop(source, DragDropMessage{UM_DD_DRAGABORT, 0, nullptr, nullptr});
-        }
+    if (message.code == UM_DD_DRAGABORT) {
+        EndDragAtSources();
     }
     return 0;
+}
+
+void CMainFrame::EndDragAtSources() {
+    // The lists forget their running drag and show their pop-ups again.
+    for (QWidget* source : dragDrop_->WindowsWith(CDragDropMgr::kSource)) {
+        SendDragDrop(source, DragDropMessage{UM_DD_DRAGABORT, 0, nullptr, nullptr});
+    }
 }
 
 DialerServices& CMainFrame::Dialer() {
@@ -570,8 +588,12 @@ bool CMainFrame::IsClosing() const {
 
 void CMainFrame::StartReconnectTimer(uint32_t ms) {
     if (window_ && !IsClosing()) {
-        window_->SetTimer(kTimerConnect, std::chrono::milliseconds(ms), TimerMode::Once);
+        StartFrameTimer(kTimerConnect, static_cast<int>(ms), true);
     }
+}
+
+void CMainFrame::KillReconnectTimer() {
+    StopFrameTimer(kTimerConnect);
 }
 
 bool CMainFrame::WantsBalloonTimer() const {
@@ -580,7 +602,7 @@ bool CMainFrame::WantsBalloonTimer() const {
 
 void CMainFrame::StartBalloonTimer(uint32_t ms) {
     if (window_ && !IsClosing()) {
-        window_->SetTimer(kTimerUpdateCheck, std::chrono::milliseconds(ms), TimerMode::Once);
+        StartFrameTimer(kTimerUpdateCheck, static_cast<int>(ms), true);
     }
 }
 
@@ -592,15 +614,41 @@ void CMainFrame::OnCheckForUpdates() {
 
 void CMainFrame::ShowBalloonTip(const std::string& text, const std::string& title, int icon,
                                 int timeoutSeconds) {
-    if (tray_ && tray_->IsInTray() &&
-        tray_->ShowBalloonTip(QString::fromStdString(text), QString::fromStdString(title), icon,
-                              timeoutSeconds)) {
-        return;
-    }
-    // Without the tray the notice goes to the status line and the log.
     WriteLog("[MAIN] %s: %s\n", title.c_str(), text.c_str());
-    Dialer().SetStatusText(text);
+    // Without a tray the notice shows on the status line instead.
+    if (!trayHooks_->ShowBalloonTip(text, title, icon, timeoutSeconds)) {
+        Dialer().SetStatusText(text);
+    }
 }
+
+void CMainFrame::SetTrayHooks(TrayHooks* hooks) {
+    trayHooks_ = hooks != nullptr ? hooks : ownTrayHooks_.get();
+}
+
+bool CMainFrame::IsTimerRunning(uint32_t id) const {
+    return frameTimers_.count(id) != 0;
+}
+
+void CMainFrame::StartFrameTimer(uint32_t id, int intervalMs, bool once) {
+    if (window_ && window_->SetTimer(id, std::chrono::milliseconds(intervalMs),
+                                     once ? TimerMode::Once : TimerMode::Repeat)) {
+        frameTimers_[id] = intervalMs;
+    }
+}
+
+void CMainFrame::StopFrameTimer(uint32_t id) {
+    frameTimers_.erase(id);
+    if (window_) {
+        window_->KillTimer(id);
+    }
+}
+
+int CMainFrame::FrameTimerInterval(uint32_t id) const {
+    const auto found = frameTimers_.find(id);
+    return found != frameTimers_.end() ? found->second : -1;
+}
+
+// ---- caption, borders, tray and taskbar ----
 
 void CMainFrame::UpdateThumbBar(bool connected) {
     taskbar_->UpdateThumbBar(connected);
@@ -645,106 +693,14 @@ void CMainFrame::CheckMouseOutside() {
     chrome_->CheckMouseOutside(QCursor::pos());
 }
 
-void CMainFrame::StartFrameTimer(uint32_t id, int intervalMs, bool once) {
-    if (!window_) {
-        return;
-    }
-    window_->SetTimer(id, std::chrono::milliseconds(intervalMs),
-                      once ? TimerMode::Once : TimerMode::Repeat);
-    frameTimers_[id] = intervalMs;
-}
-
-void CMainFrame::StopFrameTimer(uint32_t id) {
-    if (window_) {
-        window_->KillTimer(id);
-    }
-    frameTimers_.erase(id);
-}
-
-int CMainFrame::FrameTimerInterval(uint32_t id) const {
-    const auto found = frameTimers_.find(id);
-    return found != frameTimers_.end() ? found->second : -1;
-}
-
 void CMainFrame::CancelCardHover() {
     if (paneFactory_.cancelCardHover && watch_ != nullptr) {
         paneFactory_.cancelCardHover(*watch_);
     }
 }
 
-std::vector<MenuItemModel> CMainFrame::FrameMenu() const {
-    MenuItemModel clear = MenuItem(0, QStringLiteral("Clear History"));
-    clear.submenu = {MenuItem(32923, QStringLiteral("Incoming Calls")),
-                     MenuItem(32924, QStringLiteral("Outgoing Calls")),
-                     MenuItem(32925, QStringLiteral("Missed Calls")),
-                     MenuItem(32926, QStringLiteral("All Calls"))};
-    const bool shown = isVisible() && !hiddenInTray_;
-    std::vector<MenuItemModel> menu{
-        MenuItem(kTrayDefaultCommand, shown ? QStringLiteral("Hide") : QStringLiteral("Show")),
-        clear,
-        MenuSeparator(),
-        MenuItem(32775, QStringLiteral("Settings...")),
-        MenuSeparator(),
-        MenuItem(32777, QStringLiteral("Check for Updates")),
-        MenuItem(32772, QStringLiteral("&About...")),
-        MenuSeparator(),
-        MenuItem(32773, QStringLiteral("E&xit"))};
-    return menu;
-}
-
 void CMainFrame::OnNcRButtonUp(const QPoint& screenPoint) {
-    if ((setupWindows_ && setupWindows_->IsWindowOpen()) || (updates_ && updates_->HasUpdater())) {
-        return;
-    }
-    const int command = TrackMenuModel(FrameMenu(), screenPoint, this);
-    if (command != 0) {
-        OnCommand(command);
-    }
-}
-
-void CMainFrame::OnCommand(int command) {
-    switch (command) {
-        case 32772:
-            OnAbout();
-            break;
-        case 32773:
-            close();
-            break;
-        case 32774:
-            OnShowHide();
-            break;
-        case 32775:
-            OnSettings();
-            break;
-        case 32776:
-            OnShowWizard();
-            break;
-        case 32777:
-            OnCheckForUpdates();
-            break;
-        case 32923:
-        case 32924:
-        case 32925:
-            ClearHistory(command - 32923);
-            break;
-        case 32926:
-            ClearHistory(6);
-            break;
-        default:
-            break;
-    }
-}
-
-void CMainFrame::OnShowHide() {
-    if (!tray_) {
-        return;
-    }
-    if (!hiddenInTray_) {
-        hiddenInTray_ = tray_->MinimiseToTray(*this);
-    } else {
-        tray_->RestoreFromTray(*this);
-        hiddenInTray_ = false;
-    }
+    OnCaptionMenu(screenPoint);
 }
 
 void CMainFrame::HideInTray() {
@@ -752,10 +708,6 @@ void CMainFrame::HideInTray() {
     if (hiddenInTray_) {
         ShowBalloonTip("Halyx minimized to the system tray", "Halyx", kBalloonInfo, 11);
     }
-}
-
-int64_t CMainFrame::OnTrayNotify(uint32_t, uint32_t) {
-    return 0;
 }
 
 QWidget* CMainFrame::OpenDialogWindow() const {
@@ -775,48 +727,410 @@ QWidget* CMainFrame::OpenDialogWindow() const {
 }
 
 std::vector<MenuItemModel> CMainFrame::TrayMenu() {
-    return FrameMenu();
+    return FrameMenu(true);
 }
 
 void CMainFrame::OnTrayCommand(int command) {
     OnCommand(command);
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (closed_) {
-        event->accept();
+// ---- commands and the frame's menu ----
+
+bool CMainFrame::OnCommand(int id) {
+    if (id >= kCmdStatusFirst && id <= kCmdStatusLast) {
+        OnStatusCommand(id);
+        return true;
+    }
+    switch (id) {
+        case kCmdShowHide:
+            OnShowHide();
+            return true;
+        case kCmdClearIncoming:
+            ClearHistory(0);
+            return true;
+        case kCmdClearOutgoing:
+            ClearHistory(1);
+            return true;
+        case kCmdClearMissed:
+            ClearHistory(2);
+            return true;
+        case kCmdClearAll:
+            ClearHistory(6);
+            return true;
+        case kCmdSettingsSheet:
+            OnSettings();
+            return true;
+        case kCmdCheckForUpdates:
+            OnCheckForUpdates();
+            return true;
+        case kCmdAboutBox:
+            OnAbout();
+            return true;
+        case kCmdExit:
+            OnExit();
+            return true;
+        case kCmdSetupWizard:
+            OnShowWizard();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CMainFrame::OnStatusCommand(int command) {
+    WinProfile* profile = app_.GetProfile();
+    WinConfig* config = profile != nullptr ? profile->GetConfig() : nullptr;
+    if (config == nullptr || !router_) {
         return;
     }
-    event->ignore();
-    // Exit waits while a settings window or one of the modal dialogs is open.
-    if (IsClosing() || (setupWindows_ && setupWindows_->IsWindowOpen()) ||
+    const auto& statuses = config->GetPresenceStatusList().statuses;
+    const int index = StatusCommandIndex(command, statuses.size());
+    if (index >= 0) {
+        router_->SetOnlineStatus(config->GetHudConfig().queueSipPhone,
+                                 statuses[static_cast<size_t>(index)].status);
+    } else if (index == -1 && paneFactory_.editStatusText) {
+        paneFactory_.editStatusText(*this);
+    }
+}
+
+std::vector<MenuItemModel> CMainFrame::FrameMenu(bool forTray) const {
+    FrameMenuState state;
+    state.connected = callManager_ && callManager_->Connection().IsConnected();
+    if (paneFactory_.ownPresence) {
+        const OwnPresence own = paneFactory_.ownPresence();
+        state.ownOffline = own.offline;
+        state.ownStatusCommand = own.statusCommand;
+    }
+    if (WinProfile* profile = app_.GetProfile(); profile != nullptr && profile->GetConfig()) {
+        for (const PresenceStatus& status :
+             profile->GetConfig()->GetPresenceStatusList().statuses) {
+            state.statuses.push_back(status.status);
+        }
+    }
+    // The caption is seen only while the window shows.
+    state.windowShown = !forTray || (isVisible() && !hiddenInTray_);
+    state.defaultCommand = forTray ? kCmdShowHide : 0;
+    return FrameMenuModel(state);
+}
+
+void CMainFrame::OnCaptionMenu(const QPoint& globalPoint) {
+    if ((updates_ && updates_->IsWindowOpen()) ||
+        (setupWindows_ && setupWindows_->IsWindowOpen())) {
+        return;
+    }
+    QPointer<CMainFrame> self(this);
+    const int chosen = TrackMenuModel(FrameMenu(false), globalPoint, this);
+    if (self && chosen != 0) {
+        OnCommand(chosen);
+    }
+}
+
+int64_t CMainFrame::OnTrayNotify(uint32_t, uint32_t code) {
+    if (code == kNinBalloonUserClick) {
+        const QString offer = QString::fromStdString(strings::Load(533, app_.GetLanguage()));
+        const QString last = QString::fromStdString(trayHooks_->GetLastBalloonText());
+        if (offer.compare(last, Qt::CaseInsensitive) == 0) {
+            OnCheckForUpdates();
+        }
+        return 1;
+    }
+    if (code >= kNinBalloonShow && code <= kNinBalloonTimeout) {
+        return 1;
+    }
+    return 0;
+}
+
+void CMainFrame::OnShowHide() {
+    if (!hiddenInTray_) {
+        if (!trayHooks_->HasTray()) {
+            // Nowhere to hide the window: it is minimised, so it can always be found again.
+            WriteLog("[MAIN] No tray to hide in: the window is minimised\n");
+            OnSysCommand(kScMinimize);
+            showMinimized();
+            return;
+        }
+        trayHooks_->MinimiseToTray(*this);
+        hiddenInTray_ = true;
+        return;
+    }
+    trayHooks_->RestoreFromTray(*this);
+    hiddenInTray_ = false;
+    minimized_ = false;
+}
+
+// ---- connection control, power and shut-down ----
+
+void CMainFrame::OnPowerBroadcast(int event) {
+    switch (event) {
+        case kPowerSuspend:
+            WriteLog("System suspended.\n");
+            if (window_) {
+                StopFrameTimer(kTimerMouseOutside);
+            }
+            if (callManager_) {
+                callManager_->Connection().ResetReconnectAttempts();
+                callManager_->Connection().DisableAutoReconnect();
+                callManager_->Disconnect(true, false);
+            }
+            break;
+        case kPowerResumeAutomatic:
+            WriteLog("System automatic resumed...\n");
+            if (callManager_ && window_ && !IsClosing()) {
+                // A sign-out the sleep cut short is over: the connection starts afresh.
+                callManager_->Connection().MarkDisconnected();
+                callManager_->Connection().EnableAutoReconnect();
+                callManager_->Connection().ResetReconnectAttempts();
+                StartFrameTimer(kTimerConnect, kConnectDelayMs, true);
+                StartFrameTimer(kTimerMouseOutside, kMouseOutsideIntervalMs);
+            }
+            break;
+        case kPowerBatteryLow:
+            WriteLog("System battery low.\n");
+            break;
+        default:
+            break;
+    }
+}
+
+void CMainFrame::OnExit() {
+    WriteLog("[MAIN] Exit\n");
+    if ((setupWindows_ && setupWindows_->IsWindowOpen()) ||
         (updates_ && updates_->IsWindowOpen())) {
+        return;
+    }
+    OnEndSession();
+}
+
+void CMainFrame::OnEndSession() {
+    if (IsClosing() || !window_) {
         return;
     }
     app_.ClosingFlag = 1;
     if (updates_) {
         updates_->Abort();
     }
-    Dialer().SetStatusText("Closing connections...");
-    // A disconnect the user asked for schedules no reconnection, and the closing flag keeps
-    // the frame from starting one.
+    if (isVisible()) {
+        ShowDimmedText(QStringLiteral("Closing connections..."), true);
+    }
+    if (callManager_) {
+        callManager_->Connection().MarkShuttingDown();
+        callManager_->Connection().DisableAutoReconnect();
+    }
+    trayHooks_->HideIcon();
     if (callManager_) {
         callManager_->Disconnect(true, true);
     }
+    StopFrameTimer(kTimerMouseOutside);
     shutDownTicks_ = 0;
-    window_->SetTimer(kTimerShutDown, std::chrono::milliseconds(100));
+    shutDownTotalTicks_ = 0;
+    StartFrameTimer(kTimerShutDown, kShutDownIntervalMs);
+}
+
+void CMainFrame::OnShutDownTick() {
+    ++shutDownTotalTicks_;
+    const bool overdue = shutDownTotalTicks_ >= kShutDownLimitTicks;
+    if (!overdue) {
+        if (callManager_ && !callManager_->Connection().IsDisconnected()) {
+            return;
+        }
+        if (updates_ && updates_->HasUpdater()) {
+            return;
+        }
+        // The workers' commands get a bounded number of ticks to end; the GUI thread never
+        // blocks on them.
+        if (++shutDownTicks_ <= kShutDownTicks && callManager_ &&
+            !callManager_->WaitForCommands(0)) {
+            return;
+        }
+    } else {
+        WriteLog("[MAIN] The link did not close in time: saving and closing anyway\n");
+    }
+    StopFrameTimer(kTimerShutDown);
+    shutDownTicks_ = 0;
+    FinishShutDown();
+}
+
+void CMainFrame::ShowDimmedText(const QString& text, bool first) {
+    dim_->SetText(text);
+    if (dim_->isVisible()) {
+        if (dim_->IsPainted()) {
+            dim_->RedrawBox();
+        } else {
+            dim_->Timers().Set(CDimWnd::kTimerRedraw, CDimWnd::kRedrawIntervalMs);
+        }
+    }
+    if (first) {
+        dim_->Show(*this);
+    }
+}
+
+void CMainFrame::StorePlacement() {
+    WinLayout* layout = LayoutOrNull();
+    if (layout == nullptr) {
+        return;
+    }
+    // A window the system maximized is saved as maximized with its normal rectangle; the
+    // frame's own maximize keeps the work area as a plain rectangle.
+    const bool systemMaximized = isMaximized();
+    layout->showState = systemMaximized ? WinLayout::kShowMaximized : 0;
+    const QRect g = systemMaximized || isMinimized() ? normalGeometry() : geometry();
+    if (g.isValid()) {
+        layout->mainRect = Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    }
 }
 
 void CMainFrame::FinishShutDown() {
-    Dialer().SetStatusText("Saving configuration...");
-    WinProfile* profile = app_.GetProfile();
-    if (profile != nullptr) {
-        const QRect g = geometry();
-        profile->GetLayout().mainRect =
-            Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    if (saved_) {
+        return;
     }
+    if (dim_->isVisible()) {
+        ShowDimmedText(QStringLiteral("Saving configuration..."), false);
+    }
+    StorePlacement();
     app_.SaveConfiguration();
+    saved_ = true;
+    hide();
+    dim_->DestroyWindow();
     closed_ = true;
-    close();
-    QApplication::quit();
+    // The close runs from the loop, as the system's close command would.
+    QTimer::singleShot(0, this, [this] {
+        OnSysCommand(kScClose);
+        if (app_.MainFrame() == this) {
+            QApplication::quit();
+        }
+    });
+}
+
+bool CMainFrame::OnSysCommand(int command) {
+    switch (command) {
+        case kScMinimize:
+            minimized_ = true;
+            return true;
+        case kScMaximize:
+            maximized_ = true;
+            minimized_ = false;
+            return true;
+        case kScClose:
+            if (!IsClosing()) {
+                return false;
+            }
+            closed_ = true;
+            close();
+            return true;
+        case kScRestore:
+            WriteLog("Restore main form. %d\n", isMinimized() ? 2 : isMaximized() ? 3 : 1);
+            if (!minimized_) {
+                maximized_ = false;
+            }
+            minimized_ = false;
+            return true;
+        default:
+            return true;
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // Closing the window from the taskbar or the keyboard does not end the console; only the
+    // exit command does.
+    if (closed_ || OnSysCommand(kScClose)) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+WinLayout* CMainFrame::LayoutOrNull() const {
+    WinProfile* profile = app_.GetProfile();
+    return profile != nullptr ? &profile->GetLayout() : nullptr;
+}
+
+// ---- RouterWindows ----
+
+RoutedDialer* CMainFrame::RoutingDialer() {
+    return dynamic_cast<RoutedDialer*>(dialer_);
+}
+
+bool CMainFrame::IsPaneVisible(int controlId) const {
+    for (CConsoleWndBase* pane : {dialer_, history_, messenger_, contacts_, voiceMail_}) {
+        if (pane != nullptr && ControlIdOf(pane) == controlId) {
+            return pane->isVisible();
+        }
+    }
+    return false;
+}
+
+int CMainFrame::LastActivePaneId() const {
+    CConsoleWndBase* last = CConsoleWndBase::LastActivePane;
+    for (CConsoleWndBase* pane : {dialer_, history_, messenger_, contacts_, voiceMail_}) {
+        if (pane != nullptr && pane == last) {
+            return ControlIdOf(pane);
+        }
+    }
+    return 0;
+}
+
+void CMainFrame::SetPaneNumber(int controlId, const std::string& number) {
+    for (CConsoleWndBase* pane : {dialer_, history_, messenger_, contacts_, voiceMail_}) {
+        if (pane != nullptr && ControlIdOf(pane) == controlId) {
+            pane->SetPhoneNumber(number, std::string(), -1);
+            return;
+        }
+    }
+}
+
+int CMainFrame::CountPanesOn() const {
+    const WinLayout* layout = LayoutOrNull();
+    return layout != nullptr ? layout->CountPanesOn() : 0;
+}
+
+bool CMainFrame::IsPaneOn(int kind) const {
+    const WinLayout* layout = LayoutOrNull();
+    return layout != nullptr && layout->IsPaneOn(kind) != 0;
+}
+
+bool CMainFrame::IsPaneActive(int kind) const {
+    const WinLayout* layout = LayoutOrNull();
+    return layout != nullptr && layout->IsPaneActive(kind) != 0;
+}
+
+void CMainFrame::ActivatePane(int kind) {
+    if (CConsoleWndBase* pane = FindPaneByIndex(kind)) {
+        pane->SetActive(1, 1);
+        client_->OnPaneActivated(*pane);
+    }
+}
+
+void CMainFrame::BringForward() {
+    if (hiddenInTray_) {
+        trayHooks_->RestoreFromTray(*this);
+        hiddenInTray_ = false;
+        minimized_ = false;
+        return;
+    }
+    if (isMinimized() || minimized_) {
+        showNormal();
+        minimized_ = false;
+        if (!maximized_ && normalRect_.isValid()) {
+            setGeometry(normalRect_);
+        }
+        return;
+    }
+    activateWindow();
+    raise();
+}
+
+void CMainFrame::PostToMessenger(uint64_t messageId, int64_t lParam) {
+    if (messenger_ != nullptr && paneFactory_.messengerTarget) {
+        paneFactory_.messengerTarget(*messenger_).Post(WM_SHOW_MESSENGER, messageId, lParam);
+    }
+}
+
+void CMainFrame::RefreshCard(WatchedPhone& phone) {
+    cardView_->RefreshCard(phone);
+}
+
+void CMainFrame::OnVoiceMailDownloaded(int64_t messageId, bool succeeded) {
+    if (auto* downloads = dynamic_cast<VoiceMailDownloads*>(voiceMail_)) {
+        downloads->OnVoiceMailDownloaded(messageId, succeeded);
+    }
 }

@@ -12,12 +12,16 @@
 #include "platform/TargetHandle.h"
 #include "shell/CHalyxTrayIcon.h"
 #include "shell/DragDropMessages.h"
+#include "shell/FrameGeometry.h"
 #include "shell/MenuModel.h"
 #include "shell/PaneFactory.h"
+#include "shell/RouterWindows.h"
 #include "shell/TaskbarList.h"
+#include "shell/TrayHooks.h"
 
 class CCallManager;
 class CConsoleWndBase;
+class CDimWnd;
 class CDragDropMgr;
 class CHalyxMenu;
 class CHalyxApp;
@@ -26,20 +30,27 @@ class FrameChrome;
 class FrameClientArea;
 class FrameTaskbar;
 class FrameUpdateCheck;
+class MainFrameRouter;
 class MainFrameUpdateHost;
 class MessageTarget;
+class PowerEvents;
 class QtSoundPlayer;
+class RoutedCalls;
 class SetupWindows;
 class StatusLine;
+struct WinLayout;
 
 // The console's top-level window. It owns the call manager, the watch view (for now the watched
 // extensions as a table) and the five docked panes, which it lays out on their sites from the
 // window layout, registers as the call manager's listeners and lets the user open, close, dock
-// and resize; it signs in through the call manager. It has no decoration of the desktop's: its
+// and resize. It routes the panes' and cards' requests to the dialer, the other panes and the
+// call manager, connects, reconnects, sleeps and wakes with the system, and shuts down in
+// order: disconnect, wait (bounded), save, close. It has no decoration of the desktop's: its
 // caption and borders are its own, and it keeps an icon in the notification area.
 class CMainFrame final : public QWidget,
                          public ShellServices,
                          public DragDropWindow,
+                         public RouterWindows,
                          public TrayIconOwner {
     Q_OBJECT
 
@@ -48,21 +59,43 @@ public:
     enum Timer : uint32_t {
         kTimerShutDown = 3,      // waits for the sign-out before the frame closes
         kTimerConnect = 4,       // the first connection, and reconnections
-        kTimerMouseOutside = 5,  // notices the mouse leaving the application
+        kTimerMouseOutside = 5,  // the pointer's leaving the application is noticed
         kTimerHoverMenu = 6,     // the pointer rested in the hover band: the menu opens
         kTimerUpdateNow = 7,     // an update accepted for now: the exit command runs
         kTimerUpdateCheck = 8,   // the automatic update check after the first connection
     };
-    static constexpr int kMouseOutsideIntervalMs = 100;
     static constexpr int kShutDownTicks = 50;
+    static constexpr int kShutDownIntervalMs = 100;
+    // However the exchange answers, the shut-down saves and closes after this many ticks
+    // (10 s), so the console never stays dimmed with nothing saved.
+    static constexpr int kShutDownLimitTicks = 100;
+    static constexpr int kConnectDelayMs = 1000;
+    static constexpr int kMouseOutsideIntervalMs = 100;
+    // The system's power notices.
+    enum PowerEvent : int { kPowerSuspend = 4, kPowerResumeAutomatic = 7, kPowerBatteryLow = 9 };
+    // The window commands the frame sees.
+    enum SysCommand : int {
+        kScMinimize = 0xF020,
+        kScMaximize = 0xF030,
+        kScClose = 0xF060,
+        kScRestore = 0xF120,
+    };
+    // Tray notifications the frame answers itself.
+    enum TrayNotify : int64_t {
+        kNinBalloonShow = 1026,
+        kNinBalloonHide = 1027,
+        kNinBalloonTimeout = 1028,
+        kNinBalloonUserClick = 1029,
+    };
+
     // The tray icon: its id (also the menu's), picture and default command.
     static constexpr uint32_t kTrayIconId = 462;
     static constexpr int kTrayIconPicture = 463;
     static constexpr int kTrayDefaultCommand = 32774;
 
     // The client area's offset inside the frame's border and caption.
-    static constexpr int kBorder = 12;
-    static constexpr int kCaption = 37;
+    static constexpr int kBorder = FrameGeometry::kBorder;
+    static constexpr int kCaption = FrameGeometry::kCaption;
 
     explicit CMainFrame(CHalyxApp& app, PaneFactory panes = {}, QWidget* parent = nullptr);
     ~CMainFrame() override;
@@ -107,17 +140,12 @@ public:
     void CheckMouseOutside();
     // The caption's menu at a screen point.
     void OnNcRButtonUp(const QPoint& screenPoint);
-    // The commands of the caption, the tray icon and their menu.
-    void OnCommand(int command);
-    // Hides the window into the tray, or brings it back from there.
-    void OnShowHide();
-    bool IsHiddenInTray() const { return hiddenInTray_; }
     // The caption's tray button: hidden into the tray with a notice that says where it went.
     void HideInTray();
     // A card's pending pop-up is cancelled: the pointer is on the frame's border.
     void CancelCardHover();
-    // Timers the chrome starts and stops; the interval of one it started, -1 when not running.
-    void StartFrameTimer(uint32_t id, int intervalMs, bool once);
+    // The frame's timers; the interval of a running one, -1 when it is not running.
+    void StartFrameTimer(uint32_t id, int intervalMs, bool once = false);
     void StopFrameTimer(uint32_t id);
     int FrameTimerInterval(uint32_t id) const;
     CDragDropMgr& DragDrop() const { return *dragDrop_; }
@@ -137,6 +165,37 @@ public:
 
     // The frame's numbered timers (tests call it directly).
     void OnTimer(uint32_t id);
+    bool IsTimerRunning(uint32_t id) const;
+
+    // ---- requests, commands and the frame's menu ----
+    MainFrameRouter& Router() const { return *router_; }
+    // The frame's commands (menu, tray, caption); false for an id that is not the frame's.
+    bool OnCommand(int id);
+    // The frame's menu as the tray icon shows it (with its default item) or the caption.
+    std::vector<MenuItemModel> FrameMenu(bool forTray) const;
+    // A right click in the caption: the frame's menu at the point, not while the settings sheet
+    // or an update dialog is open.
+    void OnCaptionMenu(const QPoint& globalPoint);
+    // Hides the window into the tray or brings it back.
+    void OnShowHide();
+    bool IsHiddenInTray() const { return hiddenInTray_; }
+    // What the shut-down and the router ask of the tray icon; borrowed, null restores the
+    // frame's own tray icon. Its owner sets it back to null before it goes.
+    void SetTrayHooks(TrayHooks* hooks);
+
+    // ---- connection control, power and shut-down ----
+    void OnPowerBroadcast(int event);
+    // The exit command: refused while a settings, wizard or update window is open.
+    void OnExit();
+    // The session ends (logout, SIGTERM): the exit's save path runs whatever window is open.
+    void OnEndSession();
+    // A window command; false when it was swallowed.
+    bool OnSysCommand(int command);
+    bool IsMinimizedFlag() const { return minimized_; }
+    bool IsMaximizedFlag() const { return maximized_; }
+    CDimWnd& Dimmer() const { return *dim_; }
+    // The configuration was saved by the shut-down (or the end of the session).
+    bool IsSaved() const { return saved_; }
 
     // The settings sheet, the setup wizard and the about box (commands 32775, 32776, 32772).
     void OnSettings();
@@ -152,6 +211,8 @@ public:
     CardViewServices& CardView() override;
     bool IsClosing() const override;
     void StartReconnectTimer(uint32_t ms) override;
+    // The operator connects or disconnects by hand: no automatic connection is pending.
+    void KillReconnectTimer();
     bool WantsBalloonTimer() const override;
     void StartBalloonTimer(uint32_t ms) override;
     void UpdateThumbBar(bool connected) override;
@@ -165,11 +226,26 @@ public:
     void ReloadMessengerHistory() override;
 
     // ---- TrayIconOwner ----
+    // The tray icon's notification: 1 when the frame handled it, 0 when the icon handles it.
     int64_t OnTrayNotify(uint32_t iconId, uint32_t code) override;
     QWidget* OpenDialogWindow() const override;
     std::vector<MenuItemModel> TrayMenu() override;
     void OnTrayCommand(int command) override;
     QWidget& TrayOwnerWindow() override { return *this; }
+
+    // ---- RouterWindows ----
+    RoutedDialer* RoutingDialer() override;
+    bool IsPaneVisible(int controlId) const override;
+    int LastActivePaneId() const override;
+    void SetPaneNumber(int controlId, const std::string& number) override;
+    int CountPanesOn() const override;
+    bool IsPaneOn(int kind) const override;
+    bool IsPaneActive(int kind) const override;
+    void ActivatePane(int kind) override;
+    void BringForward() override;
+    void PostToMessenger(uint64_t messageId, int64_t lParam) override;
+    void RefreshCard(WatchedPhone& phone) override;
+    void OnVoiceMailDownloaded(int64_t messageId, bool succeeded) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -180,16 +256,19 @@ protected:
 
 private:
     int64_t HandleMessage(Message& message);
-    // The requests of the lists and the voice-mail worker's end.
-    int64_t RouteViewRequest(Message& message);
-    // An alert's click: the messenger comes forward with the message's conversation.
-    void OnShowMessenger(const Message& message);
+    // After a drop or an abort every drag source forgets the drag.
+    void EndDragAtSources();
+    void OnShutDownTick();
     void FinishShutDown();
+    // Writes the status text on the dimming overlay, shown over the frame for the first text.
+    void ShowDimmedText(const QString& text, bool first);
+    // The window's placement into the layout: its normal rectangle and whether it is maximized.
+    void StorePlacement();
+    void OnStatusCommand(int command);
+    WinLayout* LayoutOrNull() const;
     bool CreatePanes();
     CConsoleWndBase* MakePane(const PaneFactory::Make& make, int kind, int id, const char* name);
     void ApplyMinimumSize(int width, int height);
-    // The menu of the caption and the tray icon.
-    std::vector<MenuItemModel> FrameMenu() const;
 
     CHalyxApp& app_;
     PaneFactory paneFactory_;
@@ -205,8 +284,9 @@ private:
     std::unique_ptr<FrameTaskbar> taskbar_;
     std::unique_ptr<NotificationArea> notificationArea_;  // until the tray icon takes it
     std::unique_ptr<CHalyxTrayIcon> tray_;
+    std::unique_ptr<TrayHooks> ownTrayHooks_;  // over tray_
+    TrayHooks* trayHooks_ = nullptr;
     std::map<uint32_t, int> frameTimers_;
-    bool hiddenInTray_ = false;
     StatusLine* status_ = nullptr;          // child widget
     QWidget* watch_ = nullptr;              // child widget
     CardViewServices* cardView_ = nullptr;  // the watch view's card services
@@ -227,6 +307,14 @@ private:
     std::unique_ptr<SetupWindows> setupWindows_;
     std::unique_ptr<MainFrameUpdateHost> updateHost_;
     std::unique_ptr<FrameUpdateCheck> updates_;
-    int shutDownTicks_ = 0;
+    std::unique_ptr<RoutedCalls> routedCalls_;
+    std::unique_ptr<MainFrameRouter> router_;
+    CDimWnd* dim_ = nullptr;        // child widget, raised over everything
+    PowerEvents* power_ = nullptr;  // child object
+    int shutDownTicks_ = 0;         // ticks of the wait for the workers' commands
+    int shutDownTotalTicks_ = 0;    // every tick since the exit command
     bool closed_ = false;
+    bool saved_ = false;
+    bool hiddenInTray_ = false;
+    bool minimized_ = false;
 };

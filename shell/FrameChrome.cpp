@@ -23,8 +23,6 @@ namespace {
 constexpr int kLogoId = 613;
 constexpr int kGripId = 689;
 constexpr int kExitCommand = 32773;
-const QColor kCaptionLineDark(45, 63, 89);
-const QColor kCaptionLineLight(81, 113, 162);
 
 }  // namespace
 
@@ -161,8 +159,8 @@ void FrameChrome::Paint(QPainter& painter) {
     PaintFrameTopBand(painter,
                       QRect(0, FrameGeometry::kCaption, width, height - FrameGeometry::kCaption),
                       frame_.isActiveWindow());
-    painter.fillRect(QRect(0, 28, width, 1), kCaptionLineDark);
-    painter.fillRect(QRect(0, 29, width, 1), kCaptionLineLight);
+    painter.fillRect(QRect(0, 28, width, 1), kFrameColour);
+    painter.fillRect(QRect(0, 29, width, 1), kFrameActiveTop);
     if (!logo_.isNull()) {
         painter.drawImage(QPoint(15, 3), logo_);
     }
@@ -281,8 +279,8 @@ bool FrameChrome::OnNcLButtonDown(const QPoint& point, const QPoint& global) {
         if (!frame_.HoverMenu().IsShown()) {
             frame_.StartFrameTimer(kTimerHoverMenu, kHoverClickDelayMs, true);
         }
-    } else {
-        CloseHoverMenu();
+    } else if (frame_.HoverMenu().IsShown()) {
+        frame_.HoverMenu().DestroyWindow();
     }
     if (frame_.IsMaximized()) {
         return true;
@@ -446,7 +444,7 @@ void FrameChrome::OnHoverTimer() {
     frame_.StopFrameTimer(kTimerHoverMenu);
     const QPoint cursor = frame_.mapFromGlobal(QCursor::pos());
     if (HoverBand().contains(cursor) && frame_.isActiveWindow() && !frame_.HoverMenu().IsShown()) {
-        frame_.HoverMenu().ShowAt(HoverMenuRect());
+        openedByHover_ = frame_.HoverMenu().ShowAt(HoverMenuRect());
     }
 }
 
@@ -467,11 +465,13 @@ void FrameChrome::CheckMouseOutside(const QPoint& cursor) {
             break;
         }
     }
+    // Only a menu the pointer opened closes when the pointer goes; one opened otherwise stays.
     CHalyxMenu& menu = frame_.HoverMenu();
+    openedByHover_ = openedByHover_ && menu.IsShown();
     if (!inside) {
         if (mouseInside_) {
             mouseInside_ = false;
-            if (!sizing_ && !moving_) {
+            if (openedByHover_) {
                 CloseHoverMenu();
             }
         }
@@ -479,7 +479,7 @@ void FrameChrome::CheckMouseOutside(const QPoint& cursor) {
     }
     mouseInside_ = true;
     const QPoint point = frame_.mapFromGlobal(cursor);
-    if (menu.IsShown() && !menu.geometry().contains(point) && !HoverBand().contains(point)) {
+    if (openedByHover_ && !menu.geometry().contains(point) && !HoverBand().contains(point)) {
         menu.DestroyWindow();
     }
 }

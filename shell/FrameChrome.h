@@ -101,4 +101,6 @@ private:
     QPoint lastMove_;
     Qt::CursorShape cursor_ = Qt::ArrowCursor;
     bool mouseInside_ = true;
+    // The hover menu was opened by the pointer resting in the band (timer 6).
+    bool openedByHover_ = false;
 };

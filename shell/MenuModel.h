@@ -4,6 +4,7 @@
 #include <QString>
 #include <vector>
 
+class QMenu;
 class QWidget;
 
 // One entry of a menu built in code; tests read the model without opening the menu. A
@@ -13,6 +14,8 @@ struct MenuItemModel {
     QString text;
     bool checked = false;
     bool enabled = true;
+    // Drawn as the menu's default item (bold).
+    bool isDefault = false;
     std::vector<MenuItemModel> submenu;
 
     bool IsSeparator() const { return id == 0 && text.isEmpty() && submenu.empty(); }
@@ -27,6 +30,9 @@ inline MenuItemModel MenuItem(int id, const QString& text) {
 inline MenuItemModel MenuSeparator() {
     return MenuItemModel();
 }
+
+// Adds the items to a menu (a tray icon's menu is filled this way); each action's data is its id.
+void FillMenu(QMenu& menu, const std::vector<MenuItemModel>& items);
 
 // Opens the menu at a screen point and waits for the choice: the chosen id, 0 when the menu
 // was closed without one.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -8,6 +9,13 @@
 class CConsoleWndBase;
 class CMainFrame;
 class QWidget;
+
+// The own extension's presence as the own card keeps it: offline, and the command of its current
+// status (the frame's status submenu marks it).
+struct OwnPresence {
+    bool offline = false;
+    int statusCommand = 0;
+};
 
 // Makes the main frame's panes. The pane classes live in the folders above the shell, so the
 // program hands the frame its makers; a pane without a maker is a plain pane of its kind.
@@ -32,4 +40,8 @@ struct PaneFactory {
     std::function<QWidget*(CMainFrame& frame, QWidget* parent)> watchView;
     // The pointer went onto the frame's border: a card's pending pop-up is cancelled.
     std::function<void(QWidget& watchView)> cancelCardHover;
+    // The own presence for the frame's status submenu; none: online, no status chosen.
+    std::function<OwnPresence()> ownPresence;
+    // The status-text dialog of the own card, opened from the frame's status submenu.
+    std::function<void(CMainFrame& frame)> editStatusText;
 };

@@ -4,28 +4,6 @@
 #include "store/HudConfig.h"
 #include "views/CardRules.h"
 
-QString MenuText(const std::string& text) {
-    return QString::fromStdString(text).replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
-std::vector<MenuItemModel> StatusMenuModel(const std::vector<std::string>& statuses,
-                                           int currentCommand) {
-    std::vector<MenuItemModel> items;
-    const int count = static_cast<int>(statuses.size());
-    for (int i = 0; i < count && kCmdStatusFirst + i < kCmdStatusLast; ++i) {
-        const std::string& text = statuses[static_cast<size_t>(i)];
-        if (LowerAscii(text) == "offline") {
-            continue;
-        }
-        MenuItemModel item = MenuItem(kCmdStatusFirst + i, MenuText(text));
-        item.checked = kCmdStatusFirst + i == currentCommand;
-        items.push_back(std::move(item));
-    }
-    items.push_back(MenuSeparator());
-    items.push_back(MenuItem(kCmdStatusFirst + count, QStringLiteral("Update status text...")));
-    return items;
-}
-
 std::vector<MenuItemModel> CardContextMenuModel(bool ownCard, int type, int cardType) {
     std::vector<MenuItemModel> items;
     if (type == kExtUser) {

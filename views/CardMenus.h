@@ -3,13 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "shell/FrameMenus.h"
 #include "shell/MenuModel.h"
 
 class HudConfig;
 
 // Command ids of the card menus.
-inline constexpr int kCmdStatusFirst = 32780;
-inline constexpr int kCmdStatusLast = 32880;
 inline constexpr int kCmdRemoveCard = 32884;
 inline constexpr int kCmdDesign = 32886;
 inline constexpr int kCmdColourFirst = 32891;
@@ -23,11 +22,6 @@ inline constexpr int kCmdStyle2 = 32916;
 inline constexpr int kCmdListenIn = 32919;
 inline constexpr int kCmdWhisper = 32920;
 inline constexpr int kCmdBargeIn = 32921;
-
-// The own card's status menu: one item per configured status but "offline", a separator and
-// "Update status text..."; the current status's item is checked.
-std::vector<MenuItemModel> StatusMenuModel(const std::vector<std::string>& statuses,
-                                           int currentCommand);
 
 // A card's context menu: the picture items only on a user's card, the eighteen colours under
 // "Design", the frame styles with the current one checked, renaming, and removal except on
@@ -46,6 +40,3 @@ bool ApplyCardType(HudConfig& config, int command);
 // card shows already.
 bool AcceptCardName(const std::string& entered, const std::string& number,
                     const std::string& currentName);
-
-// Menu texts show '&' as itself.
-QString MenuText(const std::string& text);

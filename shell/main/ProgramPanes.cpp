@@ -1,6 +1,5 @@
 #include "shell/main/ProgramPanes.h"
 
-#include <QTimer>
 #include <memory>
 
 #include "base/WriteLog.h"
@@ -11,6 +10,8 @@
 #include "platform/MessageLoop.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
+#include "shell/MainFrameMessages.h"
+#include "shell/MainFrameRouter.h"
 #include "shell/panes/CHalyxContactsWnd.h"
 #include "shell/panes/CHalyxHistory.h"
 #include "shell/panes/CHalyxMessengerWnd.h"
@@ -20,75 +21,43 @@
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 #include "views/CCardListCtrl.h"
+#include "views/CHalyxCard.h"
 #include "views/CHalyxWatchView.h"
 #include "views/CardRequests.h"
 
 namespace {
 
-// The cards' requests, handed to the dialer and the call manager.
+// The cards' requests, routed by the main frame.
 class ProgramCardRequests final : public CardRequests {
 public:
     explicit ProgramCardRequests(CMainFrame& frame) : frame_(frame) {}
 
     void MakeCall(int mode, WatchedPhone& target) override {
-        auto* dialer = dynamic_cast<CHalyxDialer*>(frame_.DialerPane());
-        if (dialer == nullptr || !Connected()) {
-            return;
-        }
-        dialer->SetPhoneNumber(target.number, target.displayName, mode);
-        // Mode 2 has dialled already.
-        if (mode != 2) {
-            dialer->MakeCall(0);
-        }
+        Router().MakeCall(mode, target.number, target.displayName);
     }
     void InterceptCall(const WatchCallInfo& call, WatchedPhone&) override {
-        if (Connected()) {
-            frame_.CallManager()->InterceptCall(call.callId);
-        }
+        Router().InterceptCall(call.callId);
     }
-    void ParkOrPickup(WatchedPhone& target) override {
-        WriteLog("[MAIN] Park or pickup on %s is not routed from the cards yet\n",
-                 target.number.c_str());
-    }
-    void BargeIn(int kind, WatchedPhone& phone) override {
-        auto* dialer = dynamic_cast<CHalyxDialer*>(frame_.DialerPane());
-        if (dialer != nullptr && Connected()) {
-            dialer->MakeBargeinCall(phone.number, kBargeinListen + kind);
-        }
-    }
+    void ParkOrPickup(WatchedPhone& target) override { Router().ParkOrPickup(1, &target); }
+    void BargeIn(int kind, WatchedPhone& phone) override { Router().BargeIn(kind, &phone); }
     void RemoveCard(WatchedPhone& phone) override {
-        // Later, from the loop: the card that asks goes with the phone.
-        QTimer::singleShot(0, &frame_, [frame = &frame_, number = phone.number] {
-            CCallManager* manager = frame->CallManager();
-            HudLine* line = manager != nullptr ? manager->FindLine(0) : nullptr;
-            WatchedPhone* found = line != nullptr ? manager->FindLinePhone(*line, number) : nullptr;
-            if (found != nullptr) {
-                manager->RemovePhone(*found);
-            }
-        });
+        // Posted with the number: the card that asks goes with the phone, and the phone is
+        // looked up again when the request is handled.
+        frame_.Handle().Post(WM_MF_REMOVE_CARD, Payload(),
+                             Payload::Make<std::string>(phone.number));
     }
     void RenameCard(const std::string* name, WatchedPhone& phone) override {
-        if (frame_.CallManager() != nullptr) {
-            frame_.CallManager()->RenameCard(phone, name != nullptr ? *name : std::string(),
-                                             name == nullptr);
-        }
+        Router().RenameCard(name, &phone);
     }
     void SetOnlineStatus(const std::string& extension, const std::string& status) override {
-        if (Connected()) {
-            frame_.CallManager()->UpdateOnlineStatus(extension, status);
-        }
+        Router().SetOnlineStatus(extension, status);
     }
     void StatusTextChanged(const std::string& note, WatchedPhone& own) override {
-        if (Connected()) {
-            frame_.CallManager()->UpdateCustomOnlineStatus(own, note);
-        }
-        frame_.CardView().RefreshCard(own);
+        Router().StatusTextChanged(&note, &own);
     }
 
 private:
-    bool Connected() const {
-        return frame_.CallManager() != nullptr && frame_.CallManager()->Connection().IsConnected();
-    }
+    MainFrameRouter& Router() { return frame_.Router(); }
 
     CMainFrame& frame_;
 };
@@ -111,6 +80,15 @@ PaneFactory ProgramPanes() {
         if (!dialer->Create()) {
             return nullptr;
         }
+        CHalyxDialer::FrameRequests requests;
+        requests.parkOrPickup = [&frame](WatchedPhone& phone, int mode) {
+            return frame.Router().ParkOrPickup(mode, &phone);
+        };
+        requests.makeCall = [&frame](WatchedPhone& phone, int mode) {
+            return frame.Router().MakeCall(mode, phone.number, phone.displayName);
+        };
+        requests.killReconnectTimer = [&frame] { frame.KillReconnectTimer(); };
+        dialer->SetFrameRequests(std::move(requests));
         return dialer;
     };
     panes.history = [](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
@@ -176,6 +154,12 @@ PaneFactory ProgramPanes() {
             store->SetNotificationTarget(frame.App().Loop().Handle(), key);
         }
         return pane;
+    };
+    panes.ownPresence = [] {
+        OwnPresence own;
+        own.offline = CHalyxCard::OwnPresenceOffline != 0;
+        own.statusCommand = CHalyxCard::OwnStatusCommand;
+        return own;
     };
     panes.refreshContacts = [](CConsoleWndBase& contacts) {
         if (auto* pane = dynamic_cast<CHalyxContactsWnd*>(&contacts)) {

@@ -1,8 +1,12 @@
 #include <QApplication>
 
+#include "base/WriteLog.h"
+#include "platform/qt/QuitSignals.h"
+
 #include "setup/CHalyxUpdaterFactory.h"
 #include "setup/SettingsCommands.h"
 #include "shell/CHalyxApp.h"
+#include "shell/CMainFrame.h"
 #include "shell/main/ProgramPanes.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +25,16 @@ int main(int argc, char** argv) {
     };
     CHalyxApp app(std::move(setup));
     if (app.InitInstance()) {
+        // A request to end (SIGTERM at logout or shutdown, Ctrl-C) runs the exit's save path.
+        QuitSignals quitSignals;
+        QObject::connect(&quitSignals, &QuitSignals::Requested, [&app](int number) {
+            WriteLog("[MAIN] Signal %d: the console ends\n", number);
+            if (CMainFrame* frame = app.MainFrame()) {
+                frame->OnEndSession();
+            } else {
+                QApplication::quit();
+            }
+        });
         QApplication::exec();
     }
     return app.ExitInstance();

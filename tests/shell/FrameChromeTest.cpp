@@ -2,10 +2,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <filesystem>
+#include <QToolTip>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "shell/FrameDragOutline.h"
 #include "shell/FrameGeometry.h"
 #include "shell/FrameTaskbar.h"
+#include "shell/FrameTestSetup.h"
 #include "shell/TrayDoubles.h"
 #include "support/qt/QtTestApp.h"
 
@@ -27,18 +29,7 @@ namespace {
 class FrameChromeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string root = dir.path().toStdString();
-        std::filesystem::create_directories(root + "/run");
-        CHalyxApp::Setup setup;
-        setup.appDataFolder = root + "/data/Quorvel Technologies/Halyx/";
-        setup.runtimeFolder = root + "/run";
-        setup.settingsPath = root + "/Halyx Console.ini";
-        setup.programFolder = root;
-        setup.localeName = "en_US.UTF-8";
-        setup.keyBackend = ProfileKeyStore::Backend::FileOnly;
-        setup.messageBox = [](const std::string&) {};
-        setup.createFrame = false;
-        app = std::make_unique<CHalyxApp>(setup);
+        app = std::make_unique<CHalyxApp>(FrameTestSetup(dir.path().toStdString()));
         ASSERT_TRUE(app->InitInstance());
         frame = std::make_unique<CMainFrame>(*app);
         Prepare();
@@ -120,6 +111,27 @@ TEST_F(FrameChromeTest, CaptionButtonsHaveTheirPlacesToolTipsAndPictures) {
               maximize.images[3 + CaptionButton::kHot].cacheKey());
     Mouse(QEvent::MouseMove, QPoint(300, 15));
     EXPECT_FALSE(maximize.hot);
+
+    // The tool tip over a button names it, and follows the maximized state.
+    struct Row {
+        int button;
+        bool maximized;
+        const char* text;
+    };
+    const Row tips[] = {{CaptionButton::kClose, false, "Close"},
+                        {CaptionButton::kMaximize, false, "Maximize"},
+                        {CaptionButton::kMaximize, true, "Restore Down"},
+                        {CaptionButton::kMinimize, false, "Minimize"}};
+    for (const Row& row : tips) {
+        SCOPED_TRACE(row.text);
+        if (frame->IsMaximized() != row.maximized) {
+            frame->ToggleMaximizeTo(QRect(0, 0, 1024, 700));
+        }
+        const QPoint at = CentreOf(row.button);
+        QHelpEvent help(QEvent::ToolTip, at, frame->mapToGlobal(at));
+        QApplication::sendEvent(frame.get(), &help);
+        EXPECT_EQ(QToolTip::text(), row.text);
+    }
 }
 
 TEST_F(FrameChromeTest, ButtonActsOnlyWhenReleasedOverIt) {

@@ -100,7 +100,7 @@ TEST(FrameUpdateWiring, TimersMessagesAndExitReachTheUpdateSide) {
     ASSERT_EQ(2u, recorded.requests.size());
     check.mainWindow.Post(WM_MF_UPDATE_RESULT, 8, 1);
     ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return recorded.window; }));
-    frame->close();
+    frame->OnExit();
     QCoreApplication::processEvents();
     EXPECT_EQ(0, app.ClosingFlag);
 

@@ -1,24 +1,33 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "calls/CCallManager.h"
+#include "calls/DialerServices.h"
 #include "platform/MessageTarget.h"
+#include "shell/AnimatedBlit.h"
+#include "shell/CDimWnd.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CHalyxMenu.h"
 #include "shell/CMainFrame.h"
 #include "shell/CPlaceholderPane.h"
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
+#include "shell/FrameMenus.h"
+#include "shell/FrameTestSetup.h"
 #include "shell/MainFrameMessages.h"
 #include "shell/PaneKind.h"
+#include "shell/SetupWindows.h"
+#include "shell/TrayHooks.h"
 #include "shell/WatchSummary.h"
+#include "store/HudConfig.h"
+#include "store/WinConfig.h"
 #include "store/WinLayout.h"
 #include "store/WinProfile.h"
+#include "support/RefusingPort.h"
 #include "support/qt/QtTestApp.h"
 
 namespace {
@@ -34,32 +43,65 @@ public:
     std::vector<std::string> numbers;
 };
 
+// The tray icon as the frame sees it: every call recorded.
+class RecordingTray final : public TrayHooks {
+public:
+    bool HasTray() const override { return tray; }
+    void HideIcon() override { calls.push_back("hide icon"); }
+    bool ShowBalloonTip(const std::string& text, const std::string&, int, int) override {
+        calls.push_back("balloon " + text);
+        lastBalloon = text;
+        return tray;
+    }
+    std::string GetLastBalloonText() const override { return lastBalloon; }
+    void MinimiseToTray(QWidget&) override { calls.push_back("to tray"); }
+    void RestoreFromTray(QWidget&) override { calls.push_back("from tray"); }
+
+    bool tray = true;
+    std::string lastBalloon;
+    std::vector<std::string> calls;
+};
+
+// A settings sheet that stays open while the flag says so.
+class OpenSetupWindows final : public SetupWindows {
+public:
+    explicit OpenSetupWindows(bool& open) : open_(open) {}
+    void OnSettings() override { open_ = true; }
+    void OnShowWizard() override {}
+    void OnAbout() override {}
+    bool IsWindowOpen() const override { return open_; }
+
+private:
+    bool& open_;
+};
+
 class MainFrame : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string root = dir.path().toStdString();
-        std::filesystem::create_directories(root + "/run");
-        CHalyxApp::Setup setup;
-        setup.appDataFolder = root + "/data/Quorvel Technologies/Halyx/";
-        setup.runtimeFolder = root + "/run";
-        setup.settingsPath = root + "/Halyx Console.ini";
-        setup.programFolder = root;
-        setup.localeName = "en_US.UTF-8";
-        setup.keyBackend = ProfileKeyStore::Backend::FileOnly;
-        setup.messageBox = [](const std::string&) {};
-        setup.createFrame = false;
-        app = std::make_unique<CHalyxApp>(setup);
+        app = std::make_unique<CHalyxApp>(FrameTestSetup(dir.path().toStdString()));
         ASSERT_TRUE(app->InitInstance());
     }
     void TearDown() override {
+        // The shut-down's fade leaves the process-wide strength lowered.
+        CrossFadeStrength = 255;
+        SetupWindows::SetFactory({});
         frame.reset();
         app->ExitInstance();
         app.reset();
     }
 
+    void MakeFrame() {
+        frame = std::make_unique<CMainFrame>(*app);
+        ASSERT_TRUE(frame->Create());
+        frame->SetTrayHooks(&chrome);
+    }
+
+    ConnectionStatus& Link() { return frame->CallManager()->Connection(); }
+
     QTemporaryDir dir;
     std::unique_ptr<CHalyxApp> app;
     std::unique_ptr<CMainFrame> frame;
+    RecordingTray chrome;
 };
 
 TEST_F(MainFrame, CreatesItsPanesByIdRegistersThemInOrderAndLaysThemOut) {
@@ -115,6 +157,211 @@ TEST_F(MainFrame, CreatesItsPanesByIdRegistersThemInOrderAndLaysThemOut) {
     EXPECT_EQ(frame->OnDragDropMessage({UM_DD_DRAGOVER, 0, &record, nullptr}), 0);
     frame->OnDragDropMessage({UM_DD_DRAGDROP, kIdDialer, &record, nullptr});
     EXPECT_TRUE(dialer->numbers.empty());
+}
+
+TEST_F(MainFrame, StartsItsConnectAndMouseTimersAndConnectsOnTimerFour) {
+    RefusingPort exchange;
+    HudConfig& hud = app->GetProfile()->GetConfig()->GetHudConfig();
+    hud.serverAddress = "127.0.0.1";
+    hud.serverPort = exchange.Port();
+    hud.initialSetup = 0;
+    MakeFrame();
+    EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
+    EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerMouseOutside));
+    EXPECT_EQ(Link().ReconnectAttempts(), 1);
+
+    // The profile was set up already: timer 4 switches reconnection on and connects.
+    Link().DisableAutoReconnect();
+    frame->OnTimer(CMainFrame::kTimerConnect);
+    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
+    EXPECT_TRUE(Link().AutoReconnect());
+    EXPECT_EQ(Link().State(), ConnectionState::Connecting);
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return Link().IsDisconnected(); }));
+}
+
+TEST_F(MainFrame, SuspendDisconnectsWithoutReconnectingAndResumeConnectsASecondLater) {
+    MakeFrame();
+    frame->KillReconnectTimer();
+    Link().CountReconnectAttempt();
+
+    frame->OnPowerBroadcast(CMainFrame::kPowerSuspend);
+    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerMouseOutside));
+    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
+    EXPECT_FALSE(Link().AutoReconnect());
+    EXPECT_EQ(Link().ReconnectAttempts(), 1);
+    EXPECT_TRUE(Link().IsDisconnected());
+
+    // The sign-out had not finished when the system slept.
+    Link().BeginDisconnecting(true);
+    frame->OnPowerBroadcast(CMainFrame::kPowerBatteryLow);
+    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
+    frame->OnPowerBroadcast(CMainFrame::kPowerResumeAutomatic);
+    EXPECT_TRUE(Link().IsDisconnected());
+    EXPECT_TRUE(Link().AutoReconnect());
+    EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
+    EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerMouseOutside));
+}
+
+TEST_F(MainFrame, ExitIsRefusedWhileASettingsWindowIsOpen) {
+    bool open = true;
+    SetupWindows::SetFactory(
+        [&open](const SetupWindows::Context&) { return std::make_unique<OpenSetupWindows>(open); });
+    MakeFrame();
+    frame->OnCommand(kCmdExit);
+    EXPECT_EQ(app->ClosingFlag, 0);
+    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerShutDown));
+    EXPECT_TRUE(chrome.calls.empty());
+
+    open = false;
+    frame->OnCommand(kCmdExit);
+    EXPECT_EQ(app->ClosingFlag, 1);
+    EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerShutDown));
+}
+
+// The shut-down as the call manager's state moves on: each tick either waits or saves.
+TEST_F(MainFrame, ShutDownWaitsForTheDisconnectThenSavesAndCloses) {
+    MakeFrame();
+    frame->show();
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return frame->isVisible(); }));
+    frame->Dimmer().SetFadeFrames({[] {}, [](auto) {}});
+    frame->OnCommand(kCmdExit);
+    EXPECT_EQ(app->ClosingFlag, 1);
+    EXPECT_EQ(chrome.calls, std::vector<std::string>{"hide icon"});
+    EXPECT_EQ(Link().ReconnectAttempts(), 2);
+    EXPECT_FALSE(Link().AutoReconnect());
+    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerMouseOutside));
+    EXPECT_TRUE(frame->Dimmer().isVisible());
+    EXPECT_TRUE(frame->Dimmer().IsPainted());
+    EXPECT_EQ(frame->Dimmer().Text(), QStringLiteral("Closing connections..."));
+    // A second exit changes nothing.
+    frame->OnCommand(kCmdExit);
+    EXPECT_EQ(chrome.calls.size(), 1u);
+
+    struct Step {
+        const char* name;
+        int32_t state;
+        bool saved;
+    } steps[] = {
+        {"still signing out", ConnectionState::Disconnecting, false},
+        {"again", ConnectionState::Disconnecting, false},
+        {"signed out", ConnectionState::Disconnected, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.state == ConnectionState::Disconnecting) {
+            Link().BeginDisconnecting(true);
+        } else {
+            Link().MarkDisconnected();
+        }
+        frame->OnTimer(CMainFrame::kTimerShutDown);
+        EXPECT_EQ(frame->IsSaved(), step.saved);
+        EXPECT_EQ(frame->IsTimerRunning(CMainFrame::kTimerShutDown), !step.saved);
+    }
+    EXPECT_EQ(frame->Dimmer().Text(), QStringLiteral("Saving configuration..."));
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(frame->Dimmer().isVisible());
+    // The close the shut-down posted is carried out.
+    EXPECT_TRUE(QtTestApp::ProcessUntil([&] { return !frame->isVisible(); }));
+}
+
+TEST_F(MainFrame, ShutDownSavesWithinItsBoundWhenTheExchangeNeverAnswers) {
+    MakeFrame();
+    frame->setGeometry(40, 50, 700, 560);
+    const QRect placed = frame->geometry();
+    frame->OnCommand(kCmdExit);
+    Link().BeginDisconnecting(true);
+    for (int tick = 1; tick < CMainFrame::kShutDownLimitTicks; ++tick) {
+        frame->OnTimer(CMainFrame::kTimerShutDown);
+        ASSERT_FALSE(frame->IsSaved()) << tick;
+    }
+    frame->OnTimer(CMainFrame::kTimerShutDown);
+    EXPECT_TRUE(frame->IsSaved());
+    EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerShutDown));
+
+    // The next start finds the window where it was left.
+    frame.reset();
+    app->ExitInstance();
+    app.reset();
+    SetUp();
+    const Rect& r = app->GetProfile()->GetLayout().mainRect;
+    EXPECT_EQ(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), placed);
+}
+
+TEST_F(MainFrame, ClosingTheWindowDoesNothingUntilTheExitCommand) {
+    MakeFrame();
+    struct Row {
+        int command;
+        bool passed;
+        bool minimized;
+        bool maximized;
+    } rows[] = {
+        {CMainFrame::kScClose, false, false, false},
+        {CMainFrame::kScMinimize, true, true, false},
+        {CMainFrame::kScRestore, true, false, false},
+        {CMainFrame::kScMaximize, true, false, true},
+        {CMainFrame::kScRestore, true, false, false},
+        {CMainFrame::kScMinimize, true, true, false},
+        {CMainFrame::kScMaximize, true, false, true},
+        {CMainFrame::kScMinimize, true, true, true},
+        // Restored from the minimized state, the window is maximized again.
+        {CMainFrame::kScRestore, true, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        EXPECT_EQ(frame->OnSysCommand(row.command), row.passed);
+        EXPECT_EQ(frame->IsMinimizedFlag(), row.minimized);
+        EXPECT_EQ(frame->IsMaximizedFlag(), row.maximized);
+    }
+    frame->show();
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(app->ClosingFlag, 0);
+}
+
+TEST_F(MainFrame, ShowHideGoesThroughTheTrayOrMinimisesWithoutOne) {
+    MakeFrame();
+    frame->show();
+    frame->OnCommand(kCmdShowHide);
+    EXPECT_TRUE(frame->IsHiddenInTray());
+    EXPECT_EQ(frame->FrameMenu(true)[0].text, QStringLiteral("Show"));
+    frame->OnCommand(kCmdShowHide);
+    EXPECT_FALSE(frame->IsHiddenInTray());
+    EXPECT_EQ(chrome.calls, (std::vector<std::string>{"to tray", "from tray"}));
+    EXPECT_EQ(frame->FrameMenu(true)[0].text, QStringLiteral("Hide"));
+
+    chrome.tray = false;
+    chrome.calls.clear();
+    frame->OnCommand(kCmdShowHide);
+    EXPECT_FALSE(frame->IsHiddenInTray());
+    EXPECT_TRUE(frame->IsMinimizedFlag());
+    EXPECT_TRUE(chrome.calls.empty());
+}
+
+TEST_F(MainFrame, TrayNotificationsAndBalloons) {
+    MakeFrame();
+    struct Row {
+        int64_t code;
+        int64_t result;
+    } rows[] = {{1026, 1}, {1027, 1}, {1028, 1}, {1029, 1}, {0x0203, 0}, {0x0205, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        Message message(WM_MF_TRAY_NOTIFY, 462, row.code);
+        EXPECT_EQ(frame->Handle().Send(std::move(message)).value_or(-1), row.result);
+    }
+    // The call manager's notices go to the tray; without one to the status line.
+    frame->ShowBalloonTip("Disconnected", "Halyx", 1, 10);
+    EXPECT_EQ(chrome.lastBalloon, "Disconnected");
+    chrome.tray = false;
+    frame->ShowBalloonTip("Connection failed", "Halyx", 3, 10);
+    EXPECT_EQ(frame->Dialer().GetStatusText(), "Connection failed");
+}
+
+TEST_F(MainFrame, TheFrameMenuShowsNoStatusWhileDisconnected) {
+    MakeFrame();
+    for (bool tray : {false, true}) {
+        for (const MenuItemModel& item : frame->FrameMenu(tray)) {
+            EXPECT_NE(item.id, kCmdStatusMenu);
+        }
+    }
 }
 
 }  // namespace

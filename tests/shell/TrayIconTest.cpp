@@ -74,6 +74,18 @@ TEST_F(TrayIcon, CreatePutsTheIconInWithItsToolTipCutToTheLimit) {
     EXPECT_FALSE(state.visible);
 }
 
+TEST_F(TrayIcon, IconIsPutBackUntilTheNotificationAreaTakesItAgain) {
+    ASSERT_TRUE(tray->Create("Halyx Console", &owner, 463, 462, 32774, false));
+    state.available = false;
+    EXPECT_FALSE(tray->ReAddIcon());
+    EXPECT_TRUE(tray->IsAddFailed());
+    state.available = true;
+    EXPECT_TRUE(tray->ReAddIcon());
+    EXPECT_FALSE(tray->IsAddFailed());
+    EXPECT_TRUE(tray->IsInTray());
+    EXPECT_TRUE(state.visible);
+}
+
 TEST_F(TrayIcon, WithoutANotificationAreaCreateFailsAndHidingMinimises) {
     state.available = false;
     EXPECT_FALSE(tray->Create("Halyx Console", &owner, 463, 462, 32774, false));

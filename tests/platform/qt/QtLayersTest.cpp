@@ -2,12 +2,14 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <csignal>
 #include <fstream>
 
 #include "platform/qt/AppSettingsFile.h"
 #include "platform/qt/PowerEvents.h"
 #include "platform/qt/QtProcessLauncher.h"
 #include "platform/qt/QtSoundPlayer.h"
+#include "platform/qt/QuitSignals.h"
 #include "platform/qt/Screens.h"
 #include "support/qt/QtTestApp.h"
 
@@ -55,6 +57,19 @@ TEST(PowerEvents, LogindsSignalBecomesSuspendAndResume) {
     power.OnPrepareForSleep(false);
     EXPECT_EQ(1, suspending.count());
     EXPECT_EQ(1, resumed.count());
+}
+
+TEST(QuitSignals, ARequestToEndArrivesOnTheLoopAndOnlyOneListenerAtATime) {
+    QuitSignals quit;
+    ASSERT_TRUE(quit.IsInstalled());
+    EXPECT_FALSE(QuitSignals().IsInstalled());
+    std::vector<int> received;
+    QObject::connect(&quit, &QuitSignals::Requested,
+                     [&received](int number) { received.push_back(number); });
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_EQ(std::raise(SIGHUP), 0);
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received, (std::vector<int>{SIGTERM, SIGHUP}));
 }
 
 TEST(Screens, WorkAreaFallsBackToThePrimaryScreen) {

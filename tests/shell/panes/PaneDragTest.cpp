@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +15,9 @@
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CPlaceholderPane.h"
+#include "shell/FrameTestSetup.h"
 #include "shell/PaneKind.h"
+#include "shell/RoutedDialer.h"
 #include "shell/panes/CHalyxContactsWnd.h"
 #include "shell/panes/CHalyxHistory.h"
 #include "shell/panes/CHalyxVoiceMailWnd.h"
@@ -29,13 +30,19 @@
 namespace {
 
 // A dialer or messenger that keeps the numbers it is handed.
-class NumberPane final : public CPlaceholderPane {
+// A pane that records the numbers it gets; as the dialer its line is ready.
+class NumberPane final : public CPlaceholderPane, public RoutedDialer {
 public:
     explicit NumberPane(int kind) : CPlaceholderPane(kind) {}
     int SetPhoneNumber(const std::string& number, const std::string&, int) override {
         numbers.push_back(number);
         return 1;
     }
+    int32_t LineStatus() const override { return kLineReady; }
+    void MakeCall(int) override {}
+    void CallEnteredNumber() override {}
+    void MakeBargeinCall(const std::string&, int) override {}
+    int32_t GetActiveGuiID() const override { return 0; }
     std::vector<std::string> numbers;
 };
 
@@ -52,18 +59,7 @@ ContactFieldMap Person(const std::string& first, const std::string& number) {
 class PaneDrag : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string root = dir.path().toStdString();
-        std::filesystem::create_directories(root + "/run");
-        CHalyxApp::Setup setup;
-        setup.appDataFolder = root + "/data/Quorvel Technologies/Halyx/";
-        setup.runtimeFolder = root + "/run";
-        setup.settingsPath = root + "/Halyx Console.ini";
-        setup.programFolder = root;
-        setup.localeName = "en_US.UTF-8";
-        setup.keyBackend = ProfileKeyStore::Backend::FileOnly;
-        setup.messageBox = [](const std::string&) {};
-        setup.createFrame = false;
-        app = std::make_unique<CHalyxApp>(setup);
+        app = std::make_unique<CHalyxApp>(FrameTestSetup(dir.path().toStdString()));
         ASSERT_TRUE(app->InitInstance());
         WinProfile* profile = app->GetProfile();
         ASSERT_NE(profile, nullptr);

@@ -1,0 +1,88 @@
+#include "shell/FrameMenus.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+bool IsOffline(const std::string& text) {
+    static const std::string kOffline = "offline";
+    return text.size() == kOffline.size() &&
+           std::equal(text.begin(), text.end(), kOffline.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+// How many statuses fit in the command range with the status-text entry after them.
+size_t UsableStatuses(size_t count) {
+    return std::min(count, static_cast<size_t>(kCmdStatusLast - kCmdStatusFirst));
+}
+
+}  // namespace
+
+QString MenuText(const std::string& text) {
+    return QString::fromStdString(text).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+std::vector<MenuItemModel> StatusMenuModel(const std::vector<std::string>& statuses,
+                                           int currentCommand) {
+    std::vector<MenuItemModel> items;
+    const size_t count = UsableStatuses(statuses.size());
+    for (size_t i = 0; i < count; ++i) {
+        if (IsOffline(statuses[i])) {
+            continue;
+        }
+        const int command = kCmdStatusFirst + static_cast<int>(i);
+        MenuItemModel item = MenuItem(command, MenuText(statuses[i]));
+        item.checked = command == currentCommand;
+        items.push_back(std::move(item));
+    }
+    items.push_back(MenuSeparator());
+    items.push_back(MenuItem(kCmdStatusFirst + static_cast<int>(count),
+                             QStringLiteral("Update status text...")));
+    return items;
+}
+
+int StatusCommandIndex(int command, size_t statusCount) {
+    const size_t count = UsableStatuses(statusCount);
+    if (command < kCmdStatusFirst || command > kCmdStatusFirst + static_cast<int>(count)) {
+        return -2;
+    }
+    const auto index = static_cast<size_t>(command - kCmdStatusFirst);
+    return index == count ? -1 : static_cast<int>(index);
+}
+
+std::vector<MenuItemModel> FrameMenuModel(const FrameMenuState& state) {
+    std::vector<MenuItemModel> items;
+    items.push_back(MenuItem(kCmdShowHide,
+                             state.windowShown ? QStringLiteral("Hide") : QStringLiteral("Show")));
+    if (state.connected && !state.ownOffline) {
+        MenuItemModel status = MenuItem(kCmdStatusMenu, QStringLiteral("Status"));
+        status.submenu = StatusMenuModel(state.statuses, state.ownStatusCommand);
+        // The frame's menus draw the current status as the default item, not with a check.
+        for (MenuItemModel& item : status.submenu) {
+            item.isDefault = item.checked;
+            item.checked = false;
+        }
+        items.push_back(std::move(status));
+    }
+    MenuItemModel clear = MenuItem(0, QStringLiteral("Clear History"));
+    clear.submenu = {MenuItem(kCmdClearIncoming, QStringLiteral("Incoming Calls")),
+                     MenuItem(kCmdClearOutgoing, QStringLiteral("Outgoing Calls")),
+                     MenuItem(kCmdClearMissed, QStringLiteral("Missed Calls")),
+                     MenuItem(kCmdClearAll, QStringLiteral("All Calls"))};
+    items.push_back(std::move(clear));
+    items.push_back(MenuSeparator());
+    items.push_back(MenuItem(kCmdSettingsSheet, QStringLiteral("Settings...")));
+    items.push_back(MenuSeparator());
+    items.push_back(MenuItem(kCmdCheckForUpdates, QStringLiteral("Check for Updates")));
+    items.push_back(MenuItem(kCmdAboutBox, QStringLiteral("&About...")));
+    items.push_back(MenuSeparator());
+    items.push_back(MenuItem(kCmdExit, QStringLiteral("E&xit")));
+    for (MenuItemModel& item : items) {
+        if (item.id != 0 && item.id == state.defaultCommand) {
+            item.isDefault = true;
+        }
+    }
+    return items;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Message.h"
+
+class RoutedCalls;
+class RoutedDialer;
+class RouterWindows;
+struct VoiceMessage;
+struct WatchedPhone;
+
+// The main frame's router: the requests of the panes, cards, lists and alerts reach the dialer,
+// another pane or the call manager through it, and only while the console is connected and the
+// dialer ready where the request needs the exchange. Each request has its typed form and its
+// main-frame message. GUI thread only.
+class MainFrameRouter {
+public:
+    MainFrameRouter(RoutedCalls& calls, RouterWindows& windows);
+
+    // Handles one main-frame message; handled tells whether the code was one of the router's.
+    int64_t Route(Message& message, bool& handled);
+
+    int64_t MakeCall(int mode, const std::string& number, const std::string& name);
+    int64_t InterceptCall(uint64_t callId);
+    int64_t ParkOrPickup(int mode, const WatchedPhone* phone);
+    void RouteNumberToPane(const std::string& number, int controlId);
+    void SetOnlineStatus(const std::string& extension, const std::string& status);
+    void RemoveCard(const std::string& extension);
+    void RenameCard(const std::string* name, WatchedPhone* phone);
+    int64_t DeleteVoiceMail(const VoiceMessage* message);
+    int64_t PlayVoiceMail(const VoiceMessage* message);
+    void LoadSpeedDial();
+    int64_t BargeIn(int kind, const WatchedPhone* phone);
+    void VoiceMailDownloaded(int64_t messageId, int64_t failed);
+    void StatusTextChanged(const std::string* text, WatchedPhone* own);
+    void ShowMessenger(uint64_t messageId, int64_t lParam);
+
+private:
+    bool Connected() const;
+    // Connected and the dialer's line ready: the dialer, else null.
+    RoutedDialer* ReadyDialer() const;
+
+    RoutedCalls& calls_;
+    RouterWindows& windows_;
+};

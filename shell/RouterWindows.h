@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class RoutedDialer;
+struct WatchedPhone;
+
+// What the main frame's router asks of the frame's windows: its panes by control id, the
+// layout's pane flags, the card view and the main window itself. GUI thread.
+class RouterWindows {
+public:
+    virtual ~RouterWindows() = default;
+
+    // The phone-control pane; null when the program has none that takes requests.
+    virtual RoutedDialer* RoutingDialer() = 0;
+    // A pane by control id exists and shows.
+    virtual bool IsPaneVisible(int controlId) const = 0;
+    // The control id of the pane last switched inactive; 0 when there is none.
+    virtual int LastActivePaneId() const = 0;
+    // Hands a number to a pane (by control id) to show it.
+    virtual void SetPaneNumber(int controlId, const std::string& number) = 0;
+
+    virtual int CountPanesOn() const = 0;
+    virtual bool IsPaneOn(int kind) const = 0;
+    virtual bool IsPaneActive(int kind) const = 0;
+    virtual void ShowPane(int kind, bool open) = 0;
+    virtual void ActivatePane(int kind) = 0;
+    // Brings the main window forward: back from the tray or from the minimized state, else
+    // activated and raised.
+    virtual void BringForward() = 0;
+    // Passes an incoming-message alert's request on to the messenger pane, later, from the loop.
+    virtual void PostToMessenger(uint64_t messageId, int64_t lParam) = 0;
+
+    virtual void RefreshCard(WatchedPhone& phone) = 0;
+    virtual void OnVoiceMailDownloaded(int64_t messageId, bool succeeded) = 0;
+};

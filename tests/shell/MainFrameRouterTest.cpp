@@ -1,0 +1,502 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "calls/FileViewServices.h"
+#include "calls/watch/WatchedPhone.h"
+#include "shell/FrameIds.h"
+#include "shell/MainFrameMessages.h"
+#include "shell/MainFrameRouter.h"
+#include "shell/PaneKind.h"
+#include "shell/RoutedCalls.h"
+#include "shell/RoutedDialer.h"
+#include "shell/RouterWindows.h"
+#include "shell/VoiceMessage.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Every request that reaches the call manager, in order.
+class RecordingCalls final : public RoutedCalls {
+public:
+    bool IsConnected() const override { return connected; }
+    int InterceptCall(uint64_t callId) override {
+        log.push_back("intercept " + std::to_string(callId));
+        return 1;
+    }
+    int ParkCall(int32_t guiId, const std::string& extension) override {
+        log.push_back("park " + std::to_string(guiId) + " " + extension);
+        return parkResult;
+    }
+    void UpdateOnlineStatus(const std::string& extension, const std::string& status) override {
+        log.push_back("status " + extension + " " + status);
+    }
+    void UpdateCustomOnlineStatus(WatchedPhone& own, const std::string& note) override {
+        log.push_back("note " + own.number + " " + note);
+    }
+    void RemovePhone(const std::string& extension) override {
+        log.push_back("remove " + extension);
+    }
+    void RenameCard(WatchedPhone& phone, const std::string& name, bool restore) override {
+        log.push_back("rename " + phone.number + " '" + name + "'" + (restore ? " restore" : ""));
+    }
+    bool DeleteVoiceMailFile(const VoiceMessage& message) override {
+        log.push_back("delete " + std::to_string(message.id));
+        return voiceMailResult;
+    }
+    bool PlayVoiceMailFile(const VoiceMessage& message) override {
+        log.push_back("play " + std::to_string(message.id));
+        return voiceMailResult;
+    }
+    void DownloadSpeedDialFile() override { log.push_back("speed dial"); }
+
+    bool connected = true;
+    int parkResult = 1;
+    bool voiceMailResult = true;
+    Log log;
+};
+
+class RecordingDialer final : public RoutedDialer {
+public:
+    int32_t LineStatus() const override { return line; }
+    int SetPhoneNumber(const std::string& number, const std::string& name, int mode) override {
+        log.push_back("number " + number + " '" + name + "' " + std::to_string(mode));
+        return takes;
+    }
+    void MakeCall(int fromUser) override { log.push_back("make " + std::to_string(fromUser)); }
+    void CallEnteredNumber() override { log.push_back("call entered"); }
+    void MakeBargeinCall(const std::string& extension, int kind) override {
+        log.push_back("bargein " + extension + " " + std::to_string(kind));
+    }
+    int32_t GetActiveGuiID() const override { return 3; }
+
+    int32_t line = kLineReady;
+    int takes = 1;
+    Log log;
+};
+
+class RecordingWindows final : public RouterWindows {
+public:
+    RoutedDialer* RoutingDialer() override { return &dialer; }
+    bool IsPaneVisible(int controlId) const override { return visible.count(controlId) != 0; }
+    int LastActivePaneId() const override { return lastActive; }
+    void SetPaneNumber(int controlId, const std::string& number) override {
+        log.push_back("pane " + std::to_string(controlId) + " " + number);
+    }
+    int CountPanesOn() const override { return panesOn; }
+    bool IsPaneOn(int kind) const override { return kind == kPaneSendIm && messengerOn; }
+    bool IsPaneActive(int kind) const override { return kind == kPaneSendIm && messengerActive; }
+    void ShowPane(int kind, bool open) override {
+        log.push_back("show pane " + std::to_string(kind) + (open ? " open" : " close"));
+    }
+    void ActivatePane(int kind) override { log.push_back("activate " + std::to_string(kind)); }
+    void BringForward() override { log.push_back("forward"); }
+    void PostToMessenger(uint64_t messageId, int64_t lParam) override {
+        log.push_back("messenger " + std::to_string(messageId) + " " + std::to_string(lParam));
+    }
+    void RefreshCard(WatchedPhone& phone) override { log.push_back("refresh " + phone.number); }
+    void OnVoiceMailDownloaded(int64_t messageId, bool succeeded) override {
+        log.push_back("downloaded " + std::to_string(messageId) + (succeeded ? " ok" : " failed"));
+    }
+
+    RecordingDialer dialer;
+    std::set<int> visible{kIdDialer, kIdMessenger};
+    int lastActive = 0;
+    int panesOn = 2;
+    bool messengerOn = false;
+    bool messengerActive = false;
+    Log log;
+};
+
+WatchedPhone Phone(const std::string& number, int calls) {
+    WatchedPhone phone;
+    phone.number = number;
+    phone.displayName = "Ann";
+    phone.callCount = calls;
+    return phone;
+}
+
+class Router : public ::testing::Test {
+protected:
+    RecordingCalls calls;
+    RecordingWindows windows;
+    MainFrameRouter router{calls, windows};
+};
+
+}  // namespace
+
+// Each request by the console's state: what reaches the call manager, the dialer and the frame.
+TEST_F(Router, RequestsReachTheirReceiverOnlyWhenConnectedAndTheDialerReady) {
+    WatchedPhone idle = Phone("201", 0);
+    WatchedPhone busy = Phone("202", 2);
+    std::string name = "Bob";
+    std::string extension = "200";
+    std::string status = "Away";
+    VoiceMessage voiceMail;
+    voiceMail.id = 17;
+
+    struct Row {
+        const char* name;
+        std::function<Message()> make;
+        bool connected;
+        bool dialerReady;
+        int64_t result;
+        Log calls;
+        Log dialer;
+        Log windows;
+    };
+    auto borrow = [](MessageCode code, uint64_t w, auto& payload) {
+        return Message(code, w, 0, Payload(), Payload::Borrow(payload));
+    };
+    const Row rows[] = {
+        {"make call",
+         [&] { return borrow(WM_MF_MAKE_CALL, 1, idle); },
+         true,
+         true,
+         0,
+         {},
+         {"number 201 'Ann' 1", "make 0"},
+         {}},
+        {"make call mode 2 dials the number as it stands",
+         [&] { return borrow(WM_MF_MAKE_CALL, 2, idle); },
+         true,
+         true,
+         0,
+         {},
+         {"number 201 'Ann' 2", "call entered"},
+         {}},
+        {"make call while connecting",
+         [&] { return borrow(WM_MF_MAKE_CALL, 9, idle); },
+         false,
+         true,
+         0,
+         {},
+         {},
+         {}},
+        {"make call, dialer not ready",
+         [&] { return borrow(WM_MF_MAKE_CALL, 9, idle); },
+         true,
+         false,
+         0,
+         {},
+         {},
+         {}},
+        {"intercept",
+         [] { return Message(WM_MF_INTERCEPT_CALL, 77, 0); },
+         true,
+         true,
+         0,
+         {"intercept 77"},
+         {},
+         {}},
+        {"intercept while disconnected",
+         [] { return Message(WM_MF_INTERCEPT_CALL, 77, 0); },
+         false,
+         true,
+         0,
+         {},
+         {},
+         {}},
+        {"park on an idle extension",
+         [&] { return borrow(WM_MF_PARK_OR_PICKUP, 1, idle); },
+         true,
+         true,
+         0,
+         {"park 3 201"},
+         {},
+         {}},
+        {"pickup from a busy extension",
+         [&] { return borrow(WM_MF_PARK_OR_PICKUP, 1, busy); },
+         true,
+         true,
+         0,
+         {},
+         {"number 202 'Ann' 1", "call entered"},
+         {}},
+        {"park, dialer not ready",
+         [&] { return borrow(WM_MF_PARK_OR_PICKUP, 1, idle); },
+         true,
+         false,
+         0,
+         {},
+         {},
+         {}},
+        {"park without a phone",
+         [] { return Message(WM_MF_PARK_OR_PICKUP, 1, 0); },
+         true,
+         true,
+         1,
+         {},
+         {},
+         {}},
+        {"barge in",
+         [&] { return borrow(WM_MF_BARGE_IN, 2, busy); },
+         true,
+         true,
+         0,
+         {},
+         {"number 202 'Ann' 2", "bargein 202 3"},
+         {}},
+        {"barge in on an extension without calls",
+         [&] { return borrow(WM_MF_BARGE_IN, 0, idle); },
+         true,
+         true,
+         0,
+         {},
+         {},
+         {}},
+        {"barge in while disconnected",
+         [&] { return borrow(WM_MF_BARGE_IN, 0, busy); },
+         false,
+         true,
+         0,
+         {},
+         {},
+         {}},
+        {"barge in without a phone",
+         [] { return Message(WM_MF_BARGE_IN, 0, 0); },
+         true,
+         true,
+         1,
+         {},
+         {},
+         {}},
+        {"online status",
+         [&] {
+             return Message(WM_MF_SET_ONLINE_STATUS, 0, 0, Payload::Borrow(extension),
+                            Payload::Borrow(status));
+         },
+         true,
+         false,
+         0,
+         {"status 200 Away"},
+         {},
+         {}},
+        {"online status while disconnected",
+         [&] {
+             return Message(WM_MF_SET_ONLINE_STATUS, 0, 0, Payload::Borrow(extension),
+                            Payload::Borrow(status));
+         },
+         false,
+         false,
+         0,
+         {},
+         {},
+         {}},
+        {"remove card by its number",
+         [] {
+             return Message(WM_MF_REMOVE_CARD, 0, 0, Payload(), Payload::Make<std::string>("205"));
+         },
+         false,
+         false,
+         0,
+         {"remove 205"},
+         {},
+         {}},
+        {"rename card",
+         [&] {
+             return Message(WM_MF_RENAME_CARD, 0, 0, Payload::Borrow(name), Payload::Borrow(idle));
+         },
+         true,
+         true,
+         0,
+         {"rename 201 'Bob'"},
+         {},
+         {}},
+        {"rename card without a name restores the default",
+         [&] { return borrow(WM_MF_RENAME_CARD, 0, idle); },
+         true,
+         true,
+         0,
+         {"rename 201 '' restore"},
+         {},
+         {}},
+        {"delete voice mail",
+         [&] { return borrow(WM_MF_DELETE_VOICEMAIL, 0, voiceMail); },
+         true,
+         true,
+         1,
+         {"delete 17"},
+         {},
+         {}},
+        {"play voice mail",
+         [&] { return borrow(WM_MF_PLAY_VOICEMAIL, 0, voiceMail); },
+         true,
+         true,
+         1,
+         {"play 17"},
+         {},
+         {}},
+        {"speed dial",
+         [] { return Message(WM_MF_LOAD_SPEED_DIAL); },
+         true,
+         true,
+         0,
+         {"speed dial"},
+         {},
+         {}},
+        {"voice mail downloaded",
+         [] { return Message(WM_MF_VOICEMAIL_DOWNLOADED, 17, 0); },
+         false,
+         false,
+         0,
+         {},
+         {},
+         {"downloaded 17 ok"}},
+        {"voice mail download failed",
+         [] { return Message(WM_MF_VOICEMAIL_DOWNLOADED, 17, 1); },
+         false,
+         false,
+         0,
+         {},
+         {},
+         {"downloaded 17 failed"}},
+        {"status text",
+         [&] {
+             return Message(WM_MF_STATUS_TEXT_CHANGED, 0, 0, Payload::Borrow(status),
+                            Payload::Borrow(idle));
+         },
+         true,
+         true,
+         0,
+         {"note 201 Away"},
+         {},
+         {"refresh 201"}},
+        {"status text while disconnected refreshes the card only",
+         [&] {
+             return Message(WM_MF_STATUS_TEXT_CHANGED, 0, 0, Payload::Borrow(status),
+                            Payload::Borrow(idle));
+         },
+         false,
+         true,
+         0,
+         {},
+         {},
+         {"refresh 201"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        calls.log.clear();
+        windows.dialer.log.clear();
+        windows.log.clear();
+        calls.connected = row.connected;
+        windows.dialer.line = row.dialerReady ? RoutedDialer::kLineReady : 2;
+        Message message = row.make();
+        bool handled = false;
+        EXPECT_EQ(router.Route(message, handled), row.result);
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(calls.log, row.calls);
+        EXPECT_EQ(windows.dialer.log, row.dialer);
+        EXPECT_EQ(windows.log, row.windows);
+    }
+}
+
+TEST_F(Router, AFailedParkIsReportedToTheDialerAndUnknownCodesAreLeftAlone) {
+    WatchedPhone idle = Phone("201", 0);
+    calls.parkResult = 0;
+    EXPECT_EQ(router.ParkOrPickup(1, &idle), 1);
+
+    calls.voiceMailResult = false;
+    VoiceMessage voiceMail;
+    EXPECT_EQ(router.PlayVoiceMail(&voiceMail), 0);
+    EXPECT_EQ(router.DeleteVoiceMail(nullptr), 0);
+
+    Message other(WM_APP + 0x7F);
+    bool handled = true;
+    router.Route(other, handled);
+    EXPECT_FALSE(handled);
+}
+
+TEST_F(Router, NumbersGoToTheNamedPaneOrTheLastActiveOne) {
+    struct Row {
+        const char* name;
+        int controlId;
+        bool connected;
+        bool dialerReady;
+        std::set<int> visible;
+        int lastActive;
+        Log dialer;
+        Log windows;
+    };
+    const Row rows[] = {
+        {"dialer", kIdDialer, true, true, {kIdDialer}, 0, {"number 300 '' -1"}, {}},
+        {"dialer hidden", kIdDialer, true, true, {}, 0, {}, {}},
+        {"dialer not ready", kIdDialer, true, false, {kIdDialer}, 0, {}, {}},
+        {"dialer while disconnected", kIdDialer, false, true, {kIdDialer}, 0, {}, {}},
+        {"messenger, even disconnected",
+         kIdMessenger,
+         false,
+         false,
+         {kIdMessenger},
+         0,
+         {},
+         {"pane 1040 300"}},
+        {"messenger hidden", kIdMessenger, true, true, {}, 0, {}, {}},
+        {"another id: the last active pane",
+         1075,
+         true,
+         true,
+         {},
+         kIdHistory,
+         {},
+         {"pane 1039 300"}},
+        {"another id while disconnected", 1075, false, true, {}, kIdHistory, {}, {}},
+        {"another id, no pane was active", 1075, true, true, {}, 0, {}, {}},
+        {"the last active pane is the dialer",
+         0,
+         true,
+         true,
+         {},
+         kIdDialer,
+         {"number 300 '' -1"},
+         {}},
+        {"the last active dialer is not ready", 0, true, false, {}, kIdDialer, {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        windows.dialer.log.clear();
+        windows.log.clear();
+        calls.connected = row.connected;
+        windows.dialer.line = row.dialerReady ? RoutedDialer::kLineReady : 0;
+        windows.visible = row.visible;
+        windows.lastActive = row.lastActive;
+        std::string number = "300";
+        Message message(WM_MF_SET_PHONE_NUMBER, 0, row.controlId, Payload(),
+                        Payload::Borrow(number));
+        bool handled = false;
+        router.Route(message, handled);
+        EXPECT_EQ(windows.dialer.log, row.dialer);
+        EXPECT_EQ(windows.log, row.windows);
+    }
+}
+
+TEST_F(Router, AnAlertOpensOrActivatesTheMessengerWhileThereIsRoomForIt) {
+    struct Row {
+        const char* name;
+        int panesOn;
+        bool messengerOn;
+        bool messengerActive;
+        Log windows;
+    };
+    const Row rows[] = {
+        {"closed", 2, false, false, {"show pane 5 open", "forward", "messenger 41 7"}},
+        {"open but inactive", 3, true, false, {"activate 5", "forward", "messenger 41 7"}},
+        {"open and active", 3, true, true, {"forward", "messenger 41 7"}},
+        {"four panes open", 4, true, false, {"forward"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        windows.log.clear();
+        windows.panesOn = row.panesOn;
+        windows.messengerOn = row.messengerOn;
+        windows.messengerActive = row.messengerActive;
+        Message message(WM_SHOW_MESSENGER, 41, 7);
+        bool handled = false;
+        router.Route(message, handled);
+        EXPECT_EQ(windows.log, row.windows);
+    }
+}
