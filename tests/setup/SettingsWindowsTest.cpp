@@ -26,6 +26,7 @@
 #include "store/WinProfile.h"
 #include "support/TestExchange.h"
 #include "support/qt/QtTestApp.h"
+#include "support/qt/ThrowawayApp.h"
 
 namespace {
 
@@ -59,17 +60,9 @@ protected:
         options.scenario = Json::parse(R"({"users": {"200": "secret"}})");
         ASSERT_TRUE(exchange_.Start(options)) << exchange_.LastError();
         const std::string root = dir_.path().toStdString();
-        std::filesystem::create_directories(root + "/run");
-        CHalyxApp::Setup setup;
-        setup.appDataFolder = root + "/data/Quorvel Technologies/Halyx/";
-        setup.runtimeFolder = root + "/run";
-        setup.settingsPath = root + "/Halyx Console.ini";
+        CHalyxApp::Setup setup = ThrowawayAppSetup(root);
         setup.programFolder = root + "/bin";
-        setup.localeName = "en_US.UTF-8";
         setup.launcher = &launcher_;
-        setup.keyBackend = ProfileKeyStore::Backend::FileOnly;
-        setup.messageBox = [](const std::string&) {};
-        setup.createFrame = false;
         app_ = std::make_unique<CHalyxApp>(setup);
         ASSERT_TRUE(app_->InitInstance());
         manager_ = std::make_unique<CCallManager>();

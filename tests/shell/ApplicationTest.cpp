@@ -18,6 +18,7 @@
 #include "store/CContactStore.h"
 #include "store/WinProfile.h"
 #include "support/qt/QtTestApp.h"
+#include "support/qt/ThrowawayApp.h"
 
 namespace {
 
@@ -44,16 +45,10 @@ struct ConsoleFolders : ::testing::Test {
     }
     CHalyxApp::Setup MakeSetup() {
         const std::string root = dir.path().toStdString();
-        CHalyxApp::Setup setup;
-        setup.appDataFolder = root + "/data/Quorvel Technologies/Halyx/";
-        setup.runtimeFolder = root + "/run";
-        setup.settingsPath = root + "/Halyx Console.ini";
+        CHalyxApp::Setup setup = ThrowawayAppSetup(root);
         setup.programFolder = root + "/bin";
-        setup.localeName = "en_US.UTF-8";
         setup.launcher = &launcher;
-        setup.keyBackend = ProfileKeyStore::Backend::FileOnly;
         setup.messageBox = [this](const std::string& text) { messages.push_back(text); };
-        setup.createFrame = false;
         return setup;
     }
     std::string Updater() const { return dir.path().toStdString() + "/bin/updater"; }

@@ -14,6 +14,7 @@
 #include "shell/UpdaterInstance.h"
 #include "store/GeneralConfig.h"
 #include "support/qt/QtTestApp.h"
+#include "support/qt/ThrowawayApp.h"
 
 namespace {
 
@@ -59,18 +60,12 @@ struct NoLauncher : ProcessLauncher {
 TEST(FrameUpdateWiring, TimersMessagesAndExitReachTheUpdateSide) {
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString();
-    std::filesystem::create_directories(root + "/run");
     Recorded recorded;
     NoLauncher launcher;
-    CHalyxApp::Setup setup;
-    setup.appDataFolder = root + "/data/";
-    setup.runtimeFolder = root + "/run";
-    setup.settingsPath = root + "/Halyx Console.ini";
+    CHalyxApp::Setup setup = ThrowawayAppSetup(root);
     setup.programFolder = root + "/bin";
-    setup.localeName = "en_US.UTF-8";
     setup.launcher = &launcher;
-    setup.keyBackend = ProfileKeyStore::Backend::FileOnly;
-    setup.messageBox = [](const std::string&) {};
+    setup.createFrame = true;
     setup.makeUpdaters = [&recorded](CHalyxApp&) -> std::unique_ptr<UpdaterFactory> {
         return std::make_unique<RecordingFactory>(recorded);
     };
