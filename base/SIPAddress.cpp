@@ -1,7 +1,11 @@
 #include "base/SIPAddress.h"
 
-#include <initializer_list>
-#include <string_view>
+#include <algorithm>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -9,66 +13,69 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
+// A set of characters to search for.
+template <char... Cs>
+struct AnyOf {
+    static bool Has(char c) { return ((c == Cs) || ...); }
+#if defined(__SSE2__)
+    // Bit i is set when byte i of the sixteen at p is in the set.
+    static unsigned Mask(const char* p) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hits = _mm_setzero_si128();
+        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(Cs)))), ...);
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
     }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char a = text[i];
-        if (a >= 'A' && a <= 'Z') {
-            a = static_cast<char>(a - 'A' + 'a');
-        }
-        if (a != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The first position holding one of the characters of set; npos when none.
-// (string_view::find_first_of searches the set once per character of the text.)
-size_t FindFirstOf(std::string_view text, std::string_view set) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        for (char c : set) {
-            if (text[i] == c) {
-                return i;
-            }
-        }
-    }
-    return std::string_view::npos;
-}
-
-// What a character means in a host name: Bad ones are never part of it, End ones end a plain one.
-enum class HostChar : unsigned char { Part, End, Bad };
-
-struct HostChars {
-    HostChar kind[256] = {};
-
-    constexpr HostChars() {
-        for (char c : {' ', '\t', '\r', '\n', '<', '>', '"', '@'}) {
-            kind[static_cast<unsigned char>(c)] = HostChar::Bad;
-        }
-        for (char c : {':', ';', '?'}) {
-            kind[static_cast<unsigned char>(c)] = HostChar::End;
-        }
-    }
+#endif
 };
 
-constexpr HostChars kHostChars;
+// What may not stand in a host name; a plain one ends at its port or parameters.
+// What a URI walk stops at: the user's "@", the headers, the end of a plain host and what no host
+// may hold.
+using UriMark = AnyOf<'@', '?', ':', ';', ' ', '\t', '\r', '\n', '<', '>', '"'>;
+using BadInBracketedHost = AnyOf<' ', '\t', '\r', '\n', '<', '>', '"', '@'>;
 
-// The parts of an address as views into its text; the display name is written out on its own,
-// as only it may need unescaping.
+// The first position in [from, to) of text holding a character of Set, or to. Addresses are a few
+// dozen bytes, where a library search costs more to call than to run, so sixteen bytes are tested
+// at a time inline; the last, partial block is read as the sixteen bytes of text that end at to
+// (or start at its beginning), never past its end.
+template <class Set>
+[[gnu::always_inline]] inline size_t FindFirst(std::string_view text, size_t from, size_t to) {
+    if (from >= to) {
+        return to;
+    }
+#if defined(__SSE2__)
+    if (text.size() >= 16) {
+        const char* data = text.data();
+        for (; to - from >= 16; from += 16) {
+            if (const unsigned mask = Set::Mask(data + from)) {
+                return from + static_cast<size_t>(__builtin_ctz(mask));
+            }
+        }
+        if (from == to) {
+            return to;
+        }
+        const size_t block = to >= 16 ? to - 16 : 0;
+        const unsigned mask =
+            (Set::Mask(data + block) >> (from - block)) & ((1u << (to - from)) - 1);
+        return mask != 0 ? from + static_cast<size_t>(__builtin_ctz(mask)) : to;
+    }
+#endif
+    while (from < to && !Set::Has(text[from])) {
+        ++from;
+    }
+    return from;
+}
+
+// The text of [from, to), which the caller has found inside text.
+std::string_view Slice(std::string_view text, size_t from, size_t to) {
+    return std::string_view(text.data() + from, to - from);
+}
+
+// The parts of an address as views into its text. A quoted display name is kept with its escapes
+// (displayEscaped tells whether it has any), so that only such a name costs a copy of its own.
 struct SipParts {
+    std::string_view displayName;
+    bool displayEscaped = false;
     std::string_view user;
     std::string_view host;
     std::string_view port;
@@ -76,184 +83,199 @@ struct SipParts {
     std::string_view outerParams;  // after the closing bracket
 };
 
-// Reads a display name: a quoted string (quotes and backslash escapes removed) or the bare text.
-bool ReadDisplayName(std::string_view text, std::string& out) {
-    text = Trim(text);
-    out.clear();
-    if (text.empty()) {
-        return true;
-    }
-    if (text.front() != '"') {
-        out.assign(text);
-        return true;
-    }
-    if (text.size() < 2 || text.back() != '"') {
-        return false;
-    }
-    std::string_view inner = text.substr(1, text.size() - 2);
-    // Plain runs are appended whole; only an escape or a stray quote stops the copy.
-    size_t run = 0;
-    for (size_t i = 0; i < inner.size(); ++i) {
-        char c = inner[i];
-        if (c == '\\') {
-            if (i + 1 == inner.size()) {
-                return false;
-            }
-            out.append(inner.data() + run, i - run);
-            out += inner[++i];
-            run = i + 1;
-        } else if (c == '"') {
-            return false;
-        }
-    }
-    out.append(inner.data() + run, inner.size() - run);
-    return true;
-}
-
-// Reads "sip:[user@]host[:port]rest" (scheme optional when allowed).
-bool ReadUri(std::string_view uri, bool acceptWithoutScheme, SipParts& parts) {
-    uri = Trim(uri);
-    if (StartsWithNoCase(uri, "sip:")) {
-        uri.remove_prefix(4);
+// Reads "sip:[user@]host[:port]rest" (scheme optional when allowed) from [begin, end) of text,
+// which has no blanks around it.
+bool ReadUri(std::string_view text, size_t begin, size_t end, bool acceptWithoutScheme,
+             SipParts& parts) {
+    if (end - begin >= 4 && (text[begin] | 0x20) == 's' && (text[begin + 1] | 0x20) == 'i' &&
+        (text[begin + 2] | 0x20) == 'p' && text[begin + 3] == ':') {
+        begin += 4;
     } else if (!acceptWithoutScheme) {
         return false;
     }
-    // The user part ends at the last "@" before the headers (a host never holds one).
-    std::string_view userHost = uri.substr(0, uri.find('?'));
-    size_t at = userHost.rfind('@');
-    size_t hostStart = 0;
-    if (at != std::string_view::npos) {
-        parts.user = uri.substr(0, at);
-        hostStart = at + 1;
+    // One walk over the characters that matter finds the user's "@" (the last one before the
+    // headers: a host never holds one) and, for the host behind the latest "@", where a plain host
+    // ends and whether a character that no host may hold comes before that.
+    size_t hostStart = begin;
+    size_t hostEnd = std::string_view::npos;
+    bool badHost = false;
+    size_t mark = FindFirst<UriMark>(text, begin, end);
+    for (; mark != end && text[mark] != '?'; mark = FindFirst<UriMark>(text, mark + 1, end)) {
+        const char c = text[mark];
+        if (c == '@') {
+            hostStart = mark + 1;
+            hostEnd = std::string_view::npos;
+            badHost = false;
+        } else if (hostEnd == std::string_view::npos) {
+            if (c == ':' || c == ';') {
+                hostEnd = mark;
+            } else {
+                badHost = true;
+            }
+        }
     }
-    std::string_view rest = uri.substr(hostStart);
-    size_t hostEnd;
-    if (!rest.empty() && rest.front() == '[') {
-        hostEnd = rest.find(']');
-        if (hostEnd == std::string_view::npos) {
+    if (hostEnd == std::string_view::npos) {
+        hostEnd = mark;
+    }
+    if (hostStart != begin) {
+        parts.user = Slice(text, begin, hostStart - 1);
+    }
+    if (hostStart < end && text[hostStart] == '[') {
+        // A bracketed host (IPv6) runs to its closing bracket, whatever stands in between.
+        hostEnd = FindFirst<AnyOf<']'>>(text, hostStart, end);
+        if (hostEnd == end) {
             return false;
         }
         ++hostEnd;
-    } else {
-        // The host ends at its port, parameters or headers; it is checked in the same pass.
-        hostEnd = 0;
-        while (hostEnd < rest.size()) {
-            const HostChar kind = kHostChars.kind[static_cast<unsigned char>(rest[hostEnd])];
-            if (kind == HostChar::End) {
-                break;
-            }
-            if (kind == HostChar::Bad) {
-                return false;
-            }
-            ++hostEnd;
+        if (FindFirst<BadInBracketedHost>(text, hostStart, hostEnd) != hostEnd) {
+            return false;
         }
-    }
-    parts.host = rest.substr(0, hostEnd);
-    if (parts.host.empty()) {
+    } else if (badHost || hostEnd == hostStart) {
         return false;
     }
-    if (parts.host.front() == '[') {
-        for (char c : parts.host) {
-            if (kHostChars.kind[static_cast<unsigned char>(c)] == HostChar::Bad) {
-                return false;
-            }
-        }
-    }
-    parts.uriRest = rest.substr(hostEnd);
-    if (!parts.uriRest.empty() && parts.uriRest.front() == ':') {
-        size_t portEnd = FindFirstOf(parts.uriRest, ";?");
-        parts.port = parts.uriRest.substr(
-            1, portEnd == std::string_view::npos ? std::string_view::npos : portEnd - 1);
+    parts.host = Slice(text, hostStart, hostEnd);
+    parts.uriRest = Slice(text, hostEnd, end);
+    if (hostEnd != end && text[hostEnd] == ':') {
+        const size_t portEnd = FindFirst<AnyOf<';', '?'>>(text, hostEnd + 1, end);
+        parts.port = Slice(text, hostEnd + 1, portEnd);
     }
     return true;
 }
 
-// Splits the address; the views point into address. The display name goes to displayName, which
-// must not be the address itself.
-bool Split(std::string_view address, bool acceptWithoutScheme, SipParts& parts,
-           std::string& displayName) {
-    displayName.clear();
-    std::string_view text = Trim(address);
-    if (text.empty()) {
+// Splits the address into views of its text.
+bool Split(std::string_view address, bool acceptWithoutScheme, SipParts& parts) {
+    size_t begin = 0;
+    size_t end = address.size();
+    while (begin < end && IsBlank(address[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsBlank(address[end - 1])) {
+        --end;
+    }
+    if (begin == end) {
         return false;
     }
-    // The bracket that opens the URI is the first one outside a quoted display name; without a
-    // quote before the first bracket, that is the one.
-    size_t open = text.find('<');
-    bool quoted = false;
-    if (text.substr(0, open).find('"') != std::string_view::npos) {
-        open = std::string_view::npos;
-        for (size_t i = 0; i < text.size(); ++i) {
-            char c = text[i];
-            if (quoted) {
-                if (c == '\\') {
-                    ++i;
-                } else if (c == '"') {
-                    quoted = false;
-                }
-            } else if (c == '"') {
-                quoted = true;
-            } else if (c == '<') {
-                open = i;
-                break;
-            }
+    // The bracket that opens the URI is the first one outside a quoted display name.
+    size_t open = FindFirst<AnyOf<'<', '"'>>(address, begin, end);
+    // The quote that closes the first quoted string, and whether that string holds escapes.
+    size_t firstClose = std::string_view::npos;
+    bool escaped = false;
+    while (open != end && address[open] == '"') {
+        size_t close = FindFirst<AnyOf<'"', '\\'>>(address, open + 1, end);
+        while (close != end && address[close] == '\\') {
+            escaped = escaped || firstClose == std::string_view::npos;
+            close = FindFirst<AnyOf<'"', '\\'>>(address, std::min(close + 2, end), end);
         }
+        if (close == end) {
+            return false;
+        }
+        if (firstClose == std::string_view::npos) {
+            firstClose = close;
+        }
+        open = FindFirst<AnyOf<'<', '"'>>(address, close + 1, end);
     }
-    if (quoted) {
+    if (open == end) {
+        return ReadUri(address, begin, end, acceptWithoutScheme, parts);
+    }
+    const size_t close = FindFirst<AnyOf<'>'>>(address, open + 1, end);
+    if (close == end) {
         return false;
     }
-    if (open == std::string_view::npos) {
-        return ReadUri(text, acceptWithoutScheme, parts);
+    // The display name: a quoted string or the bare text. The scan above has paired the quotes, so
+    // a quoted one is sound only when its first closing quote is its last character.
+    size_t nameEnd = open;
+    while (nameEnd > begin && IsBlank(address[nameEnd - 1])) {
+        --nameEnd;
     }
-    size_t close = text.find('>', open + 1);
-    if (close == std::string_view::npos) {
+    if (nameEnd > begin && address[begin] == '"') {
+        if (firstClose != nameEnd - 1) {
+            return false;
+        }
+        parts.displayName = Slice(address, begin + 1, nameEnd - 1);
+        parts.displayEscaped = escaped;
+    } else {
+        parts.displayName = Slice(address, begin, nameEnd);
+    }
+    size_t uriBegin = open + 1;
+    size_t uriEnd = close;
+    while (uriBegin < uriEnd && IsBlank(address[uriBegin])) {
+        ++uriBegin;
+    }
+    while (uriEnd > uriBegin && IsBlank(address[uriEnd - 1])) {
+        --uriEnd;
+    }
+    if (!ReadUri(address, uriBegin, uriEnd, acceptWithoutScheme, parts)) {
         return false;
     }
-    if (!ReadDisplayName(text.substr(0, open), displayName)) {
-        return false;
+    size_t outer = close + 1;
+    while (outer < end && IsBlank(address[outer])) {
+        ++outer;
     }
-    if (!ReadUri(text.substr(open + 1, close - open - 1), acceptWithoutScheme, parts)) {
-        return false;
-    }
-    parts.outerParams = Trim(text.substr(close + 1));
-    return FindFirstOf(parts.outerParams, "<>") == std::string_view::npos;
+    parts.outerParams = Slice(address, outer, end);
+    return FindFirst<AnyOf<'<', '>'>>(address, outer, end) == end;
 }
 
-// Outputs that share the address's text are filled from a copy of it.
-bool SharesText(const std::string& address, std::initializer_list<const std::string*> outputs) {
-    for (const std::string* output : outputs) {
-        if (output == &address) {
-            return true;
+// Writes a quoted display name without its escapes.
+void Unescape(std::string_view quoted, std::string& out) {
+    out.clear();
+    size_t run = 0;
+    for (size_t i = 0; i < quoted.size(); ++i) {
+        if (quoted[i] == '\\' && i + 1 < quoted.size()) {
+            out.append(quoted.data() + run, i - run);
+            out += quoted[++i];
+            run = i + 1;
         }
     }
-    return false;
+    out.append(quoted.data() + run, quoted.size() - run);
+}
+
+// Writes text to out. Appending to the emptied string skips the general replace (and its check
+// for overlap, which the caller has made), the larger part of the cost for texts this short.
+void Put(std::string& out, std::string_view text) {
+    out.clear();
+    if (!text.empty()) {
+        out.append(text.data(), text.size());
+    }
+}
+
+// Whether text starts inside the text of out, which writing out would change under it.
+bool LiesIn(std::string_view text, const std::string& out) {
+    const auto start = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto outStart = reinterpret_cast<std::uintptr_t>(out.data());
+    return start - outStart <= out.size();
 }
 
 enum class LastPart { Port, Remainder };
 
 // Splits the address into the four outputs (all cleared when it does not split); the last one is
 // the port or the whole remainder.
-bool SplitInto(const std::string& address, bool acceptWithoutScheme, LastPart lastPart,
+bool SplitInto(std::string_view address, bool acceptWithoutScheme, LastPart lastPart,
                std::string& displayName, std::string& user, std::string& host, std::string& last) {
-    if (SharesText(address, {&displayName, &user, &host, &last})) {
-        return SplitInto(std::string(address), acceptWithoutScheme, lastPart, displayName, user,
-                         host, last);
+    if (LiesIn(address, displayName) || LiesIn(address, user) || LiesIn(address, host) ||
+        LiesIn(address, last)) {
+        const std::string copy(address);
+        return SplitInto(copy, acceptWithoutScheme, lastPart, displayName, user, host, last);
     }
     SipParts parts;
-    if (!Split(address, acceptWithoutScheme, parts, displayName)) {
+    if (!Split(address, acceptWithoutScheme, parts)) {
         displayName.clear();
         user.clear();
         host.clear();
         last.clear();
         return false;
     }
-    user.assign(parts.user);
-    host.assign(parts.host);
+    if (parts.displayEscaped) {
+        Unescape(parts.displayName, displayName);
+    } else {
+        Put(displayName, parts.displayName);
+    }
+    Put(user, parts.user);
+    Put(host, parts.host);
     if (lastPart == LastPart::Port) {
-        last.assign(parts.port);
+        Put(last, parts.port);
         return true;
     }
-    last.assign(parts.uriRest);
+    Put(last, parts.uriRest);
     if (!parts.outerParams.empty()) {
         last += '>';
         last += parts.outerParams;
@@ -263,7 +285,7 @@ bool SplitInto(const std::string& address, bool acceptWithoutScheme, LastPart la
 
 }  // namespace
 
-bool ParseSIPAddressEx(const std::string& address, std::string& displayName, std::string& user,
+bool ParseSIPAddressEx(std::string_view address, std::string& displayName, std::string& user,
                        std::string& host, std::string& remainder) {
     return SplitInto(address, false, LastPart::Remainder, displayName, user, host, remainder);
 }
@@ -310,7 +332,7 @@ bool MergeSIPAddressEx(std::string& address, const std::string& displayName,
     return true;
 }
 
-bool ParseSIPAddress(const std::string& address, std::string& displayName, std::string& user,
+bool ParseSIPAddress(std::string_view address, std::string& displayName, std::string& user,
                      std::string& host, std::string& port, bool acceptWithoutScheme) {
     return SplitInto(address, acceptWithoutScheme, LastPart::Port, displayName, user, host, port);
 }
