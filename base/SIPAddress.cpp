@@ -9,62 +9,103 @@
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+// Every character the split looks at: blanks, quotes, brackets, "@", ":", ";", "?", "\\" and "]".
+// A few others pass too ('!', '=', control characters), which the searches step over.
+constexpr bool MayMatter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= '"' || static_cast<unsigned char>(u - ':') <= '@' - ':' ||
+           static_cast<unsigned char>(u - '\\') <= ']' - '\\';
 }
 
-// A set of characters to search for.
+// A set of characters to search for; each one is one that MayMatter.
 template <char... Cs>
 struct AnyOf {
-    static bool Has(char c) { return ((c == Cs) || ...); }
-#if defined(__SSE2__)
-    // Bit i is set when byte i of the sixteen at p is in the set.
-    static unsigned Mask(const char* p) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hits = _mm_setzero_si128();
-        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(Cs)))), ...);
-        return static_cast<unsigned>(_mm_movemask_epi8(hits));
-    }
-#endif
+    static_assert((MayMatter(Cs) && ...), "a search would step over the character");
+
+    static bool Has(char c) { return kTable.in[static_cast<unsigned char>(c)]; }
+
+private:
+    struct Table {
+        bool in[256] = {};
+        constexpr Table() { ((in[static_cast<unsigned char>(Cs)] = true), ...); }
+    };
+    static constexpr Table kTable{};
 };
 
-// What may not stand in a host name; a plain one ends at its port or parameters.
 // What a URI walk stops at: the user's "@", the headers, the end of a plain host and what no host
 // may hold.
+using Blank = AnyOf<' ', '\t', '\r', '\n'>;
 using UriMark = AnyOf<'@', '?', ':', ';', ' ', '\t', '\r', '\n', '<', '>', '"'>;
 using BadInBracketedHost = AnyOf<' ', '\t', '\r', '\n', '<', '>', '"', '@'>;
 
-// The first position in [from, to) of text holding a character of Set, or to. Addresses are a few
-// dozen bytes, where a library search costs more to call than to run, so sixteen bytes are tested
-// at a time inline; the last, partial block is read as the sixteen bytes of text that end at to
-// (or start at its beginning), never past its end.
-template <class Set>
-[[gnu::always_inline]] inline size_t FindFirst(std::string_view text, size_t from, size_t to) {
-    if (from >= to) {
-        return to;
-    }
-#if defined(__SSE2__)
-    if (text.size() >= 16) {
-        const char* data = text.data();
-        for (; to - from >= 16; from += 16) {
-            if (const unsigned mask = Set::Mask(data + from)) {
-                return from + static_cast<size_t>(__builtin_ctz(mask));
-            }
+// Where in an address the characters that may matter stand. Addresses are a few dozen bytes: one
+// look at the whole text, sixteen bytes at a time, marks them all, and every search after that
+// only visits the marks, where a library search would cost more to call than to run. A longer text
+// is searched byte by byte.
+class Marks {
+public:
+    explicit Marks(std::string_view text) : text_(text), marked_(text.size() <= 64) {
+        if (!marked_) {
+            return;
         }
-        if (from == to) {
+        const char* data = text.data();
+        const size_t size = text.size();
+#if defined(__SSE2__)
+        if (size >= 16) {
+            // The last block is the sixteen bytes that end the text, overlapping the one before.
+            for (size_t block = 0; block < size; block += 16) {
+                const size_t at = std::min(block, size - 16);
+                bits_ |= uint64_t{Block(data + at)} << at;
+            }
+            return;
+        }
+#endif
+        for (size_t i = 0; i < size; ++i) {
+            bits_ |= uint64_t{MayMatter(data[i])} << i;
+        }
+    }
+
+    // The first position in [from, to) holding a character of Set, or to.
+    template <class Set>
+    size_t First(size_t from, size_t to) const {
+        if (from >= to) {
             return to;
         }
-        const size_t block = to >= 16 ? to - 16 : 0;
-        const unsigned mask =
-            (Set::Mask(data + block) >> (from - block)) & ((1u << (to - from)) - 1);
-        return mask != 0 ? from + static_cast<size_t>(__builtin_ctz(mask)) : to;
+        if (!marked_) {
+            while (from < to && !Set::Has(text_[from])) {
+                ++from;
+            }
+            return from;
+        }
+        uint64_t bits = bits_ & (~uint64_t{0} >> (64 - to)) & (~uint64_t{0} << from);
+        for (; bits != 0; bits &= bits - 1) {
+            const auto at = static_cast<size_t>(__builtin_ctzll(bits));
+            if (Set::Has(text_[at])) {
+                return at;
+            }
+        }
+        return to;
+    }
+
+private:
+#if defined(__SSE2__)
+    // MayMatter for the sixteen bytes at p, one bit each.
+    static unsigned Block(const char* p) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto within = [&bytes](char low, char high) {
+            const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(low));
+            return _mm_cmpeq_epi8(
+                _mm_min_epu8(offset, _mm_set1_epi8(static_cast<char>(high - low))), offset);
+        };
+        return static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(within('\0', '"'), within(':', '@')), within('\\', ']'))));
     }
 #endif
-    while (from < to && !Set::Has(text[from])) {
-        ++from;
-    }
-    return from;
-}
+
+    std::string_view text_;
+    bool marked_;
+    uint64_t bits_ = 0;
+};
 
 // The text of [from, to), which the caller has found inside text.
 std::string_view Slice(std::string_view text, size_t from, size_t to) {
@@ -85,8 +126,8 @@ struct SipParts {
 
 // Reads "sip:[user@]host[:port]rest" (scheme optional when allowed) from [begin, end) of text,
 // which has no blanks around it.
-bool ReadUri(std::string_view text, size_t begin, size_t end, bool acceptWithoutScheme,
-             SipParts& parts) {
+bool ReadUri(std::string_view text, const Marks& marks, size_t begin, size_t end,
+             bool acceptWithoutScheme, SipParts& parts) {
     if (end - begin >= 4 && (text[begin] | 0x20) == 's' && (text[begin + 1] | 0x20) == 'i' &&
         (text[begin + 2] | 0x20) == 'p' && text[begin + 3] == ':') {
         begin += 4;
@@ -99,8 +140,8 @@ bool ReadUri(std::string_view text, size_t begin, size_t end, bool acceptWithout
     size_t hostStart = begin;
     size_t hostEnd = std::string_view::npos;
     bool badHost = false;
-    size_t mark = FindFirst<UriMark>(text, begin, end);
-    for (; mark != end && text[mark] != '?'; mark = FindFirst<UriMark>(text, mark + 1, end)) {
+    size_t mark = marks.First<UriMark>(begin, end);
+    for (; mark != end && text[mark] != '?'; mark = marks.First<UriMark>(mark + 1, end)) {
         const char c = text[mark];
         if (c == '@') {
             hostStart = mark + 1;
@@ -122,12 +163,12 @@ bool ReadUri(std::string_view text, size_t begin, size_t end, bool acceptWithout
     }
     if (hostStart < end && text[hostStart] == '[') {
         // A bracketed host (IPv6) runs to its closing bracket, whatever stands in between.
-        hostEnd = FindFirst<AnyOf<']'>>(text, hostStart, end);
+        hostEnd = marks.First<AnyOf<']'>>(hostStart, end);
         if (hostEnd == end) {
             return false;
         }
         ++hostEnd;
-        if (FindFirst<BadInBracketedHost>(text, hostStart, hostEnd) != hostEnd) {
+        if (marks.First<BadInBracketedHost>(hostStart, hostEnd) != hostEnd) {
             return false;
         }
     } else if (badHost || hostEnd == hostStart) {
@@ -136,7 +177,7 @@ bool ReadUri(std::string_view text, size_t begin, size_t end, bool acceptWithout
     parts.host = Slice(text, hostStart, hostEnd);
     parts.uriRest = Slice(text, hostEnd, end);
     if (hostEnd != end && text[hostEnd] == ':') {
-        const size_t portEnd = FindFirst<AnyOf<';', '?'>>(text, hostEnd + 1, end);
+        const size_t portEnd = marks.First<AnyOf<';', '?'>>(hostEnd + 1, end);
         parts.port = Slice(text, hostEnd + 1, portEnd);
     }
     return true;
@@ -146,25 +187,26 @@ bool ReadUri(std::string_view text, size_t begin, size_t end, bool acceptWithout
 bool Split(std::string_view address, bool acceptWithoutScheme, SipParts& parts) {
     size_t begin = 0;
     size_t end = address.size();
-    while (begin < end && IsBlank(address[begin])) {
+    while (begin < end && Blank::Has(address[begin])) {
         ++begin;
     }
-    while (end > begin && IsBlank(address[end - 1])) {
+    while (end > begin && Blank::Has(address[end - 1])) {
         --end;
     }
     if (begin == end) {
         return false;
     }
+    const Marks marks(address);
     // The bracket that opens the URI is the first one outside a quoted display name.
-    size_t open = FindFirst<AnyOf<'<', '"'>>(address, begin, end);
+    size_t open = marks.First<AnyOf<'<', '"'>>(begin, end);
     // The quote that closes the first quoted string, and whether that string holds escapes.
     size_t firstClose = std::string_view::npos;
     bool escaped = false;
     while (open != end && address[open] == '"') {
-        size_t close = FindFirst<AnyOf<'"', '\\'>>(address, open + 1, end);
+        size_t close = marks.First<AnyOf<'"', '\\'>>(open + 1, end);
         while (close != end && address[close] == '\\') {
             escaped = escaped || firstClose == std::string_view::npos;
-            close = FindFirst<AnyOf<'"', '\\'>>(address, std::min(close + 2, end), end);
+            close = marks.First<AnyOf<'"', '\\'>>(std::min(close + 2, end), end);
         }
         if (close == end) {
             return false;
@@ -172,19 +214,19 @@ bool Split(std::string_view address, bool acceptWithoutScheme, SipParts& parts) 
         if (firstClose == std::string_view::npos) {
             firstClose = close;
         }
-        open = FindFirst<AnyOf<'<', '"'>>(address, close + 1, end);
+        open = marks.First<AnyOf<'<', '"'>>(close + 1, end);
     }
     if (open == end) {
-        return ReadUri(address, begin, end, acceptWithoutScheme, parts);
+        return ReadUri(address, marks, begin, end, acceptWithoutScheme, parts);
     }
-    const size_t close = FindFirst<AnyOf<'>'>>(address, open + 1, end);
+    const size_t close = marks.First<AnyOf<'>'>>(open + 1, end);
     if (close == end) {
         return false;
     }
     // The display name: a quoted string or the bare text. The scan above has paired the quotes, so
     // a quoted one is sound only when its first closing quote is its last character.
     size_t nameEnd = open;
-    while (nameEnd > begin && IsBlank(address[nameEnd - 1])) {
+    while (nameEnd > begin && Blank::Has(address[nameEnd - 1])) {
         --nameEnd;
     }
     if (nameEnd > begin && address[begin] == '"') {
@@ -198,21 +240,21 @@ bool Split(std::string_view address, bool acceptWithoutScheme, SipParts& parts) 
     }
     size_t uriBegin = open + 1;
     size_t uriEnd = close;
-    while (uriBegin < uriEnd && IsBlank(address[uriBegin])) {
+    while (uriBegin < uriEnd && Blank::Has(address[uriBegin])) {
         ++uriBegin;
     }
-    while (uriEnd > uriBegin && IsBlank(address[uriEnd - 1])) {
+    while (uriEnd > uriBegin && Blank::Has(address[uriEnd - 1])) {
         --uriEnd;
     }
-    if (!ReadUri(address, uriBegin, uriEnd, acceptWithoutScheme, parts)) {
+    if (!ReadUri(address, marks, uriBegin, uriEnd, acceptWithoutScheme, parts)) {
         return false;
     }
     size_t outer = close + 1;
-    while (outer < end && IsBlank(address[outer])) {
+    while (outer < end && Blank::Has(address[outer])) {
         ++outer;
     }
     parts.outerParams = Slice(address, outer, end);
-    return FindFirst<AnyOf<'<', '>'>>(address, outer, end) == end;
+    return marks.First<AnyOf<'<', '>'>>(outer, end) == end;
 }
 
 // Writes a quoted display name without its escapes.
