@@ -32,9 +32,9 @@ private:
     static constexpr Table kTable{};
 };
 
+using Blank = AnyOf<' ', '\t', '\r', '\n'>;
 // What a URI walk stops at: the user's "@", the headers, the end of a plain host and what no host
 // may hold.
-using Blank = AnyOf<' ', '\t', '\r', '\n'>;
 using UriMark = AnyOf<'@', '?', ':', ';', ' ', '\t', '\r', '\n', '<', '>', '"'>;
 using BadInBracketedHost = AnyOf<' ', '\t', '\r', '\n', '<', '>', '"', '@'>;
 
