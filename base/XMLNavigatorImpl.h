@@ -97,6 +97,7 @@ struct XMLNavigator::Impl {
         bool empty() const { return size_ == 0; }
         size_t size() const { return size_; }
         Open& back() { return items_[size_ - 1]; }
+        const Open& back() const { return items_[size_ - 1]; }
         void pop_back() { --size_; }
         void clear() { size_ = 0; }
         void push_back(const Open& open) {
@@ -686,27 +687,26 @@ struct XMLNavigator::Impl {
         return q != end && *q != '<' ? SkipText(q) : q;
     }
 
-    // Each step is the one the element-by-element reading takes on the same bytes (a start tag
-    // spelt as asked or a bare name, one text run, the end tag spelt as its start tag), so both
-    // readings agree; anything they would read differently is not taken here.
-    bool PeekSimpleMember(std::string_view& name, std::string_view& type, std::string_view& text,
-                          const char*& after) {
-        if (!ready || stack.empty() || stack.back().empty) {
-            return false;
-        }
-        const char* q = After(SkipText(p), "<member>");
+    // A struct member with one element of plain text for its value, starting at q (the text before
+    // it skipped): the position after it, else null. Each step is the one the element-by-element
+    // reading takes on the same bytes (a start tag spelt as asked or a bare name, one text run, the
+    // end tag spelt as its start tag), so both readings agree; anything they would read
+    // differently is not taken here.
+    const char* SimpleMemberAt(const char* q, std::string_view& name, std::string_view& type,
+                               std::string_view& text) const {
+        q = After(SkipText(q), "<member>");
         if (q == nullptr || (q = After(SkipText(q), "<name>")) == nullptr) {
-            return false;
+            return nullptr;
         }
         const char* stop = TextEnd(q);
         name = std::string_view(q, static_cast<size_t>(stop - q));
         if ((q = After(stop, "</name>")) == nullptr ||
             (q = After(SkipText(q), "<value>")) == nullptr) {
-            return false;
+            return nullptr;
         }
         q = SkipText(q);
         if (end - q < 2 || !xmlreader::kChars.nameStart[xmlreader::U(q[1])]) {
-            return false;
+            return nullptr;
         }
         const char* typeName = q + 1;
         const char* n = typeName + 1;
@@ -714,7 +714,7 @@ struct XMLNavigator::Impl {
             ++n;
         }
         if (n == end || *n != '>') {
-            return false;
+            return nullptr;
         }
         type = std::string_view(typeName, static_cast<size_t>(n - typeName));
         q = n + 1;
@@ -723,10 +723,15 @@ struct XMLNavigator::Impl {
         if ((q = SameEndTag(stop, Open{typeName, type.size(), false})) == nullptr ||
             (q = After(SkipText(q), "</value>")) == nullptr ||
             (q = After(SkipText(q), "</member>")) == nullptr) {
-            return false;
+            return nullptr;
         }
-        after = q;
-        return true;
+        return q;
+    }
+
+    // Where a lookahead may start: the cursor, unless the element-by-element calls would read
+    // nothing here.
+    const char* LookStart() const {
+        return ready && !stack.empty() && !stack.back().empty ? p : nullptr;
     }
 
     [[gnu::noinline]] void LeaveGeneral() {
