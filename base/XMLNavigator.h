@@ -82,6 +82,9 @@ public:
         bool Tag(std::string_view tag);
         // A member as PeekSimpleMember finds it.
         bool Member(SimpleMember& member);
+        // An element holding one run of plain text (a scalar's type element): its name and its
+        // text as the document holds it.
+        bool TextElement(std::string_view& name, std::string_view& text);
         // Where the next tag begins, the text before it skipped; null when nothing is taken.
         const char* NextTag() const;
         // Right after the last step taken.
@@ -167,6 +170,18 @@ inline bool XMLNavigator::Lookahead::Member(SimpleMember& member) {
         return false;
     }
     member.after = at_ = q;
+    return true;
+}
+
+inline bool XMLNavigator::Lookahead::TextElement(std::string_view& name, std::string_view& text) {
+    if (at_ == nullptr) {
+        return false;
+    }
+    const char* q = impl_->TextElementAt(at_, name, text);
+    if (q == nullptr) {
+        return false;
+    }
+    at_ = q;
     return true;
 }
 

@@ -687,11 +687,33 @@ struct XMLNavigator::Impl {
         return q != end && *q != '<' ? SkipText(q) : q;
     }
 
-    // A struct member with one element of plain text for its value, starting at q (the text before
-    // it skipped): the position after it, else null. Each step is the one the element-by-element
-    // reading takes on the same bytes (a start tag spelt as asked or a bare name, one text run, the
-    // end tag spelt as its start tag), so both readings agree; anything they would read
-    // differently is not taken here.
+    // An element holding one run of plain text, as a scalar's type element is written, at q (the
+    // text before it skipped): the position after its end tag, else null. Each step is the one
+    // the element-by-element reading takes on the same bytes (a bare name, one text run, the end
+    // tag spelt as its start tag), so both readings agree; anything they would read differently
+    // is not taken here.
+    const char* TextElementAt(const char* q, std::string_view& name, std::string_view& text) const {
+        q = SkipText(q);
+        if (end - q < 2 || !xmlreader::kChars.nameStart[xmlreader::U(q[1])]) {
+            return nullptr;
+        }
+        const char* start = q + 1;
+        const char* n = start + 1;
+        while (n != end && xmlreader::kChars.name[xmlreader::U(*n)]) {
+            ++n;
+        }
+        if (n == end || *n != '>') {
+            return nullptr;
+        }
+        name = std::string_view(start, static_cast<size_t>(n - start));
+        q = n + 1;
+        const char* stop = TextEnd(q);
+        text = std::string_view(q, static_cast<size_t>(stop - q));
+        return SameEndTag(stop, Open{start, name.size(), false});
+    }
+
+    // A struct member with one element of plain text for its value, at q: the position after it,
+    // else null.
     const char* SimpleMemberAt(const char* q, std::string_view& name, std::string_view& type,
                                std::string_view& text) const {
         q = After(SkipText(q), "<member>");
@@ -701,26 +723,8 @@ struct XMLNavigator::Impl {
         const char* stop = TextEnd(q);
         name = std::string_view(q, static_cast<size_t>(stop - q));
         if ((q = After(stop, "</name>")) == nullptr ||
-            (q = After(SkipText(q), "<value>")) == nullptr) {
-            return nullptr;
-        }
-        q = SkipText(q);
-        if (end - q < 2 || !xmlreader::kChars.nameStart[xmlreader::U(q[1])]) {
-            return nullptr;
-        }
-        const char* typeName = q + 1;
-        const char* n = typeName + 1;
-        while (n != end && xmlreader::kChars.name[xmlreader::U(*n)]) {
-            ++n;
-        }
-        if (n == end || *n != '>') {
-            return nullptr;
-        }
-        type = std::string_view(typeName, static_cast<size_t>(n - typeName));
-        q = n + 1;
-        stop = TextEnd(q);
-        text = std::string_view(q, static_cast<size_t>(stop - q));
-        if ((q = SameEndTag(stop, Open{typeName, type.size(), false})) == nullptr ||
+            (q = After(SkipText(q), "<value>")) == nullptr ||
+            (q = TextElementAt(q, type, text)) == nullptr ||
             (q = After(SkipText(q), "</value>")) == nullptr ||
             (q = After(SkipText(q), "</member>")) == nullptr) {
             return nullptr;
