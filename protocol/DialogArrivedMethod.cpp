@@ -41,8 +41,9 @@ enum DialogField {
 // The field a member name stands for: a letter or two pick the only candidate of that length,
 // which is then compared whole.
 int DialogFieldOf(std::string_view name) {
+    // Spelt as the protocol spells it, the name compares as a few words.
     const auto is = [name](std::string_view candidate, DialogField field) {
-        return EqualsNoCase(name, candidate) ? field : -1;
+        return name == candidate || EqualsNoCase(name, candidate) ? field : -1;
     };
     switch (name.size()) {
         case 3:
