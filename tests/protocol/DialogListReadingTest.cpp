@@ -7,53 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "DialogListReadings.h"
 #include "MessageCaseUtil.h"
 #include "RecordCapture.h"
-#include "base/XMLException.h"
-#include "base/XMLNavigator.h"
 #include "protocol/DialogArrivedMethod.h"
-#include "protocol/XmlRpcValueArray.h"
 
 namespace {
 
 using namespace msg;
-
-// What the general reading delivers for the array text alone; "unreadable" when it reads no
-// array.
-std::string ReadAsValues(const std::string& arrayText) {
-    XMLNavigator nav;
-    nav.SetXMLSource(arrayText);
-    std::unique_ptr<XmlRpcValue> value;
-    try {
-        if (ReadXmlRpcValueEx(nav, value) != NextElement::Match || !value->read(nav)) {
-            return "unreadable";
-        }
-    } catch (const XMLException&) {
-        return "unreadable";
-    }
-    const auto* array = XmlRpcCast<XmlRpcValueArray>(value.get());
-    if (array == nullptr) {
-        return "unreadable";
-    }
-    RecordCapture callback;
-    DialogInfoList dialogs;
-    if (DialogArrivedMethod::ReadDialogs(*array, dialogs)) {
-        callback.OnDialogArrived(9, dialogs);
-    }
-    return Joined(callback.calls);
-}
-
-// What a received notification with this array delivers.
-std::string ReadAsReceived(const std::string& arrayText) {
-    ParsedMethodCall call =
-        ParseMethodCall(CallDocument(MethodIndex::DialogArrived, Params({S("9"), arrayText})));
-    if (call.outcome != MethodCallOutcome::Parsed) {
-        return "unreadable";
-    }
-    RecordCapture callback;
-    call.method->execute(callback);
-    return Joined(callback.calls);
-}
+using dialoglist::ReadAsReceived;
+using dialoglist::ReadAsValues;
 
 const std::string kFull =
     St({{"CallID", S("700123")},
