@@ -25,6 +25,8 @@
 //
 // One reader per parse, used by one thread. The source buffer must outlive the reader.
 class XMLNavigator {
+    struct Impl;
+
 public:
     XMLNavigator();
     ~XMLNavigator();
@@ -69,6 +71,36 @@ public:
     // Only with the member the last PeekSimpleMember found.
     void TakeSimpleMember(const SimpleMember& member);
 
+    // A look at the unread text for a caller that reads a whole run of elements written the usual
+    // way in one go: each step takes exactly what the element-by-element calls would read on the
+    // same bytes (text between tags skipped) and fails, standing still, on anything else. The
+    // reader itself moves only on Take. Nothing is taken where those calls would read nothing
+    // (no source, after a fault, at the document level, inside an empty-element tag).
+    class Lookahead {
+    public:
+        // Text skipped, then exactly these bytes: a bare tag spelt as the protocol spells it.
+        bool Tag(std::string_view tag);
+        // A member as PeekSimpleMember finds it.
+        bool Member(SimpleMember& member);
+        // An element holding one run of plain text (a scalar's type element): its name and its
+        // text as the document holds it.
+        bool TextElement(std::string_view& name, std::string_view& text);
+        // Where the next tag begins, the text before it skipped; null when nothing is taken.
+        const char* NextTag() const;
+        // Right after the last step taken.
+        const char* Here() const { return at_; }
+
+    private:
+        friend class XMLNavigator;
+        Lookahead(const Impl* impl, const char* at) : impl_(impl), at_(at) {}
+
+        const Impl* impl_;
+        const char* at_;
+    };
+    Lookahead Look() const;
+    // Moves past what the lookahead took, which must be whole elements closed where they opened.
+    void Take(const Lookahead& look);
+
     // Reads past everything not read yet; raises XMLException when the document is not
     // well-formed to its end (unclosed elements, a second root element, text outside the root).
     void ReadToEnd();
@@ -77,7 +109,6 @@ public:
     int Depth() const;
 
 private:
-    struct Impl;
     static std::unique_ptr<Impl>& Spare();
     std::unique_ptr<Impl> impl_;
 };
@@ -114,8 +145,60 @@ inline bool XMLNavigator::GetElementTextAndLeave(std::string_view& text) {
     return impl_->TextAndLeave(text);
 }
 
+inline XMLNavigator::Lookahead XMLNavigator::Look() const {
+    return Lookahead(impl_.get(), impl_->LookStart());
+}
+
+inline bool XMLNavigator::Lookahead::Tag(std::string_view tag) {
+    if (at_ == nullptr) {
+        return false;
+    }
+    const char* q = impl_->After(impl_->SkipText(at_), tag);
+    if (q == nullptr) {
+        return false;
+    }
+    at_ = q;
+    return true;
+}
+
+inline bool XMLNavigator::Lookahead::Member(SimpleMember& member) {
+    if (at_ == nullptr) {
+        return false;
+    }
+    const char* q = impl_->SimpleMemberAt(at_, member.name, member.type, member.text);
+    if (q == nullptr) {
+        return false;
+    }
+    member.after = at_ = q;
+    return true;
+}
+
+inline bool XMLNavigator::Lookahead::TextElement(std::string_view& name, std::string_view& text) {
+    if (at_ == nullptr) {
+        return false;
+    }
+    const char* q = impl_->TextElementAt(at_, name, text);
+    if (q == nullptr) {
+        return false;
+    }
+    at_ = q;
+    return true;
+}
+
+inline const char* XMLNavigator::Lookahead::NextTag() const {
+    return at_ == nullptr ? nullptr : impl_->SkipText(at_);
+}
+
+inline void XMLNavigator::Take(const Lookahead& look) {
+    if (look.at_ != nullptr && look.impl_ == impl_.get()) {
+        impl_->p = look.at_;
+        impl_->attrs.clear();
+    }
+}
+
 inline bool XMLNavigator::PeekSimpleMember(SimpleMember& member) {
-    return impl_->PeekSimpleMember(member.name, member.type, member.text, member.after);
+    Lookahead look = Look();
+    return look.Member(member);
 }
 
 inline void XMLNavigator::TakeSimpleMember(const SimpleMember& member) {

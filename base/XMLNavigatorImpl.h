@@ -97,6 +97,7 @@ struct XMLNavigator::Impl {
         bool empty() const { return size_ == 0; }
         size_t size() const { return size_; }
         Open& back() { return items_[size_ - 1]; }
+        const Open& back() const { return items_[size_ - 1]; }
         void pop_back() { --size_; }
         void clear() { size_ = 0; }
         void push_back(const Open& open) {
@@ -686,47 +687,55 @@ struct XMLNavigator::Impl {
         return q != end && *q != '<' ? SkipText(q) : q;
     }
 
-    // Each step is the one the element-by-element reading takes on the same bytes (a start tag
-    // spelt as asked or a bare name, one text run, the end tag spelt as its start tag), so both
-    // readings agree; anything they would read differently is not taken here.
-    bool PeekSimpleMember(std::string_view& name, std::string_view& type, std::string_view& text,
-                          const char*& after) {
-        if (!ready || stack.empty() || stack.back().empty) {
-            return false;
-        }
-        const char* q = After(SkipText(p), "<member>");
-        if (q == nullptr || (q = After(SkipText(q), "<name>")) == nullptr) {
-            return false;
-        }
-        const char* stop = TextEnd(q);
-        name = std::string_view(q, static_cast<size_t>(stop - q));
-        if ((q = After(stop, "</name>")) == nullptr ||
-            (q = After(SkipText(q), "<value>")) == nullptr) {
-            return false;
-        }
+    // An element holding one run of plain text, as a scalar's type element is written, at q (the
+    // text before it skipped): the position after its end tag, else null. Each step is the one
+    // the element-by-element reading takes on the same bytes (a bare name, one text run, the end
+    // tag spelt as its start tag), so both readings agree; anything they would read differently
+    // is not taken here.
+    const char* TextElementAt(const char* q, std::string_view& name, std::string_view& text) const {
         q = SkipText(q);
         if (end - q < 2 || !xmlreader::kChars.nameStart[xmlreader::U(q[1])]) {
-            return false;
+            return nullptr;
         }
-        const char* typeName = q + 1;
-        const char* n = typeName + 1;
+        const char* start = q + 1;
+        const char* n = start + 1;
         while (n != end && xmlreader::kChars.name[xmlreader::U(*n)]) {
             ++n;
         }
         if (n == end || *n != '>') {
-            return false;
+            return nullptr;
         }
-        type = std::string_view(typeName, static_cast<size_t>(n - typeName));
+        name = std::string_view(start, static_cast<size_t>(n - start));
         q = n + 1;
-        stop = TextEnd(q);
+        const char* stop = TextEnd(q);
         text = std::string_view(q, static_cast<size_t>(stop - q));
-        if ((q = SameEndTag(stop, Open{typeName, type.size(), false})) == nullptr ||
+        return SameEndTag(stop, Open{start, name.size(), false});
+    }
+
+    // A struct member with one element of plain text for its value, at q: the position after it,
+    // else null.
+    const char* SimpleMemberAt(const char* q, std::string_view& name, std::string_view& type,
+                               std::string_view& text) const {
+        q = After(SkipText(q), "<member>");
+        if (q == nullptr || (q = After(SkipText(q), "<name>")) == nullptr) {
+            return nullptr;
+        }
+        const char* stop = TextEnd(q);
+        name = std::string_view(q, static_cast<size_t>(stop - q));
+        if ((q = After(stop, "</name>")) == nullptr ||
+            (q = After(SkipText(q), "<value>")) == nullptr ||
+            (q = TextElementAt(q, type, text)) == nullptr ||
             (q = After(SkipText(q), "</value>")) == nullptr ||
             (q = After(SkipText(q), "</member>")) == nullptr) {
-            return false;
+            return nullptr;
         }
-        after = q;
-        return true;
+        return q;
+    }
+
+    // Where a lookahead may start: the cursor, unless the element-by-element calls would read
+    // nothing here.
+    const char* LookStart() const {
+        return ready && !stack.empty() && !stack.back().empty ? p : nullptr;
     }
 
     [[gnu::noinline]] void LeaveGeneral() {

@@ -1,12 +1,15 @@
 #include "protocol/DialogArrivedMethod.h"
 
 #include "base/SIPAddress.h"
+#include "base/XMLException.h"
+#include "base/XMLNavigator.h"
 #include "protocol/AsciiCase.h"
 #include "protocol/ParamReader.h"
 #include "protocol/ValueSlot.h"
 #include "protocol/XmlRpcValueInt.h"
 #include "protocol/XmlRpcValueString.h"
 #include "protocol/XmlRpcValueStruct.h"
+#include "protocol/XmlText.h"
 
 namespace {
 
@@ -38,8 +41,9 @@ enum DialogField {
 // The field a member name stands for: a letter or two pick the only candidate of that length,
 // which is then compared whole.
 int DialogFieldOf(std::string_view name) {
+    // Spelt as the protocol spells it, the name compares as a few words.
     const auto is = [name](std::string_view candidate, DialogField field) {
-        return EqualsNoCase(name, candidate) ? field : -1;
+        return name == candidate || EqualsNoCase(name, candidate) ? field : -1;
     };
     switch (name.size()) {
         case 3:
@@ -85,29 +89,90 @@ struct DialogMembers {
         }
     }
 
-    template <class T>
-    const T* As(DialogField field) const {
-        return XmlRpcCast<T>(value[field]);
+    bool Int(DialogField field, int32_t& number) const {
+        const auto* value = XmlRpcCast<XmlRpcValueInt>(this->value[field]);
+        if (value == nullptr) {
+            return false;
+        }
+        number = value->Get();
+        return true;
+    }
+
+    const std::string* Text(DialogField field) const {
+        const auto* value = XmlRpcCast<XmlRpcValueString>(this->value[field]);
+        return value != nullptr ? &value->Get() : nullptr;
     }
 };
 
-// A party that does not split as a SIP address stays empty.
-void ReadParty(const DialogMembers& dialog, DialogField field, DialogParty& party) {
-    if (const auto* text = dialog.As<XmlRpcValueString>(field)) {
-        ParseSIPAddress(text->Get(), party.displayName, party.user, party.host, party.port, true);
+// The same fields as the texts of a struct read in one go: the first member of each field
+// counts, whatever its type; ints are read from the text as received, strings decoded.
+class DialogMemberTexts {
+public:
+    void Add(std::string_view name, bool isInt, std::string_view text) {
+        const int field = DialogFieldOf(name);
+        if (field >= 0 && !seen_[field]) {
+            seen_[field] = true;
+            isInt_[field] = isInt;
+            text_[field] = text;
+        }
     }
-}
 
-void ReadInt(const DialogMembers& dialog, DialogField field, int32_t& target) {
-    if (const auto* value = dialog.As<XmlRpcValueInt>(field)) {
-        target = value->Get();
+    bool Int(DialogField field, int32_t& number) const {
+        if (!seen_[field] || !isInt_[field]) {
+            return false;
+        }
+        number = XmlRpcValueInt::ParseText(text_[field]);
+        return true;
     }
-}
 
-void ReadId(const DialogMembers& dialog, DialogField field, uint64_t& target) {
-    if (const auto* text = dialog.As<XmlRpcValueString>(field)) {
-        target = IdFromString(text->Get());
+    // Valid until the next call.
+    const std::string* Text(DialogField field) {
+        if (!seen_[field] || isInt_[field]) {
+            return nullptr;
+        }
+        decoded_.assign(text_[field].data(), text_[field].size());
+        UnescapeXmlText(decoded_);
+        return &decoded_;
     }
+
+private:
+    std::string_view text_[kFieldCount];
+    bool isInt_[kFieldCount] = {};
+    bool seen_[kFieldCount] = {};
+    std::string decoded_;
+};
+
+// Fills a dialog from its members, read either way; false when it lacks its call type. A party
+// that does not split as a SIP address stays empty.
+template <class Members>
+bool FillDialog(Members& members, DialogInfo& info) {
+    const auto readParty = [&members](DialogField field, DialogParty& party) {
+        if (const std::string* text = members.Text(field)) {
+            ParseSIPAddress(*text, party.displayName, party.user, party.host, party.port, true);
+        }
+    };
+    const auto readId = [&members](DialogField field, uint64_t& target) {
+        if (const std::string* text = members.Text(field)) {
+            target = IdFromString(*text);
+        }
+    };
+    readId(kCallId, info.callId);
+    readParty(kLocal, info.local);
+    readParty(kRemote, info.remote);
+    if (!members.Int(kCallType, info.remote.kind)) {
+        return false;
+    }
+    members.Int(kDir, info.dir);
+    members.Int(kDlgState, info.dlgState);
+    members.Int(kEvent, info.event);
+    members.Int(kDur, info.dur);
+    readId(kReplaces, info.replaces);
+    members.Int(kCallState, info.callState);
+    readParty(kReferredBy, info.referredBy);
+    if (const std::string* guid = members.Text(kCallGuid)) {
+        info.callGuid = *guid;
+    }
+    return true;
 }
 
 }  // namespace
@@ -118,6 +183,12 @@ bool DialogArrivedMethod::setParams(uint64_t id, const std::string& callId, int 
                                     const std::string& remote, int callType,
                                     const std::string& callGuid) {
     SetId(id);
+    if (!dialogs_ && !readText_.empty()) {
+        // A list read in one go grows as values from here on.
+        dialogs_ = ArrayFromReadText();
+        read_.clear();
+        readText_.clear();
+    }
     auto dialog = std::make_unique<XmlRpcValueStruct>();
     if (callId != "0") {
         AddString(*dialog, "CallID", callId);
@@ -158,15 +229,92 @@ bool DialogArrivedMethod::setParams(uint64_t id, const std::string& callId, int 
 }
 
 bool DialogArrivedMethod::toXml(std::string& out) const {
-    if (!id_ || !dialogs_) {
+    if (!id_) {
         return false;
     }
-    return WriteDocument(out, {id_.get(), dialogs_.get()});
+    if (dialogs_) {
+        return WriteDocument(out, {id_.get(), dialogs_.get()});
+    }
+    const std::unique_ptr<XmlRpcValueArray> dialogs = ArrayFromReadText();
+    return dialogs && WriteDocument(out, {id_.get(), dialogs.get()});
 }
 
 bool DialogArrivedMethod::parseParams(XMLNavigator& nav) {
     ParamReader params(nav);
-    return params.Required(id_) && params.Required(dialogs_) && params.End();
+    return params.Required(id_) && (ReadListAsWritten(nav) || params.Required(dialogs_)) &&
+           params.End();
+}
+
+bool DialogArrivedMethod::ReadListAsWritten(XMLNavigator& nav) {
+    XMLNavigator::Lookahead look = nav.Look();
+    if (!look.Tag("<param>")) {
+        return false;
+    }
+    const char* arrayStart = look.NextTag();
+    if (!look.Tag("<value>") || !look.Tag("<array>") || !look.Tag("<data>")) {
+        return false;
+    }
+    DialogInfoList dialogs;
+    bool complete = true;
+    while (look.Tag("<value>")) {
+        if (!look.Tag("<struct>")) {
+            return false;
+        }
+        DialogMemberTexts members;
+        XMLNavigator::SimpleMember member;
+        while (look.Member(member)) {
+            // The two types the protocol writes dialogs with, spelt as it spells them; any
+            // other is left to the general reading.
+            if (member.type == "int") {
+                members.Add(member.name, true, member.text);
+            } else if (member.type == "string") {
+                members.Add(member.name, false, member.text);
+            } else {
+                return false;
+            }
+        }
+        if (!look.Tag("</struct>") || !look.Tag("</value>")) {
+            return false;
+        }
+        // One dialog without its call type drops the notification; the rest is still read
+        // through, as it may need the general reading.
+        if (complete && !FillDialog(members, dialogs.emplace_back())) {
+            complete = false;
+            dialogs.clear();
+        }
+    }
+    if (!look.Tag("</data>") || !look.Tag("</array>") || !look.Tag("</value>")) {
+        return false;
+    }
+    const char* arrayEnd = look.Here();
+    if (!look.Tag("</param>")) {
+        return false;
+    }
+    nav.Take(look);
+    read_ = std::move(dialogs);
+    readComplete_ = complete;
+    readText_.assign(arrayStart, static_cast<size_t>(arrayEnd - arrayStart));
+    return true;
+}
+
+std::unique_ptr<XmlRpcValueArray> DialogArrivedMethod::ArrayFromReadText() const {
+    if (readText_.empty()) {
+        return nullptr;
+    }
+    XMLNavigator nav;
+    nav.SetXMLSource(readText_);
+    std::unique_ptr<XmlRpcValue> value;
+    try {
+        if (ReadXmlRpcValueEx(nav, value) != NextElement::Match || !value->read(nav)) {
+            return nullptr;
+        }
+    } catch (const XMLException&) {
+        return nullptr;
+    }
+    if (XmlRpcCast<XmlRpcValueArray>(value.get()) == nullptr) {
+        return nullptr;
+    }
+    return std::unique_ptr<XmlRpcValueArray>(static_cast<XmlRpcValueArray*>(value.release()));
 }
 
 bool DialogArrivedMethod::ReadDialogs(const XmlRpcValueArray& array, DialogInfoList& dialogs) {
@@ -177,37 +325,27 @@ bool DialogArrivedMethod::ReadDialogs(const XmlRpcValueArray& array, DialogInfoL
             continue;
         }
         // Filled where it is kept: a dialog holds a score of texts.
-        DialogInfo& info = dialogs.emplace_back();
         const DialogMembers members(*dialog);
-        ReadId(members, kCallId, info.callId);
-        ReadParty(members, kLocal, info.local);
-        ReadParty(members, kRemote, info.remote);
-        const auto* callType = members.As<XmlRpcValueInt>(kCallType);
-        if (callType == nullptr) {
+        if (!FillDialog(members, dialogs.emplace_back())) {
             dialogs.clear();
             return false;
-        }
-        info.remote.kind = callType->Get();
-        ReadInt(members, kDir, info.dir);
-        ReadInt(members, kDlgState, info.dlgState);
-        ReadInt(members, kEvent, info.event);
-        ReadInt(members, kDur, info.dur);
-        ReadId(members, kReplaces, info.replaces);
-        ReadInt(members, kCallState, info.callState);
-        ReadParty(members, kReferredBy, info.referredBy);
-        if (const auto* guid = members.As<XmlRpcValueString>(kCallGuid)) {
-            info.callGuid = guid->Get();
         }
     }
     return true;
 }
 
 void DialogArrivedMethod::execute(IRpcCallback& callback) {
-    if (!id_ || !dialogs_) {
+    if (!id_) {
         return;
     }
-    DialogInfoList dialogs;
-    if (ReadDialogs(*dialogs_, dialogs)) {
-        callback.OnDialogArrived(GetId(), dialogs);
+    if (dialogs_) {
+        DialogInfoList dialogs;
+        if (ReadDialogs(*dialogs_, dialogs)) {
+            callback.OnDialogArrived(GetId(), dialogs);
+        }
+        return;
+    }
+    if (!readText_.empty() && readComplete_) {
+        callback.OnDialogArrived(GetId(), read_);
     }
 }

@@ -37,5 +37,17 @@ public:
     static bool ReadDialogs(const XmlRpcValueArray& array, DialogInfoList& dialogs);
 
 private:
+    // Reads the list in one go when every dialog is a struct of string and int members written
+    // the usual way (nearly every notification): false, with the reader where it was, for
+    // anything else, which the general reading then takes.
+    bool ReadListAsWritten(XMLNavigator& nav);
+    // The array a list read in one go was read from, read again as values.
+    std::unique_ptr<XmlRpcValueArray> ArrayFromReadText() const;
+
     std::unique_ptr<XmlRpcValueArray> dialogs_;
+    // A list read in one go: its dialogs, whether each had its call type, and the array's text
+    // as received, from which the list is written again.
+    DialogInfoList read_;
+    bool readComplete_ = false;
+    std::string readText_;
 };

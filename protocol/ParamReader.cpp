@@ -2,6 +2,8 @@
 
 #include "base/XMLException.h"
 #include "base/XMLNavigator.h"
+#include "protocol/XmlRpcValueInt.h"
+#include "protocol/XmlRpcValueString.h"
 
 ParamReader::Outcome ParamReader::ReadParam(int type, Mode mode,
                                             std::unique_ptr<XmlRpcValue>& value) {
@@ -12,6 +14,9 @@ ParamReader::Outcome ParamReader::ReadParam(int type, Mode mode,
     if (ended_) {
         failed_ = required;
         return required ? Outcome::Failed : Outcome::Skipped;
+    }
+    if (ReadSimpleParam(type, value)) {
+        return Outcome::Read;
     }
     NextElement param;
     try {
@@ -63,6 +68,29 @@ ParamReader::Outcome ParamReader::ReadParam(int type, Mode mode,
     nav_.LeaveElement();
     nav_.LeaveElement();
     return Outcome::Read;
+}
+
+bool ParamReader::ReadSimpleParam(int type, std::unique_ptr<XmlRpcValue>& value) {
+    XMLNavigator::Lookahead look = nav_.Look();
+    std::string_view typeName;
+    std::string_view text;
+    if (!look.Tag("<param>") || !look.Tag("<value>") || !look.TextElement(typeName, text) ||
+        !look.Tag("</value>") || !look.Tag("</param>")) {
+        return false;
+    }
+    // The two types the protocol writes most parameters with, spelt as it spells them; the rest,
+    // and a type other than the one asked for, are left to the general reading.
+    if (typeName == "string" && (type < 0 || type == XmlRpcTypeString)) {
+        auto string = std::make_unique<XmlRpcValueString>();
+        string->ReadText(text);
+        value = std::move(string);
+    } else if (typeName == "int" && (type < 0 || type == XmlRpcTypeInt)) {
+        value = std::make_unique<XmlRpcValueInt>(XmlRpcValueInt::ParseText(text));
+    } else {
+        return false;
+    }
+    nav_.Take(look);
+    return true;
 }
 
 bool ParamReader::Any(std::unique_ptr<XmlRpcValue>& slot, bool required) {

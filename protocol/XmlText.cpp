@@ -4,8 +4,10 @@
 
 namespace {
 
-bool Starts(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+// Inlined with the prefix's length known, the compare is a word or two rather than a call.
+[[gnu::always_inline]] inline bool Starts(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
 void StripRepeated(std::string_view& text, std::string_view prefix) {

@@ -12,6 +12,7 @@ jobs=${FUZZ_BUILD_JOBS:-4}
 
 # target:corpus:dictionary
 targets=(fuzz_method_call:method_call:xmlrpc fuzz_response:response:xmlrpc
+         fuzz_dialog_list:dialog_list:xmlrpc
          fuzz_dial_rules:dial_rules:dial_rules fuzz_update_description:update_description:update_description)
 
 cmake --preset fuzz >/dev/null
