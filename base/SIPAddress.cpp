@@ -125,9 +125,10 @@ struct SipParts {
 };
 
 // Reads "sip:[user@]host[:port]rest" (scheme optional when allowed) from [begin, end) of text,
-// which has no blanks around it.
-bool ReadUri(std::string_view text, const Marks& marks, size_t begin, size_t end,
-             bool acceptWithoutScheme, SipParts& parts) {
+// which has no blanks around it. Kept inside the split: for an address this short, a call of its
+// own costs about as much as the walk.
+[[gnu::always_inline]] inline bool ReadUri(std::string_view text, const Marks& marks, size_t begin,
+                                           size_t end, bool acceptWithoutScheme, SipParts& parts) {
     if (end - begin >= 4 && (text[begin] | 0x20) == 's' && (text[begin + 1] | 0x20) == 'i' &&
         (text[begin + 2] | 0x20) == 'p' && text[begin + 3] == ':') {
         begin += 4;
