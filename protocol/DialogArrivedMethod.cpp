@@ -98,9 +98,13 @@ struct DialogMembers {
         return true;
     }
 
-    const std::string* Text(DialogField field) const {
+    bool Text(DialogField field, std::string_view& text) const {
         const auto* value = XmlRpcCast<XmlRpcValueString>(this->value[field]);
-        return value != nullptr ? &value->Get() : nullptr;
+        if (value == nullptr) {
+            return false;
+        }
+        text = value->Get();
+        return true;
     }
 };
 
@@ -125,14 +129,19 @@ public:
         return true;
     }
 
-    // Valid until the next call.
-    const std::string* Text(DialogField field) {
+    // The text stays valid until the next call. Most texts hold no entity and are used where
+    // they lie in the document.
+    bool Text(DialogField field, std::string_view& text) {
         if (!seen_[field] || isInt_[field]) {
-            return nullptr;
+            return false;
         }
-        decoded_.assign(text_[field].data(), text_[field].size());
-        UnescapeXmlText(decoded_);
-        return &decoded_;
+        text = text_[field];
+        if (text.find('&') != std::string_view::npos) {
+            decoded_.assign(text.data(), text.size());
+            UnescapeXmlText(decoded_);
+            text = decoded_;
+        }
+        return true;
     }
 
 private:
@@ -146,14 +155,15 @@ private:
 // that does not split as a SIP address stays empty.
 template <class Members>
 bool FillDialog(Members& members, DialogInfo& info) {
-    const auto readParty = [&members](DialogField field, DialogParty& party) {
-        if (const std::string* text = members.Text(field)) {
-            ParseSIPAddress(*text, party.displayName, party.user, party.host, party.port, true);
+    std::string_view text;
+    const auto readParty = [&members, &text](DialogField field, DialogParty& party) {
+        if (members.Text(field, text)) {
+            ParseSIPAddress(text, party.displayName, party.user, party.host, party.port, true);
         }
     };
-    const auto readId = [&members](DialogField field, uint64_t& target) {
-        if (const std::string* text = members.Text(field)) {
-            target = IdFromString(*text);
+    const auto readId = [&members, &text](DialogField field, uint64_t& target) {
+        if (members.Text(field, text)) {
+            target = IdFromString(text);
         }
     };
     readId(kCallId, info.callId);
@@ -169,8 +179,8 @@ bool FillDialog(Members& members, DialogInfo& info) {
     readId(kReplaces, info.replaces);
     members.Int(kCallState, info.callState);
     readParty(kReferredBy, info.referredBy);
-    if (const std::string* guid = members.Text(kCallGuid)) {
-        info.callGuid = *guid;
+    if (members.Text(kCallGuid, text)) {
+        info.callGuid.assign(text.data(), text.size());
     }
     return true;
 }
