@@ -1,5 +1,6 @@
 #include "protocol/DialogArrivedMethod.h"
 
+#include "base/FindByte.h"
 #include "base/SIPAddress.h"
 #include "base/XMLException.h"
 #include "base/XMLNavigator.h"
@@ -136,7 +137,7 @@ public:
             return false;
         }
         text = text_[field];
-        if (text.find('&') != std::string_view::npos) {
+        if (FindByte(text.data(), text.data() + text.size(), '&') != text.data() + text.size()) {
             decoded_.assign(text.data(), text.size());
             UnescapeXmlText(decoded_);
             text = decoded_;

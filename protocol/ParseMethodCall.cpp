@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/FindByte.h"
 #include "base/XMLException.h"
 #include "base/XMLNavigator.h"
 #include "protocol/MethodFactory.h"
@@ -13,14 +14,25 @@ namespace {
 
 ParsedMethodCall Read(XMLNavigator& nav) {
     ParsedMethodCall result;
-    if (!ExpectElement(nav, "methodCall") || !ExpectElement(nav, "methodName")) {
+    if (!ExpectElement(nav, "methodCall")) {
         return result;
     }
-    // The name element is read the way a string value is; a name without entities (every name
-    // a peer sends) is looked up where it lies.
+    // The name element is read the way a string value is, in one step when it is written the
+    // usual way; a name without entities (every name a peer sends) is looked up where it lies.
     std::string_view name;
+    XMLNavigator::Lookahead look = nav.Look();
+    std::string_view tag;
+    if (look.TextElement(tag, name) && tag == "methodName") {
+        nav.Take(look);
+    } else {
+        name = std::string_view();
+        if (!ExpectElement(nav, "methodName")) {
+            return result;
+        }
+        nav.GetElementTextAndLeave(name);
+    }
     std::string decoded;
-    if (nav.GetElementTextAndLeave(name) && name.find('&') != std::string_view::npos) {
+    if (FindByte(name.data(), name.data() + name.size(), '&') != name.data() + name.size()) {
         decoded.assign(name.data(), name.size());
         UnescapeXmlText(decoded);
         name = decoded;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/FindByte.h"
+
 namespace {
 
 // Inlined with the prefix's length known, the compare is a word or two rather than a call.
@@ -90,10 +92,12 @@ void EscapeXmlText(std::string& text) {
 }
 
 void UnescapeXmlText(std::string& text) {
-    size_t at = text.find('&');
-    if (at == std::string::npos) {
+    // Most texts hold no entity at all: a short one is searched inline.
+    const char* first = FindByte(text.data(), text.data() + text.size(), '&');
+    if (first == text.data() + text.size()) {
         return;
     }
+    size_t at = static_cast<size_t>(first - text.data());
     char* data = text.data();
     const size_t n = text.size();
     size_t out = at;

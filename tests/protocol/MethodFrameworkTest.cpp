@@ -129,6 +129,19 @@ TEST(ParseMethodCallTest, Outcomes) {
          "<methodCall><methodName>Services.SystemService.process</methodName><params>"
          "</params></methodCall>",
          MethodCallOutcome::Unsupported},
+        {"name in two pieces around a comment",
+         "<methodCall><methodName>Services.CallProcessing<!-- x -->Service.closecall</methodName>"
+         "<params><param><value><string>5</string></value></param></params></methodCall>",
+         MethodCallOutcome::Parsed},
+        {"name under another element",
+         "<methodCall><methodNom>Services.CallProcessingService.closecall</methodNom>"
+         "<params><param><value><string>5</string></value></param></params></methodCall>",
+         MethodCallOutcome::NotMethodCall},
+        {"name in a CDATA section",
+         "<methodCall><methodName><![CDATA[Services.CallProcessingService.closecall]]>"
+         "</methodName><params><param><value><string>5</string></value></param></params>"
+         "</methodCall>",
+         MethodCallOutcome::Parsed},
         {"name with trailing blank",
          "<methodCall><methodName>Services.CallProcessingService.closecall </methodName><params>"
          "<param><value><string>5</string></value></param></params></methodCall>",
