@@ -5,7 +5,7 @@
 
 #include "base/XMLNavigator.h"
 
-int32_t XmlRpcValueInt::ParseText(std::string_view text) {
+int32_t XmlRpcValueInt::ParseAnyText(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
         ++i;

@@ -21,8 +21,23 @@ public:
 
     // atoi's reading (leading blanks, optional sign, digits up to the first other character, no
     // digits gives 0), clamped to the 32-bit range.
-    static int32_t ParseText(std::string_view text);
+    static int32_t ParseText(std::string_view text) {
+        // Nearly every number on the wire is a few plain digits: read here, without a call.
+        if (text.empty() || text.size() > 9) {
+            return ParseAnyText(text);
+        }
+        int32_t value = 0;
+        for (const char c : text) {
+            if (c < '0' || c > '9') {
+                return ParseAnyText(text);
+            }
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
 
 private:
+    static int32_t ParseAnyText(std::string_view text);
+
     int32_t value_;
 };

@@ -3,15 +3,32 @@
 #include "base/XMLNavigator.h"
 #include "protocol/XmlText.h"
 
+namespace {
+
+// The tags around the text of each type that holds one, spelt out: every answer writes one.
+struct TextTags {
+    std::string_view open;
+    std::string_view close;
+};
+
+TextTags TagsOf(XmlRpcValueType type) {
+    switch (type) {
+        case XmlRpcTypeDateTime:
+            return {"<value><dateTime.iso8601>", "</dateTime.iso8601></value>\r\n"};
+        case XmlRpcTypeBase64:
+            return {"<value><base64>", "</base64></value>\r\n"};
+        default:
+            return {"<value><string>", "</string></value>\r\n"};
+    }
+}
+
+}  // namespace
+
 bool XmlRpcValueString::write(std::string& out) const {
-    const char* name = TypeName();
-    out += "<value><";
-    out += name;
-    out += '>';
+    const TextTags tags = TagsOf(Type());
+    out += tags.open;
     AppendEscapedXmlText(out, value_);
-    out += "</";
-    out += name;
-    out += "></value>\r\n";
+    out += tags.close;
     return true;
 }
 
