@@ -1,10 +1,11 @@
-# halyx_library(NAME name [SHARED] [QT] [SUBDIRS dir...] DEPS ... PRIVATE_DEPS ...): one library
-# per folder, every .cpp of the folder (and of the listed subfolders) compiled in; headers are
-# included as "folder/File.h". A subfolder with a target of its own is simply not listed. QT runs
-# Qt's meta-object compiler over the folder's headers. A folder without sources yet gives an
+# halyx_library(NAME name [SHARED] [QT] [HOT] [SUBDIRS dir...] DEPS ... PRIVATE_DEPS ...): one
+# library per folder, every .cpp of the folder (and of the listed subfolders) compiled in; headers
+# are included as "folder/File.h". A subfolder with a target of its own is simply not listed. QT
+# runs Qt's meta-object compiler over the folder's headers. HOT: code that every received document
+# runs through, compiled at -O3 in the optimised builds. A folder without sources yet gives an
 # interface target, so the targets above it can already name it.
 function(halyx_library)
-  cmake_parse_arguments(ARG "SHARED;QT" "NAME" "DEPS;PRIVATE_DEPS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;QT;HOT" "NAME" "DEPS;PRIVATE_DEPS;SUBDIRS" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(dir IN LISTS ARG_SUBDIRS)
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
@@ -31,6 +32,9 @@ function(halyx_library)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   if(ARG_QT)
     set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)
+  endif()
+  if(ARG_HOT)
+    target_compile_options(${ARG_NAME} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O3>)
   endif()
 endfunction()
 
