@@ -310,9 +310,9 @@ double Median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Each iteration runs the link and then the floor on the same stream, so both see the same load
-// on a shared machine; the figure is the median of the iterations' ratios, which one slow run
-// of either side does not move.
+// Each iteration runs the link and the floor on the same stream, one right after the other and
+// in turns which goes first, so both see the same load on a shared machine; the figure is the
+// median of the iterations' ratios, which a few slow runs of either side do not move.
 void BM_NotificationsThroughOneLink(benchmark::State& state) {
     static const Stream stream = Stream::Make();
     const int64_t documents = state.range(0);
@@ -324,9 +324,14 @@ void BM_NotificationsThroughOneLink(benchmark::State& state) {
     double networkCpuTotal = 0;
     double networkKernelTotal = 0;
     bool networkCpuKnown = true;
+    bool floorFirst = false;
     for (auto _ : state) {
+        double floor = floorFirst ? FloorSeconds(stream, documents) : 0;
         const LinkRun link = LinkSeconds(stream, documents);
-        const double floor = FloorSeconds(stream, documents);
+        if (!floorFirst) {
+            floor = FloorSeconds(stream, documents);
+        }
+        floorFirst = !floorFirst;
         state.SetIterationTime(link.seconds);
         linkTotal += link.seconds;
         linkRates.push_back(documents / link.seconds);
@@ -391,7 +396,7 @@ BENCHMARK(BM_NotificationsThroughOneLink)
     ->Arg(200000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(9);
 
 }  // namespace
 
