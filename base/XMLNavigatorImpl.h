@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,7 +30,9 @@ struct CharClasses {
             nameStart[c] = letter || c == '_' || c == ':';
             name[c] = nameStart[c] || (c >= '0' && c <= '9') || c == '-' || c == '.';
         }
-        blank[' '] = blank['\t'] = blank['\r'] = blank['\n'] = true;
+        for (const unsigned char c : {' ', '\t', '\r', '\n'}) {
+            blank[c] = true;
+        }
     }
 };
 

@@ -91,20 +91,20 @@ struct DialogMembers {
     }
 
     bool Int(DialogField field, int32_t& number) const {
-        const auto* value = XmlRpcCast<XmlRpcValueInt>(this->value[field]);
-        if (value == nullptr) {
+        const auto* found = XmlRpcCast<XmlRpcValueInt>(value[field]);
+        if (found == nullptr) {
             return false;
         }
-        number = value->Get();
+        number = found->Get();
         return true;
     }
 
     bool Text(DialogField field, std::string_view& text) const {
-        const auto* value = XmlRpcCast<XmlRpcValueString>(this->value[field]);
-        if (value == nullptr) {
+        const auto* found = XmlRpcCast<XmlRpcValueString>(value[field]);
+        if (found == nullptr) {
             return false;
         }
-        text = value->Get();
+        text = found->Get();
         return true;
     }
 };
