@@ -57,19 +57,13 @@ public:
 
     // A member of a struct as the protocol writes it, with one element of plain text for its value:
     // <member><name>N</name><value><T>text</T></value></member>, tags spelt alike at both ends,
-    // text between tags skipped as everywhere else. PeekSimpleMember finds one right here without
-    // moving (false for anything else, which the element-by-element calls then read);
-    // TakeSimpleMember then reads past it, leaving the reader where those calls would. The views
-    // point into the source; the texts are as the document holds them.
+    // text between tags skipped as everywhere else. The views point into the source; the texts
+    // are as the document holds them.
     struct SimpleMember {
         std::string_view name;
         std::string_view type;
         std::string_view text;
-        const char* after = nullptr;
     };
-    bool PeekSimpleMember(SimpleMember& member);
-    // Only with the member the last PeekSimpleMember found.
-    void TakeSimpleMember(const SimpleMember& member);
 
     // A look at the unread text for a caller that reads a whole run of elements written the usual
     // way in one go: each step takes exactly what the element-by-element calls would read on the
@@ -80,7 +74,7 @@ public:
     public:
         // Text skipped, then exactly these bytes: a bare tag spelt as the protocol spells it.
         bool Tag(std::string_view tag);
-        // A member as PeekSimpleMember finds it.
+        // A simple member (see SimpleMember).
         bool Member(SimpleMember& member);
         // An element holding one run of plain text (a scalar's type element): its name and its
         // text as the document holds it.
@@ -169,7 +163,7 @@ inline bool XMLNavigator::Lookahead::Member(SimpleMember& member) {
     if (q == nullptr) {
         return false;
     }
-    member.after = at_ = q;
+    at_ = q;
     return true;
 }
 
@@ -194,14 +188,4 @@ inline void XMLNavigator::Take(const Lookahead& look) {
         impl_->p = look.at_;
         impl_->attrs.clear();
     }
-}
-
-inline bool XMLNavigator::PeekSimpleMember(SimpleMember& member) {
-    Lookahead look = Look();
-    return look.Member(member);
-}
-
-inline void XMLNavigator::TakeSimpleMember(const SimpleMember& member) {
-    impl_->p = member.after;
-    impl_->attrs.clear();
 }

@@ -2,8 +2,6 @@
 
 #include "base/XMLException.h"
 #include "base/XMLNavigator.h"
-#include "protocol/XmlRpcValueInt.h"
-#include "protocol/XmlRpcValueString.h"
 
 ParamReader::Outcome ParamReader::ReadParam(int type, Mode mode,
                                             std::unique_ptr<XmlRpcValue>& value) {
@@ -78,17 +76,12 @@ bool ParamReader::ReadSimpleParam(int type, std::unique_ptr<XmlRpcValue>& value)
         !look.Tag("</value>") || !look.Tag("</param>")) {
         return false;
     }
-    // The two types the protocol writes most parameters with, spelt as it spells them; the rest,
-    // and a type other than the one asked for, are left to the general reading.
-    if (typeName == "string" && (type < 0 || type == XmlRpcTypeString)) {
-        auto string = std::make_unique<XmlRpcValueString>();
-        string->ReadText(text);
-        value = std::move(string);
-    } else if (typeName == "int" && (type < 0 || type == XmlRpcTypeInt)) {
-        value = std::make_unique<XmlRpcValueInt>(XmlRpcValueInt::ParseText(text));
-    } else {
+    // Other types, and a type other than the one asked for, are left to the general reading.
+    std::unique_ptr<XmlRpcValue> read = ReadScalarText(typeName, text);
+    if (!read || (type >= 0 && read->Type() != type)) {
         return false;
     }
+    value = std::move(read);
     nav_.Take(look);
     return true;
 }

@@ -63,8 +63,8 @@ private:
 
     // type < 0 accepts any type.
     Outcome ReadParam(int type, Mode mode, std::unique_ptr<XmlRpcValue>& value);
-    // A parameter of the asked type holding a string or an int written the usual way, read in
-    // one step; false, with the reader where it was, for anything else.
+    // A parameter of the asked type holding a string or an int as one run of text, read in one
+    // step; false, with the reader where it was, for anything else.
     bool ReadSimpleParam(int type, std::unique_ptr<XmlRpcValue>& value);
 
     XMLNavigator& nav_;

@@ -99,6 +99,29 @@ std::unique_ptr<XmlRpcValue> CreateXmlRpcValue(std::string_view typeName) {
     return nullptr;
 }
 
+std::unique_ptr<XmlRpcValue> ReadScalarText(std::string_view typeName, std::string_view text) {
+    // The two types spelt as the protocol spells them are made directly; any other spelling goes
+    // through the general look-up.
+    if (typeName == "string") {
+        auto value = std::make_unique<XmlRpcValueString>();
+        value->ReadText(text);
+        return value;
+    }
+    if (typeName == "int") {
+        return std::make_unique<XmlRpcValueInt>(XmlRpcValueInt::ParseText(text));
+    }
+    std::unique_ptr<XmlRpcValue> value = CreateXmlRpcValue(typeName);
+    if (auto* number = XmlRpcCast<XmlRpcValueInt>(value.get())) {
+        number->ReadText(text);
+        return value;
+    }
+    if (auto* string = XmlRpcCast<XmlRpcValueString>(value.get())) {
+        string->ReadText(text);
+        return value;
+    }
+    return nullptr;
+}
+
 NextElement ExpectElementEx(XMLNavigator& nav, std::string_view name) {
     std::string_view found;
     switch (nav.GetNextElementSpelt(name, found)) {

@@ -57,6 +57,12 @@ const char* XmlRpcTypeName(int type);
 // name that is none of the eight.
 std::unique_ptr<XmlRpcValue> CreateXmlRpcValue(std::string_view typeName);
 
+// A string or an int read from the text of its type element as the document holds it (type names
+// as CreateXmlRpcValue takes them); null for any other type, whose value is read element by
+// element. The steps that read a scalar in one go share it, so they read it as the general
+// reading does.
+std::unique_ptr<XmlRpcValue> ReadScalarText(std::string_view typeName, std::string_view text);
+
 // Moves to the next element, which must be "value", then into its type element, and returns an
 // empty value of that type (not yet read). Null when there is no such element, it is not "value",
 // it has no type element or the type is unknown.

@@ -2,8 +2,6 @@
 
 #include "base/XMLNavigator.h"
 #include "protocol/AsciiCase.h"
-#include "protocol/XmlRpcValueInt.h"
-#include "protocol/XmlRpcValueString.h"
 
 bool XmlRpcValueStruct::write(std::string& out) const {
     out += "<value><struct>";
@@ -59,28 +57,16 @@ bool XmlRpcValueStruct::read(XMLNavigator& nav) {
 // Most members hold a number or a text written the usual way: read in one step. Anything else
 // is left to the element-by-element reading, which reads these alike.
 bool XmlRpcValueStruct::ReadSimpleMember(XMLNavigator& nav) {
+    XMLNavigator::Lookahead look = nav.Look();
     XMLNavigator::SimpleMember simple;
-    if (!nav.PeekSimpleMember(simple)) {
+    if (!look.Member(simple)) {
         return false;
     }
-    // The two types the protocol writes its members with, spelt as it spells them, are made
-    // directly; any other spelling goes through the general look-up.
-    std::unique_ptr<XmlRpcValue> value;
-    if (simple.type == "string") {
-        value = std::make_unique<XmlRpcValueString>();
-    } else if (simple.type == "int") {
-        value = std::make_unique<XmlRpcValueInt>();
-    } else {
-        value = CreateXmlRpcValue(simple.type);
-    }
-    if (auto* number = XmlRpcCast<XmlRpcValueInt>(value.get())) {
-        number->ReadText(simple.text);
-    } else if (auto* text = XmlRpcCast<XmlRpcValueString>(value.get())) {
-        text->ReadText(simple.text);
-    } else {
+    std::unique_ptr<XmlRpcValue> value = ReadScalarText(simple.type, simple.text);
+    if (!value) {
         return false;
     }
-    nav.TakeSimpleMember(simple);
+    nav.Take(look);
     if (members_.empty()) {
         members_.reserve(16);
     }
