@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "setup/update/CompareVersions.h"
-#include "setup/update/UpdateDescription.h"
+#include "update/CompareVersions.h"
+#include "update/UpdateDescription.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string answer(reinterpret_cast<const char*>(data),

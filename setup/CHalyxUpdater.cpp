@@ -15,10 +15,10 @@
 #include "base/WriteLog.h"
 #include "platform/MessageTarget.h"
 #include "platform/StringTable.h"
-#include "setup/update/UpdateDescription.h"
-#include "setup/update/UpdateSession.h"
-#include "setup/update/UpdateSteps.h"
-#include "setup/update/UpdaterStatus.h"
+#include "update/UpdateDescription.h"
+#include "update/UpdateSession.h"
+#include "update/UpdateSteps.h"
+#include "update/UpdaterStatus.h"
 
 namespace {
 

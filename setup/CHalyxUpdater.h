@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/Message.h"
-#include "setup/update/UpdateHttp.h"
+#include "update/UpdateHttp.h"
 #include "shell/UpdaterInstance.h"
 
 class MessageLoop;

@@ -1,7 +1,7 @@
 #include "setup/CHalyxUpdaterFactory.h"
 
 #include "setup/CHalyxUpdater.h"
-#include "setup/update/UpdateSession.h"
+#include "update/UpdateSession.h"
 #include "shell/CHalyxApp.h"
 #include "store/WinLayout.h"
 #include "store/WinProfile.h"

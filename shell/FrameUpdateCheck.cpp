@@ -3,7 +3,7 @@
 #include "base/WriteLog.h"
 #include "platform/StringTable.h"
 #include "platform/qt/AppSettingsFile.h"
-#include "setup/update/UpdaterStatus.h"
+#include "update/UpdaterStatus.h"
 #include "shell/FrameUpdateHost.h"
 
 namespace {

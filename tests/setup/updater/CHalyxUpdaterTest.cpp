@@ -16,9 +16,9 @@
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "setup/CHalyxUpdater.h"
-#include "setup/update/UpdateSession.h"
-#include "setup/update/UpdateSteps.h"
-#include "setup/update/UpdaterStatus.h"
+#include "update/UpdateSession.h"
+#include "update/UpdateSteps.h"
+#include "update/UpdaterStatus.h"
 #include "support/UpdateServer.h"
 #include "support/qt/QtTestApp.h"
 

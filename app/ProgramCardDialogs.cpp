@@ -1,0 +1,39 @@
+#include "app/ProgramCardDialogs.h"
+
+#include <QMessageBox>
+
+#include "shell/CHalyxApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/SelectPictureFile.h"
+#include "shell/SetupWindows.h"
+#include "store/WinConfig.h"
+#include "store/WinProfile.h"
+
+bool ProgramCardDialogs::SelectPicture(std::string& path, int& type) {
+    return SelectPictureFile(path, &type, frame_.App().GetPicturesFolder(), &frame_);
+}
+
+void ProgramCardDialogs::ShowError(const std::string& text) {
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(frame_.App().GetProductTitle()),
+                    QString::fromStdString(text), QMessageBox::Ok, &frame_);
+    // The reason comes from the picture decoder: plain text.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool ProgramCardDialogs::AskCardName(const std::string& extension, std::string& name) {
+    SetupWindows* setup = frame_.Setup();
+    return setup != nullptr && setup->AskCardName(extension, name);
+}
+
+bool ProgramCardDialogs::AskStatusText(const std::string& presence, std::string& note) {
+    SetupWindows* setup = frame_.Setup();
+    return setup != nullptr && setup->AskStatusText(presence, note);
+}
+
+void ProgramCardDialogs::StorePicture(const std::string& extension) {
+    WinProfile* profile = frame_.App().GetProfile();
+    if (profile != nullptr && profile->GetConfig() != nullptr) {
+        profile->GetConfig()->UpdateWatchExtPicture(extension);
+    }
+}

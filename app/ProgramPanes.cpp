@@ -1,0 +1,209 @@
+#include "app/ProgramPanes.h"
+
+#include <memory>
+
+#include "base/WriteLog.h"
+#include "calls/CCallManager.h"
+#include "calls/watch/HudLine.h"
+#include "calls/watch/WatchedPhone.h"
+#include "dialer/CHalyxDialer.h"
+#include "platform/MessageLoop.h"
+#include "shell/CHalyxApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/MainFrameMessages.h"
+#include "shell/MainFrameRouter.h"
+#include "app/ProgramCardDialogs.h"
+#include "panes/CHalyxContactsWnd.h"
+#include "panes/CHalyxHistory.h"
+#include "panes/CHalyxMessengerWnd.h"
+#include "panes/CHalyxVoiceMailWnd.h"
+#include "panes/ContactsPaneRules.h"
+#include "store/CContactStore.h"
+#include "store/WinConfig.h"
+#include "store/WinProfile.h"
+#include "views/CCardListCtrl.h"
+#include "views/CHalyxCard.h"
+#include "views/CHalyxWatchView.h"
+#include "views/CardRequests.h"
+
+namespace {
+
+// The cards' requests, routed by the main frame.
+class ProgramCardRequests final : public CardRequests {
+public:
+    explicit ProgramCardRequests(CMainFrame& frame) : frame_(frame) {}
+
+    void MakeCall(int mode, WatchedPhone& target) override {
+        Router().MakeCall(mode, target.number, target.displayName);
+    }
+    void InterceptCall(const WatchCallInfo& call, WatchedPhone&) override {
+        Router().InterceptCall(call.callId);
+    }
+    void ParkOrPickup(WatchedPhone& target) override { Router().ParkOrPickup(1, &target); }
+    void BargeIn(int kind, WatchedPhone& phone) override { Router().BargeIn(kind, &phone); }
+    void RemoveCard(WatchedPhone& phone) override {
+        // Posted with the number: the card that asks goes with the phone, and the phone is
+        // looked up again when the request is handled.
+        frame_.Handle().Post(WM_MF_REMOVE_CARD, Payload(),
+                             Payload::Make<std::string>(phone.number));
+    }
+    void RenameCard(const std::string* name, WatchedPhone& phone) override {
+        Router().RenameCard(name, &phone);
+    }
+    void SetOnlineStatus(const std::string& extension, const std::string& status) override {
+        Router().SetOnlineStatus(extension, status);
+    }
+    void StatusTextChanged(const std::string& note, WatchedPhone& own) override {
+        Router().StatusTextChanged(&note, &own);
+    }
+
+private:
+    MainFrameRouter& Router() { return frame_.Router(); }
+
+    CMainFrame& frame_;
+};
+
+}  // namespace
+
+PaneFactory ProgramPanes() {
+    PaneFactory panes;
+    // A kind without a maker shows a plain pane.
+    panes.dialer = [](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
+        CCallManager* manager = frame.CallManager();
+        if (manager == nullptr) {
+            return nullptr;
+        }
+        WinProfile* profile = frame.App().GetProfile();
+        auto dialer = std::make_unique<CHalyxDialer>(
+            *manager, frame.App().Loop(), profile != nullptr ? profile->GetConfig() : nullptr,
+            profile != nullptr ? profile->GetDialRules() : nullptr,
+            profile != nullptr ? profile->GetContactStore() : nullptr);
+        if (!dialer->Create()) {
+            return nullptr;
+        }
+        CHalyxDialer::FrameRequests requests;
+        requests.parkOrPickup = [&frame](WatchedPhone& phone, int mode) {
+            return frame.Router().ParkOrPickup(mode, &phone);
+        };
+        requests.makeCall = [&frame](WatchedPhone& phone, int mode) {
+            return frame.Router().MakeCall(mode, phone.number, phone.displayName);
+        };
+        requests.killReconnectTimer = [&frame] { frame.KillReconnectTimer(); };
+        dialer->SetFrameRequests(std::move(requests));
+        return dialer;
+    };
+    panes.history = [](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
+        WinProfile* profile = frame.App().GetProfile();
+        WinConfig* config = profile != nullptr ? profile->GetConfig() : nullptr;
+        auto pane = std::make_unique<CHalyxHistory>(
+            profile != nullptr ? profile->GetHistoryManager() : nullptr,
+            config != nullptr ? &config->GetHudConfig() : nullptr);
+        if (!pane->Create(frame.Handle())) {
+            return nullptr;
+        }
+        return pane;
+    };
+    panes.messenger = [](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
+        WinProfile* profile = frame.App().GetProfile();
+        auto pane = std::make_unique<CHalyxMessengerWnd>(
+            frame.CallManager(), frame.App().Loop(),
+            profile != nullptr ? profile->GetConfig() : nullptr,
+            profile != nullptr ? profile->GetDialRules() : nullptr,
+            profile != nullptr ? profile->GetHistoryManager() : nullptr);
+        if (!pane->Create(frame.Handle())) {
+            return nullptr;
+        }
+        return pane;
+    };
+    panes.clearMessages = [](CConsoleWndBase& messenger) {
+        if (auto* pane = dynamic_cast<CHalyxMessengerWnd*>(&messenger)) {
+            pane->ClearHistory();
+        }
+    };
+    panes.messengerTarget = [](CConsoleWndBase& messenger) {
+        auto* pane = dynamic_cast<CHalyxMessengerWnd*>(&messenger);
+        return pane != nullptr ? pane->Handle() : TargetHandle();
+    };
+    panes.voiceMail = [](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
+        WinProfile* profile = frame.App().GetProfile();
+        auto pane = std::make_unique<CHalyxVoiceMailWnd>(
+            profile != nullptr ? profile->GetVoiceMailFolder() : std::string());
+        if (!pane->Create(frame.Handle())) {
+            return nullptr;
+        }
+        if (frame.CallManager() != nullptr) {
+            frame.CallManager()->SetFileViews(pane.get());
+        }
+        // The contacts pane is made before this one.
+        if (auto* contacts = dynamic_cast<CHalyxContactsWnd*>(frame.ContactsPane())) {
+            pane->SetContactViews(
+                [contacts] { return contacts->Kind() == kSpeedDialKind && contacts->isVisible(); },
+                [contacts] { contacts->RefreshContacts(); });
+        }
+        return pane;
+    };
+    panes.contacts = [](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
+        WinProfile* profile = frame.App().GetProfile();
+        CContactStore* store = profile != nullptr ? profile->GetContactStore() : nullptr;
+        auto pane = std::make_unique<CHalyxContactsWnd>(store);
+        if (!pane->Create(profile != nullptr ? &profile->GetLayout() : nullptr, frame.Handle())) {
+            return nullptr;
+        }
+        if (store != nullptr) {
+            // The loaders' notices reach the pane through the application's relay.
+            const uintptr_t key = frame.App().RegisterRelayTarget(pane->NoticeTarget());
+            store->SetNotificationTarget(frame.App().Loop().Handle(), key);
+        }
+        return pane;
+    };
+    panes.ownPresence = [] {
+        OwnPresence own;
+        own.offline = CHalyxCard::OwnPresenceOffline != 0;
+        own.statusCommand = CHalyxCard::OwnStatusCommand;
+        return own;
+    };
+    panes.refreshContacts = [](CConsoleWndBase& contacts) {
+        if (auto* pane = dynamic_cast<CHalyxContactsWnd*>(&contacts)) {
+            pane->RefreshContacts();
+        }
+    };
+    panes.clearHistory = [](CConsoleWndBase& history, int view) {
+        if (auto* pane = dynamic_cast<CHalyxHistory*>(&history)) {
+            pane->ClearHistory(view);
+        }
+    };
+    panes.watchView = [](CMainFrame& frame, QWidget* parent) -> QWidget* {
+        auto* view = new CHalyxWatchView(  // the parent owns it
+            [&frame]() -> HudLine* {
+                return frame.CallManager() != nullptr ? frame.CallManager()->FindLine(0) : nullptr;
+            },
+            parent);
+        WinProfile* profile = frame.App().GetProfile();
+        WinConfig* config = profile != nullptr ? profile->GetConfig() : nullptr;
+        CardEnvironment environment;
+        if (config != nullptr) {
+            environment.config = &config->GetHudConfig();
+            environment.statuses = &config->GetPresenceStatusList();
+        }
+        view->SetEnvironment(environment, std::make_unique<ProgramCardRequests>(frame),
+                             std::make_unique<ProgramCardDialogs>(frame));
+        return view;
+    };
+    // The frame's "Update status text..." is the own card's command of the same name.
+    panes.editStatusText = [](CMainFrame& frame) {
+        for (CCardListCtrl* list : frame.Watch().findChildren<CCardListCtrl*>()) {
+            for (const auto& card : list->Cards()) {
+                if (card->IsOwnCard()) {
+                    card->UpdateStatusText();
+                    return;
+                }
+            }
+        }
+    };
+    panes.cancelCardHover = [](QWidget& watchView) {
+        for (CCardListCtrl* list : watchView.findChildren<CCardListCtrl*>()) {
+            list->OnCardHover(false, nullptr);
+        }
+    };
+    return panes;
+}

@@ -1,0 +1,41 @@
+#include <QApplication>
+
+#include "base/WriteLog.h"
+#include "platform/qt/QuitSignals.h"
+
+#include "setup/CHalyxUpdaterFactory.h"
+#include "setup/SettingsCommands.h"
+#include "shell/CHalyxApp.h"
+#include "shell/CMainFrame.h"
+#include "app/ProgramPanes.h"
+
+int main(int argc, char** argv) {
+    QApplication qt(argc, argv);
+    QApplication::setApplicationName("Halyx Console");
+    QApplication::setOrganizationName("Quorvel Technologies");
+    // The frame's own close sequence ends Qt's loop once the link is closed and the settings are
+    // saved; closing the window alone must not end it earlier.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SettingsCommands::Install();
+    CHalyxApp::Setup setup = CHalyxApp::Setup::ForProgram();
+    setup.panes = ProgramPanes();
+    setup.makeUpdaters = [](CHalyxApp& app) -> std::unique_ptr<UpdaterFactory> {
+        return std::make_unique<CHalyxUpdaterFactory>(app);
+    };
+    CHalyxApp app(std::move(setup));
+    if (app.InitInstance()) {
+        // A request to end (SIGTERM at logout or shutdown, Ctrl-C) runs the exit's save path.
+        QuitSignals quitSignals;
+        QObject::connect(&quitSignals, &QuitSignals::Requested, [&app](int number) {
+            WriteLog("[MAIN] Signal %d: the console ends\n", number);
+            if (CMainFrame* frame = app.MainFrame()) {
+                frame->OnEndSession();
+            } else {
+                QApplication::quit();
+            }
+        });
+        QApplication::exec();
+    }
+    return app.ExitInstance();
+}

@@ -1,0 +1,209 @@
+#include "panes/CHalyxContactsWnd.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+#include "platform/MessageLoop.h"
+#include "platform/MessageTarget.h"
+#include "resources/Resources.h"
+#include "shell/CHalyxCustomEdit.h"
+#include "shell/MainFrameMessages.h"
+#include "panes/ContactsPaneRules.h"
+#include "store/CContactStore.h"
+#include "store/WinLayout.h"
+#include "views/CHalyxContactsTreeCtrl.h"
+
+CHalyxContactsWnd::CHalyxContactsWnd(CContactStore* store, QWidget* parent)
+    : CListenerPane(kContactsKind, parent), store_(store) {
+    SetTitle(QStringLiteral("Contacts"));
+    SetMinSize(300, 200);
+    SetMaxSize(400, 400);
+}
+
+CHalyxContactsWnd::~CHalyxContactsWnd() = default;
+
+bool CHalyxContactsWnd::Create(const WinLayout* layout, const TargetHandle& mainWindow) {
+    mainWindow_ = mainWindow;
+    if (layout != nullptr) {
+        SetKind(ContactsKindFromLayout(*layout));
+    }
+    speedDialIcon_ = Resources::Image(kSpeedDialIcon);
+    contactsIcon_ = Resources::Image(kContactsIcon);
+    ShowKindIcon();
+
+    search_ = new CSearchTextBox(this);
+    search_->setObjectName("searchBox");
+    search_->SetFontSize(kSearchFontSize);
+    search_->SetInnerId(kIdSearchEdit);
+    if (!search_->Create(QStringLiteral("Search contacts"), true, QRect(0, 0, 10, 10),
+                         kIdSearchBox)) {
+        return false;
+    }
+    // The pane sees the messages of all its windows, whichever child they reach.
+    qApp->installEventFilter(this);
+    button_ = new CHalyxButton(this);
+    button_->setObjectName("searchButton");
+    button_->setProperty("controlId", kIdSearchButton);
+    if (!button_->LoadImage(kSearchPicture)) {
+        return false;
+    }
+    connect(button_, &QPushButton::clicked, this, &CHalyxContactsWnd::OnSearch);
+    list_ = new CHalyxContactsList(this);
+    if (!list_->Create(
+            store_, [this] { return Kind(); }, mainWindow)) {
+        return false;
+    }
+    for (QWidget* child : {static_cast<QWidget*>(search_), static_cast<QWidget*>(button_),
+                           static_cast<QWidget*>(list_)}) {
+        child->show();
+    }
+    if (store_ != nullptr) {
+        store_->SetCurrentSource(static_cast<unsigned>(ContactSourceOfKind(Kind())));
+    }
+    RefreshContacts();
+    created_ = true;
+    Layout();
+    return true;
+}
+
+void CHalyxContactsWnd::ShowKindIcon() {
+    SetTitleIcon(Kind() == kSpeedDialKind ? speedDialIcon_ : contactsIcon_);
+}
+
+TargetHandle CHalyxContactsWnd::NoticeTarget() {
+    if (!notices_) {
+        MessageLoop* loop = MessageLoop::Current();
+        if (loop == nullptr) {
+            return {};
+        }
+        notices_ = std::make_unique<MessageTarget>(*loop, [this](Message& message) -> int64_t {
+            if (message.code == WM_CONTACTS_LOADED) {
+                return OnContactsLoaded(static_cast<int>(message.wParam));
+            }
+            return 0;
+        });
+    }
+    return notices_->Handle();
+}
+
+std::string CHalyxContactsWnd::SearchText() const {
+    return search_ ? search_->Text().toStdString() : std::string();
+}
+
+void CHalyxContactsWnd::OnSearch() {
+    const std::string text = SearchText();
+    if (SearchLoadsSpeedDial(Kind(), text) && mainWindow_) {
+        mainWindow_.Send(Message(WM_MF_LOAD_SPEED_DIAL));
+    }
+    if (list_) {
+        list_->Search(text);
+    }
+}
+
+void CHalyxContactsWnd::SetActive(int active, int redraw) {
+    ShowKindIcon();
+    if (store_ != nullptr) {
+        const ContactsActivation activation =
+            ActivateContactsKind(Kind(), store_->GetCurrentSource(), std::string());
+        if (activation.resetScroll && list_ && list_->ScrollBar() != nullptr) {
+            list_->ScrollBar()->SetPos(0, true);
+        }
+        store_->SetCurrentSource(static_cast<unsigned>(activation.source));
+    }
+    // The search applies to the new source, and fetches the speed dial when nothing is searched.
+    OnSearch();
+    CListenerPane::SetActive(active, redraw);
+    if (redraw != 0) {
+        RefreshContacts();
+    }
+}
+
+void CHalyxContactsWnd::OnDisconnected(int32_t /*cause*/) {
+    if (store_ == nullptr) {
+        return;
+    }
+    store_->ClearSource(CContactStore::kSpeedDialSource);
+    if (Kind() == kSpeedDialKind) {
+        RefreshContacts();
+    }
+}
+
+void CHalyxContactsWnd::RefreshContacts() {
+    if (list_) {
+        list_->Refresh();
+    }
+}
+
+int CHalyxContactsWnd::OnContactsLoaded(int source) {
+    if (store_ == nullptr) {
+        return 0;
+    }
+    // The loader's list becomes the source's here, on the GUI thread, before anything is drawn.
+    store_->TakeLoadedSource(source);
+    if (ContactsLoadConcernsKind(Kind(), source) && list_ && list_->Tree() != nullptr) {
+        list_->Tree()->RebuildRows();
+        list_->Tree()->update();
+    }
+    return 0;
+}
+
+void CHalyxContactsWnd::resizeEvent(QResizeEvent* event) {
+    CListenerPane::resizeEvent(event);
+    Layout();
+}
+
+void CHalyxContactsWnd::wheelEvent(QWheelEvent* event) {
+    if (list_ && search_ && !search_->HasFocus()) {
+        list_->Wheel(event->angleDelta().y());
+    }
+    event->accept();
+}
+
+bool CHalyxContactsWnd::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseMove && type != QEvent::KeyPress && type != QEvent::Wheel) {
+        return CListenerPane::eventFilter(watched, event);
+    }
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (!search_ || window == nullptr || (window != this && !isAncestorOf(window))) {
+        return CListenerPane::eventFilter(watched, event);
+    }
+    const bool inBox = window == search_ || search_->isAncestorOf(window);
+    const bool focused = search_->HasFocus();
+    if (type == QEvent::MouseMove) {
+        if (!inBox && !focused && search_->IsHovered()) {
+            search_->SetHover(false);
+            search_->repaint();
+        }
+    } else if (type == QEvent::KeyPress && inBox && focused) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OnSearch();
+            return true;
+        }
+    } else if (type == QEvent::Wheel && inBox && !focused) {
+        // The list scrolls; the one-line box has nothing to scroll.
+        if (list_) {
+            list_->Wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+        }
+        return true;
+    }
+    return CListenerPane::eventFilter(watched, event);
+}
+
+void CHalyxContactsWnd::Layout() {
+    if (!created_) {
+        return;
+    }
+    const QRect content = ContentRect();
+    const int right = content.left() + content.width();
+    const int bottom = content.top() + content.height();
+    button_->move(right - button_->width() - 3, content.top() + 20);
+    const int buttonBottom = button_->y() + button_->height();
+    const int boxHeight = search_->height();
+    search_->setGeometry(content.left() + 3, buttonBottom - boxHeight,
+                         std::max(1, button_->x() - 3 - (content.left() + 3)), boxHeight);
+    list_->setGeometry(content.left() + 3, buttonBottom + 10, std::max(1, content.width() - 6),
+                       std::max(1, bottom - (buttonBottom + 10) - 3));
+}

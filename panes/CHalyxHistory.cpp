@@ -1,0 +1,142 @@
+#include "panes/CHalyxHistory.h"
+
+#include "panes/CdrCallRecord.h"
+#include "store/CHistoryManager.h"
+
+namespace {
+
+struct ButtonSpec {
+    int id;
+    int view;
+    int picture;
+    int toggledPicture;
+    const char* name;
+};
+
+// In the order they are made.
+constexpr ButtonSpec kButtons[] = {
+    {CHalyxHistory::kIdIncoming, CHistoryManager::kCallTypes4And5, 535, 602, "incomingButton"},
+    {CHalyxHistory::kIdOutgoing, CHistoryManager::kCallTypes1And2, 537, 604, "outgoingButton"},
+    {CHalyxHistory::kIdMissed, CHistoryManager::kCallType3, 536, 603, "missedButton"},
+    {CHalyxHistory::kIdAll, CHistoryManager::kAllCallTypes, 534, 601, "allButton"},
+};
+
+}  // namespace
+
+CHalyxHistory::CHalyxHistory(CHistoryManager* history, const HudConfig* own, QWidget* parent)
+    : CHistoryListPane(3, parent), history_(history), own_(own) {
+    SetTitle(QStringLiteral("History"));
+    SetMinSize(300, 200);
+    SetSizeFollowsSite(false);
+}
+
+CHalyxHistory::~CHalyxHistory() = default;
+
+bool CHalyxHistory::Create(const TargetHandle& mainWindow) {
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        auto* button = new CHalyxButton(this);
+        button->setObjectName(kButtons[i].name);
+        button->setProperty("controlId", kButtons[i].id);
+        if (!button->LoadImage(kButtons[i].picture)) {
+            return false;
+        }
+        button->LoadAltImage(kButtons[i].toggledPicture);
+        const int view = kButtons[i].view;
+        connect(button, &QPushButton::clicked, this, [this, view] { OnFilter(view); });
+        button->show();
+        buttons_[i] = button;
+    }
+    buttons_[3]->SetToggled(true);
+    list_ = new CCallHistoryList(this);
+    if (!CreateScrollBar(*list_, kIdScrollBar) ||
+        !list_->CreateList(this, CCallHistoryList::kControlId)) {
+        return false;
+    }
+    list_->SetHistory(history_);
+    list_->SetMainWindow(mainWindow);
+    created_ = true;
+    Layout();
+    return true;
+}
+
+CHalyxButton* CHalyxHistory::Button(int controlId) const {
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        if (kButtons[i].id == controlId) {
+            return buttons_[i];
+        }
+    }
+    return nullptr;
+}
+
+void CHalyxHistory::OnFilter(int view) {
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        if (buttons_[i] && buttons_[i]->IsToggled() != (kButtons[i].view == view)) {
+            buttons_[i]->SetToggled(kButtons[i].view == view);
+            buttons_[i]->update();
+        }
+    }
+    if (history_ == nullptr) {
+        return;
+    }
+    history_->SetCallFilter(view);
+    ReloadList();
+}
+
+void CHalyxHistory::ClearHistory(int view) {
+    if (history_ == nullptr) {
+        return;
+    }
+    ClearCallHistory(*history_, view);
+    if (list_) {
+        list_->refillMark = 1;
+        // Filled also while hidden: the list must not keep rows of the removed calls.
+        list_->Reload();
+    }
+}
+
+void CHalyxHistory::OnCdrArrived(const CdrEvent& cdr) {
+    if (history_ == nullptr || own_ == nullptr) {
+        return;
+    }
+    if (AddCdrToHistory(cdr, *own_, *history_)) {
+        ReloadList();
+    }
+}
+
+void CHalyxHistory::resizeEvent(QResizeEvent* event) {
+    CHistoryListPane::resizeEvent(event);
+    Layout();
+}
+
+void CHalyxHistory::Layout() {
+    if (!created_) {
+        return;
+    }
+    const QRect content = ContentRect();
+    const int right = content.left() + content.width();
+    const int bottom = content.top() + content.height();
+    int x = right - 5;
+    const int top = content.top() + 30;
+    int listTop = 20;
+    // All first, then Missed, Outgoing, Incoming to its left, 3 pixels apart.
+    for (int i : {3, 2, 1, 0}) {
+        CHalyxButton* button = buttons_[static_cast<size_t>(i)];
+        if (button == nullptr) {
+            continue;
+        }
+        x -= button->width() + (i == 3 ? 0 : 3);
+        button->move(x, top);
+        button->show();
+        if (i == 3) {
+            listTop = button->y() + button->height() + 10;
+        }
+    }
+    const int height = bottom - listTop - 10;
+    if (ScrollBar() != nullptr) {
+        ScrollBar()->setGeometry(right - 12, listTop, 10, height);
+    }
+    if (list_) {
+        list_->setGeometry(content.left() + 5, listTop, right - (content.left() + 5) - 12, height);
+        list_->show();
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QPointer>
+#include <array>
+
+#include "shell/CHalyxButton.h"
+#include "panes/CHistoryListPane.h"
+#include "views/CCallHistoryList.h"
+
+class CHistoryManager;
+class HudConfig;
+
+// The docked "History" pane: the call-history list with its scroll bar and four buttons that
+// choose the calls shown (incoming, outgoing, missed, all). Every call detail record the
+// exchange reports that concerns the operator's own phone becomes a call of the history store.
+// GUI thread.
+class CHalyxHistory : public CHistoryListPane {
+    Q_OBJECT
+
+public:
+    enum ControlId : int {
+        kIdAll = 1057,
+        kIdMissed = 1058,
+        kIdIncoming = 1059,
+        kIdOutgoing = 1060,
+        kIdScrollBar = 1091,
+    };
+
+    // history: the signed-in profile's store; own: its connection settings (the own phone);
+    // either may be null, and then the pane lists nothing and keeps nothing.
+    CHalyxHistory(CHistoryManager* history, const HudConfig* own, QWidget* parent = nullptr);
+    ~CHalyxHistory() override;
+
+    // The buttons, the scroll bar and the list; false when one cannot be made.
+    bool Create(const TargetHandle& mainWindow);
+    // Clears the calls of a view (0 incoming, 1 outgoing, 2 missed, 6 all) from list and table.
+    void ClearHistory(int view);
+    // A filter button: 0, 1, 2 or 6.
+    void OnFilter(int view);
+
+    void OnCdrArrived(const CdrEvent& cdr) override;
+
+    CCallHistoryList* List() const { return list_; }
+    CHalyxButton* Button(int controlId) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Layout();
+
+    CHistoryManager* history_;
+    const HudConfig* own_;
+    // Incoming, Outgoing, Missed, All: the order in which they are made.
+    std::array<QPointer<CHalyxButton>, 4> buttons_;
+    QPointer<CCallHistoryList> list_;
+    bool created_ = false;
+};

@@ -1,0 +1,662 @@
+#include "panes/CHalyxMessengerWnd.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <ctime>
+
+#include "base/WriteLog.h"
+#include "calls/CCallManager.h"
+#include "dialer/CDialPadWnd.h"
+#include "platform/MessageTarget.h"
+#include "resources/Resources.h"
+#include "shell/CAddressTextBox.h"
+#include "shell/CHalyxButton.h"
+#include "shell/CHalyxCustomEdit.h"
+#include "shell/CHalyxScrollBar.h"
+#include "shell/CLabel.h"
+#include "shell/FrameIds.h"
+#include "shell/MainFrameMessages.h"
+#include "shell/PaneKind.h"
+#include "shell/WindowUtilities.h"
+#include "panes/MessengerRules.h"
+#include "store/CHistoryManager.h"
+#include "store/DialRules.h"
+#include "store/WinConfig.h"
+#include "views/CFilteredMsgHistoryList.h"
+#include "views/CIncomingAlertWnd.h"
+#include "views/CMessageHistoryList.h"
+#include "views/ListScrolling.h"
+
+namespace {
+
+constexpr int kDialPadPicture = 505;
+constexpr int kDialPadAltPicture = 593;
+constexpr int kSendPicture = 526;
+constexpr int kSendAltPicture = 670;
+// Arial's metric twin.
+const QString kFace = QStringLiteral("Liberation Sans");
+const QColor kInkColour(7, 33, 49);
+
+int RightOf(const QRect& r) {
+    return r.x() + r.width();
+}
+
+int BottomOf(const QRect& r) {
+    return r.y() + r.height();
+}
+
+QRect FromEdges(int left, int top, int right, int bottom) {
+    return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+std::string ToStd(const QString& text) {
+    return text.toStdString();
+}
+
+// What the message box shows of a stored body: its own line feeds, without the blank that
+// storage adds after a final line break.
+QString ToBoxText(std::string body) {
+    if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\n ") == 0) {
+        body.pop_back();
+    }
+    QString text = QString::fromStdString(body);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+}  // namespace
+
+CHalyxMessengerWnd::CHalyxMessengerWnd(CCallManager* manager, MessageLoop& loop, WinConfig* config,
+                                       const DialRules* rules, CHistoryManager* history,
+                                       QWidget* parent)
+    : CListenerPane(kPaneSendIm, parent),
+      manager_(manager),
+      config_(config),
+      rules_(rules),
+      history_(history),
+      target_(
+          std::make_unique<MessageTarget>(loop, [this](Message& m) { return HandleMessage(m); })),
+      timers_([this](uint32_t id) { OnTimer(id); }) {
+    SetTitle(QStringLiteral("Send IM"));
+    SetMinSize(300, 300);
+    SetMaxSize(400, 400);
+    setObjectName("Messenger");
+}
+
+CHalyxMessengerWnd::~CHalyxMessengerWnd() {
+    // The pad is a window of its own; it goes before the pane's children.
+    dialPad_.reset();
+    target_.reset();
+}
+
+TargetHandle CHalyxMessengerWnd::Handle() const {
+    return target_ ? target_->Handle() : TargetHandle();
+}
+
+bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
+    if (RegisterWndClass("WVXWndClass", 0, Qt::ArrowCursor, QBrush(palette().window())).empty()) {
+        WriteLog("ERROR - Failed to register %s\n", "WVXWndClass");
+        return false;
+    }
+    mainWindow_ = mainWindow;
+
+    address_ = new CAddressTextBox(this);
+    address_->setObjectName("messengerAddress");
+    address_->SetInnerId(kIdAddressEdit);
+    address_->SetFaceName(kFace);
+    if (!address_->Create(QStringLiteral("To"), true, QRect(0, 0, 1, 1), kIdAddressBox)) {
+        return false;
+    }
+
+    const auto makeButton = [this](int id, const char* name, const QString& accessible, int picture,
+                                   int alt, const QRect& rect) {
+        auto* button = new CHalyxButton(this);
+        SetControlId(button, id);
+        button->setObjectName(name);
+        button->setAccessibleName(accessible);
+        button->setGeometry(rect);
+        button->LoadImage(picture);
+        button->LoadAltImage(alt);
+        button->SetDisabled(true);
+        button->show();
+        return button;
+    };
+    dialPadButton_ = makeButton(kIdDialPadButton, "messengerDialPad", QStringLiteral("Dial pad"),
+                                kDialPadPicture, kDialPadAltPicture, QRect(0, 0, 34, 32));
+    connect(dialPadButton_, &CHalyxButton::clicked, this, &CHalyxMessengerWnd::OnDialPadButton);
+    send_ = makeButton(kIdSendButton, "messengerSend", QStringLiteral("Send"), kSendPicture,
+                       kSendAltPicture, QRect(0, 0, 20, 20));
+    connect(send_, &CHalyxButton::clicked, this, &CHalyxMessengerWnd::OnSend);
+
+    message_ = new CAddressTextBox(this);
+    message_->setObjectName("messengerMessage");
+    message_->SetInnerId(kIdMessageEdit);
+    message_->SetFaceName(kFace);
+    message_->SetMultiLine(true);
+    message_->SetLinkMode(true);
+    if (!message_->Create(QStringLiteral("Message"), true, QRect(0, 0, 1, 1), kIdMessageBox)) {
+        return false;
+    }
+
+    const auto makeBar = [this](int id, const char* name) {
+        auto* bar = new CHalyxScrollBar(this);
+        bar->setObjectName(name);
+        if (!bar->Create(CXeScrollBarBase::kStyleVertical, QRect(0, 0, 1, 1), this, id)) {
+            return static_cast<CHalyxScrollBar*>(nullptr);
+        }
+        bar->hide();
+        connect(bar, &CXeScrollBarBase::vScroll, this,
+                [this, bar](int code, int position) { OnVScroll(bar, code, position); });
+        return bar;
+    };
+    listBar_ = makeBar(kIdMessageListBar, "messageListBar");
+    if (listBar_ == nullptr) {
+        return false;
+    }
+    auto* list = new CMessageHistoryList(this);
+    list_ = list;
+    list->SetScrollBar(listBar_);
+    list->SetHistory(history_);
+    list->SetMainWindow(mainWindow);
+    if (!list->CreateList(this, kIdMessageList)) {
+        return false;
+    }
+    partyBar_ = makeBar(kIdPartyListBar, "partyListBar");
+    if (partyBar_ == nullptr) {
+        return false;
+    }
+    partyList_ = new CFilteredMsgHistoryList(this);
+    partyList_->SetScrollBar(partyBar_);
+    partyList_->SetHistory(history_);
+    partyList_->SetMainWindow(mainWindow);
+    partyList_->SetRefreshHandler([this] { RefreshLists(); });
+    const bool made = partyList_->CreateList(this, kIdPartyList);
+    partyList_->hide();
+
+    // Why a message did not go out, in the band above the address box.
+    notice_ = new CLabel(this);
+    notice_->setObjectName("messengerNotice");
+    notice_->Create(QString(), Qt::AlignLeft | Qt::AlignVCenter, QRect(0, 0, 1, 1), 0);
+    notice_->SetFontName(kFace);
+    notice_->SetFontSize(8);
+    notice_->SetTextColor(QColor(255, 0, 0));
+    notice_->SetBkColor(Qt::white);
+    notice_->hide();
+
+    created_ = true;
+    Layout();
+    return made;
+}
+
+CHalyxHistoryList* CHalyxMessengerWnd::MessageList() const {
+    return list_;
+}
+
+// ---- layout and painting ----
+
+void CHalyxMessengerWnd::resizeEvent(QResizeEvent* event) {
+    CListenerPane::resizeEvent(event);
+    Layout();
+}
+
+void CHalyxMessengerWnd::Layout() {
+    if (!created_) {
+        return;
+    }
+    const QRect c = ContentRect();
+    const int right = RightOf(c);
+    dialPadButton_->move(right - dialPadButton_->width() - 3, c.top() + 30);
+    const int buttonBottom = BottomOf(dialPadButton_->geometry());
+    const int addressLeft = c.left() + 30;
+    address_->setGeometry(
+        FromEdges(addressLeft, buttonBottom - 20, dialPadButton_->x() - 3, buttonBottom));
+    const int messageTop = BottomOf(address_->geometry()) + 10;
+    message_->setGeometry(c.left() + 5, messageTop,
+                          std::max(0, right - send_->width() - c.left() - 11), 70);
+    const QRect m = message_->geometry();
+    send_->move(RightOf(m) + 3, BottomOf(m) - send_->height());
+    notice_->setGeometry(FromEdges(c.left() + 3, c.top() + 8, right - 3, c.top() + 26));
+    const bool split = history_ != nullptr && !history_->GetSelectedParty().empty();
+    LayoutLists(split, false);
+}
+
+void CHalyxMessengerWnd::LayoutLists(bool split, bool animate) {
+    if (!created_) {
+        return;
+    }
+    const QRect c = ContentRect();
+    const int left = c.left() + 5;
+    const int right = RightOf(c) - 12;
+    const int bottom = BottomOf(c);
+    const int messageBottom = BottomOf(message_->geometry());
+    int fullTop = messageBottom + 20;
+    QRect party;
+    if (split) {
+        party =
+            FromEdges(left, messageBottom + 10, right, std::min(messageBottom + 130, bottom - 2));
+        fullTop = BottomOf(party) + 10;
+    }
+    const QRect full = FromEdges(left, fullTop, right, bottom - 5);
+    const auto barBeside = [right](const QRect& list) {
+        return QRect(right, list.top(), 10, list.height());
+    };
+
+    if (animate) {
+        list_->resizeMark = 1;
+        partyList_->resizeMark = 1;
+        if (split) {
+            partyList_->setGeometry(left, list_->y(), 10, 1);
+            partyList_->show();
+        }
+        slideQueue_.clear();
+        BuildSlidePath(slide_, SlideAnimation::kQuadInOut, list_->pos(),
+                       QPoint(list_->x(), fullTop), SlideAnimation::kSteps, slideQueue_);
+        timers_.Set(kTimerSlideLists, kSlideStepMs);
+        return;
+    }
+    if (split) {
+        partyBar_->setGeometry(barBeside(party));
+        partyList_->setGeometry(party);
+        partyList_->show();
+    } else {
+        partyList_->hide();
+        partyBar_->hide();
+    }
+    listBar_->setGeometry(barBeside(full));
+    list_->setGeometry(full);
+    if (full.top() >= bottom) {
+        list_->hide();
+        listBar_->hide();
+    } else {
+        list_->show();
+    }
+}
+
+void CHalyxMessengerWnd::OnTimer(uint32_t id) {
+    if (id != kTimerSlideLists) {
+        return;
+    }
+    if (slideQueue_.empty()) {
+        list_->resizeMark = 0;
+        partyList_->resizeMark = 0;
+        ClearSlideCancelled();
+        timers_.Kill(kTimerSlideLists);
+        if (!filterActive_) {
+            partyList_->hide();
+            partyBar_->hide();
+        }
+        if (list_->isVisible()) {
+            list_->FillList();
+            list_->UpdateScrollBar();
+            list_->repaint();
+        }
+        if (partyList_->isVisible()) {
+            partyList_->Reload();
+        }
+        return;
+    }
+    const QPoint next = slideQueue_.front();
+    slideQueue_.pop_front();
+    if (SlideCancelled() || next.y() == list_->y()) {
+        return;
+    }
+    const QRect c = ContentRect();
+    const int right = RightOf(c);
+    const int bottom = BottomOf(c);
+    const int top = list_->y();
+    update(FromEdges(c.left() + 2, top - 12, right - 2, top - 1));
+    update(FromEdges(c.left() + 2, next.y() - 12, right - 2, next.y() - 1));
+    const QRect full = FromEdges(next.x(), next.y(), next.x() + list_->width(), bottom - 5);
+    list_->setGeometry(full);
+    listBar_->setGeometry(RightOf(full), full.top(), 10, full.height());
+
+    const int messageBottom = BottomOf(message_->geometry());
+    const int partyTop = messageBottom + 10;
+    const int partyHeight = next.y() - 10 - partyTop;
+    const QRect party(c.left() + 5, partyTop, std::max(0, right - 12 - (c.left() + 5)),
+                      std::max(0, partyHeight));
+    partyList_->setGeometry(party);
+    partyList_->setVisible(partyHeight > partyList_->GetRowHeight());
+    const int arrow = Resources::Image(CHalyxScrollBar::kTopArrowImage).height();
+    if (partyHeight >= 2 * arrow) {
+        partyBar_->setGeometry(RightOf(party), party.top(), 10, party.height());
+    }
+}
+
+void CHalyxMessengerWnd::DrawContent(QPainter& painter) {
+    if (!created_) {
+        return;
+    }
+    const QRect c = ContentRect();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QFont font(kFace);
+    font.setPointSize(12);
+    painter.setFont(font);
+    painter.setPen(kInkColour);
+    painter.drawText(QPoint(c.left() + 3, address_->y() + QFontMetrics(font).ascent()),
+                     QStringLiteral("To:"));
+    painter.setPen(QPen(kInkColour, 2));
+    const auto line = [&](int y) { painter.drawLine(c.left() + 3, y, RightOf(c) - 3, y); };
+    line(BottomOf(address_->geometry()) + 5);
+    line(BottomOf(send_->geometry()) + 5);
+    if (list_->isVisible()) {
+        line(list_->y() - (partyList_->isVisible() ? 5 : 10));
+    }
+    painter.restore();
+}
+
+// ---- the pane operations ----
+
+int CHalyxMessengerWnd::SetPhoneNumber(const std::string& number, const std::string& /*name*/,
+                                       int /*mode*/) {
+    WriteLog("[IM] SetPhoneNumber [%s]\n", number.c_str());
+    if (address_ != nullptr) {
+        address_->SetText(QString::fromStdString(number));
+    }
+    return 1;
+}
+
+void CHalyxMessengerWnd::SetActive(int active, int redraw) {
+    if (active == 0 && dialPad_ && dialPad_->isVisible()) {
+        dialPad_->hide();
+    }
+    CListenerPane::SetActive(active, redraw);
+}
+
+void CHalyxMessengerWnd::RefillList(CHalyxHistoryList* list) {
+    if (list == nullptr) {
+        return;
+    }
+    list->refillMark = 1;
+    list->FillList();
+    list->UpdateScrollBar();
+    list->repaint();
+}
+
+void CHalyxMessengerWnd::ClearHistory() {
+    if (history_ != nullptr) {
+        history_->ClearMessages();
+        history_->SaveMessages(1);
+    }
+    RefillList(list_);
+}
+
+void CHalyxMessengerWnd::RefreshLists() {
+    RefillList(partyList_);
+    RefillList(list_);
+}
+
+QString CHalyxMessengerWnd::AddressText() const {
+    return address_ != nullptr ? address_->Text() : QString();
+}
+
+QString CHalyxMessengerWnd::MessageText() const {
+    return message_ != nullptr ? message_->Text() : QString();
+}
+
+QString CHalyxMessengerWnd::Notice() const {
+    return notice_ != nullptr && notice_->isVisible() ? notice_->Text() : QString();
+}
+
+void CHalyxMessengerWnd::SetNotice(const QString& text) {
+    if (notice_ == nullptr) {
+        return;
+    }
+    notice_->SetText(text);
+    notice_->setVisible(!text.isEmpty());
+}
+
+bool CHalyxMessengerWnd::Connected() const {
+    return manager_ != nullptr && manager_->Connection().IsConnected();
+}
+
+// ---- sending ----
+
+void CHalyxMessengerWnd::OnSend() {
+    if (send_ == nullptr || send_->IsDisabled()) {
+        return;
+    }
+    const std::string typed = ToStd(MessageText());
+    const std::string address = TrimBlanks(ToStd(AddressText()));
+    if (typed.empty() || address.empty()) {
+        return;
+    }
+    const std::string wire = FixUpWireText(ToCrLf(typed));
+    const std::string target = rules_ != nullptr ? rules_->Apply(address) : address;
+    const HudConfig* own = config_ != nullptr ? &config_->GetHudConfig() : nullptr;
+    MessageRecord record = BuildSentRecord(history_ != nullptr ? history_->LastMessageId() + 1 : 1,
+                                           own != nullptr ? own->ownDisplayName : std::string(),
+                                           own != nullptr ? own->queueSipPhone : std::string(),
+                                           address, wire, static_cast<int64_t>(std::time(nullptr)));
+    const uint64_t requestId =
+        manager_ != nullptr ? manager_->SendIM(target, wire, "text", "plain") : 0;
+    CompleteSentRecord(record, requestId);
+    if (requestId == 0) {
+        // Nothing went out: the text stays for another try, and the operator learns why.
+        WriteLog("[IM] Message to [%s] not sent\n", target.c_str());
+        SetNotice(Connected() ? QStringLiteral("The message was not sent.")
+                              : QStringLiteral("The message was not sent: not connected."));
+        message_->Inner()->setFocus();
+        return;
+    }
+    SetNotice(QString());
+    if (history_ != nullptr) {
+        history_->AddMessage(record);
+        list_->refillMark = 1;
+        list_->Reload();
+        if (!history_->GetSelectedParty().empty()) {
+            partyList_->refillMark = 1;
+            partyList_->Reload();
+        }
+    }
+    message_->SetText(QString());
+}
+
+void CHalyxMessengerWnd::OfferRefusedText(uint64_t requestId, int errorCode) {
+    const auto& messages = history_->GetMessages();
+    const auto found = std::find_if(messages.begin(), messages.end(), [requestId](const auto& e) {
+        return e->record.requestId == requestId && e->record.direction != 0;
+    });
+    if (found == messages.end()) {
+        return;
+    }
+    const MessageRecord& record = (*found)->record;
+    SetNotice(QStringLiteral("The message to %1 was not delivered (code %2).")
+                  .arg(QString::fromStdString(record.recipient.storedText))
+                  .arg(errorCode));
+    // Only into an empty box and while the same party is addressed: never over a new text, and
+    // never towards someone else.
+    const std::string address = TrimBlanks(ToStd(AddressText()));
+    if (MessageText().isEmpty() &&
+        (address == record.recipient.storedText || address == record.recipient.address)) {
+        message_->SetText(ToBoxText(record.body));
+    }
+}
+
+// ---- receiving and delivery ----
+
+void CHalyxMessengerWnd::OnImArrived(const ImEvent& im) {
+    if (history_ == nullptr || !created_) {
+        return;
+    }
+    MessageRecord record = BuildReceivedRecord(history_->LastMessageId() + 1, im,
+                                               static_cast<int64_t>(std::time(nullptr)));
+    record.id = history_->AddMessage(record);
+    RefillList(list_);
+    if (!history_->GetSelectedParty().empty()) {
+        RefillList(partyList_);
+    }
+    auto* alert = new CIncomingAlertWnd();  // deletes itself once shown and closed
+    if (alert->ShowMessage(this, mainWindow_, record) == 0) {
+        delete alert;
+    }
+}
+
+void CHalyxMessengerWnd::OnImResponse(const uint64_t* messageId, const IntPairEvent& result) {
+    if (history_ == nullptr || messageId == nullptr || !created_) {
+        return;
+    }
+    if (history_->UpdateMessageStatus(*messageId, result.first, result.second) == 0) {
+        return;
+    }
+    // The rows hold copies of the records: the new status needs a refill.
+    RefillList(list_);
+    if (!history_->GetSelectedParty().empty()) {
+        RefillList(partyList_);
+    }
+    if (result.first == 0) {
+        OfferRefusedText(*messageId, result.second);
+    }
+}
+
+void CHalyxMessengerWnd::OnRegistered() {
+    SetButtonDisabled(dialPadButton_, false);
+    SetButtonDisabled(send_, !SendEnabled(ToStd(MessageText()), ToStd(AddressText())));
+}
+
+void CHalyxMessengerWnd::OnDisconnected(int32_t /*cause*/) {
+    SetButtonDisabled(dialPadButton_, true);
+    SetButtonDisabled(send_, true);
+}
+
+void CHalyxMessengerWnd::SetButtonDisabled(CHalyxButton* button, bool disabled) {
+    if (button != nullptr && button->IsDisabled() != disabled) {
+        button->SetDisabled(disabled);
+        button->repaint();
+    }
+}
+
+void CHalyxMessengerWnd::UpdateSendButton() {
+    SetButtonDisabled(send_, !SendEnabled(ToStd(MessageText()), ToStd(AddressText())));
+}
+
+void CHalyxMessengerWnd::OnAddressEditChange(QWidget* edit) {
+    if (ControlIdOf(edit) != kIdAddressEdit) {
+        return;
+    }
+    FilterByParty(ToStd(AddressText()));
+    if (Connected()) {
+        UpdateSendButton();
+    }
+}
+
+void CHalyxMessengerWnd::OnMessageEditChange(QWidget* edit) {
+    if (ControlIdOf(edit) != kIdMessageEdit || !Connected()) {
+        return;
+    }
+    UpdateSendButton();
+}
+
+void CHalyxMessengerWnd::FilterByParty(const std::string& text) {
+    if (history_ == nullptr || !created_) {
+        return;
+    }
+    const PartyFilterStep step = DecidePartyFilter(history_->GetSelectedParty(), text,
+                                                   partyList_->isHidden(), !slideQueue_.empty());
+    if (!step.change) {
+        return;
+    }
+    history_->SetSelectedParty(text);
+    partyList_->refillMark = 1;
+    filterActive_ = step.open;
+    history_->SetMessageView(step.open ? CHistoryManager::kPartyMessages
+                                       : CHistoryManager::kAllMessages);
+    history_->FilterMessagesByParty();
+    partyList_->FillList();
+    partyList_->UpdateScrollBar();
+    partyList_->repaint();
+    if (step.relayout) {
+        LayoutLists(step.open, step.animate);
+    }
+}
+
+bool CHalyxMessengerWnd::ShowMessageById(uint64_t id) {
+    MessageRecord record;
+    if (history_ == nullptr || history_->FindMessage(id, record) == 0) {
+        WriteLog("[IM] Message with ID:%d not found\n", static_cast<int>(id));
+        return false;
+    }
+    const HistoryParty& other = record.direction != 0 ? record.recipient : record.sender;
+    if (address_ != nullptr) {
+        address_->SetText(QString::fromStdString(other.address));
+    }
+    WriteLog("[IM] FilterMsg ID=%llu\n", static_cast<unsigned long long>(id));
+    return true;
+}
+
+int64_t CHalyxMessengerWnd::HandleMessage(Message& message) {
+    if (message.code == WM_DIALPAD_KEY) {
+        return OnDialPadKey(static_cast<char>(message.wParam & 0xFF));
+    }
+    if (message.code == WM_SHOW_MESSENGER) {
+        ShowMessageById(message.wParam);
+    }
+    return 0;
+}
+
+// ---- dial pad ----
+
+void CHalyxMessengerWnd::OnDialPadButton() {
+    if (dialPadButton_ == nullptr || dialPadButton_->IsDisabled()) {
+        return;
+    }
+    const QPoint at = mapToGlobal(QPoint(width(), dialPadButton_->y()));
+    if (!dialPad_) {
+        dialPad_ = std::make_unique<CDialPadWnd>();
+        dialPad_->setObjectName("messengerDialPadWindow");
+        dialPad_->Create(this, target_->Handle(), at);
+    } else if (dialPad_->isVisible()) {
+        dialPad_->hide();
+        return;
+    }
+    dialPad_->move(at);
+    dialPad_->show();
+}
+
+int64_t CHalyxMessengerWnd::OnDialPadKey(char key) {
+    if (address_ != nullptr) {
+        address_->show();
+        address_->Inner()->setFocus();
+        address_->AppendChar(QChar::fromLatin1(key));
+    }
+    return 0;
+}
+
+void CHalyxMessengerWnd::mousePressEvent(QMouseEvent* event) {
+    CListenerPane::mousePressEvent(event);
+    if (dialPad_ && dialPad_->isVisible() && !(address_ != nullptr && address_->HasFocus())) {
+        dialPad_->hide();
+    }
+}
+
+// ---- scrolling ----
+
+void CHalyxMessengerWnd::OnVScroll(CHalyxScrollBar* bar, int code, int position) {
+    CHalyxHistoryList* list = bar == listBar_    ? static_cast<CHalyxHistoryList*>(list_)
+                              : bar == partyBar_ ? partyList_.data()
+                                                 : nullptr;
+    if (bar != nullptr && list != nullptr) {
+        ScrollHistoryList(*bar, *list, code, position);
+    }
+}
+
+void CHalyxMessengerWnd::wheelEvent(QWheelEvent* event) {
+    const auto shown = [](CHalyxScrollBar* bar) { return bar != nullptr && bar->isVisible(); };
+    QWidget* under = childAt(event->position().toPoint());
+    const int id = under != nullptr ? ControlIdOf(under) : 0;
+    CHalyxScrollBar* bar = nullptr;
+    if (id == kIdPartyList || id == kIdPartyListBar) {
+        bar = shown(partyBar_) ? partyBar_ : shown(listBar_) ? listBar_ : nullptr;
+    } else {
+        bar = shown(listBar_) ? listBar_ : shown(partyBar_) ? partyBar_ : nullptr;
+    }
+    if (bar == nullptr) {
+        CListenerPane::wheelEvent(event);
+        return;
+    }
+    ScrollByWheel(event->angleDelta().y(), [this, bar](int code) { OnVScroll(bar, code, 0); });
+}

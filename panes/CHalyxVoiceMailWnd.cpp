@@ -1,0 +1,98 @@
+#include "panes/CHalyxVoiceMailWnd.h"
+
+#include "base/WriteLog.h"
+
+CHalyxVoiceMailWnd::CHalyxVoiceMailWnd(std::string voiceMailFolder, QWidget* parent)
+    : CHistoryListPane(4, parent), folder_(std::move(voiceMailFolder)) {
+    SetTitle(QStringLiteral("VoiceMail"));
+    SetMinSize(300, 200);
+    SetSizeFollowsSite(true);
+}
+
+CHalyxVoiceMailWnd::~CHalyxVoiceMailWnd() = default;
+
+bool CHalyxVoiceMailWnd::Create(const TargetHandle& mainWindow) {
+    list_ = new CVoiceMailList(this);
+    if (!CreateScrollBar(*list_, kIdScrollBar) ||
+        !list_->CreateList(this, CVoiceMailList::kControlId)) {
+        return false;
+    }
+    list_->SetVoiceMailFolder(folder_);
+    list_->SetMainWindow(mainWindow);
+    created_ = true;
+    Layout();
+    return true;
+}
+
+void CHalyxVoiceMailWnd::OnVMListArrived(const std::vector<VoiceMailInfo>& messages) {
+    WriteLog("VM list arrived. total = %d\n", static_cast<int>(messages.size()));
+    if (!list_) {
+        return;
+    }
+    received_.Apply(messages, list_->MutableMailRows());
+    ReloadList();
+}
+
+void CHalyxVoiceMailWnd::SetActiveRow(int flag, int32_t messageId) {
+    if (list_) {
+        list_->SetActiveRow(flag, messageId);
+    }
+}
+
+int CHalyxVoiceMailWnd::OnVoiceMailDownloaded(int64_t messageId, bool succeeded) {
+    VoiceMessage message;
+    if (!list_ || !list_->FindRow(messageId, message)) {
+        return 0;
+    }
+    list_->EndDownload();
+    if (succeeded && list_->MainWindow()) {
+        list_->MainWindow().Send(
+            Message(WM_MF_PLAY_VOICEMAIL, 0, 0, Payload(), Payload::Borrow(message)));
+    }
+    return 1;
+}
+
+void CHalyxVoiceMailWnd::Empty() {
+    if (!list_) {
+        return;
+    }
+    received_.Clear(list_->MutableMailRows());
+    ReloadList();
+}
+
+void CHalyxVoiceMailWnd::OnMwiListArrived(const MwiInfoList& counts) {
+    if (ReceivedVoiceMail::WaitingMessages(counts) == 0) {
+        Empty();
+    }
+}
+
+void CHalyxVoiceMailWnd::OnDisconnected(int32_t /*cause*/) {
+    if (list_) {
+        // A download whose end will never be reported must not keep the list blocked.
+        list_->EndDownload();
+    }
+    if (!received_.Messages().empty()) {
+        Empty();
+    }
+}
+
+void CHalyxVoiceMailWnd::resizeEvent(QResizeEvent* event) {
+    CHistoryListPane::resizeEvent(event);
+    Layout();
+}
+
+void CHalyxVoiceMailWnd::Layout() {
+    if (!created_) {
+        return;
+    }
+    const QRect content = ContentRect();
+    const int right = content.left() + content.width();
+    const int bottom = content.top() + content.height();
+    if (ScrollBar() != nullptr) {
+        ScrollBar()->setGeometry(right - 12, 60, 10, bottom - 80);
+    }
+    if (list_) {
+        list_->setGeometry(content.left() + 5, 60, right - (content.left() + 5) - 12, bottom - 80);
+        list_->show();
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <string>
+
+#include "calls/FileViewServices.h"
+#include "shell/MainFrameMessages.h"
+#include "panes/CHistoryListPane.h"
+#include "panes/ReceivedVoiceMail.h"
+#include "views/CVoiceMailList.h"
+
+// The docked "VoiceMail" pane: the voice-mail list with its scroll bar, kept in step with the
+// exchange's lists of the operator's mailbox. It empties the list when the link ends and when the
+// mailbox counts fall to zero, and plays a message as soon as its download has ended. It is also
+// what the call manager reaches of the file views (the contacts part is handed on). GUI thread.
+class CHalyxVoiceMailWnd : public CHistoryListPane,
+                           public FileViewServices,
+                           public VoiceMailDownloads {
+    Q_OBJECT
+
+public:
+    enum ControlId : int { kIdScrollBar = 1114 };
+
+    explicit CHalyxVoiceMailWnd(std::string voiceMailFolder, QWidget* parent = nullptr);
+    ~CHalyxVoiceMailWnd() override;
+
+    bool Create(const TargetHandle& mainWindow);
+
+    // ---- FileViewServices ----
+    void OnVMListArrived(const std::vector<VoiceMailInfo>& messages) override;
+    void SetActiveRow(int flag, int32_t messageId) override;
+    bool IsSpeedDialPaneOn() const override { return speedDialOn_ ? speedDialOn_() : false; }
+    void RebuildContactRows(int) override {
+        if (rebuildContacts_) {
+            rebuildContacts_();
+        }
+    }
+    // Where the contacts part of the file views goes.
+    void SetContactViews(std::function<bool()> speedDialOn, std::function<void()> rebuild) {
+        speedDialOn_ = std::move(speedDialOn);
+        rebuildContacts_ = std::move(rebuild);
+    }
+
+    // ---- VoiceMailDownloads ----
+    int OnVoiceMailDownloaded(int64_t messageId, bool succeeded) override;
+
+    void OnMwiListArrived(const MwiInfoList& counts) override;
+    void OnDisconnected(int32_t cause) override;
+
+    CVoiceMailList* List() const { return list_; }
+    const ReceivedVoiceMail& Received() const { return received_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Layout();
+    void Empty();
+
+    std::string folder_;
+    ReceivedVoiceMail received_;
+    QPointer<CVoiceMailList> list_;
+    std::function<bool()> speedDialOn_;
+    std::function<void()> rebuildContacts_;
+    bool created_ = false;
+};

@@ -1,0 +1,95 @@
+#include "panes/CdrCallRecord.h"
+
+#include <string_view>
+
+#include "calls/DecodeHtmlEntities.h"
+#include "store/CHistoryManager.h"
+#include "store/HudConfig.h"
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsOwnParty(const HistoryParty& party, const HudConfig& own) {
+    return EqualNoCase(party.address, own.queueSipPhone) ||
+           EqualNoCase(party.address, own.queueSipUser);
+}
+
+}  // namespace
+
+bool MakeCallHistoryRecord(const CdrEvent& cdr, const HudConfig& own, CallHistoryRecord& record) {
+    const std::string from = Trimmed(cdr.From);
+    const std::string to = Trimmed(cdr.To);
+    if (from.empty() || to.empty() || EqualNoCase(from, to)) {
+        return false;
+    }
+    if (cdr.Details == "call forwarded" || cdr.Details == "call transferred") {
+        return false;
+    }
+    record = CallHistoryRecord{};
+    record.unsaved = 1;
+    record.startTime = static_cast<int64_t>(cdr.StartTime);
+    record.duration = cdr.Duration;
+    record.callee.storedText = to;
+    record.caller.storedText = from;
+    record.callee.Parse(&DecodeHtmlEntities);
+    record.caller.Parse(&DecodeHtmlEntities);
+    if (IsOwnParty(record.caller, own) == IsOwnParty(record.callee, own)) {
+        return false;
+    }
+    record.direction = cdr.From == own.ownFullName ? 1 : 0;
+    const bool outgoing = record.direction != 0;
+    switch (cdr.kind) {
+        case 1:
+            if (outgoing) {
+                record.callType = 2;
+            } else {
+                record.callType = cdr.Details == "Started VMS" ? 5 : 4;
+            }
+            break;
+        case 2:
+            record.callType = 3;
+            break;
+        default:
+            record.callType = outgoing ? 1 : 2;
+            break;
+    }
+    return true;
+}
+
+bool AddCdrToHistory(const CdrEvent& cdr, const HudConfig& own, CHistoryManager& history) {
+    CallHistoryRecord record;
+    if (!MakeCallHistoryRecord(cdr, own, record)) {
+        return false;
+    }
+    record.id = static_cast<int64_t>(history.LastCallId() + 1);
+    history.AddCall(record);
+    return true;
+}
+
+void ClearCallHistory(CHistoryManager& history, int view) {
+    history.SetCallFilter(view);
+    history.ClearCalls(1);
+}

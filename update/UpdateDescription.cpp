@@ -1,0 +1,245 @@
+#include "update/UpdateDescription.h"
+
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+
+#include <memory>
+
+namespace UpdateDescription {
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The value a deployment that sets nothing deciphers with; its update server must encipher
+// with the same (see the README).
+constexpr std::array<uint8_t, 16> kDefaultKey = {0x51, 0x76, 0x48, 0x61, 0x6c, 0x79, 0x78, 0x55,
+                                                 0x70, 0x64, 0x61, 0x74, 0x65, 0x4b, 0x65, 0x79};
+constexpr std::array<uint8_t, 8> kDefaultIv = {0x48, 0x61, 0x6c, 0x79, 0x78, 0x49, 0x56, 0x30};
+
+int Sextet(char c) {
+    if (c >= 'A' && c <= 'Z') {
+        return c - 'A';
+    }
+    if (c >= 'a' && c <= 'z') {
+        return c - 'a' + 26;
+    }
+    if (c >= '0' && c <= '9') {
+        return c - '0' + 52;
+    }
+    if (c == '+') {
+        return 62;
+    }
+    if (c == '/') {
+        return 63;
+    }
+    return 0;
+}
+
+template <size_t N>
+bool FromHexInto(const std::string& hex, std::array<uint8_t, N>& out) {
+    if (hex.size() != N * 2) {
+        return false;
+    }
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        if (c >= 'A' && c <= 'F') {
+            return c - 'A' + 10;
+        }
+        return -1;
+    };
+    for (size_t i = 0; i < N; ++i) {
+        const int hi = nibble(hex[2 * i]);
+        const int lo = nibble(hex[2 * i + 1]);
+        if (hi < 0 || lo < 0) {
+            return false;
+        }
+        out[i] = static_cast<uint8_t>(hi << 4 | lo);
+    }
+    return true;
+}
+
+template <size_t N>
+std::string ToHex(const std::array<uint8_t, N>& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (uint8_t b : bytes) {
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 0x0F];
+    }
+    return hex;
+}
+
+// RC4 lives in OpenSSL's legacy provider. It is loaded into a library context of its own, so
+// the rest of the process (the exchange link's TLS) keeps the default algorithms only.
+struct LegacyCipher {
+    OSSL_LIB_CTX* context = nullptr;
+    OSSL_PROVIDER* provider = nullptr;
+    EVP_CIPHER* rc4 = nullptr;
+
+    LegacyCipher() {
+        context = OSSL_LIB_CTX_new();
+        if (context == nullptr) {
+            return;
+        }
+        provider = OSSL_PROVIDER_load(context, "legacy");
+        if (provider != nullptr) {
+            rc4 = EVP_CIPHER_fetch(context, "RC4", nullptr);
+        }
+    }
+    ~LegacyCipher() {
+        EVP_CIPHER_free(rc4);
+        if (provider != nullptr) {
+            OSSL_PROVIDER_unload(provider);
+        }
+        OSSL_LIB_CTX_free(context);
+    }
+    LegacyCipher(const LegacyCipher&) = delete;
+    LegacyCipher& operator=(const LegacyCipher&) = delete;
+};
+
+const EVP_CIPHER* Rc4Cipher() {
+    static LegacyCipher cipher;
+    return cipher.rc4;
+}
+
+struct CipherContextFree {
+    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+
+}  // namespace
+
+CipherKey CipherKey::Default() {
+    CipherKey key;
+    key.key = kDefaultKey;
+    key.iv = kDefaultIv;
+    return key;
+}
+
+std::optional<CipherKey> CipherKey::FromHex(const std::string& keyHex, const std::string& ivHex) {
+    CipherKey key;
+    if (!FromHexInto(keyHex, key.key) || !FromHexInto(ivHex, key.iv)) {
+        return std::nullopt;
+    }
+    return key;
+}
+
+std::string CipherKey::KeyHex() const {
+    return ToHex(key);
+}
+
+std::string CipherKey::IvHex() const {
+    return ToHex(iv);
+}
+
+std::optional<std::string> Base64Decode(const std::string& text, size_t capacity) {
+    const size_t groups = text.size() / 4;
+    if (groups == 0) {
+        return capacity > 0 ? std::optional<std::string>(std::string()) : std::nullopt;
+    }
+    if (groups * 3 + 1 > capacity) {
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(groups * 3);
+    for (size_t g = 0; g < groups; ++g) {
+        const char* p = text.data() + g * 4;
+        const uint32_t v =
+            static_cast<uint32_t>(Sextet(p[0])) << 18 | static_cast<uint32_t>(Sextet(p[1])) << 12 |
+            static_cast<uint32_t>(Sextet(p[2])) << 6 | static_cast<uint32_t>(Sextet(p[3]));
+        out += static_cast<char>(v >> 16 & 0xFF);
+        out += static_cast<char>(v >> 8 & 0xFF);
+        out += static_cast<char>(v & 0xFF);
+    }
+    const char* last = text.data() + (groups - 1) * 4;
+    if (last[2] == '=') {
+        out.resize(out.size() - 2);
+    } else if (last[3] == '=') {
+        out.resize(out.size() - 1);
+    }
+    return out;
+}
+
+std::string Base64Encode(const std::string& bytes) {
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const uint32_t v = static_cast<uint8_t>(bytes[i]) << 16 |
+                           static_cast<uint8_t>(bytes[i + 1]) << 8 |
+                           static_cast<uint8_t>(bytes[i + 2]);
+        out += kAlphabet[v >> 18 & 63];
+        out += kAlphabet[v >> 12 & 63];
+        out += kAlphabet[v >> 6 & 63];
+        out += kAlphabet[v & 63];
+    }
+    if (i < bytes.size()) {
+        const bool two = i + 1 < bytes.size();
+        const uint32_t v = static_cast<uint8_t>(bytes[i]) << 16 |
+                           (two ? static_cast<uint8_t>(bytes[i + 1]) << 8 : 0);
+        out += kAlphabet[v >> 18 & 63];
+        out += kAlphabet[v >> 12 & 63];
+        out += two ? kAlphabet[v >> 6 & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::optional<std::string> Rc4(const std::string& bytes, const CipherKey& key) {
+    const EVP_CIPHER* cipher = Rc4Cipher();
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
+    if (cipher == nullptr || !context ||
+        EVP_DecryptInit_ex(context.get(), cipher, nullptr, key.key.data(), key.iv.data()) != 1) {
+        return std::nullopt;
+    }
+    std::string out(bytes.size() + static_cast<size_t>(EVP_CIPHER_get_block_size(cipher)), '\0');
+    int length = 0;
+    int tail = 0;
+    auto* target = reinterpret_cast<unsigned char*>(out.data());
+    if (EVP_DecryptUpdate(context.get(), target, &length,
+                          reinterpret_cast<const unsigned char*>(bytes.data()),
+                          static_cast<int>(bytes.size())) != 1 ||
+        EVP_DecryptFinal_ex(context.get(), target + length, &tail) != 1) {
+        return std::nullopt;
+    }
+    out.resize(static_cast<size_t>(length + tail));
+    return out;
+}
+
+std::optional<std::string> Decrypt(const std::string& answer, const CipherKey& key) {
+    const std::string text = answer.substr(0, answer.find('\0'));
+    std::optional<std::string> decoded = Base64Decode(text);
+    if (!decoded) {
+        return std::nullopt;
+    }
+    std::optional<std::string> plain = Rc4(*decoded, key);
+    if (!plain) {
+        return std::nullopt;
+    }
+    plain->resize(std::min(plain->find('\0'), std::min(plain->size(), kAnswerCapacity - 1)));
+    return plain;
+}
+
+Content Parse(const std::string& text) {
+    Content content;
+    std::string* slots[] = {&content.version, &content.digest};
+    size_t filled = 0;
+    size_t start = 0;
+    while (start < text.size() && filled < 2) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (end > start) {
+            *slots[filled++] = text.substr(start, end - start);
+        }
+        start = end + 1;
+    }
+    return content;
+}
+
+}  // namespace UpdateDescription
