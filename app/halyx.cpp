@@ -3,11 +3,11 @@
 #include "base/WriteLog.h"
 #include "platform/qt/QuitSignals.h"
 
+#include "app/ProgramPanes.h"
 #include "setup/CHalyxUpdaterFactory.h"
 #include "setup/SettingsCommands.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
-#include "app/ProgramPanes.h"
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);

@@ -4,12 +4,12 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
+#include "panes/ContactsPaneRules.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageTarget.h"
 #include "resources/Resources.h"
 #include "shell/CHalyxCustomEdit.h"
 #include "shell/MainFrameMessages.h"
-#include "panes/ContactsPaneRules.h"
 #include "store/CContactStore.h"
 #include "store/WinLayout.h"
 #include "views/CHalyxContactsTreeCtrl.h"

@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <array>
 
-#include "shell/CHalyxButton.h"
 #include "panes/CHistoryListPane.h"
+#include "shell/CHalyxButton.h"
 #include "views/CCallHistoryList.h"
 
 class CHistoryManager;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "calls/FileViewServices.h"
-#include "shell/MainFrameMessages.h"
 #include "panes/CHistoryListPane.h"
 #include "panes/ReceivedVoiceMail.h"
+#include "shell/MainFrameMessages.h"
 #include "views/CVoiceMailList.h"
 
 // The docked "VoiceMail" pane: the voice-mail list with its scroll bar, kept in step with the

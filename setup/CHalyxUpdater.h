@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/Message.h"
-#include "update/UpdateHttp.h"
 #include "shell/UpdaterInstance.h"
+#include "update/UpdateHttp.h"
 
 class MessageLoop;
 class MessageTarget;

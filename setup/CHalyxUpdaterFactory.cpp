@@ -1,10 +1,10 @@
 #include "setup/CHalyxUpdaterFactory.h"
 
 #include "setup/CHalyxUpdater.h"
-#include "update/UpdateSession.h"
 #include "shell/CHalyxApp.h"
 #include "store/WinLayout.h"
 #include "store/WinProfile.h"
+#include "update/UpdateSession.h"
 
 CHalyxUpdaterFactory::CHalyxUpdaterFactory(CHalyxApp& app)
     : app_(app), session_(std::make_shared<UpdateSession>()) {}

@@ -3,8 +3,8 @@
 #include "base/WriteLog.h"
 #include "platform/StringTable.h"
 #include "platform/qt/AppSettingsFile.h"
-#include "update/UpdaterStatus.h"
 #include "shell/FrameUpdateHost.h"
+#include "update/UpdaterStatus.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "calls/CCallManager.h"
+#include "panes/CHalyxMessengerWnd.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "shell/CAddressTextBox.h"
 #include "shell/CHalyxButton.h"
 #include "shell/MainFrameMessages.h"
-#include "panes/CHalyxMessengerWnd.h"
 #include "store/CHistoryManager.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"

@@ -12,10 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/UpdateServer.h"
 #include "update/UpdateSession.h"
 #include "update/UpdateSteps.h"
 #include "update/UpdaterStatus.h"
-#include "support/UpdateServer.h"
 
 namespace {
 

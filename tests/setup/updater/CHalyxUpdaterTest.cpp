@@ -16,11 +16,11 @@
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "setup/CHalyxUpdater.h"
+#include "support/UpdateServer.h"
+#include "support/qt/QtTestApp.h"
 #include "update/UpdateSession.h"
 #include "update/UpdateSteps.h"
 #include "update/UpdaterStatus.h"
-#include "support/UpdateServer.h"
-#include "support/qt/QtTestApp.h"
 
 namespace {
 
