@@ -3,9 +3,7 @@
 #include "base/WriteLog.h"
 #include "platform/qt/QuitSignals.h"
 
-#include "app/ProgramPanes.h"
-#include "setup/CHalyxUpdaterFactory.h"
-#include "setup/SettingsCommands.h"
+#include "app/Program.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
 
@@ -17,12 +15,8 @@ int main(int argc, char** argv) {
     // saved; closing the window alone must not end it earlier.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    SettingsCommands::Install();
     CHalyxApp::Setup setup = CHalyxApp::Setup::ForProgram();
-    setup.panes = ProgramPanes();
-    setup.makeUpdaters = [](CHalyxApp& app) -> std::unique_ptr<UpdaterFactory> {
-        return std::make_unique<CHalyxUpdaterFactory>(app);
-    };
+    WireProgram(setup);
     CHalyxApp app(std::move(setup));
     if (app.InitInstance()) {
         // A request to end (SIGTERM at logout or shutdown, Ctrl-C) runs the exit's save path.

@@ -224,7 +224,9 @@ public:
     void SetFileOpener(FileOpener* opener) { fileOpener_ = opener; }
     void SetMainWindow(TargetHandle mainWindow) { mainWindow_ = std::move(mainWindow); }
     // Where the ring-back sound is looked for (the program's "Media" folder unless set).
-    void SetMediaFolder(const std::string& folder) { mediaFolder_ = folder; }
+    void SetMediaFolder(const std::string& folder) {
+        mediaFolder_ = folder.empty() || folder.back() == '/' ? folder : folder + '/';
+    }
 
     uint64_t SendIM(const std::string& number, const std::string& body, const std::string& type,
                     const std::string& subtype);

@@ -58,7 +58,19 @@ std::string GetMediaFolder() {
     if (error) {
         return "Media/";
     }
-    return (program.parent_path() / "Media").string() + "/";
+    return MediaFolderOf(program.string());
+}
+
+std::string MediaFolderOf(const std::string& programPath) {
+    const std::filesystem::path folder = std::filesystem::path(programPath).parent_path();
+    const std::filesystem::path beside = folder / "Media";
+    const std::filesystem::path installed = folder.parent_path() / "share" / "halyx" / "Media";
+    std::error_code error;
+    if (!std::filesystem::is_directory(beside, error) &&
+        std::filesystem::is_directory(installed, error)) {
+        return installed.string() + "/";
+    }
+    return beside.string() + "/";
 }
 
 bool FileExists(const std::string& path) {

@@ -24,7 +24,11 @@ bool IsPlainFileName(const std::string& name);
 bool BuildVoiceMailFilePath(const std::string& folder, int32_t messageId, int64_t time,
                             uint32_t flags, std::string& path);
 
-// The folder "Media/" beside the running program, with its closing slash.
+// The program's "Media/" folder, with its closing slash: beside the running program (a build tree),
+// else in the data folder of an installed tree ("<prefix>/share/halyx/Media/" for
+// "<prefix>/bin/halyx"); the folder beside the program when neither exists.
 std::string GetMediaFolder();
+// The same for a program at that path.
+std::string MediaFolderOf(const std::string& programPath);
 
 bool FileExists(const std::string& path);

@@ -37,13 +37,14 @@ public:
     // What differs between the program and a test: folders, the settings file, the process
     // launcher, how a message reaches the operator, the locale, and the main frame.
     struct Setup {
-        std::string appDataFolder;            // ends with '/'; the program's: the XDG data folder
-        std::string picturesFolder;           // the user's pictures folder
-        std::string runtimeFolder;            // where the markers live
-        std::string settingsPath;             // the "Update" values
-        std::string programFolder;            // where the updater is looked for
-        std::string localeName;               // "fr_CA.UTF-8"; the program's: the system locale
-        ProcessLauncher* launcher = nullptr;  // none: starts processes through Qt
+        std::string appDataFolder;   // ends with '/'; the program's: the XDG data folder
+        std::string picturesFolder;  // the user's pictures folder
+        std::string runtimeFolder;   // where the markers live
+        std::string settingsPath;    // the "Update" values
+        std::string programFolder;   // where the updater is looked for
+        std::string mediaFolder;     // the ring-back sound's folder; empty: the program's own
+        std::string localeName;      // "fr_CA.UTF-8"; the program's: the system locale
+        ProcessLauncher* launcher = nullptr;                 // none: starts processes through Qt
         std::function<void(const std::string&)> messageBox;  // none: a message box
         ProfileKeyStore::Backend keyBackend = ProfileKeyStore::Backend::Automatic;
         DefaultAccountSettings defaultAccount;
@@ -93,6 +94,7 @@ public:
     uint16_t GetLanguage() const { return language_; }
     const std::string& GetAppDataFolder() const { return setup_.appDataFolder; }
     const std::string& GetPicturesFolder() const { return setup_.picturesFolder; }
+    const std::string& GetMediaFolder() const { return setup_.mediaFolder; }
     const std::string& GetModuleVersion() const { return moduleVersion_; }
     const std::string& GetProductTitle() const { return productTitle_; }
     // No desktop version this console knows runs here: always -1, so nothing that depends on

@@ -180,7 +180,7 @@ bool CMainFrame::Create() {
     callManager_->SetSoundPlayer(soundPlayer_.get());
     callManager_->SetFileOpener(fileOpener_.get());
     callManager_->SetMainWindow(window_->Handle());
-    callManager_->SetMediaFolder(app_.GetAppDataFolder() + "Media");
+    callManager_->SetMediaFolder(app_.GetMediaFolder());
     if (!callManager_->Create(app_.Loop(), *this, *profile->GetConfig())) {
         WriteLog("Failed to create manager window\n");
         callManager_.reset();

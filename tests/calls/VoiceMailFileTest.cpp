@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <string>
 
 #include "calls/VoiceMailFile.h"
 
@@ -63,3 +67,33 @@ TEST(PlainFileNameTest, NamesThatWouldLeaveTheFolderAreRefused) {
 }
 
 }  // namespace
+
+// The ring-back sound lies beside the program in a build tree and in the data folder of an
+// installed one.
+TEST(MediaFolderTest, FoundBesideTheProgramOrInTheInstalledDataFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("halyx-media-" + std::to_string(::getpid()));
+    struct Row {
+        const char* made;  // the folder that exists, below the root
+        const char* program;
+        const char* expected;
+    } rows[] = {
+        {"build/Media", "build/halyx", "build/Media/"},
+        {"usr/share/halyx/Media", "usr/bin/halyx", "usr/share/halyx/Media/"},
+        // Both: the folder beside the program wins.
+        {"usr/bin/Media", "usr/bin/halyx", "usr/bin/Media/"},
+        // Neither: the folder beside the program, whose absence the upload then logs.
+        {"usr/bin", "usr/bin/halyx", "usr/bin/Media/"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.made);
+        fs::remove_all(root);
+        fs::create_directories(root / row.made);
+        fs::create_directories(root / "usr/share/halyx/Media");
+        if (std::string(row.made) == "usr/bin") {
+            fs::remove_all(root / "usr/share");
+        }
+        EXPECT_EQ(MediaFolderOf((root / row.program).string()), (root / row.expected).string());
+    }
+    fs::remove_all(root);
+}

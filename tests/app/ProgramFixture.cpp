@@ -1,0 +1,159 @@
+#include "ProgramFixture.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "SignedInProfile.h"
+#include "app/Program.h"
+#include "calls/CCallManager.h"
+#include "calls/watch/HudLine.h"
+#include "dialer/CHalyxDialer.h"
+#include "panes/CHalyxContactsWnd.h"
+#include "panes/CHalyxHistory.h"
+#include "panes/CHalyxMessengerWnd.h"
+#include "panes/CHalyxVoiceMailWnd.h"
+#include "shell/CHalyxApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/SetupWindows.h"
+#include "support/qt/QtTestApp.h"
+#include "support/qt/ThrowawayApp.h"
+#include "views/CHalyxWatchView.h"
+
+using nlohmann::json;
+
+namespace {
+
+json Extension(const std::string& number, const std::string& display) {
+    return {{"Ext", number},
+            {"Display", display},
+            {"SipAddress", number + "@127.0.0.1"},
+            {"Type", 1},
+            {"Line", 0}};
+}
+
+}  // namespace
+
+void WholeProgram::TearDown() {
+    if (app) {
+        app->ExitInstance();
+        app.reset();
+    }
+    SetupWindows::SetFactory({});
+    exchange.Stop();
+}
+
+void WholeProgram::StartExchange(const json& extra) {
+    TestExchangeOptions options;
+    options.scenario = {{"users", {{"200", "secret"}}},
+                        {"rules", json::array({{{"method", "subscribe"},
+                                                {"action", "answer"},
+                                                {"values", json::array({true, 0})}}})}};
+    options.scenario.update(extra);
+    ASSERT_TRUE(exchange.Start(options)) << exchange.LastError();
+}
+
+void WholeProgram::StartConsole(const std::vector<std::string>& extensions) {
+    ASSERT_TRUE(exchange.IsRunning()) << "start the exchange first";
+    watched = extensions;
+    CHalyxApp::Setup setup = ThrowawayAppSetup(dir.path().toStdString());
+    setup.createFrame = true;
+    setup.mediaFolder = HALYX_MEDIA_DIR;
+    WireProgram(setup);
+
+    SignedInProfile profile;
+    profile.dataFolder = setup.appDataFolder;
+    profile.port = exchange.Port();
+    profile.user = std::to_string(kOperator);
+    profile.password = "secret";
+    profile.watched = watched;
+    std::string error;
+    ASSERT_TRUE(WriteSignedInProfile(profile, error)) << error;
+
+    app = std::make_unique<CHalyxApp>(std::move(setup));
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_NE(app->MainFrame(), nullptr);
+}
+
+void WholeProgram::SignIn() {
+    const int since = exchange.NextIndex();
+    CMainFrame& frame = Frame();
+    frame.StopFrameTimer(CMainFrame::kTimerConnect);
+    frame.OnTimer(CMainFrame::kTimerConnect);
+    CCallManager& manager = *frame.CallManager();
+    ASSERT_TRUE(ProcessUntil([&] { return manager.RegistrationState() == 1; }))
+        << "the console never signed in";
+    auto extList = exchange.WaitDocument({{"method", "subscribe"}}, since,
+                                         static_cast<int>(kWait.count() * 1000));
+    ASSERT_TRUE(extList.has_value()) << exchange.LastError();
+    ASSERT_EQ(extList->params.at(1), 6) << "the extension list is asked for first";
+    json list = json::array({Extension(std::to_string(kOperator), "Operator")});
+    for (const std::string& number : watched) {
+        list.push_back(Extension(number, "Ext " + number));
+    }
+    ASSERT_TRUE(exchange.Notify("Services.CallProcessingService.extlistarrived",
+                                json::array({extList->id, list})));
+    ASSERT_TRUE(ProcessUntil([&] {
+        for (const std::string& number : watched) {
+            WatchedPhone* phone = Phone(number);
+            if (phone == nullptr || !WatchView().HasCard(*phone)) {
+                return false;
+            }
+        }
+        return true;
+    })) << "the watched extensions got no cards";
+}
+
+void WholeProgram::ExitConsole() {
+    CMainFrame& frame = Frame();
+    frame.OnExit();
+    ASSERT_TRUE(ProcessUntil([&] { return frame.IsSaved(); })) << "the console never saved";
+}
+
+bool WholeProgram::ProcessUntil(const std::function<bool()>& condition) {
+    return QtTestApp::ProcessUntil(condition, kWait);
+}
+
+CMainFrame& WholeProgram::Frame() const {
+    return *app->MainFrame();
+}
+
+CHalyxDialer& WholeProgram::Dialer() const {
+    return dynamic_cast<CHalyxDialer&>(*Frame().DialerPane());
+}
+
+CHalyxHistory& WholeProgram::History() const {
+    return dynamic_cast<CHalyxHistory&>(*Frame().HistoryPane());
+}
+
+CHalyxMessengerWnd& WholeProgram::Messenger() const {
+    return dynamic_cast<CHalyxMessengerWnd&>(*Frame().MessengerPane());
+}
+
+CHalyxVoiceMailWnd& WholeProgram::VoiceMail() const {
+    return dynamic_cast<CHalyxVoiceMailWnd&>(*Frame().VoiceMailPane());
+}
+
+CHalyxContactsWnd& WholeProgram::Contacts() const {
+    return dynamic_cast<CHalyxContactsWnd&>(*Frame().ContactsPane());
+}
+
+CHalyxWatchView& WholeProgram::WatchView() const {
+    return dynamic_cast<CHalyxWatchView&>(Frame().Watch());
+}
+
+WatchedPhone* WholeProgram::Phone(const std::string& extension) const {
+    CCallManager* manager = Frame().CallManager();
+    HudLine* line = manager != nullptr ? manager->FindLine(0) : nullptr;
+    return line != nullptr ? manager->FindLinePhone(*line, extension) : nullptr;
+}
+
+std::string WholeProgram::DataFolder() const {
+    return app->GetAppDataFolder();
+}
+
+std::string WholeProgram::Log() const {
+    std::ifstream file(DataFolder() + "Logs/halyx.log");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/CHalyxApp.h"
+#include "support/TestExchange.h"
+
+class CHalyxContactsWnd;
+class CHalyxDialer;
+class CHalyxHistory;
+class CHalyxMessengerWnd;
+class CHalyxVoiceMailWnd;
+class CHalyxWatchView;
+class CMainFrame;
+class WatchedPhone;
+
+// The console as halyx starts it: the program's wiring (panes, card dialogs, settings windows,
+// update dialogs) over a throwaway profile that is signed in to the test exchange on loopback,
+// offscreen. A test starts the exchange (optionally with more of a scenario), starts the console,
+// signs in, and then drives the real windows.
+class WholeProgram : public ::testing::Test {
+protected:
+    static constexpr int kOperator = 200;
+    static constexpr std::chrono::seconds kWait{30};
+
+    void TearDown() override;
+
+    // The exchange knows the operator "200"/"secret" and grants every subscription; extra keys
+    // are merged into that scenario.
+    void StartExchange(const nlohmann::json& extra = nlohmann::json::object());
+    // Writes the signed-in profile (these extensions watched) and starts the application with the
+    // program's windows; the frame is shown.
+    void StartConsole(const std::vector<std::string>& watched = {"201", "202"});
+    // Connects now (instead of a second later), waits for the sign-in, answers the extension-list
+    // subscription with the operator and the watched extensions and waits for their cards.
+    void SignIn();
+    // The exit command and the whole shut-down, until the configuration is saved.
+    void ExitConsole();
+    // Serves the GUI thread until the condition holds; false when only a hang would get there.
+    bool ProcessUntil(const std::function<bool()>& condition);
+
+    CMainFrame& Frame() const;
+    CHalyxDialer& Dialer() const;
+    CHalyxHistory& History() const;
+    CHalyxMessengerWnd& Messenger() const;
+    CHalyxVoiceMailWnd& VoiceMail() const;
+    CHalyxContactsWnd& Contacts() const;
+    CHalyxWatchView& WatchView() const;
+    // The watched extension's phone record (null until its card exists).
+    WatchedPhone* Phone(const std::string& extension) const;
+    // The application's log so far.
+    std::string Log() const;
+    std::string DataFolder() const;
+
+    QTemporaryDir dir;
+    TestExchange exchange;
+    std::unique_ptr<CHalyxApp> app;
+    std::vector<std::string> watched;
+};

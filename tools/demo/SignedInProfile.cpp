@@ -1,0 +1,59 @@
+#include "SignedInProfile.h"
+
+#include "store/HudConfig.h"
+#include "store/ProfileAccount.h"
+#include "store/WinConfig.h"
+#include "store/WinProfile.h"
+
+bool WriteSignedInProfile(const SignedInProfile& wanted, std::string& error) {
+    WinProfile profile(wanted.dataFolder, nullptr);
+    profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
+    profile.GetAccounts();
+    ProfileAccount account;
+    account.user = wanted.user;
+    account.password = wanted.password;
+    account.logged = 1;
+    account.description = "Demo exchange on this machine";
+    if (!profile.CreateProfile(account)) {
+        error = "the profile cannot be made in " + wanted.dataFolder;
+        return false;
+    }
+    profile.GetAccounts();
+    if (!profile.LoadProfile()) {
+        error = "the profile cannot be loaded from " + wanted.dataFolder;
+        return false;
+    }
+    WinConfig& config = *profile.GetConfig();
+    HudConfig& hud = config.GetHudConfig();
+    hud.username = wanted.user;
+    hud.password = wanted.password;
+    hud.serverAddress = "127.0.0.1";
+    hud.serverPort = wanted.port;
+    hud.initialSetup = 0;
+    hud.changed = 1;
+    for (const std::string& extension : wanted.watched) {
+        WatchExtension entry;
+        entry.extension = extension;
+        entry.type = 1;
+        entry.line = 0;
+        hud.watchExtensions.push_back(entry);
+    }
+    hud.watchListChanged = 1;
+    WinLayout& layout = profile.GetLayout();
+    layout.mainRect = Rect{20, 20, 1260, 780};
+    // The phone over the history in the first column, the messenger over the voice mail beside
+    // them.
+    layout.SetPaneOn(3, 1);
+    layout.SetPaneSite(3, 2);
+    layout.SetPaneRect(3, 0, 216, 300, 700);
+    layout.SetPaneOn(5, 1);
+    layout.SetPaneSite(5, 1);
+    layout.SetPaneRect(5, 306, 0, 646, 420);
+    layout.SetPaneOn(4, 1);
+    layout.SetPaneSite(4, 3);
+    layout.SetPaneRect(4, 306, 426, 646, 700);
+    config.SaveHudSettings();
+    config.SaveWatchExtensionSettings();
+    profile.SaveAppSettings();
+    return true;
+}

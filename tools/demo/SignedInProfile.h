@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A ready-made profile: the account signed in to an exchange on loopback, the setup wizard already
+// done, a watch list, and the phone over the history in the first column, the messenger over the
+// voice mail beside them. `tools/dev.sh run` and the whole-program tests start the console on it.
+struct SignedInProfile {
+    std::string dataFolder;  // the application's data folder, ending with '/'
+    int port = 0;
+    std::string user;
+    std::string password;
+    std::vector<std::string> watched;  // user extensions shown as cards
+};
+
+// Writes it; the key that seals the stored password goes into a key file in the data folder,
+// never into the desktop's keyring. False (and why) when the profile cannot be made.
+bool WriteSignedInProfile(const SignedInProfile& profile, std::string& error);
