@@ -82,9 +82,8 @@ void WholeProgram::SignIn() {
     CCallManager& manager = *frame.CallManager();
     ASSERT_TRUE(ProcessUntil([&] { return manager.RegistrationState() == 1; }))
         << "the console never signed in";
-    auto extList = exchange.WaitDocument({{"method", "subscribe"}}, since,
-                                         static_cast<int>(kWait.count() * 1000));
-    ASSERT_TRUE(extList.has_value()) << exchange.LastError();
+    auto extList = WaitDocument({{"method", "subscribe"}}, since);
+    ASSERT_TRUE(extList.has_value()) << "the extension list was never asked for";
     ASSERT_EQ(extList->params.at(1), 6) << "the extension list is asked for first";
     json list = json::array({Extension(std::to_string(kOperator), "Operator")});
     for (const std::string& number : watched) {
@@ -111,6 +110,18 @@ void WholeProgram::ExitConsole() {
 
 bool WholeProgram::ProcessUntil(const std::function<bool()>& condition) {
     return QtTestApp::ProcessUntil(condition, kWait);
+}
+
+std::optional<RecordedDocument> WholeProgram::WaitDocument(const json& match, int since) {
+    std::optional<RecordedDocument> found;
+    ProcessUntil([&] {
+        std::vector<RecordedDocument> documents = exchange.Documents(match, since);
+        if (!documents.empty()) {
+            found = std::move(documents.front());
+        }
+        return found.has_value();
+    });
+    return found;
 }
 
 CMainFrame& WholeProgram::Frame() const {

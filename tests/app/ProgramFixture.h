@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ protected:
     void ExitConsole();
     // Serves the GUI thread until the condition holds; false when only a hang would get there.
     bool ProcessUntil(const std::function<bool()>& condition);
+    // The exchange's first record from since on that matches, waited for while the GUI thread is
+    // served (the console's windows act on what the exchange sends only there). Never wait with
+    // the exchange's own WaitDocument here: it would hold the GUI thread still.
+    std::optional<RecordedDocument> WaitDocument(const nlohmann::json& match, int since = 0);
 
     CMainFrame& Frame() const;
     CHalyxDialer& Dialer() const;

@@ -16,7 +16,7 @@ TEST_F(RingBack, AFreshProfileUploadsTheShippedSoundToAnExchangeThatLacksIt) {
     StartConsole();
     SignIn();
 
-    auto upload = exchange.WaitDocument({{"kind", "upload"}}, 0, 30000);
+    auto upload = WaitDocument({{"kind", "upload"}, {"complete", true}});
     ASSERT_TRUE(upload.has_value()) << "nothing uploaded: " << Log();
     EXPECT_NE(upload->record.value("name", "").find(kRingBack), std::string::npos)
         << upload->record.dump();
