@@ -18,6 +18,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CaptionButton.h"
 #include "shell/FrameChrome.h"
+#include "shell/FrameClientArea.h"
 #include "shell/FrameUpdateCheck.h"
 #include "shell/WindowUtilities.h"
 #include "store/GeneralConfig.h"
@@ -139,6 +140,28 @@ TEST_F(MainFrameInUse, ADeactivationLeavesTheNextSlidesOfThePanesAlone) {
         off += messenger.MessageList()->y() == next ? 0 : 1;
     }
     EXPECT_EQ(off, 0);
+}
+
+TEST_F(MainFrameInUse, APaneDroppedWhereItAlreadyLiesLosesTheShapeOfTheMove) {
+    Start();
+    CConsoleWndBase& dialer = *Frame().DialerPane();
+    CConsoleWndBase& history = *Frame().HistoryPane();
+    auto settled = [&] {
+        return !dialer.IsSliding() && !history.IsSliding() &&
+               !Frame().Client().IsTimerRunning(FrameClientArea::kTimerDockSlide);
+    };
+    // The history pane stops at the top edge, on the phone's corner: it has nowhere to slide.
+    DragOnto(history, dialer);
+    ASSERT_TRUE(ProcessUntil(settled));
+    ASSERT_EQ(history.pos(), QPoint(0, 0));
+    EXPECT_TRUE(history.mask().isEmpty());
+    EXPECT_TRUE(dialer.mask().isEmpty());
+
+    // Displaced in the next swap, it grows to its new place and paints all of it.
+    DragOnto(dialer, history);
+    ASSERT_TRUE(ProcessUntil(settled));
+    EXPECT_TRUE(history.mask().isEmpty());
+    EXPECT_TRUE(dialer.mask().isEmpty());
 }
 
 TEST_F(MainFrameInUse, ThePanesUnderTheCaptionTakeItsColourWhenTheActivationChanges) {
