@@ -435,7 +435,11 @@ void CConsoleWndBase::mouseReleaseEvent(QMouseEvent* event) {
 void CConsoleWndBase::StartSlide(QPoint to) {
     BuildSlidePath(slide_, SlideAnimation::kQuadInOut, pos(), to, SlideAnimation::kSteps,
                    slideQueue_);
-    if (slideQueue_.size() > 1) {
+    if (slideQueue_.empty()) {
+        // Already there: the move ends now as a slide's last step ends it, or the pane would keep
+        // the rounded shape of the move and paint only inside it.
+        OnTimer(kTimerSlide);
+    } else if (slideQueue_.size() > 1) {
         timers_.Set(kTimerSlide, kSlideIntervalMs);
     }
 }

@@ -95,7 +95,9 @@ void CDimWnd::RedrawBox() {
         return;
     }
     DrawBox(picture_);
-    update(BoxRect(picture_.rect()));
+    // Copied to the screen now: the frame calls this right before work that keeps the loop
+    // busy (the save), and a repaint left for later would come after it.
+    repaint(BoxRect(picture_.rect()));
 }
 
 void CDimWnd::OnTimer(uint32_t id) {

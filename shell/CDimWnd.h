@@ -31,7 +31,7 @@ public:
     // Covers the frame (its whole rectangle, caption included) and fades its picture; returns
     // the frame.
     QWidget* Show(QWidget& frame);
-    // Paints only the wait box again with the current text.
+    // Paints only the wait box again with the current text, on the screen before it returns.
     void RedrawBox();
     // The status text; the frame writes it before it shows or redraws the box.
     void SetText(const QString& text) { text_ = text; }

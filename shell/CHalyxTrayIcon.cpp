@@ -18,10 +18,12 @@ QIcon LoadIcon(int resourceId) {
 CHalyxTrayIcon::CHalyxTrayIcon(std::unique_ptr<NotificationArea> area)
     : area_(std::move(area)), timers_([](uint32_t) {}) {
     area_->SetNotify([this](uint32_t code) { OnTrayNotification(iconId_, code); });
+    area_->SetReturned([this] { ReAddIcon(); });
 }
 
 CHalyxTrayIcon::~CHalyxTrayIcon() {
     area_->SetNotify({});
+    area_->SetReturned({});
     if (!removed_) {
         area_->SetVisible(false);
     }

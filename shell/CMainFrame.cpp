@@ -5,7 +5,9 @@
 #include <QCursor>
 #include <QDialog>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
+#include <QWindowStateChangeEvent>
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
@@ -84,6 +86,25 @@ public:
 private:
     CMainFrame& frame_;
 };
+
+// The placement's show command of a window state: 1 normal, 2 minimized, 3 maximized.
+int ShowCommandOf(Qt::WindowStates state) {
+    return state.testFlag(Qt::WindowMinimized) ? 2 : state.testFlag(Qt::WindowMaximized) ? 3 : 1;
+}
+
+Qt::WindowStates StateAfter(int command, Qt::WindowStates state) {
+    switch (command) {
+        case CMainFrame::kScMinimize:
+            return state | Qt::WindowMinimized;
+        case CMainFrame::kScMaximize:
+            return (state & ~Qt::WindowMinimized) | Qt::WindowMaximized;
+        default:
+            // A minimized window comes back as it was before; any other returns to normal.
+            return state.testFlag(Qt::WindowMinimized)
+                       ? state & ~Qt::WindowMinimized
+                       : state & ~(Qt::WindowMaximized | Qt::WindowFullScreen);
+    }
+}
 
 }  // namespace
 
@@ -528,11 +549,17 @@ void CMainFrame::changeEvent(QEvent* event) {
         client_->SetFrameActive(isActiveWindow());
         if (!isActiveWindow() && !IsClosing()) {
             menu_->DestroyWindow();
+            // Only a pane that holds the mouse is told: the cancel mark it leaves would
+            // otherwise stop the next slide of every other pane.
             for (CConsoleWndBase* pane : client_->Panes()) {
-                pane->CancelMode();
+                if (pane->IsDragging()) {
+                    pane->CancelMode();
+                }
             }
         }
         update();
+    } else if (event->type() == QEvent::WindowStateChange && !carryingOutSysCommand_) {
+        OnWindowStateChange(static_cast<QWindowStateChangeEvent*>(event)->oldState());
     }
 }
 
@@ -675,6 +702,13 @@ void CMainFrame::ToggleMaximize() {
 }
 
 void CMainFrame::ToggleMaximizeTo(const QRect& workArea) {
+    if (windowState().testFlag(Qt::WindowMaximized)) {
+        // Maximized by the desktop: the desktop's restore gives the window its rectangle back.
+        OnSysCommand(kScRestore);
+        chrome_->LayoutCaptionButtons();
+        update();
+        return;
+    }
     if (!maximized_) {
         if (workArea.isEmpty()) {
             return;
@@ -814,8 +848,8 @@ std::vector<MenuItemModel> CMainFrame::FrameMenu(bool forTray) const {
 }
 
 void CMainFrame::OnCaptionMenu(const QPoint& globalPoint) {
-    if ((updates_ && updates_->IsWindowOpen()) ||
-        (setupWindows_ && setupWindows_->IsWindowOpen())) {
+    // The update object keeps the menu shut from the start of its check, before it has a window.
+    if ((updates_ && updates_->HasUpdater()) || (setupWindows_ && setupWindows_->IsWindowOpen())) {
         return;
     }
     QPointer<CMainFrame> self(this);
@@ -846,7 +880,6 @@ void CMainFrame::OnShowHide() {
             // Nowhere to hide the window: it is minimised, so it can always be found again.
             WriteLog("[MAIN] No tray to hide in: the window is minimised\n");
             OnSysCommand(kScMinimize);
-            showMinimized();
             return;
         }
         trayHooks_->MinimiseToTray(*this);
@@ -1002,14 +1035,18 @@ void CMainFrame::FinishShutDown() {
 }
 
 bool CMainFrame::OnSysCommand(int command) {
+    return HandleSysCommand(command, windowState(), true);
+}
+
+bool CMainFrame::HandleSysCommand(int command, Qt::WindowStates before, bool carryOut) {
     switch (command) {
         case kScMinimize:
             minimized_ = true;
-            return true;
+            break;
         case kScMaximize:
             maximized_ = true;
             minimized_ = false;
-            return true;
+            break;
         case kScClose:
             if (!IsClosing()) {
                 return false;
@@ -1018,14 +1055,39 @@ bool CMainFrame::OnSysCommand(int command) {
             close();
             return true;
         case kScRestore:
-            WriteLog("Restore main form. %d\n", isMinimized() ? 2 : isMaximized() ? 3 : 1);
+            WriteLog("Restore main form. %d\n", ShowCommandOf(before));
             if (!minimized_) {
                 maximized_ = false;
             }
             minimized_ = false;
-            return true;
+            break;
         default:
             return true;
+    }
+    if (carryOut) {
+        // The state change this makes is the command itself, not another one from the desktop.
+        const QScopedValueRollback<bool> carrying(carryingOutSysCommand_, true);
+        setWindowState(StateAfter(command, windowState()));
+    }
+    return true;
+}
+
+void CMainFrame::OnWindowStateChange(Qt::WindowStates before) {
+    // The desktop (its buttons and keys, the taskbar) has already changed the state: the frame
+    // takes it as the command that would have made the change.
+    const Qt::WindowStates now = windowState();
+    const bool wasMinimized = before.testFlag(Qt::WindowMinimized);
+    const bool isMinimizedNow = now.testFlag(Qt::WindowMinimized);
+    const bool wasMaximized = before.testFlag(Qt::WindowMaximized);
+    const bool isMaximizedNow = now.testFlag(Qt::WindowMaximized);
+    if (!wasMinimized && isMinimizedNow) {
+        HandleSysCommand(kScMinimize, before, false);
+    } else if (wasMinimized && !isMinimizedNow) {
+        HandleSysCommand(kScRestore, before, false);
+    } else if (!isMinimizedNow && !wasMaximized && isMaximizedNow) {
+        HandleSysCommand(kScMaximize, before, false);
+    } else if (!isMinimizedNow && wasMaximized && !isMaximizedNow) {
+        HandleSysCommand(kScRestore, before, false);
     }
 }
 

@@ -174,7 +174,7 @@ public:
     // The frame's menu as the tray icon shows it (with its default item) or the caption.
     std::vector<MenuItemModel> FrameMenu(bool forTray) const;
     // A right click in the caption: the frame's menu at the point, not while the settings sheet
-    // or an update dialog is open.
+    // is open or an update object exists (a check running in the background included).
     void OnCaptionMenu(const QPoint& globalPoint);
     // Hides the window into the tray or brings it back.
     void OnShowHide();
@@ -189,7 +189,8 @@ public:
     void OnExit();
     // The session ends (logout, SIGTERM): the exit's save path runs whatever window is open.
     void OnEndSession();
-    // A window command; false when it was swallowed.
+    // A window command, carried out unless it was swallowed (then false). The desktop's own
+    // minimise, maximise and restore reach the frame as these commands too.
     bool OnSysCommand(int command);
     bool IsMinimizedFlag() const { return minimized_; }
     bool IsMaximizedFlag() const { return maximized_; }
@@ -258,6 +259,10 @@ private:
     int64_t HandleMessage(Message& message);
     // After a drop or an abort every drag source forgets the drag.
     void EndDragAtSources();
+    // The flags and the log of a window command taken from the window state it starts in; with
+    // carryOut the window's state then changes as the command says.
+    bool HandleSysCommand(int command, Qt::WindowStates before, bool carryOut);
+    void OnWindowStateChange(Qt::WindowStates before);
     void OnShutDownTick();
     void FinishShutDown();
     // Writes the status text on the dimming overlay, shown over the frame for the first text.
@@ -317,4 +322,6 @@ private:
     bool saved_ = false;
     bool hiddenInTray_ = false;
     bool minimized_ = false;
+    // A window command is changing the window's state: that change is no command of its own.
+    bool carryingOutSysCommand_ = false;
 };

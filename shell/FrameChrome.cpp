@@ -351,7 +351,7 @@ void FrameChrome::RunButton(int index) {
             frame_.ToggleMaximize();
             break;
         case CaptionButton::kMinimize:
-            frame_.showMinimized();
+            frame_.OnSysCommand(CMainFrame::kScMinimize);
             break;
         case CaptionButton::kHideInTray:
             HidePopups();

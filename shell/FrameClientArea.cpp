@@ -57,7 +57,23 @@ void FrameClientArea::SetWatchView(QWidget* view) {
 }
 
 void FrameClientArea::SetFrameActive(bool active) {
+    if (frameActive_ == active) {
+        return;
+    }
     frameActive_ = active;
+    // A pane whose top touches the caption carries the caption's colour in its band; its
+    // rendered frame holds that colour, so it is rendered again.
+    for (CConsoleWndBase* pane : panes_) {
+        if (pane->geometry().top() == 0) {
+            pane->RenderFrame();
+            pane->update();
+        }
+    }
+    for (CHalyxSplitter* splitter : splitters_) {
+        if (splitter->isVisible()) {
+            splitter->update();
+        }
+    }
 }
 
 std::vector<PaneMetrics> FrameClientArea::Metrics() const {

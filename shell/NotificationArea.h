@@ -29,6 +29,9 @@ public:
                              int timeoutMs) = 0;
 
     void SetNotify(Notify notify) { notify_ = std::move(notify); }
+    // Told when the notification area comes back after its host went (a restarted panel): an
+    // icon that was in it is gone and must be put in again.
+    void SetReturned(std::function<void()> returned) { returned_ = std::move(returned); }
 
 protected:
     void Report(uint32_t code) const {
@@ -36,7 +39,13 @@ protected:
             notify_(code);
         }
     }
+    void ReportReturned() const {
+        if (returned_) {
+            returned_();
+        }
+    }
 
 private:
     Notify notify_;
+    std::function<void()> returned_;
 };

@@ -1,37 +1,57 @@
 #include "shell/QtNotificationArea.h"
 
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "shell/CHalyxTrayIcon.h"
 
-QtNotificationArea::QtNotificationArea() : icon_(std::make_unique<QSystemTrayIcon>()) {
+QtNotificationArea::QtNotificationArea()
+    : QtNotificationArea(std::make_unique<QSystemTrayIcon>(),
+                         [] { return QSystemTrayIcon::isSystemTrayAvailable(); }) {}
+
+QtNotificationArea::QtNotificationArea(std::unique_ptr<QSystemTrayIcon> icon,
+                                       std::function<bool()> trayAvailable)
+    : icon_(std::move(icon)),
+      trayAvailable_(std::move(trayAvailable)),
+      poll_(std::make_unique<QTimer>()),
+      wasAvailable_(trayAvailable_()) {
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) {
                          switch (reason) {
                              case QSystemTrayIcon::Context:
                                  Report(CHalyxTrayIcon::kRButtonUp);
                                  break;
-                             case QSystemTrayIcon::DoubleClick:
-                                 Report(CHalyxTrayIcon::kLButtonDblClk);
-                                 break;
                              case QSystemTrayIcon::Trigger:
-                                 Report(CHalyxTrayIcon::kLButtonUp);
+                                 Report(CHalyxTrayIcon::kLButtonDblClk);
                                  break;
                              case QSystemTrayIcon::MiddleClick:
                                  Report(CHalyxTrayIcon::kMButtonUp);
                                  break;
                              default:
+                                 // A tray that also reports double clicks has reported the first
+                                 // click of one already; a second command would undo the first.
                                  break;
                          }
                      });
     QObject::connect(icon_.get(), &QSystemTrayIcon::messageClicked,
                      [this] { Report(CHalyxTrayIcon::kBalloonUserClick); });
+    QObject::connect(poll_.get(), &QTimer::timeout, [this] { CheckAvailability(); });
+    poll_->start(kAvailabilityPollMs);
 }
 
 QtNotificationArea::~QtNotificationArea() = default;
 
+void QtNotificationArea::CheckAvailability() {
+    const bool available = trayAvailable_();
+    const bool returned = available && !wasAvailable_;
+    wasAvailable_ = available;
+    if (returned) {
+        ReportReturned();
+    }
+}
+
 bool QtNotificationArea::IsAvailable() const {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return trayAvailable_();
 }
 
 bool QtNotificationArea::SupportsMessages() const {

@@ -21,6 +21,7 @@ public:
         bool available = true;
         bool notices = true;
         bool visible = false;
+        int added = 0;  // times the icon was put in
         QString toolTip;
         std::vector<Message> shown;
     };
@@ -33,6 +34,7 @@ public:
             return false;
         }
         state_.visible = visible;
+        state_.added += visible ? 1 : 0;
         return true;
     }
     void SetIcon(const QIcon&) override {}
@@ -42,6 +44,8 @@ public:
         return state_.visible;
     }
     void Press(uint32_t code) { Report(code); }
+    // The area's host started again.
+    void Return() { ReportReturned(); }
 
 private:
     State& state_;
