@@ -6,6 +6,10 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "base/WriteLog.h"
 #include "calls/CCallControl.h"
@@ -17,6 +21,7 @@
 #include "calls/ExtListEvent.h"
 #include "calls/IntPairEvent.h"
 #include "calls/watch/ExtensionType.h"
+#include "platform/MessageLoop.h"
 #include "platform/MessageTarget.h"
 #include "resources/Resources.h"
 #include "setup/CListCtrl_SortItems.h"
@@ -25,6 +30,52 @@
 #include "setup/SetupHost.h"
 #include "setup/SetupRules.h"
 #include "store/WinConfig.h"
+
+namespace {
+
+// The sign-ins running on their workers, counted so that the program's end can wait for them.
+class SignInCount {
+public:
+    void Started() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++running_;
+    }
+    void Ended() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --running_;
+        }
+        ended_.notify_all();
+    }
+    int Running() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return running_;
+    }
+    bool WaitForNone(std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return ended_.wait_for(lock, timeout, [this] { return running_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    int running_ = 0;
+};
+
+SignInCount& SignIns() {
+    static SignInCount count;
+    return count;
+}
+
+}  // namespace
+
+int CPropPageDownloadWatchExt::RunningSignIns() {
+    return SignIns().Running();
+}
+
+bool CPropPageDownloadWatchExt::WaitForSignIns(uint32_t timeoutMs) {
+    return SignIns().WaitForNone(std::chrono::milliseconds(timeoutMs));
+}
 
 CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, QWidget* parent)
     : CPropertyPage(kTemplateId, QStringLiteral("Watched Extensions"), parent), config_(config) {
@@ -47,15 +98,17 @@ CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, QWidget*
 }
 
 CPropPageDownloadWatchExt::~CPropPageDownloadWatchExt() {
-    // The sign-in may still run on the worker; the call control it uses goes only after it.
-    JoinWorker();
-    control_.reset();
+    // A sign-in still running finishes alone on its worker, with its own share of the call
+    // control; the window goes first, so nothing of this link reaches the page any more.
+    StopSignIn();
     window_.reset();
+    control_.reset();
 }
 
-void CPropPageDownloadWatchExt::JoinWorker() {
-    if (worker_.joinable()) {
-        worker_.join();
+void CPropPageDownloadWatchExt::StopSignIn() {
+    if (signInStop_ != nullptr) {
+        signInStop_->store(true);
+        signInStop_.reset();
     }
 }
 
@@ -65,7 +118,7 @@ void CPropPageDownloadWatchExt::OnInitDialog() {
     if (control_ == nullptr && loop != nullptr) {
         window_ = std::make_unique<MessageTarget>(
             *loop, [this](Message& message) { return HandleMessage(message); });
-        control_ = std::make_unique<CCallControl>(window_->Handle(), 0);
+        control_ = std::make_shared<CCallControl>(window_->Handle(), 0, loop->GetClock());
     }
     if (control_ == nullptr) {
         WriteLog("[CM] Can't allocate memory for call control\n");
@@ -154,19 +207,33 @@ void CPropPageDownloadWatchExt::OnDownload() {
     settings.user = hud.username;
     settings.password = hud.password;
     settings.secure = hud.secureConnection != 0;
-    JoinWorker();
-    CCallControl* control = control_.get();
+    StopSignIn();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    signInStop_ = stop;
     const TargetHandle page = window_->Handle();
-    worker_ = std::thread([control, page, settings] {
+    SignIns().Started();
+    std::thread([control = control_, stop, page, settings]() mutable {
         control->SetSecureConnection(settings.secure);
-        if (control->Login(settings.host, settings.port, settings.requestTimeout, settings.user,
-                           settings.password)) {
-            page.Post(WM_CC_CONNECTED);
+        const bool signedIn = control->Login(settings.host, settings.port, settings.requestTimeout,
+                                             settings.user, settings.password);
+        // A page that stopped the sign-in or has gone takes no link: it is ended here.
+        if (signedIn && (stop->load() || !page.Post(WM_CC_CONNECTED))) {
+            control->Disconnect();
         }
-    });
+        control.reset();
+        SignIns().Ended();
+    }).detach();
 }
 
 void CPropPageDownloadWatchExt::OnConnected() {
+    if (linkState_ != ConnectionState::Connecting) {
+        // Cancelled while the worker was reporting the sign-in: the link is no longer wanted.
+        if (control_ != nullptr) {
+            control_->Disconnect();
+        }
+        return;
+    }
+    signInStop_.reset();
     linkState_ = ConnectionState::Connected;
     retrieval_ = kRetrievalWaiting;
     StartTimer(kTimerListTimeout, kListTimeoutMs);
@@ -342,8 +409,13 @@ void CPropPageDownloadWatchExt::OnCancel() {
     StopTimer(kTimerAnimation);
     if (linkState_ != ConnectionState::Disconnected) {
         ShowStatus(QStringLiteral("Disconnecting..."));
+        const bool signingIn = linkState_ == ConnectionState::Connecting;
         linkState_ = ConnectionState::Disconnecting;
-        if (control_ != nullptr) {
+        if (signingIn) {
+            // The worker is still in the sign-in, which waits on the exchange: the window does
+            // not wait with it. The worker ends the link itself.
+            StopSignIn();
+        } else if (control_ != nullptr) {
             control_->Disconnect();
         }
         linkState_ = ConnectionState::Disconnected;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "calls/SecondConnection.h"
 #include "platform/Message.h"
@@ -23,8 +23,12 @@ class WinConfig;
 // the page is left after a download, the checked rows (and the own extension) become the copy's
 // watched list; left without one, the copy's watched list stays as it is.
 //
-// The page's window lives on the GUI loop; its call control posts the link's events there. The
-// sign-in runs on a worker that the page joins before its call control goes.
+// The page's window lives on the GUI loop; its call control posts the link's events there and
+// measures its waits on that loop's clock. The sign-in runs on a worker that shares the call
+// control with the page: the page never waits for it. A page that is cancelled or goes while the
+// sign-in runs tells the worker to stop; the worker then ends the link itself once the exchange
+// has answered or its wait has run out, and lets its share of the call control go, so the call
+// control ends with whichever of the two lets go last. Its result reaches no page that has gone.
 class CPropPageDownloadWatchExt : public CPropertyPage {
     Q_OBJECT
 
@@ -63,13 +67,21 @@ public:
     QPushButton* DownloadButton() const { return downloadButton_; }
     bool HasCallControl() const { return control_ != nullptr; }
 
+    // Sign-ins of download pages still running on their workers in this process, also those a
+    // page left behind when it went.
+    static int RunningSignIns();
+    // Waits up to timeoutMs for every running sign-in to end; true when none runs any more. The
+    // program's end waits here, so that no worker still runs into it.
+    static bool WaitForSignIns(uint32_t timeoutMs);
+
 private:
     int64_t HandleMessage(Message& message);
     void ShowStatus(const QString& text);
     void ShowAnimation();
     void StartTimer(uint32_t id, int ms);
     void StopTimer(uint32_t id);
-    void JoinWorker();
+    // Tells a sign-in still running on its worker that nobody takes its link any more.
+    void StopSignIn();
 
     WinConfig* config_;
     ExtensionRowSource rows_;
@@ -77,8 +89,10 @@ private:
     QPushButton* downloadButton_;
     QLabel* status_;
     std::unique_ptr<MessageTarget> window_;
-    std::unique_ptr<CCallControl> control_;
-    std::thread worker_;
+    // Shared with the sign-in worker while it runs.
+    std::shared_ptr<CCallControl> control_;
+    // The running sign-in's stop request; null when the page started none.
+    std::shared_ptr<std::atomic<bool>> signInStop_;
     int linkState_ = 2;
     int retrieval_ = kRetrievalNone;
     uint64_t subscription_ = 0;

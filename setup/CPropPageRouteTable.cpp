@@ -48,7 +48,10 @@ CPropPageRouteTable::CPropPageRouteTable(WinConfig* config, QWidget* parent)
     connect(removeButton_, &QPushButton::clicked, this, &CPropPageRouteTable::OnRemove);
     connect(upButton_, &QPushButton::clicked, this, &CPropPageRouteTable::OnMoveUp);
     connect(downButton_, &QPushButton::clicked, this, &CPropPageRouteTable::OnMoveDown);
-    connect(list_, &QTreeWidget::itemClicked, this, &CPropPageRouteTable::UpdateButtons);
+    // The buttons follow the selection however it changes: a click on a row or in empty space,
+    // the keyboard, or rows taken away.
+    connect(list_, &QTreeWidget::itemSelectionChanged, this, &CPropPageRouteTable::UpdateButtons);
+    connect(list_, &QTreeWidget::currentItemChanged, this, &CPropPageRouteTable::UpdateButtons);
 }
 
 CPropPageRouteTable::~CPropPageRouteTable() = default;
@@ -159,8 +162,14 @@ std::vector<int> CPropPageRouteTable::SelectedRows() const {
 }
 
 int CPropPageRouteTable::SelectionMark() const {
+    // A click in empty space clears the selection but leaves the focus on the last row: a row
+    // that is not selected is not the one the operator means.
     QTreeWidgetItem* current = list_->currentItem();
-    return current != nullptr ? list_->indexOfTopLevelItem(current) : -1;
+    if (current != nullptr && current->isSelected()) {
+        return list_->indexOfTopLevelItem(current);
+    }
+    const std::vector<int> selected = SelectedRows();
+    return selected.size() == 1 ? selected.front() : -1;
 }
 
 void CPropPageRouteTable::SelectRows(const std::vector<int>& rows) {
@@ -211,6 +220,7 @@ void CPropPageRouteTable::OnRemove() {
         delete list_->takeTopLevelItem(*it);
     }
     list_->setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
+    UpdateButtons();
     if (!rows.empty()) {
         SetChanged();
     }
@@ -248,6 +258,10 @@ void CPropPageRouteTable::OnMoveDown() {
 }
 
 void CPropPageRouteTable::UpdateButtons() {
+    // With routing off the list is disabled and the buttons are the Enable box's.
+    if (!list_->isEnabled()) {
+        return;
+    }
     newButton_->setEnabled(true);
     const SetupRules::SelectionButtons buttons = SetupRules::ButtonsForSelection(
         static_cast<int>(SelectedRows().size()), SelectionMark(), list_->topLevelItemCount());

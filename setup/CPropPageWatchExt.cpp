@@ -22,6 +22,16 @@
 
 using PageControls::MakeButton;
 
+namespace {
+
+// The page lists every watched extension but the operator's own phone and those of a type no
+// table names.
+bool IsListed(const HudConfig& hud, const WatchExtension& entry) {
+    return entry.extension != hud.queueSipPhone && entry.type >= 0 && entry.type <= 9;
+}
+
+}  // namespace
+
 CPropPageWatchExt::CPropPageWatchExt(WinConfig* config, QWidget* parent)
     : CPropertyPage(kTemplateId, QStringLiteral("Watched Extensions"), parent), config_(config) {
     setObjectName("watchedPage");
@@ -87,7 +97,7 @@ void CPropPageWatchExt::Reload() {
     if (config_ != nullptr) {
         const HudConfig& hud = config_->GetHudConfig();
         for (const WatchExtension& entry : hud.watchExtensions) {
-            if (entry.extension == hud.queueSipPhone || entry.type < 0 || entry.type > 9) {
+            if (!IsListed(hud, entry)) {
                 continue;
             }
             rows_.Add({entry.extension, entry.GetDisplayName(),
@@ -147,6 +157,13 @@ void CPropPageWatchExt::OnEdit() {
     watched->userDisplayName = dialog.name.toStdString();
     watched->userNameSet = 1;
     list_->SetItemText(row, 1, dialog.name);
+    // The list sorts by its source's texts: the source shows the new name too.
+    const int index = list_->ItemData(row);
+    if (index >= 0 && index < rows_.GetCount()) {
+        ExtensionRow renamed = rows_.GetRow(index);
+        renamed.name = watched->userDisplayName;
+        rows_.Replace(index, std::move(renamed));
+    }
     SetChanged();
 }
 
@@ -168,14 +185,9 @@ void CPropPageWatchExt::OnRemove() {
             watched.erase(found);
         }
     }
-    for (const std::string& number : numbers) {
-        for (int row = 0; row < list_->RowCount(); ++row) {
-            if (list_->ItemText(row, 0).toStdString() == number) {
-                list_->DeleteRow(row);
-                break;
-            }
-        }
-    }
+    // The rows come again from the copy, which holds them in the order shown: rows deleted one
+    // by one would leave the list out of step with its source, and such a list no longer sorts.
+    Reload();
     list_->SetSelectionMark(-1);
     UpdateButtons();
     SetChanged();
@@ -211,12 +223,50 @@ void CPropPageWatchExt::OnMoveDown() {
     Move(1);
 }
 
-void CPropPageWatchExt::OnColumnClick(int column) {
+void CPropPageWatchExt::OnColumnClick(int /*column*/) {
     if (config_ == nullptr) {
         return;
     }
-    HudConfig& hud = config_->GetHudConfig();
-    hud.SortWatchExtensions(column, list_->IsAscending());
-    hud.watchListEdited = 1;
+    StoreShownOrder();
+    config_->GetHudConfig().watchListEdited = 1;
     SetChanged();
+}
+
+void CPropPageWatchExt::StoreShownOrder() {
+    // The cards follow the stored order, so it is the order the operator sees, taken from the
+    // rows rather than sorted again by a rule of its own. The entries the page does not list
+    // keep their places; the listed ones fill the others in the order shown.
+    std::vector<WatchExtension>& watched = config_->GetHudConfig().watchExtensions;
+    std::vector<size_t> places;
+    for (size_t i = 0; i < watched.size(); ++i) {
+        if (IsListed(config_->GetHudConfig(), watched[i])) {
+            places.push_back(i);
+        }
+    }
+    if (static_cast<int>(places.size()) != list_->RowCount()) {
+        return;
+    }
+    std::vector<size_t> order;
+    std::vector<bool> taken(places.size(), false);
+    for (int row = 0; row < list_->RowCount(); ++row) {
+        const std::string number = list_->ItemText(row, 0).toStdString();
+        size_t found = 0;
+        while (found < places.size() &&
+               (taken[found] || watched[places[found]].extension != number)) {
+            ++found;
+        }
+        if (found == places.size()) {
+            return;
+        }
+        taken[found] = true;
+        order.push_back(places[found]);
+    }
+    std::vector<WatchExtension> shown;
+    shown.reserve(order.size());
+    for (size_t from : order) {
+        shown.push_back(std::move(watched[from]));
+    }
+    for (size_t i = 0; i < places.size(); ++i) {
+        watched[places[i]] = std::move(shown[i]);
+    }
 }

@@ -38,6 +38,8 @@ public:
 
 private:
     void Move(int offset);
+    // Puts the copy's watched list in the order of the rows shown.
+    void StoreShownOrder();
     void SetChanged();
     bool IsConnected() const;
 

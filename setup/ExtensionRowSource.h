@@ -9,6 +9,12 @@
 class ExtensionRowSource {
 public:
     void Add(ExtensionRow row) { rows_.push_back(std::move(row)); }
+    // Gives one row new texts (a renamed extension); an index outside the rows changes nothing.
+    void Replace(int index, ExtensionRow row) {
+        if (index >= 0 && index < GetCount()) {
+            rows_[static_cast<size_t>(index)] = std::move(row);
+        }
+    }
     void Clear() { rows_.clear(); }
     int GetCount() const { return static_cast<int>(rows_.size()); }
     const ExtensionRow& GetRow(int index) const { return rows_[static_cast<size_t>(index)]; }

@@ -2,6 +2,7 @@
 
 #include "calls/CCallManager.h"
 #include "calls/ConnectionStatus.h"
+#include "calls/ExtCCManager.h"
 #include "resources/Resources.h"
 #include "setup/CAboutBox.h"
 #include "setup/CEditWatch.h"
@@ -26,12 +27,19 @@ namespace {
 
 constexpr int kWizardHeaderPicture = 694;
 constexpr uint32_t kWizardConnectMs = 1000;
+// The longest a sign-in left running has still to go: its wait for the answer, then the end of
+// its link's thread.
+constexpr uint32_t kSignInEndMs = ExtCCManager::kSignInWaitMs + ExtCCManager::kStopWaitMs;
 
 }  // namespace
 
 SettingsCommands::SettingsCommands(const Context& context) : context_(context) {}
 
-SettingsCommands::~SettingsCommands() = default;
+SettingsCommands::~SettingsCommands() {
+    // The program's windows end with the program: a sign-in the wizard left to finish on its
+    // worker gets the rest of its own waits, so that it never runs into the process's end.
+    CPropPageDownloadWatchExt::WaitForSignIns(kSignInEndMs);
+}
 
 void SettingsCommands::Install() {
     SetupWindows::SetFactory(

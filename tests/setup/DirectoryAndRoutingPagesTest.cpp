@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 #include "SetupTestSupport.h"
@@ -180,6 +182,62 @@ TEST_F(RoutingPageTest, UpAndDownActOnlyOnOneRowWithARowBeside) {
         }
         EXPECT_FALSE(page_->Modified());
     }
+}
+
+TEST_F(RoutingPageTest, TheButtonsFollowTheSelectionHoweverItChanges) {
+    Open();
+    sheet_->resize(640, 480);
+    sheet_->show();
+    auto* list = Find<QTreeWidget>(page_, "ruleList");
+    const auto click = [list](QPoint at) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    };
+    const QPoint emptySpace(10, list->viewport()->height() - 4);
+    ASSERT_EQ(list->itemAt(emptySpace), nullptr);
+    const QPoint row2 = list->visualItemRect(list->topLevelItem(2)).center();
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool edit;
+        bool remove;
+        bool up;
+        bool down;
+    };
+    const Step steps[] = {
+        {"click on a row", [&] { click(row2); }, true, true, true, true},
+        {"click in empty space", [&] { click(emptySpace); }, false, false, false, false},
+        {"down key", [&] { QTest::keyClick(list, Qt::Key_Down); }, true, true, true, true},
+        {"end key", [&] { QTest::keyClick(list, Qt::Key_End); }, true, true, true, false},
+        {"shift up", [&] { QTest::keyClick(list, Qt::Key_Up, Qt::ShiftModifier); }, false, true,
+         false, false},
+        {"empty space again", [&] { click(emptySpace); }, false, false, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(Enabled("editRule"), step.edit);
+        EXPECT_EQ(Enabled("removeRule"), step.remove);
+        EXPECT_EQ(Enabled("ruleUp"), step.up);
+        EXPECT_EQ(Enabled("ruleDown"), step.down);
+        EXPECT_TRUE(Enabled("newRule"));
+    }
+
+    // Nothing is selected: Edit opens no row, and the moves move none.
+    int editors = 0;
+    {
+        MessageCatcher editor([&](QDialog&) {
+            ++editors;
+            return QDialog::Rejected;
+        });
+        page_->OnEdit();
+    }
+    EXPECT_EQ(editors, 0);
+    const auto before = Patterns();
+    page_->OnMoveUp();
+    page_->OnMoveDown();
+    EXPECT_EQ(Patterns(), before);
+    EXPECT_FALSE(page_->Modified());
 }
 
 TEST_F(RoutingPageTest, NewRuleNeedsAPatternAndNumbersAreReadLikeTheDialRules) {

@@ -4,7 +4,11 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "SetupTestSupport.h"
 #include "calls/LinkState.h"
@@ -34,6 +38,19 @@ protected:
         hud.username = "200";
         hud.password = "secret";
         host_.loop = &loop_;
+        Open();
+    }
+    void TearDown() override {
+        sheet_.reset();
+        // A sign-in left running measures its waits on this test's clock: it ends before the
+        // clock does, with its link if need be.
+        if (CPropPageDownloadWatchExt::RunningSignIns() > 0) {
+            exchange_.Stop();
+        }
+        EXPECT_TRUE(CPropPageDownloadWatchExt::WaitForSignIns(30000));
+    }
+
+    void Open() {
         sheet_ = std::make_unique<CPropertySheet>(CPropertySheet::Mode::Wizard, "", &host_);
         page_ = new CPropPageDownloadWatchExt(&copy_);
         finish_ = new CPropPageFinish;
@@ -42,7 +59,6 @@ protected:
         sheet_->AddPage(finish_);
         ASSERT_TRUE(sheet_->Start());
     }
-    void TearDown() override { sheet_.reset(); }
 
     bool WaitStatus(const QString& text) {
         return QtTestApp::ProcessUntil([&] { return page_->StatusText() == text; });
@@ -236,13 +252,119 @@ TEST_F(DownloadPageTest, CancelWhileConnectedSignsOutBeforeTheWizardCloses) {
     EXPECT_TRUE(copy_.GetHudConfig().watchExtensions.empty());
 }
 
-TEST_F(DownloadPageTest, PageDestroyedWhileSigningInWaitsForItsWorker) {
-    // The exchange never answers the sign-in: the worker is still in Login when the page goes.
-    ASSERT_TRUE(exchange_.Configure(Json::parse(R"({"signin": "silent"})")));
-    page_->DownloadButton()->click();
-    ASSERT_TRUE(exchange_.WaitLink("open"));
-    sheet_.reset();  // joins the worker before the call control goes (the sanitizer would tell)
-    SUCCEED();
+// Lets the exchange end a link only when the window's close has not returned within a bound
+// that only a hang reaches, and tells afterwards whether it had to.
+class HangBreaker {
+public:
+    HangBreaker(TestExchange& exchange, int link)
+        : thread_([this, &exchange, link] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!changed_.wait_for(lock, std::chrono::seconds(30),
+                                     [this] { return returned_; })) {
+                  brokeIn_ = true;
+                  lock.unlock();
+                  exchange.CloseLink(link);
+              }
+          }) {}
+    ~HangBreaker() { CloseReturned(); }
+
+    // The close has returned; true when it returned only because the exchange let go first.
+    bool CloseReturned() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            returned_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return brokeIn_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool returned_ = false;
+    bool brokeIn_ = false;
+    std::thread thread_;
+};
+
+TEST_F(DownloadPageTest, ClosingTheWizardDuringASignInNeverWaitsForTheExchange) {
+    // The exchange takes the sign-in and holds it until it is told to let go; the page's link
+    // measures its waits on the test's clock, which stands still, so only the exchange ends it.
+    ASSERT_TRUE(exchange_.Configure(Json::parse(R"({"signin": "stall"})")));
+    struct Case {
+        const char* how;
+        bool cancel;  // Cancel (or the window's close box) first; otherwise the window just goes
+    };
+    for (const Case& c : {Case{"cancel", true}, Case{"window goes", false}}) {
+        SCOPED_TRACE(c.how);
+        if (sheet_ == nullptr) {
+            Open();
+        }
+        const int since = exchange_.NextIndex();
+        page_->DownloadButton()->click();
+        const auto held = exchange_.WaitDocument({{"method", "sauthenticate"}}, since);
+        ASSERT_TRUE(held.has_value());
+        const Json linkClosed = {{"kind", "event"}, {"event", "closed"}, {"link", held->link}};
+
+        bool waited = false;
+        {
+            HangBreaker breaker(exchange_, held->link);
+            if (c.cancel) {
+                sheet_->PressCancel();
+                EXPECT_EQ(page_->StatusText(), "Disconnecting...");
+                EXPECT_EQ(sheet_->result(), CPropertySheet::kIdCancel);
+            }
+            sheet_.reset();
+            waited = breaker.CloseReturned();
+        }
+        EXPECT_FALSE(waited) << "the window waited for the exchange";
+        // Still held: the sign-in runs on, and nobody has ended its link.
+        EXPECT_EQ(CPropPageDownloadWatchExt::RunningSignIns(), 1);
+        EXPECT_TRUE(exchange_.Documents(linkClosed, since).empty());
+
+        // Let go: the sign-in fails with the link, and the worker cleans up after itself.
+        ASSERT_TRUE(exchange_.CloseLink(held->link) || waited);
+        ASSERT_TRUE(CPropPageDownloadWatchExt::WaitForSignIns(30000));
+    }
+}
+
+TEST_F(DownloadPageTest, ASignInAnsweredAfterTheWizardWentEndsItsLinkAlone) {
+    ASSERT_TRUE(exchange_.Configure(Json::parse(R"({"signin": "stall"})")));
+    struct Case {
+        const char* how;
+        bool windowGoes;  // after Cancel, before the exchange answers
+    };
+    for (const Case& c : {Case{"cancelled", false}, Case{"gone", true}}) {
+        SCOPED_TRACE(c.how);
+        if (sheet_ == nullptr) {
+            Open();
+        }
+        const int since = exchange_.NextIndex();
+        page_->DownloadButton()->click();
+        const auto held = exchange_.WaitDocument({{"method", "sauthenticate"}}, since);
+        ASSERT_TRUE(held.has_value());
+        sheet_->PressCancel();
+        if (c.windowGoes) {
+            sheet_.reset();
+        }
+        // The exchange accepts the sign-in at last: nobody takes the link, so its worker ends it.
+        SendOptions to;
+        to.link = held->link;
+        ASSERT_TRUE(exchange_.Send(Json::array({{{"response", Json::array({true, "OK"})}}}), to));
+        ASSERT_TRUE(exchange_.WaitLink("closed", held->link).has_value());
+        ASSERT_TRUE(CPropPageDownloadWatchExt::WaitForSignIns(30000));
+        EXPECT_TRUE(exchange_.Documents({{"method", "subscribe"}}, since).empty());
+        if (!c.windowGoes) {
+            // The end of the link still reaches the cancelled page, which took no part in it.
+            ASSERT_TRUE(
+                QtTestApp::ProcessUntil([&] { return page_->DownloadButton()->isEnabled(); }));
+            EXPECT_EQ(page_->LinkState(), ConnectionState::Disconnected);
+            EXPECT_EQ(page_->Subscription(), 0u);
+            sheet_.reset();
+        }
+    }
 }
 
 }  // namespace

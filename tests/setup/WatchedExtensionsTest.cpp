@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "SetupTestSupport.h"
@@ -175,6 +177,72 @@ TEST_F(WatchedPageTest, HeaderClickSortsTheStoredOrderToo) {
     EXPECT_LT(at("102"), at("1010"));
     EXPECT_LT(at("1010"), at("101"));
     EXPECT_TRUE(page_->Modified());
+}
+
+TEST_F(WatchedPageTest, TheStoredOrderIsTheOrderShown) {
+    // Names whose order depends on case: the list compares them byte by byte.
+    copy_.GetHudConfig().FindWatchExtension("101")->name = "ann";
+    copy_.GetHudConfig().FindWatchExtension("102")->name = "cy";
+    Open();
+    const auto rename = [&](const char* number, const char* name) {
+        const std::vector<std::string> numbers = Column(page_->List(), 0);
+        const auto row = std::find(numbers.begin(), numbers.end(), number) - numbers.begin();
+        page_->List().SelectRows({static_cast<int>(row)});
+        MessageCatcher dialog([&](QDialog& shown) {
+            auto& edit = static_cast<CEditWatch&>(shown);
+            edit.NameBox()->setText(name);
+            edit.OnOK();
+            return edit.result();
+        });
+        page_->OnEdit();
+    };
+    const auto remove = [&](const char* number) {
+        const std::vector<std::string> numbers = Column(page_->List(), 0);
+        const auto row = std::find(numbers.begin(), numbers.end(), number) - numbers.begin();
+        page_->List().SelectRows({static_cast<int>(row)});
+        page_->OnRemove();
+    };
+    const auto header = [&](int column) { page_->List().header()->sectionClicked(column); };
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> shown;
+        // The own phone and the entry of no known type keep their places.
+        std::vector<std::string> stored;
+    };
+    const Step steps[] = {
+        {"name", [&] { header(1); }, {"1010", "101", "102"}, {"200", "1010", "101", "102", "999"}},
+        {"extension",
+         [&] { header(0); },
+         {"101", "1010", "102"},
+         {"200", "101", "1010", "102", "999"}},
+        {"renamed, then name",
+         [&] {
+             rename("102", "Al");
+             header(1);
+         },
+         {"102", "1010", "101"},
+         {"200", "102", "1010", "101", "999"}},
+        {"removed, then type",
+         [&] {
+             remove("1010");
+             header(2);
+         },
+         {"102", "101"},
+         {"200", "102", "101", "999"}},
+        {"type again", [&] { header(2); }, {"101", "102"}, {"200", "101", "102", "999"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(Column(page_->List(), 0), step.shown);
+        EXPECT_EQ(Stored(), step.stored);
+    }
+    EXPECT_EQ(copy_.GetHudConfig().watchListEdited, 1);
+    sheet_->PressOk();
+    EXPECT_EQ(copy_.GetHudConfig().watchListChanged, 1);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"200", "101", "102", "999"}));
 }
 
 TEST_F(WatchedPageTest, RenameGivesTheOperatorsOwnName) {
