@@ -15,6 +15,7 @@
 #include "dialer/DialerControls.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "shell/CAddressTextBox.h"
+#include "shell/CConsoleWndBase.h"
 #include "shell/CHalyxButton.h"
 #include "shell/CHalyxCustomEdit.h"
 #include "shell/CHalyxSplitter.h"
@@ -136,6 +137,31 @@ TEST_F(PhonePane, KeepsItsSizeOnEveryLayoutAndTheSplittersStayWhereDropped) {
             EXPECT_EQ(phone.size(), QSize(300, 210));
             Drag(bar, -step);
             EXPECT_EQ(bar.pos(), before);
+        }
+    }
+}
+
+TEST_F(PhonePane, ASplitterDragLeavesTheActivePaneActive) {
+    StartExchange();
+    StartConsole();
+    Frame().activateWindow();
+    ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+    CHalyxDialer& phone = Dialer();
+    phone.setFocus();
+    ASSERT_TRUE(phone.IsActive());
+    FrameClientArea& client = Frame().Client();
+    for (int i = 0; i < PaneLayoutRules::kSplitterCount; ++i) {
+        CHalyxSplitter& bar = *client.Splitter(i);
+        if (!bar.isVisible()) {
+            continue;
+        }
+        SCOPED_TRACE("splitter " + std::to_string(i));
+        Drag(bar, Step(bar));
+        EXPECT_TRUE(phone.IsActive());
+        for (CConsoleWndBase* pane : client.Panes()) {
+            if (pane != &phone) {
+                EXPECT_FALSE(pane->IsActive()) << pane->Title().toStdString();
+            }
         }
     }
 }
