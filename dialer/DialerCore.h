@@ -115,8 +115,7 @@ public:
     // Enter in the pane.
     void OnEnterKey();
     // A key typed while the address box is hidden: digits, letters, "*" and "#" open input on a
-    // slot.
-    // True when the box is now shown for the key to reach it.
+    // slot. True when the box is now shown for the key to reach it.
     bool OnInputKey(char key);
     void MakeCallClick();
     void ProcessCallCancel();
