@@ -66,6 +66,11 @@ CHalyxDialer::CHalyxDialer(CCallManager& manager, MessageLoop& loop, WinConfig* 
     activeIcon_ = Resources::Image(kActiveImage);
     freeIcon_ = Resources::Image(kFreeImage);
     voiceMailIcon_ = Resources::Image(kVoiceMailImage);
+    // The controls are laid out for exactly this size: the pane neither stretches to the client
+    // height nor lets a splitter resize it, and it keeps its size when it docks on another site.
+    SetMinSize(300, 210);
+    SetStretch(false);
+    SetSizeFollowsSite(false);
     setMouseTracking(true);
 }
 
@@ -332,6 +337,11 @@ void CHalyxDialer::ControlsChanged() {
     apply(number_, model.number);
     apply(name_, model.name);
     apply(duration_, model.duration);
+    if (!model.address.visible && address_->isVisible() && AddressHasFocus()) {
+        // A hidden box would hand the focus on along the chain, into another pane; it stays with
+        // the pane, where the next digit opens input again.
+        setFocus();
+    }
     address_->setVisible(model.address.visible);
     applying_ = false;
 }
@@ -355,6 +365,11 @@ void CHalyxDialer::AppendAddressChar(char key) {
 
 bool CHalyxDialer::AddressHasFocus() const {
     return address_ != nullptr && address_->HasFocus();
+}
+
+bool CHalyxDialer::FocusElsewhere() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && focus != this && !isAncestorOf(focus);
 }
 
 void CHalyxDialer::FocusAddress() {
@@ -484,8 +499,12 @@ bool CHalyxDialer::HandleKey(QKeyEvent* event) {
         core_.ProcessCallCancel();
         return true;
     }
-    const bool typed =
-        (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
+    // "*" and "#" start service codes; on the main keyboard they are shifted digits, which open
+    // input as the digits do.
+    const bool serviceKey = (key == Qt::Key_Asterisk || key == Qt::Key_NumberSign) &&
+                            !event->modifiers().testFlag(Qt::KeypadModifier);
+    const bool typed = (key >= Qt::Key_0 && key <= Qt::Key_9) ||
+                       (key >= Qt::Key_A && key <= Qt::Key_Z) || serviceKey;
     if (!typed || AddressHasFocus()) {
         return false;
     }

@@ -158,6 +158,7 @@ private:
     void SetAddressText(const std::string& text) override;
     void AppendAddressChar(char key) override;
     bool AddressHasFocus() const override;
+    bool FocusElsewhere() const override;
     void FocusAddress() override;
     void SelectAllAddress() override;
     void KillReconnectTimer() override;
@@ -169,8 +170,8 @@ private:
     void Layout();
     // The slot under the point; -1 when none.
     int32_t SlotAt(const QPoint& point) const;
-    // The keys of the pane: Enter dials, Esc cancels, a digit or letter opens input. True when
-    // the key was used up.
+    // The keys of the pane: Enter dials, Esc cancels, a digit, letter, "*" or "#" opens input.
+    // True when the key was used up.
     bool HandleKey(QKeyEvent* event);
     CHalyxButton* MakeButton(int id, int normal, int disabled, int alt, const QPoint& at,
                              std::function<void()> action);

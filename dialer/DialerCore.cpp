@@ -157,6 +157,9 @@ void DialerCore::DrawGuiCall(int32_t guiId) {
         host_.RepaintSlot(guiId);
         return;
     }
+    // A call event must not pull the operator out of another pane or window: the box of an
+    // editing slot takes the focus only from the pane itself.
+    const bool focusElsewhere = host_.FocusElsewhere();
     controls_.status.text = slot.statusText;
     controls_.status.colour = DialerControls::Label().colour;
     DialerControls::AddressBox& box = controls_.address;
@@ -187,7 +190,7 @@ void DialerCore::DrawGuiCall(int32_t guiId) {
     controls_.At(DialerId::kHangUp).disabled = slot.free != 0;
     host_.RepaintSlot(guiId);
     host_.ControlsChanged();
-    if (slot.editing != 0) {
+    if (slot.editing != 0 && !focusElsewhere) {
         host_.FocusAddress();
     }
 }

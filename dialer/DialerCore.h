@@ -114,8 +114,8 @@ public:
     // ---- the operator's actions ----
     // Enter in the pane.
     void OnEnterKey();
-    // A key typed while the address box is hidden: digits and letters open input on a slot.
-    // True when the box is now shown for the key to reach it.
+    // A key typed while the address box is hidden: digits, letters, "*" and "#" open input on a
+    // slot. True when the box is now shown for the key to reach it.
     bool OnInputKey(char key);
     void MakeCallClick();
     void ProcessCallCancel();
@@ -167,7 +167,10 @@ private:
     void ScheduleTransfer();
     void BeginTransferInput(CallRecord& record, CallRecord* peer, int32_t slot);
     void CancelEmptyTransfer(CallRecord& record, GuiCall& slot);
-    bool RefuseTransferTarget(const std::string& text);
+    // Shows why the target is refused with the record released, then selects the box's text
+    // for correction when the call still waits for its target.
+    void RefuseTransferTarget(CallLock& record, const std::string& text,
+                              DialerHost::MessageIcon icon);
     WinConfig* Config() const { return config_; }
     int64_t Now() const;
 

@@ -58,7 +58,7 @@ bool DialerCore::OnInputKey(char key) {
         }
         return true;
     }
-    if (std::isalnum(static_cast<unsigned char>(key)) == 0) {
+    if (std::isalnum(static_cast<unsigned char>(key)) == 0 && key != '*' && key != '#') {
         return false;
     }
     if (!PrepareSlotForInput()) {
@@ -481,6 +481,24 @@ void DialerCore::CancelEmptyTransfer(CallRecord& record, GuiCall& slot) {
     DrawGuiCall(slot.id);
 }
 
+void DialerCore::RefuseTransferTarget(CallLock& record, const std::string& text,
+                                      DialerHost::MessageIcon icon) {
+    const uint64_t callId = record->callId;
+    // The box waits for the operator; the call table stays free meanwhile for the exchange's
+    // events and the workers.
+    record.Reset();
+    host_.ShowMessage(text, icon);
+    // The call may have ended while the box was open: only a slot still waiting for the target
+    // gets the text back for correction.
+    CallLock again(manager_.Calls().FindCallRecord(callId));
+    if (!again || again->guiId != activeSlot_ || !ValidSlot(activeSlot_) ||
+        Slot(activeSlot_).editing == 0) {
+        return;
+    }
+    again.Reset();
+    SelectAddress();
+}
+
 bool DialerCore::UseLocalLeg(CallLock& record) {
     if (record->kind != LegKind::Remote) {
         return true;
@@ -531,8 +549,8 @@ void DialerCore::TransferCall() {
             return;
         }
         if (config_ != nullptr && config_->GetProgKeyList().IsFeatureCode(text) != 0) {
-            host_.ShowMessage("Transfer to service code does not allowed", DialerHost::kIconError);
-            SelectAddress();
+            RefuseTransferTarget(record, "Transfer to service code does not allowed",
+                                 DialerHost::kIconError);
             return;
         }
         target = rules_ != nullptr ? rules_->Apply(text) : text;
@@ -551,8 +569,7 @@ void DialerCore::TransferCall() {
                 }
                 if (!failure.empty()) {
                     WriteLog("[DIALER] Error TransferCall. %s", failure.c_str());
-                    host_.ShowMessage(failure, DialerHost::kIconWarning);
-                    SelectAddress();
+                    RefuseTransferTarget(record, failure, DialerHost::kIconWarning);
                     return;
                 }
             }

@@ -27,6 +27,9 @@ public:
     // Adds a dial-pad key at the end without moving the focus.
     virtual void AppendAddressChar(char key) = 0;
     virtual bool AddressHasFocus() const = 0;
+    // Whether the keyboard focus lies outside the pane (another pane, another window): a slot
+    // drawn then leaves the focus and the foreground where the operator has them.
+    virtual bool FocusElsewhere() const = 0;
     virtual void FocusAddress() = 0;
     virtual void SelectAllAddress() = 0;
 

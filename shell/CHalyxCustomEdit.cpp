@@ -41,7 +41,9 @@ bool CHalyxCustomEdit::Create(bool multiLine, const QRect& rect, int id) {
 
 void CHalyxCustomEdit::SetText(const QString& text) {
     setPlainText(text);
-    textCopy_ = text;
+    // Links are found in the edit's own text: it keeps a CR LF (or a lone CR) as one line break,
+    // and the positions of the links are the edit's positions.
+    textCopy_ = toPlainText();
     UpdateAutoScrollBar();
     ScanLinks();
 }

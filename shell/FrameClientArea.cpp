@@ -95,16 +95,19 @@ std::vector<PaneMetrics> FrameClientArea::Metrics() const {
 
 void FrameClientArea::LayoutPanes() {
     WinLayout* layout = Layout();
-    for (CHalyxSplitter* splitter : splitters_) {
-        splitter->hide();
-    }
     if (layout == nullptr) {
+        for (CHalyxSplitter* splitter : splitters_) {
+            splitter->hide();
+        }
         return;
     }
     placements_ = PaneLayoutRules::LayoutPanes(*layout, Metrics(), width(), height());
     for (int i = 0; i < PaneLayoutRules::kSplitterCount; ++i) {
         const SplitterPlacement& place = placements_[i];
+        // Only a bar that goes is hidden: a bar just dragged holds the focus, and hiding it would
+        // hand the focus on along the chain into a pane, which would take it as an activation.
         if (!place.shown) {
+            splitters_[i]->hide();
             continue;
         }
         auto sides = [this](const std::vector<int>& indexes) {

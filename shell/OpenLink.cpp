@@ -1,5 +1,6 @@
 #include "shell/OpenLink.h"
 
+#include <QStringList>
 #include <QUrl>
 
 #include "platform/FileOpener.h"
@@ -16,6 +17,29 @@ bool OpenWithDesktop(const std::string& address) {
     return desktop.Open(address);
 }
 
+// A mail link from another party may carry fields that make the mail program attach a file or
+// set headers; only the subject, the body and the copies are passed on, each as it was written.
+void KeepMailFields(QUrl& url) {
+    if (!url.hasQuery()) {
+        return;
+    }
+    QStringList kept;
+    const QString query = url.query(QUrl::FullyEncoded);
+    for (const QString& field : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const QString name =
+            QUrl::fromPercentEncoding(field.section(QLatin1Char('='), 0, 0).toUtf8()).toLower();
+        if (name == QStringLiteral("subject") || name == QStringLiteral("body") ||
+            name == QStringLiteral("cc") || name == QStringLiteral("bcc")) {
+            kept.append(field);
+        }
+    }
+    if (kept.isEmpty()) {
+        url.setQuery(QString());
+    } else {
+        url.setQuery(kept.join(QLatin1Char('&')), QUrl::StrictMode);
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> LinkOpenAddress(const QString& link) {
@@ -26,7 +50,7 @@ std::optional<std::string> LinkOpenAddress(const QString& link) {
     if (target.startsWith(QStringLiteral("www."), Qt::CaseInsensitive)) {
         target.prepend(QStringLiteral("http://"));
     }
-    const QUrl url(target, QUrl::StrictMode);
+    QUrl url(target, QUrl::StrictMode);
     if (!url.isValid()) {
         return std::nullopt;
     }
@@ -37,6 +61,10 @@ std::optional<std::string> LinkOpenAddress(const QString& link) {
         }
     } else if (scheme == QStringLiteral("mailto")) {
         if (url.path().isEmpty()) {
+            return std::nullopt;
+        }
+        KeepMailFields(url);
+        if (!url.isValid()) {
             return std::nullopt;
         }
     } else {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,12 +37,16 @@ public:
     void SetAddressText(const std::string& text) override { address = text; }
     void AppendAddressChar(char key) override { address.push_back(key); }
     bool AddressHasFocus() const override { return focused; }
+    bool FocusElsewhere() const override { return focusElsewhere; }
     void FocusAddress() override { focused = true; }
     void SelectAllAddress() override { ++selections; }
     void KillReconnectTimer() override { ++reconnectKills; }
     void ShowMessage(const std::string& text, MessageIcon icon) override {
         messages.push_back(text);
         icons.push_back(icon);
+        if (whileShown) {
+            whileShown();
+        }
     }
     int64_t RequestParkOrPickup(WatchedPhone& phone, int mode) override {
         frameRequests.push_back("park " + phone.number + " " + std::to_string(mode));
@@ -57,10 +62,13 @@ public:
     std::string address;
     std::map<uint32_t, int> timers;
     bool focused = false;
+    bool focusElsewhere = false;
     int selections = 0;
     int reconnectKills = 0;
     std::vector<std::string> messages;
     std::vector<MessageIcon> icons;
+    // What happens while a box waits for the operator.
+    std::function<void()> whileShown;
     std::vector<std::string> frameRequests;
     int64_t frameAnswer = 0;
 };

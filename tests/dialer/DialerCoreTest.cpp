@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -453,6 +454,21 @@ TEST_F(DialerCoreTest, DialPadKeysOpenInputOnlyOnlineAndAppend) {
     EXPECT_EQ(Active().statusText, "Enter phone number");
 }
 
+TEST_F(DialerCoreTest, RedrawingAnEditingSlotTakesTheFocusOnlyFromThePane) {
+    GoOnline();
+    ASSERT_TRUE(core.OnInputKey('3'));
+    ASSERT_EQ(Active().editing, 1);
+    for (bool elsewhere : {true, false}) {
+        SCOPED_TRACE(elsewhere);
+        host.focused = false;
+        host.focusElsewhere = elsewhere;
+        // What the call manager does on any event of the slot.
+        core.DrawGuiCall(core.GetActiveGuiID());
+        EXPECT_TRUE(core.Controls().address.visible);
+        EXPECT_EQ(host.focused, !elsewhere);
+    }
+}
+
 TEST_F(DialerCoreTest, WatchedExtensionsOfSomeTypesGoToTheMainFrame) {
     WatchExtension("400");
     WatchExtension("401");
@@ -606,6 +622,75 @@ TEST_F(DialerTransferTest, RefusedTargetsKeepTheTextForCorrection) {
         core.OnTimer(DialerCore::kTimerTransfer);
         ASSERT_EQ(Number(1001, &CallRecord::trState), 0);
     }
+}
+
+// Whether a thread other than this one can take the call table now, as the exchange's call-id
+// workers must while a box waits for the operator.
+bool AnotherThreadTakesTheCallTable(CallTable& calls) {
+    return std::async(std::launch::async,
+                      [&calls] {
+                          ThreadMutex& mutex = calls.Mutex();
+                          if (!mutex.TryLock()) {
+                              return false;
+                          }
+                          mutex.Unlock();
+                          return true;
+                      })
+        .get();
+}
+
+TEST_F(DialerTransferTest, TheCallTableStaysFreeWhileARefusalWaitsForTheOperator) {
+    struct Row {
+        bool voiceMail;
+        const char* target;
+        const char* message;
+    };
+    const Row rows[] = {
+        {false, "*5", "Transfer to service code does not allowed"},
+        {true, "402", "Transfer to VM allowed only for users"},
+        {false, "402", "Can't transfer to extension 402"},
+    };
+    std::vector<bool> free;
+    host.whileShown = [&] { free.push_back(AnotherThreadTakesTheCallTable(manager.Calls())); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        free.clear();
+        host.messages.clear();
+        if (row.voiceMail) {
+            core.OnVoiceMailTransferClicked();
+        } else {
+            core.OnCallTransferClicked();
+        }
+        host.address = row.target;
+        core.OnEnterKey();
+        core.OnTimer(DialerCore::kTimerTransfer);
+        ASSERT_EQ(host.messages, Lines{row.message});
+        EXPECT_EQ(free, std::vector<bool>{true});
+        // The call still waits for its target once the box is closed.
+        EXPECT_EQ(Number(1001, &CallRecord::trState), 1);
+        host.address.clear();
+        core.OnTimer(DialerCore::kTimerTransfer);
+        ASSERT_EQ(Number(1001, &CallRecord::trState), 0);
+    }
+}
+
+TEST_F(DialerTransferTest, ACallThatEndsWhileARefusalIsShownGetsNoTargetBack) {
+    core.OnCallTransferClicked();
+    const int selections = host.selections;
+    // The other party hangs up while the operator reads the box.
+    host.whileShown = [this] {
+        State(1002, 3);
+        State(1001, 3);
+    };
+    host.address = "*5";
+    core.OnEnterKey();
+    core.OnTimer(DialerCore::kTimerTransfer);
+    ASSERT_EQ(host.messages, Lines{"Transfer to service code does not allowed"});
+    EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
+    EXPECT_EQ(host.selections, selections);
+    EXPECT_EQ(Active().editing, 0);
+    EXPECT_FALSE(core.Controls().address.visible);
+    EXPECT_EQ(Active().statusText, "Status: Online");
 }
 
 TEST_F(DialerTransferTest, ConsultativeTransferCallsTheTargetThenJoinsThePartiesOnTheSecondClick) {

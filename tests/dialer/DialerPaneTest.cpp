@@ -137,6 +137,45 @@ TEST_F(DialerPaneTest, EscapeCancelsTheInput) {
     EXPECT_TRUE(requests.Wire().empty());
 }
 
+TEST_F(DialerPaneTest, StarAndHashOnTheMainKeyboardOpenInputAndStayInTheNumber) {
+    struct Row {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString rest;
+        QString typed;  // empty: the key opens no input
+    };
+    const Row rows[] = {
+        {Qt::Key_Asterisk, Qt::ShiftModifier, "72", "*72"},
+        {Qt::Key_NumberSign, Qt::ShiftModifier, "31", "#31"},
+        {Qt::Key_Asterisk, Qt::NoModifier, "0", "*0"},
+        // The numeric keypad opens input with its digits only.
+        {Qt::Key_Asterisk, Qt::KeypadModifier, "", ""},
+        {Qt::Key_Plus, Qt::ShiftModifier, "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed.toStdString() + " " + std::to_string(row.key));
+        ASSERT_FALSE(Box()->isVisible());
+        QTest::keyClick(dialer.get(), row.key, row.modifiers);
+        EXPECT_EQ(Box()->isVisible(), !row.typed.isEmpty());
+        if (row.typed.isEmpty()) {
+            EXPECT_EQ(dialer->Core().Slot(0).free, 1);
+            continue;
+        }
+        TypeNumber(row.rest);
+        EXPECT_EQ(Box()->Text(), row.typed);
+        EXPECT_EQ(StatusLabel(), "Enter phone number");
+        QTest::keyClick(Box()->Inner(), Qt::Key_Escape);
+    }
+    // A service code typed on the keyboard is dialled whole.
+    QTest::keyClick(dialer.get(), Qt::Key_Asterisk, Qt::ShiftModifier);
+    TypeNumber("72");
+    QTest::keyClick(Box()->Inner(), Qt::Key_Return);
+    EXPECT_EQ(requests.Wire(),
+              (std::vector<std::string>{"createcall 1001 system pbx:201 Halyx Console [] 5"}));
+    EXPECT_EQ(StatusLabel(), "Requesting...");
+    EXPECT_EQ(dialer->findChild<CLabel*>("dialerNumber")->Text(), "Do Not Disturb");
+}
+
 TEST_F(DialerPaneTest, SlotClicksAtTheirRectanglesSwitchTheActiveCall) {
     TypeNumber("300");
     QTest::keyClick(Box()->Inner(), Qt::Key_Return);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTextCursor>
 #include <QWidget>
 #include <cstdlib>
 #include <string>
@@ -104,6 +105,37 @@ TEST(CHalyxCustomEdit, LinksUnderlinedInBlueOnlyInLinkMode) {
         EXPECT_TRUE(HasBluePixel(shown, part));
         // The words before the link stay in the text colour.
         EXPECT_FALSE(HasBluePixel(shown, QRect(0, part.top(), part.left() - 2, part.height())));
+    }
+}
+
+TEST(CHalyxCustomEdit, LinksSitOnTheirWordsWhateverBreaksTheLines) {
+    struct Row {
+        const char* text;
+        std::vector<std::string> words;
+    };
+    const Row rows[] = {
+        {"hi\nwww.a.com\nbob@b.org", {"www.a.com", "bob@b.org"}},
+        {"hi\r\nwww.a.com\r\nbob@b.org", {"www.a.com", "bob@b.org"}},
+        {"a\r\n\r\n\r\nsee http://x.org now", {"http://x.org"}},
+        {"one\rtwo www.c.net\r\nthree", {"www.c.net"}},
+        {"\r\n\r\nhttps://d.org/p\r\n\r\nann@e.com end", {"https://d.org/p", "ann@e.com"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        MessageBox message;
+        message.Edit().SetText(row.text);
+        const QString shown = message.Edit().Text();
+        const auto& links = message.Edit().Links();
+        ASSERT_EQ(row.words.size(), links.size());
+        for (size_t i = 0; i < links.size(); ++i) {
+            const QString word = QString::fromStdString(row.words[i]);
+            EXPECT_EQ(word, shown.mid(links[i].start, links[i].length));
+            // The clickable part lies where the edit shows the word.
+            QTextCursor at(message.Edit().document());
+            at.setPosition(static_cast<int>(shown.indexOf(word)));
+            ASSERT_EQ(1u, links[i].segments.size());
+            EXPECT_EQ(message.Edit().cursorRect(at).topLeft(), links[i].segments[0].rect.topLeft());
+        }
     }
 }
 

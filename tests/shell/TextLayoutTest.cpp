@@ -297,4 +297,34 @@ TEST(OpenLink, OnlyWebAndMailLinksReachTheOpener) {
     SetLinkOpener(nullptr);
 }
 
+TEST(OpenLink, MailLinksPassOnOnlyTheirSubjectBodyAndCopies) {
+    struct Row {
+        const char* link;
+        const char* address;
+    };
+    const Row rows[] = {
+        {"mailto:bob@example.com?subject=Hi&body=See%20you",
+         "mailto:bob@example.com?subject=Hi&body=See%20you"},
+        {"mailto:bob@example.com?cc=ann@example.com&bcc=cy@example.com",
+         "mailto:bob@example.com?cc=ann@example.com&bcc=cy@example.com"},
+        {"mailto:bob@example.com?attach=/etc/passwd", "mailto:bob@example.com"},
+        {"mailto:bob@example.com?subject=Hi&attach=%2Fetc%2Fpasswd&cc=ann@example.com",
+         "mailto:bob@example.com?subject=Hi&cc=ann@example.com"},
+        {"mailto:bob@example.com?Attachment=x&X-Mailer=y&in-reply-to=z&to=eve@example.com",
+         "mailto:bob@example.com"},
+        // Field names count whatever their case or encoding.
+        {"mailto:bob@example.com?SUBJECT=Hi&Body=x&%61ttach=y",
+         "mailto:bob@example.com?SUBJECT=Hi&Body=x"},
+        // An ampersand inside a value stays part of it.
+        {"mailto:bob@example.com?body=a%26attach%3Dx",
+         "mailto:bob@example.com?body=a%26attach%3Dx"},
+        {"mailto:bob@example.com?", "mailto:bob@example.com"},
+        {"MAILTO:Bob@Example.com?subject=Hi", "mailto:Bob@Example.com?subject=Hi"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.link);
+        EXPECT_EQ(std::optional<std::string>(row.address), LinkOpenAddress(row.link));
+    }
+}
+
 }  // namespace
