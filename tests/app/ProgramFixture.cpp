@@ -55,22 +55,27 @@ void WholeProgram::StartExchange(const json& extra) {
 void WholeProgram::StartConsole(const std::vector<std::string>& extensions) {
     ASSERT_TRUE(exchange.IsRunning()) << "start the exchange first";
     watched = extensions;
+    CHalyxApp::Setup setup = ConsoleSetup();
     SignedInProfile profile;
-    profile.dataFolder = ThrowawayAppSetup(dir.path().toStdString()).appDataFolder;
+    profile.dataFolder = setup.appDataFolder;
     profile.port = exchange.Port();
     profile.user = std::to_string(kOperator);
     profile.password = "secret";
     profile.watched = watched;
     std::string error;
     ASSERT_TRUE(WriteSignedInProfile(profile, error)) << error;
-    LaunchConsole();
+    LaunchConsole(std::move(setup));
 }
 
-void WholeProgram::LaunchConsole() {
+CHalyxApp::Setup WholeProgram::ConsoleSetup() const {
     CHalyxApp::Setup setup = ThrowawayAppSetup(dir.path().toStdString());
     setup.createFrame = true;
     setup.mediaFolder = HALYX_MEDIA_DIR;
     WireProgram(setup);
+    return setup;
+}
+
+void WholeProgram::LaunchConsole(CHalyxApp::Setup setup) {
     app = std::make_unique<CHalyxApp>(std::move(setup));
     ASSERT_TRUE(app->InitInstance());
     ASSERT_NE(app->MainFrame(), nullptr);
@@ -80,7 +85,7 @@ void WholeProgram::RestartConsole() {
     ASSERT_TRUE(app) << "start the console first";
     app->ExitInstance();
     app.reset();
-    LaunchConsole();
+    LaunchConsole(ConsoleSetup());
 }
 
 void WholeProgram::SignIn(const std::map<std::string, int>& types) {

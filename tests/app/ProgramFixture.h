@@ -67,8 +67,10 @@ protected:
     std::string Log() const;
     std::string DataFolder() const;
 
+    // The application's set-up as halyx makes it, over the folders in dir.
+    CHalyxApp::Setup ConsoleSetup() const;
     // Starts the application on the profile in dir.
-    void LaunchConsole();
+    void LaunchConsole(CHalyxApp::Setup setup);
 
     QTemporaryDir dir;
     TestExchange exchange;
