@@ -187,6 +187,13 @@ PaneFactory ProgramPanes() {
         }
         view->SetEnvironment(environment, std::make_unique<ProgramCardRequests>(frame),
                              std::make_unique<ProgramCardDialogs>(frame));
+        // Two swapped cards: once both stand still their rows trade places in the profile.
+        view->List().SetSwapStore([&frame](const std::string& a, const std::string& b) {
+            WinProfile* current = frame.App().GetProfile();
+            if (current != nullptr && current->GetConfig() != nullptr) {
+                current->GetConfig()->SaveSwappedExtensions(a, b);
+            }
+        });
         return view;
     };
     // The frame's "Update status text..." is the own card's command of the same name.

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/WriteLog.h"
+#include "calls/watch/ExtensionType.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
 #include "shell/CWindowScroller.h"
@@ -281,6 +282,9 @@ void CCardListCtrl::SwapCards(CHalyxCard& dragged, CHalyxCard& target) {
         swapTarget_ = target.Number();
         if (environment_.config != nullptr) {
             environment_.config->SwapWatchExtensions(swapSource_, swapTarget_);
+            // The list now differs from the stored one: should the program end before the swap
+            // is stored, the save at exit writes the whole list.
+            environment_.config->watchListChanged = 1;
         }
     }
     timers_.Set(kStoreSwapTimer, 100);
@@ -351,6 +355,10 @@ void CCardListCtrl::DropPictureAt(const QPoint& screenPoint, const QImage& image
     for (QWidget* child = childAt(mapFromGlobal(screenPoint)); child != nullptr && child != this;
          child = child->parentWidget()) {
         if (auto* card = qobject_cast<CHalyxCard*>(child)) {
+            // Only users have pictures: the drag showed any other card refusing the drop.
+            if (card->Phone() == nullptr || card->Phone()->type != kExtUser) {
+                return;
+            }
             card->SetDroppedPicture(image);
             card->Timers().Set(CHalyxCard::kDropRepaintTimer, 10, true);
             return;

@@ -1,5 +1,6 @@
 #include "views/CHalyxCard.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFontMetrics>
@@ -132,7 +133,9 @@ CHalyxCard::CHalyxCard(CCardListCtrl& list, int cardNumber, QWidget* parent)
       timers_([this](uint32_t id) { OnTimer(id); }) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    // A press on a card leaves the focus where it is (the number being typed keeps it); keys
+    // reach a card only while it is dragged, and cancel the drag.
+    setFocusPolicy(Qt::NoFocus);
     resize(kCardWidth, kCardHeight);
 }
 
@@ -528,6 +531,9 @@ void CHalyxCard::SetShapeRegion(bool on) {
 }
 
 void CHalyxCard::StartSlide(const QPoint& to) {
+    // A cancel stops only the slide that was under way: a card that the operator moved back with
+    // a key still slides when another card is later swapped onto it.
+    slideStopped_ = false;
     slideQueue_.clear();
     BuildSlidePath(slide_, SlideAnimation::kQuadInOut, pos(), to, SlideAnimation::kSteps,
                    slideQueue_);
@@ -669,11 +675,22 @@ void CHalyxCard::mousePressEvent(QMouseEvent* event) {
 
 void CHalyxCard::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pointer = mapToParent(event->position().toPoint());
+    if (dragging_ && !event->buttons().testFlag(Qt::LeftButton)) {
+        // The button went up where the card did not hear it: the drag is cancelled.
+        AbandonDrag();
+        return;
+    }
     if (dragging_) {
         const QPoint delta = pointer - lastPointer_;
         lastPointer_ = pointer;
         if (delta.isNull()) {
             return;
+        }
+        // While the card follows the pointer every key is the drag's, wherever the focus is: a
+        // key puts the card back.
+        if (!watchingKeys_) {
+            qApp->installEventFilter(this);
+            watchingKeys_ = true;
         }
         SetShapeRegion(true);
         QRect moved = geometry().translated(delta);
@@ -723,31 +740,46 @@ void CHalyxCard::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void CHalyxCard::FollowScroll() {
+    // The home place moves with the list once; a second call (the barge-in menu's command slides
+    // home, and so does the drop that opened it) finds nothing left to shift.
+    const int scroll = list_.ScrollPosition();
+    homeRect.translate(0, startScroll_ - scroll);
+    startScroll_ = scroll;
+}
+
 void CHalyxCard::SlideHome() {
-    const int shift = startScroll_ - list_.ScrollPosition();
-    homeRect.translate(0, shift);
+    FollowScroll();
     StartSlide(homeRect.topLeft());
 }
 
 void CHalyxCard::mouseReleaseEvent(QMouseEvent* event) {
+    QWidget::mouseReleaseEvent(event);
+    // Answered first: a drop action's menu runs its own loop, in which the card may go.
+    event->accept();
     timers_.Kill(kEdgeTimer);
     list_.SetAutoScroll(0, false, this);
     if (slideStopped_) {
         list_.SetDragging(false);
     } else if (dragging_) {
-        dragging_ = false;
+        EndDrag();
         list_.SetDragging(false);
         QPointer<CHalyxCard> target = dropTarget_;
+        dropTarget_ = nullptr;
         if (swap_ && target) {
             target->highlightMark = false;
-            homeRect.translate(0, startScroll_ - list_.ScrollPosition());
+            FollowScroll();
             list_.SwapCards(*this, *target);
         } else {
             if (target) {
                 target->highlightMark = false;
                 list_.DrawCardHighlight(target, false);
                 if (!targetText_.empty()) {
+                    const QPointer<CHalyxCard> self(this);
                     DropAction(*target);
+                    if (!self) {
+                        return;
+                    }
                 }
             }
             targetText_.clear();
@@ -755,13 +787,10 @@ void CHalyxCard::mouseReleaseEvent(QMouseEvent* event) {
                 SlideHome();
             }
         }
-        dropTarget_ = nullptr;
     } else {
         SetShapeRegion(false);
         list_.SetDragging(false);
     }
-    QWidget::mouseReleaseEvent(event);
-    event->accept();
 }
 
 void CHalyxCard::DropAction(CHalyxCard& target) {
@@ -1002,13 +1031,30 @@ void CHalyxCard::leaveEvent(QEvent* event) {
 
 void CHalyxCard::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
+    event->accept();
     CancelDrag();
+}
+
+void CHalyxCard::EndDrag() {
+    dragging_ = false;
+    if (watchingKeys_) {
+        qApp->removeEventFilter(this);
+        watchingKeys_ = false;
+    }
+}
+
+bool CHalyxCard::eventFilter(QObject* watched, QEvent* event) {
+    if (dragging_ && event->type() == QEvent::KeyPress) {
+        CancelDrag();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CHalyxCard::CancelDrag() {
     slideStopped_ = true;
     if (dragging_) {
-        dragging_ = false;
+        EndDrag();
         move(homeRect.topLeft());
         show();
     }
@@ -1021,7 +1067,19 @@ void CHalyxCard::CancelDrag() {
     }
 }
 
+void CHalyxCard::AbandonDrag() {
+    // No release follows to end what the release would end.
+    timers_.Kill(kEdgeTimer);
+    list_.SetAutoScroll(0, false, this);
+    CancelDrag();
+    list_.SetDragging(false);
+}
+
 bool CHalyxCard::event(QEvent* event) {
+    if (dragging_ && event->type() == QEvent::WindowDeactivate) {
+        // Another window took the pointer and the keyboard.
+        AbandonDrag();
+    }
     if (event->type() == QEvent::ToolTip) {
         const QPoint at = static_cast<QHelpEvent*>(event)->pos();
         for (size_t i = 0; i < tipAreas_.size(); ++i) {

@@ -108,6 +108,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    // Keys of the whole application while the card is dragged.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void RenderInto(QImage& image, bool white, const QImage* glow);
@@ -116,7 +118,14 @@ private:
     void HideQueuePopup();
     void ShowQueuePopup();
     void DropAction(CHalyxCard& target);
+    // The home rectangle follows the list's scrolling since the drag began.
+    void FollowScroll();
     void SlideHome();
+    // The card stops following the pointer and leaves the keys alone.
+    void EndDrag();
+    // The drag ends without its release: the button went up elsewhere or the window lost the
+    // pointer.
+    void AbandonDrag();
     void UpdatePicture();
     void RemovePicture();
     void Rename();
@@ -143,6 +152,7 @@ private:
     bool queuePopupShown_ = false;
 
     bool dragging_ = false;
+    bool watchingKeys_ = false;
     bool slideStopped_ = false;
     bool swap_ = false;
     int startScroll_ = 0;

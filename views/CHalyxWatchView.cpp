@@ -23,7 +23,9 @@ CHalyxWatchView::CHalyxWatchView(std::function<HudLine*()> line, QWidget* parent
     setObjectName("watchView");
     setAccessibleName("Watch view");
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::ClickFocus);
+    // The view takes the focus itself, from presses on the container, the list or the bar only:
+    // a press on a card, which passes no press on, leaves the focus where it is.
+    setFocusPolicy(Qt::NoFocus);
     container_ = new CCardContainerWnd(this);
     // Presses on the container, the list or the bar give the view the focus for the wheel.
     container_->installEventFilter(this);

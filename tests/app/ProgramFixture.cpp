@@ -23,11 +23,11 @@ using nlohmann::json;
 
 namespace {
 
-json Extension(const std::string& number, const std::string& display) {
+json Extension(const std::string& number, const std::string& display, int type = 1) {
     return {{"Ext", number},
             {"Display", display},
             {"SipAddress", number + "@127.0.0.1"},
-            {"Type", 1},
+            {"Type", type},
             {"Line", 0}};
 }
 
@@ -55,11 +55,7 @@ void WholeProgram::StartExchange(const json& extra) {
 void WholeProgram::StartConsole(const std::vector<std::string>& extensions) {
     ASSERT_TRUE(exchange.IsRunning()) << "start the exchange first";
     watched = extensions;
-    CHalyxApp::Setup setup = ThrowawayAppSetup(dir.path().toStdString());
-    setup.createFrame = true;
-    setup.mediaFolder = HALYX_MEDIA_DIR;
-    WireProgram(setup);
-
+    CHalyxApp::Setup setup = ConsoleSetup();
     SignedInProfile profile;
     profile.dataFolder = setup.appDataFolder;
     profile.port = exchange.Port();
@@ -68,13 +64,31 @@ void WholeProgram::StartConsole(const std::vector<std::string>& extensions) {
     profile.watched = watched;
     std::string error;
     ASSERT_TRUE(WriteSignedInProfile(profile, error)) << error;
+    LaunchConsole(std::move(setup));
+}
 
+CHalyxApp::Setup WholeProgram::ConsoleSetup() const {
+    CHalyxApp::Setup setup = ThrowawayAppSetup(dir.path().toStdString());
+    setup.createFrame = true;
+    setup.mediaFolder = HALYX_MEDIA_DIR;
+    WireProgram(setup);
+    return setup;
+}
+
+void WholeProgram::LaunchConsole(CHalyxApp::Setup setup) {
     app = std::make_unique<CHalyxApp>(std::move(setup));
     ASSERT_TRUE(app->InitInstance());
     ASSERT_NE(app->MainFrame(), nullptr);
 }
 
-void WholeProgram::SignIn() {
+void WholeProgram::RestartConsole() {
+    ASSERT_TRUE(app) << "start the console first";
+    app->ExitInstance();
+    app.reset();
+    LaunchConsole(ConsoleSetup());
+}
+
+void WholeProgram::SignIn(const std::map<std::string, int>& types) {
     const int since = exchange.NextIndex();
     CMainFrame& frame = Frame();
     frame.StopFrameTimer(CMainFrame::kTimerConnect);
@@ -87,7 +101,8 @@ void WholeProgram::SignIn() {
     ASSERT_EQ(extList->params.at(1), 6) << "the extension list is asked for first";
     json list = json::array({Extension(std::to_string(kOperator), "Operator")});
     for (const std::string& number : watched) {
-        list.push_back(Extension(number, "Ext " + number));
+        const auto type = types.find(number);
+        list.push_back(Extension(number, "Ext " + number, type != types.end() ? type->second : 1));
     }
     ASSERT_TRUE(exchange.Notify("Services.CallProcessingService.extlistarrived",
                                 json::array({extList->id, list})));

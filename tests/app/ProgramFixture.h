@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,10 +43,15 @@ protected:
     // program's windows; the frame is shown.
     void StartConsole(const std::vector<std::string>& watched = {"201", "202"});
     // Connects now (instead of a second later), waits for the sign-in, answers the extension-list
-    // subscription with the operator and the watched extensions and waits for their cards.
-    void SignIn();
+    // subscription with the operator and the watched extensions and waits for their cards. The
+    // exchange lists each watched extension with its type in types (ExtensionType), a user when
+    // it has none there.
+    void SignIn(const std::map<std::string, int>& types = {});
     // The exit command and the whole shut-down, until the configuration is saved.
     void ExitConsole();
+    // After ExitConsole: ends the application and starts it again on the profile as the last run
+    // left it; then SignIn again.
+    void RestartConsole();
     // Serves the GUI thread until the condition holds; false when only a hang would get there.
     bool ProcessUntil(const std::function<bool()>& condition);
     // The exchange's first record from since on that matches, waited for while the GUI thread is
@@ -65,6 +71,11 @@ protected:
     // The application's log so far.
     std::string Log() const;
     std::string DataFolder() const;
+
+    // The application's set-up as halyx makes it, over the folders in dir.
+    CHalyxApp::Setup ConsoleSetup() const;
+    // Starts the application on the profile in dir.
+    void LaunchConsole(CHalyxApp::Setup setup);
 
     QTemporaryDir dir;
     TestExchange exchange;

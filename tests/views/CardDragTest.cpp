@@ -1,0 +1,334 @@
+// A dragged card as the operator moves it in a window: where it slides after a drop, what a
+// menu opened by the drop may do to it, where the focus stays, and how a drag ends when its
+// release never comes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calls/watch/ExtensionType.h"
+#include "calls/watch/WatchedPhone.h"
+#include "store/HudConfig.h"
+#include "support/qt/QtTestApp.h"
+#include "views/CCardContainerWnd.h"
+#include "views/CCardListCtrl.h"
+#include "views/CHalyxCard.h"
+#include "views/CHalyxWatchView.h"
+#include "views/CardMenus.h"
+#include "views/CardRequests.h"
+
+namespace {
+
+class BargeInRequests final : public CardRequests {
+public:
+    void MakeCall(int, WatchedPhone&) override { log.push_back("make"); }
+    void InterceptCall(const WatchCallInfo&, WatchedPhone&) override { log.push_back("intercept"); }
+    void ParkOrPickup(WatchedPhone&) override { log.push_back("park"); }
+    void BargeIn(int kind, WatchedPhone& phone) override {
+        log.push_back("barge " + std::to_string(kind) + " " + phone.number);
+    }
+    void RemoveCard(WatchedPhone&) override { log.push_back("remove"); }
+    void RenameCard(const std::string*, WatchedPhone&) override { log.push_back("rename"); }
+    void SetOnlineStatus(const std::string&, const std::string&) override {
+        log.push_back("status");
+    }
+    void StatusTextChanged(const std::string&, WatchedPhone&) override { log.push_back("note"); }
+
+    std::vector<std::string> log;
+};
+
+// Acts on the next menu that opens, from inside the menu's own loop.
+class NextMenu {
+public:
+    explicit NextMenu(std::function<void(QMenu&)> act) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this, act = std::move(act)] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                timer_.stop();
+                opened_ = true;
+                act(*menu);
+            }
+        });
+        timer_.start();
+    }
+    bool Opened() const { return opened_; }
+
+private:
+    QTimer timer_;
+    bool opened_ = false;
+};
+
+// The operator picks the item as the keyboard would.
+void Choose(QMenu& menu, int id) {
+    for (QAction* action : menu.actions()) {
+        if (action->data().toInt() == id) {
+            menu.setActiveAction(action);
+            QTest::keyClick(&menu, Qt::Key_Return);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no item " << id;
+    menu.close();
+}
+
+// A window with a number box above the watch view; the view is low enough that three rows of
+// cards scroll. Cards: the own "200", then users "201" to "206".
+class CardDragTest : public testing::Test {
+protected:
+    void SetUp() override {
+        config_.queueSipPhone = "200";
+        for (int i = 1; i <= 6; ++i) {
+            WatchExtension entry;
+            entry.extension = std::to_string(200 + i);
+            config_.watchExtensions.push_back(entry);
+        }
+        window_ = std::make_unique<QWidget>();
+        window_->resize(483, 250);
+        numberBox_ = new QLineEdit(window_.get());
+        numberBox_->setGeometry(5, 5, 200, 20);
+        view_ = new CHalyxWatchView(nullptr, window_.get());
+        view_->setGeometry(0, 30, 473, 210);
+        CardEnvironment environment;
+        environment.config = &config_;
+        environment.requests = &requests_;
+        view_->SetEnvironment(environment);
+        list().SetSwapStore(
+            [this](const std::string& a, const std::string& b) { stored_.push_back(a + "/" + b); });
+        for (int i = 0; i <= 6; ++i) {
+            auto phone = std::make_unique<WatchedPhone>();
+            phone->number = std::to_string(200 + i);
+            phone->displayName = "Name " + phone->number;
+            phone->type = kExtUser;
+            phone->ownPhone = i == 0 ? 1 : 0;
+            phone->dialogAnswered = 1;
+            phone->dialogSubscribed = 1;
+            EXPECT_EQ(view_->AddCard(*phone), 1);
+            phones_.push_back(std::move(phone));
+        }
+        window_->show();
+        window_->activateWindow();
+        ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return window_->isActiveWindow(); }));
+        numberBox_->setFocus();
+        ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return numberBox_->hasFocus(); }));
+    }
+    void TearDown() override { window_.reset(); }
+
+    CCardListCtrl& list() { return view_->List(); }
+    WatchedPhone& phone(size_t i) { return *phones_[i]; }
+    CHalyxCard& card(size_t i) { return *list().FindCard(*phones_[i]); }
+    // Where the card at that place of the order stands with the list as it is scrolled now.
+    QPoint GridPlace(int index) {
+        return list().Grid().CardRect(index, list().ScrollPosition()).topLeft();
+    }
+    // A point of the list (near the card's middle) in the window's coordinates.
+    QPoint InWindow(QPoint listPoint) { return list().mapTo(window_.get(), listPoint); }
+    static QPoint Middle(const CHalyxCard& card) { return card.pos() + QPoint(70, 50); }
+
+    // Mouse input as the window system delivers it to the window.
+    QWindow* Handle() { return window_->windowHandle(); }
+    void Press(QPoint listPoint) {
+        QTest::mousePress(Handle(), Qt::LeftButton, {}, InWindow(listPoint));
+    }
+    void MoveTo(QPoint listPoint) { QTest::mouseMove(Handle(), InWindow(listPoint)); }
+    void Release(QPoint listPoint) {
+        QTest::mouseRelease(Handle(), Qt::LeftButton, {}, InWindow(listPoint));
+    }
+    void Drag(CHalyxCard& dragged, CHalyxCard& onto) {
+        const QPoint to = Middle(onto);
+        Press(Middle(dragged));
+        MoveTo((Middle(dragged) + to) / 2);
+        MoveTo(to);
+        Release(to);
+    }
+
+    // A mouse event at a point of the list straight to the card (a pressed drag's events).
+    void Send(CHalyxCard& target, QEvent::Type type, QPoint listPoint,
+              Qt::MouseButtons buttons = Qt::LeftButton) {
+        const QPoint local = target.mapFrom(&list(), listPoint);
+        QMouseEvent event(type, local, target.mapToGlobal(local),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&target, &event);
+    }
+
+    void FinishSlides() {
+        for (int guard = 0; guard < 100 && list().IsAnyCardMoving(); ++guard) {
+            for (const auto& each : list().Cards()) {
+                if (each->IsMoving()) {
+                    each->OnTimer(CHalyxCard::kSlideTimer);
+                }
+            }
+        }
+        ASSERT_FALSE(list().IsAnyCardMoving());
+    }
+
+    // The watched user talks with someone else than the operator: dropped on the own card it
+    // offers listening in.
+    void Talking(WatchedPhone& watched) {
+        WatchCallInfo call;
+        call.callId = 7;
+        call.state = kPhoneOffHook;
+        call.remoteParty = "555";
+        call.active = 1;
+        watched.calls.push_back(call);
+        watched.lineState = kPhoneOffHook;
+    }
+
+    HudConfig config_;
+    BargeInRequests requests_;
+    std::vector<std::unique_ptr<WatchedPhone>> phones_;
+    std::unique_ptr<QWidget> window_;
+    QLineEdit* numberBox_ = nullptr;   // child of the window
+    CHalyxWatchView* view_ = nullptr;  // child of the window
+    std::vector<std::string> stored_;
+};
+
+TEST_F(CardDragTest, ABargeInAfterTheListScrolledSlidesTheCardBackToItsPlace) {
+    Talking(phone(1));
+    CHalyxCard& dragged = card(1);
+    const QPoint pressAt = Middle(dragged);
+    Send(dragged, QEvent::MouseButtonPress, pressAt);
+    const QPoint firstMove = pressAt + QPoint(-20, 0);
+    Send(dragged, QEvent::MouseMove, firstMove);
+    ASSERT_EQ(view_->Container().OnMouseWheel(-120), 0);
+    ASSERT_EQ(list().ScrollPosition(), 10) << "the list scrolled during the drag";
+    // Most of the own card covered, the dragged card away from the list's edges.
+    const QPoint onOwn = firstMove + (card(0).pos() + QPoint(0, 15) - dragged.pos());
+    Send(dragged, QEvent::MouseMove, onOwn);
+    NextMenu menu([](QMenu& opened) { Choose(opened, kCmdListenIn); });
+    Send(dragged, QEvent::MouseButtonRelease, onOwn, Qt::NoButton);
+    ASSERT_TRUE(menu.Opened()) << "the barge-in menu";
+    FinishSlides();
+    EXPECT_EQ(dragged.pos(), GridPlace(1)) << "home, in the scrolled list";
+    EXPECT_EQ(requests_.log, std::vector<std::string>{"barge 0 201"});
+}
+
+TEST_F(CardDragTest, ACardRemovedWhileItsBargeInMenuIsOpenIsLeftAlone) {
+    Talking(phone(1));
+    CHalyxCard& dragged = card(1);
+    const QPoint onOwn = Middle(card(0)) + QPoint(0, 15);
+    Send(dragged, QEvent::MouseButtonPress, Middle(dragged));
+    Send(dragged, QEvent::MouseMove, onOwn);
+    NextMenu menu([this](QMenu& opened) {
+        // The extension leaves the watch list while the operator reads the menu.
+        EXPECT_EQ(list().RemoveCard(&phone(1)), 1);
+        Choose(opened, kCmdListenIn);
+    });
+    Send(dragged, QEvent::MouseButtonRelease, onOwn, Qt::NoButton);
+    ASSERT_TRUE(menu.Opened()) << "the barge-in menu";
+    EXPECT_EQ(list().Cards().size(), 6u);
+    EXPECT_FALSE(list().IsDragging());
+    EXPECT_TRUE(requests_.log.empty()) << "the card that would ask is gone";
+    FinishSlides();
+    EXPECT_EQ(card(0).pos(), GridPlace(0));
+}
+
+TEST_F(CardDragTest, APressOnACardLeavesTheFocusWhereItWas) {
+    CHalyxCard& clicked = card(2);
+    Press(Middle(clicked));
+    Release(Middle(clicked));
+    FinishSlides();
+    EXPECT_TRUE(numberBox_->hasFocus()) << "focus on " << QApplication::focusWidget();
+    QTest::keyClick(Handle(), Qt::Key_5);
+    EXPECT_EQ(numberBox_->text(), "5") << "the key goes on to the number";
+
+    // Another card dropped on the clicked one: the two trade places, none stays behind.
+    const QPoint clickedHome = clicked.pos();
+    const QPoint draggedHome = card(1).pos();
+    Drag(card(1), clicked);
+    FinishSlides();
+    EXPECT_EQ(clicked.pos(), draggedHome);
+    EXPECT_EQ(card(1).pos(), clickedHome);
+    list().OnTimer(CCardListCtrl::kStoreSwapTimer);
+    EXPECT_EQ(stored_, std::vector<std::string>{"201/202"});
+
+    // A press on the list between two cards gives the view the focus, for the wheel.
+    const QPoint beside(card(0).geometry().right() + 3, 60);
+    ASSERT_EQ(list().childAt(beside), nullptr);
+    Press(beside);
+    Release(beside);
+    EXPECT_TRUE(view_->hasFocus());
+}
+
+TEST_F(CardDragTest, AKeyDuringADragPutsTheCardBackAndTheReleaseDoesNothing) {
+    CHalyxCard& dragged = card(1);
+    const QPoint home = dragged.pos();
+    const QPoint otherHome = card(2).pos();
+    Press(Middle(dragged));
+    MoveTo(Middle(card(2)));
+    ASSERT_NE(dragged.pos(), home);
+    QTest::keyClick(Handle(), Qt::Key_Escape);
+    EXPECT_EQ(dragged.pos(), home) << "back at once";
+    Release(Middle(card(2)));
+    list().OnTimer(CCardListCtrl::kStoreSwapTimer);
+    EXPECT_TRUE(stored_.empty());
+    EXPECT_FALSE(list().IsDragging());
+    EXPECT_TRUE(numberBox_->hasFocus());
+    QTest::keyClick(Handle(), Qt::Key_7);
+    EXPECT_EQ(numberBox_->text(), "7") << "keys reach the number again";
+
+    // The card moved back still slides when another card is dropped on it.
+    Drag(card(2), dragged);
+    FinishSlides();
+    EXPECT_EQ(dragged.pos(), otherHome);
+    EXPECT_EQ(card(2).pos(), home);
+}
+
+TEST_F(CardDragTest, ADragWhoseReleaseNeverComesEnds) {
+    QWidget elsewhere;
+    elsewhere.resize(100, 100);
+    struct Row {
+        const char* what;
+        std::function<void(CHalyxCard&, QPoint)> lose;
+    };
+    const Row rows[] = {
+        {"the button went up where the card did not hear it",
+         [this](CHalyxCard& dragged, QPoint at) {
+             Send(dragged, QEvent::MouseMove, at + QPoint(3, 3), Qt::NoButton);
+         }},
+        {"another window took the pointer",
+         [&elsewhere](CHalyxCard&, QPoint) {
+             elsewhere.show();
+             elsewhere.activateWindow();
+             ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return elsewhere.isActiveWindow(); }));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CHalyxCard& dragged = card(1);
+        const QPoint home = dragged.pos();
+        const QPoint over = Middle(card(2));
+        Send(dragged, QEvent::MouseButtonPress, Middle(dragged));
+        Send(dragged, QEvent::MouseMove, over);
+        ASSERT_TRUE(dragged.IsDragging());
+        ASSERT_NE(dragged.pos(), home);
+        row.lose(dragged, over);
+        EXPECT_FALSE(dragged.IsDragging());
+        EXPECT_EQ(dragged.pos(), home);
+        EXPECT_FALSE(list().IsDragging());
+        EXPECT_FALSE(card(2).highlightMark);
+        // The pointer moving on over the card moves nothing.
+        Send(dragged, QEvent::MouseMove, over + QPoint(-30, 10), Qt::NoButton);
+        EXPECT_EQ(dragged.pos(), home);
+        list().OnTimer(CCardListCtrl::kStoreSwapTimer);
+        EXPECT_TRUE(stored_.empty());
+
+        elsewhere.hide();
+        window_->activateWindow();
+        ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return window_->isActiveWindow(); }));
+        numberBox_->clear();
+        QTest::keyClick(Handle(), Qt::Key_1);
+        EXPECT_EQ(numberBox_->text(), "1") << "keys are the number's again";
+    }
+}
+
+}  // namespace
