@@ -58,6 +58,9 @@ void WholeProgram::StartConsole(const std::vector<std::string>& extensions) {
     CHalyxApp::Setup setup = ThrowawayAppSetup(dir.path().toStdString());
     setup.createFrame = true;
     setup.mediaFolder = HALYX_MEDIA_DIR;
+    if (!localeName.empty()) {
+        setup.localeName = localeName;
+    }
     WireProgram(setup);
 
     SignedInProfile profile;

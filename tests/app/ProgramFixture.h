@@ -62,6 +62,8 @@ protected:
     std::string DataFolder() const;
 
     QTemporaryDir dir;
+    // The locale the console starts in (its language); the throwaway application's when empty.
+    std::string localeName;
     TestExchange exchange;
     std::unique_ptr<CHalyxApp> app;
     std::vector<std::string> watched;
