@@ -4,6 +4,7 @@
 #include "platform/qt/QuitSignals.h"
 
 #include "app/Program.h"
+#include "resources/Resources.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     QApplication::setApplicationName("Halyx Console");
     QApplication::setOrganizationName("Quorvel Technologies");
+    // Every window of the program, dialogs included, carries the program's logo.
+    QApplication::setWindowIcon(Resources::Icon(CMainFrame::kProgramIcon));
     // The frame's own close sequence ends Qt's loop once the link is closed and the settings are
     // saved; closing the window alone must not end it earlier.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 
 #include "resources/Resources.h"
@@ -14,6 +15,7 @@ constexpr int kColumns[] = {11, 54, 97};
 constexpr int kRows[] = {14, 46, 78, 110};
 constexpr char kKeyCharacters[] = "123456789*0#";
 constexpr int kWorkAreaMargin = 5;
+const QColor kPressedShade(7, 33, 49, 72);
 
 struct SharedPad {
     std::vector<DialPadKey> keys;
@@ -113,7 +115,20 @@ void CDialPadWnd::DrawBackground(QPainter& painter, const QRect& rect) {
     painter.drawImage(QPoint(0, 0), background);
 }
 
-void CDialPadWnd::DrawContent(QPainter&) {}
+void CDialPadWnd::DrawContent(QPainter& painter) {
+    // A key held down looks pressed in: its face shaded over the picture.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const DialPadKey& key : Keys()) {
+        if (key.pressed == 0 || key.id == kCloseMarkId) {
+            continue;
+        }
+        QPainterPath face;
+        face.addRoundedRect(QRectF(key.rect).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        painter.fillPath(face, kPressedShade);
+    }
+    painter.restore();
+}
 
 void CDialPadWnd::OnHideTimeout(int) {
     animated = 1;
@@ -126,6 +141,7 @@ void CDialPadWnd::mousePressEvent(QMouseEvent* event) {
             key.pressed = 1;
         }
     }
+    update();
     CPopupInfoWnd::mousePressEvent(event);
 }
 
@@ -146,6 +162,7 @@ void CDialPadWnd::mouseReleaseEvent(QMouseEvent* event) {
     for (DialPadKey& key : Keys()) {
         key.pressed = 0;
     }
+    update();
     if (close) {
         hide();
     }

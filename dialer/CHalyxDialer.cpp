@@ -52,6 +52,29 @@ int BottomEdge(const QRect& r) {
     return r.top() + r.height();
 }
 
+// What each picture button does, as its tool tip and accessible name say it. The connection
+// button names the link's state instead, which the dialer's logic keeps in its tip.
+QString ActionTip(int id) {
+    switch (id) {
+        case DialerId::kCall:
+            return Resources::String(2101);
+        case DialerId::kHangUp:
+            return Resources::String(2102);
+        case DialerId::kPark:
+            return Resources::String(2103);
+        case DialerId::kTransfer:
+            return Resources::String(2104);
+        case DialerId::kVoiceMailTransfer:
+            return Resources::String(2105);
+        case DialerId::kDnd:
+            return Resources::String(2106);
+        case DialerId::kDialPad:
+            return Resources::String(2107);
+        default:
+            return QString();
+    }
+}
+
 }  // namespace
 
 CHalyxDialer::CHalyxDialer(CCallManager& manager, MessageLoop& loop, WinConfig* config,
@@ -94,6 +117,7 @@ CHalyxButton* CHalyxDialer::MakeButton(int id, int normal, int disabled, int alt
         button->LoadAltImage(alt);
     }
     button->SetDisabled(true);
+    button->SetText(ActionTip(id));
     connect(button, &CHalyxButton::clicked, this, std::move(action));
     buttons_[id] = button;
     return button;
@@ -322,7 +346,7 @@ void CHalyxDialer::ControlsChanged() {
         CHalyxButton* button = found->second;
         button->SetDisabled(state.disabled);
         button->SetToggled(state.toggled);
-        button->SetText(QString::fromStdString(state.tip));
+        button->SetText(state.tip.empty() ? ActionTip(id) : QString::fromStdString(state.tip));
         button->SetOwnCursor(state.handCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
     auto apply = [](CLabel* label, const DialerControls::Label& state) {

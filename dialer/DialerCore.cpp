@@ -10,9 +10,15 @@
 #include "calls/CallTable.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
+#include "platform/StringTable.h"
 #include "store/WinConfig.h"
 
 namespace {
+
+// The connection button's tips: the link's state.
+constexpr uint32_t kConnectedTip = 2108;
+constexpr uint32_t kConnectingTip = 394;
+constexpr uint32_t kDisconnectedTip = 2109;
 
 unsigned long long Id(uint64_t id) {
     return static_cast<unsigned long long>(id);
@@ -140,9 +146,10 @@ void DialerCore::UpdateConnectionState(int32_t connectionState) {
     DialerControls::Button& button = controls_.At(DialerId::kConnection);
     button.toggled = connectionState == 3;
     button.handCursor = true;
-    button.tip = connectionState == 3   ? "Connected"
-                 : connectionState == 0 ? "Connecting..."
-                                        : "Disconnected";
+    // The button's tip is the link's state, in the console's language.
+    button.tip = strings::Load(connectionState == 3   ? kConnectedTip
+                               : connectionState == 0 ? kConnectingTip
+                                                      : kDisconnectedTip);
     host_.ControlsChanged();
 }
 

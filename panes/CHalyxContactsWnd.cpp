@@ -48,6 +48,7 @@ bool CHalyxContactsWnd::Create(const WinLayout* layout, const TargetHandle& main
     if (!button_->LoadImage(kSearchPicture)) {
         return false;
     }
+    button_->SetText(Resources::String(kSearchTip));
     connect(button_, &QPushButton::clicked, this, &CHalyxContactsWnd::OnSearch);
     list_ = new CHalyxContactsList(this);
     if (!list_->Create(

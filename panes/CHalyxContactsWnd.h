@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <cstdint>
 #include <memory>
 
 #include "platform/TargetHandle.h"
@@ -25,6 +26,8 @@ class CHalyxContactsWnd : public CListenerPane {
 public:
     enum ControlId : int { kIdSearchButton = 1073, kIdSearchEdit = 1074, kIdSearchBox = 1084 };
     enum Picture : int { kSearchPicture = 525, kSpeedDialIcon = 532, kContactsIcon = 527 };
+    // The search button's tool tip and accessible name.
+    static constexpr uint32_t kSearchTip = 2111;
     static constexpr int kSearchFontSize = 100;  // tenths of a point
 
     // store: the profile's contact store (null without a profile: nothing is listed).

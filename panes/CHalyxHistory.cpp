@@ -1,6 +1,7 @@
 #include "panes/CHalyxHistory.h"
 
 #include "panes/CdrCallRecord.h"
+#include "resources/Resources.h"
 #include "store/CHistoryManager.h"
 
 namespace {
@@ -11,14 +12,18 @@ struct ButtonSpec {
     int picture;
     int toggledPicture;
     const char* name;
+    // The tool tip and accessible name: the calls the button lists.
+    uint32_t tip;
 };
 
 // In the order they are made.
 constexpr ButtonSpec kButtons[] = {
-    {CHalyxHistory::kIdIncoming, CHistoryManager::kCallTypes4And5, 535, 602, "incomingButton"},
-    {CHalyxHistory::kIdOutgoing, CHistoryManager::kCallTypes1And2, 537, 604, "outgoingButton"},
-    {CHalyxHistory::kIdMissed, CHistoryManager::kCallType3, 536, 603, "missedButton"},
-    {CHalyxHistory::kIdAll, CHistoryManager::kAllCallTypes, 534, 601, "allButton"},
+    {CHalyxHistory::kIdIncoming, CHistoryManager::kCallTypes4And5, 535, 602, "incomingButton",
+     2112},
+    {CHalyxHistory::kIdOutgoing, CHistoryManager::kCallTypes1And2, 537, 604, "outgoingButton",
+     2113},
+    {CHalyxHistory::kIdMissed, CHistoryManager::kCallType3, 536, 603, "missedButton", 2114},
+    {CHalyxHistory::kIdAll, CHistoryManager::kAllCallTypes, 534, 601, "allButton", 2115},
 };
 
 }  // namespace
@@ -41,6 +46,7 @@ bool CHalyxHistory::Create(const TargetHandle& mainWindow) {
             return false;
         }
         button->LoadAltImage(kButtons[i].toggledPicture);
+        button->SetText(Resources::String(kButtons[i].tip));
         const int view = kButtons[i].view;
         connect(button, &QPushButton::clicked, this, [this, view] { OnFilter(view); });
         button->show();

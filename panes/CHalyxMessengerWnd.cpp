@@ -36,6 +36,8 @@ constexpr int kDialPadPicture = 505;
 constexpr int kDialPadAltPicture = 593;
 constexpr int kSendPicture = 526;
 constexpr int kSendAltPicture = 670;
+constexpr uint32_t kDialPadTip = 2107;
+constexpr uint32_t kSendTip = 2110;
 // Arial's metric twin.
 const QString kFace = QStringLiteral("Liberation Sans");
 const QColor kInkColour(7, 33, 49);
@@ -111,12 +113,13 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
         return false;
     }
 
-    const auto makeButton = [this](int id, const char* name, const QString& accessible, int picture,
-                                   int alt, const QRect& rect) {
+    const auto makeButton = [this](int id, const char* name, uint32_t tip, int picture, int alt,
+                                   const QRect& rect) {
         auto* button = new CHalyxButton(this);
         SetControlId(button, id);
         button->setObjectName(name);
-        button->setAccessibleName(accessible);
+        // The tool tip and the accessible name say what the button does.
+        button->SetText(Resources::String(tip));
         button->setGeometry(rect);
         button->LoadImage(picture);
         button->LoadAltImage(alt);
@@ -124,11 +127,11 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
         button->show();
         return button;
     };
-    dialPadButton_ = makeButton(kIdDialPadButton, "messengerDialPad", QStringLiteral("Dial pad"),
-                                kDialPadPicture, kDialPadAltPicture, QRect(0, 0, 34, 32));
+    dialPadButton_ = makeButton(kIdDialPadButton, "messengerDialPad", kDialPadTip, kDialPadPicture,
+                                kDialPadAltPicture, QRect(0, 0, 34, 32));
     connect(dialPadButton_, &CHalyxButton::clicked, this, &CHalyxMessengerWnd::OnDialPadButton);
-    send_ = makeButton(kIdSendButton, "messengerSend", QStringLiteral("Send"), kSendPicture,
-                       kSendAltPicture, QRect(0, 0, 20, 20));
+    send_ = makeButton(kIdSendButton, "messengerSend", kSendTip, kSendPicture, kSendAltPicture,
+                       QRect(0, 0, 20, 20));
     connect(send_, &CHalyxButton::clicked, this, &CHalyxMessengerWnd::OnSend);
 
     message_ = new CAddressTextBox(this);

@@ -1,18 +1,55 @@
 #include "resources/Resources.h"
 
+#include <QPixmap>
 #include <map>
+#include <tuple>
 
 #include "platform/StringTable.h"
+#include "resources/ArtPainter.h"
+#include "resources/ArtTable.h"
+#include "resources/SymbolFont.h"
 
 namespace Resources {
 
+namespace {
+
+// Pictures drawn so far, by id, ratio (in hundredths) and whether the icon font drew them.
+using PictureKey = std::tuple<int, int, bool>;
+
+}  // namespace
+
 QImage Image(int id) {
-    static std::map<int, QImage> loaded;
-    auto it = loaded.find(id);
-    if (it == loaded.end()) {
-        it = loaded.emplace(id, QImage(QString(":/png/%1.png").arg(id))).first;
+    return Image(id, 1.0);
+}
+
+QImage Image(int id, qreal devicePixelRatio) {
+    static std::map<PictureKey, QImage> drawn;
+    const art::Recipe* recipe = art::Find(id);
+    if (recipe == nullptr) {
+        return QImage();
+    }
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+    const PictureKey key{id, qRound(ratio * 100), SymbolFont::Available()};
+    auto it = drawn.find(key);
+    if (it == drawn.end()) {
+        it = drawn.emplace(key, art::Draw(*recipe, ratio)).first;
     }
     return it->second;
+}
+
+QIcon Icon(int id) {
+    const art::Recipe* recipe = art::Find(id);
+    if (recipe == nullptr) {
+        return QIcon();
+    }
+    QIcon icon;
+    for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QImage picture = art::Draw(*recipe, static_cast<qreal>(side) / recipe->width);
+        // The icon chooses among its pixmaps by their pixel size.
+        picture.setDevicePixelRatio(1);
+        icon.addPixmap(QPixmap::fromImage(picture));
+    }
+    return icon;
 }
 
 QString String(uint32_t id) {

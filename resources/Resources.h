@@ -1,16 +1,25 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QString>
 #include <cstdint>
 
-// The windows' resources by id. Pictures are loaded once per process and shared (copies of a
-// QImage share their pixels); a picture that does not exist is a null image, which callers
-// simply do not draw. GUI thread.
+// The windows' resources by id. A picture is drawn from its recipe (resources/ArtTable.h) the
+// first time it is asked for and kept per id and device pixel ratio (copies of a QImage share
+// their pixels); a picture that does not exist is a null image, which callers simply do not
+// draw. GUI thread.
 namespace Resources {
 
-// The PNG picture with that id.
+// The picture with that id at its own size, one pixel per point.
 QImage Image(int id);
+
+// The same picture drawn for a screen of that device pixel ratio: size x ratio pixels, carrying
+// the ratio, so a painter draws it sharp at the picture's own size.
+QImage Image(int id, qreal devicePixelRatio);
+
+// The picture at the sizes a window manager or a tray asks for (the program's icon).
+QIcon Icon(int id);
 
 // The text with that id in the user-interface language, English standing in.
 QString String(uint32_t id);

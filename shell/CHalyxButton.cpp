@@ -25,7 +25,8 @@ CHalyxButton::CHalyxButton(QWidget* parent) : QPushButton(parent) {
 CHalyxButton::~CHalyxButton() = default;
 
 bool CHalyxButton::LoadPicture(int resourceId, QImage& picture) {
-    picture = Resources::Image(resourceId);
+    // Drawn for the screen's pixel density, so the face stays sharp where it is finer.
+    picture = Resources::Image(resourceId, devicePixelRatioF());
     return !picture.isNull();
 }
 
@@ -33,7 +34,7 @@ bool CHalyxButton::LoadImage(int resourceId) {
     if (!LoadPicture(resourceId, picture_)) {
         return false;
     }
-    resize(picture_.size());
+    resize(picture_.deviceIndependentSize().toSize());
     Drop({kNormal, kPressed, kHover});
     update();
     return true;
@@ -91,7 +92,9 @@ void CHalyxButton::SetOwnCursor(const QCursor& cursor) {
 }
 
 QImage CHalyxButton::Render(const QImage& picture) const {
-    QImage rendering(size(), QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = picture.devicePixelRatio();
+    QImage rendering(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    rendering.setDevicePixelRatio(ratio);
     rendering.fill(Qt::white);
     QPainter painter(&rendering);
     painter.drawImage(0, 0, picture);
@@ -148,8 +151,9 @@ void CHalyxButton::paintEvent(QPaintEvent*) {
     // A look that was never built (a toggled button without its picture) draws nothing.
     if (!renderings_[which].isNull()) {
         QPainter painter(this);
-        painter.drawImage(QRect(QPoint(0, 0), size()), renderings_[which],
-                          QRect(QPoint(0, 0), size()));
+        const QImage& rendering = renderings_[which];
+        painter.drawImage(QRectF(QPointF(0, 0), size()), rendering,
+                          QRectF(QPointF(0, 0), QSizeF(size()) * rendering.devicePixelRatio()));
     }
 }
 

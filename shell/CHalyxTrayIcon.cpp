@@ -8,9 +8,9 @@
 
 namespace {
 
+// Drawn at every size a tray may ask for, so the icon stays sharp in a larger panel.
 QIcon LoadIcon(int resourceId) {
-    const QImage image = Resources::Image(resourceId);
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+    return Resources::Icon(resourceId);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/qt/PowerEvents.h"
 #include "platform/qt/QtSoundPlayer.h"
 #include "platform/qt/Screens.h"
+#include "resources/Resources.h"
 #include "shell/CDimWnd.h"
 #include "shell/CDragDropMgr.h"
 #include "shell/CHalyxApp.h"
@@ -112,6 +113,8 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     : QWidget(parent), app_(app), paneFactory_(std::move(panes)) {
     setObjectName("mainFrame");
     setWindowTitle(QString::fromStdString(app.GetProductTitle()));
+    // The program's logo, as the caption, the tray and the About box show it.
+    setWindowIcon(Resources::Icon(kProgramIcon));
     // The caption and the borders are the frame's own.
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -91,6 +91,8 @@ public:
     // The tray icon: its id (also the menu's), picture and default command.
     static constexpr uint32_t kTrayIconId = 462;
     static constexpr int kTrayIconPicture = 463;
+    // The program's icon: the frame's window icon.
+    static constexpr int kProgramIcon = 128;
     static constexpr int kTrayDefaultCommand = 32774;
 
     // The client area's offset inside the frame's border and caption.

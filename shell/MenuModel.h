@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QString>
 #include <vector>
@@ -16,6 +18,11 @@ struct MenuItemModel {
     bool enabled = true;
     // Drawn as the menu's default item (bold).
     bool isDefault = false;
+    // An entry shown as this picture instead of its text (a colour swatch); the text stays its
+    // accessible name and tool tip. Under the pointer it is framed in the frame colour, else in
+    // white.
+    QImage picture;
+    QColor pictureFrame;
     std::vector<MenuItemModel> submenu;
 
     bool IsSeparator() const { return id == 0 && text.isEmpty() && submenu.empty(); }

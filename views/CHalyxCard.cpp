@@ -19,6 +19,7 @@
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/QueueCallerMap.h"
 #include "calls/watch/WatchedPhone.h"
+#include "resources/ArtTable.h"
 #include "resources/Resources.h"
 #include "shell/CPopupInfoWnd.h"
 #include "shell/MenuModel.h"
@@ -257,9 +258,9 @@ void CHalyxCard::RenderInto(QImage& image, bool white, const QImage* glow) {
         }
     }
 
-    // 3. Frame: the theme's outline with a header band in the card's colour. A frame picture
-    // that covers the whole card replaces the drawn one.
-    const QImage frame = Resources::Image((cardType == 0 ? 624 : 665));
+    // 3. Frame: the style's frame picture in the card's colour; without one that covers the
+    // whole card, the theme's outline with a header band in that colour is drawn here.
+    const QImage frame = Resources::Image(art::CardFrameId(cardType == 0 ? 0 : 1, colourIndex));
     if (frame.size() == client.size()) {
         painter.drawImage(0, 0, frame);
     } else {

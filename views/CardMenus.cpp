@@ -2,6 +2,7 @@
 
 #include "calls/watch/ExtensionType.h"
 #include "store/HudConfig.h"
+#include "views/CColorMenu.h"
 #include "views/CardRules.h"
 
 std::vector<MenuItemModel> CardContextMenuModel(bool ownCard, int type, int cardType) {
@@ -13,11 +14,7 @@ std::vector<MenuItemModel> CardContextMenuModel(bool ownCard, int type, int card
         items.push_back(std::move(picture));
     }
     MenuItemModel design = MenuItem(kCmdDesign, QStringLiteral("Design"));
-    for (int i = 0; i < kCardColourCount; ++i) {
-        // Colour items are drawn as swatches; the text names them for a screen reader.
-        design.submenu.push_back(
-            MenuItem(kCmdColourFirst + i, QStringLiteral("Colour %1").arg(i + 1)));
-    }
+    design.submenu = CColorMenu::Items();
     items.push_back(std::move(design));
     MenuItemModel style = MenuItem(0, QStringLiteral("Frame Style"));
     style.submenu = {MenuItem(kCmdStyle1, QStringLiteral("Style 1")),

@@ -71,6 +71,9 @@ CHalyxApp::Setup WholeProgram::ConsoleSetup() const {
     CHalyxApp::Setup setup = ThrowawayAppSetup(dir.path().toStdString());
     setup.createFrame = true;
     setup.mediaFolder = HALYX_MEDIA_DIR;
+    if (!localeName.empty()) {
+        setup.localeName = localeName;
+    }
     WireProgram(setup);
     return setup;
 }

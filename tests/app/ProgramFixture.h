@@ -78,6 +78,8 @@ protected:
     void LaunchConsole(CHalyxApp::Setup setup);
 
     QTemporaryDir dir;
+    // The locale the console starts in (its language); the throwaway application's when empty.
+    std::string localeName;
     TestExchange exchange;
     std::unique_ptr<CHalyxApp> app;
     std::vector<std::string> watched;

@@ -30,6 +30,7 @@
 #include "views/CardDialogs.h"
 #include "views/CardMenus.h"
 #include "views/CardRequests.h"
+#include "views/CardRules.h"
 #include "views/PictureImage.h"
 
 namespace {
@@ -392,6 +393,23 @@ TEST_F(CardWidgetTest, MenusRecolourRestyleAndSetTheOwnStatus) {
     ASSERT_EQ(requests_.log.size(), 2u);
     EXPECT_EQ(requests_.log[1].what, "remove");
     EXPECT_EQ(requests_.log[1].number, "201");
+}
+
+TEST_F(CardWidgetTest, TheFrameWearsTheColourOfTheCardsKeyInEitherStyle) {
+    // A point of the header band clear of its texts: the colour's dark tone.
+    const QPoint band(73, 17);
+    for (int style : {0, 1}) {
+        for (int index : {0, 2, 6, 13, 17}) {
+            SCOPED_TRACE(std::to_string(style) + "/" + std::to_string(index));
+            config_.cardType = style;
+            config_.userBorder = index;
+            config_.ownBorder = (index + 1) % kCardColourCount;
+            view_->RenderCard(phone(1));
+            view_->RenderCard(phone(0));
+            EXPECT_TRUE(Near(Pixel(card(1), band), GetCardColour(index).dark));
+            EXPECT_TRUE(Near(Pixel(card(0), band), GetCardColour(config_.ownBorder).dark));
+        }
+    }
 }
 
 TEST_F(CardWidgetTest, LongNamesAreCutAndTheirTipsArePlainText) {

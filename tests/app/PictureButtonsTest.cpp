@@ -1,0 +1,87 @@
+// Every picture button of the running console says what it does, as a tool tip and as its
+// accessible name, in the console's language.
+#include <QApplication>
+#include <QEnterEvent>
+#include <QList>
+#include <map>
+#include <string>
+
+#include "ProgramFixture.h"
+#include "platform/StringTable.h"
+#include "shell/CHalyxButton.h"
+#include "shell/CMainFrame.h"
+#include "shell/PlainToolTip.h"
+
+namespace {
+
+struct Language {
+    const char* locale;
+    uint16_t id;
+};
+
+class PictureButtons : public WholeProgram, public ::testing::WithParamInterface<Language> {
+protected:
+    void TearDown() override {
+        WholeProgram::TearDown();
+        strings::SetUiLanguage(strings::kEnglish);
+    }
+};
+
+TEST_P(PictureButtons, EveryButtonNamesItsActionInTheConsolesLanguage) {
+    const Language language = GetParam();
+    localeName = language.locale;
+    StartExchange();
+    StartConsole();
+    SignIn();
+
+    // The buttons of the phone, messenger, contacts and history panes, by object name, and the
+    // text each shows; the connection button names the link's state.
+    const std::map<QString, uint32_t> expected = {
+        {"dialerButton1042", 2101}, {"dialerButton1043", 2102}, {"dialerButton1053", 2103},
+        {"dialerButton1054", 2104}, {"dialerButton1044", 2105}, {"dialerButton1056", 2106},
+        {"dialerButton1050", 2107}, {"dialerButton1102", 2108}, {"messengerDialPad", 2107},
+        {"messengerSend", 2110},    {"searchButton", 2111},     {"incomingButton", 2112},
+        {"outgoingButton", 2113},   {"missedButton", 2114},     {"allButton", 2115},
+    };
+    CHalyxButton* connection = Frame().findChild<CHalyxButton*>("dialerButton1102");
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(ProcessUntil([&] {
+        return connection->Text() == QString::fromStdString(strings::Load(2108, language.id));
+    })) << connection->Text().toStdString();
+
+    const QList<CHalyxButton*> buttons = Frame().findChildren<CHalyxButton*>();
+    std::map<QString, bool> seen;
+    for (CHalyxButton* button : buttons) {
+        const QString name = button->objectName();
+        SCOPED_TRACE(name.toStdString());
+        // No picture button goes without its words.
+        EXPECT_FALSE(button->Text().isEmpty());
+        EXPECT_EQ(button->accessibleName(), button->Text());
+        const auto row = expected.find(name);
+        if (row == expected.end()) {
+            continue;
+        }
+        seen[name] = true;
+        if (language.id != strings::kEnglish) {
+            EXPECT_TRUE(strings::Has(row->second, language.id)) << "not translated";
+        }
+        EXPECT_EQ(button->Text().toStdString(), strings::Load(row->second, language.id));
+        // Resting on the button shows the words as a plain-text tip.
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(button, &enter);
+        EXPECT_EQ(button->toolTip(), PlainToolTip(button->Text()));
+    }
+    for (const auto& [name, id] : expected) {
+        EXPECT_TRUE(seen.count(name)) << name.toStdString() << " not found";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PictureButtons,
+                         ::testing::Values(Language{"en_US.UTF-8", strings::kEnglish},
+                                           Language{"fr_FR.UTF-8", strings::kFrench},
+                                           Language{"es_ES.UTF-8", strings::kSpanish}),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::to_string(info.param.id);
+                         });
+
+}  // namespace
