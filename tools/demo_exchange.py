@@ -866,8 +866,11 @@ class Demo:
             self.check_link()
             self.take_documents()
             self.run_due()
-            if time.monotonic() >= next_step:
-                next_step += STEP_S
+            now = time.monotonic()
+            if now >= next_step:
+                # After a stall (a busy machine) the world goes on from now rather than catching
+                # up in a burst of changes.
+                next_step = max(next_step, now) + STEP_S
                 if self.session is not None and self.session.dialogs:
                     self.step()
             time.sleep(0.02)

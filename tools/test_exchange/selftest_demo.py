@@ -444,18 +444,22 @@ class DemoExchangeTest(unittest.TestCase):
                                  and e["DlgState"] == TERMINATED, mark)
 
     def test_intercept(self):
+        """A call ringing at a watched user rings the operator's telephone instead, which
+        answers; the user's telephone stops ringing."""
         console = self.console(USERS)
-        ringing = None
-        while ringing is None:
+        mark = len(console.docs)
+        while True:
+            # The user may answer before the redirect arrives; then the next ringing call.
             doc = console.wait_for("a ringing user", lambda d: notification("dlgarrived")(d) and any(
-                e["DlgState"] == RINGING for e in dialogs(d)), len(console.docs))
+                e["DlgState"] == RINGING for e in dialogs(d)), mark)
             ringing = next(e for e in dialogs(doc) if e["DlgState"] == RINGING)
             ext = next(x for x, s in console.dialog.items() if s == doc["params"][0])
-        mark = len(console.docs)
-        console.about("redirectcall", ringing["CallID"], {"target": ["tel:" + OPERATOR]})
-        console.dialog_entry(ext, "the intercepted call leaving",
-                             lambda e: e["CallID"] == ringing["CallID"] and e["DlgState"] == TERMINATED,
-                             mark)
+            mark = len(console.docs)
+            console.about("redirectcall", ringing["CallID"], {"target": ["tel:" + OPERATOR]})
+            left = console.dialog_entry(ext, "the ringing call's next state",
+                                        lambda e: e["CallID"] == ringing["CallID"], mark)
+            if left["DlgState"] == TERMINATED:
+                break
         rings = console.dialog_entry(OPERATOR, "the operator's telephone ringing",
                                      lambda e: e["DlgState"] == RINGING, mark)
         self.assertEqual(rings["Remote"], ringing["Remote"])
@@ -464,7 +468,6 @@ class DemoExchangeTest(unittest.TestCase):
         console.dialog_entry(OPERATOR, "the operator answering",
                              lambda e: e["CallID"] == rings["CallID"] and e["DlgState"] == CONFIRMED,
                              mark)
-
 
 if __name__ == "__main__":
     unittest.main()
