@@ -42,7 +42,7 @@ chmod 700 "$demo/run"
 export XDG_DATA_HOME="$demo/data" XDG_CONFIG_HOME="$demo/config" XDG_RUNTIME_DIR="$demo/run"
 unset DBUS_SESSION_BUS_ADDRESS
 "$bin_halyx_demo_profile" "$demo/data/Quorvel Technologies/Halyx/" "$port" 200 secret \
-    $(seq 201 214)
+    $(seq 201 212) 227 229
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     command -v Xvfb >/dev/null || { echo "== no display and no Xvfb (apt-get install xvfb)" >&2; exit 1; }

@@ -1,5 +1,6 @@
 #include "SignedInProfile.h"
 
+#include "platform/Picture.h"
 #include "store/HudConfig.h"
 #include "store/ProfileAccount.h"
 #include "store/WinConfig.h"
@@ -32,10 +33,19 @@ bool WriteSignedInProfile(const SignedInProfile& wanted, std::string& error) {
     hud.initialSetup = 0;
     hud.changed = 1;
     for (const std::string& extension : wanted.watched) {
+        // Every card starts as a user's; the exchange's extension list gives each its own type
+        // at the first sign-in.
         WatchExtension entry;
         entry.extension = extension;
         entry.type = 1;
         entry.line = 0;
+        const auto picture = wanted.pictures.find(extension);
+        if (picture != wanted.pictures.end() &&
+            entry.SetPictureFromMemory(picture->second.data(), picture->second.size(),
+                                       Picture::Format::Unknown) != 1) {
+            error = "the picture of " + extension + " cannot be read";
+            return false;
+        }
         hud.watchExtensions.push_back(entry);
     }
     hud.watchListChanged = 1;

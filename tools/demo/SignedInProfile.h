@@ -1,17 +1,22 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 // A ready-made profile: the account signed in to an exchange on loopback, the setup wizard already
-// done, a watch list, and the phone over the history in the first column, the messenger over the
-// voice mail beside them. `tools/dev.sh run` and the whole-program tests start the console on it.
+// done, a watch list (cards with pictures where given), and the phone over the history in the
+// first column, the messenger over the voice mail beside them. `tools/dev.sh run` and the
+// whole-program tests start the console on it.
 struct SignedInProfile {
     std::string dataFolder;  // the application's data folder, ending with '/'
     int port = 0;
     std::string user;
     std::string password;
-    std::vector<std::string> watched;  // user extensions shown as cards
+    std::vector<std::string> watched;  // extensions shown as cards
+    // Card pictures of watched extensions: the picture file's bytes (JPEG, PNG, GIF or BMP).
+    std::map<std::string, std::vector<uint8_t>> pictures;
 };
 
 // Writes it; the key that seals the stored password goes into a key file in the data folder,

@@ -1,5 +1,6 @@
 // Writes a ready-made profile for trying the console against the demo exchange: the account
-// signed in, the exchange on loopback, the setup wizard already done and a watch list.
+// signed in, the exchange on loopback, the setup wizard already done and a watch list whose first
+// card has a picture.
 //
 //   halyx_demo_profile DATA_FOLDER PORT USER PASSWORD EXTENSION...
 //
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "DemoPortrait.h"
 #include "SignedInProfile.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +24,9 @@ int main(int argc, char** argv) {
     profile.password = argv[4];
     for (int i = 5; i < argc; ++i) {
         profile.watched.emplace_back(argv[i]);
+    }
+    if (!profile.watched.empty()) {
+        profile.pictures[profile.watched.front()] = DemoPortraitBmp();
     }
     std::string error;
     if (!WriteSignedInProfile(profile, error)) {
