@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace StringUtils {
 
@@ -11,5 +12,10 @@ bool CutNextToken(std::string& text, std::string& token, char delimiter);
 // True when text is a non-empty run of decimal digits; allowSign accepts one leading + or -,
 // allowDecimalPoint one '.' between digits.
 bool IsNumeric(const std::string& text, bool allowSign = false, bool allowDecimalPoint = false);
+
+// ASCII letters compared without their case (the exchange's ids and addresses are ASCII).
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+// The text with its ASCII capitals made small.
+std::string Lowered(std::string_view text);
 
 }  // namespace StringUtils

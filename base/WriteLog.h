@@ -1,6 +1,13 @@
 #pragma once
 
+#include <cstdint>
+
 class LogStream;
+
+// A 64-bit id as the "%llu" of a log line takes it (uint64_t is unsigned long here).
+inline unsigned long long LogId(uint64_t id) {
+    return static_cast<unsigned long long>(id);
+}
 
 // The shared log writer of the stores and the call layer. Writes "YYYY.MM.DD hh:mm:ss.mmm-> "
 // and the formatted message as one line at trace level 3 to the process-wide log stream, then

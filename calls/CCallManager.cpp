@@ -19,10 +19,6 @@
 
 namespace {
 
-unsigned long long Id(uint64_t id) {
-    return static_cast<unsigned long long>(id);
-}
-
 std::atomic<CCallManager*> g_manager{nullptr};
 
 // The string ids of the error texts, indexed by CallRecord::errorCode.
@@ -136,7 +132,7 @@ void CCallManager::StartGuidWorker(uint64_t callId) {
 }
 
 void CCallManager::GuidThread(CCallManager* manager, uint64_t callId) {
-    WriteLog("[CM] GetCallGUid: %llu", Id(callId));
+    WriteLog("[CM] GetCallGUid: %llu", LogId(callId));
     std::string guid;
     bool timedOut = false;
     if (manager->Requests().GetCallGUID(callId, guid, timedOut)) {
@@ -147,12 +143,12 @@ void CCallManager::GuidThread(CCallManager* manager, uint64_t callId) {
         if (record) {
             record->callGuid = guid;
             record.Reset();
-            WriteLog("[CM] GUID received: %s  %llu", guid.c_str(), Id(callId));
+            WriteLog("[CM] GUID received: %s  %llu", guid.c_str(), LogId(callId));
         } else {
-            WriteLog("[CM] GetCallGUID: call not found %llu. %s", Id(callId), guid.c_str());
+            WriteLog("[CM] GetCallGUID: call not found %llu. %s", LogId(callId), guid.c_str());
         }
     } else {
-        WriteLog("[CM] Failed to get GUID: %llu. Timeout: %d", Id(callId), timedOut ? 1 : 0);
+        WriteLog("[CM] Failed to get GUID: %llu. Timeout: %d", LogId(callId), timedOut ? 1 : 0);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <chrono>
 
+#include "base/StringUtils.h"
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "calls/CallRequests.h"
@@ -43,17 +44,6 @@ int32_t TargetClassOf(int extensionType) {
         default:
             return 5;
     }
-}
-
-unsigned long long Id(uint64_t id) {
-    return static_cast<unsigned long long>(id);
-}
-
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
 }
 
 }  // namespace
@@ -156,7 +146,7 @@ bool CCallManager::CallRemoteParty(CallRecord& local) {
 
 void CCallManager::MakeIndirectCall(CallRecord& service) {
     WriteLog("Make indirect call: %s. ServiceType: %d. %llu", service.dialledNumber.c_str(),
-             service.serviceType, Id(service.callId));
+             service.serviceType, LogId(service.callId));
     if (service.serviceType == 6) {
         ShowConnectionStatus("Waiting for hold...");
         pendingServiceCall_ = service.callId;
@@ -177,12 +167,12 @@ bool CCallManager::CheckPendingServiceCall(const ActiveCallInfoList& calls) {
         return false;
     }
     const uint64_t pendingId = pendingServiceCall_;
-    WriteLog("[CM] OnCallsListArrived ParkCall: %llu", Id(pendingId));
+    WriteLog("[CM] OnCallsListArrived ParkCall: %llu", LogId(pendingId));
     CallLock record(calls_.FindCallRecord(pendingId));
     if (!record) {
         // The service call ended while it waited: nothing waits any more, and this list and
         // the later ones are the ordinary calls lists again.
-        WriteLog("[CM] Pending service call is gone: %llu", Id(pendingId));
+        WriteLog("[CM] Pending service call is gone: %llu", LogId(pendingId));
         pendingServiceCall_ = 0;
         return false;
     }
@@ -192,10 +182,10 @@ bool CCallManager::CheckPendingServiceCall(const ActiveCallInfoList& calls) {
             WriteLog(
                 "[CM] Call: %llu , Hold: %d, Caller DN: %s. UN: %s. Callee DN: %s. UN: %s. "
                 "GUID: %s",
-                Id(call.callId), call.onHold ? 1 : 0, call.caller.displayName.c_str(),
+                LogId(call.callId), call.onHold ? 1 : 0, call.caller.displayName.c_str(),
                 call.caller.number.c_str(), call.callee.displayName.c_str(),
                 call.callee.number.c_str(), call.callGuid.c_str());
-            if (call.onHold && !EqualsIgnoringCase(call.callGuid, record->callGuid)) {
+            if (call.onHold && !StringUtils::EqualsIgnoringCase(call.callGuid, record->callGuid)) {
                 ++held;
             }
         }
@@ -224,7 +214,7 @@ int CCallManager::ParkCall(int32_t guiId, const std::string& parkTarget) {
     }
     if (found->state != LegState::Joined || found->transferType != 0) {
         WriteLog("ActiveGuiCall can't be parked: State=%s. %llu", LegStateName(found->state),
-                 Id(found->callId));
+                 LogId(found->callId));
         return 0;
     }
     CallLock peer(calls_.FindCallRecord(found->peerId));
@@ -232,12 +222,12 @@ int CCallManager::ParkCall(int32_t guiId, const std::string& parkTarget) {
     if (!activeCalls_.IsCurrent(record->callId)) {
         if (!peer) {
             WriteLog(" GuiCall is active. guiID=%d. %llu ActiveCID: %llu", guiId,
-                     Id(record->callId), Id(activeCalls_.Current()));
+                     LogId(record->callId), LogId(activeCalls_.Current()));
             return 0;
         }
         if (!activeCalls_.IsCurrent(peer->callId)) {
             WriteLog("Joined call is not active. guiID=%d. %llu ActiveCID: %llu", guiId,
-                     Id(record->callId), Id(activeCalls_.Current()));
+                     LogId(record->callId), LogId(activeCalls_.Current()));
             return 0;
         }
         // The peer stands for the call: it is the one to park.
@@ -271,7 +261,7 @@ int CCallManager::UnjoinForPark(CallRecord& record, CallRecord& peer) {
 
 void CCallManager::TransferCall(CallRecord& record, const std::string& target, int32_t guiId) {
     WriteLog("[CM] CCallManager::TransferCall: Type: %d, Target: %s. ActiveCID: %llu",
-             record.transferType, target.c_str(), Id(activeCalls_.Current()));
+             record.transferType, target.c_str(), LogId(activeCalls_.Current()));
     if (record.state != LegState::Joined) {
         WriteLog("WARNING: Transfer failed. Call is not joined. State = %s",
                  LegStateName(record.state));
@@ -280,7 +270,7 @@ void CCallManager::TransferCall(CallRecord& record, const std::string& target, i
     CallLock peer(calls_.FindCallRecord(record.peerId));
     if (!peer) {
         // A joined leg without its partner cannot be split; the call stays as it is.
-        WriteLog("WARNING: Transfer failed. No joined call. %llu", Id(record.callId));
+        WriteLog("WARNING: Transfer failed. No joined call. %llu", LogId(record.callId));
         return;
     }
     if (record.relatedId != 0) {
@@ -301,12 +291,12 @@ void CCallManager::TransferCall(CallRecord& record, const std::string& target, i
         peer->transferType = record.transferType;
         record.peerId = 0;
     }
-    WriteLog("[CM] UnjoinCall: %llu %llu", Id(record.callId), Id(peer->callId));
+    WriteLog("[CM] UnjoinCall: %llu %llu", LogId(record.callId), LogId(peer->callId));
     Unjoin(record, *peer);
 }
 
 void CCallManager::CancelTransfer(CallRecord& record) {
-    WriteLog("Cancel transfer : %llu", Id(record.callId));
+    WriteLog("Cancel transfer : %llu", LogId(record.callId));
     record.trState = 0;
     record.transferType = 0;
     CallLock peer(calls_.FindCallRecord(record.peerId));
@@ -335,7 +325,7 @@ void CCallManager::CancelTransfer(CallRecord& record) {
             held->peerId = record.callId;
             Requests().JoinCalls(record.callId, held->callId);
         } else {
-            WriteLog("CancelTransfer: Invalid xfer call. %llu", Id(record.callId));
+            WriteLog("CancelTransfer: Invalid xfer call. %llu", LogId(record.callId));
             Dialer().FinalizeCall(record);
             calls_.DestroyCallRecord(record.callId);
         }
@@ -350,7 +340,7 @@ void CCallManager::CancelTransfer(CallRecord& record) {
         held->notify = 1;
         Requests().JoinCalls(record.callId, held->callId);
     } else {
-        WriteLog("CancelTransfer: Invalid xfer call. %llu", Id(record.callId));
+        WriteLog("CancelTransfer: Invalid xfer call. %llu", LogId(record.callId));
     }
 }
 
@@ -361,7 +351,7 @@ int CCallManager::CloseCall(uint64_t callId, int32_t& guiId) {
         return 0;
     }
     CallRecord& record = *found;
-    WriteLog("[CM] CloseCall: %llu. %s", Id(callId),
+    WriteLog("[CM] CloseCall: %llu. %s", LogId(callId),
              record.kind == LegKind::Remote ? "Remote" : "Local");
     RemoveActiveCall(callId);
     auto pickNext = [this, &guiId]() {
@@ -372,7 +362,7 @@ int CCallManager::CloseCall(uint64_t callId, int32_t& guiId) {
     };
     if (record.kind == LegKind::Remote) {
         if (record.playing != 0) {
-            WriteLog("[CM] Stop playing. %llu", Id(callId));
+            WriteLog("[CM] Stop playing. %llu", LogId(callId));
             StopSound(record);
         }
         CloseLeg(record);
@@ -432,18 +422,18 @@ bool CCallManager::GetActiveCalls() {
 }
 
 void CCallManager::AddActiveCall(uint64_t callId) {
-    WriteLog("[CM] AddActiveCall: %llu", Id(callId));
+    WriteLog("[CM] AddActiveCall: %llu", LogId(callId));
     activeCalls_.Add(callId);
 }
 
 void CCallManager::SetActiveCall(uint64_t callId) {
-    WriteLog("[CM] SetActiveCall: %llu", Id(callId));
+    WriteLog("[CM] SetActiveCall: %llu", LogId(callId));
     activeCalls_.SetCurrent(callId);
 }
 
 void CCallManager::RemoveActiveCall(uint64_t callId) {
     if (activeCalls_.Remove(callId)) {
-        WriteLog("[CM] Removed ActiveCall: %llu. Remaining: %d", Id(callId),
+        WriteLog("[CM] Removed ActiveCall: %llu. Remaining: %d", LogId(callId),
                  static_cast<int>(activeCalls_.Ids().size()));
     }
 }
@@ -509,7 +499,7 @@ void CCallManager::ReconnectOperator(CallLock& record, bool logStop) {
     const uint64_t callId = record->callId;
     if (record->playing != 0) {
         if (logStop) {
-            WriteLog("[CM] Stop playing. %llu", Id(callId));
+            WriteLog("[CM] Stop playing. %llu", LogId(callId));
         }
         StopSound(*record);
     }

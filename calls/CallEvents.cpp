@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/StringUtils.h"
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "calls/CallEventHeader.h"
@@ -43,17 +44,6 @@ void NotifyAboutRecord(CallTable& calls, const std::vector<CallManagerListener*>
             notify(*listener, *record);
         }
     }
-}
-
-unsigned long long Id(uint64_t id) {
-    return static_cast<unsigned long long>(id);
-}
-
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 }  // namespace
@@ -173,22 +163,23 @@ void CallEvents::OnCallSplit(Message& message) {
     const uint64_t splitId = header->id;
     const CallOfferEvent& side1 = split->first;
     const CallOfferEvent& side2 = split->second;
-    WriteLog("[CM] CallIsSplit: %llu. UserInfo1: %s [%llu]. UserInfo2: %s [%llu]", Id(splitId),
-             side1.From.c_str(), Id(side1.OrigCallID), side2.From.c_str(), Id(side2.OrigCallID));
+    WriteLog("[CM] CallIsSplit: %llu. UserInfo1: %s [%llu]. UserInfo2: %s [%llu]", LogId(splitId),
+             side1.From.c_str(), LogId(side1.OrigCallID), side2.From.c_str(),
+             LogId(side2.OrigCallID));
     CallLock record(manager_.calls_.FindCallRecord(splitId));
     if (!record) {
-        WriteLog("[CM] Split call not found. CallID: %llu", Id(splitId));
+        WriteLog("[CM] Split call not found. CallID: %llu", LogId(splitId));
         return;
     }
     // Two legs with one id cannot be told apart; the call stays as it was.
     if (side1.OrigCallID == 0 || side2.OrigCallID == 0 || side1.OrigCallID == side2.OrigCallID) {
-        WriteLog("[CM] Call split failed. CallID: %llu", Id(splitId));
+        WriteLog("[CM] Call split failed. CallID: %llu", LogId(splitId));
         manager_.Dialer().SetCallControlsState(*record, 1);
         manager_.Dialer().DrawGuiCall(record->guiId);
         return;
     }
     const std::string ownSide = "pbx:" + manager_.profileConfig_->GetHudConfig().queueSipPhone;
-    const bool operatorIsSide2 = EqualsIgnoringCase(side2.From, ownSide);
+    const bool operatorIsSide2 = StringUtils::EqualsIgnoringCase(side2.From, ownSide);
     const uint64_t localId = operatorIsSide2 ? side2.OrigCallID : side1.OrigCallID;
     const uint64_t partyId = operatorIsSide2 ? side1.OrigCallID : side2.OrigCallID;
 
@@ -256,7 +247,7 @@ void CallEvents::OnCallsListArrived(Message& message) {
     for (const ActiveCallInfo& entry : *calls) {
         WriteLog(
             "[CM] Call: %llu , Hold: %d, Caller DN: %s. UN: %s. Callee DN: %s. UN: %s. GUID: %s",
-            Id(entry.callId), entry.onHold ? 1 : 0, entry.caller.displayName.c_str(),
+            LogId(entry.callId), entry.onHold ? 1 : 0, entry.caller.displayName.c_str(),
             entry.caller.number.c_str(), entry.callee.displayName.c_str(),
             entry.callee.number.c_str(), entry.callGuid.c_str());
         CallLock record(manager_.calls_.FindCallRecord(entry.callId));
@@ -266,9 +257,9 @@ void CallEvents::OnCallsListArrived(Message& message) {
                 continue;
             }
             if (record->holdState != 0) {
-                WriteLog("[CM] Call is held: %llu", Id(entry.callId));
+                WriteLog("[CM] Call is held: %llu", LogId(entry.callId));
             } else if (record->splitRequested == 0 && record->monitorMode == 0) {
-                WriteLog("[CM] SplitCall: %llu", Id(entry.callId));
+                WriteLog("[CM] SplitCall: %llu", LogId(entry.callId));
                 record->splitRequested = 1;
                 manager_.EventRequestsSender().SplitCall(entry.callId);
             }
@@ -295,7 +286,7 @@ void CallEvents::OnCallHeld(Message& message) {
     const uint64_t callId = header->id;
     const bool success = answer->first != 0;
     const int hold = answer->second;
-    WriteLog("[CM] OnCallHeld. %llu %d Result: %s", Id(callId), hold,
+    WriteLog("[CM] OnCallHeld. %llu %d Result: %s", LogId(callId), hold,
              success ? "Success" : "Failure");
     CallLock record(manager_.calls_.FindCallRecord(callId));
     const int32_t request = hold != 0 ? HoldState::RequestOn : HoldState::RequestOff;
@@ -313,7 +304,7 @@ void CallEvents::OnCallHeld(Message& message) {
         return;
     }
     WriteLog("Failed to %s call: %llu",
-             request == HoldState::RequestOn ? "RequestOn" : "RequestOff", Id(callId));
+             request == HoldState::RequestOn ? "RequestOn" : "RequestOff", LogId(callId));
     manager_.Dialer().OnCallHoldResult(*record, 0);
     record->holdPhase = 0;
     record->holdState = 0;
@@ -329,7 +320,7 @@ void CallEvents::OnCallParked(Message& message) {
     }
     const uint64_t callId = header->id;
     const bool success = answer->code != 0;
-    WriteLog("[CM] OnCallParked. %llu Ext:%s Result: %s", Id(callId), answer->text.c_str(),
+    WriteLog("[CM] OnCallParked. %llu Ext:%s Result: %s", LogId(callId), answer->text.c_str(),
              success ? "Success" : "Failure");
     CallLock record(manager_.calls_.FindCallRecord(callId));
     if (!record) {
@@ -340,7 +331,7 @@ void CallEvents::OnCallParked(Message& message) {
         record->parkState = ParkState::ParkOn;
         return;
     }
-    WriteLog("Failed to park call: %llu", Id(callId));
+    WriteLog("Failed to park call: %llu", LogId(callId));
     record->parkState = 0;
     manager_.ReconnectOperator(record, false);
 }

@@ -18,10 +18,6 @@ constexpr const char* kRingBackFile = "Halyx_us_ring_back.wav";
 constexpr const char* kHoldMusicFile = "holdmusic.wav";
 constexpr const char* kParkedFile = "callparked.wav";
 
-unsigned long long Id(uint64_t id) {
-    return static_cast<unsigned long long>(id);
-}
-
 bool IsNoOrAttendedTransfer(const CallRecord& r) {
     return r.trState == 0 ||
            (r.trState == TrState::InProgress && r.transferType == TransferType::Attended);
@@ -32,7 +28,7 @@ bool IsNoOrAttendedTransfer(const CallRecord& r) {
 void LegStateMachine::OnCallStateChanged(uint64_t callId, int32_t state) {
     CallLock found(manager_.calls_.FindCallRecord(callId));
     if (!found) {
-        WriteLog("[CM] OnCallStateChanged: %llu State: %d. No such call", Id(callId), state);
+        WriteLog("[CM] OnCallStateChanged: %llu State: %d. No such call", LogId(callId), state);
         return;
     }
     if (state >= 0 && state <= 5 && static_cast<int32_t>(found->state) != state) {
@@ -130,7 +126,7 @@ void LegStateMachine::RunLegHandler(CallRecord& record, int32_t state) {
 // ---- local legs ----
 
 void LegStateMachine::OnTryingLocal(CallRecord& r) {
-    WriteLog("[CM] OnTryingLocal: %llu.", Id(r.callId));
+    WriteLog("[CM] OnTryingLocal: %llu.", LogId(r.callId));
     if (r.state == LegState::Transfering) {
         r.notify = 1;
         r.statusText = "Done";
@@ -162,7 +158,7 @@ void LegStateMachine::OnTryingLocal(CallRecord& r) {
 }
 
 void LegStateMachine::OnRingingLocal(CallRecord& r) {
-    WriteLog("[CM] OnRingingLocal: %llu.", Id(r.callId));
+    WriteLog("[CM] OnRingingLocal: %llu.", LogId(r.callId));
     r.state = LegState::Ringing;
     if (r.parkState == ParkState::RequestOn || r.rejoining != 0) {
         return;
@@ -173,7 +169,7 @@ void LegStateMachine::OnRingingLocal(CallRecord& r) {
 }
 
 void LegStateMachine::OnConfirmedLocal(CallRecord& r) {
-    WriteLog("[CM] OnConfirmedLocal: %llu.", Id(r.callId));
+    WriteLog("[CM] OnConfirmedLocal: %llu.", LogId(r.callId));
     manager_.Dialer().SetActiveGuiID(r.guiId);
     manager_.SetActiveCall(r.callId);
     r.state = LegState::Confirmed;
@@ -210,7 +206,7 @@ void LegStateMachine::OnConfirmedLocal(CallRecord& r) {
             r.transferType = 0;
             r.trState = 0;
             r.rejoining = 1;
-            WriteLog("[CM] Re Joining, %llu %llu", Id(r.callId), Id(peer->callId));
+            WriteLog("[CM] Re Joining, %llu %llu", LogId(r.callId), LogId(peer->callId));
             manager_.Join(r, *peer);
             return;
         }
@@ -237,7 +233,7 @@ void LegStateMachine::OnConfirmedLocal(CallRecord& r) {
 
 void LegStateMachine::OnClosedLocal(CallRecord& r) {
     const LegState previous = r.state;
-    WriteLog("[CM] OnClosedLocal: %llu. State: %s", Id(r.callId), LegStateName(previous));
+    WriteLog("[CM] OnClosedLocal: %llu. State: %s", LogId(r.callId), LegStateName(previous));
     const bool talked = previous == LegState::Confirmed || previous == LegState::Joined;
     if (previous == LegState::Confirmed && r.playing != 0) {
         manager_.StopSound(r);
@@ -255,7 +251,7 @@ void LegStateMachine::OnClosedLocal(CallRecord& r) {
             if (r.guiId == -1) {
                 r.guiId = peer->guiId;
             }
-            WriteLog("[CM] CloseCall %llu", Id(peer->callId));
+            WriteLog("[CM] CloseCall %llu", LogId(peer->callId));
             manager_.Requests().CloseCall(peer->callId);
             const uint64_t peerId = peer->callId;
             peer.Reset();
@@ -297,8 +293,8 @@ void LegStateMachine::OnClosedLocal(CallRecord& r) {
             r.statusText = r.serviceCall != 0 ? "Call ended" : "Transfer succeeded";
         }
     }
-    WriteLog("[CM] CurActive: %llu Closed: %llu", Id(manager_.activeCalls_.Current()),
-             Id(r.callId));
+    WriteLog("[CM] CurActive: %llu Closed: %llu", LogId(manager_.activeCalls_.Current()),
+             LogId(r.callId));
     manager_.RemoveActiveCall(r.callId);
     if (manager_.activeCalls_.IsCurrent(r.callId)) {
         manager_.PickNextActiveCall();
@@ -308,7 +304,7 @@ void LegStateMachine::OnClosedLocal(CallRecord& r) {
 }
 
 void LegStateMachine::OnJoinedLocal(CallRecord& r) {
-    WriteLog("[CM] OnJoinedLocal: %llu.", Id(r.callId));
+    WriteLog("[CM] OnJoinedLocal: %llu.", LogId(r.callId));
     r.rejoining = 0;
     if (IsNoOrAttendedTransfer(r)) {
         r.state = LegState::Joined;
@@ -318,7 +314,7 @@ void LegStateMachine::OnJoinedLocal(CallRecord& r) {
 }
 
 void LegStateMachine::OnUnjoinedLocal(CallRecord& r) {
-    WriteLog("[CM] OnUnjoinedLocal: %llu.", Id(r.callId));
+    WriteLog("[CM] OnUnjoinedLocal: %llu.", LogId(r.callId));
     r.state = LegState::Unjoined;
     bool release = false;
     if (r.trState == TrState::InProgress) {
@@ -346,7 +342,7 @@ void LegStateMachine::OnUnjoinedLocal(CallRecord& r) {
         const uint64_t heldId = r.relatedId;
         r.state = LegState::Closed;
         manager_.calls_.DestroyCallRecord(callId);
-        WriteLog("[CM] CloseCall: %llu", Id(callId));
+        WriteLog("[CM] CloseCall: %llu", LogId(callId));
         manager_.Requests().CloseCall(callId);
         manager_.RemoveActiveCall(callId);
         if (heldId != 0) {
@@ -372,7 +368,7 @@ void LegStateMachine::OnUnjoinedLocal(CallRecord& r) {
 
 void LegStateMachine::OnErrorOccurredLocal(CallRecord& r) {
     r.statusText = manager_.ErrorText(r.errorCode);
-    WriteLog("[CM] OnErrorOccurredLocal: %s %llu.", r.statusText.c_str(), Id(r.callId));
+    WriteLog("[CM] OnErrorOccurredLocal: %s %llu.", r.statusText.c_str(), LogId(r.callId));
     manager_.RemoveActiveCall(r.callId);
     if (manager_.activeCalls_.IsCurrent(r.callId)) {
         manager_.PickNextActiveCall();
@@ -396,7 +392,7 @@ void LegStateMachine::OnErrorOccurredLocal(CallRecord& r) {
 // ---- remote legs ----
 
 void LegStateMachine::OnTryingRemote(CallRecord& r) {
-    WriteLog("[CM] OnTryingRemote: %llu.", Id(r.callId));
+    WriteLog("[CM] OnTryingRemote: %llu.", LogId(r.callId));
     if (r.callGuid.empty()) {
         manager_.StartGuidWorker(r.callId);
     }
@@ -425,7 +421,7 @@ void LegStateMachine::OnTryingRemote(CallRecord& r) {
 }
 
 void LegStateMachine::OnRingingRemote(CallRecord& r) {
-    WriteLog("[CM] OnRingingRemote: %llu.", Id(r.callId));
+    WriteLog("[CM] OnRingingRemote: %llu.", LogId(r.callId));
     r.state = LegState::Ringing;
     if (r.parkState != 0) {
         return;
@@ -446,7 +442,7 @@ void LegStateMachine::OnRingingRemote(CallRecord& r) {
 }
 
 void LegStateMachine::OnConfirmedRemote(CallRecord& r) {
-    WriteLog("[CM] OnConfirmedRemote: %llu. T: %s. H: %s.", Id(r.callId), TrStateName(r.trState),
+    WriteLog("[CM] OnConfirmedRemote: %llu. T: %s. H: %s.", LogId(r.callId), TrStateName(r.trState),
              HoldStateName(r.holdState));
     r.state = LegState::Confirmed;
     if (r.parkState == ParkState::RequestOn) {
@@ -458,13 +454,13 @@ void LegStateMachine::OnConfirmedRemote(CallRecord& r) {
             peer->statusText = "Remote side confirmed";
         }
         if (peer->playing != 0) {
-            WriteLog("[CM] Stop playing. %llu", Id(peer->callId));
+            WriteLog("[CM] Stop playing. %llu", LogId(peer->callId));
             manager_.StopSound(*peer);
         }
         r.guiId = peer->guiId;
         r.rejoining = 1;
         peer->rejoining = 1;
-        WriteLog("Join calls: %llu %llu", Id(r.callId), Id(peer->callId));
+        WriteLog("Join calls: %llu %llu", LogId(r.callId), LogId(peer->callId));
         manager_.Join(r, *peer);
         return;
     }
@@ -472,7 +468,7 @@ void LegStateMachine::OnConfirmedRemote(CallRecord& r) {
         r.trState == 0) {
         r.statusText = "Call held";
         r.playing = 1;
-        WriteLog("[CM] Playing hold music. Target: %s. %llu", r.target.c_str(), Id(r.callId));
+        WriteLog("[CM] Playing hold music. Target: %s. %llu", r.target.c_str(), LogId(r.callId));
         manager_.Requests().PlayMessage(r.callId, kHoldMusicFile, 100);
     }
 }
@@ -481,7 +477,7 @@ void LegStateMachine::OnClosedRemote(CallRecord& r) {
     WriteLog(
         "[CM] OnClosedRemote: %llu. CallState: %s. TrState: %s. ParkState: %s . "
         "HoldState: %s",
-        Id(r.callId), LegStateName(r.state), TrStateName(r.trState), ParkStateName(r.parkState),
+        LogId(r.callId), LegStateName(r.state), TrStateName(r.trState), ParkStateName(r.parkState),
         HoldStateName(r.holdState));
     CallLock local(manager_.calls_.FindCallRecord(r.peerId));
     if (local) {
@@ -520,7 +516,7 @@ void LegStateMachine::OnClosedRemote(CallRecord& r) {
             r.target = r.parkTarget;
             local->parkState = ParkState::ParkOn;
             local->playing = 1;
-            WriteLog("[CM] Playing call park message. %llu", Id(localId));
+            WriteLog("[CM] Playing call park message. %llu", LogId(localId));
             manager_.Requests().PlayMessage(localId, kParkedFile, 1);
             manager_.Finalize(r);
             manager_.calls_.DestroyCallRecord(r.callId);
@@ -609,7 +605,7 @@ void LegStateMachine::OnClosedRemote(CallRecord& r) {
 }
 
 void LegStateMachine::OnJoinedRemote(CallRecord& r) {
-    WriteLog("[CM] OnJoinedRemote: %llu.", Id(r.callId));
+    WriteLog("[CM] OnJoinedRemote: %llu.", LogId(r.callId));
     r.state = LegState::Joined;
     r.rejoining = 0;
     r.joinTime = manager_.Now();
@@ -639,13 +635,13 @@ void LegStateMachine::OnJoinedRemote(CallRecord& r) {
 }
 
 void LegStateMachine::OnUnjoinedRemote(CallRecord& r) {
-    WriteLog("[CM] OnUnjoinedRemote: %llu.", Id(r.callId));
+    WriteLog("[CM] OnUnjoinedRemote: %llu.", LogId(r.callId));
     r.state = LegState::Unjoined;
     if ((r.trState == TrState::Waiting || r.trState == TrState::InProgress) &&
         r.transferType == TransferType::Blind) {
         r.trState = TrState::Finished;
         r.target = r.dialledNumber;
-        WriteLog("[CM] Transfer to %s %llu", r.transferTarget.c_str(), Id(r.callId));
+        WriteLog("[CM] Transfer to %s %llu", r.transferTarget.c_str(), LogId(r.callId));
         manager_.Requests().TransferCall(r.callId, r.transferTarget,
                                          manager_.profileConfig_->GetHudConfig().queueSipPhone);
         return;
@@ -661,7 +657,8 @@ void LegStateMachine::OnUnjoinedRemote(CallRecord& r) {
             held->holdState = 0;
             held->originator = 0;
             held->peerId = r.callId;
-            WriteLog("[CM] JOINING transfered call, %llu %llu", Id(r.callId), Id(held->callId));
+            WriteLog("[CM] JOINING transfered call, %llu %llu", LogId(r.callId),
+                     LogId(held->callId));
             r.peerId = held->callId;
             r.rejoining = 1;
             r.originator = 1;
@@ -670,13 +667,13 @@ void LegStateMachine::OnUnjoinedRemote(CallRecord& r) {
         return;
     }
     if (r.parkState == ParkState::RequestOn) {
-        WriteLog("[CM] Hold Call: %llu", Id(r.callId));
+        WriteLog("[CM] Hold Call: %llu", LogId(r.callId));
         if (manager_.Requests().HoldCall(r.callId, true)) {
             r.holdPhase = 2;
             r.holdState = HoldState::RequestOn;
         } else {
             WriteLog("ActiveGuiCall hold failed: State=%s. %llu", LegStateName(r.state),
-                     Id(r.callId));
+                     LogId(r.callId));
             manager_.Dialer().OnCallHoldResult(r, 0);
             r.holdState = 0;
         }
@@ -685,7 +682,7 @@ void LegStateMachine::OnUnjoinedRemote(CallRecord& r) {
 
 void LegStateMachine::OnErrorOccurredRemote(CallRecord& r) {
     const std::string& text = manager_.ErrorText(r.errorCode);
-    WriteLog("[CM] OnErrorOccurredRemote: %llu. Error: %s", Id(r.callId), text.c_str());
+    WriteLog("[CM] OnErrorOccurredRemote: %llu. Error: %s", LogId(r.callId), text.c_str());
     CallLock local(manager_.calls_.FindCallRecord(r.peerId));
     if (local) {
         const uint64_t localId = local->callId;

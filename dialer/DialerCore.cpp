@@ -20,10 +20,6 @@ constexpr uint32_t kConnectedTip = 2108;
 constexpr uint32_t kConnectingTip = 394;
 constexpr uint32_t kDisconnectedTip = 2109;
 
-unsigned long long Id(uint64_t id) {
-    return static_cast<unsigned long long>(id);
-}
-
 }  // namespace
 
 DialerCore::DialerCore(CCallManager& manager, WinConfig* config, const DialRules* rules,
@@ -245,7 +241,7 @@ void DialerCore::RemoveGuiCall(const CallRecord& record) {
     if (record.guiId == -1) {
         return;
     }
-    WriteLog("[DIALER] RemoveGuiCall %llu , index=%d", Id(record.callId), record.guiId);
+    WriteLog("[DIALER] RemoveGuiCall %llu , index=%d", LogId(record.callId), record.guiId);
     controls_.tools.erase(record.guiId + 1);
     host_.ControlsChanged();
 }
@@ -321,11 +317,11 @@ void DialerCore::SetCallControlsState(CallRecord& record, int disable) {
 void DialerCore::FinalizeCall(CallRecord& record) {
     const int32_t guiId = record.guiId;
     if (!ValidSlot(guiId)) {
-        WriteLog("[DIALER] WARNING: FinalizeCall: %llu. Invalid gui index: %d", Id(record.callId),
-                 guiId);
+        WriteLog("[DIALER] WARNING: FinalizeCall: %llu. Invalid gui index: %d",
+                 LogId(record.callId), guiId);
         return;
     }
-    WriteLog("[DIALER] FinalizeCall: GUIndex: %d. %llu", guiId, Id(record.callId));
+    WriteLog("[DIALER] FinalizeCall: GUIndex: %d. %llu", guiId, LogId(record.callId));
     GuiCall& slot = SlotAt(guiId);
     slot.statusText = record.statusText;
     slot.clockFlag = 0;

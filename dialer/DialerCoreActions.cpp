@@ -24,10 +24,6 @@ constexpr uint32_t kDisconnectingText = 396;
 constexpr const char* kEnterNumber = "Enter phone number";
 constexpr int kTransferDelayMs = 10;
 
-unsigned long long Id(uint64_t id) {
-    return static_cast<unsigned long long>(id);
-}
-
 std::string Format(const char* format, const std::string& value) {
     char text[256];
     std::snprintf(text, sizeof text, format, value.c_str());
@@ -155,7 +151,7 @@ bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& na
     bool accepted = true;
     std::string shown = number;
     if (record) {
-        WriteLog("[DIALER] SetPhoneNumber: CID:%llu. [%s] GuIiID: %d", Id(record->callId),
+        WriteLog("[DIALER] SetPhoneNumber: CID:%llu. [%s] GuIiID: %d", LogId(record->callId),
                  record->target.c_str(), activeSlot_);
         if (record->trState != 0) {
             if (mode != 2) {
@@ -396,11 +392,11 @@ void DialerCore::OnCallTransferClicked() {
     GuiCall& slot = SlotAt(activeSlot_);
     if (record->callId != manager_.ActiveCall()) {
         WriteLog("[DIALER] Call is not active, set active call. Cur: %llu, Active: %llu",
-                 Id(record->callId), Id(manager_.ActiveCall()));
+                 LogId(record->callId), LogId(manager_.ActiveCall()));
         CallLock peer(calls.FindCallRecord(record->peerId));
         if (!peer) {
             WriteLog("[DIALER] WARNING: Joined call is NULL. Joined callID: %llu, LocalCall: %llu",
-                     Id(record->peerId), Id(record->callId));
+                     LogId(record->peerId), LogId(record->callId));
             slot.parkState = 0;
             ScheduleTransfer();
             return;
@@ -630,7 +626,7 @@ void DialerCore::TransferCall() {
             slot.statusText = "Calling...";
             slot.clockFlag = 0;
         } else {
-            WriteLog("[DIALER] Already transfered , %llu", Id(record->relatedId));
+            WriteLog("[DIALER] Already transfered , %llu", LogId(record->relatedId));
             auto release = [](GuiCall& freed, int32_t clock) {
                 freed.statusText = "Transfer succeeded";
                 freed.MarkFree();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/StringUtils.h"
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "calls/CallRecord.h"
@@ -18,10 +19,6 @@
 #include "store/WinConfig.h"
 
 namespace {
-
-unsigned long long Id(uint64_t id) {
-    return static_cast<unsigned long long>(id);
-}
 
 enum DialogState : int32_t {
     kTrying = 0,
@@ -60,13 +57,6 @@ int32_t TargetClassOfType(int type) {
         default:
             return type > 9 ? 2 : 6;
     }
-}
-
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
 }
 
 const char* DisconnectText(int32_t cause) {
@@ -243,7 +233,7 @@ void DialerCore::UpdateLineStatus(int changeMask, const WatchedPhone& phone) {
         return;
     }
     presence_ = phone.GetStatus();
-    lineState_ = EqualsIgnoringCase(presence_, "offline") ? kLineOffline : kLineOnline;
+    lineState_ = StringUtils::EqualsIgnoringCase(presence_, "offline") ? kLineOffline : kLineOnline;
     if (lineState_ == kLineOnline && manager_.Calls().CountCallRecords() > 0) {
         return;
     }
@@ -265,7 +255,7 @@ void DialerCore::UpdateLineStatus(int changeMask, const WatchedPhone& phone) {
 // ---- dialogs of the own phone that the console did not place ----
 
 void DialerCore::OnDlgEvent(const DialogInfo& dialog) {
-    WriteLog("[DIALER] DLG. %llu. GUID: %s. %s. Ev:%s. L:[%s] R:[%s]", Id(dialog.callId),
+    WriteLog("[DIALER] DLG. %llu. GUID: %s. %s. Ev:%s. L:[%s] R:[%s]", LogId(dialog.callId),
              dialog.callGuid.c_str(), DialogStateName(dialog.dlgState),
              DialogEventName(dialog.event), dialog.local.user.c_str(), dialog.remote.user.c_str());
     if (dialog.dlgState == kNone || dialog.callGuid.empty() || dialog.callState != 0 ||
@@ -314,7 +304,7 @@ void DialerCore::OnDlgEvent(const DialogInfo& dialog) {
         SlotAt(guiId).MarkInUse();
         SetButton(DialerId::kDnd, false, false);
         host_.ControlsChanged();
-        WriteLog("[DIALER] Adding new call from Dialog. %llu", Id(record->callId));
+        WriteLog("[DIALER] Adding new call from Dialog. %llu", LogId(record->callId));
     } else if (record->viaExchange != 0) {
         const bool plainEnd = dialog.dlgState == kTerminated && record->trState == 0 &&
                               record->holdState == 0 && record->parkState == 0 &&
@@ -330,7 +320,7 @@ void DialerCore::OnDlgEvent(const DialogInfo& dialog) {
             }
             return;
         }
-        WriteLog("[DIALER] Terminated %llu. State: %d", Id(record->callId),
+        WriteLog("[DIALER] Terminated %llu. State: %d", LogId(record->callId),
                  static_cast<int>(record->state));
         record->statusText = "Call ended";
         if (ValidSlot(record->guiId)) {
@@ -412,7 +402,7 @@ void DialerCore::OnDlgEvent(const DialogInfo& dialog) {
             }
             break;
         case kTerminated: {
-            WriteLog("[DIALER] Terminated %llu", Id(record->callId));
+            WriteLog("[DIALER] Terminated %llu", LogId(record->callId));
             const LegState previous = record->state;
             if (previous == LegState::Ringing || previous == LegState::Confirmed) {
                 record->statusText = "Call ended";

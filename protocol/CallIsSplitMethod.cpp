@@ -7,12 +7,6 @@
 
 namespace {
 
-std::string AddressOf(const PartyInfo& party) {
-    std::string address;
-    party.Format(address);  // a SIP party that cannot be joined gives an empty text
-    return address;
-}
-
 void ReadLeg(const XmlRpcValueStruct& legs, const char* idName, const char* partyName,
              uint64_t& callId, PartyInfo& party) {
     if (const auto* id = legs.FindAs<XmlRpcValueString>(idName)) {
@@ -30,9 +24,9 @@ bool CallIsSplitMethod::SetParams(uint64_t id, uint64_t firstCallId, const Party
     SetId(id);
     XmlRpcValueStruct& legs = MakeSlot(legs_);
     legs.AddMember("CallID1", std::make_unique<XmlRpcValueString>(IdToString(firstCallId)));
-    legs.AddMember("UserInfo1", std::make_unique<XmlRpcValueString>(AddressOf(firstParty)));
+    legs.AddMember("UserInfo1", std::make_unique<XmlRpcValueString>(firstParty.Address()));
     legs.AddMember("CallID2", std::make_unique<XmlRpcValueString>(IdToString(secondCallId)));
-    legs.AddMember("UserInfo2", std::make_unique<XmlRpcValueString>(AddressOf(secondParty)));
+    legs.AddMember("UserInfo2", std::make_unique<XmlRpcValueString>(secondParty.Address()));
     return true;
 }
 

@@ -9,12 +9,6 @@
 
 namespace {
 
-std::string AddressOf(const PartyInfo& party) {
-    std::string address;
-    party.Format(address);  // a SIP party that cannot be joined gives an empty text
-    return address;
-}
-
 ActiveCallInfo ReadCall(const XmlRpcValueStruct& call) {
     ActiveCallInfo info;
     if (const auto* id = call.FindAs<XmlRpcValueString>("CallID")) {
@@ -81,8 +75,8 @@ bool CallsListArrivedMethod::SetParams(uint64_t id, const std::string& text,
     for (const ActiveCallInfo& call : calls) {
         auto entry = std::make_unique<XmlRpcValueStruct>();
         entry->AddMember("CallID", std::make_unique<XmlRpcValueString>(IdToString(call.callId)));
-        entry->AddMember("Caller", std::make_unique<XmlRpcValueString>(AddressOf(call.caller)));
-        entry->AddMember("Callee", std::make_unique<XmlRpcValueString>(AddressOf(call.callee)));
+        entry->AddMember("Caller", std::make_unique<XmlRpcValueString>(call.caller.Address()));
+        entry->AddMember("Callee", std::make_unique<XmlRpcValueString>(call.callee.Address()));
         entry->AddMember("CallGUID", std::make_unique<XmlRpcValueString>(call.callGuid));
         entry->AddMember("StartTime",
                          std::make_unique<XmlRpcValueString>(std::to_string(call.startTime)));

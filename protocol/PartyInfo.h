@@ -35,6 +35,12 @@ public:
     bool Parse(const std::string& address);
     // Replaces out with the address text; false only when a SIP address cannot be joined.
     bool Format(std::string& out) const { return FormatAs(out, KindCode()); }
+    // The address as text; empty for a SIP party that cannot be joined.
+    std::string Address() const {
+        std::string address;
+        Format(address);
+        return address;
+    }
     bool FormatAs(std::string& out, uint32_t kindCode) const;
 
     uint32_t KindCode() const { return kind & kKindMask; }

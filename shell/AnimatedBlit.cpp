@@ -7,7 +7,7 @@ int CrossFadeStrength = 255;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using FrameClock = std::chrono::steady_clock;
 
 void Copy(QImage& destination, const QRect& to, const QImage& source, const QPoint& from) {
     QPainter painter(&destination);
@@ -35,7 +35,7 @@ void Roll(const QRect& rect, QImage& destination, const QImage& source, int step
             }
         }
         frames.present();
-        frames.pause(Clock::now() + pause);
+        frames.pause(FrameClock::now() + pause);
         n += h / steps + 1;
     } while (n < h);
 }
@@ -46,7 +46,7 @@ void Grow(const QRect& rect, QImage& destination, const QImage& source, int step
         const QSize size(k * rect.width() / steps, k * rect.height() / steps);
         Copy(destination, QRect(rect.topLeft(), size), source, QPoint(0, 0));
         frames.present();
-        frames.pause(Clock::now() + pause);
+        frames.pause(FrameClock::now() + pause);
     }
 }
 
@@ -57,7 +57,7 @@ void CrossFade(const QRect& rect, QImage& destination, const QImage& source, int
         source.copy(QRect(QPoint(0, 0), rect.size())).convertToFormat(QImage::Format_RGB32);
     QImage blend(rect.size(), QImage::Format_RGB32);
     for (int i = 1; i < steps; ++i) {
-        const auto began = Clock::now();
+        const auto began = FrameClock::now();
         const unsigned alpha = static_cast<unsigned>(i * CrossFadeStrength / steps);
         for (int y = 0; y < rect.height(); ++y) {
             const uchar* a = to.constScanLine(y);
@@ -81,7 +81,7 @@ void CrossFade(const QRect& rect, QImage& destination, const QImage& source, int
 
 BlitFrames BlitFrames::Sleeping(std::function<void()> present) {
     return {std::move(present),
-            [](Clock::time_point until) { std::this_thread::sleep_until(until); }};
+            [](FrameClock::time_point until) { std::this_thread::sleep_until(until); }};
 }
 
 void AnimatedBlit(const QRect& rect, QImage& destination, const QImage& source, int effect,

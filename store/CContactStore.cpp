@@ -12,16 +12,6 @@
 
 namespace {
 
-std::string Lowered(const std::string& text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lowered;
-}
-
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -173,14 +163,14 @@ bool CContactStore::ApplyFilter(const std::string& text) {
         filtered_.clear();
         return true;
     }
-    std::string lowered = Lowered(text);
+    std::string lowered = StringUtils::Lowered(text);
     filtered_.clear();
     filteredSource_ = currentSource_;
     for (const auto& contact : sources_[currentSource_]) {
-        if (Contains(Lowered(contact->firstName), lowered) ||
-            Contains(Lowered(contact->middleName), lowered) ||
-            Contains(Lowered(contact->lastName), lowered) ||
-            Contains(Lowered(contact->displayName), lowered)) {
+        if (Contains(StringUtils::Lowered(contact->firstName), lowered) ||
+            Contains(StringUtils::Lowered(contact->middleName), lowered) ||
+            Contains(StringUtils::Lowered(contact->lastName), lowered) ||
+            Contains(StringUtils::Lowered(contact->displayName), lowered)) {
             filtered_.push_back(contact.get());
             continue;
         }
@@ -202,7 +192,7 @@ void CContactStore::SortContacts(ContactList& contacts) {
     std::vector<std::pair<std::string, std::unique_ptr<CHalyxContact>>> keyed;
     keyed.reserve(contacts.size());
     for (auto& contact : contacts) {
-        std::string key = Lowered(contact->firstName);
+        std::string key = StringUtils::Lowered(contact->firstName);
         keyed.emplace_back(std::move(key), std::move(contact));
     }
     std::stable_sort(keyed.begin(), keyed.end(),

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "base/StringUtils.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/SQLiteTransaction.h"
@@ -12,16 +13,6 @@
 #include "store/WinProfile.h"
 
 namespace {
-
-std::string Lowered(const std::string& text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lowered;
-}
 
 char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -709,12 +700,12 @@ void CHistoryManager::SortCalls(int column, int direction) {
     switch (column) {
         case 0:
             SortByKey<CallHistoryEntry, std::string>(calls_, ascending, [](const auto& e) {
-                return Lowered(e.record.caller.storedText);
+                return StringUtils::Lowered(e.record.caller.storedText);
             });
             break;
         case 1:
             SortByKey<CallHistoryEntry, std::string>(calls_, ascending, [](const auto& e) {
-                return Lowered(e.record.callee.storedText);
+                return StringUtils::Lowered(e.record.callee.storedText);
             });
             break;
         case 2:
@@ -741,12 +732,12 @@ void CHistoryManager::SortMessages(int column, int direction) {
     switch (column) {
         case 0:
             SortByKey<MessageHistoryEntry, std::string>(messages_, ascending, [](const auto& e) {
-                return Lowered(e.record.sender.storedText);
+                return StringUtils::Lowered(e.record.sender.storedText);
             });
             break;
         case 1:
             SortByKey<MessageHistoryEntry, std::string>(messages_, ascending, [](const auto& e) {
-                return Lowered(e.record.recipient.storedText);
+                return StringUtils::Lowered(e.record.recipient.storedText);
             });
             break;
         case 2:
