@@ -675,10 +675,12 @@ void CMainFrame::ToggleMaximize() {
 }
 
 void CMainFrame::ToggleMaximizeTo(const QRect& workArea) {
+    if (!maximized_ && workArea.isEmpty()) {
+        return;
+    }
+    // What floats beside the window would stay at the old place.
+    chrome_->HidePopups();
     if (!maximized_) {
-        if (workArea.isEmpty()) {
-            return;
-        }
         normalRect_ = geometry();
         setGeometry(workArea);
     } else {
@@ -842,6 +844,7 @@ int64_t CMainFrame::OnTrayNotify(uint32_t, uint32_t code) {
 
 void CMainFrame::OnShowHide() {
     if (!hiddenInTray_) {
+        chrome_->HidePopups();
         if (!trayHooks_->HasTray()) {
             // Nowhere to hide the window: it is minimised, so it can always be found again.
             WriteLog("[MAIN] No tray to hide in: the window is minimised\n");

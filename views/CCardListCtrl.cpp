@@ -1,6 +1,5 @@
 #include "views/CCardListCtrl.h"
 
-#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +8,7 @@
 #include "base/WriteLog.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
+#include "platform/qt/Pointer.h"
 #include "shell/CWindowScroller.h"
 #include "store/HudConfig.h"
 #include "views/CContactInfoWnd.h"
@@ -300,6 +300,10 @@ void CCardListCtrl::OnTimer(uint32_t id) {
     } else if (id == kHoverTimer) {
         timers_.Kill(kHoverTimer);
         ShowPicturePopup();
+    } else if (id == kPointerWatchTimer) {
+        if (pointerWatch_.OnTimer(picturePopup_->ShownWindow())) {
+            OnCardHover(false, nullptr);
+        }
     }
 }
 
@@ -307,7 +311,8 @@ void CCardListCtrl::ShowPicturePopup() {
     CHalyxCard* card = hovered_.data();
     WatchedPhone* phone = card != nullptr ? card->Phone() : nullptr;
     if (phone == nullptr || !phone->picture || !phone->picture->IsValid() ||
-        !card->ThumbnailArea().contains(card->mapFromGlobal(QCursor::pos()))) {
+        !card->ThumbnailArea().contains(card->mapFromGlobal(Pointer::Position()))) {
+        pointerWatch_.Stop();
         return;
     }
     const QImage picture = ImageFromPicture(*phone->picture);
@@ -321,6 +326,7 @@ void CCardListCtrl::ShowPicturePopup() {
     picturePopup_->SetPicture(picture);
     if (picturePopup_->Show(anchor, false) != 1) {
         WriteLog("[WATCHLIST] Failed to create contact info\n");
+        pointerWatch_.Stop();
     }
 }
 
@@ -341,8 +347,10 @@ void CCardListCtrl::OnCardHover(bool on, CHalyxCard* card) {
     if (on) {
         hovered_ = card;
         timers_.Set(kHoverTimer, 500);
+        pointerWatch_.Start();
         return;
     }
+    pointerWatch_.Stop();
     picturePopup_->Close();
     hovered_ = nullptr;
 }
