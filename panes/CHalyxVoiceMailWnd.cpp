@@ -20,7 +20,7 @@ bool CHalyxVoiceMailWnd::Create(const TargetHandle& mainWindow) {
     }
     list_->SetVoiceMailFolder(folder_);
     list_->SetMainWindow(mainWindow);
-    // Why a message did not play, in the band above the list.
+    // Why a message did not play, in the band under the list.
     notice_ = new CLabel(this);
     notice_->setObjectName("voiceMailNotice");
     notice_->Create(QString(), Qt::AlignLeft | Qt::AlignVCenter, QRect(0, 0, 1, 1), 0);
@@ -62,10 +62,6 @@ void CHalyxVoiceMailWnd::OnVoiceMailNotPlayed(int32_t /*messageId*/, const std::
                          QString::fromStdString(reason));
         notice_->show();
     }
-}
-
-QString CHalyxVoiceMailWnd::Notice() const {
-    return notice_ != nullptr && notice_->isVisible() ? notice_->Text() : QString();
 }
 
 int CHalyxVoiceMailWnd::OnVoiceMailDownloaded(int64_t messageId, bool succeeded) {
@@ -124,8 +120,9 @@ void CHalyxVoiceMailWnd::Layout() {
         list_->setGeometry(content.left() + 5, 60, right - (content.left() + 5) - 12, bottom - 80);
         list_->show();
     }
+    // The band under the list.
     if (notice_ != nullptr) {
-        notice_->setGeometry(content.left() + 5, content.top() + 8,
-                             right - (content.left() + 5) - 12, 18);
+        notice_->setGeometry(content.left() + 5, bottom - 19, right - (content.left() + 5) - 12,
+                             17);
     }
 }

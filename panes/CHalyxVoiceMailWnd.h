@@ -32,7 +32,7 @@ public:
     // ---- FileViewServices ----
     void OnVMListArrived(const std::vector<VoiceMailInfo>& messages) override;
     void SetActiveRow(int flag, int32_t messageId) override;
-    // The message's cell comes back up and the band above the list says why nothing plays,
+    // The message's cell comes back up and the band under the list says why nothing plays,
     // until a message plays.
     void OnVoiceMailNotPlayed(int32_t messageId, const std::string& reason) override;
     bool IsSpeedDialPaneOn() const override { return speedDialOn_ ? speedDialOn_() : false; }
@@ -55,8 +55,6 @@ public:
 
     CVoiceMailList* List() const { return list_; }
     const ReceivedVoiceMail& Received() const { return received_; }
-    // What the band above the list tells the operator; empty while it is hidden.
-    QString Notice() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

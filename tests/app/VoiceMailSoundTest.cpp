@@ -18,7 +18,7 @@
 
 namespace {
 
-// What the band above the voice-mail list tells the operator; empty while it says nothing.
+// What the band under the voice-mail list tells the operator; empty while it says nothing.
 QString Notice(const QWidget& pane) {
     const auto* notice = pane.findChild<const CLabel*>("voiceMailNotice");
     return notice != nullptr && notice->isVisible() ? notice->Text() : QString();
