@@ -247,13 +247,17 @@ public:
     int DownloadPresenceFile();
     int DeleteVoiceMailFile(int32_t messageId, int64_t time, uint32_t flags);
     bool PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t flags);
+    // A wave that cannot be played is logged and the voice-mail pane says why.
     void PlayWave(const std::string& path, int32_t messageId);
     void StopWave();
     // device: the one the notice is about (0: unknown). A notice about a device that is no
-    // longer the playing one, say one stopped while its end was on the way, changes nothing.
+    // longer the playing one, say one stopped while its end was on the way, changes nothing. A
+    // device that failed while playing is reported as PlayWave reports a wave not played.
     void OnMciNotify(uint64_t notice, uint32_t device = 0);
 
 private:
+    void ReportNotPlayed(int32_t messageId, std::string reason);
+
     // The parts of the manager, each with its own state, reach the panes, the settings, the
     // requests and the shared leg helpers through it.
     friend class CallEvents;

@@ -295,6 +295,8 @@ bool CCallManager::PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t f
 
 void CCallManager::PlayWave(const std::string& path, int32_t messageId) {
     if (!playback_.Start(soundPlayer_, path, messageId, Handle())) {
+        ReportNotPlayed(messageId, soundPlayer_ != nullptr ? soundPlayer_->LastError()
+                                                           : "there is no sound player");
         return;
     }
     if (fileViews_ != nullptr) {
@@ -315,6 +317,20 @@ void CCallManager::OnMciNotify(uint64_t notice, uint32_t device) {
     }
     if ((notice == kSoundSuccessful || notice == kSoundSuperseded || notice == kSoundFailure) &&
         playback_.IsPlaying()) {
+        const int32_t messageId = playback_.MessageId();
         StopWave();
+        if (notice == kSoundFailure) {
+            ReportNotPlayed(messageId, soundPlayer_ != nullptr ? soundPlayer_->LastError() : "");
+        }
+    }
+}
+
+void CCallManager::ReportNotPlayed(int32_t messageId, std::string reason) {
+    if (reason.empty()) {
+        reason = "the sound device failed while playing";
+    }
+    WriteLog("[CM] Voice mail %d was not played: %s\n", messageId, reason.c_str());
+    if (fileViews_ != nullptr) {
+        fileViews_->OnVoiceMailNotPlayed(messageId, reason);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/Message.h"
@@ -19,6 +20,10 @@ public:
     virtual void OnVMListArrived(const std::vector<VoiceMailInfo>& messages) = 0;
     // 1: marks the message's row as playing; 0: clears the marks. Repaints.
     virtual void SetActiveRow(int flag, int32_t messageId) = 0;
+    // A voice message could not be played, or its sound failed while playing (no sound device,
+    // a file the player cannot read): the pane tells the operator why, and a later click on the
+    // message tries again.
+    virtual void OnVoiceMailNotPlayed(int32_t messageId, const std::string& reason) = 0;
     // Whether the speed-dial pane is open.
     virtual bool IsSpeedDialPaneOn() const = 0;
     // Rebuilds the visible rows of the contacts tree, then repaints the main window at once.

@@ -1,6 +1,7 @@
 #include "panes/CHalyxVoiceMailWnd.h"
 
 #include "base/WriteLog.h"
+#include "shell/CLabel.h"
 
 CHalyxVoiceMailWnd::CHalyxVoiceMailWnd(std::string voiceMailFolder, QWidget* parent)
     : CHistoryListPane(4, parent), folder_(std::move(voiceMailFolder)) {
@@ -19,6 +20,15 @@ bool CHalyxVoiceMailWnd::Create(const TargetHandle& mainWindow) {
     }
     list_->SetVoiceMailFolder(folder_);
     list_->SetMainWindow(mainWindow);
+    // Why a message did not play, in the band under the list.
+    notice_ = new CLabel(this);
+    notice_->setObjectName("voiceMailNotice");
+    notice_->Create(QString(), Qt::AlignLeft | Qt::AlignVCenter, QRect(0, 0, 1, 1), 0);
+    notice_->SetFontName(QStringLiteral("Liberation Sans"));
+    notice_->SetFontSize(8);
+    notice_->SetTextColor(QColor(255, 0, 0));
+    notice_->SetBkColor(Qt::white);
+    notice_->hide();
     created_ = true;
     Layout();
     return true;
@@ -36,6 +46,21 @@ void CHalyxVoiceMailWnd::OnVMListArrived(const std::vector<VoiceMailInfo>& messa
 void CHalyxVoiceMailWnd::SetActiveRow(int flag, int32_t messageId) {
     if (list_) {
         list_->SetActiveRow(flag, messageId);
+    }
+    if (flag != 0 && notice_ != nullptr) {
+        notice_->hide();
+    }
+}
+
+void CHalyxVoiceMailWnd::OnVoiceMailNotPlayed(int32_t /*messageId*/, const std::string& reason) {
+    if (list_) {
+        list_->EndDownload();
+        list_->update();
+    }
+    if (notice_ != nullptr) {
+        notice_->SetText(QStringLiteral("Voice mail not played: ") +
+                         QString::fromStdString(reason));
+        notice_->show();
     }
 }
 
@@ -94,5 +119,10 @@ void CHalyxVoiceMailWnd::Layout() {
     if (list_) {
         list_->setGeometry(content.left() + 5, 60, right - (content.left() + 5) - 12, bottom - 80);
         list_->show();
+    }
+    // The band under the list.
+    if (notice_ != nullptr) {
+        notice_->setGeometry(content.left() + 5, bottom - 19, right - (content.left() + 5) - 12,
+                             17);
     }
 }

@@ -10,6 +10,8 @@
 #include "shell/MainFrameMessages.h"
 #include "views/CVoiceMailList.h"
 
+class CLabel;
+
 // The docked "VoiceMail" pane: the voice-mail list with its scroll bar, kept in step with the
 // exchange's lists of the operator's mailbox. It empties the list when the link ends and when the
 // mailbox counts fall to zero, and plays a message as soon as its download has ended. It is also
@@ -30,6 +32,9 @@ public:
     // ---- FileViewServices ----
     void OnVMListArrived(const std::vector<VoiceMailInfo>& messages) override;
     void SetActiveRow(int flag, int32_t messageId) override;
+    // The message's cell comes back up and the band under the list says why nothing plays,
+    // until a message plays.
+    void OnVoiceMailNotPlayed(int32_t messageId, const std::string& reason) override;
     bool IsSpeedDialPaneOn() const override { return speedDialOn_ ? speedDialOn_() : false; }
     void RebuildContactRows(int) override {
         if (rebuildContacts_) {
@@ -61,6 +66,7 @@ private:
     std::string folder_;
     ReceivedVoiceMail received_;
     QPointer<CVoiceMailList> list_;
+    CLabel* notice_ = nullptr;  // child widget
     std::function<bool()> speedDialOn_;
     std::function<void()> rebuildContacts_;
     bool created_ = false;

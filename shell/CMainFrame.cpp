@@ -712,10 +712,12 @@ void CMainFrame::ToggleMaximizeTo(const QRect& workArea) {
         update();
         return;
     }
+    if (!maximized_ && workArea.isEmpty()) {
+        return;
+    }
+    // What floats beside the window would stay at the old place.
+    chrome_->HidePopups();
     if (!maximized_) {
-        if (workArea.isEmpty()) {
-            return;
-        }
         normalRect_ = geometry();
         setGeometry(workArea);
     } else {
@@ -879,6 +881,7 @@ int64_t CMainFrame::OnTrayNotify(uint32_t, uint32_t code) {
 
 void CMainFrame::OnShowHide() {
     if (!hiddenInTray_) {
+        chrome_->HidePopups();
         if (!trayHooks_->HasTray()) {
             // Nowhere to hide the window: it is minimised, so it can always be found again.
             WriteLog("[MAIN] No tray to hide in: the window is minimised\n");
@@ -1067,6 +1070,8 @@ bool CMainFrame::HandleSysCommand(int command, Qt::WindowStates before, bool car
         default:
             return true;
     }
+    // The window changes place: what floats beside it would stay behind.
+    chrome_->HidePopups();
     if (carryOut) {
         // The state change this makes is the command itself, not another one from the desktop.
         const QScopedValueRollback<bool> carrying(carryingOutSysCommand_, true);

@@ -50,6 +50,11 @@ void ApplyWhiteKey(QImage& image) {
     }
 }
 
+std::vector<CPopupInfoWnd*>& Registry() {
+    static std::vector<CPopupInfoWnd*> alive;
+    return alive;
+}
+
 }  // namespace
 
 CPopupInfoWnd::CPopupInfoWnd(QWidget* parent)
@@ -61,9 +66,29 @@ CPopupInfoWnd::CPopupInfoWnd(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
+    Registry().push_back(this);
 }
 
-CPopupInfoWnd::~CPopupInfoWnd() = default;
+CPopupInfoWnd::~CPopupInfoWnd() {
+    std::vector<CPopupInfoWnd*>& alive = Registry();
+    alive.erase(std::remove(alive.begin(), alive.end(), this), alive.end());
+}
+
+void CPopupInfoWnd::HideOwnedBy(const QWidget& window) {
+    // Guarded copies: what a pop-up does when it closes may end another one.
+    const std::vector<QPointer<CPopupInfoWnd>> alive(Registry().begin(), Registry().end());
+    for (const QPointer<CPopupInfoWnd>& popup : alive) {
+        const QWidget* owner = popup ? popup->Owner() : nullptr;
+        if (owner == nullptr || popup->kind == kMessageAlert || !popup->isVisible() ||
+            (owner != &window && !window.isAncestorOf(owner))) {
+            continue;
+        }
+        popup->Close();
+        if (popup) {
+            popup->DestroyWindow();
+        }
+    }
+}
 
 void CPopupInfoWnd::SetOwner(QWidget* window, TargetHandle target) {
     owner_ = window;

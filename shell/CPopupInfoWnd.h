@@ -55,7 +55,13 @@ public:
 
     // The owner: its window and where the leave notice goes. Set before Show.
     void SetOwner(QWidget* window, TargetHandle target);
-    QWidget* Owner() const { return owner_; }
+    QWidget* Owner() const { return owner_.data(); }
+
+    // Every pop-up lives outside the window of its owner (no parent), so a window reaches the
+    // pop-ups of its own through this registry of the pop-ups alive: hides every shown pop-up
+    // whose owner is the window or lies inside it, message alerts excepted (they stay until read
+    // or timed out wherever the window goes). Closes each as its class does.
+    static void HideOwnedBy(const QWidget& window);
     const TargetHandle& OwnerTarget() const { return ownerTarget_; }
 
     // ---- the operations the pop-ups supply or change ----
@@ -130,7 +136,7 @@ private:
     // activates the pop-up anyway gives both back.
     QPointer<QWidget> previousActive_;
     QPointer<QWidget> previousFocus_;
-    QWidget* owner_ = nullptr;
+    QPointer<QWidget> owner_;
     TargetHandle ownerTarget_;
     bool created_ = false;
     bool layered_ = false;

@@ -425,11 +425,7 @@ bool FrameChrome::ShowToolTip(const QPoint& point, const QPoint& global) {
 }
 
 void FrameChrome::HidePopups() {
-    for (CPopupInfoWnd* popup : frame_.findChildren<CPopupInfoWnd*>()) {
-        if (popup->isVisible() && popup->kind != CPopupInfoWnd::kMessageAlert) {
-            popup->DestroyWindow();
-        }
-    }
+    CPopupInfoWnd::HideOwnedBy(frame_);
     CloseHoverMenu();
 }
 

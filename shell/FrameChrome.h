@@ -58,6 +58,10 @@ public:
     void CheckMouseOutside(const QPoint& cursor);
     // A drag cut short: the window keeps the size reached so far.
     void OnCancelMode();
+    // Hides what floats over or beside the frame: every pop-up its windows own (the dial pads,
+    // the lists' and cards' pop-ups; never the message alerts) and the hover menu. The frame
+    // calls it whenever the window moves, is sized, maximized, deactivated or hidden.
+    void HidePopups();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,9 +81,6 @@ private:
     bool TrackButtons(const QPoint& point);
     int ButtonAt(const QPoint& point) const;
     void SetCursorShape(Qt::CursorShape shape);
-    // Hides what floats over or beside the frame: the dial pad and the panes' pop-ups (never the
-    // message alerts) and the hover menu.
-    void HidePopups();
     void CloseHoverMenu();
     bool UsesSystemMoveResize() const;
     QRect WindowRect() const;

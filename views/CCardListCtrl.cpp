@@ -1,6 +1,5 @@
 #include "views/CCardListCtrl.h"
 
-#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +9,7 @@
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
+#include "platform/qt/Pointer.h"
 #include "shell/CWindowScroller.h"
 #include "store/HudConfig.h"
 #include "views/CContactInfoWnd.h"
@@ -304,6 +304,10 @@ void CCardListCtrl::OnTimer(uint32_t id) {
     } else if (id == kHoverTimer) {
         timers_.Kill(kHoverTimer);
         ShowPicturePopup();
+    } else if (id == kPointerWatchTimer) {
+        if (pointerWatch_.OnTimer(picturePopup_->ShownWindow())) {
+            OnCardHover(false, nullptr);
+        }
     }
 }
 
@@ -311,7 +315,8 @@ void CCardListCtrl::ShowPicturePopup() {
     CHalyxCard* card = hovered_.data();
     WatchedPhone* phone = card != nullptr ? card->Phone() : nullptr;
     if (phone == nullptr || !phone->picture || !phone->picture->IsValid() ||
-        !card->ThumbnailArea().contains(card->mapFromGlobal(QCursor::pos()))) {
+        !card->ThumbnailArea().contains(card->mapFromGlobal(Pointer::Position()))) {
+        pointerWatch_.Stop();
         return;
     }
     const QImage picture = ImageFromPicture(*phone->picture);
@@ -325,6 +330,7 @@ void CCardListCtrl::ShowPicturePopup() {
     picturePopup_->SetPicture(picture);
     if (picturePopup_->Show(anchor, false) != 1) {
         WriteLog("[WATCHLIST] Failed to create contact info\n");
+        pointerWatch_.Stop();
     }
 }
 
@@ -345,8 +351,10 @@ void CCardListCtrl::OnCardHover(bool on, CHalyxCard* card) {
     if (on) {
         hovered_ = card;
         timers_.Set(kHoverTimer, 500);
+        pointerWatch_.Start();
         return;
     }
+    pointerWatch_.Stop();
     picturePopup_->Close();
     hovered_ = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "shell/NumberedTimers.h"
 #include "views/CardEnvironment.h"
 #include "views/CardGrid.h"
+#include "views/PointerLeaveWatch.h"
 
 class CContactInfoWnd;
 class CHalyxCard;
@@ -25,7 +26,12 @@ class CCardListCtrl final : public QWidget {
     Q_OBJECT
 
 public:
-    enum Timer : uint32_t { kStoreSwapTimer = 1, kHoverTimer = 3 };
+    enum Timer : uint32_t {
+        kStoreSwapTimer = 1,
+        kHoverTimer = 3,
+        // While the picture pop-up is open or about to open: where the pointer is.
+        kPointerWatchTimer = PointerLeaveWatch::kTimer,
+    };
 
     explicit CCardListCtrl(QWidget* parent = nullptr);
     ~CCardListCtrl() override;
@@ -111,4 +117,5 @@ private:
     bool dragging_ = false;
     int nextCardNumber_ = 0;
     NumberedTimers timers_;
+    PointerLeaveWatch pointerWatch_{*this, timers_};
 };

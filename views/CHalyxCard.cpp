@@ -19,6 +19,7 @@
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/QueueCallerMap.h"
 #include "calls/watch/WatchedPhone.h"
+#include "platform/qt/Pointer.h"
 #include "resources/ArtTable.h"
 #include "resources/Resources.h"
 #include "shell/CPopupInfoWnd.h"
@@ -569,6 +570,14 @@ void CHalyxCard::OnTimer(uint32_t id) {
             timers_.Kill(kQueueTimer);
             ShowQueuePopup();
             break;
+        case kPointerWatchTimer: {
+            CQueueInfoWnd& popup = list_.QueuePopup();
+            const bool ours = queuePopupShown_ && list_.QueuePopupCard() == this && popup.IsShown();
+            if (pointerWatch_.OnTimer(ours ? &popup : nullptr)) {
+                CloseQueuePopup();
+            }
+            break;
+        }
         case kTalkTimer:
             if (phone_ == nullptr || phone_->lineState == kPhoneIdle || phone_->calls.empty()) {
                 timers_.Kill(kTalkTimer);
@@ -602,34 +611,48 @@ void CHalyxCard::OnTimer(uint32_t id) {
 }
 
 void CHalyxCard::ShowQueuePopup() {
-    if (phone_ == nullptr) {
-        return;
+    if (phone_ != nullptr) {
+        phone_->FillQueueCallerMap();
     }
-    phone_->FillQueueCallerMap();
-    if (GetQueueCallerMap().empty()) {
+    if (phone_ == nullptr || GetQueueCallerMap().empty()) {
+        pointerWatch_.Stop();
         return;
     }
     CQueueInfoWnd& popup = list_.QueuePopup();
     if (CHalyxCard* other = list_.QueuePopupCard(); other != nullptr && other != this) {
         other->queuePopupShown_ = false;
     }
-    const QPoint at(QCursor::pos().x() - 50,
+    const QPoint at(Pointer::Position().x() - 50,
                     mapToGlobal(QPoint(0, callCountArea_.top() + callCountArea_.height())).y());
     queuePopupShown_ = popup.ShowCallers(this, PopupNotifyTarget(), GetQueueCallerMap(), at) == 1;
     list_.SetQueuePopupCard(queuePopupShown_ ? this : nullptr);
+    if (!queuePopupShown_) {
+        pointerWatch_.Stop();
+    }
 }
 
 void CHalyxCard::HideQueuePopup() {
     timers_.Kill(kQueueTimer);
     if (!queuePopupShown_) {
+        pointerWatch_.Stop();
         return;
     }
     CQueueInfoWnd& popup = list_.QueuePopup();
     // The callers stay in view while the pointer is on the pop-up itself.
-    if (popup.IsShown() && popup.geometry().contains(QCursor::pos()) &&
+    if (popup.IsShown() && popup.geometry().contains(Pointer::Position()) &&
         !GetQueueCallerMap().empty()) {
         return;
     }
+    CloseQueuePopup();
+}
+
+void CHalyxCard::CloseQueuePopup() {
+    timers_.Kill(kQueueTimer);
+    pointerWatch_.Stop();
+    if (!queuePopupShown_) {
+        return;
+    }
+    CQueueInfoWnd& popup = list_.QueuePopup();
     if (list_.QueuePopupCard() == this) {
         popup.Close();
         list_.SetQueuePopupCard(nullptr);
@@ -638,7 +661,7 @@ void CHalyxCard::HideQueuePopup() {
 }
 
 void CHalyxCard::OnPopupMouseLeave(int itemId) {
-    if (itemId == 0 && !callCountArea_.contains(mapFromGlobal(QCursor::pos()))) {
+    if (itemId == 0 && !callCountArea_.contains(mapFromGlobal(Pointer::Position()))) {
         HideQueuePopup();
     }
 }
@@ -726,6 +749,7 @@ void CHalyxCard::mouseMoveEvent(QMouseEvent* event) {
     if (!callCountArea_.isNull() && callCountArea_.contains(local)) {
         if (!queuePopupShown_) {
             timers_.Set(kQueueTimer, 500);
+            pointerWatch_.Start();
         }
     } else {
         HideQueuePopup();

@@ -16,6 +16,7 @@
 #include "shell/PopupLeaveTarget.h"
 #include "shell/SlideAnimation.h"
 #include "views/CardRules.h"
+#include "views/PointerLeaveWatch.h"
 
 class CCardListCtrl;
 struct WatchedPhone;
@@ -35,6 +36,8 @@ public:
         kBlinkTimer = 4,
         kDropRepaintTimer = 5,
         kEdgeTimer = 6,
+        // While the queue pop-up is open or about to open: where the pointer is.
+        kPointerWatchTimer = PointerLeaveWatch::kTimer,
     };
     // The tool-tip areas.
     enum Area {
@@ -115,7 +118,10 @@ private:
     void RenderInto(QImage& image, bool white, const QImage* glow);
     void SetTip(Area area, const QString& text);
     void StopBlink();
+    // Closes the queue pop-up unless the pointer is on it.
     void HideQueuePopup();
+    // Closes it wherever the pointer is.
+    void CloseQueuePopup();
     void ShowQueuePopup();
     void DropAction(CHalyxCard& target);
     // The home rectangle follows the list's scrolling since the drag began.
@@ -162,4 +168,5 @@ private:
     SlideAnimation slide_;
     PointQueue slideQueue_;
     PopupLeaveTarget popupNotify_{[this](int32_t itemId) { OnPopupMouseLeave(itemId); }};
+    PointerLeaveWatch pointerWatch_{*this, timers_};
 };

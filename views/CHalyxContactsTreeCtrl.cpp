@@ -1,7 +1,5 @@
 #include "views/CHalyxContactsTreeCtrl.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -67,8 +65,8 @@ void CHalyxContactsTreeCtrl::SetPicturePopup(std::unique_ptr<PicturePopup> popup
     popup_ = std::move(popup);
 }
 
-bool CHalyxContactsTreeCtrl::PopupShown() const {
-    return popup_ && popup_->PopupWindow() != nullptr;
+QWidget* CHalyxContactsTreeCtrl::PopupWindow() const {
+    return popup_ ? popup_->PopupWindow() : nullptr;
 }
 
 CHalyxContact* CHalyxContactsTreeCtrl::FindRow(int64_t id) const {
@@ -80,24 +78,15 @@ CHalyxContact* CHalyxContactsTreeCtrl::FindRow(int64_t id) const {
     return nullptr;
 }
 
-void CHalyxContactsTreeCtrl::RunHoverActions(unsigned actions) {
-    if ((actions & HoverTracker::kClosePopup) != 0 && PopupShown()) {
-        popup_->ClosePopup();
-    }
-    if ((actions & HoverTracker::kStopTimer) != 0) {
-        timers_.Kill(kTimerHover);
-    }
-    if ((actions & HoverTracker::kStartTimer) != 0) {
-        timers_.Set(kTimerHover, HoverTracker::kHoverDelayMs);
+void CHalyxContactsTreeCtrl::OnTimer(uint32_t id) {
+    if (id == kTimerPointerWatch) {
+        hover_.OnWatchTimer();
+    } else if (id == kTimerHover) {
+        ShowPicture(hover_.OnHoverTimer(!hoverPopups_));
     }
 }
 
-void CHalyxContactsTreeCtrl::OnTimer(uint32_t id) {
-    if (id != kTimerHover) {
-        return;
-    }
-    timers_.Kill(kTimerHover);
-    const std::optional<int64_t> row = hover_.OnTimer(!hoverPopups_);
+void CHalyxContactsTreeCtrl::ShowPicture(std::optional<int64_t> row) {
     const CHalyxContact* contact = row ? FindRow(*row) : nullptr;
     if (contact == nullptr || !contact->picture) {
         hover_.Forget();
@@ -266,7 +255,7 @@ void CHalyxContactsTreeCtrl::mousePressEvent(QMouseEvent* event) {
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    RunHoverActions(hover_.Reset() | HoverTracker::kStopTimer);
+    hover_.Reset();
     const QPoint point = event->position().toPoint();
     const ContactsTreePress press = PressContactsTree(rows_, point.x(), point.y());
     dragText_ = press.dragText;
@@ -303,21 +292,17 @@ void CHalyxContactsTreeCtrl::mouseMoveEvent(QMouseEvent* event) {
     }
     if (!hoverPopups_) {
         // While a drag from the tree runs no picture opens.
-        if (hover_.Row()) {
-            RunHoverActions(hover_.Reset());
+        if (Hover().Row()) {
+            hover_.Reset();
         }
         return;
     }
-    RunHoverActions(hover_.OnMove(under, PopupShown(), false));
+    hover_.OnMove(under, false);
 }
 
 void CHalyxContactsTreeCtrl::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
-    QWidget* popup = popup_ ? popup_->PopupWindow() : nullptr;
-    QWidget* under = QApplication::widgetAt(QCursor::pos());
-    const bool overPopup =
-        popup != nullptr && under != nullptr && (under == popup || popup->isAncestorOf(under));
-    RunHoverActions(hover_.OnLeave(overPopup));
+    hover_.OnLeave();
 }
 
 void CHalyxContactsTreeCtrl::wheelEvent(QWheelEvent* event) {

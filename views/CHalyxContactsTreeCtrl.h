@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 #include "shell/DragDropMessages.h"
 #include "shell/NumberedTimers.h"
 #include "views/ContactsTreeLayout.h"
-#include "views/HoverTracker.h"
+#include "views/HoverPopup.h"
 #include "views/RecordPopup.h"
 
 class CContactStore;
@@ -32,7 +33,9 @@ class CHalyxContactsTreeCtrl : public QWidget, public DragDropWindow {
 public:
     static constexpr int kControlId = 1075;
     static constexpr int kDefaultPicture = 540;
-    static constexpr uint32_t kTimerHover = HoverTracker::kHoverTimer;
+    static constexpr uint32_t kTimerHover = HoverPopup::kHoverTimer;
+    // Looks where the pointer is while a picture is open or about to open.
+    static constexpr uint32_t kTimerPointerWatch = HoverPopup::kWatchTimer;
     // The pop-up that shows a contact's picture at a screen point (its top-left corner).
     using PicturePopup = RecordPopup<QImage>;
 
@@ -51,9 +54,9 @@ public:
     // The picture pop-up (owned; a CContactInfoWnd until another is set); without one a resting
     // pointer shows nothing.
     void SetPicturePopup(std::unique_ptr<PicturePopup> popup);
-    // The hover timer (tests call it).
+    // The hover timer and the pointer watch (tests call it).
     void OnTimer(uint32_t id);
-    const HoverTracker& Hover() const { return hover_; }
+    const HoverTracker& Hover() const { return hover_.Tracker(); }
     NumberedTimers& Timers() { return timers_; }
 
     // Answers the drag manager's questions after a press, makes the payload when the drag starts
@@ -79,8 +82,9 @@ protected:
 private:
     ContactsTreeMetrics Metrics() const;
     CHalyxContact* FindRow(int64_t id) const;
-    void RunHoverActions(unsigned actions);
-    bool PopupShown() const;
+    QWidget* PopupWindow() const;
+    // The hover timer's end: the contact's picture enlarged, when it has one.
+    void ShowPicture(std::optional<int64_t> row);
 
     CHalyxContactsList& list_;
     QFont nameFont_;
@@ -93,7 +97,12 @@ private:
     std::string dragText_;
     QImage dragPicture_;
     bool hoverPopups_ = true;
-    HoverTracker hover_;
     std::unique_ptr<PicturePopup> popup_;
     NumberedTimers timers_;
+    HoverPopup hover_{*this, timers_, [this] { return PopupWindow(); },
+                      [this] {
+                          if (popup_) {
+                              popup_->ClosePopup();
+                          }
+                      }};
 };

@@ -1,13 +1,12 @@
 #include "views/CHalyxHistoryList.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
 #include "platform/Payload.h"
+#include "platform/qt/Pointer.h"
 #include "resources/Resources.h"
 #include "shell/CHalyxScrollBar.h"
 #include "shell/CPopupInfoWnd.h"
@@ -80,8 +79,8 @@ void CHalyxHistoryList::SetRows(std::vector<ListRow> rows, int contentHeight) {
     if (selected_ && FindRow(*selected_) == nullptr) {
         selected_.reset();
     }
-    if (hover_.Row() && FindRow(*hover_.Row()) == nullptr) {
-        RunHoverActions(hover_.Reset());
+    if (Hover().Row() && FindRow(*Hover().Row()) == nullptr) {
+        hover_.Reset();
     }
 }
 
@@ -226,27 +225,12 @@ void CHalyxHistoryList::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     if (PopupShown()) {
-        if (hover_.TimerArmed()) {
-            timers_.Kill(kTimerHover);
-        }
-        RunHoverActions(hover_.Reset() & ~HoverTracker::kStopTimer);
+        hover_.Reset();
     }
     HandOverNumber(mainWindow_, RowNumber(*selected_));
 }
 
 // ---- the resting pointer ----
-
-void CHalyxHistoryList::RunHoverActions(unsigned actions) {
-    if ((actions & HoverTracker::kClosePopup) != 0 && PopupShown()) {
-        ClosePopup();
-    }
-    if ((actions & HoverTracker::kStopTimer) != 0) {
-        timers_.Kill(kTimerHover);
-    }
-    if ((actions & HoverTracker::kStartTimer) != 0) {
-        timers_.Set(kTimerHover, HoverTracker::kHoverDelayMs);
-    }
-}
 
 void CHalyxHistoryList::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
@@ -259,41 +243,34 @@ void CHalyxHistoryList::mouseMoveEvent(QMouseEvent* event) {
     if (row != nullptr && InHoverArea(*row, point)) {
         under = row->id;
     }
-    RunHoverActions(hover_.OnMove(under, PopupShown(), dragRunning != 0));
+    hover_.OnMove(under, dragRunning != 0);
 }
 
 void CHalyxHistoryList::OnTimer(uint32_t id) {
+    if (id == kTimerPointerWatch) {
+        hover_.OnWatchTimer();
+        return;
+    }
     if (id != kTimerHover) {
         return;
     }
-    timers_.Kill(kTimerHover);
-    const std::optional<int64_t> row = hover_.OnTimer(dragRunning != 0);
-    if (row && !ShowPopup(*row, QCursor::pos())) {
+    const std::optional<int64_t> row = hover_.OnHoverTimer(dragRunning != 0);
+    if (row && !ShowPopup(*row, Pointer::Position())) {
         hover_.Forget();
     }
 }
 
 void CHalyxHistoryList::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
-    CloseCheck();
+    hover_.OnLeave();
 }
 
 void CHalyxHistoryList::OnPopupMouseLeave() {
-    const ListRow* row = hover_.Row() ? FindRow(*hover_.Row()) : nullptr;
-    if (row != nullptr && ScreenRect(row->rect).contains(mapFromGlobal(QCursor::pos()))) {
+    const ListRow* row = Hover().Row() ? FindRow(*Hover().Row()) : nullptr;
+    if (row != nullptr && ScreenRect(row->rect).contains(mapFromGlobal(Pointer::Position()))) {
         return;
     }
-    CloseCheck();
-}
-
-void CHalyxHistoryList::CloseCheck() {
-    QWidget* under = QApplication::widgetAt(QCursor::pos());
-    if (under == nullptr) {
-        return;
-    }
-    QWidget* popup = PopupWindow();
-    const bool overPopup = popup != nullptr && (under == popup || popup->isAncestorOf(under));
-    RunHoverActions(hover_.OnLeave(overPopup));
+    hover_.OnLeave();
 }
 
 int64_t CHalyxHistoryList::OnDragDropMessage(const DragDropMessage& message) {
@@ -317,8 +294,8 @@ int64_t CHalyxHistoryList::OnDragDropMessage(const DragDropMessage& message) {
 }
 
 void CHalyxHistoryList::EndHoverForDrag() {
-    if (hover_.Row()) {
-        RunHoverActions(hover_.Reset() | HoverTracker::kStopTimer);
+    if (Hover().Row()) {
+        hover_.Reset();
     }
 }
 

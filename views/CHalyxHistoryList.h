@@ -18,7 +18,7 @@
 #include "shell/PopupLeaveTarget.h"
 #include "store/Rect.h"
 #include "views/HistoryListColumns.h"
-#include "views/HoverTracker.h"
+#include "views/HoverPopup.h"
 
 class QPainter;
 
@@ -39,7 +39,9 @@ public:
         Rect rect;
     };
 
-    static constexpr uint32_t kTimerHover = HoverTracker::kHoverTimer;
+    static constexpr uint32_t kTimerHover = HoverPopup::kHoverTimer;
+    // Looks where the pointer is while a pop-up is open or about to open.
+    static constexpr uint32_t kTimerPointerWatch = HoverPopup::kWatchTimer;
     // The panes a double-clicked number goes to, in this order.
     static constexpr int kDialerId = kIdDialer;
     static constexpr int kMessengerId = kIdMessenger;
@@ -79,7 +81,7 @@ public:
     int64_t OnDragDropMessage(const DragDropMessage& message) override;
     // Selection by click; the lists may extend it.
     virtual void OnLButtonDown(const QPoint& point);
-    // The hover timer and the lists' own timers (tests call it).
+    // The hover timer, the pointer watch and the lists' own timers (tests call it).
     virtual void OnTimer(uint32_t id);
     // The pop-up tells the list that the pointer left it.
     void OnPopupMouseLeave();
@@ -93,7 +95,7 @@ public:
     const std::vector<ListRow>& Rows() const { return rows_; }
     int ContentHeight() const { return contentHeight_; }
     std::optional<int64_t> Selected() const { return selected_; }
-    const HoverTracker& Hover() const { return hover_; }
+    const HoverTracker& Hover() const { return hover_.Tracker(); }
     const HistoryListColumns& Columns() const { return columns_; }
     const QFont& RowFont() const { return font_; }
     NumberedTimers& Timers() { return timers_; }
@@ -120,7 +122,7 @@ protected:
     virtual bool ShowPopup(int64_t id, const QPoint& globalPoint) = 0;
     virtual void ClosePopup() = 0;
     virtual QWidget* PopupWindow() const = 0;
-    bool PopupShown() const { return PopupWindow() != nullptr; }
+    bool PopupShown() const { return hover_.PopupShown(); }
     // The part of a row the pointer must rest on; the whole row unless a list says otherwise.
     virtual bool InHoverArea(const ListRow& row, const QPoint& point) const;
     // The number a double-click on the row hands to the dialer and the messenger.
@@ -129,8 +131,6 @@ protected:
     HistoryListColumns& MutableColumns() { return columns_; }
     // The handle the pop-up tells when the pointer leaves it.
     TargetHandle PopupNotifyTarget();
-    // Runs the hover actions: close the pop-up, start or stop the hover timer.
-    void RunHoverActions(unsigned actions);
     // A drag fetched the text: the pop-up and the hover row go.
     void EndHoverForDrag();
 
@@ -144,17 +144,15 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void CloseCheck();
-
     QFont font_;
     QPointer<CXeScrollBarBase> scrollBar_;
     int rowHeight_ = 0;
     int contentHeight_ = 0;
     std::optional<int64_t> selected_;
-    HoverTracker hover_;
     std::vector<ListRow> rows_;
     HistoryListColumns columns_;
     TargetHandle mainWindow_;
     PopupLeaveTarget popupNotify_{[this](int32_t) { OnPopupMouseLeave(); }};
     NumberedTimers timers_;
+    HoverPopup hover_{*this, timers_, [this] { return PopupWindow(); }, [this] { ClosePopup(); }};
 };

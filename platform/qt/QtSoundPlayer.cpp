@@ -8,6 +8,20 @@
 #include <QUrl>
 #include <fstream>
 
+namespace {
+
+std::optional<QtSoundPlayer::TestOutput>& OutputForTests() {
+    static std::optional<QtSoundPlayer::TestOutput> output;
+    return output;
+}
+
+// The output a sound starts on; a null device when there is none.
+QAudioDevice Output() {
+    return OutputForTests() ? QAudioDevice() : QMediaDevices::defaultAudioOutput();
+}
+
+}  // namespace
+
 QtSoundPlayer::QtSoundPlayer(QObject* parent) : QObject(parent) {}
 
 QtSoundPlayer::~QtSoundPlayer() {
@@ -22,7 +36,14 @@ QtSoundPlayer::~QtSoundPlayer() {
 }
 
 bool QtSoundPlayer::HasOutputDevice() {
-    return !QMediaDevices::defaultAudioOutput().isNull();
+    if (OutputForTests()) {
+        return *OutputForTests() == TestOutput::kUnusable;
+    }
+    return !Output().isNull();
+}
+
+void QtSoundPlayer::SetOutputForTests(std::optional<TestOutput> output) {
+    OutputForTests() = output;
 }
 
 uint32_t QtSoundPlayer::Play(const std::string& path, const TargetHandle& notify) {
@@ -47,6 +68,13 @@ uint32_t QtSoundPlayer::Play(const std::string& path, const TargetHandle& notify
 }
 
 void QtSoundPlayer::StartOnOwnThread(uint32_t id, const std::string& path) {
+    // The output may have gone since Play looked; an effect without one "plays" for ever and
+    // never ends.
+    const QAudioDevice output = Output();
+    if (output.isNull()) {
+        Fail(id, "There is no audio output device to play " + path + " on");
+        return;
+    }
     QSoundEffect* effect = nullptr;
     {
         std::lock_guard lock(mutex_);
@@ -54,13 +82,13 @@ void QtSoundPlayer::StartOnOwnThread(uint32_t id, const std::string& path) {
         if (it == devices_.end()) {
             return;  // closed before it started
         }
-        it->second.effect = std::make_unique<QSoundEffect>(QMediaDevices::defaultAudioOutput());
+        it->second.effect = std::make_unique<QSoundEffect>(output);
         effect = it->second.effect.get();
     }
     connect(effect, &QSoundEffect::playingChanged, this, [this, id] { OnPlayingChanged(id); });
-    connect(effect, &QSoundEffect::statusChanged, this, [this, id, effect] {
+    connect(effect, &QSoundEffect::statusChanged, this, [this, id, effect, path] {
         if (effect->status() == QSoundEffect::Error) {
-            End(id, kSoundFailure);
+            Fail(id, "The sound device cannot play " + path);
         }
     });
     effect->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
@@ -84,6 +112,17 @@ void QtSoundPlayer::OnPlayingChanged(uint32_t id) {
     if (ended) {
         End(id, kSoundSuccessful);
     }
+}
+
+void QtSoundPlayer::Fail(uint32_t id, const std::string& reason) {
+    {
+        std::lock_guard lock(mutex_);
+        if (devices_.count(id) == 0) {
+            return;
+        }
+        lastError_ = reason;
+    }
+    End(id, kSoundFailure);
 }
 
 bool QtSoundPlayer::Close(uint32_t device) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/SoundPlayer.h"
@@ -12,9 +13,10 @@
 class QSoundEffect;
 
 // Plays sound files on the system's default audio output. Without an output device every Play
-// fails at once and LastError says so. Play and Close may be called from any thread: the player
-// itself lives on the thread that made it (the GUI thread) and plays there; the end of a sound
-// is posted to the target given to Play.
+// fails at once and LastError says so; a sound whose device goes or fails before it ends is
+// reported as a failure with the reason in LastError. Play and Close may be called from any thread:
+// the player itself lives on the thread that made it (the GUI thread) and plays there; the end of a
+// sound is posted to the target given to Play.
 class QtSoundPlayer final : public QObject, public SoundPlayer {
     Q_OBJECT
 
@@ -28,6 +30,13 @@ public:
 
     // True when the system has an audio output to play on.
     static bool HasOutputDevice();
+    // What the players make of the system's audio output from now on, whatever the machine has;
+    // none asks the system again. For tests, which run without a sound device.
+    enum class TestOutput {
+        kNone,      // no output device at all
+        kUnusable,  // a device is reported, but none can be had when a sound starts
+    };
+    static void SetOutputForTests(std::optional<TestOutput> output);
 
 private:
     struct Device {
@@ -37,6 +46,8 @@ private:
     };
 
     void StartOnOwnThread(uint32_t device, const std::string& path);
+    // Ends a device whose sound cannot be played, with the reason.
+    void Fail(uint32_t device, const std::string& reason);
     void OnPlayingChanged(uint32_t device);
     // Removes the device and posts its notice; false when it is not open.
     bool End(uint32_t device, SoundNotice notice);

@@ -61,11 +61,15 @@ public:
     void SetActiveRow(int flag, int32_t id) override {
         rows.push_back(std::to_string(flag) + " " + std::to_string(id));
     }
+    void OnVoiceMailNotPlayed(int32_t id, const std::string& reason) override {
+        notPlayed.push_back(std::to_string(id) + " " + reason);
+    }
     bool IsSpeedDialPaneOn() const override { return true; }
     void RebuildContactRows(int flag) override { rebuilt.push_back(flag); }
 
     std::vector<std::vector<VoiceMailInfo>> lists;
     std::vector<std::string> rows;
+    std::vector<std::string> notPlayed;
     std::vector<int> rebuilt;
 };
 
@@ -450,6 +454,37 @@ TEST_F(CallManagerLinkTest, LateEndOfAStoppedSoundLeavesTheNextOnePlaying) {
     ASSERT_TRUE(c.manager.PlayVoiceMailFile(2, 100, kVoiceMailVoice));
     c.loop.RunUntilIdle();
     EXPECT_EQ(c.manager.PlayingMessageId(), 2);
+    EXPECT_TRUE(c.manager.PlayingVoiceMail());
+    c.manager.StopWave();
+}
+
+// A wave the player cannot play, and one whose device fails while it plays, are each logged and
+// handed to the voice-mail pane with the reason; nothing stays marked as playing, so the next
+// request plays again.
+TEST_F(CallManagerLinkTest, AWaveThatCannotBePlayedIsReportedAndTheNextRequestTriesAgain) {
+    Console& c = Open(false);
+    std::string broken, voice;
+    ASSERT_TRUE(BuildVoiceMailFilePath(c.profile->GetVoiceMailFolder(), 5, 100, 1, broken));
+    ASSERT_TRUE(BuildVoiceMailFilePath(c.profile->GetVoiceMailFolder(), 6, 100, 1, voice));
+    WriteFile(broken, "not a sound");
+    WriteFile(voice, WaveBytes(5000));
+
+    EXPECT_TRUE(c.manager.PlayVoiceMailFile(5, 100, kVoiceMailVoice));
+    EXPECT_FALSE(c.manager.PlayingVoiceMail());
+    ASSERT_EQ(c.views.notPlayed.size(), 1u);
+    EXPECT_EQ(c.views.notPlayed[0], "5 " + c.player.LastError());
+    EXPECT_NE(c.Log().find("[CM] Voice mail 5 was not played: " + c.player.LastError()),
+              std::string::npos);
+    EXPECT_TRUE(c.views.rows.empty()) << "no row was ever marked as playing";
+
+    ASSERT_TRUE(c.manager.PlayVoiceMailFile(6, 100, kVoiceMailVoice));
+    ASSERT_TRUE(c.player.Finish(c.manager.MciDevice(), kSoundFailure));
+    ASSERT_TRUE(c.Until([&] { return c.views.notPlayed.size() == 2; }));
+    EXPECT_FALSE(c.manager.PlayingVoiceMail());
+    EXPECT_EQ(c.views.rows, (std::vector<std::string>{"1 6", "0 6"}));
+    EXPECT_NE(c.Log().find("[CM] Voice mail 6 was not played: "), std::string::npos);
+    // The next request plays it again instead of stopping a sound that no longer plays.
+    EXPECT_TRUE(c.manager.PlayVoiceMailFile(6, 100, kVoiceMailVoice));
     EXPECT_TRUE(c.manager.PlayingVoiceMail());
     c.manager.StopWave();
 }

@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
@@ -227,6 +229,55 @@ TEST(PopupInfoWnd, EntranceAnimatesOnceForEachShowing) {
     popup.OnTimer(1);
     EXPECT_FALSE(popup.Timers().IsRunning(1));
     EXPECT_EQ(popup.animated, 0);
+}
+
+// A window reaches the pop-ups its widgets own, though none of them is its child: every shown
+// one goes, however deep inside the window its owner lies, except a message alert; pop-ups of
+// other windows, of no owner and those already hidden are left alone.
+TEST(PopupInfoWnd, AWindowHidesThePopupsItsWidgetsOwn) {
+    QWidget frame;
+    auto* pane = new QWidget(&frame);
+    auto ownedList = std::make_unique<QWidget>(pane);
+    QWidget* list = ownedList.get();
+    QWidget elsewhere;
+    struct Row {
+        const char* what;
+        QWidget* owner;
+        int32_t kind;
+        bool shown;
+        bool hidden;  // by the frame
+    };
+    const Row rows[] = {
+        {"the frame's own", &frame, CPopupInfoWnd::kDialPad, true, true},
+        {"a pane's dial pad", pane, CPopupInfoWnd::kDialPad, true, true},
+        {"a list's row pop-up", list, CPopupInfoWnd::kHistory, true, true},
+        {"a message alert", list, CPopupInfoWnd::kMessageAlert, true, false},
+        {"another window's", &elsewhere, CPopupInfoWnd::kHistory, true, false},
+        {"one without an owner", nullptr, CPopupInfoWnd::kHistory, true, false},
+        {"one not shown", list, CPopupInfoWnd::kHistory, false, false},
+    };
+    std::vector<std::unique_ptr<TestPopup>> popups;
+    for (const Row& row : rows) {
+        auto popup = std::make_unique<TestPopup>();
+        popup->kind = row.kind;
+        popup->SetOwner(row.owner, TargetHandle());
+        if (row.shown) {
+            popup->Show(QPoint(10, 10), false);
+        }
+        popups.push_back(std::move(popup));
+    }
+    CPopupInfoWnd::HideOwnedBy(frame);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        EXPECT_EQ(popups[i]->isVisible(), rows[i].shown && !rows[i].hidden);
+        EXPECT_EQ(popups[i]->IsWindowCreated(), rows[i].shown && !rows[i].hidden);
+    }
+    // An owner that went before its pop-up leaves nothing behind to reach.
+    ownedList.reset();
+    EXPECT_EQ(popups[2]->Owner(), nullptr);
+    popups[2]->Show(QPoint(10, 10), false);
+    CPopupInfoWnd::HideOwnedBy(frame);
+    EXPECT_TRUE(popups[2]->isVisible());
 }
 
 }  // namespace

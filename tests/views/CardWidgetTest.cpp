@@ -22,6 +22,7 @@
 #include "shell/SelectPictureFile.h"
 #include "store/HudConfig.h"
 #include "store/PresenceStatusList.h"
+#include "support/qt/PlacedPointer.h"
 #include "views/CCardListCtrl.h"
 #include "views/CContactInfoWnd.h"
 #include "views/CHalyxCard.h"
@@ -638,6 +639,23 @@ TEST_F(CardWidgetTest, AQueueCardShowsItsCallersFromItsCountAreaAndKeepsThemCurr
     queueCard.OnPopupMouseLeave(0);
     EXPECT_FALSE(popup.IsShown());
     EXPECT_FALSE(queueCard.QueuePopupShown());
+
+    // Shown again, and the pointer jumps from the count area to another card: no leave and no
+    // move tell the card, its look at the pointer does.
+    {
+        PlacedPointer pointer;
+        pointer.At(queueCard.mapToGlobal(count.center()));
+        Hover(queueCard, count.center());
+        queueCard.OnTimer(CHalyxCard::kQueueTimer);
+        ASSERT_TRUE(popup.IsShown());
+        queueCard.OnTimer(CHalyxCard::kPointerWatchTimer);
+        EXPECT_TRUE(popup.IsShown()) << "the pointer still rests on the count";
+        pointer.At(card(1).mapToGlobal(QPoint(70, 50)));
+        queueCard.OnTimer(CHalyxCard::kPointerWatchTimer);
+        EXPECT_FALSE(popup.IsShown());
+        EXPECT_FALSE(queueCard.QueuePopupShown());
+        EXPECT_FALSE(queueCard.Timers().IsRunning(CHalyxCard::kPointerWatchTimer));
+    }
 
     // Shown again, then the card goes: the pop-up goes with it and names no card.
     Hover(queueCard, count.center());

@@ -8,6 +8,7 @@
 
 #include "platform/Picture.h"
 #include "store/CContactStore.h"
+#include "support/qt/PlacedPointer.h"
 #include "views/CContactInfoWnd.h"
 #include "views/CHalyxContactsList.h"
 #include "views/CHalyxContactsTreeCtrl.h"
@@ -96,6 +97,26 @@ TEST_F(ContactsPicturePopupTest, APressOrADragKeepsThePictureClosed) {
     tree().EnableHoverPopups(false);
     MoveTo(picture_.center() + QPoint(1, 1));
     EXPECT_FALSE(TimerRunning()) << "no pop-ups while a drag runs";
+}
+
+TEST_F(ContactsPicturePopupTest, APointerThatJumpsOffTheTreeTakesThePictureAlong) {
+    PlacedPointer pointer;
+    pointer.At(tree().mapToGlobal(picture_.center()));
+    QMouseEvent rest(QEvent::MouseMove, picture_.center(), tree().mapToGlobal(picture_.center()),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&tree(), &rest);
+    tree().OnTimer(CHalyxContactsTreeCtrl::kTimerHover);
+    ASSERT_TRUE(PopupShown());
+    EXPECT_TRUE(tree().Timers().IsRunning(CHalyxContactsTreeCtrl::kTimerPointerWatch));
+    tree().OnTimer(CHalyxContactsTreeCtrl::kTimerPointerWatch);
+    EXPECT_TRUE(PopupShown()) << "the pointer still rests on the picture";
+
+    // No leave and no move reach the tree: only the pointer is elsewhere.
+    pointer.At(QPoint(-4000, -4000));
+    tree().OnTimer(CHalyxContactsTreeCtrl::kTimerPointerWatch);
+    EXPECT_FALSE(PopupShown());
+    EXPECT_FALSE(tree().Hover().Row());
+    EXPECT_FALSE(tree().Timers().IsRunning(CHalyxContactsTreeCtrl::kTimerPointerWatch));
 }
 
 }  // namespace

@@ -4,13 +4,19 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "platform/MessageTarget.h"
 #include "platform/qt/AppSettingsFile.h"
 #include "platform/qt/PowerEvents.h"
+#include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtProcessLauncher.h"
 #include "platform/qt/QtSoundPlayer.h"
 #include "platform/qt/QuitSignals.h"
 #include "platform/qt/Screens.h"
+#include "support/WaveBytes.h"
 #include "support/qt/QtTestApp.h"
 
 namespace {
@@ -34,10 +40,18 @@ TEST(AppSettingsFile, UpdateValuesReachTheFileAndReadBackWithDefaults) {
     EXPECT_EQ(5, later.GetInt("Update", "LastUpdate", 5));
 }
 
-TEST(QtSoundPlayer, WithoutAnOutputDevicePlayFailsAndSaysSo) {
-    if (QtSoundPlayer::HasOutputDevice()) {
-        GTEST_SKIP() << "this machine has an audio output";
+// The players without a sound device, whatever the machine has; the real question again after.
+class WithoutSound {
+public:
+    explicit WithoutSound(QtSoundPlayer::TestOutput output) {
+        QtSoundPlayer::SetOutputForTests(output);
     }
+    ~WithoutSound() { QtSoundPlayer::SetOutputForTests(std::nullopt); }
+};
+
+TEST(QtSoundPlayer, WithoutAnOutputDevicePlayFailsAndSaysSo) {
+    const WithoutSound none(QtSoundPlayer::TestOutput::kNone);
+    EXPECT_FALSE(QtSoundPlayer::HasOutputDevice());
     QTemporaryDir dir;
     const std::string wav = dir.filePath("ring.wav").toStdString();
     std::ofstream(wav) << "RIFF";
@@ -47,6 +61,31 @@ TEST(QtSoundPlayer, WithoutAnOutputDevicePlayFailsAndSaysSo) {
     EXPECT_EQ(0u, player.Play(dir.filePath("missing.wav").toStdString(), TargetHandle()));
     EXPECT_NE(std::string::npos, player.LastError().find("cannot be opened"));
     EXPECT_FALSE(player.Close(1));
+}
+
+// A device the system reports that cannot be had once the sound starts: the sound does not
+// "play" for ever, it ends as a failure that says why.
+TEST(QtSoundPlayer, AnOutputThatCannotBeHadEndsTheSoundAsAFailure) {
+    const WithoutSound unusable(QtSoundPlayer::TestOutput::kUnusable);
+    EXPECT_TRUE(QtSoundPlayer::HasOutputDevice());
+    QTemporaryDir dir;
+    const std::string wav = dir.filePath("message.wav").toStdString();
+    std::ofstream(wav, std::ios::binary) << WaveBytes(40);
+    QtMessageLoop loop;
+    std::vector<std::pair<uint64_t, int64_t>> notices;
+    MessageTarget owner(loop, [&](Message& m) -> int64_t {
+        if (m.code == MM_MCINOTIFY) {
+            notices.emplace_back(m.wParam, m.lParam);
+        }
+        return 0;
+    });
+    QtSoundPlayer player;
+    const uint32_t device = player.Play(wav, owner.Handle());
+    ASSERT_NE(device, 0u);
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !notices.empty(); }));
+    EXPECT_EQ(notices, (std::vector<std::pair<uint64_t, int64_t>>{{kSoundFailure, device}}));
+    EXPECT_NE(std::string::npos, player.LastError().find("no audio output device"));
+    EXPECT_FALSE(player.Close(device)) << "the failed device is closed already";
 }
 
 TEST(PowerEvents, LogindsSignalBecomesSuspendAndResume) {

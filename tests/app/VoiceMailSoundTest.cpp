@@ -1,0 +1,94 @@
+// A voice message that cannot sound (the console runs without a sound device) says why, gives
+// its cell back and can be played again.
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ProgramFixture.h"
+#include "calls/CCallManager.h"
+#include "calls/VoiceMailFile.h"
+#include "panes/CHalyxVoiceMailWnd.h"
+#include "platform/qt/QtSoundPlayer.h"
+#include "shell/CLabel.h"
+#include "shell/CMainFrame.h"
+#include "store/WinProfile.h"
+#include "support/WaveBytes.h"
+#include "views/CVoiceMailList.h"
+
+namespace {
+
+// What the band under the voice-mail list tells the operator; empty while it says nothing.
+QString Notice(const QWidget& pane) {
+    const auto* notice = pane.findChild<const CLabel*>("voiceMailNotice");
+    return notice != nullptr && notice->isVisible() ? notice->Text() : QString();
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The console without a sound device: none at all, or one the system reports but that cannot be
+// had when the sound starts.
+class VoiceMailSound : public WholeProgram,
+                       public ::testing::WithParamInterface<QtSoundPlayer::TestOutput> {
+protected:
+    void SetUp() override { QtSoundPlayer::SetOutputForTests(GetParam()); }
+    void TearDown() override {
+        QtSoundPlayer::SetOutputForTests(std::nullopt);
+        WholeProgram::TearDown();
+    }
+};
+
+TEST_P(VoiceMailSound, APlayThatCannotSoundSaysWhyAndTheNextClickTriesAgain) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    VoiceMailInfo info;
+    info.msgId = 7;
+    info.type = 1;
+    info.startTime = 1797101978;
+    info.duration = 3;
+    info.owner = "\"Ann\" 201@127.0.0.1";
+    VoiceMail().OnVMListArrived({info});
+    CVoiceMailList& list = *VoiceMail().List();
+    ASSERT_EQ(list.Rows().size(), 1u);
+    // The message is on disk already: the click plays it at once.
+    std::string path;
+    ASSERT_TRUE(BuildVoiceMailFilePath(app->GetProfile()->GetVoiceMailFolder(), 7, info.startTime,
+                                       1, path));
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << WaveBytes(40);
+
+    const std::string said = "[CM] Voice mail 7 was not played: ";
+    for (size_t click = 1; click <= 2; ++click) {
+        SCOPED_TRACE(click);
+        const Rect row = list.MailRows().Find(7)->rect;
+        QTest::mouseClick(&list, Qt::LeftButton, {},
+                          QPoint(row.right - 20, (row.top + row.bottom) / 2));
+        ASSERT_TRUE(ProcessUntil([&] { return Count(Log(), said) == click; })) << Log();
+        EXPECT_NE(Log().find(said + "There is no audio output device"), std::string::npos) << Log();
+        const QString notice = Notice(VoiceMail());
+        EXPECT_TRUE(notice.startsWith("Voice mail not played: ")) << notice.toStdString();
+        EXPECT_NE(notice.indexOf("no audio output device"), -1) << notice.toStdString();
+        // The cell is up again: no download runs, nothing is marked as playing.
+        EXPECT_FALSE(list.MailRows().Downloading());
+        EXPECT_EQ(list.MailRows().Find(7)->playing, 0);
+        EXPECT_FALSE(Frame().CallManager()->PlayingVoiceMail());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithoutSound, VoiceMailSound,
+                         ::testing::Values(QtSoundPlayer::TestOutput::kNone,
+                                           QtSoundPlayer::TestOutput::kUnusable),
+                         [](const ::testing::TestParamInfo<QtSoundPlayer::TestOutput>& info) {
+                             return info.param == QtSoundPlayer::TestOutput::kNone
+                                        ? "NoDevice"
+                                        : "UnusableDevice";
+                         });
+
+}  // namespace
