@@ -1,6 +1,7 @@
 #include "store/CHistoryManager.h"
 
 #include <algorithm>
+#include <memory_resource>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -778,7 +779,9 @@ void CHistoryManager::SortMessages(int column, int direction) {
 
 void CHistoryManager::RebuildConversations() {
     conversations_.clear();
-    std::unordered_set<std::string_view> seen;
+    // One block for all the set's nodes, given back at once.
+    std::pmr::monotonic_buffer_resource nodes;
+    std::pmr::unordered_set<std::string_view> seen(&nodes);
     seen.reserve(messages_.size());
     for (auto& entry : messages_) {
         if (seen.insert(OtherParty(entry->record)).second) {

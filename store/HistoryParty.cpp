@@ -5,11 +5,11 @@
 
 namespace {
 
-bool IsBlank(char c) {
+inline bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view Trimmed(std::string_view text) {
+inline std::string_view Trimmed(std::string_view text) {
     size_t first = 0;
     while (first < text.size() && IsBlank(text[first])) {
         ++first;
@@ -21,7 +21,7 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, last - first);
 }
 
-std::string_view UpTo(std::string_view text, char stop) {
+inline std::string_view UpTo(std::string_view text, char stop) {
     return text.substr(0, text.find(stop));
 }
 
@@ -62,10 +62,13 @@ void HistoryParty::Parse(EntityDecoder decode) {
     }
     // Blanks before a parenthesised tail would otherwise stay in the stored text.
     std::string_view view = Trimmed(UpTo(Trimmed(rest), '('));
-    userPart.assign(UpTo(view, '@'));
+    // The user part and the short number both end at the first "@"; the short number only when
+    // that "@" lies before the first ":".
+    const size_t at = view.find('@');
+    userPart.assign(view.substr(0, at));
     view = UpTo(view, ':');
-    if (view.find('@') != std::string_view::npos) {
-        shortNumber.assign(UpTo(view, '@'));
+    if (at < view.size()) {
+        shortNumber.assign(view.substr(0, at));
     }
     address.assign(view);
     // A text this store wrote is in its normal form already (every loaded row is): it stays as
