@@ -10,6 +10,7 @@
 #include "protocol/MethodTable.h"
 #include "protocol/XmlRpcRequestMethod.h"
 #include "protocol/XmlRpcResponseMethod.h"
+#include "protocol/XmlRpcTextSize.h"
 
 uint64_t IdFromString(std::string_view text) {
     size_t i = 0;
@@ -69,6 +70,12 @@ bool XmlRpcMethod::SetId(uint64_t id) {
 bool XmlRpcMethod::WriteParam(std::string& out, const XmlRpcValue* value) {
     if (value == nullptr) {
         return true;
+    }
+    // The lists (extensions, calls, presence) make the large documents: their room, with the
+    // document's end and a short parameter after them, is taken in one step.
+    if (value->Type() == XmlRpcTypeArray || value->Type() == XmlRpcTypeStruct) {
+        constexpr size_t kRoomAfter = 128;
+        out.reserve(out.size() + XmlRpcTextSize(*value) + kRoomAfter);
     }
     out += "<param>\r\n";
     if (!value->write(out)) {

@@ -4,17 +4,24 @@
 #include "protocol/AsciiCase.h"
 
 bool XmlRpcValueStruct::write(std::string& out) const {
-    out += "<value><struct>";
-    for (const Member& member : members_) {
-        out += "\r\n<member>\r\n<name>";
+    if (members_.empty()) {
+        out += "<value><struct>\r\n</struct></value>\r\n";
+        return true;
+    }
+    // Each member's end goes out with the next member's start, in one piece.
+    out += "<value><struct>\r\n<member>\r\n<name>";
+    for (size_t i = 0; i < members_.size(); ++i) {
+        const Member& member = members_[i];
+        if (i > 0) {
+            out += "</member>\r\n<member>\r\n<name>";
+        }
         out += member.name;
         out += "</name>\r\n";
         if (!member.value || !member.value->write(out)) {
             return false;
         }
-        out += "</member>";
     }
-    out += "\r\n</struct></value>\r\n";
+    out += "</member>\r\n</struct></value>\r\n";
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@ void EscapeXmlText(std::string& text);
 
 // The same, appended to out without touching the source text.
 void AppendEscapedXmlText(std::string& out, std::string_view text);
+
+// The length of the text once escaped, without escaping it.
+size_t EscapedXmlTextSize(std::string_view text);
 
 // Decodes the entities the peers write into texts. First "&#13;" and "&#10;" become CR and LF;
 // then, in this order, "&amp;", "&lt;", "&gt;", "&amp" and "&lt" are replaced, each one as if

@@ -1,6 +1,7 @@
 #include "store/CHistoryManager.h"
 
 #include <algorithm>
+#include <memory_resource>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -85,19 +86,24 @@ void SortByKey(std::vector<std::unique_ptr<Entry>>& entries, bool ascending, Key
     if (entries.size() < 2) {
         return;
     }
+    std::vector<Key> keys;
+    keys.reserve(entries.size());
+    for (const auto& entry : entries) {
+        keys.push_back(keyOf(*entry));
+    }
+    auto before = [ascending](const Key& a, const Key& b) { return ascending ? a < b : b < a; };
+    // Lists read newest first, or sorted before and grown by one entry, are mostly in order: a
+    // stable sort of a list in order leaves it as it is.
+    if (std::is_sorted(keys.begin(), keys.end(), before)) {
+        return;
+    }
     std::vector<std::pair<Key, std::unique_ptr<Entry>>> keyed;
     keyed.reserve(entries.size());
-    for (auto& entry : entries) {
-        Key key = keyOf(*entry);
-        keyed.emplace_back(std::move(key), std::move(entry));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        keyed.emplace_back(std::move(keys[i]), std::move(entries[i]));
     }
-    if (ascending) {
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-    } else {
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b) { return b.first < a.first; });
-    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [&before](const auto& a, const auto& b) { return before(a.first, b.first); });
     for (size_t i = 0; i < keyed.size(); ++i) {
         entries[i] = std::move(keyed[i].second);
     }
@@ -233,8 +239,16 @@ void CHistoryManager::ReadCalls(int limit) {
                   std::to_string(limit) + ";");
         // Columns are read by name; the names are looked up once, at the first row.
         std::optional<CallColumns> columns;
+        // Each row is read straight into the entry that keeps it; a row that is not taken leaves
+        // its entry for the next one.
+        std::unique_ptr<CallHistoryEntry> entry;
         while (query.FetchRow()) {
-            CallHistoryRecord record;
+            if (entry) {
+                entry->record = CallHistoryRecord();
+            } else {
+                entry = std::make_unique<CallHistoryEntry>();
+            }
+            CallHistoryRecord& record = entry->record;
             try {
                 if (!columns) {
                     columns = CallColumns(query);
@@ -261,8 +275,6 @@ void CHistoryManager::ReadCalls(int limit) {
                 IsOwnAddress(record.caller.address) == IsOwnAddress(record.callee.address)) {
                 continue;
             }
-            auto entry = std::make_unique<CallHistoryEntry>();
-            entry->record = std::move(record);
             calls_.push_back(std::move(entry));
         }
     } catch (const SQLiteException&) {
@@ -292,8 +304,15 @@ void CHistoryManager::ReadMessages(int limit) {
         query.Sql("SELECT * FROM " + Table(kTableMessages) + " ORDER BY id DESC LIMIT " +
                   std::to_string(limit) + ";");
         std::optional<MessageColumns> columns;
+        // Read straight into the entry that keeps the row, as the calls are.
+        std::unique_ptr<MessageHistoryEntry> entry;
         while (query.FetchRow()) {
-            MessageRecord record;
+            if (entry) {
+                entry->record = MessageRecord();
+            } else {
+                entry = std::make_unique<MessageHistoryEntry>();
+            }
+            MessageRecord& record = entry->record;
             try {
                 if (!columns) {
                     columns = MessageColumns(query);
@@ -320,8 +339,6 @@ void CHistoryManager::ReadMessages(int limit) {
                 record.body.empty()) {
                 continue;
             }
-            auto entry = std::make_unique<MessageHistoryEntry>();
-            entry->record = std::move(record);
             messages_.push_back(std::move(entry));
         }
     } catch (const SQLiteException&) {
@@ -753,7 +770,10 @@ void CHistoryManager::SortMessages(int column, int direction) {
 
 void CHistoryManager::RebuildConversations() {
     conversations_.clear();
-    std::unordered_set<std::string_view> seen;
+    // One block for all the set's nodes, given back at once.
+    std::pmr::monotonic_buffer_resource nodes;
+    std::pmr::unordered_set<std::string_view> seen(&nodes);
+    seen.reserve(messages_.size());
     for (auto& entry : messages_) {
         if (seen.insert(OtherParty(entry->record)).second) {
             conversations_.push_back(entry.get());

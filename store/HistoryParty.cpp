@@ -1,20 +1,35 @@
 #include "store/HistoryParty.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
 }
 
-std::string_view UpTo(std::string_view text, char stop) {
+inline std::string_view Trimmed(std::string_view text) {
+    size_t first = 0;
+    while (first < text.size() && IsBlank(text[first])) {
+        ++first;
+    }
+    size_t last = text.size();
+    while (last > first && IsBlank(text[last - 1])) {
+        --last;
+    }
+    return text.substr(first, last - first);
+}
+
+inline std::string_view UpTo(std::string_view text, char stop) {
     return text.substr(0, text.find(stop));
+}
+
+// Whether text is already "\"name\" address".
+bool IsQuotedForm(std::string_view text, std::string_view name, std::string_view address) {
+    return text.size() == name.size() + address.size() + 3 && text.front() == '"' &&
+           text.substr(1, name.size()) == name && text.substr(1 + name.size(), 2) == "\" " &&
+           text.substr(3 + name.size()) == address;
 }
 
 }  // namespace
@@ -36,7 +51,7 @@ void HistoryParty::Parse(EntityDecoder decode) {
         rest = stored.substr(quote + 1);
     }
     std::string cleaned;
-    if (rest.find_first_of("<>") != std::string_view::npos) {
+    if (std::any_of(rest.begin(), rest.end(), [](char c) { return c == '<' || c == '>'; })) {
         cleaned.reserve(rest.size());
         for (char c : rest) {
             if (c != '<' && c != '>') {
@@ -47,15 +62,22 @@ void HistoryParty::Parse(EntityDecoder decode) {
     }
     // Blanks before a parenthesised tail would otherwise stay in the stored text.
     std::string_view view = Trimmed(UpTo(Trimmed(rest), '('));
-    userPart.assign(UpTo(view, '@'));
+    // The user part and the short number both end at the first "@"; the short number only when
+    // that "@" lies before the first ":".
+    const size_t at = view.find('@');
+    userPart.assign(view.substr(0, at));
     view = UpTo(view, ':');
-    if (view.find('@') != std::string_view::npos) {
-        shortNumber.assign(UpTo(view, '@'));
+    if (at < view.size()) {
+        shortNumber.assign(view.substr(0, at));
     }
     address.assign(view);
+    // A text this store wrote is in its normal form already (every loaded row is): it stays as
+    // it is rather than being written anew.
     if (name.empty()) {
-        storedText = address;
-    } else {
+        if (storedText != address) {
+            storedText = address;
+        }
+    } else if (!IsQuotedForm(storedText, name, address)) {
         std::string normal;
         normal.reserve(name.size() + address.size() + 3);
         normal += '"';

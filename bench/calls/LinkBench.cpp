@@ -6,6 +6,8 @@
 // counts the answers the console writes back. The client's network thread reads, cuts, parses,
 // answers and executes each one into an owner that does nothing. The floor reads the same stream
 // on a plain socket and only cuts it into documents.
+//
+// The goal: the link takes at most five times the floor's time (the median of nine pairs).
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
@@ -24,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchGoals.h"
 #include "calls/ExtCCManager.h"
 #include "calls/FindDocumentEnd.h"
 #include "protocol/ParseMethodCall.h"
@@ -398,6 +401,12 @@ BENCHMARK(BM_NotificationsThroughOneLink)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(9);
 
-}  // namespace
+const BenchGoals kGoals([](const FigureReporter& figures) {
+    PrintGoal(
+        "a notification through the link at most 5x the read-and-split floor's time "
+        "(median of nine pairs)",
+        figures.Counter("BM_NotificationsThroughOneLink/200000", "floor_over_link"),
+        GoalBound::AtMost, 5.0, "%.2fx");
+});
 
-BENCHMARK_MAIN();
+}  // namespace

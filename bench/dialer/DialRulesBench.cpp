@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/support/BenchGoals.h"
 #include "store/DialRules.h"
 #include "store/RoutingConfig.h"
 
@@ -43,6 +44,10 @@ void BM_ApplyLargeTable(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyLargeTable)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+const BenchGoals kGoals([](const FigureReporter& figures) {
+    PrintGoal("a 20-digit number against 200 rules under 1 ms (processor time)",
+              Milliseconds(figures.CpuSeconds("BM_ApplyLargeTable/200")), GoalBound::Under, 1.0,
+              "%.3f ms");
+});
 
-BENCHMARK_MAIN();
+}  // namespace

@@ -1,5 +1,5 @@
 // Writing and reading three typical documents of the exchange link, against xmlrpc-c and a bare
-// pugixml load of the same text. Prints the ratios after the run.
+// pugixml load of the same text. Prints the ratios and the goals after the run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 
 #include "base/XMLBuffer.h"
 #include "base/XMLNavigator.h"
+#include "bench/support/BenchGoals.h"
 #include "protocol/CloseCallMethod.h"
 #include "protocol/MethodFactory.h"
 #include "protocol/MethodTable.h"
@@ -330,32 +331,11 @@ BENCHMARK(Parse_ExtList1000_Ours);
 BENCHMARK(Parse_ExtList1000_Xmlrpcc);
 BENCHMARK(Parse_ExtList1000_Pugixml);
 
-// Keeps each benchmark's time so the ratios can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            // With repetitions the median stands for the benchmark.
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
-                times[run.run_name.str()] = run.GetAdjustedCPUTime();
-            }
-        }
-    }
-    std::map<std::string, double> times;
-};
-
-void PrintRatios(const std::map<std::string, double>& times) {
+void PrintRatios(const FigureReporter& figures) {
     auto ratio = [&](const std::string& a, const std::string& b) {
-        auto x = times.find(a);
-        auto y = times.find(b);
-        return (x == times.end() || y == times.end() || y->second == 0) ? 0.0
-                                                                        : x->second / y->second;
+        return Ratio(figures.CpuSeconds(a), figures.CpuSeconds(b)).value_or(0.0);
     };
-    std::printf("\nratios of CPU time\n");
+    std::printf("ratios of CPU time\n");
     for (const char* doc : {"Answer", "Dialog", "ExtList1000"}) {
         std::string d = doc;
         std::printf(
@@ -365,24 +345,26 @@ void PrintRatios(const std::map<std::string, double>& times) {
             ratio("Parse_" + d + "_Xmlrpcc", "Parse_" + d + "_Ours"),
             ratio("Parse_" + d + "_Ours", "Parse_" + d + "_Pugixml"));
     }
-    double faster = ratio("Parse_ExtList1000_Xmlrpcc", "Parse_ExtList1000_Ours");
-    double overLoad = ratio("Parse_ExtList1000_Ours", "Parse_ExtList1000_Pugixml");
-    std::printf(
-        "goal for the 1,000-entry extension list: xmlrpc-c/ours >= 2 (%s), "
-        "ours/pugixml-load <= 3 (%s)\n",
-        faster >= 2.0 ? "met" : "NOT met", overLoad <= 3.0 ? "met" : "NOT met");
 }
+
+const BenchGoals kGoals([](const FigureReporter& figures) {
+    PrintRatios(figures);
+    auto cpu = [&figures](const char* name) { return figures.CpuSeconds(name); };
+    PrintGoal(
+        "1,000-entry extension list written at least 2x as fast as by xmlrpc-c "
+        "(xmlrpc-c/ours)",
+        Ratio(cpu("Write_ExtList1000_Xmlrpcc"), cpu("Write_ExtList1000_Ours")), GoalBound::AtLeast,
+        2.0, "%.2fx");
+    PrintGoal(
+        "1,000-entry extension list read at least 2x as fast as by xmlrpc-c "
+        "(xmlrpc-c/ours)",
+        Ratio(cpu("Parse_ExtList1000_Xmlrpcc"), cpu("Parse_ExtList1000_Ours")), GoalBound::AtLeast,
+        2.0, "%.2fx");
+    PrintGoal(
+        "1,000-entry extension list read in at most 3x a bare pugixml load "
+        "(ours/pugixml-load)",
+        Ratio(cpu("Parse_ExtList1000_Ours"), cpu("Parse_ExtList1000_Pugixml")), GoalBound::AtMost,
+        3.0, "%.2fx");
+});
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    PrintRatios(reporter.times);
-    return 0;
-}

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <memory>
 
+#include "bench/support/BenchGoals.h"
 #include "shell/CPlaceholderPane.h"
 #include "shell/FrameClientArea.h"
 #include "shell/PaneKind.h"
@@ -48,5 +49,11 @@ void LayoutAndPaintAllPanes(benchmark::State& state) {
     }
 }
 BENCHMARK(LayoutAndPaintAllPanes)->Unit(benchmark::kMillisecond);
+
+const BenchGoals kGoals([](const FigureReporter& figures) {
+    PrintGoal("layout and paint of every pane within a frame, 16 ms (processor time)",
+              Milliseconds(figures.CpuSeconds("LayoutAndPaintAllPanes")), GoalBound::Under, 16.0,
+              "%.2f ms");
+});
 
 }  // namespace

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchGoals.h"
 #include "store/CHistoryManager.h"
 #include "store/HudConfig.h"
 #include "store/ProfileAccount.h"
@@ -130,14 +132,23 @@ World& TheWorld() {
     return world;
 }
 
-std::map<std::string, double> g_best;  // seconds, per measurement
+std::map<std::string, std::vector<double>> g_runs;  // seconds of each run, per measurement
 
 void Record(benchmark::State& state, const std::string& name, double seconds) {
     state.SetIterationTime(seconds);
-    auto [it, inserted] = g_best.emplace(name, seconds);
-    if (!inserted) {
-        it->second = std::min(it->second, seconds);
+    g_runs[name].push_back(seconds);
+}
+
+// The middle run: a slow run or two on a shared machine, or one lucky run, do not move it.
+std::optional<double> MedianSeconds(const std::string& name) {
+    auto found = g_runs.find(name);
+    if (found == g_runs.end() || found->second.empty()) {
+        return std::nullopt;
     }
+    std::vector<double> runs = found->second;
+    std::sort(runs.begin(), runs.end());
+    const size_t middle = runs.size() / 2;
+    return runs.size() % 2 == 1 ? runs[middle] : (runs[middle - 1] + runs[middle]) / 2;
 }
 
 template <typename Work>
@@ -364,26 +375,25 @@ BENCHMARK(StoreLoadCalls)->UseManualTime()->Iterations(5)->Unit(benchmark::kMill
 BENCHMARK(FloorLoadMessages)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(StoreLoadMessages)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    std::printf("\n%d rows, best of the runs (goal: store within 2x of the floor)\n", kRows);
+const BenchGoals kGoals([](const FigureReporter&) {
+    std::printf("%d rows, median of the runs\n", kRows);
     std::printf("%-16s %12s %12s %8s\n", "", "store ms", "floor ms", "ratio");
-    for (const char* what : {"save calls", "save messages", "load calls", "load messages"}) {
-        auto store = g_best.find(std::string(what) + "/store");
-        auto floor = g_best.find(std::string(what) + "/floor");
-        if (store == g_best.end() || floor == g_best.end()) {
-            continue;
+    const char* const kMeasurements[] = {"save calls", "save messages", "load calls",
+                                         "load messages"};
+    for (const char* what : kMeasurements) {
+        auto store = MedianSeconds(std::string(what) + "/store");
+        auto floor = MedianSeconds(std::string(what) + "/floor");
+        if (store && floor) {
+            std::printf("%-16s %12.1f %12.1f %8.2f\n", what, *store * 1e3, *floor * 1e3,
+                        *store / *floor);
         }
-        std::printf("%-16s %12.1f %12.1f %8.2f\n", what, store->second * 1e3, floor->second * 1e3,
-                    store->second / floor->second);
     }
-    return 0;
-}
+    for (const char* what : kMeasurements) {
+        PrintGoal(std::string(what) + " of 100,000 rows within 2x of bare SQLite (median)",
+                  Ratio(MedianSeconds(std::string(what) + "/store"),
+                        MedianSeconds(std::string(what) + "/floor")),
+                  GoalBound::Under, 2.0, "%.2fx");
+    }
+});
+
+}  // namespace

@@ -1,12 +1,11 @@
-#include <benchmark/benchmark.h>
 #include <QApplication>
 
-// The main of the window benchmarks: a QApplication on Qt's offscreen platform for the run.
+#include "bench/support/BenchGoals.h"
+
+// The main of the window benchmarks: a QApplication on Qt's offscreen platform for the run, then
+// the program's goals.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithGoals(argc, argv);
 }

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/BenchGoals.h"
 #include "calls/CCallManager.h"
 #include "calls/CardViewServices.h"
 #include "calls/ShellServices.h"
@@ -368,5 +369,19 @@ void WatchCardsUnderLoad(benchmark::State& state) {
     }
 }
 BENCHMARK(WatchCardsUnderLoad)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+const BenchGoals kGoals([](const FigureReporter& figures) {
+    auto figure = [&figures](const char* name) {
+        return figures.Counter("WatchCardsUnderLoad", name);
+    };
+    PrintGoal("event to card drawn, median under 5 ms", figure("event_p50_ms"), GoalBound::Under, 5,
+              "%.2f ms");
+    PrintGoal("event to card drawn, 95th percentile under 100 ms", figure("event_p95_ms"),
+              GoalBound::Under, 100, "%.2f ms");
+    PrintGoal("every scrolled frame under 16 ms", figure("scroll_max_ms"), GoalBound::Under, 16,
+              "%.2f ms");
+    PrintGoal("resident memory at the end under 300 MB", figure("rss_MB"), GoalBound::Under, 300,
+              "%.0f MB");
+});
 
 }  // namespace

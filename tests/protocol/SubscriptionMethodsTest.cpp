@@ -190,6 +190,23 @@ TEST(SubscriptionMethodsTest, ExtensionListMembersInOrder) {
                   kCallTail);
 }
 
+// A list of a thousand extensions is half a megabyte: its room is taken in one step, not grown by
+// doubling through a dozen copies, each into a larger block of fresh memory.
+TEST(SubscriptionMethodsTest, LargeExtensionListTakesItsRoomOnce) {
+    ExtListArrivedMethod method;
+    ExtListEntryList list;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string ext = std::to_string(2000 + i);
+        list.push_back({ext, "User " + ext + " <Sales & Support>",
+                        "sip:" + ext + "@pbx.example.com", i % 4, 1});
+    }
+    method.setParams(992, list);
+    std::string out;
+    ASSERT_TRUE(method.toXml(out));
+    EXPECT_GT(out.size(), 400000u);
+    EXPECT_LT(out.capacity() - out.size(), 1024u);
+}
+
 TEST(SubscriptionMethodsTest, ReceivedNotifications) {
     namespace M = MethodIndex;
     const std::string dlg1 = St({{"CallID", S("55")}, {"Dir", I(1)}, {"CallType", I(2)}});

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ProtocolTestUtil.h"
+#include "protocol/XmlRpcTextSize.h"
 #include "protocol/XmlRpcValueArray.h"
 #include "protocol/XmlRpcValueBase64.h"
 #include "protocol/XmlRpcValueBool.h"
@@ -60,6 +61,50 @@ TEST(XmlRpcValueTest, WritesExactTexts) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(Written(*row.value), row.text);
+        EXPECT_EQ(XmlRpcTextSize(*row.value), row.text.size());
+    }
+}
+
+// A writer reserves a large parameter's room from its measured length: the measure must be the
+// written length for every kind of value, nested or not.
+TEST(XmlRpcValueTest, TextSizeIsTheWrittenLength) {
+    auto entry = [](int i) {
+        auto member = std::make_unique<XmlRpcValueStruct>();
+        member->AddMember("Ext", std::make_unique<XmlRpcValueString>(std::to_string(i)));
+        member->AddMember("Display", std::make_unique<XmlRpcValueString>(
+                                         "User " + std::to_string(i) + " <Sales & Support>\r\n"));
+        member->AddMember("Line", std::make_unique<XmlRpcValueInt>(-i));
+        member->AddMember("Big", std::make_unique<XmlRpcValueDouble>(1e300));
+        member->AddMember("On", std::make_unique<XmlRpcValueBool>(i % 2 == 0));
+        member->AddMember("When", std::make_unique<XmlRpcValueDateTime>("20240101T10:00:00"));
+        member->AddMember("Blob", std::make_unique<XmlRpcValueBase64>("a&b"));
+        member->AddMember("None", std::make_unique<XmlRpcValueStruct>());
+        return member;
+    };
+    auto list = std::make_unique<XmlRpcValueArray>();
+    for (int i = 0; i < 20; ++i) {
+        list->Append(entry(i));
+    }
+    auto nested = std::make_unique<XmlRpcValueArray>();
+    nested->Append(std::make_unique<XmlRpcValueArray>());
+    nested->Append(entry(7));
+    nested->Append(std::move(list));
+    struct Row {
+        const char* name;
+        std::unique_ptr<XmlRpcValue> value;
+    } rows[] = {
+        {"int max", std::make_unique<XmlRpcValueInt>(std::numeric_limits<int32_t>::max())},
+        {"int 0", std::make_unique<XmlRpcValueInt>(0)},
+        {"negative double", std::make_unique<XmlRpcValueDouble>(-0.125)},
+        {"empty string", std::make_unique<XmlRpcValueString>("")},
+        {"long escaped string",
+         std::make_unique<XmlRpcValueString>(std::string(40, '&') + "\r" + std::string(17, '>'))},
+        {"struct", entry(3)},
+        {"nested arrays", std::move(nested)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(XmlRpcTextSize(*row.value), Written(*row.value).size());
     }
 }
 

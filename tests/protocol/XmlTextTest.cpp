@@ -37,6 +37,41 @@ std::string Escaped(std::string text) {
     return text;
 }
 
+// The reference: one character at a time.
+std::string NaiveEscape(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '\r':
+                escaped += "&#13;";
+                break;
+            default:
+                escaped += c;
+                break;
+        }
+    }
+    return escaped;
+}
+
+// Every way of escaping a text agrees with the reference, and the measured length with the text.
+void ExpectEscapedLikeTheReference(const std::string& text) {
+    const std::string expected = NaiveEscape(text);
+    EXPECT_EQ(EscapedXmlTextSize(text), expected.size());
+    EXPECT_EQ(Escaped(text), expected);
+    std::string appended = "kept";
+    AppendEscapedXmlText(appended, text);
+    EXPECT_EQ(appended, "kept" + expected);
+}
+
 TEST(XmlTextTest, EscapeAndUnescapeTable) {
     struct Row {
         const char* raw;
@@ -55,6 +90,33 @@ TEST(XmlTextTest, EscapeAndUnescapeTable) {
     }
     // An escaped text never holds CR LF CR LF, whatever the input.
     EXPECT_EQ(Escaped("a\r\n\r\nb").find("\r\n\r\n"), std::string::npos);
+}
+
+// Texts are looked at sixteen bytes at a time, the last bytes of a long one together with the
+// bytes before them: an escaping character at any place of a text of any length counts once.
+TEST(XmlTextTest, EscapesEveryCharacterWhereverItStands) {
+    for (size_t length = 1; length <= 50; ++length) {
+        for (size_t at = 0; at < length; ++at) {
+            for (char special : {'&', '<', '>', '\r'}) {
+                std::string text(length, 'x');
+                text[at] = special;
+                SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at);
+                ExpectEscapedLikeTheReference(text);
+            }
+        }
+    }
+    std::mt19937 random(20241213);
+    const char alphabet[] = {'a', '&', '<', '>', '\r', '\n', '"', ' '};
+    std::uniform_int_distribution<size_t> pick(0, std::size(alphabet) - 1);
+    std::uniform_int_distribution<int> length(0, 70);
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        for (int n = length(random); n > 0; --n) {
+            text += alphabet[pick(random)];
+        }
+        SCOPED_TRACE(text);
+        ExpectEscapedLikeTheReference(text);
+    }
 }
 
 TEST(XmlTextTest, UnescapeRepeatsEachReplacementFromTheStart) {

@@ -242,6 +242,42 @@ TEST_F(History, CallsLoadTheNewestRowsWithExactlyOneOwnSide) {
     EXPECT_EQ(Manager().LastCallId(), 9u);
 }
 
+// A party without a quoted name keeps the name it had, and one without "@" its short number: a
+// row that is not taken must leave nothing of its own in the next row read.
+TEST_F(History, RowsNotTakenLeaveNothingInTheNextOne) {
+    profile->GetConfig()->GetHudConfig().queueSipPhone = "101@pbx";
+    SQLiteStatement insert(Db());
+    insert.Sql(
+        "INSERT INTO calls (caller, callee, duration, calltype, starttime, direction, "
+        "dialed_number) VALUES (?, ?, 7, 1, ?, 1, '');");
+    // Read newest first: the second row (neither side own) comes before the first.
+    const char* const calls[][2] = {{"101@pbx", "5551234"}, {"\"Xavier\" 777@pbx", "888@pbx"}};
+    int64_t start = 1000;
+    for (const auto& row : calls) {
+        insert.BindString(1, row[0]);
+        insert.BindString(2, row[1]);
+        insert.BindInt64(3, start++);
+        insert.Execute();
+        insert.Reset();
+    }
+    insert.FreeQuery();
+    InsertMessage({"102@pbx", "101@pbx", "kept", 100});
+    InsertMessage({"\"Xavier\" 777@pbx", "888@pbx", "", 101});
+
+    ASSERT_EQ(Manager().LoadCalls(), 1);
+    ASSERT_EQ(Manager().GetCalls().size(), 1u);
+    const CallHistoryRecord& call = Manager().GetCalls()[0]->record;
+    EXPECT_EQ(call.caller.name, "");
+    EXPECT_EQ(call.caller.storedText, "101@pbx");
+    EXPECT_EQ(call.callee.shortNumber, "");
+    ASSERT_EQ(Manager().LoadMessages(), 1);
+    ASSERT_EQ(Bodies(), (std::vector<std::string>{"kept"}));
+    const MessageRecord& message = Manager().GetMessages()[0]->record;
+    EXPECT_EQ(message.sender.name, "");
+    EXPECT_EQ(message.sender.storedText, "102@pbx");
+    EXPECT_EQ(message.recipient.shortNumber, "101");
+}
+
 TEST_F(History, AddedCallsComeBackAfterRestart) {
     profile->GetConfig()->GetHudConfig().queueSipPhone = "101@pbx";
     Manager().AddCall(NewCall(2, 500, 42, "101@pbx", "\"Bob\" <202@pbx>"));
