@@ -27,6 +27,9 @@ bool WriteSignedInProfile(const SignedInProfile& wanted, std::string& error) {
     WinConfig& config = *profile.GetConfig();
     HudConfig& hud = config.GetHudConfig();
     hud.username = wanted.user;
+    // As the setup wizard leaves it: the own phone is known before the first sign-in, so the
+    // stored call history is recognised as the operator's at every start.
+    hud.queueSipPhone = wanted.user;
     hud.password = wanted.password;
     hud.serverAddress = "127.0.0.1";
     hud.serverPort = wanted.port;
