@@ -53,7 +53,7 @@ uint32_t QtSoundPlayer::Play(const std::string& path, const TargetHandle& notify
         return 0;
     }
     if (!HasOutputDevice()) {
-        lastError_ = "There is no audio output device to play " + path + " on";
+        lastError_ = "There is no audio output device";
         return 0;
     }
     const uint32_t id = nextDevice_++;
@@ -72,7 +72,7 @@ void QtSoundPlayer::StartOnOwnThread(uint32_t id, const std::string& path) {
     // never ends.
     const QAudioDevice output = Output();
     if (output.isNull()) {
-        Fail(id, "There is no audio output device to play " + path + " on");
+        Fail(id, "There is no audio output device");
         return;
     }
     QSoundEffect* effect = nullptr;
