@@ -60,6 +60,11 @@ function(halyx_test)
   else()
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   endif()
+  # The tests' own code is compiled unoptimised with line tables only: it is a third of the build
+  # and spends its time waiting on the code under test, which keeps its build type's flags. A
+  # failing test still shows file and line in its stack. (Placed after the build type's flags, so
+  # they win.)
+  target_compile_options(${ARG_NAME} PRIVATE -O0 -g1)
   target_compile_definitions(${ARG_NAME} PRIVATE
     HALYX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     HALYX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
