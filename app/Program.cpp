@@ -7,8 +7,8 @@
 #include "setup/SettingsCommands.h"
 
 void WireProgram(CHalyxApp::Setup& setup) {
-    SettingsCommands::Install();
     setup.panes = ProgramPanes();
+    setup.setupWindows = SettingsCommands::Maker();
     setup.makeUpdaters = [](CHalyxApp& app) -> std::unique_ptr<UpdaterFactory> {
         return std::make_unique<CHalyxUpdaterFactory>(app);
     };

@@ -63,58 +63,119 @@ private:
     CMainFrame& frame_;
 };
 
-}  // namespace
+// The phone pane, which also asks the frame to park, pick up and call for it.
+std::unique_ptr<CConsoleWndBase> MakeDialer(CMainFrame& frame) {
+    CCallManager* manager = frame.CallManager();
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    WinProfile* profile = frame.App().GetProfile();
+    auto dialer = std::make_unique<CHalyxDialer>(
+        *manager, frame.App().Loop(), profile != nullptr ? profile->GetConfig() : nullptr,
+        profile != nullptr ? profile->GetDialRules() : nullptr,
+        profile != nullptr ? profile->GetContactStore() : nullptr);
+    if (!dialer->Create()) {
+        return nullptr;
+    }
+    CHalyxDialer::FrameRequests requests;
+    requests.parkOrPickup = [&frame](WatchedPhone& phone, int mode) {
+        return frame.Router().ParkOrPickup(mode, &phone);
+    };
+    requests.makeCall = [&frame](WatchedPhone& phone, int mode) {
+        return frame.Router().MakeCall(mode, phone.number, phone.displayName);
+    };
+    requests.killReconnectTimer = [&frame] { frame.KillReconnectTimer(); };
+    dialer->SetFrameRequests(std::move(requests));
+    return dialer;
+}
 
-PaneFactory ProgramPanes() {
-    PaneFactory panes;
-    // A kind without a maker shows a plain pane.
-    panes.dialer = [](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
-        CCallManager* manager = frame.CallManager();
-        if (manager == nullptr) {
-            return nullptr;
+std::unique_ptr<CConsoleWndBase> MakeHistory(CMainFrame& frame) {
+    WinProfile* profile = frame.App().GetProfile();
+    WinConfig* config = profile != nullptr ? profile->GetConfig() : nullptr;
+    auto pane =
+        std::make_unique<CHalyxHistory>(profile != nullptr ? profile->GetHistoryManager() : nullptr,
+                                        config != nullptr ? &config->GetHudConfig() : nullptr);
+    if (!pane->Create(frame.Handle())) {
+        return nullptr;
+    }
+    return pane;
+}
+
+std::unique_ptr<CConsoleWndBase> MakeMessenger(CMainFrame& frame) {
+    WinProfile* profile = frame.App().GetProfile();
+    auto pane = std::make_unique<CHalyxMessengerWnd>(
+        frame.CallManager(), frame.App().Loop(),
+        profile != nullptr ? profile->GetConfig() : nullptr,
+        profile != nullptr ? profile->GetDialRules() : nullptr,
+        profile != nullptr ? profile->GetHistoryManager() : nullptr);
+    if (!pane->Create(frame.Handle())) {
+        return nullptr;
+    }
+    return pane;
+}
+
+std::unique_ptr<CConsoleWndBase> MakeVoiceMail(CMainFrame& frame) {
+    WinProfile* profile = frame.App().GetProfile();
+    auto pane = std::make_unique<CHalyxVoiceMailWnd>(
+        profile != nullptr ? profile->GetVoiceMailFolder() : std::string());
+    if (!pane->Create(frame.Handle())) {
+        return nullptr;
+    }
+    if (frame.CallManager() != nullptr) {
+        frame.CallManager()->SetFileViews(pane.get());
+    }
+    // The contacts pane is made before this one.
+    if (auto* contacts = dynamic_cast<CHalyxContactsWnd*>(frame.ContactsPane())) {
+        pane->SetContactViews(
+            [contacts] { return contacts->Kind() == kSpeedDialKind && contacts->isVisible(); },
+            [contacts] { contacts->RefreshContacts(); });
+    }
+    return pane;
+}
+
+std::unique_ptr<CConsoleWndBase> MakeContacts(CMainFrame& frame) {
+    WinProfile* profile = frame.App().GetProfile();
+    CContactStore* store = profile != nullptr ? profile->GetContactStore() : nullptr;
+    auto pane = std::make_unique<CHalyxContactsWnd>(store);
+    if (!pane->Create(profile != nullptr ? &profile->GetLayout() : nullptr, frame.Handle())) {
+        return nullptr;
+    }
+    if (store != nullptr) {
+        // The loaders' notices reach the pane through the application's relay.
+        const uintptr_t key = frame.App().RegisterRelayTarget(pane->NoticeTarget());
+        store->SetNotificationTarget(frame.App().Loop().Handle(), key);
+    }
+    return pane;
+}
+
+// The watch view with the cards' settings, requests and dialogs; the parent owns it.
+QWidget* MakeWatchView(CMainFrame& frame, QWidget* parent) {
+    auto* view = new CHalyxWatchView(
+        [&frame]() -> HudLine* {
+            return frame.CallManager() != nullptr ? frame.CallManager()->FindLine(0) : nullptr;
+        },
+        parent);
+    WinProfile* profile = frame.App().GetProfile();
+    WinConfig* config = profile != nullptr ? profile->GetConfig() : nullptr;
+    CardEnvironment environment;
+    if (config != nullptr) {
+        environment.config = &config->GetHudConfig();
+        environment.statuses = &config->GetPresenceStatusList();
+    }
+    view->SetEnvironment(environment, std::make_unique<ProgramCardRequests>(frame),
+                         std::make_unique<ProgramCardDialogs>(frame));
+    // Two swapped cards: once both stand still their rows trade places in the profile.
+    view->List().SetSwapStore([&frame](const std::string& a, const std::string& b) {
+        WinProfile* current = frame.App().GetProfile();
+        if (current != nullptr && current->GetConfig() != nullptr) {
+            current->GetConfig()->SaveSwappedExtensions(a, b);
         }
-        WinProfile* profile = frame.App().GetProfile();
-        auto dialer = std::make_unique<CHalyxDialer>(
-            *manager, frame.App().Loop(), profile != nullptr ? profile->GetConfig() : nullptr,
-            profile != nullptr ? profile->GetDialRules() : nullptr,
-            profile != nullptr ? profile->GetContactStore() : nullptr);
-        if (!dialer->Create()) {
-            return nullptr;
-        }
-        CHalyxDialer::FrameRequests requests;
-        requests.parkOrPickup = [&frame](WatchedPhone& phone, int mode) {
-            return frame.Router().ParkOrPickup(mode, &phone);
-        };
-        requests.makeCall = [&frame](WatchedPhone& phone, int mode) {
-            return frame.Router().MakeCall(mode, phone.number, phone.displayName);
-        };
-        requests.killReconnectTimer = [&frame] { frame.KillReconnectTimer(); };
-        dialer->SetFrameRequests(std::move(requests));
-        return dialer;
-    };
-    panes.history = [](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
-        WinProfile* profile = frame.App().GetProfile();
-        WinConfig* config = profile != nullptr ? profile->GetConfig() : nullptr;
-        auto pane = std::make_unique<CHalyxHistory>(
-            profile != nullptr ? profile->GetHistoryManager() : nullptr,
-            config != nullptr ? &config->GetHudConfig() : nullptr);
-        if (!pane->Create(frame.Handle())) {
-            return nullptr;
-        }
-        return pane;
-    };
-    panes.messenger = [](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
-        WinProfile* profile = frame.App().GetProfile();
-        auto pane = std::make_unique<CHalyxMessengerWnd>(
-            frame.CallManager(), frame.App().Loop(),
-            profile != nullptr ? profile->GetConfig() : nullptr,
-            profile != nullptr ? profile->GetDialRules() : nullptr,
-            profile != nullptr ? profile->GetHistoryManager() : nullptr);
-        if (!pane->Create(frame.Handle())) {
-            return nullptr;
-        }
-        return pane;
-    };
+    });
+    return view;
+}
+
+// What the frame asks of the panes by name: refills, clearing, where messages go.
+void SetPaneRequests(PaneFactory& panes) {
     panes.clearMessages = [](CConsoleWndBase& messenger) {
         if (auto* pane = dynamic_cast<CHalyxMessengerWnd*>(&messenger)) {
             pane->ClearHistory();
@@ -123,44 +184,6 @@ PaneFactory ProgramPanes() {
     panes.messengerTarget = [](CConsoleWndBase& messenger) {
         auto* pane = dynamic_cast<CHalyxMessengerWnd*>(&messenger);
         return pane != nullptr ? pane->Handle() : TargetHandle();
-    };
-    panes.voiceMail = [](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
-        WinProfile* profile = frame.App().GetProfile();
-        auto pane = std::make_unique<CHalyxVoiceMailWnd>(
-            profile != nullptr ? profile->GetVoiceMailFolder() : std::string());
-        if (!pane->Create(frame.Handle())) {
-            return nullptr;
-        }
-        if (frame.CallManager() != nullptr) {
-            frame.CallManager()->SetFileViews(pane.get());
-        }
-        // The contacts pane is made before this one.
-        if (auto* contacts = dynamic_cast<CHalyxContactsWnd*>(frame.ContactsPane())) {
-            pane->SetContactViews(
-                [contacts] { return contacts->Kind() == kSpeedDialKind && contacts->isVisible(); },
-                [contacts] { contacts->RefreshContacts(); });
-        }
-        return pane;
-    };
-    panes.contacts = [](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
-        WinProfile* profile = frame.App().GetProfile();
-        CContactStore* store = profile != nullptr ? profile->GetContactStore() : nullptr;
-        auto pane = std::make_unique<CHalyxContactsWnd>(store);
-        if (!pane->Create(profile != nullptr ? &profile->GetLayout() : nullptr, frame.Handle())) {
-            return nullptr;
-        }
-        if (store != nullptr) {
-            // The loaders' notices reach the pane through the application's relay.
-            const uintptr_t key = frame.App().RegisterRelayTarget(pane->NoticeTarget());
-            store->SetNotificationTarget(frame.App().Loop().Handle(), key);
-        }
-        return pane;
-    };
-    panes.ownPresence = [] {
-        OwnPresence own;
-        own.offline = CHalyxCard::OwnPresenceOffline != 0;
-        own.statusCommand = CHalyxCard::OwnStatusCommand;
-        return own;
     };
     panes.refreshContacts = [](CConsoleWndBase& contacts) {
         if (auto* pane = dynamic_cast<CHalyxContactsWnd*>(&contacts)) {
@@ -172,29 +195,15 @@ PaneFactory ProgramPanes() {
             pane->ClearHistory(view);
         }
     };
-    panes.watchView = [](CMainFrame& frame, QWidget* parent) -> QWidget* {
-        auto* view = new CHalyxWatchView(  // the parent owns it
-            [&frame]() -> HudLine* {
-                return frame.CallManager() != nullptr ? frame.CallManager()->FindLine(0) : nullptr;
-            },
-            parent);
-        WinProfile* profile = frame.App().GetProfile();
-        WinConfig* config = profile != nullptr ? profile->GetConfig() : nullptr;
-        CardEnvironment environment;
-        if (config != nullptr) {
-            environment.config = &config->GetHudConfig();
-            environment.statuses = &config->GetPresenceStatusList();
-        }
-        view->SetEnvironment(environment, std::make_unique<ProgramCardRequests>(frame),
-                             std::make_unique<ProgramCardDialogs>(frame));
-        // Two swapped cards: once both stand still their rows trade places in the profile.
-        view->List().SetSwapStore([&frame](const std::string& a, const std::string& b) {
-            WinProfile* current = frame.App().GetProfile();
-            if (current != nullptr && current->GetConfig() != nullptr) {
-                current->GetConfig()->SaveSwappedExtensions(a, b);
-            }
-        });
-        return view;
+}
+
+// What the frame asks of the cards: the own presence, its status text, a pending pop-up.
+void SetCardRequests(PaneFactory& panes) {
+    panes.ownPresence = [] {
+        OwnPresence own;
+        own.offline = CHalyxCard::OwnPresenceOffline != 0;
+        own.statusCommand = CHalyxCard::OwnStatusCommand;
+        return own;
     };
     // The frame's "Update status text..." is the own card's command of the same name.
     panes.editStatusText = [](CMainFrame& frame) {
@@ -212,5 +221,19 @@ PaneFactory ProgramPanes() {
             list->OnCardHover(false, nullptr);
         }
     };
+}
+
+}  // namespace
+
+PaneFactory ProgramPanes() {
+    PaneFactory panes;
+    panes.dialer = MakeDialer;
+    panes.history = MakeHistory;
+    panes.messenger = MakeMessenger;
+    panes.voiceMail = MakeVoiceMail;
+    panes.contacts = MakeContacts;
+    panes.watchView = MakeWatchView;
+    SetPaneRequests(panes);
+    SetCardRequests(panes);
     return panes;
 }

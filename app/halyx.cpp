@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     if (app.InitInstance()) {
         // A request to end (SIGTERM at logout or shutdown, Ctrl-C) runs the exit's save path.
         QuitSignals quitSignals;
-        QObject::connect(&quitSignals, &QuitSignals::Requested, [&app](int number) {
+        QObject::connect(&quitSignals, &QuitSignals::requested, [&app](int number) {
             WriteLog("[MAIN] Signal %d: the console ends\n", number);
             if (CMainFrame* frame = app.MainFrame()) {
                 frame->OnEndSession();

@@ -31,10 +31,8 @@ SharedPad& Shared() {
 }  // namespace
 
 CDialPadWnd::CDialPadWnd(QWidget* parent) : CPopupInfoWnd(parent) {
-    kind = kDialPad;
-    animationEffect = 3;
-    animationSteps = 10;
-    animationTimeMs = 200;
+    SetKind(kDialPad);
+    SetAnimation(3, 10, 200);
     SharedPad& shared = Shared();
     ++shared.instances;
     if (shared.keys.empty()) {
@@ -131,7 +129,7 @@ void CDialPadWnd::DrawContent(QPainter& painter) {
 }
 
 void CDialPadWnd::OnHideTimeout(int) {
-    animated = 1;
+    SetAnimated(true);
 }
 
 void CDialPadWnd::mousePressEvent(QMouseEvent* event) {

@@ -94,7 +94,7 @@ void CHalyxHistory::ClearHistory(int view) {
     }
     ClearCallHistory(*history_, view);
     if (list_) {
-        list_->refillMark = 1;
+        list_->MarkForRefill();
         // Filled also while hidden: the list must not keep rows of the removed calls.
         list_->Reload();
     }

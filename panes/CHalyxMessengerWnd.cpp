@@ -248,8 +248,8 @@ void CHalyxMessengerWnd::LayoutLists(bool split, bool animate) {
     };
 
     if (animate) {
-        list_->resizeMark = 1;
-        partyList_->resizeMark = 1;
+        list_->SetResizing(true);
+        partyList_->SetResizing(true);
         if (split) {
             partyList_->setGeometry(left, list_->y(), 10, 1);
             partyList_->show();
@@ -283,8 +283,8 @@ void CHalyxMessengerWnd::OnTimer(uint32_t id) {
         return;
     }
     if (slideQueue_.empty()) {
-        list_->resizeMark = 0;
-        partyList_->resizeMark = 0;
+        list_->SetResizing(false);
+        partyList_->SetResizing(false);
         ClearSlideCancelled();
         timers_.Kill(kTimerSlideLists);
         if (!filterActive_) {
@@ -374,7 +374,7 @@ void CHalyxMessengerWnd::RefillList(CHalyxHistoryList* list) {
     if (list == nullptr) {
         return;
     }
-    list->refillMark = 1;
+    list->MarkForRefill();
     list->FillList();
     list->UpdateScrollBar();
     list->repaint();
@@ -449,10 +449,10 @@ void CHalyxMessengerWnd::OnSend() {
     SetNotice(QString());
     if (history_ != nullptr) {
         history_->AddMessage(record);
-        list_->refillMark = 1;
+        list_->MarkForRefill();
         list_->Reload();
         if (!history_->GetSelectedParty().empty()) {
-            partyList_->refillMark = 1;
+            partyList_->MarkForRefill();
             partyList_->Reload();
         }
     }
@@ -494,7 +494,7 @@ void CHalyxMessengerWnd::OnImArrived(const ImEvent& im) {
         RefillList(partyList_);
     }
     auto* alert = new CIncomingAlertWnd();  // deletes itself once shown and closed
-    if (alert->ShowMessage(this, mainWindow_, record) == 0) {
+    if (alert->ShowMessage(this, mainWindow_, record, openAlerts_) == 0) {
         delete alert;
     }
 }
@@ -564,7 +564,7 @@ void CHalyxMessengerWnd::FilterByParty(const std::string& text) {
         return;
     }
     history_->SetSelectedParty(text);
-    partyList_->refillMark = 1;
+    partyList_->MarkForRefill();
     filterActive_ = step.open;
     history_->SetMessageView(step.open ? CHistoryManager::kPartyMessages
                                        : CHistoryManager::kAllMessages);

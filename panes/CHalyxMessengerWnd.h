@@ -11,6 +11,7 @@
 #include "shell/NumberedTimers.h"
 #include "shell/SlideAnimation.h"
 #include "views/CFilteredMsgHistoryList.h"
+#include "views/OpenAlertList.h"
 
 class CAddressTextBox;
 class CCallManager;
@@ -100,6 +101,8 @@ public:
     CHalyxScrollBar* MessageListBar() const { return listBar_; }
     CHalyxScrollBar* PartyListBar() const { return partyBar_; }
     CDialPadWnd* DialPad() const { return dialPad_.get(); }
+    // The alerts of received messages that are open now, in the order they opened.
+    const OpenAlertList& OpenAlerts() const { return *openAlerts_; }
     // Why the last message could not go out; empty when nothing is to be said.
     QString Notice() const;
     NumberedTimers& Timers() { return timers_; }
@@ -137,6 +140,8 @@ private:
     bool created_ = false;
     bool filterActive_ = false;
     std::unique_ptr<CDialPadWnd> dialPad_;
+    // Shared with the alerts only so that an alert closing after the pane finds it gone.
+    std::shared_ptr<OpenAlertList> openAlerts_ = std::make_shared<OpenAlertList>();
     // Children of the pane.
     CAddressTextBox* address_ = nullptr;
     CHalyxButton* dialPadButton_ = nullptr;

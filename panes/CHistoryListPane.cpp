@@ -21,7 +21,7 @@ bool CHistoryListPane::CreateScrollBar(CHalyxHistoryList& list, int barId) {
 
 void CHistoryListPane::ReloadList() {
     if (list_) {
-        list_->refillMark = 1;
+        list_->MarkForRefill();
         list_->Reload();
     }
 }

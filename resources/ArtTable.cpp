@@ -150,19 +150,21 @@ constexpr CardColour kCardColours[kCardColourCount] = {
     {qRgb(182, 156, 191), qRgb(98, 82, 119)}, {qRgb(127, 191, 148), qRgb(48, 158, 84)},
 };
 
-std::vector<Recipe> Build() {
-    std::vector<Recipe> t;
-    using K = Kind;
-    using L = Look;
+// Short names for the recipes' kinds and looks.
+using K = Kind;
+using L = Look;
 
-    // The program's logo: caption, window and About box, tray, its disconnected look, wizard.
+// The program's logo: caption, window and About box, tray, its disconnected look, wizard.
+void AddLogos(std::vector<Recipe>& t) {
     t.push_back(R(128, 32, 32, K::Logo, L::Normal, sym::kHeadsetMic, "H", ink::kConsole));
     t.push_back(R(463, 16, 16, K::Logo, L::Normal, sym::kHeadsetMic, "H", ink::kConsole));
     t.push_back(R(613, 22, 22, K::Logo, L::Normal, sym::kHeadsetMic, "H", ink::kConsole));
     t.push_back(R(616, 16, 16, K::Logo, L::Normal, sym::kHeadsetMic, "H", ink::kConsole, 1));
     t.push_back(R(694, 49, 49, K::Logo, L::Normal, sym::kHeadsetMic, "H", ink::kConsole));
+}
 
-    // The hover menu: one picture per pane and state; the pane titles' icons.
+// The hover menu: one picture per pane and state; the pane titles' icons.
+void AddHoverMenu(std::vector<Recipe>& t) {
     AddPane(t, 521, 677, 520, 684, 532, sym::kStar, "Speed", "S", ink::kSpeedDial);
     AddPane(t, 490, 672, 489, 671, 527, sym::kContacts, "Cont", "C", ink::kContacts);
     AddPane(t, 492, 683, 491, 682, 528, sym::kHistory, "Hist", "H", ink::kHistory);
@@ -172,8 +174,10 @@ std::vector<Recipe> Build() {
     AddPane(t, 517, 674, 516, 673, 530, sym::kPhone, "Phone", "P", ink::kPhone);
     t.push_back(R(495, 20, 24, K::RoundButton, L::Normal, sym::kChevronLeft, "<", ink::kNeutral));
     t.push_back(R(496, 20, 24, K::RoundButton, L::Normal, sym::kChevronRight, ">", ink::kNeutral));
+}
 
-    // The phone-control pane's buttons: normal, disabled and pressed-state pictures.
+// The phone-control pane's buttons: normal, disabled and pressed-state pictures.
+void AddPhonePane(std::vector<Recipe>& t) {
     AddButton(t, 32, 33, 506, 592, 0, sym::kCall, "Call", ink::kCall);
     AddButton(t, 32, 33, 502, 591, 0, sym::kCallEnd, "End", ink::kHangUp);
     AddButton(t, 49, 30, 507, 587, 0, sym::kParking, "Park", ink::kPark);
@@ -190,8 +194,10 @@ std::vector<Recipe> Build() {
     t.push_back(R(594, 30, 30, K::Handset, L::On, sym::kCall, "L", ink::kSlotInUse));
     t.push_back(R(687, 30, 30, K::Handset, L::OnHover, sym::kPhoneInTalk, "A", ink::kSlotActive));
     t.push_back(R(512, 24, 20, K::Envelope, L::Normal, sym::kMail, "VM", ink::kEnvelope));
+}
 
-    // The contacts search, the messenger's send button and its pressed look.
+// The contacts search, the messenger's send button and its pressed look.
+void AddPaneButtons(std::vector<Recipe>& t) {
     AddButton(t, 49, 32, 525, 0, 0, sym::kSearch, "Find", ink::kContacts);
     AddButton(t, 53, 28, 526, 0, 670, sym::kSend, "Send", ink::kConsole);
 
@@ -200,8 +206,10 @@ std::vector<Recipe> Build() {
     AddButton(t, 16, 16, 535, 0, 602, sym::kCallReceived, "In", ink::kIncoming);
     AddButton(t, 16, 16, 536, 0, 603, sym::kCallMissed, "M", ink::kMissed);
     AddButton(t, 16, 16, 537, 0, 604, sym::kCallMade, "Out", ink::kOutgoing);
+}
 
-    // The lists: kinds of call (also the cards' direction arrows), messages, voice mail.
+// The lists: kinds of call (also the cards' direction arrows), messages, voice mail.
+void AddListSymbols(std::vector<Recipe>& t) {
     t.push_back(R(565, 16, 16, K::Symbol, L::Normal, sym::kCallReceived, "In", ink::kIncoming));
     t.push_back(R(566, 16, 16, K::Symbol, L::Normal, sym::kCallMissed, "M", ink::kMissed));
     t.push_back(R(567, 16, 16, K::Symbol, L::Normal, sym::kCallMade, "Out", ink::kOutgoing));
@@ -214,8 +222,10 @@ std::vector<Recipe> Build() {
     t.push_back(R(696, 16, 16, K::Download, L::Normal, sym::kDownload, "DL", ink::kOutgoing, 0));
     t.push_back(R(697, 16, 16, K::Download, L::Normal, sym::kDownload, "DL", ink::kOutgoing, 1));
     t.push_back(R(695, 16, 16, K::Download, L::Normal, sym::kDownload, "DL", ink::kOutgoing, 2));
+}
 
-    // The presence statuses of the cards, each with a shape of its own.
+// The presence statuses of the cards, each with a shape of its own.
+void AddPresence(std::vector<Recipe>& t) {
     t.push_back(R(561, 16, 16, K::Presence, L::Normal, sym::kCheckCircle, "On", ink::kOnline,
                   static_cast<int>(Shape::Disc)));
     t.push_back(R(560, 16, 16, K::Presence, L::Normal, sym::kHighlightOff, "Off", ink::kOffline,
@@ -233,8 +243,10 @@ std::vector<Recipe> Build() {
     t.push_back(R(648, 16, 16, K::Presence, L::Normal, sym::kBeach, "V", ink::kVacation,
                   static_cast<int>(Shape::Diamond)));
     t.push_back(R(615, 48, 16, K::PresenceStrip, L::Normal, 0, "", 0));
+}
 
-    // The caption buttons: close, maximize, minimize, hide in the tray; restore.
+// The caption buttons: close, maximize, minimize, hide in the tray; restore.
+void AddCaptionButtons(std::vector<Recipe>& t) {
     const struct {
         int ids[3];
         char32_t symbol;
@@ -252,8 +264,10 @@ std::vector<Recipe> Build() {
         t.push_back(R(c.ids[1], 20, 20, K::Caption, L::Hot, c.symbol, c.label, c.hot));
         t.push_back(R(c.ids[2], 20, 20, K::Caption, L::Pressed, c.symbol, c.label, c.hot));
     }
+}
 
-    // Small marks: scroll-bar arrows, the panes' collapse box, the grip, the wizard's bullet.
+// Small marks: scroll-bar arrows, the panes' collapse box, the grip, the wizard's bullet.
+void AddMarks(std::vector<Recipe>& t) {
     t.push_back(R(543, 12, 8, K::Arrow, L::Normal, 0, "", ink::kScroll, 0));
     t.push_back(R(542, 12, 8, K::Arrow, L::Normal, 0, "", ink::kScroll, 1));
     t.push_back(R(545, 8, 12, K::Arrow, L::Normal, 0, "", ink::kScroll, 2));
@@ -262,13 +276,17 @@ std::vector<Recipe> Build() {
     t.push_back(R(642, 11, 12, K::CollapseDown, L::Normal, 0, "", ink::kCollapse));
     t.push_back(R(689, 7, 6, K::Grip, L::Normal, 0, "", ink::kGrip));
     t.push_back(R(691, 8, 8, K::Bullet, L::Normal, 0, "", ink::kBullet));
+}
 
-    // The default pictures of contacts (the contacts list) and of cards.
+// The default pictures of contacts (the contacts list) and of cards, and the dial pad's face.
+void AddPictures(std::vector<Recipe>& t) {
     t.push_back(R(540, 32, 32, K::Person, L::Normal, 0, "", ink::kPerson));
     t.push_back(R(643, 16, 16, K::Person, L::Normal, 0, "", ink::kPerson));
-
     t.push_back(R(538, 144, 159, K::DialPad, L::Normal, 0, "", ink::kDialPad));
+}
 
+// The frames of the cards: both styles in every colour.
+void AddCardFrames(std::vector<Recipe>& t) {
     for (int style = 0; style < 2; ++style) {
         for (int index = 0; index < kCardColourCount; ++index) {
             Recipe frame = R(kFrameIds[style][index], kCardSize.width(), kCardSize.height(),
@@ -277,7 +295,20 @@ std::vector<Recipe> Build() {
             t.push_back(frame);
         }
     }
+}
 
+std::vector<Recipe> Build() {
+    std::vector<Recipe> t;
+    AddLogos(t);
+    AddHoverMenu(t);
+    AddPhonePane(t);
+    AddPaneButtons(t);
+    AddListSymbols(t);
+    AddPresence(t);
+    AddCaptionButtons(t);
+    AddMarks(t);
+    AddPictures(t);
+    AddCardFrames(t);
     std::sort(t.begin(), t.end(), [](const Recipe& a, const Recipe& b) { return a.id < b.id; });
     return t;
 }

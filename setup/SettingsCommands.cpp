@@ -41,9 +41,8 @@ SettingsCommands::~SettingsCommands() {
     CPropPageDownloadWatchExt::WaitForSignIns(kSignInEndMs);
 }
 
-void SettingsCommands::Install() {
-    SetupWindows::SetFactory(
-        [](const Context& context) { return std::make_unique<SettingsCommands>(context); });
+SetupWindows::Factory SettingsCommands::Maker() {
+    return [](const Context& context) { return std::make_unique<SettingsCommands>(context); };
 }
 
 WinProfile* SettingsCommands::Profile() const {

@@ -20,8 +20,8 @@ public:
     explicit SettingsCommands(const Context& context);
     ~SettingsCommands() override;
 
-    // Installs the maker the main frame asks for.
-    static void Install();
+    // The maker the program's set-up hands the main frame.
+    static Factory Maker();
 
     void OnSettings() override;
     void OnShowWizard() override;

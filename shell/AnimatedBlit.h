@@ -5,22 +5,43 @@
 #include <chrono>
 #include <functional>
 
-// The alpha (out of 256) a cross-fade reaches; 255 at start. The dimming overlay lowers it to
-// 100 for its fade and leaves it there, so later cross-fades of the process stop at 100 too.
-// GUI thread.
-extern int CrossFadeStrength;
-
 enum BlitEffect : int { kRollDown = 0, kGrow = 1, kCrossFade = 2, kRollUp = 3 };
 
+// The alpha (out of 256) a cross-fade reaches unless its caller asks for less (the dimming
+// overlay fades to 100).
+inline constexpr int kFullCrossFadeStrength = 255;
+
 // Where the frames of an animation go: present shows the destination image as it now is (a
-// widget repaints from it), pause waits until the given moment. Tests record the frames and
-// never wait.
+// widget repaints from it), pause is told when the next frame is due. The windows keep the
+// frames and play them from a timer; tests record them.
 struct BlitFrames {
     std::function<void()> present;
-    std::function<void(std::chrono::steady_clock::time_point until)> pause;
+    std::function<void(std::chrono::steady_clock::time_point due)> pause;
+};
 
-    // Presents nothing and sleeps the calling thread.
-    static BlitFrames Sleeping(std::function<void()> present);
+// One animation of AnimatedBlit, a frame at a time: a window plays it from a timer, one Step a
+// tick, so the GUI thread never waits between frames. The destination must be a 32-bit image
+// (QImage::Format_RGB32 or ARGB32); a cross-fade starts from the destination's pixels as they
+// are when the animation is made.
+class BlitAnimation {
+public:
+    BlitAnimation(const QRect& rect, const QImage& destination, const QImage& source, int effect,
+                  int steps, int totalMs, int crossFadeStrength = kFullCrossFadeStrength);
+
+    // Draws the next frame into destination; false (and nothing drawn) once every frame was.
+    bool Step(QImage& destination);
+    // The time between two frames.
+    std::chrono::milliseconds Pause() const { return pause_; }
+
+private:
+    QRect rect_;
+    QImage source_;
+    QImage from_;  // cross-fade: the destination's pixels under rect at the start
+    int effect_;
+    int steps_;
+    int crossFadeStrength_;
+    std::chrono::milliseconds pause_;
+    int next_;  // rows shown (rolls), or the next step (grow, cross-fade)
 };
 
 // Copies rect of source into destination (at rect's position) with an effect in a number of
@@ -28,4 +49,5 @@ struct BlitFrames {
 // drawn: the caller paints the finished picture afterwards. Nothing happens for steps below 1 or
 // an unknown effect. The destination must be a 32-bit image (QImage::Format_RGB32 or ARGB32).
 void AnimatedBlit(const QRect& rect, QImage& destination, const QImage& source, int effect,
-                  int steps, int totalMs, const BlitFrames& frames);
+                  int steps, int totalMs, const BlitFrames& frames,
+                  int crossFadeStrength = kFullCrossFadeStrength);

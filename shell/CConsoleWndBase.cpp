@@ -17,8 +17,6 @@
 #include "shell/WindowUtilities.h"
 #include "store/WinLayout.h"
 
-CConsoleWndBase* CConsoleWndBase::LastActivePane = nullptr;
-
 namespace {
 
 constexpr int kDownImage = 642;
@@ -83,11 +81,7 @@ CConsoleWndBase::CConsoleWndBase(int kind, QWidget* parent)
     qApp->installEventFilter(this);
 }
 
-CConsoleWndBase::~CConsoleWndBase() {
-    if (LastActivePane == this) {
-        LastActivePane = nullptr;
-    }
-}
+CConsoleWndBase::~CConsoleWndBase() = default;
 
 WinLayout* CConsoleWndBase::Layout() const {
     return host_ != nullptr ? host_->Layout() : nullptr;
@@ -206,8 +200,8 @@ void CConsoleWndBase::SetActive(int active, int redraw) {
     if (active_ == (active != 0)) {
         return;
     }
-    if (active == 0) {
-        LastActivePane = this;
+    if (active == 0 && host_ != nullptr) {
+        host_->OnPaneDeactivated(*this);
     }
     active_ = active != 0;
     // A click that activates the pane has already given the focus to the control under it (a

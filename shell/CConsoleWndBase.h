@@ -110,10 +110,6 @@ public:
     QRect CollapseBox() const { return collapseBox_; }
     const QImage& RenderedFrame() const { return frame_; }
 
-    // The pane that was active when it was last deactivated; the frame hands it numbers meant for
-    // no pane in particular.
-    static CConsoleWndBase* LastActivePane;
-
 protected:
     void SetMinSize(int width, int height) {
         minWidth_ = width;

@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "base/WriteLog.h"
 #include "shell/CPopupInfoWnd.h"
@@ -30,7 +31,6 @@ CDimWnd::CDimWnd(QWidget* parent) : QWidget(parent), timers_([this](uint32_t id)
     // Nothing behind it is erased: every paint copies the stored picture.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
-    fadeFrames_ = BlitFrames::Sleeping([this] { repaint(); });
     hide();
 }
 
@@ -58,15 +58,36 @@ QWidget* CDimWnd::Show(QWidget& frame) {
     picture_ = picture_.scaled(size());
     raise();
     show();
-    RunFade();
+    StartFade();
     return &frame;
 }
 
-void CDimWnd::RunFade() {
+void CDimWnd::StartFade() {
     QImage black(picture_.size(), QImage::Format_RGB32);
     black.fill(Qt::black);
-    CrossFadeStrength = kFadeStrength;
-    AnimatedBlit(picture_.rect(), picture_, black, kCrossFade, kFadeSteps, kFadeMs, fadeFrames_);
+    fade_ = std::make_unique<BlitAnimation>(picture_.rect(), picture_, black, kCrossFade,
+                                            kFadeSteps, kFadeMs, kFadeStrength);
+    timers_.Set(kTimerFade, std::max(1, static_cast<int>(fade_->Pause().count())));
+}
+
+void CDimWnd::NextFadeFrame() {
+    if (fade_ && fade_->Step(picture_)) {
+        update();
+        return;
+    }
+    EndFade();
+}
+
+void CDimWnd::EndFade() {
+    if (!fade_) {
+        return;
+    }
+    // The frames not yet played are drawn at once: the picture ends as dark as the whole fade
+    // leaves it (short of the full strength, as every cross-fade).
+    timers_.Kill(kTimerFade);
+    while (fade_->Step(picture_)) {
+    }
+    fade_.reset();
     painted_ = true;
     DrawBox(picture_);
     update();
@@ -101,6 +122,10 @@ void CDimWnd::RedrawBox() {
 }
 
 void CDimWnd::OnTimer(uint32_t id) {
+    if (id == kTimerFade) {
+        NextFadeFrame();
+        return;
+    }
     if (id != kTimerRedraw || !painted_) {
         return;
     }
@@ -119,6 +144,8 @@ void CDimWnd::paintEvent(QPaintEvent* event) {
 
 void CDimWnd::DestroyWindow() {
     timers_.Kill(kTimerRedraw);
+    timers_.Kill(kTimerFade);
+    fade_.reset();
     hide();
     picture_ = QImage();
     painted_ = false;

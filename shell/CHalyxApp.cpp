@@ -31,8 +31,6 @@
 
 namespace {
 
-CHalyxApp* g_app = nullptr;
-
 constexpr uint32_t kStringAnotherInstance = 350;
 
 }  // namespace
@@ -50,7 +48,6 @@ CHalyxApp::Setup CHalyxApp::Setup::ForProgram() {
 }
 
 CHalyxApp::CHalyxApp(Setup setup) : setup_(std::move(setup)) {
-    g_app = this;
     if (setup_.launcher == nullptr) {
         ownLauncher_ = std::make_unique<QtProcessLauncher>();
         setup_.launcher = ownLauncher_.get();
@@ -69,13 +66,6 @@ CHalyxApp::~CHalyxApp() {
         log_.reset();
     }
     loop_.reset();
-    if (g_app == this) {
-        g_app = nullptr;
-    }
-}
-
-CHalyxApp* CHalyxApp::Instance() {
-    return g_app;
 }
 
 bool CHalyxApp::CreateFolder(std::string& folder, const std::string& name) {

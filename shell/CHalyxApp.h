@@ -11,6 +11,7 @@
 #include "platform/ProfileKeyStore.h"
 #include "platform/TargetHandle.h"
 #include "shell/PaneFactory.h"
+#include "shell/SetupWindows.h"
 #include "shell/TextLayout.h"
 #include "store/DefaultAccount.h"
 
@@ -49,7 +50,9 @@ public:
         ProfileKeyStore::Backend keyBackend = ProfileKeyStore::Backend::Automatic;
         DefaultAccountSettings defaultAccount;
         bool createFrame = true;  // false: start-up ends after the profile (tests)
-        PaneFactory panes;        // the main frame's pane classes; plain panes where none is set
+        PaneFactory panes;        // the main frame's pane classes and watch view
+        // The settings sheet, the wizard and the about box; none: the frame opens none of them.
+        SetupWindows::Factory setupWindows;
         // Makes the maker of the update dialogs once the application exists; none: the frame
         // offers no update check.
         std::function<std::unique_ptr<UpdaterFactory>(CHalyxApp&)> makeUpdaters;
@@ -66,9 +69,6 @@ public:
     ~CHalyxApp();
     CHalyxApp(const CHalyxApp&) = delete;
     CHalyxApp& operator=(const CHalyxApp&) = delete;
-
-    // The application object while one exists.
-    static CHalyxApp* Instance();
 
     // False when the console must not run (the caller then runs ExitInstance and ends).
     bool InitInstance();
@@ -89,6 +89,10 @@ public:
     AppSettingsFile* GetSettings() const { return settings_.get(); }
     // The maker of the update dialogs; null when the program has none.
     UpdaterFactory* GetUpdaterFactory() const { return updaters_.get(); }
+    // The settings windows for a frame; null when the program has none.
+    std::unique_ptr<SetupWindows> MakeSetupWindows(const SetupWindows::Context& context) const {
+        return setup_.setupWindows ? setup_.setupWindows(context) : nullptr;
+    }
     MessageLoop& Loop() const { return *loop_; }
     CMainFrame* MainFrame() const { return frame_.get(); }
     uint16_t GetLanguage() const { return language_; }
@@ -105,8 +109,10 @@ public:
     const std::vector<QString>& GetLinkPrefixes() const { return LinkPrefixes(); }
     bool OwnsInstanceMarker() const;
 
-    // Set once by the exit command, never cleared.
-    int ClosingFlag = 0;
+    // Set once by the exit command, never cleared: from then on the frame, the call manager and
+    // the update client start no new work.
+    bool ClosingFlag() const { return closingFlag_; }
+    void SetClosingFlag() { closingFlag_ = true; }
 
 private:
     void InitFolders();
@@ -131,4 +137,5 @@ private:
     std::string productTitle_ = "Halyx Console";
     std::map<uintptr_t, TargetHandle> relayTargets_;
     uintptr_t nextRelayKey_ = 1;
+    bool closingFlag_ = false;
 };

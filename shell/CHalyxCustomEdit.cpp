@@ -255,7 +255,7 @@ void CHalyxCustomEdit::mouseReleaseEvent(QMouseEvent* event) {
     }
     const int under = LinkAt(point);
     if (under >= 0 && links_[under].target == pressed) {
-        OpenLink(pressed);
+        OpenLink(pressed, linkOpener_);
     }
 }
 

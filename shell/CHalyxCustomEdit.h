@@ -6,6 +6,7 @@
 #include <QString>
 #include <vector>
 
+#include "shell/OpenLink.h"
 #include "shell/TextLayout.h"
 
 // The edit inside every text box. In link mode the web and mail addresses in its text are
@@ -43,6 +44,8 @@ public:
     bool IsScrollBarShown() const;
 
     void ScanLinks();
+    // What a link is opened with; the desktop's opener unless changed.
+    void SetLinkOpener(LinkOpenFunction opener) { linkOpener_ = std::move(opener); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -69,4 +72,5 @@ private:
     bool autoScrollBar_ = false;
     int lineLimit_ = kAutoScrollLineLimit;
     QString textCopy_;
+    LinkOpenFunction linkOpener_ = DesktopLinkOpener();
 };

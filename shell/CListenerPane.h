@@ -3,8 +3,8 @@
 #include "shell/CConsoleWndBase.h"
 
 // A pane that takes no numbers and acts on few of the call manager's events: every listener
-// slot is empty here, and the panes built on it (the contacts, history and voice-mail panes,
-// the placeholder of a kind without its own window) override the ones they use. GUI thread.
+// slot is empty here, and the panes built on it (the contacts, history, voice-mail and messenger
+// panes) override the ones they use. GUI thread.
 class CListenerPane : public CConsoleWndBase {
     Q_OBJECT
 

@@ -11,6 +11,8 @@
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
+#include "calls/CardViewServices.h"
+#include "calls/DialerServices.h"
 #include "calls/FileViewServices.h"
 #include "calls/watch/WatchedPhone.h"
 #include "platform/FileOpener.h"
@@ -20,11 +22,11 @@
 #include "platform/qt/QtSoundPlayer.h"
 #include "platform/qt/Screens.h"
 #include "resources/Resources.h"
+#include "shell/CConsoleWndBase.h"
 #include "shell/CDimWnd.h"
 #include "shell/CDragDropMgr.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CHalyxMenu.h"
-#include "shell/CPlaceholderPane.h"
 #include "shell/CallManagerRoutedCalls.h"
 #include "shell/FrameChrome.h"
 #include "shell/FrameClientArea.h"
@@ -40,9 +42,7 @@
 #include "shell/RoutedDialer.h"
 #include "shell/SetupWindows.h"
 #include "shell/StartUpRules.h"
-#include "shell/StatusLine.h"
 #include "shell/VoiceMessage.h"
-#include "shell/WatchSummary.h"
 #include "shell/WindowUtilities.h"
 #include "store/CContactStore.h"
 #include "store/HudConfig.h"
@@ -131,20 +131,6 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     menu_->SetLeaveHandler([this] { OnHoverMenuLeave(); });
     client_->SetPaneShownHandler([this](int kind, bool open) { menu_->SetItemOn(kind, open); });
     client_->SetLayoutDoneHandler([this] { FollowWatchView(); });
-    if (paneFactory_.watchView) {
-        watch_ = paneFactory_.watchView(*this, client_);
-        cardView_ = dynamic_cast<CardViewServices*>(watch_);
-    }
-    if (cardView_ == nullptr) {
-        if (watch_ != nullptr) {
-            watch_->deleteLater();  // a view without card services cannot stand in
-        }
-        auto* summary = new WatchSummary(client_);
-        watch_ = summary;
-        cardView_ = summary;
-    }
-    watch_->setObjectName("watchView");
-    SetControlId(watch_, kIdWatchView);
     dragDrop_ = std::make_unique<CDragDropMgr>();
     dragDrop_->SetFrame(this);
     chrome_ = std::make_unique<FrameChrome>(*this);
@@ -153,8 +139,8 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     trayHooks_ = ownTrayHooks_.get();
     dim_ = new CDimWnd(this);
     power_ = new PowerEvents(this);
-    connect(power_, &PowerEvents::Suspending, this, [this] { OnPowerBroadcast(kPowerSuspend); });
-    connect(power_, &PowerEvents::Resumed, this,
+    connect(power_, &PowerEvents::suspending, this, [this] { OnPowerBroadcast(kPowerSuspend); });
+    connect(power_, &PowerEvents::resumed, this,
             [this] { OnPowerBroadcast(kPowerResumeAutomatic); });
     if (!power_->IsListening()) {
         WriteLog(
@@ -234,7 +220,7 @@ bool CMainFrame::Create() {
             paneFactory_.refreshContacts(*contacts_);
         }
     };
-    setupWindows_ = SetupWindows::Make(setup);
+    setupWindows_ = app_.MakeSetupWindows(setup);
     if (app_.GetUpdaterFactory() != nullptr && app_.GetSettings() != nullptr) {
         updateHost_ = std::make_unique<MainFrameUpdateHost>(app_, *this, window_->Handle(), [this] {
             return setupWindows_ && setupWindows_->IsWindowOpen();
@@ -360,10 +346,8 @@ void CMainFrame::OnTimer(uint32_t id) {
     }
 }
 
-CConsoleWndBase* CMainFrame::MakePane(const PaneFactory::Make& make, int kind, int id,
-                                      const char* name) {
-    std::unique_ptr<CConsoleWndBase> pane =
-        make ? make(*this) : std::make_unique<CPlaceholderPane>(kind);
+CConsoleWndBase* CMainFrame::MakePane(const PaneFactory::Make& make, int id, const char* name) {
+    std::unique_ptr<CConsoleWndBase> pane = make ? make(*this) : nullptr;
     if (!pane) {
         return nullptr;
     }
@@ -375,34 +359,56 @@ CConsoleWndBase* CMainFrame::MakePane(const PaneFactory::Make& make, int kind, i
     return window;
 }
 
-bool CMainFrame::CreatePanes() {
+bool CMainFrame::CreateWatchView() {
+    // The view serves the call manager's card calls as well.
+    QWidget* view = paneFactory_.watchView ? paneFactory_.watchView(*this, client_) : nullptr;
+    cardView_ = dynamic_cast<CardViewServices*>(view);
+    if (cardView_ == nullptr) {
+        WriteLog("Failed to create view window\n");
+        delete view;
+        return false;
+    }
+    watch_ = view;
+    watch_->setObjectName("watchView");
+    SetControlId(watch_, kIdWatchView);
     client_->SetWatchView(watch_);
+    return true;
+}
+
+bool CMainFrame::CreatePanes() {
+    if (!CreateWatchView()) {
+        return false;
+    }
     struct Made {
         CConsoleWndBase*& pane;
         const PaneFactory::Make& make;
-        int kind;
         int id;
         const char* name;
         const char* failure;
     };
     const Made made[] = {
-        {dialer_, paneFactory_.dialer, kPanePhone, kIdDialer, "dialerPane",
-         "Failed to create dialer window\n"},
-        {history_, paneFactory_.history, kPaneHistory, kIdHistory, "historyPane",
+        {dialer_, paneFactory_.dialer, kIdDialer, "dialerPane", "Failed to create dialer window\n"},
+        {history_, paneFactory_.history, kIdHistory, "historyPane",
          "Failed to create history window\n"},
-        {messenger_, paneFactory_.messenger, kPaneSendIm, kIdMessenger, "messengerPane",
+        {messenger_, paneFactory_.messenger, kIdMessenger, "messengerPane",
          "Failed to create messenger window\n"},
-        {contacts_, paneFactory_.contacts, kPaneContacts, kIdContacts, "contactsPane",
+        {contacts_, paneFactory_.contacts, kIdContacts, "contactsPane",
          "Failed to create contacts window\n"},
-        {voiceMail_, paneFactory_.voiceMail, kPaneVoicemail, kIdVoiceMail, "voiceMailPane",
+        {voiceMail_, paneFactory_.voiceMail, kIdVoiceMail, "voiceMailPane",
          "Failed to create voice mail window\n"},
     };
     for (const Made& m : made) {
-        m.pane = MakePane(m.make, m.kind, m.id, m.name);
+        m.pane = MakePane(m.make, m.id, m.name);
         if (m.pane == nullptr) {
             WriteLog("%s", m.failure);
             return false;
         }
+    }
+    // The phone pane is the call manager's dialer as well.
+    dialerServices_ = dynamic_cast<DialerServices*>(dialer_);
+    if (dialerServices_ == nullptr) {
+        WriteLog("%s", made[0].failure);
+        return false;
     }
     for (CConsoleWndBase* pane : {dialer_, history_, messenger_, voiceMail_, contacts_}) {
         callManager_->AddListener(*pane);
@@ -428,16 +434,6 @@ bool CMainFrame::CreatePanes() {
             if (ControlIdOf(window) == id) {
                 dragDrop_->Register(window, CDragDropMgr::kSource);
             }
-        }
-    }
-    // Until the dialer has a pane of its own, the connection status shows in its place.
-    if (dynamic_cast<DialerServices*>(dialer_) == nullptr) {
-        status_ = new StatusLine(client_);
-        status_->setObjectName("statusLine");
-        if (auto* plain = dynamic_cast<CPlaceholderPane*>(dialer_)) {
-            plain->SetContent(status_);
-        } else {
-            status_->hide();
         }
     }
     RecalcPaneLayout();
@@ -543,7 +539,9 @@ void CMainFrame::focusInEvent(QFocusEvent* event) {
             return;
         }
     }
-    watch_->setFocus();
+    if (watch_ != nullptr) {
+        watch_->setFocus();
+    }
 }
 
 void CMainFrame::changeEvent(QEvent* event) {
@@ -602,10 +600,7 @@ void CMainFrame::EndDragAtSources() {
 }
 
 DialerServices& CMainFrame::Dialer() {
-    if (auto* services = dynamic_cast<DialerServices*>(dialer_)) {
-        return *services;
-    }
-    return *status_;
+    return *dialerServices_;
 }
 
 CardViewServices& CMainFrame::CardView() {
@@ -613,7 +608,7 @@ CardViewServices& CMainFrame::CardView() {
 }
 
 bool CMainFrame::IsClosing() const {
-    return app_.ClosingFlag != 0;
+    return app_.ClosingFlag();
 }
 
 void CMainFrame::StartReconnectTimer(uint32_t ms) {
@@ -944,7 +939,7 @@ void CMainFrame::OnEndSession() {
     if (IsClosing() || !window_) {
         return;
     }
-    app_.ClosingFlag = 1;
+    app_.SetClosingFlag();
     if (updates_) {
         updates_->Abort();
     }
@@ -1023,6 +1018,9 @@ void CMainFrame::FinishShutDown() {
         return;
     }
     if (dim_->isVisible()) {
+        // The save keeps the loop busy: a fade still playing ends now, so that the box says
+        // what happens before it starts.
+        dim_->EndFade();
         ShowDimmedText(QStringLiteral("Saving configuration..."), false);
     }
     StorePlacement();
@@ -1130,7 +1128,7 @@ bool CMainFrame::IsPaneVisible(int controlId) const {
 }
 
 int CMainFrame::LastActivePaneId() const {
-    CConsoleWndBase* last = CConsoleWndBase::LastActivePane;
+    const CConsoleWndBase* last = client_->LastActivePane();
     for (CConsoleWndBase* pane : {dialer_, history_, messenger_, contacts_, voiceMail_}) {
         if (pane != nullptr && pane == last) {
             return ControlIdOf(pane);

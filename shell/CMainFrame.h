@@ -37,12 +37,11 @@ class PowerEvents;
 class QtSoundPlayer;
 class RoutedCalls;
 class SetupWindows;
-class StatusLine;
 struct WinLayout;
 
-// The console's top-level window. It owns the call manager, the watch view (for now the watched
-// extensions as a table) and the five docked panes, which it lays out on their sites from the
-// window layout, registers as the call manager's listeners and lets the user open, close, dock
+// The console's top-level window. It owns the call manager, the watch view and the five docked
+// panes (the program's makers build them), which it lays out on their sites from the window
+// layout, registers as the call manager's listeners and lets the user open, close, dock
 // and resize. It routes the panes' and cards' requests to the dialer, the other panes and the
 // call manager, connects, reconnects, sleeps and wakes with the system, and shuts down in
 // order: disconnect, wait (bounded), save, close. It has no decoration of the desktop's: its
@@ -99,7 +98,8 @@ public:
     static constexpr int kBorder = FrameGeometry::kBorder;
     static constexpr int kCaption = FrameGeometry::kCaption;
 
-    explicit CMainFrame(CHalyxApp& app, PaneFactory panes = {}, QWidget* parent = nullptr);
+    // The panes and the watch view come from their makers when the frame is created.
+    CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     // Before Create: the notification area the tray icon uses and the maker of the taskbar list
@@ -108,14 +108,13 @@ public:
     void SetTaskbarFactory(std::function<std::unique_ptr<TaskbarList>()> factory);
 
     // Makes the call manager and the contents and applies the stored rectangle; false when the
-    // call manager cannot be made.
+    // call manager, the watch view or a pane cannot be made.
     bool Create();
     CCallManager* CallManager() const { return callManager_.get(); }
     // Where the panes and lists send their requests (empty before Create).
     TargetHandle Handle() const;
     CHalyxApp& App() const { return app_; }
-    // The connection status line while the dialer has no pane of its own; null once it has.
-    StatusLine* Status() const { return status_; }
+    // The watch view (after Create).
     QWidget& Watch() const { return *watch_; }
 
     // ---- the panes ----
@@ -273,8 +272,9 @@ private:
     void StorePlacement();
     void OnStatusCommand(int command);
     WinLayout* LayoutOrNull() const;
+    bool CreateWatchView();
     bool CreatePanes();
-    CConsoleWndBase* MakePane(const PaneFactory::Make& make, int kind, int id, const char* name);
+    CConsoleWndBase* MakePane(const PaneFactory::Make& make, int id, const char* name);
     void ApplyMinimumSize(int width, int height);
 
     CHalyxApp& app_;
@@ -294,9 +294,9 @@ private:
     std::unique_ptr<TrayHooks> ownTrayHooks_;  // over tray_
     TrayHooks* trayHooks_ = nullptr;
     std::map<uint32_t, int> frameTimers_;
-    StatusLine* status_ = nullptr;          // child widget
-    QWidget* watch_ = nullptr;              // child widget
-    CardViewServices* cardView_ = nullptr;  // the watch view's card services
+    QWidget* watch_ = nullptr;                  // child widget
+    CardViewServices* cardView_ = nullptr;      // the watch view's card services
+    DialerServices* dialerServices_ = nullptr;  // the phone pane's
     // The panes are children of the client area.
     CConsoleWndBase* dialer_ = nullptr;
     CConsoleWndBase* history_ = nullptr;

@@ -50,11 +50,6 @@ void ApplyWhiteKey(QImage& image) {
     }
 }
 
-std::vector<CPopupInfoWnd*>& Registry() {
-    static std::vector<CPopupInfoWnd*> alive;
-    return alive;
-}
-
 }  // namespace
 
 CPopupInfoWnd::CPopupInfoWnd(QWidget* parent)
@@ -66,20 +61,22 @@ CPopupInfoWnd::CPopupInfoWnd(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
-    Registry().push_back(this);
 }
 
-CPopupInfoWnd::~CPopupInfoWnd() {
-    std::vector<CPopupInfoWnd*>& alive = Registry();
-    alive.erase(std::remove(alive.begin(), alive.end(), this), alive.end());
-}
+CPopupInfoWnd::~CPopupInfoWnd() = default;
 
 void CPopupInfoWnd::HideOwnedBy(const QWidget& window) {
+    // Every pop-up is a window of its own, so the application's list of windows holds them all.
     // Guarded copies: what a pop-up does when it closes may end another one.
-    const std::vector<QPointer<CPopupInfoWnd>> alive(Registry().begin(), Registry().end());
+    std::vector<QPointer<CPopupInfoWnd>> alive;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* popup = qobject_cast<CPopupInfoWnd*>(top)) {
+            alive.emplace_back(popup);
+        }
+    }
     for (const QPointer<CPopupInfoWnd>& popup : alive) {
         const QWidget* owner = popup ? popup->Owner() : nullptr;
-        if (owner == nullptr || popup->kind == kMessageAlert || !popup->isVisible() ||
+        if (owner == nullptr || popup->Kind() == kMessageAlert || !popup->isVisible() ||
             (owner != &window && !window.isAncestorOf(owner))) {
             continue;
         }
@@ -96,8 +93,8 @@ void CPopupInfoWnd::SetOwner(QWidget* window, TargetHandle target) {
 }
 
 int CPopupInfoWnd::Show(const QPoint& at, bool layered) {
-    anchor = at;
-    captionHeight_ = hasCaption != 0 ? kMinCaptionHeight : 0;
+    anchor_ = at;
+    captionHeight_ = hasCaption_ ? kMinCaptionHeight : 0;
     previousFocus_ = QApplication::focusWidget();
     previousActive_ = QApplication::activeWindow();
 
@@ -105,20 +102,20 @@ int CPopupInfoWnd::Show(const QPoint& at, bool layered) {
     setAttribute(Qt::WA_TranslucentBackground, layered);
     setAttribute(Qt::WA_NoSystemBackground, layered);
     created_ = true;
-    if (leaveNotify != 0) {
+    if (leaveNotify_) {
         leaveTracking_ = false;
     }
 
     QSize content;
     GetContentSize(content);
     closeBox_ = QRect();
-    if (hasCloseBox != 0) {
+    if (hasCloseBox_) {
         const int y = (captionHeight_ - kCloseBoxSize) / 2 + 1;
         closeBox_ = QRect(content.width() - 21, y, kCloseBoxSize, kCloseBoxSize);
     }
-    Place(anchor, hasCaption != 0 ? 1 : 0, QSize(kCloseBoxSize, kCloseBoxSize));
+    Place(anchor_, hasCaption_ ? 1 : 0, QSize(kCloseBoxSize, kCloseBoxSize));
 
-    animated = 0;
+    animated_ = false;
     frames_.clear();
     frame_ = -1;
     animationTimer_.Kill(0);
@@ -142,7 +139,7 @@ void CPopupInfoWnd::DestroyWindow() {
 }
 
 void CPopupInfoWnd::OnHideTimeout(int) {
-    animated = 0;
+    animated_ = false;
 }
 
 int CPopupInfoWnd::AdjustPosition(QPoint&) {
@@ -176,7 +173,7 @@ int CPopupInfoWnd::PlaceStandard(const QPoint& at) {
 }
 
 void CPopupInfoWnd::ShowAt(const QPoint& topLeft, const QSize& size) {
-    windowSize = size;
+    windowSize_ = size;
     setGeometry(QRect(topLeft, size));
     show();
     raise();
@@ -190,13 +187,13 @@ void CPopupInfoWnd::DrawContent(QPainter& painter) {
     const QRect inner = r.adjusted(1, 1, -1, -1);
     const QRect caption(inner.left(), inner.top(), inner.width(), captionHeight_);
     const QColor titleColour = DrawCaption(painter, caption);
-    if (!title.empty()) {
+    if (!title_.empty()) {
         QFont font("DejaVu Sans");
         font.setPointSize(9);
         painter.setFont(font);
         painter.setPen(titleColour);
         const QRect titleRect = caption.adjusted(4, 0, 0, 0);
-        const QString text = QFontMetrics(font).elidedText(QString::fromStdString(title),
+        const QString text = QFontMetrics(font).elidedText(QString::fromStdString(title_),
                                                            Qt::ElideRight, titleRect.width());
         painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
@@ -253,21 +250,21 @@ bool CPopupInfoWnd::event(QEvent* event) {
 
 void CPopupInfoWnd::paintEvent(QPaintEvent*) {
     const QImage finished = RenderClient();
-    if (animated == 0) {
+    if (!animated_) {
         // The entrance: every step is kept and played back from a timer, so the GUI thread is
         // never held for the animation's time.
-        animated = 1;
+        animated_ = true;
         frames_.clear();
         QImage screen(size(), QImage::Format_ARGB32);
         screen.fill(layered_ ? Qt::transparent : Qt::white);
         const BlitFrames collect{[this, &screen]() { frames_.push_back(screen.copy()); },
                                  [](std::chrono::steady_clock::time_point) {}};
-        AnimatedBlit(rect(), screen, finished, animationEffect, animationSteps, animationTimeMs,
+        AnimatedBlit(rect(), screen, finished, animationEffect_, animationSteps_, animationTimeMs_,
                      collect);
         if (!frames_.empty()) {
             frame_ = 0;
             animationTimer_.Set(
-                0, std::max(1, animationTimeMs / std::max(1, static_cast<int>(frames_.size()))));
+                0, std::max(1, animationTimeMs_ / std::max(1, static_cast<int>(frames_.size()))));
         }
     }
     QPainter painter(this);
@@ -284,7 +281,7 @@ void CPopupInfoWnd::AdvanceAnimation() {
 }
 
 void CPopupInfoWnd::mouseMoveEvent(QMouseEvent* event) {
-    if (leaveNotify != 0 && !leaveTracking_) {
+    if (leaveNotify_ && !leaveTracking_) {
         leaveTracking_ = true;
     }
     QWidget::mouseMoveEvent(event);
@@ -293,9 +290,9 @@ void CPopupInfoWnd::mouseMoveEvent(QMouseEvent* event) {
 void CPopupInfoWnd::leaveEvent(QEvent* event) {
     // Only a leave that was asked for is reported: one notice per exit after the pointer moved
     // inside.
-    if (leaveNotify != 0 && leaveTracking_) {
+    if (leaveNotify_ && leaveTracking_) {
         leaveTracking_ = false;
-        ownerTarget_.Post(WM_POPUP_MOUSELEAVE, static_cast<uint64_t>(itemId), 0);
+        ownerTarget_.Post(WM_POPUP_MOUSELEAVE, static_cast<uint64_t>(itemId_), 0);
     }
     QWidget::leaveEvent(event);
 }

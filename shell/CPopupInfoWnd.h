@@ -58,9 +58,9 @@ public:
     QWidget* Owner() const { return owner_.data(); }
 
     // Every pop-up lives outside the window of its owner (no parent), so a window reaches the
-    // pop-ups of its own through this registry of the pop-ups alive: hides every shown pop-up
-    // whose owner is the window or lies inside it, message alerts excepted (they stay until read
-    // or timed out wherever the window goes). Closes each as its class does.
+    // pop-ups of its own among the application's windows: hides every shown pop-up whose owner
+    // is the window or lies inside it, message alerts excepted (they stay until read or timed
+    // out wherever the window goes). Closes each as its class does.
     static void HideOwnedBy(const QWidget& window);
     const TargetHandle& OwnerTarget() const { return ownerTarget_; }
 
@@ -84,19 +84,27 @@ public:
     NumberedTimers& Timers() { return timers_; }
 
     // ---- settings and state ----
-    int32_t kind = 0;
-    QPoint anchor{-1, -1};
-    std::vector<PopupInfoLine> lines;
-    int32_t hasCloseBox = 0;
-    int32_t hasCaption = 0;
-    int32_t leaveNotify = 0;
-    int32_t itemId = 0;
-    int32_t animationEffect = 2;
-    int32_t animationSteps = 10;
-    int32_t animationTimeMs = 200;
-    int32_t animated = 0;
-    QSize windowSize;
-    std::string title;
+    int32_t Kind() const { return kind_; }
+    // The point given to the last Show; (-1, -1) before.
+    const QPoint& Anchor() const { return anchor_; }
+    const std::vector<PopupInfoLine>& Lines() const { return lines_; }
+    bool HasCloseBox() const { return hasCloseBox_; }
+    bool HasCaption() const { return hasCaption_; }
+    // The owner is told when the pointer leaves the pop-up, with the item id.
+    void SetLeaveNotify(bool on) { leaveNotify_ = on; }
+    bool LeaveNotify() const { return leaveNotify_; }
+    void SetItemId(int32_t id) { itemId_ = id; }
+    int32_t ItemId() const { return itemId_; }
+    // The entrance animation: effect, steps and total time (AnimatedBlit's arguments).
+    int32_t AnimationEffect() const { return animationEffect_; }
+    int32_t AnimationSteps() const { return animationSteps_; }
+    int32_t AnimationTimeMs() const { return animationTimeMs_; }
+    // The first paint since the pop-up was shown has started its animation.
+    bool IsAnimated() const { return animated_; }
+    // The window size the placement chose.
+    const QSize& WindowSize() const { return windowSize_; }
+    // Drawn in the caption bar.
+    const std::string& Title() const { return title_; }
 
     // The close box in client coordinates; empty without one.
     const QRect& CloseBoxRect() const { return closeBox_; }
@@ -113,6 +121,22 @@ public:
     QImage RenderClient();
 
 protected:
+    void SetKind(int32_t kind) { kind_ = kind; }
+    void SetAnimation(int32_t effect, int32_t steps, int32_t timeMs) {
+        animationEffect_ = effect;
+        animationSteps_ = steps;
+        animationTimeMs_ = timeMs;
+    }
+    void SetAnimated(bool on) { animated_ = on; }
+    // A caption bar, with a close box or without one.
+    void SetCaption(bool caption, bool closeBox) {
+        hasCaption_ = caption;
+        hasCloseBox_ = closeBox;
+    }
+    void SetTitle(std::string title) { title_ = std::move(title); }
+    // The lines the classes fill before they show the pop-up.
+    std::vector<PopupInfoLine>& MutableLines() { return lines_; }
+
     // The standard placement: the content size limited to the work area of the monitor nearest
     // the anchor (less 5 pixels each way), the window 5 pixels larger, the anchor moved so the
     // window lies inside the work area, AdjustPosition, then moved, sized and shown at the top
@@ -138,6 +162,19 @@ private:
     QPointer<QWidget> previousFocus_;
     QPointer<QWidget> owner_;
     TargetHandle ownerTarget_;
+    int32_t kind_ = 0;
+    QPoint anchor_{-1, -1};
+    std::vector<PopupInfoLine> lines_;
+    bool hasCloseBox_ = false;
+    bool hasCaption_ = false;
+    bool leaveNotify_ = false;
+    int32_t itemId_ = 0;
+    int32_t animationEffect_ = 2;  // a cross-fade
+    int32_t animationSteps_ = 10;
+    int32_t animationTimeMs_ = 200;
+    bool animated_ = false;
+    QSize windowSize_;
+    std::string title_;
     bool created_ = false;
     bool layered_ = false;
     bool leaveTracking_ = false;

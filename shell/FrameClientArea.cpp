@@ -242,6 +242,14 @@ void FrameClientArea::OnPaneActivated(CConsoleWndBase& pane) {
     }
 }
 
+void FrameClientArea::OnPaneDeactivated(CConsoleWndBase& pane) {
+    lastActivePane_ = &pane;
+}
+
+CConsoleWndBase* FrameClientArea::LastActivePane() const {
+    return lastActivePane_.data();
+}
+
 void FrameClientArea::OnDockDragEnd() {
     auto* dragged = qobject_cast<CConsoleWndBase*>(dockDrag_.dragged.data());
     auto* target = qobject_cast<CConsoleWndBase*>(dockDrag_.target.data());

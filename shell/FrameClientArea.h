@@ -52,6 +52,9 @@ public:
     void LayoutPanes();
     int CountOpenPanes();
     CConsoleWndBase* LastOpenPane() const { return lastOpenPane_; }
+    // The pane that was active when it was last switched inactive; null until one was, or once
+    // it is gone.
+    CConsoleWndBase* LastActivePane() const;
     CConsoleWndBase* FindPaneByIndex(int kind) const;
     void OnTimer(uint32_t id);
     bool IsTimerRunning(uint32_t id) const { return timers_.IsRunning(id); }
@@ -65,6 +68,7 @@ public:
     void ShowPane(int kind, bool open) override;
     bool FindDockTarget(CConsoleWndBase& dragged, CConsoleWndBase*& target) override;
     void OnPaneActivated(CConsoleWndBase& pane) override;
+    void OnPaneDeactivated(CConsoleWndBase& pane) override;
     void OnDockDragEnd() override;
 
 protected:
@@ -85,6 +89,7 @@ private:
     DockDragState dockDrag_;
     NumberedTimers timers_;
     CConsoleWndBase* lastOpenPane_ = nullptr;
+    QPointer<CConsoleWndBase> lastActivePane_;
     bool frameActive_ = true;
     bool inLayout_ = false;
 };

@@ -19,7 +19,7 @@ MainFrameUpdateHost::MainFrameUpdateHost(CHalyxApp& app, ShellServices& shell,
       settingsOpen_(std::move(settingsOpen)) {}
 
 bool MainFrameUpdateHost::IsClosing() const {
-    return app_.ClosingFlag != 0;
+    return app_.ClosingFlag();
 }
 
 bool MainFrameUpdateHost::IsSettingsOpen() const {

@@ -2,20 +2,11 @@
 
 #include <QStringList>
 #include <QUrl>
+#include <memory>
 
 #include "platform/FileOpener.h"
 
 namespace {
-
-LinkOpenFunction& Opener() {
-    static LinkOpenFunction opener;
-    return opener;
-}
-
-bool OpenWithDesktop(const std::string& address) {
-    static FileOpener desktop;
-    return desktop.Open(address);
-}
 
 // A mail link from another party may carry fields that make the mail program attach a file or
 // set headers; only the subject, the body and the copies are passed on, each as it was written.
@@ -73,14 +64,16 @@ std::optional<std::string> LinkOpenAddress(const QString& link) {
     return url.toEncoded().toStdString();
 }
 
-void SetLinkOpener(LinkOpenFunction opener) {
-    Opener() = std::move(opener);
+LinkOpenFunction DesktopLinkOpener() {
+    // Shared by the copies of the function, so that the openers it started are collected.
+    auto desktop = std::make_shared<FileOpener>();
+    return [desktop](const std::string& address) { return desktop->Open(address); };
 }
 
-bool OpenLink(const QString& link) {
+bool OpenLink(const QString& link, const LinkOpenFunction& opener) {
     const std::optional<std::string> address = LinkOpenAddress(link);
-    if (!address) {
+    if (!address || !opener) {
         return false;
     }
-    return Opener() ? Opener()(*address) : OpenWithDesktop(*address);
+    return opener(*address);
 }

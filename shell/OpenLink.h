@@ -14,8 +14,8 @@ std::optional<std::string> LinkOpenAddress(const QString& link);
 
 // Starts the opener with the address; true when it was started.
 using LinkOpenFunction = std::function<bool(const std::string& address)>;
-// Replaces the desktop's opener (tests record instead); an empty function restores it.
-void SetLinkOpener(LinkOpenFunction opener);
+// The desktop's opener. Each window that opens links holds one (tests hand it a recording one).
+LinkOpenFunction DesktopLinkOpener();
 
-// Opens a link target; false when it is refused or the opener could not start.
-bool OpenLink(const QString& link);
+// Opens a link target with the opener; false when it is refused or the opener could not start.
+bool OpenLink(const QString& link, const LinkOpenFunction& opener);

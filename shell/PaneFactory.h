@@ -18,7 +18,8 @@ struct OwnPresence {
 };
 
 // Makes the main frame's panes. The pane classes live in the folders above the shell, so the
-// program hands the frame its makers; a pane without a maker is a plain pane of its kind.
+// program hands the frame its makers; the frame is not created without every pane and the watch
+// view. The dialer's pane is the call manager's dialer as well.
 struct PaneFactory {
     using Make = std::function<std::unique_ptr<CConsoleWndBase>(CMainFrame& frame)>;
 
@@ -35,8 +36,7 @@ struct PaneFactory {
     std::function<void(CConsoleWndBase& messenger)> clearMessages;
     // Where the messenger takes WM_SHOW_MESSENGER (the frame passes it on); empty: not at all.
     std::function<TargetHandle(CConsoleWndBase& messenger)> messengerTarget;
-    // The watch view, a child of parent that also serves the call manager's card calls;
-    // without one the frame lists the watched extensions in a plain table.
+    // The watch view, a child of parent that also serves the call manager's card calls.
     std::function<QWidget*(CMainFrame& frame, QWidget* parent)> watchView;
     // The pointer went onto the frame's border: a card's pending pop-up is cancelled.
     std::function<void(QWidget& watchView)> cancelCardHover;

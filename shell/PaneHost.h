@@ -21,6 +21,9 @@ public:
     virtual bool FindDockTarget(CConsoleWndBase& dragged, CConsoleWndBase*& target) = 0;
     // A pane became active by a click or the focus: the others are deactivated.
     virtual void OnPaneActivated(CConsoleWndBase& pane) = 0;
+    // A pane was switched inactive: it is the last active pane, which the frame hands numbers
+    // meant for no pane in particular.
+    virtual void OnPaneDeactivated(CConsoleWndBase& pane) = 0;
     // A dragged pane was released over a target (the record names both): they swap places.
     virtual void OnDockDragEnd() = 0;
 };

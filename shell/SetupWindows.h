@@ -10,8 +10,8 @@ class CHalyxApp;
 class QWidget;
 
 // The settings sheet, the setup wizard and the about box as the main frame opens them. They
-// live in the setup folder, above the shell, so the program installs their maker at start-up
-// and the frame asks for one when it is created.
+// live in the setup folder, above the shell, so the program's set-up of the application carries
+// their maker and the frame makes them with it when it is created.
 class SetupWindows {
 public:
     // What the windows need of the frame and the application.
@@ -43,8 +43,4 @@ public:
     // (or when there is no such dialog), else name or note holds what was entered.
     virtual bool AskCardName(const std::string& extension, std::string& name);
     virtual bool AskStatusText(const std::string& presence, std::string& note);
-
-    static void SetFactory(Factory factory);
-    // Null when no maker is installed (a frame in a test of the shell alone).
-    static std::unique_ptr<SetupWindows> Make(const Context& context);
 };

@@ -134,7 +134,7 @@ void CCallHistoryList::Draw(QPainter& painter) {
 }
 
 bool CCallHistoryList::GetDragText(std::string& text) {
-    dragRunning = 1;
+    MarkDragRunning();
     text.clear();
     const CallHistoryRecord* record = Selected() ? FindRecord(*Selected()) : nullptr;
     if (record == nullptr) {

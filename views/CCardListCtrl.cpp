@@ -38,10 +38,10 @@ CCardListCtrl::CCardListCtrl(QWidget* parent)
     BuildHighlightShadow();
     // The cards' own pop-up reports the pointer leaving it to the card that shows it; the
     // picture pop-up's reports are not acted on.
-    queuePopup_->leaveNotify = 1;
-    queuePopup_->itemId = 0;
-    picturePopup_->leaveNotify = 1;
-    picturePopup_->itemId = 1;
+    queuePopup_->SetLeaveNotify(true);
+    queuePopup_->SetItemId(0);
+    picturePopup_->SetLeaveNotify(true);
+    picturePopup_->SetItemId(1);
 }
 
 CCardListCtrl::~CCardListCtrl() {

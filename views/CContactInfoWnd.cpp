@@ -5,10 +5,8 @@
 CContactInfoWnd::CContactInfoWnd(QWidget* parent) : CPopupInfoWnd(parent) {
     setObjectName("contactInfo");
     setAccessibleName("Picture");
-    kind = kContactPicture;
-    animationEffect = 2;
-    animationSteps = 20;
-    animationTimeMs = 200;
+    SetKind(kContactPicture);
+    SetAnimation(2, 20, 200);
 }
 
 CContactInfoWnd::~CContactInfoWnd() = default;

@@ -67,7 +67,7 @@ void CFilteredMsgHistoryList::FillList() {
         }
     }
     SetMessageRows(std::move(rows), y);
-    refillMark = 0;
+    ClearRefillMark();
 }
 
 void CFilteredMsgHistoryList::Draw(QPainter& painter) {
@@ -179,7 +179,7 @@ void CFilteredMsgHistoryList::OnLButtonDown(const QPoint& point) {
         return;
     }
     if (DeleteCell(*row).contains(point)) {
-        clickOnText = 0;
+        ClearClickOnText();
         // The pop-up, the hover row and its timer go with the message.
         EndHoverForDrag();
         Select(std::nullopt);
@@ -197,13 +197,13 @@ void CFilteredMsgHistoryList::OnLButtonDown(const QPoint& point) {
 }
 
 bool CFilteredMsgHistoryList::OnLButtonUp(const QPoint& point) {
-    clickOnText = 1;
+    MarkClickOnText();
     if (pressedLink_.isEmpty() || LinkAt(point) != pressedLink_) {
         return false;
     }
     const QString link = pressedLink_;
     pressedLink_.clear();
-    OpenLink(link);
+    OpenLink(link, linkOpener_);
     return true;
 }
 

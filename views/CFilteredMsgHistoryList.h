@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+#include "shell/OpenLink.h"
 #include "views/CMessageHistoryList.h"
 
 // The messenger's one-party list: every message exchanged with the selected partner, each row as
@@ -49,6 +50,8 @@ public:
     QString LinkAt(const QPoint& point) const;
     // Whether the hand cursor shows at the point (a delete cell or a link).
     bool HandAt(const QPoint& point) const;
+    // What a link is opened with; the desktop's opener unless changed.
+    void SetLinkOpener(LinkOpenFunction opener) { linkOpener_ = std::move(opener); }
 
 protected:
     bool InHoverArea(const ListRow& row, const QPoint& point) const override;
@@ -62,4 +65,5 @@ private:
     QFont linkFont_;
     QString pressedLink_;
     std::function<void()> refresh_;
+    LinkOpenFunction linkOpener_ = DesktopLinkOpener();
 };

@@ -68,7 +68,7 @@ void CHalyxHistoryList::UpdateScrollBar() {
     info.max = range.maximum;
     info.page = static_cast<uint32_t>(range.page);
     scrollBar_->SetScrollInfo(info, true);
-    if (!scrollBar_->isVisible() && resizeMark == 0) {
+    if (!scrollBar_->isVisible() && !resizeMark_) {
         scrollBar_->show();
     }
 }
@@ -170,7 +170,7 @@ void CHalyxHistoryList::resizeEvent(QResizeEvent* event) {
         show();
     }
     update();
-    refillMark = 1;
+    refillMark_ = true;
     FillList();
     UpdateScrollBar();
 }
@@ -193,7 +193,7 @@ void CHalyxHistoryList::OnLButtonDown(const QPoint& point) {
     if (selected_ != previous) {
         update();
     }
-    clickOnText = 1;
+    clickOnText_ = true;
 }
 
 // The list keeps its mouse input: passed on, a press would start dragging the pane around it.
@@ -205,7 +205,7 @@ void CHalyxHistoryList::mousePressEvent(QMouseEvent* event) {
 }
 
 void CHalyxHistoryList::mouseReleaseEvent(QMouseEvent* event) {
-    clickOnText = 1;
+    clickOnText_ = true;
     event->accept();
 }
 
@@ -234,7 +234,7 @@ void CHalyxHistoryList::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CHalyxHistoryList::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
-    if (dragRunning != 0) {
+    if (dragRunning_) {
         return;
     }
     const QPoint point = event->position().toPoint();
@@ -243,7 +243,7 @@ void CHalyxHistoryList::mouseMoveEvent(QMouseEvent* event) {
     if (row != nullptr && InHoverArea(*row, point)) {
         under = row->id;
     }
-    hover_.OnMove(under, dragRunning != 0);
+    hover_.OnMove(under, dragRunning_);
 }
 
 void CHalyxHistoryList::OnTimer(uint32_t id) {
@@ -254,7 +254,7 @@ void CHalyxHistoryList::OnTimer(uint32_t id) {
     if (id != kTimerHover) {
         return;
     }
-    const std::optional<int64_t> row = hover_.OnHoverTimer(dragRunning != 0);
+    const std::optional<int64_t> row = hover_.OnHoverTimer(dragRunning_);
     if (row && !ShowPopup(*row, Pointer::Position())) {
         hover_.Forget();
     }
@@ -281,14 +281,14 @@ int64_t CHalyxHistoryList::OnDragDropMessage(const DragDropMessage& message) {
         std::string text;
         if (!GetDragText(text)) {
             // No drag follows, so no abort would come to clear the mark.
-            dragRunning = 0;
+            dragRunning_ = false;
             return 0;
         }
         message.record->payload = std::make_unique<CDragDropText>(std::move(text));
         return 1;
     }
     if (message.code == UM_DD_DRAGABORT) {
-        dragRunning = 0;
+        dragRunning_ = false;
     }
     return 0;
 }

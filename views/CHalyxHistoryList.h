@@ -87,10 +87,17 @@ public:
     void OnPopupMouseLeave();
 
     // ---- state ----
-    int refillMark = 1;
-    int dragRunning = 0;
-    int clickOnText = 1;
-    int resizeMark = 0;
+    // The list's data changed (or it was resized): the next fill builds the rows again.
+    void MarkForRefill() { refillMark_ = true; }
+    // The main frame fetched the drag text and the drop or abort has not come yet: no pop-up
+    // opens meanwhile.
+    bool IsDragRunning() const { return dragRunning_; }
+    // The last press or release did not land on an icon cell.
+    bool IsClickOnText() const { return clickOnText_; }
+    // The messenger slides its lists to a new place: a hidden scroll bar stays hidden, and the
+    // message lists keep the rows they hold, until the slide ends.
+    void SetResizing(bool on) { resizeMark_ = on; }
+    bool IsResizing() const { return resizeMark_; }
 
     const std::vector<ListRow>& Rows() const { return rows_; }
     int ContentHeight() const { return contentHeight_; }
@@ -116,6 +123,13 @@ protected:
     QRect ScreenRect(const Rect& rect) const;
     const ListRow* FindRow(int64_t id) const;
     void Select(std::optional<int64_t> id) { selected_ = id; }
+    bool IsRefillMarked() const { return refillMark_; }
+    void ClearRefillMark() { refillMark_ = false; }
+    // The main frame fetches the drag text: a drag runs until the drop or the abort.
+    void MarkDragRunning() { dragRunning_ = true; }
+    // A press or release landed on text, or a press hit an icon cell of the list.
+    void MarkClickOnText() { clickOnText_ = true; }
+    void ClearClickOnText() { clickOnText_ = false; }
 
     // The list's pop-up: shown for a row at a screen point (false when it could not be), closed,
     // and whether its window exists.
@@ -153,6 +167,10 @@ private:
     HistoryListColumns columns_;
     TargetHandle mainWindow_;
     PopupLeaveTarget popupNotify_{[this](int32_t) { OnPopupMouseLeave(); }};
+    bool refillMark_ = true;
+    bool dragRunning_ = false;
+    bool clickOnText_ = true;
+    bool resizeMark_ = false;
     NumberedTimers timers_;
     HoverPopup hover_{*this, timers_, [this] { return PopupWindow(); }, [this] { ClosePopup(); }};
 };

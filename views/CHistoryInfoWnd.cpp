@@ -26,11 +26,9 @@ QFont PopupFont(int weight) {
 
 CHistoryInfoWnd::CHistoryInfoWnd(int32_t popupKind, QWidget* parent)
     : CPopupInfoWnd(parent), labelFont_(PopupFont(600)), valueFont_(PopupFont(400)) {
-    kind = popupKind;
-    animationEffect = 1;
-    animationSteps = 10;
-    animationTimeMs = 100;
-    leaveNotify = 1;
+    SetKind(popupKind);
+    SetAnimation(1, 10, 100);
+    SetLeaveNotify(true);
 }
 
 CHistoryInfoWnd::~CHistoryInfoWnd() = default;
@@ -39,7 +37,8 @@ bool CHistoryInfoWnd::ShowLines(QWidget* owner, const TargetHandle& notify,
                                 const std::vector<HistoryInfoLine>& values,
                                 const QPoint& screenPoint) {
     SetOwner(owner, notify);
-    leaveNotify = 1;
+    SetLeaveNotify(true);
+    std::vector<PopupInfoLine>& lines = MutableLines();
     lines.clear();
     for (const HistoryInfoLine& value : values) {
         PopupInfoLine line;
@@ -59,7 +58,7 @@ int CHistoryInfoWnd::Place(const QPoint& anchor, int /*hasCaption*/, const QSize
 }
 
 void CHistoryInfoWnd::Close() {
-    lines.clear();
+    MutableLines().clear();
     if (IsWindowCreated()) {
         DestroyWindow();
     }
@@ -69,7 +68,7 @@ void CHistoryInfoWnd::GetContentSize(QSize& size) {
     const QFontMetrics labelMetrics(labelFont_);
     int y = 6;
     int widest = 0;
-    for (PopupInfoLine& line : lines) {
+    for (PopupInfoLine& line : MutableLines()) {
         line.extra = line.label;
         const QString label = QString::fromStdString(line.extra);
         const int width = labelMetrics.horizontalAdvance(label);
@@ -79,7 +78,7 @@ void CHistoryInfoWnd::GetContentSize(QSize& size) {
     }
     const FontTextMeasurer measurer(valueFont_);
     int bottom = 6;
-    for (PopupInfoLine& line : lines) {
+    for (PopupInfoLine& line : MutableLines()) {
         line.labelRect.setWidth(widest);
         if (line.labelRect.top() < bottom) {
             line.labelRect.moveTop(bottom);
@@ -122,7 +121,7 @@ void CHistoryInfoWnd::DrawContent(QPainter& painter) {
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(kBackgroundColour);
     const QFontMetrics valueMetrics(valueFont_);
-    for (const PopupInfoLine& line : lines) {
+    for (const PopupInfoLine& line : Lines()) {
         painter.setFont(labelFont_);
         painter.drawText(
             line.labelRect,
@@ -175,11 +174,11 @@ bool CMsgHistoryInfoWnd::ShowRecord(QWidget* owner, const TargetHandle& notify,
 void CMsgHistoryInfoWnd::GetContentSize(QSize& size) {
     CHistoryInfoWnd::GetContentSize(size);
     links_.clear();
-    if (lines.empty()) {
+    if (Lines().empty()) {
         return;
     }
     // The links of the message text, placed along the runs of its line.
-    const PopupInfoLine& message = lines.back();
+    const PopupInfoLine& message = Lines().back();
     const FontTextMeasurer measurer(ValueFont());
     QString text = QString::fromStdString(message.value);
     const QString original = text;
@@ -190,10 +189,10 @@ void CMsgHistoryInfoWnd::GetContentSize(QSize& size) {
 }
 
 int CMsgHistoryInfoWnd::ValueColumnLeft() const {
-    if (lines.empty() || lines.front().runs.empty()) {
+    if (Lines().empty() || Lines().front().runs.empty()) {
         return 0;
     }
-    return lines.front().runs.front().x;
+    return Lines().front().runs.front().x;
 }
 
 void CMsgHistoryInfoWnd::DrawContent(QPainter& painter) {
@@ -230,7 +229,7 @@ bool CMsgHistoryInfoWnd::PressAt(const QPoint& point) {
         return false;
     }
     Timers().Set(kTimerCloseAfterLink, kCloseAfterLinkMs);
-    OpenLink(link->target);
+    OpenLink(link->target, linkOpener_);
     return true;
 }
 

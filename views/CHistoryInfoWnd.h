@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/CPopupInfoWnd.h"
+#include "shell/OpenLink.h"
 #include "shell/TextLayout.h"
 #include "shell/VoiceMessage.h"
 #include "store/CallHistoryRecord.h"
@@ -102,6 +103,8 @@ public:
     const LinkInfo* LinkAt(const QPoint& point) const;
     // A press at a client point: opens the link there; true when one was there.
     bool PressAt(const QPoint& point);
+    // What a link is opened with; the desktop's opener unless changed.
+    void SetLinkOpener(LinkOpenFunction opener) { linkOpener_ = std::move(opener); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -112,4 +115,5 @@ private:
 
     MessageRecord record_;
     std::vector<LinkInfo> links_;
+    LinkOpenFunction linkOpener_ = DesktopLinkOpener();
 };

@@ -33,35 +33,32 @@ CIncomingAlertWnd::CIncomingAlertWnd(QWidget* parent) : CPopupInfoWnd(parent) {
     setObjectName("IncomingAlert");
     setAccessibleName("New message");
     setAttribute(Qt::WA_DeleteOnClose);
-    kind = kMessageAlert;
-    animationEffect = 2;
-    animationSteps = 10;
-    animationTimeMs = 100;
+    SetKind(kMessageAlert);
+    SetAnimation(2, 10, 100);
 }
 
 CIncomingAlertWnd::~CIncomingAlertWnd() {
     Unlist();
 }
 
-std::vector<CIncomingAlertWnd*>& CIncomingAlertWnd::OpenAlertList() {
-    static std::vector<CIncomingAlertWnd*> list;
-    return list;
-}
-
 void CIncomingAlertWnd::Unlist() {
-    auto& list = OpenAlertList();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (const std::shared_ptr<OpenAlertList> open = openAlerts_.lock()) {
+        open->Remove(*this);
+    }
 }
 
 int CIncomingAlertWnd::ShowMessage(QWidget* owner, const TargetHandle& mainWindow,
-                                   const MessageRecord& record) {
+                                   const MessageRecord& record,
+                                   const std::shared_ptr<OpenAlertList>& open) {
+    Unlist();
+    openAlerts_ = open;
     SetOwner(owner, TargetHandle());
     mainWindow_ = mainWindow;
     record_ = record;
-    title = Resources::String(kTitleString).toStdString();
-    hasCloseBox = 1;
-    hasCaption = 1;
-    animated = 0;
+    SetTitle(Resources::String(kTitleString).toStdString());
+    SetCaption(true, true);
+    SetAnimated(false);
+    std::vector<PopupInfoLine>& lines = MutableLines();
     lines.clear();
     const std::string* values[] = {&record_.sender.name, &record_.sender.address, &record_.body};
     for (int32_t i = kLineName; i <= kLineBody; ++i) {
@@ -87,7 +84,7 @@ QFont CIncomingAlertWnd::LineFont(int32_t lineKind) const {
 void CIncomingAlertWnd::GetContentSize(QSize& size) {
     const int caption = CaptionHeight();
     int y = caption + 5;
-    for (PopupInfoLine& line : lines) {
+    for (PopupInfoLine& line : MutableLines()) {
         line.runs.clear();
         if (line.kind == kLineName && !HasName()) {
             continue;
@@ -113,10 +110,13 @@ int CIncomingAlertWnd::Place(const QPoint& at, int hasCaptionBar, const QSize& /
     QSize content;
     GetContentSize(content);
     const int caption = hasCaptionBar != 0 ? CaptionHeight() : 0;
+    const std::shared_ptr<OpenAlertList> openAlerts = openAlerts_.lock();
     std::vector<QRect> open;
-    for (const CIncomingAlertWnd* alert : OpenAlertList()) {
-        if (alert != this) {
-            open.push_back(alert->geometry());
+    if (openAlerts) {
+        for (const CIncomingAlertWnd* alert : openAlerts->Alerts()) {
+            if (alert != this) {
+                open.push_back(alert->geometry());
+            }
         }
     }
     const QRect placed = PlaceAlert(content, caption, WorkAreaAt(at), open);
@@ -125,8 +125,9 @@ int CIncomingAlertWnd::Place(const QPoint& at, int hasCaptionBar, const QSize& /
     ShowAt(topLeft, placed.size());
     messageArea_ = QRect(0, caption, placed.width(), placed.height() - caption);
     Timers().Set(kTimerClose, kShowMs);
-    Unlist();
-    OpenAlertList().push_back(this);
+    if (openAlerts) {
+        openAlerts->Add(*this);
+    }
     QApplication::beep();
     return 1;
 }
@@ -138,7 +139,7 @@ void CIncomingAlertWnd::DrawBackground(QPainter& painter, const QRect& rect) {
     Draw3dRect(painter, inner, QColor(26, 26, 26), QColor(20, 20, 20));
     painter.setPen(Qt::black);
     painter.setBackgroundMode(Qt::TransparentMode);
-    for (const PopupInfoLine& line : lines) {
+    for (const PopupInfoLine& line : Lines()) {
         const QFont font = LineFont(line.kind);
         const int ascent = QFontMetrics(font).ascent();
         painter.setFont(font);

@@ -3,11 +3,13 @@
 #include <QFont>
 #include <QRect>
 #include <QSize>
+#include <memory>
 #include <vector>
 
 #include "platform/TargetHandle.h"
 #include "shell/CPopupInfoWnd.h"
 #include "store/MessageRecord.h"
+#include "views/OpenAlertList.h"
 
 // The alert of an instant message that arrived: a small pale-yellow window with the caption
 // "New message " and a close box, the sender's name and address and the text. Alerts stack from
@@ -30,10 +32,12 @@ public:
     explicit CIncomingAlertWnd(QWidget* parent = nullptr);
     ~CIncomingAlertWnd() override;
 
-    // Shows the message; owner is the messenger pane, mainWindow gets WM_SHOW_MESSENGER on a
-    // click into the text. 1 when shown: the alert then lives on its own. 0 when not: the caller
+    // Shows the message among the other open alerts; owner is the messenger pane, mainWindow
+    // gets WM_SHOW_MESSENGER on a click into the text. 1 when shown: the alert then lives on its
+    // own, listed in open until it closes (or the list's owner drops it). 0 when not: the caller
     // deletes it.
-    int ShowMessage(QWidget* owner, const TargetHandle& mainWindow, const MessageRecord& record);
+    int ShowMessage(QWidget* owner, const TargetHandle& mainWindow, const MessageRecord& record,
+                    const std::shared_ptr<OpenAlertList>& open);
 
     int Place(const QPoint& anchor, int hasCaption, const QSize& closeBox) override;
     void GetContentSize(QSize& size) override;
@@ -49,9 +53,6 @@ public:
     // The three fonts of the lines: the name, the address (semi-bold without a name) and the text.
     QFont LineFont(int32_t lineKind) const;
 
-    // The alerts open now, in the order they were placed. Not owning.
-    static std::vector<CIncomingAlertWnd*>& OpenAlertList();
-
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -62,6 +63,7 @@ private:
 
     MessageRecord record_;
     TargetHandle mainWindow_;
+    std::weak_ptr<OpenAlertList> openAlerts_;
     QSize contentSize_{kContentWidth, 0};
     QRect messageArea_;
 };

@@ -87,8 +87,8 @@ void CMessageHistoryList::resizeEvent(QResizeEvent* event) {
 }
 
 bool CMessageHistoryList::FillWanted() const {
-    return Columns().Width(kColumnMessage) >= 0 && refillMark != 0 &&
-           !(resizeMark != 0 && !messageRows_.empty());
+    return Columns().Width(kColumnMessage) >= 0 && IsRefillMarked() &&
+           !(IsResizing() && !messageRows_.empty());
 }
 
 void CMessageHistoryList::FillList() {

@@ -39,11 +39,9 @@ CQueueInfoWnd::CQueueInfoWnd(QWidget* parent)
     : CPopupInfoWnd(parent), headerFont_(ArialPoints(9)), callerFont_(ArialPoints(8.5)) {
     setObjectName("queueInfo");
     setAccessibleName("Queue callers");
-    kind = kQueueCallers;
-    animationEffect = 0;
-    animationSteps = 10;
-    animationTimeMs = 100;
-    leaveNotify = 1;
+    SetKind(kQueueCallers);
+    SetAnimation(0, 10, 100);
+    SetLeaveNotify(true);
 }
 
 CQueueInfoWnd::~CQueueInfoWnd() = default;

@@ -140,7 +140,7 @@ void CVoiceMailList::resizeEvent(QResizeEvent* event) {
 }
 
 void CVoiceMailList::FillList() {
-    if (Columns().Width(kColumnParty) < 0 || refillMark == 0) {
+    if (Columns().Width(kColumnParty) < 0 || !IsRefillMarked()) {
         return;
     }
     std::vector<ListRow> rows;
@@ -207,7 +207,7 @@ void CVoiceMailList::OnLButtonDown(const QPoint& point) {
     for (const auto& row : rows_.Get()) {
         const VoiceMailCell where = VoiceMailCellAt(row->rect, offset, point.x(), point.y());
         if (where == VoiceMailCell::kDelete) {
-            clickOnText = 0;
+            ClearClickOnText();
             if (rows_.Downloading()) {
                 return;
             }
@@ -216,7 +216,7 @@ void CVoiceMailList::OnLButtonDown(const QPoint& point) {
             return;
         }
         if (where == VoiceMailCell::kDownload) {
-            clickOnText = 0;
+            ClearClickOnText();
             if (!rows_.BeginDownload(row->message.id)) {
                 return;
             }
@@ -276,7 +276,7 @@ void CVoiceMailList::Confirm() {
 }
 
 bool CVoiceMailList::GetDragText(std::string& text) {
-    dragRunning = 1;
+    MarkDragRunning();
     text.clear();
     VoiceMessage message;
     if (!Selected() || !rows_.FindRow(*Selected(), message)) {
@@ -290,7 +290,7 @@ bool CVoiceMailList::GetDragText(std::string& text) {
 }
 
 bool CVoiceMailList::AllowTextDrag() const {
-    return Selected().has_value() && clickOnText != 0;
+    return Selected().has_value() && IsClickOnText();
 }
 
 std::string CVoiceMailList::RowNumber(int64_t id) const {

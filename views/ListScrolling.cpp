@@ -17,7 +17,7 @@ void ScrollHistoryList(CXeScrollBarBase& bar, CHalyxHistoryList& list, int code,
     const int next = NextScrollPosition(code, bar.GetPos(), minimum, bar.Highest(),
                                         list.GetRowHeight(), bar.Page(), track);
     bar.SetPos(next, true);
-    list.refillMark = 1;
+    list.MarkForRefill();
     list.Reload();
 }
 

@@ -8,12 +8,23 @@
 #include <memory>
 
 #include "bench/support/BenchGoals.h"
-#include "shell/CPlaceholderPane.h"
+#include "shell/CListenerPane.h"
 #include "shell/FrameClientArea.h"
 #include "shell/PaneKind.h"
 #include "store/WinLayout.h"
 
 namespace {
+
+// A pane of the kind with the pane's sizes: the frame and the layout, not the contents, are
+// measured here.
+class LayoutPane final : public CListenerPane {
+public:
+    explicit LayoutPane(int kind) : CListenerPane(kind, nullptr) {
+        SetMinSize(300, kind == kPanePhone ? 210 : kind == kPaneSendIm ? 300 : 200);
+        SetStretch(kind != kPanePhone);
+        SetSizeFollowsSite(kind != kPanePhone && kind != kPaneHistory);
+    }
+};
 
 void LayoutAndPaintAllPanes(benchmark::State& state) {
     WinLayout layout;
@@ -34,7 +45,7 @@ void LayoutAndPaintAllPanes(benchmark::State& state) {
     FrameClientArea area([&layout] { return &layout; });
     area.SetWatchView(new QWidget);
     for (int kind : {kPaneContacts, kPanePhone, kPaneHistory, kPaneSendIm, kPaneVoicemail}) {
-        area.AddPane(new CPlaceholderPane(kind));
+        area.AddPane(new LayoutPane(kind));
     }
     area.resize(1400, 900);
     area.show();

@@ -27,11 +27,11 @@
 #include "bench/support/BenchGoals.h"
 #include "calls/CCallManager.h"
 #include "calls/CardViewServices.h"
+#include "calls/DialerServices.h"
 #include "calls/ShellServices.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
 #include "platform/qt/QtMessageLoop.h"
-#include "shell/StatusLine.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "support/TestExchange.h"
@@ -137,6 +137,32 @@ private:
 };
 
 // The frame as the call manager sees it: the watch view and a status line for a dialer.
+// The phone pane is not measured here: it takes the call manager's calls and shows nothing.
+class QuietDialer final : public DialerServices {
+public:
+    const std::string& GetStatusText() const override { return text_; }
+    void SetStatusText(const std::string& text) override { text_ = text; }
+    void SetStatusTextColor(uint32_t, uint32_t, uint32_t) override {}
+    int32_t GetActiveGuiID() const override { return activeGuiId_; }
+    void SetActiveGuiID(int32_t guiId) override { activeGuiId_ = guiId; }
+    void UpdateConnectionState(int32_t) override {}
+    void FinalizeCall(CallRecord&) override {}
+    void EnableCallControls() override {}
+    void SetCallControlsState(CallRecord&, int) override {}
+    void DrawGuiCall(int32_t) override {}
+    void UpdateGuiCall(int32_t, const std::string&, const std::string&) override {}
+    void SetBargeinCall(int32_t) override {}
+    void RebindGuiCall(CallRecord&) override {}
+    void SetGuiCallStatus(int32_t, const std::string&) override {}
+    void OnCallHoldResult(CallRecord&, int) override {}
+    void UpdateLineStatus(int, bool) override {}
+    void OnDlgEvent(const DialogInfo&) override {}
+
+private:
+    std::string text_;
+    int32_t activeGuiId_ = 0;
+};
+
 class BenchShell final : public ShellServices {
 public:
     explicit BenchShell(CardViewServices& cards) : cards_(cards) {}
@@ -157,7 +183,7 @@ public:
 
 private:
     CardViewServices& cards_;
-    StatusLine status_;
+    QuietDialer status_;
 };
 
 // Serves Qt's event loop (and with it the console's message loop) until done holds or the

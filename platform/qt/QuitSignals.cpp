@@ -61,6 +61,6 @@ QuitSignals::~QuitSignals() {
 void QuitSignals::OnReadable() {
     unsigned char byte = 0;
     while (read(pipe_[0], &byte, 1) == 1) {
-        emit Requested(byte);
+        emit requested(byte);
     }
 }

@@ -20,7 +20,7 @@ public:
 
 signals:
     // One of the signals arrived (once per arrival).
-    void Requested(int signalNumber);
+    void requested(int signalNumber);
 
 private:
     void OnReadable();

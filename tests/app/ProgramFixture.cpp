@@ -14,7 +14,6 @@
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
-#include "shell/SetupWindows.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ThrowawayApp.h"
 #include "views/CHalyxWatchView.h"
@@ -38,7 +37,6 @@ void WholeProgram::TearDown() {
         app->ExitInstance();
         app.reset();
     }
-    SetupWindows::SetFactory({});
     exchange.Stop();
 }
 

@@ -81,7 +81,8 @@ TEST(DialPadPictureTest, AKeyHeldDownLooksPressedUntilReleased) {
     MessageTarget owner{loop, [](Message&) { return int64_t{0}; }};
     CDialPadWnd pad;
     ASSERT_TRUE(pad.Create(nullptr, owner.Handle(), QPoint(100, 100)));
-    pad.animated = 1;
+    // Drawn as after its hide step: without the entrance.
+    pad.OnHideTimeout(0);
     const auto keyRect = [](char character) {
         for (const DialPadKey& key : CDialPadWnd::Keys()) {
             if (key.character == character) {

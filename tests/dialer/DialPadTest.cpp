@@ -168,9 +168,9 @@ TEST_F(DialPadTest, ThePadDoesNotHideWhenThePointerLeaves) {
     QApplication::sendEvent(&pad, &leave);
     pad.OnTimer(1);
     EXPECT_TRUE(pad.isVisible());
-    EXPECT_EQ(pad.animated, 1);
-    EXPECT_EQ(pad.kind, CPopupInfoWnd::kDialPad);
-    EXPECT_EQ(pad.animationEffect, 3);
+    EXPECT_TRUE(pad.IsAnimated());
+    EXPECT_EQ(pad.Kind(), CPopupInfoWnd::kDialPad);
+    EXPECT_EQ(pad.AnimationEffect(), 3);
 }
 
 }  // namespace

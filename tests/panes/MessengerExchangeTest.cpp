@@ -61,11 +61,11 @@ protected:
         pane->OnRegistered();
     }
     void TearDown() override {
-        const std::vector<CIncomingAlertWnd*> open = CIncomingAlertWnd::OpenAlertList();
-        for (CIncomingAlertWnd* alert : open) {
-            delete alert;
-        }
         if (pane) {
+            const std::vector<CIncomingAlertWnd*> open = pane->OpenAlerts().Alerts();
+            for (CIncomingAlertWnd* alert : open) {
+                delete alert;
+            }
             manager.Disconnect(true, true);
             QtTestApp::ProcessUntil([&] { return manager.Connection().IsDisconnected(); });
         }
@@ -178,15 +178,14 @@ TEST_F(MessengerExchangeTest, ArrivingMessageAlertsAndItsClickOpensTheConversati
                                               {"MsgSubType", "plain"},
                                               {"MsgBody", "Are you free?"}},
                                              "5001"})));
-    ASSERT_TRUE(
-        QtTestApp::ProcessUntil([&] { return !CIncomingAlertWnd::OpenAlertList().empty(); }));
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !pane->OpenAlerts().IsEmpty(); }));
     // The console took it.
     auto taken = exchange.WaitDocument({{"method", "responseim"}});
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->id, "5001");
     EXPECT_EQ(taken->params[1], true);
 
-    CIncomingAlertWnd* alert = CIncomingAlertWnd::OpenAlertList().front();
+    CIncomingAlertWnd* alert = pane->OpenAlerts().Alerts().front();
     EXPECT_EQ(alert->Record().sender.name, "Ann Baker");
     EXPECT_EQ(alert->Record().body, "Are you free?");
     QPointer<CIncomingAlertWnd> watch = alert;

@@ -68,8 +68,8 @@ ImEvent Arrived(const std::string& contact, const std::string& body) {
 }
 
 // Alerts own themselves; a test ends with none left behind.
-void CloseAllAlerts() {
-    const std::vector<CIncomingAlertWnd*> open = CIncomingAlertWnd::OpenAlertList();
+void CloseAllAlerts(const CHalyxMessengerWnd& pane) {
+    const std::vector<CIncomingAlertWnd*> open = pane.OpenAlerts().Alerts();
     for (CIncomingAlertWnd* alert : open) {
         delete alert;
     }
@@ -87,7 +87,9 @@ protected:
         pane->show();
     }
     void TearDown() override {
-        CloseAllAlerts();
+        if (pane) {
+            CloseAllAlerts(*pane);
+        }
         pane.reset();
     }
 
@@ -238,12 +240,12 @@ TEST_F(MessengerPaneTest, ThePartyListSlidesOpenAndClosed) {
     // The first character slides the list open in 25 steps of 10 ms.
     Type(pane->AddressBox(), "2");
     EXPECT_TRUE(pane->Timers().IsRunning(CHalyxMessengerWnd::kTimerSlideLists));
-    EXPECT_EQ(full->resizeMark, 1);
+    EXPECT_TRUE(full->IsResizing());
     const int steps = RunSlide();
     // The path's 26 points (the first where the list stands, then 25 moves) and the tick that
     // ends the slide.
     EXPECT_EQ(steps, 27);
-    EXPECT_EQ(full->resizeMark, 0);
+    EXPECT_FALSE(full->IsResizing());
     EXPECT_TRUE(party->isVisible());
     EXPECT_GT(full->y(), closedTop);
     EXPECT_GE(full->y() - closedTop, 100);
@@ -279,7 +281,7 @@ TEST_F(MessengerPaneTest, ArrivingMessagesAreStoredAndAlerted) {
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<uint64_t>{last + 1, last + 2}));
 
-    auto& alerts = CIncomingAlertWnd::OpenAlertList();
+    const std::vector<CIncomingAlertWnd*>& alerts = pane->OpenAlerts().Alerts();
     ASSERT_EQ(alerts.size(), 2u);
     // Stacked: the second right above the first.
     EXPECT_EQ(alerts[0]->width(), 202);
@@ -321,7 +323,7 @@ TEST_F(MessengerPaneTest, ClearHistoryEmptiesBothStoreAndList) {
 
 TEST_F(MessengerPaneTest, OnePartyListWrapsLinksAndDeletes) {
     std::vector<std::string> opened;
-    SetLinkOpener([&](const std::string& address) {
+    pane->PartyList()->SetLinkOpener([&](const std::string& address) {
         opened.push_back(address);
         return true;
     });
@@ -379,11 +381,10 @@ TEST_F(MessengerPaneTest, OnePartyListWrapsLinksAndDeletes) {
     // The delete icon removes the message from the store and refreshes both lists.
     const QRect del = party->DeleteCell(*wrapped);
     party->OnLButtonDown(del.center());
-    EXPECT_EQ(party->clickOnText, 0);
+    EXPECT_FALSE(party->IsClickOnText());
     EXPECT_EQ(history.GetMessages().size(), 2u);
     ASSERT_EQ(party->MessageRows().size(), 1u);
     EXPECT_EQ(static_cast<CMessageHistoryList*>(pane->MessageList())->MessageRows().size(), 2u);
-    SetLinkOpener({});
 }
 
 TEST_F(MessengerPaneTest, DialPadKeysAndNumbersFromTheFrame) {

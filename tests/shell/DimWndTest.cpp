@@ -3,7 +3,6 @@
 #include <QPalette>
 #include <QWidget>
 
-#include "shell/AnimatedBlit.h"
 #include "shell/CDimWnd.h"
 
 namespace {
@@ -20,13 +19,24 @@ protected:
         frame.setPalette(palette);
         frame.show();
         dim = new CDimWnd(&frame);
-        dim->SetFadeFrames({[this] { ++presented; }, [](auto) {}});
     }
-    void TearDown() override { CrossFadeStrength = 255; }
+
+    // Plays the fade from its timer to its end; the ticks that showed a frame.
+    int PlayFade() {
+        int frames = 0;
+        for (int tick = 0; tick < 100 && dim->Timers().IsRunning(CDimWnd::kTimerFade); ++tick) {
+            const QImage before = dim->Picture();
+            dim->OnTimer(CDimWnd::kTimerFade);
+            if (!dim->IsPainted()) {
+                EXPECT_NE(before, dim->Picture()) << tick;
+                ++frames;
+            }
+        }
+        return frames;
+    }
 
     QWidget frame;
     CDimWnd* dim = nullptr;  // child of the frame
-    int presented = 0;
 };
 
 // The last fade frame's alpha (95 of 256) over a flat colour.
@@ -41,9 +51,12 @@ TEST_F(DimWnd, FadesTheFrameTowardsBlackOnceAndDrawsTheBoxOverIt) {
     EXPECT_EQ(dim->Show(frame), &frame);
     EXPECT_TRUE(dim->isVisible());
     EXPECT_EQ(dim->geometry(), frame.rect());
+    // The fade plays from the timer, a frame every 10 ms: nothing waits for it.
+    EXPECT_FALSE(dim->IsPainted());
+    EXPECT_EQ(dim->Timers().Interval(CDimWnd::kTimerFade), CDimWnd::kFadeMs / CDimWnd::kFadeSteps);
+    EXPECT_EQ(PlayFade(), CDimWnd::kFadeSteps - 1);
     EXPECT_TRUE(dim->IsPainted());
-    EXPECT_EQ(presented, CDimWnd::kFadeSteps - 1);
-    EXPECT_EQ(CrossFadeStrength, CDimWnd::kFadeStrength);
+    EXPECT_FALSE(dim->Timers().IsRunning(CDimWnd::kTimerFade));
 
     const QImage& picture = dim->Picture();
     const QColor outside = picture.pixelColor(5, 5);
@@ -60,7 +73,20 @@ TEST_F(DimWnd, FadesTheFrameTowardsBlackOnceAndDrawsTheBoxOverIt) {
     // A later paint shows the stored picture; the fade does not run again.
     const QImage shown = dim->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown.pixelColor(5, 5), outside);
-    EXPECT_EQ(presented, CDimWnd::kFadeSteps - 1);
+    EXPECT_FALSE(dim->Timers().IsRunning(CDimWnd::kTimerFade));
+    EXPECT_EQ(dim->Picture(), picture);
+}
+
+// The frame saves right after its last text: the fade ends at once, as dark as played out.
+TEST_F(DimWnd, AFadeEndedEarlyLeavesThePictureAsDarkAsAWholeFade) {
+    dim->SetText(QStringLiteral("Closing connections..."));
+    dim->Show(frame);
+    dim->OnTimer(CDimWnd::kTimerFade);
+    ASSERT_FALSE(dim->IsPainted());
+    dim->EndFade();
+    EXPECT_TRUE(dim->IsPainted());
+    EXPECT_FALSE(dim->Timers().IsRunning(CDimWnd::kTimerFade));
+    EXPECT_EQ(dim->Picture().pixelColor(5, 5), QColor(Darkened(200), Darkened(120), Darkened(40)));
 }
 
 TEST_F(DimWnd, TextChangesRedrawOnlyTheBox) {
@@ -70,6 +96,9 @@ TEST_F(DimWnd, TextChangesRedrawOnlyTheBox) {
     dim->OnTimer(CDimWnd::kTimerRedraw);
     EXPECT_TRUE(dim->Timers().IsRunning(CDimWnd::kTimerRedraw));
     dim->Show(frame);
+    dim->OnTimer(CDimWnd::kTimerRedraw);
+    EXPECT_TRUE(dim->Timers().IsRunning(CDimWnd::kTimerRedraw));
+    PlayFade();
     const QImage before = dim->Picture();
     dim->OnTimer(CDimWnd::kTimerRedraw);
     EXPECT_FALSE(dim->Timers().IsRunning(CDimWnd::kTimerRedraw));

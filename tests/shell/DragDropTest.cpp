@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "shell/CDragDropMgr.h"
-#include "shell/CPlaceholderPane.h"
+#include "shell/CListenerPane.h"
 #include "shell/FrameIds.h"
 #include "shell/PaneKind.h"
 
@@ -86,7 +86,7 @@ protected:
         source = new SourceList(&frame);
         source->setGeometry(0, 0, 300, 300);
         SetControlId(source, kIdCallHistoryList);
-        dialer = new CPlaceholderPane(kPanePhone, &frame);
+        dialer = new CListenerPane(kPanePhone, &frame);
         dialer->setGeometry(400, 0, 300, 300);
         SetControlId(dialer, kIdDialer);
         manager.SetFrame(&frame);
@@ -106,7 +106,7 @@ protected:
 
     Frame frame;
     SourceList* source = nullptr;
-    CPlaceholderPane* dialer = nullptr;
+    CListenerPane* dialer = nullptr;
     CDragDropMgr manager;
 };
 

@@ -129,12 +129,11 @@ TEST(AnimatedBlit, CrossFadeStopsShortOfTheFullStrength) {
     const Row rows[] = {{100, 20, 95}, {255, 10, 229}, {255, 1, -1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.strength << "/" << row.steps);
-        CrossFadeStrength = row.strength;
         QImage destination = Filled({40, 30}, Qt::black);
         const QImage source = Filled({20, 10}, Qt::white);
         FrameRecorder recorder(destination);
         AnimatedBlit(QRect(10, 10, 20, 10), destination, source, kCrossFade, row.steps, 200,
-                     recorder.Frames());
+                     recorder.Frames(), row.strength);
         ASSERT_EQ(static_cast<size_t>(row.steps - 1), recorder.frames.size());
         if (row.lastAlpha >= 0) {
             const QColor blended = recorder.frames.back().pixelColor(15, 15);
@@ -144,7 +143,6 @@ TEST(AnimatedBlit, CrossFadeStopsShortOfTheFullStrength) {
             EXPECT_EQ(QColor(Qt::black), recorder.frames.back().pixelColor(5, 5));
         }
     }
-    CrossFadeStrength = 255;
 }
 
 TEST(AnimatedBlit, EachEffectShowsOneFramePerStep) {

@@ -27,6 +27,9 @@ public:
         painter.fillRect(rect, background);
     }
     QRect WorkAreaAt(const QPoint&) const override { return work; }
+    using CPopupInfoWnd::SetAnimation;
+    using CPopupInfoWnd::SetCaption;
+    using CPopupInfoWnd::SetKind;
 
     QSize content{100, 50};
     QColor background = Qt::white;
@@ -52,8 +55,8 @@ TEST(PopupInfoWnd, StandardPlacementKeepsThePopupInsideTheWorkArea) {
         popup.content = row.content;
         ASSERT_EQ(popup.Show(row.anchor, false), 1);
         EXPECT_EQ(popup.geometry(), row.window);
-        EXPECT_EQ(popup.windowSize, row.window.size());
-        EXPECT_EQ(popup.anchor, row.anchor);
+        EXPECT_EQ(popup.WindowSize(), row.window.size());
+        EXPECT_EQ(popup.Anchor(), row.anchor);
         EXPECT_TRUE(popup.isVisible());
     }
 }
@@ -95,8 +98,7 @@ TEST(PopupInfoWnd, LayeredPopupSeesThroughPureWhiteOnly) {
 
 TEST(PopupInfoWnd, CaptionFrameAndCloseBox) {
     TestPopup popup;
-    popup.hasCaption = 1;
-    popup.hasCloseBox = 1;
+    popup.SetCaption(true, true);
     popup.content = QSize(200, 80);
     popup.Show(QPoint(0, 0), false);
     EXPECT_EQ(popup.CaptionHeight(), 24);
@@ -169,8 +171,8 @@ protected:
 };
 
 TEST_F(LeaveNoticeTest, OneNoticePerExitAfterThePointerMovedInside) {
-    popup.leaveNotify = 1;
-    popup.itemId = 42;
+    popup.SetLeaveNotify(true);
+    popup.SetItemId(42);
     popup.SetOwner(nullptr, owner.Handle());
     popup.Show(QPoint(0, 0), false);
 
@@ -199,12 +201,11 @@ TEST_F(LeaveNoticeTest, NoNoticeWithoutTheFlag) {
 
 TEST(PopupInfoWnd, EntranceAnimatesOnceForEachShowing) {
     TestPopup popup;
-    popup.animationEffect = 0;
-    popup.animationSteps = 5;
+    popup.SetAnimation(0, 5, popup.AnimationTimeMs());
     popup.background = QColor(10, 20, 30);
     popup.Show(QPoint(0, 0), false);
     popup.grab();
-    EXPECT_EQ(popup.animated, 1);
+    EXPECT_TRUE(popup.IsAnimated());
     const size_t frames = popup.AnimationFrames().size();
     ASSERT_GT(frames, 1u);
     EXPECT_EQ(popup.AnimationFrame(), 0);
@@ -220,7 +221,7 @@ TEST(PopupInfoWnd, EntranceAnimatesOnceForEachShowing) {
     popup.DestroyWindow();
     EXPECT_FALSE(popup.isVisible());
     popup.Show(QPoint(0, 0), false);
-    EXPECT_EQ(popup.animated, 0);
+    EXPECT_FALSE(popup.IsAnimated());
     popup.grab();
     EXPECT_EQ(popup.AnimationFrames().size(), frames);
 
@@ -228,7 +229,7 @@ TEST(PopupInfoWnd, EntranceAnimatesOnceForEachShowing) {
     popup.Timers().Set(1, 100000);
     popup.OnTimer(1);
     EXPECT_FALSE(popup.Timers().IsRunning(1));
-    EXPECT_EQ(popup.animated, 0);
+    EXPECT_FALSE(popup.IsAnimated());
 }
 
 // A window reaches the pop-ups its widgets own, though none of them is its child: every shown
@@ -259,7 +260,7 @@ TEST(PopupInfoWnd, AWindowHidesThePopupsItsWidgetsOwn) {
     std::vector<std::unique_ptr<TestPopup>> popups;
     for (const Row& row : rows) {
         auto popup = std::make_unique<TestPopup>();
-        popup->kind = row.kind;
+        popup->SetKind(row.kind);
         popup->SetOwner(row.owner, TargetHandle());
         if (row.shown) {
             popup->Show(QPoint(10, 10), false);

@@ -10,15 +10,16 @@
 
 #include "shell/CAddressTextBox.h"
 #include "shell/CHalyxCustomEdit.h"
-#include "shell/CPlaceholderPane.h"
+#include "shell/CListenerPane.h"
 #include "shell/CSearchTextBox.h"
 #include "shell/OpenLink.h"
+#include "shell/PaneKind.h"
 
 namespace {
 
 // A pane that records what its boxes report.
-struct RecordingPane final : CPlaceholderPane {
-    RecordingPane() : CPlaceholderPane(5) {}
+struct RecordingPane final : CListenerPane {
+    RecordingPane() : CListenerPane(kPaneSendIm, nullptr) {}
     void OnAddressEditChange(QWidget* edit) override {
         addressChanges.push_back(static_cast<CHalyxCustomEdit*>(edit)->Text());
     }
@@ -29,15 +30,14 @@ struct RecordingPane final : CPlaceholderPane {
     std::vector<QString> messageChanges;
 };
 
-// Records the links handed to the opener for the life of a test.
+// Records the links an edit hands to its opener.
 struct RecordingOpener {
-    RecordingOpener() {
-        SetLinkOpener([this](const std::string& address) {
+    explicit RecordingOpener(CHalyxCustomEdit& edit) {
+        edit.SetLinkOpener([this](const std::string& address) {
             opened.push_back(address);
             return true;
         });
     }
-    ~RecordingOpener() { SetLinkOpener(nullptr); }
     std::vector<std::string> opened;
 };
 
@@ -140,8 +140,8 @@ TEST(CHalyxCustomEdit, LinksSitOnTheirWordsWhateverBreaksTheLines) {
 }
 
 TEST(CHalyxCustomEdit, PressAndReleaseOnTheSameLinkOpensItOnce) {
-    RecordingOpener opener;
     MessageBox message;
+    RecordingOpener opener(message.Edit());
     message.Edit().SetText("http://a.example.com and http://b.example.com");
     ASSERT_EQ(2u, message.Edit().Links().size());
 
@@ -160,8 +160,8 @@ TEST(CHalyxCustomEdit, PressAndReleaseOnTheSameLinkOpensItOnce) {
 }
 
 TEST(CHalyxCustomEdit, ReceivedFileLinkIsUnderlinedButNotOpened) {
-    RecordingOpener opener;
     MessageBox message;
+    RecordingOpener opener(message.Edit());
     message.Edit().SetText("file:///etc/passwd");
     ASSERT_EQ(1u, message.Edit().Links().size());
     QTest::mouseClick(message.View(), Qt::LeftButton, {}, message.Inside(0));

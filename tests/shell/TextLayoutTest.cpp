@@ -260,10 +260,10 @@ TEST(LayoutLinkText, LineAndCharacterLookUps) {
 
 TEST(OpenLink, OnlyWebAndMailLinksReachTheOpener) {
     std::vector<std::string> opened;
-    SetLinkOpener([&opened](const std::string& address) {
+    const LinkOpenFunction opener = [&opened](const std::string& address) {
         opened.push_back(address);
         return true;
-    });
+    };
     struct Row {
         const char* link;
         std::optional<std::string> address;
@@ -287,14 +287,13 @@ TEST(OpenLink, OnlyWebAndMailLinksReachTheOpener) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.link);
         opened.clear();
-        EXPECT_EQ(row.address.has_value(), OpenLink(row.link));
+        EXPECT_EQ(row.address.has_value(), OpenLink(row.link, opener));
         if (row.address) {
             EXPECT_EQ(std::vector<std::string>{*row.address}, opened);
         } else {
             EXPECT_TRUE(opened.empty());
         }
     }
-    SetLinkOpener(nullptr);
 }
 
 TEST(OpenLink, MailLinksPassOnOnlyTheirSubjectBodyAndCopies) {

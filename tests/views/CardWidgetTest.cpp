@@ -579,7 +579,7 @@ TEST_F(CardWidgetTest, ThePictureOpensAfterThePointerRestsOnTheThumbnail) {
     CContactInfoWnd& popup = list().PicturePopup();
     EXPECT_EQ(popup.Picture().size(), QSize(75, 100));
     const int listBottom = list().mapToGlobal(QPoint(0, list().height())).y();
-    EXPECT_EQ(popup.anchor,
+    EXPECT_EQ(popup.Anchor(),
               QPoint(watched.mapToGlobal(thumb.bottomRight()).x() + 1, listBottom - 100));
 
     // While it is open, resting on the thumbnail starts nothing new; leaving it closes it.

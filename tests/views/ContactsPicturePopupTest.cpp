@@ -74,7 +74,7 @@ TEST_F(ContactsPicturePopupTest, RestingOnAPictureShowsItRaisedToTheListBottom) 
     CContactInfoWnd& popup = *popup_;
     EXPECT_EQ(popup.Picture().size(), QSize(60, 80)) << "the full picture, not the thumbnail";
     const int listBottom = list_.mapToGlobal(QPoint(0, list_.height())).y();
-    EXPECT_EQ(popup.anchor,
+    EXPECT_EQ(popup.Anchor(),
               QPoint(tree().mapToGlobal(picture_.bottomRight()).x() + 1, listBottom - 80));
 
     // Still on the picture: nothing new; off every picture: closed.

@@ -206,9 +206,9 @@ TEST_F(CallListFixture, DragOffersTheSelectedRowsNumberAndNeverAPicture) {
     const auto* text = dynamic_cast<const CDragDropText*>(record.payload.get());
     ASSERT_NE(nullptr, text);
     EXPECT_EQ("129", text->GetData());
-    EXPECT_EQ(1, list->dragRunning);
+    EXPECT_TRUE(list->IsDragRunning());
     list->OnDragDropMessage({UM_DD_DRAGABORT, 0, nullptr, nullptr});
-    EXPECT_EQ(0, list->dragRunning);
+    EXPECT_FALSE(list->IsDragRunning());
 
     // A party without a number starts no drag and leaves the pop-ups on.
     history.AddCall(Call(4, 0, "\"Nobody\" @pbx", "300@pbx", 1800000000));
@@ -217,7 +217,7 @@ TEST_F(CallListFixture, DragOffersTheSelectedRowsNumberAndNeverAPicture) {
     record.payload.reset();
     EXPECT_EQ(0, ask(UM_DD_DRAGENTER));
     EXPECT_EQ(nullptr, record.payload);
-    EXPECT_EQ(0, list->dragRunning);
+    EXPECT_FALSE(list->IsDragRunning());
 }
 
 TEST_F(CallListFixture, RestingPointerOpensThePopupAndAnotherRowClosesIt) {
@@ -228,7 +228,10 @@ TEST_F(CallListFixture, RestingPointerOpensThePopupAndAnotherRowClosesIt) {
     // While a drag runs no pop-up opens.
     MoveTo(RowCentre(3));
     EXPECT_FALSE(popup->window);
-    list->dragRunning = 1;
+    // The frame fetched the drag text: a drag runs.
+    std::string text;
+    list->GetDragText(text);
+    ASSERT_TRUE(list->IsDragRunning());
     MoveTo(RowCentre(3) + QPoint(1, 0));
     EXPECT_FALSE(list->Hover().Row());
 }

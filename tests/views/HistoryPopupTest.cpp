@@ -35,10 +35,10 @@ TEST(HistoryPopups, TwoColumnsWrappedValuesAndSeeThroughCorners) {
     call.startTime = 1700000000;
     ASSERT_TRUE(popup.ShowRecord(nullptr, {}, call, QPoint(100, 100)));
     ASSERT_NE(nullptr, popup.PopupWindow());
-    ASSERT_EQ(7u, popup.lines.size());
+    ASSERT_EQ(7u, popup.Lines().size());
     // Labels end in one column; values start 10 pixels after it.
-    const int labelsEnd = popup.lines[0].labelRect.right();
-    for (const PopupInfoLine& line : popup.lines) {
+    const int labelsEnd = popup.Lines()[0].labelRect.right();
+    for (const PopupInfoLine& line : popup.Lines()) {
         SCOPED_TRACE(line.label);
         EXPECT_EQ(labelsEnd, line.labelRect.right());
         ASSERT_FALSE(line.runs.empty());
@@ -46,7 +46,7 @@ TEST(HistoryPopups, TwoColumnsWrappedValuesAndSeeThroughCorners) {
     }
     QSize size;
     popup.GetContentSize(size);
-    EXPECT_EQ(popup.lines[0].labelRect.width() + 150 + 22, size.width());
+    EXPECT_EQ(popup.Lines()[0].labelRect.width() + 150 + 22, size.width());
 
     const QImage client = popup.RenderClient();
     EXPECT_EQ(0, qAlpha(client.pixel(0, 0)));  // outside the rounded shape: see-through
@@ -54,22 +54,24 @@ TEST(HistoryPopups, TwoColumnsWrappedValuesAndSeeThroughCorners) {
 
     popup.ClosePopup();
     EXPECT_EQ(nullptr, popup.PopupWindow());
-    EXPECT_TRUE(popup.lines.empty());
+    EXPECT_TRUE(popup.Lines().empty());
 }
 
 TEST(HistoryPopups, LongMessagesGrowAndLinksOpenThenClose) {
     UseUtc();
     std::vector<std::string> opened;
-    SetLinkOpener([&](const std::string& address) {
+    const LinkOpenFunction opener = [&](const std::string& address) {
         opened.push_back(address);
         return true;
-    });
+    };
     CMsgHistoryInfoWnd shortPopup;
+    shortPopup.SetLinkOpener(opener);
     ASSERT_TRUE(shortPopup.ShowRecord(nullptr, {}, Message("hello"), QPoint(10, 10)));
     QSize shortSize;
     shortPopup.GetContentSize(shortSize);
 
     CMsgHistoryInfoWnd popup;
+    popup.SetLinkOpener(opener);
     const std::string body =
         "please read the notes at www.example.com before the call tomorrow morning, the "
         "figures changed again and the meeting moved to the small room on the second floor";
@@ -77,12 +79,12 @@ TEST(HistoryPopups, LongMessagesGrowAndLinksOpenThenClose) {
     QSize size;
     popup.GetContentSize(size);
     EXPECT_GT(size.height(), shortSize.height());
-    EXPECT_GT(popup.lines.back().runs.size(), 1u);
+    EXPECT_GT(popup.Lines().back().runs.size(), 1u);
 
     ASSERT_EQ(1u, popup.Links().size());
     ASSERT_FALSE(popup.Links()[0].segments.empty());
     const QRect segment =
-        popup.Links()[0].segments[0].rect.translated(popup.lines.front().runs.front().x, 0);
+        popup.Links()[0].segments[0].rect.translated(popup.Lines().front().runs.front().x, 0);
     EXPECT_TRUE(popup.PressAt(segment.center()));
     ASSERT_EQ(1u, opened.size());
     EXPECT_EQ("http://www.example.com", opened[0]);
@@ -91,7 +93,6 @@ TEST(HistoryPopups, LongMessagesGrowAndLinksOpenThenClose) {
     EXPECT_EQ(nullptr, popup.PopupWindow());
     // Nowhere near a link nothing opens.
     EXPECT_FALSE(shortPopup.PressAt(QPoint(1, 1)));
-    SetLinkOpener({});
 }
 
 TEST(HistoryPopups, VoiceMailLines) {
@@ -103,10 +104,10 @@ TEST(HistoryPopups, VoiceMailLines) {
     fax.size = 3145728;
     fax.startTime = 1700000000;
     ASSERT_TRUE(popup.ShowRecord(nullptr, {}, fax, QPoint(10, 10)));
-    ASSERT_EQ(5u, popup.lines.size());
-    EXPECT_EQ("Read", popup.lines[1].value);
-    EXPECT_EQ("Size:", popup.lines[4].label);
-    EXPECT_EQ("3.0 MB", popup.lines[4].value);
+    ASSERT_EQ(5u, popup.Lines().size());
+    EXPECT_EQ("Read", popup.Lines()[1].value);
+    EXPECT_EQ("Size:", popup.Lines()[4].label);
+    EXPECT_EQ("3.0 MB", popup.Lines()[4].value);
     EXPECT_EQ(fax, popup.Record());
 }
 

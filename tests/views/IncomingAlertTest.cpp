@@ -34,7 +34,7 @@ MessageRecord Message(const std::string& contact, const std::string& body) {
 class IncomingAlertTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        const std::vector<CIncomingAlertWnd*> open = CIncomingAlertWnd::OpenAlertList();
+        const std::vector<CIncomingAlertWnd*> open = openAlerts->Alerts();
         for (CIncomingAlertWnd* alert : open) {
             delete alert;
         }
@@ -42,12 +42,13 @@ protected:
     // A new alert shown for the record; it owns itself from here on.
     AreaAlert* Show(const MessageRecord& record) {
         auto* alert = new AreaAlert();
-        EXPECT_EQ(alert->ShowMessage(&owner, frame.Handle(), record), 1);
+        EXPECT_EQ(alert->ShowMessage(&owner, frame.Handle(), record, openAlerts), 1);
         return alert;
     }
 
     QtMessageLoop loop;
     QWidget owner;
+    std::shared_ptr<OpenAlertList> openAlerts = std::make_shared<OpenAlertList>();
     std::vector<uint64_t> shown;
     MessageTarget frame{loop, [this](::Message& message) -> int64_t {
                             if (message.code == WM_SHOW_MESSENGER) {
@@ -68,7 +69,7 @@ TEST_F(IncomingAlertTest, AlertsStackUpwardsAndAFreedSlotIsTakenAgain) {
         EXPECT_EQ(r.width(), 202);
         EXPECT_EQ(r.right() + 1, kWork.right() + 1);
         EXPECT_EQ(r.bottom() + 1, kWork.bottom() + 1 - i * r.height());
-        EXPECT_EQ(alerts[static_cast<size_t>(i)]->title, "New message ");
+        EXPECT_EQ(alerts[static_cast<size_t>(i)]->Title(), "New message ");
         EXPECT_TRUE(
             alerts[static_cast<size_t>(i)]->Timers().IsRunning(CIncomingAlertWnd::kTimerClose));
     }
@@ -77,7 +78,7 @@ TEST_F(IncomingAlertTest, AlertsStackUpwardsAndAFreedSlotIsTakenAgain) {
     const QRect lowestPlace = alerts[0]->geometry();
     EXPECT_EQ(alerts[0]->Timers().Interval(CIncomingAlertWnd::kTimerClose), 5000);
     alerts[0]->OnTimer(CIncomingAlertWnd::kTimerClose);
-    EXPECT_EQ(CIncomingAlertWnd::OpenAlertList().size(), 2u);
+    EXPECT_EQ(openAlerts->Alerts().size(), 2u);
     AreaAlert* next = Show(Message("202", "again"));
     EXPECT_EQ(next->geometry(), lowestPlace);
     EXPECT_EQ(alerts[1]->geometry().bottom() + 1, lowestPlace.top());
@@ -86,15 +87,15 @@ TEST_F(IncomingAlertTest, AlertsStackUpwardsAndAFreedSlotIsTakenAgain) {
 
 TEST_F(IncomingAlertTest, LinesFontsAndHeight) {
     AreaAlert* named = Show(Message("\"Ann Baker\" <201@pbx>", "short"));
-    ASSERT_EQ(named->lines.size(), 3u);
-    EXPECT_FALSE(named->lines[0].runs.empty());
+    ASSERT_EQ(named->Lines().size(), 3u);
+    EXPECT_FALSE(named->Lines()[0].runs.empty());
     EXPECT_EQ(named->LineFont(CIncomingAlertWnd::kLineAddress).weight(), 400);
     EXPECT_EQ(named->ContentSize(), QSize(200, 80));
 
     // Without a name: no name line, the address semi-bold.
     AreaAlert* unnamed = Show(Message("201@pbx", "short"));
-    EXPECT_TRUE(unnamed->lines[0].runs.empty());
-    EXPECT_EQ(unnamed->lines[1].runs.at(0).text, "201@pbx");
+    EXPECT_TRUE(unnamed->Lines()[0].runs.empty());
+    EXPECT_EQ(unnamed->Lines()[1].runs.at(0).text, "201@pbx");
     EXPECT_EQ(unnamed->LineFont(CIncomingAlertWnd::kLineAddress).weight(), 600);
 
     // A long text makes a taller alert, never taller than the work area.
@@ -112,7 +113,7 @@ TEST_F(IncomingAlertTest, LinesFontsAndHeight) {
     EXPECT_EQ(huge->height(), kWork.height());
     // The text is plain: markup shows as it was written.
     AreaAlert* markup = Show(Message("201", "<b>not bold</b>"));
-    EXPECT_EQ(markup->lines[2].runs.at(0).text, "<b>not bold</b>");
+    EXPECT_EQ(markup->Lines()[2].runs.at(0).text, "<b>not bold</b>");
 }
 
 TEST_F(IncomingAlertTest, ClicksOnTextCloseBoxAndCaption) {

@@ -8,6 +8,13 @@
 #include <utility>
 #include <vector>
 
+#ifdef HALYX_HAVE_QTDBUS
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QProcess>
+#endif
+
 #include "platform/MessageTarget.h"
 #include "platform/qt/AppSettingsFile.h"
 #include "platform/qt/PowerEvents.h"
@@ -88,14 +95,70 @@ TEST(QtSoundPlayer, AnOutputThatCannotBeHadEndsTheSoundAsAFailure) {
     EXPECT_FALSE(player.Close(device)) << "the failed device is closed already";
 }
 
-TEST(PowerEvents, LogindsSignalBecomesSuspendAndResume) {
-    PowerEvents power;
-    QSignalSpy suspending(&power, &PowerEvents::Suspending);
-    QSignalSpy resumed(&power, &PowerEvents::Resumed);
-    power.OnPrepareForSleep(true);
-    power.OnPrepareForSleep(false);
-    EXPECT_EQ(1, suspending.count());
-    EXPECT_EQ(1, resumed.count());
+#ifdef HALYX_HAVE_QTDBUS
+// A bus of the test's own: dbus-daemon with the session bus's rules, ended with the test.
+class PrivateBus {
+public:
+    PrivateBus() {
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {"--session", "--nofork", "--nopidfile", "--print-address"});
+    }
+    ~PrivateBus() {
+        daemon_.kill();
+        daemon_.waitForFinished();
+    }
+    // Where the bus listens, once the daemon says; empty when it did not start.
+    QString Address() {
+        QtTestApp::ProcessUntil(
+            [&] { return daemon_.canReadLine() || daemon_.state() == QProcess::NotRunning; });
+        return QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+
+private:
+    QProcess daemon_;
+};
+
+QDBusMessage PrepareForSleep(bool sleeping) {
+    QDBusMessage notice = QDBusMessage::createSignal(
+        "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
+    notice << sleeping;
+    return notice;
+}
+#endif
+
+// logind's notice reaches the power events over the bus, and only logind's does.
+TEST(PowerEvents, LogindsSignalOnTheBusBecomesSuspendAndResume) {
+#ifndef HALYX_HAVE_QTDBUS
+    GTEST_SKIP() << "Qt has no bus module here: the console hears no power notices";
+#else
+    PrivateBus bus;
+    const QString address = bus.Address();
+    ASSERT_FALSE(address.isEmpty()) << "dbus-daemon did not start";
+    QDBusConnection logind = QDBusConnection::connectToBus(address, "test-logind");
+    ASSERT_TRUE(logind.isConnected());
+    ASSERT_TRUE(logind.registerService("org.freedesktop.login1"));
+    QDBusConnection other = QDBusConnection::connectToBus(address, "test-other");
+    ASSERT_TRUE(other.isConnected());
+    {
+        PowerEvents power(address, nullptr);
+        ASSERT_TRUE(power.IsListening());
+        QSignalSpy suspending(&power, &PowerEvents::suspending);
+        QSignalSpy resumed(&power, &PowerEvents::resumed);
+
+        // The same notice from another sender is not logind's. The call after it returns once
+        // the bus has passed the notice on, so it arrives before logind's own.
+        ASSERT_TRUE(other.send(PrepareForSleep(true)));
+        ASSERT_TRUE(other.interface()->isServiceRegistered("org.freedesktop.login1").value());
+        ASSERT_TRUE(logind.send(PrepareForSleep(true)));
+        ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return suspending.count() > 0; }));
+        ASSERT_TRUE(logind.send(PrepareForSleep(false)));
+        ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return resumed.count() > 0; }));
+        EXPECT_EQ(1, suspending.count());
+        EXPECT_EQ(1, resumed.count());
+    }
+    QDBusConnection::disconnectFromBus("test-other");
+    QDBusConnection::disconnectFromBus("test-logind");
+#endif
 }
 
 TEST(QuitSignals, ARequestToEndArrivesOnTheLoopAndOnlyOneListenerAtATime) {
@@ -103,7 +166,7 @@ TEST(QuitSignals, ARequestToEndArrivesOnTheLoopAndOnlyOneListenerAtATime) {
     ASSERT_TRUE(quit.IsInstalled());
     EXPECT_FALSE(QuitSignals().IsInstalled());
     std::vector<int> received;
-    QObject::connect(&quit, &QuitSignals::Requested,
+    QObject::connect(&quit, &QuitSignals::requested,
                      [&received](int number) { received.push_back(number); });
     ASSERT_EQ(std::raise(SIGTERM), 0);
     ASSERT_EQ(std::raise(SIGHUP), 0);

@@ -3,14 +3,22 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
+#include "app/ProgramPanes.h"
+#include "shell/CConsoleWndBase.h"
+#include "shell/CHalyxApp.h"
 #include "shell/CHalyxSplitter.h"
-#include "shell/CPlaceholderPane.h"
+#include "shell/CMainFrame.h"
 #include "shell/FrameClientArea.h"
+#include "shell/FrameGeometry.h"
 #include "shell/PaneKind.h"
 #include "store/WinLayout.h"
+#include "store/WinProfile.h"
+#include "support/qt/QtTestApp.h"
+#include "support/qt/ThrowawayApp.h"
 
 namespace {
 
@@ -31,11 +39,14 @@ void Release(QWidget* w, QPoint pos) {
     Send(w, QEvent::MouseButtonRelease, pos, Qt::NoButton);
 }
 
-// Two panes stacked in the first column (contacts over messenger) and the watch view beside
-// them, in a client area of 1000 x 700.
+// The program's panes in a frame: two stacked in the first column (contacts over messenger) and
+// the watch view beside them, in a client area of 1000 x 700.
 class PaneDocking : public ::testing::Test {
 protected:
     void SetUp() override {
+        app = std::make_unique<CHalyxApp>(ThrowawayAppSetup(dir.path().toStdString()));
+        ASSERT_TRUE(app->InitInstance());
+        WinLayout& layout = Layout();
         layout.SetDefaults();
         layout.SetPaneOn(kPanePhone, 0);
         layout.SetPaneSite(kPanePhone, -1);
@@ -44,19 +55,32 @@ protected:
         Open(kPaneSendIm, 2, {0, 346, 320, 700});
         layout.SetPaneActive(kPaneContacts, 1);
 
-        area = std::make_unique<FrameClientArea>([this] { return &layout; });
-        area->resize(1000, 700);
-        area->SetWatchView(new QWidget);
-        for (int kind : {kPaneContacts, kPanePhone, kPaneHistory, kPaneSendIm, kPaneVoicemail}) {
-            auto* pane = new CPlaceholderPane(kind);
-            area->AddPane(pane);
-            panes[kind] = pane;
-        }
-        area->show();
+        frame = std::make_unique<CMainFrame>(*app, ProgramPanes());
+        ASSERT_TRUE(frame->Create());
+        frame->show();
+        ASSERT_TRUE(QtTestApp::ProcessUntil([this] { return frame->isVisible(); }));
+        // Placed after its first showing, which fits it to the screen.
+        frame->setGeometry(0, 0, 1000 + 2 * FrameGeometry::kBorder,
+                           700 + FrameGeometry::kCaption + FrameGeometry::kBorder);
+        area = &frame->Client();
+        ASSERT_EQ(area->size(), QSize(1000, 700));
+        panes[kPaneContacts] = frame->ContactsPane();
+        panes[kPanePhone] = frame->DialerPane();
+        panes[kPaneHistory] = frame->HistoryPane();
+        panes[kPaneSendIm] = frame->MessengerPane();
+        panes[kPaneVoicemail] = frame->VoiceMailPane();
         area->RecalcPaneLayout();
     }
+    void TearDown() override {
+        frame.reset();
+        app->ExitInstance();
+        app.reset();
+    }
+
+    WinLayout& Layout() { return app->GetProfile()->GetLayout(); }
 
     void Open(int kind, int site, Rect rect) {
+        WinLayout& layout = Layout();
         layout.SetPaneOn(kind, 1);
         layout.SetPaneSite(kind, site);
         layout.SetPaneRect(kind, rect);
@@ -70,8 +94,10 @@ protected:
         ASSERT_FALSE(pane->IsSliding());
     }
 
-    WinLayout layout;
-    std::unique_ptr<FrameClientArea> area;
+    QTemporaryDir dir;
+    std::unique_ptr<CHalyxApp> app;
+    std::unique_ptr<CMainFrame> frame;
+    FrameClientArea* area = nullptr;  // the frame's
     CConsoleWndBase* panes[kPaneKindCount] = {};
 };
 
@@ -85,9 +111,9 @@ TEST_F(PaneDocking, ClickActivatesAPaneAndTheCollapseBoxClosesWithoutActivating)
     Release(messenger, messenger->ContentRect().center());
     EXPECT_TRUE(messenger->IsActive());
     EXPECT_FALSE(contacts->IsActive());
-    EXPECT_EQ(CConsoleWndBase::LastActivePane, contacts);
-    EXPECT_EQ(layout.IsPaneActive(kPaneSendIm), 1);
-    EXPECT_EQ(layout.IsPaneActive(kPaneContacts), 0);
+    EXPECT_EQ(area->LastActivePane(), contacts);
+    EXPECT_EQ(Layout().IsPaneActive(kPaneSendIm), 1);
+    EXPECT_EQ(Layout().IsPaneActive(kPaneContacts), 0);
 
     // A click into a window inside the pane activates it as well.
     auto* inner = new QWidget(contacts);
@@ -100,8 +126,8 @@ TEST_F(PaneDocking, ClickActivatesAPaneAndTheCollapseBoxClosesWithoutActivating)
     Press(messenger, messenger->CollapseBox().center());
     EXPECT_FALSE(messenger->IsActive());
     EXPECT_TRUE(contacts->IsActive());
-    EXPECT_EQ(layout.IsPaneOn(kPaneSendIm), 0);
-    EXPECT_EQ(layout.GetPaneSite(kPaneSendIm), -1);
+    EXPECT_EQ(Layout().IsPaneOn(kPaneSendIm), 0);
+    EXPECT_EQ(Layout().GetPaneSite(kPaneSendIm), -1);
     EXPECT_FALSE(messenger->isVisible());
     // The contacts pane alone stretches down the whole column now.
     EXPECT_EQ(contacts->geometry(), QRect(0, 0, 320, 700));
@@ -129,7 +155,7 @@ TEST_F(PaneDocking, DraggedPaneStaysInsideAndSlidesBackWithoutATarget) {
     EXPECT_EQ(messenger->SlideQueue().back(), start.topLeft());
     FinishSlide(messenger);
     EXPECT_EQ(messenger->geometry(), start);
-    EXPECT_EQ(layout.GetPaneSite(kPaneSendIm), 2);
+    EXPECT_EQ(Layout().GetPaneSite(kPaneSendIm), 2);
 }
 
 TEST_F(PaneDocking, DropOnAnotherPaneSwapsTheirSites) {
@@ -150,8 +176,8 @@ TEST_F(PaneDocking, DropOnAnotherPaneSwapsTheirSites) {
     area->OnTimer(FrameClientArea::kTimerDockSlide);
     EXPECT_FALSE(area->IsTimerRunning(FrameClientArea::kTimerDockSlide));
 
-    EXPECT_EQ(layout.GetPaneSite(kPaneContacts), 2);
-    EXPECT_EQ(layout.GetPaneSite(kPaneSendIm), 0);
+    EXPECT_EQ(Layout().GetPaneSite(kPaneContacts), 2);
+    EXPECT_EQ(Layout().GetPaneSite(kPaneSendIm), 0);
     EXPECT_EQ(messenger->geometry().topLeft(), QPoint(0, 0));
     EXPECT_EQ(contacts->geometry().bottom(), 699);
     EXPECT_GT(contacts->geometry().top(), messenger->geometry().bottom());
@@ -182,18 +208,19 @@ TEST_F(PaneDocking, SplitterDragLandsInTheLayout) {
     Move(bar, {10, 2 - 950});
     EXPECT_EQ(bar->geometry(), before.translated(0, 50));
     Release(bar, {10, 2});
-    EXPECT_EQ(layout.panes[kPaneContacts].rect.bottom, before.top() + 50);
-    EXPECT_EQ(layout.panes[kPaneSendIm].rect.top, before.top() + 50 + 6);
+    EXPECT_EQ(Layout().panes[kPaneContacts].rect.bottom, before.top() + 50);
+    EXPECT_EQ(Layout().panes[kPaneSendIm].rect.top, before.top() + 50 + 6);
 
     // The frame lays the panes out once the bar has posted its request.
-    QTRY_COMPARE_WITH_TIMEOUT(panes[kPaneSendIm]->geometry().top(), before.top() + 56, 20000);
+    ASSERT_TRUE(QtTestApp::ProcessUntil(
+        [&] { return panes[kPaneSendIm]->geometry().top() == before.top() + 56; }));
     EXPECT_EQ(panes[kPaneContacts]->geometry().bottom() + 1, before.top() + 50);
 
     // A press and release without a move writes nothing.
-    const Rect contacts = layout.panes[kPaneContacts].rect;
+    const Rect contacts = Layout().panes[kPaneContacts].rect;
     Press(bar, {10, 2});
     Release(bar, {10, 2});
-    EXPECT_EQ(layout.panes[kPaneContacts].rect, contacts);
+    EXPECT_EQ(Layout().panes[kPaneContacts].rect, contacts);
 }
 
 TEST_F(PaneDocking, OpeningAPaneFromTheMenuPlacesItAndWidensTheFrame) {
@@ -207,7 +234,7 @@ TEST_F(PaneDocking, OpeningAPaneFromTheMenuPlacesItAndWidensTheFrame) {
     EXPECT_TRUE(voiceMail->isVisible());
     EXPECT_TRUE(voiceMail->IsActive());
     EXPECT_FALSE(panes[kPaneContacts]->IsActive());
-    EXPECT_EQ(layout.GetPaneSite(kPaneVoicemail), 1);
+    EXPECT_EQ(Layout().GetPaneSite(kPaneVoicemail), 1);
     EXPECT_EQ(voiceMail->geometry().left(), 326);
     const int watchLeft = voiceMail->geometry().right() + 1 + 6;
     EXPECT_EQ(area->WatchView()->geometry().left(), watchLeft);
@@ -220,7 +247,7 @@ TEST_F(PaneDocking, OpeningAPaneFromTheMenuPlacesItAndWidensTheFrame) {
     EXPECT_EQ(panes[kPaneContacts]->Kind(), kPaneLdap);
     EXPECT_EQ(panes[kPaneContacts]->Title(), "LDAP");
     EXPECT_EQ(panes[kPaneContacts]->geometry(), place);
-    EXPECT_EQ(layout.IsPaneOn(kPaneContacts), 0);
+    EXPECT_EQ(Layout().IsPaneOn(kPaneContacts), 0);
     EXPECT_EQ(area->FindPaneByIndex(kPaneLdap), panes[kPaneContacts]);
 }
 
@@ -244,7 +271,9 @@ TEST_F(PaneDocking, FrameColourShowsThePaneState) {
     messenger->SetDockHighlight(nullptr, 1);
     EXPECT_TRUE(near(colourAt(messenger), QColor(255, 105, 15), QColor(233, 87, 0)))
         << colourAt(messenger).name().toStdString();
-    EXPECT_EQ(messenger->grab().toImage().pixelColor(messenger->ContentRect().center()),
+    // The inner box is white, beside the content the pane places in it.
+    const QRect content = messenger->ContentRect();
+    EXPECT_EQ(messenger->grab().toImage().pixelColor(content.left() - 2, content.center().y()),
               QColor(Qt::white));
 }
 

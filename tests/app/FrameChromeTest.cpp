@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ProgramPanes.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CHalyxMenu.h"
 #include "shell/CMainFrame.h"
@@ -25,13 +26,14 @@
 
 namespace {
 
-// A frame made as the program makes it, at a known place, shown and active.
+// A frame made as the program makes it, with the program's panes, at a known place, shown and
+// active.
 class FrameChromeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         app = std::make_unique<CHalyxApp>(ThrowawayAppSetup(dir.path().toStdString()));
         ASSERT_TRUE(app->InitInstance());
-        frame = std::make_unique<CMainFrame>(*app);
+        frame = std::make_unique<CMainFrame>(*app, ProgramPanes());
         Prepare();
         ASSERT_TRUE(frame->Create());
         frame->show();
@@ -139,7 +141,7 @@ TEST_F(FrameChromeTest, ButtonActsOnlyWhenReleasedOverIt) {
     Mouse(QEvent::MouseButtonPress, CentreOf(CaptionButton::kClose));
     Mouse(QEvent::MouseMove, QPoint(300, 15));
     Mouse(QEvent::MouseButtonRelease, QPoint(300, 15));
-    EXPECT_EQ(app->ClosingFlag, 0);
+    EXPECT_FALSE(app->ClosingFlag());
     EXPECT_EQ(frame->geometry(), kPlace);
 
     Mouse(QEvent::MouseMove, CentreOf(CaptionButton::kMaximize));
@@ -157,7 +159,7 @@ TEST_F(FrameChromeTest, ButtonActsOnlyWhenReleasedOverIt) {
 
     Mouse(QEvent::MouseMove, CentreOf(CaptionButton::kClose));
     Click(CentreOf(CaptionButton::kClose));
-    EXPECT_EQ(app->ClosingFlag, 1);
+    EXPECT_TRUE(app->ClosingFlag());
 }
 
 TEST_F(FrameChromeTest, OwnMaximizeCoversTheWorkAreaAndGivesTheRectangleBack) {

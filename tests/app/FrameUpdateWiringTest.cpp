@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ProgramPanes.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/qt/AppSettingsFile.h"
 #include "shell/CHalyxApp.h"
@@ -55,8 +56,8 @@ struct NoLauncher : ProcessLauncher {
     }
 };
 
-// The whole console with its main frame, the update dialogs replaced by recording ones: the
-// frame's timers, its window's messages and its exit reach the update side.
+// The whole console with its main frame and the program's panes, the update dialogs replaced by
+// recording ones: the frame's timers, its window's messages and its exit reach the update side.
 TEST(FrameUpdateWiring, TimersMessagesAndExitReachTheUpdateSide) {
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString();
@@ -66,6 +67,7 @@ TEST(FrameUpdateWiring, TimersMessagesAndExitReachTheUpdateSide) {
     setup.programFolder = root + "/bin";
     setup.launcher = &launcher;
     setup.createFrame = true;
+    setup.panes = ProgramPanes();
     setup.makeUpdaters = [&recorded](CHalyxApp&) -> std::unique_ptr<UpdaterFactory> {
         return std::make_unique<RecordingFactory>(recorded);
     };
@@ -97,7 +99,7 @@ TEST(FrameUpdateWiring, TimersMessagesAndExitReachTheUpdateSide) {
     ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return recorded.window; }));
     frame->OnExit();
     QCoreApplication::processEvents();
-    EXPECT_EQ(0, app.ClosingFlag);
+    EXPECT_FALSE(app.ClosingFlag());
 
     // The download dialog and then the countdown; "later" records the update for the exit.
     check.mainWindow.Post(WM_MF_UPDATE_RESULT, 10, 0);

@@ -2,50 +2,31 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 #include <string>
-#include <vector>
 
+#include "ProgramFixture.h"
 #include "calls/CCallManager.h"
 #include "calls/CdrEvent.h"
+#include "calls/watch/HudLine.h"
+#include "calls/watch/WatchedPhone.h"
+#include "dialer/CHalyxDialer.h"
 #include "panes/CHalyxContactsWnd.h"
 #include "panes/CHalyxHistory.h"
+#include "panes/CHalyxMessengerWnd.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "platform/Picture.h"
+#include "shell/CAddressTextBox.h"
 #include "shell/CDragDropMgr.h"
-#include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
-#include "shell/CPlaceholderPane.h"
 #include "shell/FrameClientArea.h"
 #include "shell/PaneKind.h"
 #include "shell/RoutedDialer.h"
 #include "store/CContactStore.h"
-#include "store/HudConfig.h"
-#include "store/WinConfig.h"
 #include "store/WinProfile.h"
-#include "support/qt/ThrowawayApp.h"
 #include "views/CHalyxContactsTreeCtrl.h"
 
 namespace {
-
-// A dialer or messenger that keeps the numbers it is handed.
-// A pane that records the numbers it gets; as the dialer its line is ready.
-class NumberPane final : public CPlaceholderPane, public RoutedDialer {
-public:
-    explicit NumberPane(int kind) : CPlaceholderPane(kind) {}
-    int SetPhoneNumber(const std::string& number, const std::string&, int) override {
-        numbers.push_back(number);
-        return 1;
-    }
-    int32_t LineStatus() const override { return kLineReady; }
-    void MakeCall(int) override {}
-    void CallEnteredNumber() override {}
-    void MakeBargeinCall(const std::string&, int) override {}
-    int32_t GetActiveGuiID() const override { return 0; }
-    std::vector<std::string> numbers;
-};
 
 ContactFieldMap Person(const std::string& first, const std::string& number) {
     ContactFieldMap map;
@@ -55,66 +36,34 @@ ContactFieldMap Person(const std::string& first, const std::string& number) {
     return map;
 }
 
-// The console's frame with the history, voice-mail and contacts panes open beside a dialer and
-// a messenger that record what is dropped on them.
-class PaneDrag : public ::testing::Test {
+// The whole console, signed in, with the history, voice-mail and contacts panes open beside the
+// phone and the messenger: numbers dragged out of the lists land in their boxes.
+class PaneDrag : public WholeProgram {
 protected:
     void SetUp() override {
-        app = std::make_unique<CHalyxApp>(ThrowawayAppSetup(dir.path().toStdString()));
-        ASSERT_TRUE(app->InitInstance());
-        WinProfile* profile = app->GetProfile();
-        ASSERT_NE(profile, nullptr);
-        HudConfig& own = profile->GetConfig()->GetHudConfig();
-        own.queueSipPhone = "100";
-        own.ownFullName = "100";
-        store = profile->GetContactStore();
+        StartExchange();
+        StartConsole();
+        SignIn();
+        frame = &Frame();
+        store = app->GetProfile()->GetContactStore();
         ASSERT_NE(store, nullptr);
-
-        PaneFactory panes;
-        panes.dialer = [this](CMainFrame&) {
-            auto made = std::make_unique<NumberPane>(kPanePhone);
-            dialer = made.get();
-            return made;
-        };
-        panes.messenger = [this](CMainFrame&) {
-            auto made = std::make_unique<NumberPane>(kPaneSendIm);
-            messenger = made.get();
-            return made;
-        };
-        panes.history = [profile](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
-            auto pane = std::make_unique<CHalyxHistory>(profile->GetHistoryManager(),
-                                                        &profile->GetConfig()->GetHudConfig());
-            return pane->Create(frame.Handle()) ? std::move(pane) : nullptr;
-        };
-        panes.voiceMail = [profile](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
-            auto pane = std::make_unique<CHalyxVoiceMailWnd>(profile->GetVoiceMailFolder());
-            return pane->Create(frame.Handle()) ? std::move(pane) : nullptr;
-        };
-        panes.contacts = [profile](CMainFrame& frame) -> std::unique_ptr<CConsoleWndBase> {
-            auto pane = std::make_unique<CHalyxContactsWnd>(profile->GetContactStore());
-            return pane->Create(&profile->GetLayout(), frame.Handle()) ? std::move(pane) : nullptr;
-        };
-        frame = std::make_unique<CMainFrame>(*app, panes);
-        ASSERT_TRUE(frame->Create());
         frame->resize(1100, 800);
-        frame->show();
         frame->ShowPane(kPaneSendIm, true);
-        history = static_cast<CHalyxHistory*>(frame->HistoryPane());
-        voiceMail = static_cast<CHalyxVoiceMailWnd*>(frame->VoiceMailPane());
-        contacts = static_cast<CHalyxContactsWnd*>(frame->ContactsPane());
-        frame->CallManager()->Connection().MarkConnected();
+        dialer = &Dialer();
+        messenger = &Messenger();
+        history = &History();
+        voiceMail = &VoiceMail();
+        contacts = &Contacts();
+        // The own phone is online: the phone pane takes numbers.
+        HudLine* line = frame->CallManager()->FindLine(0);
+        ASSERT_TRUE(line != nullptr && line->ownPhone != nullptr);
+        line->ownPhone->status = "Online";
+        line->ownPhone->presenceSubscribed = 1;
+        dialer->UpdateLineStatus(8, true);
+        ASSERT_EQ(dialer->LineStatus(), RoutedDialer::kLineReady);
     }
 
-    void TearDown() override {
-        if (frame) {
-            frame->CallManager()->Connection().MarkDisconnected();
-        }
-        frame.reset();
-        app->ExitInstance();
-        app.reset();
-    }
-
-    void Send(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
+    static void Send(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
         QMouseEvent event(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::LeftButton, buttons,
                           Qt::NoModifier);
         QApplication::sendEvent(w, &event);
@@ -138,12 +87,16 @@ protected:
         Send(source, QEvent::MouseButtonRelease, over, Qt::NoButton);
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<CHalyxApp> app;
-    std::unique_ptr<CMainFrame> frame;
+    // What the phone and the messenger were handed.
+    std::string DialerNumber() const {
+        return dialer->findChild<CAddressTextBox*>("dialerAddress")->Text().toStdString();
+    }
+    QString MessengerNumber() const { return messenger->AddressBox()->Text(); }
+
+    CMainFrame* frame = nullptr;
     CContactStore* store = nullptr;
-    NumberPane* dialer = nullptr;
-    NumberPane* messenger = nullptr;
+    CHalyxDialer* dialer = nullptr;
+    CHalyxMessengerWnd* messenger = nullptr;
     CHalyxHistory* history = nullptr;
     CHalyxVoiceMailWnd* voiceMail = nullptr;
     CHalyxContactsWnd* contacts = nullptr;
@@ -155,8 +108,9 @@ protected:
 TEST_F(PaneDrag, CallAndVoiceMailRowsDragTheirPartysNumber) {
     frame->ShowPane(kPaneHistory, true);
     CdrEvent cdr;
-    cdr.From = "100";
-    cdr.To = "\"Ann\" 201@pbx";
+    // Ann called the operator.
+    cdr.From = "\"Ann\" 201@pbx";
+    cdr.To = "200";
     cdr.kind = 1;
     cdr.StartTime = 1700000000;
     history->OnCdrArrived(cdr);
@@ -168,8 +122,8 @@ TEST_F(PaneDrag, CallAndVoiceMailRowsDragTheirPartysNumber) {
     EXPECT_TRUE(dragged);
     EXPECT_TRUE(allowed);
     EXPECT_FALSE(paneDragged);
-    EXPECT_EQ(dialer->numbers, std::vector<std::string>{"201"});
-    EXPECT_EQ(calls->dragRunning, 0);  // the pop-ups come back after the drop
+    EXPECT_EQ(DialerNumber(), "201");
+    EXPECT_FALSE(calls->IsDragRunning());  // the pop-ups come back after the drop
     EXPECT_EQ(frame->DragDrop().GetState(), CDragDropMgr::kIdle);
 
     // Not connected: the target refuses, the drop is ignored, the list still comes back.
@@ -177,8 +131,8 @@ TEST_F(PaneDrag, CallAndVoiceMailRowsDragTheirPartysNumber) {
     DragOnto(calls, row, messenger);
     EXPECT_TRUE(dragged);
     EXPECT_FALSE(allowed);
-    EXPECT_TRUE(messenger->numbers.empty());
-    EXPECT_EQ(calls->dragRunning, 0);
+    EXPECT_EQ(MessengerNumber(), "");
+    EXPECT_FALSE(calls->IsDragRunning());
     frame->CallManager()->Connection().MarkConnected();
 
     frame->ShowPane(kPaneVoicemail, true);
@@ -191,8 +145,8 @@ TEST_F(PaneDrag, CallAndVoiceMailRowsDragTheirPartysNumber) {
     CHalyxHistoryList* mails = voiceMail->List();
     ASSERT_EQ(mails->Rows().size(), 1u);
     DragOnto(mails, QPoint(40, mails->Rows()[0].rect.top + 3), messenger);
-    EXPECT_EQ(messenger->numbers, std::vector<std::string>{"305"});
-    EXPECT_EQ(mails->dragRunning, 0);
+    EXPECT_EQ(MessengerNumber(), "305");
+    EXPECT_FALSE(mails->IsDragRunning());
 }
 
 TEST_F(PaneDrag, ContactNumbersDragAndPicturesAreRefusedByThePanes) {
@@ -214,7 +168,7 @@ TEST_F(PaneDrag, ContactNumbersDragAndPicturesAreRefusedByThePanes) {
     DragOnto(tree, QPoint(number.left + 2, number.top + 3), messenger);
     EXPECT_TRUE(dragged);
     EXPECT_FALSE(paneDragged);
-    EXPECT_EQ(messenger->numbers, std::vector<std::string>{"555"});
+    EXPECT_EQ(MessengerNumber(), "555");
     EXPECT_TRUE(tree->HoverPopupsEnabled());
 
     // Her picture drags as a picture: a pane refuses it and the drop puts nothing there.
@@ -223,7 +177,7 @@ TEST_F(PaneDrag, ContactNumbersDragAndPicturesAreRefusedByThePanes) {
     DragOnto(tree, QPoint(picture.left + 3, picture.top + 3), dialer);
     EXPECT_TRUE(dragged);
     EXPECT_FALSE(allowed);
-    EXPECT_TRUE(dialer->numbers.empty());
+    EXPECT_EQ(DialerNumber(), "");
     EXPECT_EQ(ann.expanded, 1);  // a press on the picture leaves the contact open
     EXPECT_TRUE(tree->HoverPopupsEnabled());
 }

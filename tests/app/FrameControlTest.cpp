@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "app/ProgramPanes.h"
 #include "calls/CCallManager.h"
 #include "calls/DialerServices.h"
-#include "platform/MessageTarget.h"
-#include "shell/AnimatedBlit.h"
+#include "dialer/CHalyxDialer.h"
+#include "panes/CHalyxMessengerWnd.h"
+#include "platform/Payload.h"
+#include "shell/CAddressTextBox.h"
 #include "shell/CDimWnd.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CHalyxMenu.h"
 #include "shell/CMainFrame.h"
-#include "shell/CPlaceholderPane.h"
 #include "shell/FrameClientArea.h"
 #include "shell/FrameIds.h"
 #include "shell/FrameMenus.h"
@@ -21,7 +23,7 @@
 #include "shell/PaneKind.h"
 #include "shell/SetupWindows.h"
 #include "shell/TrayHooks.h"
-#include "shell/WatchSummary.h"
+#include "store/CHistoryManager.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "store/WinLayout.h"
@@ -31,17 +33,6 @@
 #include "support/qt/ThrowawayApp.h"
 
 namespace {
-
-// A dialer the program would bring: it counts the numbers it is handed.
-class CountingDialer final : public CPlaceholderPane {
-public:
-    CountingDialer() : CPlaceholderPane(kPanePhone) {}
-    int SetPhoneNumber(const std::string& number, const std::string&, int) override {
-        numbers.push_back(number);
-        return 1;
-    }
-    std::vector<std::string> numbers;
-};
 
 // The tray icon as the frame sees it: every call recorded.
 class RecordingTray final : public TrayHooks {
@@ -75,28 +66,41 @@ private:
     bool& open_;
 };
 
+// The application without a frame of its own: each test makes the frame with the program's
+// panes (no settings windows unless the test brings some).
 class MainFrame : public ::testing::Test {
 protected:
-    void SetUp() override {
-        app = std::make_unique<CHalyxApp>(ThrowawayAppSetup(dir.path().toStdString()));
+    void SetUp() override { StartApp(); }
+    void TearDown() override { EndApp(); }
+
+    void StartApp(SetupWindows::Factory setupWindows = {}) {
+        CHalyxApp::Setup setup = ThrowawayAppSetup(dir.path().toStdString());
+        setup.setupWindows = std::move(setupWindows);
+        app = std::make_unique<CHalyxApp>(std::move(setup));
         ASSERT_TRUE(app->InitInstance());
     }
-    void TearDown() override {
-        // The shut-down's fade leaves the process-wide strength lowered.
-        CrossFadeStrength = 255;
-        SetupWindows::SetFactory({});
+    void EndApp() {
         frame.reset();
         app->ExitInstance();
         app.reset();
     }
 
     void MakeFrame() {
-        frame = std::make_unique<CMainFrame>(*app);
+        frame = std::make_unique<CMainFrame>(*app, ProgramPanes());
         ASSERT_TRUE(frame->Create());
         frame->SetTrayHooks(&chrome);
     }
 
     ConnectionStatus& Link() { return frame->CallManager()->Connection(); }
+    CHalyxDialer& Dialer() { return dynamic_cast<CHalyxDialer&>(*frame->DialerPane()); }
+
+    // Plays the dimming overlay's fade from its timer to its end.
+    void PlayFade() {
+        CDimWnd& dim = frame->Dimmer();
+        for (int tick = 0; tick < 100 && dim.Timers().IsRunning(CDimWnd::kTimerFade); ++tick) {
+            dim.OnTimer(CDimWnd::kTimerFade);
+        }
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<CHalyxApp> app;
@@ -105,18 +109,11 @@ protected:
 };
 
 TEST_F(MainFrame, CreatesItsPanesByIdRegistersThemInOrderAndLaysThemOut) {
-    CountingDialer* dialer = nullptr;
-    PaneFactory panes;
-    panes.dialer = [&dialer](CMainFrame&) {
-        auto made = std::make_unique<CountingDialer>();
-        dialer = made.get();
-        return made;
-    };
-    frame = std::make_unique<CMainFrame>(*app, panes);
-    ASSERT_TRUE(frame->Create());
+    MakeFrame();
     frame->show();
-
-    ASSERT_EQ(frame->DialerPane(), dialer);
+    CConsoleWndBase* dialer = frame->DialerPane();
+    ASSERT_NE(dialer, nullptr);
+    EXPECT_EQ(&frame->Dialer(), dynamic_cast<DialerServices*>(dialer));
     const std::vector<CConsoleWndBase*> paneList = frame->Client().Panes();
     const std::vector<CConsoleWndBase*> expectedList{frame->ContactsPane(), dialer,
                                                      frame->HistoryPane(), frame->MessengerPane(),
@@ -156,7 +153,7 @@ TEST_F(MainFrame, CreatesItsPanesByIdRegistersThemInOrderAndLaysThemOut) {
     record.payload = std::make_unique<CDragDropText>("201");
     EXPECT_EQ(frame->OnDragDropMessage({UM_DD_DRAGOVER, 0, &record, nullptr}), 0);
     frame->OnDragDropMessage({UM_DD_DRAGDROP, kIdDialer, &record, nullptr});
-    EXPECT_TRUE(dialer->numbers.empty());
+    EXPECT_EQ(Dialer().findChild<CAddressTextBox*>("dialerAddress")->Text(), "");
 }
 
 TEST_F(MainFrame, StartsItsConnectAndMouseTimersAndConnectsOnTimerFour) {
@@ -204,17 +201,18 @@ TEST_F(MainFrame, SuspendDisconnectsWithoutReconnectingAndResumeConnectsASecondL
 
 TEST_F(MainFrame, ExitIsRefusedWhileASettingsWindowIsOpen) {
     bool open = true;
-    SetupWindows::SetFactory(
+    EndApp();
+    StartApp(
         [&open](const SetupWindows::Context&) { return std::make_unique<OpenSetupWindows>(open); });
     MakeFrame();
     frame->OnCommand(kCmdExit);
-    EXPECT_EQ(app->ClosingFlag, 0);
+    EXPECT_FALSE(app->ClosingFlag());
     EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerShutDown));
     EXPECT_TRUE(chrome.calls.empty());
 
     open = false;
     frame->OnCommand(kCmdExit);
-    EXPECT_EQ(app->ClosingFlag, 1);
+    EXPECT_TRUE(app->ClosingFlag());
     EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerShutDown));
 }
 
@@ -223,9 +221,9 @@ TEST_F(MainFrame, ShutDownWaitsForTheDisconnectThenSavesAndCloses) {
     MakeFrame();
     frame->show();
     ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return frame->isVisible(); }));
-    frame->Dimmer().SetFadeFrames({[] {}, [](auto) {}});
     frame->OnCommand(kCmdExit);
-    EXPECT_EQ(app->ClosingFlag, 1);
+    PlayFade();
+    EXPECT_TRUE(app->ClosingFlag());
     EXPECT_EQ(chrome.calls, std::vector<std::string>{"hide icon"});
     EXPECT_EQ(Link().ReconnectAttempts(), 2);
     EXPECT_FALSE(Link().AutoReconnect());
@@ -314,7 +312,7 @@ TEST_F(MainFrame, ClosingTheWindowDoesNothingUntilTheExitCommand) {
     }
     frame->show();
     EXPECT_FALSE(frame->close());
-    EXPECT_EQ(app->ClosingFlag, 0);
+    EXPECT_FALSE(app->ClosingFlag());
 }
 
 TEST_F(MainFrame, ShowHideGoesThroughTheTrayOrMinimisesWithoutOne) {
@@ -355,6 +353,31 @@ TEST_F(MainFrame, TrayNotificationsAndBalloons) {
     EXPECT_EQ(frame->Dialer().GetStatusText(), "Connection failed");
 }
 
+// A number meant for no pane in particular (a list dropped it on itself) goes to the pane that
+// was active when it was last switched inactive, while connected.
+TEST_F(MainFrame, ANumberForNoPaneInParticularGoesToTheLastActivePane) {
+    MakeFrame();
+    frame->show();
+    auto& messenger = dynamic_cast<CHalyxMessengerWnd&>(*frame->MessengerPane());
+    const auto handOver = [&](const std::string& number) {
+        std::string text = number;
+        frame->Handle().Send(Message(WM_MF_SET_PHONE_NUMBER, 0, kIdCallHistoryList, Payload(),
+                                     Payload::Borrow(text)));
+    };
+    frame->ShowPane(kPaneSendIm, true);
+    ASSERT_TRUE(messenger.IsActive());
+    frame->ShowPane(kPaneHistory, true);
+    ASSERT_FALSE(messenger.IsActive());
+    ASSERT_EQ(frame->Client().LastActivePane(), &messenger);
+
+    handOver("201");
+    EXPECT_EQ(messenger.AddressBox()->Text(), "") << "not connected";
+    Link().MarkConnected();
+    handOver("202");
+    EXPECT_EQ(messenger.AddressBox()->Text(), "202");
+    Link().MarkDisconnected();
+}
+
 TEST_F(MainFrame, TheFrameMenuShowsNoStatusWhileDisconnected) {
     MakeFrame();
     for (bool tray : {false, true}) {
@@ -367,29 +390,27 @@ TEST_F(MainFrame, TheFrameMenuShowsNoStatusWhileDisconnected) {
 }  // namespace
 
 TEST_F(MainFrame, AnAlertsClickOpensTheMessengerAndPassesTheMessageOn) {
-    std::vector<uint64_t> passedOn;
-    int cleared = 0;
-    MessageTarget messengerTarget(app->Loop(), [&](Message& message) -> int64_t {
-        if (message.code == WM_SHOW_MESSENGER) {
-            passedOn.push_back(message.wParam);
-        }
-        return 0;
-    });
-    PaneFactory panes;
-    panes.messengerTarget = [&](CConsoleWndBase&) { return messengerTarget.Handle(); };
-    panes.clearMessages = [&](CConsoleWndBase&) { ++cleared; };
-    frame = std::make_unique<CMainFrame>(*app, panes);
-    ASSERT_TRUE(frame->Create());
+    CHistoryManager& history = *app->GetProfile()->GetHistoryManager();
+    MessageRecord received;
+    received.direction = 0;
+    received.sender.storedText = "\"Ann\" <201@pbx.local>";
+    received.sender.Parse();
+    received.body = "hello";
+    const uint64_t id = history.AddMessage(received);
+    MakeFrame();
     frame->show();
-    ASSERT_FALSE(frame->MessengerPane()->isVisible());
+    auto& messenger = dynamic_cast<CHalyxMessengerWnd&>(*frame->MessengerPane());
+    ASSERT_FALSE(messenger.isVisible());
 
-    frame->Handle().Send(Message(WM_SHOW_MESSENGER, 42, 0));
-    EXPECT_TRUE(frame->MessengerPane()->isVisible());
-    EXPECT_TRUE(frame->MessengerPane()->IsActive());
-    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !passedOn.empty(); }));
-    EXPECT_EQ(passedOn, (std::vector<uint64_t>{42}));
+    frame->Handle().Send(Message(WM_SHOW_MESSENGER, id, 0));
+    EXPECT_TRUE(messenger.isVisible());
+    EXPECT_TRUE(messenger.IsActive());
+    // Passed on to the messenger, which opens the sender's conversation.
+    ASSERT_TRUE(
+        QtTestApp::ProcessUntil([&] { return messenger.AddressBox()->Text() == "201@pbx.local"; }));
+    EXPECT_EQ(history.GetSelectedParty(), "201@pbx.local");
 
     // The call manager's settings change deletes the message history through the messenger.
     frame->ReloadMessengerHistory();
-    EXPECT_EQ(cleared, 1);
+    EXPECT_TRUE(history.GetMessages().empty());
 }
