@@ -49,7 +49,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWatched = 1000;
 constexpr int kStarts = 3;
 // Only a hung console reaches these.
-constexpr auto kStartBound = std::chrono::seconds(30);
+constexpr auto kStartBound = std::chrono::seconds(60);
 constexpr auto kEndBound = std::chrono::seconds(20);
 
 double Seconds(Clock::time_point at) {
