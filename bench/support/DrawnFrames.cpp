@@ -51,10 +51,6 @@ bool ServeUntil(const std::function<bool()>& condition, std::chrono::millisecond
     return true;
 }
 
-bool IsOnRealDisplay() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
 std::string WindowPlatformText() {
     const std::string name = QGuiApplication::platformName().toStdString();
     if (name == "xcb") {
@@ -113,9 +109,6 @@ bool DrawnFrames::eventFilter(QObject* watched, QEvent* event) {
     // Timers run on their own clock; what a change sets off arrives as other events.
     if (event->type() != QEvent::Timer && IsOurs(watched)) {
         ++events_;
-        if (event->type() == QEvent::Paint) {
-            ++paints_;
-        }
     }
     return false;
 }
@@ -144,16 +137,12 @@ void DrawnFrames::Settle() {
 }
 
 double DrawnFrames::Measure(const std::function<void()>& change) {
-    paints_ = 0;
     const double processorStart = ThreadProcessorMs();
     const auto start = std::chrono::steady_clock::now();
     change();
-    const auto changed = std::chrono::steady_clock::now();
     Settle();
     const auto end = std::chrono::steady_clock::now();
     processorTimes_.push_back(ThreadProcessorMs() - processorStart);
-    lastPaints_ = paints_;
-    changeTimes_.push_back(std::chrono::duration<double, std::milli>(changed - start).count());
     const double ms = std::chrono::duration<double, std::milli>(end - start).count();
     times_.push_back(ms);
     return ms;

@@ -22,7 +22,6 @@ class QWidget;
 // The platform the windows are painted on, for the benchmark's output: "xcb (display :99)" or
 // "offscreen (no display)".
 std::string WindowPlatformText();
-bool IsOnRealDisplay();
 
 // Serves Qt's events (and with them the console's message loop) until the condition holds; false
 // when the bound, which only a hang reaches, passed first.
@@ -52,20 +51,10 @@ public:
     void Settle();
 
     const std::vector<double>& Times() const { return times_; }
-    // The part of each frame spent in the change itself (for a resize: the layout), before the
-    // events it set off were served.
-    const std::vector<double>& ChangeTimes() const { return changeTimes_; }
     // The GUI thread's processor time in each frame: what is left of a frame's time once the
     // waits (for other programs' turns on a busy machine, the display server, Qt's drawing
     // threads) are taken out.
     const std::vector<double>& ProcessorTimes() const { return processorTimes_; }
-    // Paint events the window's widgets received in the last measured frame.
-    int LastPaints() const { return lastPaints_; }
-    void Clear() {
-        times_.clear();
-        changeTimes_.clear();
-        processorTimes_.clear();
-    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,9 +66,6 @@ private:
 
     QWidget& window_;
     std::vector<double> times_;
-    std::vector<double> changeTimes_;
     std::vector<double> processorTimes_;
     long events_ = 0;
-    int paints_ = 0;
-    int lastPaints_ = 0;
 };

@@ -151,12 +151,13 @@ const BenchGoals kGoals([](const FigureReporter& figures) {
     const auto median = keystroke("keystroke_median_ms");
     const auto p95 = keystroke("keystroke_p95_ms");
     const auto cpu = keystroke("keystroke_cpu_median_ms");
+    const auto cpuWorst = keystroke("keystroke_cpu_worst_ms");
     const auto frames = keystroke("keystroke_frames");
-    if (median && p95 && cpu && frames) {
+    if (median && p95 && cpu && cpuWorst && frames) {
         std::printf(
-            "contacts search, keystroke to list drawn: median %.2f ms (GUI thread %.2f ms), 95th "
-            "percentile %.2f ms over %.0f keystrokes\n",
-            *median, *cpu, *p95, *frames);
+            "contacts search, keystroke to list drawn: median %.2f ms, 95th percentile %.2f ms "
+            "over %.0f keystrokes; GUI thread's processor time median %.2f ms, worst %.2f ms\n",
+            *median, *p95, *frames, *cpu, *cpuWorst);
     }
     PrintGoal(
         "contacts search over 10,000 contacts, every keystroke drawn within 50 ms (the worst)",
