@@ -122,6 +122,10 @@ int64_t CConsoleWndBase::OnDragDropMessage(const DragDropMessage& message) {
     return dynamic_cast<const CDragDropPicture*>(message.record->payload.get()) == nullptr ? 1 : 0;
 }
 
+QRect CConsoleWndBase::FrameRect() const {
+    return QRect(QPoint(0, 0), lastSize_.expandedTo(QSize(1, 1))).intersected(frame_.rect());
+}
+
 void CConsoleWndBase::RenderFrame() {
     if (frame_.isNull()) {
         return;
@@ -134,7 +138,7 @@ void CConsoleWndBase::RenderFrame() {
     } else {
         colours = {QColor(138, 143, 159), QColor(126, 132, 149), QColor(128, 128, 128)};
     }
-    const QRect r = frame_.rect();
+    const QRect r = FrameRect();
     QPainter p(&frame_);
     p.fillRect(r, kFrameColour);
     if (parentWidget() != nullptr && geometry().top() == 0) {
@@ -259,9 +263,17 @@ bool CConsoleWndBase::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void CConsoleWndBase::paintEvent(QPaintEvent*) {
+void CConsoleWndBase::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    DrawFrame(painter);
+    // The frame is drawn one rectangle of the region at a time. The region leaves out the
+    // content's windows, and under a clip of many rectangles Qt copies the picture span by span,
+    // handing the spans to its drawing threads and waiting for them: on a busy machine that
+    // wait is most of the frame. Under a clip of one rectangle the copy is a plain copy.
+    for (const QRect& part : event->region()) {
+        painter.setClipRect(part);
+        DrawFrame(painter);
+    }
+    painter.setClipping(false);
     DrawContent(painter);
 }
 
@@ -270,7 +282,11 @@ void CConsoleWndBase::resizeEvent(QResizeEvent* event) {
     const QRect r = rect();
     collapseBox_ = QRect(r.width() - 18, 2, 11, 11);
     contentRect_ = QRect(7, 22, r.width() - 14, r.height() - 29);
-    frame_ = QImage(r.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    const QSize needed = r.size().expandedTo(QSize(1, 1));
+    if (frame_.width() < needed.width() || frame_.height() < needed.height()) {
+        // Opaque: the frame covers its whole rectangle, so drawing it is a plain copy.
+        frame_ = QImage(needed.expandedTo(frame_.size()), QImage::Format_RGB32);
+    }
     lastSize_ = r.size();
     RenderFrame();
     StoreWindowRect();

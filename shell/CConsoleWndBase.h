@@ -108,7 +108,8 @@ public:
     // Where panes put their content: the inner box less a margin.
     QRect ContentRect() const { return contentRect_; }
     QRect CollapseBox() const { return collapseBox_; }
-    const QImage& RenderedFrame() const { return frame_; }
+    // The frame as last rendered, as large as the pane.
+    QImage RenderedFrame() const { return frame_.copy(FrameRect()); }
 
 protected:
     void SetMinSize(int width, int height) {
@@ -149,12 +150,17 @@ private:
     void StartSlide(QPoint to);
     // Repaints the frame around the content, whose top is moved down by contentTopShift.
     void RepaintFrameArea(int contentTopShift);
+    // The part of the frame picture the pane covers.
+    QRect FrameRect() const;
 
     PaneHost* host_ = nullptr;
     NumberedTimers timers_;
     int kind_;
     QString title_;
     QImage titleIcon_;
+    // The frame is rendered into the picture's top-left part. The picture only grows: a new one
+    // at every step of a resize would hand its memory back and ask for fresh memory, which is
+    // slow to touch the first time.
     QImage frame_;
     QSize lastSize_;
     QRect dragStart_;

@@ -375,6 +375,12 @@ void CCardListCtrl::DropPictureAt(const QPoint& screenPoint, const QImage& image
 }
 
 void CCardListCtrl::paintEvent(QPaintEvent*) {
+    // The log tells when the list was first drawn with a new number of cards: how long a
+    // sign-in with a large watch list takes to reach the screen is read off it.
+    if (cards_.size() != cardsDrawn_) {
+        cardsDrawn_ = cards_.size();
+        WriteLog("[WATCHLIST] Drawn with %zu cards\n", cardsDrawn_);
+    }
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     if (highlighted_ && highlighted_->highlightMark) {

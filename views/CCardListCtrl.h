@@ -104,6 +104,8 @@ private:
     std::function<void(int, bool, CHalyxCard*)> autoScroll_;
     std::function<void(const std::string&, const std::string&)> swapStore_;
     std::vector<std::unique_ptr<CHalyxCard>> cards_;
+    // How many cards the list last logged it was drawn with.
+    size_t cardsDrawn_ = 0;
     CardGrid grid_;
     QImage glow_;
     QPointer<CHalyxCard> highlighted_;

@@ -1,17 +1,23 @@
-// The contacts search per keystroke over a large directory (goal: under 50 ms for 10,000
-// contacts), and the call-history list with 100,000 calls: a refill and a paint of a scrolled
-// list (goal: every frame under 16 ms).
+// The contacts search per keystroke over a large directory: the contacts pane's list searching
+// 10,000 directory contacts as the operator types, each keystroke timed until the list is drawn
+// on the display (bench/support/DrawnFrames.h; goal: under 50 ms a keystroke, the worst, with
+// the median and the 95th percentile beside it). And the call-history list with 100,000 calls: a
+// refill and a paint of a scrolled list (goal: every frame under 16 ms).
 #include <benchmark/benchmark.h>
 
+#include <QWidget>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/support/BenchGoals.h"
+#include "bench/support/DrawnFrames.h"
 #include "shell/CHalyxScrollBar.h"
 #include "store/CContactStore.h"
 #include "store/CHistoryManager.h"
 #include "views/CCallHistoryList.h"
-#include "views/ContactsTreeLayout.h"
+#include "views/CHalyxContactsList.h"
 
 namespace {
 
@@ -24,23 +30,49 @@ ContactFieldMap Person(int i) {
     return map;
 }
 
+// What the operator types into the search box, one keystroke at a time: each word typed and
+// then erased letter by letter, back to the whole directory.
+std::vector<std::string> Keystrokes() {
+    std::vector<std::string> texts;
+    for (const std::string word : {"first9", "555", "last14", "7770012"}) {
+        for (size_t n = 1; n <= word.size(); ++n) {
+            texts.push_back(word.substr(0, n));
+        }
+        for (size_t n = word.size(); n-- > 0;) {
+            texts.push_back(word.substr(0, n));
+        }
+    }
+    return texts;
+}
+
 void ContactsSearchKeystroke(benchmark::State& state) {
     CContactStore store(nullptr, "/nonexistent");
     for (int i = 0; i < state.range(0); ++i) {
         store.AddContact(Person(i), CContactStore::kLdapSource);
     }
     store.SetCurrentSource(CContactStore::kLdapSource);
-    const char* texts[] = {"f", "fi", "fir", "first9", "555", "last14"};
-    bool active = false;
-    const ContactsTreeMetrics metrics{35, 19, 400, 600};
-    size_t i = 0;
+    // The list as the contacts pane holds it, showing the directory (kind 2: pictures and
+    // taller rows), in a window of its own on the display.
+    QWidget window;
+    window.resize(400, 600);
+    auto* list = new CHalyxContactsList(&window);
+    list->setGeometry(window.rect());
+    list->Create(
+        &store, [] { return 2; }, TargetHandle());
+    window.show();
+    DrawnFrames frames(window);
+    list->Refresh();
+    frames.Settle();
+    const std::vector<std::string> texts = Keystrokes();
     for (auto _ : state) {
-        SearchContacts(store, texts[i++ % 6], active);
-        ContactsTreeRows rows = LayoutContactsTree(ContactsTreeSource(store, active), 0, metrics);
-        benchmark::DoNotOptimize(rows.total);
+        for (const std::string& text : texts) {
+            frames.Measure([&] { list->Search(text); });
+        }
     }
+    ReportFrames(state, "keystroke_", FiguresOf(frames.Times()));
+    ReportFrames(state, "keystroke_cpu_", FiguresOf(frames.ProcessorTimes()));
 }
-BENCHMARK(ContactsSearchKeystroke)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ContactsSearchKeystroke)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A store filled in one go: adding 100,000 calls one by one would re-sort the list each time.
 class BulkHistory : public CHistoryManager {
@@ -112,9 +144,24 @@ BENCHMARK(CallHistoryScrolledPaint)->Arg(100000)->Unit(benchmark::kMillisecond);
 // Processor time: on a shared machine the wall clock counts other programs' turns too. The frames
 // are judged by the run's mean frame, which is what these benchmarks measure.
 const BenchGoals kGoals([](const FigureReporter& figures) {
-    PrintGoal("contacts search per keystroke over 10,000 contacts under 50 ms (processor time)",
-              Milliseconds(figures.CpuSeconds("ContactsSearchKeystroke/10000")), GoalBound::Under,
-              50.0, "%.2f ms");
+    std::printf("windows painted on: %s\n", WindowPlatformText().c_str());
+    auto keystroke = [&](const char* name) {
+        return figures.Counter("ContactsSearchKeystroke/10000", name);
+    };
+    const auto median = keystroke("keystroke_median_ms");
+    const auto p95 = keystroke("keystroke_p95_ms");
+    const auto cpu = keystroke("keystroke_cpu_median_ms");
+    const auto cpuWorst = keystroke("keystroke_cpu_worst_ms");
+    const auto frames = keystroke("keystroke_frames");
+    if (median && p95 && cpu && cpuWorst && frames) {
+        std::printf(
+            "contacts search, keystroke to list drawn: median %.2f ms, 95th percentile %.2f ms "
+            "over %.0f keystrokes; GUI thread's processor time median %.2f ms, worst %.2f ms\n",
+            *median, *p95, *frames, *cpu, *cpuWorst);
+    }
+    PrintGoal(
+        "contacts search over 10,000 contacts, every keystroke drawn within 50 ms (the worst)",
+        keystroke("keystroke_worst_ms"), GoalBound::Under, 50.0, "%.2f ms");
     PrintGoal(
         "call-history refill with 100,000 calls, every frame under 16 ms (mean frame, processor "
         "time)",

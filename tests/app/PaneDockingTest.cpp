@@ -277,4 +277,26 @@ TEST_F(PaneDocking, FrameColourShowsThePaneState) {
               QColor(Qt::white));
 }
 
+TEST_F(PaneDocking, APaneShrunkAfterGrowingDrawsTheFrameOfItsOwnSize) {
+    // The frame's picture outlives a shrink; nothing of its larger past may show.
+    CConsoleWndBase* contacts = panes[kPaneContacts];
+    const QSize size = contacts->size();
+    const QImage drawn = contacts->grab().toImage();
+    const struct {
+        const char* what;
+        QSize grown;
+    } rows[] = {
+        {"wider", size + QSize(180, 0)},
+        {"taller", size + QSize(0, 240)},
+        {"wider and taller", size + QSize(300, 260)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        contacts->resize(row.grown);
+        ASSERT_EQ(contacts->grab().size(), row.grown);
+        contacts->resize(size);
+        EXPECT_EQ(contacts->grab().toImage(), drawn);
+    }
+}
+
 }  // namespace

@@ -65,6 +65,13 @@ bool WriteSignedInProfile(const SignedInProfile& wanted, std::string& error) {
     layout.SetPaneOn(4, 1);
     layout.SetPaneSite(4, 3);
     layout.SetPaneRect(4, 306, 426, 646, 700);
+    if (!wanted.updateServer.empty()) {
+        GeneralConfig& general = config.GetGeneralConfig();
+        general.updateServer = wanted.updateServer + GeneralConfig::kDownloadPath;
+        general.userSet = 1;
+        general.changed = 1;
+        config.SaveHalyxSettings();
+    }
     config.SaveHudSettings();
     config.SaveWatchExtensionSettings();
     profile.SaveAppSettings();

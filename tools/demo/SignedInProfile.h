@@ -15,6 +15,8 @@ struct SignedInProfile {
     std::string user;
     std::string password;
     std::vector<std::string> watched;  // extensions shown as cards
+    // The update server's address ("http://127.0.0.1:9"); empty keeps the default.
+    std::string updateServer;
     // Card pictures of watched extensions: the picture file's bytes (JPEG, PNG, GIF or BMP).
     std::map<std::string, std::vector<uint8_t>> pictures;
 };

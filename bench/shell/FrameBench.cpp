@@ -1,0 +1,254 @@
+// The main frame as the program builds it (app/Program.h), signed in to the test exchange on
+// loopback with 1,000 watched extensions: the four panes of the signed-in profile (phone over
+// history, messenger over voice mail) and the watch view with 1,001 cards. Every frame is timed
+// from the operator's action to the picture drawn on the display (bench/support/DrawnFrames.h):
+//   resize           the frame's corner dragged and let go: the frame takes the size, lays its
+//                    panes and the cards out and paints
+//   splitter step    one mouse step of a splitter being dragged: the bar moves
+//   splitter release the splitter let go: the panes and the watch view take the new edges, the
+//                    cards are laid out again and everything that moved is painted
+// Goal: every frame under 16 ms; the median, the 95th percentile and the worst are printed.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SignedInProfile.h"
+#include "app/Program.h"
+#include "bench/support/BenchGoals.h"
+#include "bench/support/CardsExchange.h"
+#include "bench/support/DrawnFrames.h"
+#include "calls/CCallManager.h"
+#include "calls/watch/HudLine.h"
+#include "calls/watch/WatchedPhone.h"
+#include "shell/CHalyxApp.h"
+#include "shell/CHalyxSplitter.h"
+#include "shell/CMainFrame.h"
+#include "shell/FrameClientArea.h"
+#include "shell/SetupWindows.h"
+#include "support/qt/ThrowawayApp.h"
+#include "views/CCardListCtrl.h"
+#include "views/CHalyxWatchView.h"
+
+namespace {
+
+constexpr int kWatched = 1000;
+constexpr int kResizes = 200;
+constexpr int kSplitterRounds = 6;
+constexpr int kSplitterSteps = 5;
+constexpr int kSplitterStepPixels = 8;
+
+// The console as halyx starts it, over a throwaway profile, signed in with its cards. Its update
+// check is pointed at a closed loopback port: nothing leaves this machine.
+class SignedInConsole {
+public:
+    ~SignedInConsole() {
+        if (app_) {
+            app_->ExitInstance();
+            app_.reset();
+        }
+        SetupWindows::SetFactory({});
+        exchange_.Stop();
+    }
+
+    bool Start(int watchedCount, std::string& error) {
+        const std::vector<std::string> watched = cards_exchange::Watched(watchedCount);
+        if (!exchange_.Start(cards_exchange::Options(watched))) {
+            error = "the test exchange did not start: " + exchange_.LastError();
+            return false;
+        }
+        CHalyxApp::Setup setup = ThrowawayAppSetup(dir_.path().toStdString());
+        setup.createFrame = true;
+        setup.mediaFolder = HALYX_MEDIA_DIR;
+        WireProgram(setup);
+        SignedInProfile profile;
+        profile.dataFolder = setup.appDataFolder;
+        profile.port = exchange_.Port();
+        profile.user = cards_exchange::kOperator;
+        profile.password = cards_exchange::kPassword;
+        profile.watched = watched;
+        profile.updateServer = "http://127.0.0.1:9";
+        if (!WriteSignedInProfile(profile, error)) {
+            return false;
+        }
+        app_ = std::make_unique<CHalyxApp>(std::move(setup));
+        if (!app_->InitInstance() || app_->MainFrame() == nullptr) {
+            error = "the console did not start";
+            return false;
+        }
+        // Connects now instead of a second later.
+        CMainFrame& frame = Frame();
+        frame.StopFrameTimer(CMainFrame::kTimerConnect);
+        frame.OnTimer(CMainFrame::kTimerConnect);
+        CCallManager& manager = *frame.CallManager();
+        auto& view = dynamic_cast<CHalyxWatchView&>(frame.Watch());
+        const bool signedIn = ServeUntil(
+            [&] {
+                HudLine* line = manager.FindLine(0);
+                if (manager.RegistrationState() != 2 || line == nullptr ||
+                    view.List().Cards().size() < watched.size() + 1) {
+                    return false;
+                }
+                for (const std::string& number : watched) {
+                    WatchedPhone* phone = manager.FindLinePhone(*line, number);
+                    if (phone == nullptr || phone->dialogSubscribed == 0 ||
+                        phone->presenceSubscribed == 0) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            std::chrono::seconds(120));
+        if (!signedIn) {
+            error = "the console did not sign in with every card subscribed (registration " +
+                    std::to_string(manager.RegistrationState()) + ", " +
+                    std::to_string(view.List().Cards().size()) + " cards)";
+            return false;
+        }
+        return true;
+    }
+
+    CMainFrame& Frame() const { return *app_->MainFrame(); }
+
+private:
+    QTemporaryDir dir_;
+    TestExchange exchange_;
+    std::unique_ptr<CHalyxApp> app_;
+};
+
+// One kind of frame over the run: the time each took to reach the display, and the GUI thread's
+// processor time in it (the frame less the waits for other programs' turns on a busy machine).
+struct FrameSeries {
+    std::vector<double> drawn;
+    std::vector<double> processor;
+
+    void Measure(DrawnFrames& frames, const std::function<void()>& change) {
+        drawn.push_back(frames.Measure(change));
+        processor.push_back(frames.ProcessorTimes().back());
+    }
+    void Report(benchmark::State& state, const std::string& prefix) const {
+        ReportFrames(state, prefix, FiguresOf(drawn));
+        ReportFrames(state, prefix + "cpu_", FiguresOf(processor));
+    }
+};
+
+// A mouse event at a screen point, as the operator's mouse gives it to the window under it.
+void SendMouse(QWidget& target, QEvent::Type type, const QPoint& global, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, target.mapFromGlobal(global), global,
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&target, &event);
+}
+
+// The frame's bottom-right corner dragged by delta and let go; the release is the timed frame.
+void ResizeFrames(CMainFrame& frame, DrawnFrames& frames, FrameSeries& resizes) {
+    for (int i = 0; i < kResizes; ++i) {
+        const QPoint delta = i % 2 == 0 ? QPoint(-160, -100) : QPoint(160, 100);
+        const QPoint corner = frame.mapToGlobal(QPoint(frame.width() - 2, frame.height() - 2));
+        frames.Measure([&] { SendMouse(frame, QEvent::MouseButtonPress, corner, Qt::LeftButton); });
+        frames.Measure(
+            [&] { SendMouse(frame, QEvent::MouseMove, corner + delta, Qt::LeftButton); });
+        resizes.Measure(frames, [&] {
+            SendMouse(frame, QEvent::MouseButtonRelease, corner + delta, Qt::NoButton);
+        });
+    }
+}
+
+// Every splitter the layout shows, dragged one way and back in mouse steps.
+void SplitterFrames(CMainFrame& frame, DrawnFrames& frames, FrameSeries& steps,
+                    FrameSeries& releases) {
+    FrameClientArea& client = frame.Client();
+    for (int round = 0; round < kSplitterRounds; ++round) {
+        for (int index = 0; index < PaneLayoutRules::kSplitterCount; ++index) {
+            CHalyxSplitter* splitter = client.Splitter(index);
+            if (!splitter->isVisible()) {
+                continue;
+            }
+            const QPoint step = splitter->Orientation() == CHalyxSplitter::kHorizontal
+                                    ? QPoint(0, kSplitterStepPixels)
+                                    : QPoint(kSplitterStepPixels, 0);
+            for (const int direction : {-1, 1}) {
+                QPoint pointer = splitter->mapToGlobal(splitter->rect().center());
+                frames.Measure([&] {
+                    SendMouse(*splitter, QEvent::MouseButtonPress, pointer, Qt::LeftButton);
+                });
+                for (int i = 0; i < kSplitterSteps; ++i) {
+                    pointer += direction * step;
+                    steps.Measure(frames, [&] {
+                        SendMouse(*splitter, QEvent::MouseMove, pointer, Qt::LeftButton);
+                    });
+                }
+                releases.Measure(frames, [&] {
+                    SendMouse(*splitter, QEvent::MouseButtonRelease, pointer, Qt::NoButton);
+                });
+            }
+        }
+    }
+}
+
+void MainFrameWithCards(benchmark::State& state) {
+    for (auto _ : state) {
+        SignedInConsole console;
+        std::string error;
+        if (!console.Start(kWatched, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        CMainFrame& frame = console.Frame();
+        frame.raise();
+        frame.activateWindow();
+        DrawnFrames frames(frame);
+        frames.Settle();
+        auto& view = dynamic_cast<CHalyxWatchView&>(frame.Watch());
+        std::printf("\nframe %dx%d, watch view %dx%d with %zu cards\n", frame.width(),
+                    frame.height(), view.width(), view.height(), view.List().Cards().size());
+
+        FrameSeries resizes;
+        ResizeFrames(frame, frames, resizes);
+        FrameSeries steps;
+        FrameSeries releases;
+        SplitterFrames(frame, frames, steps, releases);
+
+        resizes.Report(state, "resize_");
+        steps.Report(state, "splitter_step_");
+        releases.Report(state, "splitter_release_");
+    }
+}
+BENCHMARK(MainFrameWithCards)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void PrintFrames(const FigureReporter& figures, const char* what, const std::string& prefix) {
+    auto figure = [&](const char* name) {
+        return figures.Counter("MainFrameWithCards", prefix + name);
+    };
+    const auto median = figure("median_ms");
+    const auto p95 = figure("p95_ms");
+    const auto frames = figure("frames");
+    const auto cpuMedian = figure("cpu_median_ms");
+    const auto cpuP95 = figure("cpu_p95_ms");
+    const auto cpuWorst = figure("cpu_worst_ms");
+    if (median && p95 && frames && cpuMedian && cpuP95 && cpuWorst) {
+        std::printf(
+            "%s: median %.2f ms, 95th percentile %.2f ms over %.0f frames; GUI thread's processor "
+            "time median %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n",
+            what, *median, *p95, *frames, *cpuMedian, *cpuP95, *cpuWorst);
+    }
+    PrintGoal(std::string(what) + ", every frame drawn within 16 ms (the worst)",
+              figure("worst_ms"), GoalBound::Under, 16.0, "%.2f ms");
+}
+
+const BenchGoals kGoals([](const FigureReporter& figures) {
+    std::printf("windows painted on: %s\n", WindowPlatformText().c_str());
+    PrintFrames(figures, "resize of the frame with 1,001 cards", "resize_");
+    PrintFrames(figures, "splitter drag, each step", "splitter_step_");
+    PrintFrames(figures, "splitter let go, panes and cards laid out", "splitter_release_");
+});
+
+}  // namespace
