@@ -1,5 +1,6 @@
 #include "app/ProgramPanes.h"
 
+#include <QPointer>
 #include <memory>
 
 #include "app/ProgramCardDialogs.h"
@@ -156,10 +157,17 @@ PaneFactory ProgramPanes() {
         }
         return pane;
     };
-    panes.ownPresence = [] {
+    // The watch view the frame made, once it has: its card list keeps the own presence.
+    auto watchView = std::make_shared<QPointer<CHalyxWatchView>>();
+    panes.ownPresence = [watchView] {
         OwnPresence own;
-        own.offline = CHalyxCard::OwnPresenceOffline != 0;
-        own.statusCommand = CHalyxCard::OwnStatusCommand;
+        // Before there are cards the own phone counts as offline, without a status.
+        own.offline = true;
+        if (const CHalyxWatchView* view = watchView->data()) {
+            const OwnCardPresence& kept = view->List().OwnPresence();
+            own.offline = kept.OwnPresenceOffline();
+            own.statusCommand = kept.OwnStatusCommand();
+        }
         return own;
     };
     panes.refreshContacts = [](CConsoleWndBase& contacts) {
@@ -172,7 +180,7 @@ PaneFactory ProgramPanes() {
             pane->ClearHistory(view);
         }
     };
-    panes.watchView = [](CMainFrame& frame, QWidget* parent) -> QWidget* {
+    panes.watchView = [watchView](CMainFrame& frame, QWidget* parent) -> QWidget* {
         auto* view = new CHalyxWatchView(  // the parent owns it
             [&frame]() -> HudLine* {
                 return frame.CallManager() != nullptr ? frame.CallManager()->FindLine(0) : nullptr;
@@ -194,6 +202,7 @@ PaneFactory ProgramPanes() {
                 current->GetConfig()->SaveSwappedExtensions(a, b);
             }
         });
+        *watchView = view;
         return view;
     };
     // The frame's "Update status text..." is the own card's command of the same name.
