@@ -35,6 +35,14 @@ QString CardString(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// The height one line of text takes in a font (the height of "W" as drawn, leading included), so
+// that lines stacked at this pitch never touch.
+int LineHeight(CardFontKind font) {
+    return QFontMetrics(CardFont(font))
+        .boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("W"))
+        .height();
+}
+
 QSize ArtSize(int id) {
     const art::Recipe* recipe = art::Find(id);
     return recipe != nullptr ? QSize(recipe->width, recipe->height) : QSize();
@@ -203,7 +211,7 @@ private:
                                      CardFontKind::Tahoma9, kCardTextColour});
         }
 
-        const int lineHeight = QFontMetrics(CardFont(CardFontKind::Arial8)).height();
+        const int lineHeight = LineHeight(CardFontKind::Arial8);
         const int numberTop = (shown.isEmpty() ? nameBox.top() : used.bottom()) + 3;
         const QRect numberBox =
             ClearOfArrow(QRect(left, numberTop, theme_.textRight - left, lineHeight));
@@ -215,7 +223,7 @@ private:
     // The caller's name (where the call's event carries one) and number, one line each;
     // returns the row below them.
     int CallLines() {
-        const int lineHeight = QFontMetrics(CardFont(CardFontKind::Arial8)).height();
+        const int lineHeight = LineHeight(CardFontKind::Arial8);
         const int left = phone_.type == kExtUser && !layout_.thumbnailArea.isEmpty()
                              ? BodyLeft(kCallLeftBesideThumbnail)
                              : kBodyLeft;
@@ -247,13 +255,14 @@ private:
         }
         const QFontMetrics metrics(CardFont(CardFontKind::Arial8));
         const int width = metrics.horizontalAdvance(QStringLiteral("00:00:00"));
-        const QRect box(theme_.textRight - width, y, width, metrics.height());
+        const int height = LineHeight(CardFontKind::Arial8);
+        const QRect box(theme_.textRight - width, y, width, height);
         const int64_t start =
             state_.call.talkStart != 0 ? state_.call.talkStart : state_.call.created;
         AddLine(CardLine::TalkTime, CardString(TalkTimeText(start != 0 ? look_.now - start : 0)),
                 box, Qt::AlignRight | Qt::AlignTop, CardFontKind::Arial8, kCardTextColour);
         layout_.talkTimeArea = box;
-        return y + metrics.height();
+        return y + height;
     }
 
     void CallCount(int y) {
@@ -263,7 +272,8 @@ private:
         const QFontMetrics metrics(CardFont(CardFontKind::Arial8));
         const QString text = CardString(CallCountText(activeCalls_, look_.now - earliest_));
         const int width = metrics.horizontalAdvance(text);
-        const QRect box(theme_.textRight - width - 5, y, width + 5, metrics.height());
+        const QRect box(theme_.textRight - width - 5, y, width + 5,
+                        LineHeight(CardFontKind::Arial8));
         layout_.callCountArea = box;
         // Only attendants and users show the count; a queue's line still opens its pop-up.
         if (phone_.type == kExtAttendant || phone_.type == kExtUser) {
@@ -277,7 +287,7 @@ private:
             return;
         }
         const QRect& icon = layout_.presenceArea;
-        const int lineHeight = QFontMetrics(CardFont(CardFontKind::Arial8)).height();
+        const int lineHeight = LineHeight(CardFontKind::Tahoma8Half);
         const int left = icon.right() + 4;
         const int right =
             layout_.callCountArea.isNull() ? theme_.textRight : layout_.callCountArea.left() - 2;
