@@ -191,8 +191,12 @@ private:
         const QString name = CardString(phone_.displayName);
         const int left = BodyLeft(kBodyLeft);
         const QFontMetrics metrics(CardFont(CardFontKind::Tahoma9));
-        const QRect nameBox = ClearOfArrow(
-            QRect(left, theme_.detailTop, theme_.textRight - left, 2 * metrics.height()));
+        // A name that wraps cannot make room for the arrow in its first line alone: beside an
+        // arrow (a dialling card) it starts below it, and keeps its width.
+        const int top = layout_.arrow.id != 0
+                            ? std::max(theme_.detailTop, layout_.arrow.rect.bottom() + 1)
+                            : theme_.detailTop;
+        const QRect nameBox(left, top, theme_.textRight - left, 2 * metrics.height());
         const int flags = Qt::TextWordWrap | Qt::AlignRight | Qt::AlignTop;
         QString shown = name;
         if (metrics.boundingRect(nameBox, flags, name).height() > nameBox.height()) {

@@ -212,7 +212,7 @@ TEST(CardLayoutTest, EachStateShowsItsLinesWithoutOneCoveringAnother) {
         {"a name of two lines, dialling with an active call",
          [](WatchedPhone& p) {
              p.displayName = "Annabelle Lindqvist";
-             AddCall(p, Call(kPhoneBusy, 2, "Carl Dahl", "555@127.0.0.1", true));
+             AddCall(p, Call(kPhoneBusy, 0, "Carl Dahl", "555@127.0.0.1", true));
          },
          {{L::HeaderRight, "201"},
           {L::HeaderLeft, "Annabelle Lindqvist…"},
@@ -282,6 +282,23 @@ TEST(CardLayoutTest, TheCountLineOpensTheQueueFromItsOwnRowAndTheTalkTimeTicksIn
     // Without active calls there is no count area.
     phone.calls.front().active = 0;
     EXPECT_TRUE(Layout(phone, 0).callCountArea.isNull());
+}
+
+TEST(CardLayoutTest, ADiallingCardsNameKeepsItsWidthBesideTheArrow) {
+    for (int cardType : {0, 1}) {
+        SCOPED_TRACE(cardType);
+        WatchedPhone idle = IdleUser();
+        idle.displayName = "Bob Carter";
+        const CardText oneLine = *Layout(idle, cardType).Find(CardLine::BodyName);
+        WatchedPhone dialling = idle;
+        AddCall(dialling, Call(kPhoneBusy, 0, "Carl Dahl", "555@127.0.0.1", true));
+        const CardLayout layout = Layout(dialling, cardType);
+        ASSERT_NE(layout.arrow.id, 0);
+        const CardText* name = layout.Find(CardLine::BodyName);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->area.height(), oneLine.area.height()) << "a short name does not wrap";
+        EXPECT_EQ(name->area.right(), oneLine.area.right());
+    }
 }
 
 TEST(CardLayoutTest, CutTextsTipTheirWholeTextAsItStands) {
