@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ProgramFixture.h"
+#include "calls/watch/WatchedPhone.h"
 #include "shell/CMainFrame.h"
 #include "shell/FrameMenus.h"
 #include "store/WinConfig.h"
@@ -37,11 +38,11 @@ protected:
             for (const RecordedDocument& doc : exchange.Documents({{"method", "subscribe"}})) {
                 if (doc.params.size() > 2 && doc.params[1] == 9 &&
                     doc.params[2].value("extension", "") == std::to_string(kOperator)) {
+                    // The latest: a subscription made again replaces the one before.
                     id = doc.id;
-                    return true;
                 }
             }
-            return false;
+            return !id.empty();
         });
         return subscribed &&
                exchange.Notify(
@@ -65,7 +66,12 @@ TEST_F(OwnPresenceMenu, TheFrameMenusFollowTheOwnCardsPresence) {
     EXPECT_EQ(StatusShown(true), std::optional<std::string>("Away")) << "the tray's menu too";
 
     ASSERT_TRUE(SendOwnStatus("Offline"));
-    ASSERT_TRUE(ProcessUntil([&] { return !StatusShown(false).has_value(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return !StatusShown(false).has_value(); }))
+        << "own status "
+        << (Phone(std::to_string(kOperator)) != nullptr ? Phone(std::to_string(kOperator))->status
+                                                        : std::string("(no phone)"))
+        << "\n"
+        << Log();
     EXPECT_FALSE(StatusShown(true).has_value());
 }
 
