@@ -1,5 +1,6 @@
 #include "app/ProgramPanes.h"
 
+#include <QPointer>
 #include <memory>
 
 #include "app/ProgramCardDialogs.h"
@@ -149,7 +150,7 @@ std::unique_ptr<CConsoleWndBase> MakeContacts(CMainFrame& frame) {
 }
 
 // The watch view with the cards' settings, requests and dialogs; the parent owns it.
-QWidget* MakeWatchView(CMainFrame& frame, QWidget* parent) {
+CHalyxWatchView* MakeWatchView(CMainFrame& frame, QWidget* parent) {
     auto* view = new CHalyxWatchView(
         [&frame]() -> HudLine* {
             return frame.CallManager() != nullptr ? frame.CallManager()->FindLine(0) : nullptr;
@@ -199,10 +200,22 @@ void SetPaneRequests(PaneFactory& panes) {
 
 // What the frame asks of the cards: the own presence, its status text, a pending pop-up.
 void SetCardRequests(PaneFactory& panes) {
-    panes.ownPresence = [] {
+    // The watch view the frame made, once it has: its card list keeps the own presence.
+    auto watchView = std::make_shared<QPointer<CHalyxWatchView>>();
+    panes.watchView = [watchView](CMainFrame& frame, QWidget* parent) -> QWidget* {
+        CHalyxWatchView* view = MakeWatchView(frame, parent);
+        *watchView = view;
+        return view;
+    };
+    panes.ownPresence = [watchView] {
         OwnPresence own;
-        own.offline = CHalyxCard::OwnPresenceOffline != 0;
-        own.statusCommand = CHalyxCard::OwnStatusCommand;
+        // Before there are cards the own phone counts as offline, without a status.
+        own.offline = true;
+        if (const CHalyxWatchView* view = watchView->data()) {
+            const OwnCardPresence& kept = view->List().OwnPresence();
+            own.offline = kept.OwnPresenceOffline();
+            own.statusCommand = kept.OwnStatusCommand();
+        }
         return own;
     };
     // The frame's "Update status text..." is the own card's command of the same name.
@@ -232,7 +245,6 @@ PaneFactory ProgramPanes() {
     panes.messenger = MakeMessenger;
     panes.voiceMail = MakeVoiceMail;
     panes.contacts = MakeContacts;
-    panes.watchView = MakeWatchView;
     SetPaneRequests(panes);
     SetCardRequests(panes);
     return panes;

@@ -25,6 +25,7 @@ public:
     ~CCardContainerWnd() override;
 
     CCardListCtrl& List() { return *list_; }
+    const CCardListCtrl& List() const { return *list_; }
     CHalyxScrollBar& Bar() { return *bar_; }
     CWindowScroller& Scroller() { return *scroller_; }
 

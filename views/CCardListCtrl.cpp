@@ -203,7 +203,7 @@ bool CCardListCtrl::FindDropTarget(CHalyxCard& dragged, QPointer<CHalyxCard>& ta
     if (winner < 0) {
         target = nullptr;
         if (highlighted_) {
-            highlighted_->highlightMark = false;
+            highlighted_->SetHighlightMark(false);
             DrawCardHighlight(highlighted_, false);
             highlighted_ = nullptr;
         }
@@ -211,10 +211,10 @@ bool CCardListCtrl::FindDropTarget(CHalyxCard& dragged, QPointer<CHalyxCard>& ta
     }
     CHalyxCard* found = cards_[static_cast<size_t>(winner)].get();
     target = found;
-    found->highlightMark = true;
+    found->SetHighlightMark(true);
     if (highlighted_ != found) {
         if (highlighted_) {
-            highlighted_->highlightMark = false;
+            highlighted_->SetHighlightMark(false);
             DrawCardHighlight(highlighted_, false);
         }
         highlighted_ = found;
@@ -222,8 +222,8 @@ bool CCardListCtrl::FindDropTarget(CHalyxCard& dragged, QPointer<CHalyxCard>& ta
     }
     for (int i = 0; i < winner; ++i) {
         CHalyxCard& before = *cards_[static_cast<size_t>(i)];
-        if (before.highlightMark) {
-            before.highlightMark = false;
+        if (before.HasHighlightMark()) {
+            before.SetHighlightMark(false);
             DrawCardHighlight(&before, false);
         }
     }
@@ -241,22 +241,22 @@ void CCardListCtrl::DrawCardHighlight(CHalyxCard* card, bool on) {
         return;
     }
     update(card->geometry().adjusted(-3, -3, 3, 3));
-    if (card->drawnHighlight != on) {
+    if (card->DrawnHighlight() != on) {
         card->RenderCard(on ? &glow_ : nullptr);
         card->update();
-        card->drawnHighlight = on;
+        card->SetDrawnHighlight(on);
     }
 }
 
 void CCardListCtrl::SwapCards(CHalyxCard& dragged, CHalyxCard& target) {
     update();
     if (highlighted_) {
-        highlighted_->highlightMark = false;
+        highlighted_->SetHighlightMark(false);
         DrawCardHighlight(highlighted_, false);
         highlighted_ = nullptr;
     }
-    dragged.highlightMark = false;
-    target.highlightMark = false;
+    dragged.SetHighlightMark(false);
+    target.SetHighlightMark(false);
     DrawCardHighlight(&target, false);
     const QPoint targetHome = target.geometry().topLeft();
     dragged.SetShapeRegion(true);
@@ -264,7 +264,7 @@ void CCardListCtrl::SwapCards(CHalyxCard& dragged, CHalyxCard& target) {
     target.SetShapeRegion(true);
     target.raise();
     dragged.raise();
-    target.StartSlide(dragged.homeRect.topLeft());
+    target.StartSlide(dragged.HomeRect().topLeft());
 
     auto position = [this](const CHalyxCard* card) {
         for (size_t i = 0; i < cards_.size(); ++i) {
@@ -383,7 +383,7 @@ void CCardListCtrl::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    if (highlighted_ && highlighted_->highlightMark) {
+    if (highlighted_ && highlighted_->HasHighlightMark()) {
         const QRect around = highlighted_->geometry().adjusted(-3, -3, 3, 3);
         painter.drawImage(around.topLeft(), glow_, QRect(QPoint(7, 7), around.size()));
     }

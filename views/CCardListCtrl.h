@@ -10,6 +10,7 @@
 #include "shell/NumberedTimers.h"
 #include "views/CardEnvironment.h"
 #include "views/CardGrid.h"
+#include "views/OwnCardPresence.h"
 #include "views/PointerLeaveWatch.h"
 
 class CContactInfoWnd;
@@ -87,6 +88,9 @@ public:
     CQueueInfoWnd& QueuePopup() { return *queuePopup_; }
     void SetQueuePopupCard(CHalyxCard* card);
     CHalyxCard* QueuePopupCard() const;
+    // The own presence the own card keeps for the status menus.
+    OwnCardPresence& OwnPresence() { return ownPresence_; }
+    const OwnCardPresence& OwnPresence() const { return ownPresence_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -116,6 +120,7 @@ private:
     std::unique_ptr<CQueueInfoWnd> queuePopup_;
     std::string swapSource_;
     std::string swapTarget_;
+    OwnCardPresence ownPresence_;
     bool dragging_ = false;
     int nextCardNumber_ = 0;
     NumberedTimers timers_;

@@ -3,25 +3,19 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPolygon>
 #include <QRegion>
 #include <QToolTip>
-#include <algorithm>
 
 #include "base/WriteLog.h"
+#include "calls/FindPresenceStatusIndex.h"
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/QueueCallerMap.h"
 #include "calls/watch/WatchedPhone.h"
 #include "platform/qt/Pointer.h"
-#include "resources/ArtTable.h"
-#include "resources/Resources.h"
 #include "shell/CPopupInfoWnd.h"
 #include "shell/MenuModel.h"
 #include "shell/PlainToolTip.h"
@@ -32,101 +26,10 @@
 #include "views/CardActions.h"
 #include "views/CardDialogs.h"
 #include "views/CardMenus.h"
+#include "views/CardPainter.h"
 #include "views/CardRequests.h"
+#include "views/CardTheme.h"
 #include "views/PictureImage.h"
-
-int CHalyxCard::OwnStatusCommand = 0;
-int CHalyxCard::OwnPresenceOffline = 7;
-
-namespace {
-
-constexpr QRgb kTextColour = qRgb(7, 33, 49);
-
-// The two card themes: where the parts of a card go and its outline.
-struct CardTheme {
-    int iconLeft, iconBottom, textRight, arrowTop, detailTop, headerLeft, headerTop, headerRight,
-        callTop, pictureLeft;
-    std::vector<QPoint> outline;
-};
-
-const CardTheme& Theme(int cardType) {
-    static const CardTheme kStyle1{15,
-                                   100,
-                                   132,
-                                   25,
-                                   30,
-                                   30,
-                                   1,
-                                   120,
-                                   35,
-                                   8,
-                                   {{5, 25},
-                                    {25, 10},
-                                    {125, 10},
-                                    {142, 25},
-                                    {142, 86},
-                                    {134, 96},
-                                    {120, 102},
-                                    {114, 104},
-                                    {30, 104},
-                                    {15, 98},
-                                    {5, 85},
-                                    {5, 25}}};
-    static const CardTheme kStyle2{
-        15,
-        102,
-        132,
-        25,
-        30,
-        12,
-        1,
-        130,
-        35,
-        8,
-        {{3, 10}, {142, 10}, {142, 94}, {135, 103}, {10, 103}, {3, 96}, {3, 10}}};
-    return cardType == 0 ? kStyle1 : kStyle2;
-}
-
-QPainterPath OutlinePath(const CardTheme& theme) {
-    QPolygon outline;
-    for (const QPoint& point : theme.outline) {
-        outline << point;
-    }
-    QPainterPath path;
-    path.addPolygon(outline);
-    path.closeSubpath();
-    return path;
-}
-
-// The drawn frame: the outline with a tab above it that carries the header texts, which start
-// above the outline's top edge.
-constexpr int kHeaderBandHeight = 19;
-QPainterPath FramePath(const CardTheme& theme) {
-    const int left = std::max(theme.outline.front().x(), theme.headerLeft - 8);
-    QPainterPath tab;
-    tab.addRoundedRect(QRectF(left, 0, kCardWidth - 4 - left, kHeaderBandHeight + 6), 6, 6);
-    return OutlinePath(theme).united(tab).simplified();
-}
-
-QFont CardFont(const char* family, int pixels, bool bold = false) {
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-// Tahoma and Arial at the card's point sizes on a 96 DPI screen.
-QFont Tahoma(double points) {
-    return CardFont("DejaVu Sans", static_cast<int>(points * 96 / 72 + 0.5));
-}
-QFont Arial(double points) {
-    return CardFont("Liberation Sans", static_cast<int>(points * 96 / 72 + 0.5));
-}
-
-QString Text(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-}  // namespace
 
 CHalyxCard::CHalyxCard(CCardListCtrl& list, int cardNumber, QWidget* parent)
     : QWidget(parent),
@@ -158,270 +61,37 @@ bool CHalyxCard::IsOwnCard() const {
 }
 
 void CHalyxCard::InitCard() {
-    content_ = QImage(kCardWidth, kCardHeight, QImage::Format_RGB32);
-    blink_ = content_;
     RenderCard();
 }
 
-void CHalyxCard::SetTip(Area area, const QString& text) {
-    tipTexts_[static_cast<size_t>(area)] = text;
+CardLook CHalyxCard::Look(const QImage* glow) const {
+    const CardEnvironment& env = list_.Environment();
+    CardLook look;
+    look.cardType = env.config != nullptr ? env.config->cardType : 0;
+    if (env.config != nullptr && phone_ != nullptr) {
+        look.colourIndex = CardColourIndex(*env.config, phone_->type, IsOwnCard());
+    }
+    look.background = glow != nullptr  ? CardBackground::Glow
+                      : regionApplied_ ? CardBackground::Bands
+                                       : CardBackground::Plain;
+    look.statuses = env.statuses;
+    look.now = WatchedPhone::Now();
+    return look;
 }
 
 void CHalyxCard::RenderCard(const QImage* glow) {
-    if (content_.isNull()) {
-        content_ = QImage(kCardWidth, kCardHeight, QImage::Format_RGB32);
-    }
-    RenderInto(content_, false, glow);
+    static const WatchedPhone kUnbound;
+    layout_ = LayoutCard(phone_ != nullptr ? *phone_ : kUnbound, Look(glow));
     if (phone_ != nullptr) {
-        setAccessibleName(Text(phone_->number + " " + phone_->displayName));
-        const CardCallState state = GetCardCallState(*phone_);
-        if (state.state == kPhoneRing) {
-            blink_ = QImage(kCardWidth, kCardHeight, QImage::Format_RGB32);
-            RenderInto(blink_, true, nullptr);
-        }
+        setAccessibleName(QString::fromStdString(phone_->number + " " + phone_->displayName));
     }
 }
 
-void CHalyxCard::RenderInto(QImage& image, bool white, const QImage* glow) {
-    const CardEnvironment& env = list_.Environment();
-    const int cardType = env.config != nullptr ? env.config->cardType : 0;
-    const CardTheme& theme = Theme(cardType);
+QImage CHalyxCard::Content() const {
+    QImage image(kCardWidth, kCardHeight, QImage::Format_RGB32);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRect client(0, 0, kCardWidth, kCardHeight);
-    const bool full = &image == &content_;
-    if (full) {
-        tipAreas_ = {};
-        tipTexts_ = {};
-    }
-
-    const WatchedPhone empty;
-    const WatchedPhone& phone = phone_ != nullptr ? *phone_ : empty;
-    const bool own = phone.ownPhone != 0;
-    const CardCallState state = GetCardCallState(phone);
-    const int colourIndex =
-        env.config != nullptr ? CardColourIndex(*env.config, phone.type, own) : 6;
-    const CardColourPair colours = GetCardColour(colourIndex);
-
-    // 1. Background.
-    if (glow != nullptr && !white) {
-        painter.drawImage(QPoint(-3, -3), *glow, QRect(7, 7, kCardWidth + 6, kCardHeight + 6));
-    } else if (regionApplied_ && !white && CardBorderKey(phone.type, false) != nullptr) {
-        QLinearGradient left(0, 0, 36, 0);
-        left.setColorAt(0, QColor(colours.light));
-        left.setColorAt(1, QColor(colours.dark));
-        painter.fillRect(QRect(0, 0, 36, kCardHeight), left);
-        painter.fillRect(QRect(36, 0, 73, kCardHeight), QColor(colours.dark));
-        QLinearGradient right(109, 0, kCardWidth, 0);
-        right.setColorAt(0, QColor(colours.dark));
-        right.setColorAt(1, QColor(colours.light));
-        painter.fillRect(QRect(109, 1, kCardWidth - 109, kCardHeight - 1), right);
-    } else {
-        painter.fillRect(client, Qt::white);
-    }
-    const QPainterPath outlinePath = OutlinePath(theme);
-    if (!white) {
-        const CardGradient gradient = GetCardGradient(
-            phone.dialogAnswered != 0, phone.dialogSubscribed != 0, state.background);
-        QLinearGradient fill(0, 0, 0, kCardHeight);
-        fill.setColorAt(0, QColor(gradient.edges));
-        fill.setColorAt(0.5, QColor(gradient.middle));
-        fill.setColorAt(1, QColor(gradient.edges));
-        painter.save();
-        painter.setClipPath(outlinePath);
-        painter.fillRect(client, fill);
-        painter.restore();
-    }
-    const bool idleLayout =
-        GetCardGradient(phone.dialogAnswered != 0, phone.dialogSubscribed != 0, state.background)
-            .idleLayout;
-
-    // 2. Picture.
-    if (full) {
-        thumbnailArea_ = QRect();
-    }
-    if (phone.type == kExtUser) {
-        if (phone.thumbnail && phone.thumbnail->IsValid()) {
-            const QImage thumb = ImageFromPicture(*phone.thumbnail);
-            const QRect area(theme.pictureLeft, 19 + (60 - thumb.height()) / 2, thumb.width(),
-                             thumb.height());
-            QPainterPath round;
-            round.addRoundedRect(area, 2.5, 2.5);
-            painter.save();
-            painter.setClipPath(round);
-            painter.drawImage(area.topLeft(), thumb);
-            painter.restore();
-            if (full) {
-                thumbnailArea_ = area;
-            }
-        } else if (state.state == kPhoneRing || state.state == kPhoneOffHook || own) {
-            painter.drawImage(QPoint(10, 25), Resources::Image(kDefaultCardPicture));
-        }
-    }
-
-    // 3. Frame: the style's frame picture in the card's colour; without one that covers the
-    // whole card, the theme's outline with a header band in that colour is drawn here.
-    const QImage frame = Resources::Image(art::CardFrameId(cardType == 0 ? 0 : 1, colourIndex));
-    if (frame.size() == client.size()) {
-        painter.drawImage(0, 0, frame);
-    } else {
-        const QPainterPath framePath = FramePath(theme);
-        painter.save();
-        painter.setClipPath(framePath);
-        QLinearGradient band(0, 0, kCardWidth, 0);
-        band.setColorAt(0, QColor(colours.light));
-        band.setColorAt(0.25, QColor(colours.dark));
-        band.setColorAt(0.75, QColor(colours.dark));
-        band.setColorAt(1, QColor(colours.light));
-        painter.fillRect(QRect(0, 0, kCardWidth, kHeaderBandHeight), band);
-        painter.restore();
-        painter.setPen(QPen(QColor(colours.dark), 2));
-        painter.drawPath(framePath);
-    }
-    if (phone.type == kExtUser && phone.presenceAnswered != 0 && phone.presenceSubscribed != 0) {
-        const QImage icon = Resources::Image(PresenceIconFor(phone.status, phone.dnd != 0));
-        if (!icon.isNull()) {
-            const QRect area(theme.iconLeft, theme.iconBottom - icon.height(), icon.width(),
-                             icon.height());
-            painter.drawImage(area.topLeft(), icon);
-            iconArea_ = area;
-        }
-    }
-    const int arrowId = state.call.direction == 0 ? 567 : state.call.direction == 1 ? 565 : 0;
-    if (arrowId != 0) {
-        const QImage arrow = Resources::Image(arrowId);
-        painter.drawImage(QPoint(theme.textRight - arrow.width(), theme.arrowTop), arrow);
-    }
-    const QString badge = QString::fromLatin1(CardBadge(phone.type));
-
-    // 5. Names, always as plain text.
-    painter.setPen(Qt::white);
-    const QString name = Text(phone.displayName);
-    const QString number = Text(phone.number);
-    painter.setFont(badge.isEmpty() ? Tahoma(8) : Tahoma(9));
-    const QString headerRight = badge.isEmpty() ? number : badge;
-    const int headerRightWidth = std::min(
-        QFontMetrics(painter.font()).horizontalAdvance(headerRight), theme.headerRight - 55);
-    const QRect headerRightRect(theme.headerRight - headerRightWidth, theme.headerTop,
-                                headerRightWidth, QFontMetrics(painter.font()).height());
-    painter.drawText(headerRightRect, Qt::AlignRight | Qt::AlignTop, headerRight);
-    painter.setFont(Tahoma(8));
-    const QString headerLeft = name.isEmpty() && !badge.isEmpty() ? number : name;
-    const QRect headerLeftRect(theme.headerLeft, theme.headerTop,
-                               std::max(0, headerRightRect.left() - 5 - theme.headerLeft),
-                               QFontMetrics(painter.font()).height());
-    const QString headerShown =
-        QFontMetrics(painter.font()).elidedText(headerLeft, Qt::ElideRight, headerLeftRect.width());
-    painter.drawText(headerLeftRect, Qt::AlignLeft | Qt::AlignTop, headerShown);
-    if (full && headerShown != headerLeft) {
-        tipAreas_[kAreaHeaderName] = headerLeftRect;
-        SetTip(kAreaHeaderName, headerLeft);
-    }
-    painter.setPen(QColor(kTextColour));
-    if (idleLayout) {
-        painter.setFont(Tahoma(9));
-        const QFontMetrics metrics(painter.font());
-        const QRect nameRect(55, theme.detailTop, theme.textRight - 55, 2 * metrics.height());
-        QString shown = name;
-        if (metrics.boundingRect(nameRect, Qt::TextWordWrap | Qt::AlignRight, name).height() >
-            nameRect.height()) {
-            shown = metrics.elidedText(name, Qt::ElideRight, 2 * nameRect.width() - 10);
-            if (full) {
-                tipAreas_[kAreaBodyName] = nameRect;
-                SetTip(kAreaBodyName, name);
-            }
-        }
-        const QRect used = metrics.boundingRect(nameRect, Qt::TextWordWrap | Qt::AlignRight, shown);
-        painter.drawText(nameRect, Qt::TextWordWrap | Qt::AlignRight | Qt::AlignTop, shown);
-        painter.setFont(Arial(8));
-        const int numberTop = (name.isEmpty() ? nameRect.top() : used.bottom()) + 3;
-        painter.drawText(
-            QRect(55, numberTop, theme.textRight - 55, QFontMetrics(painter.font()).height()),
-            Qt::AlignRight | Qt::AlignTop, number);
-    }
-
-    // 6-8. Call lines, talk time and call count.
-    painter.setFont(Arial(8));
-    const QFontMetrics lineMetrics(painter.font());
-    const int lineHeight = lineMetrics.height();
-    int y = theme.callTop;
-    const int left = phone.type == kExtUser && !thumbnailArea_.isNull() ? 72 : 55;
-    if (state.state != kPhoneIdle && state.state != kPhoneBusy) {
-        const std::string& remote = state.call.remoteParty;
-        const QString lines[] = {Text(state.call.displayName),
-                                 Text(remote.substr(0, remote.find('@')))};
-        const Area areas[] = {kAreaCaller, kAreaRemote};
-        for (int i = 0; i < 2; ++i) {
-            const QRect rect(left, y, theme.textRight - left, lineHeight);
-            const QString shown = lineMetrics.elidedText(lines[i], Qt::ElideRight, rect.width());
-            painter.drawText(rect, Qt::AlignRight | Qt::AlignTop, shown);
-            if (full && shown != lines[i]) {
-                tipAreas_[static_cast<size_t>(areas[i])] = rect;
-                SetTip(areas[i], lines[i]);
-            }
-            y += lineHeight;
-        }
-    }
-    int64_t earliest = 0;
-    const int active = phone_ != nullptr ? phone.CountActiveCalls(earliest) : 0;
-    const int64_t now = WatchedPhone::Now();
-    if (full) {
-        talkTimeArea_ = QRect();
-    }
-    if (state.state == kPhoneOffHook && (phone.type == kExtUser || active == 0)) {
-        const int width = lineMetrics.horizontalAdvance(QStringLiteral("00:00:00"));
-        const QRect rect(theme.textRight - width, y, width, lineHeight);
-        const int64_t start = state.call.talkStart != 0 ? state.call.talkStart : state.call.created;
-        painter.drawText(rect, Qt::AlignRight | Qt::AlignTop,
-                         Text(TalkTimeText(start != 0 ? now - start : 0)));
-        if (full) {
-            talkTimeArea_ = rect;
-        }
-        y += lineHeight;
-    }
-    if (full) {
-        callCountArea_ = QRect();
-    }
-    if (active > 0) {
-        const QString text = Text(CallCountText(active, now - earliest));
-        const int width = lineMetrics.horizontalAdvance(text);
-        const QRect rect(theme.textRight - width - 5, y, width + 5, lineHeight);
-        if (phone.type == kExtAttendant || phone.type == kExtUser) {
-            painter.setPen(QColor(255, 0, 0));
-            painter.drawText(rect, Qt::AlignRight | Qt::AlignTop, text);
-            painter.setPen(QColor(kTextColour));
-        }
-        if (full) {
-            callCountArea_ = rect;
-        }
-    }
-
-    // 9. Custom note.
-    if (phone.type == kExtUser && !phone.customNote.empty() && !iconArea_.isNull()) {
-        painter.setFont(Tahoma(8.5));
-        const int noteLeft = iconArea_.right() + 4;
-        const int noteRight = callCountArea_.isNull() ? theme.textRight : callCountArea_.left() - 2;
-        const QRect rect(noteLeft, iconArea_.center().y() - lineHeight / 2,
-                         std::max(0, noteRight - noteLeft), lineHeight);
-        const QString note = Text(phone.customNote);
-        const QString shown =
-            QFontMetrics(painter.font()).elidedText(note, Qt::ElideRight, rect.width());
-        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
-        if (full && shown != note) {
-            tipAreas_[kAreaNote] = rect;
-            SetTip(kAreaNote, note);
-        }
-    }
-    if (full && !iconArea_.isNull() && phone.type == kExtUser) {
-        tipAreas_[kAreaPresence] = iconArea_;
-        if (env.statuses != nullptr) {
-            for (const PresenceStatus& status : env.statuses->statuses) {
-                if (EqualsNoCase(status.status, phone.status)) {
-                    SetTip(kAreaPresence, Text(status.status));
-                }
-            }
-        }
-    }
+    PaintCard(painter, layout_, &list_.Glow(), false);
+    return image;
 }
 
 void CHalyxCard::UpdateCallState() {
@@ -437,8 +107,6 @@ void CHalyxCard::UpdateCallState() {
             timers_.Kill(kTalkTimer);
             talkTimerRunning_ = false;
         }
-        talkTimeArea_ = QRect();
-        callCountArea_ = QRect();
         if (b != kPhoneRing) {
             StopBlink();
             if (queuePopupShown_) {
@@ -490,38 +158,38 @@ void CHalyxCard::SetPresence(bool full) {
         return;
     }
     const bool own = IsOwnCard();
+    OwnCardPresence& ownPresence = list_.OwnPresence();
     if ((phone_->presenceChanges & 1) != 0) {
         if (own) {
-            OwnPresenceOffline = 0;
+            ownPresence.SetOwnPresenceOffline(false);
         }
-        offlineMark_ = 0;
+        offline_ = false;
     }
     if ((phone_->presenceChanges & 8) != 0) {
         const CardEnvironment& env = list_.Environment();
-        if (env.statuses != nullptr && own) {
-            const auto& statuses = env.statuses->statuses;
-            for (size_t i = 0; i < statuses.size(); ++i) {
-                if (EqualsNoCase(statuses[i].status, phone_->status)) {
-                    OwnStatusCommand = kCmdStatusFirst + static_cast<int>(i);
-                    break;
-                }
-            }
+        const int index =
+            env.statuses != nullptr ? FindPresenceStatusIndex(*env.statuses, phone_->status) : -1;
+        if (own && index >= 0) {
+            ownPresence.SetOwnStatusCommand(kCmdStatusFirst + index);
         }
-        offlineMark_ = ClassifyPresenceText(phone_->status).offlineMark;
+        offline_ = ClassifyPresenceText(phone_->status).offlineMark != 0;
         if (own) {
-            OwnPresenceOffline = offlineMark_;
+            ownPresence.SetOwnPresenceOffline(offline_);
         }
     }
     RenderCard();
-    update(iconArea_.isNull() ? rect() : iconArea_.united(tipAreas_[kAreaNote]));
+    // Only the presence icon (and the note beside it) changed.
+    const CardIcon& icon = layout_.presenceIcon;
+    update(icon.id == 0 ? rect() : icon.rect.united(layout_.tipAreas[kAreaNote]));
 }
 
 void CHalyxCard::SetShapeRegion(bool on) {
     if (on && !regionApplied_) {
         const CardEnvironment& env = list_.Environment();
-        setMask(QRegion(FramePath(Theme(env.config != nullptr ? env.config->cardType : 0))
-                            .toFillPolygon()
-                            .toPolygon()));
+        setMask(
+            QRegion(CardFramePath(GetCardTheme(env.config != nullptr ? env.config->cardType : 0))
+                        .toFillPolygon()
+                        .toPolygon()));
         regionApplied_ = true;
         RenderCard();
         update();
@@ -586,7 +254,7 @@ void CHalyxCard::OnTimer(uint32_t id) {
             }
             // Only the two time texts change each second.
             RenderCard();
-            update(talkTimeArea_.united(callCountArea_));
+            update(layout_.talkTimeArea.united(layout_.callCountArea));
             break;
         case kBlinkTimer:
             blinkPhase_ = blinkOn_ ? !blinkPhase_ : false;
@@ -622,8 +290,9 @@ void CHalyxCard::ShowQueuePopup() {
     if (CHalyxCard* other = list_.QueuePopupCard(); other != nullptr && other != this) {
         other->queuePopupShown_ = false;
     }
-    const QPoint at(Pointer::Position().x() - 50,
-                    mapToGlobal(QPoint(0, callCountArea_.top() + callCountArea_.height())).y());
+    const QPoint at(
+        Pointer::Position().x() - 50,
+        mapToGlobal(QPoint(0, layout_.callCountArea.top() + layout_.callCountArea.height())).y());
     queuePopupShown_ = popup.ShowCallers(this, PopupNotifyTarget(), GetQueueCallerMap(), at) == 1;
     list_.SetQueuePopupCard(queuePopupShown_ ? this : nullptr);
     if (!queuePopupShown_) {
@@ -661,7 +330,7 @@ void CHalyxCard::CloseQueuePopup() {
 }
 
 void CHalyxCard::OnPopupMouseLeave(int itemId) {
-    if (itemId == 0 && !callCountArea_.contains(mapFromGlobal(Pointer::Position()))) {
+    if (itemId == 0 && !layout_.callCountArea.contains(mapFromGlobal(Pointer::Position()))) {
         HideQueuePopup();
     }
 }
@@ -671,8 +340,9 @@ TargetHandle CHalyxCard::PopupNotifyTarget() {
 }
 
 void CHalyxCard::paintEvent(QPaintEvent*) {
+    // Qt keeps the window's picture; a card draws only the parts the paint asks for.
     QPainter painter(this);
-    painter.drawImage(0, 0, blinkPhase_ && !blink_.isNull() ? blink_ : content_);
+    PaintCard(painter, layout_, &list_.Glow(), blinkPhase_);
 }
 
 void CHalyxCard::mousePressEvent(QMouseEvent* event) {
@@ -684,11 +354,11 @@ void CHalyxCard::mousePressEvent(QMouseEvent* event) {
         return;
     }
     list_.OnCardHover(false, nullptr);
-    if (IsMoving() || (IsOwnCard() && offlineMark_ == 7)) {
+    if (IsMoving() || (IsOwnCard() && offline_)) {
         return;
     }
     startScroll_ = list_.ScrollPosition();
-    homeRect = geometry();
+    homeRect_ = geometry();
     dragging_ = true;
     lastPointer_ = mapToParent(event->position().toPoint());
     swap_ = false;
@@ -746,7 +416,7 @@ void CHalyxCard::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     const QPoint local = event->position().toPoint();
-    if (!callCountArea_.isNull() && callCountArea_.contains(local)) {
+    if (!layout_.callCountArea.isNull() && layout_.callCountArea.contains(local)) {
         if (!queuePopupShown_) {
             timers_.Set(kQueueTimer, 500);
             pointerWatch_.Start();
@@ -754,7 +424,7 @@ void CHalyxCard::mouseMoveEvent(QMouseEvent* event) {
     } else {
         HideQueuePopup();
     }
-    if (!thumbnailArea_.isNull() && thumbnailArea_.contains(local)) {
+    if (!layout_.thumbnailArea.isNull() && layout_.thumbnailArea.contains(local)) {
         if (!list_.IsPicturePopupShown()) {
             list_.OnCardHover(true, this);
         }
@@ -769,13 +439,13 @@ void CHalyxCard::FollowScroll() {
     // The home place moves with the list once; a second call (the barge-in menu's command slides
     // home, and so does the drop that opened it) finds nothing left to shift.
     const int scroll = list_.ScrollPosition();
-    homeRect.translate(0, startScroll_ - scroll);
+    homeRect_.translate(0, startScroll_ - scroll);
     startScroll_ = scroll;
 }
 
 void CHalyxCard::SlideHome() {
     FollowScroll();
-    StartSlide(homeRect.topLeft());
+    StartSlide(homeRect_.topLeft());
 }
 
 void CHalyxCard::mouseReleaseEvent(QMouseEvent* event) {
@@ -792,12 +462,12 @@ void CHalyxCard::mouseReleaseEvent(QMouseEvent* event) {
         QPointer<CHalyxCard> target = dropTarget_;
         dropTarget_ = nullptr;
         if (swap_ && target) {
-            target->highlightMark = false;
+            target->SetHighlightMark(false);
             FollowScroll();
             list_.SwapCards(*this, *target);
         } else {
             if (target) {
-                target->highlightMark = false;
+                target->SetHighlightMark(false);
                 list_.DrawCardHighlight(target, false);
                 if (!targetText_.empty()) {
                     const QPointer<CHalyxCard> self(this);
@@ -808,7 +478,7 @@ void CHalyxCard::mouseReleaseEvent(QMouseEvent* event) {
                 }
             }
             targetText_.clear();
-            if (!geometry().topLeft().isNull() || homeRect.topLeft() != pos()) {
+            if (!geometry().topLeft().isNull() || homeRect_.topLeft() != pos()) {
                 SlideHome();
             }
         }
@@ -887,13 +557,13 @@ void CHalyxCard::contextMenuEvent(QContextMenuEvent* event) {
     list_.OnCardHover(false, nullptr);
     const CardEnvironment& env = list_.Environment();
     std::vector<MenuItemModel> items;
-    if (IsOwnCard() && offlineMark_ == 0 && iconArea_.contains(event->pos()) &&
+    if (IsOwnCard() && !offline_ && layout_.presenceArea.contains(event->pos()) &&
         env.statuses != nullptr && !env.statuses->statuses.empty()) {
         std::vector<std::string> texts;
         for (const PresenceStatus& status : env.statuses->statuses) {
             texts.push_back(status.status);
         }
-        items = StatusMenuModel(texts, OwnStatusCommand);
+        items = StatusMenuModel(texts, list_.OwnPresence().OwnStatusCommand());
     } else {
         items = CardContextMenuModel(IsOwnCard(), phone_->type,
                                      env.config != nullptr ? env.config->cardType : 0);
@@ -1080,13 +750,13 @@ void CHalyxCard::CancelDrag() {
     slideStopped_ = true;
     if (dragging_) {
         EndDrag();
-        move(homeRect.topLeft());
+        move(homeRect_.topLeft());
         show();
     }
     if (swap_) {
         swap_ = false;
         if (dropTarget_) {
-            dropTarget_->highlightMark = false;
+            dropTarget_->SetHighlightMark(false);
             list_.DrawCardHighlight(dropTarget_, false);
         }
     }
@@ -1107,10 +777,12 @@ bool CHalyxCard::event(QEvent* event) {
     }
     if (event->type() == QEvent::ToolTip) {
         const QPoint at = static_cast<QHelpEvent*>(event)->pos();
-        for (size_t i = 0; i < tipAreas_.size(); ++i) {
-            if (!tipAreas_[i].isNull() && tipAreas_[i].contains(at) && !tipTexts_[i].isEmpty()) {
-                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
-                                   PlainToolTip(tipTexts_[i]), this, tipAreas_[i]);
+        for (size_t i = 0; i < layout_.tipAreas.size(); ++i) {
+            const QRect& area = layout_.tipAreas[i];
+            const QString& text = layout_.tipTexts[i];
+            if (!area.isNull() && area.contains(at) && !text.isEmpty()) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), PlainToolTip(text),
+                                   this, area);
                 return true;
             }
         }

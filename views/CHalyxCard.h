@@ -6,7 +6,6 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,16 +14,18 @@
 #include "shell/NumberedTimers.h"
 #include "shell/PopupLeaveTarget.h"
 #include "shell/SlideAnimation.h"
+#include "views/CardLayout.h"
 #include "views/CardRules.h"
 #include "views/PointerLeaveWatch.h"
 
 class CCardListCtrl;
 struct WatchedPhone;
 
-// The card of one watched extension: who it is, its presence, and its calls, drawn into an
-// off-screen picture that painting only copies. The phone is the call manager's; the card
-// list unbinds it before the phone goes. Pressing and dragging moves the card over the list,
-// a drop swaps two cards or asks the main frame for an action. GUI thread.
+// The card of one watched extension: who it is, its presence, and its calls. Rendering lays the
+// card out from its phone (CardLayout); painting draws that layout, so a card keeps no picture of
+// its own and one that is out of sight costs nothing to paint. The phone is the call manager's;
+// the card list unbinds it before the phone goes. Pressing and dragging moves the card over the
+// list, a drop swaps two cards or asks the main frame for an action. GUI thread.
 class CHalyxCard final : public QWidget {
     Q_OBJECT
 
@@ -39,22 +40,8 @@ public:
         // While the queue pop-up is open or about to open: where the pointer is.
         kPointerWatchTimer = PointerLeaveWatch::kTimer,
     };
-    // The tool-tip areas.
-    enum Area {
-        kAreaPresence = 0,
-        kAreaHeaderName,
-        kAreaBodyName,
-        kAreaCaller,
-        kAreaRemote,
-        kAreaUnused,
-        kAreaNote,
-        kAreaCount
-    };
-
-    // The status command of the own presence and whether the own phone is offline (7), which
-    // the status menus of the frame and the tray read. GUI thread.
-    static int OwnStatusCommand;
-    static int OwnPresenceOffline;
+    // The tool-tip areas (CardArea).
+    using enum CardArea;
 
     CHalyxCard(CCardListCtrl& list, int cardNumber, QWidget* parent);
     ~CHalyxCard() override;
@@ -68,7 +55,8 @@ public:
     void UpdateStatusText();
 
     void InitCard();
-    // Draws the whole card into its picture; glow (may be none) is the list's drop-target glow.
+    // Lays the whole card out anew from its phone; glow (may be none) is the list's drop-target
+    // glow, drawn under the card while it is a drop target. The caller asks for the paint.
     void RenderCard(const QImage* glow = nullptr);
     void UpdateCallState();
     void SetPresence(bool full);
@@ -85,21 +73,28 @@ public:
     void CancelDrag();
 
     NumberedTimers& Timers() { return timers_; }
-    const QImage& Content() const { return content_; }
+    // The finished card as it paints outside the blink phase, drawn on demand.
+    QImage Content() const;
+    const CardLayout& Layout() const { return layout_; }
     bool BlinkPhase() const { return blinkPhase_; }
-    QRect TalkTimeArea() const { return talkTimeArea_; }
-    QRect CallCountArea() const { return callCountArea_; }
-    QRect ThumbnailArea() const { return thumbnailArea_; }
-    QString ToolTipText(int area) const { return tipTexts_[static_cast<size_t>(area)]; }
-    int OfflineMark() const { return offlineMark_; }
+    QRect TalkTimeArea() const { return layout_.talkTimeArea; }
+    QRect CallCountArea() const { return layout_.callCountArea; }
+    QRect ThumbnailArea() const { return layout_.thumbnailArea; }
+    QString ToolTipText(int area) const { return layout_.tipTexts[static_cast<size_t>(area)]; }
+    // The last presence text was "offline": the own card then cannot be dragged.
+    bool IsOffline() const { return offline_; }
     bool QueuePopupShown() const { return queuePopupShown_; }
     // The queue pop-up reports the pointer leaving it (its item id).
     void OnPopupMouseLeave(int itemId);
 
-    // Drag state the list reads and marks.
-    bool highlightMark = false;
-    bool drawnHighlight = false;
-    QRect homeRect;
+    // The card list marks the card it would drop a dragged card on.
+    bool HasHighlightMark() const { return highlightMark_; }
+    void SetHighlightMark(bool on) { highlightMark_ = on; }
+    // Whether the card was last rendered with the drop-target glow.
+    bool DrawnHighlight() const { return drawnHighlight_; }
+    void SetDrawnHighlight(bool on) { drawnHighlight_ = on; }
+    // The card's rectangle in the list when its drag began: where it slides back to.
+    QRect HomeRect() const { return homeRect_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -115,8 +110,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void RenderInto(QImage& image, bool white, const QImage* glow);
-    void SetTip(Area area, const QString& text);
+    CardLook Look(const QImage* glow) const;
     void StopBlink();
     // Closes the queue pop-up unless the pointer is on it.
     void HideQueuePopup();
@@ -142,15 +136,11 @@ private:
     int cardNumber_;
     WatchedPhone* phone_ = nullptr;  // borrowed, see the class comment
     NumberedTimers timers_;
-    QImage content_;
-    QImage blink_;
-    std::array<QRect, kAreaCount> tipAreas_{};
-    std::array<QString, kAreaCount> tipTexts_{};
-    QRect talkTimeArea_;
-    QRect callCountArea_;
-    QRect thumbnailArea_;
-    QRect iconArea_;
-    int offlineMark_ = 7;
+    CardLayout layout_;
+    bool offline_ = true;
+    bool highlightMark_ = false;
+    bool drawnHighlight_ = false;
+    QRect homeRect_;
     bool talkTimerRunning_ = false;
     bool blinkOn_ = false;
     bool blinkPhase_ = false;

@@ -54,6 +54,10 @@ CCardListCtrl& CHalyxWatchView::List() {
     return container_->List();
 }
 
+const CCardListCtrl& CHalyxWatchView::List() const {
+    return container_->List();
+}
+
 int CHalyxWatchView::AddCard(WatchedPhone& phone) {
     return List().AddCard(phone);
 }

@@ -32,6 +32,7 @@ public:
                         std::unique_ptr<CardDialogs> dialogs = nullptr);
     CCardContainerWnd& Container() { return *container_; }
     CCardListCtrl& List();
+    const CCardListCtrl& List() const;
 
     int AddCard(WatchedPhone& phone) override;
     void RemoveCard(WatchedPhone& phone) override;

@@ -6,12 +6,15 @@
 #include "platform/Picture.h"
 
 QImage ImageFromPicture(const Picture& picture) {
+    return PictureView(picture).copy();
+}
+
+QImage PictureView(const Picture& picture) {
     if (!picture.IsValid()) {
         return {};
     }
     return QImage(picture.Pixels().data(), picture.Width(), picture.Height(), picture.Width() * 4,
-                  QImage::Format_RGBA8888)
-        .copy();
+                  QImage::Format_RGBA8888);
 }
 
 std::unique_ptr<Picture> PictureFromImage(const QImage& image, std::string& error) {

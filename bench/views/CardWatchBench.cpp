@@ -1,17 +1,23 @@
 // The watch view under load, against the test exchange on loopback: 1,000 watched extensions,
 // signed in and subscribed the way the console does it, then 200 dialog and presence events a
-// second. Figures (goals in brackets):
-//   event_p50_ms, event_p95_ms  from the exchange writing an event to its card drawn anew on
-//                               the GUI thread (under 5 ms median, under 100 ms at the 95th
-//                               percentile)
-//   gui_p50_ms, gui_p95_ms      the GUI thread's time for one card update
+// second, which reach the real watch view and are painted by the event loop as in the program.
+// Figures (goals in brackets):
+//   visible_p50_ms, visible_p95_ms  from the exchange writing an event for a card wholly on
+//                               screen to that card painted anew by the event loop (under 5 ms
+//                               median, within one frame, 16 ms, at the 95th percentile)
+//   hidden_p50_ms, hidden_p95_ms  the same for a card out of sight (or cut by the view's edge), up
+//                               to the card's update handled (under 16 ms at the 95th percentile)
+//   gui_p50_ms, gui_p95_ms      the GUI thread's time for one card update, painting left out
 //   scroll_max_ms, scroll_p95_ms one wheel step of the card list with the view painted again
 //                               (every frame under 16 ms)
-//   rss_MB                      the process's resident memory at the end (under 300 MB)
+//   hwm_MB                      the process's resident high-water mark (under 120 MB)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QMetaObject>
+#include <QObject>
+#include <QRegion>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -65,20 +71,23 @@ double Percentile(std::vector<double> values, double p) {
     return values[index];
 }
 
-double ResidentMegabytes() {
+// A figure of /proc/self/status in megabytes: "VmRSS:" resident now, "VmHWM:" its high-water mark.
+double StatusMegabytes(const std::string& key) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(key, 0) == 0) {
+            return std::stod(line.substr(key.size())) / 1024.0;
         }
     }
     return 0;
 }
 
-// The card view as the call manager reaches it, timing each card update and matching it to the
-// event the exchange wrote for that extension.
-class TimingCardView final : public CardViewServices {
+// The card view as the call manager reaches it. Each card update is timed on the GUI thread and
+// matched to the event the exchange wrote for that extension: a card out of sight is done once
+// its update is handled, a card on screen once the event loop has painted it (the card asks for
+// the paint as the program does; nothing here forces one).
+class TimingCardView final : public QObject, public CardViewServices {
 public:
     explicit TimingCardView(CHalyxWatchView& view) : view_(view) {}
 
@@ -97,18 +106,46 @@ public:
     }
     void RefreshCard(WatchedPhone& phone) override { view_.RefreshCard(phone); }
 
+    // Watches the paints of every card from now on.
+    void WatchPaints() {
+        for (const auto& card : view_.List().Cards()) {
+            card->installEventFilter(this);
+        }
+    }
+
     // The feeder thread: the exchange is about to write an event for the extension.
     void Expect(const std::string& number) {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_[number] = Clock::now();
     }
+    // Events not yet handled, or handled for a card on screen and not yet painted.
     size_t Pending() {
         std::lock_guard<std::mutex> lock(mutex_);
-        return pending_.size();
+        return pending_.size() + awaitingPaint_.size();
     }
 
-    std::vector<double> latencies;
+    std::vector<double> visible;
+    std::vector<double> hidden;
     std::vector<double> guiTimes;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) {
+            return false;
+        }
+        auto* card = static_cast<CHalyxCard*>(watched);
+        // The card paints here, inside the frame the event loop is drawing; the time is taken
+        // once its picture is done.
+        static_cast<QObject*>(card)->event(event);
+        const Clock::time_point painted = Clock::now();
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = awaitingPaint_.find(card);
+        if (found != awaitingPaint_.end()) {
+            visible.push_back(Ms(painted - found->second));
+            awaitingPaint_.erase(found);
+        }
+        return true;
+    }
 
 private:
     template <class Run>
@@ -116,24 +153,29 @@ private:
         CHalyxCard* card = view_.List().FindCard(phone);
         const Clock::time_point start = Clock::now();
         run();
-        if (card != nullptr) {
-            // The card on screen: what the event changed is painted now, not at the next frame
-            // (with whatever else waits to be painted).
-            card->repaint();
-        }
         const Clock::time_point end = Clock::now();
         guiTimes.push_back(Ms(end - start));
+        // Wholly on screen: a card cut by the view's edge may have its change out of sight.
+        const bool onScreen =
+            card != nullptr && card->isVisible() && card->visibleRegion() == QRegion(card->rect());
         std::lock_guard<std::mutex> lock(mutex_);
         auto found = pending_.find(phone.number);
-        if (found != pending_.end()) {
-            latencies.push_back(Ms(end - found->second));
-            pending_.erase(found);
+        if (found == pending_.end()) {
+            return;
         }
+        if (onScreen) {
+            // An earlier event of the card still waiting for its paint is shown by the same one.
+            awaitingPaint_.emplace(card, found->second);
+        } else {
+            hidden.push_back(Ms(end - found->second));
+        }
+        pending_.erase(found);
     }
 
     CHalyxWatchView& view_;
     std::mutex mutex_;
     std::map<std::string, Clock::time_point> pending_;
+    std::map<const CHalyxCard*, Clock::time_point> awaitingPaint_;
 };
 
 // The frame as the call manager sees it: the watch view and a status line for a dialer.
@@ -303,7 +345,8 @@ void WatchCardsUnderLoad(benchmark::State& state) {
         // The first paint of the whole window is over before the events are timed.
         view.repaint();
         QApplication::processEvents();
-        const double setUpMegabytes = ResidentMegabytes();
+        cards.WatchPaints();
+        const double setUpMegabytes = StatusMegabytes("VmRSS:");
 
         // The feeder: one event every 5 ms, each extension in turn, so an extension's events
         // lie 5 s apart; three in four are dialogs (ringing, talking, ended), the rest presence.
@@ -372,21 +415,27 @@ void WatchCardsUnderLoad(benchmark::State& state) {
             }
         }
 
-        state.counters["event_p50_ms"] = Percentile(cards.latencies, 0.5);
-        state.counters["event_p95_ms"] = Percentile(cards.latencies, 0.95);
+        state.counters["visible_p50_ms"] = Percentile(cards.visible, 0.5);
+        state.counters["visible_p95_ms"] = Percentile(cards.visible, 0.95);
+        state.counters["hidden_p50_ms"] = Percentile(cards.hidden, 0.5);
+        state.counters["hidden_p95_ms"] = Percentile(cards.hidden, 0.95);
         state.counters["gui_p50_ms"] = Percentile(cards.guiTimes, 0.5);
         state.counters["gui_p95_ms"] = Percentile(cards.guiTimes, 0.95);
         state.counters["scroll_p95_ms"] = Percentile(frames, 0.95);
         state.counters["scroll_max_ms"] = Percentile(frames, 1.0);
-        state.counters["rss_MB"] = ResidentMegabytes();
+        state.counters["rss_MB"] = StatusMegabytes("VmRSS:");
+        state.counters["hwm_MB"] = StatusMegabytes("VmHWM:");
         std::printf(
-            "\n%d cards, %zu events at %d/s: event p50 %.2f ms, p95 %.2f ms; GUI thread per card "
-            "update p50 %.2f ms, p95 %.2f ms; scrolling p95 %.2f ms, max %.2f ms over %zu frames; "
-            "resident %.0f MB after sign-in, %.0f MB at the end\n",
-            kWatched, cards.latencies.size(), kEventsPerSecond, Percentile(cards.latencies, 0.5),
-            Percentile(cards.latencies, 0.95), Percentile(cards.guiTimes, 0.5),
-            Percentile(cards.guiTimes, 0.95), Percentile(frames, 0.95), Percentile(frames, 1.0),
-            frames.size(), setUpMegabytes, ResidentMegabytes());
+            "\n%d cards, %d events at %d/s: %zu to cards on screen, painted p50 %.2f ms, p95 "
+            "%.2f ms; %zu to cards out of sight, handled p50 %.2f ms, p95 %.2f ms; GUI thread per "
+            "card update p50 %.2f ms, p95 %.2f ms; scrolling p95 %.2f ms, max %.2f ms over %zu "
+            "frames; resident %.0f MB after sign-in, %.0f MB at the end, high-water mark %.0f MB\n",
+            kWatched, kEvents, kEventsPerSecond, cards.visible.size(),
+            Percentile(cards.visible, 0.5), Percentile(cards.visible, 0.95), cards.hidden.size(),
+            Percentile(cards.hidden, 0.5), Percentile(cards.hidden, 0.95),
+            Percentile(cards.guiTimes, 0.5), Percentile(cards.guiTimes, 0.95),
+            Percentile(frames, 0.95), Percentile(frames, 1.0), frames.size(), setUpMegabytes,
+            StatusMegabytes("VmRSS:"), StatusMegabytes("VmHWM:"));
 
         manager.Disconnect(true, true);
         ServeUntil([&] { return manager.Connection().IsDisconnected(); }, 30);
@@ -400,14 +449,16 @@ const BenchGoals kGoals([](const FigureReporter& figures) {
     auto figure = [&figures](const char* name) {
         return figures.Counter("WatchCardsUnderLoad", name);
     };
-    PrintGoal("event to card drawn, median under 5 ms", figure("event_p50_ms"), GoalBound::Under, 5,
-              "%.2f ms");
-    PrintGoal("event to card drawn, 95th percentile under 100 ms", figure("event_p95_ms"),
-              GoalBound::Under, 100, "%.2f ms");
+    PrintGoal("event to its card on screen painted, median under 5 ms", figure("visible_p50_ms"),
+              GoalBound::Under, 5, "%.2f ms");
+    PrintGoal("event to its card on screen painted, 95th percentile within a frame (16 ms)",
+              figure("visible_p95_ms"), GoalBound::Under, 16, "%.2f ms");
+    PrintGoal("event to its card out of sight handled, 95th percentile under 16 ms",
+              figure("hidden_p95_ms"), GoalBound::Under, 16, "%.2f ms");
     PrintGoal("every scrolled frame under 16 ms", figure("scroll_max_ms"), GoalBound::Under, 16,
               "%.2f ms");
-    PrintGoal("resident memory at the end under 300 MB", figure("rss_MB"), GoalBound::Under, 300,
-              "%.0f MB");
+    PrintGoal("resident high-water mark (VmHWM) under 120 MB", figure("hwm_MB"), GoalBound::Under,
+              120, "%.0f MB");
 });
 
 }  // namespace

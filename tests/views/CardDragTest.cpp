@@ -315,7 +315,7 @@ TEST_F(CardDragTest, ADragWhoseReleaseNeverComesEnds) {
         EXPECT_FALSE(dragged.IsDragging());
         EXPECT_EQ(dragged.pos(), home);
         EXPECT_FALSE(list().IsDragging());
-        EXPECT_FALSE(card(2).highlightMark);
+        EXPECT_FALSE(card(2).HasHighlightMark());
         // The pointer moving on over the card moves nothing.
         Send(dragged, QEvent::MouseMove, over + QPoint(-30, 10), Qt::NoButton);
         EXPECT_EQ(dragged.pos(), home);

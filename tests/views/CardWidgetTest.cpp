@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <map>
 #include <memory>
 #include <optional>
@@ -352,6 +355,41 @@ TEST_F(CardWidgetTest, OfflineOwnCardCannotBeDraggedAndDoubleClickFollowsTheTabl
     EXPECT_EQ(requests_.log[0].number, "203");
 }
 
+TEST_F(CardWidgetTest, TheOwnCardsPresenceIsKeptByItsListForTheStatusMenus) {
+    struct Row {
+        const char* what;
+        size_t card;
+        int changes;
+        const char* status;
+        int command;
+        bool offline;
+    };
+    // Each row follows the one before it on the same list.
+    const Row rows[] = {
+        {"before any presence", 0, 0, "", 0, true},
+        {"the own status, in other letters", 0, 8, "AWAY", 32782, false},
+        {"a watched phone's status", 1, 8, "Online", 32782, false},
+        {"own offline", 0, 8, "offline", 32781, true},
+        {"own do-not-disturb", 0, 1, "offline", 32781, false},
+        {"a status the list lacks", 0, 8, "Holiday", 32781, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.changes != 0) {
+            phone(row.card).status = row.status;
+            phone(row.card).presenceChanges = row.changes;
+            card(row.card).SetPresence(false);
+        }
+        EXPECT_EQ(list().OwnPresence().OwnStatusCommand(), row.command);
+        EXPECT_EQ(list().OwnPresence().OwnPresenceOffline(), row.offline);
+    }
+
+    // A second watch view keeps its own.
+    CHalyxWatchView other(nullptr);
+    EXPECT_TRUE(other.List().OwnPresence().OwnPresenceOffline());
+    EXPECT_EQ(other.List().OwnPresence().OwnStatusCommand(), 0);
+}
+
 TEST_F(CardWidgetTest, CancelledDragReturnsAtOnceAndReleaseDoesNothing) {
     CHalyxCard& dragged = card(1);
     const QPoint home = dragged.pos();
@@ -418,6 +456,17 @@ TEST_F(CardWidgetTest, LongNamesAreCutAndTheirTipsArePlainText) {
     view_->RenderCard(phone(1));
     const QString tip = card(1).ToolTipText(CHalyxCard::kAreaHeaderName);
     EXPECT_EQ(tip.toStdString(), phone(1).displayName);
+
+    // The tip the operator sees over the cut name reads the name's characters, markup and all.
+    const QPoint over = card(1).Layout().tipAreas[CHalyxCard::kAreaHeaderName].center();
+    QHelpEvent help(QEvent::ToolTip, over, card(1).mapToGlobal(over));
+    QApplication::sendEvent(&card(1), &help);
+    const QString shown = QToolTip::text();
+    QToolTip::hideText();
+    ASSERT_FALSE(shown.isEmpty());
+    const QString read =
+        Qt::mightBeRichText(shown) ? QTextDocumentFragment::fromHtml(shown).toPlainText() : shown;
+    EXPECT_EQ(read.toStdString(), phone(1).displayName);
 }
 
 TEST_F(CardWidgetTest, PicturesAreDroppedOnUserCardsOnlyAndStored) {

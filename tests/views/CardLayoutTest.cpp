@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <QRect>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calls/watch/ExtensionType.h"
+#include "calls/watch/WatchedPhone.h"
+#include "platform/Picture.h"
+#include "store/PresenceStatusList.h"
+#include "views/CardLayout.h"
+#include "views/CardRules.h"
+
+namespace {
+
+constexpr int64_t kNow = 1'000'000;
+
+const char* LineName(CardLine line) {
+    switch (line) {
+        case CardLine::HeaderRight:
+            return "header right";
+        case CardLine::HeaderLeft:
+            return "header left";
+        case CardLine::BodyName:
+            return "body name";
+        case CardLine::BodyNumber:
+            return "body number";
+        case CardLine::CallerName:
+            return "caller name";
+        case CardLine::CallerNumber:
+            return "caller number";
+        case CardLine::TalkTime:
+            return "talk time";
+        case CardLine::CallCount:
+            return "call count";
+        case CardLine::Note:
+            return "note";
+    }
+    return "?";
+}
+
+// A watched user "201" whose dialog and presence subscriptions work and who is idle.
+WatchedPhone IdleUser() {
+    WatchedPhone phone;
+    phone.number = "201";
+    phone.displayName = "Anna Berg";
+    phone.type = kExtUser;
+    phone.dialogAnswered = 1;
+    phone.dialogSubscribed = 1;
+    phone.presenceAnswered = 1;
+    phone.presenceSubscribed = 1;
+    phone.status = "Online";
+    return phone;
+}
+
+WatchCallInfo Call(PhoneState state, int direction, const std::string& name,
+                   const std::string& remote, bool active) {
+    WatchCallInfo call;
+    call.callId = 7;
+    call.state = state;
+    call.direction = direction;
+    call.displayName = name;
+    call.remoteParty = remote;
+    call.created = kNow - 65;
+    call.talkStart = state == kPhoneOffHook ? kNow - 65 : 0;
+    call.active = active ? 1 : 0;
+    return call;
+}
+
+void AddCall(WatchedPhone& phone, const WatchCallInfo& call) {
+    phone.calls.push_back(call);
+    phone.callCount = static_cast<int32_t>(phone.calls.size());
+    phone.lineState = call.state;
+}
+
+std::shared_ptr<const Picture> Thumbnail(int width, int height) {
+    return Picture::Canvas(width, height, 0x336699);
+}
+
+CardLayout Layout(const WatchedPhone& phone, int cardType,
+                  const PresenceStatusList* statuses = nullptr) {
+    CardLook look;
+    look.cardType = cardType;
+    look.statuses = statuses;
+    look.now = kNow;
+    return LayoutCard(phone, look);
+}
+
+// Every line of the card against what it should show, and every text clear of the others, of
+// the pictures and of the card's edges.
+void ExpectLines(const CardLayout& layout, const std::map<CardLine, std::string>& expected) {
+    std::map<CardLine, std::string> shown;
+    for (const CardText& text : layout.texts) {
+        EXPECT_TRUE(shown.emplace(text.line, text.text.toStdString()).second)
+            << LineName(text.line) << " twice";
+    }
+    // An expected text ending in "…" is that text cut to fit: what shows is its start.
+    const std::string ellipsis = "\u2026";
+    auto matches = [&ellipsis](const std::string& want, const std::string& got) {
+        if (!want.ends_with(ellipsis)) {
+            return got == want;
+        }
+        return got.ends_with(ellipsis) && got.size() > ellipsis.size() &&
+               want.starts_with(got.substr(0, got.size() - ellipsis.size()));
+    };
+    for (const auto& [line, text] : expected) {
+        const auto found = shown.find(line);
+        EXPECT_TRUE(found != shown.end() && matches(text, found->second))
+            << LineName(line) << ": \"" << (found != shown.end() ? found->second : "(none)")
+            << "\", not \"" << text << "\"";
+    }
+    for (const auto& [line, text] : shown) {
+        EXPECT_TRUE(expected.count(line) != 0) << LineName(line) << " \"" << text << "\" too";
+    }
+
+    const QRect card(0, 0, kCardWidth, kCardHeight);
+    std::vector<std::pair<const char*, QRect>> pictures = {
+        {"presence icon", layout.presenceIcon.rect},
+        {"arrow", layout.arrow.rect},
+        {"thumbnail", layout.thumbnailArea},
+        {"default picture", layout.defaultPicture}};
+    for (size_t i = 0; i < layout.texts.size(); ++i) {
+        const CardText& text = layout.texts[i];
+        EXPECT_TRUE(card.contains(text.area)) << LineName(text.line) << " leaves the card";
+        for (size_t j = i + 1; j < layout.texts.size(); ++j) {
+            EXPECT_FALSE(text.area.intersects(layout.texts[j].area))
+                << LineName(text.line) << " overlaps " << LineName(layout.texts[j].line);
+        }
+        for (const auto& [what, rect] : pictures) {
+            EXPECT_FALSE(!rect.isEmpty() && text.area.intersects(rect))
+                << what << " covers " << LineName(text.line);
+        }
+    }
+}
+
+TEST(CardLayoutTest, EachStateShowsItsLinesWithoutOneCoveringAnother) {
+    using L = CardLine;
+    struct Row {
+        const char* what;
+        std::function<void(WatchedPhone&)> set;
+        std::map<CardLine, std::string> lines;
+    };
+    const std::vector<Row> rows = {
+        {"idle",
+         [](WatchedPhone&) {},
+         {{L::HeaderRight, "201"},
+          {L::HeaderLeft, "Anna Berg"},
+          {L::BodyName, "Anna Berg"},
+          {L::BodyNumber, "201"}}},
+        {"dialog subscription not answered yet",
+         [](WatchedPhone& p) {
+             p.dialogAnswered = 0;
+             AddCall(p, Call(kPhoneRing, 1, "Carl Dahl", "555@127.0.0.1", false));
+         },
+         {{L::HeaderRight, "201"},
+          {L::HeaderLeft, "Anna Berg"},
+          {L::BodyName, "Anna Berg"},
+          {L::BodyNumber, "201"}}},
+        {"ringing, the event names the caller",
+         [](WatchedPhone& p) {
+             AddCall(p, Call(kPhoneRing, 1, "Carl Dahl", "555@127.0.0.1", false));
+         },
+         {{L::HeaderRight, "201"},
+          {L::HeaderLeft, "Anna Berg"},
+          {L::CallerName, "Carl Dahl"},
+          {L::CallerNumber, "555"}}},
+        {"ringing, the event carries the number only",
+         [](WatchedPhone& p) { AddCall(p, Call(kPhoneRing, 1, "555", "555@127.0.0.1", false)); },
+         {{L::HeaderRight, "201"}, {L::HeaderLeft, "Anna Berg"}, {L::CallerNumber, "555"}}},
+        {"ringing, the event carries neither",
+         [](WatchedPhone& p) { AddCall(p, Call(kPhoneRing, 1, "", "", false)); },
+         {{L::HeaderRight, "201"}, {L::HeaderLeft, "Anna Berg"}}},
+        {"talking out, answered 65 s ago",
+         [](WatchedPhone& p) {
+             AddCall(p, Call(kPhoneOffHook, 0, "Carl Dahl", "555@127.0.0.1", true));
+         },
+         {{L::HeaderRight, "201"},
+          {L::HeaderLeft, "Anna Berg"},
+          {L::CallerName, "Carl Dahl"},
+          {L::CallerNumber, "555"},
+          {L::TalkTime, "0:01:05"},
+          {L::CallCount, "1/0:01:05"}}},
+        {"talking beside a wide thumbnail",
+         [](WatchedPhone& p) {
+             p.thumbnail = Thumbnail(60, 60);
+             AddCall(p, Call(kPhoneOffHook, 1, "Carl Dahl", "555@127.0.0.1", true));
+         },
+         {{L::HeaderRight, "201"},
+          {L::HeaderLeft, "Anna Berg"},
+          {L::CallerName, "Carl Dahl…"},
+          {L::CallerNumber, "555"},
+          {L::TalkTime, "0:01:05"},
+          {L::CallCount, "1/0:01:05"}}},
+        {"idle beside a wide thumbnail",
+         [](WatchedPhone& p) { p.thumbnail = Thumbnail(60, 60); },
+         {{L::HeaderRight, "201"},
+          {L::HeaderLeft, "Anna Berg"},
+          {L::BodyName, "Anna Berg"},
+          {L::BodyNumber, "201"}}},
+        {"dialling (busy) with an active call",
+         [](WatchedPhone& p) {
+             AddCall(p, Call(kPhoneBusy, 0, "Carl Dahl", "555@127.0.0.1", true));
+         },
+         {{L::HeaderRight, "201"},
+          {L::HeaderLeft, "Anna Berg"},
+          {L::BodyName, "Anna Berg"},
+          {L::BodyNumber, "201"},
+          {L::CallCount, "1/0:01:05"}}},
+        {"a name of two lines, dialling with an active call",
+         [](WatchedPhone& p) {
+             p.displayName = "Annabelle Lindqvist";
+             AddCall(p, Call(kPhoneBusy, 0, "Carl Dahl", "555@127.0.0.1", true));
+         },
+         {{L::HeaderRight, "201"},
+          {L::HeaderLeft, "Annabelle Lindqvist…"},
+          {L::BodyName, "Annabelle Lindqvist"},
+          {L::BodyNumber, "201"},
+          {L::CallCount, "1/0:01:05"}}},
+        {"a note beside the count of two calls",
+         [](WatchedPhone& p) {
+             p.customNote = "Back at three";
+             AddCall(p, Call(kPhoneOffHook, 1, "Carl Dahl", "555@127.0.0.1", true));
+             AddCall(p, Call(kPhoneOffHook, 1, "Dora Ek", "556@127.0.0.1", true));
+         },
+         {{L::HeaderRight, "201"},
+          {L::HeaderLeft, "Anna Berg"},
+          {L::CallerName, "Carl Dahl"},
+          {L::CallerNumber, "555"},
+          {L::TalkTime, "0:01:05"},
+          {L::CallCount, "2/0:01:05"},
+          // The note ends left of the count, whose row it may share.
+          {L::Note, "Back at three…"}}},
+        {"a queue counts its calls without showing the count",
+         [](WatchedPhone& p) {
+             p.type = kExtAcdGroup;
+             AddCall(p, Call(kPhoneOffHook, 1, "Carl Dahl", "555@127.0.0.1", true));
+         },
+         {{L::HeaderRight, "ACD"},
+          {L::HeaderLeft, "Anna Berg"},
+          {L::CallerName, "Carl Dahl"},
+          {L::CallerNumber, "555"}}},
+        {"an attendant without a name shows its number beside the badge",
+         [](WatchedPhone& p) {
+             p.type = kExtAttendant;
+             p.displayName.clear();
+         },
+         {{L::HeaderRight, "AA"}, {L::HeaderLeft, "201"}, {L::BodyNumber, "201"}}},
+    };
+    for (int cardType : {0, 1}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + ", style " + std::to_string(cardType + 1));
+            WatchedPhone phone = IdleUser();
+            row.set(phone);
+            const CardLayout layout = Layout(phone, cardType);
+            ExpectLines(layout, row.lines);
+        }
+    }
+}
+
+TEST(CardLayoutTest, TheCountLineOpensTheQueueFromItsOwnRowAndTheTalkTimeTicksInPlace) {
+    WatchedPhone phone = IdleUser();
+    AddCall(phone, Call(kPhoneOffHook, 1, "Carl Dahl", "555@127.0.0.1", true));
+    const CardLayout talking = Layout(phone, 0);
+    const CardText* time = talking.Find(CardLine::TalkTime);
+    const CardText* count = talking.Find(CardLine::CallCount);
+    ASSERT_NE(time, nullptr);
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(talking.talkTimeArea.contains(time->area));
+    EXPECT_TRUE(talking.callCountArea.contains(count->area));
+    EXPECT_FALSE(talking.talkTimeArea.intersects(talking.callCountArea));
+
+    // A queue's count is not drawn, yet its area is where it would be.
+    phone.type = kExtAcdGroup;
+    const CardLayout queue = Layout(phone, 0);
+    EXPECT_EQ(queue.Find(CardLine::CallCount), nullptr);
+    EXPECT_FALSE(queue.callCountArea.isEmpty());
+    EXPECT_TRUE(queue.talkTimeArea.isNull()) << "a queue with active calls shows no talk time";
+
+    // Without active calls there is no count area.
+    phone.calls.front().active = 0;
+    EXPECT_TRUE(Layout(phone, 0).callCountArea.isNull());
+}
+
+TEST(CardLayoutTest, ADiallingCardsNameKeepsItsWidthBesideTheArrow) {
+    for (int cardType : {0, 1}) {
+        SCOPED_TRACE(cardType);
+        WatchedPhone idle = IdleUser();
+        idle.displayName = "Bob Carter";
+        const CardText oneLine = *Layout(idle, cardType).Find(CardLine::BodyName);
+        WatchedPhone dialling = idle;
+        AddCall(dialling, Call(kPhoneBusy, 0, "Carl Dahl", "555@127.0.0.1", true));
+        const CardLayout layout = Layout(dialling, cardType);
+        ASSERT_NE(layout.arrow.id, 0);
+        const CardText* name = layout.Find(CardLine::BodyName);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->area.height(), oneLine.area.height()) << "a short name does not wrap";
+        EXPECT_EQ(name->area.right(), oneLine.area.right());
+    }
+}
+
+TEST(CardLayoutTest, CutTextsTipTheirWholeTextAsItStands) {
+    const std::string longName =
+        "<b>A very long display name &amp; more that cannot fit in two lines</b>";
+    const std::string longCaller = "<i>Somebody with a name far too long for one line</i>";
+    const std::string longNote = "<a href='x'>Out until Monday, ask the front desk</a>";
+    WatchedPhone idle = IdleUser();
+    idle.displayName = longName;
+    idle.customNote = longNote;
+    const CardLayout idleLayout = Layout(idle, 0);
+    WatchedPhone ringing = IdleUser();
+    AddCall(ringing, Call(kPhoneRing, 1, longCaller, "55512345678901234567890@127.0.0.1", false));
+    const CardLayout ringingLayout = Layout(ringing, 0);
+
+    struct Row {
+        const char* what;
+        const CardLayout& layout;
+        CardArea area;
+        CardLine line;
+        std::string full;
+    };
+    const Row rows[] = {
+        {"header name", idleLayout, kAreaHeaderName, CardLine::HeaderLeft, longName},
+        {"body name", idleLayout, kAreaBodyName, CardLine::BodyName, longName},
+        {"note", idleLayout, kAreaNote, CardLine::Note, longNote},
+        {"caller name", ringingLayout, kAreaCaller, CardLine::CallerName, longCaller},
+        {"caller number", ringingLayout, kAreaRemote, CardLine::CallerNumber,
+         "55512345678901234567890"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.layout.tipTexts[row.area].toStdString(), row.full);
+        const CardText* text = row.layout.Find(row.line);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->text.endsWith(QChar(0x2026))) << text->text.toStdString();
+        EXPECT_TRUE(row.layout.tipAreas[row.area].intersects(text->area));
+    }
+
+    // Texts that fit carry no tip.
+    const CardLayout plain = Layout(IdleUser(), 0);
+    for (const QString& tip : plain.tipTexts) {
+        EXPECT_TRUE(tip.isEmpty()) << tip.toStdString();
+    }
+}
+
+TEST(CardLayoutTest, ThePresenceIconAndItsTipFollowTheStatus) {
+    PresenceStatusList statuses;
+    statuses.statuses = {{"Online", "", 0}, {"Away", "", 1}, {"Out Of Office", "", 2}};
+    struct Row {
+        const char* status;
+        bool dnd;
+        bool presenceWorks;
+        int icon;
+        std::string tip;
+    };
+    const Row rows[] = {
+        {"online", false, true, 561, "Online"},
+        {"OUT OF OFFICE", false, true, 644, "Out Of Office"},
+        {"Holiday", false, true, 646, ""},
+        {"Away", true, true, kPresenceIconDnd, "Away"},
+        {"Online", false, false, 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.status);
+        WatchedPhone phone = IdleUser();
+        phone.status = row.status;
+        phone.dnd = row.dnd ? 1 : 0;
+        phone.presenceSubscribed = row.presenceWorks ? 1 : 0;
+        const CardLayout layout = Layout(phone, 0, &statuses);
+        EXPECT_EQ(layout.presenceIcon.id, row.icon);
+        EXPECT_EQ(layout.tipTexts[kAreaPresence].toStdString(), row.tip);
+        if (row.icon != 0) {
+            EXPECT_EQ(layout.presenceIcon.rect, layout.presenceArea);
+            EXPECT_EQ(layout.presenceIcon.rect.left(), 15);
+            EXPECT_EQ(layout.presenceIcon.rect.bottom() + 1, 100);
+        }
+    }
+    // Only users show a presence icon.
+    WatchedPhone queue = IdleUser();
+    queue.type = kExtAcdGroup;
+    EXPECT_EQ(Layout(queue, 0, &statuses).presenceIcon.id, 0);
+}
+
+TEST(CardLayoutTest, TheDefaultPictureStandsInWhileTheUserRingsOrTalksAndOnTheOwnCard) {
+    struct Row {
+        const char* what;
+        PhoneState state;
+        bool own;
+        bool thumbnail;
+        bool defaultShown;
+    };
+    const Row rows[] = {
+        {"idle", kPhoneIdle, false, false, false},
+        {"ringing", kPhoneRing, false, false, true},
+        {"talking", kPhoneOffHook, false, false, true},
+        {"own, idle", kPhoneIdle, true, false, true},
+        {"talking with a thumbnail", kPhoneOffHook, false, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        WatchedPhone phone = IdleUser();
+        phone.ownPhone = row.own ? 1 : 0;
+        if (row.thumbnail) {
+            phone.thumbnail = Thumbnail(40, 50);
+        }
+        if (row.state != kPhoneIdle) {
+            AddCall(phone, Call(row.state, 1, "Carl Dahl", "555@127.0.0.1", false));
+        }
+        const CardLayout layout = Layout(phone, 0);
+        EXPECT_EQ(!layout.defaultPicture.isEmpty(), row.defaultShown);
+        EXPECT_EQ(layout.ringing, row.state == kPhoneRing);
+        if (row.thumbnail) {
+            EXPECT_EQ(layout.thumbnailArea, QRect(8, 19 + 5, 40, 50));
+        } else {
+            EXPECT_TRUE(layout.thumbnailArea.isNull());
+        }
+    }
+}
+
+}  // namespace

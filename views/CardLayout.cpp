@@ -1,0 +1,350 @@
+#include "views/CardLayout.h"
+
+#include <QFontMetrics>
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "calls/FindPresenceStatusIndex.h"
+#include "calls/watch/ExtensionType.h"
+#include "calls/watch/WatchedPhone.h"
+#include "platform/Picture.h"
+#include "resources/ArtTable.h"
+#include "store/PresenceStatusList.h"
+#include "views/CardTheme.h"
+
+namespace {
+
+constexpr QRgb kCardTextColour = qRgb(7, 33, 49);
+constexpr QRgb kCardHeaderColour = qRgb(255, 255, 255);
+constexpr QRgb kCardCountColour = qRgb(255, 0, 0);
+// The body texts start no further left than this; call lines beside a thumbnail further right.
+constexpr int kBodyLeft = 55;
+constexpr int kCallLeftBesideThumbnail = 72;
+// Room kept between a text and a picture beside it.
+constexpr int kPictureGap = 3;
+
+QFont SizedFont(const char* family, double points) {
+    QFont font(QString::fromLatin1(family));
+    // The card's point sizes on a 96 DPI screen.
+    font.setPixelSize(static_cast<int>(points * 96 / 72 + 0.5));
+    return font;
+}
+
+QString CardString(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The height one line of text takes in a font (the height of "W" as drawn, leading included), so
+// that lines stacked at this pitch never touch.
+int LineHeight(CardFontKind font) {
+    return QFontMetrics(CardFont(font))
+        .boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("W"))
+        .height();
+}
+
+QSize ArtSize(int id) {
+    const art::Recipe* recipe = art::Find(id);
+    return recipe != nullptr ? QSize(recipe->width, recipe->height) : QSize();
+}
+
+// Builds the texts of one card, top to bottom, keeping every text clear of the pictures.
+class CardLayoutBuilder {
+public:
+    CardLayoutBuilder(const WatchedPhone& phone, const CardLook& look, CardLayout& layout)
+        : phone_(phone),
+          look_(look),
+          layout_(layout),
+          theme_(GetCardTheme(look.cardType)),
+          state_(GetCardCallState(phone)) {}
+
+    void Build() {
+        Frame();
+        Pictures();
+        Header();
+        int next = theme_.callTop;
+        if (layout_.gradient.idleLayout) {
+            next = IdleBody();
+        } else if (state_.state != kPhoneIdle && state_.state != kPhoneBusy) {
+            next = CallLines();
+        }
+        next = TalkTime(next);
+        CallCount(next);
+        Note();
+        PresenceTip();
+    }
+
+private:
+    void Frame() {
+        layout_.cardType = look_.cardType;
+        layout_.background = look_.background;
+        if (look_.background == CardBackground::Bands &&
+            CardBorderKey(phone_.type, false) == nullptr) {
+            // Types without a colour of their own show no bands.
+            layout_.background = CardBackground::Plain;
+        }
+        layout_.colours = GetCardColour(look_.colourIndex);
+        layout_.gradient = GetCardGradient(phone_.dialogAnswered != 0, phone_.dialogSubscribed != 0,
+                                           state_.background);
+        layout_.frameId = art::CardFrameId(look_.cardType == 0 ? 0 : 1,
+                                           std::clamp(look_.colourIndex, 0, kCardColourCount - 1));
+        layout_.ringing = state_.state == kPhoneRing;
+    }
+
+    void Pictures() {
+        const QSize presenceSize = ArtSize(kPresenceIconOther);
+        layout_.presenceArea = QRect(theme_.iconLeft, theme_.iconBottom - presenceSize.height(),
+                                     presenceSize.width(), presenceSize.height());
+        if (phone_.type == kExtUser) {
+            if (phone_.thumbnail && phone_.thumbnail->IsValid()) {
+                const int width = phone_.thumbnail->Width();
+                const int height = phone_.thumbnail->Height();
+                layout_.thumbnail = phone_.thumbnail;
+                layout_.thumbnailArea =
+                    QRect(theme_.pictureLeft, 19 + (60 - height) / 2, width, height);
+            } else if (state_.state == kPhoneRing || state_.state == kPhoneOffHook ||
+                       phone_.ownPhone != 0) {
+                layout_.defaultPicture = QRect(QPoint(10, 25), ArtSize(kDefaultCardPicture));
+            }
+            if (phone_.presenceAnswered != 0 && phone_.presenceSubscribed != 0) {
+                const int id = PresenceIconFor(phone_.status, phone_.dnd != 0);
+                const QSize size = ArtSize(id);
+                if (size.isValid()) {
+                    layout_.presenceIcon = {
+                        id,
+                        QRect(QPoint(theme_.iconLeft, theme_.iconBottom - size.height()), size)};
+                }
+            }
+        }
+        const int direction = state_.call.direction;
+        const int arrowId = direction == 0 ? 567 : direction == 1 ? 565 : 0;
+        if (const QSize size = ArtSize(arrowId); arrowId != 0 && size.isValid()) {
+            layout_.arrow = {arrowId,
+                             QRect(QPoint(theme_.textRight - size.width(), theme_.arrowTop), size)};
+        }
+    }
+
+    // A body text's box ends left of the direction arrow where the two share rows.
+    QRect ClearOfArrow(QRect box) const {
+        const QRect& arrow = layout_.arrow.rect;
+        if (layout_.arrow.id != 0 && box.top() <= arrow.bottom() && box.bottom() >= arrow.top() &&
+            box.right() >= arrow.left()) {
+            box.setRight(arrow.left() - kPictureGap);
+        }
+        return box;
+    }
+
+    int BodyLeft(int left) const {
+        if (!layout_.thumbnailArea.isEmpty()) {
+            left = std::max(left, layout_.thumbnailArea.right() + 1 + kPictureGap);
+        }
+        return left;
+    }
+
+    // A single line, cut with an ellipsis to its box; returns whether it was cut.
+    bool AddLine(CardLine line, const QString& text, const QRect& box, int flags, CardFontKind font,
+                 QRgb colour) {
+        if (text.isEmpty()) {
+            return false;
+        }
+        const QFontMetrics metrics(CardFont(font));
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(0, box.width()));
+        if (!shown.isEmpty()) {
+            layout_.texts.push_back(
+                {line, shown, box, flags, metrics.boundingRect(box, flags, shown), font, colour});
+        }
+        return shown != text;
+    }
+
+    void SetTip(CardArea area, const QRect& rect, const QString& text) {
+        layout_.tipAreas[area] = rect;
+        layout_.tipTexts[area] = text;
+    }
+
+    void Header() {
+        const QString name = CardString(phone_.displayName);
+        const QString number = CardString(phone_.number);
+        const QString badge = QString::fromLatin1(CardBadge(phone_.type));
+        const CardFontKind rightFont =
+            badge.isEmpty() ? CardFontKind::Tahoma8 : CardFontKind::Tahoma9;
+        const QFontMetrics rightMetrics(CardFont(rightFont));
+        const QString right = badge.isEmpty() ? number : badge;
+        const int rightWidth =
+            std::min(rightMetrics.horizontalAdvance(right), theme_.headerRight - kBodyLeft);
+        const QRect rightBox(theme_.headerRight - rightWidth, theme_.headerTop, rightWidth,
+                             rightMetrics.height());
+        AddLine(CardLine::HeaderRight, right, rightBox, Qt::AlignRight | Qt::AlignTop, rightFont,
+                kCardHeaderColour);
+
+        const QString left = name.isEmpty() && !badge.isEmpty() ? number : name;
+        const QRect leftBox(theme_.headerLeft, theme_.headerTop,
+                            std::max(0, rightBox.left() - 5 - theme_.headerLeft),
+                            QFontMetrics(CardFont(CardFontKind::Tahoma8)).height());
+        if (AddLine(CardLine::HeaderLeft, left, leftBox, Qt::AlignLeft | Qt::AlignTop,
+                    CardFontKind::Tahoma8, kCardHeaderColour)) {
+            SetTip(kAreaHeaderName, leftBox, left);
+        }
+    }
+
+    // The idle layout's name and number; returns the row below them.
+    int IdleBody() {
+        const QString name = CardString(phone_.displayName);
+        const int left = BodyLeft(kBodyLeft);
+        const QFontMetrics metrics(CardFont(CardFontKind::Tahoma9));
+        // A name that wraps cannot make room for the arrow in its first line alone: beside an
+        // arrow (a dialling card) it starts below it, and keeps its width.
+        const int top = layout_.arrow.id != 0
+                            ? std::max(theme_.detailTop, layout_.arrow.rect.bottom() + 1)
+                            : theme_.detailTop;
+        const QRect nameBox(left, top, theme_.textRight - left, 2 * metrics.height());
+        const int flags = Qt::TextWordWrap | Qt::AlignRight | Qt::AlignTop;
+        QString shown = name;
+        if (metrics.boundingRect(nameBox, flags, name).height() > nameBox.height()) {
+            // At most two lines: the name is cut until it fits them.
+            for (int width = 2 * nameBox.width() - 10;
+                 width > 0 &&
+                 metrics.boundingRect(nameBox, flags, shown).height() > nameBox.height();
+                 width -= 8) {
+                shown = metrics.elidedText(name, Qt::ElideRight, width);
+            }
+            SetTip(kAreaBodyName, nameBox, name);
+        }
+        const QRect used = shown.isEmpty() ? QRect() : metrics.boundingRect(nameBox, flags, shown);
+        if (!shown.isEmpty()) {
+            layout_.texts.push_back({CardLine::BodyName, shown, nameBox, flags, used,
+                                     CardFontKind::Tahoma9, kCardTextColour});
+        }
+
+        const int lineHeight = LineHeight(CardFontKind::Arial8);
+        const int numberTop = (shown.isEmpty() ? nameBox.top() : used.bottom()) + 3;
+        const QRect numberBox =
+            ClearOfArrow(QRect(left, numberTop, theme_.textRight - left, lineHeight));
+        AddLine(CardLine::BodyNumber, CardString(phone_.number), numberBox,
+                Qt::AlignRight | Qt::AlignTop, CardFontKind::Arial8, kCardTextColour);
+        return numberBox.bottom() + 1;
+    }
+
+    // The caller's name (where the call's event carries one) and number, one line each;
+    // returns the row below them.
+    int CallLines() {
+        const int lineHeight = LineHeight(CardFontKind::Arial8);
+        const int left = phone_.type == kExtUser && !layout_.thumbnailArea.isEmpty()
+                             ? BodyLeft(kCallLeftBesideThumbnail)
+                             : kBodyLeft;
+        const std::string& remote = state_.call.remoteParty;
+        const QString number = CardString(remote.substr(0, remote.find('@')));
+        const QString name = CardString(state_.call.displayName);
+        int y = theme_.callTop;
+        auto line = [&](CardLine kind, const QString& text, CardArea tip) {
+            const QRect box = ClearOfArrow(QRect(left, y, theme_.textRight - left, lineHeight));
+            if (AddLine(kind, text, box, Qt::AlignRight | Qt::AlignTop, CardFontKind::Arial8,
+                        kCardTextColour)) {
+                SetTip(tip, box, text);
+            }
+            y += lineHeight;
+        };
+        // A name that only repeats the number is no name.
+        if (!name.isEmpty() && name != number) {
+            line(CardLine::CallerName, name, kAreaCaller);
+        }
+        line(CardLine::CallerNumber, number, kAreaRemote);
+        return y;
+    }
+
+    int TalkTime(int y) {
+        const int active = phone_.CountActiveCalls(earliest_);
+        activeCalls_ = active;
+        if (state_.state != kPhoneOffHook || (phone_.type != kExtUser && active != 0)) {
+            return y;
+        }
+        const QFontMetrics metrics(CardFont(CardFontKind::Arial8));
+        const int width = metrics.horizontalAdvance(QStringLiteral("00:00:00"));
+        const int height = LineHeight(CardFontKind::Arial8);
+        const QRect box(theme_.textRight - width, y, width, height);
+        const int64_t start =
+            state_.call.talkStart != 0 ? state_.call.talkStart : state_.call.created;
+        AddLine(CardLine::TalkTime, CardString(TalkTimeText(start != 0 ? look_.now - start : 0)),
+                box, Qt::AlignRight | Qt::AlignTop, CardFontKind::Arial8, kCardTextColour);
+        layout_.talkTimeArea = box;
+        return y + height;
+    }
+
+    void CallCount(int y) {
+        if (activeCalls_ <= 0) {
+            return;
+        }
+        const QFontMetrics metrics(CardFont(CardFontKind::Arial8));
+        const QString text = CardString(CallCountText(activeCalls_, look_.now - earliest_));
+        const int width = metrics.horizontalAdvance(text);
+        const QRect box(theme_.textRight - width - 5, y, width + 5,
+                        LineHeight(CardFontKind::Arial8));
+        layout_.callCountArea = box;
+        // Only attendants and users show the count; a queue's line still opens its pop-up.
+        if (phone_.type == kExtAttendant || phone_.type == kExtUser) {
+            AddLine(CardLine::CallCount, text, box, Qt::AlignRight | Qt::AlignTop,
+                    CardFontKind::Arial8, kCardCountColour);
+        }
+    }
+
+    void Note() {
+        if (phone_.type != kExtUser || phone_.customNote.empty()) {
+            return;
+        }
+        const QRect& icon = layout_.presenceArea;
+        const int lineHeight = LineHeight(CardFontKind::Tahoma8Half);
+        const int left = icon.right() + 4;
+        const int right =
+            layout_.callCountArea.isNull() ? theme_.textRight : layout_.callCountArea.left() - 2;
+        const QRect box(left, icon.center().y() - lineHeight / 2, std::max(0, right - left),
+                        lineHeight);
+        const QString note = CardString(phone_.customNote);
+        if (AddLine(CardLine::Note, note, box, Qt::AlignLeft | Qt::AlignVCenter,
+                    CardFontKind::Tahoma8Half, kCardTextColour)) {
+            SetTip(kAreaNote, box, note);
+        }
+    }
+
+    void PresenceTip() {
+        if (layout_.presenceIcon.id == 0 || look_.statuses == nullptr) {
+            return;
+        }
+        const int index = FindPresenceStatusIndex(*look_.statuses, phone_.status);
+        if (index >= 0) {
+            SetTip(kAreaPresence, layout_.presenceIcon.rect,
+                   CardString(look_.statuses->statuses[static_cast<size_t>(index)].status));
+        }
+    }
+
+    const WatchedPhone& phone_;
+    const CardLook& look_;
+    CardLayout& layout_;
+    const CardTheme& theme_;
+    const CardCallState state_;
+    int64_t earliest_ = 0;
+    int activeCalls_ = 0;
+};
+
+}  // namespace
+
+QFont CardFont(CardFontKind kind) {
+    // Tahoma is drawn with DejaVu Sans, Arial with Liberation Sans (the same metrics).
+    static const std::array<QFont, 4> kFonts{
+        SizedFont("DejaVu Sans", 8), SizedFont("DejaVu Sans", 8.5), SizedFont("DejaVu Sans", 9),
+        SizedFont("Liberation Sans", 8)};
+    return kFonts[static_cast<size_t>(kind)];
+}
+
+const CardText* CardLayout::Find(CardLine line) const {
+    for (const CardText& text : texts) {
+        if (text.line == line) {
+            return &text;
+        }
+    }
+    return nullptr;
+}
+
+CardLayout LayoutCard(const WatchedPhone& phone, const CardLook& look) {
+    CardLayout layout;
+    CardLayoutBuilder(phone, look, layout).Build();
+    return layout;
+}
