@@ -33,7 +33,6 @@
 #include "shell/CHalyxSplitter.h"
 #include "shell/CMainFrame.h"
 #include "shell/FrameClientArea.h"
-#include "shell/SetupWindows.h"
 #include "support/qt/ThrowawayApp.h"
 #include "views/CCardListCtrl.h"
 #include "views/CHalyxWatchView.h"
@@ -55,7 +54,6 @@ public:
             app_->ExitInstance();
             app_.reset();
         }
-        SetupWindows::SetFactory({});
         exchange_.Stop();
     }
 
