@@ -364,7 +364,7 @@ void CHalyxCard::RenderInto(QImage& image, bool white, const QImage* glow) {
     }
     int64_t earliest = 0;
     const int active = phone_ != nullptr ? phone.CountActiveCalls(earliest) : 0;
-    const int64_t now = WatchedPhone::Now();
+    const int64_t now = list_.Now();
     if (full) {
         talkTimeArea_ = QRect();
     }
@@ -442,7 +442,7 @@ void CHalyxCard::UpdateCallState() {
         if (b != kPhoneRing) {
             StopBlink();
             if (queuePopupShown_) {
-                GetQueueCallerMap().clear();
+                list_.QueueCallers().clear();
                 HideQueuePopup();
             }
         } else if (!blinkOn_) {
@@ -458,12 +458,12 @@ void CHalyxCard::UpdateCallState() {
             timers_.Set(kTalkTimer, 1000);
         }
         if (queuePopupShown_) {
-            phone_->FillQueueCallerMap();
+            phone_->FillQueueCallerMap(list_.QueueCallers());
             CQueueInfoWnd& popup = list_.QueuePopup();
-            if (GetQueueCallerMap().empty()) {
+            if (list_.QueueCallers().empty()) {
                 HideQueuePopup();
             } else if (popup.IsWindowCreated() && list_.QueuePopupCard() == this) {
-                popup.Refresh(GetQueueCallerMap());
+                popup.Refresh(list_.QueueCallers());
             }
         }
     } else {
@@ -612,9 +612,9 @@ void CHalyxCard::OnTimer(uint32_t id) {
 
 void CHalyxCard::ShowQueuePopup() {
     if (phone_ != nullptr) {
-        phone_->FillQueueCallerMap();
+        phone_->FillQueueCallerMap(list_.QueueCallers());
     }
-    if (phone_ == nullptr || GetQueueCallerMap().empty()) {
+    if (phone_ == nullptr || list_.QueueCallers().empty()) {
         pointerWatch_.Stop();
         return;
     }
@@ -624,7 +624,7 @@ void CHalyxCard::ShowQueuePopup() {
     }
     const QPoint at(Pointer::Position().x() - 50,
                     mapToGlobal(QPoint(0, callCountArea_.top() + callCountArea_.height())).y());
-    queuePopupShown_ = popup.ShowCallers(this, PopupNotifyTarget(), GetQueueCallerMap(), at) == 1;
+    queuePopupShown_ = popup.ShowCallers(this, PopupNotifyTarget(), list_.QueueCallers(), at) == 1;
     list_.SetQueuePopupCard(queuePopupShown_ ? this : nullptr);
     if (!queuePopupShown_) {
         pointerWatch_.Stop();
@@ -640,7 +640,7 @@ void CHalyxCard::HideQueuePopup() {
     CQueueInfoWnd& popup = list_.QueuePopup();
     // The callers stay in view while the pointer is on the pop-up itself.
     if (popup.IsShown() && popup.geometry().contains(Pointer::Position()) &&
-        !GetQueueCallerMap().empty()) {
+        !list_.QueueCallers().empty()) {
         return;
     }
     CloseQueuePopup();

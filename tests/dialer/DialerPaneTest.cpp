@@ -29,12 +29,13 @@ protected:
         manager.AddListener(*dialer);
         dialer->SetMessageBoxHandler(
             [this](const std::string& text, int) { messages.push_back(text); });
-        manager.Connection().MarkConnected();
+        ASSERT_TRUE(test_support::PostSignedIn(manager));
+        loop.RunUntilIdle();
         ShowPaneOnline(*dialer, ownPhone);
     }
     void TearDown() override {
         EndCommands(manager, clock);
-        manager.Calls().DestroyAllCalls();
+        manager.DestroyAllCalls();
         shell.core = nullptr;
         dialer.reset();
     }

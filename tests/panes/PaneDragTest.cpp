@@ -25,6 +25,8 @@
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "support/LinkSignals.h"
+#include "support/qt/QtTestApp.h"
 #include "support/qt/ThrowawayApp.h"
 #include "views/CHalyxContactsTreeCtrl.h"
 
@@ -102,16 +104,28 @@ protected:
         history = static_cast<CHalyxHistory*>(frame->HistoryPane());
         voiceMail = static_cast<CHalyxVoiceMailWnd*>(frame->VoiceMailPane());
         contacts = static_cast<CHalyxContactsWnd*>(frame->ContactsPane());
-        frame->CallManager()->Connection().MarkConnected();
+        SignIn();
     }
 
     void TearDown() override {
         if (frame) {
-            frame->CallManager()->Connection().MarkDisconnected();
+            SignOut();
         }
         frame.reset();
         app->ExitInstance();
         app.reset();
+    }
+
+    // The call manager's link as its own signals change it (no exchange behind it).
+    void SignIn() {
+        ASSERT_TRUE(test_support::PostSignedIn(*frame->CallManager()));
+        ASSERT_TRUE(QtTestApp::ProcessUntil(
+            [this] { return frame->CallManager()->Connection().IsConnected(); }));
+    }
+    void SignOut() {
+        ASSERT_TRUE(test_support::PostLinkEnded(*frame->CallManager()));
+        ASSERT_TRUE(QtTestApp::ProcessUntil(
+            [this] { return frame->CallManager()->Connection().IsDisconnected(); }));
     }
 
     void Send(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
@@ -173,13 +187,13 @@ TEST_F(PaneDrag, CallAndVoiceMailRowsDragTheirPartysNumber) {
     EXPECT_EQ(frame->DragDrop().GetState(), CDragDropMgr::kIdle);
 
     // Not connected: the target refuses, the drop is ignored, the list still comes back.
-    frame->CallManager()->Connection().MarkDisconnected();
+    SignOut();
     DragOnto(calls, row, messenger);
     EXPECT_TRUE(dragged);
     EXPECT_FALSE(allowed);
     EXPECT_TRUE(messenger->numbers.empty());
     EXPECT_EQ(calls->dragRunning, 0);
-    frame->CallManager()->Connection().MarkConnected();
+    SignIn();
 
     frame->ShowPane(kPaneVoicemail, true);
     VoiceMailInfo mail;

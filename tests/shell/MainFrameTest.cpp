@@ -96,7 +96,7 @@ protected:
         frame->SetTrayHooks(&chrome);
     }
 
-    ConnectionStatus& Link() { return frame->CallManager()->Connection(); }
+    ConnectionStatus& Link() { return frame->CallManager()->ConnectionForTesting(); }
 
     QTemporaryDir dir;
     std::unique_ptr<CHalyxApp> app;
