@@ -159,6 +159,7 @@ CHalyxWatchView* MakeWatchView(CMainFrame& frame, QWidget* parent) {
     WinProfile* profile = frame.App().GetProfile();
     WinConfig* config = profile != nullptr ? profile->GetConfig() : nullptr;
     CardEnvironment environment;
+    environment.clock = &frame.App().Loop().GetClock();
     if (config != nullptr) {
         environment.config = &config->GetHudConfig();
         environment.statuses = &config->GetPresenceStatusList();

@@ -79,7 +79,9 @@ bool CCallControl::Login(const std::string& host, uint16_t port, int requestTime
     if (!client_) {
         return false;
     }
-    const std::string timeText = LoginDigest::TimeText(std::time(nullptr));
+    // The digest's time is the calendar's, on the clock the link runs on.
+    const std::string timeText =
+        LoginDigest::TimeText(static_cast<std::time_t>(client_->GetClock().WallSeconds()));
     const std::string digest = LoginDigest::Compute(user, password, timeText);
     client_->SConnect(host, port, requestTimeout, user, timeText, digest);
     return client_->GetLinkState() == LinkState::Ready;

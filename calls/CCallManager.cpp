@@ -1,10 +1,12 @@
 #include "calls/CCallManager.h"
 
 #include <array>
+#include <chrono>
 
 #include "base/WriteLog.h"
 #include "calls/CCallControl.h"
 #include "calls/CallControlCodes.h"
+#include "calls/CallControlSenders.h"
 #include "calls/CallEventHeader.h"
 #include "calls/CallManagerListener.h"
 #include "calls/CallRequests.h"
@@ -12,81 +14,19 @@
 #include "calls/EventRequests.h"
 #include "calls/ShellServices.h"
 #include "calls/watch/HudLine.h"
+#include "calls/watch/WatchedPhone.h"
 #include "platform/MessageLoop.h"
 #include "platform/SoundPlayer.h"
 #include "platform/StringTable.h"
 #include "store/WinConfig.h"
 
-namespace {
-
-std::atomic<CCallManager*> g_manager{nullptr};
-
-// The string ids of the error texts, indexed by CallRecord::errorCode.
-constexpr std::array<uint32_t, CCallManager::kErrorTextCount> kErrorTextIds = {456, 457, 372,
-                                                                               458, 459, 460};
-
-// Sends the call requests through the manager's call control.
-class CallControlRequests final : public CallRequests {
-public:
-    explicit CallControlRequests(CCallControl& control) : control_(control) {}
-
-    bool CreateCall(uint64_t& callId, const std::string& originator, const std::string& destination,
-                    const std::string& display, const std::string& second,
-                    int serviceType) override {
-        return control_.CreateCall(callId, originator, destination, display, second, serviceType);
-    }
-    bool CloseCall(uint64_t callId) override { return control_.CloseCall(callId); }
-    bool TransferCall(uint64_t callId, const std::string& target,
-                      const std::string& text) override {
-        return control_.TransferCall(callId, target, text);
-    }
-    bool JoinCalls(uint64_t first, uint64_t second) override {
-        return control_.JoinCalls(first, second);
-    }
-    bool UnjoinCalls(uint64_t first, uint64_t second) override {
-        return control_.UnjoinCalls(first, second);
-    }
-    bool PlayMessage(uint64_t callId, const std::string& file, int16_t value) override {
-        return control_.PlayMessage(callId, file, value);
-    }
-    bool HoldCall(uint64_t callId, bool hold) override {
-        return control_.HoldCall(callId, hold ? 1 : 0);
-    }
-    bool RedirectCall(uint64_t callId, const std::string& target, const std::string& callerId,
-                      const std::string& displayName) override {
-        return control_.RedirectCall(callId, target, callerId, displayName);
-    }
-    bool GetActiveCalls(const std::string& extension) override {
-        return control_.GetActiveCalls(extension);
-    }
-    bool GetCallGUID(uint64_t callId, std::string& guid, bool& timedOut) override {
-        TransferError error = TransferError::NoError;
-        const bool got = control_.GetCallGUID(callId, guid, error);
-        timedOut = error == TransferError::TimedOut;
-        return got;
-    }
-
-private:
-    CCallControl& control_;
-};
-
-}  // namespace
-
-const std::string& CCallManager::ErrorText(int32_t code) const {
-    // A code outside the table shows the generic text rather than reading past it.
-    if (code < 0 || code >= kErrorTextCount) {
-        return errorTexts_[kErrorTextCount - 1];
-    }
-    return errorTexts_[static_cast<size_t>(code)];
-}
-
 CCallManager::CCallManager(Clock& clock)
-    : clock_(clock), calls_([this]() { OnCallTableEmptied(); }) {
+    : clock_(clock),
+      state_(clock, *this),
+      ownEventRequests_(std::make_unique<CallControlEventRequests>(callControl_)) {
+    state_.SetEventRequests(*ownEventRequests_);
     for (auto& event : commandEvents_) {
         event = Event::Create(true, true);
-    }
-    for (size_t i = 0; i < errorTexts_.size(); ++i) {
-        errorTexts_[i] = strings::Load(kErrorTextIds[i]);
     }
 }
 
@@ -104,8 +44,6 @@ CCallManager::~CCallManager() {
             worker.thread.join();
         }
     }
-    CCallManager* self = this;
-    g_manager.compare_exchange_strong(self, nullptr);
     callControl_.reset();
 }
 
@@ -128,18 +66,18 @@ void CCallManager::LaunchWorker(std::function<void()> work) {
 
 void CCallManager::StartGuidWorker(uint64_t callId) {
     std::lock_guard<std::mutex> lock(workersMutex_);
-    LaunchWorker([this, callId]() { GuidThread(this, callId); });
+    LaunchWorker([this, callId]() { GuidThread(callId); });
 }
 
-void CCallManager::GuidThread(CCallManager* manager, uint64_t callId) {
+void CCallManager::GuidThread(uint64_t callId) {
     WriteLog("[CM] GetCallGUid: %llu", LogId(callId));
     std::string guid;
     bool timedOut = false;
-    if (manager->Requests().GetCallGUID(callId, guid, timedOut)) {
+    if (state_.Requests().GetCallGUID(callId, guid, timedOut)) {
         if (guid.size() > 99) {
             guid.resize(99);
         }
-        CallLock record(manager->calls_.FindCallRecord(callId));
+        CallLock record(state_.Calls().FindCallRecord(callId));
         if (record) {
             record->callGuid = guid;
             record.Reset();
@@ -152,14 +90,9 @@ void CCallManager::GuidThread(CCallManager* manager, uint64_t callId) {
     }
 }
 
-CCallManager* CCallManager::Instance() {
-    return g_manager.load();
-}
-
 bool CCallManager::Create(MessageLoop& loop, ShellServices& shell, WinConfig& profileConfig) {
     loop_ = &loop;
-    shell_ = &shell;
-    profileConfig_ = &profileConfig;
+    state_.Wire(shell, profileConfig);
     window_ = std::make_unique<MessageTarget>(
         loop, [this](Message& message) { return HandleMessage(message); });
     if (!window_->Handle().IsValid()) {
@@ -168,9 +101,7 @@ bool CCallManager::Create(MessageLoop& loop, ShellServices& shell, WinConfig& pr
     }
     callControl_ = std::make_unique<CCallControl>(window_->Handle(), 0, clock_);
     ownRequests_ = std::make_unique<CallControlRequests>(*callControl_);
-    requests_ = ownRequests_.get();
-    config_ = std::make_unique<WinConfig>(profileConfig);
-    g_manager.store(this);
+    state_.SetRequests(*ownRequests_);
     const HudConfig& hud = profileConfig.GetHudConfig();
     WriteLog("[CM] IP:%s Port:%d User:%s ", hud.serverAddress.c_str(), hud.serverPort,
              hud.username.c_str());
@@ -178,7 +109,15 @@ bool CCallManager::Create(MessageLoop& loop, ShellServices& shell, WinConfig& pr
 }
 
 void CCallManager::SetRequests(CallRequests* requests) {
-    requests_ = requests != nullptr ? requests : ownRequests_.get();
+    if (requests != nullptr) {
+        state_.SetRequests(*requests);
+    } else if (ownRequests_) {
+        state_.SetRequests(*ownRequests_);
+    }
+}
+
+void CCallManager::SetEventRequests(EventRequests* requests) {
+    state_.SetEventRequests(requests != nullptr ? *requests : *ownEventRequests_);
 }
 
 void CCallManager::DestroyWindow() {
@@ -192,83 +131,15 @@ TargetHandle CCallManager::Handle() const {
     return window_ ? window_->Handle() : TargetHandle();
 }
 
-DialerServices& CCallManager::Dialer() const {
-    return shell_->Dialer();
+void CCallManager::SetTimer(uint32_t id, uint32_t ms) {
+    if (window_) {
+        window_->SetTimer(id, std::chrono::milliseconds(ms), TimerMode::Once);
+    }
 }
 
-CardViewServices& CCallManager::CardView() const {
-    return shell_->CardView();
-}
-
-// ---- registration and the watch list ----
-
-HudLine* CCallManager::FindLine(int32_t lineId) {
-    return registration_.FindLine(lineId);
-}
-
-int CCallManager::Register() {
-    return registration_.Register();
-}
-
-int CCallManager::Unregister() {
-    return registration_.Unregister();
-}
-
-int CCallManager::RegisterWatchExtensions() {
-    return registration_.RegisterWatchExtensions();
-}
-
-void CCallManager::OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntry>& entries) {
-    registration_.OnNotifyExtList(lineId, entries);
-}
-
-void CCallManager::UpdateExtensionList(const std::vector<ExtListEntry>& entries) {
-    registration_.UpdateExtensionList(entries);
-}
-
-void CCallManager::OnSynchronize(const HudConfig& oldConfig, const HudConfig& newConfig) {
-    registration_.OnSynchronize(oldConfig, newConfig);
-}
-
-void CCallManager::RemovePhone(WatchedPhone& phone) {
-    registration_.RemovePhone(phone);
-}
-
-void CCallManager::RenameCard(WatchedPhone& phone, const std::string& name, bool restore) {
-    registration_.RenameCard(phone, name, restore);
-}
-
-uint64_t CCallManager::SendIM(const std::string& number, const std::string& body,
-                              const std::string& type, const std::string& subtype) {
-    return events_.SendIM(number, body, type, subtype);
-}
-
-int CCallManager::RemoveOwnLine() {
-    return registration_.RemoveOwnLine();
-}
-
-void CCallManager::SubscribePhone(WatchedPhone& phone, bool presence) {
-    registration_.SubscribePhone(phone, presence);
-}
-
-WatchedPhone* CCallManager::FindLinePhone(HudLine& line, const std::string& extension) {
-    return WatchListRegistration::FindLinePhone(line, extension);
-}
-
-void CCallManager::OnDliagInfoNotify(int32_t lineId, const std::string& extension,
-                                     const std::vector<DialogInfo>& dialogs) {
-    registration_.OnDliagInfoNotify(lineId, extension, dialogs);
-}
-
-void CCallManager::OnPresenceChanged(int32_t lineId, const std::string& extension,
-                                     const std::vector<PresenceItem>& items) {
-    registration_.OnPresenceChanged(lineId, extension, items);
-}
-
-void CCallManager::OnCallTableEmptied() {
-    activeCalls_.Clear();
-    if (shell_ != nullptr) {
-        Dialer().SetActiveGuiID(0);
+void CCallManager::KillTimer(uint32_t id) {
+    if (window_) {
+        window_->KillTimer(id);
     }
 }
 
@@ -377,7 +248,7 @@ int64_t CCallManager::HandleMessage(Message& message) {
 }
 
 void CCallManager::OnTimer(uint32_t id) {
-    window_->KillTimer(id);
+    KillTimer(id);
     switch (id) {
         case kTimerExtList:
             registration_.OnExtListTimeout();
@@ -387,7 +258,7 @@ void CCallManager::OnTimer(uint32_t id) {
             StartSignOut();
             break;
         case kTimerReconnect:
-            if (connection_.IsDisconnected() && !Shell().IsClosing()) {
+            if (Connection().IsDisconnected() && !state_.Shell().IsClosing()) {
                 reconnectAfterDisconnect_ = false;
                 Connect();
             }
@@ -396,11 +267,20 @@ void CCallManager::OnTimer(uint32_t id) {
             legs_.OnTransferDoneTimer();
             break;
         case kTimerServiceCall:
-            if (pendingServiceCall_ != 0) {
+            if (state_.PendingServiceCall() != 0) {
                 GetActiveCalls();
             }
             break;
         default:
             break;
     }
+}
+
+void CCallManager::UpdateOnlineStatus(const std::string& extension, const std::string& status) {
+    state_.EventRequestsSender().UpdateOnlineStatus(extension, status);
+}
+
+void CCallManager::UpdateCustomOnlineStatus(WatchedPhone& phone, const std::string& note) {
+    // The phone's own note changes when the exchange echoes it back.
+    state_.EventRequestsSender().UpdateCustomOnlineStatus(phone.number, phone.GetStatus(), note);
 }

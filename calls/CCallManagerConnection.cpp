@@ -51,38 +51,68 @@ bool ConnectionSettingsDiffer(const HudConfig& a, const HudConfig& b) {
 
 }  // namespace
 
-void CCallManager::ShowConnectionStatus(const std::string& text) {
-    DialerServices& dialer = Dialer();
-    if (dialer.GetStatusText() != text) {
-        dialer.SetStatusText(text);
-        dialer.SetStatusTextColor(DialerServices::kStatusRed, DialerServices::kStatusGreen,
-                                  DialerServices::kStatusBlue);
-    }
-}
-
 void CCallManager::Connect() {
-    if (!connection_.IsDisconnected()) {
+    if (!state_.Connection().IsDisconnected()) {
         return;
     }
-    ShowConnectionStatus("Connecting...");
-    connection_.BeginConnecting();
-    Dialer().UpdateConnectionState(connection_.State());
+    state_.ShowConnectionStatus("Connecting...");
+    state_.Connection().BeginConnecting();
+    state_.Dialer().UpdateConnectionState(Connection().State());
     StartCommand(kCmdSignIn);
 }
 
 void CCallManager::Disconnect(bool user, bool shuttingDown) {
-    WriteLog("[CM] CCallManager::Disconnect: %d", connection_.State());
-    if (connection_.UserDisconnect()) {
+    WriteLog("[CM] CCallManager::Disconnect: %d", state_.Connection().State());
+    if (state_.Connection().UserDisconnect()) {
         return;
     }
-    calls_.DestroyAllCalls();
-    if (connection_.IsDisconnected() || connection_.IsDisconnecting()) {
+    state_.Calls().DestroyAllCalls();
+    if (state_.Connection().IsDisconnected() || state_.Connection().IsDisconnecting()) {
         return;
     }
-    connection_.BeginDisconnecting(user);
+    state_.Connection().BeginDisconnecting(user);
     Unregister();
-    window_->SetTimer(shuttingDown ? kTimerSignOutShutdown : kTimerSignOut,
-                      std::chrono::milliseconds(kSignOutDelayMs), TimerMode::Once);
+    SetTimer(shuttingDown ? kTimerSignOutShutdown : kTimerSignOut, kSignOutDelayMs);
+}
+
+void CCallManager::ConnectByUser() {
+    state_.Connection().DisableAutoReconnect();
+    state_.Connection().ResetReconnectAttempts();
+    state_.Connection().ClearUserDisconnect();
+    Connect();
+}
+
+void CCallManager::DisconnectByUser() {
+    state_.Connection().DisableAutoReconnect();
+    state_.Connection().ResetReconnectAttempts();
+    Disconnect(true, false);
+}
+
+void CCallManager::EnableAutoReconnect() {
+    state_.Connection().EnableAutoReconnect();
+}
+
+void CCallManager::ResetReconnectAttempts() {
+    state_.Connection().ResetReconnectAttempts();
+}
+
+void CCallManager::MarkQuietDisconnect() {
+    state_.Connection().MarkQuietDisconnect();
+}
+
+void CCallManager::MarkShuttingDown() {
+    state_.Connection().MarkShuttingDown();
+}
+
+void CCallManager::BeginShutDown() {
+    state_.Connection().MarkShuttingDown();
+    state_.Connection().DisableAutoReconnect();
+}
+
+void CCallManager::ResumeAfterSleep() {
+    state_.Connection().MarkDisconnected();
+    state_.Connection().EnableAutoReconnect();
+    state_.Connection().ResetReconnectAttempts();
 }
 
 void CCallManager::StartSignOut() {
@@ -91,14 +121,14 @@ void CCallManager::StartSignOut() {
 }
 
 void CCallManager::OnConnected() {
-    connection_.MarkConnected();
+    state_.Connection().MarkConnected();
     WriteLog("[CM] OnConnected");
-    if (connection_.UserDisconnect()) {
-        WriteLog("[CM] CCallManager::Disconnect: %d", connection_.State());
+    if (state_.Connection().UserDisconnect()) {
+        WriteLog("[CM] CCallManager::Disconnect: %d", state_.Connection().State());
         return;
     }
-    connection_.ResetReconnectAttempts();
-    SetWorkerExtension(profileConfig_->GetHudConfig().queueSipPhone);
+    state_.Connection().ResetReconnectAttempts();
+    SetWorkerExtension(state_.ProfileConfig()->GetHudConfig().queueSipPhone);
     StartCommand(kCmdMediaList);
     DownloadSpeedDialFile();
     DownloadPresenceFile();
@@ -106,38 +136,39 @@ void CCallManager::OnConnected() {
 }
 
 void CCallManager::OnDisconnected(int32_t cause) {
-    pendingServiceCall_ = 0;
-    if (connection_.UserDisconnect()) {
+    state_.ForgetPendingServiceCall();
+    if (state_.Connection().UserDisconnect()) {
         cause = static_cast<int32_t>(DisconnectCause::Disconnected);
     }
     Unregister();
-    connection_.MarkDisconnected();
-    for (CallManagerListener* listener : listeners_) {
+    state_.Connection().MarkDisconnected();
+    for (CallManagerListener* listener : state_.Listeners()) {
         listener->OnDisconnected(cause);
     }
-    ShellServices& shell = Shell();
+    ShellServices& shell = state_.Shell();
     shell.UpdateThumbBar(false);
     if (shell.HasTaskbar() && !shell.IsDisconnectedOverlayShown()) {
         shell.ShowDisconnectedOverlay("Halyx is disconnected");
     }
-    Dialer().UpdateConnectionState(connection_.State());
-    if (connection_.UserDisconnect()) {
+    state_.Dialer().UpdateConnectionState(Connection().State());
+    if (state_.Connection().UserDisconnect()) {
         if (!shell.IsClosing()) {
             shell.ShowBalloonTip("Disconnected", "Halyx", ShellServices::kBalloonInfo, 10);
         }
-        connection_.ClearUserDisconnect();
+        state_.Connection().ClearUserDisconnect();
         reconnectAfterDisconnect_ = false;
         return;
     }
     const CauseRow row = CauseOf(cause);
-    if (connection_.ReconnectAttempts() < 2) {
-        if (!connection_.QuietDisconnect() && !shell.IsClosing()) {
+    if (state_.Connection().ReconnectAttempts() < 2) {
+        if (!state_.Connection().QuietDisconnect() && !shell.IsClosing()) {
             shell.ShowBalloonTip(row.text, "Halyx", row.icon, 10);
             if (shell.WantsBalloonTimer()) {
                 shell.StartBalloonTimer(kBalloonTimerMs);
             }
         }
-        WriteLog("[CM] Device disconnected. %s", config_->GetHudConfig().serverAddress.c_str());
+        WriteLog("[CM] Device disconnected. %s",
+                 state_.ConfigCopy()->GetHudConfig().serverAddress.c_str());
     }
     if (reconnectAfterDisconnect_) {
         // A settings change is waiting for this end: connect again now with the new settings.
@@ -147,54 +178,47 @@ void CCallManager::OnDisconnected(int32_t cause) {
         }
         return;
     }
-    if (connection_.AutoReconnect() && row.reconnects && !shell.IsClosing()) {
+    if (state_.Connection().AutoReconnect() && row.reconnects && !shell.IsClosing()) {
         WriteLog("[CM] Start reconnect timer");
-        connection_.CountReconnectAttempt();
+        state_.Connection().CountReconnectAttempt();
         shell.StartReconnectTimer(kReconnectDelayMs);
     }
 }
 
 void CCallManager::OnConfigChanged() {
-    HudConfig& current = profileConfig_->GetHudConfig();
-    const HudConfig& previous = config_->GetHudConfig();
+    WinConfig& profileConfig = *state_.ProfileConfig();
+    HudConfig& current = profileConfig.GetHudConfig();
+    const HudConfig& previous = state_.ConfigCopy()->GetHudConfig();
     if (current.changed == 0) {
-        if (connection_.IsConnected()) {
-            OnSynchronize(previous, current);
+        if (state_.Connection().IsConnected()) {
+            registration_.OnSynchronize(previous, current);
         }
         return;
     }
     WriteLog("[CM] OnConfigChanged. Connecton settings changed");
     callControl_->SetRequestTimeout(current.requestTimeout);
     if (ConnectionSettingsDiffer(previous, current)) {
-        window_->KillTimer(kTimerReconnect);
-        connection_.MarkQuietDisconnect();
+        KillTimer(kTimerReconnect);
+        state_.Connection().MarkQuietDisconnect();
         Disconnect(false, false);
         current.hudExtensions.clear();
         const bool serverChanged = previous.serverAddress != current.serverAddress;
         if (serverChanged) {
             current.ClearWatchExtensions();
             current.watchListChanged = 1;
-            profileConfig_->SaveWatchExtensionSettings();
+            profileConfig.SaveWatchExtensionSettings();
         }
         if (serverChanged || previous.username != current.username) {
-            Shell().ClearHistory(6);
-            Shell().ReloadMessengerHistory();
+            state_.Shell().ClearHistory(6);
+            state_.Shell().ReloadMessengerHistory();
         }
-        connection_.ResetReconnectAttempts();
-        connection_.EnableAutoReconnect();
-        reconnectAfterDisconnect_ = !connection_.IsDisconnected();
-        window_->SetTimer(kTimerReconnect, std::chrono::milliseconds(kSettingsReconnectMs),
-                          TimerMode::Once);
+        state_.Connection().ResetReconnectAttempts();
+        state_.Connection().EnableAutoReconnect();
+        reconnectAfterDisconnect_ = !state_.Connection().IsDisconnected();
+        SetTimer(kTimerReconnect, kSettingsReconnectMs);
     }
-    profileConfig_->SaveHudSettings();
-    *config_ = *profileConfig_;
-}
-
-bool CCallManager::IsCommandIdle(int32_t command) const {
-    if (command < 0 || command >= kCommandCount) {
-        return true;
-    }
-    return commandEvents_[static_cast<size_t>(command)]->IsSet();
+    profileConfig.SaveHudSettings();
+    state_.RefreshConfigCopy();
 }
 
 bool CCallManager::WaitForCommands(uint32_t timeoutMs) const {
@@ -218,7 +242,7 @@ void CCallManager::StartCommand(int32_t command, const std::string& text, int64_
     record->text = text;
     record->number = number;
     // The worker gets the settings as they are now; a later change never reaches a running one.
-    const HudConfig& hud = profileConfig_->GetHudConfig();
+    const HudConfig& hud = state_.ProfileConfig()->GetHudConfig();
     record->server = hud.serverAddress;
     record->port = static_cast<uint16_t>(hud.serverPort);
     record->requestTimeout = hud.requestTimeout;

@@ -73,12 +73,12 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
                     if (control.FileTransfer(ownPhone, record.text, error)) {
                         WriteLog("[CM] File transfer succeeded. %s", record.text.c_str());
                         if (record.text.find(kRingBackFileName) != std::string::npos) {
-                            ringBackOnExchange_ = true;
+                            state_.SetRingBackOnExchange(true);
                         }
                     } else {
                         WriteLog("[CM] File transfer failed. %s. Cause: %d", record.text.c_str(),
                                  static_cast<int>(error));
-                        ringBackOnExchange_ = false;
+                        state_.SetRingBackOnExchange(false);
                     }
                 },
                 clock_);
@@ -164,7 +164,7 @@ void CCallManager::OnFileListReceived(Message& message) {
         return IsPlainFileName(name) && name == needed;
     });
     if (stored) {
-        ringBackOnExchange_ = true;
+        state_.SetRingBackOnExchange(true);
         return;
     }
     const std::string path = (mediaFolder_.empty() ? GetMediaFolder() : mediaFolder_) + needed;
@@ -176,10 +176,10 @@ void CCallManager::OnFileListReceived(Message& message) {
 }
 
 int CCallManager::DownloadSpeedDialFile() {
-    if (speedDialBusy_ || !connection_.IsConnected()) {
+    if (speedDialBusy_ || !state_.Connection().IsConnected()) {
         return 1;
     }
-    WinProfile* profile = profileConfig_ ? profileConfig_->GetProfile() : nullptr;
+    WinProfile* profile = state_.ProfileConfig() ? state_.ProfileConfig()->GetProfile() : nullptr;
     CContactStore* contacts = profile ? profile->GetContactStore() : nullptr;
     if (contacts == nullptr) {
         return 1;
@@ -192,10 +192,10 @@ int CCallManager::DownloadSpeedDialFile() {
 }
 
 int CCallManager::DownloadPresenceFile() {
-    if (!connection_.IsConnected()) {
+    if (!state_.Connection().IsConnected()) {
         return 1;
     }
-    WinProfile* profile = profileConfig_ ? profileConfig_->GetProfile() : nullptr;
+    WinProfile* profile = state_.ProfileConfig() ? state_.ProfileConfig()->GetProfile() : nullptr;
     if (profile == nullptr) {
         return 1;
     }
@@ -206,7 +206,7 @@ int CCallManager::DownloadPresenceFile() {
 }
 
 void CCallManager::OnSpeedDialFileReady(Message&) {
-    WinProfile* profile = profileConfig_ ? profileConfig_->GetProfile() : nullptr;
+    WinProfile* profile = state_.ProfileConfig() ? state_.ProfileConfig()->GetProfile() : nullptr;
     CContactStore* contacts = profile ? profile->GetContactStore() : nullptr;
     if (contacts != nullptr && contacts->LoadSpeedDial() != 0 && fileViews_ != nullptr &&
         fileViews_->IsSpeedDialPaneOn()) {
@@ -216,7 +216,7 @@ void CCallManager::OnSpeedDialFileReady(Message&) {
 }
 
 void CCallManager::OnPresenceFileReady(Message&) {
-    if (profileConfig_ == nullptr || !profileConfig_->LoadPresenceStatuses()) {
+    if (state_.ProfileConfig() == nullptr || !state_.ProfileConfig()->LoadPresenceStatuses()) {
         WriteLog("[CM] Failed to load presence list");
     }
 }
@@ -249,7 +249,7 @@ bool VoiceMailPath(const WinConfig* config, int32_t messageId, int64_t time, uin
 
 int CCallManager::DeleteVoiceMailFile(int32_t messageId, int64_t time, uint32_t flags) {
     std::string path;
-    if (!VoiceMailPath(profileConfig_, messageId, time, flags, path)) {
+    if (!VoiceMailPath(state_.ProfileConfig(), messageId, time, flags, path)) {
         return 0;
     }
     if (FileExists(path)) {
@@ -260,14 +260,15 @@ int CCallManager::DeleteVoiceMailFile(int32_t messageId, int64_t time, uint32_t 
         WriteLog(removed ? "[CM] File %s  delete succeeded" : "[CM] File %s  delete failed",
                  path.c_str());
     }
-    const std::string ownPhone =
-        profileConfig_ ? profileConfig_->GetHudConfig().queueSipPhone : std::string();
-    return EventRequestsSender().DeleteVoiceMail(ownPhone, {messageId}) ? 1 : 0;
+    const std::string ownPhone = state_.ProfileConfig()
+                                     ? state_.ProfileConfig()->GetHudConfig().queueSipPhone
+                                     : std::string();
+    return state_.EventRequestsSender().DeleteVoiceMail(ownPhone, {messageId}) ? 1 : 0;
 }
 
 bool CCallManager::PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t flags) {
     std::string path;
-    if (!VoiceMailPath(profileConfig_, messageId, time, flags, path)) {
+    if (!VoiceMailPath(state_.ProfileConfig(), messageId, time, flags, path)) {
         return false;
     }
     if (!FileExists(path)) {

@@ -5,9 +5,9 @@
 
 #include "base/StringUtils.h"
 #include "base/WriteLog.h"
-#include "calls/CCallManager.h"
 #include "calls/CallEventHeader.h"
 #include "calls/CallManagerListener.h"
+#include "calls/CallManagerState.h"
 #include "calls/CallOfferEvent.h"
 #include "calls/CallRequests.h"
 #include "calls/CdrEvent.h"
@@ -50,7 +50,7 @@ void NotifyAboutRecord(CallTable& calls, const std::vector<CallManagerListener*>
 
 void CallEvents::OnCallArrived(Message& message) {
     if (const CallOfferEvent* offer = message.payload.Get<CallOfferEvent>()) {
-        for (CallManagerListener* listener : manager_.listeners_) {
+        for (CallManagerListener* listener : state_.Listeners()) {
             listener->OnCallArrived(*offer);
         }
     }
@@ -58,7 +58,7 @@ void CallEvents::OnCallArrived(Message& message) {
 
 void CallEvents::OnCallOriginatedEx(Message& message) {
     if (const CallOfferEvent* offer = message.payload.Get<CallOfferEvent>()) {
-        for (CallManagerListener* listener : manager_.listeners_) {
+        for (CallManagerListener* listener : state_.Listeners()) {
             listener->OnCallOriginated(*offer);
         }
     }
@@ -69,27 +69,25 @@ void CallEvents::OnMessagePlayed(Message& message) {
     if (header == nullptr) {
         return;
     }
-    CallLock record(manager_.calls_.FindCallRecord(header->id));
+    CallLock record(state_.Calls().FindCallRecord(header->id));
     if (!record) {
         return;
     }
     record->playing = 0;
-    for (CallManagerListener* listener : manager_.listeners_) {
+    for (CallManagerListener* listener : state_.Listeners()) {
         listener->OnMessagePlayed(*record);
     }
     // The park message has been played to the operator: the parked call's local leg ends.
     if (record->kind == LegKind::Local && record->parkState == ParkState::ParkOn) {
         record->state = LegState::Closed;
-        manager_.Requests().CloseCall(record->callId);
-        const uint64_t id = record->callId;
-        record.Reset();
-        manager_.calls_.DestroyCallRecord(id);
+        state_.Requests().CloseCall(record->callId);
+        record.Destroy();
     }
 }
 
 void CallEvents::OnDtmfDetected(Message& message) {
     // The digit stays here: the panes only learn that one was detected.
-    NotifyAboutRecord(manager_.calls_, manager_.listeners_, message,
+    NotifyAboutRecord(state_.Calls(), state_.Listeners(), message,
                       [](CallManagerListener& listener, CallRecord& record) {
                           listener.OnDtmfDigitDetected(record);
                       });
@@ -97,7 +95,7 @@ void CallEvents::OnDtmfDetected(Message& message) {
 
 void CallEvents::OnDtmfInjected(Message& message) {
     NotifyAboutRecord(
-        manager_.calls_, manager_.listeners_, message,
+        state_.Calls(), state_.Listeners(), message,
         [](CallManagerListener& listener, CallRecord& record) { listener.OnDtmfInjected(record); });
 }
 
@@ -106,7 +104,7 @@ void CallEvents::OnRequestFailed(Message& message) {
     if (failure == nullptr) {
         return;
     }
-    NotifyAboutRecord(manager_.calls_, manager_.listeners_, message,
+    NotifyAboutRecord(state_.Calls(), state_.Listeners(), message,
                       [failure](CallManagerListener& listener, CallRecord& record) {
                           listener.OnRequestFailed(record, *failure);
                       });
@@ -114,7 +112,7 @@ void CallEvents::OnRequestFailed(Message& message) {
 
 void CallEvents::OnCdrArrived(Message& message) {
     if (const CdrEvent* cdr = message.payload.Get<CdrEvent>()) {
-        for (CallManagerListener* listener : manager_.listeners_) {
+        for (CallManagerListener* listener : state_.Listeners()) {
             listener->OnCdrArrived(*cdr);
         }
     }
@@ -126,8 +124,8 @@ void CallEvents::OnImArrived(Message& message) {
     if (header == nullptr || im == nullptr) {
         return;
     }
-    manager_.EventRequestsSender().ResponseIM(header->id, 1);
-    for (CallManagerListener* listener : manager_.listeners_) {
+    state_.EventRequestsSender().ResponseIM(header->id, 1);
+    for (CallManagerListener* listener : state_.Listeners()) {
         listener->OnImArrived(*im);
     }
 }
@@ -139,18 +137,18 @@ void CallEvents::OnImResponse(Message& message) {
         return;
     }
     const uint64_t messageId = header->id;
-    for (CallManagerListener* listener : manager_.listeners_) {
+    for (CallManagerListener* listener : state_.Listeners()) {
         listener->OnImResponse(&messageId, *result);
     }
 }
 
 uint64_t CallEvents::SendIM(const std::string& number, const std::string& body,
                             const std::string& type, const std::string& subtype) {
-    if (manager_.profileConfig_ == nullptr) {
+    if (state_.ProfileConfig() == nullptr) {
         return 0;
     }
-    const HudConfig& hud = manager_.profileConfig_->GetHudConfig();
-    return manager_.EventRequestsSender().SendIM(
+    const HudConfig& hud = state_.ProfileConfig()->GetHudConfig();
+    return state_.EventRequestsSender().SendIM(
         hud.queueSipPhone, "tel:" + number, hud.ownDisplayName, std::string(), type, subtype, body);
 }
 
@@ -166,7 +164,7 @@ void CallEvents::OnCallSplit(Message& message) {
     WriteLog("[CM] CallIsSplit: %llu. UserInfo1: %s [%llu]. UserInfo2: %s [%llu]", LogId(splitId),
              side1.From.c_str(), LogId(side1.OrigCallID), side2.From.c_str(),
              LogId(side2.OrigCallID));
-    CallLock record(manager_.calls_.FindCallRecord(splitId));
+    CallLock record(state_.Calls().FindCallRecord(splitId));
     if (!record) {
         WriteLog("[CM] Split call not found. CallID: %llu", LogId(splitId));
         return;
@@ -174,11 +172,11 @@ void CallEvents::OnCallSplit(Message& message) {
     // Two legs with one id cannot be told apart; the call stays as it was.
     if (side1.OrigCallID == 0 || side2.OrigCallID == 0 || side1.OrigCallID == side2.OrigCallID) {
         WriteLog("[CM] Call split failed. CallID: %llu", LogId(splitId));
-        manager_.Dialer().SetCallControlsState(*record, 1);
-        manager_.Dialer().DrawGuiCall(record->guiId);
+        state_.Dialer().SetCallControlsState(*record, 1);
+        state_.Dialer().DrawGuiCall(record->guiId);
         return;
     }
-    const std::string ownSide = "pbx:" + manager_.profileConfig_->GetHudConfig().queueSipPhone;
+    const std::string ownSide = "pbx:" + state_.ProfileConfig()->GetHudConfig().queueSipPhone;
     const bool operatorIsSide2 = StringUtils::EqualsIgnoringCase(side2.From, ownSide);
     const uint64_t localId = operatorIsSide2 ? side2.OrigCallID : side1.OrigCallID;
     const uint64_t partyId = operatorIsSide2 ? side1.OrigCallID : side2.OrigCallID;
@@ -186,11 +184,10 @@ void CallEvents::OnCallSplit(Message& message) {
     // What the new legs take over, read before the split record goes: the exchange may give
     // one of the new legs the split call's own id.
     const CallRecord before = *record;
-    manager_.RemoveActiveCall(splitId);
-    record.Reset();
-    manager_.calls_.DestroyCallRecord(splitId);
+    state_.RemoveActiveCall(splitId);
+    record.Destroy();
 
-    CallLock local(manager_.calls_.CreateCallRecord(localId));
+    CallLock local(state_.Calls().CreateCallRecord(localId));
     local->kind = LegKind::Local;
     local->state = LegState::Joined;
     local->viaExchange = 1;
@@ -205,10 +202,10 @@ void CallEvents::OnCallSplit(Message& message) {
     local->startTime = before.startTime;
     local->statusText = before.statusText;
     local->targetClass = 2;
-    manager_.AddActiveCall(localId);
-    manager_.SetActiveCall(localId);
+    state_.AddActiveCall(localId);
+    state_.SetActiveCall(localId);
 
-    CallLock remote(manager_.calls_.CreateCallRecord(partyId));
+    CallLock remote(state_.Calls().CreateCallRecord(partyId));
     remote->kind = LegKind::Remote;
     remote->state = LegState::Joined;
     remote->callGuid = local->callGuid;
@@ -221,7 +218,7 @@ void CallEvents::OnCallSplit(Message& message) {
     remote->targetClass = 2;
     remote.Reset();
 
-    for (CallManagerListener* listener : manager_.listeners_) {
+    for (CallManagerListener* listener : state_.Listeners()) {
         listener->OnCallJoined(*local);
     }
     WriteLog("[CM] Call was split successfully");
@@ -233,16 +230,16 @@ void CallEvents::OnCallsListArrived(Message& message) {
         return;
     }
     WriteLog("[CM] OnCallsListArrived size: %d", static_cast<int>(calls->size()));
-    if (manager_.CheckPendingServiceCall(*calls)) {
+    if (state_.CheckPendingServiceCall(*calls)) {
         return;
     }
-    const std::string ownPhone = manager_.profileConfig_->GetHudConfig().queueSipPhone;
+    const std::string ownPhone = state_.ProfileConfig()->GetHudConfig().queueSipPhone;
     // The row shows the party on the other end of the operator's telephone.
     auto showParty = [&](CallRecord& record, const ActiveCallInfo& entry) {
         const PartyInfo& other = entry.callee.number == ownPhone ? entry.caller : entry.callee;
         record.target = other.number;
         DecodeHtmlEntities(other.displayName, record.displayName);
-        manager_.Dialer().UpdateGuiCall(record.guiId, record.target, record.displayName);
+        state_.Dialer().UpdateGuiCall(record.guiId, record.target, record.displayName);
     };
     for (const ActiveCallInfo& entry : *calls) {
         WriteLog(
@@ -250,7 +247,7 @@ void CallEvents::OnCallsListArrived(Message& message) {
             LogId(entry.callId), entry.onHold ? 1 : 0, entry.caller.displayName.c_str(),
             entry.caller.number.c_str(), entry.callee.displayName.c_str(),
             entry.callee.number.c_str(), entry.callGuid.c_str());
-        CallLock record(manager_.calls_.FindCallRecord(entry.callId));
+        CallLock record(state_.Calls().FindCallRecord(entry.callId));
         if (record) {
             showParty(*record, entry);
             if (record->viaExchange != 0) {
@@ -261,7 +258,7 @@ void CallEvents::OnCallsListArrived(Message& message) {
             } else if (record->splitRequested == 0 && record->monitorMode == 0) {
                 WriteLog("[CM] SplitCall: %llu", LogId(entry.callId));
                 record->splitRequested = 1;
-                manager_.EventRequestsSender().SplitCall(entry.callId);
+                state_.EventRequestsSender().SplitCall(entry.callId);
             }
             continue;
         }
@@ -269,10 +266,10 @@ void CallEvents::OnCallsListArrived(Message& message) {
         if (entry.callGuid.empty() || entry.onHold) {
             continue;
         }
-        CallLock row(manager_.calls_.FindGuiCallByGUID(entry.callGuid));
+        CallLock row(state_.Calls().FindGuiCallByGUID(entry.callGuid));
         if (row) {
             showParty(*row, entry);
-            manager_.Dialer().SetBargeinCall(row->guiId);
+            state_.Dialer().SetBargeinCall(row->guiId);
         }
     }
 }
@@ -288,7 +285,7 @@ void CallEvents::OnCallHeld(Message& message) {
     const int hold = answer->second;
     WriteLog("[CM] OnCallHeld. %llu %d Result: %s", LogId(callId), hold,
              success ? "Success" : "Failure");
-    CallLock record(manager_.calls_.FindCallRecord(callId));
+    CallLock record(state_.Calls().FindCallRecord(callId));
     const int32_t request = hold != 0 ? HoldState::RequestOn : HoldState::RequestOff;
     // Only the answer to the request still outstanding counts; a late or repeated one would
     // undo what the first answer started.
@@ -296,20 +293,20 @@ void CallEvents::OnCallHeld(Message& message) {
         return;
     }
     if (success) {
-        manager_.Dialer().OnCallHoldResult(*record, 1);
+        state_.Dialer().OnCallHoldResult(*record, 1);
         record->holdState = request + 2;
         if (!record->parkTarget.empty()) {
-            manager_.EventRequestsSender().ParkCall(record->callId, record->parkTarget);
+            state_.EventRequestsSender().ParkCall(record->callId, record->parkTarget);
         }
         return;
     }
     WriteLog("Failed to %s call: %llu",
              request == HoldState::RequestOn ? "RequestOn" : "RequestOff", LogId(callId));
-    manager_.Dialer().OnCallHoldResult(*record, 0);
+    state_.Dialer().OnCallHoldResult(*record, 0);
     record->holdPhase = 0;
     record->holdState = 0;
     record->parkState = 0;
-    manager_.ReconnectOperator(record, true);
+    state_.ReconnectOperator(record, true);
 }
 
 void CallEvents::OnCallParked(Message& message) {
@@ -322,7 +319,7 @@ void CallEvents::OnCallParked(Message& message) {
     const bool success = answer->code != 0;
     WriteLog("[CM] OnCallParked. %llu Ext:%s Result: %s", LogId(callId), answer->text.c_str(),
              success ? "Success" : "Failure");
-    CallLock record(manager_.calls_.FindCallRecord(callId));
+    CallLock record(state_.Calls().FindCallRecord(callId));
     if (!record) {
         return;
     }
@@ -333,12 +330,12 @@ void CallEvents::OnCallParked(Message& message) {
     }
     WriteLog("Failed to park call: %llu", LogId(callId));
     record->parkState = 0;
-    manager_.ReconnectOperator(record, false);
+    state_.ReconnectOperator(record, false);
 }
 
 void CallEvents::OnMwiList(Message& message) {
     if (const MwiListEvent* list = message.payload.Get<MwiListEvent>()) {
-        for (CallManagerListener* listener : manager_.listeners_) {
+        for (CallManagerListener* listener : state_.Listeners()) {
             listener->OnMwiListArrived(list->entries);
         }
     }

@@ -3,17 +3,18 @@
 #include <cstdint>
 #include <string>
 
-class CCallManager;
+class CallManagerState;
 struct Message;
 
 // The call events and instant messages that reach the call manager: offers and originations,
 // played messages, digits, failed requests, call records, instant messages and their delivery
 // reports, a split call, the calls list, the answers to hold and park, and the message-waiting
 // list. It keeps no state of its own: it turns each message into changes of the call table and
-// calls of the listeners. A part of the call manager, on its GUI thread only.
+// calls of the listeners, through the state the manager shares with it. A part of the call
+// manager, on its GUI thread only.
 class CallEvents {
 public:
-    explicit CallEvents(CCallManager& manager) : manager_(manager) {}
+    explicit CallEvents(CallManagerState& state) : state_(state) {}
     CallEvents(const CallEvents&) = delete;
     CallEvents& operator=(const CallEvents&) = delete;
 
@@ -36,5 +37,5 @@ public:
                     const std::string& subtype);
 
 private:
-    CCallManager& manager_;
+    CallManagerState& state_;
 };

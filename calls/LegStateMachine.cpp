@@ -1,14 +1,10 @@
 #include "calls/LegStateMachine.h"
 
-#include <chrono>
-#include <thread>
-
 #include "base/WriteLog.h"
-#include "calls/CCallManager.h"
 #include "calls/CallManagerListener.h"
+#include "calls/CallManagerState.h"
 #include "calls/CallRequests.h"
 #include "calls/DialerServices.h"
-#include "platform/MessageTarget.h"
 #include "store/WinConfig.h"
 
 namespace {
@@ -26,16 +22,16 @@ bool IsNoOrAttendedTransfer(const CallRecord& r) {
 }  // namespace
 
 void LegStateMachine::OnCallStateChanged(uint64_t callId, int32_t state) {
-    CallLock found(manager_.calls_.FindCallRecord(callId));
+    CallLock found(state_.Calls().FindCallRecord(callId));
     if (!found) {
         WriteLog("[CM] OnCallStateChanged: %llu State: %d. No such call", LogId(callId), state);
         return;
     }
     if (state >= 0 && state <= 5 && static_cast<int32_t>(found->state) != state) {
-        RunLegHandler(*found, state);
+        RunLegHandler(found, state);
     }
-    for (CallManagerListener* listener : manager_.listeners_) {
-        CallLock again(manager_.calls_.FindCallRecord(callId));
+    for (CallManagerListener* listener : state_.Listeners()) {
+        CallLock again(state_.Calls().FindCallRecord(callId));
         if (!again || again->notify == 0) {
             continue;
         }
@@ -63,42 +59,41 @@ void LegStateMachine::OnCallStateChanged(uint64_t callId, int32_t state) {
         }
     }
     if (state == 0) {
-        CallLock record(manager_.calls_.FindCallRecord(callId));
+        CallLock record(state_.Calls().FindCallRecord(callId));
         if (record) {
             bool finished = false;
             if (record->trState == TrState::Finished &&
                 record->transferType == TransferType::Blind) {
-                manager_.RemoveActiveCall(callId);
-                if (manager_.activeCalls_.IsCurrent(callId)) {
-                    manager_.activeCalls_.ForgetCurrent();
+                state_.RemoveActiveCall(callId);
+                if (state_.ActiveCalls().IsCurrent(callId)) {
+                    state_.ActiveCalls().ForgetCurrent();
                 }
                 finished = true;
             }
             if (finished || record->state == LegState::Transfering) {
-                manager_.Finalize(*record);
-                record.Reset();
-                manager_.calls_.DestroyCallRecord(callId);
-                manager_.Dialer().EnableCallControls();
+                state_.Finalize(*record);
+                record.Destroy();
+                state_.Dialer().EnableCallControls();
             }
         }
     }
 }
 
 void LegStateMachine::OnCallError(uint64_t callId, int32_t errorCode) {
-    CallLock found(manager_.calls_.FindCallRecord(callId));
+    CallLock found(state_.Calls().FindCallRecord(callId));
     if (!found) {
         return;
     }
     found->errorCode = errorCode;
     if (found->kind == LegKind::Local) {
-        OnErrorOccurredLocal(*found);
+        OnErrorOccurredLocal(found);
     } else {
-        OnErrorOccurredRemote(*found);
+        OnErrorOccurredRemote(found);
     }
 }
 
-void LegStateMachine::RunLegHandler(CallRecord& record, int32_t state) {
-    const bool local = record.kind == LegKind::Local;
+void LegStateMachine::RunLegHandler(CallLock& record, int32_t state) {
+    const bool local = record->kind == LegKind::Local;
     switch (state) {
         case 0:
             local ? OnTryingLocal(record) : OnTryingRemote(record);
@@ -125,64 +120,64 @@ void LegStateMachine::RunLegHandler(CallRecord& record, int32_t state) {
 
 // ---- local legs ----
 
-void LegStateMachine::OnTryingLocal(CallRecord& r) {
-    WriteLog("[CM] OnTryingLocal: %llu.", LogId(r.callId));
-    if (r.state == LegState::Transfering) {
-        r.notify = 1;
-        r.statusText = "Done";
+void LegStateMachine::OnTryingLocal(CallLock& r) {
+    WriteLog("[CM] OnTryingLocal: %llu.", LogId(r->callId));
+    if (r->state == LegState::Transfering) {
+        r->notify = 1;
+        r->statusText = "Done";
         static const char* const kModes[] = {"", "Listen in", "Whisper", "Barge in"};
-        if (r.monitorMode >= 1 && r.monitorMode <= 3) {
-            r.state = LegState::Confirmed;
-            r.statusText = kModes[r.monitorMode];
+        if (r->monitorMode >= 1 && r->monitorMode <= 3) {
+            r->state = LegState::Confirmed;
+            r->statusText = kModes[r->monitorMode];
         }
         return;
     }
-    if (r.callGuid.empty()) {
-        manager_.StartGuidWorker(r.callId);
+    if (r->callGuid.empty()) {
+        state_.Manager().StartGuidWorker(r->callId);
     }
-    r.state = LegState::Trying;
-    if (r.parkState == ParkState::RequestOn || r.rejoining != 0) {
+    r->state = LegState::Trying;
+    if (r->parkState == ParkState::RequestOn || r->rejoining != 0) {
         return;
     }
-    if (IsNoOrAttendedTransfer(r)) {
-        if (r.serviceCall != 0) {
-            r.statusText = r.extendedService != 0 ? "Calling..." : "Requesting service";
+    if (IsNoOrAttendedTransfer(*r)) {
+        if (r->serviceCall != 0) {
+            r->statusText = r->extendedService != 0 ? "Calling..." : "Requesting service";
         } else {
-            r.statusText = "Calling to local phone";
+            r->statusText = "Calling to local phone";
         }
     }
-    if (r.trState == TrState::Finished) {
-        r.notify = 1;
-        r.statusText = "Done";
+    if (r->trState == TrState::Finished) {
+        r->notify = 1;
+        r->statusText = "Done";
     }
 }
 
-void LegStateMachine::OnRingingLocal(CallRecord& r) {
-    WriteLog("[CM] OnRingingLocal: %llu.", LogId(r.callId));
-    r.state = LegState::Ringing;
-    if (r.parkState == ParkState::RequestOn || r.rejoining != 0) {
+void LegStateMachine::OnRingingLocal(CallLock& r) {
+    WriteLog("[CM] OnRingingLocal: %llu.", LogId(r->callId));
+    r->state = LegState::Ringing;
+    if (r->parkState == ParkState::RequestOn || r->rejoining != 0) {
         return;
     }
-    if (IsNoOrAttendedTransfer(r) && r.serviceCall == 0) {
-        r.statusText = "Waiting for local pickup";
+    if (IsNoOrAttendedTransfer(*r) && r->serviceCall == 0) {
+        r->statusText = "Waiting for local pickup";
     }
 }
 
-void LegStateMachine::OnConfirmedLocal(CallRecord& r) {
-    WriteLog("[CM] OnConfirmedLocal: %llu.", LogId(r.callId));
-    manager_.Dialer().SetActiveGuiID(r.guiId);
-    manager_.SetActiveCall(r.callId);
-    r.state = LegState::Confirmed;
-    if (r.serviceCall != 0) {
-        manager_.MakeIndirectCall(r);
+void LegStateMachine::OnConfirmedLocal(CallLock& r) {
+    WriteLog("[CM] OnConfirmedLocal: %llu.", LogId(r->callId));
+    state_.Dialer().SetActiveGuiID(r->guiId);
+    state_.SetActiveCall(r->callId);
+    r->state = LegState::Confirmed;
+    if (r->serviceCall != 0) {
+        state_.MakeIndirectCall(*r);
         return;
     }
-    if (r.trState != 0 || r.parkState != 0 || r.rejoining != 0) {
+    if (r->trState != 0 || r->parkState != 0 || r->rejoining != 0) {
         return;
     }
-    r.statusText = "Confirmed locally";
-    if (r.peerId != 0) {
-        CallLock peer(manager_.calls_.FindCallRecord(r.peerId));
+    r->statusText = "Confirmed locally";
+    if (r->peerId != 0) {
+        CallLock peer(state_.Calls().FindCallRecord(r->peerId));
         if (peer) {
             // A party whose hold or park failed is left unjoined and not held: it waits for the
             // operator just as a held one does.
@@ -193,7 +188,7 @@ void LegStateMachine::OnConfirmedLocal(CallRecord& r) {
                 return;
             }
             if (peer->playing != 0) {
-                manager_.StopSound(*peer);
+                state_.StopSound(*peer);
             }
             peer->transferType = 0;
             peer->trState = 0;
@@ -201,351 +196,334 @@ void LegStateMachine::OnConfirmedLocal(CallRecord& r) {
             peer->holdState = 0;
             peer->notify = 0;
             peer->rejoining = 1;
-            peer->peerId = r.callId;
-            r.relatedId = 0;
-            r.transferType = 0;
-            r.trState = 0;
-            r.rejoining = 1;
-            WriteLog("[CM] Re Joining, %llu %llu", LogId(r.callId), LogId(peer->callId));
-            manager_.Join(r, *peer);
+            peer->peerId = r->callId;
+            r->relatedId = 0;
+            r->transferType = 0;
+            r->trState = 0;
+            r->rejoining = 1;
+            WriteLog("[CM] Re Joining, %llu %llu", LogId(r->callId), LogId(peer->callId));
+            state_.Join(*r, *peer);
             return;
         }
-        r.statusText = "Call ended";
-        manager_.CloseLeg(r);
-        manager_.RemoveActiveCall(r.callId);
-        if (manager_.activeCalls_.IsCurrent(r.callId)) {
-            manager_.PickNextActiveCall();
+        r->statusText = "Call ended";
+        state_.CloseLeg(*r);
+        state_.RemoveActiveCall(r->callId);
+        if (state_.ActiveCalls().IsCurrent(r->callId)) {
+            state_.PickNextActiveCall();
         }
-        manager_.Finalize(r);
-        manager_.calls_.DestroyCallRecord(r.callId);
+        state_.Finalize(*r);
+        r.Destroy();
         return;
     }
-    if (manager_.CallRemoteParty(r)) {
-        if (r.playing == 0 && manager_.RingBackOnExchange()) {
-            r.playing = 1;
-            manager_.Requests().PlayMessage(r.callId, kRingBackFile, 100);
+    if (state_.CallRemoteParty(*r)) {
+        if (r->playing == 0 && state_.RingBackOnExchange()) {
+            r->playing = 1;
+            state_.Requests().PlayMessage(r->callId, kRingBackFile, 100);
         }
     } else {
-        r.statusText = "Call failed";
-        r.notify = 1;
+        r->statusText = "Call failed";
+        r->notify = 1;
     }
 }
 
-void LegStateMachine::OnClosedLocal(CallRecord& r) {
-    const LegState previous = r.state;
-    WriteLog("[CM] OnClosedLocal: %llu. State: %s", LogId(r.callId), LegStateName(previous));
+void LegStateMachine::OnClosedLocal(CallLock& r) {
+    const LegState previous = r->state;
+    WriteLog("[CM] OnClosedLocal: %llu. State: %s", LogId(r->callId), LegStateName(previous));
     const bool talked = previous == LegState::Confirmed || previous == LegState::Joined;
-    if (previous == LegState::Confirmed && r.playing != 0) {
-        manager_.StopSound(r);
+    if (previous == LegState::Confirmed && r->playing != 0) {
+        state_.StopSound(*r);
     }
     if (talked) {
-        r.statusText = "Call ended";
-        CallLock peer(manager_.calls_.FindCallRecord(r.peerId));
+        r->statusText = "Call ended";
+        CallLock peer(state_.Calls().FindCallRecord(r->peerId));
         if (peer) {
             peer->state = LegState::Closed;
-            if (manager_.activeCalls_.IsCurrent(peer->callId)) {
-                manager_.SetActiveCall(r.callId);
-                manager_.AddActiveCall(r.callId);
+            if (state_.ActiveCalls().IsCurrent(peer->callId)) {
+                state_.SetActiveCall(r->callId);
+                state_.AddActiveCall(r->callId);
             }
-            manager_.RemoveActiveCall(peer->callId);
-            if (r.guiId == -1) {
-                r.guiId = peer->guiId;
+            state_.RemoveActiveCall(peer->callId);
+            if (r->guiId == -1) {
+                r->guiId = peer->guiId;
             }
             WriteLog("[CM] CloseCall %llu", LogId(peer->callId));
-            manager_.Requests().CloseCall(peer->callId);
-            const uint64_t peerId = peer->callId;
-            peer.Reset();
-            manager_.calls_.DestroyCallRecord(peerId);
+            state_.Requests().CloseCall(peer->callId);
+            peer.Destroy();
         }
     }
-    if (r.trState == TrState::InProgress) {
+    if (r->trState == TrState::InProgress) {
         if (talked || previous == LegState::Unjoined) {
             {
-                CallLock peer(manager_.calls_.FindCallRecord(r.peerId));
+                CallLock peer(state_.Calls().FindCallRecord(r->peerId));
                 if (peer) {
-                    manager_.CloseLeg(*peer);
-                    const uint64_t peerId = peer->callId;
-                    peer.Reset();
-                    manager_.calls_.DestroyCallRecord(peerId);
+                    state_.CloseLeg(*peer);
+                    peer.Destroy();
                 }
             }
-            manager_.RemoveActiveCall(r.callId);
-            CallLock held(manager_.calls_.FindCallRecord(r.relatedId));
+            state_.RemoveActiveCall(r->callId);
+            CallLock held(state_.Calls().FindCallRecord(r->relatedId));
             if (held) {
-                if (manager_.ReconnectToHeld(*held, true, 2) != 0) {
-                    r.originator = 0;
-                    manager_.Dialer().SetCallControlsState(r, 1);
+                if (state_.ReconnectToHeld(*held, true, 2) != 0) {
+                    r->originator = 0;
+                    state_.Dialer().SetCallControlsState(*r, 1);
                 } else {
                     if (held->playing != 0) {
-                        manager_.StopSound(*held);
+                        state_.StopSound(*held);
                     }
-                    manager_.CloseLeg(*held);
-                    manager_.Finalize(*held);
-                    const uint64_t heldId = held->callId;
-                    held.Reset();
-                    manager_.calls_.DestroyCallRecord(heldId);
-                    manager_.Finalize(r);
+                    state_.CloseLeg(*held);
+                    state_.Finalize(*held);
+                    held.Destroy();
+                    state_.Finalize(*r);
                 }
-                manager_.calls_.DestroyCallRecord(r.callId);
+                r.Destroy();
                 return;
             }
         } else {
-            r.statusText = r.serviceCall != 0 ? "Call ended" : "Transfer succeeded";
+            r->statusText = r->serviceCall != 0 ? "Call ended" : "Transfer succeeded";
         }
     }
-    WriteLog("[CM] CurActive: %llu Closed: %llu", LogId(manager_.activeCalls_.Current()),
-             LogId(r.callId));
-    manager_.RemoveActiveCall(r.callId);
-    if (manager_.activeCalls_.IsCurrent(r.callId)) {
-        manager_.PickNextActiveCall();
+    WriteLog("[CM] CurActive: %llu Closed: %llu", LogId(state_.ActiveCalls().Current()),
+             LogId(r->callId));
+    state_.RemoveActiveCall(r->callId);
+    if (state_.ActiveCalls().IsCurrent(r->callId)) {
+        state_.PickNextActiveCall();
     }
-    manager_.Finalize(r);
-    manager_.calls_.DestroyCallRecord(r.callId);
+    state_.Finalize(*r);
+    r.Destroy();
 }
 
-void LegStateMachine::OnJoinedLocal(CallRecord& r) {
-    WriteLog("[CM] OnJoinedLocal: %llu.", LogId(r.callId));
-    r.rejoining = 0;
-    if (IsNoOrAttendedTransfer(r)) {
-        r.state = LegState::Joined;
-        r.joinTime = manager_.Now();
-        r.statusText = "Call established";
+void LegStateMachine::OnJoinedLocal(CallLock& r) {
+    WriteLog("[CM] OnJoinedLocal: %llu.", LogId(r->callId));
+    r->rejoining = 0;
+    if (IsNoOrAttendedTransfer(*r)) {
+        r->state = LegState::Joined;
+        r->joinTime = state_.Now();
+        r->statusText = "Call established";
     }
 }
 
-void LegStateMachine::OnUnjoinedLocal(CallRecord& r) {
-    WriteLog("[CM] OnUnjoinedLocal: %llu.", LogId(r.callId));
-    r.state = LegState::Unjoined;
+void LegStateMachine::OnUnjoinedLocal(CallLock& r) {
+    WriteLog("[CM] OnUnjoinedLocal: %llu.", LogId(r->callId));
+    r->state = LegState::Unjoined;
     bool release = false;
-    if (r.trState == TrState::InProgress) {
-        if (r.transferType == TransferType::Blind) {
+    if (r->trState == TrState::InProgress) {
+        if (r->transferType == TransferType::Blind) {
             release = true;
-        } else if (r.transferType == TransferType::Attended) {
-            if (manager_.CallRemoteParty(r)) {
-                if (r.playing == 0 && manager_.RingBackOnExchange()) {
-                    r.playing = 1;
-                    manager_.Requests().PlayMessage(r.callId, kRingBackFile, 100);
+        } else if (r->transferType == TransferType::Attended) {
+            if (state_.CallRemoteParty(*r)) {
+                if (r->playing == 0 && state_.RingBackOnExchange()) {
+                    r->playing = 1;
+                    state_.Requests().PlayMessage(r->callId, kRingBackFile, 100);
                 }
             } else {
-                r.statusText = "Call failed";
-                r.notify = 1;
+                r->statusText = "Call failed";
+                r->notify = 1;
             }
         }
-    } else if (r.trState == TrState::Finished) {
-        transferDoneCallId_ = r.peerId;
-        manager_.window_->SetTimer(CCallManager::kTimerTransferDone,
-                                   std::chrono::milliseconds(kTransferDoneMs), TimerMode::Once);
+    } else if (r->trState == TrState::Finished) {
+        transferDoneCallId_ = r->peerId;
+        state_.Manager().SetTimer(CallManagerState::kTimerTransferDone, kTransferDoneMs);
         release = true;
     }
     if (release) {
-        const uint64_t callId = r.callId;
-        const uint64_t heldId = r.relatedId;
-        r.state = LegState::Closed;
-        manager_.calls_.DestroyCallRecord(callId);
+        const uint64_t callId = r->callId;
+        const uint64_t heldId = r->relatedId;
+        r->state = LegState::Closed;
+        r.Destroy();
         WriteLog("[CM] CloseCall: %llu", LogId(callId));
-        manager_.Requests().CloseCall(callId);
-        manager_.RemoveActiveCall(callId);
+        state_.Requests().CloseCall(callId);
+        state_.RemoveActiveCall(callId);
         if (heldId != 0) {
-            manager_.AddActiveCall(heldId);
-            if (manager_.activeCalls_.IsCurrent(callId)) {
-                manager_.SetActiveCall(heldId);
+            state_.AddActiveCall(heldId);
+            if (state_.ActiveCalls().IsCurrent(callId)) {
+                state_.SetActiveCall(heldId);
             }
         }
         return;
     }
-    if (r.rejoining != 0) {
-        CallLock held(manager_.calls_.FindCallRecord(r.relatedId));
-        r.relatedId = 0;
+    if (r->rejoining != 0) {
+        CallLock held(state_.Calls().FindCallRecord(r->relatedId));
+        r->relatedId = 0;
         if (held) {
             if (held->playing != 0) {
-                manager_.StopSound(*held);
+                state_.StopSound(*held);
             }
-            held->peerId = r.callId;
-            manager_.Join(r, *held);
+            held->peerId = r->callId;
+            state_.Join(*r, *held);
         }
     }
 }
 
-void LegStateMachine::OnErrorOccurredLocal(CallRecord& r) {
-    r.statusText = manager_.ErrorText(r.errorCode);
-    WriteLog("[CM] OnErrorOccurredLocal: %s %llu.", r.statusText.c_str(), LogId(r.callId));
-    manager_.RemoveActiveCall(r.callId);
-    if (manager_.activeCalls_.IsCurrent(r.callId)) {
-        manager_.PickNextActiveCall();
+void LegStateMachine::OnErrorOccurredLocal(CallLock& r) {
+    r->statusText = state_.ErrorText(r->errorCode);
+    WriteLog("[CM] OnErrorOccurredLocal: %s %llu.", r->statusText.c_str(), LogId(r->callId));
+    state_.RemoveActiveCall(r->callId);
+    if (state_.ActiveCalls().IsCurrent(r->callId)) {
+        state_.PickNextActiveCall();
     }
     {
-        CallLock peer(manager_.calls_.FindCallRecord(r.peerId));
+        CallLock peer(state_.Calls().FindCallRecord(r->peerId));
         if (peer) {
             if (peer->playing != 0) {
-                manager_.StopSound(*peer);
+                state_.StopSound(*peer);
             }
-            manager_.Requests().CloseCall(peer->callId);
-            const uint64_t peerId = peer->callId;
-            peer.Reset();
-            manager_.calls_.DestroyCallRecord(peerId);
+            state_.Requests().CloseCall(peer->callId);
+            peer.Destroy();
         }
     }
-    manager_.Finalize(r);
-    manager_.calls_.DestroyCallRecord(r.callId);
+    state_.Finalize(*r);
+    r.Destroy();
 }
 
 // ---- remote legs ----
 
-void LegStateMachine::OnTryingRemote(CallRecord& r) {
-    WriteLog("[CM] OnTryingRemote: %llu.", LogId(r.callId));
-    if (r.callGuid.empty()) {
-        manager_.StartGuidWorker(r.callId);
+void LegStateMachine::OnTryingRemote(CallLock& r) {
+    WriteLog("[CM] OnTryingRemote: %llu.", LogId(r->callId));
+    if (r->callGuid.empty()) {
+        state_.Manager().StartGuidWorker(r->callId);
     }
-    r.state = LegState::Trying;
+    r->state = LegState::Trying;
     transferDoneCallId_ = 0;
-    if (r.serviceCall != 0 || r.extendedService != 0) {
+    if (r->serviceCall != 0 || r->extendedService != 0) {
         return;
     }
-    if (r.holdState == 0 && r.trState == 0) {
-        r.statusText = "Calling...";
-        if (r.notify == 0) {
-            manager_.Dialer().SetGuiCallStatus(r.guiId, r.statusText);
+    if (r->holdState == 0 && r->trState == 0) {
+        r->statusText = "Calling...";
+        if (r->notify == 0) {
+            state_.Dialer().SetGuiCallStatus(r->guiId, r->statusText);
         }
         return;
     }
-    if (r.trState == TrState::InProgress || r.trState == TrState::Finished) {
-        r.statusText = "Transfer succeeded";
+    if (r->trState == TrState::InProgress || r->trState == TrState::Finished) {
+        r->statusText = "Transfer succeeded";
         return;
     }
-    if (r.parkState == 0) {
-        CallLock peer(manager_.calls_.FindCallRecord(r.peerId));
+    if (r->parkState == 0) {
+        CallLock peer(state_.Calls().FindCallRecord(r->peerId));
         if (peer && peer->trState == TrState::Waiting) {
             peer->statusText = "Calling...";
         }
     }
 }
 
-void LegStateMachine::OnRingingRemote(CallRecord& r) {
-    WriteLog("[CM] OnRingingRemote: %llu.", LogId(r.callId));
-    r.state = LegState::Ringing;
-    if (r.parkState != 0) {
+void LegStateMachine::OnRingingRemote(CallLock& r) {
+    WriteLog("[CM] OnRingingRemote: %llu.", LogId(r->callId));
+    r->state = LegState::Ringing;
+    if (r->parkState != 0) {
         return;
     }
-    if (r.holdState != 0) {
-        if (r.trState == 0) {
-            CallLock peer(manager_.calls_.FindCallRecord(r.peerId));
+    if (r->holdState != 0) {
+        if (r->trState == 0) {
+            CallLock peer(state_.Calls().FindCallRecord(r->peerId));
             if (peer && peer->trState == TrState::Waiting) {
                 peer->statusText = "Ringing...";
             }
         }
         return;
     }
-    r.statusText = "Ringing...";
-    if (r.notify == 0) {
-        manager_.Dialer().SetGuiCallStatus(r.guiId, r.statusText);
+    r->statusText = "Ringing...";
+    if (r->notify == 0) {
+        state_.Dialer().SetGuiCallStatus(r->guiId, r->statusText);
     }
 }
 
-void LegStateMachine::OnConfirmedRemote(CallRecord& r) {
-    WriteLog("[CM] OnConfirmedRemote: %llu. T: %s. H: %s.", LogId(r.callId), TrStateName(r.trState),
-             HoldStateName(r.holdState));
-    r.state = LegState::Confirmed;
-    if (r.parkState == ParkState::RequestOn) {
+void LegStateMachine::OnConfirmedRemote(CallLock& r) {
+    WriteLog("[CM] OnConfirmedRemote: %llu. T: %s. H: %s.", LogId(r->callId),
+             TrStateName(r->trState), HoldStateName(r->holdState));
+    r->state = LegState::Confirmed;
+    if (r->parkState == ParkState::RequestOn) {
         return;
     }
-    CallLock peer(manager_.calls_.FindCallRecord(r.peerId));
+    CallLock peer(state_.Calls().FindCallRecord(r->peerId));
     if (peer) {
-        if (r.trState == 0) {
+        if (r->trState == 0) {
             peer->statusText = "Remote side confirmed";
         }
         if (peer->playing != 0) {
             WriteLog("[CM] Stop playing. %llu", LogId(peer->callId));
-            manager_.StopSound(*peer);
+            state_.StopSound(*peer);
         }
-        r.guiId = peer->guiId;
-        r.rejoining = 1;
+        r->guiId = peer->guiId;
+        r->rejoining = 1;
         peer->rejoining = 1;
-        WriteLog("Join calls: %llu %llu", LogId(r.callId), LogId(peer->callId));
-        manager_.Join(r, *peer);
+        WriteLog("Join calls: %llu %llu", LogId(r->callId), LogId(peer->callId));
+        state_.Join(*r, *peer);
         return;
     }
-    if (r.holdState == HoldState::AcceptOn && r.holdPhase == 1 && r.playing == 0 &&
-        r.trState == 0) {
-        r.statusText = "Call held";
-        r.playing = 1;
-        WriteLog("[CM] Playing hold music. Target: %s. %llu", r.target.c_str(), LogId(r.callId));
-        manager_.Requests().PlayMessage(r.callId, kHoldMusicFile, 100);
+    if (r->holdState == HoldState::AcceptOn && r->holdPhase == 1 && r->playing == 0 &&
+        r->trState == 0) {
+        r->statusText = "Call held";
+        r->playing = 1;
+        WriteLog("[CM] Playing hold music. Target: %s. %llu", r->target.c_str(), LogId(r->callId));
+        state_.Requests().PlayMessage(r->callId, kHoldMusicFile, 100);
     }
 }
 
-void LegStateMachine::OnClosedRemote(CallRecord& r) {
+void LegStateMachine::OnClosedRemote(CallLock& r) {
     WriteLog(
         "[CM] OnClosedRemote: %llu. CallState: %s. TrState: %s. ParkState: %s . "
         "HoldState: %s",
-        LogId(r.callId), LegStateName(r.state), TrStateName(r.trState), ParkStateName(r.parkState),
-        HoldStateName(r.holdState));
-    CallLock local(manager_.calls_.FindCallRecord(r.peerId));
+        LogId(r->callId), LegStateName(r->state), TrStateName(r->trState),
+        ParkStateName(r->parkState), HoldStateName(r->holdState));
+    CallLock local(state_.Calls().FindCallRecord(r->peerId));
     if (local) {
         const uint64_t localId = local->callId;
-        bool localGone = false;
         // A consultation leg carries no transfer state of its own until it is joined: its
         // local leg tells that a party waits on hold for this transfer.
         const bool consultation = local->trState == TrState::InProgress && local->relatedId != 0;
-        if (r.trState == TrState::Waiting || r.trState == TrState::InProgress || consultation) {
-            manager_.RemoveActiveCall(r.callId);
+        if (r->trState == TrState::Waiting || r->trState == TrState::InProgress || consultation) {
+            state_.RemoveActiveCall(r->callId);
             const uint64_t heldId = local->relatedId;
-            manager_.CloseLeg(*local);
-            local.Reset();
-            manager_.calls_.DestroyCallRecord(localId);
-            CallLock held(manager_.calls_.FindCallRecord(heldId));
+            state_.CloseLeg(*local);
+            local.Destroy();
+            CallLock held(state_.Calls().FindCallRecord(heldId));
             if (held) {
-                if (manager_.ReconnectToHeld(*held, true, 2) != 0) {
+                if (state_.ReconnectToHeld(*held, true, 2) != 0) {
                     held->originator = 0;
-                    manager_.Dialer().SetCallControlsState(r, 1);
+                    state_.Dialer().SetCallControlsState(*r, 1);
                 } else {
                     if (held->playing != 0) {
-                        manager_.StopSound(*held);
+                        state_.StopSound(*held);
                     }
-                    manager_.CloseLeg(*held);
-                    manager_.Finalize(*held);
-                    held.Reset();
-                    manager_.calls_.DestroyCallRecord(heldId);
-                    manager_.Finalize(r);
+                    state_.CloseLeg(*held);
+                    state_.Finalize(*held);
+                    held.Destroy();
+                    state_.Finalize(*r);
                 }
-                manager_.calls_.DestroyCallRecord(r.callId);
+                r.Destroy();
                 return;
             }
-            localGone = true;
-        } else if (r.parkState == ParkState::ParkOn) {
-            r.statusText = "Call parked";
-            r.target = r.parkTarget;
+        } else if (r->parkState == ParkState::ParkOn) {
+            r->statusText = "Call parked";
+            r->target = r->parkTarget;
             local->parkState = ParkState::ParkOn;
             local->playing = 1;
             WriteLog("[CM] Playing call park message. %llu", LogId(localId));
-            manager_.Requests().PlayMessage(localId, kParkedFile, 1);
-            manager_.Finalize(r);
-            manager_.calls_.DestroyCallRecord(r.callId);
+            state_.Requests().PlayMessage(localId, kParkedFile, 1);
+            state_.Finalize(*r);
+            r.Destroy();
             return;
         } else {
             local->state = LegState::Closed;
-            r.guiId = local->guiId;
-            r.target = local->target;
-            r.displayName = local->displayName;
-            manager_.Requests().CloseCall(localId);
-            local.Reset();
-            manager_.calls_.DestroyCallRecord(localId);
-            localGone = true;
+            r->guiId = local->guiId;
+            r->target = local->target;
+            r->displayName = local->displayName;
+            state_.Requests().CloseCall(localId);
+            local.Destroy();
         }
-        (void)localGone;
-        r.statusText = "Call ended";
-        manager_.RemoveActiveCall(localId);
-        if (manager_.activeCalls_.IsCurrent(localId)) {
-            manager_.PickNextActiveCall();
+        r->statusText = "Call ended";
+        state_.RemoveActiveCall(localId);
+        if (state_.ActiveCalls().IsCurrent(localId)) {
+            state_.PickNextActiveCall();
         }
-        manager_.Finalize(r);
-        manager_.calls_.DestroyCallRecord(r.callId);
+        state_.Finalize(*r);
+        r.Destroy();
         return;
     }
-    const uint64_t callId = r.callId;
-    CallLock row(manager_.calls_.FindCallByGuiId(r.guiId));
-    if (row && r.transferType == TransferType::Attended && r.holdState == HoldState::AcceptOn) {
-        CallLock rowPeer(manager_.calls_.FindCallRecord(row->peerId));
-        const bool otherPeer = rowPeer && rowPeer->callId != r.callId;
+    CallLock row(state_.Calls().FindCallByGuiId(r->guiId));
+    if (row && r->transferType == TransferType::Attended && r->holdState == HoldState::AcceptOn) {
+        CallLock rowPeer(state_.Calls().FindCallRecord(row->peerId));
+        const bool otherPeer = rowPeer && rowPeer->callId != r->callId;
         if ((row->state == LegState::Trying || row->state == LegState::Ringing) && otherPeer) {
             row->notify = 0;
             row->originator = 0;
@@ -557,11 +535,11 @@ void LegStateMachine::OnClosedRemote(CallRecord& r) {
             rowPeer->relatedId = 0;
             rowPeer->trState = 0;
             rowPeer->transferType = 0;
-            if (!manager_.activeCalls_.IsCurrent(rowPeer->callId)) {
-                manager_.AddActiveCall(rowPeer->callId);
+            if (!state_.ActiveCalls().IsCurrent(rowPeer->callId)) {
+                state_.AddActiveCall(rowPeer->callId);
             }
-            manager_.SetActiveCall(rowPeer->callId);
-            manager_.Dialer().SetCallControlsState(*rowPeer, 1);
+            state_.SetActiveCall(rowPeer->callId);
+            state_.Dialer().SetCallControlsState(*rowPeer, 1);
         } else if (row->state == LegState::Joined && otherPeer) {
             row->notify = 1;
             row->originator = 1;
@@ -575,153 +553,148 @@ void LegStateMachine::OnClosedRemote(CallRecord& r) {
             rowPeer->kind = LegKind::Remote;
             rowPeer->trState = 0;
             rowPeer->transferType = 0;
-            if (!manager_.activeCalls_.IsCurrent(row->callId)) {
-                manager_.RemoveActiveCall(manager_.activeCalls_.Current());
-                manager_.AddActiveCall(row->callId);
-                manager_.SetActiveCall(row->callId);
+            if (!state_.ActiveCalls().IsCurrent(row->callId)) {
+                state_.RemoveActiveCall(state_.ActiveCalls().Current());
+                state_.AddActiveCall(row->callId);
+                state_.SetActiveCall(row->callId);
             }
-            manager_.Dialer().SetCallControlsState(*row, 0);
+            state_.Dialer().SetCallControlsState(*row, 0);
         } else {
             if (row->playing != 0) {
-                manager_.StopSound(*row);
+                state_.StopSound(*row);
             }
-            manager_.Requests().CloseCall(row->callId);
-            manager_.Finalize(*row);
+            state_.Requests().CloseCall(row->callId);
+            state_.Finalize(*row);
             const uint64_t rowId = row->callId;
             if (rowPeer) {
                 // The row's peer may be this very record: from here on only its id is used.
-                const uint64_t peerId = rowPeer->callId;
-                rowPeer.Reset();
-                manager_.calls_.DestroyCallRecord(peerId);
+                rowPeer.Destroy();
             }
-            manager_.RemoveActiveCall(rowId);
-            if (manager_.activeCalls_.IsCurrent(rowId)) {
-                manager_.PickNextActiveCall();
+            state_.RemoveActiveCall(rowId);
+            if (state_.ActiveCalls().IsCurrent(rowId)) {
+                state_.PickNextActiveCall();
             }
         }
     }
     row.Reset();
-    manager_.calls_.DestroyCallRecord(callId);
+    r.Destroy();
 }
 
-void LegStateMachine::OnJoinedRemote(CallRecord& r) {
-    WriteLog("[CM] OnJoinedRemote: %llu.", LogId(r.callId));
-    r.state = LegState::Joined;
-    r.rejoining = 0;
-    r.joinTime = manager_.Now();
-    if (r.trState == TrState::Finished) {
-        manager_.Finalize(r);
-        const uint64_t peerId = r.peerId;
+void LegStateMachine::OnJoinedRemote(CallLock& r) {
+    WriteLog("[CM] OnJoinedRemote: %llu.", LogId(r->callId));
+    r->state = LegState::Joined;
+    r->rejoining = 0;
+    r->joinTime = state_.Now();
+    if (r->trState == TrState::Finished) {
+        state_.Finalize(*r);
+        const uint64_t peerId = r->peerId;
         if (peerId != 0) {
-            manager_.calls_.DestroyCallRecord(peerId);
+            state_.Calls().DestroyCallRecord(peerId);
         }
-        manager_.calls_.DestroyCallRecord(r.callId);
-        manager_.Dialer().EnableCallControls();
+        r.Destroy();
+        state_.Dialer().EnableCallControls();
         return;
     }
-    r.statusText = "Call established";
-    CallLock peer(manager_.calls_.FindCallRecord(r.peerId));
+    r->statusText = "Call established";
+    CallLock peer(state_.Calls().FindCallRecord(r->peerId));
     if (peer) {
         if (peer->joinTime != 0) {
-            r.joinTime = peer->joinTime;
+            r->joinTime = peer->joinTime;
         } else {
-            peer->joinTime = r.joinTime;
+            peer->joinTime = r->joinTime;
         }
-        r.trState = peer->trState;
-        r.transferType = peer->transferType;
-        r.relatedId = peer->relatedId;
+        r->trState = peer->trState;
+        r->transferType = peer->transferType;
+        r->relatedId = peer->relatedId;
         peer->statusText = "Call established";
     }
 }
 
-void LegStateMachine::OnUnjoinedRemote(CallRecord& r) {
-    WriteLog("[CM] OnUnjoinedRemote: %llu.", LogId(r.callId));
-    r.state = LegState::Unjoined;
-    if ((r.trState == TrState::Waiting || r.trState == TrState::InProgress) &&
-        r.transferType == TransferType::Blind) {
-        r.trState = TrState::Finished;
-        r.target = r.dialledNumber;
-        WriteLog("[CM] Transfer to %s %llu", r.transferTarget.c_str(), LogId(r.callId));
-        manager_.Requests().TransferCall(r.callId, r.transferTarget,
-                                         manager_.profileConfig_->GetHudConfig().queueSipPhone);
+void LegStateMachine::OnUnjoinedRemote(CallLock& r) {
+    WriteLog("[CM] OnUnjoinedRemote: %llu.", LogId(r->callId));
+    r->state = LegState::Unjoined;
+    if ((r->trState == TrState::Waiting || r->trState == TrState::InProgress) &&
+        r->transferType == TransferType::Blind) {
+        r->trState = TrState::Finished;
+        r->target = r->dialledNumber;
+        WriteLog("[CM] Transfer to %s %llu", r->transferTarget.c_str(), LogId(r->callId));
+        state_.Requests().TransferCall(r->callId, r->transferTarget,
+                                       state_.ProfileConfig()->GetHudConfig().queueSipPhone);
         return;
     }
-    if (r.transferType == TransferType::Attended && r.trState == TrState::Finished) {
-        CallLock held(manager_.calls_.FindCallRecord(r.relatedId));
+    if (r->transferType == TransferType::Attended && r->trState == TrState::Finished) {
+        CallLock held(state_.Calls().FindCallRecord(r->relatedId));
         if (held) {
             if (held->playing != 0) {
-                manager_.StopSound(*held);
+                state_.StopSound(*held);
             }
             held->trState = TrState::Finished;
             held->holdPhase = 0;
             held->holdState = 0;
             held->originator = 0;
-            held->peerId = r.callId;
-            WriteLog("[CM] JOINING transfered call, %llu %llu", LogId(r.callId),
+            held->peerId = r->callId;
+            WriteLog("[CM] JOINING transfered call, %llu %llu", LogId(r->callId),
                      LogId(held->callId));
-            r.peerId = held->callId;
-            r.rejoining = 1;
-            r.originator = 1;
-            manager_.Join(r, *held);
+            r->peerId = held->callId;
+            r->rejoining = 1;
+            r->originator = 1;
+            state_.Join(*r, *held);
         }
         return;
     }
-    if (r.parkState == ParkState::RequestOn) {
-        WriteLog("[CM] Hold Call: %llu", LogId(r.callId));
-        if (manager_.Requests().HoldCall(r.callId, true)) {
-            r.holdPhase = 2;
-            r.holdState = HoldState::RequestOn;
+    if (r->parkState == ParkState::RequestOn) {
+        WriteLog("[CM] Hold Call: %llu", LogId(r->callId));
+        if (state_.Requests().HoldCall(r->callId, true)) {
+            r->holdPhase = 2;
+            r->holdState = HoldState::RequestOn;
         } else {
-            WriteLog("ActiveGuiCall hold failed: State=%s. %llu", LegStateName(r.state),
-                     LogId(r.callId));
-            manager_.Dialer().OnCallHoldResult(r, 0);
-            r.holdState = 0;
+            WriteLog("ActiveGuiCall hold failed: State=%s. %llu", LegStateName(r->state),
+                     LogId(r->callId));
+            state_.Dialer().OnCallHoldResult(*r, 0);
+            r->holdState = 0;
         }
     }
 }
 
-void LegStateMachine::OnErrorOccurredRemote(CallRecord& r) {
-    const std::string& text = manager_.ErrorText(r.errorCode);
-    WriteLog("[CM] OnErrorOccurredRemote: %llu. Error: %s", LogId(r.callId), text.c_str());
-    CallLock local(manager_.calls_.FindCallRecord(r.peerId));
+void LegStateMachine::OnErrorOccurredRemote(CallLock& r) {
+    const std::string& text = state_.ErrorText(r->errorCode);
+    WriteLog("[CM] OnErrorOccurredRemote: %llu. Error: %s", LogId(r->callId), text.c_str());
+    CallLock local(state_.Calls().FindCallRecord(r->peerId));
     if (local) {
         const uint64_t localId = local->callId;
         if (local->trState == TrState::Waiting || local->trState == TrState::InProgress) {
-            manager_.RemoveActiveCall(r.callId);
+            state_.RemoveActiveCall(r->callId);
             const uint64_t heldId = local->relatedId;
-            manager_.CloseLeg(*local);
-            local.Reset();
-            manager_.calls_.DestroyCallRecord(localId);
-            CallLock held(manager_.calls_.FindCallRecord(heldId));
+            state_.CloseLeg(*local);
+            local.Destroy();
+            CallLock held(state_.Calls().FindCallRecord(heldId));
             if (held) {
                 WriteLog("[CM] New local call");
-                if (manager_.ReconnectToHeld(*held, false, 2) == 0) {
+                if (state_.ReconnectToHeld(*held, false, 2) == 0) {
                     if (held->playing != 0) {
-                        manager_.StopSound(*held);
+                        state_.StopSound(*held);
                     }
-                    manager_.CloseLeg(*held);
-                    manager_.Finalize(*held);
-                    held.Reset();
-                    manager_.calls_.DestroyCallRecord(heldId);
-                    manager_.Finalize(r);
+                    state_.CloseLeg(*held);
+                    state_.Finalize(*held);
+                    held.Destroy();
+                    state_.Finalize(*r);
                 }
-                manager_.calls_.DestroyCallRecord(r.callId);
+                r.Destroy();
                 return;
             }
         } else {
             local->statusText = text;
             local->state = LegState::Closed;
-            manager_.Finalize(*local);
-            manager_.Requests().CloseCall(localId);
-            local.Reset();
-            manager_.calls_.DestroyCallRecord(localId);
+            state_.Finalize(*local);
+            state_.Requests().CloseCall(localId);
+            local.Destroy();
         }
-        manager_.RemoveActiveCall(localId);
-        if (manager_.activeCalls_.IsCurrent(localId)) {
-            manager_.PickNextActiveCall();
+        state_.RemoveActiveCall(localId);
+        if (state_.ActiveCalls().IsCurrent(localId)) {
+            state_.PickNextActiveCall();
         }
     }
-    manager_.calls_.DestroyCallRecord(r.callId);
+    r.Destroy();
 }
 
 void LegStateMachine::OnTransferDoneTimer() {
@@ -730,40 +703,36 @@ void LegStateMachine::OnTransferDoneTimer() {
     }
     const uint64_t remoteId = transferDoneCallId_;
     transferDoneCallId_ = 0;
-    CallLock remote(manager_.calls_.FindCallRecord(remoteId));
+    CallLock remote(state_.Calls().FindCallRecord(remoteId));
     if (!remote || remote->state != LegState::Joined) {
         return;
     }
     {
-        CallLock peer(manager_.calls_.FindCallRecord(remote->peerId));
+        CallLock peer(state_.Calls().FindCallRecord(remote->peerId));
         if (peer) {
-            manager_.CloseLeg(*peer);
-            const uint64_t peerId = peer->callId;
-            peer.Reset();
-            manager_.calls_.DestroyCallRecord(peerId);
+            state_.CloseLeg(*peer);
+            peer.Destroy();
         }
     }
-    manager_.RemoveActiveCall(remoteId);
-    CallLock held(manager_.calls_.FindCallRecord(remote->relatedId));
+    state_.RemoveActiveCall(remoteId);
+    CallLock held(state_.Calls().FindCallRecord(remote->relatedId));
     if (held) {
-        const uint64_t legId = manager_.ReconnectToHeld(*held, true, 5);
+        const uint64_t legId = state_.ReconnectToHeld(*held, true, 5);
         if (legId != 0) {
-            CallLock leg(manager_.calls_.FindCallRecord(legId));
+            CallLock leg(state_.Calls().FindCallRecord(legId));
             if (leg) {
-                manager_.Dialer().RebindGuiCall(*leg);
+                state_.Dialer().RebindGuiCall(*leg);
             }
             remote->originator = 0;
         } else {
             if (held->playing != 0) {
-                manager_.StopSound(*held);
+                state_.StopSound(*held);
             }
-            manager_.CloseLeg(*held);
-            manager_.Finalize(*held);
-            const uint64_t heldId = held->callId;
-            held.Reset();
-            manager_.calls_.DestroyCallRecord(heldId);
-            manager_.Finalize(*remote);
+            state_.CloseLeg(*held);
+            state_.Finalize(*held);
+            held.Destroy();
+            state_.Finalize(*remote);
         }
     }
-    manager_.calls_.DestroyCallRecord(remoteId);
+    remote.Destroy();
 }

@@ -2,16 +2,18 @@
 
 #include <cstdint>
 
-class CCallManager;
-struct CallRecord;
+class CallLock;
+class CallManagerState;
 
 // The leg-state machine: one handler per leg kind (local, remote) and reported state (trying,
 // ringing, confirmed, closed, joined, unjoined, error), the listeners told after each change,
 // and the wait that ends a finished transfer. A part of the call manager, on its GUI thread only;
-// it changes the call table and places and ends legs through its manager.
+// it changes the call table and places and ends legs through the state the manager shares with
+// it. A handler gets the guard of its record and destroys the record through it, so nothing
+// touches the record afterwards.
 class LegStateMachine {
 public:
-    explicit LegStateMachine(CCallManager& manager) : manager_(manager) {}
+    explicit LegStateMachine(CallManagerState& state) : state_(state) {}
     LegStateMachine(const LegStateMachine&) = delete;
     LegStateMachine& operator=(const LegStateMachine&) = delete;
 
@@ -22,23 +24,23 @@ public:
     void OnTransferDoneTimer();
 
 private:
-    void RunLegHandler(CallRecord& record, int32_t state);
-    void OnTryingLocal(CallRecord& record);
-    void OnRingingLocal(CallRecord& record);
-    void OnConfirmedLocal(CallRecord& record);
-    void OnClosedLocal(CallRecord& record);
-    void OnJoinedLocal(CallRecord& record);
-    void OnUnjoinedLocal(CallRecord& record);
-    void OnErrorOccurredLocal(CallRecord& record);
-    void OnTryingRemote(CallRecord& record);
-    void OnRingingRemote(CallRecord& record);
-    void OnConfirmedRemote(CallRecord& record);
-    void OnClosedRemote(CallRecord& record);
-    void OnJoinedRemote(CallRecord& record);
-    void OnUnjoinedRemote(CallRecord& record);
-    void OnErrorOccurredRemote(CallRecord& record);
+    void RunLegHandler(CallLock& record, int32_t state);
+    void OnTryingLocal(CallLock& record);
+    void OnRingingLocal(CallLock& record);
+    void OnConfirmedLocal(CallLock& record);
+    void OnClosedLocal(CallLock& record);
+    void OnJoinedLocal(CallLock& record);
+    void OnUnjoinedLocal(CallLock& record);
+    void OnErrorOccurredLocal(CallLock& record);
+    void OnTryingRemote(CallLock& record);
+    void OnRingingRemote(CallLock& record);
+    void OnConfirmedRemote(CallLock& record);
+    void OnClosedRemote(CallLock& record);
+    void OnJoinedRemote(CallLock& record);
+    void OnUnjoinedRemote(CallLock& record);
+    void OnErrorOccurredRemote(CallLock& record);
 
-    CCallManager& manager_;
+    CallManagerState& state_;
     // The remote leg that ends when the transfer's wait is over; 0 none.
     uint64_t transferDoneCallId_ = 0;
 };

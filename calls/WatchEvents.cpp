@@ -73,7 +73,7 @@ WatchDialog MakeWatchDialog(const DialogInfo& info) {
 }
 
 void ApplyDialogInfo(WatchedPhone& phone, const std::string& extension, const DialogInfo& info,
-                     const WatchDirectory* directory) {
+                     const WatchDirectory* directory, int64_t now) {
     if (info.callId == 0) {
         WriteLog("[CM] DLG: Ext: %s. %s Event: %d. CallID = 0", extension.c_str(),
                  GetDialogStateName(info.dlgState), info.event);
@@ -90,15 +90,15 @@ void ApplyDialogInfo(WatchedPhone& phone, const std::string& extension, const Di
     // Every call of an attendant counts as active; other extensions say so per call.
     const int activeValue = phone.type != kExtAttendant ? info.callState : 1;
     uint64_t id = 0;
-    phone.AddCallInfo(MakeWatchDialog(info), id, directory);
+    phone.AddCallInfo(MakeWatchDialog(info), id, directory, now);
     switch (info.dlgState) {
         case kTrying:
-            phone.ChangeCallState(id, kPhoneBusy, info.dur, activeValue);
+            phone.ChangeCallState(id, kPhoneBusy, info.dur, activeValue, now);
             phone.SetStateForCall(id, kPhoneBusy);
             break;
         case kProceeding:
         case kEarly:
-            phone.ChangeCallState(id, kPhoneRing, info.dur, activeValue);
+            phone.ChangeCallState(id, kPhoneRing, info.dur, activeValue, now);
             phone.SetStateForCall(id, kPhoneRing);
             break;
         case kTerminated:
@@ -110,7 +110,7 @@ void ApplyDialogInfo(WatchedPhone& phone, const std::string& extension, const Di
             }
             break;
         case kConfirmed:
-            phone.ChangeCallState(id, kPhoneOffHook, info.dur, activeValue);
+            phone.ChangeCallState(id, kPhoneOffHook, info.dur, activeValue, now);
             phone.SetStateForCall(id, kPhoneOffHook);
             break;
         default:

@@ -23,9 +23,9 @@ const char* GetDialogStateName(int state);
 WatchDialog MakeWatchDialog(const DialogInfo& info);
 
 // Applies one dialog record of the extension to its phone: adds or refreshes the call and moves
-// the call and the phone's line state on by the record's dialog state.
+// the call and the phone's line state on by the record's dialog state. now: seconds since 1970.
 void ApplyDialogInfo(WatchedPhone& phone, const std::string& extension, const DialogInfo& info,
-                     const WatchDirectory* directory);
+                     const WatchDirectory* directory, int64_t now);
 
 // Applies the presence items in order; returns what changed (1 do not disturb, 2 forwarding,
 // 4 call waiting, 8 status), 0 when nothing did. The phone's presence changes are not touched.

@@ -1,14 +1,13 @@
 #include "calls/WatchListRegistration.h"
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 
 #include "base/ThreadMutex.h"
 #include "base/WriteLog.h"
-#include "calls/CCallManager.h"
 #include "calls/CallEventHeader.h"
 #include "calls/CallManagerListener.h"
+#include "calls/CallManagerState.h"
 #include "calls/CardViewServices.h"
 #include "calls/CustomStatusEvent.h"
 #include "calls/DecodeHtmlEntities.h"
@@ -17,7 +16,6 @@
 #include "calls/EventRequests.h"
 #include "calls/ExtListEvent.h"
 #include "calls/IntPairEvent.h"
-#include "calls/OwnPhone.h"
 #include "calls/PresenceEvent.h"
 #include "calls/ShellServices.h"
 #include "calls/WatchEvents.h"
@@ -35,8 +33,6 @@ namespace {
 const CallEventHeader* HeaderOf(const Message& message) {
     return message.header.Get<CallEventHeader>();
 }
-
-WatchedPhone* g_ownPhone = nullptr;
 
 constexpr int kExtListWaitMs = 60000;
 constexpr int kExchangeSource = 1;
@@ -82,15 +78,7 @@ HUDExtension* FindHud(HudConfig& hud, const std::string& extension) {
 
 }  // namespace
 
-WatchedPhone* GetOwnPhone() {
-    return g_ownPhone;
-}
-
-void SetOwnPhone(WatchedPhone* phone) {
-    g_ownPhone = phone;
-}
-
-WatchListRegistration::WatchListRegistration(CCallManager& manager) : manager_(manager) {}
+WatchListRegistration::WatchListRegistration(CallManagerState& state) : state_(state) {}
 
 WatchListRegistration::~WatchListRegistration() = default;
 
@@ -104,14 +92,14 @@ HudLine* WatchListRegistration::FindLine(int32_t lineId) {
 }
 
 int WatchListRegistration::Register() {
-    if (state_ != 0) {
+    if (registrationState_ != 0) {
         return 0;
     }
     WriteLog("[CM] Register: %d", 0);
-    if (manager_.profileConfig_ == nullptr) {
+    if (state_.ProfileConfig() == nullptr) {
         return 0;
     }
-    const HudConfig& hud = manager_.profileConfig_->GetHudConfig();
+    const HudConfig& hud = state_.ProfileConfig()->GetHudConfig();
     HudLine* line = FindLine(0);
     if (line != nullptr) {
         WriteLog("[CM] ALERT: Already exists lineID: %d", 0);
@@ -119,44 +107,39 @@ int WatchListRegistration::Register() {
         lines_.push_back(std::make_unique<HudLine>());
         line = lines_.back().get();
     }
-    manager_.SetWorkerExtension(hud.queueSipPhone);
+    state_.Manager().SetWorkerExtension(hud.queueSipPhone);
     line->password = hud.password;
     line->user = hud.username;
     line->lineId = 0;
-    if (manager_.connection_.IsDisconnecting()) {
+    if (state_.Connection().IsDisconnecting()) {
         return 1;
     }
-    state_ = 1;
-    if (manager_.window_) {
-        manager_.window_->SetTimer(CCallManager::kTimerExtList,
-                                   std::chrono::milliseconds(kExtListWaitMs), TimerMode::Once);
-    }
-    if (manager_.shell_ != nullptr) {
+    registrationState_ = 1;
+    state_.Manager().SetTimer(CallManagerState::kTimerExtList, kExtListWaitMs);
+    if (state_.HasShell()) {
         const std::string text = "Retrieving extensions list...";
-        if (manager_.Dialer().GetStatusText() != text) {
-            manager_.Dialer().SetStatusText(text);
-            manager_.Dialer().SetStatusTextColor(DialerServices::kStatusRed,
-                                                 DialerServices::kStatusGreen,
-                                                 DialerServices::kStatusBlue);
+        if (state_.Dialer().GetStatusText() != text) {
+            state_.Dialer().SetStatusText(text);
+            state_.Dialer().SetStatusTextColor(DialerServices::kStatusRed,
+                                               DialerServices::kStatusGreen,
+                                               DialerServices::kStatusBlue);
         }
     }
-    extListSubscription_ = manager_.EventRequestsSender().SubscribeExtList();
-    manager_.connection_.EnableAutoReconnect();
+    extListSubscription_ = state_.EventRequestsSender().SubscribeExtList();
+    state_.Connection().EnableAutoReconnect();
     return 1;
 }
 
 void WatchListRegistration::OnExtListTimeout() {
-    if (manager_.window_) {
-        manager_.window_->KillTimer(CCallManager::kTimerExtList);
-    }
-    if (state_ == 2) {
+    state_.Manager().KillTimer(CallManagerState::kTimerExtList);
+    if (registrationState_ == 2) {
         return;
     }
     WriteLog("Extlist Receiving timeout: ");
-    state_ = 0;
-    manager_.connection_.EnableAutoReconnect();
-    manager_.connection_.ResetReconnectAttempts();
-    manager_.Disconnect(true, false);
+    registrationState_ = 0;
+    state_.Connection().EnableAutoReconnect();
+    state_.Connection().ResetReconnectAttempts();
+    state_.Manager().Disconnect(true, false);
 }
 
 void WatchListRegistration::OnExtList(Message& message) {
@@ -177,22 +160,20 @@ void WatchListRegistration::OnNotifyExtList(int32_t lineId,
     }
     WriteLog("[CM] OnNotifyExtList: line: %d, Ext count: = %d", lineId,
              static_cast<int>(entries.size()));
-    if (state_ == 2) {
+    if (registrationState_ == 2) {
         UpdateExtensionList(entries);
         return;
     }
-    state_ = 2;
-    if (manager_.window_) {
-        manager_.window_->KillTimer(CCallManager::kTimerExtList);
-    }
-    if (manager_.profileConfig_ == nullptr) {
+    registrationState_ = 2;
+    state_.Manager().KillTimer(CallManagerState::kTimerExtList);
+    if (state_.ProfileConfig() == nullptr) {
         return;
     }
-    HudConfig& hud = manager_.profileConfig_->GetHudConfig();
+    HudConfig& hud = state_.ProfileConfig()->GetHudConfig();
     hud.hudExtensions.clear();
     hud.ownFullName.clear();
     for (const ExtListEntry& entry : entries) {
-        if (manager_.connection_.IsDisconnecting()) {
+        if (state_.Connection().IsDisconnecting()) {
             return;
         }
         if (entry.ext.empty()) {
@@ -200,7 +181,7 @@ void WatchListRegistration::OnNotifyExtList(int32_t lineId,
         }
         if (entry.ext == hud.username) {
             hud.queueSipPhone = entry.ext;
-            manager_.SetWorkerExtension(entry.ext);
+            state_.Manager().SetWorkerExtension(entry.ext);
             line->ownExtension = entry.ext;
             hud.ownDisplayName = entry.display;
             hud.queueSipUser = SipUser(entry.sipAddress);
@@ -223,8 +204,8 @@ void WatchListRegistration::OnNotifyExtList(int32_t lineId,
                 MutexGuard guard(line->GetMutex());
                 phone = line->FindPhone(watched.extension);
             }
-            if (phone != nullptr && manager_.shell_ != nullptr) {
-                manager_.CardView().RemoveCard(*phone);
+            if (phone != nullptr && state_.HasShell()) {
+                state_.CardView().RemoveCard(*phone);
             }
             watched.ReleasePictures();
             hud.watchExtensions.erase(hud.watchExtensions.begin() + static_cast<std::ptrdiff_t>(i));
@@ -240,27 +221,27 @@ void WatchListRegistration::OnNotifyExtList(int32_t lineId,
         ++i;
     }
     if (!imHandling_) {
-        imHandling_ = manager_.EventRequestsSender().IncomingIMHandling(line->ownExtension, true);
+        imHandling_ = state_.EventRequestsSender().IncomingIMHandling(line->ownExtension, true);
     }
     RegisterWatchExtensions();
-    if (manager_.shell_ != nullptr) {
-        manager_.Shell().ShowBalloonTip("Connected", "Halyx", ShellServices::kBalloonInfo, 10);
-        if (manager_.Shell().WantsBalloonTimer()) {
-            manager_.Shell().StartBalloonTimer(12000);
+    if (state_.HasShell()) {
+        state_.Shell().ShowBalloonTip("Connected", "Halyx", ShellServices::kBalloonInfo, 10);
+        if (state_.Shell().WantsBalloonTimer()) {
+            state_.Shell().StartBalloonTimer(12000);
         }
     }
 }
 
 void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>& entries) {
     HudLine* line = FindLine(0);
-    if (line == nullptr || manager_.profileConfig_ == nullptr) {
+    if (line == nullptr || state_.ProfileConfig() == nullptr) {
         return;
     }
-    HudConfig& hud = manager_.profileConfig_->GetHudConfig();
+    HudConfig& hud = state_.ProfileConfig()->GetHudConfig();
     WriteLog("[CM] Update extension list. size=%d", static_cast<int>(entries.size()));
     bool changed = false;
     for (const ExtListEntry& entry : entries) {
-        if (manager_.connection_.IsDisconnecting()) {
+        if (state_.Connection().IsDisconnecting()) {
             return;
         }
         if (entry.ext.empty()) {
@@ -312,8 +293,8 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
                 if (phone != nullptr) {
                     phone->displayName = watched->GetDisplayName();
                     phone->type = known->type;
-                    if (manager_.shell_ != nullptr) {
-                        manager_.CardView().ModifyCard(*phone);
+                    if (state_.HasShell()) {
+                        state_.CardView().ModifyCard(*phone);
                     }
                 }
                 changed = true;
@@ -338,8 +319,8 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
                 MutexGuard guard(line->GetMutex());
                 phone = line->FindPhone(extension);
             }
-            if (phone != nullptr && manager_.shell_ != nullptr) {
-                manager_.CardView().RemoveCard(*phone);
+            if (phone != nullptr && state_.HasShell()) {
+                state_.CardView().RemoveCard(*phone);
             }
             watched->ReleasePictures();
             hud.watchExtensions.erase(watched);
@@ -347,18 +328,16 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
         }
         hud.hudExtensions.erase(hud.hudExtensions.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    if (manager_.config_) {
-        *manager_.config_ = *manager_.profileConfig_;
-    }
+    state_.RefreshConfigCopy();
     if (changed) {
         hud.watchListChanged = 1;
-        manager_.profileConfig_->SaveWatchExtensionSettings();
+        state_.ProfileConfig()->SaveWatchExtensionSettings();
     }
 }
 
 void WatchListRegistration::SubscribePhone(WatchedPhone& phone, bool presence) {
     phone.dialogAnswered = 1;
-    if (const uint64_t id = manager_.EventRequestsSender().SubscribeDialog(phone.number)) {
+    if (const uint64_t id = state_.EventRequestsSender().SubscribeDialog(phone.number)) {
         WriteLog("[CM] DLG Subscribe: %s [%llu]", phone.number.c_str(),
                  static_cast<unsigned long long>(id));
         phone.dialogAnswered = 0;
@@ -368,7 +347,7 @@ void WatchListRegistration::SubscribePhone(WatchedPhone& phone, bool presence) {
     if (!presence) {
         return;
     }
-    if (const uint64_t id = manager_.EventRequestsSender().SubscribePresence(phone.number)) {
+    if (const uint64_t id = state_.EventRequestsSender().SubscribePresence(phone.number)) {
         WriteLog("[CM] PRS Subscribe: %s [%llu]", phone.number.c_str(),
                  static_cast<unsigned long long>(id));
         phone.presenceAnswered = 0;
@@ -379,12 +358,12 @@ void WatchListRegistration::SubscribePhone(WatchedPhone& phone, bool presence) {
 int WatchListRegistration::RegisterWatchExtensions() {
     WriteLog("[CM] RegisterWatchExtensions, line: %d", 0);
     HudLine* line = FindLine(0);
-    if (line == nullptr || manager_.profileConfig_ == nullptr) {
+    if (line == nullptr || state_.ProfileConfig() == nullptr) {
         WriteLog("[CM] Can't register line: %d", 0);
         return 0;
     }
-    HudConfig& hud = manager_.profileConfig_->GetHudConfig();
-    EventRequests& requests = manager_.EventRequestsSender();
+    HudConfig& hud = state_.ProfileConfig()->GetHudConfig();
+    EventRequests& requests = state_.EventRequestsSender();
     voiceMailSubscription_ = requests.SubscribeMail(hud.queueSipPhone);
     if (voiceMailSubscription_ != 0) {
         WriteLog("[CM] MAIL Subscribe: %s [%llu]", hud.queueSipPhone.c_str(),
@@ -421,21 +400,20 @@ int WatchListRegistration::RegisterWatchExtensions() {
         line->ownPhone = std::move(own);
     }
     WatchedPhone& ownPhone = *line->ownPhone;
-    SetOwnPhone(&ownPhone);
-    if (manager_.shell_ != nullptr && manager_.CardView().AddCard(ownPhone) != 0) {
+    if (state_.HasShell() && state_.CardView().AddCard(ownPhone) != 0) {
         SubscribePhone(ownPhone, true);
     }
 
     if (hud.watchExtensions.empty()) {
         WriteLog("[CM] Watch extension list is empty");
     } else {
-        WinProfile* profile = manager_.profileConfig_->GetProfile();
+        WinProfile* profile = state_.ProfileConfig()->GetProfile();
         CContactStore* contacts = profile ? profile->GetContactStore() : nullptr;
         if (contacts != nullptr) {
             contacts->ClearSource(kExchangeSource);
         }
         for (const WatchExtension& watched : hud.watchExtensions) {
-            if (manager_.shell_ != nullptr && manager_.Shell().IsClosing()) {
+            if (state_.HasShell() && state_.Shell().IsClosing()) {
                 break;
             }
             if (watched.extension == hud.queueSipPhone) {
@@ -453,8 +431,8 @@ int WatchListRegistration::RegisterWatchExtensions() {
                 MutexGuard guard(line->GetMutex());
                 line->AddPhone(std::move(made));
             }
-            if (manager_.shell_ != nullptr) {
-                manager_.CardView().AddCard(*phone);
+            if (state_.HasShell()) {
+                state_.CardView().AddCard(*phone);
             }
             if (contacts != nullptr) {
                 ContactFieldMap fields;
@@ -467,15 +445,15 @@ int WatchListRegistration::RegisterWatchExtensions() {
             SubscribePhone(*phone, watched.type == kExtUser);
         }
     }
-    for (CallManagerListener* listener : manager_.listeners_) {
+    for (CallManagerListener* listener : state_.Listeners()) {
         listener->OnRegistered();
     }
-    if (manager_.shell_ != nullptr) {
-        if (manager_.Shell().IsDisconnectedOverlayShown() && manager_.Shell().HasTaskbar()) {
-            manager_.Shell().RemoveDisconnectedOverlay();
+    if (state_.HasShell()) {
+        if (state_.Shell().IsDisconnectedOverlayShown() && state_.Shell().HasTaskbar()) {
+            state_.Shell().RemoveDisconnectedOverlay();
         }
         // The thumbnail buttons follow every registration, whether or not the overlay was up.
-        manager_.Shell().UpdateThumbBar(true);
+        state_.Shell().UpdateThumbBar(true);
     }
     return 1;
 }
@@ -509,8 +487,8 @@ void WatchListRegistration::OnSubscribed(Message& message) {
             if (WatchedPhone* phone = FindLinePhone(*line, extension)) {
                 phone->dialogSubscribed = 0;
                 phone->dialogAnswered = 1;
-                if (manager_.shell_ != nullptr) {
-                    manager_.CardView().ModifyCard(*phone);
+                if (state_.HasShell()) {
+                    state_.CardView().ModifyCard(*phone);
                 }
             }
         } else if (auto presence = presenceSubscriptions_.find(id);
@@ -520,14 +498,14 @@ void WatchListRegistration::OnSubscribed(Message& message) {
             if (WatchedPhone* phone = FindLinePhone(*line, extension)) {
                 phone->presenceAnswered = 1;
                 phone->presenceSubscribed = 0;
-                if (manager_.shell_ != nullptr && manager_.CardView().HasCard(*phone)) {
-                    manager_.CardView().RenderCard(*phone);
+                if (state_.HasShell() && state_.CardView().HasCard(*phone)) {
+                    state_.CardView().RenderCard(*phone);
                 }
                 if (phone->ownPhone != 0) {
                     phone->status = "offline";
                     phone->statusKnown = 1;
-                    if (manager_.shell_ != nullptr) {
-                        manager_.Dialer().UpdateLineStatus(8, true);
+                    if (state_.HasShell()) {
+                        state_.Dialer().UpdateLineStatus(8, true);
                     }
                 }
             }
@@ -543,8 +521,8 @@ void WatchListRegistration::OnSubscribed(Message& message) {
         if (phone != nullptr && phone->dialogSubscribed == 0) {
             phone->dialogAnswered = 1;
             phone->dialogSubscribed = 1;
-            if (manager_.shell_ != nullptr) {
-                manager_.CardView().ModifyCard(*phone);
+            if (state_.HasShell()) {
+                state_.CardView().ModifyCard(*phone);
             }
         }
     }
@@ -553,8 +531,8 @@ void WatchListRegistration::OnSubscribed(Message& message) {
         if (phone != nullptr && phone->presenceSubscribed == 0) {
             phone->presenceAnswered = 1;
             phone->presenceSubscribed = answer->first;
-            if (manager_.shell_ != nullptr) {
-                manager_.CardView().ModifyCard(*phone);
+            if (state_.HasShell()) {
+                state_.CardView().ModifyCard(*phone);
             }
         }
     }
@@ -562,14 +540,14 @@ void WatchListRegistration::OnSubscribed(Message& message) {
 
 int WatchListRegistration::Unregister() {
     HudLine* line = FindLine(0);
-    if (state_ == 0 || line == nullptr) {
+    if (registrationState_ == 0 || line == nullptr) {
         return 0;
     }
-    WriteLog("[CM] Unregister. LineStatus: %d Disconnected: %d", state_, 0);
-    manager_.calls_.DestroyAllCalls();
+    WriteLog("[CM] Unregister. LineStatus: %d Disconnected: %d", registrationState_, 0);
+    state_.Calls().DestroyAllCalls();
     WriteLog("[CM] SetActiveCall: %llu", 0ULL);
-    manager_.activeCalls_.Clear();
-    EventRequests& requests = manager_.EventRequestsSender();
+    state_.ActiveCalls().Clear();
+    EventRequests& requests = state_.EventRequestsSender();
     if (imHandling_) {
         requests.IncomingIMHandling(line->ownExtension, false);
     }
@@ -603,27 +581,24 @@ int WatchListRegistration::Unregister() {
         }
     }
     presenceSubscriptions_.clear();
-    if (manager_.shell_ != nullptr) {
-        manager_.CardView().RemoveAllCards();
+    if (state_.HasShell()) {
+        state_.CardView().RemoveAllCards();
     }
     RemoveOwnLine();
     imHandling_ = false;
     voiceMailSubscription_ = 0;
     extListSubscription_ = 0;
     cdrSubscription_ = 0;
-    state_ = 0;
+    registrationState_ = 0;
     // Nothing waits for an extension list any more: a wait left running would end the next
     // connection attempt as if the operator had asked for it, and stop reconnecting.
-    if (manager_.window_) {
-        manager_.window_->KillTimer(CCallManager::kTimerExtList);
-    }
+    state_.Manager().KillTimer(CallManagerState::kTimerExtList);
     return 1;
 }
 
 int WatchListRegistration::RemoveOwnLine() {
     for (auto it = lines_.begin(); it != lines_.end(); ++it) {
         if ((*it)->lineId == 0) {
-            SetOwnPhone(nullptr);
             {
                 MutexGuard guard((*it)->GetMutex());
                 (*it)->RemoveAllPhones();
@@ -672,7 +647,7 @@ void WatchListRegistration::OnSynchronize(const HudConfig& oldConfig, const HudC
     const bool edited = newConfig.watchListEdited != 0;
 
     if (HudLine* line = FindLine(0)) {
-        EventRequests& requests = manager_.EventRequestsSender();
+        EventRequests& requests = state_.EventRequestsSender();
         for (const std::string& extension : toUnregister) {
             WatchedPhone* phone = nullptr;
             {
@@ -702,8 +677,8 @@ void WatchListRegistration::OnSynchronize(const HudConfig& oldConfig, const HudC
                 }
             }
             WriteLog("[CM] RemovePhone,  Ext: %s", extension.c_str());
-            if (manager_.shell_ != nullptr) {
-                manager_.CardView().RemoveCard(*phone);
+            if (state_.HasShell()) {
+                state_.CardView().RemoveCard(*phone);
             }
             // The entry has left the profile's list: the phone was the pictures' last user.
             phone->picture.reset();
@@ -722,26 +697,24 @@ void WatchListRegistration::OnSynchronize(const HudConfig& oldConfig, const HudC
                 line->AddPhone(std::move(made));
             }
             SubscribePhone(*phone, entry.type == kExtUser);
-            if (manager_.shell_ != nullptr) {
-                manager_.CardView().AddCard(*phone);
+            if (state_.HasShell()) {
+                state_.CardView().AddCard(*phone);
             }
         }
-        if (edited && manager_.shell_ != nullptr) {
-            manager_.CardView().SyncCards();
+        if (edited && state_.HasShell()) {
+            state_.CardView().SyncCards();
         }
     }
     // The next comparison must start from the list just synchronised, or an entry added now
     // and dropped later would never be cancelled (and one dropped and re-added never
     // subscribed again).
-    if (manager_.config_ && manager_.profileConfig_ != nullptr) {
-        *manager_.config_ = *manager_.profileConfig_;
-    }
+    state_.RefreshConfigCopy();
 }
 
 void WatchListRegistration::RemovePhone(WatchedPhone& phone) {
     // The phone is destroyed below; keep what is needed of it.
     const std::string number = phone.number;
-    EventRequests& requests = manager_.EventRequestsSender();
+    EventRequests& requests = state_.EventRequestsSender();
     if (phone.dialogSubscribed != 0) {
         auto found = FindSubscription(dialogSubscriptions_, number, true);
         if (found != dialogSubscriptions_.end()) {
@@ -761,15 +734,15 @@ void WatchListRegistration::RemovePhone(WatchedPhone& phone) {
         }
     }
     WriteLog("[CM] RemovePhone,  Ext: %s", number.c_str());
-    if (manager_.shell_ != nullptr) {
-        manager_.CardView().RemoveCard(phone);
+    if (state_.HasShell()) {
+        state_.CardView().RemoveCard(phone);
     }
     HudLine* line = FindLine(0);
-    if (line == nullptr || manager_.profileConfig_ == nullptr) {
+    if (line == nullptr || state_.ProfileConfig() == nullptr) {
         return;
     }
     line->RemovePhone(number);
-    HudConfig& hud = manager_.profileConfig_->GetHudConfig();
+    HudConfig& hud = state_.ProfileConfig()->GetHudConfig();
     auto entry = std::find_if(hud.watchExtensions.begin(), hud.watchExtensions.end(),
                               [&](const WatchExtension& w) { return w.extension == number; });
     if (entry != hud.watchExtensions.end()) {
@@ -777,17 +750,17 @@ void WatchListRegistration::RemovePhone(WatchedPhone& phone) {
         hud.watchExtensions.erase(entry);
     }
     hud.watchListChanged = 1;
-    manager_.profileConfig_->SaveWatchExtensionSettings();
-    if (manager_.config_) {
-        manager_.config_->GetHudConfig().watchExtensions = hud.watchExtensions;
+    state_.ProfileConfig()->SaveWatchExtensionSettings();
+    if (WinConfig* copy = state_.ConfigCopy()) {
+        copy->GetHudConfig().watchExtensions = hud.watchExtensions;
     }
 }
 
 void WatchListRegistration::RenameCard(WatchedPhone& phone, const std::string& name, bool restore) {
-    if (manager_.profileConfig_ == nullptr) {
+    if (state_.ProfileConfig() == nullptr) {
         return;
     }
-    HudConfig& hud = manager_.profileConfig_->GetHudConfig();
+    HudConfig& hud = state_.ProfileConfig()->GetHudConfig();
     if (restore) {
         WriteLog("[CM] Rename card: Card: %s. Restore default", phone.number.c_str());
         if (hud.FindHudExtension(phone.number) == nullptr) {
@@ -813,14 +786,14 @@ void WatchListRegistration::RenameCard(WatchedPhone& phone, const std::string& n
         entry->userNameSet = 1;
         phone.displayName = name;
     }
-    if (manager_.shell_ != nullptr && manager_.CardView().HasCard(phone)) {
-        manager_.CardView().UpdateCallState(phone);
+    if (state_.HasShell() && state_.CardView().HasCard(phone)) {
+        state_.CardView().UpdateCallState(phone);
     } else {
         WriteLog("[WATCHLIST] ModifyCard: Watched card not found. %p", static_cast<void*>(&phone));
     }
-    manager_.profileConfig_->UpdateWatchExtName(phone.number, phone.displayName, restore ? 1 : 0);
-    if (manager_.config_) {
-        manager_.config_->GetHudConfig().watchExtensions = hud.watchExtensions;
+    state_.ProfileConfig()->UpdateWatchExtName(phone.number, phone.displayName, restore ? 1 : 0);
+    if (WinConfig* copy = state_.ConfigCopy()) {
+        copy->GetHudConfig().watchExtensions = hud.watchExtensions;
     }
 }
 
@@ -858,17 +831,17 @@ void WatchListRegistration::OnDliagInfoNotify(int32_t lineId, const std::string&
         return;
     }
     const HudConfig* directory =
-        manager_.profileConfig_ ? &manager_.profileConfig_->GetHudConfig() : nullptr;
+        state_.ProfileConfig() ? &state_.ProfileConfig()->GetHudConfig() : nullptr;
     for (const DialogInfo& dialog : dialogs) {
-        ApplyDialogInfo(*phone, extension, dialog, directory);
-        if (manager_.shell_ != nullptr && manager_.CardView().HasCard(*phone)) {
-            manager_.CardView().UpdateCallState(*phone);
+        ApplyDialogInfo(*phone, extension, dialog, directory, state_.Now());
+        if (state_.HasShell() && state_.CardView().HasCard(*phone)) {
+            state_.CardView().UpdateCallState(*phone);
         } else {
             WriteLog("[WATCHLIST] ModifyCard: Watched card not found. %p",
                      static_cast<void*>(phone));
         }
-        if (phone->ownPhone != 0 && manager_.shell_ != nullptr) {
-            manager_.Dialer().OnDlgEvent(dialog);
+        if (phone->ownPhone != 0 && state_.HasShell()) {
+            state_.Dialer().OnDlgEvent(dialog);
         }
     }
 }
@@ -902,14 +875,14 @@ void WatchListRegistration::OnPresenceChanged(int32_t lineId, const std::string&
         return;
     }
     phone->presenceChanges = mask;
-    if (manager_.shell_ == nullptr) {
+    if (!state_.HasShell()) {
         return;
     }
-    if (manager_.CardView().HasCard(*phone)) {
-        manager_.CardView().SetPresence(*phone);
+    if (state_.CardView().HasCard(*phone)) {
+        state_.CardView().SetPresence(*phone);
     }
     if (phone->ownPhone != 0) {
-        manager_.Dialer().UpdateLineStatus(mask, true);
+        state_.Dialer().UpdateLineStatus(mask, true);
     }
 }
 
@@ -924,7 +897,7 @@ void WatchListRegistration::OnCustomStatus(Message& message) {
         return;
     }
     if (ApplyCustomStatus(*phone, status->status, status->note) == CustomStatusResult::Changed &&
-        manager_.shell_ != nullptr) {
-        manager_.CardView().RefreshCard(*phone);
+        state_.HasShell()) {
+        state_.CardView().RefreshCard(*phone);
     }
 }

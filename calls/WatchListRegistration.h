@@ -8,7 +8,7 @@
 
 #include "protocol/DialogInfo.h"
 
-class CCallManager;
+class CallManagerState;
 class HudConfig;
 class HudLine;
 struct ExtListEntry;
@@ -20,16 +20,16 @@ struct WatchedPhone;
 // for the extension list, the subscriptions (extension list, voice mail, call records, and the
 // dialogs and presence of every watched extension), the phones of the line, and the events that
 // arrive on those subscriptions. A part of the call manager, on its GUI thread only; it reaches
-// the panes, the settings and the event requests through its manager.
+// the panes, the settings and the event requests through the state the manager shares with it.
 class WatchListRegistration {
 public:
-    explicit WatchListRegistration(CCallManager& manager);
+    explicit WatchListRegistration(CallManagerState& state);
     ~WatchListRegistration();
     WatchListRegistration(const WatchListRegistration&) = delete;
     WatchListRegistration& operator=(const WatchListRegistration&) = delete;
 
     // RegistrationState: 0 none, 1 waiting for the extension list, 2 extension list received.
-    int32_t State() const { return state_; }
+    int32_t State() const { return registrationState_; }
     uint64_t ExtListSubscription() const { return extListSubscription_; }
     uint64_t VoiceMailSubscription() const { return voiceMailSubscription_; }
     // Subscription id to extension, for dialogs and for presence of the watched extensions.
@@ -78,8 +78,8 @@ public:
     void OnCustomStatus(Message& message);
 
 private:
-    CCallManager& manager_;
-    int32_t state_ = 0;
+    CallManagerState& state_;
+    int32_t registrationState_ = 0;
     bool imHandling_ = false;
     uint64_t extListSubscription_ = 0;
     uint64_t voiceMailSubscription_ = 0;

@@ -82,7 +82,7 @@ CHalyxDialer::CHalyxDialer(CCallManager& manager, MessageLoop& loop, WinConfig* 
     : CConsoleWndBase(kPanePhone, parent),
       manager_(manager),
       core_(manager, config, rules, contacts, *this),
-      timers_([this](uint32_t id) { core_.OnTimer(id); }),
+      timers_([this](uint32_t id) { Show(core_.OnTimer(id)); }),
       target_(
           std::make_unique<MessageTarget>(loop, [this](Message& m) { return HandleMessage(m); })) {
     inUseIcon_ = Resources::Image(kInUseImage);
@@ -140,7 +140,7 @@ bool CHalyxDialer::Create() {
     };
     DialerCore& core = core_;
     const ButtonRow rows[] = {
-        {DialerId::kPark, 507, 587, 0, {4, 138}, [&core] { core.OnParkClick(); }},
+        {DialerId::kPark, 507, 587, 0, {4, 138}, [this] { Show(core_.OnParkClick()); }},
         {DialerId::kTransfer, 510, 590, 599, {54, 138}, [&core] { core.OnCallTransferClicked(); }},
         {DialerId::kVoiceMailTransfer,
          500,
@@ -150,7 +150,7 @@ bool CHalyxDialer::Create() {
          [&core] { core.OnVoiceMailTransferClicked(); }},
         {DialerId::kDnd, 501, 584, 606, {54, 176}, [&core] { core.OnDndClick(); }},
         {DialerId::kDialPad, 505, 593, 0, {104, 176}, [this] { OnDialPadClick(); }},
-        {DialerId::kCall, 506, 592, 0, {255, 30}, [&core] { core.MakeCallClick(); }},
+        {DialerId::kCall, 506, 592, 0, {255, 30}, [this] { Show(core_.MakeCallClick()); }},
         {DialerId::kHangUp, 502, 591, 0, {255, 68}, [&core] { core.OnHangUpClick(); }},
         {DialerId::kConnection, 513, 0, 515, {255, 68}, [&core] { core.OnConnectClick(); }},
     };
@@ -232,18 +232,16 @@ void CHalyxDialer::Layout() {
     CHalyxButton* connection = buttons_[DialerId::kConnection];
     place(connection, frameRight - 3 - connection->width(), frameRect_.top() + 5);
 
-    std::vector<GuiCall>& callSlots = core_.MutableSlots();
-    GuiCall& envelope = callSlots[DialerCore::kVoiceMailSlot];
     const QSize mail = voiceMailIcon_.size();
-    envelope.rect = Rect{frameRight - 5 - mail.width(), frameBottom - 5 - mail.height(),
-                         frameRight - 5, frameBottom - 5};
+    core_.SetSlotRect(DialerCore::kVoiceMailSlot,
+                      Rect{frameRight - 5 - mail.width(), frameBottom - 5 - mail.height(),
+                           frameRight - 5, frameBottom - 5});
     if (!inUseIcon_.isNull() && !activeIcon_.isNull()) {
         const QSize icon = inUseIcon_.size();
         int left = frameRect_.left() + 10;
         const int top = frameBottom - icon.height() - 1;
         for (int i = 0; i < DialerCore::kVoiceMailSlot; ++i) {
-            callSlots[static_cast<size_t>(i)].rect =
-                Rect{left, top, left + icon.width(), top + icon.height()};
+            core_.SetSlotRect(i, Rect{left, top, left + icon.width(), top + icon.height()});
             left += icon.width() + 5;
         }
     }
@@ -415,13 +413,34 @@ void CHalyxDialer::KillReconnectTimer() {
     }
 }
 
-void CHalyxDialer::ShowMessage(const std::string& text, MessageIcon icon) {
+void CHalyxDialer::Show(const DialerOutcome& outcome) {
+    if (outcome.phone != nullptr) {
+        int64_t answer = 0;
+        if (outcome.request == DialerOutcome::FrameRequest::ParkOrPickup) {
+            answer = RequestParkOrPickup(*outcome.phone, outcome.mode);
+        } else if (outcome.request == DialerOutcome::FrameRequest::MakeCall) {
+            answer = RequestMakeCall(*outcome.phone, outcome.mode);
+        }
+        if (answer != 0 && !outcome.refusedWarning.empty()) {
+            ShowMessage(outcome.refusedWarning, DialerOutcome::kIconWarning);
+        }
+    }
+    if (!outcome.message.empty()) {
+        ShowMessage(outcome.message, outcome.icon);
+        if (outcome.refusedTransferCall != 0) {
+            core_.OfferRefusedTargetAgain(outcome.refusedTransferCall);
+        }
+    }
+}
+
+void CHalyxDialer::ShowMessage(const std::string& text, DialerOutcome::MessageIcon icon) {
     if (messageBox_) {
         messageBox_(text, icon);
         return;
     }
-    QMessageBox box(icon == kIconError ? QMessageBox::Critical : QMessageBox::Warning,
-                    QStringLiteral("Halyx"), QString::fromStdString(text), QMessageBox::Ok, this);
+    QMessageBox box(
+        icon == DialerOutcome::kIconError ? QMessageBox::Critical : QMessageBox::Warning,
+        QStringLiteral("Halyx"), QString::fromStdString(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -461,7 +480,7 @@ int64_t CHalyxDialer::RequestMakeCall(WatchedPhone& phone, int mode) {
         if (mode == 2) {
             core_.CallEnteredNumber();
         } else {
-            core_.MakeCall(0);
+            Show(core_.MakeCall(0));
         }
     }
     return 0;
@@ -513,7 +532,7 @@ void CHalyxDialer::OnDialPadClick() {
 bool CHalyxDialer::HandleKey(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        core_.OnEnterKey();
+        Show(core_.OnEnterKey());
         return true;
     }
     if (key == Qt::Key_Escape) {
@@ -567,7 +586,7 @@ void CHalyxDialer::mousePressEvent(QMouseEvent* event) {
     if (!boxFocused) {
         HideDialPad();
     }
-    core_.OnSlotClick(SlotAt(event->position().toPoint()));
+    Show(core_.OnSlotClick(SlotAt(event->position().toPoint())));
 }
 
 void CHalyxDialer::mouseMoveEvent(QMouseEvent* event) {

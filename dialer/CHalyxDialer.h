@@ -64,7 +64,7 @@ public:
     DialerCore& Core() { return core_; }
     NumberedTimers& DialerTimers() { return timers_; }
     // The pane's numbered timers 100, 102 and 103 (tests call it directly).
-    void OnDialerTimer(uint32_t id) { core_.OnTimer(id); }
+    void OnDialerTimer(uint32_t id) { Show(core_.OnTimer(id)); }
     CDialPadWnd* DialPad() const { return dialPad_.get(); }
     const QRect& FrameRect() const { return frameRect_; }
     // The icon a slot shows now (null: none).
@@ -72,7 +72,7 @@ public:
 
     // ---- what the main frame calls ----
     void HideDialPad();
-    void MakeCall(int fromUser) override { core_.MakeCall(fromUser); }
+    void MakeCall(int fromUser) override { Show(core_.MakeCall(fromUser)); }
     void CallEnteredNumber() override { core_.CallEnteredNumber(); }
     void MakeBargeinCall(const std::string& extension, int kind) override {
         core_.MakeBargeinCall(extension, kind);
@@ -162,9 +162,13 @@ private:
     void FocusAddress() override;
     void SelectAllAddress() override;
     void KillReconnectTimer() override;
-    void ShowMessage(const std::string& text, MessageIcon icon) override;
-    int64_t RequestParkOrPickup(WatchedPhone& phone, int mode) override;
-    int64_t RequestMakeCall(WatchedPhone& phone, int mode) override;
+
+    // What an action of the logic left for the operator or the main frame, once it has returned
+    // and released every call lock.
+    void Show(const DialerOutcome& outcome);
+    void ShowMessage(const std::string& text, DialerOutcome::MessageIcon icon);
+    int64_t RequestParkOrPickup(WatchedPhone& phone, int mode);
+    int64_t RequestMakeCall(WatchedPhone& phone, int mode);
 
     int64_t HandleMessage(Message& message);
     void Layout();

@@ -1,7 +1,6 @@
 // The slots, the shared controls, the timers and the operations the call manager calls.
 #include "dialer/DialerCore.h"
 
-#include <chrono>
 #include <cstdio>
 
 #include "base/WriteLog.h"
@@ -10,6 +9,7 @@
 #include "calls/CallTable.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
+#include "platform/Clock.h"
 #include "platform/StringTable.h"
 #include "store/WinConfig.h"
 
@@ -39,12 +39,13 @@ DialerCore::DialerCore(CCallManager& manager, WinConfig* config, const DialRules
 DialerCore::~DialerCore() = default;
 
 int64_t DialerCore::Now() const {
-    if (now_) {
-        return now_();
+    return manager_.GetClock().WallSeconds();
+}
+
+void DialerCore::SetSlotRect(int32_t id, const Rect& rect) {
+    if (ValidSlot(id)) {
+        SlotAt(id).rect = rect;
     }
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 std::string DialerCore::FormatClock(int64_t seconds) {
@@ -389,10 +390,10 @@ void DialerCore::StartBlinking(int32_t slot) {
     host_.SetTimer(kTimerBlink, 600);
 }
 
-void DialerCore::OnTimer(uint32_t id) {
+DialerOutcome DialerCore::OnTimer(uint32_t id) {
     switch (id) {
         case kTimerDuration: {
-            CallLock record(manager_.Calls().FindCallByGuiId(activeSlot_));
+            CallLock record(manager_.FindCallByGuiId(activeSlot_));
             if (record) {
                 const bool controlled = record->viaExchange != 0;
                 if ((controlled && record->state == LegState::Joined) ||
@@ -401,19 +402,18 @@ void DialerCore::OnTimer(uint32_t id) {
                      record->holdState == HoldState::AcceptOn)) {
                     ShowElapsed(*record);
                 }
-                return;
+                return {};
             }
             int connected = 0;
             manager_.Calls().CountConnectedCalls(connected);
             if (connected == 0) {
                 StopDurationTimer();
             }
-            return;
+            return {};
         }
         case kTimerTransfer:
             host_.KillTimer(kTimerTransfer);
-            TransferCall();
-            return;
+            return TransferCall();
         case kTimerBlink: {
             bool blinked = false;
             for (int32_t i = 0; i < kVoiceMailSlot; ++i) {
@@ -432,10 +432,10 @@ void DialerCore::OnTimer(uint32_t id) {
             if (!blinked) {
                 host_.KillTimer(kTimerBlink);
             }
-            return;
+            return {};
         }
         default:
-            return;
+            return {};
     }
 }
 
@@ -445,7 +445,7 @@ int32_t DialerCore::SlotOfEvent(const CallRecord& record) {
     if (record.guiId != -1) {
         return ValidSlot(record.guiId) ? record.guiId : -1;
     }
-    CallLock peer(manager_.Calls().FindCallRecord(record.peerId));
+    CallLock peer(manager_.FindCallRecord(record.peerId));
     if (!peer || !ValidSlot(peer->guiId)) {
         return -1;
     }
@@ -453,7 +453,7 @@ int32_t DialerCore::SlotOfEvent(const CallRecord& record) {
 }
 
 void DialerCore::RefreshActiveCallInfo() {
-    CallLock record(manager_.Calls().FindCallByGuiId(activeSlot_));
+    CallLock record(manager_.FindCallByGuiId(activeSlot_));
     if (!record) {
         return;
     }
@@ -474,27 +474,26 @@ void DialerCore::RefreshActiveCallInfo() {
     DrawGuiCall(activeSlot_);
 }
 
-void DialerCore::OnSlotClick(int32_t guiId) {
+DialerOutcome DialerCore::OnSlotClick(int32_t guiId) {
     if (lineState_ != kLineOnline || !ValidSlot(guiId)) {
-        return;
+        return {};
     }
     const GuiCall& clicked = Slot(guiId);
     if (clicked.shown == 0 || clicked.visible == 0) {
-        return;
+        return {};
     }
     if (guiId == kVoiceMailSlot) {
-        OnVoiceMailClick();
-        return;
+        return OnVoiceMailClick();
     }
     {
-        CallLock record(manager_.Calls().FindCallByGuiId(guiId));
+        CallLock record(manager_.FindCallByGuiId(guiId));
         if (record && manager_.ActiveCall() != record->callId) {
             manager_.SetActiveCall(record->callId);
         }
     }
     const int32_t previous = activeSlot_;
     {
-        CallLock previousRecord(manager_.Calls().FindCallByGuiId(previous));
+        CallLock previousRecord(manager_.FindCallByGuiId(previous));
         if (!previousRecord) {
             SlotAt(previous).MarkFree();
             host_.RepaintSlot(previous);
@@ -503,6 +502,7 @@ void DialerCore::OnSlotClick(int32_t guiId) {
     SetActiveGuiID(guiId);
     DrawGuiCall(previous);
     RefreshActiveCallInfo();
+    return {};
 }
 
 bool DialerCore::WantsHandCursor(int32_t guiId) const {

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "calls/DialerServices.h"
 #include "dialer/DialerControls.h"
 #include "dialer/DialerHost.h"
+#include "dialer/DialerOutcome.h"
 #include "dialer/GuiCall.h"
 #include "protocol/IRpcCallback.h"
 
@@ -15,6 +16,7 @@ class CallLock;
 class CCallManager;
 class CContactStore;
 class DialRules;
+class HudConfig;
 class WinConfig;
 struct CallRecord;
 struct DialogInfo;
@@ -24,7 +26,9 @@ struct WatchedPhone;
 // of the shared controls, the pane's timers and every operation through which the call manager,
 // the main frame and the operator change them. The pane draws what this holds and forwards its
 // input here; the call manager reaches it as its dialer services. GUI thread; every call-table
-// record is used under its CallLock and released on every path.
+// record is used under its CallLock and released on every path. An action decides under the
+// lock and returns what the operator must see or the main frame must do (DialerOutcome); the
+// pane shows it after the action has returned, so no lock is held while a window waits.
 class DialerCore : public DialerServices {
 public:
     static constexpr int kSlotCount = 7;
@@ -40,21 +44,20 @@ public:
     // Do-not-disturb state: 0 unknown, 3 on, 4 off.
     enum DndState : int32_t { kDndUnknown = 0, kDndOn = 3, kDndOff = 4 };
 
-    // Seconds since 1970; the system clock unless a test sets another.
-    using NowFunction = std::function<int64_t()>;
-
-    // config: the profile's live settings; rules and contacts may be absent (no profile).
+    // config: the profile's live settings; rules and contacts may be absent (no profile). The
+    // time comes from the call manager's clock.
     DialerCore(CCallManager& manager, WinConfig* config, const DialRules* rules,
                CContactStore* contacts, DialerHost& host);
     ~DialerCore() override;
     DialerCore(const DialerCore&) = delete;
     DialerCore& operator=(const DialerCore&) = delete;
 
-    void SetNowFunction(NowFunction now) { now_ = std::move(now); }
-
     // ---- state the pane draws and the main frame reads ----
     const std::vector<GuiCall>& Slots() const { return slots_; }
+    // Tests arrange slots directly; the pane only places them (SetSlotRect).
     std::vector<GuiCall>& MutableSlots() { return slots_; }
+    // Where the pane draws the slot (and hit-tests clicks on it).
+    void SetSlotRect(int32_t id, const Rect& rect);
     const GuiCall& Slot(int32_t id) const { return slots_.at(static_cast<size_t>(id)); }
     DialerControls& Controls() { return controls_; }
     const DialerControls& Controls() const { return controls_; }
@@ -104,27 +107,31 @@ public:
     void OnRegistered();
 
     // ---- timers and input ----
-    void OnTimer(uint32_t id);
+    // The transfer timer carries out the prepared transfer, whose refusal the pane shows.
+    DialerOutcome OnTimer(uint32_t id);
     void StartBlinking(int32_t slot);
     // A click on a slot (already hit-tested by the pane; -1: none).
-    void OnSlotClick(int32_t slot);
+    DialerOutcome OnSlotClick(int32_t slot);
     // Whether the pointer over the slot shows the hand.
     bool WantsHandCursor(int32_t slot) const;
 
     // ---- the operator's actions ----
     // Enter in the pane.
-    void OnEnterKey();
+    DialerOutcome OnEnterKey();
     // A key typed while the address box is hidden: digits, letters, "*" and "#" open input on a
     // slot. True when the box is now shown for the key to reach it.
     bool OnInputKey(char key);
-    void MakeCallClick();
+    DialerOutcome MakeCallClick();
     void ProcessCallCancel();
     void OnHangUpClick();
-    void OnVoiceMailClick();
-    void OnParkClick();
+    DialerOutcome OnVoiceMailClick();
+    DialerOutcome OnParkClick();
     void OnCallTransferClicked();
     void OnVoiceMailTransferClicked();
-    void TransferCall();
+    DialerOutcome TransferCall();
+    // After the operator has read a refusal of the transfer target: the target is selected for
+    // correction when the call still waits for it on the active slot.
+    void OfferRefusedTargetAgain(uint64_t callId);
     void OnDndClick();
     void OnConnectClick();
     // A key of the dial pad; 1 when ignored.
@@ -133,7 +140,9 @@ public:
 
     // ---- what the main frame calls ----
     bool SetPhoneNumber(const std::string& number, const std::string& name, int mode);
-    void MakeCall(int fromUser);
+    // A watched park orbit, paging, conference or queue extension goes to the main frame instead
+    // of being dialled (the outcome's request).
+    DialerOutcome MakeCall(int fromUser);
     void CallEnteredNumber();
     void MakeBargeinCall(const std::string& extension, int kind);
 
@@ -160,6 +169,9 @@ private:
     WatchedPhone* FindWatchedPhone(const std::string& number);
     void DialNumber(bool serviceCall, const std::string& number, const std::string& shown,
                     const std::string& name, const std::string& okStatus);
+    // The main frame's request for a watched extension the number names, when it is one that is
+    // not dialled; empty otherwise.
+    DialerOutcome FrameRequestFor(const std::string& number);
     void SelectAddress();
     // Replaces a remote leg by its local leg (its peer), which takes over the slot and, when the
     // remote leg was the active call, its place in the active-call list. False without a peer.
@@ -167,10 +179,42 @@ private:
     void ScheduleTransfer();
     void BeginTransferInput(CallRecord& record, CallRecord* peer, int32_t slot);
     void CancelEmptyTransfer(CallRecord& record, GuiCall& slot);
-    // Shows why the target is refused with the record released, then selects the box's text
-    // for correction when the call still waits for its target.
-    void RefuseTransferTarget(CallLock& record, const std::string& text,
-                              DialerHost::MessageIcon icon);
+
+    // ---- the steps of a transfer (TransferCall) ----
+    // The target typed for the transfer: true with target and name, false when the transfer
+    // ends here (an empty box cancels it; a refused target fills the outcome).
+    bool ReadTransferTarget(CallLock& record, std::string& target, std::string& name,
+                            DialerOutcome& outcome);
+    void StartBlindTransfer(CallRecord& record, CallRecord* peer, const std::string& target,
+                            const std::string& name);
+    void StartConsultation(CallRecord& record, CallRecord* peer, const std::string& target,
+                           const std::string& name);
+    // The consulted party answered and the operator completes: both slots are freed and the
+    // call manager joins the parties.
+    void CompleteConsultation(CallLock& record);
+
+    // ---- the steps of hanging up (ProcessCallCancel) ----
+    // Hangs up the slot's call; true when the call manager closed it.
+    bool HangUpCall(CallLock& record);
+    // The active slot after a hang-up: the next call's details, or the presence text.
+    void ShowActiveSlotAfterHangUp(bool closed);
+
+    // ---- the steps of a dialog of the own phone (OnDlgEvent) ----
+    // A call of the own phone that the console did not place gets a record and a free slot;
+    // empty when the dialog is not one to follow.
+    CallLock FollowNewDialog(const DialogInfo& dialog, const HudConfig& hud,
+                             const std::string& otherParty);
+    // A dialog of a call the console placed: a plain end finishes it; otherwise only the target
+    // class may change.
+    void OnOwnedCallDialog(const DialogInfo& dialog, CallLock& record, const HudConfig& hud,
+                           const std::string& otherParty);
+    // The remote party of the dialog, on the record and its slot.
+    void ShowDialogParty(const DialogInfo& dialog, CallRecord& record, GuiCall& slot,
+                         const HudConfig& hud);
+    void OnFollowedCallTerminated(CallLock& record, GuiCall& slot);
+    // Forgets the ended legs as the active call; the next one is the oldest left.
+    void ForgetActiveCall(std::initializer_list<uint64_t> legs);
+
     WinConfig* Config() const { return config_; }
     int64_t Now() const;
 
@@ -179,7 +223,6 @@ private:
     const DialRules* rules_;
     CContactStore* contacts_;
     DialerHost& host_;
-    NowFunction now_;
 
     std::vector<GuiCall> slots_;
     DialerControls controls_;

@@ -41,10 +41,11 @@ constexpr int kTypeAcdGroup = 7;
 
 // ---- keyboard and input ----
 
-void DialerCore::OnEnterKey() {
+DialerOutcome DialerCore::OnEnterKey() {
     if (SetPhoneNumber(host_.AddressText(), "", 9)) {
-        MakeCall(1);
+        return MakeCall(1);
     }
+    return {};
 }
 
 bool DialerCore::OnInputKey(char key) {
@@ -67,7 +68,7 @@ bool DialerCore::OnInputKey(char key) {
 bool DialerCore::PrepareSlotForInput() {
     bool keepClock = false;
     {
-        CallLock record(manager_.Calls().FindCallByGuiId(activeSlot_));
+        CallLock record(manager_.FindCallByGuiId(activeSlot_));
         if (record) {
             if (record->trState == TrState::InProgress) {
                 return false;
@@ -112,7 +113,7 @@ int DialerCore::OnDialPadKey(char key) {
 bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& name, int mode) {
     WriteLog("[DIALER] SetPhoneNumber UN: %s. Param: %d. gui_id: %d.", number.c_str(), mode,
              activeSlot_);
-    CallLock record(manager_.Calls().FindCallByGuiId(activeSlot_));
+    CallLock record(manager_.FindCallByGuiId(activeSlot_));
     auto prepare = [this, &name](GuiCall& slot) {
         slot.statusText = kEnterNumber;
         slot.numberFlag = 0;
@@ -233,29 +234,59 @@ void DialerCore::DialNumber(bool serviceCall, const std::string& number, const s
     DrawGuiCall(activeSlot_);
 }
 
-void DialerCore::MakeCallClick() {
+DialerOutcome DialerCore::MakeCallClick() {
     if (controls_.At(DialerId::kCall).disabled || lineState_ != kLineOnline) {
-        return;
+        return {};
     }
     WriteLog("[DIALER] MakeCallClick: nGuiIndex = %d", activeSlot_);
     if (SetPhoneNumber(host_.AddressText(), "", 9)) {
-        MakeCall(1);
+        return MakeCall(1);
     }
+    return {};
 }
 
-void DialerCore::MakeCall(int fromUser) {
+DialerOutcome DialerCore::FrameRequestFor(const std::string& number) {
+    DialerOutcome outcome;
+    if (config_ == nullptr || config_->GetHudConfig().FindWatchExtension(number) == nullptr) {
+        return outcome;
+    }
+    WatchedPhone* phone = FindWatchedPhone(number);
+    if (phone == nullptr || phone->ownPhone != 0 ||
+        (phone->lineState != 0 && phone->lineState != 2 && phone->lineState != 3)) {
+        return outcome;
+    }
+    const bool park = phone->type == kTypeCallPark;
+    if (!park && phone->type != kTypePaging && phone->type != kTypeConference &&
+        phone->type != kTypeAcdGroup) {
+        return outcome;
+    }
+    outcome.phone = phone;
+    if (park && phone->dialogSubscribed == 1) {
+        outcome.request = DialerOutcome::FrameRequest::ParkOrPickup;
+        outcome.mode = 1;
+        outcome.refusedWarning = phone->lineState == 3
+                                     ? Format("Failed to pickup call from extension %s", number)
+                                     : Format("Failed to park call. Extension: %s", number);
+    } else {
+        outcome.request = DialerOutcome::FrameRequest::MakeCall;
+        outcome.mode = 2;
+    }
+    return outcome;
+}
+
+DialerOutcome DialerCore::MakeCall(int fromUser) {
     const std::string text = AddressText();
     if (text.empty()) {
-        return;
+        return {};
     }
     const std::string number = rules_ != nullptr ? rules_->Apply(text) : text;
     if (number.empty()) {
-        return;
+        return {};
     }
     GuiCall& slot = SlotAt(activeSlot_);
     if (number[0] == '*') {
         if (config_ == nullptr) {
-            return;
+            return {};
         }
         const ProgKeyList& keys = config_->GetProgKeyList();
         int mode = 0;
@@ -264,7 +295,7 @@ void DialerCore::MakeCall(int fromUser) {
                                  : keys.IsFeatureCode(number) != 0;
         if (!allowed) {
             WriteLog("WARNING: Service code not allowed. %s", number.c_str());
-            return;
+            return {};
         }
         std::string shown;
         if (keys.GetNameByCode(number, shown) == 0) {
@@ -272,29 +303,10 @@ void DialerCore::MakeCall(int fromUser) {
         }
         DialNumber(true, number, shown, "", "Requesting...");
     } else {
-        if (fromUser != 0 && config_ != nullptr &&
-            config_->GetHudConfig().FindWatchExtension(number) != nullptr) {
-            WatchedPhone* phone = FindWatchedPhone(number);
-            if (phone != nullptr && phone->ownPhone == 0 &&
-                (phone->lineState == 0 || phone->lineState == 2 || phone->lineState == 3)) {
-                const bool park = phone->type == kTypeCallPark;
-                if (park || phone->type == kTypePaging || phone->type == kTypeConference ||
-                    phone->type == kTypeAcdGroup) {
-                    int64_t answer = 0;
-                    std::string warning;
-                    if (park && phone->dialogSubscribed == 1) {
-                        warning = phone->lineState == 3
-                                      ? Format("Failed to pickup call from extension %s", number)
-                                      : Format("Failed to park call. Extension: %s", number);
-                        answer = host_.RequestParkOrPickup(*phone, 1);
-                    } else {
-                        answer = host_.RequestMakeCall(*phone, 2);
-                    }
-                    if (answer != 0 && !warning.empty()) {
-                        host_.ShowMessage(warning, DialerHost::kIconWarning);
-                    }
-                    return;
-                }
+        if (fromUser != 0) {
+            DialerOutcome toFrame = FrameRequestFor(number);
+            if (!toFrame.IsEmpty()) {
+                return toFrame;
             }
         }
         const std::string name = DisplayNameFor(number, slot);
@@ -304,6 +316,7 @@ void DialerCore::MakeCall(int fromUser) {
         SetButton(DialerId::kDnd, false, false);
         host_.ControlsChanged();
     }
+    return {};
 }
 
 void DialerCore::CallEnteredNumber() {
@@ -329,27 +342,29 @@ void DialerCore::MakeBargeinCall(const std::string& extension, int kind) {
     DialNumber(true, number, number, name, label);
 }
 
-void DialerCore::OnVoiceMailClick() {
+DialerOutcome DialerCore::OnVoiceMailClick() {
     std::string code;
     if (config_ == nullptr ||
         config_->GetProgKeyList().GetCodeByKind(ProgKeyList::kKindVoiceMail, code) == 0) {
-        return;
+        return {};
     }
     // Only a number the pane took is dialled: a refusal (no free slot) leaves the box as it was.
     if (SetPhoneNumber(code, "", 0)) {
-        MakeCall(0);
+        return MakeCall(0);
     }
+    return {};
 }
 
-void DialerCore::OnParkClick() {
+DialerOutcome DialerCore::OnParkClick() {
     std::string code;
     if (controls_.At(DialerId::kPark).disabled || config_ == nullptr ||
         config_->GetProgKeyList().GetCodeByKind(ProgKeyList::kKindCallPark, code) == 0) {
-        return;
+        return {};
     }
     if (SetPhoneNumber(code, "", 0)) {
-        MakeCall(0);
+        return MakeCall(0);
     }
+    return {};
 }
 
 // ---- transfers ----
@@ -383,8 +398,7 @@ void DialerCore::OnCallTransferClicked() {
         return;
     }
     WriteLog("[DIALER] OnCallTransferClicked. GUIndex: %d", activeSlot_);
-    CallTable& calls = manager_.Calls();
-    CallLock record(calls.FindCallByGuiId(activeSlot_));
+    CallLock record(manager_.FindCallByGuiId(activeSlot_));
     if (!record) {
         WriteLog("[DIALER] Active call is null. guid=%d", activeSlot_);
         return;
@@ -393,7 +407,7 @@ void DialerCore::OnCallTransferClicked() {
     if (record->callId != manager_.ActiveCall()) {
         WriteLog("[DIALER] Call is not active, set active call. Cur: %llu, Active: %llu",
                  LogId(record->callId), LogId(manager_.ActiveCall()));
-        CallLock peer(calls.FindCallRecord(record->peerId));
+        CallLock peer(manager_.FindCallRecord(record->peerId));
         if (!peer) {
             WriteLog("[DIALER] WARNING: Joined call is NULL. Joined callID: %llu, LocalCall: %llu",
                      LogId(record->peerId), LogId(record->callId));
@@ -421,7 +435,7 @@ void DialerCore::OnCallTransferClicked() {
         ScheduleTransfer();
         return;
     }
-    CallLock peer(calls.FindCallRecord(record->peerId));
+    CallLock peer(manager_.FindCallRecord(record->peerId));
     BeginTransferInput(*record, peer.get(), activeSlot_);
 }
 
@@ -429,8 +443,7 @@ void DialerCore::OnVoiceMailTransferClicked() {
     if (controls_.At(DialerId::kVoiceMailTransfer).disabled) {
         return;
     }
-    CallTable& calls = manager_.Calls();
-    CallLock record(calls.FindCallByGuiId(activeSlot_));
+    CallLock record(manager_.FindCallByGuiId(activeSlot_));
     if (!record) {
         return;
     }
@@ -446,7 +459,7 @@ void DialerCore::OnVoiceMailTransferClicked() {
         ScheduleTransfer();
         return;
     }
-    CallLock peer(calls.FindCallRecord(record->peerId));
+    CallLock peer(manager_.FindCallRecord(record->peerId));
     BeginTransferInput(*record, peer.get(), activeSlot_);
 }
 
@@ -463,7 +476,7 @@ void DialerCore::CancelEmptyTransfer(CallRecord& record, GuiCall& slot) {
     };
     clear(record);
     {
-        CallLock peer(manager_.Calls().FindCallRecord(record.peerId));
+        CallLock peer(manager_.FindCallRecord(record.peerId));
         if (peer) {
             clear(*peer);
         }
@@ -477,21 +490,16 @@ void DialerCore::CancelEmptyTransfer(CallRecord& record, GuiCall& slot) {
     DrawGuiCall(slot.id);
 }
 
-void DialerCore::RefuseTransferTarget(CallLock& record, const std::string& text,
-                                      DialerHost::MessageIcon icon) {
-    const uint64_t callId = record->callId;
-    // The box waits for the operator; the call table stays free meanwhile for the exchange's
-    // events and the workers.
-    record.Reset();
-    host_.ShowMessage(text, icon);
+void DialerCore::OfferRefusedTargetAgain(uint64_t callId) {
     // The call may have ended while the box was open: only a slot still waiting for the target
     // gets the text back for correction.
-    CallLock again(manager_.Calls().FindCallRecord(callId));
-    if (!again || again->guiId != activeSlot_ || !ValidSlot(activeSlot_) ||
-        Slot(activeSlot_).editing == 0) {
-        return;
+    {
+        CallLock again(manager_.FindCallRecord(callId));
+        if (!again || again->guiId != activeSlot_ || !ValidSlot(activeSlot_) ||
+            Slot(activeSlot_).editing == 0) {
+            return;
+        }
     }
-    again.Reset();
     SelectAddress();
 }
 
@@ -499,7 +507,7 @@ bool DialerCore::UseLocalLeg(CallLock& record) {
     if (record->kind != LegKind::Remote) {
         return true;
     }
-    CallLock local(manager_.Calls().FindCallRecord(record->peerId));
+    CallLock local(manager_.FindCallRecord(record->peerId));
     if (!local) {
         return false;
     }
@@ -513,154 +521,184 @@ bool DialerCore::UseLocalLeg(CallLock& record) {
     return true;
 }
 
-void DialerCore::TransferCall() {
+DialerOutcome DialerCore::TransferCall() {
     WriteLog("[DIALER] TransferCall.");
-    CallTable& calls = manager_.Calls();
-    CallLock record(calls.FindCallByGuiId(activeSlot_));
+    CallLock record(manager_.FindCallByGuiId(activeSlot_));
     if (!record) {
-        return;
+        return {};
     }
     if (record->kind == LegKind::Remote) {
         const int32_t type = record->transferType;
         const int32_t phase = record->trState;
         if (!UseLocalLeg(record)) {
-            return;
+            return {};
         }
         record->transferType = type;
         record->trState = phase;
     }
     if ((record->trState == 0 && record->holdPhase == 0) || record->state != LegState::Joined) {
         WriteLog("[DIALER] TransferCall. Neither transfer nor joined");
-        return;
+        return {};
     }
     WriteLog("[DIALER] TransferCall. Type: %d", record->transferType);
-    const int32_t guiId = activeSlot_;
-    GuiCall& slot = SlotAt(guiId);
+    DialerOutcome outcome;
     std::string target;
     std::string name;
-    if (record->relatedId == 0) {
-        const std::string text = AddressText();
-        if (text.empty()) {
-            CancelEmptyTransfer(*record, slot);
-            return;
+    if (record->relatedId == 0 && !ReadTransferTarget(record, target, name, outcome)) {
+        return outcome;
+    }
+    const int32_t guiId = activeSlot_;
+    if (record->transferType == TransferType::Attended && record->relatedId != 0) {
+        WriteLog("[DIALER] \n******** Consultative transfer ***********");
+        CompleteConsultation(record);
+        return {};
+    }
+    {
+        CallLock peer(manager_.FindCallRecord(record->peerId));
+        if (record->transferType == TransferType::Blind) {
+            StartBlindTransfer(*record, peer.get(), target, name);
+        } else if (record->transferType == TransferType::Attended) {
+            WriteLog("[DIALER] \n******** Consultative transfer ***********");
+            StartConsultation(*record, peer.get(), target, name);
         }
-        if (config_ != nullptr && config_->GetProgKeyList().IsFeatureCode(text) != 0) {
-            RefuseTransferTarget(record, "Transfer to service code does not allowed",
-                                 DialerHost::kIconError);
-            return;
-        }
-        target = rules_ != nullptr ? rules_->Apply(text) : text;
-        const WatchExtension* watched =
-            config_ != nullptr ? config_->GetHudConfig().FindWatchExtension(target) : nullptr;
-        if (watched != nullptr) {
-            WatchedPhone* phone = FindWatchedPhone(target);
-            if (phone != nullptr && phone->ownPhone == 0) {
-                std::string failure;
-                if (slot.voiceMailTransferState != 0 && phone->type != kTypeUser) {
-                    failure = "Transfer to VM allowed only for users";
-                } else if (record->transferType == TransferType::Attended &&
-                           (phone->type == kTypeCallPark || phone->type == kTypePaging ||
-                            phone->type == kTypeConference || phone->type == kTypeAcdGroup)) {
-                    failure = Format("Can't transfer to extension %s", target);
-                }
-                if (!failure.empty()) {
-                    WriteLog("[DIALER] Error TransferCall. %s", failure.c_str());
-                    RefuseTransferTarget(record, failure, DialerHost::kIconWarning);
-                    return;
-                }
-            }
-            name = watched->GetDisplayName();
-        } else if (contacts_ != nullptr) {
+    }
+    DrawGuiCall(guiId);
+    manager_.TransferCall(*record, target, guiId);
+    return {};
+}
+
+bool DialerCore::ReadTransferTarget(CallLock& record, std::string& target, std::string& name,
+                                    DialerOutcome& outcome) {
+    GuiCall& slot = SlotAt(activeSlot_);
+    const std::string text = AddressText();
+    if (text.empty()) {
+        CancelEmptyTransfer(*record, slot);
+        return false;
+    }
+    // A refusal is shown once the transfer has returned; the call waits for another target.
+    auto refuse = [&outcome, &record](const std::string& why, DialerOutcome::MessageIcon icon) {
+        outcome.message = why;
+        outcome.icon = icon;
+        outcome.refusedTransferCall = record->callId;
+        return false;
+    };
+    if (config_ != nullptr && config_->GetProgKeyList().IsFeatureCode(text) != 0) {
+        return refuse("Transfer to service code does not allowed", DialerOutcome::kIconError);
+    }
+    target = rules_ != nullptr ? rules_->Apply(text) : text;
+    const WatchExtension* watched =
+        config_ != nullptr ? config_->GetHudConfig().FindWatchExtension(target) : nullptr;
+    if (watched == nullptr) {
+        if (contacts_ != nullptr) {
             slot.nameFlag = 0;
             if (const CHalyxContact* contact = contacts_->FindContactByNumber(target)) {
                 name = contact->displayName;
             }
         }
+        return true;
     }
+    WatchedPhone* phone = FindWatchedPhone(target);
+    if (phone != nullptr && phone->ownPhone == 0) {
+        std::string failure;
+        if (slot.voiceMailTransferState != 0 && phone->type != kTypeUser) {
+            failure = "Transfer to VM allowed only for users";
+        } else if (record->transferType == TransferType::Attended &&
+                   (phone->type == kTypeCallPark || phone->type == kTypePaging ||
+                    phone->type == kTypeConference || phone->type == kTypeAcdGroup)) {
+            failure = Format("Can't transfer to extension %s", target);
+        }
+        if (!failure.empty()) {
+            WriteLog("[DIALER] Error TransferCall. %s", failure.c_str());
+            return refuse(failure, DialerOutcome::kIconWarning);
+        }
+    }
+    name = watched->GetDisplayName();
+    return true;
+}
 
-    CallLock peer(calls.FindCallRecord(record->peerId));
-    if (record->transferType == TransferType::Blind) {
-        const std::string address = (slot.transferState != 0 ? "tel:" : "ar:") + target;
-        record->dialledNumber = target;
-        record->transferTargetName = name;
-        record->transferTarget = address;
-        if (peer) {
-            peer->transferTarget = address;
-            peer->dialledNumber = target;
-            peer->transferTargetName = name;
-            peer->trState = TrState::InProgress;
-            peer->displayName = name;
-            peer->target = record->target;
-            peer->holdPhase = 0;
-            peer->holdState = 0;
-        }
-        record->target = target;
-        record->trState = TrState::InProgress;
-        host_.SetAddressText("");
-        slot.editing = 0;
-        slot.numberFlag = 1;
-        slot.number = target;
-        slot.nameFlag = 1;
-        slot.displayName = name;
-    } else if (record->transferType == TransferType::Attended) {
-        WriteLog("[DIALER] \n******** Consultative transfer ***********");
-        if (record->relatedId == 0) {
-            if (peer) {
-                peer->trState = 0;
-                peer->holdPhase = 1;
-                peer->holdState = HoldState::AcceptOn;
-                peer->guiId = guiId;
-                peer->dialledNumber = record->dialledNumber;
-                peer->target = record->target;
-                peer->displayName = record->displayName;
-                peer->notify = 0;
+void DialerCore::StartBlindTransfer(CallRecord& record, CallRecord* peer, const std::string& target,
+                                    const std::string& name) {
+    GuiCall& slot = SlotAt(activeSlot_);
+    const std::string address = (slot.transferState != 0 ? "tel:" : "ar:") + target;
+    record.dialledNumber = target;
+    record.transferTargetName = name;
+    record.transferTarget = address;
+    if (peer != nullptr) {
+        peer->transferTarget = address;
+        peer->dialledNumber = target;
+        peer->transferTargetName = name;
+        peer->trState = TrState::InProgress;
+        peer->displayName = name;
+        peer->target = record.target;
+        peer->holdPhase = 0;
+        peer->holdState = 0;
+    }
+    record.target = target;
+    record.trState = TrState::InProgress;
+    host_.SetAddressText("");
+    slot.editing = 0;
+    slot.numberFlag = 1;
+    slot.number = target;
+    slot.nameFlag = 1;
+    slot.displayName = name;
+}
+
+void DialerCore::StartConsultation(CallRecord& record, CallRecord* peer, const std::string& target,
+                                   const std::string& name) {
+    GuiCall& slot = SlotAt(activeSlot_);
+    if (peer != nullptr) {
+        peer->trState = 0;
+        peer->holdPhase = 1;
+        peer->holdState = HoldState::AcceptOn;
+        peer->guiId = activeSlot_;
+        peer->dialledNumber = record.dialledNumber;
+        peer->target = record.target;
+        peer->displayName = record.displayName;
+        peer->notify = 0;
+    }
+    record.holdPhase = 0;
+    record.holdState = 0;
+    record.trState = TrState::InProgress;
+    record.target = target;
+    record.displayName = name;
+    record.ownParty = config_ != nullptr ? config_->GetHudConfig().username : "";
+    host_.SetAddressText("");
+    slot.MarkInUse();
+    slot.statusText = "Calling...";
+    slot.clockFlag = 0;
+}
+
+void DialerCore::CompleteConsultation(CallLock& record) {
+    WriteLog("[DIALER] Already transfered , %llu", LogId(record->relatedId));
+    const int32_t guiId = activeSlot_;
+    auto release = [](GuiCall& freed, int32_t clock) {
+        freed.statusText = "Transfer succeeded";
+        freed.MarkFree();
+        freed.editing = 0;
+        freed.numberFlag = 1;
+        freed.nameFlag = 1;
+        freed.clockFlag = clock;
+    };
+    release(SlotAt(guiId), 1);
+    RemoveGuiCall(*record);
+    DrawGuiCall(guiId);
+    record->trState = TrState::Finished;
+    {
+        CallLock consultation(manager_.FindCallRecord(record->relatedId));
+        if (consultation) {
+            consultation->statusText = "Transfer succeeded";
+            consultation->target = record->target;
+            consultation->displayName = record->displayName;
+            if (ValidSlot(consultation->guiId)) {
+                GuiCall& other = SlotAt(consultation->guiId);
+                release(other, 0);
+                other.inputText.clear();
+                DrawGuiCall(consultation->guiId);
+                RemoveGuiCall(*consultation);
             }
-            record->holdPhase = 0;
-            record->holdState = 0;
-            record->trState = TrState::InProgress;
-            record->target = target;
-            record->displayName = name;
-            record->ownParty = config_ != nullptr ? config_->GetHudConfig().username : "";
-            host_.SetAddressText("");
-            slot.MarkInUse();
-            slot.statusText = "Calling...";
-            slot.clockFlag = 0;
-        } else {
-            WriteLog("[DIALER] Already transfered , %llu", LogId(record->relatedId));
-            auto release = [](GuiCall& freed, int32_t clock) {
-                freed.statusText = "Transfer succeeded";
-                freed.MarkFree();
-                freed.editing = 0;
-                freed.numberFlag = 1;
-                freed.nameFlag = 1;
-                freed.clockFlag = clock;
-            };
-            release(slot, 1);
-            RemoveGuiCall(*record);
-            DrawGuiCall(guiId);
-            record->trState = TrState::Finished;
-            CallLock consultation(calls.FindCallRecord(record->relatedId));
-            if (consultation) {
-                consultation->statusText = "Transfer succeeded";
-                consultation->target = record->target;
-                consultation->displayName = record->displayName;
-                if (ValidSlot(consultation->guiId)) {
-                    GuiCall& other = SlotAt(consultation->guiId);
-                    release(other, 0);
-                    other.inputText.clear();
-                    DrawGuiCall(consultation->guiId);
-                    RemoveGuiCall(*consultation);
-                }
-            }
-            consultation.Reset();
-            peer.Reset();
-            manager_.TransferCall(*record, record->target, guiId);
-            return;
         }
     }
-    peer.Reset();
-    DrawGuiCall(guiId);
-    manager_.TransferCall(*record, target, guiId);
+    manager_.TransferCall(*record, record->target, guiId);
 }
 
 // ---- hanging up ----
@@ -673,18 +711,17 @@ void DialerCore::OnHangUpClick() {
 
 void DialerCore::ProcessCallCancel() {
     WriteLog("[DIALER] ProcessCallCancel: GuiID = %d", activeSlot_);
-    CallTable& calls = manager_.Calls();
     const int32_t previous = activeSlot_;
     bool closed = false;
     {
-        CallLock record(calls.FindCallByGuiId(activeSlot_));
+        CallLock record(manager_.FindCallByGuiId(activeSlot_));
         if (record) {
             if (!UseLocalLeg(record)) {
                 return;
             }
-            GuiCall& slot = SlotAt(activeSlot_);
             const bool controlled = record->viaExchange != 0;
             if (controlled && record->trState == TrState::Waiting) {
+                // The pending transfer is cancelled by the empty target its timer then finds.
                 host_.SetAddressText("");
                 record.Reset();
                 if (controls_.At(DialerId::kVoiceMailTransfer).disabled) {
@@ -695,37 +732,10 @@ void DialerCore::ProcessCallCancel() {
                 return;
             }
             if (controlled && record->trState == TrState::InProgress) {
-                manager_.CancelTransfer(*record);
+                manager_.CancelTransfer(record);
                 return;
             }
-            if (controlled && record->state == LegState::Ringing &&
-                calls.CountCallsOnGuiId(activeSlot_) == 1) {
-                ResetSlotToFree(slot);
-                RemoveGuiCall(*record);
-            }
-            if (!controlled) {
-                record->viaExchange = 1;
-                if (slot.bargeinKind != kBargeinNone) {
-                    record->monitorMode = 3;
-                }
-                record->state = LegState::Ringing;
-            }
-            const uint64_t callId = record->callId;
-            int32_t next = 0;
-            closed = manager_.CloseCall(callId, next) != 0;
-            record.Reset();
-            if (closed) {
-                int connected = 0;
-                calls.CountConnectedCalls(connected);
-                if (connected == 0) {
-                    StopDurationTimer();
-                }
-                slot.MarkFree();
-                slot.blinking = 0;
-                slot.bargeinKind = kBargeinNone;
-                ApplyDndButton();
-            }
-            SetActiveGuiID(next);
+            closed = HangUpCall(record);
         } else {
             ResetSlotToFree(SlotAt(activeSlot_));
             const int32_t free = GetNextFreeGuiID();
@@ -737,6 +747,45 @@ void DialerCore::ProcessCallCancel() {
     if (activeSlot_ != previous) {
         DrawGuiCall(previous);
     }
+    ShowActiveSlotAfterHangUp(closed);
+}
+
+bool DialerCore::HangUpCall(CallLock& record) {
+    GuiCall& slot = SlotAt(activeSlot_);
+    const bool controlled = record->viaExchange != 0;
+    if (controlled && record->state == LegState::Ringing &&
+        manager_.Calls().CountCallsOnGuiId(activeSlot_) == 1) {
+        ResetSlotToFree(slot);
+        RemoveGuiCall(*record);
+    }
+    if (!controlled) {
+        // A call of the telephone the console only follows is closed through the exchange too.
+        record->viaExchange = 1;
+        if (slot.bargeinKind != kBargeinNone) {
+            record->monitorMode = 3;
+        }
+        record->state = LegState::Ringing;
+    }
+    const uint64_t callId = record->callId;
+    record.Reset();
+    int32_t next = 0;
+    const bool closed = manager_.CloseCall(callId, next) != 0;
+    if (closed) {
+        int connected = 0;
+        manager_.Calls().CountConnectedCalls(connected);
+        if (connected == 0) {
+            StopDurationTimer();
+        }
+        slot.MarkFree();
+        slot.blinking = 0;
+        slot.bargeinKind = kBargeinNone;
+        ApplyDndButton();
+    }
+    SetActiveGuiID(next);
+    return closed;
+}
+
+void DialerCore::ShowActiveSlotAfterHangUp(bool closed) {
     GuiCall& active = SlotAt(activeSlot_);
     if (!closed) {
         host_.SetAddressText("");
@@ -747,7 +796,7 @@ void DialerCore::ProcessCallCancel() {
         active.inputText.clear();
         active.statusText = PresenceStatusText();
     } else {
-        CallLock record(calls.FindCallByGuiId(activeSlot_));
+        CallLock record(manager_.FindCallByGuiId(activeSlot_));
         if (record && record->viaExchange != 0) {
             active.statusText = record->statusText;
             active.number = record->target;
@@ -774,19 +823,16 @@ void DialerCore::OnDndClick() {
 }
 
 void DialerCore::OnConnectClick() {
-    ConnectionStatus& connection = manager_.Connection();
-    const int32_t state = connection.State();
+    const int32_t state = manager_.Connection().State();
     DialerControls::Button& button = controls_.At(DialerId::kConnection);
     if (state == ConnectionState::Connecting || state == ConnectionState::Connected) {
-        connection.DisableAutoReconnect();
-        connection.ResetReconnectAttempts();
         const std::string text = strings::Load(kDisconnectingText);
         button.tip = text;
         button.toggled = false;
         button.handCursor = false;
         controls_.status.text = text;
         host_.ControlsChanged();
-        manager_.Disconnect(true, false);
+        manager_.DisconnectByUser();
         return;
     }
     if (state == ConnectionState::Disconnected) {
@@ -795,11 +841,8 @@ void DialerCore::OnConnectClick() {
         button.toggled = false;
         button.handCursor = false;
         button.tip = text;
-        connection.DisableAutoReconnect();
-        connection.ResetReconnectAttempts();
-        connection.ClearUserDisconnect();
         controls_.status.text = text;
         host_.ControlsChanged();
-        manager_.Connect();
+        manager_.ConnectByUser();
     }
 }

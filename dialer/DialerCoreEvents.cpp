@@ -2,6 +2,7 @@
 // the end of the link.
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 
 #include "base/StringUtils.h"
 #include "base/WriteLog.h"
@@ -134,7 +135,7 @@ void DialerCore::OnCallJoined(CallRecord& record) {
     if (record.kind == LegKind::Remote) {
         bool peerExists = false;
         {
-            CallLock peer(manager_.Calls().FindCallRecord(record.peerId));
+            CallLock peer(manager_.FindCallRecord(record.peerId));
             peerExists = static_cast<bool>(peer);
         }
         if (peerExists && record.trState == TrState::InProgress) {
@@ -269,77 +270,16 @@ void DialerCore::OnDlgEvent(const DialogInfo& dialog) {
     if (isQueue(dialog.local.user) && isQueue(dialog.remote.user)) {
         return;
     }
-    CallTable& calls = manager_.Calls();
     const std::string& otherParty =
         isQueue(dialog.local.user) ? dialog.remote.user : dialog.local.user;
-    CallLock record(calls.FindCallByGUID(dialog.callGuid));
+    CallLock record(manager_.FindCallByGUID(dialog.callGuid));
     if (!record) {
-        if (dialog.dlgState != kTrying && dialog.dlgState != kProceeding &&
-            dialog.dlgState != kEarly && dialog.dlgState != kConfirmed) {
-            return;
-        }
-        if (dialog.dlgState == kEarly && dialog.dir == 1 &&
-            dialog.remote.user == hud.queueSipPhone) {
-            return;
-        }
-        const int32_t guiId = GetNextFreeGuiID();
-        if (guiId == -1) {
-            return;
-        }
-        record = calls.CreateCallRecord(dialog.callId);
+        record = FollowNewDialog(dialog, hud, otherParty);
         if (!record) {
-            WriteLog("[DIALER] Can't allocate memory for new call");
             return;
         }
-        record->callGuid = dialog.callGuid;
-        record->guiId = guiId;
-        record->viaExchange = 0;
-        record->kind = LegKind::Local;
-        record->originator = dialog.dir == 1 ? 1 : 0;
-        record->targetClass = TargetClassOfType(hud.GetExtensionType(otherParty));
-        manager_.AddActiveCall(record->callId);
-        if (manager_.ActiveCall() == 0) {
-            manager_.SetActiveCall(record->callId);
-        }
-        SlotAt(guiId).MarkInUse();
-        SetButton(DialerId::kDnd, false, false);
-        host_.ControlsChanged();
-        WriteLog("[DIALER] Adding new call from Dialog. %llu", LogId(record->callId));
     } else if (record->viaExchange != 0) {
-        const bool plainEnd = dialog.dlgState == kTerminated && record->trState == 0 &&
-                              record->holdState == 0 && record->parkState == 0 &&
-                              record->playing == 0;
-        if (!plainEnd) {
-            WriteLog("[DIALER] This is OWNED call, skip");
-            if (dialog.dlgState == kConfirmed && record->targetClass != 2) {
-                record->targetClass = TargetClassOfType(hud.GetExtensionType(otherParty));
-                if (record->targetClass != 2) {
-                    SetCallControlsState(*record, 1);
-                    DrawGuiCall(record->guiId);
-                }
-            }
-            return;
-        }
-        WriteLog("[DIALER] Terminated %llu. State: %d", LogId(record->callId),
-                 static_cast<int>(record->state));
-        record->statusText = "Call ended";
-        if (ValidSlot(record->guiId)) {
-            SlotAt(record->guiId).blinking = 0;
-        }
-        FinalizeCall(*record);
-        record->state = LegState::Closed;
-        const uint64_t callId = record->callId;
-        const uint64_t peerId = record->peerId;
-        const bool wasActive = manager_.ActiveCall() == callId || manager_.ActiveCall() == peerId;
-        manager_.RemoveActiveCall(callId);
-        manager_.RemoveActiveCall(peerId);
-        if (wasActive) {
-            const auto& remaining = manager_.ActiveCalls();
-            manager_.SetActiveCall(remaining.empty() ? 0 : remaining.front());
-        }
-        record.Reset();
-        calls.DestroyCallRecord(peerId);
-        calls.DestroyCallRecord(callId);
+        OnOwnedCallDialog(dialog, record, hud, otherParty);
         return;
     }
 
@@ -348,7 +288,120 @@ void DialerCore::OnDlgEvent(const DialogInfo& dialog) {
         return;
     }
     GuiCall& slot = SlotAt(guiId);
-    record->target = dialog.remote.user;
+    ShowDialogParty(dialog, *record, slot, hud);
+    switch (dialog.dlgState) {
+        case kTrying:
+        case kProceeding:
+            slot.statusText = "Calling...";
+            record->statusText = "Calling...";
+            record->state = dialog.dlgState == kProceeding ? LegState::Ringing : LegState::Trying;
+            record->startTime = Now();
+            slot.clockFlag = 0;
+            StartBlinking(guiId);
+            UpdateGuiCall(guiId, slot.number, slot.displayName);
+            break;
+        case kEarly:
+            slot.statusText = "Ringing...";
+            record->statusText = "Ringing...";
+            record->state = LegState::Ringing;
+            slot.clockFlag = 0;
+            StartBlinking(guiId);
+            UpdateGuiCall(guiId, slot.number, slot.displayName);
+            break;
+        case kConfirmed:
+            record->state = LegState::Confirmed;
+            record->joinTime = Now();
+            slot.statusText = "Call established";
+            record->statusText = "Call established";
+            slot.clockFlag = 1;
+            slot.blinking = 0;
+            controls_.duration.text = FormatClock(0);
+            StartDurationTimer();
+            if (record->targetClass == 2) {
+                manager_.GetActiveCalls();
+            }
+            break;
+        case kTerminated:
+            OnFollowedCallTerminated(record, slot);
+            break;
+        default:
+            break;
+    }
+    record.Reset();
+    DrawGuiCall(guiId);
+}
+
+CallLock DialerCore::FollowNewDialog(const DialogInfo& dialog, const HudConfig& hud,
+                                     const std::string& otherParty) {
+    if (dialog.dlgState != kTrying && dialog.dlgState != kProceeding && dialog.dlgState != kEarly &&
+        dialog.dlgState != kConfirmed) {
+        return {};
+    }
+    if (dialog.dlgState == kEarly && dialog.dir == 1 && dialog.remote.user == hud.queueSipPhone) {
+        return {};
+    }
+    const int32_t guiId = GetNextFreeGuiID();
+    if (guiId == -1) {
+        return {};
+    }
+    CallLock record(manager_.CreateCallRecord(dialog.callId));
+    if (!record) {
+        WriteLog("[DIALER] Can't allocate memory for new call");
+        return {};
+    }
+    record->callGuid = dialog.callGuid;
+    record->guiId = guiId;
+    record->viaExchange = 0;
+    record->kind = LegKind::Local;
+    record->originator = dialog.dir == 1 ? 1 : 0;
+    record->targetClass = TargetClassOfType(hud.GetExtensionType(otherParty));
+    manager_.AddActiveCall(record->callId);
+    if (manager_.ActiveCall() == 0) {
+        manager_.SetActiveCall(record->callId);
+    }
+    SlotAt(guiId).MarkInUse();
+    SetButton(DialerId::kDnd, false, false);
+    host_.ControlsChanged();
+    WriteLog("[DIALER] Adding new call from Dialog. %llu", LogId(record->callId));
+    return record;
+}
+
+void DialerCore::OnOwnedCallDialog(const DialogInfo& dialog, CallLock& record, const HudConfig& hud,
+                                   const std::string& otherParty) {
+    const bool plainEnd = dialog.dlgState == kTerminated && record->trState == 0 &&
+                          record->holdState == 0 && record->parkState == 0 && record->playing == 0;
+    if (!plainEnd) {
+        WriteLog("[DIALER] This is OWNED call, skip");
+        if (dialog.dlgState == kConfirmed && record->targetClass != 2) {
+            record->targetClass = TargetClassOfType(hud.GetExtensionType(otherParty));
+            if (record->targetClass != 2) {
+                SetCallControlsState(*record, 1);
+                DrawGuiCall(record->guiId);
+            }
+        }
+        return;
+    }
+    WriteLog("[DIALER] Terminated %llu. State: %d", LogId(record->callId),
+             static_cast<int>(record->state));
+    record->statusText = "Call ended";
+    if (ValidSlot(record->guiId)) {
+        SlotAt(record->guiId).blinking = 0;
+    }
+    FinalizeCall(*record);
+    record->state = LegState::Closed;
+    const uint64_t callId = record->callId;
+    const uint64_t peerId = record->peerId;
+    ForgetActiveCall({callId, peerId});
+    {
+        CallLock peer(manager_.FindCallRecord(peerId));
+        peer.Destroy();
+    }
+    record.Destroy();
+}
+
+void DialerCore::ShowDialogParty(const DialogInfo& dialog, CallRecord& record, GuiCall& slot,
+                                 const HudConfig& hud) {
+    record.target = dialog.remote.user;
     slot.number = dialog.remote.user;
     slot.numberFlag = 1;
     std::string name;
@@ -365,75 +418,45 @@ void DialerCore::OnDlgEvent(const DialogInfo& dialog) {
             }
         }
     }
-    record->displayName = name;
+    record.displayName = name;
     slot.displayName = name;
     slot.nameFlag = 1;
+}
 
-    switch (dialog.dlgState) {
-        case kTrying:
-        case kProceeding:
-            slot.statusText = "Calling...";
-            record->statusText = "Calling...";
-            record->state = dialog.dlgState == kProceeding ? LegState::Ringing : LegState::Trying;
-            record->startTime = Now();
-            slot.clockFlag = 0;
-            StartBlinking(guiId);
-            UpdateGuiCall(guiId, slot.number, name);
-            break;
-        case kEarly:
-            slot.statusText = "Ringing...";
-            record->statusText = "Ringing...";
-            record->state = LegState::Ringing;
-            slot.clockFlag = 0;
-            StartBlinking(guiId);
-            UpdateGuiCall(guiId, slot.number, name);
-            break;
-        case kConfirmed:
-            record->state = LegState::Confirmed;
-            record->joinTime = Now();
-            slot.statusText = "Call established";
-            record->statusText = "Call established";
-            slot.clockFlag = 1;
-            slot.blinking = 0;
-            controls_.duration.text = FormatClock(0);
-            StartDurationTimer();
-            if (record->targetClass == 2) {
-                manager_.GetActiveCalls();
-            }
-            break;
-        case kTerminated: {
-            WriteLog("[DIALER] Terminated %llu", LogId(record->callId));
-            const LegState previous = record->state;
-            if (previous == LegState::Ringing || previous == LegState::Confirmed) {
-                record->statusText = "Call ended";
-            }
-            const uint64_t callId = record->callId;
-            slot.blinking = 0;
-            record->state = LegState::Closed;
-            FinalizeCall(*record);
-            if (previous == LegState::Confirmed && guiId == activeSlot_ && durationRunning_) {
-                int connected = 0;
-                calls.CountConnectedCalls(connected);
-                if (connected == 0) {
-                    StopDurationTimer();
-                }
-            }
-            const bool wasActive = manager_.ActiveCall() == callId;
-            manager_.RemoveActiveCall(callId);
-            if (wasActive) {
-                const auto& remaining = manager_.ActiveCalls();
-                manager_.SetActiveCall(remaining.empty() ? 0 : remaining.front());
-            }
-            record.Reset();
-            calls.DestroyCallRecord(callId);
-            if (calls.CountCallRecords() == 0) {
-                ApplyDndButton();
-            }
-            break;
-        }
-        default:
-            break;
+void DialerCore::OnFollowedCallTerminated(CallLock& record, GuiCall& slot) {
+    WriteLog("[DIALER] Terminated %llu", LogId(record->callId));
+    const LegState previous = record->state;
+    if (previous == LegState::Ringing || previous == LegState::Confirmed) {
+        record->statusText = "Call ended";
     }
-    record.Reset();
-    DrawGuiCall(guiId);
+    const uint64_t callId = record->callId;
+    slot.blinking = 0;
+    record->state = LegState::Closed;
+    FinalizeCall(*record);
+    if (previous == LegState::Confirmed && slot.id == activeSlot_ && durationRunning_) {
+        int connected = 0;
+        manager_.Calls().CountConnectedCalls(connected);
+        if (connected == 0) {
+            StopDurationTimer();
+        }
+    }
+    ForgetActiveCall({callId});
+    record.Destroy();
+    if (manager_.Calls().CountCallRecords() == 0) {
+        ApplyDndButton();
+    }
+}
+
+void DialerCore::ForgetActiveCall(std::initializer_list<uint64_t> legs) {
+    bool wasActive = false;
+    for (uint64_t leg : legs) {
+        wasActive = wasActive || manager_.ActiveCall() == leg;
+    }
+    for (uint64_t leg : legs) {
+        manager_.RemoveActiveCall(leg);
+    }
+    if (wasActive) {
+        const auto& remaining = manager_.ActiveCalls();
+        manager_.SetActiveCall(remaining.empty() ? 0 : remaining.front());
+    }
 }

@@ -3,14 +3,12 @@
 #include <cstdint>
 #include <string>
 
-struct WatchedPhone;
-
 // What the dialer's logic needs of the window that shows it: repaints, the pane's numbered
-// timers, the address box's focus, message boxes and the main frame's requests. GUI thread.
+// timers, the address box's focus and the main frame's reconnection timer. Nothing here waits for
+// the operator: message boxes and the main frame's requests are the pane's, after an action has
+// returned (DialerOutcome). GUI thread.
 class DialerHost {
 public:
-    enum MessageIcon : int { kIconError = 1, kIconWarning = 2 };
-
     virtual ~DialerHost() = default;
 
     // Draws one slot's icon and, when the logic changed them, the shared controls.
@@ -35,10 +33,4 @@ public:
 
     // Stops the main frame's automatic reconnection timer (the operator connects by hand).
     virtual void KillReconnectTimer() = 0;
-
-    virtual void ShowMessage(const std::string& text, MessageIcon icon) = 0;
-
-    // The main frame's park-or-pickup and make-call requests for a watched phone; their answers.
-    virtual int64_t RequestParkOrPickup(WatchedPhone& phone, int mode) = 0;
-    virtual int64_t RequestMakeCall(WatchedPhone& phone, int mode) = 0;
 };

@@ -5,12 +5,13 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
-#include <ctime>
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "dialer/CDialPadWnd.h"
+#include "dialer/MessageIds.h"
 #include "panes/MessengerRules.h"
+#include "platform/Clock.h"
 #include "platform/MessageTarget.h"
 #include "resources/Resources.h"
 #include "shell/CAddressTextBox.h"
@@ -76,6 +77,7 @@ CHalyxMessengerWnd::CHalyxMessengerWnd(CCallManager* manager, MessageLoop& loop,
                                        QWidget* parent)
     : CListenerPane(kPaneSendIm, parent),
       manager_(manager),
+      clock_(loop.GetClock()),
       config_(config),
       rules_(rules),
       history_(history),
@@ -431,10 +433,10 @@ void CHalyxMessengerWnd::OnSend() {
     const std::string wire = FixUpWireText(ToCrLf(typed));
     const std::string target = rules_ != nullptr ? rules_->Apply(address) : address;
     const HudConfig* own = config_ != nullptr ? &config_->GetHudConfig() : nullptr;
-    MessageRecord record = BuildSentRecord(history_ != nullptr ? history_->LastMessageId() + 1 : 1,
+    MessageRecord record = BuildSentRecord(history_ != nullptr ? NewMessageId(*history_) : 1,
                                            own != nullptr ? own->ownDisplayName : std::string(),
                                            own != nullptr ? own->queueSipPhone : std::string(),
-                                           address, wire, static_cast<int64_t>(std::time(nullptr)));
+                                           address, wire, clock_.WallSeconds());
     const uint64_t requestId =
         manager_ != nullptr ? manager_->SendIM(target, wire, "text", "plain") : 0;
     CompleteSentRecord(record, requestId);
@@ -486,8 +488,7 @@ void CHalyxMessengerWnd::OnImArrived(const ImEvent& im) {
     if (history_ == nullptr || !created_) {
         return;
     }
-    MessageRecord record = BuildReceivedRecord(history_->LastMessageId() + 1, im,
-                                               static_cast<int64_t>(std::time(nullptr)));
+    MessageRecord record = BuildReceivedRecord(NewMessageId(*history_), im, clock_.WallSeconds());
     record.id = history_->AddMessage(record);
     RefillList(list_);
     if (!history_->GetSelectedParty().empty()) {

@@ -21,6 +21,7 @@ class CHalyxScrollBar;
 class CHistoryManager;
 class CLabel;
 class DialRules;
+class Clock;
 class MessageLoop;
 class MessageTarget;
 class WinConfig;
@@ -53,7 +54,7 @@ public:
     static constexpr int kSlideStepMs = 10;
 
     // Every pointer may be null (no call manager, no profile): the pane then sends, stores or
-    // rewrites nothing of what it lacks.
+    // rewrites nothing of what it lacks. The times of messages come from the loop's clock.
     CHalyxMessengerWnd(CCallManager* manager, MessageLoop& loop, WinConfig* config,
                        const DialRules* rules, CHistoryManager* history, QWidget* parent = nullptr);
     ~CHalyxMessengerWnd() override;
@@ -129,6 +130,7 @@ private:
     QString MessageText() const;
 
     CCallManager* manager_;
+    const Clock& clock_;
     WinConfig* config_;
     const DialRules* rules_;
     CHistoryManager* history_;

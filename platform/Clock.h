@@ -1,11 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
-// The time source of loops, timers and timed waits. Production code runs on the steady clock;
-// tests hand in a ManualClock and move time on by hand, so 30 s and 60 s timers pass at once.
+// The time source of loops, timers, timed waits and of every time the console records or shows.
+// Production code runs on the steady clock; tests hand in a ManualClock and move time on by hand,
+// so 30 s and 60 s timers pass at once and a call's start or a message's time is one they chose.
 class Clock {
 public:
     using Duration = std::chrono::steady_clock::duration;
@@ -41,6 +43,11 @@ public:
     virtual ~Clock() = default;
 
     virtual TimePoint Now() const = 0;
+
+    // The calendar's time in seconds since 1970 (UTC): what call records, messages and the
+    // clocks on screen show. Only this reading may jump (the system's time being set); waits and
+    // timers run on Now().
+    virtual int64_t WallSeconds() const = 0;
 
     // The steady-clock moment by which a sleeper waiting for `deadline` on this clock must wake
     // up by itself; TimePoint::max() when only a jump of this clock can bring the deadline.

@@ -1,11 +1,28 @@
 #include "platform/ManualClock.h"
 
 // Starts well away from the epoch so that "now minus an interval" never goes below it.
+namespace {
+
+int64_t WholeSeconds(Clock::Duration::rep ticks) {
+    return std::chrono::duration_cast<std::chrono::seconds>(Clock::Duration(ticks)).count();
+}
+
+}  // namespace
+
 ManualClock::ManualClock()
-    : ticks_(std::chrono::duration_cast<Duration>(std::chrono::hours(1)).count()) {}
+    : ticks_(std::chrono::duration_cast<Duration>(std::chrono::hours(1)).count()),
+      wallAtZero_(kWallStart - WholeSeconds(ticks_.load())) {}
 
 Clock::TimePoint ManualClock::Now() const {
     return TimePoint(Duration(ticks_.load()));
+}
+
+int64_t ManualClock::WallSeconds() const {
+    return wallAtZero_.load() + WholeSeconds(ticks_.load());
+}
+
+void ManualClock::SetWallSeconds(int64_t seconds) {
+    wallAtZero_ = seconds - WholeSeconds(ticks_.load());
 }
 
 Clock::Watch ManualClock::OnJump(std::function<void()> listener) {

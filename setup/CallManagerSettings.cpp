@@ -1,18 +1,13 @@
 #include "setup/CallManagerSettings.h"
 
 #include "calls/CCallManager.h"
-#include "store/WinConfig.h"
 
 void CallManagerSettings::OnConfigChanged() {
     manager_.OnConfigChanged();
 }
 
 void CallManagerSettings::RefreshConfigCopy() {
-    WinConfig* copy = manager_.GetConfig();
-    const WinConfig* profile = manager_.GetProfileConfig();
-    if (copy != nullptr && profile != nullptr) {
-        *copy = *profile;
-    }
+    manager_.RefreshConfigCopy();
 }
 
 int CallManagerSettings::ConnectionState() const {
@@ -20,18 +15,18 @@ int CallManagerSettings::ConnectionState() const {
 }
 
 void CallManagerSettings::EnableAutoReconnect() {
-    manager_.Connection().EnableAutoReconnect();
+    manager_.EnableAutoReconnect();
 }
 
 void CallManagerSettings::MarkQuietDisconnect() {
-    manager_.Connection().MarkQuietDisconnect();
+    manager_.MarkQuietDisconnect();
 }
 
 void CallManagerSettings::SetReconnectAttempts(int attempts) {
     if (attempts >= 2) {
-        manager_.Connection().MarkShuttingDown();
+        manager_.MarkShuttingDown();
     } else {
-        manager_.Connection().ResetReconnectAttempts();
+        manager_.ResetReconnectAttempts();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "calls/FileViewServices.h"
 #include "calls/watch/WatchedPhone.h"
 #include "platform/FileOpener.h"
+#include "platform/MessageLoop.h"
 #include "platform/MessageTarget.h"
 #include "platform/StringTable.h"
 #include "platform/qt/PowerEvents.h"
@@ -186,7 +187,7 @@ bool CMainFrame::Create() {
 
     soundPlayer_ = std::make_unique<QtSoundPlayer>();
     fileOpener_ = std::make_unique<FileOpener>();
-    callManager_ = std::make_unique<CCallManager>();
+    callManager_ = std::make_unique<CCallManager>(app_.Loop().GetClock());
     callManager_->SetSoundPlayer(soundPlayer_.get());
     callManager_->SetFileOpener(fileOpener_.get());
     callManager_->SetMainWindow(window_->Handle());
@@ -225,8 +226,9 @@ bool CMainFrame::Create() {
         updateHost_ = std::make_unique<MainFrameUpdateHost>(app_, *this, window_->Handle(), [this] {
             return setupWindows_ && setupWindows_->IsWindowOpen();
         });
-        updates_ = std::make_unique<FrameUpdateCheck>(
-            *app_.GetSettings(), *app_.GetUpdaterFactory(), *updateHost_, window_->Handle());
+        updates_ = std::make_unique<FrameUpdateCheck>(*app_.GetSettings(),
+                                                      *app_.GetUpdaterFactory(), *updateHost_,
+                                                      window_->Handle(), app_.Loop().GetClock());
     }
     // No notification area (some desktops have none) is no reason not to start: the window
     // is then minimised where it would hide in the tray.
@@ -236,7 +238,7 @@ bool CMainFrame::Create() {
                        kTrayDefaultCommand, false)) {
         WriteLog("Failed to create tray icon\n");
     }
-    callManager_->Connection().ResetReconnectAttempts();
+    callManager_->ResetReconnectAttempts();
     StartFrameTimer(kTimerConnect, kConnectDelayMs, true);
     StartFrameTimer(kTimerMouseOutside, kMouseOutsideIntervalMs);
     return true;
@@ -318,7 +320,7 @@ void CMainFrame::OnTimer(uint32_t id) {
                     this, [this] { OnCommand(kCmdSetupWizard); }, Qt::QueuedConnection);
                 return;
             }
-            callManager_->Connection().EnableAutoReconnect();
+            callManager_->EnableAutoReconnect();
             callManager_->Connect();
             break;
         }
@@ -902,18 +904,13 @@ void CMainFrame::OnPowerBroadcast(int event) {
                 StopFrameTimer(kTimerMouseOutside);
             }
             if (callManager_) {
-                callManager_->Connection().ResetReconnectAttempts();
-                callManager_->Connection().DisableAutoReconnect();
-                callManager_->Disconnect(true, false);
+                callManager_->DisconnectByUser();
             }
             break;
         case kPowerResumeAutomatic:
             WriteLog("System automatic resumed...\n");
             if (callManager_ && window_ && !IsClosing()) {
-                // A sign-out the sleep cut short is over: the connection starts afresh.
-                callManager_->Connection().MarkDisconnected();
-                callManager_->Connection().EnableAutoReconnect();
-                callManager_->Connection().ResetReconnectAttempts();
+                callManager_->ResumeAfterSleep();
                 StartFrameTimer(kTimerConnect, kConnectDelayMs, true);
                 StartFrameTimer(kTimerMouseOutside, kMouseOutsideIntervalMs);
             }
@@ -947,8 +944,7 @@ void CMainFrame::OnEndSession() {
         ShowDimmedText(QStringLiteral("Closing connections..."), true);
     }
     if (callManager_) {
-        callManager_->Connection().MarkShuttingDown();
-        callManager_->Connection().DisableAutoReconnect();
+        callManager_->BeginShutDown();
     }
     trayHooks_->HideIcon();
     if (callManager_) {

@@ -15,12 +15,13 @@ constexpr const char* kSection = "Update";
 }  // namespace
 
 FrameUpdateCheck::FrameUpdateCheck(AppSettingsFile& settings, UpdaterFactory& factory,
-                                   FrameUpdateHost& host, TargetHandle mainWindow)
+                                   FrameUpdateHost& host, TargetHandle mainWindow,
+                                   const Clock& clock)
     : settings_(settings),
       factory_(factory),
       host_(host),
       mainWindow_(std::move(mainWindow)),
-      now_([] { return std::time(nullptr); }) {}
+      clock_(clock) {}
 
 FrameUpdateCheck::~FrameUpdateCheck() = default;
 
@@ -67,7 +68,7 @@ void FrameUpdateCheck::Open(UpdaterMode mode, const std::string& baseUrl, int co
 
 void FrameUpdateCheck::RecordDecision(bool restart) {
     char stamp[32];
-    const std::time_t now = now_();
+    const std::time_t now = static_cast<std::time_t>(clock_.WallSeconds());
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Clock.h"
 #include "platform/TargetHandle.h"
 #include "shell/UpdaterInstance.h"
 
@@ -29,8 +30,9 @@ public:
     static constexpr const char* kKeySetting = "DescriptionKey";
     static constexpr const char* kIvSetting = "DescriptionIV";
 
+    // clock: the time "LastUpdate" records; it outlives the check.
     FrameUpdateCheck(AppSettingsFile& settings, UpdaterFactory& factory, FrameUpdateHost& host,
-                     TargetHandle mainWindow);
+                     TargetHandle mainWindow, const Clock& clock);
     ~FrameUpdateCheck();
     FrameUpdateCheck(const FrameUpdateCheck&) = delete;
     FrameUpdateCheck& operator=(const FrameUpdateCheck&) = delete;
@@ -51,9 +53,6 @@ public:
     // The exit command is refused while an update window is open.
     bool IsWindowOpen() const { return updater_ != nullptr && updater_->HasWindow(); }
 
-    // The clock of "LastUpdate" (tests fix it).
-    void SetClock(std::function<std::time_t()> now) { now_ = std::move(now); }
-
 private:
     void Open(UpdaterMode mode, const std::string& baseUrl, int countdown);
     UpdaterRequest Request(UpdaterMode mode, const std::string& baseUrl, int countdown) const;
@@ -65,5 +64,5 @@ private:
     TargetHandle mainWindow_;
     std::unique_ptr<UpdaterInstance> updater_;
     bool automaticPending_ = true;
-    std::function<std::time_t()> now_;
+    const Clock& clock_;
 };

@@ -9,6 +9,7 @@
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
+#include "platform/Clock.h"
 #include "platform/qt/Pointer.h"
 #include "shell/CWindowScroller.h"
 #include "store/HudConfig.h"
@@ -42,6 +43,15 @@ CCardListCtrl::CCardListCtrl(QWidget* parent)
     queuePopup_->SetItemId(0);
     picturePopup_->SetLeaveNotify(true);
     picturePopup_->SetItemId(1);
+}
+
+void CCardListCtrl::SetEnvironment(const CardEnvironment& environment) {
+    environment_ = environment;
+    queuePopup_->SetClock(environment.clock != nullptr ? *environment.clock : Clock::Steady());
+}
+
+int64_t CCardListCtrl::Now() const {
+    return (environment_.clock != nullptr ? *environment_.clock : Clock::Steady()).WallSeconds();
 }
 
 CCardListCtrl::~CCardListCtrl() {

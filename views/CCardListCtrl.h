@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calls/watch/QueueCallerMap.h"
 #include "shell/NumberedTimers.h"
 #include "views/CardEnvironment.h"
 #include "views/CardGrid.h"
@@ -37,8 +38,10 @@ public:
     explicit CCardListCtrl(QWidget* parent = nullptr);
     ~CCardListCtrl() override;
 
-    void SetEnvironment(const CardEnvironment& environment) { environment_ = environment; }
+    void SetEnvironment(const CardEnvironment& environment);
     const CardEnvironment& Environment() const { return environment_; }
+    // Seconds since 1970 on the environment's clock.
+    int64_t Now() const;
     // The scroller that moves the list (may be none); borrowed.
     void SetScroller(CWindowScroller* scroller) { scroller_ = scroller; }
     int ScrollPosition() const;
@@ -84,8 +87,10 @@ public:
     // The enlarged picture of the hovered card's extension.
     CContactInfoWnd& PicturePopup() { return *picturePopup_; }
     bool IsPicturePopupShown() const;
-    // The callers of a watched queue: one pop-up for all cards, shown for one at a time.
+    // The callers of a watched queue: one pop-up for all cards, shown for one at a time, and the
+    // callers of the queue it shows, as its card last filled them.
     CQueueInfoWnd& QueuePopup() { return *queuePopup_; }
+    QueueCallerMap& QueueCallers() { return queueCallers_; }
     void SetQueuePopupCard(CHalyxCard* card);
     CHalyxCard* QueuePopupCard() const;
     // The own presence the own card keeps for the status menus.
@@ -118,6 +123,7 @@ private:
     // Top-level windows without a parent, owned here.
     std::unique_ptr<CContactInfoWnd> picturePopup_;
     std::unique_ptr<CQueueInfoWnd> queuePopup_;
+    QueueCallerMap queueCallers_;
     std::string swapSource_;
     std::string swapTarget_;
     OwnCardPresence ownPresence_;

@@ -75,7 +75,7 @@ CardLook CHalyxCard::Look(const QImage* glow) const {
                       : regionApplied_ ? CardBackground::Bands
                                        : CardBackground::Plain;
     look.statuses = env.statuses;
-    look.now = WatchedPhone::Now();
+    look.now = list_.Now();
     return look;
 }
 
@@ -110,7 +110,7 @@ void CHalyxCard::UpdateCallState() {
         if (b != kPhoneRing) {
             StopBlink();
             if (queuePopupShown_) {
-                GetQueueCallerMap().clear();
+                list_.QueueCallers().clear();
                 HideQueuePopup();
             }
         } else if (!blinkOn_) {
@@ -126,12 +126,12 @@ void CHalyxCard::UpdateCallState() {
             timers_.Set(kTalkTimer, 1000);
         }
         if (queuePopupShown_) {
-            phone_->FillQueueCallerMap();
+            phone_->FillQueueCallerMap(list_.QueueCallers());
             CQueueInfoWnd& popup = list_.QueuePopup();
-            if (GetQueueCallerMap().empty()) {
+            if (list_.QueueCallers().empty()) {
                 HideQueuePopup();
             } else if (popup.IsWindowCreated() && list_.QueuePopupCard() == this) {
-                popup.Refresh(GetQueueCallerMap());
+                popup.Refresh(list_.QueueCallers());
             }
         }
     } else {
@@ -280,9 +280,9 @@ void CHalyxCard::OnTimer(uint32_t id) {
 
 void CHalyxCard::ShowQueuePopup() {
     if (phone_ != nullptr) {
-        phone_->FillQueueCallerMap();
+        phone_->FillQueueCallerMap(list_.QueueCallers());
     }
-    if (phone_ == nullptr || GetQueueCallerMap().empty()) {
+    if (phone_ == nullptr || list_.QueueCallers().empty()) {
         pointerWatch_.Stop();
         return;
     }
@@ -293,7 +293,7 @@ void CHalyxCard::ShowQueuePopup() {
     const QPoint at(
         Pointer::Position().x() - 50,
         mapToGlobal(QPoint(0, layout_.callCountArea.top() + layout_.callCountArea.height())).y());
-    queuePopupShown_ = popup.ShowCallers(this, PopupNotifyTarget(), GetQueueCallerMap(), at) == 1;
+    queuePopupShown_ = popup.ShowCallers(this, PopupNotifyTarget(), list_.QueueCallers(), at) == 1;
     list_.SetQueuePopupCard(queuePopupShown_ ? this : nullptr);
     if (!queuePopupShown_) {
         pointerWatch_.Stop();
@@ -309,7 +309,7 @@ void CHalyxCard::HideQueuePopup() {
     CQueueInfoWnd& popup = list_.QueuePopup();
     // The callers stay in view while the pointer is on the pop-up itself.
     if (popup.IsShown() && popup.geometry().contains(Pointer::Position()) &&
-        !GetQueueCallerMap().empty()) {
+        !list_.QueueCallers().empty()) {
         return;
     }
     CloseQueuePopup();

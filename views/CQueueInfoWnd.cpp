@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "calls/watch/WatchedPhone.h"
 #include "views/CardRules.h"
 
 namespace {
@@ -36,7 +35,10 @@ std::string QueueCallerText(const QueueCaller& caller) {
 }
 
 CQueueInfoWnd::CQueueInfoWnd(QWidget* parent)
-    : CPopupInfoWnd(parent), headerFont_(ArialPoints(9)), callerFont_(ArialPoints(8.5)) {
+    : CPopupInfoWnd(parent),
+      clock_(&Clock::Steady()),
+      headerFont_(ArialPoints(9)),
+      callerFont_(ArialPoints(8.5)) {
     setObjectName("queueInfo");
     setAccessibleName("Queue callers");
     SetKind(kQueueCallers);
@@ -129,7 +131,7 @@ void CQueueInfoWnd::DrawContent(QPainter& painter) {
                      QStringLiteral("Duration"));
 
     const int rowHeight = CallerRowHeight();
-    const int64_t now = WatchedPhone::Now();
+    const int64_t now = clock_->WallSeconds();
     int y = headerHeight;
     for (const QueueCaller& caller : callers_) {
         const int bottom = y + rowHeight + 1;

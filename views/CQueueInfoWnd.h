@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calls/watch/QueueCallerMap.h"
+#include "platform/Clock.h"
 #include "shell/CPopupInfoWnd.h"
 
 // The callers waiting in a watched queue with their waiting times, repainted every second while
@@ -19,6 +20,10 @@ public:
 
     explicit CQueueInfoWnd(QWidget* parent = nullptr);
     ~CQueueInfoWnd() override;
+
+    // The clock the waiting times count on (the process's clock until set); it outlives the
+    // pop-up.
+    void SetClock(const Clock& clock) { clock_ = &clock; }
 
     // Shows a copy of the callers at the screen point for the owner; 1 when shown.
     int ShowCallers(QWidget* owner, const TargetHandle& notify,
@@ -39,6 +44,7 @@ public:
     void OnTimer(uint32_t id) override;
 
 private:
+    const Clock* clock_;
     std::vector<QueueCaller> callers_;
     QFont headerFont_;
     QFont callerFont_;

@@ -297,7 +297,7 @@ void WatchCardsUnderLoad(benchmark::State& state) {
             state.SkipWithError("the call manager was not created");
             return;
         }
-        *manager.GetConfig() = config;
+        manager.RefreshConfigCopy();
         const int since = exchange.NextIndex();
         manager.Connect();
         if (!ServeUntil([&] { return manager.RegistrationState() == 1; }, 60)) {

@@ -11,5 +11,6 @@ struct QueueCaller {
     int64_t talkStart = 0;
 };
 
-// The process-wide list of a queue's callers, shared with the queue pop-up; GUI thread only.
-std::vector<QueueCaller>& GetQueueCallerMap();
+// The callers a watched queue is talking to, in the order of its calls: filled from the queue's
+// phone for the queue pop-up by the card list that owns the pop-up. GUI thread only.
+using QueueCallerMap = std::vector<QueueCaller>;

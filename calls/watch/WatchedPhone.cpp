@@ -1,20 +1,10 @@
 #include "calls/watch/WatchedPhone.h"
 
-#include <atomic>
-#include <ctime>
-
 #include "base/WriteLog.h"
 #include "calls/watch/HUDExtension.h"
-#include "calls/watch/QueueCallerMap.h"
 #include "calls/watch/WatchExtension.h"
 
 namespace {
-
-int64_t SystemNow() {
-    return static_cast<int64_t>(std::time(nullptr));
-}
-
-std::atomic<WatchedPhone::NowFunction> gNow{&SystemNow};
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) {
@@ -38,14 +28,6 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-WatchedPhone::NowFunction WatchedPhone::SetNowFunction(NowFunction now) {
-    return gNow.exchange(now != nullptr ? now : &SystemNow);
-}
-
-int64_t WatchedPhone::Now() {
-    return gNow.load()();
-}
-
 WatchCallInfo* WatchedPhone::FindCallInfo(uint64_t callId) {
     for (WatchCallInfo& entry : calls) {
         if (entry.callId == callId) {
@@ -56,13 +38,13 @@ WatchCallInfo* WatchedPhone::FindCallInfo(uint64_t callId) {
 }
 
 WatchCallInfo* WatchedPhone::AddCallInfo(const WatchDialog& dialog, uint64_t& callId,
-                                         const WatchDirectory* directory) {
+                                         const WatchDirectory* directory, int64_t now) {
     callId = dialog.callId;
     WatchCallInfo* entry = FindCallInfo(callId);
     if (entry == nullptr) {
         WatchCallInfo added;
         added.callId = callId;
-        added.created = Now();
+        added.created = now;
         calls.push_back(added);
         entry = &calls.back();
         ++callCount;
@@ -103,7 +85,7 @@ WatchCallInfo* WatchedPhone::AddCallInfo(const WatchDialog& dialog, uint64_t& ca
 }
 
 int WatchedPhone::ChangeCallState(uint64_t callId, PhoneState state, int64_t elapsedSeconds,
-                                  int activeValue) {
+                                  int activeValue, int64_t now) {
     WatchCallInfo* entry = FindCallInfo(callId);
     if (entry == nullptr) {
         WriteLog("WARNING: WP ChangeCallState: %s, State: %s. %llu. Call Not Found", number.c_str(),
@@ -111,7 +93,7 @@ int WatchedPhone::ChangeCallState(uint64_t callId, PhoneState state, int64_t ela
         return 0;
     }
     if (state == kPhoneOffHook && entry->state != kPhoneOffHook) {
-        entry->talkStart = Now() - elapsedSeconds;
+        entry->talkStart = now - elapsedSeconds;
     }
     entry->state = state;
     entry->active = activeValue == 1 ? 1 : 0;
@@ -201,8 +183,7 @@ std::string WatchedPhone::LookupDisplayName(const std::string& text) const {
     return found != notesByStatus.end() ? found->second : std::string();
 }
 
-void WatchedPhone::FillQueueCallerMap() const {
-    std::vector<QueueCaller>& callers = GetQueueCallerMap();
+void WatchedPhone::FillQueueCallerMap(QueueCallerMap& callers) const {
     callers.clear();
     for (const WatchCallInfo& call : calls) {
         if (call.state == kPhoneOffHook && call.active != 0) {

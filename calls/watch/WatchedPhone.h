@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "calls/watch/QueueCallerMap.h"
 #include "calls/watch/WatchCallInfo.h"
 #include "calls/watch/WatchDialog.h"
 #include "calls/watch/WatchDirectory.h"
@@ -14,11 +15,6 @@
 // The live state of one watched extension: presence, custom note and current calls. Used on the
 // GUI thread only.
 struct WatchedPhone {
-    // Seconds since 1970; tests put a clock of their own here.
-    using NowFunction = int64_t (*)();
-    static NowFunction SetNowFunction(NowFunction now);
-    static int64_t Now();
-
     std::string number;
     std::string displayName;
     int32_t line = -1;
@@ -49,12 +45,15 @@ struct WatchedPhone {
     std::string GetCustomStatus() const { return customNote; }
 
     // Adds the dialog's call, or refreshes it when the phone has it; callId receives the id.
-    // directory (may be none) names internal callers.
+    // directory (may be none) names internal callers; now (seconds since 1970) is when a new
+    // call is first seen.
     WatchCallInfo* AddCallInfo(const WatchDialog& dialog, uint64_t& callId,
-                               const WatchDirectory* directory);
+                               const WatchDirectory* directory, int64_t now);
     WatchCallInfo* FindCallInfo(uint64_t callId);
-    // 1, or 0 when the call is unknown.
-    int ChangeCallState(uint64_t callId, PhoneState state, int64_t elapsedSeconds, int activeValue);
+    // 1, or 0 when the call is unknown. now: seconds since 1970, from which a call picked up
+    // elapsedSeconds ago started talking.
+    int ChangeCallState(uint64_t callId, PhoneState state, int64_t elapsedSeconds, int activeValue,
+                        int64_t now);
     void RemoveCallInfo(uint64_t callId);
     void SetStateForCall(uint64_t callId, int value);
     int GetFirstCallInfo(WatchCallInfo& entry) const;
@@ -67,5 +66,6 @@ struct WatchedPhone {
     // The "known" flag of kind 1 call waiting, 2 DND, 4 forwarding, 5 status; else 0.
     int GetCounter(int kind) const;
     std::string LookupDisplayName(const std::string& text) const;
-    void FillQueueCallerMap() const;
+    // Empties the callers and fills them with the phone's active calls that are off hook.
+    void FillQueueCallerMap(QueueCallerMap& callers) const;
 };

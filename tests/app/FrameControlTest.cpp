@@ -91,7 +91,7 @@ protected:
         frame->SetTrayHooks(&chrome);
     }
 
-    ConnectionStatus& Link() { return frame->CallManager()->Connection(); }
+    ConnectionStatus& Link() { return frame->CallManager()->ConnectionForTesting(); }
     CHalyxDialer& Dialer() { return dynamic_cast<CHalyxDialer&>(*frame->DialerPane()); }
 
     // Plays the dimming overlay's fade from its timer to its end.

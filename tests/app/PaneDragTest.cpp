@@ -127,13 +127,13 @@ TEST_F(PaneDrag, CallAndVoiceMailRowsDragTheirPartysNumber) {
     EXPECT_EQ(frame->DragDrop().GetState(), CDragDropMgr::kIdle);
 
     // Not connected: the target refuses, the drop is ignored, the list still comes back.
-    frame->CallManager()->Connection().MarkDisconnected();
+    frame->CallManager()->ConnectionForTesting().MarkDisconnected();
     DragOnto(calls, row, messenger);
     EXPECT_TRUE(dragged);
     EXPECT_FALSE(allowed);
     EXPECT_EQ(MessengerNumber(), "");
     EXPECT_FALSE(calls->IsDragRunning());
-    frame->CallManager()->Connection().MarkConnected();
+    frame->CallManager()->ConnectionForTesting().MarkConnected();
 
     frame->ShowPane(kPaneVoicemail, true);
     VoiceMailInfo mail;

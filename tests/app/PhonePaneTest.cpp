@@ -197,7 +197,7 @@ TEST_F(PhonePane, ACallOfTheOwnPhoneLeavesTheFocusInTheMessageBeingWritten) {
     ASSERT_TRUE(Messenger().IsActive());
 
     // A call rings on the own phone and ends there.
-    CallTable& calls = Frame().CallManager()->Calls();
+    const CallTable& calls = Frame().CallManager()->Calls();
     SendOwnDialog(*subscription, 2);
     ASSERT_TRUE(ProcessUntil([&] { return calls.CountCallRecords() == 1; }));
     SendOwnDialog(*subscription, 3);

@@ -98,7 +98,7 @@ protected:
         manager.SetEventRequests(&events);
         manager.AddListener(listener);
     }
-    void TearDown() override { manager.Calls().DestroyAllCalls(); }
+    void TearDown() override { manager.DestroyAllCalls(); }
 
     template <class T>
     void Post(MessageCode code, uint64_t id, std::unique_ptr<T> payload) {
@@ -142,12 +142,12 @@ protected:
 
     // The remote leg of a call being parked, its hold request out, as the leg machine leaves it.
     void HoldingRemote(int32_t holdState = HoldState::RequestOn, const char* parkTarget = "700") {
-        CallLock local(manager.Calls().CreateCallRecord(kLocal));
+        CallLock local(manager.CreateCallRecord(kLocal));
         local->kind = LegKind::Local;
         local->state = LegState::Unjoined;
         local->peerId = kRemote;
         local->guiId = 2;
-        CallLock remote(manager.Calls().CreateCallRecord(kRemote));
+        CallLock remote(manager.CreateCallRecord(kRemote));
         remote->kind = LegKind::Remote;
         remote->state = LegState::Unjoined;
         remote->peerId = kLocal;
@@ -162,7 +162,7 @@ protected:
     }
     // A call of the operator's telephone that the console knows only from the calls list.
     void DirectCall(uint64_t id, int32_t holdState = 0, int32_t monitorMode = 0) {
-        CallLock record(manager.Calls().CreateCallRecord(id));
+        CallLock record(manager.CreateCallRecord(id));
         record->viaExchange = 0;
         record->state = LegState::Confirmed;
         record->guiId = 3;
@@ -176,12 +176,10 @@ protected:
         record->statusText = "Talking";
     }
     CallRecord Copy(uint64_t id) {
-        CallLock record(manager.Calls().FindCallRecord(id));
+        CallLock record(manager.FindCallRecord(id));
         return record ? CallRecord(*record) : CallRecord(0);
     }
-    bool Exists(uint64_t id) {
-        return static_cast<bool>(CallLock(manager.Calls().FindCallRecord(id)));
-    }
+    bool Exists(uint64_t id) { return static_cast<bool>(CallLock(manager.FindCallRecord(id))); }
 
     ManualClock clock;
     HeadlessLoop loop{clock};
@@ -211,7 +209,7 @@ TEST_F(CallEventsTest, AcceptedHoldMovesToItsAcceptedStateAndParksWhenAsked) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        manager.Calls().DestroyAllCalls();
+        manager.DestroyAllCalls();
         events.lines.clear();
         shell.rowDialer.holdResults.clear();
         HoldingRemote(row.request, row.parkTarget);
@@ -238,10 +236,10 @@ TEST_F(CallEventsTest, HoldAnswerThatIsNotOutstandingChangesNothing) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        manager.Calls().DestroyAllCalls();
+        manager.DestroyAllCalls();
         HoldingRemote(row.holdState);
         {
-            CallLock remote(manager.Calls().FindCallRecord(kRemote));
+            CallLock remote(manager.FindCallRecord(kRemote));
             remote->holdPhase = row.holdPhase;
         }
         Held(kRemote, row.result, row.hold);
@@ -284,7 +282,7 @@ TEST_F(CallEventsTest, FailedHoldOrParkReconnectsTheOperatorOrEndsTheCall) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        manager.Calls().DestroyAllCalls();
+        manager.DestroyAllCalls();
         requests.wire.clear();
         requests.nextId = 1001;
         requests.refuse = row.canCall ? Lines{} : Lines{"createcall"};
@@ -292,7 +290,7 @@ TEST_F(CallEventsTest, FailedHoldOrParkReconnectsTheOperatorOrEndsTheCall) {
         shell.rowDialer.finalized.clear();
         HoldingRemote(row.park ? HoldState::AcceptOn : HoldState::RequestOn);
         {
-            CallLock remote(manager.Calls().FindCallRecord(kRemote));
+            CallLock remote(manager.FindCallRecord(kRemote));
             remote->playing = 1;  // hold music
         }
         if (row.park) {
@@ -345,7 +343,7 @@ TEST_F(CallEventsTest, SplitTurnsADirectCallIntoTwoLegsOfTheConsole) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        manager.Calls().DestroyAllCalls();
+        manager.DestroyAllCalls();
         listener.events.clear();
         DirectCall(5);
         manager.AddActiveCall(5);
@@ -385,7 +383,7 @@ TEST_F(CallEventsTest, FailedSplitKeepsTheCallAndFreesItsRowControls) {
     } rows[] = {{"first id 0", 0, 22}, {"second id 0", 21, 0}, {"one id for both legs", 21, 21}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        manager.Calls().DestroyAllCalls();
+        manager.DestroyAllCalls();
         shell.rowDialer.controlStates.clear();
         shell.rowDialer.rows.clear();
         DirectCall(5);
@@ -406,7 +404,7 @@ TEST_F(CallEventsTest, CallsListShowsThePartiesAndSplitsUnheldDirectCallsOnce) {
     DirectCall(6, HoldState::AcceptOn);  // held: logged, not split
     DirectCall(7, 0, 1);                 // a listen-in: never split
     {
-        CallLock monitored(manager.Calls().FindCallRecord(7));
+        CallLock monitored(manager.FindCallRecord(7));
         monitored->callGuid = "g-7";
     }
     const ActiveCallInfoList list = {
@@ -433,12 +431,12 @@ TEST_F(CallEventsTest, CallsListShowsThePartiesAndSplitsUnheldDirectCallsOnce) {
 TEST_F(CallEventsTest, CallsListEntriesFoundByGuidLabelTheirRow) {
     {
         // A leg the console placed: shown, never split.
-        CallLock record(manager.Calls().CreateCallRecord(40));
+        CallLock record(manager.CreateCallRecord(40));
         record->callGuid = "g-40";
         record->guiId = 4;
     }
     {
-        CallLock record(manager.Calls().CreateCallRecord(41));
+        CallLock record(manager.CreateCallRecord(41));
         record->guiId = 5;  // its GUID has not come yet
     }
     CallsList({

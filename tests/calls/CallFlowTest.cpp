@@ -30,7 +30,7 @@ protected:
         manager.SetRequests(&requests);
         manager.AddListener(listener);
     }
-    void TearDown() override { manager.Calls().DestroyAllCalls(); }
+    void TearDown() override { manager.DestroyAllCalls(); }
 
     void State(uint64_t callId, int32_t state) { Post(WM_CC_CALL_STATE_CHANGED, callId, state); }
     void Error(uint64_t callId, int32_t code) { Post(WM_CC_CALL_ERROR, callId, code); }
@@ -53,7 +53,7 @@ protected:
         State(1002, 4);
     }
     std::string Status(uint64_t callId) {
-        CallLock record(manager.Calls().FindCallRecord(callId));
+        CallLock record(manager.FindCallRecord(callId));
         return record ? record->statusText : "<gone>";
     }
 
@@ -203,11 +203,11 @@ TEST_F(CallFlowTest, ServiceAndMonitorCodes) {
             continue;
         }
         SCOPED_TRACE(monitor.code);
-        manager.Calls().DestroyAllCalls();
+        manager.DestroyAllCalls();
         requests.nextId = 2001;
         ASSERT_TRUE(manager.MakeCall(true, monitor.code + "305", "", 2));
         {
-            CallLock record(manager.Calls().FindCallRecord(2001));
+            CallLock record(manager.FindCallRecord(2001));
             ASSERT_TRUE(record);
             EXPECT_EQ(record->monitorMode, monitor.kind - 1);
             EXPECT_EQ(record->extendedService, 1);
@@ -228,7 +228,7 @@ TEST_F(CallFlowTest, ParkUnjoinsAndAFailedHoldIsShown) {
     EXPECT_EQ(requests.Wire().back(), "unjoincalls 1001 1002");
     State(1002, 5);
     EXPECT_EQ(shell.dialer.holdResults, std::vector<int>{0});
-    CallLock remote(manager.Calls().FindCallRecord(1002));
+    CallLock remote(manager.FindCallRecord(1002));
     ASSERT_TRUE(remote);
     EXPECT_EQ(remote->holdState, 0);
 }
@@ -239,7 +239,7 @@ TEST_F(CallFlowTest, ParkedCallPlaysTheParkMessageToTheOperator) {
     State(1002, 5);
     EXPECT_EQ(requests.Wire().back(), "holdcall 1002 1");
     {
-        CallLock remote(manager.Calls().FindCallRecord(1002));
+        CallLock remote(manager.FindCallRecord(1002));
         ASSERT_TRUE(remote);
         remote->parkState = ParkState::ParkOn;  // the park answer
     }
@@ -252,8 +252,8 @@ TEST_F(CallFlowTest, BlindTransferHandsTheCallerToTheTarget) {
     EstablishCall();
     {
         // What the dialer's transfer actions write.
-        CallLock local(manager.Calls().FindCallRecord(1001));
-        CallLock remote(manager.Calls().FindCallRecord(1002));
+        CallLock local(manager.FindCallRecord(1001));
+        CallLock remote(manager.FindCallRecord(1002));
         for (CallRecord* r : {local.get(), remote.get()}) {
             r->transferType = TransferType::Blind;
             r->trState = TrState::InProgress;
@@ -277,7 +277,7 @@ TEST_F(CallFlowTest, BlindTransferHandsTheCallerToTheTarget) {
 TEST_F(CallFlowTest, TransferOfACallThatIsNotJoinedIsRefused) {
     ASSERT_TRUE(manager.MakeCall(false, "300", "", 1));
     {
-        CallLock local(manager.Calls().FindCallRecord(1001));
+        CallLock local(manager.FindCallRecord(1001));
         manager.TransferCall(*local, "400", 1);
     }
     EXPECT_EQ(requests.Wire().size(), 1u);

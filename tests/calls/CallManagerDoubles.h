@@ -11,6 +11,7 @@
 
 #include "calls/CCallManager.h"
 #include "calls/CallManagerListener.h"
+#include "calls/CallManagerState.h"
 #include "calls/CallRecord.h"
 #include "calls/CallRequests.h"
 #include "calls/CardViewServices.h"
@@ -281,4 +282,30 @@ public:
     uint64_t next = 500;
     std::vector<std::string> wire;
     std::map<std::string, uint64_t> ids;
+};
+
+// Stands in for the call manager where a part runs on its own against the state the manager
+// shares with it: records the GUID workers, the window's timers, the ends of the link and the
+// workers' extension.
+class RecordingOwner : public CallManagerState::Owner {
+public:
+    struct DisconnectRequest {
+        bool user;
+        bool shuttingDown;
+        bool operator==(const DisconnectRequest&) const = default;
+    };
+
+    void StartGuidWorker(uint64_t callId) override { guidRequests.push_back(callId); }
+    void SetTimer(uint32_t id, uint32_t ms) override { timers[id] = ms; }
+    void KillTimer(uint32_t id) override { timers.erase(id); }
+    void Disconnect(bool user, bool shuttingDown) override {
+        disconnects.push_back({user, shuttingDown});
+    }
+    void SetWorkerExtension(const std::string& extension) override { workerExtension = extension; }
+    bool Running(uint32_t id) const { return timers.count(id) != 0; }
+
+    std::vector<uint64_t> guidRequests;
+    std::map<uint32_t, uint32_t> timers;
+    std::vector<DisconnectRequest> disconnects;
+    std::string workerExtension;
 };

@@ -80,7 +80,7 @@ protected:
     }
     void TearDown() override {
         EndCommands(manager, clock);
-        manager.Calls().DestroyAllCalls();
+        manager.DestroyAllCalls();
     }
 
     // The base scenario with further rules in front of the GUID rule.
@@ -167,7 +167,7 @@ protected:
     }
 
     std::string Status(const std::string& name) {
-        CallLock record(manager.Calls().FindCallRecord(Id(name)));
+        CallLock record(manager.FindCallRecord(Id(name)));
         return record ? record->statusText : "<gone>";
     }
     // Places an ordinary call to 300 on row 1 and brings it to the join: legs L and R.
@@ -190,8 +190,8 @@ protected:
 
     // What the dialer writes into both legs before it hands a transfer to the manager.
     void MarkTransfer(int32_t type) {
-        CallLock local(manager.Calls().FindCallRecord(Id("L")));
-        CallLock remote(manager.Calls().FindCallRecord(Id("R")));
+        CallLock local(manager.FindCallRecord(Id("L")));
+        CallLock remote(manager.FindCallRecord(Id("R")));
         ASSERT_TRUE(local && remote);
         local->transferType = type;
         local->trState = TrState::InProgress;
@@ -212,7 +212,7 @@ protected:
         }
     }
     void Transfer(const std::string& name) {
-        CallLock record(manager.Calls().FindCallRecord(Id(name)));
+        CallLock record(manager.FindCallRecord(Id(name)));
         ASSERT_TRUE(record);
         manager.TransferCall(*record, "400", 1);
     }
@@ -294,7 +294,7 @@ TEST_F(ExchangeFlowTest, OrdinaryCallToItsJoinAndEitherSideHangingUp) {
         if (row.hangsUp != nullptr) {
             State(row.hangsUp, 3);
         } else {
-            CallLock local(manager.Calls().FindCallRecord(Id("L")));
+            CallLock local(manager.FindCallRecord(Id("L")));
             int32_t nextRow = -1;
             EXPECT_EQ(manager.CloseCall(Id("L"), nextRow), 1);
             EXPECT_EQ(nextRow, 0);
@@ -404,7 +404,7 @@ TEST_F(ExchangeFlowTest, CallParkCodeWaitsUntilTheOtherCallsAreHeld) {
     EXPECT_EQ(shell.dialer.status, "Waiting for hold...");
     EXPECT_EQ(manager.PendingServiceCall(), Id("L"));
     ASSERT_TRUE(Pump([&] {
-        CallLock record(manager.Calls().FindCallRecord(Id("L")));
+        CallLock record(manager.FindCallRecord(Id("L")));
         return record && !record->callGuid.empty();
     }));
 
@@ -550,7 +550,7 @@ TEST_F(ExchangeFlowTest, HeldPartyHangingUpDuringAnAttendedTransfer) {
         }
         State("R", 3);
         // The consultation goes on as the operator's ordinary call.
-        EXPECT_EQ(manager.Calls().FindCallRecord(Id("R")).get(), nullptr);
+        EXPECT_EQ(manager.FindCallRecord(Id("R")).get(), nullptr);
         if (!row.answered) {
             EXPECT_EQ(shell.dialer.controlStates, std::vector<int>{1});
             EXPECT_EQ(manager.ActiveCall(), Id("L"));
@@ -586,7 +586,7 @@ TEST_F(ExchangeFlowTest, ConsultationEndingUnansweredReconnectsTheOperatorToTheH
         ConsultTarget();
         State("C", row.state, row.code);
         Placed("N");
-        EXPECT_EQ(manager.Calls().FindCallRecord(Id("L")).get(), nullptr);
+        EXPECT_EQ(manager.FindCallRecord(Id("L")).get(), nullptr);
         EXPECT_EQ(manager.ActiveCall(), Id("N"));
         State("N", 0);
         State("N", 1);
@@ -852,7 +852,7 @@ TEST_F(ExchangeFlowTest, ParkAndPickUp) {
     ASSERT_TRUE(manager.MakeCall(false, "701", "", 2));
     Placed("P");
     {
-        CallLock pickup(manager.Calls().FindCallRecord(Id("P")));
+        CallLock pickup(manager.FindCallRecord(Id("P")));
         ASSERT_TRUE(pickup);
         EXPECT_EQ(pickup->targetClass, 4);
     }

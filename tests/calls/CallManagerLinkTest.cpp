@@ -127,7 +127,7 @@ struct Console {
         manager.SetSoundPlayer(&player);
         manager.AddListener(listener);
     }
-    ~Console() { manager.Calls().DestroyAllCalls(); }
+    ~Console() { manager.DestroyAllCalls(); }
 
     WinConfig& Config() { return *profile->GetConfig(); }
     CContactStore& Contacts() { return *profile->GetContactStore(); }
@@ -342,13 +342,13 @@ TEST_F(CallManagerLinkTest, SpeedDialDownloadWaitsWhileOneRunsAndWhileDisconnect
     c.manager.DownloadSpeedDialFile();
     ASSERT_TRUE(c.Settle());
     c.manager.EndSpeedDialDownload();
-    c.manager.Connection().MarkDisconnected();
+    c.manager.Disconnect(true, false);
+    ASSERT_TRUE(c.Until([&c] { return c.manager.Connection().IsDisconnected(); }));
     c.manager.DownloadSpeedDialFile();
     c.manager.DownloadPresenceFile();
     ASSERT_TRUE(c.Settle());
     EXPECT_EQ(Count({{"method", "getglobalsd"}}), before);
     EXPECT_EQ(c.manager.SpeedDialBusy(), 0);
-    c.manager.Connection().MarkConnected();
 }
 
 TEST_F(CallManagerLinkTest, VoiceMailListOfTheMailSubscriptionReachesThePane) {
@@ -588,7 +588,7 @@ TEST_F(CallManagerLinkTest, CallsListSplitsADirectCallOverTheLink) {
                  "UserInfo2": "pbx:200"}]}]}]})")));
     Console& c = Open();
     for (uint64_t id : {5u, 6u}) {
-        CallLock record(c.manager.Calls().CreateCallRecord(id));
+        CallLock record(c.manager.CreateCallRecord(id));
         record->viaExchange = 0;
         record->guiId = static_cast<int32_t>(id) - 4;
         record->holdState = id == 6 ? HoldState::AcceptOn : 0;
@@ -600,13 +600,13 @@ TEST_F(CallManagerLinkTest, CallsListSplitsADirectCallOverTheLink) {
     const auto splits = exchange.Documents({{"method", "splitcall"}}, since);
     ASSERT_EQ(splits.size(), 1u);
     EXPECT_EQ(splits[0].id, "5");
-    CallLock local(c.manager.Calls().FindCallRecord(22));
+    CallLock local(c.manager.FindCallRecord(22));
     ASSERT_TRUE(local);
     EXPECT_EQ(local->peerId, 21u);
     EXPECT_EQ(local->target, "300");
     EXPECT_EQ(local->displayName, "Bob");
     EXPECT_EQ(local->guiId, 1);
-    CallLock held(c.manager.Calls().FindCallRecord(6));
+    CallLock held(c.manager.FindCallRecord(6));
     ASSERT_TRUE(held);
     EXPECT_EQ(held->target, "301");
     EXPECT_EQ(held->splitRequested, 0);
@@ -620,7 +620,7 @@ TEST_F(CallManagerLinkTest, RefusedParkReconnectsTheOperatorOverTheLink) {
              "params": ["$id", "$p2", false]}]}]})")));
     Console& c = Open();
     {
-        CallLock remote(c.manager.Calls().CreateCallRecord(12));
+        CallLock remote(c.manager.CreateCallRecord(12));
         remote->kind = LegKind::Remote;
         remote->state = LegState::Unjoined;
         remote->guiId = 2;
@@ -640,11 +640,11 @@ TEST_F(CallManagerLinkTest, RefusedParkReconnectsTheOperatorOverTheLink) {
     const auto call = exchange.Documents({{"method", "createcall"}}, since);
     EXPECT_EQ(call[0].params[2], "pbx:200");
     EXPECT_EQ(c.shell.dialer.holdResults, std::vector<int>{1});
-    CallLock remote(c.manager.Calls().FindCallRecord(12));
+    CallLock remote(c.manager.FindCallRecord(12));
     ASSERT_TRUE(remote);
     EXPECT_EQ(remote->parkState, 0);
     EXPECT_EQ(remote->holdState, HoldState::AcceptOn);
-    CallLock leg(c.manager.Calls().FindCallRecord(c.manager.ActiveCall()));
+    CallLock leg(c.manager.FindCallRecord(c.manager.ActiveCall()));
     ASSERT_TRUE(leg);
     EXPECT_EQ(leg->peerId, 12u);
     EXPECT_EQ(leg->guiId, 2);

@@ -6,37 +6,36 @@
 #include <vector>
 
 #include "CallManagerDoubles.h"
-#include "calls/CCallManager.h"
 #include "calls/CallControlCodes.h"
 #include "calls/CallEventHeader.h"
+#include "calls/CallEvents.h"
+#include "calls/CallManagerState.h"
 #include "calls/DialogListEvent.h"
 #include "calls/EventRequests.h"
 #include "calls/ExtListEvent.h"
 #include "calls/IntPairEvent.h"
-#include "calls/OwnPhone.h"
 #include "calls/PresenceEvent.h"
+#include "calls/WatchListRegistration.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
-#include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 
 namespace {
 
-class CardCounter : public RecordingShell {};
-
+// The registration and the call events run on their own, against the state the call manager
+// shares with its parts: no manager, window or loop, only the state with recording doubles.
 class CallManagerWatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         config_.GetHudConfig().username = "200";
-        ASSERT_TRUE(manager_.Create(loop_, shell_, config_));
-        manager_.SetEventRequests(&requests_);
-        manager_.Connection().MarkConnected();
+        state_.Wire(shell_, config_);
+        state_.SetEventRequests(requests_);
+        state_.Connection().MarkConnected();
     }
     void TearDown() override {
-        EndCommands(manager_, clock_);
-        manager_.Unregister();
+        registration_.Unregister();
         EXPECT_EQ(GetOwnPhone(), nullptr);
     }
 
@@ -53,36 +52,62 @@ protected:
         entry.extension = ext;
         config_.GetHudConfig().watchExtensions.push_back(entry);
     }
+    // Hands the message to the part the manager routes it to.
     template <class T>
     void Post(MessageCode code, uint64_t id, std::unique_ptr<T> payload) {
         auto header = std::make_unique<CallEventHeader>();
         header->id = id;
-        ASSERT_TRUE(
-            manager_.Handle().Post(code, Payload(std::move(header)), Payload(std::move(payload))));
-        loop_.RunUntilIdle();
+        Message message(code, Payload(std::move(header)), Payload(std::move(payload)));
+        switch (code) {
+            case WM_CC_EXT_LIST:
+                registration_.OnExtList(message);
+                break;
+            case WM_CC_SUBSCRIBED:
+                registration_.OnSubscribed(message);
+                break;
+            case WM_CC_DIALOG_ARRIVED:
+                registration_.OnDialog(message);
+                break;
+            case WM_CC_PRESENCE:
+                registration_.OnPresence(message);
+                break;
+            case WM_CC_IM_ARRIVED:
+                events_.OnImArrived(message);
+                break;
+            default:
+                ADD_FAILURE() << "no part handles message " << code;
+                break;
+        }
     }
     void SendExtList(std::vector<ExtListEntry> entries) {
         auto list = std::make_unique<ExtListEvent>();
         list->entries = std::move(entries);
-        Post(WM_CC_EXT_LIST, manager_.ExtListSubscription(), std::move(list));
+        Post(WM_CC_EXT_LIST, registration_.ExtListSubscription(), std::move(list));
     }
     WatchedPhone* Phone(const std::string& ext) {
-        HudLine* line = manager_.FindLine(0);
-        return line ? manager_.FindLinePhone(*line, ext) : nullptr;
+        HudLine* line = registration_.FindLine(0);
+        return line ? WatchListRegistration::FindLinePhone(*line, ext) : nullptr;
+    }
+    // The operator's own phone, while line 0 is registered.
+    WatchedPhone* GetOwnPhone() {
+        HudLine* line = registration_.FindLine(0);
+        return line != nullptr ? line->ownPhone.get() : nullptr;
     }
 
     ManualClock clock_;
-    HeadlessLoop loop_{clock_};
+    RecordingOwner owner_;
     RecordingShell shell_;
     WinConfig config_{static_cast<WinProfile*>(nullptr)};
-    CCallManager manager_{clock_};
     RecordingEventRequests requests_;
+    CallManagerState state_{clock_, owner_};
+    WatchListRegistration registration_{state_};
+    CallEvents events_{state_};
 };
 
 TEST_F(CallManagerWatchTest, RegistersZeroOneAndManyWatchedExtensions) {
     for (size_t count : {0u, 1u, 1000u}) {
         SCOPED_TRACE(count);
-        manager_.Unregister();
+        registration_.Unregister();
         requests_.wire.clear();
         config_.GetHudConfig().watchExtensions.clear();
         std::vector<ExtListEntry> entries = {Entry("200", "Operator &amp; Co")};
@@ -92,11 +117,11 @@ TEST_F(CallManagerWatchTest, RegistersZeroOneAndManyWatchedExtensions) {
             entries.push_back(Entry(ext, "Ext " + ext, i % 2 == 0 ? 1 : 7));
             Watch(ext);
         }
-        manager_.Register();
-        EXPECT_EQ(manager_.RegistrationState(), 1);
+        registration_.Register();
+        EXPECT_EQ(registration_.State(), 1);
         EXPECT_EQ(shell_.dialer.status, "Retrieving extensions list...");
         SendExtList(entries);
-        EXPECT_EQ(manager_.RegistrationState(), 2);
+        EXPECT_EQ(registration_.State(), 2);
         const HudConfig& hud = config_.GetHudConfig();
         EXPECT_EQ(hud.queueSipPhone, "200");
         EXPECT_EQ(hud.queueSipUser, "200");
@@ -108,7 +133,7 @@ TEST_F(CallManagerWatchTest, RegistersZeroOneAndManyWatchedExtensions) {
         EXPECT_EQ(requests_.Count("mail 200"), 1u);
         EXPECT_EQ(requests_.Count("cdr"), 1u);
         EXPECT_EQ(requests_.Count("imhandling 200 on"), 1u);
-        EXPECT_EQ(manager_.DialogSubscriptions().size(), count + 1);
+        EXPECT_EQ(registration_.DialogSubscriptions().size(), count + 1);
         ASSERT_EQ(shell_.balloons.size(), 1u);
         shell_.balloons.clear();
         if (count > 0) {
@@ -122,10 +147,10 @@ TEST_F(CallManagerWatchTest, RegistersZeroOneAndManyWatchedExtensions) {
 TEST_F(CallManagerWatchTest, EveryRegistrationShowsTheConnectedThumbnailButtons) {
     for (bool overlay : {false, true}) {
         SCOPED_TRACE(overlay);
-        manager_.Unregister();
+        registration_.Unregister();
         shell_.thumbBar.clear();
         shell_.overlay = overlay;
-        manager_.Register();
+        registration_.Register();
         SendExtList({Entry("200", "Op")});
         EXPECT_EQ(shell_.thumbBar, std::vector<bool>{true});
         EXPECT_FALSE(shell_.overlay);
@@ -133,18 +158,18 @@ TEST_F(CallManagerWatchTest, EveryRegistrationShowsTheConnectedThumbnailButtons)
 }
 
 TEST_F(CallManagerWatchTest, ExtensionListOfAnotherSubscriptionIsIgnored) {
-    manager_.Register();
+    registration_.Register();
     auto list = std::make_unique<ExtListEvent>();
     list->entries = {Entry("200", "Op")};
-    Post(WM_CC_EXT_LIST, manager_.ExtListSubscription() + 99, std::move(list));
-    EXPECT_EQ(manager_.RegistrationState(), 1);
+    Post(WM_CC_EXT_LIST, registration_.ExtListSubscription() + 99, std::move(list));
+    EXPECT_EQ(registration_.State(), 1);
 }
 
 TEST_F(CallManagerWatchTest, UnlistedWatchedExtensionsAreDroppedAndPickupNeverEnters) {
     Watch("301");
     Watch("302");
     Watch("303");
-    manager_.Register();
+    registration_.Register();
     SendExtList({Entry("200", "Op"), Entry("301", "A"), Entry("303", "Pick", 2)});
     const HudConfig& hud = config_.GetHudConfig();
     // 302 is not listed, 303 is a pickup group; the own extension joins the list.
@@ -160,7 +185,7 @@ TEST_F(CallManagerWatchTest, UnlistedWatchedExtensionsAreDroppedAndPickupNeverEn
 TEST_F(CallManagerWatchTest, LaterListsAddRenameAndDropExtensions) {
     Watch("301");
     Watch("302");
-    manager_.Register();
+    registration_.Register();
     SendExtList({Entry("200", "Op"), Entry("301", "A"), Entry("302", "B")});
     SendExtList({Entry("200", "Op"), Entry("301", "A &lt;new&gt;"), Entry("304", "D")});
     const HudConfig& hud = config_.GetHudConfig();
@@ -175,7 +200,7 @@ TEST_F(CallManagerWatchTest, LaterListsAddRenameAndDropExtensions) {
 
 TEST_F(CallManagerWatchTest, SubscriptionAnswersAndWatchEvents) {
     Watch("301");
-    manager_.Register();
+    registration_.Register();
     SendExtList({Entry("200", "Op"), Entry("301", "A")});
     const uint64_t dlg301 = requests_.ids["dlg 301"];
     const uint64_t prs200 = requests_.ids["prs 200"];
@@ -184,7 +209,7 @@ TEST_F(CallManagerWatchTest, SubscriptionAnswersAndWatchEvents) {
     EXPECT_EQ(Phone("301")->dialogAnswered, 1);
     Post(WM_CC_SUBSCRIBED, prs200, std::make_unique<IntPairEvent>(IntPairEvent{0, 403}));
     EXPECT_EQ(GetOwnPhone()->status, "offline");
-    EXPECT_EQ(manager_.PresenceSubscriptions().count(prs200), 0u);
+    EXPECT_EQ(registration_.PresenceSubscriptions().count(prs200), 0u);
 
     auto dialogs = std::make_unique<DialogListEvent>();
     DialogInfo ringing;
@@ -216,11 +241,11 @@ TEST_F(CallManagerWatchTest, SubscriptionAnswersAndWatchEvents) {
 
     // Only confirmed subscriptions are cancelled.
     requests_.wire.clear();
-    manager_.Unregister();
+    registration_.Unregister();
     EXPECT_EQ(requests_.Count("unsub " + std::to_string(dlg301)), 1u);
     EXPECT_EQ(requests_.Count("unsub " + std::to_string(prs301)), 0u);
     EXPECT_EQ(requests_.Count("imhandling 200 off"), 1u);
-    EXPECT_EQ(manager_.RegistrationState(), 0);
+    EXPECT_EQ(registration_.State(), 0);
 }
 
 TEST_F(CallManagerWatchTest, ListWithoutTheOperatorKeepsTheStoredOwnExtension) {
@@ -229,7 +254,7 @@ TEST_F(CallManagerWatchTest, ListWithoutTheOperatorKeepsTheStoredOwnExtension) {
     hud.queueSipUser = "stored-user";
     hud.ownDisplayName = "Stored";
     hud.ownFullName = "\"Stored\" 210";
-    manager_.Register();
+    registration_.Register();
     SendExtList({Entry("301", "A")});
     EXPECT_EQ(hud.queueSipPhone, "210");
     EXPECT_EQ(hud.queueSipUser, "stored-user");
@@ -243,8 +268,8 @@ TEST_F(CallManagerWatchTest, ListWithoutTheOperatorKeepsTheStoredOwnExtension) {
 
 TEST_F(CallManagerWatchTest, ListArrivingWhileDisconnectingIsAbandoned) {
     Watch("301");
-    manager_.Register();
-    manager_.Connection().BeginDisconnecting(false);
+    registration_.Register();
+    state_.Connection().BeginDisconnecting(false);
     SendExtList({Entry("200", "Op"), Entry("301", "A")});
     EXPECT_TRUE(config_.GetHudConfig().hudExtensions.empty());
     EXPECT_EQ(requests_.Count("dlg "), 0u);
@@ -254,28 +279,31 @@ TEST_F(CallManagerWatchTest, ListArrivingWhileDisconnectingIsAbandoned) {
 TEST_F(CallManagerWatchTest, ExtensionListWaitEndsWithTheRegistration) {
     // Registered, then the link ends before the list came; a new attempt is under way when the
     // old wait would have run out.
-    manager_.Register();
-    EXPECT_EQ(manager_.Unregister(), 1);
-    manager_.Connection().BeginConnecting();
-    clock_.Advance(std::chrono::seconds(61));
-    loop_.RunUntilIdle();
-    EXPECT_EQ(manager_.Connection().State(), ConnectionState::Connecting);
-    EXPECT_FALSE(manager_.Connection().UserDisconnect());
+    registration_.Register();
+    EXPECT_EQ(owner_.timers[CallManagerState::kTimerExtList], 60000u);
+    EXPECT_EQ(registration_.Unregister(), 1);
+    state_.Connection().BeginConnecting();
+    EXPECT_FALSE(owner_.Running(CallManagerState::kTimerExtList));
+    EXPECT_EQ(state_.Connection().State(), ConnectionState::Connecting);
+    EXPECT_FALSE(state_.Connection().UserDisconnect());
+    EXPECT_TRUE(owner_.disconnects.empty());
 
     // A wait that does run out ends the connection without reconnecting.
-    manager_.Connection().MarkConnected();
-    manager_.Register();
-    clock_.Advance(std::chrono::seconds(61));
-    loop_.RunUntilIdle();
-    EXPECT_EQ(manager_.RegistrationState(), 0);
-    EXPECT_EQ(manager_.Connection().State(), ConnectionState::Disconnecting);
-    EXPECT_TRUE(manager_.Connection().UserDisconnect());
+    state_.Connection().MarkConnected();
+    registration_.Register();
+    ASSERT_TRUE(owner_.Running(CallManagerState::kTimerExtList));
+    registration_.OnExtListTimeout();
+    EXPECT_EQ(registration_.State(), 0);
+    EXPECT_FALSE(owner_.Running(CallManagerState::kTimerExtList));
+    EXPECT_EQ(owner_.disconnects, (std::vector<RecordingOwner::DisconnectRequest>{{true, false}}));
+    EXPECT_TRUE(state_.Connection().AutoReconnect());
+    EXPECT_EQ(state_.Connection().ReconnectAttempts(), 1);
 }
 
 TEST_F(CallManagerWatchTest, InstantMessagesBothWays) {
-    manager_.Register();
+    registration_.Register();
     SendExtList({Entry("200", "Op")});
-    EXPECT_EQ(manager_.SendIM("301", "hello", "text", "plain"), 77u);
+    EXPECT_EQ(events_.SendIM("301", "hello", "text", "plain"), 77u);
     EXPECT_EQ(requests_.wire.back(), "sendim 200 tel:301 Op text/plain hello");
     auto im = std::make_unique<ImEvent>();
     im->MsgBody = "hi";

@@ -60,6 +60,31 @@ TEST_F(CallTableTest, DestroyingTheLastRecordTellsTheOwnerEvenWhileItsGuardLives
     EXPECT_EQ(emptied, 2) << "an absent id still leaves the table empty";
 }
 
+TEST_F(CallTableTest, ARecordDestroyedThroughItsGuardIsGoneFromTableAndGuard) {
+    CallLock kept = table.CreateCallRecord(5);
+    kept->callGuid = "guid-5";
+    {
+        CallLock record = table.FindCallRecord(5);
+        record.Destroy();
+        EXPECT_FALSE(record);
+        EXPECT_EQ(record.get(), nullptr);
+        EXPECT_EQ(table.FindCallRecord(5).get(), nullptr);
+        EXPECT_EQ(emptied, 1);
+        // Destroying released the guard's own level; the other guard still holds one.
+        record.Destroy();
+        EXPECT_EQ(emptied, 1) << "an empty guard destroys nothing";
+    }
+    EXPECT_FALSE(FreeForOthers());
+    // A second guard on the destroyed record still reads it, and its own destroy finds nothing
+    // left to take out, not even a newer record under the same id.
+    EXPECT_EQ(kept->callGuid, "guid-5");
+    CallLock newer = table.CreateCallRecord(5);
+    kept.Destroy();
+    EXPECT_EQ(table.CountCallRecords(), 1u);
+    newer.Reset();
+    EXPECT_TRUE(FreeForOthers());
+}
+
 TEST_F(CallTableTest, GuiFinderSkipsLegsThatDoNotStandForTheCall) {
     {
         CallLock a = table.CreateCallRecord(5);

@@ -14,9 +14,6 @@ int64_t FixedNow() {
 
 class WatchEventsTest : public ::testing::Test {
 protected:
-    void SetUp() override { previous_ = WatchedPhone::SetNowFunction(&FixedNow); }
-    void TearDown() override { WatchedPhone::SetNowFunction(previous_); }
-
     static DialogInfo Dialog(uint64_t callId, int state, int callState = 1, int dur = 0,
                              int event = 7) {
         DialogInfo info;
@@ -29,8 +26,6 @@ protected:
         info.remote.displayName = "Ann &amp; Bob";
         return info;
     }
-
-    WatchedPhone::NowFunction previous_ = nullptr;
 };
 
 TEST_F(WatchEventsTest, DialogSequencesMoveCallsAndLineState) {
@@ -84,7 +79,7 @@ TEST_F(WatchEventsTest, DialogSequencesMoveCallsAndLineState) {
         phone.type = row.type;
         phone.line = row.line;
         for (const Step& step : row.steps) {
-            ApplyDialogInfo(phone, "200", step.dialog, nullptr);
+            ApplyDialogInfo(phone, "200", step.dialog, nullptr, FixedNow());
             EXPECT_EQ(phone.calls.size(), step.calls);
             EXPECT_EQ(phone.callCount, static_cast<int>(step.calls));
             EXPECT_EQ(phone.lineState, step.lineState);
@@ -99,11 +94,11 @@ TEST_F(WatchEventsTest, DialogSequencesMoveCallsAndLineState) {
 TEST_F(WatchEventsTest, ConfirmedDurationSetsTalkStartOnceAndNameIsDecoded) {
     WatchedPhone phone;
     phone.type = 1;
-    ApplyDialogInfo(phone, "200", Dialog(5, 4, 1, 30), nullptr);
+    ApplyDialogInfo(phone, "200", Dialog(5, 4, 1, 30), nullptr, FixedNow());
     ASSERT_EQ(phone.calls.size(), 1u);
     EXPECT_EQ(phone.calls.front().talkStart, 1000 - 30);
     EXPECT_EQ(phone.calls.front().displayName, "Ann & Bob");
-    ApplyDialogInfo(phone, "200", Dialog(5, 4, 1, 5), nullptr);
+    ApplyDialogInfo(phone, "200", Dialog(5, 4, 1, 5), nullptr, FixedNow());
     EXPECT_EQ(phone.calls.front().talkStart, 1000 - 30);
 }
 
@@ -112,7 +107,7 @@ TEST_F(WatchEventsTest, OnlyAttendantCallsAreAlwaysActive) {
         SCOPED_TRACE(type);
         WatchedPhone phone;
         phone.type = type;
-        ApplyDialogInfo(phone, "200", Dialog(5, 1, 0), nullptr);
+        ApplyDialogInfo(phone, "200", Dialog(5, 1, 0), nullptr, FixedNow());
         EXPECT_EQ(phone.calls.front().active, type == 0 ? 1 : 0);
     }
 }

@@ -17,7 +17,6 @@
 #include "CallManagerDoubles.h"
 #include "CallsTestSupport.h"
 #include "calls/CCallManager.h"
-#include "calls/OwnPhone.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/PhoneState.h"
 #include "calls/watch/WatchedPhone.h"
@@ -141,7 +140,7 @@ json Ext(const std::string& ext, const std::string& display, int type = 1, int l
 class WatchListLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousNow_ = WatchedPhone::SetNowFunction(&FixedNow);
+        clock_.SetWallSeconds(FixedNow());
         TestExchangeOptions options;
         options.scenario = Json(R"({
             "users": {"200": "secret"},
@@ -162,7 +161,12 @@ protected:
         EndCommands(manager_, clock_);
         manager_.DestroyWindow();
         EXPECT_EQ(GetOwnPhone(), nullptr);
-        WatchedPhone::SetNowFunction(previousNow_);
+    }
+
+    // The operator's own phone, while line 0 is registered.
+    WatchedPhone* GetOwnPhone() {
+        HudLine* line = manager_.FindLine(0);
+        return line != nullptr ? line->ownPhone.get() : nullptr;
     }
 
     // Serves the manager's messages until done holds (bounded).
@@ -184,7 +188,7 @@ protected:
     // Signs in, waits for the extension-list subscription and answers it with the entries.
     void ConnectAndRegister(const json& entries) {
         // The manager's copy starts from the settings as loaded, watch list included.
-        *manager_.GetConfig() = Settings();
+        manager_.RefreshConfigCopy();
         const int since = exchange_.NextIndex();
         manager_.Connect();
         ASSERT_TRUE(Pump([&] { return manager_.RegistrationState() == 1; }));
@@ -283,7 +287,6 @@ protected:
     SendOptions notify_;
     std::string extListId_;
     int markers_ = 0;
-    WatchedPhone::NowFunction previousNow_ = nullptr;
 };
 
 // ---- registration ----
@@ -432,7 +435,7 @@ TEST_F(WatchListLinkTest, LaterListsAddRenameRetypeAndDropExtensions) {
     EXPECT_EQ(Phone("303")->type, 7);
     EXPECT_EQ(hud.watchListChanged, 1);
     // The manager's own copy follows the profile.
-    EXPECT_EQ(manager_.GetConfig()->GetHudConfig().FindWatchExtension("302"), nullptr);
+    EXPECT_EQ(manager_.ConfigCopy()->GetHudConfig().FindWatchExtension("302"), nullptr);
     EXPECT_EQ(GetOwnPhone()->displayName, "Operator");
     EXPECT_EQ(TakeLog(), (Lines{"modify 200", "modify 301", "modify 303", "remove 302"}));
 
@@ -454,7 +457,7 @@ TEST_F(WatchListLinkTest, UserNameSurvivesARenameByTheExchangeUntilRestored) {
     manager_.RenameCard(*Phone("301"), "Boss", false);
     EXPECT_EQ(Phone("301")->displayName, "Boss");
     EXPECT_EQ(config_.GetHudConfig().FindWatchExtension("301")->userNameSet, 1);
-    EXPECT_EQ(manager_.GetConfig()->GetHudConfig().FindWatchExtension("301")->GetDisplayName(),
+    EXPECT_EQ(manager_.ConfigCopy()->GetHudConfig().FindWatchExtension("301")->GetDisplayName(),
               "Boss");
 
     SendExtList(json::array({Ext("200", "Op"), Ext("301", "Ann Smith")}));
@@ -584,7 +587,7 @@ TEST_F(WatchListLinkTest, RemovingACardCancelsItsSubscriptionsAndItsEntry) {
     const HudConfig& hud = config_.GetHudConfig();
     EXPECT_EQ(hud.FindWatchExtension("301"), nullptr);
     EXPECT_EQ(hud.watchListChanged, 1);
-    EXPECT_EQ(manager_.GetConfig()->GetHudConfig().FindWatchExtension("301"), nullptr);
+    EXPECT_EQ(manager_.ConfigCopy()->GetHudConfig().FindWatchExtension("301"), nullptr);
     EXPECT_EQ(manager_.DialogSubscriptions().count(std::stoull(Id(subs, "3 301"))), 0u);
 
     // Events still on their way for the removed phone are dropped.

@@ -20,11 +20,13 @@
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerCore.h"
 #include "dialer/DialerHost.h"
+#include "dialer/DialerOutcome.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
 #include "store/DialRules.h"
 #include "store/RoutingConfig.h"
 #include "store/WinConfig.h"
+#include "support/LinkSignals.h"
 
 // Records what the dialer's logic asks of its window.
 class RecordingDialerHost : public DialerHost {
@@ -41,22 +43,34 @@ public:
     void FocusAddress() override { focused = true; }
     void SelectAllAddress() override { ++selections; }
     void KillReconnectTimer() override { ++reconnectKills; }
-    void ShowMessage(const std::string& text, MessageIcon icon) override {
+    bool Running(uint32_t id) const { return timers.count(id) != 0; }
+
+    // What the pane does with an action's outcome once the action has returned: the main
+    // frame's request (with its warning when refused), then the message and the target offered
+    // again for correction.
+    void Show(DialerCore& core, const DialerOutcome& outcome) {
+        if (outcome.phone != nullptr) {
+            const bool park = outcome.request == DialerOutcome::FrameRequest::ParkOrPickup;
+            frameRequests.push_back((park ? "park " : "call ") + outcome.phone->number + " " +
+                                    std::to_string(outcome.mode));
+            if (frameAnswer != 0 && !outcome.refusedWarning.empty()) {
+                ShowMessage(outcome.refusedWarning, DialerOutcome::kIconWarning);
+            }
+        }
+        if (!outcome.message.empty()) {
+            ShowMessage(outcome.message, outcome.icon);
+            if (outcome.refusedTransferCall != 0) {
+                core.OfferRefusedTargetAgain(outcome.refusedTransferCall);
+            }
+        }
+    }
+    void ShowMessage(const std::string& text, DialerOutcome::MessageIcon icon) {
         messages.push_back(text);
         icons.push_back(icon);
         if (whileShown) {
             whileShown();
         }
     }
-    int64_t RequestParkOrPickup(WatchedPhone& phone, int mode) override {
-        frameRequests.push_back("park " + phone.number + " " + std::to_string(mode));
-        return frameAnswer;
-    }
-    int64_t RequestMakeCall(WatchedPhone& phone, int mode) override {
-        frameRequests.push_back("call " + phone.number + " " + std::to_string(mode));
-        return frameAnswer;
-    }
-    bool Running(uint32_t id) const { return timers.count(id) != 0; }
 
     std::vector<int32_t> repaints;
     std::string address;
@@ -66,7 +80,7 @@ public:
     int selections = 0;
     int reconnectKills = 0;
     std::vector<std::string> messages;
-    std::vector<MessageIcon> icons;
+    std::vector<DialerOutcome::MessageIcon> icons;
     // What happens while a box waits for the operator.
     std::function<void()> whileShown;
     std::vector<std::string> frameRequests;
@@ -133,18 +147,17 @@ protected:
         manager.SetRequests(&requests);
         manager.SetEventRequests(&events);
         manager.AddListener(listener);
-        core.SetNowFunction([this] { return now; });
     }
     void TearDown() override {
         EndCommands(manager, clock);
-        manager.Calls().DestroyAllCalls();
+        manager.DestroyAllCalls();
     }
 
     // Signs the own line in with its presence known, and the exchange's extension list.
     void GoOnline(std::vector<ExtListEntry> extensions = {},
                   const std::string& presence = "Online") {
-        manager.Connection().MarkConnected();
-        manager.Register();
+        ASSERT_TRUE(test_support::PostSignedIn(manager));
+        loop.RunUntilIdle();
         auto list = std::make_unique<ExtListEvent>();
         ExtListEntry own;
         own.ext = "201";
@@ -163,12 +176,15 @@ protected:
     }
     // Between the rows of a table: no calls, every slot free, slot 0 active.
     void ResetSlots() {
-        manager.Calls().DestroyAllCalls();
+        manager.DestroyAllCalls();
         core.UpdateLineStatus(8, true);
         host.address.clear();
         host.timers.clear();
         requests.wire.clear();
     }
+    // The calendar's time on the clock the manager and the pane share.
+    void SetNow(int64_t seconds) { clock.SetWallSeconds(seconds); }
+    int64_t Now() const { return clock.WallSeconds(); }
     // The moment the call's legs were joined, as the call manager recorded it.
     int64_t JoinTime(uint64_t callId) { return Number(callId, &CallRecord::joinTime); }
     WatchedPhone* OwnPhone() {
@@ -209,8 +225,10 @@ protected:
     // Types the number into the box and presses Enter; the legs get ids from 1001 on.
     void Dial(const std::string& number) {
         host.address = number;
-        core.OnEnterKey();
+        Show(core.OnEnterKey());
     }
+    // The pane's part once an action has returned.
+    void Show(const DialerOutcome& outcome) { host.Show(core, outcome); }
     // Brings the call just dialled (local leg L) to the join with its remote leg R.
     void Establish(uint64_t local, uint64_t remote) {
         for (int s : {0, 1, 2}) {
@@ -223,12 +241,12 @@ protected:
         State(remote, 4);
     }
     std::string Field(uint64_t callId, std::string CallRecord::*field) {
-        CallLock record(manager.Calls().FindCallRecord(callId));
+        CallLock record(manager.FindCallRecord(callId));
         return record ? (*record).*field : "<gone>";
     }
     template <class T>
     T Number(uint64_t callId, T CallRecord::*field) {
-        CallLock record(manager.Calls().FindCallRecord(callId));
+        CallLock record(manager.FindCallRecord(callId));
         return record ? (*record).*field : static_cast<T>(-99);
     }
     const GuiCall& Active() { return core.Slot(core.GetActiveGuiID()); }
@@ -247,5 +265,4 @@ protected:
     CCallManager manager{clock};
     DialerCore core{manager, &config, &rules, nullptr, host};
     DialerCoreListener listener{core};
-    int64_t now = 1'700'000'000;
 };

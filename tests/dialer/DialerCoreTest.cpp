@@ -79,13 +79,13 @@ TEST_F(DialerCoreTest, FailedCallKeepsTheNumberAndFreesTheSlot) {
 TEST_F(DialerCoreTest, EmptyBoxOffersThePreviousNumberAgainAndDialsNothing) {
     GoOnline();
     Dial("300");
-    manager.Calls().DestroyAllCalls();
+    manager.DestroyAllCalls();
     core.ProcessCallCancel();
     core.MutableSlots()[0].number = "300";
     requests.wire.clear();
     core.Controls().At(DialerId::kCall).disabled = false;
     host.address.clear();
-    core.MakeCallClick();
+    Show(core.MakeCallClick());
     EXPECT_TRUE(requests.wire.empty());
     EXPECT_EQ(host.address, "300");
     EXPECT_EQ(Active().statusText, "Enter phone number");
@@ -180,7 +180,7 @@ TEST_F(DialerCoreTest, SlotFollowsTheCallFromDiallingToTheEnd) {
     EXPECT_EQ(Active().statusText, "Ringing...");
     State(1001, 4);
     State(1002, 4);
-    now = JoinTime(1001);
+    SetNow(JoinTime(1001));
     EXPECT_EQ(Active().statusText, "Call established");
     EXPECT_EQ(core.Controls().status.text, "Call established");
     EXPECT_EQ(Active().clockFlag, 1);
@@ -191,7 +191,7 @@ TEST_F(DialerCoreTest, SlotFollowsTheCallFromDiallingToTheEnd) {
     EXPECT_TRUE(Enabled(DialerId::kPark));
     EXPECT_TRUE(Enabled(DialerId::kHangUp));
 
-    now += 65;
+    SetNow(Now() + 65);
     core.OnTimer(DialerCore::kTimerDuration);
     EXPECT_EQ(core.Controls().duration.text, "0:01:05");
 
@@ -220,7 +220,7 @@ TEST_F(DialerCoreTest, DurationClockDropsWholeDays) {
     GoOnline();
     Dial("300");
     Establish(1001, 1002);
-    now = JoinTime(1001) + 25 * 3600;
+    SetNow(JoinTime(1001) + 25 * 3600);
     core.OnTimer(DialerCore::kTimerDuration);
     EXPECT_EQ(core.Controls().duration.text, "1:00:00");
 }
@@ -231,7 +231,7 @@ TEST_F(DialerCoreTest, SixCallsFillTheSlotsAndASeventhFindsNone) {
         SCOPED_TRACE(i);
         EXPECT_EQ(core.GetNextFreeGuiID(), i);
         EXPECT_TRUE(core.SetPhoneNumber(std::to_string(300 + i), "", 0));
-        core.MakeCall(0);
+        Show(core.MakeCall(0));
         EXPECT_EQ(core.GetActiveGuiID(), i);
         EXPECT_EQ(core.Slot(i).free, 0);
     }
@@ -543,9 +543,9 @@ TEST_F(DialerTransferTest, ClickHoldsTheOtherPartyAndAnEmptyTargetGivesTheCallBa
 
     // Enter with nothing typed: the transfer is cancelled through an empty target.
     host.address.clear();
-    core.OnEnterKey();
+    Show(core.OnEnterKey());
     EXPECT_TRUE(host.Running(DialerCore::kTimerTransfer));
-    core.OnTimer(DialerCore::kTimerTransfer);
+    Show(core.OnTimer(DialerCore::kTimerTransfer));
     EXPECT_FALSE(host.Running(DialerCore::kTimerTransfer));
     EXPECT_EQ(Number(1001, &CallRecord::trState), 0);
     EXPECT_EQ(Number(1001, &CallRecord::transferType), 0);
@@ -563,7 +563,7 @@ TEST_F(DialerTransferTest, SecondClickCarriesOutASingleStepTransfer) {
     core.OnCallTransferClicked();
     host.address = "310";
     core.OnCallTransferClicked();
-    core.OnTimer(DialerCore::kTimerTransfer);
+    Show(core.OnTimer(DialerCore::kTimerTransfer));
     EXPECT_EQ(Field(1001, &CallRecord::transferTarget), "tel:310");
     EXPECT_EQ(Field(1002, &CallRecord::transferTarget), "tel:310");
     EXPECT_EQ(Number(1002, &CallRecord::trState), 2);
@@ -580,8 +580,8 @@ TEST_F(DialerTransferTest, VoiceMailTransferUsesTheMailboxAddress) {
     EXPECT_EQ(Active().voiceMailTransferState, 3);
     EXPECT_EQ(Active().statusText, "Enter phone number");
     host.address = "310";
-    core.OnEnterKey();
-    core.OnTimer(DialerCore::kTimerTransfer);
+    Show(core.OnEnterKey());
+    Show(core.OnTimer(DialerCore::kTimerTransfer));
     EXPECT_EQ(Field(1001, &CallRecord::transferTarget), "ar:310");
     EXPECT_EQ(Number(1001, &CallRecord::transferType), 1);
 }
@@ -591,12 +591,12 @@ TEST_F(DialerTransferTest, RefusedTargetsKeepTheTextForCorrection) {
         bool voiceMail;
         const char* target;
         const char* message;
-        DialerHost::MessageIcon icon;
+        DialerOutcome::MessageIcon icon;
     };
     const Row rows[] = {
-        {false, "*5", "Transfer to service code does not allowed", DialerHost::kIconError},
-        {true, "402", "Transfer to VM allowed only for users", DialerHost::kIconWarning},
-        {false, "402", "Can't transfer to extension 402", DialerHost::kIconWarning},
+        {false, "*5", "Transfer to service code does not allowed", DialerOutcome::kIconError},
+        {true, "402", "Transfer to VM allowed only for users", DialerOutcome::kIconWarning},
+        {false, "402", "Can't transfer to extension 402", DialerOutcome::kIconWarning},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);
@@ -610,23 +610,23 @@ TEST_F(DialerTransferTest, RefusedTargetsKeepTheTextForCorrection) {
         }
         host.address = row.target;
         // Enter asks for the consultative transfer from the transfer button.
-        core.OnEnterKey();
-        core.OnTimer(DialerCore::kTimerTransfer);
+        Show(core.OnEnterKey());
+        Show(core.OnTimer(DialerCore::kTimerTransfer));
         EXPECT_EQ(host.messages, Lines{row.message});
-        EXPECT_EQ(host.icons, std::vector<DialerHost::MessageIcon>{row.icon});
+        EXPECT_EQ(host.icons, std::vector<DialerOutcome::MessageIcon>{row.icon});
         EXPECT_GT(host.selections, selections);
         EXPECT_EQ(host.address, row.target);
         EXPECT_TRUE(requests.Wire().empty());
         // Back to the call for the next row.
         host.address.clear();
-        core.OnTimer(DialerCore::kTimerTransfer);
+        Show(core.OnTimer(DialerCore::kTimerTransfer));
         ASSERT_EQ(Number(1001, &CallRecord::trState), 0);
     }
 }
 
 // Whether a thread other than this one can take the call table now, as the exchange's call-id
 // workers must while a box waits for the operator.
-bool AnotherThreadTakesTheCallTable(CallTable& calls) {
+bool AnotherThreadTakesTheCallTable(const CallTable& calls) {
     return std::async(std::launch::async,
                       [&calls] {
                           ThreadMutex& mutex = calls.Mutex();
@@ -662,14 +662,14 @@ TEST_F(DialerTransferTest, TheCallTableStaysFreeWhileARefusalWaitsForTheOperator
             core.OnCallTransferClicked();
         }
         host.address = row.target;
-        core.OnEnterKey();
-        core.OnTimer(DialerCore::kTimerTransfer);
+        Show(core.OnEnterKey());
+        Show(core.OnTimer(DialerCore::kTimerTransfer));
         ASSERT_EQ(host.messages, Lines{row.message});
         EXPECT_EQ(free, std::vector<bool>{true});
         // The call still waits for its target once the box is closed.
         EXPECT_EQ(Number(1001, &CallRecord::trState), 1);
         host.address.clear();
-        core.OnTimer(DialerCore::kTimerTransfer);
+        Show(core.OnTimer(DialerCore::kTimerTransfer));
         ASSERT_EQ(Number(1001, &CallRecord::trState), 0);
     }
 }
@@ -683,8 +683,8 @@ TEST_F(DialerTransferTest, ACallThatEndsWhileARefusalIsShownGetsNoTargetBack) {
         State(1001, 3);
     };
     host.address = "*5";
-    core.OnEnterKey();
-    core.OnTimer(DialerCore::kTimerTransfer);
+    Show(core.OnEnterKey());
+    Show(core.OnTimer(DialerCore::kTimerTransfer));
     ASSERT_EQ(host.messages, Lines{"Transfer to service code does not allowed"});
     EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
     EXPECT_EQ(host.selections, selections);
@@ -696,9 +696,9 @@ TEST_F(DialerTransferTest, ACallThatEndsWhileARefusalIsShownGetsNoTargetBack) {
 TEST_F(DialerTransferTest, ConsultativeTransferCallsTheTargetThenJoinsThePartiesOnTheSecondClick) {
     core.OnCallTransferClicked();
     host.address = "410";
-    core.OnEnterKey();
+    Show(core.OnEnterKey());
     EXPECT_EQ(Number(1001, &CallRecord::transferType), 2);
-    core.OnTimer(DialerCore::kTimerTransfer);
+    Show(core.OnTimer(DialerCore::kTimerTransfer));
     EXPECT_EQ(Active().statusText, "Calling...");
     EXPECT_EQ(Field(1001, &CallRecord::target), "410");
     EXPECT_EQ(Field(1001, &CallRecord::displayName), "Ann");
@@ -805,7 +805,7 @@ TEST_F(DialerCoreTest, SlotClicksSwitchTheActiveCall) {
     Dial("310");
     ASSERT_EQ(core.GetActiveGuiID(), 1);
     ASSERT_EQ(manager.ActiveCall(), 1003u);
-    core.OnSlotClick(0);
+    Show(core.OnSlotClick(0));
     EXPECT_EQ(core.GetActiveGuiID(), 0);
     EXPECT_EQ(manager.ActiveCall(), 1001u);
     EXPECT_EQ(Active().statusText, "Call established");
@@ -814,14 +814,15 @@ TEST_F(DialerCoreTest, SlotClicksSwitchTheActiveCall) {
     EXPECT_FALSE(core.WantsHandCursor(2));
     // A click on a free slot while the line is offline does nothing.
     core.OnDisconnected(3);
-    core.OnSlotClick(2);
+    Show(core.OnSlotClick(2));
     EXPECT_EQ(core.GetActiveGuiID(), 0);
 }
 
 TEST_F(DialerCoreTest, ConnectionButtonConnectsAndDisconnects) {
     core.UpdateConnectionState(manager.Connection().State());
     EXPECT_EQ(core.Controls().At(DialerId::kConnection).tip, "Disconnected");
-    manager.Connection().MarkConnected();
+    ASSERT_TRUE(test_support::PostSignedIn(manager));
+    loop.RunUntilIdle();
     core.UpdateConnectionState(manager.Connection().State());
     EXPECT_EQ(core.Controls().At(DialerId::kConnection).tip, "Connected");
     EXPECT_TRUE(Toggled(DialerId::kConnection));

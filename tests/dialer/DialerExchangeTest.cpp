@@ -61,7 +61,7 @@ protected:
     }
     void TearDown() override {
         EndCommands(manager, clock);
-        manager.Calls().DestroyAllCalls();
+        manager.DestroyAllCalls();
         shell.core = nullptr;
         dialer.reset();
     }
@@ -185,7 +185,7 @@ TEST_F(DialerExchangeTest, DialHoldRetrieveTransferAndHangUp) {
     EXPECT_EQ(Status(), "Enter phone number");
     EXPECT_TRUE(Box()->isVisible());
     {
-        CallLock held(manager.Calls().FindCallRecord(std::stoull(Id("R"))));
+        CallLock held(manager.FindCallRecord(std::stoull(Id("R"))));
         ASSERT_TRUE(held);
         EXPECT_EQ(held->holdState, HoldState::AcceptOn);
     }
@@ -196,7 +196,7 @@ TEST_F(DialerExchangeTest, DialHoldRetrieveTransferAndHangUp) {
     EXPECT_EQ(Label("dialerNumber"), "300");
     EXPECT_FALSE(Box()->isVisible());
     {
-        CallLock held(manager.Calls().FindCallRecord(std::stoull(Id("R"))));
+        CallLock held(manager.FindCallRecord(std::stoull(Id("R"))));
         ASSERT_TRUE(held);
         EXPECT_EQ(held->holdState, 0);
     }

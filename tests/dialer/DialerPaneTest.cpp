@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <future>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "DialerCoreFixture.h"
 #include "dialer/CDialPadWnd.h"
@@ -29,12 +32,13 @@ protected:
         manager.AddListener(*dialer);
         dialer->SetMessageBoxHandler(
             [this](const std::string& text, int) { messages.push_back(text); });
-        manager.Connection().MarkConnected();
+        ASSERT_TRUE(test_support::PostSignedIn(manager));
+        loop.RunUntilIdle();
         ShowPaneOnline(*dialer, ownPhone);
     }
     void TearDown() override {
         EndCommands(manager, clock);
-        manager.Calls().DestroyAllCalls();
+        manager.DestroyAllCalls();
         shell.core = nullptr;
         dialer.reset();
     }
@@ -242,6 +246,45 @@ TEST_F(DialerPaneTest, DialPadKeysReachTheBoxOnlyWhenPressedAndReleasedOnOneKey)
     EXPECT_FALSE(pad->isVisible());
     QTest::mouseClick(Button(DialerId::kDialPad), Qt::LeftButton);
     EXPECT_TRUE(pad->isVisible());
+}
+
+// A refused transfer target is shown by the pane itself; while its box waits for the operator,
+// the call-id workers of the exchange must still reach the call table from their own thread.
+TEST_F(DialerPaneTest, ARefusedTransferTargetIsShownWithTheCallTableFree) {
+    TypeNumber("300");
+    QTest::keyClick(Box()->Inner(), Qt::Key_Return);
+    for (int s : {0, 1, 2}) {
+        State(1001, s);
+    }
+    for (int s : {0, 1, 2}) {
+        State(1002, s);
+    }
+    State(1001, 4);
+    State(1002, 4);
+    ASSERT_FALSE(Button(DialerId::kTransfer)->IsDisabled());
+
+    std::vector<bool> free;
+    dialer->SetMessageBoxHandler([this, &free](const std::string& text, int) {
+        messages.push_back(text);
+        const CallTable& calls = manager.Calls();
+        free.push_back(std::async(std::launch::async, [&calls] {
+                           if (!calls.Mutex().TryLock()) {
+                               return false;
+                           }
+                           calls.Mutex().Unlock();
+                           return true;
+                       }).get());
+    });
+    QTest::mouseClick(Button(DialerId::kTransfer), Qt::LeftButton);
+    ASSERT_TRUE(Box()->isVisible());
+    TypeNumber("*5");
+    QTest::keyClick(Box()->Inner(), Qt::Key_Return);
+    dialer->OnDialerTimer(DialerCore::kTimerTransfer);
+    EXPECT_EQ(messages, std::vector<std::string>{"Transfer to service code does not allowed"});
+    EXPECT_EQ(free, std::vector<bool>{true});
+    // Once read, the refused target is offered again for correction.
+    EXPECT_TRUE(Box()->isVisible());
+    EXPECT_EQ(Box()->Text(), "*5");
 }
 
 TEST_F(DialerPaneTest, FrameIsDrawnInTheTextColour) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "calls/CCallManager.h"
+#include "calls/CallManagerDoubles.h"
 #include "calls/ImEvent.h"
 #include "calls/IntPairEvent.h"
 #include "dialer/CDialPadWnd.h"
@@ -29,6 +30,7 @@
 #include "store/CHistoryManager.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
+#include "support/LinkSignals.h"
 #include "support/qt/QtTestApp.h"
 #include "views/CFilteredMsgHistoryList.h"
 #include "views/CHistoryInfoWnd.h"
@@ -81,6 +83,7 @@ protected:
         HudConfig& hud = config.GetHudConfig();
         hud.queueSipPhone = "200";
         hud.ownDisplayName = "Operator";
+        ASSERT_TRUE(manager.Create(loop, shell, config));
         pane = std::make_unique<CHalyxMessengerWnd>(&manager, loop, &config, nullptr, &history);
         ASSERT_TRUE(pane->Create(mainWindow.Handle()));
         pane->resize(360, 460);
@@ -95,6 +98,11 @@ protected:
 
     void Type(CAddressTextBox* box, const QString& text) { box->SetText(text); }
     bool SendDisabled() const { return pane->SendButton()->IsDisabled(); }
+    // The call manager signed in as far as its own signals go; it has no exchange behind it.
+    void SignIn() {
+        ASSERT_TRUE(test_support::PostSignedIn(manager));
+        ASSERT_TRUE(QtTestApp::ProcessUntil([this] { return manager.Connection().IsConnected(); }));
+    }
     // Runs the list slide to its end; the number of steps it took.
     int RunSlide() {
         int steps = 0;
@@ -106,6 +114,7 @@ protected:
     }
 
     QtMessageLoop loop;
+    RecordingShell shell;
     CCallManager manager;
     WinConfig config{static_cast<WinProfile*>(nullptr)};
     CHistoryManager history{nullptr};
@@ -129,7 +138,7 @@ TEST_F(MessengerPaneTest, SendFollowsTheTextsOnlyWhileConnected) {
     pane->OnRegistered();
     EXPECT_FALSE(pane->DialPadButton()->IsDisabled());
     EXPECT_FALSE(SendDisabled());
-    manager.Connection().MarkConnected();
+    SignIn();
     struct Step {
         const char* name;
         QString address;
@@ -156,7 +165,7 @@ TEST_F(MessengerPaneTest, SendFollowsTheTextsOnlyWhileConnected) {
 
 TEST_F(MessengerPaneTest, AMessageThatCannotGoOutStaysInItsBox) {
     // Signed in as far as the pane knows, but the call manager has no link to send on.
-    manager.Connection().MarkConnected();
+    SignIn();
     pane->OnRegistered();
     Type(pane->AddressBox(), "201");
     Type(pane->MessageBox(), "are you there?");

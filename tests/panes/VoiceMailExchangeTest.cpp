@@ -140,7 +140,7 @@ TEST(VoiceMailAgainstExchange, PlayClickDownloadsThenPlays) {
 
         manager.Disconnect(true, true);
         QtTestApp::ProcessUntil([&] { return manager.Connection().IsDisconnected(); });
-        manager.Calls().DestroyAllCalls();
+        manager.DestroyAllCalls();
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);

@@ -197,3 +197,19 @@ TEST(TimedEventTest, WaitsAreMeasuredOnTheGivenClock) {
     manual->Reset();
     EXPECT_FALSE(manual->Wait(0));
 }
+
+// Call records and messages take their times from the clock's calendar, so a test that moves the
+// clock moves them too, and a test that sets the calendar sees exactly the time it chose.
+TEST(ManualClockTest, TheCalendarMovesWithTheClockFromWhereItWasSet) {
+    ManualClock clock;
+    EXPECT_EQ(clock.WallSeconds(), ManualClock::kWallStart);
+    clock.Advance(1500ms);
+    EXPECT_EQ(clock.WallSeconds(), ManualClock::kWallStart + 1);
+    clock.SetWallSeconds(86400);
+    EXPECT_EQ(clock.WallSeconds(), 86400);
+    clock.Advance(65s);
+    EXPECT_EQ(clock.WallSeconds(), 86400 + 65);
+    // A step backwards is ignored by the calendar as by the clock.
+    clock.Advance(-10s);
+    EXPECT_EQ(clock.WallSeconds(), 86400 + 65);
+}

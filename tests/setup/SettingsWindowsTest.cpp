@@ -73,7 +73,7 @@ protected:
         // The frame's connect timer, at once.
         context.startConnectTimer = [this](uint32_t ms) {
             connectTimers_.push_back(ms);
-            manager_->Connection().EnableAutoReconnect();
+            manager_->EnableAutoReconnect();
             manager_->Connect();
         };
         commands_ = std::make_unique<SettingsCommands>(context);
@@ -143,7 +143,7 @@ protected:
         hud.watchListChanged = 1;
         ASSERT_TRUE(Config()->SaveHudSettings());
         ASSERT_TRUE(Config()->SaveWatchExtensionSettings());
-        *manager_->GetConfig() = *Config();
+        manager_->RefreshConfigCopy();
         const int since = exchange_.NextIndex();
         manager_->Connect();
         ASSERT_TRUE(WaitConnected());
@@ -311,7 +311,7 @@ TEST_F(SettingsWindowsTest, DirectoryChangeAloneKeepsTheLink) {
     EXPECT_TRUE(shell_.historyCleared.empty());
     // A reconnection would have begun with the sign-out at once.
     EXPECT_TRUE(manager_->Connection().IsConnected());
-    EXPECT_EQ(manager_->GetConfig()->GetHudConfig().serverAddress, "127.0.0.1");
+    EXPECT_EQ(manager_->ConfigCopy()->GetHudConfig().serverAddress, "127.0.0.1");
 }
 
 TEST_F(SettingsWindowsTest, AboutBoxIsTheOpenWindowWhileUp) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ManualClock.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/qt/AppSettingsFile.h"
 #include "shell/FrameUpdateCheck.h"
@@ -78,8 +79,8 @@ constexpr int kUntouched = 77;  // what the "Update" values hold before the resu
 struct FrameUpdate : ::testing::Test {
     void SetUp() override {
         settings = std::make_unique<AppSettingsFile>(dir.path().toStdString() + "/app.ini");
-        check = std::make_unique<FrameUpdateCheck>(*settings, factory, host, TargetHandle());
-        check->SetClock([] { return std::time_t{1700000000}; });
+        clock.SetWallSeconds(1700000000);
+        check = std::make_unique<FrameUpdateCheck>(*settings, factory, host, TargetHandle(), clock);
     }
     void MarkValues() {
         settings->SetInt("Update", "Pending", kUntouched);
@@ -92,6 +93,7 @@ struct FrameUpdate : ::testing::Test {
     std::unique_ptr<AppSettingsFile> settings;
     RecordingFactory factory;
     RecordingHost host;
+    ManualClock clock;
     std::unique_ptr<FrameUpdateCheck> check;
 };
 

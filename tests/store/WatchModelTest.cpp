@@ -15,17 +15,8 @@
 
 namespace {
 
+// The time, in seconds since 1970, that the phone is told it is.
 int64_t gClock = 1000;
-int64_t TestNow() {
-    return gClock;
-}
-
-// Puts the test clock in place of the system's for one test.
-struct TestClock {
-    TestClock() { previous = WatchedPhone::SetNowFunction(&TestNow); }
-    ~TestClock() { WatchedPhone::SetNowFunction(previous); }
-    WatchedPhone::NowFunction previous;
-};
 
 WatchDialog Dialog(uint64_t id, const std::string& user, const std::string& host = "",
                    const std::string& port = "") {
@@ -85,7 +76,7 @@ TEST(WatchedPhone, RemotePartyAndNamesOfExternalAndInternalCallers) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.dialog.callId);
         uint64_t id = 0;
-        WatchCallInfo* entry = phone.AddCallInfo(row.dialog, id, &hud);
+        WatchCallInfo* entry = phone.AddCallInfo(row.dialog, id, &hud, gClock);
         ASSERT_NE(nullptr, entry);
         EXPECT_EQ(row.dialog.callId, id);
         EXPECT_EQ(row.remoteParty, entry->remoteParty);
@@ -96,7 +87,7 @@ TEST(WatchedPhone, RemotePartyAndNamesOfExternalAndInternalCallers) {
     }
     EXPECT_EQ(5, phone.callCount);
     uint64_t id = 0;
-    phone.AddCallInfo(Dialog(4, "106"), id, nullptr);  // a refresh adds nothing
+    phone.AddCallInfo(Dialog(4, "106"), id, nullptr, gClock);  // a refresh adds nothing
     EXPECT_EQ(5, phone.callCount);
     EXPECT_EQ("106", phone.FindCallInfo(4)->remoteParty);
     EXPECT_EQ(1, phone.HasCallWithParty("n/a@SIP.example:5061"));
@@ -113,27 +104,26 @@ TEST(WatchedPhone, RemotePartyAndNamesOfExternalAndInternalCallers) {
 }
 
 TEST(WatchedPhone, TalkStartIsSetOnceAndActiveCallsCountFromTheEarliestStart) {
-    TestClock clock;
     gClock = 1000;
     WatchedPhone phone;
     uint64_t id = 0;
-    phone.AddCallInfo(Dialog(1, "301"), id, nullptr);
+    phone.AddCallInfo(Dialog(1, "301"), id, nullptr, gClock);
     gClock = 1100;
-    EXPECT_EQ(1, phone.ChangeCallState(1, kPhoneOffHook, 20, 1));
+    EXPECT_EQ(1, phone.ChangeCallState(1, kPhoneOffHook, 20, 1, gClock));
     EXPECT_EQ(1080, phone.FindCallInfo(1)->talkStart);
     gClock = 1200;
-    EXPECT_EQ(1, phone.ChangeCallState(1, kPhoneOffHook, 0, 1));
+    EXPECT_EQ(1, phone.ChangeCallState(1, kPhoneOffHook, 0, 1, gClock));
     EXPECT_EQ(1080, phone.FindCallInfo(1)->talkStart);
-    EXPECT_EQ(0, phone.ChangeCallState(9, kPhoneRing, 0, 1));
+    EXPECT_EQ(0, phone.ChangeCallState(9, kPhoneRing, 0, 1, gClock));
 
-    phone.AddCallInfo(Dialog(2, "302"), id, nullptr);  // created 1200, after the talk start
-    phone.ChangeCallState(2, kPhoneRing, 0, 1);
+    phone.AddCallInfo(Dialog(2, "302"), id, nullptr, gClock);  // created 1200, after the talk start
+    phone.ChangeCallState(2, kPhoneRing, 0, 1, gClock);
     phone.calls.reverse();  // whichever comes first in the list
     int64_t earliest = -1;
     EXPECT_EQ(2, phone.CountActiveCalls(earliest));
     EXPECT_EQ(1080, earliest);
-    phone.ChangeCallState(2, kPhoneRing, 0, 0);
-    phone.ChangeCallState(1, kPhoneOffHook, 0, 2);
+    phone.ChangeCallState(2, kPhoneRing, 0, 0, gClock);
+    phone.ChangeCallState(1, kPhoneOffHook, 0, 2, gClock);
     EXPECT_EQ(0, phone.CountActiveCalls(earliest));
     EXPECT_EQ(0, earliest);
 
@@ -150,17 +140,17 @@ TEST(WatchedPhone, QueueCallersAreTheActiveTalkingCalls) {
     WatchedPhone phone;
     uint64_t id = 0;
     for (uint64_t n = 1; n <= 3; ++n) {
-        phone.AddCallInfo(Dialog(n, "40" + std::to_string(n)), id, nullptr);
+        phone.AddCallInfo(Dialog(n, "40" + std::to_string(n)), id, nullptr, gClock);
     }
-    phone.ChangeCallState(1, kPhoneOffHook, 5, 1);
-    phone.ChangeCallState(2, kPhoneOffHook, 5, 0);
-    phone.ChangeCallState(3, kPhoneOffHook, 5, 1);
-    GetQueueCallerMap().push_back(QueueCaller{"stale", "", 0});
-    phone.FillQueueCallerMap();
-    ASSERT_EQ(2u, GetQueueCallerMap().size());
-    EXPECT_EQ("401", GetQueueCallerMap()[0].remoteParty);
-    EXPECT_EQ("403", GetQueueCallerMap()[1].remoteParty);
-    EXPECT_EQ(phone.FindCallInfo(3)->talkStart, GetQueueCallerMap()[1].talkStart);
+    phone.ChangeCallState(1, kPhoneOffHook, 5, 1, gClock);
+    phone.ChangeCallState(2, kPhoneOffHook, 5, 0, gClock);
+    phone.ChangeCallState(3, kPhoneOffHook, 5, 1, gClock);
+    QueueCallerMap callers{QueueCaller{"stale", "", 0}};
+    phone.FillQueueCallerMap(callers);
+    ASSERT_EQ(2u, callers.size());
+    EXPECT_EQ("401", callers[0].remoteParty);
+    EXPECT_EQ("403", callers[1].remoteParty);
+    EXPECT_EQ(phone.FindCallInfo(3)->talkStart, callers[1].talkStart);
     EXPECT_EQ(0, phone.GetCounter(3));
 }
 

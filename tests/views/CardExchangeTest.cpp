@@ -54,7 +54,7 @@ json Ext(const std::string& ext, const std::string& display) {
 class CardExchangeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousNow_ = WatchedPhone::SetNowFunction(&FixedNow);
+        clock_.SetWallSeconds(FixedNow());
         TestExchangeOptions options;
         options.scenario = json::parse(R"({"users": {"200": "secret"},
             "rules": [{"method": "subscribe", "action": "answer", "values": [true, 0]}]})");
@@ -74,18 +74,18 @@ protected:
         view_ = std::make_unique<CHalyxWatchView>([this] { return manager_.FindLine(0); });
         view_->resize(473, 400);
         CardEnvironment environment;
+        environment.clock = &clock_;
         environment.config = &hud;
         view_->SetEnvironment(environment);
         view_->show();
         shell_.view = view_.get();
         ASSERT_TRUE(manager_.Create(loop_, shell_, config_));
-        *manager_.GetConfig() = config_;
+        manager_.RefreshConfigCopy();
     }
     void TearDown() override {
         EndCommands(manager_, clock_);
         manager_.DestroyWindow();
         view_.reset();
-        WatchedPhone::SetNowFunction(previousNow_);
     }
 
     bool Pump(const std::function<bool()>& done) {
@@ -132,7 +132,6 @@ protected:
     WatchViewShell shell_;
     std::unique_ptr<CHalyxWatchView> view_;
     CCallManager manager_{clock_};
-    WatchedPhone::NowFunction previousNow_ = nullptr;
 };
 
 TEST_F(CardExchangeTest, DialogsOfAWatchedExtensionTurnItsCardRingingTalkingAndIdle) {

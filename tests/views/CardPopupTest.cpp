@@ -7,6 +7,7 @@
 
 #include "calls/watch/QueueCallerMap.h"
 #include "calls/watch/WatchedPhone.h"
+#include "platform/ManualClock.h"
 #include "views/CContactInfoWnd.h"
 #include "views/CQueueInfoWnd.h"
 
@@ -90,8 +91,10 @@ TEST(QueueInfoWnd, RefreshKeepsTheCornerAndFollowsTheNumberOfCallers) {
 }
 
 TEST(QueueInfoWnd, CallerRowsAreFilledLightYellowWhateverTheirTexts) {
-    const WatchedPhone::NowFunction previous = WatchedPhone::SetNowFunction(&FixedNow);
+    ManualClock clock;
+    clock.SetWallSeconds(FixedNow());
     FixedAreaPopup<CQueueInfoWnd> popup;
+    popup.SetClock(clock);
     std::vector<QueueCaller> callers = {{"555", "A caller with a name far too long for the cell",
                                          FixedNow() - (25 * 3600 + 2 * 60 + 3)}};
     ASSERT_EQ(popup.ShowCallers(nullptr, {}, callers, {100, 100}), 1);
@@ -99,7 +102,6 @@ TEST(QueueInfoWnd, CallerRowsAreFilledLightYellowWhateverTheirTexts) {
     // The caller row's fill, below the header and left of every text.
     const int rowMiddle = popup.HeaderRowHeight() + popup.CallerRowHeight() / 2;
     EXPECT_EQ(QColor(image.pixel(1, rowMiddle)), QColor(255, 253, 238));
-    WatchedPhone::SetNowFunction(previous);
 }
 
 TEST(ContactInfoWnd, ShowsThePictureFramedAndClosesWhenThePointerMovesOverIt) {

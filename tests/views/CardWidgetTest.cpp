@@ -20,6 +20,7 @@
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/QueueCallerMap.h"
 #include "calls/watch/WatchedPhone.h"
+#include "platform/ManualClock.h"
 #include "platform/Picture.h"
 #include "shell/DragDropMessages.h"
 #include "shell/SelectPictureFile.h"
@@ -113,7 +114,7 @@ public:
 class CardWidgetTest : public testing::Test {
 protected:
     void SetUp() override {
-        previousNow_ = WatchedPhone::SetNowFunction(&FixedNow);
+        clock_.SetWallSeconds(FixedNow());
         config_.queueSipPhone = "200";
         for (const char* number : {"201", "202", "203"}) {
             WatchExtension entry;
@@ -124,6 +125,7 @@ protected:
         view_ = std::make_unique<CHalyxWatchView>(nullptr);
         view_->resize(473, 400);
         CardEnvironment environment;
+        environment.clock = &clock_;
         environment.config = &config_;
         environment.statuses = &statuses_;
         environment.requests = &requests_;
@@ -144,10 +146,7 @@ protected:
             phones_.push_back(std::move(phone));
         }
     }
-    void TearDown() override {
-        view_.reset();
-        WatchedPhone::SetNowFunction(previousNow_);
-    }
+    void TearDown() override { view_.reset(); }
 
     CCardListCtrl& list() { return view_->List(); }
     WatchedPhone& phone(size_t i) { return *phones_[i]; }
@@ -186,6 +185,7 @@ protected:
         ASSERT_FALSE(list().IsAnyCardMoving());
     }
 
+    ManualClock clock_;
     HudConfig config_;
     PresenceStatusList statuses_;
     RecordingRequests requests_;
@@ -193,7 +193,6 @@ protected:
     std::vector<std::unique_ptr<WatchedPhone>> phones_;
     std::unique_ptr<CHalyxWatchView> view_;
     std::vector<std::pair<std::string, std::string>> stored_;
-    WatchedPhone::NowFunction previousNow_ = nullptr;
 };
 
 // A flat point of the state gradient: the card's middle height, left of every text.

@@ -1,19 +1,67 @@
-// The event requests of the manager: how they reach the call control, and the operator's own
-// presence.
+#pragma once
+
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "base/WriteLog.h"
 #include "calls/CCallControl.h"
-#include "calls/CCallManager.h"
+#include "calls/CallRequests.h"
 #include "calls/EventRequests.h"
-#include "calls/watch/WatchedPhone.h"
+#include "calls/TransferError.h"
 
-namespace {
+// The senders through which the call manager's requests reach its own call control; a test puts
+// its recorders in their place.
 
-// Sends the event requests through the manager's call control (none before it is created).
+// Sends the call requests through the manager's call control.
+class CallControlRequests final : public CallRequests {
+public:
+    explicit CallControlRequests(CCallControl& control) : control_(control) {}
+
+    bool CreateCall(uint64_t& callId, const std::string& originator, const std::string& destination,
+                    const std::string& display, const std::string& second,
+                    int serviceType) override {
+        return control_.CreateCall(callId, originator, destination, display, second, serviceType);
+    }
+    bool CloseCall(uint64_t callId) override { return control_.CloseCall(callId); }
+    bool TransferCall(uint64_t callId, const std::string& target,
+                      const std::string& text) override {
+        return control_.TransferCall(callId, target, text);
+    }
+    bool JoinCalls(uint64_t first, uint64_t second) override {
+        return control_.JoinCalls(first, second);
+    }
+    bool UnjoinCalls(uint64_t first, uint64_t second) override {
+        return control_.UnjoinCalls(first, second);
+    }
+    bool PlayMessage(uint64_t callId, const std::string& file, int16_t value) override {
+        return control_.PlayMessage(callId, file, value);
+    }
+    bool HoldCall(uint64_t callId, bool hold) override {
+        return control_.HoldCall(callId, hold ? 1 : 0);
+    }
+    bool RedirectCall(uint64_t callId, const std::string& target, const std::string& callerId,
+                      const std::string& displayName) override {
+        return control_.RedirectCall(callId, target, callerId, displayName);
+    }
+    bool GetActiveCalls(const std::string& extension) override {
+        return control_.GetActiveCalls(extension);
+    }
+    bool GetCallGUID(uint64_t callId, std::string& guid, bool& timedOut) override {
+        TransferError error = TransferError::NoError;
+        const bool got = control_.GetCallGUID(callId, guid, error);
+        timedOut = error == TransferError::TimedOut;
+        return got;
+    }
+
+private:
+    CCallControl& control_;
+};
+
+// Sends the event requests through the manager's call control (none before it is made).
 class CallControlEventRequests final : public EventRequests {
 public:
-    explicit CallControlEventRequests(CCallControl* control) : control_(control) {}
+    explicit CallControlEventRequests(const std::unique_ptr<CCallControl>& control)
+        : control_(control) {}
     uint64_t SubscribeExtList() override { return HasControl() ? control_->SubscribeExtList() : 0; }
     uint64_t SubscribeMail(const std::string& extension) override {
         return HasControl() ? control_->SubscribeMail(extension) : 0;
@@ -58,30 +106,5 @@ public:
 
 private:
     bool HasControl() const { return control_ != nullptr; }
-    CCallControl* control_;
+    const std::unique_ptr<CCallControl>& control_;
 };
-
-}  // namespace
-
-EventRequests& CCallManager::EventRequestsSender() {
-    if (eventRequests_ == nullptr) {
-        if (!ownEventRequests_) {
-            ownEventRequests_ = std::make_unique<CallControlEventRequests>(callControl_.get());
-        }
-        eventRequests_ = ownEventRequests_.get();
-    }
-    return *eventRequests_;
-}
-
-void CCallManager::SetEventRequests(EventRequests* requests) {
-    eventRequests_ = requests;
-}
-
-void CCallManager::UpdateOnlineStatus(const std::string& extension, const std::string& status) {
-    EventRequestsSender().UpdateOnlineStatus(extension, status);
-}
-
-void CCallManager::UpdateCustomOnlineStatus(WatchedPhone& phone, const std::string& note) {
-    // The phone's own note changes when the exchange echoes it back.
-    EventRequestsSender().UpdateCustomOnlineStatus(phone.number, phone.GetStatus(), note);
-}
