@@ -298,6 +298,14 @@ TEST(HistoryInfoLines, MessageLines) {
                      {"Date/Time:", "14-Nov-2023 22:13:20"},
                      {"Message:", "see www.example.com"}}),
               MessageHistoryInfoLines(message));
+    // A name that kept the quotes it arrived with shows as the lists show it; one of blanks
+    // only is no name.
+    message.recipient = Party("\"\"Bob Carter\"\" 202@pbx");
+    message.sender = Party("\"  \" 101@pbx");
+    const auto quoted = MessageHistoryInfoLines(message);
+    ASSERT_EQ(quoted.size(), 7u);
+    EXPECT_EQ(quoted[2], (HistoryInfoLine{"Sender:", "101@pbx"}));
+    EXPECT_EQ(quoted[3], (HistoryInfoLine{"Recipient:", "Bob Carter"}));
     message.deliveryStatus = 0;
     EXPECT_EQ("Not delivered", MessageHistoryInfoLines(message)[1].value);
     message.deliveryStatus = 2;
