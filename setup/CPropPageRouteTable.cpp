@@ -69,11 +69,25 @@ void CPropPageRouteTable::OnInitDialog() {
     list_->setHeaderLabels({QStringLiteral("Pattern"), QStringLiteral("Discarded Symbols"),
                             QStringLiteral("Prefix"), QStringLiteral("Suffix"),
                             QStringLiteral("Description")});
+    FitColumns();
+    LoadRules();
+}
+
+void CPropPageRouteTable::showEvent(QShowEvent* event) {
+    CPropertyPage::showEvent(event);
+    // The list has its real width only once the page is laid out and shown.
+    if (!columnsFitted_) {
+        columnsFitted_ = true;
+        FitColumns();
+    }
+}
+
+void CPropPageRouteTable::FitColumns() {
     const int width = std::max(list_->viewport()->width(), 5 * 40);
     for (int column = 0; column < 5; ++column) {
-        list_->setColumnWidth(column, width / 5);
+        list_->setColumnWidth(column,
+                              std::max(width / 5, list_->header()->sectionSizeHint(column)));
     }
-    LoadRules();
 }
 
 bool CPropPageRouteTable::OnSetActive() {
