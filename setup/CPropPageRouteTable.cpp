@@ -83,10 +83,14 @@ void CPropPageRouteTable::showEvent(QShowEvent* event) {
 }
 
 void CPropPageRouteTable::FitColumns() {
-    const int width = std::max(list_->viewport()->width(), 5 * 40);
+    std::vector<int> titles;
     for (int column = 0; column < 5; ++column) {
-        list_->setColumnWidth(column,
-                              std::max(width / 5, list_->header()->sectionSizeHint(column)));
+        titles.push_back(list_->header()->sectionSizeHint(column));
+    }
+    const std::vector<int> widths =
+        SetupRules::ShareColumnWidths(std::max(list_->viewport()->width(), 5 * 40), titles);
+    for (int column = 0; column < 5; ++column) {
+        list_->setColumnWidth(column, widths[static_cast<size_t>(column)]);
     }
 }
 

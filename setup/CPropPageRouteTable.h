@@ -50,7 +50,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Each column a fifth of the list's width, and never narrower than its title.
+    // Each column a fifth of the list's width where its title fits, and never narrower than
+    // its title.
     void FitColumns();
     void Move(int offset);
     void SetRow(int index, const Row& row);

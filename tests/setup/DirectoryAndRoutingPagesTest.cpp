@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
@@ -126,6 +127,9 @@ TEST_F(RoutingPageTest, EveryColumnShowsItsWholeTitle) {
         EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
         EXPECT_GE(header->sectionSize(column), list->fontMetrics().horizontalAdvance(title));
     }
+    // With room for every title, the columns share the list's width and need no scrolling.
+    EXPECT_LE(header->length(), list->viewport()->width());
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(RoutingPageTest, RemovingRowsThatAreNotAdjacentDeletesExactlyThem) {
