@@ -141,6 +141,9 @@ int32_t DialerCore::GetLastActiveGuiID() const {
 
 void DialerCore::UpdateConnectionState(int32_t connectionState) {
     DialerControls::Button& button = controls_.At(DialerId::kConnection);
+    // The button connects and disconnects in every state (a click while disconnecting does
+    // nothing), so it never wears the greyed look: pressed while connected, plain otherwise.
+    button.disabled = false;
     button.toggled = connectionState == 3;
     button.handCursor = true;
     // The button's tip is the link's state, in the console's language.

@@ -471,7 +471,7 @@ void CHalyxMessengerWnd::OfferRefusedText(uint64_t requestId, int errorCode) {
     }
     const MessageRecord& record = (*found)->record;
     SetNotice(QStringLiteral("The message to %1 was not delivered (code %2).")
-                  .arg(QString::fromStdString(record.recipient.storedText))
+                  .arg(QString::fromStdString(PartyText(record.recipient)))
                   .arg(errorCode));
     // Only into an empty box and while the same party is addressed: never over a new text, and
     // never towards someone else.

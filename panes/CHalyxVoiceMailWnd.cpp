@@ -1,7 +1,15 @@
 #include "panes/CHalyxVoiceMailWnd.h"
 
 #include "base/WriteLog.h"
+#include "platform/StringTable.h"
 #include "shell/CLabel.h"
+
+namespace {
+
+// "Voice mail not played: ", in the console's language; the reason follows it.
+constexpr uint32_t kNotPlayedText = 2116;
+
+}  // namespace
 
 CHalyxVoiceMailWnd::CHalyxVoiceMailWnd(std::string voiceMailFolder, QWidget* parent)
     : CHistoryListPane(4, parent), folder_(std::move(voiceMailFolder)) {
@@ -58,8 +66,7 @@ void CHalyxVoiceMailWnd::OnVoiceMailNotPlayed(int32_t /*messageId*/, const std::
         list_->update();
     }
     if (notice_ != nullptr) {
-        notice_->SetText(QStringLiteral("Voice mail not played: ") +
-                         QString::fromStdString(reason));
+        notice_->SetText(QString::fromStdString(strings::Load(kNotPlayedText) + reason));
         notice_->show();
     }
 }

@@ -40,16 +40,6 @@ std::string FixUpWireText(std::string text) {
     return CHistoryManager::FixBodyTabs(std::move(text));
 }
 
-std::string TrimBlanks(const std::string& text) {
-    static const char* const kBlanks = " \t\r\n\v\f";
-    const size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string::npos) {
-        return std::string();
-    }
-    const size_t last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
-}
-
 std::string OwnPartyText(const std::string& displayName, const std::string& phone) {
     return displayName.empty() ? phone : "\"" + displayName + "\" " + phone;
 }

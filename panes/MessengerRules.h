@@ -4,6 +4,7 @@
 #include <string>
 
 #include "store/MessageRecord.h"
+#include "views/HistoryTexts.h"  // TrimBlanks
 
 struct ImEvent;
 
@@ -19,9 +20,6 @@ std::string ToCrLf(const std::string& text);
 // blank, so no document end can form), and every tab becomes four blanks except a tab right
 // before a line break.
 std::string FixUpWireText(std::string text);
-
-// The text without white space at both ends.
-std::string TrimBlanks(const std::string& text);
 
 // The operator as a message's sender: "\"name\" phone", or the phone alone without a name.
 std::string OwnPartyText(const std::string& displayName, const std::string& phone);

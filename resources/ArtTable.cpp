@@ -186,13 +186,16 @@ void AddPhonePane(std::vector<Recipe>& t) {
     AddButton(t, 49, 30, 501, 584, 606, sym::kDoNotDisturb, "DND", ink::kDnd);
     // The dial-pad button of the phone pane and the messenger; 593 is its greyed look.
     AddButton(t, 34, 32, 505, 593, 0, sym::kDialpad, "123", ink::kDialPad);
-    // The connection button: disconnected, and connected as its pressed state.
-    t.push_back(R(513, 20, 20, K::RoundButton, L::Normal, sym::kPower, "Off", ink::kOffline));
-    t.push_back(R(515, 20, 20, K::RoundButton, L::Normal, sym::kPower, "On", ink::kCall));
-    // The call slots: free, in use, active; the waiting voice mail.
-    t.push_back(R(600, 30, 30, K::Handset, L::Off, sym::kCall, "-", ink::kSlotFree));
-    t.push_back(R(594, 30, 30, K::Handset, L::On, sym::kCall, "L", ink::kSlotInUse));
-    t.push_back(R(687, 30, 30, K::Handset, L::OnHover, sym::kPhoneInTalk, "A", ink::kSlotActive));
+    // The connection button: disconnected, and connected as its pressed state. It sits at the
+    // end of the status line, so it stays within the 15 pixels the line leaves free.
+    t.push_back(R(513, 14, 14, K::RoundButton, L::Normal, sym::kPower, "Off", ink::kOffline));
+    t.push_back(R(515, 14, 14, K::RoundButton, L::Normal, sym::kPower, "On", ink::kCall));
+    // The call slots: free, in use, active; the waiting voice mail. The slots stand on the
+    // frame's bottom below the call's duration, six of them left of the envelope: at most 23
+    // pixels high and 28 wide.
+    t.push_back(R(600, 26, 22, K::Handset, L::Off, sym::kCall, "-", ink::kSlotFree));
+    t.push_back(R(594, 26, 22, K::Handset, L::On, sym::kCall, "L", ink::kSlotInUse));
+    t.push_back(R(687, 26, 22, K::Handset, L::OnHover, sym::kPhoneInTalk, "A", ink::kSlotActive));
     t.push_back(R(512, 24, 20, K::Envelope, L::Normal, sym::kMail, "VM", ink::kEnvelope));
 }
 

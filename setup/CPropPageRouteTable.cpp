@@ -69,11 +69,29 @@ void CPropPageRouteTable::OnInitDialog() {
     list_->setHeaderLabels({QStringLiteral("Pattern"), QStringLiteral("Discarded Symbols"),
                             QStringLiteral("Prefix"), QStringLiteral("Suffix"),
                             QStringLiteral("Description")});
-    const int width = std::max(list_->viewport()->width(), 5 * 40);
-    for (int column = 0; column < 5; ++column) {
-        list_->setColumnWidth(column, width / 5);
-    }
+    FitColumns();
     LoadRules();
+}
+
+void CPropPageRouteTable::showEvent(QShowEvent* event) {
+    CPropertyPage::showEvent(event);
+    // The list has its real width only once the page is laid out and shown.
+    if (!columnsFitted_) {
+        columnsFitted_ = true;
+        FitColumns();
+    }
+}
+
+void CPropPageRouteTable::FitColumns() {
+    std::vector<int> titles;
+    for (int column = 0; column < 5; ++column) {
+        titles.push_back(list_->header()->sectionSizeHint(column));
+    }
+    const std::vector<int> widths =
+        SetupRules::ShareColumnWidths(std::max(list_->viewport()->width(), 5 * 40), titles);
+    for (int column = 0; column < 5; ++column) {
+        list_->setColumnWidth(column, widths[static_cast<size_t>(column)]);
+    }
 }
 
 bool CPropPageRouteTable::OnSetActive() {

@@ -46,7 +46,13 @@ public:
     void SelectRows(const std::vector<int>& rows);
     bool Modified() const { return modified_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Each column a fifth of the list's width where its title fits, and never narrower than
+    // its title.
+    void FitColumns();
     void Move(int offset);
     void SetRow(int index, const Row& row);
     Row GetRow(int index) const;
@@ -63,5 +69,6 @@ private:
     QPushButton* upButton_;
     QPushButton* downButton_;
     bool enable_ = false;
+    bool columnsFitted_ = false;
     bool modified_ = false;
 };

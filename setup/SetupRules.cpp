@@ -160,6 +160,38 @@ void AddOwnExtension(HudConfig& hud, bool inFront) {
     hud.queueSipPhone = hud.username;
 }
 
+std::vector<int> ShareColumnWidths(int width, const std::vector<int>& least) {
+    std::vector<int> widths(least.size(), 0);
+    std::vector<bool> fixed(least.size(), false);
+    size_t open = least.size();
+    int remaining = width;
+    // A column too wide for an equal share keeps its least width; the share is then worked out
+    // again among the others, until every open column fits its share.
+    bool changed = true;
+    while (open > 0 && changed) {
+        changed = false;
+        const int share = remaining / static_cast<int>(open);
+        for (size_t i = 0; i < least.size(); ++i) {
+            if (!fixed[i] && least[i] > share) {
+                fixed[i] = true;
+                widths[i] = least[i];
+                remaining -= least[i];
+                --open;
+                changed = true;
+            }
+        }
+    }
+    if (open > 0) {
+        const int share = remaining / static_cast<int>(open);
+        for (size_t i = 0; i < least.size(); ++i) {
+            if (!fixed[i]) {
+                widths[i] = share;
+            }
+        }
+    }
+    return widths;
+}
+
 std::vector<std::string> FinishSummary(const WinConfig& config) {
     const HudConfig& hud = config.GetHudConfig();
     const LdapConfig& ldap = config.GetLdapConfig();

@@ -66,6 +66,11 @@ SelectionButtons ButtonsForSelection(int selectedCount, int selectionMark, int r
 // or in front, and makes it the own phone (QueueSipPhone).
 void AddOwnExtension(HudConfig& hud, bool inFront);
 
+// The widths of a list's columns that share the given width equally, except that no column is
+// narrower than its least width (its title): such a column keeps its least width and the others
+// share what it leaves. Where the least widths together exceed the width, each has its least.
+std::vector<int> ShareColumnWidths(int width, const std::vector<int>& least);
+
 // The finish page's ten summary lines, in the order of its controls 1129 to 1138.
 std::vector<std::string> FinishSummary(const WinConfig& config);
 

@@ -71,6 +71,8 @@ public:
     // Puts the icon back after the notification area came back, unless it was taken out.
     bool ReAddIcon();
     bool SetIcon(int iconResourceId);
+    // The picture the icon shows now.
+    int IconResourceId() const { return iconResourceId_; }
     bool SetTooltipText(const QString& text);
     const QString& TooltipText() const { return tooltip_; }
     bool ShowBalloonTip(const QString& text, const QString& title, int iconFlags,

@@ -238,6 +238,8 @@ bool CMainFrame::Create() {
                        kTrayDefaultCommand, false)) {
         WriteLog("Failed to create tray icon\n");
     }
+    // Nothing is connected yet: the tray shows so until the first sign-in completes.
+    tray_->SetIcon(kTrayDisconnectedPicture);
     callManager_->ResetReconnectAttempts();
     StartFrameTimer(kTimerConnect, kConnectDelayMs, true);
     StartFrameTimer(kTimerMouseOutside, kMouseOutsideIntervalMs);
@@ -679,6 +681,11 @@ int CMainFrame::FrameTimerInterval(uint32_t id) const {
 
 void CMainFrame::UpdateThumbBar(bool connected) {
     taskbar_->UpdateThumbBar(connected);
+    // The tray icon says it too: the call manager comes here when a link ends and when the
+    // registration of a new one completes, and Linux taskbars have no overlay to say it.
+    if (tray_) {
+        tray_->SetIcon(connected ? kTrayIconPicture : kTrayDisconnectedPicture);
+    }
 }
 
 bool CMainFrame::HasTaskbar() const {

@@ -90,6 +90,8 @@ public:
     // The tray icon: its id (also the menu's), picture and default command.
     static constexpr uint32_t kTrayIconId = 462;
     static constexpr int kTrayIconPicture = 463;
+    // The tray icon's look while the console is not connected (the taskbar overlay's picture).
+    static constexpr int kTrayDisconnectedPicture = 616;
     // The program's icon: the frame's window icon.
     static constexpr int kProgramIcon = 128;
     static constexpr int kTrayDefaultCommand = 32774;

@@ -41,6 +41,9 @@ bool CCallHistoryList::CreateList(QWidget* parent, int controlId) {
     if (!Create(parent, controlId)) {
         return false;
     }
+    // The widest time of day and duration keep their room in the list's font.
+    FitColumnToTexts(kColumnTime, {kWidestClock});
+    FitColumnToTexts(kColumnDuration, {kWidestClock, kWidestDays});
     for (int key : {kIconIncoming, kIconMissed, kIconOutgoing}) {
         QImage icon = Resources::Image(CallTypeIconPicture(key));
         if (!icon.isNull()) {
@@ -119,7 +122,10 @@ void CCallHistoryList::Draw(QPainter& painter) {
                               top + (rowHeight - icon.height()) / 2, icon);
         }
         const QRect party = cell(kColumnParty);
-        const QString partyText = QString::fromStdString(PartyText(CallRowParty(record)));
+        const QString partyText = QString::fromStdString(
+            FitPartyText(CallRowParty(record), party.width(), [&metrics](const std::string& text) {
+                return metrics.horizontalAdvance(QString::fromStdString(text));
+            }));
         painter.drawText(party, flags,
                          metrics.elidedText(partyText, Qt::ElideRight, party.width()));
         const QRect time = cell(kColumnTime);

@@ -32,9 +32,10 @@ CFilteredMsgHistoryList::CFilteredMsgHistoryList(QWidget* parent)
 CFilteredMsgHistoryList::~CFilteredMsgHistoryList() = default;
 
 bool CFilteredMsgHistoryList::CreateList(QWidget* parent, int controlId) {
-    if (!CMessageHistoryList::CreateList(parent, controlId)) {
+    if (!CreateMessageList(parent, controlId)) {
         return false;
     }
+    FitColumnToTexts(kColumnTime, {kWidestClock});
     delete_ = Resources::Image(kDeletePicture);
     if (delete_.isNull()) {
         WriteLog("Can't load delete image\n");

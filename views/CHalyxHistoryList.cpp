@@ -38,6 +38,18 @@ bool CHalyxHistoryList::Create(QWidget* parent, int controlId) {
     return true;
 }
 
+int CHalyxHistoryList::TextWidth(const std::string& text) const {
+    return QFontMetrics(font_).horizontalAdvance(QString::fromStdString(text));
+}
+
+void CHalyxHistoryList::FitColumnToTexts(int index, std::initializer_list<const char*> widest) {
+    int width = 0;
+    for (const char* text : widest) {
+        width = std::max(width, TextWidth(text));
+    }
+    columns_.Widen(index, width + HistoryListColumns::kTextGap);
+}
+
 void CHalyxHistoryList::Reload() {
     FillList();
     UpdateScrollBar();

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -143,6 +144,11 @@ protected:
     virtual std::string RowNumber(int64_t id) const = 0;
     // The flexible column follows the width.
     HistoryListColumns& MutableColumns() { return columns_; }
+    // The width of a text in the row font.
+    int TextWidth(const std::string& text) const;
+    // Widens a column to the widest of these texts in the row font and the gap after it (after
+    // Create, which makes the font).
+    void FitColumnToTexts(int index, std::initializer_list<const char*> widest);
     // The handle the pop-up tells when the pointer leaves it.
     TargetHandle PopupNotifyTarget();
     // A drag fetched the text: the pop-up and the hover row go.

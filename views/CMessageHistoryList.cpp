@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <algorithm>
 
 #include "resources/Resources.h"
 #include "store/CHistoryManager.h"
@@ -44,6 +45,14 @@ CMessageHistoryList::~CMessageHistoryList() {
 }
 
 bool CMessageHistoryList::CreateList(QWidget* parent, int controlId) {
+    if (!CreateMessageList(parent, controlId)) {
+        return false;
+    }
+    FitColumnToTexts(kColumnTime, {kWidestClock});
+    return true;
+}
+
+bool CMessageHistoryList::CreateMessageList(QWidget* parent, int controlId) {
     if (!Create(parent, controlId)) {
         return false;
     }
@@ -77,6 +86,10 @@ QColor CMessageHistoryList::StatusColour(int status) {
     }
 }
 
+const HistoryParty& CMessageHistoryList::Partner(const MessageRecord& record) {
+    return record.direction == 1 ? record.recipient : record.sender;
+}
+
 std::string CMessageHistoryList::RowNumber(const MessageRecord& record) {
     return record.direction != 0 ? record.recipient.userPart : record.sender.userPart;
 }
@@ -107,6 +120,13 @@ void CMessageHistoryList::FillList() {
             y += rowHeight;
         }
     }
+    // The partners' names take the room they need, as far as the messages leave it.
+    int widest = 0;
+    for (const MessageRow& row : rows) {
+        widest = std::max(widest, TextWidth(PartyText(Partner(row.record))));
+    }
+    MutableColumns().ShareWithFlexible(kColumnParty, widest + HistoryListColumns::kTextGap,
+                                       kPartyLeastWidth, width());
     SetMessageRows(std::move(rows), y);
 }
 
@@ -153,11 +173,13 @@ void CMessageHistoryList::Draw(QPainter& painter) {
             painter.drawImage(iconCell.left() + (iconCell.width() - icon.width()) / 2,
                               top + (rowHeight - icon.height()) / 2, icon);
         }
-        const HistoryParty& partner = record.direction == 1 ? record.recipient : record.sender;
         const QRect party = cell(kColumnParty);
+        const QString partyText = QString::fromStdString(
+            FitPartyText(Partner(record), party.width(), [&metrics](const std::string& text) {
+                return metrics.horizontalAdvance(QString::fromStdString(text));
+            }));
         painter.drawText(party, flags,
-                         metrics.elidedText(QString::fromStdString(partner.storedText),
-                                            Qt::ElideRight, party.width()));
+                         metrics.elidedText(partyText, Qt::ElideRight, party.width()));
         const QRect message = cell(kColumnMessage);
         painter.drawText(
             message, flags,

@@ -66,9 +66,16 @@ public:
     static QColor StatusColour(int status);
     // The partner's user part: the recipient's for a sent message, else the sender's.
     static std::string RowNumber(const MessageRecord& record);
+    // The partner the Party column shows: the recipient of a sent message, else the sender.
+    static const HistoryParty& Partner(const MessageRecord& record);
+    // The Party column is never narrower than this, however short the partners' names.
+    static constexpr int kPartyLeastWidth = 60;
 
 protected:
     CMessageHistoryList(HistoryListColumns columns, QWidget* parent);
+
+    // Makes the window and loads the direction icons: what both message lists create alike.
+    bool CreateMessageList(QWidget* parent, int controlId);
 
     // The rows of a fill; the base's rows follow.
     void SetMessageRows(std::vector<MessageRow> rows, int contentHeight);

@@ -73,6 +73,9 @@ bool CVoiceMailList::CreateList(QWidget* parent, int controlId) {
     if (!Create(parent, controlId)) {
         return false;
     }
+    // The time and the duration (or a fax's size) never run into each other.
+    FitColumnToTexts(kColumnTime, {kWidestClock});
+    FitColumnToTexts(kColumnDuration, {kWidestClock, kWidestDays, kWidestFaxSize});
     play_ = LoadPicture(kPlayPicture, "Can't load down image\n");
     stop_ = LoadPicture(kStopPicture, "Can't load stop image\n");
     delete_ = LoadPicture(kDeletePicture, "Can't load delete image\n");
@@ -181,7 +184,11 @@ void CVoiceMailList::Draw(QPainter& painter) {
         const ColorRef colour =
             message.state == VoiceMessage::kHeard ? kHistoryTextColour : kHistoryRedColour;
         painter.setPen(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
-        text(kColumnParty, PartyText(message.caller));
+        const QRect party = cell(kColumnParty);
+        text(kColumnParty,
+             FitPartyText(message.caller, party.width(), [&metrics](const std::string& t) {
+                 return metrics.horizontalAdvance(QString::fromStdString(t));
+             }));
         text(kColumnTime, TimeOfDayText(message.startTime));
         text(kColumnDuration, (message.type & VoiceMessage::kFax) != 0
                                   ? FaxSizeText(message.size)

@@ -5,10 +5,11 @@
 
 namespace {
 
-// A party with a name takes two lines: the name under the label, the address under a blank
-// label; without a name, one line with the address.
+// A party with a name takes two lines: the name (as the lists show it) under the label, the
+// address under a blank label; without a name, one line with the address.
 void AddParty(std::vector<HistoryInfoLine>& lines, const std::string& label,
-              const std::string& blank, const std::string& name, const std::string& address) {
+              const std::string& blank, const HistoryParty& party, const std::string& address) {
+    const std::string name = ShownName(party);
     if (!name.empty()) {
         lines.push_back({label, name});
         lines.push_back({blank, address});
@@ -76,8 +77,8 @@ std::vector<HistoryInfoLine> CallHistoryInfoLines(const CallHistoryRecord& recor
         status = "Answered";
     }
     lines.push_back({labels[1], status});
-    AddParty(lines, labels[2], labels[3], record.caller.name, record.caller.address);
-    AddParty(lines, labels[4], labels[5], record.callee.name, record.callee.address);
+    AddParty(lines, labels[2], labels[3], record.caller, record.caller.address);
+    AddParty(lines, labels[4], labels[5], record.callee, record.callee.address);
     lines.push_back({labels[6], DateTimeText(record.startTime)});
     lines.push_back({labels[7], FormatDuration(record.duration)});
     return lines;
@@ -102,8 +103,8 @@ std::vector<HistoryInfoLine> MessageHistoryInfoLines(const MessageRecord& record
             break;
     }
     lines.push_back({labels[1], status});
-    AddParty(lines, labels[2], labels[3], record.sender.name, record.sender.address);
-    AddParty(lines, labels[4], labels[5], record.recipient.name, record.recipient.address);
+    AddParty(lines, labels[2], labels[3], record.sender, record.sender.address);
+    AddParty(lines, labels[4], labels[5], record.recipient, record.recipient.address);
     lines.push_back({labels[6], DateTimeText(record.time)});
     lines.push_back({labels[7], record.body});
     return lines;
@@ -114,7 +115,7 @@ std::vector<HistoryInfoLine> VoiceMailInfoLines(const VoiceMessage& message) {
     std::vector<HistoryInfoLine> lines;
     lines.push_back({labels[0], VoiceMailTypeText(message.type)});
     lines.push_back({labels[1], VoiceMailStatusText(message)});
-    AddParty(lines, "Caller:", " ", message.caller.name, message.caller.userPart);
+    AddParty(lines, "Caller:", " ", message.caller, message.caller.userPart);
     lines.push_back({labels[4], DateTimeText(message.startTime)});
     if ((message.type & VoiceMessage::kFax) != 0) {
         lines.push_back({"Size:", FaxSizeText(message.size)});

@@ -1,5 +1,7 @@
 #include "views/HistoryListColumns.h"
 
+#include <algorithm>
+
 void HistoryListColumns::FitToWidth(int clientWidth) {
     int others = 0;
     for (const auto& [index, column] : columns_) {
@@ -8,6 +10,28 @@ void HistoryListColumns::FitToWidth(int clientWidth) {
         }
     }
     columns_[flexible_].width = clientWidth - others;
+}
+
+void HistoryListColumns::Widen(int index, int width) {
+    auto found = columns_.find(index);
+    if (found != columns_.end() && found->second.width < width) {
+        found->second.width = width;
+    }
+}
+
+void HistoryListColumns::ShareWithFlexible(int index, int wanted, int least, int clientWidth) {
+    auto found = columns_.find(index);
+    if (found == columns_.end() || index == flexible_) {
+        return;
+    }
+    int room = clientWidth;
+    for (const auto& [i, column] : columns_) {
+        if (i != index && i != flexible_) {
+            room -= column.width;
+        }
+    }
+    found->second.width = std::max(least, std::min(wanted, room / 2));
+    FitToWidth(clientWidth);
 }
 
 int HistoryListColumns::Width(int index) const {

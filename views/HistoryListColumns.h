@@ -18,8 +18,18 @@ public:
     void Add(int index, std::string title, int width) {
         columns_[index] = {std::move(title), width};
     }
+    // The room a text column keeps after its widest text, so that the next column's text never
+    // runs into it.
+    static constexpr int kTextGap = 6;
+
     // The flexible column gets the client width less the widths of all other columns.
     void FitToWidth(int clientWidth);
+    // The column becomes at least that wide (its widest text and the gap, in the list's font).
+    void Widen(int index, int width);
+    // A column whose content varies gets the width it wants, never less than least and never
+    // more than half of the room it shares with the flexible column (least wins over the half);
+    // the flexible column then takes the rest of the client width.
+    void ShareWithFlexible(int index, int wanted, int least, int clientWidth);
 
     int Width(int index) const;
     // The cell's left and right edges (right exclusive).

@@ -20,11 +20,42 @@ locale_t CLocale() {
 
 }  // namespace
 
+std::string TrimBlanks(const std::string& text) {
+    static const char* const kBlanks = " \t\r\n\v\f";
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::string ShownName(const HistoryParty& party) {
+    std::string name = TrimBlanks(party.name);
+    // A display name that arrived with its own quotes keeps them in the history's name.
+    while (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+        name = TrimBlanks(name.substr(1, name.size() - 2));
+    }
+    return name;
+}
+
 std::string PartyText(const HistoryParty& party) {
-    if (party.name.empty()) {
+    const std::string name = ShownName(party);
+    if (name.empty()) {
         return party.userPart;
     }
-    return "\"" + party.name + "\" " + party.userPart;
+    if (party.userPart.empty()) {
+        return name;
+    }
+    return name + " " + party.userPart;
+}
+
+std::string FitPartyText(const HistoryParty& party, int width, const TextWidth& measure) {
+    const std::string whole = PartyText(party);
+    if (measure(whole) <= width) {
+        return whole;
+    }
+    const std::string name = ShownName(party);
+    return name.empty() ? party.userPart : name;
 }
 
 std::string TimeOfDayText(int64_t seconds) {

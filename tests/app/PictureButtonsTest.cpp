@@ -4,6 +4,7 @@
 #include <QEnterEvent>
 #include <QList>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "ProgramFixture.h"
@@ -15,9 +16,15 @@
 namespace {
 
 struct Language {
+    const char* name;
     const char* locale;
     uint16_t id;
 };
+
+// The test list names each language and the locale the console starts in.
+void PrintTo(const Language& language, std::ostream* out) {
+    *out << language.name << " (" << language.locale << ")";
+}
 
 class PictureButtons : public WholeProgram, public ::testing::WithParamInterface<Language> {
 protected:
@@ -77,11 +84,11 @@ TEST_P(PictureButtons, EveryButtonNamesItsActionInTheConsolesLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PictureButtons,
-                         ::testing::Values(Language{"en_US.UTF-8", strings::kEnglish},
-                                           Language{"fr_FR.UTF-8", strings::kFrench},
-                                           Language{"es_ES.UTF-8", strings::kSpanish}),
+                         ::testing::Values(Language{"English", "en_US.UTF-8", strings::kEnglish},
+                                           Language{"French", "fr_FR.UTF-8", strings::kFrench},
+                                           Language{"Spanish", "es_ES.UTF-8", strings::kSpanish}),
                          [](const ::testing::TestParamInfo<Language>& info) {
-                             return std::to_string(info.param.id);
+                             return std::string(info.param.name);
                          });
 
 }  // namespace

@@ -94,7 +94,11 @@ void WholeProgram::SignIn(const std::map<std::string, int>& types) {
     CMainFrame& frame = Frame();
     frame.StopFrameTimer(CMainFrame::kTimerConnect);
     frame.OnTimer(CMainFrame::kTimerConnect);
-    CCallManager& manager = *frame.CallManager();
+    FinishSignIn(since, types);
+}
+
+void WholeProgram::FinishSignIn(int since, const std::map<std::string, int>& types) {
+    CCallManager& manager = *Frame().CallManager();
     ASSERT_TRUE(ProcessUntil([&] { return manager.RegistrationState() == 1; }))
         << "the console never signed in";
     auto extList = WaitDocument({{"method", "subscribe"}}, since);

@@ -47,6 +47,9 @@ protected:
     // exchange lists each watched extension with its type in types (ExtensionType), a user when
     // it has none there.
     void SignIn(const std::map<std::string, int>& types = {});
+    // The rest of SignIn once the console connects by itself (the exchange's records from since
+    // on): waits for the sign-in and answers the extension list.
+    void FinishSignIn(int since, const std::map<std::string, int>& types = {});
     // The exit command and the whole shut-down, until the configuration is saved.
     void ExitConsole();
     // After ExitConsole: ends the application and starts it again on the profile as the last run

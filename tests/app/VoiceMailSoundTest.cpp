@@ -3,6 +3,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "ProgramFixture.h"
@@ -15,6 +16,15 @@
 #include "store/WinProfile.h"
 #include "support/WaveBytes.h"
 #include "views/CVoiceMailList.h"
+
+// The test list names the kind of missing sound device (found by argument lookup, hence outside
+// the unnamed namespace).
+static const char* OutputName(QtSoundPlayer::TestOutput output) {
+    return output == QtSoundPlayer::TestOutput::kNone ? "NoDevice" : "UnusableDevice";
+}
+static void PrintTo(QtSoundPlayer::TestOutput output, std::ostream* out) {
+    *out << OutputName(output);
+}
 
 namespace {
 
@@ -86,9 +96,7 @@ INSTANTIATE_TEST_SUITE_P(WithoutSound, VoiceMailSound,
                          ::testing::Values(QtSoundPlayer::TestOutput::kNone,
                                            QtSoundPlayer::TestOutput::kUnusable),
                          [](const ::testing::TestParamInfo<QtSoundPlayer::TestOutput>& info) {
-                             return info.param == QtSoundPlayer::TestOutput::kNone
-                                        ? "NoDevice"
-                                        : "UnusableDevice";
+                             return std::string(OutputName(info.param));
                          });
 
 }  // namespace

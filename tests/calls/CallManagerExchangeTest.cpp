@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -613,6 +614,11 @@ struct CauseRow {
     int icon;
     bool reconnects;
 };
+
+// The test list shows each cause by its name and code.
+void PrintTo(const CauseRow& row, std::ostream* out) {
+    *out << row.name << " (cause " << row.cause << ")";
+}
 
 class DisconnectCauseTest : public ExchangeFlowTest,
                             public ::testing::WithParamInterface<CauseRow> {};

@@ -96,7 +96,7 @@ TEST_F(DialerPaneTest, ControlsSitWhereTheLayoutPutsThem) {
         {DialerId::kDialPad, QRect(277, 165, 34, 32)},
         {DialerId::kHangUp, QRect(255, 112, 32, 33)},
         {DialerId::kCall, QRect(255, 74, 32, 33)},
-        {DialerId::kConnection, QRect(222, 55, 20, 20)},
+        {DialerId::kConnection, QRect(228, 55, 14, 14)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
@@ -106,13 +106,72 @@ TEST_F(DialerPaneTest, ControlsSitWhereTheLayoutPutsThem) {
     }
     for (int i = 0; i < 6; ++i) {
         const Rect& r = dialer->Core().Slot(i).rect;
-        EXPECT_EQ(r, (Rect{19 + 35 * i, 124, 49 + 35 * i, 154})) << i;
+        EXPECT_EQ(r, (Rect{19 + 31 * i, 132, 45 + 31 * i, 154})) << i;
     }
     EXPECT_EQ(dialer->Core().Slot(6).rect, (Rect{216, 130, 240, 150}));
     EXPECT_FALSE(Box()->isVisible());
     EXPECT_EQ(StatusLabel(), "Status: Online");
     EXPECT_FALSE(Button(DialerId::kCall)->IsDisabled());
     EXPECT_TRUE(Button(DialerId::kTransfer)->IsDisabled());
+}
+
+TEST_F(DialerPaneTest, NoTextLiesOverAnIconAndNoIconOverAnother) {
+    // The labels take their places beside the pictures whatever they show; the address box
+    // shares the number label's place by design (only one of them is ever shown).
+    struct Place {
+        std::string name;
+        QRect rect;
+    };
+    std::vector<Place> texts;
+    for (const char* name : {"dialerStatus", "dialerNumber", "dialerName", "dialerDuration"}) {
+        CLabel* label = dialer->findChild<CLabel*>(name);
+        ASSERT_NE(label, nullptr) << name;
+        texts.push_back({name, label->geometry()});
+    }
+    std::vector<Place> icons;
+    for (int i = 0; i <= DialerCore::kVoiceMailSlot; ++i) {
+        const Rect& r = dialer->Core().Slot(i).rect;
+        icons.push_back({"slot " + std::to_string(i),
+                         QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1))});
+    }
+    for (int id :
+         {DialerId::kDnd, DialerId::kPark, DialerId::kVoiceMailTransfer, DialerId::kTransfer,
+          DialerId::kDialPad, DialerId::kHangUp, DialerId::kCall, DialerId::kConnection}) {
+        ASSERT_NE(Button(id), nullptr);
+        icons.push_back({"button " + std::to_string(id), Button(id)->geometry()});
+    }
+    for (const Place& text : texts) {
+        for (const Place& icon : icons) {
+            EXPECT_FALSE(text.rect.intersects(icon.rect)) << text.name << " over " << icon.name;
+        }
+    }
+    for (size_t i = 0; i < icons.size(); ++i) {
+        for (size_t j = i + 1; j < icons.size(); ++j) {
+            EXPECT_FALSE(icons[i].rect.intersects(icons[j].rect))
+                << icons[i].name << " over " << icons[j].name;
+        }
+        // Every picture stays within the pane.
+        EXPECT_TRUE(dialer->rect().contains(icons[i].rect)) << icons[i].name;
+    }
+}
+
+TEST_F(DialerPaneTest, TheConnectionButtonIsLiveAndAClickSignsOut) {
+    CHalyxButton* connection = Button(DialerId::kConnection);
+    ASSERT_NE(connection, nullptr);
+    dialer->Core().UpdateConnectionState(manager.Connection().State());
+    // Connected: the pressed look, never the greyed one.
+    EXPECT_FALSE(connection->IsDisabled());
+    EXPECT_TRUE(connection->IsToggled());
+    QTest::mouseClick(connection, Qt::LeftButton, {}, connection->rect().center());
+    EXPECT_EQ(manager.Connection().State(), ConnectionState::Disconnecting);
+    EXPECT_EQ(StatusLabel(), "Disconnecting...");
+    // Signed out it stays live, in its plain look, so that a click connects again.
+    ASSERT_TRUE(test_support::PostLinkEnded(manager));
+    loop.RunUntilIdle();
+    ASSERT_TRUE(manager.Connection().IsDisconnected());
+    dialer->Core().UpdateConnectionState(manager.Connection().State());
+    EXPECT_FALSE(connection->IsDisabled());
+    EXPECT_FALSE(connection->IsToggled());
 }
 
 TEST_F(DialerPaneTest, ADigitOpensInputAndEnterDials) {

@@ -14,7 +14,9 @@
 #include "panes/ContactsPaneRules.h"
 #include "platform/MessageLoop.h"
 #include "platform/Picture.h"
+#include "platform/StringTable.h"
 #include "shell/CHalyxCustomEdit.h"
+#include "shell/CLabel.h"
 #include "shell/CSearchTextBox.h"
 #include "shell/CXeScrollBarBase.h"
 #include "store/CContactStore.h"
@@ -150,7 +152,7 @@ TEST_F(VoiceMailPaneFixture, DeleteAsksThenTheNextListRemovesTheRow) {
     ASSERT_TRUE(pane.List()->Timers().IsRunning(CVoiceMailList::kTimerConfirm));
     pane.List()->OnTimer(CVoiceMailList::kTimerConfirm);
     ASSERT_EQ(1u, questions.size());
-    EXPECT_NE(std::string::npos, questions[0].find("From: \"Ann\" 101"));
+    EXPECT_NE(std::string::npos, questions[0].find("From: Ann 101"));
     EXPECT_TRUE(Sent(WM_MF_DELETE_VOICEMAIL).empty());  // No: nothing sent, the row stays
 
     answer = true;
@@ -162,6 +164,28 @@ TEST_F(VoiceMailPaneFixture, DeleteAsksThenTheNextListRemovesTheRow) {
     pane.OnVMListArrived({Info(2, 1, 1700000100)});
     ASSERT_EQ(1u, pane.List()->Rows().size());
     EXPECT_EQ(2, pane.List()->Rows()[0].id);
+}
+
+TEST_F(VoiceMailPaneFixture, AMessageThatCannotPlaySaysSoInTheConsolesLanguage) {
+    struct Row {
+        uint16_t language;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {strings::kEnglish, "Voice mail not played: no sound device"},
+        {strings::kFrench, "Message vocal non écouté : no sound device"},
+        {strings::kSpanish, "Mensaje de voz no reproducido: no sound device"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.language);
+        strings::SetUiLanguage(row.language);
+        pane.OnVoiceMailNotPlayed(1, "no sound device");
+        const auto* notice = pane.findChild<const CLabel*>("voiceMailNotice");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->Text().toStdString(), row.shown);
+    }
+    strings::SetUiLanguage(strings::kEnglish);
 }
 
 TEST_F(VoiceMailPaneFixture, PlayClickDownloadsOnceAndPlaysWhenTheDownloadEnds) {

@@ -4,8 +4,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
@@ -110,6 +112,25 @@ protected:
     std::unique_ptr<CPropertySheet> sheet_;
     CPropPageRouteTable* page_ = nullptr;
 };
+
+TEST_F(RoutingPageTest, EveryColumnShowsItsWholeTitle) {
+    Open();
+    sheet_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet_.get()));
+    auto* list = Find<QTreeWidget>(page_, "ruleList");
+    QHeaderView* header = list->header();
+    ASSERT_EQ(header->count(), 5);
+    for (int column = 0; column < header->count(); ++column) {
+        const QString title = list->headerItem()->text(column);
+        SCOPED_TRACE(title.toStdString());
+        // The title with the header's own margins, as the header measures what it needs.
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+        EXPECT_GE(header->sectionSize(column), list->fontMetrics().horizontalAdvance(title));
+    }
+    // With room for every title, the columns share the list's width and need no scrolling.
+    EXPECT_LE(header->length(), list->viewport()->width());
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+}
 
 TEST_F(RoutingPageTest, RemovingRowsThatAreNotAdjacentDeletesExactlyThem) {
     Open();

@@ -217,3 +217,26 @@ TEST(SetupRulesTest, RowsCompareByTheirBytesCaseCounting) {
 }
 
 }  // namespace
+
+TEST(SetupRulesTest, ColumnsShareTheWidthButNeverCutTheirTitles) {
+    struct Row {
+        const char* name;
+        int width;
+        std::vector<int> least;
+        std::vector<int> widths;
+    };
+    const Row rows[] = {
+        {"every title fits a fifth", 500, {55, 90, 44, 44, 80}, {100, 100, 100, 100, 100}},
+        {"one long title", 420, {55, 133, 44, 44, 80}, {69, 133, 69, 69, 80}},
+        {"a second column too wide once the first is kept",
+         360,
+         {40, 133, 40, 40, 70},
+         {52, 133, 52, 52, 70}},
+        {"too narrow for the titles", 200, {55, 133, 44, 44, 80}, {55, 133, 44, 44, 80}},
+        {"no columns", 300, {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(SetupRules::ShareColumnWidths(row.width, row.least), row.widths);
+    }
+}

@@ -114,8 +114,14 @@ TEST_F(CallListFixture, RowsFillTheListAndTheScrollBarFollowsTheContent) {
     EXPECT_EQ(0, minimum);
     EXPECT_EQ(30 * rowHeight, maximum);
     EXPECT_EQ(200, bar->Page());
-    // The flexible Party column takes what the others leave.
-    EXPECT_EQ(283 - 16 - 60 - 50, list->Columns().Width(CCallHistoryList::kColumnParty));
+    // The flexible Party column takes what the others leave; Time and Duration are never
+    // narrower than their first widths.
+    const HistoryListColumns& columns = list->Columns();
+    EXPECT_GE(columns.Width(CCallHistoryList::kColumnTime), 60);
+    EXPECT_GE(columns.Width(CCallHistoryList::kColumnDuration), 50);
+    EXPECT_EQ(283 - 16 - columns.Width(CCallHistoryList::kColumnTime) -
+                  columns.Width(CCallHistoryList::kColumnDuration),
+              columns.Width(CCallHistoryList::kColumnParty));
 
     // A list lower than a row hides itself; the pane shows it again with its next place.
     list->resize(283, rowHeight - 1);

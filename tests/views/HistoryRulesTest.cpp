@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "calls/DecodeHtmlEntities.h"
 #include "shell/CXeScrollBarBase.h"
 #include "store/CHistoryManager.h"
 #include "support/FrenchLocale.h"
@@ -85,7 +86,7 @@ TEST(ScrollCommand, PositionsAreClampedAndEndsStay) {
 
 TEST(HistoryTexts, PartiesTimesAndSizes) {
     UseUtc();
-    EXPECT_EQ("\"Ann\" 101", PartyText(Party("\"Ann\" 101@pbx")));
+    EXPECT_EQ("Ann 101", PartyText(Party("\"Ann\" 101@pbx")));
     EXPECT_EQ("101", PartyText(Party("101@pbx")));
     EXPECT_EQ("22:13:20", TimeOfDayText(1700000000));
     EXPECT_EQ("14-Nov-2023 22:13:20", DateTimeText(1700000000));
@@ -110,6 +111,41 @@ TEST(HistoryTexts, PartiesTimesAndSizes) {
     EXPECT_EQ("14-Nov-2023 22:13:20", DateTimeText(1700000000));
 }
 
+TEST(HistoryTexts, APartyReadsAsAPersonWritesItAndKeepsItsWholeNameWhereItFits) {
+    // The parties as the exchange and the messenger hand them over, each parsed as the panes
+    // parse them; every character counts one here.
+    const TextWidth measure = [](const std::string& text) { return static_cast<int>(text.size()); };
+    struct Row {
+        const char* stored;
+        const char* whole;  // with room for everything
+        const char* name;   // too narrow for the number too
+    };
+    const Row rows[] = {
+        {"\"Bob Carter\" 202@pbx", "Bob Carter 202", "Bob Carter"},
+        {"\"Mia Navarro\" <203@10.0.0.7>", "Mia Navarro 203", "Mia Navarro"},
+        {"204@pbx", "204", "204"},
+        {"\"Ana &amp; Luis &#233;\" 205", "Ana & Luis \xC3\xA9 205", "Ana & Luis \xC3\xA9"},
+        {"\"&quot;Finn Gray&quot;\" 206", "Finn Gray 206", "Finn Gray"},
+        {"\"\"Finn Gray\"\" <206@10.0.0.7>", "Finn Gray 206", "Finn Gray"},
+        {"\"\" 207", "207", "207"},
+        {"\"  \" 208@pbx", "208", "208"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored);
+        HistoryParty party;
+        party.storedText = row.stored;
+        party.Parse(&DecodeHtmlEntities);
+        EXPECT_EQ(row.whole, PartyText(party));
+        const int whole = measure(row.whole);
+        EXPECT_EQ(row.whole, FitPartyText(party, whole, measure));
+        EXPECT_EQ(row.whole, FitPartyText(party, whole + 20, measure));
+        // One pixel short: the name alone, whole, and the pop-up tells the number.
+        EXPECT_EQ(row.name, FitPartyText(party, whole - 1, measure));
+        // Narrower than the name too: the name, which the cell then cuts short.
+        EXPECT_EQ(row.name, FitPartyText(party, 1, measure));
+    }
+}
+
 TEST(CallHistoryRows, ColourIconPartyAndNumberByType) {
     struct Row {
         int type, direction;
@@ -119,8 +155,8 @@ TEST(CallHistoryRows, ColourIconPartyAndNumberByType) {
         const char* number;  // double-click and drag
     };
     const Row rows[] = {
-        {1, 1, kHistoryRedColour, kIconOutgoing, "\"Bob\" 202", "202"},
-        {2, 1, kHistoryTextColour, kIconOutgoing, "\"Bob\" 202", "202"},
+        {1, 1, kHistoryRedColour, kIconOutgoing, "Bob 202", "202"},
+        {2, 1, kHistoryTextColour, kIconOutgoing, "Bob 202", "202"},
         {3, 0, kHistoryTextColour, kIconMissed, "101", "101"},
         {4, 0, kHistoryTextColour, kIconIncoming, "101", "101"},
         {5, 0, kHistoryRedColour, kIconIncoming, "101", "101"},
@@ -262,6 +298,14 @@ TEST(HistoryInfoLines, MessageLines) {
                      {"Date/Time:", "14-Nov-2023 22:13:20"},
                      {"Message:", "see www.example.com"}}),
               MessageHistoryInfoLines(message));
+    // A name that kept the quotes it arrived with shows as the lists show it; one of blanks
+    // only is no name.
+    message.recipient = Party("\"\"Bob Carter\"\" 202@pbx");
+    message.sender = Party("\"  \" 101@pbx");
+    const auto quoted = MessageHistoryInfoLines(message);
+    ASSERT_EQ(quoted.size(), 7u);
+    EXPECT_EQ(quoted[2], (HistoryInfoLine{"Sender:", "101@pbx"}));
+    EXPECT_EQ(quoted[3], (HistoryInfoLine{"Recipient:", "Bob Carter"}));
     message.deliveryStatus = 0;
     EXPECT_EQ("Not delivered", MessageHistoryInfoLines(message)[1].value);
     message.deliveryStatus = 2;

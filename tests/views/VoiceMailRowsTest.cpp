@@ -181,7 +181,7 @@ TEST(VoiceMailRows, LocalFileNameAndQuestionIgnoreTheLocale) {
     EXPECT_FALSE(VoiceMailLocalPath("/vm", Message(7, INT64_MAX), path));
     EXPECT_FALSE(VoiceMailLocalPath("", Message(7, 1700000000), path));
 
-    EXPECT_EQ("Do you want to delete selected voice mail?\nFrom: \"Ann\" 101\nTime: 22:13:20",
+    EXPECT_EQ("Do you want to delete selected voice mail?\nFrom: Ann 101\nTime: 22:13:20",
               DeleteQuestion(Message(7, 1700000000)));
     VoiceMessage unnamed = Message(7, INT64_MAX);
     unnamed.caller.name.clear();

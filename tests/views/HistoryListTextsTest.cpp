@@ -1,0 +1,133 @@
+// The texts of the history, message and voice-mail lists fit their columns: a time never runs
+// into the duration beside it, and a partner's name has the room it needs where there is room.
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "store/CHistoryManager.h"
+#include "views/CCallHistoryList.h"
+#include "views/CFilteredMsgHistoryList.h"
+#include "views/CMessageHistoryList.h"
+#include "views/CVoiceMailList.h"
+#include "views/HistoryTexts.h"
+
+namespace {
+
+// The widest texts the lists show in their time, duration and size columns.
+constexpr const char* kLateTime = "23:58:08";
+constexpr const char* kLongCall = "23:59:58";
+constexpr const char* kDays = "99 days";
+constexpr const char* kBigFax = "1023.9 MB";
+
+// The room from a column's left edge to the next text: the column itself, and the gap the list
+// puts between columns.
+int Room(const CHalyxHistoryList& list, int column, int gap) {
+    return list.Columns().Width(column) + gap;
+}
+
+int Advance(const CHalyxHistoryList& list, const char* text) {
+    return QFontMetrics(list.RowFont()).horizontalAdvance(QString::fromUtf8(text));
+}
+
+MessageRecord Received(const std::string& from, const std::string& body) {
+    MessageRecord record;
+    record.direction = 0;
+    record.deliveryStatus = 2;
+    record.time = 1700000000;
+    record.sender.storedText = from;
+    record.sender.Parse();
+    record.recipient.storedText = "200";
+    record.recipient.Parse();
+    record.body = body;
+    record.type = "text";
+    record.subtype = "plain";
+    return record;
+}
+
+class HistoryListTexts : public testing::Test {
+protected:
+    void SetUp() override {
+        parent.resize(320, 200);
+        parent.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    }
+    template <typename List>
+    List* Make(int controlId) {
+        auto* list = new List(&parent);
+        EXPECT_TRUE(list->CreateList(&parent, controlId));
+        return list;
+    }
+
+    QWidget parent;
+    CHistoryManager history{nullptr};
+};
+
+TEST_F(HistoryListTexts, TimesDurationsAndSizesEndBeforeTheNextColumnStarts) {
+    // The minimum the eye needs between two texts.
+    constexpr int kApart = 3;
+    auto* calls = Make<CCallHistoryList>(CCallHistoryList::kControlId);
+    auto* mails = Make<CVoiceMailList>(1092);
+    auto* conversations = Make<CMessageHistoryList>(1093);
+    auto* messages = Make<CFilteredMsgHistoryList>(1139);
+    struct Row {
+        const char* name;
+        const CHalyxHistoryList* list;
+        int column;
+        int gap;  // between this column and the next
+        const char* text;
+    };
+    const Row rows[] = {
+        {"call time", calls, CCallHistoryList::kColumnTime, 1, kLateTime},
+        {"call duration", calls, CCallHistoryList::kColumnDuration, 1, kLongCall},
+        {"call of days", calls, CCallHistoryList::kColumnDuration, 1, kDays},
+        {"voice-mail time", mails, CVoiceMailList::kColumnTime, 0, kLateTime},
+        {"voice-mail duration", mails, CVoiceMailList::kColumnDuration, 0, kLongCall},
+        {"fax size", mails, CVoiceMailList::kColumnDuration, 0, kBigFax},
+        {"conversation time", conversations, CMessageHistoryList::kColumnTime, 1, kLateTime},
+        {"message time", messages, CFilteredMsgHistoryList::kColumnTime, 1, kLateTime},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_GE(Room(*row.list, row.column, row.gap), Advance(*row.list, row.text) + kApart);
+    }
+}
+
+TEST_F(HistoryListTexts, TheConversationListGivesAPartnerTheRoomOfTheWholeNameWhileItHasRoom) {
+    history.AddMessage(Received("\"Finn Gray\" 206@pbx", "See you at noon"));
+    history.AddMessage(Received("207@pbx", "ok"));
+    auto* list = Make<CMessageHistoryList>(1093);
+    list->SetHistory(&history);
+    list->setGeometry(0, 0, 300, 150);
+    list->show();
+    list->Reload();
+    ASSERT_EQ(list->MessageRows().size(), 2u);
+    const int whole = Advance(*list, "Finn Gray 206");
+    EXPECT_GE(list->Columns().Width(CMessageHistoryList::kColumnParty), whole);
+    // The message keeps the rest of the row.
+    const HistoryListColumns& columns = list->Columns();
+    EXPECT_EQ(columns.Width(CMessageHistoryList::kColumnMessage),
+              300 - columns.Width(CMessageHistoryList::kColumnDirection) -
+                  columns.Width(CMessageHistoryList::kColumnParty) -
+                  columns.Width(CMessageHistoryList::kColumnTime));
+
+    // In a narrow list the partner never takes more than half of what the message shares with
+    // it, and never less than the list's least width.
+    auto* narrow = Make<CMessageHistoryList>(1094);
+    narrow->SetHistory(&history);
+    narrow->setGeometry(0, 0, 160, 150);
+    narrow->show();
+    narrow->Reload();
+    ASSERT_EQ(narrow->MessageRows().size(), 2u);
+    const int party = narrow->Columns().Width(CMessageHistoryList::kColumnParty);
+    const int message = narrow->Columns().Width(CMessageHistoryList::kColumnMessage);
+    EXPECT_LT(party, whole);
+    EXPECT_GE(party, CMessageHistoryList::kPartyLeastWidth);
+    EXPECT_LE(party, std::max(CMessageHistoryList::kPartyLeastWidth, (party + message) / 2));
+}
+
+}  // namespace
