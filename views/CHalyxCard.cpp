@@ -52,8 +52,10 @@ CHalyxCard::~CHalyxCard() {
     }
 }
 
-std::string CHalyxCard::Number() const {
-    return phone_ != nullptr ? phone_->number : std::string();
+const std::string& CHalyxCard::Number() const {
+    // Looked up for every card of the list at each new card: no copy.
+    static const std::string none;
+    return phone_ != nullptr ? phone_->number : none;
 }
 
 bool CHalyxCard::IsOwnCard() const {

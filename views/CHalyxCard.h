@@ -48,7 +48,7 @@ public:
 
     void Bind(WatchedPhone* phone) { phone_ = phone; }
     WatchedPhone* Phone() const { return phone_; }
-    std::string Number() const;
+    const std::string& Number() const;
     bool IsOwnCard() const;
     // Asks for the note of the current status and tells the exchange (the own card's command,
     // also the frame menu's "Update status text...").
