@@ -267,12 +267,7 @@ void LegStateMachine::OnClosedLocal(CallLock& r) {
                     r->originator = 0;
                     state_.Dialer().SetCallControlsState(*r, 1);
                 } else {
-                    if (held->playing != 0) {
-                        state_.StopSound(*held);
-                    }
-                    state_.CloseLeg(*held);
-                    state_.Finalize(*held);
-                    held.Destroy();
+                    EndHeldLeg(held);
                     state_.Finalize(*r);
                 }
                 r.Destroy();
@@ -482,12 +477,7 @@ void LegStateMachine::OnClosedRemote(CallLock& r) {
                     held->originator = 0;
                     state_.Dialer().SetCallControlsState(*r, 1);
                 } else {
-                    if (held->playing != 0) {
-                        state_.StopSound(*held);
-                    }
-                    state_.CloseLeg(*held);
-                    state_.Finalize(*held);
-                    held.Destroy();
+                    EndHeldLeg(held);
                     state_.Finalize(*r);
                 }
                 r.Destroy();
@@ -671,12 +661,7 @@ void LegStateMachine::OnErrorOccurredRemote(CallLock& r) {
             if (held) {
                 WriteLog("[CM] New local call");
                 if (state_.ReconnectToHeld(*held, false, 2) == 0) {
-                    if (held->playing != 0) {
-                        state_.StopSound(*held);
-                    }
-                    state_.CloseLeg(*held);
-                    state_.Finalize(*held);
-                    held.Destroy();
+                    EndHeldLeg(held);
                     state_.Finalize(*r);
                 }
                 r.Destroy();
@@ -725,14 +710,18 @@ void LegStateMachine::OnTransferDoneTimer() {
             }
             remote->originator = 0;
         } else {
-            if (held->playing != 0) {
-                state_.StopSound(*held);
-            }
-            state_.CloseLeg(*held);
-            state_.Finalize(*held);
-            held.Destroy();
+            EndHeldLeg(held);
             state_.Finalize(*remote);
         }
     }
     remote.Destroy();
+}
+
+void LegStateMachine::EndHeldLeg(CallLock& held) {
+    if (held->playing != 0) {
+        state_.StopSound(*held);
+    }
+    state_.CloseLeg(*held);
+    state_.Finalize(*held);
+    held.Destroy();
 }
