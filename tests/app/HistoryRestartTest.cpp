@@ -19,10 +19,12 @@ protected:
     // The exchange reports a call of the operator's on the call-record subscription.
     void ReportCall(const std::string& party, int number) {
         std::string subscription;
+        SendOptions onItsLink;  // not a file transfer's link
         ASSERT_TRUE(ProcessUntil([&] {
             for (const RecordedDocument& doc : exchange.Documents({{"method", "subscribe"}})) {
                 if (doc.params.size() > 1 && doc.params.at(1) == 2) {
                     subscription = doc.id;
+                    onItsLink.link = doc.link;
                 }
             }
             return !subscription.empty();
@@ -38,7 +40,8 @@ protected:
                                                   {"Duration", 20},
                                                   {"CallGUID", "guid-1"},
                                                   {"Details", ""},
-                                                  {"CIRCaller", false}}})));
+                                                  {"CIRCaller", false}}}),
+                                    onItsLink));
     }
 };
 

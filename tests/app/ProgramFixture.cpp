@@ -109,8 +109,10 @@ void WholeProgram::FinishSignIn(int since, const std::map<std::string, int>& typ
         const auto type = types.find(number);
         list.push_back(Extension(number, "Ext " + number, type != types.end() ? type->second : 1));
     }
+    SendOptions onItsLink;
+    onItsLink.link = extList->link;
     ASSERT_TRUE(exchange.Notify("Services.CallProcessingService.extlistarrived",
-                                json::array({extList->id, list})));
+                                json::array({extList->id, list}), onItsLink));
     ASSERT_TRUE(ProcessUntil([&] {
         for (const std::string& number : watched) {
             WatchedPhone* phone = Phone(number);
