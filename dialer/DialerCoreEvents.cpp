@@ -200,6 +200,7 @@ void DialerCore::OnDisconnected(int32_t cause) {
     for (int id : {DialerId::kCall, DialerId::kDnd, DialerId::kDialPad}) {
         controls_.At(id).disabled = true;
     }
+    newVoiceMail_ = 0;  // a new link reports the waiting messages again
     SlotAt(kVoiceMailSlot).shown = 0;
     controls_.tools.erase(kVoiceMailSlot + 1);
     ResetCallSlots();
@@ -242,7 +243,9 @@ void DialerCore::UpdateLineStatus(int changeMask, const WatchedPhone& phone) {
     for (int id : {DialerId::kDnd, DialerId::kCall, DialerId::kDialPad}) {
         controls_.At(id).disabled = !online;
     }
-    SlotAt(kVoiceMailSlot).shown = 0;
+    // The envelope stays while the exchange still reports waiting messages: the own presence
+    // often arrives after the waiting count at sign-in, and would hide it until the next count.
+    SlotAt(kVoiceMailSlot).shown = newVoiceMail_ > 0 ? 1 : 0;
     ResetCallSlots();
     activeSlot_ = 0;
     SlotAt(0).statusText = phone.presenceSubscribed != 0 ? PresenceStatusText() : "Disabled";

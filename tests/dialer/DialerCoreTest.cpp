@@ -386,6 +386,27 @@ TEST_F(DialerCoreTest, WaitingVoiceMailShowsTheEnvelope) {
     }
 }
 
+TEST_F(DialerCoreTest, TheEnvelopeOutlivesAPresenceChangeButNotASignOut) {
+    GoOnline();
+    MwiInfo waiting;
+    waiting.type = 0;
+    waiting.newMsg = 2;
+    core.OnMwiListArrived({waiting});
+    ASSERT_EQ(core.Slot(6).shown, 1);
+    // The own presence changes (as at every sign-in, after the waiting count): messages still wait.
+    OwnPhone()->status = "Away";
+    core.UpdateLineStatus(8, true);
+    EXPECT_EQ(core.Slot(6).shown, 1);
+    EXPECT_EQ(core.Controls().tools.at(7), "2 new message");
+    // Signed out, the envelope goes with the count; the next link reports it again.
+    core.OnDisconnected(0);
+    EXPECT_EQ(core.Slot(6).shown, 0);
+    EXPECT_EQ(core.NewVoiceMailCount(), 0);
+    OwnPhone()->status = "Online";
+    core.UpdateLineStatus(8, true);
+    EXPECT_EQ(core.Slot(6).shown, 0);
+}
+
 TEST_F(DialerCoreTest, BargeInDialsItsFixedCodeWithTheExtension) {
     GoOnline();
     struct Row {
