@@ -37,6 +37,7 @@ CCardContainerWnd::~CCardContainerWnd() {
 
 void CCardContainerWnd::OnVScroll(int code, int step) {
     scroller_->OnVScroll(code, step);
+    list_->ShowCardsInView();
 }
 
 void CCardContainerWnd::RefreshCard(WatchedPhone& phone) {
@@ -106,4 +107,5 @@ void CCardContainerWnd::resizeEvent(QResizeEvent* event) {
     list_->setGeometry(0, 0, std::max(1, size.width() - kBarWidth), size.height());
     list_->show();
     scroller_->OnSize();
+    list_->ShowCardsInView();
 }

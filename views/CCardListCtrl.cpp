@@ -81,7 +81,6 @@ int CCardListCtrl::AddCard(WatchedPhone& phone) {
     ++nextCardNumber_;
     card->Bind(&phone);
     card->InitCard();
-    card->show();
     cards_.push_back(std::move(card));
     RelayoutCards();
     WriteLog("[WATCHLIST] AddCard: %s\n", phone.number.c_str());
@@ -192,8 +191,17 @@ void CCardListCtrl::RelayoutCards() {
         if (card.geometry() != rect) {
             card.setGeometry(rect);
         }
-        if (card.isHidden()) {
-            card.show();
+    }
+    ShowCardsInView();
+}
+
+void CCardListCtrl::ShowCardsInView() {
+    const QRect area = rect();
+    for (const auto& card : cards_) {
+        const bool seen =
+            card->IsDragging() || card->IsMoving() || card->geometry().intersects(area);
+        if (card->isHidden() == seen) {
+            card->setVisible(seen);
         }
     }
 }

@@ -60,6 +60,10 @@ public:
     void ApplyFrameStyle();
     bool IsAnyCardMoving() const;
     void RelayoutCards();
+    // Shows the cards the list's area holds and hides the rest, so that each resize, scroll and
+    // paint walks a screenful of card widgets, not every card watched. A card being dragged or
+    // sliding stays shown wherever it is. Called after every layout and scroll.
+    void ShowCardsInView();
 
     // The card a dragged card would be dropped on; true when the two swap places, false when
     // the drop is an action on target (targetText its number) or there is no target.

@@ -752,6 +752,8 @@ void CHalyxCard::CancelDrag() {
     slideStopped_ = true;
     if (dragging_) {
         EndDrag();
+        // Home is where the card stood, as far down as the list has scrolled since.
+        FollowScroll();
         move(homeRect_.topLeft());
         show();
     }

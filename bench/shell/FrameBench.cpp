@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -122,19 +123,52 @@ private:
     std::unique_ptr<CHalyxApp> app_;
 };
 
-// One kind of frame over the run: the time each took to reach the display, and the GUI thread's
-// processor time in it (the frame less the waits for other programs' turns on a busy machine).
+// One kind of frame over the run: the time each took to reach the display, the GUI thread's
+// processor time in it (the frame less the waits for other programs' turns on a busy machine)
+// and the display server's, when it is known.
 struct FrameSeries {
     std::vector<double> drawn;
     std::vector<double> processor;
+    std::vector<double> server;
 
     void Measure(DrawnFrames& frames, const std::function<void()>& change) {
+        const size_t serverBefore = frames.ServerTimes().size();
         drawn.push_back(frames.Measure(change));
         processor.push_back(frames.ProcessorTimes().back());
+        server.push_back(frames.ServerTimes().size() > serverBefore ? frames.ServerTimes().back()
+                                                                    : -1);
     }
     void Report(benchmark::State& state, const std::string& prefix) const {
         ReportFrames(state, prefix, FiguresOf(drawn));
         ReportFrames(state, prefix + "cpu_", FiguresOf(processor));
+        std::vector<double> known;
+        for (const double each : server) {
+            if (each >= 0) {
+                known.push_back(each);
+            }
+        }
+        if (known.size() == server.size()) {
+            ReportFrames(state, prefix + "server_", FiguresOf(known));
+        }
+    }
+    // The slowest frames and where their time went.
+    void PrintSlowest(const char* what, size_t count) const {
+        std::vector<size_t> order(drawn.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        std::sort(order.begin(), order.end(),
+                  [&](size_t a, size_t b) { return drawn[a] > drawn[b]; });
+        order.resize(std::min(count, order.size()));
+        std::printf("  the slowest %s:", what);
+        for (const size_t i : order) {
+            std::printf(" %.2f ms (GUI thread %.2f", drawn[i], processor[i]);
+            if (server[i] >= 0) {
+                std::printf(", display server %.2f", server[i]);
+            }
+            std::printf(")");
+        }
+        std::printf("\n");
     }
 };
 
@@ -215,6 +249,9 @@ void MainFrameWithCards(benchmark::State& state) {
         FrameSeries releases;
         SplitterFrames(frame, frames, steps, releases);
 
+        std::printf("display server's processor time read from: %s\n", frames.ServerText().c_str());
+        resizes.PrintSlowest("resizes", 3);
+        releases.PrintSlowest("splitter releases", 3);
         resizes.Report(state, "resize_");
         steps.Report(state, "splitter_step_");
         releases.Report(state, "splitter_release_");
@@ -223,21 +260,24 @@ void MainFrameWithCards(benchmark::State& state) {
 BENCHMARK(MainFrameWithCards)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void PrintFrames(const FigureReporter& figures, const char* what, const std::string& prefix) {
-    auto figure = [&](const char* name) {
+    auto figure = [&](const std::string& name) {
         return figures.Counter("MainFrameWithCards", prefix + name);
     };
-    const auto median = figure("median_ms");
-    const auto p95 = figure("p95_ms");
-    const auto frames = figure("frames");
-    const auto cpuMedian = figure("cpu_median_ms");
-    const auto cpuP95 = figure("cpu_p95_ms");
-    const auto cpuWorst = figure("cpu_worst_ms");
-    if (median && p95 && frames && cpuMedian && cpuP95 && cpuWorst) {
-        std::printf(
-            "%s: median %.2f ms, 95th percentile %.2f ms over %.0f frames; GUI thread's processor "
-            "time median %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n",
-            what, *median, *p95, *frames, *cpuMedian, *cpuP95, *cpuWorst);
+    auto printPart = [&](const char* part, const std::string& partPrefix) {
+        const auto median = figure(partPrefix + "median_ms");
+        const auto p95 = figure(partPrefix + "p95_ms");
+        const auto worst = figure(partPrefix + "worst_ms");
+        if (median && p95 && worst) {
+            std::printf("  %s: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n", part,
+                        *median, *p95, *worst);
+        }
+    };
+    if (const auto frames = figure("frames")) {
+        std::printf("%s, %.0f frames:\n", what, *frames);
     }
+    printPart("drawn on the display", "");
+    printPart("GUI thread's processor time", "cpu_");
+    printPart("display server's processor time", "server_");
     PrintGoal(std::string(what) + ", every frame drawn within 16 ms (the worst)",
               figure("worst_ms"), GoalBound::Under, 16.0, "%.2f ms");
 }

@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <string>
+
+#include <sys/socket.h>
 
 #ifdef HALYX_BENCH_XCB
 #include <xcb/xcb.h>
@@ -21,6 +25,44 @@ double ThreadProcessorMs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The process at the other end of the X connection, when the server is on a local socket; 0 when
+// it is not known.
+int DisplayServerPid() {
+#ifdef HALYX_BENCH_XCB
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        return 0;
+    }
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(xcb_get_file_descriptor(x11->connection()), SOL_SOCKET, SO_PEERCRED, &peer,
+                   &size) != 0) {
+        return 0;
+    }
+    return peer.pid;
+#else
+    return 0;
+#endif
+}
+
+// The processor time a process's main thread has used, in milliseconds, from the scheduler's
+// own count; negative when it cannot be read.
+double MainThreadProcessorMs(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+    unsigned long long onCpu = 0;
+    if (!(stat >> onCpu)) {
+        return -1;
+    }
+    return static_cast<double>(onCpu) / 1e6;
+}
+
+std::string ProcessName(int pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name.empty() ? "the display server" : name;
 }
 
 // The X server has drawn everything this process sent it, and its events about that are queued.
@@ -92,6 +134,11 @@ void ReportFrames(benchmark::State& state, const std::string& prefix, const Fram
 
 DrawnFrames::DrawnFrames(QWidget& window) : window_(window) {
     qApp->installEventFilter(this);
+    const int pid = DisplayServerPid();
+    if (pid > 0 && MainThreadProcessorMs(pid) >= 0) {
+        serverPid_ = pid;
+        serverText_ = ProcessName(pid) + " (process " + std::to_string(pid) + ")";
+    }
 }
 
 DrawnFrames::~DrawnFrames() {
@@ -137,12 +184,19 @@ void DrawnFrames::Settle() {
 }
 
 double DrawnFrames::Measure(const std::function<void()>& change) {
+    const double serverStart = serverPid_ > 0 ? MainThreadProcessorMs(serverPid_) : -1;
     const double processorStart = ThreadProcessorMs();
     const auto start = std::chrono::steady_clock::now();
     change();
     Settle();
     const auto end = std::chrono::steady_clock::now();
     processorTimes_.push_back(ThreadProcessorMs() - processorStart);
+    if (serverStart >= 0) {
+        const double serverEnd = MainThreadProcessorMs(serverPid_);
+        if (serverEnd >= serverStart) {
+            serverTimes_.push_back(serverEnd - serverStart);
+        }
+    }
     const double ms = std::chrono::duration<double, std::milli>(end - start).count();
     times_.push_back(ms);
     return ms;

@@ -55,6 +55,12 @@ public:
     // waits (for other programs' turns on a busy machine, the display server, Qt's drawing
     // threads) are taken out.
     const std::vector<double>& ProcessorTimes() const { return processorTimes_; }
+    // The display server's processor time in each frame, when the server runs on this machine
+    // (an X server on a local socket); empty otherwise. A frame's time is the GUI thread's and
+    // the server's processor time plus the waits for their turns.
+    const std::vector<double>& ServerTimes() const { return serverTimes_; }
+    // Which display server's time ServerTimes() holds: "Xvfb (process 1234)", or why none.
+    const std::string& ServerText() const { return serverText_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,5 +73,8 @@ private:
     QWidget& window_;
     std::vector<double> times_;
     std::vector<double> processorTimes_;
+    std::vector<double> serverTimes_;
+    std::string serverText_ = "not known (no X server on a local socket)";
+    int serverPid_ = 0;
     long events_ = 0;
 };

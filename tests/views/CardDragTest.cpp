@@ -212,6 +212,51 @@ TEST_F(CardDragTest, ABargeInAfterTheListScrolledSlidesTheCardBackToItsPlace) {
     EXPECT_EQ(requests_.log, std::vector<std::string>{"barge 0 201"});
 }
 
+// Only the cards within the list's area are shown widgets, whatever moved them there; a dragged
+// card stays shown while the list scrolls away beneath it.
+TEST_F(CardDragTest, OnlyTheCardsInTheListsAreaAreShownThroughScrollsResizesAndDrags) {
+    auto expectOnlyCardsInViewShown = [this](const char* after) {
+        SCOPED_TRACE(after);
+        int hidden = 0;
+        for (const auto& each : list().Cards()) {
+            const bool inView = each->geometry().intersects(list().rect());
+            EXPECT_EQ(each->isVisible(), inView || each->IsDragging())
+                << each->Number() << " at " << each->y() << " in a list " << list().height()
+                << " high";
+            hidden += each->isVisible() ? 0 : 1;
+        }
+        return hidden;
+    };
+    EXPECT_GT(expectOnlyCardsInViewShown("start"), 0) << "some cards lie below the list's area";
+
+    ASSERT_EQ(view_->Container().OnMouseWheel(-120 * 30), 0);
+    ASSERT_GT(list().ScrollPosition(), 0);
+    EXPECT_GT(expectOnlyCardsInViewShown("a page down"), 0);
+    EXPECT_TRUE(list().Cards().back()->isVisible()) << "the last card came into view";
+
+    view_->setGeometry(0, 30, 473, 60);
+    expectOnlyCardsInViewShown("the view made lower");
+    view_->setGeometry(0, 30, 473, 210);
+    ASSERT_EQ(view_->Container().OnMouseWheel(120 * 30), 0);
+    ASSERT_EQ(list().ScrollPosition(), 0);
+    expectOnlyCardsInViewShown("back at the top");
+
+    CHalyxCard& dragged = card(1);
+    Send(dragged, QEvent::MouseButtonPress, Middle(dragged));
+    Send(dragged, QEvent::MouseMove, Middle(dragged) + QPoint(-20, 0));
+    ASSERT_TRUE(dragged.IsDragging());
+    ASSERT_EQ(view_->Container().OnMouseWheel(-120 * 30), 0);
+    EXPECT_TRUE(dragged.isVisible()) << "the dragged card stays under the pointer";
+    expectOnlyCardsInViewShown("scrolled during the drag");
+    QTest::keyClick(Handle(), Qt::Key_Escape);
+    FinishSlides();
+    ASSERT_FALSE(dragged.IsDragging());
+    ASSERT_EQ(view_->Container().OnMouseWheel(120 * 30), 0);
+    expectOnlyCardsInViewShown("the drag cancelled and the list scrolled back");
+    EXPECT_TRUE(dragged.isVisible());
+    EXPECT_EQ(dragged.pos(), GridPlace(1));
+}
+
 TEST_F(CardDragTest, ACardRemovedWhileItsBargeInMenuIsOpenIsLeftAlone) {
     Talking(phone(1));
     CHalyxCard& dragged = card(1);
