@@ -7,7 +7,9 @@
 //   splitter step    one mouse step of a splitter being dragged: the bar moves
 //   splitter release the splitter let go: the panes and the watch view take the new edges, the
 //                    cards are laid out again and everything that moved is painted
-// Goal: every frame under 16 ms; the median, the 95th percentile and the worst are printed.
+// Goal: every frame under 16 ms; the median, the 95th percentile and the worst are printed, each
+// beside the GUI thread's processor time and, when the X server runs on this machine, the
+// server's, so a slow frame shows whose work it was.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
