@@ -373,7 +373,7 @@ void CHalyxCard::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pointer = mapToParent(event->position().toPoint());
     if (dragging_ && !event->buttons().testFlag(Qt::LeftButton)) {
         // The button went up where the card did not hear it: the drag is cancelled.
-        AbandonDrag();
+        CancelDrag();
         return;
     }
     if (dragging_) {
@@ -752,6 +752,12 @@ void CHalyxCard::CancelDrag() {
     slideStopped_ = true;
     if (dragging_) {
         EndDrag();
+        // Nothing of the drag waits for its release, which may never reach the card: the button
+        // can go up elsewhere, the window can lose the pointer, or the card can be scrolled out
+        // of view (and hidden) before the button goes up.
+        timers_.Kill(kEdgeTimer);
+        list_.SetAutoScroll(0, false, this);
+        list_.SetDragging(false);
         // Home is where the card stood, as far down as the list has scrolled since.
         FollowScroll();
         move(homeRect_.topLeft());
@@ -766,18 +772,10 @@ void CHalyxCard::CancelDrag() {
     }
 }
 
-void CHalyxCard::AbandonDrag() {
-    // No release follows to end what the release would end.
-    timers_.Kill(kEdgeTimer);
-    list_.SetAutoScroll(0, false, this);
-    CancelDrag();
-    list_.SetDragging(false);
-}
-
 bool CHalyxCard::event(QEvent* event) {
     if (dragging_ && event->type() == QEvent::WindowDeactivate) {
         // Another window took the pointer and the keyboard.
-        AbandonDrag();
+        CancelDrag();
     }
     if (event->type() == QEvent::ToolTip) {
         const QPoint at = static_cast<QHelpEvent*>(event)->pos();

@@ -70,6 +70,8 @@ public:
     bool IsMoving() const { return !slideQueue_.empty(); }
     bool IsDragging() const { return dragging_; }
     void StartSlide(const QPoint& to);
+    // Puts a dragged card back at once and ends its drag, edge scrolling included; a release
+    // that follows does nothing. A slide under way stops where it is.
     void CancelDrag();
 
     NumberedTimers& Timers() { return timers_; }
@@ -123,9 +125,6 @@ private:
     void SlideHome();
     // The card stops following the pointer and leaves the keys alone.
     void EndDrag();
-    // The drag ends without its release: the button went up elsewhere or the window lost the
-    // pointer.
-    void AbandonDrag();
     void UpdatePicture();
     void RemovePicture();
     void Rename();

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <functional>
 #include <memory>
 #include <string>
@@ -255,6 +256,29 @@ TEST_F(CardDragTest, OnlyTheCardsInTheListsAreaAreShownThroughScrollsResizesAndD
     expectOnlyCardsInViewShown("the drag cancelled and the list scrolled back");
     EXPECT_TRUE(dragged.isVisible());
     EXPECT_EQ(dragged.pos(), GridPlace(1));
+}
+
+// A key cancels a drag that scrolls the list at its edge. The release may then never reach the
+// card (scrolled out of view, it is hidden), so nothing may wait for it: the edge scrolling stops
+// and the wheel scrolls the list again.
+TEST_F(CardDragTest, AKeyEndsAnEdgeScrollingDragWithoutWaitingForTheRelease) {
+    CHalyxCard& dragged = card(1);
+    Send(dragged, QEvent::MouseButtonPress, Middle(dragged));
+    Send(dragged, QEvent::MouseMove, QPoint(Middle(dragged).x(), list().height() - 10));
+    ASSERT_TRUE(dragged.IsDragging());
+    dragged.OnTimer(CHalyxCard::kEdgeTimer);
+    ASSERT_TRUE(view_->Container().IsAutoScrollActive());
+
+    QTest::keyClick(Handle(), Qt::Key_Escape);
+    ASSERT_FALSE(dragged.IsDragging());
+    EXPECT_FALSE(view_->Container().IsAutoScrollActive());
+    EXPECT_FALSE(list().IsDragging());
+
+    const int before = list().ScrollPosition();
+    QWheelEvent wheel(QPointF(10, 10), view_->mapToGlobal(QPointF(10, 10)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view_, &wheel);
+    EXPECT_GT(list().ScrollPosition(), before) << "the wheel scrolls the list";
 }
 
 TEST_F(CardDragTest, ACardRemovedWhileItsBargeInMenuIsOpenIsLeftAlone) {
