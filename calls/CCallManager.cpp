@@ -21,8 +21,7 @@
 #include "store/WinConfig.h"
 
 CCallManager::CCallManager(Clock& clock)
-    : clock_(clock),
-      state_(clock, *this),
+    : state_(clock, *this),
       ownEventRequests_(std::make_unique<CallControlEventRequests>(callControl_)) {
     state_.SetEventRequests(*ownEventRequests_);
     for (auto& event : commandEvents_) {
@@ -99,7 +98,7 @@ bool CCallManager::Create(MessageLoop& loop, ShellServices& shell, WinConfig& pr
         WriteLog("[CM] Can't create message window");
         return false;
     }
-    callControl_ = std::make_unique<CCallControl>(window_->Handle(), 0, clock_);
+    callControl_ = std::make_unique<CCallControl>(window_->Handle(), 0, state_.GetClock());
     ownRequests_ = std::make_unique<CallControlRequests>(*callControl_);
     state_.SetRequests(*ownRequests_);
     const HudConfig& hud = profileConfig.GetHudConfig();

@@ -13,12 +13,9 @@
 #include <vector>
 
 #include "base/Event.h"
-#include "calls/ActiveCallList.h"
 #include "calls/CallEvents.h"
 #include "calls/CallManagerState.h"
 #include "calls/CallRecord.h"
-#include "calls/CallTable.h"
-#include "calls/ConnectionStatus.h"
 #include "calls/LegStateMachine.h"
 #include "calls/VoiceMailPlayback.h"
 #include "calls/WatchListRegistration.h"
@@ -110,7 +107,7 @@ public:
     void AddListener(CallManagerListener& listener) { state_.AddListener(listener); }
     const std::vector<CallManagerListener*>& Listeners() const { return state_.Listeners(); }
     // The clock the manager and its panes read the time from.
-    Clock& GetClock() const { return clock_; }
+    Clock& GetClock() const { return state_.GetClock(); }
 
     // ---- the call legs: the table to count, and its records only inside their guards ----
     const CallTable& Calls() const { return state_.Calls(); }
@@ -284,7 +281,6 @@ private:
     void OnMciNotify(uint64_t notice, uint32_t device = 0);
     void ReportNotPlayed(int32_t messageId, std::string reason);
 
-    Clock& clock_;
     CallManagerState state_;
     std::atomic<bool> speedDialBusy_{false};
     VoiceMailPlayback playback_;

@@ -2,13 +2,9 @@
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "calls/CallRequests.h"
-#include "platform/StringTable.h"
 #include "store/WinConfig.h"
 
 namespace {
-
-// The program's long name, the caller name the operator's own telephone shows for our calls.
-constexpr uint32_t kProgramLongNameId = 359;
 
 // The target class of a dialled number from the exchange's extension type.
 int32_t TargetClassOf(int extensionType) {
@@ -35,8 +31,7 @@ bool CCallManager::MakeCall(bool serviceCall, const std::string& number,
     const WinConfig& config = *state_.ProfileConfig();
     const HudConfig& hud = config.GetHudConfig();
     uint64_t callId = 0;
-    if (!state_.Requests().CreateCall(callId, "system", state_.OwnPhoneDestination(),
-                                      strings::Load(kProgramLongNameId), "", 5)) {
+    if (!state_.RequestOwnPhoneLeg(callId)) {
         return false;
     }
     CallLock lock(state_.Calls().CreateCallRecord(callId));

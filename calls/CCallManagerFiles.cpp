@@ -81,7 +81,7 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
                         state_.SetRingBackOnExchange(false);
                     }
                 },
-                clock_);
+                state_.GetClock());
             break;
         case kCmdDownloadVoiceMail: {
             const TargetHandle mainWindow = mainWindow_;
@@ -104,7 +104,7 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
                     mainWindow.Post(WM_MF_VOICEMAIL_DOWNLOADED,
                                     static_cast<uint64_t>(record.number), ok ? 0 : 1);
                 },
-                clock_);
+                state_.GetClock());
             break;
         }
         case kCmdDownloadSpeedDial: {
@@ -122,7 +122,7 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
                                  static_cast<int>(error));
                     }
                 },
-                clock_);
+                state_.GetClock());
             if (ok) {
                 Handle().Post(WM_CC_SD_FILE_READY);
             } else {
@@ -145,7 +145,7 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
                                  record.text.c_str(), static_cast<int>(error));
                     }
                 },
-                clock_);
+                state_.GetClock());
             break;
         default:
             break;

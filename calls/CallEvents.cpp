@@ -176,7 +176,7 @@ void CallEvents::OnCallSplit(Message& message) {
         state_.Dialer().DrawGuiCall(record->guiId);
         return;
     }
-    const std::string ownSide = "pbx:" + state_.ProfileConfig()->GetHudConfig().queueSipPhone;
+    const std::string ownSide = state_.OwnPhoneDestination();
     const bool operatorIsSide2 = StringUtils::EqualsIgnoringCase(side2.From, ownSide);
     const uint64_t localId = operatorIsSide2 ? side2.OrigCallID : side1.OrigCallID;
     const uint64_t partyId = operatorIsSide2 ? side1.OrigCallID : side2.OrigCallID;

@@ -89,6 +89,13 @@ void CallManagerState::RemoveActiveCall(uint64_t callId) {
     }
 }
 
+void CallManagerState::DropActiveCall(uint64_t callId) {
+    RemoveActiveCall(callId);
+    if (activeCalls_.IsCurrent(callId)) {
+        PickNextActiveCall();
+    }
+}
+
 void CallManagerState::PickNextActiveCall() {
     SetActiveCall(activeCalls_.Newest());
 }
@@ -139,10 +146,14 @@ void CallManagerState::ShowConnectionStatus(const std::string& text) {
     }
 }
 
+bool CallManagerState::RequestOwnPhoneLeg(uint64_t& callId) {
+    return Requests().CreateCall(callId, "system", OwnPhoneDestination(),
+                                 strings::Load(kLongNameStringId), "", 5);
+}
+
 uint64_t CallManagerState::ReconnectToHeld(CallRecord& held, bool originator, int32_t targetClass) {
     uint64_t callId = 0;
-    if (!Requests().CreateCall(callId, "system", OwnPhoneDestination(),
-                               strings::Load(kLongNameStringId), "", 5)) {
+    if (!RequestOwnPhoneLeg(callId)) {
         return 0;
     }
     CallLock leg(calls_.CreateCallRecord(callId));
@@ -168,15 +179,19 @@ void CallManagerState::ReconnectOperator(CallLock& record, bool logStop) {
         return;
     }
     // Not even a new leg could be asked for: the call ends rather than staying on hold.
-    if (record->playing != 0) {
-        if (logStop) {
-            WriteLog("[CM] Stop playing. %llu", LogId(record->callId));
-        }
-        StopSound(*record);
+    if (logStop && record->playing != 0) {
+        WriteLog("[CM] Stop playing. %llu", LogId(record->callId));
     }
-    CloseLeg(*record);
-    Finalize(*record);
-    record.Destroy();
+    EndHeldLeg(record);
+}
+
+void CallManagerState::EndHeldLeg(CallLock& held) {
+    if (held->playing != 0) {
+        StopSound(*held);
+    }
+    CloseLeg(*held);
+    Finalize(*held);
+    held.Destroy();
 }
 
 bool CallManagerState::CallRemoteParty(CallRecord& local) {

@@ -114,6 +114,8 @@ public:
     void AddActiveCall(uint64_t callId);
     void SetActiveCall(uint64_t callId);
     void RemoveActiveCall(uint64_t callId);
+    // The call leaves the list; when it was the active one, the newest left becomes active.
+    void DropActiveCall(uint64_t callId);
     // The newest call that can become active becomes it (0 when there is none).
     void PickNextActiveCall();
     // The call table became empty: forget the active calls and make row 0 active.
@@ -125,6 +127,9 @@ public:
     void StopSound(CallRecord& record);
     // The dialer's row of the record shows the end of its call.
     void Finalize(CallRecord& record);
+    // A held leg that is not (or cannot be) taken back: its sound stops, its leg closes, and its
+    // record goes.
+    void EndHeldLeg(CallLock& held);
     // Joins or unjoins the pair, the originator named first.
     bool Join(CallRecord& a, CallRecord& b);
     bool Unjoin(CallRecord& a, CallRecord& b);
@@ -132,6 +137,9 @@ public:
     std::string OwnPhoneDestination() const;
     // Shows the text in the dialer's status line in the colour of the connection texts.
     void ShowConnectionStatus(const std::string& text);
+    // Asks the exchange for a leg to the operator's own telephone, the console's name as its
+    // caller; false when it could not be asked.
+    bool RequestOwnPhoneLeg(uint64_t& callId);
     // Reconnects the operator to a held party with a new local leg; the new leg's id, 0 when the
     // leg could not be requested.
     uint64_t ReconnectToHeld(CallRecord& held, bool originator, int32_t targetClass);

@@ -207,10 +207,7 @@ void LegStateMachine::OnConfirmedLocal(CallLock& r) {
         }
         r->statusText = "Call ended";
         state_.CloseLeg(*r);
-        state_.RemoveActiveCall(r->callId);
-        if (state_.ActiveCalls().IsCurrent(r->callId)) {
-            state_.PickNextActiveCall();
-        }
+        state_.DropActiveCall(r->callId);
         state_.Finalize(*r);
         r.Destroy();
         return;
@@ -267,7 +264,7 @@ void LegStateMachine::OnClosedLocal(CallLock& r) {
                     r->originator = 0;
                     state_.Dialer().SetCallControlsState(*r, 1);
                 } else {
-                    EndHeldLeg(held);
+                    state_.EndHeldLeg(held);
                     state_.Finalize(*r);
                 }
                 r.Destroy();
@@ -279,10 +276,7 @@ void LegStateMachine::OnClosedLocal(CallLock& r) {
     }
     WriteLog("[CM] CurActive: %llu Closed: %llu", LogId(state_.ActiveCalls().Current()),
              LogId(r->callId));
-    state_.RemoveActiveCall(r->callId);
-    if (state_.ActiveCalls().IsCurrent(r->callId)) {
-        state_.PickNextActiveCall();
-    }
+    state_.DropActiveCall(r->callId);
     state_.Finalize(*r);
     r.Destroy();
 }
@@ -352,10 +346,7 @@ void LegStateMachine::OnUnjoinedLocal(CallLock& r) {
 void LegStateMachine::OnErrorOccurredLocal(CallLock& r) {
     r->statusText = state_.ErrorText(r->errorCode);
     WriteLog("[CM] OnErrorOccurredLocal: %s %llu.", r->statusText.c_str(), LogId(r->callId));
-    state_.RemoveActiveCall(r->callId);
-    if (state_.ActiveCalls().IsCurrent(r->callId)) {
-        state_.PickNextActiveCall();
-    }
+    state_.DropActiveCall(r->callId);
     {
         CallLock peer(state_.Calls().FindCallRecord(r->peerId));
         if (peer) {
@@ -477,7 +468,7 @@ void LegStateMachine::OnClosedRemote(CallLock& r) {
                     held->originator = 0;
                     state_.Dialer().SetCallControlsState(*r, 1);
                 } else {
-                    EndHeldLeg(held);
+                    state_.EndHeldLeg(held);
                     state_.Finalize(*r);
                 }
                 r.Destroy();
@@ -502,10 +493,7 @@ void LegStateMachine::OnClosedRemote(CallLock& r) {
             local.Destroy();
         }
         r->statusText = "Call ended";
-        state_.RemoveActiveCall(localId);
-        if (state_.ActiveCalls().IsCurrent(localId)) {
-            state_.PickNextActiveCall();
-        }
+        state_.DropActiveCall(localId);
         state_.Finalize(*r);
         r.Destroy();
         return;
@@ -560,10 +548,7 @@ void LegStateMachine::OnClosedRemote(CallLock& r) {
                 // The row's peer may be this very record: from here on only its id is used.
                 rowPeer.Destroy();
             }
-            state_.RemoveActiveCall(rowId);
-            if (state_.ActiveCalls().IsCurrent(rowId)) {
-                state_.PickNextActiveCall();
-            }
+            state_.DropActiveCall(rowId);
         }
     }
     row.Reset();
@@ -661,7 +646,7 @@ void LegStateMachine::OnErrorOccurredRemote(CallLock& r) {
             if (held) {
                 WriteLog("[CM] New local call");
                 if (state_.ReconnectToHeld(*held, false, 2) == 0) {
-                    EndHeldLeg(held);
+                    state_.EndHeldLeg(held);
                     state_.Finalize(*r);
                 }
                 r.Destroy();
@@ -674,10 +659,7 @@ void LegStateMachine::OnErrorOccurredRemote(CallLock& r) {
             state_.Requests().CloseCall(localId);
             local.Destroy();
         }
-        state_.RemoveActiveCall(localId);
-        if (state_.ActiveCalls().IsCurrent(localId)) {
-            state_.PickNextActiveCall();
-        }
+        state_.DropActiveCall(localId);
     }
     r.Destroy();
 }
@@ -710,18 +692,9 @@ void LegStateMachine::OnTransferDoneTimer() {
             }
             remote->originator = 0;
         } else {
-            EndHeldLeg(held);
+            state_.EndHeldLeg(held);
             state_.Finalize(*remote);
         }
     }
     remote.Destroy();
-}
-
-void LegStateMachine::EndHeldLeg(CallLock& held) {
-    if (held->playing != 0) {
-        state_.StopSound(*held);
-    }
-    state_.CloseLeg(*held);
-    state_.Finalize(*held);
-    held.Destroy();
 }

@@ -39,9 +39,6 @@ private:
     void OnJoinedRemote(CallLock& record);
     void OnUnjoinedRemote(CallLock& record);
     void OnErrorOccurredRemote(CallLock& record);
-    // The held leg that could not be (or need not be) taken back: its sound stops, its leg
-    // closes, and its record goes.
-    void EndHeldLeg(CallLock& held);
 
     CallManagerState& state_;
     // The remote leg that ends when the transfer's wait is over; 0 none.

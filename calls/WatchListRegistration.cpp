@@ -117,13 +117,7 @@ int WatchListRegistration::Register() {
     registrationState_ = 1;
     state_.Manager().SetTimer(CallManagerState::kTimerExtList, kExtListWaitMs);
     if (state_.HasShell()) {
-        const std::string text = "Retrieving extensions list...";
-        if (state_.Dialer().GetStatusText() != text) {
-            state_.Dialer().SetStatusText(text);
-            state_.Dialer().SetStatusTextColor(DialerServices::kStatusRed,
-                                               DialerServices::kStatusGreen,
-                                               DialerServices::kStatusBlue);
-        }
+        state_.ShowConnectionStatus("Retrieving extensions list...");
     }
     extListSubscription_ = state_.EventRequestsSender().SubscribeExtList();
     state_.Connection().EnableAutoReconnect();

@@ -335,14 +335,18 @@ TEST_F(CallEventsTest, SplitTurnsADirectCallIntoTwoLegsOfTheConsole) {
         uint64_t id2;
         uint64_t local, party;
         int localOriginator;
+        const char* ownPhone = "201";
     } rows[] = {
         {"operator on side 2", "tel:300", 21, "PBX:201", 22, 22, 21, 0},
         {"operator on side 1", "pbx:201", 21, "tel:300", 22, 21, 22, 1},
         {"the exchange reuses the split id for the operator", "tel:300", 21, "pbx:201", 5, 5, 21,
          0},
+        // The legs go to the own telephone as stored without its blanks, and so does the split.
+        {"own telephone stored with blanks", "tel:300", 21, "pbx:201", 22, 22, 21, 0, " 201\t"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        config.GetHudConfig().queueSipPhone = row.ownPhone;
         manager.DestroyAllCalls();
         listener.events.clear();
         DirectCall(5);
