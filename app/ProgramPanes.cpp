@@ -1,6 +1,5 @@
 #include "app/ProgramPanes.h"
 
-#include <QPointer>
 #include <memory>
 
 #include "app/ProgramCardDialogs.h"
@@ -201,18 +200,14 @@ void SetPaneRequests(PaneFactory& panes) {
 
 // What the frame asks of the cards: the own presence, its status text, a pending pop-up.
 void SetCardRequests(PaneFactory& panes) {
-    // The watch view the frame made, once it has: its card list keeps the own presence.
-    auto watchView = std::make_shared<QPointer<CHalyxWatchView>>();
-    panes.watchView = [watchView](CMainFrame& frame, QWidget* parent) -> QWidget* {
-        CHalyxWatchView* view = MakeWatchView(frame, parent);
-        *watchView = view;
-        return view;
+    panes.watchView = [](CMainFrame& frame, QWidget* parent) -> QWidget* {
+        return MakeWatchView(frame, parent);
     };
-    panes.ownPresence = [watchView] {
+    // The watch view's card list keeps the own presence.
+    panes.ownPresence = [](QWidget& watchView) {
         OwnPresence own;
-        // Before there are cards the own phone counts as offline, without a status.
         own.offline = true;
-        if (const CHalyxWatchView* view = watchView->data()) {
+        if (const auto* view = qobject_cast<const CHalyxWatchView*>(&watchView)) {
             const OwnCardPresence& kept = view->List().OwnPresence();
             own.offline = kept.OwnPresenceOffline();
             own.statusCommand = kept.OwnStatusCommand();

@@ -108,8 +108,6 @@ public:
     // Where panes put their content: the inner box less a margin.
     QRect ContentRect() const { return contentRect_; }
     QRect CollapseBox() const { return collapseBox_; }
-    // The frame as last rendered, as large as the pane.
-    QImage RenderedFrame() const { return frame_.copy(FrameRect()); }
 
 protected:
     void SetMinSize(int width, int height) {

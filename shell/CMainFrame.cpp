@@ -840,7 +840,9 @@ std::vector<MenuItemModel> CMainFrame::FrameMenu(bool forTray) const {
     FrameMenuState state;
     state.connected = callManager_ && callManager_->Connection().IsConnected();
     if (paneFactory_.ownPresence) {
-        const OwnPresence own = paneFactory_.ownPresence();
+        // Before there are cards the own phone counts as offline, without a status.
+        const OwnPresence own =
+            watch_ != nullptr ? paneFactory_.ownPresence(*watch_) : OwnPresence{true, 0};
         state.ownOffline = own.offline;
         state.ownStatusCommand = own.statusCommand;
     }

@@ -88,16 +88,11 @@ public:
     // The point given to the last Show; (-1, -1) before.
     const QPoint& Anchor() const { return anchor_; }
     const std::vector<PopupInfoLine>& Lines() const { return lines_; }
-    bool HasCloseBox() const { return hasCloseBox_; }
-    bool HasCaption() const { return hasCaption_; }
     // The owner is told when the pointer leaves the pop-up, with the item id.
     void SetLeaveNotify(bool on) { leaveNotify_ = on; }
-    bool LeaveNotify() const { return leaveNotify_; }
     void SetItemId(int32_t id) { itemId_ = id; }
-    int32_t ItemId() const { return itemId_; }
     // The entrance animation: effect, steps and total time (AnimatedBlit's arguments).
     int32_t AnimationEffect() const { return animationEffect_; }
-    int32_t AnimationSteps() const { return animationSteps_; }
     int32_t AnimationTimeMs() const { return animationTimeMs_; }
     // The first paint since the pop-up was shown has started its animation.
     bool IsAnimated() const { return animated_; }

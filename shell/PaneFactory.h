@@ -40,8 +40,9 @@ struct PaneFactory {
     std::function<QWidget*(CMainFrame& frame, QWidget* parent)> watchView;
     // The pointer went onto the frame's border: a card's pending pop-up is cancelled.
     std::function<void(QWidget& watchView)> cancelCardHover;
-    // The own presence for the frame's status submenu; none: online, no status chosen.
-    std::function<OwnPresence()> ownPresence;
+    // The own presence the watch view's cards keep, for the frame's status submenu; none: online,
+    // no status chosen.
+    std::function<OwnPresence(QWidget& watchView)> ownPresence;
     // The status-text dialog of the own card, opened from the frame's status submenu.
     std::function<void(CMainFrame& frame)> editStatusText;
 };

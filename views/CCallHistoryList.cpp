@@ -122,10 +122,8 @@ void CCallHistoryList::Draw(QPainter& painter) {
                               top + (rowHeight - icon.height()) / 2, icon);
         }
         const QRect party = cell(kColumnParty);
-        const QString partyText = QString::fromStdString(
-            FitPartyText(CallRowParty(record), party.width(), [&metrics](const std::string& text) {
-                return metrics.horizontalAdvance(QString::fromStdString(text));
-            }));
+        const QString partyText =
+            QString::fromStdString(FitPartyCell(CallRowParty(record), party.width(), metrics));
         painter.drawText(party, flags,
                          metrics.elidedText(partyText, Qt::ElideRight, party.width()));
         const QRect time = cell(kColumnTime);

@@ -83,8 +83,6 @@ public:
     QRect CallCountArea() const { return layout_.callCountArea; }
     QRect ThumbnailArea() const { return layout_.thumbnailArea; }
     QString ToolTipText(int area) const { return layout_.tipTexts[static_cast<size_t>(area)]; }
-    // The last presence text was "offline": the own card then cannot be dragged.
-    bool IsOffline() const { return offline_; }
     bool QueuePopupShown() const { return queuePopupShown_; }
     // The queue pop-up reports the pointer leaving it (its item id).
     void OnPopupMouseLeave(int itemId);

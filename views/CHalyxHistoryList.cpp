@@ -12,6 +12,7 @@
 #include "shell/CPopupInfoWnd.h"
 #include "shell/MainFrameMessages.h"
 #include "shell/WindowUtilities.h"
+#include "views/HistoryTexts.h"
 #include "views/NumberHandOver.h"
 #include "views/ScrollRange.h"
 
@@ -40,6 +41,13 @@ bool CHalyxHistoryList::Create(QWidget* parent, int controlId) {
 
 int CHalyxHistoryList::TextWidth(const std::string& text) const {
     return QFontMetrics(font_).horizontalAdvance(QString::fromStdString(text));
+}
+
+std::string CHalyxHistoryList::FitPartyCell(const HistoryParty& party, int width,
+                                            const QFontMetrics& metrics) {
+    return FitPartyText(party, width, [&metrics](const std::string& text) {
+        return metrics.horizontalAdvance(QString::fromStdString(text));
+    });
 }
 
 void CHalyxHistoryList::FitColumnToTexts(int index, std::initializer_list<const char*> widest) {

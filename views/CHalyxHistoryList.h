@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +18,7 @@
 #include "shell/FrameIds.h"
 #include "shell/NumberedTimers.h"
 #include "shell/PopupLeaveTarget.h"
+#include "store/HistoryParty.h"
 #include "store/Rect.h"
 #include "views/HistoryListColumns.h"
 #include "views/HoverPopup.h"
@@ -146,6 +148,10 @@ protected:
     HistoryListColumns& MutableColumns() { return columns_; }
     // The width of a text in the row font.
     int TextWidth(const std::string& text) const;
+    // What a party cell of that width shows of the party (FitPartyText), measured with the
+    // metrics the row is drawn with.
+    static std::string FitPartyCell(const HistoryParty& party, int width,
+                                    const QFontMetrics& metrics);
     // Widens a column to the widest of these texts in the row font and the gap after it (after
     // Create, which makes the font).
     void FitColumnToTexts(int index, std::initializer_list<const char*> widest);

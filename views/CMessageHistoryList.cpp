@@ -174,10 +174,8 @@ void CMessageHistoryList::Draw(QPainter& painter) {
                               top + (rowHeight - icon.height()) / 2, icon);
         }
         const QRect party = cell(kColumnParty);
-        const QString partyText = QString::fromStdString(
-            FitPartyText(Partner(record), party.width(), [&metrics](const std::string& text) {
-                return metrics.horizontalAdvance(QString::fromStdString(text));
-            }));
+        const QString partyText =
+            QString::fromStdString(FitPartyCell(Partner(record), party.width(), metrics));
         painter.drawText(party, flags,
                          metrics.elidedText(partyText, Qt::ElideRight, party.width()));
         const QRect message = cell(kColumnMessage);

@@ -185,10 +185,7 @@ void CVoiceMailList::Draw(QPainter& painter) {
             message.state == VoiceMessage::kHeard ? kHistoryTextColour : kHistoryRedColour;
         painter.setPen(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
         const QRect party = cell(kColumnParty);
-        text(kColumnParty,
-             FitPartyText(message.caller, party.width(), [&metrics](const std::string& t) {
-                 return metrics.horizontalAdvance(QString::fromStdString(t));
-             }));
+        text(kColumnParty, FitPartyCell(message.caller, party.width(), metrics));
         text(kColumnTime, TimeOfDayText(message.startTime));
         text(kColumnDuration, (message.type & VoiceMessage::kFax) != 0
                                   ? FaxSizeText(message.size)

@@ -36,11 +36,20 @@ QString CardString(const std::string& text) {
 }
 
 // The height one line of text takes in a font (the height of "W" as drawn, leading included), so
-// that lines stacked at this pitch never touch.
+// that lines stacked at this pitch never touch. The card fonts have fixed pixel sizes, so each is
+// measured once, not for every card laid out.
 int LineHeight(CardFontKind font) {
-    return QFontMetrics(CardFont(font))
-        .boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("W"))
-        .height();
+    static const std::array<int, 4> kHeights = [] {
+        std::array<int, 4> heights{};
+        for (size_t i = 0; i < heights.size(); ++i) {
+            heights[i] = QFontMetrics(CardFont(static_cast<CardFontKind>(i)))
+                             .boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop,
+                                           QStringLiteral("W"))
+                             .height();
+        }
+        return heights;
+    }();
+    return kHeights[static_cast<size_t>(font)];
 }
 
 QSize ArtSize(int id) {
