@@ -414,23 +414,12 @@ void CHalyxDialer::KillReconnectTimer() {
 }
 
 void CHalyxDialer::Show(const DialerOutcome& outcome) {
-    if (outcome.phone != nullptr) {
-        int64_t answer = 0;
-        if (outcome.request == DialerOutcome::FrameRequest::ParkOrPickup) {
-            answer = RequestParkOrPickup(*outcome.phone, outcome.mode);
-        } else if (outcome.request == DialerOutcome::FrameRequest::MakeCall) {
-            answer = RequestMakeCall(*outcome.phone, outcome.mode);
-        }
-        if (answer != 0 && !outcome.refusedWarning.empty()) {
-            ShowMessage(outcome.refusedWarning, DialerOutcome::kIconWarning);
-        }
-    }
-    if (!outcome.message.empty()) {
-        ShowMessage(outcome.message, outcome.icon);
-        if (outcome.refusedTransferCall != 0) {
-            core_.OfferRefusedTargetAgain(outcome.refusedTransferCall);
-        }
-    }
+    core_.ShowOutcome(outcome, *this);
+}
+
+int64_t CHalyxDialer::AskFrame(DialerOutcome::FrameRequest request, WatchedPhone& phone, int mode) {
+    return request == DialerOutcome::FrameRequest::ParkOrPickup ? RequestParkOrPickup(phone, mode)
+                                                                : RequestMakeCall(phone, mode);
 }
 
 void CHalyxDialer::ShowMessage(const std::string& text, DialerOutcome::MessageIcon icon) {

@@ -36,7 +36,8 @@ class WinConfig;
 class CHalyxDialer final : public CConsoleWndBase,
                            public DialerServices,
                            public RoutedDialer,
-                           private DialerHost {
+                           private DialerHost,
+                           private DialerOutcomeDisplay {
     Q_OBJECT
 
 public:
@@ -166,7 +167,8 @@ private:
     // What an action of the logic left for the operator or the main frame, once it has returned
     // and released every call lock.
     void Show(const DialerOutcome& outcome);
-    void ShowMessage(const std::string& text, DialerOutcome::MessageIcon icon);
+    int64_t AskFrame(DialerOutcome::FrameRequest request, WatchedPhone& phone, int mode) override;
+    void ShowMessage(const std::string& text, DialerOutcome::MessageIcon icon) override;
     int64_t RequestParkOrPickup(WatchedPhone& phone, int mode);
     int64_t RequestMakeCall(WatchedPhone& phone, int mode);
 

@@ -561,3 +561,18 @@ WatchedPhone* DialerCore::FindWatchedPhone(const std::string& number) {
     }
     return manager_.FindLinePhone(*line, number);
 }
+
+void DialerCore::ShowOutcome(const DialerOutcome& outcome, DialerOutcomeDisplay& display) {
+    if (outcome.phone != nullptr && outcome.request != DialerOutcome::FrameRequest::None) {
+        const int64_t answer = display.AskFrame(outcome.request, *outcome.phone, outcome.mode);
+        if (answer != 0 && !outcome.refusedWarning.empty()) {
+            display.ShowMessage(outcome.refusedWarning, DialerOutcome::kIconWarning);
+        }
+    }
+    if (!outcome.message.empty()) {
+        display.ShowMessage(outcome.message, outcome.icon);
+        if (outcome.refusedTransferCall != 0) {
+            OfferRefusedTargetAgain(outcome.refusedTransferCall);
+        }
+    }
+}

@@ -132,6 +132,10 @@ public:
     // After the operator has read a refusal of the transfer target: the target is selected for
     // correction when the call still waits for it on the active slot.
     void OfferRefusedTargetAgain(uint64_t callId);
+    // Shows what an action left once it has returned and released every call lock: the main
+    // frame's request (with its warning when refused), then the message, after which a refused
+    // transfer target is offered again for correction.
+    void ShowOutcome(const DialerOutcome& outcome, DialerOutcomeDisplay& display);
     void OnDndClick();
     void OnConnectClick();
     // A key of the dial pad; 1 when ignored.

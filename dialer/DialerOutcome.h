@@ -29,3 +29,13 @@ struct DialerOutcome {
 
     bool IsEmpty() const { return request == FrameRequest::None && message.empty(); }
 };
+
+// Where an outcome is shown: the main frame answers its requests, the operator reads its messages.
+class DialerOutcomeDisplay {
+public:
+    virtual ~DialerOutcomeDisplay() = default;
+    // The frame's answer to a park-or-pickup or make-call request; non-zero: refused.
+    virtual int64_t AskFrame(DialerOutcome::FrameRequest request, WatchedPhone& phone,
+                             int mode) = 0;
+    virtual void ShowMessage(const std::string& text, DialerOutcome::MessageIcon icon) = 0;
+};

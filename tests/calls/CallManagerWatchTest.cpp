@@ -292,6 +292,9 @@ TEST_F(CallManagerWatchTest, ExtensionListWaitEndsWithTheRegistration) {
     state_.Connection().MarkConnected();
     registration_.Register();
     ASSERT_TRUE(owner_.Running(CallManagerState::kTimerExtList));
+    // Whatever the link went through meanwhile, the next connection starts afresh.
+    state_.Connection().DisableAutoReconnect();
+    state_.Connection().CountReconnectAttempt();
     registration_.OnExtListTimeout();
     EXPECT_EQ(registration_.State(), 0);
     EXPECT_FALSE(owner_.Running(CallManagerState::kTimerExtList));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,8 +29,23 @@
 #include "store/WinConfig.h"
 #include "support/LinkSignals.h"
 
+// Whether a thread other than this one can take the call table now, as the exchange's call-id
+// workers must while a box waits for the operator.
+inline bool AnotherThreadTakesTheCallTable(const CallTable& calls) {
+    return std::async(std::launch::async,
+                      [&calls] {
+                          ThreadMutex& mutex = calls.Mutex();
+                          if (!mutex.TryLock()) {
+                              return false;
+                          }
+                          mutex.Unlock();
+                          return true;
+                      })
+        .get();
+}
+
 // Records what the dialer's logic asks of its window.
-class RecordingDialerHost : public DialerHost {
+class RecordingDialerHost : public DialerHost, public DialerOutcomeDisplay {
 public:
     void RepaintSlot(int32_t slot) override { repaints.push_back(slot); }
     void ControlsChanged() override {}
@@ -45,26 +61,14 @@ public:
     void KillReconnectTimer() override { ++reconnectKills; }
     bool Running(uint32_t id) const { return timers.count(id) != 0; }
 
-    // What the pane does with an action's outcome once the action has returned: the main
-    // frame's request (with its warning when refused), then the message and the target offered
-    // again for correction.
-    void Show(DialerCore& core, const DialerOutcome& outcome) {
-        if (outcome.phone != nullptr) {
-            const bool park = outcome.request == DialerOutcome::FrameRequest::ParkOrPickup;
-            frameRequests.push_back((park ? "park " : "call ") + outcome.phone->number + " " +
-                                    std::to_string(outcome.mode));
-            if (frameAnswer != 0 && !outcome.refusedWarning.empty()) {
-                ShowMessage(outcome.refusedWarning, DialerOutcome::kIconWarning);
-            }
-        }
-        if (!outcome.message.empty()) {
-            ShowMessage(outcome.message, outcome.icon);
-            if (outcome.refusedTransferCall != 0) {
-                core.OfferRefusedTargetAgain(outcome.refusedTransferCall);
-            }
-        }
+    // The main frame's answer to a request, recorded.
+    int64_t AskFrame(DialerOutcome::FrameRequest request, WatchedPhone& phone, int mode) override {
+        const bool park = request == DialerOutcome::FrameRequest::ParkOrPickup;
+        frameRequests.push_back((park ? "park " : "call ") + phone.number + " " +
+                                std::to_string(mode));
+        return frameAnswer;
     }
-    void ShowMessage(const std::string& text, DialerOutcome::MessageIcon icon) {
+    void ShowMessage(const std::string& text, DialerOutcome::MessageIcon icon) override {
         messages.push_back(text);
         icons.push_back(icon);
         if (whileShown) {
@@ -228,7 +232,7 @@ protected:
         Show(core.OnEnterKey());
     }
     // The pane's part once an action has returned.
-    void Show(const DialerOutcome& outcome) { host.Show(core, outcome); }
+    void Show(const DialerOutcome& outcome) { core.ShowOutcome(outcome, host); }
     // Brings the call just dialled (local leg L) to the join with its remote leg R.
     void Establish(uint64_t local, uint64_t remote) {
         for (int s : {0, 1, 2}) {

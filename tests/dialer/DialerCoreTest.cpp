@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <future>
 #include <string>
 #include <vector>
 
@@ -643,21 +642,6 @@ TEST_F(DialerTransferTest, RefusedTargetsKeepTheTextForCorrection) {
         Show(core.OnTimer(DialerCore::kTimerTransfer));
         ASSERT_EQ(Number(1001, &CallRecord::trState), 0);
     }
-}
-
-// Whether a thread other than this one can take the call table now, as the exchange's call-id
-// workers must while a box waits for the operator.
-bool AnotherThreadTakesTheCallTable(const CallTable& calls) {
-    return std::async(std::launch::async,
-                      [&calls] {
-                          ThreadMutex& mutex = calls.Mutex();
-                          if (!mutex.TryLock()) {
-                              return false;
-                          }
-                          mutex.Unlock();
-                          return true;
-                      })
-        .get();
 }
 
 TEST_F(DialerTransferTest, TheCallTableStaysFreeWhileARefusalWaitsForTheOperator) {

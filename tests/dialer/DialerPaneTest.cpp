@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -325,14 +324,7 @@ TEST_F(DialerPaneTest, ARefusedTransferTargetIsShownWithTheCallTableFree) {
     std::vector<bool> free;
     dialer->SetMessageBoxHandler([this, &free](const std::string& text, int) {
         messages.push_back(text);
-        const CallTable& calls = manager.Calls();
-        free.push_back(std::async(std::launch::async, [&calls] {
-                           if (!calls.Mutex().TryLock()) {
-                               return false;
-                           }
-                           calls.Mutex().Unlock();
-                           return true;
-                       }).get());
+        free.push_back(AnotherThreadTakesTheCallTable(manager.Calls()));
     });
     QTest::mouseClick(Button(DialerId::kTransfer), Qt::LeftButton);
     ASSERT_TRUE(Box()->isVisible());
