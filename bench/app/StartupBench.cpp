@@ -261,6 +261,7 @@ std::optional<StartTimes> TimeOneStart(const std::vector<std::string>& watched,
     std::optional<double> drawnAt;
     std::optional<double> signedInAt;
     std::optional<double> subscribedAt;
+    const std::set<std::string> watchedSet(watched.begin(), watched.end());
     std::set<std::string> dialogs;
     std::set<std::string> presence;
     double lastSubscription = 0;
@@ -300,6 +301,10 @@ std::optional<StartTimes> TimeOneStart(const std::vector<std::string>& watched,
                     continue;
                 }
                 const std::string extension = record.params[2].value("extension", "");
+                // The operator's own extension is subscribed too; only the cards count.
+                if (watchedSet.count(extension) == 0) {
+                    continue;
+                }
                 const int type = record.params[1].is_number() ? record.params[1].get<int>() : 0;
                 if (type == 3) {
                     dialogs.insert(extension);
@@ -310,8 +315,8 @@ std::optional<StartTimes> TimeOneStart(const std::vector<std::string>& watched,
                 }
                 lastSubscription = std::max(lastSubscription, at);
             }
-            if (!subscribedAt && dialogs.size() >= watched.size() &&
-                presence.size() >= watched.size()) {
+            if (!subscribedAt && dialogs.size() == watchedSet.size() &&
+                presence.size() == watchedSet.size()) {
                 subscribedAt = lastSubscription;
             }
         }
@@ -335,12 +340,6 @@ double Median(std::vector<double> values) {
 void StartToSignedInWithCards(benchmark::State& state) {
     const std::vector<std::string> watched = cards_exchange::Watched(kWatched);
     for (auto _ : state) {
-        TestExchange exchange;
-        if (!exchange.Start(cards_exchange::Options(watched))) {
-            state.SkipWithError(
-                ("the test exchange did not start: " + exchange.LastError()).c_str());
-            return;
-        }
         std::vector<double> wholes;
         std::vector<double> signedIn;
         std::vector<double> subscribed;

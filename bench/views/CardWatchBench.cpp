@@ -415,27 +415,31 @@ void WatchCardsUnderLoad(benchmark::State& state) {
             }
         }
 
-        state.counters["visible_p50_ms"] = Percentile(cards.visible, 0.5);
-        state.counters["visible_p95_ms"] = Percentile(cards.visible, 0.95);
-        state.counters["hidden_p50_ms"] = Percentile(cards.hidden, 0.5);
-        state.counters["hidden_p95_ms"] = Percentile(cards.hidden, 0.95);
-        state.counters["gui_p50_ms"] = Percentile(cards.guiTimes, 0.5);
-        state.counters["gui_p95_ms"] = Percentile(cards.guiTimes, 0.95);
-        state.counters["scroll_p95_ms"] = Percentile(frames, 0.95);
-        state.counters["scroll_max_ms"] = Percentile(frames, 1.0);
-        state.counters["rss_MB"] = StatusMegabytes("VmRSS:");
-        state.counters["hwm_MB"] = StatusMegabytes("VmHWM:");
+        auto& figures = state.counters;
+        figures["visible_p50_ms"] = Percentile(cards.visible, 0.5);
+        figures["visible_p95_ms"] = Percentile(cards.visible, 0.95);
+        figures["hidden_p50_ms"] = Percentile(cards.hidden, 0.5);
+        figures["hidden_p95_ms"] = Percentile(cards.hidden, 0.95);
+        figures["gui_p50_ms"] = Percentile(cards.guiTimes, 0.5);
+        figures["gui_p95_ms"] = Percentile(cards.guiTimes, 0.95);
+        figures["scroll_p95_ms"] = Percentile(frames, 0.95);
+        figures["scroll_max_ms"] = Percentile(frames, 1.0);
+        figures["rss_MB"] = StatusMegabytes("VmRSS:");
+        figures["hwm_MB"] = StatusMegabytes("VmHWM:");
         std::printf(
             "\n%d cards, %d events at %d/s: %zu to cards on screen, painted p50 %.2f ms, p95 "
             "%.2f ms; %zu to cards out of sight, handled p50 %.2f ms, p95 %.2f ms; GUI thread per "
             "card update p50 %.2f ms, p95 %.2f ms; scrolling p95 %.2f ms, max %.2f ms over %zu "
             "frames; resident %.0f MB after sign-in, %.0f MB at the end, high-water mark %.0f MB\n",
             kWatched, kEvents, kEventsPerSecond, cards.visible.size(),
-            Percentile(cards.visible, 0.5), Percentile(cards.visible, 0.95), cards.hidden.size(),
-            Percentile(cards.hidden, 0.5), Percentile(cards.hidden, 0.95),
-            Percentile(cards.guiTimes, 0.5), Percentile(cards.guiTimes, 0.95),
-            Percentile(frames, 0.95), Percentile(frames, 1.0), frames.size(), setUpMegabytes,
-            StatusMegabytes("VmRSS:"), StatusMegabytes("VmHWM:"));
+            static_cast<double>(figures["visible_p50_ms"]),
+            static_cast<double>(figures["visible_p95_ms"]), cards.hidden.size(),
+            static_cast<double>(figures["hidden_p50_ms"]),
+            static_cast<double>(figures["hidden_p95_ms"]),
+            static_cast<double>(figures["gui_p50_ms"]), static_cast<double>(figures["gui_p95_ms"]),
+            static_cast<double>(figures["scroll_p95_ms"]),
+            static_cast<double>(figures["scroll_max_ms"]), frames.size(), setUpMegabytes,
+            static_cast<double>(figures["rss_MB"]), static_cast<double>(figures["hwm_MB"]));
 
         manager.Disconnect(true, true);
         ServeUntil([&] { return manager.Connection().IsDisconnected(); }, 30);

@@ -95,13 +95,6 @@ protected:
     CHalyxDialer& Dialer() { return dynamic_cast<CHalyxDialer&>(*frame->DialerPane()); }
 
     // Plays the dimming overlay's fade from its timer to its end.
-    void PlayFade() {
-        CDimWnd& dim = frame->Dimmer();
-        for (int tick = 0; tick < 100 && dim.Timers().IsRunning(CDimWnd::kTimerFade); ++tick) {
-            dim.OnTimer(CDimWnd::kTimerFade);
-        }
-    }
-
     QTemporaryDir dir;
     std::unique_ptr<CHalyxApp> app;
     std::unique_ptr<CMainFrame> frame;
@@ -222,7 +215,7 @@ TEST_F(MainFrame, ShutDownWaitsForTheDisconnectThenSavesAndCloses) {
     frame->show();
     ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return frame->isVisible(); }));
     frame->OnCommand(kCmdExit);
-    PlayFade();
+    frame->Dimmer().EndFade();
     EXPECT_TRUE(app->ClosingFlag());
     EXPECT_EQ(chrome.calls, std::vector<std::string>{"hide icon"});
     EXPECT_EQ(Link().ReconnectAttempts(), 2);

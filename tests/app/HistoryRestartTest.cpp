@@ -18,17 +18,11 @@ protected:
 
     // The exchange reports a call of the operator's on the call-record subscription.
     void ReportCall(const std::string& party, int number) {
-        std::string subscription;
+        const std::optional<RecordedDocument> records = WaitSubscription(2);
+        ASSERT_TRUE(records.has_value()) << "the call records were never subscribed to";
+        const std::string subscription = records->id;
         SendOptions onItsLink;  // not a file transfer's link
-        ASSERT_TRUE(ProcessUntil([&] {
-            for (const RecordedDocument& doc : exchange.Documents({{"method", "subscribe"}})) {
-                if (doc.params.size() > 1 && doc.params.at(1) == 2) {
-                    subscription = doc.id;
-                    onItsLink.link = doc.link;
-                }
-            }
-            return !subscription.empty();
-        })) << "the call records were never subscribed to";
+        onItsLink.link = records->link;
         ASSERT_TRUE(exchange.Notify("Services.CallProcessingService.cdrarrived",
                                     json::array({subscription,
                                                  number,

@@ -33,26 +33,17 @@ protected:
 
     // The exchange reports the operator's own presence, once the console has subscribed to it.
     bool SendOwnStatus(const std::string& status) {
-        std::string id;
+        const std::optional<RecordedDocument> presence =
+            WaitSubscription(9, std::to_string(kOperator));
+        if (!presence) {
+            return false;
+        }
         SendOptions onItsLink;
-        const bool subscribed = ProcessUntil([&] {
-            for (const RecordedDocument& doc : exchange.Documents({{"method", "subscribe"}})) {
-                if (doc.params.size() > 2 && doc.params[1] == 9 &&
-                    doc.params[2].value("extension", "") == std::to_string(kOperator)) {
-                    // The latest: a subscription made again replaces the one before.
-                    id = doc.id;
-                    // The console opens further links for its file transfers: a notice goes
-                    // on the link that subscribed.
-                    onItsLink.link = doc.link;
-                }
-            }
-            return !id.empty();
-        });
-        return subscribed &&
-               exchange.Notify(
-                   "Services.CallProcessingService.prslistarrived",
-                   nlohmann::json::array({nlohmann::json{{"Status", status}, {"DND", 0}}, id}),
-                   onItsLink);
+        onItsLink.link = presence->link;
+        return exchange.Notify(
+            "Services.CallProcessingService.prslistarrived",
+            nlohmann::json::array({nlohmann::json{{"Status", status}, {"DND", 0}}, presence->id}),
+            onItsLink);
     }
 };
 

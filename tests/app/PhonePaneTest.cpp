@@ -53,17 +53,6 @@ protected:
         }
         return {bar.x() + 20 <= range.right ? 20 : -20, 0};
     }
-    // The exchange's dialog subscription for the extension: its request, which names the id and
-    // the console's main link (file transfers open links of their own).
-    std::optional<RecordedDocument> DialogSubscription(const std::string& extension) {
-        for (const RecordedDocument& doc : exchange.Documents({{"method", "subscribe"}})) {
-            if (doc.params.size() > 2 && doc.params.at(1) == 3 &&
-                doc.params.at(2).value("extension", "") == extension) {
-                return doc;
-            }
-        }
-        return std::nullopt;
-    }
     // A call of the own phone that the console did not place, as its dialog reports it.
     void SendOwnDialog(const RecordedDocument& subscription, int state) {
         json entry = {{"CallID", "77"},
@@ -175,7 +164,7 @@ TEST_F(PhonePane, ACallOfTheOwnPhoneLeavesTheFocusInTheMessageBeingWritten) {
         return own != nullptr && own->dialogSubscribed != 0;
     })) << "the own phone's dialogs were never granted";
     const std::optional<RecordedDocument> subscription =
-        DialogSubscription(std::to_string(kOperator));
+        WaitSubscription(3, std::to_string(kOperator));
     ASSERT_TRUE(subscription.has_value());
     Frame().activateWindow();
     ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));

@@ -146,6 +146,23 @@ std::optional<RecordedDocument> WholeProgram::WaitDocument(const json& match, in
     return found;
 }
 
+std::optional<RecordedDocument> WholeProgram::WaitSubscription(int type,
+                                                               const std::string& extension) {
+    std::optional<RecordedDocument> found;
+    ProcessUntil([&] {
+        for (RecordedDocument& doc : exchange.Documents({{"method", "subscribe"}})) {
+            if (doc.params.size() > 1 && doc.params[1] == type &&
+                (extension.empty() ||
+                 (doc.params.size() > 2 && doc.params[2].value("extension", "") == extension))) {
+                // The latest: a subscription made again replaces the one before.
+                found = std::move(doc);
+            }
+        }
+        return found.has_value();
+    });
+    return found;
+}
+
 CMainFrame& WholeProgram::Frame() const {
     return *app->MainFrame();
 }

@@ -61,6 +61,10 @@ protected:
     // served (the console's windows act on what the exchange sends only there). Never wait with
     // the exchange's own WaitDocument here: it would hold the GUI thread still.
     std::optional<RecordedDocument> WaitDocument(const nlohmann::json& match, int since = 0);
+    // The console's latest subscription of that type (for that extension, when one is named),
+    // waited for as WaitDocument waits. Its request names the id a notice quotes and the link a
+    // notice goes on: the console opens further links for its file transfers.
+    std::optional<RecordedDocument> WaitSubscription(int type, const std::string& extension = "");
 
     CMainFrame& Frame() const;
     CHalyxDialer& Dialer() const;

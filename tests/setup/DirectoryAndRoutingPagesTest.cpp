@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "setup/CPropPageRouteTable.h"
 #include "setup/CPropertySheet.h"
 #include "store/WinConfig.h"
+#include "support/qt/QtTestApp.h"
 
 namespace {
 
@@ -116,7 +118,9 @@ protected:
 TEST_F(RoutingPageTest, EveryColumnShowsItsWholeTitle) {
     Open();
     sheet_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet_.get()));
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] {
+        return sheet_.get()->windowHandle() != nullptr && sheet_.get()->windowHandle()->isExposed();
+    }));
     auto* list = Find<QTreeWidget>(page_, "ruleList");
     QHeaderView* header = list->header();
     ASSERT_EQ(header->count(), 5);

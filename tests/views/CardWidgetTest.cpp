@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolTip>
+#include <QWindow>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "store/HudConfig.h"
 #include "store/PresenceStatusList.h"
 #include "support/qt/PlacedPointer.h"
+#include "support/qt/QtTestApp.h"
 #include "views/CCardListCtrl.h"
 #include "views/CContactInfoWnd.h"
 #include "views/CHalyxCard.h"
@@ -727,7 +729,9 @@ public:
 };
 
 TEST_F(CardWidgetTest, AnEventOfOneExtensionPaintsOnlyItsCard) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] {
+        return view_.get()->windowHandle() != nullptr && view_.get()->windowHandle()->isExposed();
+    }));
     QApplication::processEvents();
     PaintCounter counter;
     for (size_t i = 0; i < phones_.size(); ++i) {

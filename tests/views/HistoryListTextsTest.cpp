@@ -5,11 +5,13 @@
 #include <QFontMetrics>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <memory>
 #include <string>
 
 #include "store/CHistoryManager.h"
+#include "support/qt/QtTestApp.h"
 #include "views/CCallHistoryList.h"
 #include "views/CFilteredMsgHistoryList.h"
 #include "views/CMessageHistoryList.h"
@@ -54,7 +56,9 @@ protected:
     void SetUp() override {
         parent.resize(320, 200);
         parent.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+        ASSERT_TRUE(QtTestApp::ProcessUntil([&] {
+            return parent.windowHandle() != nullptr && parent.windowHandle()->isExposed();
+        }));
     }
     template <typename List>
     List* Make(int controlId) {

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 #include <optional>
 
@@ -75,7 +76,9 @@ protected:
         this->popup = popup.get();
         list->SetPopup(std::move(popup));
         parent.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+        ASSERT_TRUE(QtTestApp::ProcessUntil([&] {
+            return parent.windowHandle() != nullptr && parent.windowHandle()->isExposed();
+        }));
         // As the pane lays it out: placed, then shown.
         list->setGeometry(5, 0, 283, 200);
         list->show();
