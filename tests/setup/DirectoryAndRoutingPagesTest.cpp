@@ -5,9 +5,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWindow>
@@ -85,6 +87,24 @@ TEST_F(DirectoryPageTest, InvalidServerKeepsTheWizardOnThePage) {
     EXPECT_EQ(catcher_.messages.back(), "Please enter an integer between 1 and 5000.");
 }
 
+TEST_F(DirectoryPageTest, TheBoxesKeepThePagesMargin) {
+    Open();
+    sheet_->show();
+    ASSERT_TRUE(QtTestApp::ProcessUntil(
+        [&] { return sheet_->windowHandle() != nullptr && sheet_->windowHandle()->isExposed(); }));
+    int left = page_->width();
+    for (QLabel* label : page_->findChildren<QLabel*>()) {
+        left = std::min(left, label->geometry().left());
+    }
+    ASSERT_GT(left, 0);
+    for (QWidget* box : std::initializer_list<QWidget*>{
+             Find<QLineEdit>(page_, "ldapServer"), Find<QLineEdit>(page_, "ldapNumberAttribute"),
+             Find<QComboBox>(page_, "ldapProtocol")}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_GE(page_->width() - (box->geometry().right() + 1), left);
+    }
+}
+
 class RoutingPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -131,6 +151,11 @@ TEST_F(RoutingPageTest, EveryColumnShowsItsWholeTitle) {
         EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
         EXPECT_GE(header->sectionSize(column), list->fontMetrics().horizontalAdvance(title));
     }
+    // A typical pattern fits beside the wide title of the discarded symbols.
+    const int textMargin =
+        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    EXPECT_GE(header->sectionSize(0),
+              list->fontMetrics().horizontalAdvance(QStringLiteral("9XXXXXXXXX")) + textMargin);
     // With room for every title, the columns share the list's width and need no scrolling.
     EXPECT_LE(header->length(), list->viewport()->width());
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
@@ -282,12 +307,68 @@ TEST_F(RoutingPageTest, NewRuleNeedsAPatternAndNumbersAreReadLikeTheDialRules) {
     add("9", "1", QDialog::Rejected);
     EXPECT_EQ(page_->Rows().size(), 5u);
     add("9", "-1", QDialog::Accepted);
-    add("8", "x", QDialog::Accepted);
+    add("7", "", QDialog::Accepted);
     sheet_->PressOk();
     const auto& rules = copy_.GetRoutingConfig().rules;
     ASSERT_EQ(rules.size(), 7u);
     EXPECT_EQ(rules[5].discard, -1);
-    EXPECT_EQ(rules[6].discard, 0);
+    EXPECT_EQ(rules[6].discard, 0);  // an empty box discards nothing
+}
+
+TEST_F(RoutingPageTest, DiscardedSymbolsThatAreNotANumberAreRefusedInTheEditor) {
+    Open();
+    for (const char* discard : {"x", "2x", "1.5", " "}) {
+        SCOPED_TRACE(discard);
+        bool accepted = true;
+        MessageCatcher editor([&](QDialog& dialog) {
+            auto& route = static_cast<CChangeRouteDlg&>(dialog);
+            route.Box(0)->setText("9XXXX");
+            route.Box(1)->setText(discard);
+            route.OnOK();
+            accepted = route.result() == QDialog::Accepted;
+            return route.result();
+        });
+        page_->OnNew();
+        const bool blank = QString::fromLatin1(discard).trimmed().isEmpty();
+        EXPECT_EQ(accepted, blank);
+        EXPECT_EQ(editor.messages.empty(), blank);
+        if (!blank) {
+            EXPECT_EQ(editor.messages.front(), "Discarded Symbols must be a whole number.");
+        }
+    }
+    EXPECT_EQ(page_->Rows().size(), 6u);  // only the blank one, as 0
+    EXPECT_EQ(page_->Rows().back()[1], "0");
+}
+
+TEST_F(RoutingPageTest, EditedRowsOutliveAVisitToAnotherPage) {
+    sheet_ = std::make_unique<CPropertySheet>(CPropertySheet::Mode::Tree, "Settings...", &host_);
+    page_ = new CPropPageRouteTable(&copy_);
+    auto* other = new CPropPageLDAPSettings(&copy_);
+    sheet_->AddPage(page_);
+    sheet_->AddPage(other);
+    ASSERT_TRUE(sheet_->Start());
+    {
+        MessageCatcher editor([&](QDialog& dialog) {
+            auto& route = static_cast<CChangeRouteDlg&>(dialog);
+            route.Box(0)->setText("9XXXX");
+            route.Box(1)->setText("1");
+            route.OnOK();
+            return route.result();
+        });
+        page_->OnNew();
+    }
+    const std::vector<std::string> edited = Patterns();
+    ASSERT_EQ(edited.size(), 6u);
+    ASSERT_TRUE(sheet_->SetActivePage(other));
+    ASSERT_TRUE(sheet_->SetActivePage(page_));
+    EXPECT_EQ(Patterns(), edited);
+    EXPECT_TRUE(sheet_->IsApplyEnabled());
+    sheet_->PressApply();
+    EXPECT_EQ(copy_.GetRoutingConfig().rules.size(), 6u);
+    // Applied rows are the stored ones: a later visit shows them still.
+    ASSERT_TRUE(sheet_->SetActivePage(other));
+    ASSERT_TRUE(sheet_->SetActivePage(page_));
+    EXPECT_EQ(Patterns(), edited);
 }
 
 TEST_F(RoutingPageTest, SwitchingRoutingOffKeepsTheRulesAndWritesTheFlag) {
