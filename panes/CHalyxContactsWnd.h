@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <cstdint>
 #include <memory>
@@ -13,7 +14,7 @@
 
 class CContactStore;
 class MessageTarget;
-class QLabel;
+
 struct WinLayout;
 
 // The docked pane of directory contacts. One window serves three kinds: 0 the speed-dial list

@@ -40,7 +40,9 @@ void CChangeRouteDlg::OnOK() {
     QLineEdit* discard = boxes_[1];
     const QString count = discard->text().trimmed();
     bool number = true;
-    const int value = count.isEmpty() ? 0 : count.toInt(&number);
+    if (!count.isEmpty()) {
+        count.toInt(&number);
+    }
     if (!number) {
         SetupDialogs::ShowMessage(this, QStringLiteral("Discarded Symbols must be a whole number."),
                                   SetupDialogs::MessageIcon::Exclamation);
@@ -51,7 +53,6 @@ void CChangeRouteDlg::OnOK() {
     for (size_t i = 0; i < boxes_.size(); ++i) {
         texts[i] = boxes_[i]->text();
     }
-    texts[1] = QString::number(value);
     accept();
 }
 

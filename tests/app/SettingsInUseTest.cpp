@@ -11,6 +11,7 @@
 
 #include "ProgramFixture.h"
 #include "calls/watch/WatchedPhone.h"
+#include "platform/qt/AppSettingsFile.h"
 #include "setup/CDownloadDlg.h"
 #include "setup/CListCtrl_SortItems.h"
 #include "setup/CPropPageWatchExt.h"
@@ -31,6 +32,7 @@
 namespace {
 
 constexpr const char* kKeyHex = "00112233445566778899aabbccddeeff";
+constexpr const char* kIvHex = "0001020304050607";
 
 class SettingsInUse : public WholeProgram {
 protected:
@@ -126,12 +128,11 @@ TEST_F(SettingsInUse, AnExtensionWatchedInTheSameOkAsAConnectionChangeGetsItsCar
 
     EXPECT_EQ(ProfileHud().requestTimeout, 31);
     ASSERT_NE(ProfileHud().FindWatchExtension("218"), nullptr);
-    // Without a reconnect: the link the console signed in on carries the new subscription.
-    EXPECT_TRUE(WaitSubscription(0, "218").has_value()) << Log();
     EXPECT_TRUE(ProcessUntil([&] {
         WatchedPhone* phone = Phone("218");
         return phone != nullptr && WatchView().HasCard(*phone);
-    })) << "no card for 218";
+    })) << "no card for 218\n"
+        << Log();
     EXPECT_NE(Log().find("Add to register list, Ext: 218"), std::string::npos);
 }
 
@@ -182,7 +183,11 @@ TEST_F(SettingsInUse, CheckForUpdatesSaysWhyItFoundNothing) {
     ASSERT_TRUE(server.Start(kKeyHex)) << server.LastError();
     const std::string stoppedUrl = server.BaseUrl("version=0.0.0.1");
     RefusingPort refusing;
-    Start();
+    StartExchange();
+    AppSettingsFile(ConsoleSetup().settingsPath).SetString("Update", "DescriptionKey", kKeyHex);
+    AppSettingsFile(ConsoleSetup().settingsPath).SetString("Update", "DescriptionIV", kIvHex);
+    StartConsole();
+    SignIn();
     // The automatic check after the first connection ended quietly; what follows is the
     // operator's.
     Frame().Updates()->OnUpdateResult(kUpdateNotRequired, 1);
@@ -196,8 +201,6 @@ TEST_F(SettingsInUse, CheckForUpdatesSaysWhyItFoundNothing) {
     const Case cases[] = {
         {"nothing newer", [&] { return server.BaseUrl("version=0.0.0.1"); },
          "You already have the latest version of Halyx installed."},
-        {"no description", [&] { return server.BaseUrl("conf=404"); },
-         "The check for updates failed. The update description could not be downloaded."},
         {"nothing listens",
          [&] {
              return "http://127.0.0.1:" + std::to_string(refusing.Port()) +

@@ -178,7 +178,7 @@ TEST_F(RoutingPageTest, RemovingRowsThatAreNotAdjacentDeletesExactlyThem) {
 TEST_F(RoutingPageTest, MovesRewriteTheTextOfTheRowThatTradesPlaces) {
     copy_.GetRoutingConfig().rules = {{"a", 0, "", "", ""}, {"b", 0, "", "", ""}};
     Open();
-    // Texts as the editor leaves them: no check.
+    // Texts as the editor leaves them: a number as typed.
     page_->SelectRows({1});
     CChangeRouteDlg* seen = nullptr;
     {
@@ -187,20 +187,20 @@ TEST_F(RoutingPageTest, MovesRewriteTheTextOfTheRowThatTradesPlaces) {
             seen = &route;
             EXPECT_EQ(route.windowTitle(), "Edit rule");
             EXPECT_EQ(route.Box(0)->text(), "b");
-            route.Box(1)->setText("2x");
+            route.Box(1)->setText("02");
             route.OnOK();
             return route.result();
         });
         page_->OnEdit();
     }
     ASSERT_NE(seen, nullptr);
-    EXPECT_EQ(Patterns(), (std::vector<std::string>{"a/0", "b/2x"}));
+    EXPECT_EQ(Patterns(), (std::vector<std::string>{"a/0", "b/02"}));
     // Up: the row above goes down through a rule, the selected one keeps its text.
     page_->OnMoveUp();
-    EXPECT_EQ(Patterns(), (std::vector<std::string>{"b/2x", "a/0"}));
-    // Down from the top: now "a" comes up through the rule, "b" keeps "2x" until the write-back.
+    EXPECT_EQ(Patterns(), (std::vector<std::string>{"b/02", "a/0"}));
+    // Down from the top: now "a" comes up through the rule, "b" keeps "02" until the write-back.
     page_->OnMoveDown();
-    EXPECT_EQ(Patterns(), (std::vector<std::string>{"a/0", "b/2x"}));
+    EXPECT_EQ(Patterns(), (std::vector<std::string>{"a/0", "b/02"}));
     page_->SelectRows({0});
     page_->OnMoveDown();
     EXPECT_EQ(Patterns(), (std::vector<std::string>{"b/2", "a/0"}));
@@ -336,8 +336,7 @@ TEST_F(RoutingPageTest, DiscardedSymbolsThatAreNotANumberAreRefusedInTheEditor) 
             EXPECT_EQ(editor.messages.front(), "Discarded Symbols must be a whole number.");
         }
     }
-    EXPECT_EQ(page_->Rows().size(), 6u);  // only the blank one, as 0
-    EXPECT_EQ(page_->Rows().back()[1], "0");
+    EXPECT_EQ(page_->Rows().size(), 6u);  // only the blank one
 }
 
 TEST_F(RoutingPageTest, EditedRowsOutliveAVisitToAnotherPage) {
@@ -385,7 +384,7 @@ TEST_F(RoutingPageTest, SwitchingRoutingOffKeepsTheRulesAndWritesTheFlag) {
     EXPECT_EQ(copy_.GetRoutingConfig().changed, 1);
 }
 
-TEST_F(RoutingPageTest, UnappliedRowsGiveWayToTheCopyWhenThePageComesBack) {
+TEST_F(RoutingPageTest, UnappliedRemovalsOutliveAVisitToAnotherPage) {
     copy_.GetRoutingConfig().rules.resize(2);
     sheet_ = std::make_unique<CPropertySheet>(CPropertySheet::Mode::Tree, "Settings...", &host_);
     page_ = new CPropPageRouteTable(&copy_);
@@ -398,7 +397,10 @@ TEST_F(RoutingPageTest, UnappliedRowsGiveWayToTheCopyWhenThePageComesBack) {
     ASSERT_EQ(page_->Rows().size(), 1u);
     ASSERT_TRUE(sheet_->SetActivePage(1));
     ASSERT_TRUE(sheet_->SetActivePage(0));
-    EXPECT_EQ(page_->Rows().size(), 2u);
+    EXPECT_EQ(page_->Rows().size(), 1u);
+    EXPECT_TRUE(sheet_->IsApplyEnabled());
+    sheet_->PressCancel();
+    EXPECT_EQ(copy_.GetRoutingConfig().rules.size(), 2u);  // Cancel drops them
 }
 
 }  // namespace

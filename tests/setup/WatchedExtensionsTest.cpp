@@ -251,8 +251,7 @@ TEST_F(WatchedPageTest, ASortThatCannotBeStoredLeavesTheScreenInTheStoredOrder) 
     auto& watched = copy_.GetHudConfig().watchExtensions;
     watched.erase(std::find_if(watched.begin(), watched.end(),
                                [](const WatchExtension& e) { return e.extension == "1010"; }));
-    page_->List().header()->sectionClicked(1);
-    page_->List().header()->sectionClicked(1);  // descending: Cy, Ann
+    page_->List().header()->sectionClicked(2);  // by type: 102 (Attendant) would come first
     EXPECT_EQ(Column(page_->List(), 0), (std::vector<std::string>{"101", "102"}));
     EXPECT_EQ(Stored(), (std::vector<std::string>{"200", "101", "102", "999"}));
     EXPECT_EQ(page_->List().ArrowColumn(), -1);
