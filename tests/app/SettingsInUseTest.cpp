@@ -2,6 +2,7 @@
 // cards, a new user name asks before the histories go, and the operator's update check says
 // what it found, or why it found nothing.
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -221,6 +222,45 @@ TEST_F(SettingsInUse, CheckForUpdatesSaysWhyItFoundNothing) {
         EXPECT_EQ(text, check.text);
         ASSERT_TRUE(ProcessUntil([&] { return !Frame().Updates()->HasUpdater(); }));
     }
+}
+
+TEST_F(SettingsInUse, ASortOfTheWatchedListIsWhatTheSettingsShowNextTime) {
+    StartExchange();
+    StartConsole({"203", "201", "202"});
+    SignIn();
+    const auto listed = [&] {
+        std::vector<std::string> numbers;
+        for (const WatchExtension& entry : ProfileHud().watchExtensions) {
+            if (entry.extension != ProfileHud().queueSipPhone) {
+                numbers.push_back(entry.extension);
+            }
+        }
+        return numbers;
+    };
+    const auto shown = [&](CPropertySheet& sheet) {
+        auto* page = static_cast<CPropPageWatchExt*>(Page(sheet, "watchedPage"));
+        EXPECT_TRUE(sheet.SetActivePage(page));
+        std::vector<std::string> numbers;
+        for (int row = 0; row < page->List().RowCount(); ++row) {
+            numbers.push_back(page->List().ItemText(row, 0).toStdString());
+        }
+        return numbers;
+    };
+    ASSERT_EQ(listed(), (std::vector<std::string>{"203", "201", "202"}));
+    EditSettings([&](CPropertySheet& sheet) {
+        auto* page = static_cast<CPropPageWatchExt*>(Page(sheet, "watchedPage"));
+        ASSERT_TRUE(sheet.SetActivePage(page));
+        page->List().header()->sectionClicked(0);
+        EXPECT_EQ(shown(sheet), (std::vector<std::string>{"201", "202", "203"}));
+    });
+    EXPECT_EQ(listed(), (std::vector<std::string>{"201", "202", "203"}));
+    std::vector<std::string> reopened;
+    EditSettings([&](CPropertySheet& sheet) { reopened = shown(sheet); });
+    EXPECT_EQ(reopened, (std::vector<std::string>{"201", "202", "203"}));
+    ExitConsole();
+    RestartConsole();
+    SignIn();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"201", "202", "203"}));
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "SetupTestSupport.h"
 #include "setup/CChangeRouteDlg.h"
@@ -331,10 +333,9 @@ TEST_F(RoutingPageTest, DiscardedSymbolsThatAreNotANumberAreRefusedInTheEditor) 
         page_->OnNew();
         const bool blank = QString::fromLatin1(discard).trimmed().isEmpty();
         EXPECT_EQ(accepted, blank);
-        EXPECT_EQ(editor.messages.empty(), blank);
-        if (!blank) {
-            EXPECT_EQ(editor.messages.front(), "Discarded Symbols must be a whole number.");
-        }
+        EXPECT_EQ(editor.messages,
+                  blank ? std::vector<std::string>{}
+                        : std::vector<std::string>{"Discarded Symbols must be a whole number."});
     }
     EXPECT_EQ(page_->Rows().size(), 6u);  // only the blank one
 }
