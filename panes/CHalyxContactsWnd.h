@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@
 
 class CContactStore;
 class MessageTarget;
+
 struct WinLayout;
 
 // The docked pane of directory contacts. One window serves three kinds: 0 the speed-dial list
@@ -29,6 +31,9 @@ public:
     // The search button's tool tip and accessible name.
     static constexpr uint32_t kSearchTip = 2111;
     static constexpr int kSearchFontSize = 100;  // tenths of a point
+    // Why the directory cannot be searched: no server, no name or number attribute.
+    static constexpr uint32_t kNoDirectoryServer = 2420;
+    static constexpr uint32_t kNoDirectoryAttributes = 2421;
 
     // store: the profile's contact store (null without a profile: nothing is listed).
     explicit CHalyxContactsWnd(CContactStore* store, QWidget* parent = nullptr);
@@ -53,6 +58,8 @@ public:
     // The text of the search box.
     std::string SearchText() const;
     CHalyxButton* SearchButton() const { return button_; }
+    // Where the pane says why a search cannot run (hidden while it can).
+    QLabel* SearchNotice() const { return notice_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -65,12 +72,16 @@ protected:
 private:
     void Layout();
     void ShowKindIcon();
+    // The directory kind without usable settings says why over its list, and logs it; true
+    // when the search can run.
+    bool ShowSearchNotice();
 
     CContactStore* store_;
     TargetHandle mainWindow_;
     QPointer<CSearchTextBox> search_;
     QPointer<CHalyxButton> button_;
     QPointer<CHalyxContactsList> list_;
+    QPointer<QLabel> notice_;
     QImage speedDialIcon_;
     QImage contactsIcon_;
     std::unique_ptr<MessageTarget> notices_;
