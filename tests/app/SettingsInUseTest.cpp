@@ -170,9 +170,9 @@ TEST_F(SettingsInUse, ANewUserNameAsksBeforeTheHistoriesGo) {
                 return answer.yes;
             });
         ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0], "Changing the user name deletes the call history (" +
+        EXPECT_EQ(asked[0], "Changing the user name deletes the call history (calls: " +
                                 std::to_string(calls) +
-                                " calls) and the message history (1 messages). Continue?");
+                                ") and the message history (messages: 1). Continue?");
         EXPECT_EQ(ProfileHud().username, answer.user);
         EXPECT_EQ(!HistoryStore().GetCalls().empty(), answer.historiesKept);
         EXPECT_EQ(!HistoryStore().GetMessages().empty(), answer.historiesKept);
