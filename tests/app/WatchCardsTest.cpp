@@ -79,13 +79,10 @@ protected:
     // One notch of the wheel down, over the card list where the operator turns it.
     void TurnWheelDown() {
         CCardListCtrl& list = List();
-        const QPoint at(list.width() / 2, list.height() / 2);
-        QWidget* under = list.childAt(at);
-        QWidget* target = under != nullptr ? under : &list;
-        const QPointF local = target->mapFrom(&list, QPointF(at));
-        QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(target, &wheel);
+        const QPointF at(list.width() / 2.0, list.height() / 2.0);
+        QWheelEvent wheel(at, list.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&list, &wheel);
     }
     // Both cards stand still and the list stored what it had to.
     bool Settled() const {
@@ -171,6 +168,7 @@ TEST_F(WatchCards, TheWheelScrollsAgainAfterTheLinkDroppedDuringAnEdgeScroll) {
     EXPECT_FALSE(List().IsDragging());
 
     const int before = List().ScrollPosition();
+    ASSERT_FALSE(List().IsAnyCardMoving());
     TurnWheelDown();
     EXPECT_GT(List().ScrollPosition(), before) << "the wheel scrolls the cards";
 }
