@@ -538,8 +538,10 @@ void CardFrame(QPainter& p, const Recipe& r) {
     p.setClipPath(frame);
     QLinearGradient band(0, 0, r.width, 0);
     band.setColorAt(0, light);
-    band.setColorAt(0.25, dark);
-    band.setColorAt(0.75, dark);
+    // The header texts lie on the dark colour, which the text colour is chosen for; the light one
+    // shows only at the tab's ends.
+    band.setColorAt(0.1, dark);
+    band.setColorAt(0.9, dark);
     band.setColorAt(1, light);
     p.fillRect(QRectF(0, 0, r.width, kBand), band);
     // A sheen on the band and a thin line under it.

@@ -1,12 +1,23 @@
 #include "views/CCardContainerWnd.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QResizeEvent>
+#include <algorithm>
+#include <cstdlib>
 
 #include "shell/CHalyxScrollBar.h"
 #include "shell/CWindowScroller.h"
 #include "views/CCardListCtrl.h"
 #include "views/CHalyxCard.h"
+#include "views/CardGrid.h"
+
+namespace {
+
+// One line of the wheel: a third of a card row.
+constexpr int kWheelLine = CardGrid::kCellHeight / 3;
+
+}  // namespace
 
 CCardContainerWnd::CCardContainerWnd(QWidget* parent)
     : QWidget(parent),
@@ -47,21 +58,33 @@ void CCardContainerWnd::RefreshCard(WatchedPhone& phone) {
     }
 }
 
+int CCardContainerWnd::WheelNotchPixels() const {
+    // A line is a third of a card row, so the usual three lines a notch move the cards by a
+    // whole row; never more than the list shows at once.
+    const int lines = std::max(1, QApplication::wheelScrollLines());
+    return std::clamp(lines * kWheelLine, 1, std::max(kWheelLine, list_->height()));
+}
+
 int CCardContainerWnd::OnMouseWheel(int delta) {
     if (!bar_->isVisible()) {
+        wheelRest_ = 0;
         return 1;
     }
-    if (delta > -120 && delta < 120) {
+    // Wheels that turn in finer steps than a notch add up until they make a pixel.
+    wheelRest_ += static_cast<int64_t>(delta) * WheelNotchPixels();
+    const int64_t pixels = wheelRest_ / kWheelNotch;
+    wheelRest_ -= pixels * kWheelNotch;
+    if (pixels == 0) {
         return 0;
     }
-    const int code = delta >= 120 ? SB_LINEUP : SB_LINEDOWN;
-    const int notches = std::max(1, (delta < 0 ? -delta : delta) / 120);
-    const int step = autoScrollActive_ ? 5 : 10;
-    for (int i = 0; i < notches; ++i) {
-        OnVScroll(code, step);
-    }
-    OnVScroll(SB_ENDSCROLL, 0);
+    // Positive deltas turn the wheel away from the operator: the cards above come into view.
+    ScrollBy(static_cast<int>(-pixels));
     return 0;
+}
+
+void CCardContainerWnd::ScrollBy(int pixels) {
+    OnVScroll(pixels < 0 ? SB_LINEUP : SB_LINEDOWN, std::abs(pixels));
+    OnVScroll(SB_ENDSCROLL, 0);
 }
 
 void CCardContainerWnd::SetAutoScroll(int direction, bool on, CHalyxCard* card) {
@@ -85,13 +108,18 @@ void CCardContainerWnd::OnTimer(uint32_t id) {
     if (!autoScrollActive_) {
         return;
     }
-    if (OnMouseWheel(autoScrollDirection_ == 1 ? -120 : 120) == 0 && autoScrollCard_ &&
-        autoScrollCard_->IsDragging()) {
+    if (bar_->isVisible() && autoScrollCard_ && autoScrollCard_->IsDragging()) {
+        ScrollBy(autoScrollDirection_ == 1 ? kAutoScrollStep : -kAutoScrollStep);
         // The dragged card stays under the pointer while the others move beneath it.
         autoScrollCard_->move(autoScrollCard_->x(), autoScrollTop_);
         autoScrollCard_->raise();
         timers_.Set(kAutoScrollTimer, 10);
+        return;
     }
+    // The card that asked has gone, or let go, or there is nothing left to scroll: the edge
+    // scrolling ends here, so that the wheel works again.
+    autoScrollActive_ = false;
+    autoScrollCard_ = nullptr;
 }
 
 void CCardContainerWnd::paintEvent(QPaintEvent*) {

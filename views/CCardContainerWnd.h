@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 #include "shell/NumberedTimers.h"
@@ -30,8 +31,11 @@ public:
     CWindowScroller& Scroller() { return *scroller_; }
 
     void RefreshCard(WatchedPhone& phone);
-    // 0 when the wheel was handled, 1 when there is nothing to scroll.
+    // One notch of the wheel (a delta of 120) moves the cards by the platform's wheel lines, a
+    // third of a card row each; finer deltas move them in proportion. 0 when the wheel was
+    // handled, 1 when there is nothing to scroll.
     int OnMouseWheel(int delta);
+    int WheelNotchPixels() const;
     void SetAutoScroll(int direction, bool on, CHalyxCard* card);
     bool IsAutoScrollActive() const { return autoScrollActive_; }
     void OnTimer(uint32_t id);
@@ -42,7 +46,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static constexpr int kWheelNotch = 120;
+    // Pixels a 10 ms tick of the edge scrolling moves the cards.
+    static constexpr int kAutoScrollStep = 5;
+
     void OnVScroll(int code, int step);
+    // Down for positive pixels.
+    void ScrollBy(int pixels);
 
     CHalyxScrollBar* bar_ = nullptr;  // child
     CCardListCtrl* list_ = nullptr;   // child
@@ -51,5 +61,7 @@ private:
     bool autoScrollActive_ = false;
     QPointer<CHalyxCard> autoScrollCard_;
     int autoScrollTop_ = 0;
+    // What the wheel turned beyond the last whole pixel, in notch units times pixels.
+    int64_t wheelRest_ = 0;
     NumberedTimers timers_;
 };

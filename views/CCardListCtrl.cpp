@@ -87,6 +87,14 @@ int CCardListCtrl::AddCard(WatchedPhone& phone) {
     return 1;
 }
 
+void CCardListCtrl::EndDragOf(CHalyxCard& card) {
+    // A card that goes while the operator drags it never hears the release: its drag, and the
+    // edge scrolling it asked for, end here (every lost link removes all cards).
+    if (card.IsDragging()) {
+        card.CancelDrag();
+    }
+}
+
 CHalyxCard* CCardListCtrl::FindCard(const WatchedPhone& phone) const {
     for (const auto& card : cards_) {
         if (EqualsNoCase(card->Number(), phone.number)) {
@@ -103,6 +111,7 @@ int CCardListCtrl::RemoveCard(const WatchedPhone* phone) {
     WriteLog("[WATCHLIST] RemoveCard: %s\n", phone->number.c_str());
     for (auto it = cards_.begin(); it != cards_.end(); ++it) {
         if (EqualsNoCase((*it)->Number(), phone->number)) {
+            EndDragOf(**it);
             (*it)->Bind(nullptr);
             cards_.erase(it);
             RelayoutCards();
@@ -114,6 +123,7 @@ int CCardListCtrl::RemoveCard(const WatchedPhone* phone) {
 
 int CCardListCtrl::RemoveAllCards() {
     for (auto& card : cards_) {
+        EndDragOf(*card);
         card->Bind(nullptr);
     }
     cards_.clear();

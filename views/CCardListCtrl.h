@@ -108,6 +108,8 @@ protected:
 
 private:
     void BuildHighlightShadow();
+    // Ends the drag of a card about to be removed.
+    void EndDragOf(CHalyxCard& card);
     // Hover timer: the hovered card's picture at its natural size, while the pointer is still
     // on its thumbnail.
     void ShowPicturePopup();

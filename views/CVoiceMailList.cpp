@@ -158,6 +158,34 @@ void CVoiceMailList::FillList() {
     SetRows(std::move(rows), y);
 }
 
+QString CVoiceMailList::FitParty(const HistoryParty& party, int width,
+                                 const QFontMetrics& metrics) {
+    width = std::max(0, width);
+    const QString whole = QString::fromStdString(PartyText(party));
+    if (metrics.horizontalAdvance(whole) <= width) {
+        return whole;
+    }
+    const QString name = QString::fromStdString(ShownName(party));
+    const QString number = QString::fromStdString(party.userPart);
+    if (name.isEmpty() || number.isEmpty()) {
+        return metrics.elidedText(whole, Qt::ElideRight, width);
+    }
+    // The name gives way to the number, down to the ellipsis that tells it was cut.
+    const QString afterName = QStringLiteral(" ") + number;
+    const QString ellipsis(QChar(0x2026));
+    const int nameRoom = width - metrics.horizontalAdvance(afterName);
+    if (metrics.horizontalAdvance(ellipsis) <= nameRoom) {
+        const QString shortName = metrics.elidedText(name, Qt::ElideRight, nameRoom);
+        return (shortName.isEmpty() ? ellipsis : shortName) + afterName;
+    }
+    return metrics.elidedText(number, Qt::ElideRight, width);
+}
+
+QString CVoiceMailList::PartyCellText(const VoiceMessage& message) const {
+    return FitParty(message.caller, Columns().Width(kColumnParty) - HistoryListColumns::kTextGap,
+                    QFontMetrics(RowFont()));
+}
+
 void CVoiceMailList::Draw(QPainter& painter) {
     const int offset = ScrollPosition();
     const HistoryListColumns& columns = Columns();
@@ -184,8 +212,7 @@ void CVoiceMailList::Draw(QPainter& painter) {
         const ColorRef colour =
             message.state == VoiceMessage::kHeard ? kHistoryTextColour : kHistoryRedColour;
         painter.setPen(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
-        const QRect party = cell(kColumnParty);
-        text(kColumnParty, FitPartyCell(message.caller, party.width(), metrics));
+        painter.drawText(cell(kColumnParty), flags, PartyCellText(message));
         text(kColumnTime, TimeOfDayText(message.startTime));
         text(kColumnDuration, (message.type & VoiceMessage::kFax) != 0
                                   ? FaxSizeText(message.size)

@@ -15,14 +15,14 @@
 
 namespace {
 
-constexpr QRgb kCardTextColour = qRgb(7, 33, 49);
-constexpr QRgb kCardHeaderColour = qRgb(255, 255, 255);
 constexpr QRgb kCardCountColour = qRgb(255, 0, 0);
-// The body texts start no further left than this; call lines beside a thumbnail further right.
+// The body texts start no further left than this.
 constexpr int kBodyLeft = 55;
-constexpr int kCallLeftBesideThumbnail = 72;
 // Room kept between a text and a picture beside it.
 constexpr int kPictureGap = 3;
+// A number's font, and the smaller ones it takes rather than be cut.
+constexpr std::initializer_list<CardFontKind> kNumberFonts = {
+    CardFontKind::Arial8, CardFontKind::Arial7Half, CardFontKind::Arial7};
 
 QFont SizedFont(const char* family, double points) {
     QFont font(QString::fromLatin1(family));
@@ -39,8 +39,8 @@ QString CardString(const std::string& text) {
 // that lines stacked at this pitch never touch. The card fonts have fixed pixel sizes, so each is
 // measured once, not for every card laid out.
 int LineHeight(CardFontKind font) {
-    static const std::array<int, 4> kHeights = [] {
-        std::array<int, 4> heights{};
+    static const std::array<int, kCardFontKinds> kHeights = [] {
+        std::array<int, kCardFontKinds> heights{};
         for (size_t i = 0; i < heights.size(); ++i) {
             heights[i] = QFontMetrics(CardFont(static_cast<CardFontKind>(i)))
                              .boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop,
@@ -165,33 +165,142 @@ private:
         return shown != text;
     }
 
+    // Where a text of the row from top to bottom may go: from the card's inner left edge (or a
+    // picture beside the row) to right.
+    QRect Room(int top, int height, int right) const {
+        int left = theme_.iconLeft;
+        for (const QRect& picture : {layout_.thumbnailArea, layout_.defaultPicture}) {
+            if (!picture.isEmpty() && top <= picture.bottom() &&
+                top + height - 1 >= picture.top()) {
+                left = std::max(left, picture.right() + 1 + kPictureGap);
+            }
+        }
+        return QRect(left, top, std::max(0, right - left + 1), height);
+    }
+
+    // How a single line fits a box: the first of the fonts (largest first) that holds it whole,
+    // else the last one, cut with an ellipsis.
+    struct Fit {
+        QString shown;
+        CardFontKind font;
+        bool cut;
+    };
+    static Fit FitLine(const QString& text, int width, std::initializer_list<CardFontKind> fonts) {
+        for (CardFontKind font : fonts) {
+            if (QFontMetrics(CardFont(font)).horizontalAdvance(text) <= width) {
+                return {text, font, false};
+            }
+        }
+        const CardFontKind last = *(fonts.end() - 1);
+        return {QFontMetrics(CardFont(last)).elidedText(text, Qt::ElideRight, std::max(0, width)),
+                last, true};
+    }
+
+    // A right-aligned line of a body row in the whole room the row has; a smaller font keeps the
+    // baseline of the row's own. Returns whether it was cut.
+    bool AddFitted(CardLine line, const QString& text, const QRect& room, const Fit& fit,
+                   QRgb colour, CardArea tip) {
+        if (text.isEmpty()) {
+            return false;
+        }
+        const int flags =
+            Qt::AlignRight | (fit.font == CardFontKind::Arial8 ? Qt::AlignTop : Qt::AlignBottom);
+        if (!fit.shown.isEmpty()) {
+            const QFontMetrics metrics(CardFont(fit.font));
+            layout_.texts.push_back({line, fit.shown, room, flags,
+                                     metrics.boundingRect(room, flags, fit.shown), fit.font,
+                                     colour});
+        }
+        if (fit.cut) {
+            SetTip(tip, room, text);
+        }
+        return fit.cut;
+    }
+
+    // The right edge a number may run on to, short of the card's frame, when the body texts'
+    // own right edge would cut it.
+    int InnerRight() const {
+        int right = theme_.textRight;
+        for (const QPoint& point : theme_.outline) {
+            right = std::max(right, point.x() - 4);
+        }
+        return right;
+    }
+
+    // A number in the row at top: in its fonts within the room up to right, else up to the card's
+    // inner right edge (clear of the arrow); room tells where it went.
+    Fit FitNumber(const QString& number, int top, int height, int right, QRect& room) const {
+        room = Room(top, height, right);
+        Fit fit = FitLine(number, room.width(), kNumberFonts);
+        if (fit.cut) {
+            const QRect wide =
+                Room(top, height,
+                     ClearOfArrow(QRect(kBodyLeft, top, InnerRight() - kBodyLeft, height)).right());
+            const Fit there = FitLine(number, wide.width(), kNumberFonts);
+            if (!there.cut || there.shown.size() > fit.shown.size()) {
+                room = wide;
+                fit = there;
+            }
+        }
+        return fit;
+    }
+
     void SetTip(CardArea area, const QRect& rect, const QString& text) {
         layout_.tipAreas[area] = rect;
         layout_.tipTexts[area] = text;
     }
 
+    // The number (or the type's badge) at the right of the header and the name at its left. The
+    // number is what the operator acts on: it takes the header's whole width, in a smaller font
+    // when it needs one, and the name has what is left.
     void Header() {
+        const QRgb colour = CardHeaderTextColour(layout_.colours);
         const QString name = CardString(phone_.displayName);
         const QString number = CardString(phone_.number);
         const QString badge = QString::fromLatin1(CardBadge(phone_.type));
-        const CardFontKind rightFont =
-            badge.isEmpty() ? CardFontKind::Tahoma8 : CardFontKind::Tahoma9;
-        const QFontMetrics rightMetrics(CardFont(rightFont));
-        const QString right = badge.isEmpty() ? number : badge;
-        const int rightWidth =
-            std::min(rightMetrics.horizontalAdvance(right), theme_.headerRight - kBodyLeft);
+        const int headerWidth = theme_.headerRight - theme_.headerLeft;
+        const Fit right =
+            badge.isEmpty()
+                ? FitLine(number, headerWidth,
+                          {CardFontKind::Tahoma8, CardFontKind::Tahoma7Half, CardFontKind::Tahoma7})
+                : FitLine(badge, headerWidth, {CardFontKind::Tahoma9});
+        const QFontMetrics rightMetrics(CardFont(right.font));
+        const int rightWidth = std::min(rightMetrics.horizontalAdvance(right.shown), headerWidth);
+        const int rowHeight = QFontMetrics(CardFont(CardFontKind::Tahoma8)).height();
         const QRect rightBox(theme_.headerRight - rightWidth, theme_.headerTop, rightWidth,
-                             rightMetrics.height());
-        AddLine(CardLine::HeaderRight, right, rightBox, Qt::AlignRight | Qt::AlignTop, rightFont,
-                kCardHeaderColour);
+                             std::max(rowHeight, rightMetrics.height()));
+        const int rightFlags = Qt::AlignRight | (right.font == CardFontKind::Tahoma7Half ||
+                                                         right.font == CardFontKind::Tahoma7
+                                                     ? Qt::AlignBottom
+                                                     : Qt::AlignTop);
+        if (!right.shown.isEmpty()) {
+            layout_.texts.push_back({CardLine::HeaderRight, right.shown, rightBox, rightFlags,
+                                     rightMetrics.boundingRect(rightBox, rightFlags, right.shown),
+                                     right.font, colour});
+        }
 
         const QString left = name.isEmpty() && !badge.isEmpty() ? number : name;
         const QRect leftBox(theme_.headerLeft, theme_.headerTop,
-                            std::max(0, rightBox.left() - 5 - theme_.headerLeft),
-                            QFontMetrics(CardFont(CardFontKind::Tahoma8)).height());
-        if (AddLine(CardLine::HeaderLeft, left, leftBox, Qt::AlignLeft | Qt::AlignTop,
-                    CardFontKind::Tahoma8, kCardHeaderColour)) {
-            SetTip(kAreaHeaderName, leftBox, left);
+                            std::max(0, rightBox.left() - 5 - theme_.headerLeft), rowHeight);
+        const bool leftIsNumber = left == number;
+        const Fit leftFit =
+            leftIsNumber
+                ? FitLine(left, leftBox.width(),
+                          {CardFontKind::Tahoma8, CardFontKind::Tahoma7Half, CardFontKind::Tahoma7})
+                : FitLine(left, leftBox.width(), {CardFontKind::Tahoma8});
+        // A name with no room for a letter before its ellipsis gives way altogether.
+        const bool shown = !leftFit.shown.isEmpty() && leftFit.shown != QString(QChar(0x2026));
+        if (shown) {
+            const int flags =
+                Qt::AlignLeft |
+                (leftFit.font == CardFontKind::Tahoma8 ? Qt::AlignTop : Qt::AlignBottom);
+            layout_.texts.push_back(
+                {CardLine::HeaderLeft, leftFit.shown, leftBox, flags,
+                 QFontMetrics(CardFont(leftFit.font)).boundingRect(leftBox, flags, leftFit.shown),
+                 leftFit.font, colour});
+        }
+        if (!left.isEmpty() && (leftFit.cut || !shown)) {
+            SetTip(kAreaHeaderName, leftBox.isEmpty() ? rightBox : leftBox, left);
         }
     }
 
@@ -228,36 +337,62 @@ private:
         const int numberTop = (shown.isEmpty() ? nameBox.top() : used.bottom()) + 3;
         const QRect numberBox =
             ClearOfArrow(QRect(left, numberTop, theme_.textRight - left, lineHeight));
-        AddLine(CardLine::BodyNumber, CardString(phone_.number), numberBox,
-                Qt::AlignRight | Qt::AlignTop, CardFontKind::Arial8, kCardTextColour);
+        const QString number = CardString(phone_.number);
+        QRect room;
+        const Fit fit = FitNumber(number, numberTop, lineHeight, numberBox.right(), room);
+        AddFitted(CardLine::BodyNumber, number, room, fit, kCardTextColour, kAreaRemote);
         return numberBox.bottom() + 1;
     }
 
-    // The caller's name (where the call's event carries one) and number, one line each;
-    // returns the row below them.
+    // The caller's name (where the call's event carries one) and number, one line each, right-
+    // aligned in the room their rows have beside the pictures; returns the row below them. The
+    // number is what the operator acts on: it takes a smaller font, or the row below the
+    // direction arrow, before it is cut.
     int CallLines() {
         const int lineHeight = LineHeight(CardFontKind::Arial8);
-        const int left = phone_.type == kExtUser && !layout_.thumbnailArea.isEmpty()
-                             ? BodyLeft(kCallLeftBesideThumbnail)
-                             : kBodyLeft;
         const std::string& remote = state_.call.remoteParty;
         const QString number = CardString(remote.substr(0, remote.find('@')));
         const QString name = CardString(state_.call.displayName);
-        int y = theme_.callTop;
-        auto line = [&](CardLine kind, const QString& text, CardArea tip) {
-            const QRect box = ClearOfArrow(QRect(left, y, theme_.textRight - left, lineHeight));
-            if (AddLine(kind, text, box, Qt::AlignRight | Qt::AlignTop, CardFontKind::Arial8,
-                        kCardTextColour)) {
-                SetTip(tip, box, text);
-            }
-            y += lineHeight;
+        const auto room = [&](int y) {
+            return Room(y, lineHeight,
+                        ClearOfArrow(QRect(kBodyLeft, y, theme_.textRight - kBodyLeft, lineHeight))
+                            .right());
         };
+        int y = theme_.callTop;
         // A name that only repeats the number is no name.
         if (!name.isEmpty() && name != number) {
-            line(CardLine::CallerName, name, kAreaCaller);
+            const QRect nameRoom = room(y);
+            AddFitted(CardLine::CallerName, name, nameRoom,
+                      FitLine(name, nameRoom.width(), {CardFontKind::Arial8}), kCardTextColour,
+                      kAreaCaller);
+            y += lineHeight;
         }
-        line(CardLine::CallerNumber, number, kAreaRemote);
-        return y;
+        if (number.isEmpty()) {
+            return y;
+        }
+        const auto rowRight = [&](int top) {
+            return ClearOfArrow(QRect(kBodyLeft, top, theme_.textRight - kBodyLeft, lineHeight))
+                .right();
+        };
+        QRect numberRoom;
+        Fit fit = FitNumber(number, y, lineHeight, rowRight(y), numberRoom);
+        if (fit.font != CardFontKind::Arial8 && layout_.arrow.id != 0 &&
+            y <= layout_.arrow.rect.bottom()) {
+            // Beside the arrow the row is short; the row below it may hold the number better.
+            const int belowTop = layout_.arrow.rect.bottom() + 1;
+            QRect below;
+            const Fit there = FitNumber(number, belowTop, lineHeight, rowRight(belowTop), below);
+            if (!there.cut && (fit.cut || FontRank(there.font) < FontRank(fit.font))) {
+                numberRoom = below;
+                fit = there;
+            }
+        }
+        AddFitted(CardLine::CallerNumber, number, numberRoom, fit, kCardTextColour, kAreaRemote);
+        return numberRoom.bottom() + 1;
+    }
+
+    static int FontRank(CardFontKind font) {
+        return font == CardFontKind::Arial8 ? 0 : font == CardFontKind::Arial7Half ? 1 : 2;
     }
 
     int TalkTime(int y) {
@@ -337,9 +472,11 @@ private:
 
 QFont CardFont(CardFontKind kind) {
     // Tahoma is drawn with DejaVu Sans, Arial with Liberation Sans (the same metrics).
-    static const std::array<QFont, 4> kFonts{
-        SizedFont("DejaVu Sans", 8), SizedFont("DejaVu Sans", 8.5), SizedFont("DejaVu Sans", 9),
-        SizedFont("Liberation Sans", 8)};
+    static const std::array<QFont, kCardFontKinds> kFonts{
+        SizedFont("DejaVu Sans", 8),       SizedFont("DejaVu Sans", 8.5),
+        SizedFont("DejaVu Sans", 9),       SizedFont("Liberation Sans", 8),
+        SizedFont("DejaVu Sans", 7.5),     SizedFont("DejaVu Sans", 7),
+        SizedFont("Liberation Sans", 7.5), SizedFont("Liberation Sans", 7)};
     return kFonts[static_cast<size_t>(kind)];
 }
 

@@ -32,8 +32,19 @@ enum CardArea {
 // colour in three bands while the card moves.
 enum class CardBackground { Plain, Glow, Bands };
 
-// The card's fonts: Tahoma and Arial at the card's point sizes.
-enum class CardFontKind { Tahoma8, Tahoma8Half, Tahoma9, Arial8 };
+// The card's fonts: Tahoma and Arial at the card's point sizes, and the smaller sizes a number
+// takes where it would be cut in its own (never below 7 points, which still reads).
+enum class CardFontKind {
+    Tahoma8,
+    Tahoma8Half,
+    Tahoma9,
+    Arial8,
+    Tahoma7Half,
+    Tahoma7,
+    Arial7Half,
+    Arial7
+};
+inline constexpr int kCardFontKinds = 8;
 QFont CardFont(CardFontKind kind);
 
 // Which line of the card a text is.

@@ -65,8 +65,8 @@ void PaintCardPictures(QPainter& painter, const CardLayout& layout) {
         painter.setClipPath(framePath, Qt::IntersectClip);
         QLinearGradient band(0, 0, kCardWidth, 0);
         band.setColorAt(0, QColor(layout.colours.light));
-        band.setColorAt(0.25, QColor(layout.colours.dark));
-        band.setColorAt(0.75, QColor(layout.colours.dark));
+        band.setColorAt(0.1, QColor(layout.colours.dark));
+        band.setColorAt(0.9, QColor(layout.colours.dark));
         band.setColorAt(1, QColor(layout.colours.light));
         painter.fillRect(QRect(0, 0, kCardWidth, kCardHeaderBandHeight), band);
         painter.restore();

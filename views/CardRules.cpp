@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -63,6 +64,28 @@ CardColourPair GetCardColour(int index) {
         {qRgb(127, 191, 148), qRgb(48, 158, 84)},
     }};
     return kColours[static_cast<size_t>(std::clamp(index, 0, kCardColourCount - 1))];
+}
+
+double RelativeLuminance(QRgb colour) {
+    const auto linear = [](int part) {
+        const double value = part / 255.0;
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) +
+           0.0722 * linear(qBlue(colour));
+}
+
+double ContrastRatio(QRgb a, QRgb b) {
+    const double first = RelativeLuminance(a);
+    const double second = RelativeLuminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QRgb CardHeaderTextColour(const CardColourPair& colours) {
+    constexpr QRgb kWhite = qRgb(255, 255, 255);
+    return ContrastRatio(kWhite, colours.dark) >= ContrastRatio(kCardTextColour, colours.dark)
+               ? kWhite
+               : kCardTextColour;
 }
 
 int HudConfig::*CardBorderKey(int type, bool own) {

@@ -46,6 +46,17 @@ struct CardColourPair {
 inline constexpr int kCardColourCount = 18;
 CardColourPair GetCardColour(int index);
 
+// The colour of the body texts.
+inline constexpr QRgb kCardTextColour = qRgb(7, 33, 49);
+// The relative luminance of a colour (0 black to 1 white) and the contrast ratio of two colours
+// (1 to 21), as the web's accessibility guidelines define them.
+double RelativeLuminance(QRgb colour);
+double ContrastRatio(QRgb a, QRgb b);
+// The colour of the header texts on a card colour's header band, whose middle is the pair's dark
+// colour: white on a dark band, the body text colour on a light one (such as the gold), whichever
+// stands out more.
+QRgb CardHeaderTextColour(const CardColourPair& colours);
+
 // The border key a card's colour is kept in: the own card's key, else the key of its extension
 // type; null for a type that has none of its own.
 int HudConfig::*CardBorderKey(int type, bool own);

@@ -3,15 +3,18 @@
 #include <QCursor>
 #include <QImage>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "calls/CCallManager.h"
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/WatchedPhone.h"
 #include "shell/CDragDropData.h"
+#include "shell/CHalyxScrollBar.h"
 #include "shell/CMainFrame.h"
 #include "shell/DragDropMessages.h"
 #include "store/SQLiteDatabase.h"
@@ -19,6 +22,7 @@
 #include "store/StoreNames.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "views/CCardContainerWnd.h"
 #include "views/CCardListCtrl.h"
 #include "views/CHalyxCard.h"
 #include "views/CHalyxWatchView.h"
@@ -72,6 +76,14 @@ protected:
         QTest::mouseMove(window, to);
         QTest::mouseRelease(window, Qt::LeftButton, {}, to);
     }
+    // One notch of the wheel down, over the card list where the operator turns it.
+    void TurnWheelDown() {
+        CCardListCtrl& list = List();
+        const QPointF at(list.width() / 2.0, list.height() / 2.0);
+        QWheelEvent wheel(at, list.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&list, &wheel);
+    }
     // Both cards stand still and the list stored what it had to.
     bool Settled() const {
         return !List().IsAnyCardMoving() &&
@@ -116,6 +128,49 @@ TEST_F(WatchCards, AnOrderThatCouldNotBeStoredAtOnceIsStoredAtExit) {
     RestartConsole();
     SignIn();
     EXPECT_EQ(Shown(), (std::vector<std::string>{"200", "201", "203", "202"}));
+}
+
+// The link drops while the operator holds a card at the list's edge, which scrolls the list: the
+// cards go with the link, and once signed in again the wheel scrolls the new cards.
+TEST_F(WatchCards, TheWheelScrollsAgainAfterTheLinkDroppedDuringAnEdgeScroll) {
+    std::vector<std::string> many;
+    for (int number = 201; number <= 240; ++number) {
+        many.push_back(std::to_string(number));
+    }
+    StartExchange();
+    StartConsole(many);
+    SignIn();
+    CCardContainerWnd& container = WatchView().Container();
+    ASSERT_TRUE(ProcessUntil([&] { return container.Bar().isVisible(); }))
+        << "the cards fill more than the view";
+
+    QWindow* window = Frame().windowHandle();
+    ASSERT_NE(window, nullptr);
+    CHalyxCard& held = Card("202");
+    const QPoint from = Middle("202");
+    ASSERT_EQ(Frame().childAt(from), &held) << "the card is in view";
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    // Down past the list's bottom edge: the card stops at the edge.
+    const QPoint edge = from + QPoint(0, List().height());
+    QTest::mouseMove(window, from + QPoint(0, 10));
+    QTest::mouseMove(window, edge);
+    ASSERT_TRUE(held.IsDragging());
+    ASSERT_TRUE(held.Timers().IsRunning(CHalyxCard::kEdgeTimer)) << "the card rests at the edge";
+    held.OnTimer(CHalyxCard::kEdgeTimer);
+    ASSERT_TRUE(container.IsAutoScrollActive());
+
+    ASSERT_TRUE(exchange.CloseLink());
+    ASSERT_TRUE(ProcessUntil([&] { return List().Cards().empty(); })) << "the link dropped";
+    QTest::mouseRelease(window, Qt::LeftButton, {}, edge);
+    SignIn();
+    ASSERT_TRUE(ProcessUntil([&] { return container.Bar().isVisible(); }));
+    EXPECT_FALSE(container.IsAutoScrollActive());
+    EXPECT_FALSE(List().IsDragging());
+
+    const int before = List().ScrollPosition();
+    ASSERT_FALSE(List().IsAnyCardMoving());
+    TurnWheelDown();
+    EXPECT_GT(List().ScrollPosition(), before) << "the wheel scrolls the cards";
 }
 
 TEST_F(WatchCards, APictureIsTakenByUserCardsOnly) {

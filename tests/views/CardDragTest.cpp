@@ -24,6 +24,7 @@
 #include "views/CCardListCtrl.h"
 #include "views/CHalyxCard.h"
 #include "views/CHalyxWatchView.h"
+#include "views/CardGrid.h"
 #include "views/CardMenus.h"
 #include "views/CardRequests.h"
 
@@ -200,8 +201,10 @@ TEST_F(CardDragTest, ABargeInAfterTheListScrolledSlidesTheCardBackToItsPlace) {
     Send(dragged, QEvent::MouseButtonPress, pressAt);
     const QPoint firstMove = pressAt + QPoint(-20, 0);
     Send(dragged, QEvent::MouseMove, firstMove);
-    ASSERT_EQ(view_->Container().OnMouseWheel(-120), 0);
-    ASSERT_EQ(list().ScrollPosition(), 10) << "the list scrolled during the drag";
+    // A fine wheel's step: the list moves a little.
+    ASSERT_EQ(view_->Container().OnMouseWheel(-12), 0);
+    ASSERT_EQ(list().ScrollPosition(), view_->Container().WheelNotchPixels() / 10)
+        << "the list scrolled during the drag";
     // Most of the own card covered, the dragged card away from the list's edges.
     const QPoint onOwn = firstMove + (card(0).pos() + QPoint(0, 15) - dragged.pos());
     Send(dragged, QEvent::MouseMove, onOwn);
@@ -279,6 +282,44 @@ TEST_F(CardDragTest, AKeyEndsAnEdgeScrollingDragWithoutWaitingForTheRelease) {
                       QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view_, &wheel);
     EXPECT_GT(list().ScrollPosition(), before) << "the wheel scrolls the list";
+}
+
+// One notch of the wheel moves the cards by the platform's wheel lines, three of which make a
+// card row; a wheel that turns in finer steps than notches adds its steps up.
+TEST_F(CardDragTest, AWheelNotchMovesTheCardsByTheWheelLinesOfACardRow) {
+    const int savedLines = QApplication::wheelScrollLines();
+    struct Row {
+        const char* what;
+        int lines;
+        std::vector<int> deltas;
+        int moved;
+    };
+    const Row rows[] = {
+        {"one notch of three lines", 3, {-120}, CardGrid::kCellHeight},
+        {"one notch of one line", 1, {-120}, CardGrid::kCellHeight / 3},
+        {"two half notches", 3, {-60, -60}, CardGrid::kCellHeight},
+        {"a fine wheel's eight steps", 3, std::vector<int>(8, -15), CardGrid::kCellHeight},
+        {"a notch down and one up", 3, {-120, 120}, 0},
+        {"a far turn stops at the end",
+         3,
+         {-120 * 10},
+         list().Grid().contentHeight - list().height()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QApplication::setWheelScrollLines(row.lines);
+        ASSERT_EQ(view_->Container().OnMouseWheel(120 * 30), 0);
+        ASSERT_EQ(list().ScrollPosition(), 0);
+        for (int delta : row.deltas) {
+            QWheelEvent wheel(QPointF(10, 10), view_->mapToGlobal(QPointF(10, 10)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(view_, &wheel);
+        }
+        EXPECT_EQ(list().ScrollPosition(), row.moved);
+        EXPECT_EQ(card(4).pos(), GridPlace(4)) << "the cards moved with the list";
+    }
+    QApplication::setWheelScrollLines(savedLines);
 }
 
 TEST_F(CardDragTest, ACardRemovedWhileItsBargeInMenuIsOpenIsLeftAlone) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QRect>
 #include <functional>
 #include <map>
@@ -10,9 +12,13 @@
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/WatchedPhone.h"
 #include "platform/Picture.h"
+#include "resources/Resources.h"
 #include "store/PresenceStatusList.h"
+#include "views/CColorMenu.h"
 #include "views/CardLayout.h"
+#include "views/CardMenus.h"
 #include "views/CardRules.h"
+#include "views/CardTheme.h"
 
 namespace {
 
@@ -89,6 +95,8 @@ CardLayout Layout(const WatchedPhone& phone, int cardType,
     return LayoutCard(phone, look);
 }
 
+void ExpectClear(const CardLayout& layout);
+
 // Every line of the card against what it should show, and every text clear of the others, of
 // the pictures and of the card's edges.
 void ExpectLines(const CardLayout& layout, const std::map<CardLine, std::string>& expected) {
@@ -115,7 +123,10 @@ void ExpectLines(const CardLayout& layout, const std::map<CardLine, std::string>
     for (const auto& [line, text] : shown) {
         EXPECT_TRUE(expected.count(line) != 0) << LineName(line) << " \"" << text << "\" too";
     }
+    ExpectClear(layout);
+}
 
+void ExpectClear(const CardLayout& layout) {
     const QRect card(0, 0, kCardWidth, kCardHeight);
     std::vector<std::pair<const char*, QRect>> pictures = {
         {"presence icon", layout.presenceIcon.rect},
@@ -311,7 +322,9 @@ TEST(CardLayoutTest, CutTextsTipTheirWholeTextAsItStands) {
     idle.customNote = longNote;
     const CardLayout idleLayout = Layout(idle, 0);
     WatchedPhone ringing = IdleUser();
-    AddCall(ringing, Call(kPhoneRing, 1, longCaller, "55512345678901234567890@127.0.0.1", false));
+    // A number far longer than any the card has room for.
+    AddCall(ringing,
+            Call(kPhoneRing, 1, longCaller, "555123456789012345678901234567890@127.0.0.1", false));
     const CardLayout ringingLayout = Layout(ringing, 0);
 
     struct Row {
@@ -327,7 +340,7 @@ TEST(CardLayoutTest, CutTextsTipTheirWholeTextAsItStands) {
         {"note", idleLayout, kAreaNote, CardLine::Note, longNote},
         {"caller name", ringingLayout, kAreaCaller, CardLine::CallerName, longCaller},
         {"caller number", ringingLayout, kAreaRemote, CardLine::CallerNumber,
-         "55512345678901234567890"},
+         "555123456789012345678901234567890"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -417,6 +430,110 @@ TEST(CardLayoutTest, TheDefaultPictureStandsInWhileTheUserRingsOrTalksAndOnTheOw
             EXPECT_TRUE(layout.thumbnailArea.isNull());
         }
     }
+}
+
+// A number is what the operator acts on: wherever the card has room for it, it shows whole, in a
+// smaller font if it must, the name giving way first. Measured with the fonts the cards draw with.
+TEST(CardLayoutTest, ANumberShowsWholeWhereverTheCardHasRoomForIt) {
+    enum class Look { Plain, Landscape, Portrait, PersonIcon };
+    struct Picture {
+        const char* what;
+        Look look;
+    };
+    // A user's card without a thumbnail shows the person icon while it rings or talks.
+    const Picture pictures[] = {{"no thumbnail", Look::Plain},
+                                {"a landscape thumbnail", Look::Landscape},
+                                {"a portrait thumbnail", Look::Portrait},
+                                {"the person icon", Look::PersonIcon}};
+    const char* numbers[] = {"0301239", "030123945678", "004930123456789"};
+    const char* names[] = {"Uma", "Operator", "Maximilian Oppenheimer-Lindqvist"};
+    struct State {
+        const char* what;
+        PhoneState state;
+        int direction;
+        bool named;
+    };
+    const State states[] = {{"ringing in, named", kPhoneRing, 1, true},
+                            {"ringing in, number only", kPhoneRing, 1, false},
+                            {"talking out, named", kPhoneOffHook, 0, true},
+                            {"idle", kPhoneIdle, 0, true}};
+    auto expectWhole = [](const CardLayout& layout, CardLine line, const std::string& number) {
+        const CardText* text = layout.Find(line);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text.toStdString(), number);
+        // Never smaller than 7 points, which still reads.
+        EXPECT_GE(CardFont(text->font).pixelSize(), 9);
+    };
+    for (int cardType : {0, 1}) {
+        for (const Picture& picture : pictures) {
+            for (const State& state : states) {
+                for (const char* number : numbers) {
+                    for (const char* name : names) {
+                        SCOPED_TRACE(std::string("style ") + std::to_string(cardType + 1) + ", " +
+                                     picture.what + ", " + state.what + ", " + number + ", " +
+                                     name);
+                        WatchedPhone phone = IdleUser();
+                        phone.displayName = name;
+                        // A watched extension with a long number shows it in the header too.
+                        phone.number = number;
+                        if (picture.look == Look::Landscape) {
+                            phone.thumbnail = Thumbnail(50, 38);
+                        } else if (picture.look == Look::Portrait) {
+                            phone.thumbnail = Thumbnail(45, 60);
+                        }
+                        if (picture.look == Look::PersonIcon && state.state == kPhoneIdle) {
+                            phone.ownPhone = 1;
+                        }
+                        if (state.state != kPhoneIdle) {
+                            AddCall(phone,
+                                    Call(state.state, state.direction, state.named ? name : "",
+                                         std::string(number) + "@127.0.0.1",
+                                         state.state == kPhoneOffHook));
+                        }
+                        const CardLayout layout = Layout(phone, cardType);
+                        expectWhole(layout, CardLine::HeaderRight, number);
+                        expectWhole(layout,
+                                    state.state == kPhoneIdle ? CardLine::BodyNumber
+                                                              : CardLine::CallerNumber,
+                                    number);
+                        ExpectClear(layout);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The header texts stand out from every colour the colour menu offers: white on the dark
+// colours, dark on the light ones such as the gold.
+TEST(CardLayoutTest, TheHeaderTextsReadOnEveryCardColour) {
+    // The web's accessibility guidelines ask this much of normal text.
+    constexpr double kReadable = 4.5;
+    const std::vector<MenuItemModel> items = CColorMenu::Items();
+    ASSERT_FALSE(items.empty());
+    for (const MenuItemModel& item : items) {
+        const int index = item.id - kCmdColourFirst;
+        for (int cardType : {0, 1}) {
+            SCOPED_TRACE(item.text.toStdString() + ", style " + std::to_string(cardType + 1));
+            CardLook look;
+            look.cardType = cardType;
+            look.colourIndex = index;
+            look.now = kNow;
+            const CardLayout layout = LayoutCard(IdleUser(), look);
+            const QImage frame = Resources::Image(layout.frameId);
+            ASSERT_FALSE(frame.isNull());
+            for (CardLine line : {CardLine::HeaderLeft, CardLine::HeaderRight}) {
+                const CardText* text = layout.Find(line);
+                ASSERT_NE(text, nullptr) << LineName(line);
+                // The band's own colour under the text, below the sheen on its upper half.
+                const QRgb band = frame.pixel(text->area.center().x(), kCardHeaderBandHeight - 5);
+                EXPECT_GE(ContrastRatio(text->colour, band), kReadable)
+                    << LineName(line) << " on " << QColor(band).name().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(CardHeaderTextColour(GetCardColour(7)), kCardTextColour) << "dark text on gold";
+    EXPECT_EQ(CardHeaderTextColour(GetCardColour(6)), qRgb(255, 255, 255)) << "white on blue";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "views/CFilteredMsgHistoryList.h"
 #include "views/CMessageHistoryList.h"
 #include "views/CVoiceMailList.h"
+#include "views/HistoryListColumns.h"
 #include "views/HistoryTexts.h"
 
 namespace {
@@ -132,6 +133,52 @@ TEST_F(HistoryListTexts, TheConversationListGivesAPartnerTheRoomOfTheWholeNameWh
     EXPECT_LT(party, whole);
     EXPECT_GE(party, CMessageHistoryList::kPartyLeastWidth);
     EXPECT_LE(party, std::max(CMessageHistoryList::kPartyLeastWidth, (party + message) / 2));
+}
+
+// In a narrow voice-mail pane a caller keeps the number the operator calls back: the name gives
+// way first, cut with an ellipsis, and the party never runs into the time beside it.
+TEST_F(HistoryListTexts, ANarrowVoiceMailListKeepsTheCallersNumberClearOfTheTime) {
+    // The minimum the eye needs between two texts.
+    constexpr int kApart = 3;
+    auto* mails = Make<CVoiceMailList>(1092);
+    VoiceMessage message;
+    message.id = 1;
+    message.startTime = 1700000000;
+    message.caller.storedText = "\"Head office\" 0301234567@pbx";
+    message.caller.Parse();
+    mails->AddRow(message);
+    const QFontMetrics metrics(mails->RowFont());
+    const QString number = QStringLiteral("0301234567");
+    const QString whole = QStringLiteral("Head office ") + number;
+    const QChar ellipsis(0x2026);
+    bool cut = false;
+    for (int width = 320;; width -= 5) {
+        SCOPED_TRACE(width);
+        mails->setGeometry(0, 0, width, 150);
+        const int cell = mails->Columns().Width(CVoiceMailList::kColumnParty);
+        if (cell < metrics.horizontalAdvance(QStringLiteral("0") + ellipsis) +
+                       HistoryListColumns::kTextGap) {
+            // No room left for any of the party.
+            break;
+        }
+        const QString shown = mails->PartyCellText(message);
+        EXPECT_LE(metrics.horizontalAdvance(shown) + kApart, cell)
+            << shown.toStdString() << " runs into the time";
+        if (shown == whole) {
+            continue;
+        }
+        cut = true;
+        // The number alone where the name has no room even for its ellipsis.
+        EXPECT_TRUE(shown.contains(ellipsis) || shown == number)
+            << shown.toStdString() << " hides that it was cut";
+        if (metrics.horizontalAdvance(QString(ellipsis) + QStringLiteral(" ") + number) +
+                HistoryListColumns::kTextGap <=
+            cell) {
+            EXPECT_TRUE(shown.endsWith(QStringLiteral(" ") + number))
+                << shown.toStdString() << " lost the number";
+        }
+    }
+    EXPECT_TRUE(cut) << "the narrowest list is too narrow for the whole party";
 }
 
 }  // namespace
