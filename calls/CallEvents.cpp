@@ -118,15 +118,31 @@ void CallEvents::OnCdrArrived(Message& message) {
     }
 }
 
-void CallEvents::OnImArrived(Message& message) {
+bool CallEvents::OnImArrived(Message& message) {
     const CallEventHeader* header = HeaderOf(message);
-    const ImEvent* im = message.payload.Get<ImEvent>();
+    ImEvent* im = message.payload.Get<ImEvent>();
     if (header == nullptr || im == nullptr) {
+        return false;
+    }
+    imBurst_.push_back(std::move(*im));
+    imBurstIds_.push_back(header->id);
+    return imBurst_.size() == 1;
+}
+
+void CallEvents::OnImBurstEnd() {
+    if (imBurst_.empty()) {
         return;
     }
-    state_.EventRequestsSender().ResponseIM(header->id, 1);
+    // Taken out first: a listener that runs the loop may see the next burst begin.
+    const std::vector<ImEvent> burst = std::move(imBurst_);
+    const std::vector<uint64_t> ids = std::move(imBurstIds_);
+    imBurst_.clear();
+    imBurstIds_.clear();
     for (CallManagerListener* listener : state_.Listeners()) {
-        listener->OnImArrived(*im);
+        listener->OnImsArrived(burst);
+    }
+    for (const uint64_t id : ids) {
+        state_.EventRequestsSender().ResponseIM(id, 1);
     }
 }
 
