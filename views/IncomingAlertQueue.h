@@ -16,7 +16,7 @@ class QWidget;
 
 // Brings the alerts of arriving messages to the screen at the pace a person can read them, however
 // fast the messages come. A message after a quiet half second opens an alert of its own at once
-// (several that arrive together: one alert for the newest, counting the others, "and N more").
+// (several that arrive together: one alert for the newest, counting the others, "+N more").
 // What arrives in the half second after a showing waits for its end; then the alert of that
 // showing, while it is still open, is brought up to date with the newest message and the count
 // of all it stands for, so a flood keeps one alert however long it lasts. No message goes

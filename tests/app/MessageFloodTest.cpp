@@ -81,7 +81,7 @@ TEST_F(MessageFlood, ABurstIsStoredAndAnsweredWholeWithOneAlert) {
     EXPECT_TRUE(alert->isVisible());
     EXPECT_EQ(alert->Record().body, "burst 1000");
     EXPECT_EQ(alert->More(), kBurst - 1);
-    EXPECT_EQ(alert->Title(), "New message (and 999 more)");
+    EXPECT_EQ(alert->Title(), "New message (+999 more)");
     // The history holds them in the order they came, newest first.
     const CHistoryManager& history = *app->GetProfile()->GetHistoryManager();
     ASSERT_EQ(history.GetMessages().size(), static_cast<size_t>(kBurst));

@@ -340,7 +340,7 @@ TEST_F(MessengerPaneTest, ABurstIsStoredWholeAndAlertedOnceWithTheOthersCounted)
     CIncomingAlertWnd* alert = pane->OpenAlerts().Alerts().front();
     EXPECT_EQ(alert->Record().body, "message 1000");
     EXPECT_EQ(alert->More(), 999);
-    EXPECT_EQ(alert->Title(), "New message (and 999 more)");
+    EXPECT_EQ(alert->Title(), "New message (+999 more)");
     EXPECT_EQ(pane->Alerts().AlertsMade(), 1);
 
     // More during the pause wait for its end; then the same alert shows the newest.

@@ -158,7 +158,7 @@ TEST_F(IncomingAlertQueueTest, AFloodKeepsOneAlertWithTheNewestAndTheCount) {
     CIncomingAlertWnd* alert = openAlerts->Alerts().front();
     EXPECT_EQ(alert->Record().body, "message 10");
     EXPECT_EQ(alert->More(), 9);
-    EXPECT_EQ(alert->Title(), "New message (and 9 more)");
+    EXPECT_EQ(alert->Title(), "New message (+9 more)");
     EXPECT_TRUE(Pausing());
     EXPECT_EQ(queue.Timers().Interval(IncomingAlertQueue::kTimerPace), 500);
 
@@ -192,7 +192,7 @@ TEST_F(IncomingAlertQueueTest, AFloodKeepsOneAlertWithTheNewestAndTheCount) {
     EXPECT_NE(next, alert);
     EXPECT_EQ(next->Record().body, "message 403");
     EXPECT_EQ(next->More(), 2);
-    EXPECT_EQ(next->Title(), "New message (and 2 more)");
+    EXPECT_EQ(next->Title(), "New message (+2 more)");
 
     // A pause with nothing in it ends the pacing: the next message opens its own alert at once,
     // stacked above the others, with the plain title.
@@ -227,9 +227,9 @@ TEST_F(IncomingAlertQueueTest, TheCountedTitleInEachLanguage) {
         uint16_t language;
         const char* title;
     } rows[] = {
-        {strings::kEnglish, "New message (and 4 more)"},
-        {strings::kFrench, "Nouveau message (et 4 de plus)"},
-        {strings::kSpanish, "Mensaje nuevo (y 4 m\xC3\xA1s)"},
+        {strings::kEnglish, "New message (+4 more)"},
+        {strings::kFrench, "Nouveau message (+4)"},
+        {strings::kSpanish, "Mensaje nuevo (+4 m\xC3\xA1s)"},
     };
     const uint16_t before = strings::UiLanguage();
     for (const auto& row : rows) {
