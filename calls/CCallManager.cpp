@@ -207,11 +207,15 @@ int64_t CCallManager::HandleMessage(Message& message) {
             // A burst that cannot wait for its end (the loop is closing) is handed on at once.
             if (events_.OnImArrived(message) &&
                 (!window_ || !window_->Handle().Post(WM_CC_IM_BURST_END))) {
-                events_.OnImBurstEnd();
+                while (events_.OnImBurstEnd()) {
+                }
             }
             break;
         case WM_CC_IM_BURST_END:
-            events_.OnImBurstEnd();
+            // The rest of a long burst after what else waits, the windows' paints among it.
+            while (events_.OnImBurstEnd() &&
+                   !(window_ && window_->Handle().Post(WM_CC_IM_BURST_END))) {
+            }
             break;
         case WM_CC_IM_RESPONSE:
             events_.OnImResponse(message);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "base/StringUtils.h"
 #include "base/WriteLog.h"
@@ -129,21 +130,24 @@ bool CallEvents::OnImArrived(Message& message) {
     return imBurst_.size() == 1;
 }
 
-void CallEvents::OnImBurstEnd() {
+bool CallEvents::OnImBurstEnd() {
     if (imBurst_.empty()) {
-        return;
+        return false;
     }
     // Taken out first: a listener that runs the loop may see the next burst begin.
-    const std::vector<ImEvent> burst = std::move(imBurst_);
-    const std::vector<uint64_t> ids = std::move(imBurstIds_);
-    imBurst_.clear();
-    imBurstIds_.clear();
+    const size_t count = std::min(imBurst_.size(), kImBurstLimit);
+    const std::vector<ImEvent> burst(std::make_move_iterator(imBurst_.begin()),
+                                     std::make_move_iterator(imBurst_.begin() + count));
+    const std::vector<uint64_t> ids(imBurstIds_.begin(), imBurstIds_.begin() + count);
+    imBurst_.erase(imBurst_.begin(), imBurst_.begin() + count);
+    imBurstIds_.erase(imBurstIds_.begin(), imBurstIds_.begin() + count);
     for (CallManagerListener* listener : state_.Listeners()) {
         listener->OnImsArrived(burst);
     }
     for (const uint64_t id : ids) {
         state_.EventRequestsSender().ResponseIM(id, 1);
     }
+    return !imBurst_.empty();
 }
 
 void CallEvents::OnImResponse(Message& message) {

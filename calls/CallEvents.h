@@ -34,8 +34,11 @@ public:
     // and answered many at a time instead of one at a time.
     bool OnImArrived(Message& message);
     // The listeners get the burst (the messenger stores it), then the exchange is told that each
-    // message was taken: never before it is stored.
-    void OnImBurstEnd();
+    // message was taken: never before it is stored. At most kImBurstLimit messages at a time, so
+    // the windows paint and answer between the pieces of a flood; true when some are left, and
+    // the manager then posts WM_CC_IM_BURST_END again.
+    static constexpr size_t kImBurstLimit = 500;
+    bool OnImBurstEnd();
     size_t ImBurstSize() const { return imBurst_.size(); }
     void OnImResponse(Message& message);
     void OnCallSplit(Message& message);

@@ -498,6 +498,36 @@ TEST_F(CallEventsTest, MessagesWaitingTogetherArriveAsOneBurstAndAreTakenAfterIt
                                    "responseim 3 1", "burst d", "responseim 4 1"}));
 }
 
+// A flood is handed on in pieces, the loop free between them; each piece is answered after it
+// reached the listeners, in the order the messages came.
+TEST_F(CallEventsTest, AFloodIsHandedOnInPiecesEachTakenAfterItsListeners) {
+    struct Pieces : CallManagerListener {
+        explicit Pieces(const Lines& wire) : wire(wire) {}
+        void OnImsArrived(const std::vector<ImEvent>& ims) override {
+            sizes.push_back(ims.size());
+            answeredBefore.push_back(wire.size());
+        }
+        const Lines& wire;
+        std::vector<size_t> sizes;
+        std::vector<size_t> answeredBefore;
+    } pieces(events.lines);
+    manager.AddListener(pieces);
+    constexpr uint64_t kFlood = 1200;
+    for (uint64_t id = 1; id <= kFlood; ++id) {
+        auto header = std::make_unique<CallEventHeader>();
+        header->id = id;
+        ASSERT_TRUE(manager.Handle().Post(WM_CC_IM_ARRIVED, Payload(std::move(header)),
+                                          Payload(std::make_unique<ImEvent>())));
+    }
+    loop.RunUntilIdle();
+    EXPECT_EQ(pieces.sizes, (std::vector<size_t>{500, 500, 200}));
+    EXPECT_EQ(pieces.answeredBefore, (std::vector<size_t>{0, 500, 1000}));
+    ASSERT_EQ(events.lines.size(), kFlood);
+    for (uint64_t id = 1; id <= kFlood; ++id) {
+        EXPECT_EQ(events.lines[id - 1], "responseim " + std::to_string(id) + " 1");
+    }
+}
+
 // A listener that takes messages one at a time gets each of a burst in order.
 TEST_F(CallEventsTest, BurstReachesAOneAtATimeListenerInOrder) {
     struct OneAtATime : CallManagerListener {
