@@ -204,7 +204,18 @@ int64_t CCallManager::HandleMessage(Message& message) {
             registration_.OnPresence(message);
             break;
         case WM_CC_IM_ARRIVED:
-            events_.OnImArrived(message);
+            // A burst that cannot wait for its end (the loop is closing) is handed on at once.
+            if (events_.OnImArrived(message) &&
+                (!window_ || !window_->Handle().Post(WM_CC_IM_BURST_END))) {
+                while (events_.OnImBurstEnd()) {
+                }
+            }
+            break;
+        case WM_CC_IM_BURST_END:
+            // The rest of a long burst after what else waits, the windows' paints among it.
+            while (events_.OnImBurstEnd() &&
+                   !(window_ && window_->Handle().Post(WM_CC_IM_BURST_END))) {
+            }
             break;
         case WM_CC_IM_RESPONSE:
             events_.OnImResponse(message);

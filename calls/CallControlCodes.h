@@ -31,6 +31,9 @@ inline constexpr MessageCode WM_CC_CALL_SPLIT = WM_APP + 0x1D;   // SplitCallEve
 inline constexpr MessageCode WM_CC_PRESENCE = WM_APP + 0x1E;     // PresenceEvent
 inline constexpr MessageCode WM_CC_IM_ARRIVED = WM_APP + 0x21;   // ImEvent
 inline constexpr MessageCode WM_CC_IM_RESPONSE = WM_APP + 0x22;  // IntPairEvent
+// Posted by the call manager to itself behind the instant messages waiting in its queue; no
+// header, no payload.
+inline constexpr MessageCode WM_CC_IM_BURST_END = WM_APP + 0x23;
 // Posted by the call manager's workers.
 inline constexpr MessageCode WM_CC_FILE_LIST = WM_APP + 0x24;
 inline constexpr MessageCode WM_CC_MWI_LIST = WM_APP + 0x36;  // MwiListEvent

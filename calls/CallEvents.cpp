@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "base/StringUtils.h"
 #include "base/WriteLog.h"
@@ -118,16 +119,35 @@ void CallEvents::OnCdrArrived(Message& message) {
     }
 }
 
-void CallEvents::OnImArrived(Message& message) {
+bool CallEvents::OnImArrived(Message& message) {
     const CallEventHeader* header = HeaderOf(message);
-    const ImEvent* im = message.payload.Get<ImEvent>();
+    ImEvent* im = message.payload.Get<ImEvent>();
     if (header == nullptr || im == nullptr) {
-        return;
+        return false;
     }
-    state_.EventRequestsSender().ResponseIM(header->id, 1);
+    imBurst_.push_back(std::move(*im));
+    imBurstIds_.push_back(header->id);
+    return imBurst_.size() == 1;
+}
+
+bool CallEvents::OnImBurstEnd() {
+    if (imBurst_.empty()) {
+        return false;
+    }
+    // Taken out first: a listener that runs the loop may see the next burst begin.
+    const size_t count = std::min(imBurst_.size(), kImBurstLimit);
+    const std::vector<ImEvent> burst(std::make_move_iterator(imBurst_.begin()),
+                                     std::make_move_iterator(imBurst_.begin() + count));
+    const std::vector<uint64_t> ids(imBurstIds_.begin(), imBurstIds_.begin() + count);
+    imBurst_.erase(imBurst_.begin(), imBurst_.begin() + count);
+    imBurstIds_.erase(imBurstIds_.begin(), imBurstIds_.begin() + count);
     for (CallManagerListener* listener : state_.Listeners()) {
-        listener->OnImArrived(*im);
+        listener->OnImsArrived(burst);
     }
+    for (const uint64_t id : ids) {
+        state_.EventRequestsSender().ResponseIM(id, 1);
+    }
+    return !imBurst_.empty();
 }
 
 void CallEvents::OnImResponse(Message& message) {

@@ -38,6 +38,14 @@ public:
     virtual void OnCdrArrived(const CdrEvent&) {}
     virtual void OnCallOriginated(const CallOfferEvent&) {}
     virtual void OnImArrived(const ImEvent&) {}
+    // The messages that arrived together, oldest first; the exchange is told they were taken
+    // once every listener has returned, so a listener that keeps them stores them here. One at a
+    // time by default.
+    virtual void OnImsArrived(const std::vector<ImEvent>& ims) {
+        for (const ImEvent& im : ims) {
+            OnImArrived(im);
+        }
+    }
     virtual void OnImResponse(const uint64_t* /*messageId*/, const IntPairEvent&) {}
     virtual void OnRegistered() {}
     virtual void OnDisconnected(int32_t cause) { (void)cause; }

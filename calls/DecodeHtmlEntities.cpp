@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "base/Utf8Text.h"
+
 namespace {
 
 struct NamedEntity {
@@ -73,7 +75,6 @@ constexpr NamedEntity kEntities[] = {
 // clang-format on
 static_assert(std::size(kEntities) == 251);
 
-constexpr uint32_t kReplacement = 0xFFFD;
 constexpr uint32_t kMaxCodePoint = 0x10FFFF;
 
 const std::map<std::string_view, uint32_t>& EntityTable() {
@@ -116,68 +117,10 @@ uint32_t Accumulate(uint32_t number, uint32_t base, uint32_t digit) {
     return number * base + digit;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp > kMaxCodePoint || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        cp = kReplacement;
-    }
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 void WriteCodePoint(std::ostream& out, uint32_t cp) {
     std::string bytes;
     AppendUtf8(bytes, cp);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Length of the well-formed UTF-8 sequence at text[i], or 0 when there is none.
-size_t Utf8SequenceLength(std::string_view text, size_t i) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char b = byte(i);
-    size_t length;
-    uint32_t cp;
-    if (b < 0x80) {
-        return 1;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-        length = 2;
-        cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        length = 3;
-        cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        length = 4;
-        cp = b & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) {
-        return 0;
-    }
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            return 0;
-        }
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    // Overlong forms, surrogates and numbers past the Unicode range are not characters.
-    static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kSmallest[length] || cp > kMaxCodePoint || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
 }
 
 }  // namespace
@@ -284,20 +227,6 @@ bool DecodeHtmlEntities(const std::string& input, std::string& output) {
     }
     // Shown and stored text must be valid UTF-8, and a NUL would cut it short in every C string
     // it passes through.
-    std::string text;
-    text.reserve(decoded.size());
-    for (size_t i = 0; i < decoded.size();) {
-        size_t length = Utf8SequenceLength(decoded, i);
-        if (length == 0) {
-            AppendUtf8(text, kReplacement);
-            ++i;
-        } else {
-            if (decoded[i] != '\0') {
-                text.append(decoded, i, length);
-            }
-            i += length;
-        }
-    }
-    output = std::move(text);
+    output = ValidUtf8(decoded, NulCharacter::kDrop);
     return true;
 }

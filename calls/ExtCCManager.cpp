@@ -630,12 +630,13 @@ bool ExtCCManager::ProcessMessage() {
     if (state != LinkState::Connected && state != LinkState::Ready) {
         return false;
     }
-    // The document end is consumed, so its first byte can end the text in place.
-    base[end] = '\0';
+    // Read with its length: a NUL inside a text must not cut the document short, or the whole
+    // message would be lost as unreadable.
+    const std::string_view text(document, length);
 
     ParsedMethodCall call;
     try {
-        call = ParseMethodCall(document);
+        call = ParseMethodCall(text);
     } catch (const std::exception&) {
         call = ParsedMethodCall();
     }
@@ -665,7 +666,7 @@ bool ExtCCManager::ProcessMessage() {
         SendNext();
         return !linkLost_;
     }
-    MatchAnswer(document);
+    MatchAnswer(text);
     return !linkLost_;
 }
 
@@ -684,7 +685,7 @@ bool IsRefusal(const XmlRpcResponseMethod& answer) {
 
 }  // namespace
 
-void ExtCCManager::MatchAnswer(const char* document) {
+void ExtCCManager::MatchAnswer(std::string_view document) {
     for (auto it = pending_.begin(); it != pending_.end(); ++it) {
         std::unique_ptr<XmlRpcResponseMethod> answer = it->method->ParseResponse(document);
         if (!answer) {
@@ -730,7 +731,7 @@ void ExtCCManager::KeepRefused(std::unique_ptr<XmlRpcMethod> method) {
     refused_.push_back(std::move(method));
 }
 
-bool ExtCCManager::DropLateAnswer(const char* document) {
+bool ExtCCManager::DropLateAnswer(std::string_view document) {
     for (auto it = refused_.begin(); it != refused_.end(); ++it) {
         std::unique_ptr<XmlRpcResponseMethod> answer = (*it)->ParseResponse(document);
         if (!answer || answer->IsFault() || answer->GetId() != (*it)->GetId()) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Thread.h"
@@ -163,13 +164,13 @@ private:
     void HandleLink(short revents, bool polled);
     void ReadSocket();
     bool ProcessMessage();
-    void MatchAnswer(const char* document);
+    void MatchAnswer(std::string_view document);
     void StoreAnswer(const XmlRpcResponseMethod& answer, RequestResults& results);
     // Remembers a request that a fault failed, so that its own answer, should it still come, is
     // known and dropped.
     void KeepRefused(std::unique_ptr<XmlRpcMethod> method);
     // True when the document is the answer to a request a fault has already failed.
-    bool DropLateAnswer(const char* document);
+    bool DropLateAnswer(std::string_view document);
     void SendNext();
     // Appends the document to the written text and, with writeNow, hands it to the socket.
     bool BuildAndSendXml(const XmlRpcMethod* method, bool writeNow = true);

@@ -106,6 +106,7 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
         return false;
     }
     mainWindow_ = mainWindow;
+    alerts_.SetMainWindow(mainWindow);
 
     address_ = new CAddressTextBox(this);
     address_->setObjectName("messengerAddress");
@@ -485,18 +486,30 @@ void CHalyxMessengerWnd::OfferRefusedText(uint64_t requestId, int errorCode) {
 // ---- receiving and delivery ----
 
 void CHalyxMessengerWnd::OnImArrived(const ImEvent& im) {
-    if (history_ == nullptr || !created_) {
+    OnImsArrived({im});
+}
+
+void CHalyxMessengerWnd::OnImsArrived(const std::vector<ImEvent>& ims) {
+    if (history_ == nullptr || !created_ || ims.empty()) {
         return;
     }
-    MessageRecord record = BuildReceivedRecord(NewMessageId(*history_), im, clock_.WallSeconds());
-    record.id = history_->AddMessage(record);
+    const int64_t now = clock_.WallSeconds();
+    const uint64_t firstId = NewMessageId(*history_);
+    std::vector<MessageRecord> records;
+    records.reserve(ims.size());
+    for (const ImEvent& im : ims) {
+        records.push_back(BuildReceivedRecord(firstId + records.size(), im, now));
+    }
+    // Stored before anything shows them, all in one write however many came together.
+    const std::vector<uint64_t> ids = history_->AddMessages(std::move(records));
     RefillList(list_);
     if (!history_->GetSelectedParty().empty()) {
         RefillList(partyList_);
     }
-    auto* alert = new CIncomingAlertWnd();  // deletes itself once shown and closed
-    if (alert->ShowMessage(this, mainWindow_, record, openAlerts_) == 0) {
-        delete alert;
+    // The alert shows the message as the store keeps it.
+    MessageRecord newest;
+    if (!ids.empty() && history_->FindMessage(ids.back(), newest) != 0) {
+        alerts_.Add(newest, static_cast<int>(ids.size()));
     }
 }
 

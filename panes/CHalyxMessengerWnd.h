@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/TargetHandle.h"
 #include "shell/CListenerPane.h"
 #include "shell/NumberedTimers.h"
 #include "shell/SlideAnimation.h"
 #include "views/CFilteredMsgHistoryList.h"
+#include "views/IncomingAlertQueue.h"
 #include "views/OpenAlertList.h"
 
 class CAddressTextBox;
@@ -30,8 +32,10 @@ struct Message;
 // The docked "Send IM" pane: the address box, the message box, Send and the dial pad, the
 // conversation list and, while an address is typed, the conversation with that party sliding
 // open above it. Every sent and received message is kept in the history store; the exchange's
-// delivery answers turn a pending message delivered or not delivered; every message that
-// arrives opens an alert. A message that cannot go out stays in its box and the pane says why.
+// delivery answers turn a pending message delivered or not delivered; arriving messages are
+// stored as they come, many in one write, and alerted at a pace a person can read (the newest
+// shown, the others counted). A message that cannot go out stays in its box and the pane says
+// why.
 // GUI thread.
 class CHalyxMessengerWnd final : public CListenerPane {
     Q_OBJECT
@@ -77,6 +81,7 @@ public:
     TargetHandle Handle() const;
 
     void OnImArrived(const ImEvent& im) override;
+    void OnImsArrived(const std::vector<ImEvent>& ims) override;
     void OnImResponse(const uint64_t* messageId, const IntPairEvent& result) override;
     void OnRegistered() override;
     void OnDisconnected(int32_t cause) override;
@@ -104,6 +109,8 @@ public:
     CDialPadWnd* DialPad() const { return dialPad_.get(); }
     // The alerts of received messages that are open now, in the order they opened.
     const OpenAlertList& OpenAlerts() const { return *openAlerts_; }
+    // What opens the alerts and when.
+    IncomingAlertQueue& Alerts() { return alerts_; }
     // Why the last message could not go out; empty when nothing is to be said.
     QString Notice() const;
     NumberedTimers& Timers() { return timers_; }
@@ -144,6 +151,7 @@ private:
     std::unique_ptr<CDialPadWnd> dialPad_;
     // Shared with the alerts only so that an alert closing after the pane finds it gone.
     std::shared_ptr<OpenAlertList> openAlerts_ = std::make_shared<OpenAlertList>();
+    IncomingAlertQueue alerts_{this, openAlerts_};
     // Children of the pane.
     CAddressTextBox* address_ = nullptr;
     CHalyxButton* dialPadButton_ = nullptr;

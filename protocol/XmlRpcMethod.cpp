@@ -4,7 +4,6 @@
 #include <exception>
 #include <limits>
 
-#include "base/XMLBuffer.h"
 #include "base/XMLNavigator.h"
 #include "protocol/AsciiCase.h"
 #include "protocol/MethodTable.h"
@@ -96,12 +95,10 @@ bool XmlRpcMethod::WriteParams(std::string& out, std::initializer_list<const Xml
 
 namespace {
 
-bool ReadAnswer(XmlRpcResponseMethod& answer, const char* document) {
+bool ReadAnswer(XmlRpcResponseMethod& answer, std::string_view document) {
     try {
-        XMLBuffer buffer(256);
-        buffer.Set(document, 0);
         XMLNavigator nav;
-        nav.SetXMLSource(buffer);
+        nav.SetXMLSource(document);
         if (!ExpectElement(nav, "methodResponse")) {
             return false;
         }
@@ -129,8 +126,15 @@ bool ReadAnswer(XmlRpcResponseMethod& answer, const char* document) {
 }  // namespace
 
 std::unique_ptr<XmlRpcResponseMethod> XmlRpcMethod::ParseResponse(const char* document) const {
+    if (document == nullptr) {
+        return nullptr;
+    }
+    return ParseResponse(std::string_view(document));
+}
+
+std::unique_ptr<XmlRpcResponseMethod> XmlRpcMethod::ParseResponse(std::string_view document) const {
     const auto* request = dynamic_cast<const XmlRpcRequestMethod*>(this);
-    if (request == nullptr || document == nullptr) {
+    if (request == nullptr) {
         return nullptr;
     }
     for (bool fault : {false, true}) {

@@ -52,6 +52,8 @@ public:
     // FaultResponseMethod; null when neither reads it. Never throws: a malformed document, an
     // XMLException or any other exception while reading gives null.
     std::unique_ptr<XmlRpcResponseMethod> ParseResponse(const char* document) const;
+    // The same over a document of known length, which may hold NUL characters.
+    std::unique_ptr<XmlRpcResponseMethod> ParseResponse(std::string_view document) const;
 
 protected:
     XmlRpcMethod(int kind, int methodIndex);

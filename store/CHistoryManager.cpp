@@ -176,6 +176,12 @@ uint64_t LargestEntryId(const std::vector<std::unique_ptr<Entry>>& entries) {
     return largest;
 }
 
+// Messages of the same second (a burst) keep the order they came in, as their ids give it.
+using TimeAndId = std::pair<int64_t, uint64_t>;
+TimeAndId MessageTimeAndId(const MessageHistoryEntry& entry) {
+    return {entry.record.time, entry.record.id};
+}
+
 template <class Entry>
 bool HoldsId(const std::vector<std::unique_ptr<Entry>>& entries, uint64_t id) {
     return std::any_of(entries.begin(), entries.end(), [id](const auto& entry) {
@@ -495,6 +501,8 @@ bool CHistoryManager::SaveHistorySettings() {
 int64_t CHistoryManager::AddCall(const CallHistoryRecord& record) {
     auto entry = std::make_unique<CallHistoryEntry>();
     entry->record = record;
+    // What the exchange sent is kept, shown and stored only as valid text.
+    entry->record.MakeTextsValid();
     const uint64_t proposed = static_cast<uint64_t>(record.id);
     if (proposed == 0 || HoldsId(calls_, proposed) ||
         proposed <= LargestRowId(HistoryDb(), Table(kTableCalls))) {
@@ -508,22 +516,56 @@ int64_t CHistoryManager::AddCall(const CallHistoryRecord& record) {
 }
 
 uint64_t CHistoryManager::AddMessage(const MessageRecord& record) {
-    auto entry = std::make_unique<MessageHistoryEntry>(record);
-    const uint64_t proposed = record.id;
-    if (proposed == 0 || HoldsId(messages_, proposed) || HoldsId(partyMessages_, proposed) ||
-        proposed <= LargestRowId(HistoryDb(), Table(kTableMessages))) {
-        entry->record.id = LastMessageId() + 1;
+    return AddMessages({record}).front();
+}
+
+std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> records) {
+    // Ids as one message at a time would get them, with the table and the lists looked at once.
+    const uint64_t largestRow = LargestRowId(HistoryDb(), Table(kTableMessages));
+    std::unordered_set<uint64_t> held;
+    held.reserve(messages_.size() + partyMessages_.size() + records.size());
+    for (const MessageList* list : {&messages_, &partyMessages_}) {
+        for (const auto& entry : *list) {
+            held.insert(entry->record.id);
+        }
     }
-    MessageHistoryEntry* added = entry.get();
-    if (messageView_ == kPartyMessages && OtherParty(record) == selectedParty_) {
-        partyMessages_.push_back(std::make_unique<MessageHistoryEntry>(added->record));
-        SortByKey<MessageHistoryEntry, int64_t>(partyMessages_, messageSortDirection_ != 0,
-                                                [](const auto& e) { return e.record.time; });
+    uint64_t last =
+        std::max(largestRow, std::max(LargestEntryId(messages_), LargestEntryId(partyMessages_)));
+    std::vector<MessageHistoryEntry*> added;
+    added.reserve(records.size());
+    bool partyGrew = false;
+    for (MessageRecord& record : records) {
+        auto entry = std::make_unique<MessageHistoryEntry>();
+        entry->record = std::move(record);
+        // What other parties sent is kept, shown and stored only as valid text.
+        entry->record.MakeTextsValid();
+        const uint64_t proposed = entry->record.id;
+        if (proposed == 0 || held.contains(proposed) || proposed <= largestRow) {
+            entry->record.id = last + 1;
+        }
+        last = std::max(last, entry->record.id);
+        held.insert(entry->record.id);
+        if (messageView_ == kPartyMessages && OtherParty(entry->record) == selectedParty_) {
+            partyMessages_.push_back(std::make_unique<MessageHistoryEntry>(entry->record));
+            partyGrew = true;
+        }
+        added.push_back(entry.get());
+        messages_.push_back(std::move(entry));
     }
-    messages_.push_back(std::move(entry));
-    SortMessages(messageSortColumn_, messageSortDirection_);
+    // One transaction for the whole burst, written before the sort so that the rows take their
+    // ids in the order the messages came: the newest rows are the ones read at the next start.
     SaveMessages(0);
-    return added->record.id;
+    if (partyGrew) {
+        SortByKey<MessageHistoryEntry, TimeAndId>(partyMessages_, messageSortDirection_ != 0,
+                                                  MessageTimeAndId);
+    }
+    SortMessages(messageSortColumn_, messageSortDirection_);
+    std::vector<uint64_t> ids;
+    ids.reserve(added.size());
+    for (const MessageHistoryEntry* entry : added) {
+        ids.push_back(entry->record.id);
+    }
+    return ids;
 }
 
 void CHistoryManager::RemoveFilteredCalls() {
@@ -759,8 +801,7 @@ void CHistoryManager::SortMessages(int column, int direction) {
             break;
         case 2:
         case 3:
-            SortByKey<MessageHistoryEntry, int64_t>(messages_, ascending,
-                                                    [](const auto& e) { return e.record.time; });
+            SortByKey<MessageHistoryEntry, TimeAndId>(messages_, ascending, MessageTimeAndId);
             break;
         default:
             break;

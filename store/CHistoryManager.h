@@ -63,9 +63,13 @@ public:
     uint64_t LastCallId() const;
     uint64_t LastMessageId() const;
 
-    // Keep a copy, write it and answer the id it has now: its row's id once written.
+    // Keep a copy (its texts made valid UTF-8), write it and answer the id it has now: its row's id
+    // once written.
     int64_t AddCall(const CallHistoryRecord& record);
     uint64_t AddMessage(const MessageRecord& record);
+    // The same for many messages at once, sorted once and written in one transaction; their ids
+    // in the order given.
+    std::vector<uint64_t> AddMessages(std::vector<MessageRecord> records);
     // Removes the calls of the current filter, with tableFlag also their rows; false when the
     // rows were to go and stay.
     bool ClearCalls(int tableFlag);

@@ -1,5 +1,7 @@
 #include "store/CallHistoryRecord.h"
 
+#include "base/Utf8Text.h"
+
 namespace {
 
 void ClearParty(HistoryParty& party) {
@@ -20,4 +22,10 @@ void CallHistoryRecord::Clear() {
     duration = 0;
     callType = 0;
     unsaved = 1;
+}
+
+void CallHistoryRecord::MakeTextsValid() {
+    caller.MakeTextsValid();
+    callee.MakeTextsValid();
+    MakeValidUtf8(dialledNumber);
 }

@@ -22,4 +22,6 @@ struct CallHistoryRecord {
     // Empties the parties (their stored texts stay) and zeroes the numbers; the dialled number
     // stays; the record counts as unsaved.
     void Clear();
+    // Every text as valid UTF-8 without NULs, as it is stored and shown.
+    void MakeTextsValid();
 };

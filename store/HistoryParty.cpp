@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/Utf8Text.h"
+
 namespace {
 
 inline bool IsBlank(char c) {
@@ -85,5 +87,11 @@ void HistoryParty::Parse(EntityDecoder decode) {
         normal += "\" ";
         normal += address;
         storedText = std::move(normal);
+    }
+}
+
+void HistoryParty::MakeTextsValid() {
+    for (std::string* text : {&name, &address, &storedText, &userPart, &shortNumber}) {
+        MakeValidUtf8(*text);
     }
 }

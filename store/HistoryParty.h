@@ -20,4 +20,6 @@ struct HistoryParty {
     // stored text again in its normal form; with a decoder the name's character references are
     // decoded first. Nothing happens for an empty stored text.
     void Parse(EntityDecoder decode = nullptr);
+    // Every text as valid UTF-8 (see base/Utf8Text.h): a party from outside is kept only so.
+    void MakeTextsValid();
 };

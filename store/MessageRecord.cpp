@@ -1,5 +1,7 @@
 #include "store/MessageRecord.h"
 
+#include "base/Utf8Text.h"
+
 namespace {
 
 void ClearParty(HistoryParty& party) {
@@ -24,4 +26,12 @@ void MessageRecord::Clear() {
     subtype.clear();
     errorCode = 0;
     unsaved = 1;
+}
+
+void MessageRecord::MakeTextsValid() {
+    sender.MakeTextsValid();
+    recipient.MakeTextsValid();
+    for (std::string* text : {&dialledNumber, &body, &type, &subtype}) {
+        MakeValidUtf8(*text);
+    }
 }

@@ -24,4 +24,6 @@ struct MessageRecord {
     // Empties the texts and zeroes the numbers, and marks the record unsaved; the parties' stored
     // texts and the dialled number keep their values.
     void Clear();
+    // Every text as valid UTF-8 without NULs, as it is stored and shown.
+    void MakeTextsValid();
 };

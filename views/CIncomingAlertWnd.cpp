@@ -49,13 +49,17 @@ void CIncomingAlertWnd::Unlist() {
 
 int CIncomingAlertWnd::ShowMessage(QWidget* owner, const TargetHandle& mainWindow,
                                    const MessageRecord& record,
-                                   const std::shared_ptr<OpenAlertList>& open) {
+                                   const std::shared_ptr<OpenAlertList>& open, int more) {
+    const bool showing = IsWindowCreated() && isVisible();
     Unlist();
     openAlerts_ = open;
     SetOwner(owner, TargetHandle());
     mainWindow_ = mainWindow;
     record_ = record;
-    SetTitle(Resources::String(kTitleString).toStdString());
+    more_ = std::max(0, more);
+    QString title = Resources::String(more_ > 0 ? kTitleMoreString : kTitleString);
+    title.replace(QStringLiteral("%s"), QString::number(more_));
+    SetTitle(title.toStdString());
     SetCaption(true, true);
     SetAnimated(false);
     std::vector<PopupInfoLine>& lines = MutableLines();
@@ -67,7 +71,12 @@ int CIncomingAlertWnd::ShowMessage(QWidget* owner, const TargetHandle& mainWindo
         line.value = *values[i];
         lines.push_back(std::move(line));
     }
-    return Show(QPoint(-1, -1), false);
+    const int shown = Show(QPoint(-1, -1), false);
+    if (showing && shown != 0) {
+        SetAnimated(true);
+    }
+    update();
+    return shown;
 }
 
 QFont CIncomingAlertWnd::LineFont(int32_t lineKind) const {

@@ -27,6 +27,8 @@ public:
     static constexpr int kContentWidth = 200;
     static constexpr int kMinContentHeight = 80;
     static constexpr uint32_t kTitleString = 534;
+    // The title of an alert that also counts other messages ("%s": how many).
+    static constexpr uint32_t kTitleMoreString = 2130;
     enum LineKind : int32_t { kLineName = 0, kLineAddress = 1, kLineBody = 2 };
 
     explicit CIncomingAlertWnd(QWidget* parent = nullptr);
@@ -35,9 +37,11 @@ public:
     // Shows the message among the other open alerts; owner is the messenger pane, mainWindow
     // gets WM_SHOW_MESSENGER on a click into the text. 1 when shown: the alert then lives on its
     // own, listed in open until it closes (or the list's owner drops it). 0 when not: the caller
-    // deletes it.
+    // deletes it. more counts the other messages that came with this one and got no alert of
+    // their own; the title says how many. An alert that is showing already is brought up to date
+    // in place, without its entrance again.
     int ShowMessage(QWidget* owner, const TargetHandle& mainWindow, const MessageRecord& record,
-                    const std::shared_ptr<OpenAlertList>& open);
+                    const std::shared_ptr<OpenAlertList>& open, int more = 0);
 
     int Place(const QPoint& anchor, int hasCaption, const QSize& closeBox) override;
     void GetContentSize(QSize& size) override;
@@ -48,6 +52,7 @@ public:
     void OnLButtonDown(const QPoint& point);
 
     const MessageRecord& Record() const { return record_; }
+    int More() const { return more_; }
     const QRect& MessageArea() const { return messageArea_; }
     QSize ContentSize() const { return contentSize_; }
     // The three fonts of the lines: the name, the address (semi-bold without a name) and the text.
@@ -62,6 +67,7 @@ private:
     bool HasName() const { return !record_.sender.name.empty(); }
 
     MessageRecord record_;
+    int more_ = 0;
     TargetHandle mainWindow_;
     std::weak_ptr<OpenAlertList> openAlerts_;
     QSize contentSize_{kContentWidth, 0};

@@ -365,6 +365,38 @@ void FloorLoadMessages(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// A burst of 1,000 arriving messages into the history as start-up leaves it (the newest 500
+// read from a table of 100,000 rows): kept, sorted and written in one transaction, as the
+// messenger stores what arrives together.
+constexpr int kBurst = 1000;
+
+void StoreArrivingBurst(benchmark::State& state) {
+    World& w = TheWorld();
+    std::vector<MessageRecord> burst;
+    for (int i = 0; i < kBurst; ++i) {
+        MessageRecord message = w.history->MutableMessages()[static_cast<size_t>(i)]->record;
+        message.id = 0;
+        message.direction = 0;
+        message.unsaved = 1;
+        message.time = 1800000000 + i;
+        burst.push_back(message);
+    }
+    for (auto _ : state) {
+        MeasuredHistory history(w.profile.get());
+        history.ReadMessages(CHistoryManager::kLoadLimit);
+        std::vector<uint64_t> ids;
+        Record(state, "arriving burst/store", Timed([&] { ids = history.AddMessages(burst); }));
+        if (ids.size() != static_cast<size_t>(kBurst) ||
+            history.GetMessages().size() !=
+                static_cast<size_t>(kBurst + CHistoryManager::kLoadLimit)) {
+            state.SkipWithError("not every message was kept");
+            break;
+        }
+        w.db->Execute("DELETE FROM messages WHERE msg_time >= 1800000000;");
+    }
+    state.SetItemsProcessed(state.iterations() * kBurst);
+}
+
 // Saves run first: the loads read what they wrote.
 BENCHMARK(FloorSaveCalls)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(StoreSaveCalls)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -374,6 +406,7 @@ BENCHMARK(FloorLoadCalls)->UseManualTime()->Iterations(5)->Unit(benchmark::kMill
 BENCHMARK(StoreLoadCalls)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(FloorLoadMessages)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(StoreLoadMessages)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(StoreArrivingBurst)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 const BenchGoals kGoals([](const FigureReporter&) {
     std::printf("%d rows, median of the runs\n", kRows);
@@ -394,6 +427,9 @@ const BenchGoals kGoals([](const FigureReporter&) {
                         MedianSeconds(std::string(what) + "/floor")),
                   GoalBound::Under, 2.0, "%.2fx");
     }
+    PrintGoal("1,000 arriving messages kept and written in under 100 ms (median)",
+              Milliseconds(MedianSeconds("arriving burst/store")), GoalBound::Under, 100.0,
+              "%.1f ms");
 });
 
 }  // namespace

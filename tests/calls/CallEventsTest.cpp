@@ -13,6 +13,7 @@
 #include "calls/CallTable.h"
 #include "calls/CodeTextEvent.h"
 #include "calls/EventRequests.h"
+#include "calls/ImEvent.h"
 #include "calls/IntPairEvent.h"
 #include "calls/SplitCallEvent.h"
 #include "platform/HeadlessLoop.h"
@@ -38,7 +39,10 @@ public:
                     const std::string&, const std::string&, const std::string&) override {
         return 0;
     }
-    bool ResponseIM(uint64_t, int) override { return true; }
+    bool ResponseIM(uint64_t id, int flag) override {
+        lines.push_back("responseim " + std::to_string(id) + " " + std::to_string(flag));
+        return true;
+    }
     bool SplitCall(uint64_t id) override {
         lines.push_back("splitcall " + std::to_string(id));
         return true;
@@ -454,6 +458,94 @@ TEST_F(CallEventsTest, CallsListEntriesFoundByGuidLabelTheirRow) {
               (Lines{"row 4 310 [Direct]", "row 4 321 [Talker]", "bargein 4"}));
     EXPECT_TRUE(events.lines.empty());
     EXPECT_EQ(Copy(41).target, "");
+}
+
+// Messages that wait in the queue together reach the listeners as one burst, and the exchange
+// hears that each was taken only after the listeners (the messenger stores them) have returned.
+class BurstListener : public CallManagerListener {
+public:
+    explicit BurstListener(Lines& lines) : lines_(lines) {}
+    void OnImsArrived(const std::vector<ImEvent>& ims) override {
+        std::string line = "burst";
+        for (const ImEvent& im : ims) {
+            line += " " + im.MsgBody;
+        }
+        lines_.push_back(line);
+    }
+
+private:
+    Lines& lines_;
+};
+
+TEST_F(CallEventsTest, MessagesWaitingTogetherArriveAsOneBurstAndAreTakenAfterIt) {
+    BurstListener burst(events.lines);
+    manager.AddListener(burst);
+    auto post = [this](uint64_t id, const std::string& body) {
+        auto header = std::make_unique<CallEventHeader>();
+        header->id = id;
+        auto im = std::make_unique<ImEvent>();
+        im->MsgBody = body;
+        ASSERT_TRUE(manager.Handle().Post(WM_CC_IM_ARRIVED, Payload(std::move(header)),
+                                          Payload(std::move(im))));
+    };
+    post(1, "a");
+    post(2, "b");
+    post(3, "c");
+    loop.RunUntilIdle();
+    post(4, "d");
+    loop.RunUntilIdle();
+    EXPECT_EQ(events.lines, (Lines{"burst a b c", "responseim 1 1", "responseim 2 1",
+                                   "responseim 3 1", "burst d", "responseim 4 1"}));
+}
+
+// A flood is handed on in pieces, the loop free between them; each piece is answered after it
+// reached the listeners, in the order the messages came.
+TEST_F(CallEventsTest, AFloodIsHandedOnInPiecesEachTakenAfterItsListeners) {
+    struct Pieces : CallManagerListener {
+        explicit Pieces(const Lines& wire) : wire(wire) {}
+        void OnImsArrived(const std::vector<ImEvent>& ims) override {
+            sizes.push_back(ims.size());
+            answeredBefore.push_back(wire.size());
+        }
+        const Lines& wire;
+        std::vector<size_t> sizes;
+        std::vector<size_t> answeredBefore;
+    } pieces(events.lines);
+    manager.AddListener(pieces);
+    constexpr uint64_t kFlood = 1200;
+    for (uint64_t id = 1; id <= kFlood; ++id) {
+        auto header = std::make_unique<CallEventHeader>();
+        header->id = id;
+        ASSERT_TRUE(manager.Handle().Post(WM_CC_IM_ARRIVED, Payload(std::move(header)),
+                                          Payload(std::make_unique<ImEvent>())));
+    }
+    loop.RunUntilIdle();
+    EXPECT_EQ(pieces.sizes, (std::vector<size_t>{500, 500, 200}));
+    EXPECT_EQ(pieces.answeredBefore, (std::vector<size_t>{0, 500, 1000}));
+    ASSERT_EQ(events.lines.size(), kFlood);
+    for (uint64_t id = 1; id <= kFlood; ++id) {
+        EXPECT_EQ(events.lines[id - 1], "responseim " + std::to_string(id) + " 1");
+    }
+}
+
+// A listener that takes messages one at a time gets each of a burst in order.
+TEST_F(CallEventsTest, BurstReachesAOneAtATimeListenerInOrder) {
+    struct OneAtATime : CallManagerListener {
+        void OnImArrived(const ImEvent& im) override { bodies.push_back(im.MsgBody); }
+        Lines bodies;
+    } single;
+    manager.AddListener(single);
+    for (uint64_t id = 1; id <= 3; ++id) {
+        auto header = std::make_unique<CallEventHeader>();
+        header->id = id;
+        auto im = std::make_unique<ImEvent>();
+        im->MsgBody = "m" + std::to_string(id);
+        ASSERT_TRUE(manager.Handle().Post(WM_CC_IM_ARRIVED, Payload(std::move(header)),
+                                          Payload(std::move(im))));
+    }
+    loop.RunUntilIdle();
+    EXPECT_EQ(single.bodies, (Lines{"m1", "m2", "m3"}));
+    EXPECT_EQ(events.lines, (Lines{"responseim 1 1", "responseim 2 1", "responseim 3 1"}));
 }
 
 }  // namespace

@@ -280,6 +280,9 @@ TEST_F(MessengerPaneTest, ThePartyListSlidesOpenAndClosed) {
 TEST_F(MessengerPaneTest, ArrivingMessagesAreStoredAndAlerted) {
     const uint64_t last = history.LastMessageId();
     pane->OnImArrived(Arrived("\"Ann Baker\" <201@pbx.local>", "Are you free?"));
+    // After a quiet pause the next message gets an alert of its own.
+    pane->Alerts().OnTimer(IncomingAlertQueue::kTimerPace);
+    EXPECT_FALSE(pane->Alerts().Timers().IsRunning(IncomingAlertQueue::kTimerPace));
     pane->OnImArrived(Arrived("202", "Lunch?"));
     ASSERT_EQ(history.GetMessages().size(), 2u);
     std::vector<uint64_t> ids;
@@ -319,6 +322,46 @@ TEST_F(MessengerPaneTest, ArrivingMessagesAreStoredAndAlerted) {
     EXPECT_EQ(pane->PartyList()->MessageRows()[0].record.body, "Are you free?");
     // An id that is not stored only logs.
     EXPECT_FALSE(pane->ShowMessageById(424242));
+}
+
+// A flood is stored in one go and keeps one alert: the newest message, the others counted.
+TEST_F(MessengerPaneTest, ABurstIsStoredWholeAndAlertedOnceWithTheOthersCounted) {
+    std::vector<ImEvent> burst;
+    for (int i = 1; i <= 1000; ++i) {
+        burst.push_back(Arrived("\"Ann Baker\" <201@pbx.local>", "message " + std::to_string(i)));
+    }
+    pane->OnImsArrived(burst);
+    ASSERT_EQ(history.GetMessages().size(), 1000u);
+    // The conversation list shows Ann's conversation once, with her newest message.
+    const auto& rows = static_cast<CMessageHistoryList*>(pane->MessageList())->MessageRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].record.body, "message 1000");
+    ASSERT_EQ(pane->OpenAlerts().Alerts().size(), 1u);
+    CIncomingAlertWnd* alert = pane->OpenAlerts().Alerts().front();
+    EXPECT_EQ(alert->Record().body, "message 1000");
+    EXPECT_EQ(alert->More(), 999);
+    EXPECT_EQ(alert->Title(), "New message (+999 more)");
+    EXPECT_EQ(pane->Alerts().AlertsMade(), 1);
+
+    // More during the pause wait for its end; then the same alert shows the newest.
+    pane->OnImArrived(Arrived("202", "one more"));
+    pane->OnImArrived(Arrived("203", "the last"));
+    EXPECT_EQ(history.GetMessages().size(), 1002u);
+    EXPECT_EQ(alert->Record().body, "message 1000");
+    EXPECT_EQ(pane->Alerts().Waiting(), 2);
+    pane->Alerts().OnTimer(IncomingAlertQueue::kTimerPace);
+    ASSERT_EQ(pane->OpenAlerts().Alerts().size(), 1u);
+    EXPECT_EQ(pane->OpenAlerts().Alerts().front(), alert);
+    EXPECT_EQ(alert->Record().body, "the last");
+    EXPECT_EQ(alert->More(), 1001);
+    EXPECT_EQ(pane->Alerts().AlertsMade(), 1);
+
+    // A click on it opens the conversation of the newest message.
+    alert->OnLButtonDown(alert->MessageArea().center());
+    ASSERT_EQ(toFrame.size(), 1u);
+    EXPECT_EQ(toFrame[0].wParam, alert->Record().id);
+    pane->Handle().Send(Message(WM_SHOW_MESSENGER, alert->Record().id, 0));
+    EXPECT_EQ(pane->AddressBox()->Text(), "203");
 }
 
 TEST_F(MessengerPaneTest, ClearHistoryEmptiesBothStoreAndList) {

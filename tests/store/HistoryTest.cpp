@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <map>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "ProfileFixture.h"
+#include "base/Utf8Text.h"
 #include "store/CHistoryManager.h"
 #include "store/HistoryParty.h"
 #include "store/HudConfig.h"
@@ -714,6 +716,87 @@ TEST_F(History, WritesAnswerWhetherTheTableHoldsWhatTheyStore) {
     EXPECT_FALSE(detached.SaveCalls(1));
     EXPECT_FALSE(detached.SaveHistorySettings());
     EXPECT_FALSE(detached.ClearCalls(1));
+}
+
+// A burst of arriving messages is one write: every message gets its row in one transaction and
+// keeps the id of its row.
+TEST_F(History, ABurstOfMessagesIsWrittenInOneTransaction) {
+    Manager().LoadMessages();
+    Manager().AddMessage(NewMessage("before", 1, 0, 0));
+    std::vector<MessageRecord> burst;
+    for (int i = 0; i < 1000; ++i) {
+        burst.push_back(NewMessage("m" + std::to_string(i), 10 + i, 0, 0));
+    }
+    int commits = 0;
+    sqlite3_commit_hook(
+        Db().Handle(),
+        [](void* count) {
+            ++*static_cast<int*>(count);
+            return 0;
+        },
+        &commits);
+    const std::vector<uint64_t> ids = Manager().AddMessages(burst);
+    sqlite3_commit_hook(Db().Handle(), nullptr, nullptr);
+    EXPECT_EQ(commits, 1);
+    const std::vector<StoredMessage> rows = StoredMessages();
+    ASSERT_EQ(rows.size(), 1001u);
+    ASSERT_EQ(ids.size(), 1000u);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(static_cast<uint64_t>(rows[i + 1].id), ids[i]);
+        EXPECT_EQ(rows[i + 1].body, "m" + std::to_string(i));
+        MessageRecord found;
+        ASSERT_EQ(Manager().FindMessage(ids[i], found), 1);
+        EXPECT_EQ(found.body, "m" + std::to_string(i));
+    }
+    EXPECT_EQ(Manager().GetMessages().size(), 1001u);
+    EXPECT_EQ(Manager().GetMessages().front()->record.body, "m999");  // newest first
+}
+
+// What other parties sent is kept, shown and stored as valid UTF-8: bad bytes and NULs become
+// U+FFFD, in every text of a message or a call, and nothing is dropped.
+TEST_F(History, ReceivedTextsAreKeptAndStoredAsValidUtf8) {
+    const std::string R = "\xEF\xBF\xBD";
+    profile->GetConfig()->GetHudConfig().queueSipPhone = "101@pbx";
+    Manager().LoadMessages();
+    MessageRecord message =
+        NewMessage(std::string("a\0b\xFF\xC0\x80", 6), 5, 0, 0, "\"B\xE9la\" 102@pbx");
+    message.type = "te\xEDxt";
+    message.dialledNumber = "1\xED\xA0\x80";
+    const uint64_t id = Manager().AddMessage(message);
+    MessageRecord kept;
+    ASSERT_EQ(Manager().FindMessage(id, kept), 1);
+    EXPECT_EQ(kept.body, "a" + R + "b" + R + R + R);
+    EXPECT_EQ(kept.sender.name, "B" + R + "la");
+    EXPECT_EQ(kept.sender.storedText, "\"B" + R + "la\" 102@pbx");
+    EXPECT_EQ(kept.dialledNumber, "1" + R + R + R);
+
+    CallHistoryRecord call = NewCall(3, 100, 10, "\"Ann\xF8\" 203@pbx", "101@pbx");
+    call.dialledNumber = std::string(
+        "20\0"
+        "3",
+        4);
+    const int64_t callId = Manager().AddCall(call);
+
+    SQLiteStatement q(Db());
+    q.Sql(
+        "SELECT msg_body, msg_sender, msg_recipient, msg_type, msg_subtype, dialed_number "
+        "FROM messages;");
+    ASSERT_TRUE(q.FetchRow());
+    EXPECT_EQ(q.GetColumnString(0), kept.body);
+    EXPECT_EQ(q.GetColumnString(1), kept.sender.storedText);
+    for (int column = 0; column < 6; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_TRUE(IsValidUtf8(q.GetColumnString(column)));
+    }
+    q.FreeQuery();
+    SQLiteStatement calls(Db());
+    calls.Sql("SELECT id, caller, callee, dialed_number FROM calls;");
+    ASSERT_TRUE(calls.FetchRow());
+    EXPECT_EQ(calls.GetColumnInt64(0), callId);
+    EXPECT_EQ(calls.GetColumnString(1), "\"Ann" + R + "\" 203@pbx");
+    EXPECT_EQ(calls.GetColumnString(3), "20" + R + "3");
+    EXPECT_EQ(Manager().GetCalls().front()->record.caller.name, "Ann" + R);
 }
 
 TEST(HistoryWithoutDatabase, EverythingStaysInMemory) {

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "platform/MessageTarget.h"
+#include "platform/StringTable.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "shell/MainFrameMessages.h"
 #include "support/qt/QtTestApp.h"
 #include "views/CIncomingAlertWnd.h"
+#include "views/IncomingAlertQueue.h"
 
 namespace {
 
@@ -131,6 +133,113 @@ TEST_F(IncomingAlertTest, ClicksOnTextCloseBoxAndCaption) {
     other->OnLButtonDown(other->MessageArea().center());
     EXPECT_EQ(shown, (std::vector<uint64_t>{77}));
     EXPECT_EQ(other->Timers().Interval(CIncomingAlertWnd::kTimerClose), 20);
+}
+
+// The queue of a flood: alerts at the pace a person reads them, every message shown or counted.
+class IncomingAlertQueueTest : public IncomingAlertTest {
+protected:
+    MessageRecord Numbered(int n) {
+        MessageRecord record = Message("\"Ann\" <201@pbx>", "message " + std::to_string(n));
+        record.id = static_cast<uint64_t>(n);
+        return record;
+    }
+    void Arrive(int from, int to) { queue.Add(Numbered(to), to - from + 1); }
+    void EndPause() { queue.OnTimer(IncomingAlertQueue::kTimerPace); }
+    bool Pausing() { return queue.Timers().IsRunning(IncomingAlertQueue::kTimerPace); }
+
+    IncomingAlertQueue queue{&owner, openAlerts, [] { return new AreaAlert(); }};
+};
+
+TEST_F(IncomingAlertQueueTest, AFloodKeepsOneAlertWithTheNewestAndTheCount) {
+    queue.SetMainWindow(frame.Handle());
+    // The first of a burst opens an alert at once, the others of it counted.
+    Arrive(1, 10);
+    ASSERT_EQ(openAlerts->Alerts().size(), 1u);
+    CIncomingAlertWnd* alert = openAlerts->Alerts().front();
+    EXPECT_EQ(alert->Record().body, "message 10");
+    EXPECT_EQ(alert->More(), 9);
+    EXPECT_EQ(alert->Title(), "New message (+9 more)");
+    EXPECT_TRUE(Pausing());
+    EXPECT_EQ(queue.Timers().Interval(IncomingAlertQueue::kTimerPace), 500);
+
+    // What comes during the pause waits; at its end the open alert is brought up to date.
+    Arrive(11, 11);
+    Arrive(12, 400);
+    EXPECT_EQ(queue.Waiting(), 390);
+    EXPECT_EQ(alert->Record().body, "message 10");
+    EXPECT_EQ(alert->Timers().Interval(CIncomingAlertWnd::kTimerClose), 5000);
+    EndPause();
+    EXPECT_EQ(queue.Waiting(), 0);
+    ASSERT_EQ(openAlerts->Alerts().size(), 1u);
+    EXPECT_EQ(openAlerts->Alerts().front(), alert);
+    EXPECT_EQ(alert->Record().body, "message 400");
+    EXPECT_EQ(alert->More(), 399);
+    // Brought up to date, not revealed again.
+    EXPECT_TRUE(alert->IsAnimated());
+    EXPECT_EQ(alert->AnimationFrame(), -1);
+    EXPECT_TRUE(Pausing());
+    EXPECT_EQ(queue.AlertsMade(), 1);
+
+    // A click sends the newest message's id, and the alert is on its way out: what waits then
+    // opens a new alert, counting only what it stands for.
+    alert->OnLButtonDown(alert->MessageArea().center());
+    EXPECT_EQ(shown, (std::vector<uint64_t>{400}));
+    Arrive(401, 403);
+    EndPause();
+    EXPECT_EQ(queue.AlertsMade(), 2);
+    CIncomingAlertWnd* next = queue.Current();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, alert);
+    EXPECT_EQ(next->Record().body, "message 403");
+    EXPECT_EQ(next->More(), 2);
+    EXPECT_EQ(next->Title(), "New message (+2 more)");
+
+    // A pause with nothing in it ends the pacing: the next message opens its own alert at once,
+    // stacked above the others, with the plain title.
+    EndPause();
+    EXPECT_FALSE(Pausing());
+    Arrive(404, 404);
+    EXPECT_EQ(queue.AlertsMade(), 3);
+    EXPECT_EQ(queue.Current()->Record().body, "message 404");
+    EXPECT_EQ(queue.Current()->More(), 0);
+    EXPECT_EQ(queue.Current()->Title(), "New message ");
+    EXPECT_EQ(queue.Current()->geometry().bottom() + 1, next->geometry().top());
+}
+
+TEST_F(IncomingAlertQueueTest, AnAlertThatTimedOutIsNotBroughtBack) {
+    Arrive(1, 1);
+    CIncomingAlertWnd* first = queue.Current();
+    ASSERT_NE(first, nullptr);
+    QPointer<CIncomingAlertWnd> watch = first;
+    Arrive(2, 5);
+    first->OnTimer(CIncomingAlertWnd::kTimerClose);
+    EndPause();
+    ASSERT_NE(queue.Current(), nullptr);
+    EXPECT_NE(queue.Current(), first);
+    EXPECT_EQ(queue.Current()->More(), 3);
+    EXPECT_EQ(queue.AlertsMade(), 2);
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return watch.isNull(); }));
+}
+
+// The count's title comes from the string tables of the three languages.
+TEST_F(IncomingAlertQueueTest, TheCountedTitleInEachLanguage) {
+    const struct {
+        uint16_t language;
+        const char* title;
+    } rows[] = {
+        {strings::kEnglish, "New message (+4 more)"},
+        {strings::kFrench, "Nouveau message (+4)"},
+        {strings::kSpanish, "Mensaje nuevo (+4 m\xC3\xA1s)"},
+    };
+    const uint16_t before = strings::UiLanguage();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        strings::SetUiLanguage(row.language);
+        auto* alert = new AreaAlert();
+        ASSERT_EQ(alert->ShowMessage(&owner, frame.Handle(), Numbered(5), openAlerts, 4), 1);
+        EXPECT_EQ(alert->Title(), row.title);
+    }
+    strings::SetUiLanguage(before);
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+// Instant messages as the exchange floods the console with them, and messages with bytes that are
+// not text: each is stored in history.db, answered only once stored, and shown.
+#include <sqlite3.h>
+
+#include <string>
+
+#include "ProgramFixture.h"
+#include "base/Utf8Text.h"
+#include "panes/CHalyxMessengerWnd.h"
+#include "store/CHistoryManager.h"
+#include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
+#include "store/WinProfile.h"
+#include "views/CIncomingAlertWnd.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr char kImArrived[] = "Services.CallProcessingService.imarrived";
+
+json Message(const std::string& body, const std::string& id) {
+    return json::array({{{"From", "201"},
+                         {"Contact", "\"Ann Baker\"<pbx:201>"},
+                         {"To", "tel:200"},
+                         {"MsgType", "text"},
+                         {"MsgSubType", "plain"},
+                         {"MsgBody", body}},
+                        id});
+}
+
+class MessageFlood : public WholeProgram {
+protected:
+    void SetUp() override {
+        StartExchange();
+        StartConsole();
+        SignIn();
+        const std::optional<RecordedDocument> extList = WaitSubscription(6);
+        ASSERT_TRUE(extList.has_value());
+        onTheLink.link = extList->link;
+        // What is committed, read through a connection of its own as any other reader would.
+        reader = std::make_unique<SQLiteDatabase>(app->GetProfile()->GetHistoryDb()->Path(),
+                                                  SQLITE_OPEN_READONLY);
+    }
+
+    int StoredRows() {
+        SQLiteStatement count(*reader);
+        count.Sql("SELECT COUNT(*) FROM messages WHERE direction = 0;");
+        return count.FetchRow() ? count.GetColumnInt(0) : -1;
+    }
+    size_t Taken(int since) { return exchange.Documents({{"method", "responseim"}}, since).size(); }
+
+    SendOptions onTheLink;
+    std::unique_ptr<SQLiteDatabase> reader;
+};
+
+// A thousand messages in one go are all stored and answered within seconds, with one alert that
+// shows the newest and counts the others.
+TEST_F(MessageFlood, ABurstIsStoredAndAnsweredWholeWithOneAlert) {
+    constexpr int kBurst = 1000;
+    json documents = json::array();
+    for (int i = 1; i <= kBurst; ++i) {
+        documents.push_back(
+            {{"method", kImArrived},
+             {"params", Message("burst " + std::to_string(i), std::to_string(9000 + i))}});
+    }
+    const int since = exchange.NextIndex();
+    ASSERT_TRUE(exchange.Send(documents, onTheLink));
+    // The exchange is asked only once every row is there: what it was told was taken is stored.
+    ASSERT_TRUE(ProcessUntil([&] { return StoredRows() == kBurst && Taken(since) == kBurst; }))
+        << StoredRows() << " stored, " << Taken(since) << " answered";
+    for (const RecordedDocument& taken : exchange.Documents({{"method", "responseim"}}, since)) {
+        EXPECT_EQ(taken.params[1], true);
+    }
+
+    CHalyxMessengerWnd& messenger = Messenger();
+    ASSERT_TRUE(ProcessUntil([&] { return messenger.Alerts().Waiting() == 0; }));
+    EXPECT_EQ(messenger.Alerts().AlertsMade(), 1);
+    CIncomingAlertWnd* alert = messenger.Alerts().Current();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->Record().body, "burst 1000");
+    EXPECT_EQ(alert->More(), kBurst - 1);
+    EXPECT_EQ(alert->Title(), "New message (+999 more)");
+    // The history holds them in the order they came, newest first.
+    const CHistoryManager& history = *app->GetProfile()->GetHistoryManager();
+    ASSERT_EQ(history.GetMessages().size(), static_cast<size_t>(kBurst));
+    EXPECT_EQ(history.GetMessages().front()->record.body, "burst 1000");
+    EXPECT_EQ(history.GetMessages().back()->record.body, "burst 1");
+}
+
+// A NUL and bytes that are no UTF-8 in a message cost neither the message nor the validity of
+// history.db: the message is stored with U+FFFD in their place, answered and alerted.
+TEST_F(MessageFlood, AMessageWithANulAndBadBytesIsKeptStoredAndShown) {
+    const std::string body("bad \xFF\xC0\x80 and a NUL \0 here", 24);
+    const std::string name("Ann\xE9", 4);
+    const std::string document =
+        std::string("<?xml version=\"1.0\"?>\r\n<methodCall>\r\n<methodName>") + kImArrived +
+        "</methodName>\r\n<params>\r\n<param>\r\n<value><struct>\r\n"
+        "<member><name>From</name><value><string>201</string></value></member>\r\n"
+        "<member><name>Contact</name><value><string>\"" +
+        name +
+        "\"&lt;pbx:201&gt;</string></value></member>\r\n"
+        "<member><name>To</name><value><string>tel:200</string></value></member>\r\n"
+        "<member><name>MsgType</name><value><string>text</string></value></member>\r\n"
+        "<member><name>MsgSubType</name><value><string>plain</string></value></member>\r\n"
+        "<member><name>MsgBody</name><value><string>" +
+        body +
+        "</string></value></member>\r\n"
+        "</struct></value>\r\n</param>\r\n<param>\r\n<value><string>7001</string></value>\r\n"
+        "</param>\r\n</params>\r\n</methodCall>\r\n\r\n";
+    const int since = exchange.NextIndex();
+    ASSERT_TRUE(exchange.Send(json::array({{{"raw_b64", TestExchange::Base64Encode(document)}}}),
+                              onTheLink));
+    ASSERT_TRUE(ProcessUntil([&] { return StoredRows() == 1 && Taken(since) == 1; }))
+        << "the message was lost";
+    EXPECT_EQ(exchange.Documents({{"method", "responseim"}}, since).front().id, "7001");
+
+    const std::string R = "\xEF\xBF\xBD";
+    const std::string shown = "bad " + R + R + R + " and a NUL " + R + " here";
+    SQLiteStatement row(*reader);
+    row.Sql("SELECT msg_body, msg_sender, msg_recipient, msg_type, msg_subtype FROM messages;");
+    ASSERT_TRUE(row.FetchRow());
+    EXPECT_EQ(row.GetColumnString(0), shown);
+    for (int column = 0; column < 5; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_TRUE(IsValidUtf8(row.GetColumnString(column)));
+    }
+    row.FreeQuery();
+
+    CIncomingAlertWnd* alert = Messenger().Alerts().Current();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->Record().body, shown);
+    EXPECT_EQ(alert->Record().sender.name, "Ann" + R);
+}
+
+}  // namespace
