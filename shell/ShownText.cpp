@@ -39,20 +39,24 @@ QString ShownText(QStringView received, qsizetype maxChars) {
     return shown;
 }
 
-QString ShownText(std::string_view received, qsizetype maxChars) {
+std::string_view ShownBytes(std::string_view received, qsizetype maxChars) {
     // Three bytes of UTF-8 at most for each unit of UTF-16 (four for a pair of two).
-    if (maxChars < kWholeText / 4 && received.size() > static_cast<size_t>(maxChars) * 3) {
-        size_t end = static_cast<size_t>(maxChars) * 3;
-        // Not inside a character: back over its continuation bytes.
-        for (int back = 0;
-             back < 3 && end > 0 && (static_cast<unsigned char>(received[end]) & 0xC0) == 0x80;
-             ++back) {
-            --end;
-        }
-        received = received.substr(0, end);
+    if (maxChars >= kWholeText / 4 || received.size() <= static_cast<size_t>(maxChars) * 3) {
+        return received;
     }
-    const QString decoded =
-        QString::fromUtf8(received.data(), static_cast<qsizetype>(received.size()));
+    size_t end = static_cast<size_t>(maxChars) * 3;
+    // Not inside a character: back over its continuation bytes.
+    for (int back = 0;
+         back < 3 && end > 0 && (static_cast<unsigned char>(received[end]) & 0xC0) == 0x80;
+         ++back) {
+        --end;
+    }
+    return received.substr(0, end);
+}
+
+QString ShownText(std::string_view received, qsizetype maxChars) {
+    const std::string_view kept = ShownBytes(received, maxChars);
+    const QString decoded = QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size()));
     return ShownText(QStringView(decoded), maxChars);
 }
 

@@ -18,6 +18,9 @@ inline constexpr qsizetype kWholeText = std::numeric_limits<qsizetype>::max();
 QString ShownText(QStringView received, qsizetype maxChars = kWholeText);
 // The same from UTF-8; only the bytes that can give maxChars units are decoded.
 QString ShownText(std::string_view received, qsizetype maxChars = kWholeText);
+// The start of the UTF-8 text that holds its first maxChars units, ending between two characters:
+// what a window keeps of a text it can show only that much of.
+std::string_view ShownBytes(std::string_view received, qsizetype maxChars);
 // For one line of a width in pixels: no font draws a visible character narrower than one pixel,
 // so more units than that can never show.
 qsizetype CharsForWidth(int width);

@@ -65,7 +65,10 @@ int CIncomingAlertWnd::ShowMessage(QWidget* owner, const TargetHandle& mainWindo
     for (int32_t i = kLineName; i <= kLineBody; ++i) {
         PopupInfoLine line;
         line.kind = i;
-        line.value = *values[i];
+        // Only what the tallest alert can show of the text is kept for the layout.
+        const int lineHeight = FontTextMeasurer(LineFont(i)).LineHeight();
+        const int maxLines = LinesBetween(0, WorkAreaAt(QPoint(-1, -1)).height(), lineHeight);
+        line.value = ShownBytes(*values[i], CharsForLines(kTextRight - kTextLeft, maxLines));
         lines.push_back(std::move(line));
     }
     return Show(QPoint(-1, -1), false);
