@@ -22,6 +22,7 @@
 #include "shell/FrameIds.h"
 #include "shell/PaneKind.h"
 #include "shell/PlainToolTip.h"
+#include "shell/ShownText.h"
 #include "shell/WindowUtilities.h"
 
 namespace {
@@ -348,7 +349,9 @@ void CHalyxDialer::ControlsChanged() {
         button->SetOwnCursor(state.handCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
     auto apply = [](CLabel* label, const DialerControls::Label& state) {
-        const QString text = QString::fromStdString(state.text);
+        // Parties' names and numbers: one line, never wider than a screen.
+        constexpr int kWidestLabel = 2048;
+        const QString text = ShownText(state.text, CharsForWidth(kWidestLabel));
         if (label->Text() != text) {
             label->SetText(text);
         }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "shell/ShownText.h"
+
 namespace {
 
 bool IsOffline(const std::string& text) {
@@ -21,7 +23,10 @@ size_t UsableStatuses(size_t count) {
 }  // namespace
 
 QString MenuText(const std::string& text) {
-    return QString::fromStdString(text).replace(QLatin1Char('&'), QLatin1String("&&"));
+    // A menu item is one line, never wider than a screen.
+    constexpr int kWidestItem = 1024;
+    return ShownText(text, CharsForWidth(kWidestItem))
+        .replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 std::vector<MenuItemModel> StatusMenuModel(const std::vector<std::string>& statuses,

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "shell/ShownText.h"
 #include "shell/TextMeasurer.h"
 
 const std::vector<QChar>& LinkDelimiters() {
@@ -18,10 +19,15 @@ const std::vector<QString>& LinkPrefixes() {
     return prefixes;
 }
 
-int FindWrapPosition(const TextMeasurer& measurer, int width, int charWidth, const QString& text) {
+int FindWrapPosition(const TextMeasurer& measurer, int width, int charWidth, QStringView whole) {
+    if (width <= 0) {
+        return static_cast<int>(whole.size()) - 1;
+    }
+    // What lies past this stretch cannot fit on the line: never measure it.
+    const QStringView text = whole.left(std::min(whole.size(), CharsForWidth(width)));
     const int length = static_cast<int>(text.size());
-    const auto widthOf = [&](int count) { return measurer.TextWidth(text.left(count)); };
-    if (width <= 0 || widthOf(length) <= width) {
+    const auto widthOf = [&](int count) { return measurer.TextWidth(text.left(count).toString()); };
+    if (widthOf(length) <= width) {
         return length - 1;
     }
     const int fitting = charWidth > 0 ? width / charWidth : length;
@@ -54,49 +60,80 @@ int FindWrapPosition(const TextMeasurer& measurer, int width, int charWidth, con
     }
 }
 
+int FindWrapPosition(const TextMeasurer& measurer, int width, int charWidth, const QString& text) {
+    return FindWrapPosition(measurer, width, charWidth, QStringView(text));
+}
+
+int LinesBetween(int top, int bottom, int lineHeight) {
+    return lineHeight > 0 ? std::max(1, (bottom - top + lineHeight - 1) / lineHeight) : 1;
+}
+
+qsizetype CharsForLines(int width, int maxLines) {
+    // Each line takes at most its stretch and the line feed after it.
+    return static_cast<qsizetype>(std::max(maxLines, 0)) * (CharsForWidth(width) + 1);
+}
+
 int WrapTextLines(const TextMeasurer& measurer, QString& text, std::vector<WrappedLine>& lines,
-                  const QRect& rect) {
+                  const QRect& rect, int maxLines, bool* cut) {
     lines.clear();
+    if (cut != nullptr) {
+        *cut = false;
+    }
     const int lineHeight = measurer.LineHeight();
     const int charWidth = measurer.CharacterSpacing() + measurer.AverageCharWidth();
-
-    std::vector<QString> paragraphs;
-    for (qsizetype feed = text.indexOf(QChar('\n')); feed >= 0; feed = text.indexOf(QChar('\n'))) {
-        const QString paragraph = text.left(feed);
-        if (paragraph.isEmpty()) {
-            // A line feed after a line feed is a blank line in the line feed's place.
-            paragraphs.push_back(QStringLiteral(" "));
-            text.remove(0, 1);
-        } else if (paragraph.endsWith(QChar('\r'))) {
-            paragraphs.push_back(paragraph);
-            text.remove(0, feed + 1);
-        } else {
-            // The line feed stays for the next pass, which makes it a blank line.
-            paragraphs.push_back(paragraph);
-            text.remove(0, feed);
-        }
-    }
-    paragraphs.push_back(text);
-    text.clear();
-
     int y = rect.top();
     int offset = 0;
-    for (QString& paragraph : paragraphs) {
-        while (!paragraph.isEmpty()) {
+
+    // Lays out one paragraph; false when the line limit left some of it out.
+    const auto layOut = [&](QStringView paragraph) {
+        qsizetype at = 0;
+        while (at < paragraph.size()) {
+            if (static_cast<int>(lines.size()) >= maxLines) {
+                return false;
+            }
             y += lineHeight;
-            const int last = FindWrapPosition(measurer, rect.width(), charWidth, paragraph);
+            const QStringView rest = paragraph.mid(at);
+            const int last = FindWrapPosition(measurer, rect.width(), charWidth, rest);
             const int taken = std::max(last + 1, 1);
             WrappedLine line;
-            line.text = paragraph.left(taken);
+            line.text = rest.left(taken).toString();
             line.text.remove(QChar('\r'));
             line.rect = QRect(rect.left(), y - lineHeight, rect.width(), lineHeight);
             line.start = offset;
             line.end = offset + taken;
             lines.push_back(std::move(line));
             offset += taken;
-            paragraph.remove(0, taken);
+            at += taken;
+        }
+        return true;
+    };
+
+    // Paragraphs end at line feeds. A line feed after a line feed is a blank line in the line
+    // feed's place; after a carriage return it goes with the paragraph, else it stays for the
+    // next pass, which makes it a blank line.
+    const QStringView all(text);
+    qsizetype position = 0;
+    bool whole = true;
+    for (qsizetype feed = all.indexOf(QChar('\n')); whole && feed >= 0;
+         feed = all.indexOf(QChar('\n'), position)) {
+        if (feed == position) {
+            whole = layOut(u" ");
+            position += 1;
+        } else if (all[feed - 1] == QChar('\r')) {
+            whole = layOut(all.mid(position, feed - position));
+            position = feed + 1;
+        } else {
+            whole = layOut(all.mid(position, feed - position));
+            position = feed;
         }
     }
+    if (whole) {
+        whole = layOut(all.mid(position));
+    }
+    if (cut != nullptr) {
+        *cut = !whole;
+    }
+    text.clear();
     return y + 2;
 }
 
@@ -129,12 +166,16 @@ bool IsLinkWord(const QString& word, bool& isEmail) {
 }
 
 int FindLineOfChar(const std::vector<WrappedLine>& lines, int offset) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].start <= offset && offset < lines[i].end) {
-            return static_cast<int>(i);
-        }
+    // Lines follow each other: the one that holds the offset is the last that starts at or
+    // before it.
+    const auto after =
+        std::partition_point(lines.begin(), lines.end(),
+                             [offset](const WrappedLine& line) { return line.start <= offset; });
+    if (after == lines.begin()) {
+        return -1;
     }
-    return -1;
+    const auto found = std::prev(after);
+    return offset < found->end ? static_cast<int>(found - lines.begin()) : -1;
 }
 
 void CharPosition(const TextMeasurer& measurer, const std::vector<WrappedLine>& lines, int offset,
@@ -155,7 +196,9 @@ int LayoutLinkText(const TextMeasurer& measurer, const QString& source,
     QString text = source;
     text.remove(QChar('\r'));
     const int lineHeight = measurer.LineHeight();
-    const int length = static_cast<int>(text.size());
+    // Only what was laid out gets links; a word running on past the last line is no link.
+    const int length =
+        std::min(static_cast<int>(text.size()), lines.empty() ? 0 : lines.back().end);
     const auto topOf = [&lines](int offset) {
         const int index = FindLineOfChar(lines, offset);
         return index >= 0 ? lines[index].rect.top() : -1;

@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringView>
+#include <limits>
 #include <vector>
 
 class TextMeasurer;
@@ -43,15 +45,26 @@ inline constexpr int kMaxLinkWordLength = 2048;
 const std::vector<QChar>& LinkDelimiters();
 const std::vector<QString>& LinkPrefixes();
 
+inline constexpr int kAllLines = std::numeric_limits<int>::max();
+
 // Breaks the text into lines of the rectangle's width; the text is used up. Returns the bottom
-// of the last line + 2 (the rectangle's top + 2 with no line).
+// of the last line + 2 (the rectangle's top + 2 with no line). A window lays out no more lines
+// than it can show: past maxLines the rest of the text is left out and cut (when given) is set.
+// Each line measures a stretch of at most CharsForWidth(width) characters, so the time is in
+// proportion to the characters laid out, however long a word or the text is.
 int WrapTextLines(const TextMeasurer& measurer, QString& text, std::vector<WrappedLine>& lines,
-                  const QRect& rect);
+                  const QRect& rect, int maxLines = kAllLines, bool* cut = nullptr);
 // The index of the last character of the next line of text, for the width and a character
-// width: after the last blank (or tab) that fits, or inside a first word too wide.
+// width: after the last blank (or tab) that fits, or inside a first word too wide. Only the first
+// CharsForWidth(width) characters are looked at: more never fit.
+int FindWrapPosition(const TextMeasurer& measurer, int width, int charWidth, QStringView text);
 int FindWrapPosition(const TextMeasurer& measurer, int width, int charWidth, const QString& text);
+// The lines that show, even in part, between top and bottom; at least one.
+int LinesBetween(int top, int bottom, int lineHeight);
+// The most characters that maxLines lines of the width take from a text (a line feed included).
+qsizetype CharsForLines(int width, int maxLines);
 // Finds the links of the text and places them over the lines WrapTextLines made of it with the
-// same font. Returns 0.
+// same font; a text cut short by the line limit has links only where it was laid out. Returns 0.
 int LayoutLinkText(const TextMeasurer& measurer, const QString& text,
                    const std::vector<WrappedLine>& lines, std::vector<LinkInfo>& links);
 
@@ -59,7 +72,7 @@ int LayoutLinkText(const TextMeasurer& measurer, const QString& text,
 bool IsLinkDelimiter(const QString& text, int index);
 // A mail address (isEmail set) or a word that begins with a link prefix and is longer than it.
 bool IsLinkWord(const QString& word, bool& isEmail);
-// The first line whose start <= offset < end, -1 when none.
+// The first line whose start <= offset < end, -1 when none (lines in order, as laid out).
 int FindLineOfChar(const std::vector<WrappedLine>& lines, int offset);
 // The x of the character before offset within its line (0 at a line's start) and the line's
 // top; (-1, -1) when offset lies on no line.

@@ -5,6 +5,7 @@
 
 #include "resources/Resources.h"
 #include "shell/FormatDuration.h"
+#include "shell/ShownText.h"
 #include "store/CHistoryManager.h"
 #include "views/CHistoryInfoWnd.h"
 #include "views/CallHistoryRows.h"
@@ -122,10 +123,9 @@ void CCallHistoryList::Draw(QPainter& painter) {
                               top + (rowHeight - icon.height()) / 2, icon);
         }
         const QRect party = cell(kColumnParty);
-        const QString partyText =
-            QString::fromStdString(FitPartyCell(CallRowParty(record), party.width(), metrics));
         painter.drawText(party, flags,
-                         metrics.elidedText(partyText, Qt::ElideRight, party.width()));
+                         ShownLine(FitPartyCell(CallRowParty(record), party.width(), metrics),
+                                   metrics, party.width()));
         const QRect time = cell(kColumnTime);
         painter.drawText(time, flags,
                          metrics.elidedText(QString::fromStdString(TimeOfDayText(record.startTime)),

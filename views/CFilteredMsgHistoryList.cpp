@@ -6,6 +6,8 @@
 #include "base/WriteLog.h"
 #include "resources/Resources.h"
 #include "shell/OpenLink.h"
+#include "shell/ShownText.h"
+#include "shell/TextLayout.h"
 #include "shell/TextMeasurer.h"
 #include "store/CHistoryManager.h"
 #include "views/HistoryTexts.h"
@@ -57,10 +59,15 @@ void CFilteredMsgHistoryList::FillList() {
         for (const auto& entry : History()->GetPartyMessages()) {
             MessageRow row;
             row.record = entry->record;
-            QString text = QString::fromStdString(row.record.body);
+            QString text =
+                ShownText(row.record.body, CharsForLines(messageWidth, kMaxMessageLines));
             const QString body = text;
-            const int bottom =
-                WrapTextLines(measurer, text, row.lines, QRect(0, y, messageWidth, 1));
+            bool cut = false;
+            const int bottom = WrapTextLines(measurer, text, row.lines,
+                                             QRect(0, y, messageWidth, 1), kMaxMessageLines, &cut);
+            if (cut && !row.lines.empty()) {
+                row.lines.back().text.append(QChar(0x2026));
+            }
             row.rect = Rect{0, y, width(), bottom};
             LayoutLinkText(measurer, body, row.lines, row.links);
             y = bottom;

@@ -18,6 +18,9 @@ class CFilteredMsgHistoryList : public CMessageHistoryList {
 
 public:
     static constexpr int kControlId = 1139;
+    // A row shows this many lines of its message at most, the last one ending in an ellipsis
+    // when there is more: one message never costs more than a screenful to lay out.
+    static constexpr int kMaxMessageLines = 60;
     enum Column : int {
         kColumnDirection = 0,
         kColumnMessage = 1,

@@ -11,6 +11,7 @@
 #include "shell/CHalyxScrollBar.h"
 #include "shell/CPopupInfoWnd.h"
 #include "shell/MainFrameMessages.h"
+#include "shell/ShownText.h"
 #include "shell/WindowUtilities.h"
 #include "views/HistoryTexts.h"
 #include "views/NumberHandOver.h"
@@ -45,8 +46,9 @@ int CHalyxHistoryList::TextWidth(const std::string& text) const {
 
 std::string CHalyxHistoryList::FitPartyCell(const HistoryParty& party, int width,
                                             const QFontMetrics& metrics) {
-    return FitPartyText(party, width, [&metrics](const std::string& text) {
-        return metrics.horizontalAdvance(QString::fromStdString(text));
+    // A text longer than the cell can hold is measured only as far as it could show.
+    return FitPartyText(party, width, [&metrics, width](const std::string& text) {
+        return metrics.horizontalAdvance(ShownText(text, CharsForWidth(width)));
     });
 }
 

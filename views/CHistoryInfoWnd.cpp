@@ -6,7 +6,10 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "platform/qt/Screens.h"
 #include "shell/OpenLink.h"
+#include "shell/ShownText.h"
+#include "shell/TextLayout.h"
 #include "shell/TextMeasurer.h"
 
 namespace {
@@ -77,16 +80,23 @@ void CHistoryInfoWnd::GetContentSize(QSize& size) {
         widest = std::max(widest, width);
     }
     const FontTextMeasurer measurer(valueFont_);
+    // The pop-up is never taller than a work area: lines below that never show.
+    const int shownBottom = Screens::TallestWorkAreaHeight();
     int bottom = 6;
     for (PopupInfoLine& line : MutableLines()) {
         line.labelRect.setWidth(widest);
         if (line.labelRect.top() < bottom) {
             line.labelRect.moveTop(bottom);
         }
-        QString value = QString::fromStdString(line.value);
+        const int maxLines = LinesBetween(line.labelRect.top(), shownBottom, measurer.LineHeight());
+        QString value = ShownText(line.value, CharsForLines(kValueColumnWidth, maxLines));
         std::vector<WrappedLine> wrapped;
         const QRect column(6 + widest + 10, line.labelRect.top(), kValueColumnWidth, 10000);
-        bottom = WrapTextLines(measurer, value, wrapped, column);
+        bool cut = false;
+        bottom = WrapTextLines(measurer, value, wrapped, column, maxLines, &cut);
+        if (cut && !wrapped.empty()) {
+            wrapped.back().text.append(QChar(0x2026));
+        }
         line.runs.clear();
         for (const WrappedLine& run : wrapped) {
             line.runs.push_back({run.text.toStdString(), run.rect.left(), run.rect.top()});
@@ -180,11 +190,13 @@ void CMsgHistoryInfoWnd::GetContentSize(QSize& size) {
     // The links of the message text, placed along the runs of its line.
     const PopupInfoLine& message = Lines().back();
     const FontTextMeasurer measurer(ValueFont());
-    QString text = QString::fromStdString(message.value);
+    // The same lines as the runs: the same shown text and the same limit.
+    const int maxLines = static_cast<int>(message.runs.size());
+    QString text = ShownText(message.value, CharsForLines(kValueColumnWidth, maxLines));
     const QString original = text;
     std::vector<WrappedLine> wrapped;
     const int top = message.runs.empty() ? 0 : message.runs.front().y;
-    WrapTextLines(measurer, text, wrapped, QRect(0, top, kValueColumnWidth, 10000));
+    WrapTextLines(measurer, text, wrapped, QRect(0, top, kValueColumnWidth, 10000), maxLines);
     LayoutLinkText(measurer, original, wrapped, links_);
 }
 

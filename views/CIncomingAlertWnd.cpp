@@ -9,6 +9,7 @@
 #include "platform/Message.h"
 #include "resources/Resources.h"
 #include "shell/MainFrameMessages.h"
+#include "shell/ShownText.h"
 #include "shell/TextLayout.h"
 #include "shell/TextMeasurer.h"
 #include "views/AlertPlacement.h"
@@ -68,7 +69,10 @@ int CIncomingAlertWnd::ShowMessage(QWidget* owner, const TargetHandle& mainWindo
     for (int32_t i = kLineName; i <= kLineBody; ++i) {
         PopupInfoLine line;
         line.kind = i;
-        line.value = *values[i];
+        // Only what the tallest alert can show of the text is kept for the layout.
+        const int lineHeight = FontTextMeasurer(LineFont(i)).LineHeight();
+        const int maxLines = LinesBetween(0, WorkAreaAt(QPoint(-1, -1)).height(), lineHeight);
+        line.value = ShownBytes(*values[i], CharsForLines(kTextRight - kTextLeft, maxLines));
         lines.push_back(std::move(line));
     }
     const int shown = Show(QPoint(-1, -1), false);
@@ -92,6 +96,9 @@ QFont CIncomingAlertWnd::LineFont(int32_t lineKind) const {
 
 void CIncomingAlertWnd::GetContentSize(QSize& size) {
     const int caption = CaptionHeight();
+    // The alert is never taller than the work area: lines below it would never show.
+    const int shownBottom = WorkAreaAt(QPoint(-1, -1)).height() - 2;
+    const int width = kTextRight - kTextLeft;
     int y = caption + 5;
     for (PopupInfoLine& line : MutableLines()) {
         line.runs.clear();
@@ -102,10 +109,15 @@ void CIncomingAlertWnd::GetContentSize(QSize& size) {
             y += 5;
         }
         const FontTextMeasurer measurer(LineFont(line.kind));
-        QString text = QString::fromStdString(line.value);
+        const int maxLines = LinesBetween(y, shownBottom, measurer.LineHeight());
+        QString text = ShownText(line.value, CharsForLines(width, maxLines));
         std::vector<WrappedLine> wrapped;
+        bool cut = false;
         const int bottom =
-            WrapTextLines(measurer, text, wrapped, QRect(kTextLeft, y, kTextRight - kTextLeft, 1));
+            WrapTextLines(measurer, text, wrapped, QRect(kTextLeft, y, width, 1), maxLines, &cut);
+        if (cut && !wrapped.empty()) {
+            wrapped.back().text.append(QChar(0x2026));
+        }
         for (const WrappedLine& run : wrapped) {
             line.runs.push_back({run.text.toStdString(), run.rect.left(), run.rect.top()});
         }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "resources/Resources.h"
+#include "shell/ShownText.h"
 #include "store/CHistoryManager.h"
 #include "views/CHistoryInfoWnd.h"
 #include "views/HistoryTexts.h"
@@ -22,10 +23,8 @@ HistoryListColumns ConversationColumns() {
 }
 
 // The first line of a message: the conversation list shows one row of it.
-QString FirstLine(const std::string& body) {
-    QString text = QString::fromStdString(body);
-    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-    return end < 0 ? text : text.left(end);
+std::string_view FirstLine(std::string_view body) {
+    return body.substr(0, std::min(body.size(), body.find_first_of("\r\n")));
 }
 
 }  // namespace
@@ -174,14 +173,12 @@ void CMessageHistoryList::Draw(QPainter& painter) {
                               top + (rowHeight - icon.height()) / 2, icon);
         }
         const QRect party = cell(kColumnParty);
-        const QString partyText =
-            QString::fromStdString(FitPartyCell(Partner(record), party.width(), metrics));
         painter.drawText(party, flags,
-                         metrics.elidedText(partyText, Qt::ElideRight, party.width()));
+                         ShownLine(FitPartyCell(Partner(record), party.width(), metrics), metrics,
+                                   party.width()));
         const QRect message = cell(kColumnMessage);
-        painter.drawText(
-            message, flags,
-            metrics.elidedText(FirstLine(record.body), Qt::ElideRight, message.width()));
+        painter.drawText(message, flags,
+                         ShownLine(FirstLine(record.body), metrics, message.width()));
         const QRect time = cell(kColumnTime);
         painter.drawText(time, flags,
                          metrics.elidedText(QString::fromStdString(TimeOfDayText(record.time)),

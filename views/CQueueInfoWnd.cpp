@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "shell/ShownText.h"
 #include "views/CardRules.h"
 
 namespace {
@@ -144,8 +145,7 @@ void CQueueInfoWnd::DrawContent(QPainter& painter) {
         painter.setPen(kCallerText);
         // Names from the exchange are plain text.
         const QRect nameText(2, y, split - 2 - 2, bottom - y);
-        const QString name = metrics.elidedText(QString::fromStdString(QueueCallerText(caller)),
-                                                Qt::ElideRight, nameText.width());
+        const QString name = ShownLine(QueueCallerText(caller), metrics, nameText.width());
         painter.drawText(nameText, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
         const QRect timeText(split + 2, y, kWidth - 2 - (split + 2), bottom - y);
         const QString time =

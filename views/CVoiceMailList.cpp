@@ -10,6 +10,7 @@
 #include "resources/Resources.h"
 #include "shell/FormatDuration.h"
 #include "shell/MainFrameMessages.h"
+#include "shell/ShownText.h"
 #include "views/CHistoryInfoWnd.h"
 #include "views/CallHistoryRows.h"
 #include "views/HistoryTexts.h"
@@ -204,9 +205,7 @@ void CVoiceMailList::Draw(QPainter& painter) {
         };
         const auto text = [&](int column, const std::string& value) {
             const QRect rect = cell(column);
-            painter.drawText(
-                rect, flags,
-                metrics.elidedText(QString::fromStdString(value), Qt::ElideRight, rect.width()));
+            painter.drawText(rect, flags, ShownLine(value, metrics, rect.width()));
         };
         const VoiceMessage& message = row.message;
         const ColorRef colour =

@@ -10,6 +10,7 @@
 #include "calls/watch/WatchedPhone.h"
 #include "platform/Picture.h"
 #include "resources/ArtTable.h"
+#include "shell/ShownText.h"
 #include "store/PresenceStatusList.h"
 #include "views/CardTheme.h"
 
@@ -31,8 +32,10 @@ QFont SizedFont(const char* family, double points) {
     return font;
 }
 
+// Every text a card shows: a card holds no more than two lines of this width.
 QString CardString(const std::string& text) {
-    return QString::fromStdString(text);
+    constexpr int kWidestCardText = 512;
+    return ShownText(text, CharsForLines(kWidestCardText, 2));
 }
 
 // The height one line of text takes in a font (the height of "W" as drawn, leading included), so

@@ -2,7 +2,10 @@
 // 10,000 directory contacts as the operator types, each keystroke timed until the list is drawn
 // on the display (bench/support/DrawnFrames.h; goal: under 50 ms a keystroke, the worst, with
 // the median and the 95th percentile beside it). And the call-history list with 100,000 calls: a
-// refill and a scroll, each timed until the list is drawn (goal: every frame within 16 ms).
+// refill and a scroll, each timed until the list is drawn (goal: every frame within 16 ms). And a
+// message of 3 MB without a blank from any extension: its alert laid out and painted, and the
+// conversation list refilled and painted with it (goal: under one frame, 16 ms, each, the GUI
+// thread's processor time).
 #include <benchmark/benchmark.h>
 
 #include <QWidget>
@@ -17,7 +20,9 @@
 #include "store/CContactStore.h"
 #include "store/CHistoryManager.h"
 #include "views/CCallHistoryList.h"
+#include "views/CFilteredMsgHistoryList.h"
 #include "views/CHalyxContactsList.h"
+#include "views/CIncomingAlertWnd.h"
 
 namespace {
 
@@ -155,6 +160,64 @@ void CallHistoryScrolledPaint(benchmark::State& state) {
 }
 BENCHMARK(CallHistoryScrolledPaint)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(100);
 
+MessageRecord HugeMessage() {
+    MessageRecord record;
+    record.id = 1;
+    record.direction = 0;
+    record.time = 1700000000;
+    record.sender.storedText = "\"Ann Baker\" <201@pbx>";
+    record.sender.Parse();
+    record.recipient.storedText = "200";
+    record.recipient.Parse();
+    record.body.assign(3 * 1024 * 1024, 'x');
+    return record;
+}
+
+// The alert as the messenger opens it for the message: laid out, placed and painted.
+void HugeMessageAlert(benchmark::State& state) {
+    const MessageRecord record = HugeMessage();
+    QWidget owner;
+    const auto open = std::make_shared<OpenAlertList>();
+    for (auto _ : state) {
+        auto alert = std::make_unique<CIncomingAlertWnd>();
+        alert->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (alert->ShowMessage(&owner, TargetHandle(), record, open) != 1) {
+            state.SkipWithError("the alert was not shown");
+            break;
+        }
+        alert->repaint();
+        state.PauseTiming();
+        alert.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(HugeMessageAlert)->Unit(benchmark::kMillisecond);
+
+// The conversation with the sender refilled with the message (as its arrival refills it) and
+// painted.
+void HugeMessageConversation(benchmark::State& state) {
+    CHistoryManager history(nullptr);
+    const MessageRecord record = HugeMessage();
+    history.AddMessage(record);
+    history.SetMessageView(CHistoryManager::kPartyMessages);
+    history.SetSelectedParty(record.sender.address);
+    history.FilterMessagesByParty();
+    QWidget parent;
+    parent.resize(400, 600);
+    auto* list = new CFilteredMsgHistoryList(&parent);
+    list->CreateList(&parent, CFilteredMsgHistoryList::kControlId);
+    list->SetHistory(&history);
+    parent.show();
+    list->setGeometry(0, 0, 400, 600);
+    list->show();
+    for (auto _ : state) {
+        list->MarkForRefill();
+        list->Reload();
+        benchmark::DoNotOptimize(list->RenderList());
+    }
+}
+BENCHMARK(HugeMessageConversation)->Unit(benchmark::kMillisecond);
+
 const BenchGoals kGoals([](const FigureReporter& figures) {
     std::printf("windows painted on: %s\n", WindowPlatformText().c_str());
     auto keystroke = [&](const char* name) {
@@ -196,6 +259,15 @@ const BenchGoals kGoals([](const FigureReporter& figures) {
     PrintGoal("call history of 100,000 calls scrolled, every frame drawn within 16 ms (the worst)",
               figures.Counter("CallHistoryScrolledPaint/100000", "frame_worst_ms"),
               GoalBound::Under, 16.0, "%.2f ms");
+    PrintGoal(
+        "alert of a 3 MB message without a blank, laid out and painted under one frame, 16 ms "
+        "(processor time)",
+        Milliseconds(figures.CpuSeconds("HugeMessageAlert")), GoalBound::Under, 16.0, "%.2f ms");
+    PrintGoal(
+        "conversation with a 3 MB message without a blank, refilled and painted under one frame, "
+        "16 ms (processor time)",
+        Milliseconds(figures.CpuSeconds("HugeMessageConversation")), GoalBound::Under, 16.0,
+        "%.2f ms");
 });
 
 }  // namespace

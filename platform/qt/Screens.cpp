@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 namespace Screens {
 
@@ -14,6 +15,14 @@ QRect WorkAreaAt(const QPoint& point) {
         return primary->availableGeometry();
     }
     return {};
+}
+
+int TallestWorkAreaHeight() {
+    int tallest = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        tallest = std::max(tallest, screen->availableGeometry().height());
+    }
+    return tallest;
 }
 
 QRect WorkAreaAtCursor() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/OpenLink.h"
+#include "shell/ShownText.h"
 #include "shell/TextLayout.h"
 #include "shell/TextMeasurer.h"
 
@@ -85,6 +86,132 @@ TEST(WrapTextLines, ReturnsTheBottomOfTheLastLinePlusTwo) {
     EXPECT_EQ(20 + 3 * 16 + 2, bottom);
     Wrap("", 100, &bottom);
     EXPECT_EQ(22, bottom);
+}
+
+// The fixed widths, counting every character measured.
+struct CountingWidth : FixedWidth {
+    int TextWidth(const QString& text) const override {
+        measured += text.size();
+        return FixedWidth::TextWidth(text);
+    }
+    mutable qsizetype measured = 0;
+};
+
+TEST(WrapTextLines, LongTextsLineByLine) {
+    const QString words = QString("word ").repeated(2000);
+    const QString unbroken(20000, QChar('x'));
+    const QString feeds = QString("ab\n").repeated(3000);
+    const QString crlf = QString("ab\r\n").repeated(3000);
+    struct Row {
+        const char* name;
+        QString text;
+        size_t count;
+        Line first;
+        Line last;
+    };
+    const Row rows[] = {
+        // Two words fit a line of 100 pixels; the blank stays at its end.
+        {"words", words, 1000, {"word word ", 0, 10}, {"word word ", 9990, 10000}},
+        // A word too wide is cut after 11 characters, again and again.
+        {"unbroken", unbroken, 1819, {QString(11, 'x'), 0, 11}, {QString(2, 'x'), 19998, 20000}},
+        {"line feeds", feeds, 6000, {"ab", 0, 2}, {" ", 8999, 9000}},
+        {"carriage returns", crlf, 3000, {"ab", 0, 3}, {"ab", 8997, 9000}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<Line> lines = Wrap(row.text, 100);
+        ASSERT_EQ(row.count, lines.size());
+        EXPECT_EQ(row.first, lines.front());
+        EXPECT_EQ(row.last, lines.back());
+        for (size_t i = 1; i < lines.size(); ++i) {
+            ASSERT_EQ(lines[i - 1].end, lines[i].start);
+        }
+    }
+}
+
+TEST(WrapTextLines, MeasuresOnlyAStretchOfEachLine) {
+    const QString shortWords = QString("ab ").repeated(20000);
+    const QString mixed = QString("x").repeated(5000) + " " + QString("word ").repeated(3000) +
+                          QString("\n").repeated(5000);
+    struct Row {
+        const char* name;
+        QString text;
+    };
+    const Row rows[] = {
+        {"one word", QString(60000, QChar('x'))},
+        {"short words", shortWords},
+        {"long word, words, line feeds", mixed},
+        {"links", QString("www.example.com ").repeated(4000)},
+    };
+    for (const int width : {100, 1000}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + " in " + std::to_string(width));
+            CountingWidth measurer;
+            QString text = row.text;
+            std::vector<WrappedLine> lines;
+            WrapTextLines(measurer, text, lines, QRect(0, 0, width, 10));
+            ASSERT_FALSE(lines.empty());
+            // Each character costs at most a stretch of a line, however long the text runs on.
+            const qsizetype bound = CharsForWidth(width) * row.text.size();
+            EXPECT_LE(measurer.measured, bound);
+            std::vector<LinkInfo> links;
+            measurer.measured = 0;
+            LayoutLinkText(measurer, row.text, lines, links);
+            EXPECT_LE(measurer.measured, bound);
+        }
+    }
+}
+
+TEST(WrapTextLines, LaysOutNoMoreThanTheLineLimit) {
+    struct Row {
+        const char* text;
+        int maxLines;
+        std::vector<Line> lines;
+        bool cut;
+        std::vector<QString> links;
+    };
+    const Row rows[] = {
+        {"hello world again", 2, {{"hello ", 0, 6}, {"world ", 6, 12}}, true, {}},
+        {"hello world again",
+         3,
+         {{"hello ", 0, 6}, {"world ", 6, 12}, {"again", 12, 17}},
+         false,
+         {}},
+        {"a\nb", 1, {{"a", 0, 1}}, true, {}},
+        {"a\nb", 2, {{"a", 0, 1}, {" ", 1, 2}}, true, {}},
+        {"abc\r\n", 1, {{"abc", 0, 4}}, false, {}},
+        {"", 0, {}, false, {}},
+        {"x", 0, {}, true, {}},
+        // A link cut off by the limit is no link: its target would be wrong.
+        {"www.a.b.c www.abcdefghijklmnop",
+         2,
+         {{"www.a.b.c ", 0, 10}, {"www.abcdefg", 10, 21}},
+         true,
+         {"www.a.b.c"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.text) + " / " + std::to_string(row.maxLines));
+        FixedWidth measurer;
+        QString text = row.text;
+        std::vector<WrappedLine> lines;
+        bool cut = !row.cut;
+        const int bottom =
+            WrapTextLines(measurer, text, lines, QRect(0, 0, 100, 1), row.maxLines, &cut);
+        std::vector<Line> simple;
+        for (const WrappedLine& line : lines) {
+            simple.push_back({line.text, line.start, line.end});
+        }
+        EXPECT_EQ(row.lines, simple);
+        EXPECT_EQ(row.cut, cut);
+        EXPECT_EQ(16 * static_cast<int>(lines.size()) + 2, bottom);
+        std::vector<LinkInfo> links;
+        LayoutLinkText(measurer, row.text, lines, links);
+        std::vector<QString> targets;
+        for (const LinkInfo& link : links) {
+            targets.push_back(link.target);
+        }
+        EXPECT_EQ(row.links, targets);
+    }
 }
 
 TEST(FindWrapPosition, LastCharacterOfTheNextLine) {

@@ -358,6 +358,24 @@ TEST(CardLayoutTest, CutTextsTipTheirWholeTextAsItStands) {
     }
 }
 
+TEST(CardLayoutTest, ReceivedTextsCannotReorderTheCard) {
+    WatchedPhone idle = IdleUser();
+    idle.displayName = "\u202Eevil.exe";
+    idle.customNote = "\u2067note\u202B";
+    const CardLayout layout = Layout(idle, 0);
+    struct Row {
+        CardLine line;
+        QString shown;
+    };
+    const Row rows[] = {{CardLine::BodyName, "evil.exe"}, {CardLine::Note, "note"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shown.toStdString());
+        const CardText* text = layout.Find(row.line);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text, row.shown);
+    }
+}
+
 TEST(CardLayoutTest, ThePresenceIconAndItsTipFollowTheStatus) {
     PresenceStatusList statuses;
     statuses.statuses = {{"Online", "", 0}, {"Away", "", 1}, {"Out Of Office", "", 2}};

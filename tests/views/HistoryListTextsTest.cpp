@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "shell/ShownText.h"
 #include "store/CHistoryManager.h"
 #include "support/qt/QtTestApp.h"
 #include "views/CCallHistoryList.h"
@@ -51,6 +56,53 @@ MessageRecord Received(const std::string& from, const std::string& body) {
     record.subtype = "plain";
     return record;
 }
+
+// A device that keeps the texts painted on it, in the order the painter was handed them.
+class TextRecorder : public QPaintDevice {
+public:
+    std::vector<QString> texts;
+
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+                return 1000;
+            case PdmHeight:
+                return 1000;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 96;
+            case PdmDepth:
+                return 32;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(devicePixelRatioFScale());
+            default:
+                return 1;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(std::vector<QString>& texts) : texts_(texts) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override {
+            texts_.push_back(item.text());
+        }
+        Type type() const override { return User; }
+
+    private:
+        std::vector<QString>& texts_;
+    };
+    mutable Engine engine_{texts};
+};
 
 class HistoryListTexts : public testing::Test {
 protected:
@@ -179,6 +231,54 @@ TEST_F(HistoryListTexts, ANarrowVoiceMailListKeepsTheCallersNumberClearOfTheTime
         }
     }
     EXPECT_TRUE(cut) << "the narrowest list is too narrow for the whole party";
+}
+
+TEST_F(HistoryListTexts, ReceivedTextsAreDrawnInTheirOwnOrderAndOnlyAsFarAsTheyShow) {
+    const MessageRecord evil = Received("\"\u202Eevil.exe\" 206@pbx", "\u202Eevil.exe");
+    const MessageRecord huge = Received("207@pbx", std::string(3 * 1024 * 1024, 'x'));
+    history.AddMessage(evil);
+    history.AddMessage(huge);
+    const auto select = [this](const MessageRecord& record) {
+        history.SetMessageView(CHistoryManager::kPartyMessages);
+        history.SetSelectedParty(record.sender.address);
+        history.FilterMessagesByParty();
+    };
+    select(evil);
+    auto* conversations = Make<CMessageHistoryList>(1093);
+    conversations->SetHistory(&history);
+    conversations->setGeometry(0, 0, 600, 150);
+    conversations->Reload();
+    TextRecorder drawn;
+    {
+        QPainter painter(&drawn);
+        painter.setFont(conversations->RowFont());
+        conversations->Draw(painter);
+    }
+    const auto has = [&drawn](const QString& text) {
+        return std::find(drawn.texts.begin(), drawn.texts.end(), text) != drawn.texts.end();
+    };
+    EXPECT_TRUE(has("evil.exe 206")) << drawn.texts.size();
+    EXPECT_TRUE(has("evil.exe"));
+    for (const QString& text : drawn.texts) {
+        EXPECT_FALSE(text.contains(QChar(0x202E)));
+        EXPECT_LE(text.size(), CharsForWidth(600));
+    }
+
+    // The partner's own list: one row per message, a huge one cut to the lines a row shows.
+    auto* party = Make<CFilteredMsgHistoryList>(1139);
+    party->SetHistory(&history);
+    party->setGeometry(0, 0, 600, 150);
+    party->Reload();
+    ASSERT_EQ(party->MessageRows().size(), 1u);
+    ASSERT_EQ(party->MessageRows()[0].lines.size(), 1u);
+    EXPECT_EQ(party->MessageRows()[0].lines[0].text, "evil.exe");
+    select(huge);
+    party->MarkForRefill();
+    party->Reload();
+    ASSERT_EQ(party->MessageRows().size(), 1u);
+    const auto& lines = party->MessageRows()[0].lines;
+    EXPECT_EQ(lines.size(), static_cast<size_t>(CFilteredMsgHistoryList::kMaxMessageLines));
+    EXPECT_TRUE(lines.back().text.endsWith(QChar(0x2026)));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/StringTable.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "shell/MainFrameMessages.h"
+#include "shell/ShownText.h"
 #include "support/qt/QtTestApp.h"
 #include "views/CIncomingAlertWnd.h"
 #include "views/IncomingAlertQueue.h"
@@ -116,6 +117,27 @@ TEST_F(IncomingAlertTest, LinesFontsAndHeight) {
     // The text is plain: markup shows as it was written.
     AreaAlert* markup = Show(Message("201", "<b>not bold</b>"));
     EXPECT_EQ(markup->Lines()[2].runs.at(0).text, "<b>not bold</b>");
+}
+
+TEST_F(IncomingAlertTest, ReceivedTextsKeepTheirOrderAndOnlyWhatShowsIsLaidOut) {
+    AreaAlert* evil = Show(Message("\"\u202Eevil.exe\" <\u2067201@pbx>", "\u202Eevil.exe"));
+    EXPECT_EQ(evil->Lines()[0].runs.at(0).text, "evil.exe");
+    EXPECT_EQ(evil->Lines()[1].runs.at(0).text, "201@pbx");
+    EXPECT_EQ(evil->Lines()[2].runs.at(0).text, "evil.exe");
+
+    // A huge text without a blank: the alert is as tall as the work area and holds the lines that
+    // fit it, no more, the last one cut with an ellipsis.
+    AreaAlert* huge = Show(Message("201", std::string(3 * 1024 * 1024, 'x')));
+    EXPECT_EQ(huge->height(), kWork.height());
+    const std::vector<PopupTextRun>& runs = huge->Lines()[2].runs;
+    ASSERT_FALSE(runs.empty());
+    const int lineHeight = runs.size() > 1 ? runs[1].y - runs[0].y : 1;
+    EXPECT_LE(runs.front().y + static_cast<int>(runs.size() - 1) * lineHeight, kWork.height());
+    EXPECT_GE(runs.front().y + static_cast<int>(runs.size() + 1) * lineHeight, kWork.height());
+    EXPECT_TRUE(QString::fromStdString(runs.back().text).endsWith(QChar(0x2026)));
+    for (const PopupTextRun& run : runs) {
+        EXPECT_LE(QString::fromStdString(run.text).size(), CharsForWidth(200));
+    }
 }
 
 TEST_F(IncomingAlertTest, ClicksOnTextCloseBoxAndCaption) {
