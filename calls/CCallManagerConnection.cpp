@@ -152,7 +152,9 @@ void CCallManager::OnDisconnected(int32_t cause) {
     state_.Dialer().UpdateConnectionState(Connection().State());
     if (state_.Connection().UserDisconnect()) {
         if (!shell.IsClosing()) {
-            shell.ShowBalloonTip("Disconnected", "Halyx", ShellServices::kBalloonInfo, 10);
+            shell.ShowBalloonTip(
+                DisconnectCauseText(static_cast<int32_t>(DisconnectCause::Disconnected)), "Halyx",
+                ShellServices::kBalloonInfo, 10);
         }
         state_.Connection().ClearUserDisconnect();
         reconnectAfterDisconnect_ = false;

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "calls/CCallManager.h"
+#include "calls/ConnectionStatus.h"
 #include "calls/watch/WatchedPhone.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerCore.h"
@@ -222,6 +224,25 @@ TEST_P(ConsoleLanguage, MenusTipsAndMessagesFollowTheOperatorsLanguage) {
                    strings::Load(2109, GetParam().id);
         })) << core.Slot(core.GetActiveGuiID()).statusText;
         Translated({2109});
+    }
+    {
+        SCOPED_TRACE("the phone pane when the operator disconnects");
+        const std::string disconnected = strings::Load(2109, GetParam().id);
+        // Connected again now, not after the half minute the console waits by itself.
+        Frame().StopFrameTimer(CMainFrame::kTimerConnect);
+        Frame().OnTimer(CMainFrame::kTimerConnect);
+        ASSERT_TRUE(ProcessUntil([&] {
+            return Frame().CallManager()->Connection().State() == ConnectionState::Connected;
+        })) << "the console never connected again";
+        Frame().CallManager()->DisconnectByUser();
+        // Without a tray the notice shows on the phone pane's status line.
+        const DialerCore& core = Dialer().Core();
+        ASSERT_TRUE(ProcessUntil([&] {
+            return Frame().CallManager()->Connection().State() == ConnectionState::Disconnected &&
+                   core.Slot(core.GetActiveGuiID()).statusText == disconnected &&
+                   Log().find("Halyx: " + disconnected) != std::string::npos;
+        })) << core.Slot(core.GetActiveGuiID()).statusText;
+        EXPECT_EQ(Log().find("Halyx: Disconnected"), std::string::npos);
     }
 }
 
