@@ -4,6 +4,7 @@
 
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
+#include "shell/MessageBoxButtons.h"
 #include "shell/SelectPictureFile.h"
 #include "shell/SetupWindows.h"
 #include "store/WinConfig.h"
@@ -18,6 +19,7 @@ void ProgramCardDialogs::ShowError(const std::string& text) {
                     QString::fromStdString(text), QMessageBox::Ok, &frame_);
     // The reason comes from the picture decoder: plain text.
     box.setTextFormat(Qt::PlainText);
+    UseOwnButtonTexts(box);
     box.exec();
 }
 

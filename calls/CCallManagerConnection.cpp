@@ -1,6 +1,8 @@
 // The connection of the call manager: connecting, signing out, reconnecting, the settings change
 // and the worker threads.
 #include <chrono>
+#include <string>
+#include <utility>
 
 #include "base/WriteLog.h"
 #include "calls/CCallControl.h"
@@ -21,25 +23,22 @@ constexpr uint32_t kSettingsReconnectMs = 100;
 constexpr int kSignOutTimeoutSeconds = 3;
 
 struct CauseRow {
-    const char* text;
+    std::string text;
     int icon;
     bool reconnects;
 };
 
 CauseRow CauseOf(int32_t cause) {
+    std::string text = DisconnectCauseText(cause);
     switch (cause) {
         case 0:
-            return {"Connection timeout", ShellServices::kBalloonError, true};
-        case 1:
-            return {"Invalid username or password", ShellServices::kBalloonError, false};
-        case 3:
-            return {"Disconnected", ShellServices::kBalloonInfo, true};
         case 4:
-            return {"Secure connection error", ShellServices::kBalloonError, true};
+            return {std::move(text), ShellServices::kBalloonError, true};
+        case 1:
         case 7:
-            return {"Destination host is unreachable", ShellServices::kBalloonError, false};
+            return {std::move(text), ShellServices::kBalloonError, false};
         default:
-            return {"Disconnected", ShellServices::kBalloonInfo, true};
+            return {std::move(text), ShellServices::kBalloonInfo, true};
     }
 }
 
@@ -153,7 +152,9 @@ void CCallManager::OnDisconnected(int32_t cause) {
     state_.Dialer().UpdateConnectionState(Connection().State());
     if (state_.Connection().UserDisconnect()) {
         if (!shell.IsClosing()) {
-            shell.ShowBalloonTip("Disconnected", "Halyx", ShellServices::kBalloonInfo, 10);
+            shell.ShowBalloonTip(
+                DisconnectCauseText(static_cast<int32_t>(DisconnectCause::Disconnected)), "Halyx",
+                ShellServices::kBalloonInfo, 10);
         }
         state_.Connection().ClearUserDisconnect();
         reconnectAfterDisconnect_ = false;

@@ -218,7 +218,9 @@ void CCallManager::OnSpeedDialFileReady(Message&) {
 void CCallManager::OnPresenceFileReady(Message&) {
     if (state_.ProfileConfig() == nullptr || !state_.ProfileConfig()->LoadPresenceStatuses()) {
         WriteLog("[CM] Failed to load presence list");
+        return;
     }
+    registration_.OnPresenceStatusesLoaded();
 }
 
 void CCallManager::OnVoiceMailList(Message& message) {

@@ -1,16 +1,23 @@
 #include "calls/DisconnectCause.h"
 
-const char* DisconnectCauseText(int32_t cause) {
+#include "platform/StringTable.h"
+
+std::string DisconnectCauseText(int32_t cause) {
+    constexpr uint32_t kDisconnected = 2109;
+    constexpr uint32_t kConnectionTimeout = 4156;
+    constexpr uint32_t kInvalidCredentials = 4157;
+    constexpr uint32_t kSecureConnectionError = 4158;
+    constexpr uint32_t kHostUnreachable = 4159;
     switch (static_cast<DisconnectCause>(cause)) {
         case DisconnectCause::ConnectionTimeout:
-            return "Connection timeout";
+            return strings::Load(kConnectionTimeout);
         case DisconnectCause::InvalidCredentials:
-            return "Invalid username or password";
+            return strings::Load(kInvalidCredentials);
         case DisconnectCause::SecureConnectionError:
-            return "Secure connection error";
+            return strings::Load(kSecureConnectionError);
         case DisconnectCause::HostUnreachable:
-            return "Destination host is unreachable";
+            return strings::Load(kHostUnreachable);
         default:
-            return "Disconnected";
+            return strings::Load(kDisconnected);
     }
 }

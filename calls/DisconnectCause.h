@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Why a link ended, as reported to the owner. Receivers get the number and keep it as it is.
 enum class DisconnectCause : int32_t {
@@ -14,5 +15,6 @@ enum class DisconnectCause : int32_t {
     HostUnreachable = 7,  // the host did not resolve, or the socket could not be set up
 };
 
-// The text every receiver shows for a cause; "Disconnected" for any value without one.
-const char* DisconnectCauseText(int32_t cause);
+// The text every receiver shows for a cause, in the user-interface language; "Disconnected" for
+// any value without one.
+std::string DisconnectCauseText(int32_t cause);

@@ -22,6 +22,7 @@
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
+#include "platform/StringTable.h"
 #include "protocol/AsciiCase.h"
 #include "store/CContactStore.h"
 #include "store/HudConfig.h"
@@ -219,7 +220,9 @@ void WatchListRegistration::OnNotifyExtList(int32_t lineId,
     }
     RegisterWatchExtensions();
     if (state_.HasShell()) {
-        state_.Shell().ShowBalloonTip("Connected", "Halyx", ShellServices::kBalloonInfo, 10);
+        constexpr uint32_t kConnected = 2108;
+        state_.Shell().ShowBalloonTip(strings::Load(kConnected), "Halyx",
+                                      ShellServices::kBalloonInfo, 10);
         if (state_.Shell().WantsBalloonTimer()) {
             state_.Shell().StartBalloonTimer(12000);
         }
@@ -878,6 +881,20 @@ void WatchListRegistration::OnPresenceChanged(int32_t lineId, const std::string&
     if (phone->ownPhone != 0) {
         state_.Dialer().UpdateLineStatus(mask, true);
     }
+}
+
+void WatchListRegistration::OnPresenceStatusesLoaded() {
+    // The statuses come over a link of their own and often land after the exchange has told the
+    // own presence; the status menus mark the own status only once the card has found it there.
+    constexpr int32_t kStatusChanged = 8;
+    HudLine* line = FindLine(0);
+    WatchedPhone* own = line != nullptr ? line->ownPhone.get() : nullptr;
+    if (own == nullptr || own->status.empty() || !state_.HasShell() ||
+        !state_.CardView().HasCard(*own)) {
+        return;
+    }
+    own->presenceChanges = kStatusChanged;
+    state_.CardView().SetPresence(*own);
 }
 
 void WatchListRegistration::OnCustomStatus(Message& message) {

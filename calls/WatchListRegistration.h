@@ -76,6 +76,8 @@ public:
     void OnPresenceChanged(int32_t lineId, const std::string& extension,
                            const std::vector<PresenceItem>& items);
     void OnCustomStatus(Message& message);
+    // The exchange's presence statuses were loaded: the own card looks its status up again.
+    void OnPresenceStatusesLoaded();
 
 private:
     CallManagerState& state_;

@@ -20,6 +20,7 @@
 #include "shell/CHalyxCustomEdit.h"
 #include "shell/CLabel.h"
 #include "shell/FrameIds.h"
+#include "shell/MessageBoxButtons.h"
 #include "shell/PaneKind.h"
 #include "shell/PlainToolTip.h"
 #include "shell/ShownText.h"
@@ -434,6 +435,7 @@ void CHalyxDialer::ShowMessage(const std::string& text, DialerOutcome::MessageIc
         icon == DialerOutcome::kIconError ? QMessageBox::Critical : QMessageBox::Warning,
         QStringLiteral("Halyx"), QString::fromStdString(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
+    UseOwnButtonTexts(box);
     box.exec();
 }
 

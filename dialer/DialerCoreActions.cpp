@@ -21,12 +21,20 @@ namespace {
 constexpr uint32_t kEnterNumberText = 358;
 constexpr uint32_t kConnectingText = 394;
 constexpr uint32_t kDisconnectingText = 396;
-constexpr const char* kEnterNumber = "Enter phone number";
+constexpr uint32_t kServiceCodeTransferText = 4166;
+constexpr uint32_t kVoiceMailTransferText = 4167;
+constexpr uint32_t kTransferRefusedText = 4168;
+constexpr uint32_t kPickupFailedText = 4169;
+constexpr uint32_t kParkFailedText = 4170;
 constexpr int kTransferDelayMs = 10;
 
-std::string Format(const char* format, const std::string& value) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, value.c_str());
+// The text with its blank ("%s") filled; the texts come from the string tables, so nothing in
+// them is read as a printf format.
+std::string Format(const std::string& format, const std::string& value) {
+    std::string text = format;
+    if (const size_t at = text.find("%s"); at != std::string::npos) {
+        text.replace(at, 2, value);
+    }
     return text;
 }
 
@@ -88,7 +96,7 @@ bool DialerCore::PrepareSlotForInput() {
         }
     }
     GuiCall& slot = SlotAt(activeSlot_);
-    slot.statusText = kEnterNumber;
+    slot.statusText = strings::Load(kEnterNumberText);
     slot.editing = 1;
     slot.numberFlag = 0;
     slot.nameFlag = 0;
@@ -115,7 +123,7 @@ bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& na
              activeSlot_);
     CallLock record(manager_.FindCallByGuiId(activeSlot_));
     auto prepare = [this, &name](GuiCall& slot) {
-        slot.statusText = kEnterNumber;
+        slot.statusText = strings::Load(kEnterNumberText);
         slot.numberFlag = 0;
         slot.nameFlag = 0;
         slot.clockFlag = 0;
@@ -265,8 +273,8 @@ DialerOutcome DialerCore::FrameRequestFor(const std::string& number) {
         outcome.request = DialerOutcome::FrameRequest::ParkOrPickup;
         outcome.mode = 1;
         outcome.refusedWarning = phone->lineState == 3
-                                     ? Format("Failed to pickup call from extension %s", number)
-                                     : Format("Failed to park call. Extension: %s", number);
+                                     ? Format(strings::Load(kPickupFailedText), number)
+                                     : Format(strings::Load(kParkFailedText), number);
     } else {
         outcome.request = DialerOutcome::FrameRequest::MakeCall;
         outcome.mode = 2;
@@ -583,7 +591,7 @@ bool DialerCore::ReadTransferTarget(CallLock& record, std::string& target, std::
         return false;
     };
     if (config_ != nullptr && config_->GetProgKeyList().IsFeatureCode(text) != 0) {
-        return refuse("Transfer to service code does not allowed", DialerOutcome::kIconError);
+        return refuse(strings::Load(kServiceCodeTransferText), DialerOutcome::kIconError);
     }
     target = rules_ != nullptr ? rules_->Apply(text) : text;
     const WatchExtension* watched =
@@ -601,11 +609,11 @@ bool DialerCore::ReadTransferTarget(CallLock& record, std::string& target, std::
     if (phone != nullptr && phone->ownPhone == 0) {
         std::string failure;
         if (slot.voiceMailTransferState != 0 && phone->type != kTypeUser) {
-            failure = "Transfer to VM allowed only for users";
+            failure = strings::Load(kVoiceMailTransferText);
         } else if (record->transferType == TransferType::Attended &&
                    (phone->type == kTypeCallPark || phone->type == kTypePaging ||
                     phone->type == kTypeConference || phone->type == kTypeAcdGroup)) {
-            failure = Format("Can't transfer to extension %s", target);
+            failure = Format(strings::Load(kTransferRefusedText), target);
         }
         if (!failure.empty()) {
             WriteLog("[DIALER] Error TransferCall. %s", failure.c_str());

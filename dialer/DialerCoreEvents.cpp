@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
+#include <string>
 
 #include "base/StringUtils.h"
 #include "base/WriteLog.h"
@@ -10,11 +11,13 @@
 #include "calls/CallRecord.h"
 #include "calls/CallTable.h"
 #include "calls/DecodeHtmlEntities.h"
+#include "calls/DisconnectCause.h"
 #include "calls/watch/HUDExtension.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchExtension.h"
 #include "calls/watch/WatchedPhone.h"
 #include "dialer/DialerCore.h"
+#include "platform/StringTable.h"
 #include "protocol/DialogInfo.h"
 #include "protocol/MwiInfo.h"
 #include "store/WinConfig.h"
@@ -57,21 +60,6 @@ int32_t TargetClassOfType(int type) {
             return 3;
         default:
             return type > 9 ? 2 : 6;
-    }
-}
-
-const char* DisconnectText(int32_t cause) {
-    switch (cause) {
-        case 0:
-            return "Connection timeout";
-        case 1:
-            return "Invalid username or password";
-        case 4:
-            return "Secure connection error";
-        case 7:
-            return "Destination host is unreachable";
-        default:
-            return "Disconnected";
     }
 }
 
@@ -180,8 +168,12 @@ void DialerCore::OnMwiListArrived(const MwiInfoList& list) {
     newVoiceMail_ = count;
     GuiCall& envelope = SlotAt(kVoiceMailSlot);
     if (count > 0) {
-        char tip[64];
-        std::snprintf(tip, sizeof tip, "%d new message", count);
+        // The tip in the operator's language, its blank taking the count.
+        constexpr uint32_t kNewMessagesTip = 4171;
+        std::string tip = strings::Load(kNewMessagesTip);
+        if (const size_t at = tip.find("%d"); at != std::string::npos) {
+            tip.replace(at, 2, std::to_string(count));
+        }
         envelope.tipText = tip;
         envelope.shown = 1;
         controls_.tools[kVoiceMailSlot + 1] = tip;
@@ -205,7 +197,7 @@ void DialerCore::OnDisconnected(int32_t cause) {
     controls_.tools.erase(kVoiceMailSlot + 1);
     ResetCallSlots();
     SetActiveGuiID(0);
-    SlotAt(activeSlot_).statusText = DisconnectText(cause);
+    SlotAt(activeSlot_).statusText = DisconnectCauseText(cause);
     DrawGuiCall(activeSlot_);
     host_.RepaintSlot(kVoiceMailSlot);
     host_.ControlsChanged();

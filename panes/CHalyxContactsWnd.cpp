@@ -38,8 +38,7 @@ bool CHalyxContactsWnd::Create(const WinLayout* layout, const TargetHandle& main
     search_->setObjectName("searchBox");
     search_->SetFontSize(kSearchFontSize);
     search_->SetInnerId(kIdSearchEdit);
-    if (!search_->Create(QStringLiteral("Search contacts"), true, QRect(0, 0, 10, 10),
-                         kIdSearchBox)) {
+    if (!search_->Create(Resources::String(kSearchTip), true, QRect(0, 0, 10, 10), kIdSearchBox)) {
         return false;
     }
     // The pane sees the messages of all its windows, whichever child they reach.

@@ -39,6 +39,10 @@ constexpr int kSendPicture = 526;
 constexpr int kSendAltPicture = 670;
 constexpr uint32_t kDialPadTip = 2107;
 constexpr uint32_t kSendTip = 2110;
+// The notices of a message that did not go out, or was refused.
+constexpr uint32_t kNotSentText = 4163;
+constexpr uint32_t kNotSentOfflineText = 4164;
+constexpr uint32_t kNotDeliveredText = 4165;
 // Arial's metric twin.
 const QString kFace = QStringLiteral("Liberation Sans");
 const QColor kInkColour(7, 33, 49);
@@ -444,8 +448,7 @@ void CHalyxMessengerWnd::OnSend() {
     if (requestId == 0) {
         // Nothing went out: the text stays for another try, and the operator learns why.
         WriteLog("[IM] Message to [%s] not sent\n", target.c_str());
-        SetNotice(Connected() ? QStringLiteral("The message was not sent.")
-                              : QStringLiteral("The message was not sent: not connected."));
+        SetNotice(Resources::String(Connected() ? kNotSentText : kNotSentOfflineText));
         message_->Inner()->setFocus();
         return;
     }
@@ -471,9 +474,10 @@ void CHalyxMessengerWnd::OfferRefusedText(uint64_t requestId, int errorCode) {
         return;
     }
     const MessageRecord& record = (*found)->record;
-    SetNotice(QStringLiteral("The message to %1 was not delivered (code %2).")
-                  .arg(QString::fromStdString(PartyText(record.recipient)))
-                  .arg(errorCode));
+    // One pass, so a party named with a "%2" keeps it.
+    SetNotice(
+        Resources::String(kNotDeliveredText)
+            .arg(QString::fromStdString(PartyText(record.recipient)), QString::number(errorCode)));
     // Only into an empty box and while the same party is addressed: never over a new text, and
     // never towards someone else.
     const std::string address = TrimBlanks(ToStd(AddressText()));

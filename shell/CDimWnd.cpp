@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/WriteLog.h"
+#include "resources/Resources.h"
 #include "shell/CPopupInfoWnd.h"
 
 namespace {
@@ -15,6 +16,7 @@ const QColor kBoxTop(126, 152, 190);
 constexpr int kCornerEllipse = 15;
 constexpr int kTextInset = 20;
 constexpr int kSecondLineGap = 25;
+constexpr uint32_t kPleaseWaitText = 4160;
 
 QFont BoxFont() {
     QFont font(QStringLiteral("Liberation Sans"));
@@ -26,7 +28,7 @@ QFont BoxFont() {
 
 CDimWnd::CDimWnd(QWidget* parent) : QWidget(parent), timers_([this](uint32_t id) { OnTimer(id); }) {
     setObjectName("dimWnd");
-    setAccessibleName(QStringLiteral("Please wait"));
+    setAccessibleName(Resources::String(kPleaseWaitText));
     setCursor(Qt::ArrowCursor);
     // Nothing behind it is erased: every paint copies the stored picture.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -108,7 +110,7 @@ void CDimWnd::DrawBox(QImage& image) const {
     p.drawText(QPoint(box.left() + kTextInset, box.top() + kTextInset + metrics.ascent()), text_);
     p.drawText(QPoint(box.left() + kTextInset,
                       box.top() + kSecondLineGap + metrics.height() + metrics.ascent()),
-               QStringLiteral("Please wait"));
+               Resources::String(kPleaseWaitText));
 }
 
 void CDimWnd::RedrawBox() {

@@ -20,6 +20,7 @@
 #include "platform/qt/QtProcessLauncher.h"
 #include "platform/qt/Screens.h"
 #include "shell/CMainFrame.h"
+#include "shell/MessageBoxButtons.h"
 #include "shell/StartUpRules.h"
 #include "shell/UpdaterHandOver.h"
 #include "shell/UpdaterInstance.h"
@@ -272,6 +273,8 @@ void CHalyxApp::ShowMessage(const std::string& text) {
         setup_.messageBox(text);
         return;
     }
-    QMessageBox::warning(nullptr, QString::fromStdString(productTitle_),
-                         QString::fromStdString(text));
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(productTitle_),
+                    QString::fromStdString(text), QMessageBox::Ok);
+    UseOwnButtonTexts(box);
+    box.exec();
 }

@@ -1,5 +1,6 @@
 #include "shell/CHalyxButton.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -15,14 +16,17 @@ constexpr int kHoverContrast = 30;
 
 }  // namespace
 
-CHalyxButton::CHalyxButton(QWidget* parent) : QPushButton(parent) {
+CHalyxButton::CHalyxButton(QWidget* parent)
+    : QPushButton(parent), timers_([this](uint32_t id) { OnTimer(id); }) {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
     setFlat(true);
     setAccessibleName(QStringLiteral("Button"));
 }
 
-CHalyxButton::~CHalyxButton() = default;
+CHalyxButton::~CHalyxButton() {
+    HideTip();
+}
 
 bool CHalyxButton::LoadPicture(int resourceId, QImage& picture) {
     // Drawn for the screen's pixel density, so the face stays sharp where it is finer.
@@ -160,9 +164,8 @@ void CHalyxButton::paintEvent(QPaintEvent*) {
 void CHalyxButton::enterEvent(QEnterEvent* event) {
     hover_ = true;
     update();
-    setToolTip(PlainToolTip(tipText_));
     if (!tipText_.isEmpty()) {
-        QToolTip::showText(mapToGlobal(rect().bottomLeft()), toolTip(), this, rect(), 2000);
+        timers_.Set(kTipShowTimer, kTipDelayMs, true);
     }
     QPushButton::enterEvent(event);
 }
@@ -170,7 +173,47 @@ void CHalyxButton::enterEvent(QEnterEvent* event) {
 void CHalyxButton::leaveEvent(QEvent* event) {
     hover_ = false;
     update();
+    HideTip();
     QPushButton::leaveEvent(event);
+}
+
+bool CHalyxButton::event(QEvent* event) {
+    // The button times its tip itself; the platform's own resting-pointer tip would come early.
+    if (event->type() == QEvent::ToolTip) {
+        return true;
+    }
+    return QPushButton::event(event);
+}
+
+QString CHalyxButton::TipMarkup() const {
+    return WrappedToolTip(tipText_, QToolTip::font(), kTipMaxWidth);
+}
+
+void CHalyxButton::OnTimer(uint32_t id) {
+    timers_.Kill(id);
+    if (id == kTipShowTimer) {
+        if (!hover_ || tipText_.isEmpty() || !isVisible()) {
+            return;
+        }
+        QToolTip::showText(mapToGlobal(rect().bottomLeft()), TipMarkup(), this, rect(),
+                           kTipShownMs);
+        tipShown_ = true;
+        timers_.Set(kTipHideTimer, kTipShownMs, true);
+    } else if (id == kTipHideTimer) {
+        HideTip();
+    }
+}
+
+void CHalyxButton::HideTip() {
+    timers_.Kill(kTipShowTimer);
+    timers_.Kill(kTipHideTimer);
+    if (tipShown_) {
+        tipShown_ = false;
+        // Still fading in, it is not visible yet, but it is ours to take away.
+        if (QToolTip::text() == TipMarkup()) {
+            QToolTip::hideText();
+        }
+    }
 }
 
 void CHalyxButton::mouseDoubleClickEvent(QMouseEvent* event) {

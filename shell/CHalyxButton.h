@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QString>
 #include <array>
+#include <cstdint>
+
+#include "shell/NumberedTimers.h"
 
 // The panes' picture button: it shows a picture from the resources instead of a drawn face,
 // with looks for normal, pressed, hover, toggled (a second picture for on/off buttons) and
@@ -26,6 +29,15 @@ public:
         kRenderingCount,
         kNoRendering = kRenderingCount,
     };
+
+    // The tip follows the platform's automatic timing for a delay of 2 s: it shows once the
+    // pointer has rested that long and stays ten times as long; its lines are at most 500
+    // pixels wide.
+    static constexpr uint32_t kTipShowTimer = 1;
+    static constexpr uint32_t kTipHideTimer = 2;
+    static constexpr int kTipDelayMs = 2000;
+    static constexpr int kTipShownMs = 10 * kTipDelayMs;
+    static constexpr int kTipMaxWidth = 500;
 
     explicit CHalyxButton(QWidget* parent = nullptr);
     ~CHalyxButton() override;
@@ -54,17 +66,25 @@ public:
     // A cached look; a null image when it was never built.
     const QImage& RenderingImage(Rendering which) const { return renderings_[which]; }
 
+    // The tip's timers; tests call OnTimer.
+    NumberedTimers& Timers() { return timers_; }
+    void OnTimer(uint32_t id);
+    // The tip as the platform shows it (the text laid out in lines), empty without a text.
+    QString TipMarkup() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     bool LoadPicture(int resourceId, QImage& picture);
     void BuildRenderings();
     QImage Render(const QImage& picture) const;
     void Drop(std::initializer_list<Rendering> which);
+    void HideTip();
 
     bool disabled_ = false;
     bool toggled_ = false;
@@ -78,4 +98,7 @@ private:
     bool built_ = false;
     Rendering current_ = kNoRendering;
     bool hoverEffect_ = true;
+    // The tip this button put up, while it shows.
+    bool tipShown_ = false;
+    NumberedTimers timers_;
 };

@@ -52,6 +52,10 @@
 
 namespace {
 
+// What the dimming overlay says while the console closes.
+constexpr uint32_t kClosingConnectionsText = 4161;
+constexpr uint32_t kSavingConfigurationText = 4162;
+
 // The frame's own tray icon as the router and the shut-down use it.
 class FrameTrayHooks final : public TrayHooks {
 public:
@@ -950,7 +954,7 @@ void CMainFrame::OnEndSession() {
         updates_->Abort();
     }
     if (isVisible()) {
-        ShowDimmedText(QStringLiteral("Closing connections..."), true);
+        ShowDimmedText(Resources::String(kClosingConnectionsText), true);
     }
     if (callManager_) {
         callManager_->BeginShutDown();
@@ -1026,7 +1030,7 @@ void CMainFrame::FinishShutDown() {
         // The save keeps the loop busy: a fade still playing ends now, so that the box says
         // what happens before it starts.
         dim_->EndFade();
-        ShowDimmedText(QStringLiteral("Saving configuration..."), false);
+        ShowDimmedText(Resources::String(kSavingConfigurationText), false);
     }
     StorePlacement();
     app_.SaveConfiguration();

@@ -36,14 +36,19 @@ const QImage& CaptionButton::Picture(bool maximized) const {
 }
 
 QString CaptionButton::ToolTip(bool maximized) const {
+    constexpr uint32_t kStringClose = 4140;
+    constexpr uint32_t kStringMaximize = 4141;
+    constexpr uint32_t kStringRestoreDown = 4142;
+    constexpr uint32_t kStringMinimize = 4143;
+    constexpr uint32_t kStringHideInTray = 4144;
     switch (index) {
         case kClose:
-            return QStringLiteral("Close");
+            return Resources::String(kStringClose);
         case kMaximize:
-            return maximized ? QStringLiteral("Restore Down") : QStringLiteral("Maximize");
+            return Resources::String(maximized ? kStringRestoreDown : kStringMaximize);
         case kMinimize:
-            return QStringLiteral("Minimize");
+            return Resources::String(kStringMinimize);
         default:
-            return QStringLiteral("Hide in the System Tray");
+            return Resources::String(kStringHideInTray);
     }
 }

@@ -453,13 +453,18 @@ void FrameChrome::OnHoverMenuLeave() {
 }
 
 void FrameChrome::CheckMouseOutside(const QPoint& cursor) {
+    const QWidget* under = QApplication::widgetAt(cursor);
     bool inside = false;
-    for (const QWidget* window = QApplication::widgetAt(cursor); window != nullptr;
-         window = window->parentWidget()) {
+    for (const QWidget* window = under; window != nullptr; window = window->parentWidget()) {
         if (window == &frame_) {
             inside = true;
             break;
         }
+    }
+    // A pointer that jumps from a caption button onto a pane or off the window sends the frame
+    // neither a move nor a leave: the button would stay lit until the pointer came back.
+    if (!sizing_ && !moving_) {
+        TrackButtons(under == &frame_ ? frame_.mapFromGlobal(cursor) : QPoint(-1, -1));
     }
     // Only a menu the pointer opened closes when the pointer goes; one opened otherwise stays.
     CHalyxMenu& menu = frame_.HoverMenu();

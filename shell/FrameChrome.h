@@ -54,7 +54,8 @@ public:
     void OnHoverTimer();
     // The hover menu says the mouse left it.
     void OnHoverMenuLeave();
-    // Timer 5: notices the mouse leaving the application and closes a menu it left open.
+    // Timer 5: notices the mouse leaving the application and closes a menu it left open, and
+    // puts out a caption button the pointer is no longer over.
     void CheckMouseOutside(const QPoint& cursor);
     // A drag cut short: the window keeps the size reached so far.
     void OnCancelMode();

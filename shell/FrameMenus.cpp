@@ -2,10 +2,28 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+
+#include "resources/Resources.h"
 
 #include "shell/ShownText.h"
 
 namespace {
+
+// The menu's texts in the operator's language.
+constexpr uint32_t kStringStatus = 427;
+constexpr uint32_t kStringSettings = 367;
+constexpr uint32_t kStringShow = 4101;
+constexpr uint32_t kStringHide = 4102;
+constexpr uint32_t kStringUpdateStatusText = 4103;
+constexpr uint32_t kStringClearHistory = 4104;
+constexpr uint32_t kStringIncomingCalls = 4105;
+constexpr uint32_t kStringOutgoingCalls = 4106;
+constexpr uint32_t kStringMissedCalls = 4107;
+constexpr uint32_t kStringAllCalls = 4108;
+constexpr uint32_t kStringCheckForUpdates = 4109;
+constexpr uint32_t kStringAbout = 4110;
+constexpr uint32_t kStringExit = 4111;
 
 bool IsOffline(const std::string& text) {
     static const std::string kOffline = "offline";
@@ -44,7 +62,7 @@ std::vector<MenuItemModel> StatusMenuModel(const std::vector<std::string>& statu
     }
     items.push_back(MenuSeparator());
     items.push_back(MenuItem(kCmdStatusFirst + static_cast<int>(count),
-                             QStringLiteral("Update status text...")));
+                             Resources::String(kStringUpdateStatusText)));
     return items;
 }
 
@@ -59,10 +77,10 @@ int StatusCommandIndex(int command, size_t statusCount) {
 
 std::vector<MenuItemModel> FrameMenuModel(const FrameMenuState& state) {
     std::vector<MenuItemModel> items;
-    items.push_back(MenuItem(kCmdShowHide,
-                             state.windowShown ? QStringLiteral("Hide") : QStringLiteral("Show")));
+    items.push_back(
+        MenuItem(kCmdShowHide, Resources::String(state.windowShown ? kStringHide : kStringShow)));
     if (state.connected && !state.ownOffline) {
-        MenuItemModel status = MenuItem(kCmdStatusMenu, QStringLiteral("Status"));
+        MenuItemModel status = MenuItem(kCmdStatusMenu, Resources::String(kStringStatus));
         status.submenu = StatusMenuModel(state.statuses, state.ownStatusCommand);
         // The frame's menus draw the current status as the default item, not with a check.
         for (MenuItemModel& item : status.submenu) {
@@ -71,19 +89,19 @@ std::vector<MenuItemModel> FrameMenuModel(const FrameMenuState& state) {
         }
         items.push_back(std::move(status));
     }
-    MenuItemModel clear = MenuItem(0, QStringLiteral("Clear History"));
-    clear.submenu = {MenuItem(kCmdClearIncoming, QStringLiteral("Incoming Calls")),
-                     MenuItem(kCmdClearOutgoing, QStringLiteral("Outgoing Calls")),
-                     MenuItem(kCmdClearMissed, QStringLiteral("Missed Calls")),
-                     MenuItem(kCmdClearAll, QStringLiteral("All Calls"))};
+    MenuItemModel clear = MenuItem(0, Resources::String(kStringClearHistory));
+    clear.submenu = {MenuItem(kCmdClearIncoming, Resources::String(kStringIncomingCalls)),
+                     MenuItem(kCmdClearOutgoing, Resources::String(kStringOutgoingCalls)),
+                     MenuItem(kCmdClearMissed, Resources::String(kStringMissedCalls)),
+                     MenuItem(kCmdClearAll, Resources::String(kStringAllCalls))};
     items.push_back(std::move(clear));
     items.push_back(MenuSeparator());
-    items.push_back(MenuItem(kCmdSettingsSheet, QStringLiteral("Settings...")));
+    items.push_back(MenuItem(kCmdSettingsSheet, Resources::String(kStringSettings)));
     items.push_back(MenuSeparator());
-    items.push_back(MenuItem(kCmdCheckForUpdates, QStringLiteral("Check for Updates")));
-    items.push_back(MenuItem(kCmdAboutBox, QStringLiteral("&About...")));
+    items.push_back(MenuItem(kCmdCheckForUpdates, Resources::String(kStringCheckForUpdates)));
+    items.push_back(MenuItem(kCmdAboutBox, Resources::String(kStringAbout)));
     items.push_back(MenuSeparator());
-    items.push_back(MenuItem(kCmdExit, QStringLiteral("E&xit")));
+    items.push_back(MenuItem(kCmdExit, Resources::String(kStringExit)));
     for (MenuItemModel& item : items) {
         if (item.id != 0 && item.id == state.defaultCommand) {
             item.isDefault = true;

@@ -6,6 +6,7 @@
 
 #include "calls/ShellServices.h"
 #include "shell/CHalyxApp.h"
+#include "shell/MessageBoxButtons.h"
 #include "store/GeneralConfig.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
@@ -38,6 +39,7 @@ std::string MainFrameUpdateHost::UpdateServerAddress() const {
 void MainFrameUpdateHost::ShowMessageBox(const std::string& title, const std::string& text) {
     QMessageBox box(QMessageBox::Information, QString::fromStdString(title),
                     QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
+    UseOwnButtonTexts(box);
     box.exec();
 }
 

@@ -1,5 +1,8 @@
 #include "shell/PlainToolTip.h"
 
+#include <QStringList>
+#include <QTextLayout>
+#include <QTextOption>
 #include "shell/ShownText.h"
 #include "shell/TextLayout.h"
 
@@ -14,4 +17,28 @@ QString PlainToolTip(const QString& text) {
     return QStringLiteral("<qt>") +
            ShownText(QStringView(text), CharsForLines(kWidestTip, kTallestTip)).toHtmlEscaped() +
            QStringLiteral("</qt>");
+}
+
+QString WrappedToolTip(const QString& text, const QFont& font, int maxWidth) {
+    if (text.isEmpty()) {
+        return {};
+    }
+    QString source = text;
+    source.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(source, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(maxWidth);
+        QString part = source.mid(line.textStart(), line.textLength());
+        part.remove(QChar::LineSeparator);
+        lines.append(part.trimmed().toHtmlEscaped());
+    }
+    layout.endLayout();
+    // Pre-formatted lines: the tip may not break them again.
+    return QStringLiteral("<qt><p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) +
+           QStringLiteral("</p></qt>");
 }

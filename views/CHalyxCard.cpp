@@ -302,6 +302,20 @@ void CHalyxCard::ShowQueuePopup() {
     }
 }
 
+bool CHalyxCard::QueuePopupShown() const {
+    return queuePopupShown_ && list_.QueuePopupCard() == this && list_.QueuePopup().IsShown();
+}
+
+bool CHalyxCard::KeepQueuePopupState() {
+    if (queuePopupShown_ && !QueuePopupShown()) {
+        if (list_.QueuePopupCard() == this) {
+            list_.SetQueuePopupCard(nullptr);
+        }
+        queuePopupShown_ = false;
+    }
+    return queuePopupShown_;
+}
+
 void CHalyxCard::HideQueuePopup() {
     timers_.Kill(kQueueTimer);
     if (!queuePopupShown_) {
@@ -419,7 +433,7 @@ void CHalyxCard::mouseMoveEvent(QMouseEvent* event) {
     }
     const QPoint local = event->position().toPoint();
     if (!layout_.callCountArea.isNull() && layout_.callCountArea.contains(local)) {
-        if (!queuePopupShown_) {
+        if (!KeepQueuePopupState()) {
             timers_.Set(kQueueTimer, 500);
             pointerWatch_.Start();
         }
@@ -557,25 +571,30 @@ void CHalyxCard::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     list_.OnCardHover(false, nullptr);
-    const CardEnvironment& env = list_.Environment();
-    std::vector<MenuItemModel> items;
-    if (IsOwnCard() && !offline_ && layout_.presenceArea.contains(event->pos()) &&
-        env.statuses != nullptr && !env.statuses->statuses.empty()) {
-        std::vector<std::string> texts;
-        for (const PresenceStatus& status : env.statuses->statuses) {
-            texts.push_back(status.status);
-        }
-        items = StatusMenuModel(texts, list_.OwnPresence().OwnStatusCommand());
-    } else {
-        items = CardContextMenuModel(IsOwnCard(), phone_->type,
-                                     env.config != nullptr ? env.config->cardType : 0);
-    }
+    const std::vector<MenuItemModel> items = MenuAt(event->pos());
     // The menu runs its own loop, in which the card may go.
     const QPointer<CHalyxCard> self(this);
     const int chosen = TrackMenuModel(items, event->globalPos(), window());
     if (self && chosen != 0) {
         OnCommand(chosen);
     }
+}
+
+std::vector<MenuItemModel> CHalyxCard::MenuAt(const QPoint& point) const {
+    if (phone_ == nullptr) {
+        return {};
+    }
+    const CardEnvironment& env = list_.Environment();
+    if (IsOwnCard() && !offline_ && layout_.presenceArea.contains(point) &&
+        env.statuses != nullptr && !env.statuses->statuses.empty()) {
+        std::vector<std::string> texts;
+        for (const PresenceStatus& status : env.statuses->statuses) {
+            texts.push_back(status.status);
+        }
+        return StatusMenuModel(texts, list_.OwnPresence().OwnStatusCommand());
+    }
+    return CardContextMenuModel(IsOwnCard(), phone_->type,
+                                env.config != nullptr ? env.config->cardType : 0);
 }
 
 void CHalyxCard::OnCommand(int id) {

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/TargetHandle.h"
+#include "shell/MenuModel.h"
 #include "shell/NumberedTimers.h"
 #include "shell/PopupLeaveTarget.h"
 #include "shell/SlideAnimation.h"
@@ -83,7 +85,11 @@ public:
     QRect CallCountArea() const { return layout_.callCountArea; }
     QRect ThumbnailArea() const { return layout_.thumbnailArea; }
     QString ToolTipText(int area) const { return layout_.tipTexts[static_cast<size_t>(area)]; }
-    bool QueuePopupShown() const { return queuePopupShown_; }
+    // The menu a right click at that point opens: the status menu on the own card's presence
+    // icon, else the card's context menu.
+    std::vector<MenuItemModel> MenuAt(const QPoint& point) const;
+    // The shared queue pop-up shows this card's callers now.
+    bool QueuePopupShown() const;
     // The queue pop-up reports the pointer leaving it (its item id).
     void OnPopupMouseLeave(int itemId);
 
@@ -117,6 +123,9 @@ private:
     // Closes it wherever the pointer is.
     void CloseQueuePopup();
     void ShowQueuePopup();
+    // Forgets a queue pop-up that was closed without the card (the frame hides every pop-up it
+    // owns when it moves, is sized, maximized or deactivated); true while it still shows.
+    bool KeepQueuePopupState();
     void DropAction(CHalyxCard& target);
     // The home rectangle follows the list's scrolling since the drag began.
     void FollowScroll();

@@ -7,15 +7,21 @@
 
 #include "base/WriteLog.h"
 #include "calls/VoiceMailFile.h"
+#include "platform/StringTable.h"
 #include "resources/Resources.h"
 #include "shell/FormatDuration.h"
 #include "shell/MainFrameMessages.h"
+#include "shell/MessageBoxButtons.h"
 #include "shell/ShownText.h"
 #include "views/CHistoryInfoWnd.h"
 #include "views/CallHistoryRows.h"
 #include "views/HistoryTexts.h"
 
 namespace {
+
+// The message boxes' title (the product's name) and the notice of a deletion still running.
+constexpr uint32_t kTitleString = 57344;
+constexpr uint32_t kPendingDeletionString = 4155;
 
 HistoryListColumns MailColumns() {
     HistoryListColumns columns(CVoiceMailList::kColumnParty, false);
@@ -36,17 +42,19 @@ QImage LoadPicture(int id, const char* failure) {
 }
 
 bool AskWithMessageBox(const std::string& question) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Halyx Console"),
+    QMessageBox box(QMessageBox::Question, Resources::String(kTitleString),
                     QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No);
     // The caller's name comes from the exchange: never read as rich text.
     box.setTextFormat(Qt::PlainText);
+    UseOwnButtonTexts(box);
     return box.exec() == QMessageBox::Yes;
 }
 
 void TellWithMessageBox(const std::string& text) {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Halyx Console"),
+    QMessageBox box(QMessageBox::Information, Resources::String(kTitleString),
                     QString::fromStdString(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    UseOwnButtonTexts(box);
     box.exec();
 }
 
@@ -292,7 +300,7 @@ void CVoiceMailList::Confirm() {
     }
     if (asking_) {
         // A confirmation is open already: it decides about the waiting message.
-        tell_("There is pending deletion.\nPlease wait");
+        tell_(strings::Load(kPendingDeletionString));
         return;
     }
     asking_ = true;

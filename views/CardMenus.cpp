@@ -1,40 +1,49 @@
 #include "views/CardMenus.h"
 
+#include <cstdint>
+
 #include "calls/watch/ExtensionType.h"
+#include "resources/Resources.h"
 #include "store/HudConfig.h"
 #include "views/CColorMenu.h"
 #include "views/CardRules.h"
 
+namespace {
+
+// The menus' texts in the operator's language.
+QString Text(uint32_t id) {
+    return Resources::String(id);
+}
+
+}  // namespace
+
 std::vector<MenuItemModel> CardContextMenuModel(bool ownCard, int type, int cardType) {
     std::vector<MenuItemModel> items;
     if (type == kExtUser) {
-        MenuItemModel picture = MenuItem(0, QStringLiteral("Picture"));
-        picture.submenu = {MenuItem(kCmdUpdatePicture, QStringLiteral("Update...")),
-                           MenuItem(kCmdRemovePicture, QStringLiteral("Remove"))};
+        MenuItemModel picture = MenuItem(0, Text(4120));
+        picture.submenu = {MenuItem(kCmdUpdatePicture, Text(4121)),
+                           MenuItem(kCmdRemovePicture, Text(4122))};
         items.push_back(std::move(picture));
     }
-    MenuItemModel design = MenuItem(kCmdDesign, QStringLiteral("Design"));
+    MenuItemModel design = MenuItem(kCmdDesign, Text(4123));
     design.submenu = CColorMenu::Items();
     items.push_back(std::move(design));
-    MenuItemModel style = MenuItem(0, QStringLiteral("Frame Style"));
-    style.submenu = {MenuItem(kCmdStyle1, QStringLiteral("Style 1")),
-                     MenuItem(kCmdStyle2, QStringLiteral("Style 2"))};
+    MenuItemModel style = MenuItem(0, Text(4124));
+    style.submenu = {MenuItem(kCmdStyle1, Text(4125)), MenuItem(kCmdStyle2, Text(4126))};
     style.submenu[cardType == 0 ? 0 : 1].checked = true;
     items.push_back(std::move(style));
-    MenuItemModel rename = MenuItem(0, QStringLiteral("Rename Card"));
-    rename.submenu = {MenuItem(kCmdRenameCard, QStringLiteral("Change existing...")),
-                      MenuItem(kCmdRestoreName, QStringLiteral("Restore default"))};
+    MenuItemModel rename = MenuItem(0, Text(4127));
+    rename.submenu = {MenuItem(kCmdRenameCard, Text(4128)), MenuItem(kCmdRestoreName, Text(4129))};
     items.push_back(std::move(rename));
     if (!ownCard) {
-        items.push_back(MenuItem(kCmdRemoveCard, QStringLiteral("Remove Card")));
+        items.push_back(MenuItem(kCmdRemoveCard, Text(4130)));
     }
     return items;
 }
 
 std::vector<MenuItemModel> BargeInMenuModel() {
-    return {MenuItem(kCmdListenIn, QStringLiteral("Listen in")),
-            MenuItem(kCmdWhisper, QStringLiteral("Whisper")),
-            MenuItem(kCmdBargeIn, QStringLiteral("Barge in"))};
+    return {MenuItem(kCmdListenIn, Text(4131)), MenuItem(kCmdWhisper, Text(4132)),
+            MenuItem(kCmdBargeIn, Text(4133))};
 }
 
 bool ApplyCardColour(HudConfig& config, int type, bool ownCard, int index) {

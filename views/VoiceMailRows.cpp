@@ -1,8 +1,10 @@
 #include "views/VoiceMailRows.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "calls/VoiceMailFile.h"
+#include "platform/StringTable.h"
 #include "views/HistoryTexts.h"
 
 void VoiceMailRows::AddRow(const VoiceMessage& message) {
@@ -187,6 +189,18 @@ std::string DeleteQuestion(const VoiceMessage& message) {
     if (time.empty()) {
         time = "N/A";
     }
-    return "Do you want to delete selected voice mail?\nFrom: " + PartyText(message.caller) +
-           "\nTime: " + time;
+    // The question in the operator's language; its two blanks take the party and the time (a
+    // party's name is never read as a blank itself).
+    constexpr uint32_t kDeleteQuestion = 4154;
+    std::string question = strings::Load(kDeleteQuestion);
+    size_t from = 0;
+    for (const std::string& value : {PartyText(message.caller), time}) {
+        const size_t at = question.find("%s", from);
+        if (at == std::string::npos) {
+            break;
+        }
+        question.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return question;
 }

@@ -304,6 +304,34 @@ TEST_F(FrameChromeTest, MouseOutsideTimerClosesAMenuThePointerLeftInsideTheFrame
     EXPECT_FALSE(frame->HoverMenu().IsShown());
 }
 
+TEST_F(FrameChromeTest, ACaptionButtonGoesOutWhenThePointerJumpsOffIt) {
+    // A jump sends the frame neither a move nor a leave; the mouse-outside timer looks. The
+    // window lies wholly on the offscreen screen, where the pointer finds windows.
+    frame->setGeometry(QRect(20, 20, 700, 500));
+    struct Row {
+        const char* where;
+        QPoint screenPoint;
+    };
+    const Row rows[] = {
+        {"onto a pane inside the frame", frame->mapToGlobal(frame->Client().geometry().center())},
+        {"onto the caption beside the buttons", frame->mapToGlobal(QPoint(300, 15))},
+        {"off the window", frame->mapToGlobal(QPoint(-200, -200))},
+    };
+    const CaptionButton& close = frame->Chrome().Button(CaptionButton::kClose);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.where);
+        QCursor::setPos(frame->mapToGlobal(CentreOf(CaptionButton::kClose)));
+        Mouse(QEvent::MouseMove, CentreOf(CaptionButton::kClose));
+        ASSERT_TRUE(close.hot);
+        frame->OnTimer(CMainFrame::kTimerMouseOutside);
+        EXPECT_TRUE(close.hot) << "the pointer still rests on it";
+        QCursor::setPos(row.screenPoint);
+        frame->OnTimer(CMainFrame::kTimerMouseOutside);
+        EXPECT_FALSE(close.hot);
+        EXPECT_EQ(close.Picture(false).cacheKey(), close.images[CaptionButton::kNormal].cacheKey());
+    }
+}
+
 TEST_F(FrameChromeTest, WithoutANotificationAreaHidingInTheTrayMinimises) {
     ASSERT_NE(frame->TrayIcon(), nullptr);
     EXPECT_FALSE(frame->TrayIcon()->IsInTray());

@@ -9,6 +9,9 @@
 #include "shell/FrameMenus.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "views/CCardListCtrl.h"
+#include "views/CHalyxCard.h"
+#include "views/CHalyxWatchView.h"
 
 namespace {
 
@@ -29,6 +32,27 @@ protected:
             return std::string();
         }
         return std::nullopt;
+    }
+
+    // The checked entry of the status menu that a right click on the own card's presence icon
+    // opens: its text, "" without one, nothing when that click opens another menu.
+    std::optional<std::string> OwnCardStatusShown() const {
+        WatchedPhone* own = Phone(std::to_string(kOperator));
+        CHalyxCard* card = own != nullptr ? WatchView().List().FindCard(*own) : nullptr;
+        if (card == nullptr) {
+            return std::nullopt;
+        }
+        const std::vector<MenuItemModel> items = card->MenuAt(card->Layout().presenceArea.center());
+        if (items.empty() || items.front().id < kCmdStatusFirst ||
+            items.front().id > kCmdStatusLast) {
+            return std::nullopt;
+        }
+        for (const MenuItemModel& item : items) {
+            if (item.checked) {
+                return item.text.toStdString();
+            }
+        }
+        return std::string();
     }
 
     // The exchange reports the operator's own presence, once the console has subscribed to it.
@@ -69,6 +93,42 @@ TEST_F(OwnPresenceMenu, TheFrameMenusFollowTheOwnCardsPresence) {
         << "\n"
         << Log();
     EXPECT_FALSE(StatusShown(true).has_value());
+}
+
+TEST_F(OwnPresenceMenu, BothStatusMenusMarkThePresenceTheConsoleSignsInWith) {
+    // The statuses come over a link of their own; here, as on a busy exchange, they arrive after
+    // the exchange has told the operator's presence.
+    const std::string statuses =
+        "[status1]\r\nsecion_id=1\r\nstatus=Online\r\naliases=\r\n\r\n"
+        "[status2]\r\nsecion_id=2\r\nstatus=Away\r\naliases=\r\n\r\n"
+        "[status3]\r\nsecion_id=3\r\nstatus=Offline\r\naliases=\r\n\r\n";
+    StartExchange(
+        {{"files", {{"presence", statuses}}},
+         {"rules", nlohmann::json::array(
+                       {{{"method", "subscribe"}, {"action", "answer"}, {"values", {true, 0}}},
+                        {{"method", "getprslist"}, {"action", "silent"}, {"times", 1}}})}});
+    StartConsole();
+    SignIn();
+    const std::optional<RecordedDocument> asked = WaitDocument({{"method", "getprslist"}});
+    ASSERT_TRUE(asked.has_value()) << "the statuses were never asked for";
+    ASSERT_TRUE(SendOwnStatus("Away"));
+    ASSERT_TRUE(ProcessUntil([&] {
+        const WatchedPhone* own = Phone(std::to_string(kOperator));
+        return own != nullptr && own->status == "Away";
+    }));
+
+    SendOptions onItsLink;
+    onItsLink.link = asked->link;
+    ASSERT_TRUE(exchange.Send(
+        nlohmann::json::array({{{"response", {asked->id, static_cast<int>(statuses.size())}}}}),
+        onItsLink));
+    const PresenceStatusList& loaded = app->GetProfile()->GetConfig()->GetPresenceStatusList();
+    ASSERT_TRUE(ProcessUntil([&] { return loaded.statuses.size() == 3; })) << Log();
+    ASSERT_TRUE(ProcessUntil([&] {
+        return StatusShown(false) == std::optional<std::string>("Away");
+    })) << StatusShown(false).value_or("(no status menu)");
+    EXPECT_EQ(StatusShown(true), std::optional<std::string>("Away")) << "the tray's menu";
+    EXPECT_EQ(OwnCardStatusShown(), std::optional<std::string>("Away")) << "the own card's menu";
 }
 
 }  // namespace

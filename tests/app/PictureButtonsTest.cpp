@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QList>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <map>
 #include <ostream>
 #include <string>
@@ -11,7 +13,6 @@
 #include "platform/StringTable.h"
 #include "shell/CHalyxButton.h"
 #include "shell/CMainFrame.h"
-#include "shell/PlainToolTip.h"
 
 namespace {
 
@@ -73,10 +74,17 @@ TEST_P(PictureButtons, EveryButtonNamesItsActionInTheConsolesLanguage) {
             EXPECT_TRUE(strings::Has(row->second, language.id)) << "not translated";
         }
         EXPECT_EQ(button->Text().toStdString(), strings::Load(row->second, language.id));
-        // Resting on the button shows the words as a plain-text tip.
-        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)));
-        QApplication::sendEvent(button, &enter);
-        EXPECT_EQ(button->toolTip(), PlainToolTip(button->Text()));
+        // Resting on the button shows the words as a plain-text tip, on one line.
+        EXPECT_EQ(QTextDocumentFragment::fromHtml(button->TipMarkup()).toPlainText(),
+                  button->Text());
+        if (button->isVisible()) {
+            QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)));
+            QApplication::sendEvent(button, &enter);
+            button->OnTimer(CHalyxButton::kTipShowTimer);
+            EXPECT_EQ(QToolTip::text(), button->TipMarkup());
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(button, &leave);
+        }
     }
     for (const auto& [name, id] : expected) {
         EXPECT_TRUE(seen.count(name)) << name.toStdString() << " not found";

@@ -3,13 +3,17 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QWidget>
 
 #include "resources/Resources.h"
 #include "shell/CHalyxButton.h"
 #include "shell/CLabel.h"
+#include "support/qt/QtTestApp.h"
 
 namespace {
 
@@ -114,21 +118,101 @@ TEST(CHalyxButton, ToggledLookNeedsTheSecondPicture) {
     EXPECT_EQ(CHalyxButton::kHover, button.CurrentRendering());
 }
 
-TEST(CHalyxButton, TipOnlyWithTextAndShownAsPlainText) {
+// The tip window the platform shows now, if any.
+QLabel* ShownTip() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->inherits("QTipLabel") && top->isVisible()) {
+            return static_cast<QLabel*>(top);
+        }
+    }
+    return nullptr;
+}
+
+TEST(CHalyxButton, TipComesAfterTheAutomaticDelayStaysTenTimesAsLongAndIsPlainText) {
     QWidget parent;
     CHalyxButton button(&parent);
     ASSERT_TRUE(button.LoadImage(kKeyPadPicture));
+    parent.show();
     Hover(button);
     EXPECT_TRUE(button.IsHovered());
-    EXPECT_TRUE(button.toolTip().isEmpty());
+    EXPECT_FALSE(button.Timers().IsRunning(CHalyxButton::kTipShowTimer)) << "no text, no tip";
 
     button.SetText("Hold <b>call</b>");
     Hover(button);
-    EXPECT_TRUE(button.toolTip().contains("Hold &lt;b&gt;call&lt;/b&gt;"));
-    EXPECT_FALSE(button.toolTip().contains("<b>"));
+    EXPECT_EQ(button.Timers().Interval(CHalyxButton::kTipShowTimer), 2000);
+    EXPECT_NE(QToolTip::text(), button.TipMarkup()) << "not at once";
+    button.OnTimer(CHalyxButton::kTipShowTimer);
+    ASSERT_TRUE(QtTestApp::ProcessUntil([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), button.TipMarkup());
+    EXPECT_TRUE(QToolTip::text().contains("Hold &lt;b&gt;call&lt;/b&gt;"));
+    EXPECT_FALSE(QToolTip::text().contains("<b>"));
+    EXPECT_EQ(button.Timers().Interval(CHalyxButton::kTipHideTimer), 20000);
+    button.OnTimer(CHalyxButton::kTipHideTimer);
+    EXPECT_TRUE(QtTestApp::ProcessUntil([] { return !QToolTip::isVisible(); }));
+
+    // Leaving before the delay shows nothing; leaving while it shows takes it away.
+    Hover(button);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&button, &leave);
     EXPECT_FALSE(button.IsHovered());
+    EXPECT_FALSE(button.Timers().IsRunning(CHalyxButton::kTipShowTimer));
+    Hover(button);
+    button.OnTimer(CHalyxButton::kTipShowTimer);
+    ASSERT_TRUE(QtTestApp::ProcessUntil([] { return QToolTip::isVisible(); }));
+    QApplication::sendEvent(&button, &leave);
+    EXPECT_FALSE(button.Timers().IsRunning(CHalyxButton::kTipHideTimer));
+    EXPECT_TRUE(QtTestApp::ProcessUntil([] { return !QToolTip::isVisible(); }));
+}
+
+TEST(CHalyxButton, TipIsAsWideAsItsTextUpToFiveHundredPixels) {
+    QWidget parent;
+    CHalyxButton button(&parent);
+    ASSERT_TRUE(button.LoadImage(kKeyPadPicture));
+    parent.show();
+    const QFontMetrics metrics(QToolTip::font());
+    QString longText;
+    for (int i = 0; i < 30; ++i) {
+        longText += QStringLiteral("Transfer to voice mail ");
+    }
+    struct Row {
+        const char* name;
+        QString text;
+        int lines;  // 0: as many as it takes
+    };
+    const Row rows[] = {{"a few words", QStringLiteral("Transfer to voice mail"), 1},
+                        {"one long sentence", longText.trimmed(), 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        button.SetText(row.text);
+        Hover(button);
+        button.OnTimer(CHalyxButton::kTipShowTimer);
+        ASSERT_TRUE(QtTestApp::ProcessUntil([] { return ShownTip() != nullptr; }));
+        const QLabel* tip = ShownTip();
+        QString shown = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
+        shown.replace(QChar::LineSeparator, QChar('\n'));
+        const QStringList lines = shown.split(QChar('\n'));
+        if (row.lines != 0) {
+            EXPECT_EQ(lines.size(), row.lines);
+            EXPECT_LT(tip->height(), 2 * metrics.lineSpacing()) << "the tip shows one line";
+            EXPECT_GE(tip->width(), metrics.horizontalAdvance(row.text));
+        } else {
+            EXPECT_GT(lines.size(), 1);
+        }
+        QString joined;
+        for (const QString& line : lines) {
+            EXPECT_LE(metrics.horizontalAdvance(line), CHalyxButton::kTipMaxWidth)
+                << line.toStdString();
+            // Nothing is broken short: a line and the next word would not fit together.
+            joined += (joined.isEmpty() ? QString() : QStringLiteral(" ")) + line;
+        }
+        for (int i = 0; i + 1 < lines.size(); ++i) {
+            const QString next = lines[i + 1].section(QChar(' '), 0, 0);
+            EXPECT_GT(metrics.horizontalAdvance(lines[i] + QChar(' ') + next),
+                      CHalyxButton::kTipMaxWidth);
+        }
+        EXPECT_EQ(joined, row.text) << "every word shows, in order";
+        QToolTip::hideText();
+    }
 }
 
 TEST(CHalyxButton, DisabledLookStillClicks) {

@@ -716,6 +716,35 @@ TEST_F(CardWidgetTest, AQueueCardShowsItsCallersFromItsCountAreaAndKeepsThemCurr
     EXPECT_EQ(list().QueuePopupCard(), nullptr);
 }
 
+TEST_F(CardWidgetTest, AQueuePopUpTheFrameHidGoesUpAgainWhileThePointerStaysOnTheCount) {
+    WatchedPhone& queue = phone(3);
+    queue.type = kExtAcdGroup;
+    queue.calls.push_back(TalkingCall(31, "555", "Ann"));
+    queue.lineState = kPhoneOffHook;
+    view_->UpdateCallState(queue);
+    CHalyxCard& queueCard = card(3);
+    const QPoint count = queueCard.CallCountArea().center();
+    CQueueInfoWnd& popup = list().QueuePopup();
+    PlacedPointer pointer;
+    pointer.At(queueCard.mapToGlobal(count));
+    Hover(queueCard, count);
+    queueCard.OnTimer(CHalyxCard::kQueueTimer);
+    ASSERT_TRUE(popup.IsShown());
+
+    // The frame moved (or was sized, maximized, deactivated): it hides what its windows own.
+    CPopupInfoWnd::HideOwnedBy(*view_->window());
+    ASSERT_FALSE(popup.IsShown());
+    EXPECT_FALSE(queueCard.QueuePopupShown());
+
+    // The pointer never left the count: its next move there opens the callers again.
+    Hover(queueCard, count + QPoint(1, 0));
+    ASSERT_TRUE(queueCard.Timers().IsRunning(CHalyxCard::kQueueTimer));
+    queueCard.OnTimer(CHalyxCard::kQueueTimer);
+    EXPECT_TRUE(popup.IsShown());
+    EXPECT_TRUE(queueCard.QueuePopupShown());
+    EXPECT_EQ(list().QueuePopupCard(), &queueCard);
+}
+
 // Counts the paints each watched widget gets.
 class PaintCounter : public QObject {
 public:
