@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
+
 #include "shell/ShownText.h"
 #include "shell/TextLayout.h"
 
