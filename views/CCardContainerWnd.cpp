@@ -8,7 +8,7 @@
 #include "views/CCardListCtrl.h"
 #include "views/CHalyxCard.h"
 
-CCardContainerWnd::CCardContainerWnd(QWidget* parent)
+CCardContainerWnd::CCardContainerWnd(QWidget* parent, const PointerSource& pointer)
     : QWidget(parent),
       scroller_(std::make_unique<CWindowScroller>()),
       timers_([this](uint32_t id) { OnTimer(id); }) {
@@ -18,7 +18,7 @@ CCardContainerWnd::CCardContainerWnd(QWidget* parent)
     bar_ = new CHalyxScrollBar(this);
     bar_->Create(CXeScrollBarBase::kStyleVertical, QRect(0, 0, kBarWidth, 1), this, 1108);
     bar_->hide();
-    list_ = new CCardListCtrl(this);
+    list_ = new CCardListCtrl(this, pointer);
     list_->setProperty("controlId", 1107);
     scroller_->SetTarget(list_);
     scroller_->SetScrollBar(bar_);
