@@ -8,6 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
+# The tests spend most of their time waiting on their peers (the test exchange, slapd, time-outs
+# of tens of seconds), not on a core: twice as many run at once as there are cores.
+test_jobs=$((2 * jobs))
 
 deps() {
     local missing=()
@@ -66,9 +69,9 @@ test)
     build asan
     status=0
     echo "== tests (plain build)"
-    step "tests default" ctest --preset default -j "$jobs" || status=1
+    step "tests default" ctest --preset default -j "$test_jobs" || status=1
     echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
-    step "tests asan" ctest --preset asan -j "$jobs" || status=1
+    step "tests asan" ctest --preset asan -j "$test_jobs" || status=1
     if [[ -x tools/fuzz.sh ]]; then
         echo "== fuzz targets"
         step fuzz tools/fuzz.sh || status=1
