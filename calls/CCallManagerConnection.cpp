@@ -216,6 +216,11 @@ void CCallManager::OnConfigChanged() {
         state_.Connection().EnableAutoReconnect();
         reconnectAfterDisconnect_ = !state_.Connection().IsDisconnected();
         SetTimer(kTimerReconnect, kSettingsReconnectMs);
+    } else if (state_.Connection().IsConnected()) {
+        // The link stays, so nothing signs in again to bring the cards in line: a watched
+        // extension edited in the same change is synchronised here, before the copy it is
+        // compared with becomes the profile's.
+        registration_.OnSynchronize(previous, current);
     }
     profileConfig.SaveHudSettings();
     state_.RefreshConfigCopy();

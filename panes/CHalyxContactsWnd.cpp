@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QWheelEvent>
 
+#include "base/WriteLog.h"
 #include "panes/ContactsPaneRules.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageTarget.h"
@@ -60,6 +62,12 @@ bool CHalyxContactsWnd::Create(const WinLayout* layout, const TargetHandle& main
                            static_cast<QWidget*>(list_)}) {
         child->show();
     }
+    notice_ = new QLabel(this);
+    notice_->setObjectName("searchNotice");
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->setWordWrap(true);
+    notice_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    notice_->hide();
     if (store_ != nullptr) {
         store_->SetCurrentSource(static_cast<unsigned>(ContactSourceOfKind(Kind())));
     }
@@ -101,6 +109,28 @@ void CHalyxContactsWnd::OnSearch() {
     if (list_) {
         list_->Search(text);
     }
+    ShowSearchNotice();
+}
+
+bool CHalyxContactsWnd::ShowSearchNotice() {
+    if (!notice_) {
+        return true;
+    }
+    const LdapSearch::Readiness readiness = Kind() == kLdapKind && store_ != nullptr
+                                                ? store_->DirectoryReadiness()
+                                                : LdapSearch::Readiness::Ready;
+    if (readiness == LdapSearch::Readiness::Ready) {
+        notice_->hide();
+        return true;
+    }
+    const bool noServer = readiness == LdapSearch::Readiness::NoServer;
+    WriteLog("[CONTACTS] Directory search not run: %s\n",
+             noServer ? "no LDAP server is set" : "no name or number attribute is set");
+    notice_->setText(Resources::String(noServer ? kNoDirectoryServer : kNoDirectoryAttributes));
+    Layout();
+    notice_->show();
+    notice_->raise();
+    return false;
 }
 
 void CHalyxContactsWnd::SetActive(int active, int redraw) {
@@ -208,4 +238,10 @@ void CHalyxContactsWnd::Layout() {
                          std::max(1, button_->x() - 3 - (content.left() + 3)), boxHeight);
     list_->setGeometry(content.left() + 3, buttonBottom + 10, std::max(1, content.width() - 6),
                        std::max(1, bottom - (buttonBottom + 10) - 3));
+    if (notice_) {
+        // Over the top of the (empty) list, where the results would be.
+        const int width = std::max(1, list_->width() - 16);
+        notice_->setGeometry(list_->x() + 8, list_->y() + 8, width,
+                             std::min(notice_->heightForWidth(width), list_->height()));
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 
 class CContactStore;
 class MessageTarget;
+
 struct WinLayout;
 
 // The docked pane of directory contacts. One window serves three kinds: 0 the speed-dial list
@@ -30,6 +32,9 @@ public:
     // The search button's tool tip and accessible name.
     static constexpr uint32_t kSearchTip = 2111;
     static constexpr int kSearchFontSize = 100;  // tenths of a point
+    // Why the directory cannot be searched: no server, no name or number attribute.
+    static constexpr uint32_t kNoDirectoryServer = 2420;
+    static constexpr uint32_t kNoDirectoryAttributes = 2421;
 
     // store: the profile's contact store (null without a profile: nothing is listed).
     // pointer: where the tree reads the pointer (outlives the pane).
@@ -56,6 +61,8 @@ public:
     // The text of the search box.
     std::string SearchText() const;
     CHalyxButton* SearchButton() const { return button_; }
+    // Where the pane says why a search cannot run (hidden while it can).
+    QLabel* SearchNotice() const { return notice_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -68,6 +75,9 @@ protected:
 private:
     void Layout();
     void ShowKindIcon();
+    // The directory kind without usable settings says why over its list, and logs it; true
+    // when the search can run.
+    bool ShowSearchNotice();
 
     CContactStore* store_;
     const PointerSource& pointer_;
@@ -75,6 +85,7 @@ private:
     QPointer<CSearchTextBox> search_;
     QPointer<CHalyxButton> button_;
     QPointer<CHalyxContactsList> list_;
+    QPointer<QLabel> notice_;
     QImage speedDialIcon_;
     QImage contactsIcon_;
     std::unique_ptr<MessageTarget> notices_;

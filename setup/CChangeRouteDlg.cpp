@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "setup/PageControls.h"
+#include "setup/SetupDialogs.h"
 
 CChangeRouteDlg::CChangeRouteDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("routeEditor");
@@ -34,6 +35,21 @@ void CChangeRouteDlg::OnInitDialog() {
 }
 
 void CChangeRouteDlg::OnOK() {
+    // The rule keeps the discarded symbols as a count: a text that is none would be stored as 0
+    // and dial differently from what the operator typed. An empty box discards nothing.
+    QLineEdit* discard = boxes_[1];
+    const QString count = discard->text().trimmed();
+    bool number = true;
+    if (!count.isEmpty()) {
+        count.toInt(&number);
+    }
+    if (!number) {
+        SetupDialogs::ShowMessage(this, QStringLiteral("Discarded Symbols must be a whole number."),
+                                  SetupDialogs::MessageIcon::Exclamation);
+        discard->setFocus();
+        discard->selectAll();
+        return;
+    }
     for (size_t i = 0; i < boxes_.size(); ++i) {
         texts[i] = boxes_[i]->text();
     }

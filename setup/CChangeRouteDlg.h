@@ -7,8 +7,9 @@
 class QLineEdit;
 
 // The modal editor of one routing rule. The caller sets the title and the five texts (pattern,
-// discarded symbols, prefix, suffix, description) before running it and reads them after OK;
-// no text is limited or checked here.
+// discarded symbols, prefix, suffix, description) before running it and reads them after OK.
+// OK refuses discarded symbols that are not a count (with a message); the other texts are not
+// limited or checked here.
 class CChangeRouteDlg : public QDialog {
     Q_OBJECT
 

@@ -59,8 +59,11 @@ void CListCtrl_SortItems::InsertColumns(const std::vector<std::pair<QString, int
     }
     setColumnCount(static_cast<int>(columns.size()));
     setHeaderLabels(titles);
+    // A column is never narrower than its title: a cut title no longer says what the column
+    // holds.
     for (size_t i = 0; i < columns.size(); ++i) {
-        setColumnWidth(static_cast<int>(i), columns[i].second);
+        const int column = static_cast<int>(i);
+        setColumnWidth(column, std::max(columns[i].second, header()->sectionSizeHint(column)));
     }
     columnsInserted_ = true;
 }

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -87,6 +88,13 @@ void CPropPageRouteTable::FitColumns() {
     for (int column = 0; column < 5; ++column) {
         titles.push_back(list_->header()->sectionSizeHint(column));
     }
+    // The pattern is what the operator reads a rule by: it keeps room for a typical one beside
+    // the wide title of the discarded symbols.
+    const int textMargin =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1);
+    titles[0] = std::max(
+        titles[0],
+        list_->fontMetrics().horizontalAdvance(QString::fromLatin1(kTypicalPattern)) + textMargin);
     const std::vector<int> widths =
         SetupRules::ShareColumnWidths(std::max(list_->viewport()->width(), 5 * 40), titles);
     for (int column = 0; column < 5; ++column) {
@@ -98,7 +106,11 @@ bool CPropPageRouteTable::OnSetActive() {
     if (!PrepareWizardPage(CPropertySheet::kBack | CPropertySheet::kNext)) {
         return true;
     }
-    LoadRules();
+    // Rows the operator edited stay until OK, Apply or Cancel: coming back to the page must not
+    // bring the stored rules back over them.
+    if (!modified_) {
+        LoadRules();
+    }
     return CPropertyPage::OnSetActive();
 }
 

@@ -20,6 +20,8 @@ class CPropPageRouteTable : public CPropertyPage {
 public:
     static constexpr int kTemplateId = 347;
     using Row = std::array<QString, 5>;
+    // A pattern of the length most rules have (an outside line and a nine-digit number).
+    static constexpr const char* kTypicalPattern = "9XXXXXXXXX";
 
     explicit CPropPageRouteTable(WinConfig* config, QWidget* parent = nullptr);
     ~CPropPageRouteTable() override;
@@ -51,7 +53,7 @@ protected:
 
 private:
     // Each column a fifth of the list's width where its title fits, and never narrower than
-    // its title.
+    // its title; the pattern's never narrower than a typical pattern.
     void FitColumns();
     void Move(int offset);
     void SetRow(int index, const Row& row);

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "base/WriteLog.h"
 #include "calls/ConnectionStatus.h"
 #include "resources/Resources.h"
 #include "setup/CDownloadDlg.h"
@@ -67,6 +69,10 @@ void CPropPageWatchExt::OnInitDialog() {
     list_->InsertColumns({{Resources::String(360), 60},
                           {Resources::String(363), list_->viewport()->width() - scrollBar - 140},
                           {QStringLiteral("Type"), 80}});
+    // The name takes what the number's and the type's columns leave of the list's width.
+    const int name =
+        list_->viewport()->width() - scrollBar - list_->columnWidth(0) - list_->columnWidth(2);
+    list_->setColumnWidth(1, std::max(name, list_->header()->sectionSizeHint(1)));
     Reload();
 }
 
@@ -227,12 +233,20 @@ void CPropPageWatchExt::OnColumnClick(int /*column*/) {
     if (config_ == nullptr) {
         return;
     }
-    StoreShownOrder();
+    if (!StoreShownOrder()) {
+        // A sorted screen over an unchanged list would promise an order the cards never take:
+        // the screen goes back to the stored order, and nothing is marked edited.
+        WriteLog(
+            "[SETTINGS] Watched extensions: the sorted order cannot be stored; the list "
+            "shows the stored order again\n");
+        Reload();
+        return;
+    }
     config_->GetHudConfig().watchListEdited = 1;
     SetChanged();
 }
 
-void CPropPageWatchExt::StoreShownOrder() {
+bool CPropPageWatchExt::StoreShownOrder() {
     // The cards follow the stored order, so it is the order the operator sees, taken from the
     // rows rather than sorted again by a rule of its own. The entries the page does not list
     // keep their places; the listed ones fill the others in the order shown.
@@ -244,7 +258,7 @@ void CPropPageWatchExt::StoreShownOrder() {
         }
     }
     if (static_cast<int>(places.size()) != list_->RowCount()) {
-        return;
+        return false;
     }
     std::vector<size_t> order;
     std::vector<bool> taken(places.size(), false);
@@ -256,7 +270,7 @@ void CPropPageWatchExt::StoreShownOrder() {
             ++found;
         }
         if (found == places.size()) {
-            return;
+            return false;
         }
         taken[found] = true;
         order.push_back(places[found]);
@@ -269,4 +283,5 @@ void CPropPageWatchExt::StoreShownOrder() {
     for (size_t i = 0; i < places.size(); ++i) {
         watched[places[i]] = std::move(shown[i]);
     }
+    return true;
 }

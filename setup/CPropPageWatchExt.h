@@ -38,8 +38,9 @@ public:
 
 private:
     void Move(int offset);
-    // Puts the copy's watched list in the order of the rows shown.
-    void StoreShownOrder();
+    // Puts the copy's watched list in the order of the rows shown; false (and the list as it
+    // was) when the rows no longer match the list's entries.
+    bool StoreShownOrder();
     void SetChanged();
     bool IsConnected() const;
 

@@ -1,5 +1,6 @@
 #include "setup/SettingsCommands.h"
 
+#include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "calls/ConnectionStatus.h"
 #include "calls/ExtCCManager.h"
@@ -20,12 +21,14 @@
 #include "setup/SettingsWriteBack.h"
 #include "setup/SetupDialogs.h"
 #include "shell/CHalyxApp.h"
+#include "store/CHistoryManager.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 
 namespace {
 
 constexpr int kWizardHeaderPicture = 694;
+constexpr uint32_t kStringUserNameQuestion = 2400;
 constexpr uint32_t kWizardConnectMs = 1000;
 // The longest a sign-in left running has still to go: its wait for the answer, then the end of
 // its link's thread.
@@ -95,9 +98,38 @@ void SettingsCommands::OnSettings() {
             sheet.AddPage(new CPropPageRouteTable(&copy));
             sheet.AddPage(new CPropPageWatchExt(&copy));
             const int result = sheet.DoModal();
-            return result == CPropertySheet::kIdOk || result == 6;
+            if (result != CPropertySheet::kIdOk && result != 6) {
+                return false;
+            }
+            ConfirmUserNameChange(copy);
+            return true;
         },
         SettingsWriteBack::ApplySettingsSheet);
+}
+
+void SettingsCommands::ConfirmUserNameChange(WinConfig& copy) {
+    WinProfile* profile = Profile();
+    const HudConfig& before = profile->GetConfig()->GetHudConfig();
+    HudConfig& after = copy.GetHudConfig();
+    if (!SettingsWriteBack::ClearsHistoriesForUserName(before, after)) {
+        return;
+    }
+    const CHistoryManager* history = profile->GetHistoryManager();
+    const size_t calls = history != nullptr ? history->GetCalls().size() : 0;
+    const size_t messages = history != nullptr ? history->GetMessages().size() : 0;
+    if (calls == 0 && messages == 0) {
+        return;
+    }
+    const QString question = Resources::String(kStringUserNameQuestion)
+                                 .arg(static_cast<qulonglong>(calls))
+                                 .arg(static_cast<qulonglong>(messages));
+    if (SetupDialogs::Ask(context_.frame, question)) {
+        WriteLog("[MAIN] User name changed: %zu calls and %zu messages are deleted\n", calls,
+                 messages);
+        return;
+    }
+    WriteLog("[MAIN] User name change declined: the user name and the histories stay\n");
+    after.username = before.username;
 }
 
 void SettingsCommands::OnShowWizard() {

@@ -7,6 +7,12 @@
 #include "setup/SetupRules.h"
 #include "store/WinConfig.h"
 
+bool SettingsWriteBack::ClearsHistoriesForUserName(const HudConfig& before,
+                                                   const HudConfig& after) {
+    return after.changed != 0 && before.serverAddress == after.serverAddress &&
+           before.username != after.username;
+}
+
 void SettingsWriteBack::ApplySettingsSheet(const WinConfig& copy, SettingsStore& store,
                                            SettingsCallManager& callManager) {
     WinConfig& config = store.Config();

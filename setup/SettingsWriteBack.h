@@ -1,5 +1,6 @@
 #pragma once
 
+class HudConfig;
 class SettingsCallManager;
 class SettingsStore;
 class WinConfig;
@@ -8,6 +9,11 @@ class WinConfig;
 // copy: the copy becomes the profile's settings, exactly the changed tables are saved, and the
 // call manager and the directory source are told. GUI thread.
 namespace SettingsWriteBack {
+
+// Whether applying the edited connection settings empties the call and message histories
+// because the user name changed on the same server (a new server empties them anyway), so that
+// the operator can be asked first.
+bool ClearsHistoriesForUserName(const HudConfig& before, const HudConfig& after);
 
 void ApplySettingsSheet(const WinConfig& copy, SettingsStore& store,
                         SettingsCallManager& callManager);

@@ -15,6 +15,11 @@ SetupDialogs::MessageHook& MessageHookSlot() {
     return hook;
 }
 
+SetupDialogs::QuestionHook& QuestionHookSlot() {
+    static SetupDialogs::QuestionHook hook;
+    return hook;
+}
+
 }  // namespace
 
 int SetupDialogs::RunModal(QDialog& dialog) {
@@ -47,13 +52,31 @@ void SetupDialogs::ShowMessage(QWidget* parent, const QString& text, MessageIcon
     box.exec();
 }
 
-SetupDialogs::HookGuard::HookGuard(ModalHook modal, MessageHook message)
-    : previousModal_(std::move(ModalHookSlot())), previousMessage_(std::move(MessageHookSlot())) {
+bool SetupDialogs::Ask(QWidget* parent, const QString& text) {
+    if (QuestionHookSlot()) {
+        return QuestionHookSlot()(text);
+    }
+    QMessageBox box(parent);
+    box.setWindowTitle(QStringLiteral("Halyx"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+SetupDialogs::HookGuard::HookGuard(ModalHook modal, MessageHook message, QuestionHook question)
+    : previousModal_(std::move(ModalHookSlot())),
+      previousMessage_(std::move(MessageHookSlot())),
+      previousQuestion_(std::move(QuestionHookSlot())) {
     ModalHookSlot() = std::move(modal);
     MessageHookSlot() = std::move(message);
+    QuestionHookSlot() = std::move(question);
 }
 
 SetupDialogs::HookGuard::~HookGuard() {
     ModalHookSlot() = std::move(previousModal_);
     MessageHookSlot() = std::move(previousMessage_);
+    QuestionHookSlot() = std::move(previousQuestion_);
 }

@@ -10,7 +10,43 @@ namespace {
 
 constexpr uint32_t kStringLatestInstalled = 529;
 constexpr uint32_t kStringNewVersion = 533;
+constexpr uint32_t kStringCheckFailed = 2410;
+constexpr uint32_t kStringServerUnreachable = 2411;
+constexpr uint32_t kStringDescriptionNotLoaded = 2412;
+constexpr uint32_t kStringDescriptionInvalid = 2413;
+constexpr uint32_t kStringUpdaterMissing = 2414;
+constexpr uint32_t kStringUnexpectedFailure = 2415;
+constexpr uint32_t kStringConnectionFailed = 2416;
 constexpr const char* kSection = "Update";
+
+// What the operator's check answers: "latest version" only when the server said nothing newer;
+// a check that failed says so, and why.
+std::string CheckResultText(int status) {
+    if (status == kUpdateNotRequired) {
+        return strings::Load(kStringLatestInstalled);
+    }
+    uint32_t reason = kStringUnexpectedFailure;
+    switch (status) {
+        case kUpdateInternetFailure:
+            reason = kStringServerUnreachable;
+            break;
+        case kUpdateSessionFailure:
+            reason = kStringConnectionFailed;
+            break;
+        case kUpdateConfigDownloadFailed:
+            reason = kStringDescriptionNotLoaded;
+            break;
+        case kUpdateConfigInvalid:
+            reason = kStringDescriptionInvalid;
+            break;
+        case kUpdateUpdaterDownloadFailed:
+            reason = kStringUpdaterMissing;
+            break;
+        default:
+            break;
+    }
+    return strings::Load(kStringCheckFailed) + " " + strings::Load(reason);
+}
 
 }  // namespace
 
@@ -85,7 +121,7 @@ int64_t FrameUpdateCheck::OnUpdateResult(int status, int64_t fromCheck) {
     }
     if (fromCheck != 0) {
         if (status != kUpdateAvailable) {
-            const std::string text = strings::Load(kStringLatestInstalled);
+            const std::string text = CheckResultText(status);
             WriteLog("CheckForUpdate returned w/code %s (%d)\n", UpdaterStatusText(status), status);
             settings_.SetInt(kSection, "Pending", 0);
             updater_.reset();

@@ -8,6 +8,7 @@
 #include "base/StringUtils.h"
 #include "base/Thread.h"
 #include "store/ContactLoad.h"
+#include "store/WinConfig.h"
 #include "store/WinProfile.h"
 
 namespace {
@@ -220,6 +221,12 @@ uint64_t CContactStore::ReloadLdap(int flag) {
         StartLoad(kLdapSource, loaderFactory_ ? loaderFactory_->MakeLdapSearch() : nullptr, true);
     }
     return sources_[kLdapSource].size();
+}
+
+LdapSearch::Readiness CContactStore::DirectoryReadiness() const {
+    const WinConfig* config = profile_ != nullptr ? profile_->GetConfig() : nullptr;
+    return config != nullptr ? LdapSearch::CheckSettings(config->GetLdapConfig())
+                             : LdapSearch::Readiness::NoServer;
 }
 
 uint64_t CContactStore::LoadOutlookContacts(int flag) {

@@ -15,6 +15,7 @@
 #include "store/ContactFieldMap.h"
 #include "store/ContactLoaderFactory.h"
 #include "store/ContactSourceLoader.h"
+#include "store/LdapSearch.h"
 
 class Thread;
 class WinProfile;
@@ -80,6 +81,8 @@ public:
     // With flag 1: empties the directory source and starts a search (a search still running is
     // told to stop and its result is dropped). The directory source's count.
     uint64_t ReloadLdap(int flag);
+    // Whether the profile's directory settings allow a search (without a profile: no server).
+    LdapSearch::Readiness DirectoryReadiness() const;
     // With flag 1: starts the Outlook import unless one runs; the Outlook source's count, 0 when
     // nothing was started.
     uint64_t LoadOutlookContacts(int flag);

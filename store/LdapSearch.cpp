@@ -103,9 +103,19 @@ std::string LdapSearch::CutCredential(const std::string& text) {
     return text.substr(0, end);
 }
 
+LdapSearch::Readiness LdapSearch::CheckSettings(const LdapConfig& settings) {
+    if (settings.serverAddress.empty()) {
+        return Readiness::NoServer;
+    }
+    if (settings.nameAttribute.empty() || settings.numberAttribute.empty()) {
+        return Readiness::NoAttributes;
+    }
+    return Readiness::Ready;
+}
+
 void LdapSearch::Load(ContactLoad& load) {
     const LdapConfig& s = settings_;
-    if (s.serverAddress.empty() || s.nameAttribute.empty() || s.numberAttribute.empty()) {
+    if (CheckSettings(s) != Readiness::Ready) {
         outcome_ = Outcome::NothingToSearch;
         return;
     }

@@ -36,6 +36,10 @@ public:
     // The user name and the password each go out cut to this many bytes.
     static constexpr size_t kCredentialLimit = 127;
 
+    // Whether the settings allow a search at all, and what is missing when they do not.
+    enum class Readiness { Ready, NoServer, NoAttributes };
+    static Readiness CheckSettings(const LdapConfig& settings);
+
     explicit LdapSearch(const LdapConfig& settings);
 
     // Where the trusted authorities of a secure connection come from: a PEM file; empty for

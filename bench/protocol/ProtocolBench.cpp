@@ -1,6 +1,11 @@
 // Writing and reading three typical documents of the exchange link, against xmlrpc-c and a bare
 // pugixml load of the same text. Prints the ratios and the goals after the run.
+//
+// Both sides run with the same allocator behaviour: the C library keeps freed memory instead of
+// handing it back to the kernel after each document. Left to its defaults, it trims and unmaps
+// after xmlrpc-c's larger iterations, and the ratios then measure mostly page faults, not XML.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <map>
@@ -27,6 +32,13 @@
 #include "protocol/XmlRpcValueStruct.h"
 
 namespace {
+
+// Set before any benchmark runs: a namespace-scope object of this program.
+const bool kAllocatorKeepsMemory = [] {
+    // Freed memory stays with the process, and blocks of every size below 32 MiB come from the
+    // heap (a fixed threshold also stops glibc from moving it as the run goes on).
+    return mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1 && mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1;
+}();
 
 // A notification carrying any parameters: stands in for a message class that this build lacks,
 // doing the same reading work (the envelope, the name look-up, every value).
@@ -335,7 +347,9 @@ void PrintRatios(const FigureReporter& figures) {
     auto ratio = [&](const std::string& a, const std::string& b) {
         return Ratio(figures.CpuSeconds(a), figures.CpuSeconds(b)).value_or(0.0);
     };
-    std::printf("ratios of CPU time\n");
+    std::printf(
+        "ratios of CPU time, both sides with the C library keeping freed memory: %s\n",
+        kAllocatorKeepsMemory ? "yes" : "NO (mallopt refused; the ratios count page faults)");
     for (const char* doc : {"Answer", "Dialog", "ExtList1000"}) {
         std::string d = doc;
         std::printf(

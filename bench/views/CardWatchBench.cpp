@@ -1,15 +1,18 @@
 // The watch view under load, against the test exchange on loopback: 1,000 watched extensions,
 // signed in and subscribed the way the console does it, then 200 dialog and presence events a
 // second, which reach the real watch view and are painted by the event loop as in the program.
+// The view is a window on the display when there is one (Xvfb's too), on Qt's offscreen platform
+// otherwise; the goals say which.
 // Figures (goals in brackets):
-//   visible_p50_ms, visible_p95_ms  from the exchange writing an event for a card wholly on
-//                               screen to that card painted anew by the event loop (under 5 ms
-//                               median, within one frame, 16 ms, at the 95th percentile)
+//   visible_p50_ms, visible_p95_ms  from the exchange writing an event for a card wholly in the
+//                               view to that card's picture painted anew by the event loop, not
+//                               yet drawn by the display server (under 5 ms median, within one
+//                               frame, 16 ms, at the 95th percentile)
 //   hidden_p50_ms, hidden_p95_ms  the same for a card out of sight (or cut by the view's edge), up
 //                               to the card's update handled (under 16 ms at the 95th percentile)
 //   gui_p50_ms, gui_p95_ms      the GUI thread's time for one card update, painting left out
-//   scroll_max_ms, scroll_p95_ms one wheel step of the card list with the view painted again
-//                               (every frame under 16 ms)
+//   scroll_max_ms, scroll_p95_ms one wheel step of the card list until the view is drawn on the
+//                               display (every frame under 16 ms)
 //   hwm_MB                      the process's resident high-water mark (under 120 MB)
 #include <benchmark/benchmark.h>
 
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "bench/support/BenchGoals.h"
+#include "bench/support/DrawnFrames.h"
 #include "calls/CCallManager.h"
 #include "calls/CardViewServices.h"
 #include "calls/DialerServices.h"
@@ -399,21 +403,22 @@ void WatchCardsUnderLoad(benchmark::State& state) {
             return;
         }
 
-        // Scrolling: wheel steps down the list and back, each painted at once.
-        std::vector<double> frames;
+        // Scrolling: wheel steps down the list and back, each until the view is drawn.
+        DrawnFrames drawn(view);
+        drawn.Settle();
         CCardContainerWnd& container = view.Container();
         int direction = -120;
         for (int i = 0; i < kScrollFrames; ++i) {
-            const Clock::time_point start = Clock::now();
-            if (container.OnMouseWheel(direction) != 0) {
+            int refused = 0;
+            drawn.Measure([&] { refused = container.OnMouseWheel(direction); });
+            if (refused != 0) {
                 break;
             }
-            view.repaint();
-            frames.push_back(Ms(Clock::now() - start));
             if (i == kScrollFrames / 2) {
                 direction = -direction;
             }
         }
+        const std::vector<double>& frames = drawn.Times();
 
         auto& figures = state.counters;
         figures["visible_p50_ms"] = Percentile(cards.visible, 0.5);
@@ -427,7 +432,7 @@ void WatchCardsUnderLoad(benchmark::State& state) {
         figures["rss_MB"] = StatusMegabytes("VmRSS:");
         figures["hwm_MB"] = StatusMegabytes("VmHWM:");
         std::printf(
-            "\n%d cards, %d events at %d/s: %zu to cards on screen, painted p50 %.2f ms, p95 "
+            "\n%d cards, %d events at %d/s: %zu to cards in view, painted p50 %.2f ms, p95 "
             "%.2f ms; %zu to cards out of sight, handled p50 %.2f ms, p95 %.2f ms; GUI thread per "
             "card update p50 %.2f ms, p95 %.2f ms; scrolling p95 %.2f ms, max %.2f ms over %zu "
             "frames; resident %.0f MB after sign-in, %.0f MB at the end, high-water mark %.0f MB\n",
@@ -453,14 +458,17 @@ const BenchGoals kGoals([](const FigureReporter& figures) {
     auto figure = [&figures](const char* name) {
         return figures.Counter("WatchCardsUnderLoad", name);
     };
-    PrintGoal("event to its card on screen painted, median under 5 ms", figure("visible_p50_ms"),
-              GoalBound::Under, 5, "%.2f ms");
-    PrintGoal("event to its card on screen painted, 95th percentile within a frame (16 ms)",
-              figure("visible_p95_ms"), GoalBound::Under, 16, "%.2f ms");
+    std::printf("windows painted on: %s\n", WindowPlatformText().c_str());
+    PrintGoal("event to its card in view painted (picture done, not yet drawn), median under 5 ms",
+              figure("visible_p50_ms"), GoalBound::Under, 5, "%.2f ms");
+    PrintGoal(
+        "event to its card in view painted (picture done, not yet drawn), 95th percentile within "
+        "a frame (16 ms)",
+        figure("visible_p95_ms"), GoalBound::Under, 16, "%.2f ms");
     PrintGoal("event to its card out of sight handled, 95th percentile under 16 ms",
               figure("hidden_p95_ms"), GoalBound::Under, 16, "%.2f ms");
-    PrintGoal("every scrolled frame under 16 ms", figure("scroll_max_ms"), GoalBound::Under, 16,
-              "%.2f ms");
+    PrintGoal("every wheel step drawn within 16 ms (the worst)", figure("scroll_max_ms"),
+              GoalBound::Under, 16, "%.2f ms");
     PrintGoal("resident high-water mark (VmHWM) under 120 MB", figure("hwm_MB"), GoalBound::Under,
               120, "%.0f MB");
 });

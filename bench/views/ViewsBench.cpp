@@ -2,7 +2,7 @@
 // 10,000 directory contacts as the operator types, each keystroke timed until the list is drawn
 // on the display (bench/support/DrawnFrames.h; goal: under 50 ms a keystroke, the worst, with
 // the median and the 95th percentile beside it). And the call-history list with 100,000 calls: a
-// refill and a paint of a scrolled list (goal: every frame under 16 ms).
+// refill and a scroll, each timed until the list is drawn (goal: every frame within 16 ms).
 #include <benchmark/benchmark.h>
 
 #include <QWidget>
@@ -101,48 +101,60 @@ public:
             record.id = i + 1;
             history_.Append(record);
         }
-        parent_.resize(400, 600);
-        bar_ = new CHalyxScrollBar(&parent_);
-        bar_->Create(CXeScrollBarBase::kStyleVertical, QRect(388, 0, 10, 600), &parent_, 1091);
-        list_ = new CCallHistoryList(&parent_);
-        list_->CreateList(&parent_, CCallHistoryList::kControlId);
+        // The list in a window of its own on the display, as the history pane holds it.
+        window_.resize(400, 600);
+        bar_ = new CHalyxScrollBar(&window_);
+        bar_->Create(CXeScrollBarBase::kStyleVertical, QRect(388, 0, 10, 600), &window_, 1091);
+        list_ = new CCallHistoryList(&window_);
+        list_->CreateList(&window_, CCallHistoryList::kControlId);
         list_->SetScrollBar(bar_);
         list_->SetHistory(&history_);
-        parent_.show();
+        window_.show();
         list_->setGeometry(5, 0, 383, 600);
         list_->show();
     }
+    QWidget& Window() { return window_; }
     CCallHistoryList& List() { return *list_; }
     CHalyxScrollBar& Bar() { return *bar_; }
 
 private:
     BulkHistory history_;
-    QWidget parent_;
+    QWidget window_;
     CHalyxScrollBar* bar_ = nullptr;
     CCallHistoryList* list_ = nullptr;
 };
 
+// Each frame: the list reloaded from the history and drawn on the display.
 void CallHistoryRefill(benchmark::State& state) {
     HistoryFixture fixture(static_cast<int>(state.range(0)));
+    DrawnFrames frames(fixture.Window());
+    frames.Settle();
     for (auto _ : state) {
-        fixture.List().Reload();
+        frames.Measure([&] { fixture.List().Reload(); });
     }
+    ReportFrames(state, "frame_", FiguresOf(frames.Times()));
+    ReportFrames(state, "frame_cpu_", FiguresOf(frames.ProcessorTimes()));
 }
-BENCHMARK(CallHistoryRefill)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallHistoryRefill)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// Each frame: the list scrolled to another place by its scroll bar and drawn on the display.
 void CallHistoryScrolledPaint(benchmark::State& state) {
     HistoryFixture fixture(static_cast<int>(state.range(0)));
+    DrawnFrames frames(fixture.Window());
+    frames.Settle();
     int position = 0;
     for (auto _ : state) {
         position = (position + 997) % fixture.Bar().Highest();
-        fixture.Bar().SetPos(position, false);
-        benchmark::DoNotOptimize(fixture.List().RenderList());
+        frames.Measure([&] {
+            fixture.Bar().SetPos(position, true);
+            fixture.List().update();
+        });
     }
+    ReportFrames(state, "frame_", FiguresOf(frames.Times()));
+    ReportFrames(state, "frame_cpu_", FiguresOf(frames.ProcessorTimes()));
 }
-BENCHMARK(CallHistoryScrolledPaint)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallHistoryScrolledPaint)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(100);
 
-// Processor time: on a shared machine the wall clock counts other programs' turns too. The frames
-// are judged by the run's mean frame, which is what these benchmarks measure.
 const BenchGoals kGoals([](const FigureReporter& figures) {
     std::printf("windows painted on: %s\n", WindowPlatformText().c_str());
     auto keystroke = [&](const char* name) {
@@ -162,16 +174,28 @@ const BenchGoals kGoals([](const FigureReporter& figures) {
     PrintGoal(
         "contacts search over 10,000 contacts, every keystroke drawn within 50 ms (the worst)",
         keystroke("keystroke_worst_ms"), GoalBound::Under, 50.0, "%.2f ms");
-    PrintGoal(
-        "call-history refill with 100,000 calls, every frame under 16 ms (mean frame, processor "
-        "time)",
-        Milliseconds(figures.CpuSeconds("CallHistoryRefill/100000")), GoalBound::Under, 16.0,
-        "%.2f ms");
-    PrintGoal(
-        "call-history paint of a scrolled list of 100,000 calls, every frame under 16 ms "
-        "(mean frame, processor time)",
-        Milliseconds(figures.CpuSeconds("CallHistoryScrolledPaint/100000")), GoalBound::Under, 16.0,
-        "%.2f ms");
+    // The history list's frames: each reload or scroll until it is drawn, the worst of the run,
+    // with the GUI thread's processor time in the same frames beside it.
+    for (const auto& [name, what] :
+         {std::pair<const char*, const char*>{"CallHistoryRefill/100000", "refill"},
+          {"CallHistoryScrolledPaint/100000", "scroll"}}) {
+        auto figure = [&](const char* counter) { return figures.Counter(name, counter); };
+        const auto median = figure("frame_median_ms");
+        const auto cpuMedian = figure("frame_cpu_median_ms");
+        const auto cpuWorst = figure("frame_cpu_worst_ms");
+        if (median && cpuMedian && cpuWorst) {
+            std::printf(
+                "call history of 100,000 calls, %s to list drawn: median %.2f ms; GUI thread's "
+                "processor time median %.2f ms, worst %.2f ms\n",
+                what, *median, *cpuMedian, *cpuWorst);
+        }
+    }
+    PrintGoal("call-history refill with 100,000 calls, every frame drawn within 16 ms (the worst)",
+              figures.Counter("CallHistoryRefill/100000", "frame_worst_ms"), GoalBound::Under, 16.0,
+              "%.2f ms");
+    PrintGoal("call history of 100,000 calls scrolled, every frame drawn within 16 ms (the worst)",
+              figures.Counter("CallHistoryScrolledPaint/100000", "frame_worst_ms"),
+              GoalBound::Under, 16.0, "%.2f ms");
 });
 
 }  // namespace

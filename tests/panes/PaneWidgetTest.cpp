@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 #include <memory>
@@ -319,6 +320,31 @@ TEST(ContactsPane, NumbersActivationAndLoadedLists) {
     pane.OnDisconnected(3);
     EXPECT_TRUE(store.GetSource(CContactStore::kSpeedDialSource).empty());
     EXPECT_EQ(2u, tree->Rows().size());
+}
+
+TEST(ContactsPane, ADirectorySearchWithoutAServerSaysWhy) {
+    MainWindowRecorder mainWindow;
+    CContactStore store(nullptr, "/nonexistent");  // no profile: no directory server either
+    CHalyxContactsWnd pane(&store);
+    pane.SetKind(kLdapKind);
+    ASSERT_TRUE(pane.Create(nullptr, mainWindow.Handle()));
+    pane.resize(320, 300);
+    pane.show();
+    QLabel* notice = pane.SearchNotice();
+    ASSERT_NE(notice, nullptr);
+    pane.SearchBox()->Inner()->SetText("ann");
+    pane.OnSearch();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text().toStdString(),
+              "The directory cannot be searched: no LDAP server is set. Enter one on the LDAP "
+              "page of Settings.");
+    // Over the list, inside the pane.
+    EXPECT_TRUE(pane.List()->geometry().contains(notice->geometry()));
+
+    // The speed dial needs no directory: the notice goes.
+    pane.SetKind(kSpeedDialKind);
+    pane.OnSearch();
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST(ContactsPane, SearchBoxSearchesOnEnterAndHandsTheWheelToTheList) {

@@ -5,14 +5,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "SetupTestSupport.h"
 #include "setup/CChangeRouteDlg.h"
@@ -85,6 +89,24 @@ TEST_F(DirectoryPageTest, InvalidServerKeepsTheWizardOnThePage) {
     EXPECT_EQ(catcher_.messages.back(), "Please enter an integer between 1 and 5000.");
 }
 
+TEST_F(DirectoryPageTest, TheBoxesKeepThePagesMargin) {
+    Open();
+    sheet_->show();
+    ASSERT_TRUE(QtTestApp::ProcessUntil(
+        [&] { return sheet_->windowHandle() != nullptr && sheet_->windowHandle()->isExposed(); }));
+    int left = page_->width();
+    for (QLabel* label : page_->findChildren<QLabel*>()) {
+        left = std::min(left, label->geometry().left());
+    }
+    ASSERT_GT(left, 0);
+    for (QWidget* box : std::initializer_list<QWidget*>{
+             Find<QLineEdit>(page_, "ldapServer"), Find<QLineEdit>(page_, "ldapNumberAttribute"),
+             Find<QComboBox>(page_, "ldapProtocol")}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_GE(page_->width() - (box->geometry().right() + 1), left);
+    }
+}
+
 class RoutingPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -131,6 +153,11 @@ TEST_F(RoutingPageTest, EveryColumnShowsItsWholeTitle) {
         EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
         EXPECT_GE(header->sectionSize(column), list->fontMetrics().horizontalAdvance(title));
     }
+    // A typical pattern fits beside the wide title of the discarded symbols.
+    const int textMargin =
+        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    EXPECT_GE(header->sectionSize(0),
+              list->fontMetrics().horizontalAdvance(QStringLiteral("9XXXXXXXXX")) + textMargin);
     // With room for every title, the columns share the list's width and need no scrolling.
     EXPECT_LE(header->length(), list->viewport()->width());
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
@@ -153,7 +180,7 @@ TEST_F(RoutingPageTest, RemovingRowsThatAreNotAdjacentDeletesExactlyThem) {
 TEST_F(RoutingPageTest, MovesRewriteTheTextOfTheRowThatTradesPlaces) {
     copy_.GetRoutingConfig().rules = {{"a", 0, "", "", ""}, {"b", 0, "", "", ""}};
     Open();
-    // Texts as the editor leaves them: no check.
+    // Texts as the editor leaves them: a number as typed.
     page_->SelectRows({1});
     CChangeRouteDlg* seen = nullptr;
     {
@@ -162,20 +189,20 @@ TEST_F(RoutingPageTest, MovesRewriteTheTextOfTheRowThatTradesPlaces) {
             seen = &route;
             EXPECT_EQ(route.windowTitle(), "Edit rule");
             EXPECT_EQ(route.Box(0)->text(), "b");
-            route.Box(1)->setText("2x");
+            route.Box(1)->setText("02");
             route.OnOK();
             return route.result();
         });
         page_->OnEdit();
     }
     ASSERT_NE(seen, nullptr);
-    EXPECT_EQ(Patterns(), (std::vector<std::string>{"a/0", "b/2x"}));
+    EXPECT_EQ(Patterns(), (std::vector<std::string>{"a/0", "b/02"}));
     // Up: the row above goes down through a rule, the selected one keeps its text.
     page_->OnMoveUp();
-    EXPECT_EQ(Patterns(), (std::vector<std::string>{"b/2x", "a/0"}));
-    // Down from the top: now "a" comes up through the rule, "b" keeps "2x" until the write-back.
+    EXPECT_EQ(Patterns(), (std::vector<std::string>{"b/02", "a/0"}));
+    // Down from the top: now "a" comes up through the rule, "b" keeps "02" until the write-back.
     page_->OnMoveDown();
-    EXPECT_EQ(Patterns(), (std::vector<std::string>{"a/0", "b/2x"}));
+    EXPECT_EQ(Patterns(), (std::vector<std::string>{"a/0", "b/02"}));
     page_->SelectRows({0});
     page_->OnMoveDown();
     EXPECT_EQ(Patterns(), (std::vector<std::string>{"b/2", "a/0"}));
@@ -282,12 +309,66 @@ TEST_F(RoutingPageTest, NewRuleNeedsAPatternAndNumbersAreReadLikeTheDialRules) {
     add("9", "1", QDialog::Rejected);
     EXPECT_EQ(page_->Rows().size(), 5u);
     add("9", "-1", QDialog::Accepted);
-    add("8", "x", QDialog::Accepted);
+    add("7", "", QDialog::Accepted);
     sheet_->PressOk();
     const auto& rules = copy_.GetRoutingConfig().rules;
     ASSERT_EQ(rules.size(), 7u);
     EXPECT_EQ(rules[5].discard, -1);
-    EXPECT_EQ(rules[6].discard, 0);
+    EXPECT_EQ(rules[6].discard, 0);  // an empty box discards nothing
+}
+
+TEST_F(RoutingPageTest, DiscardedSymbolsThatAreNotANumberAreRefusedInTheEditor) {
+    Open();
+    for (const char* discard : {"x", "2x", "1.5", " "}) {
+        SCOPED_TRACE(discard);
+        bool accepted = true;
+        MessageCatcher editor([&](QDialog& dialog) {
+            auto& route = static_cast<CChangeRouteDlg&>(dialog);
+            route.Box(0)->setText("9XXXX");
+            route.Box(1)->setText(discard);
+            route.OnOK();
+            accepted = route.result() == QDialog::Accepted;
+            return route.result();
+        });
+        page_->OnNew();
+        const bool blank = QString::fromLatin1(discard).trimmed().isEmpty();
+        EXPECT_EQ(accepted, blank);
+        EXPECT_EQ(editor.messages,
+                  blank ? std::vector<std::string>{}
+                        : std::vector<std::string>{"Discarded Symbols must be a whole number."});
+    }
+    EXPECT_EQ(page_->Rows().size(), 6u);  // only the blank one
+}
+
+TEST_F(RoutingPageTest, EditedRowsOutliveAVisitToAnotherPage) {
+    sheet_ = std::make_unique<CPropertySheet>(CPropertySheet::Mode::Tree, "Settings...", &host_);
+    page_ = new CPropPageRouteTable(&copy_);
+    auto* other = new CPropPageLDAPSettings(&copy_);
+    sheet_->AddPage(page_);
+    sheet_->AddPage(other);
+    ASSERT_TRUE(sheet_->Start());
+    {
+        MessageCatcher editor([&](QDialog& dialog) {
+            auto& route = static_cast<CChangeRouteDlg&>(dialog);
+            route.Box(0)->setText("9XXXX");
+            route.Box(1)->setText("1");
+            route.OnOK();
+            return route.result();
+        });
+        page_->OnNew();
+    }
+    const std::vector<std::string> edited = Patterns();
+    ASSERT_EQ(edited.size(), 6u);
+    ASSERT_TRUE(sheet_->SetActivePage(other));
+    ASSERT_TRUE(sheet_->SetActivePage(page_));
+    EXPECT_EQ(Patterns(), edited);
+    EXPECT_TRUE(sheet_->IsApplyEnabled());
+    sheet_->PressApply();
+    EXPECT_EQ(copy_.GetRoutingConfig().rules.size(), 6u);
+    // Applied rows are the stored ones: a later visit shows them still.
+    ASSERT_TRUE(sheet_->SetActivePage(other));
+    ASSERT_TRUE(sheet_->SetActivePage(page_));
+    EXPECT_EQ(Patterns(), edited);
 }
 
 TEST_F(RoutingPageTest, SwitchingRoutingOffKeepsTheRulesAndWritesTheFlag) {
@@ -304,7 +385,7 @@ TEST_F(RoutingPageTest, SwitchingRoutingOffKeepsTheRulesAndWritesTheFlag) {
     EXPECT_EQ(copy_.GetRoutingConfig().changed, 1);
 }
 
-TEST_F(RoutingPageTest, UnappliedRowsGiveWayToTheCopyWhenThePageComesBack) {
+TEST_F(RoutingPageTest, UnappliedRemovalsOutliveAVisitToAnotherPage) {
     copy_.GetRoutingConfig().rules.resize(2);
     sheet_ = std::make_unique<CPropertySheet>(CPropertySheet::Mode::Tree, "Settings...", &host_);
     page_ = new CPropPageRouteTable(&copy_);
@@ -317,7 +398,10 @@ TEST_F(RoutingPageTest, UnappliedRowsGiveWayToTheCopyWhenThePageComesBack) {
     ASSERT_EQ(page_->Rows().size(), 1u);
     ASSERT_TRUE(sheet_->SetActivePage(1));
     ASSERT_TRUE(sheet_->SetActivePage(0));
-    EXPECT_EQ(page_->Rows().size(), 2u);
+    EXPECT_EQ(page_->Rows().size(), 1u);
+    EXPECT_TRUE(sheet_->IsApplyEnabled());
+    sheet_->PressCancel();
+    EXPECT_EQ(copy_.GetRoutingConfig().rules.size(), 2u);  // Cancel drops them
 }
 
 }  // namespace

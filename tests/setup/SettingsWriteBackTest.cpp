@@ -174,6 +174,33 @@ TEST(SettingsWriteBackTest, SettingsSheetSavesExactlyWhatChanged) {
     }
 }
 
+TEST(SettingsWriteBackTest, OnlyANewUserNameOnTheSameServerEmptiesTheHistoriesToAskAbout) {
+    struct Row {
+        const char* what;
+        const char* server;
+        const char* user;
+        int changed;
+        bool clears;
+    };
+    const Row rows[] = {
+        {"new user name", "pbx.local", "201", 1, true},
+        {"same user name", "pbx.local", "200", 1, false},
+        {"new server too (emptied anyway)", "other.local", "201", 1, false},
+        {"connection settings not applied", "pbx.local", "201", 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HudConfig before;
+        before.serverAddress = "pbx.local";
+        before.username = "200";
+        HudConfig after = before;
+        after.serverAddress = row.server;
+        after.username = row.user;
+        after.changed = row.changed;
+        EXPECT_EQ(SettingsWriteBack::ClearsHistoriesForUserName(before, after), row.clears);
+    }
+}
+
 TEST(SettingsWriteBackTest, SettingsSheetAddsTheOwnExtensionWhenNoneIsWatched) {
     Log log;
     MemoryStore store(log);

@@ -245,6 +245,33 @@ TEST_F(WatchedPageTest, TheStoredOrderIsTheOrderShown) {
     EXPECT_EQ(Stored(), (std::vector<std::string>{"200", "101", "102", "999"}));
 }
 
+TEST_F(WatchedPageTest, ASortThatCannotBeStoredLeavesTheScreenInTheStoredOrder) {
+    Open();
+    // The copy's list changes behind the page: its rows no longer match the entries.
+    auto& watched = copy_.GetHudConfig().watchExtensions;
+    watched.erase(std::find_if(watched.begin(), watched.end(),
+                               [](const WatchExtension& e) { return e.extension == "1010"; }));
+    page_->List().header()->sectionClicked(2);  // by type: 102 (Attendant) would come first
+    EXPECT_EQ(Column(page_->List(), 0), (std::vector<std::string>{"101", "102"}));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"200", "101", "102", "999"}));
+    EXPECT_EQ(page_->List().ArrowColumn(), -1);
+    EXPECT_EQ(copy_.GetHudConfig().watchListEdited, 0);
+    EXPECT_FALSE(page_->Modified());
+    EXPECT_FALSE(sheet_->IsApplyEnabled());
+}
+
+TEST_F(WatchedPageTest, EveryColumnShowsItsWholeTitle) {
+    Open();
+    sheet_->show();
+    const CListCtrl_SortItems& list = page_->List();
+    for (int column = 0; column < list.columnCount(); ++column) {
+        const QString title = list.headerItem()->text(column);
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_GE(list.columnWidth(column), list.header()->sectionSizeHint(column));
+        EXPECT_GE(list.columnWidth(column), list.fontMetrics().horizontalAdvance(title));
+    }
+}
+
 TEST_F(WatchedPageTest, RenameGivesTheOperatorsOwnName) {
     Open();
     page_->List().SelectRows({1});
