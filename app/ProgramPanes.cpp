@@ -92,9 +92,9 @@ std::unique_ptr<CConsoleWndBase> MakeDialer(CMainFrame& frame) {
 std::unique_ptr<CConsoleWndBase> MakeHistory(CMainFrame& frame) {
     WinProfile* profile = frame.App().GetProfile();
     WinConfig* config = profile != nullptr ? profile->GetConfig() : nullptr;
-    auto pane =
-        std::make_unique<CHalyxHistory>(profile != nullptr ? profile->GetHistoryManager() : nullptr,
-                                        config != nullptr ? &config->GetHudConfig() : nullptr);
+    auto pane = std::make_unique<CHalyxHistory>(
+        profile != nullptr ? profile->GetHistoryManager() : nullptr,
+        config != nullptr ? &config->GetHudConfig() : nullptr, nullptr, frame.App().GetPointer());
     if (!pane->Create(frame.Handle())) {
         return nullptr;
     }
@@ -117,7 +117,8 @@ std::unique_ptr<CConsoleWndBase> MakeMessenger(CMainFrame& frame) {
 std::unique_ptr<CConsoleWndBase> MakeVoiceMail(CMainFrame& frame) {
     WinProfile* profile = frame.App().GetProfile();
     auto pane = std::make_unique<CHalyxVoiceMailWnd>(
-        profile != nullptr ? profile->GetVoiceMailFolder() : std::string());
+        profile != nullptr ? profile->GetVoiceMailFolder() : std::string(), nullptr,
+        frame.App().GetPointer());
     if (!pane->Create(frame.Handle())) {
         return nullptr;
     }
@@ -136,7 +137,7 @@ std::unique_ptr<CConsoleWndBase> MakeVoiceMail(CMainFrame& frame) {
 std::unique_ptr<CConsoleWndBase> MakeContacts(CMainFrame& frame) {
     WinProfile* profile = frame.App().GetProfile();
     CContactStore* store = profile != nullptr ? profile->GetContactStore() : nullptr;
-    auto pane = std::make_unique<CHalyxContactsWnd>(store);
+    auto pane = std::make_unique<CHalyxContactsWnd>(store, nullptr, frame.App().GetPointer());
     if (!pane->Create(profile != nullptr ? &profile->GetLayout() : nullptr, frame.Handle())) {
         return nullptr;
     }
@@ -154,7 +155,7 @@ CHalyxWatchView* MakeWatchView(CMainFrame& frame, QWidget* parent) {
         [&frame]() -> HudLine* {
             return frame.CallManager() != nullptr ? frame.CallManager()->FindLine(0) : nullptr;
         },
-        parent);
+        parent, frame.App().GetPointer());
     WinProfile* profile = frame.App().GetProfile();
     WinConfig* config = profile != nullptr ? profile->GetConfig() : nullptr;
     CardEnvironment environment;

@@ -3,17 +3,11 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "base/StringUtils.h"
+
 namespace {
 
-std::string Trim(const std::string& text) {
-    const char* blanks = " \t\r\n";
-    size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) {
-        return std::string();
-    }
-    size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
+constexpr std::string_view kBlanks = " \t\r\n";
 
 bool SameName(const std::string& a, const std::string& b, bool caseInsensitive) {
     if (!caseInsensitive) {
@@ -53,20 +47,21 @@ MultiSectionQvinistore::MultiSectionQvinistore(const std::string& path, bool cas
                 line.erase(0, 3);  // a UTF-8 byte-order mark
             }
         }
-        std::string text = Trim(line);
+        std::string text(StringUtils::Trimmed(line, kBlanks));
         if (text.empty() || text[0] == ';' || text[0] == '#') {
             continue;
         }
         if (text.front() == '[' && text.back() == ']') {
-            sections_.push_back(Section{Trim(text.substr(1, text.size() - 2)), {}});
+            sections_.push_back(Section{
+                std::string(StringUtils::Trimmed(text.substr(1, text.size() - 2), kBlanks)), {}});
             continue;
         }
         size_t equals = text.find('=');
         if (equals == std::string::npos || sections_.empty()) {
             continue;
         }
-        std::string name = Trim(text.substr(0, equals));
-        std::string value = Trim(text.substr(equals + 1));
+        std::string name(StringUtils::Trimmed(text.substr(0, equals), kBlanks));
+        std::string value(StringUtils::Trimmed(text.substr(equals + 1), kBlanks));
         if (!keepQuotes && value.size() >= 2 && value.front() == '"' && value.back() == '"') {
             value = value.substr(1, value.size() - 2);
         }

@@ -18,4 +18,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // The text with its ASCII capitals made small.
 std::string Lowered(std::string_view text);
 
+// The text without the blanks (spaces and tabs, unless others are named) at either end.
+std::string_view Trimmed(std::string_view text, std::string_view blanks = " \t");
+
 }  // namespace StringUtils

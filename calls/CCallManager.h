@@ -88,7 +88,10 @@ public:
     // The manager's timers.
     using enum CallManagerState::Timer;
 
-    explicit CCallManager(Clock& clock = Clock::Steady());
+    // linkState: where the link stands, when the maker keeps it (a window test without an
+    // exchange puts the link where the exchange would have brought it); null: the manager's own.
+    // Nothing in the console but the manager's operations below changes it.
+    explicit CCallManager(Clock& clock = Clock::Steady(), ConnectionStatus* linkState = nullptr);
     ~CCallManager() override;
     CCallManager(const CCallManager&) = delete;
     CCallManager& operator=(const CCallManager&) = delete;
@@ -120,9 +123,6 @@ public:
     // ---- connection ----
     // Where the link stands; changed only through the operations below.
     const ConnectionStatus& Connection() const { return state_.Connection(); }
-    // Window tests without an exchange put the link where the exchange would have brought it;
-    // nothing else changes the status but the manager's own operations.
-    ConnectionStatus& ConnectionForTesting() { return state_.Connection(); }
     void Connect();
     void Disconnect(bool user, bool shuttingDown) override;
     // The operator (or, for a disconnect, the system going to sleep) asks for the link or for its

@@ -18,19 +18,13 @@ constexpr std::array<uint32_t, CallManagerState::kErrorTextCount> kErrorTextIds 
 constexpr uint32_t kLongNameStringId = 359;
 constexpr uint32_t kServiceCallPollMs = 200;
 
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
-CallManagerState::CallManagerState(Clock& clock, Owner& owner)
-    : clock_(clock), owner_(owner), calls_([this]() { OnCallTableEmptied(); }) {
+CallManagerState::CallManagerState(Clock& clock, Owner& owner, ConnectionStatus* linkState)
+    : clock_(clock),
+      owner_(owner),
+      calls_([this]() { OnCallTableEmptied(); }),
+      connection_(linkState != nullptr ? *linkState : ownConnection_) {
     for (size_t i = 0; i < errorTexts_.size(); ++i) {
         errorTexts_[i] = strings::Load(kErrorTextIds[i]);
     }
@@ -134,7 +128,7 @@ bool CallManagerState::Unjoin(CallRecord& a, CallRecord& b) {
 }
 
 std::string CallManagerState::OwnPhoneDestination() const {
-    return "pbx:" + Trimmed(profileConfig_->GetHudConfig().queueSipPhone);
+    return "pbx:" + std::string(StringUtils::Trimmed(profileConfig_->GetHudConfig().queueSipPhone));
 }
 
 void CallManagerState::ShowConnectionStatus(const std::string& text) {

@@ -73,11 +73,40 @@ function(halyx_test)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  set(environment "")
   if(ARG_QT)
     set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)
-    gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  else()
-    gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    set(environment "QT_QPA_PLATFORM=offscreen")
   endif()
+  halyx_register_tests(${ARG_NAME} ${ARG_TIMEOUT} "${environment}")
+endfunction()
+
+# The tests of a GoogleTest executable are registered with CTest once it is built: the whole
+# executable as one CTest test, or a few shards of it once it is large (cmake/HalyxTestShards.cmake
+# says how), never a process per test. Every test of an executable therefore runs beside the others
+# in one process: a test leaves no state behind for the next one.
+set(HALYX_TESTS_PER_SHARD 40 CACHE STRING "Tests per CTest test, at most, before an executable is sharded")
+function(halyx_register_tests target timeout environment)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+  set(tests_file "${base}_shards.cmake")
+  add_custom_command(
+    TARGET ${target} POST_BUILD
+    BYPRODUCTS "${tests_file}"
+    COMMAND "${CMAKE_COMMAND}"
+            -D "TEST_TARGET=${target}"
+            -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+            -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+            -D "CTEST_FILE=${tests_file}"
+            -D "TESTS_PER_SHARD=${HALYX_TESTS_PER_SHARD}"
+            -D "TEST_TIMEOUT=${timeout}"
+            -D "TEST_ENVIRONMENT=${environment}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/HalyxTestShards.cmake"
+    VERBATIM)
+  file(WRITE "${base}_include.cmake"
+    "if(EXISTS \"${tests_file}\")\n"
+    "  include(\"${tests_file}\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()

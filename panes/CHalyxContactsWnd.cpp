@@ -16,8 +16,9 @@
 #include "store/WinLayout.h"
 #include "views/CHalyxContactsTreeCtrl.h"
 
-CHalyxContactsWnd::CHalyxContactsWnd(CContactStore* store, QWidget* parent)
-    : CListenerPane(kContactsKind, parent), store_(store) {
+CHalyxContactsWnd::CHalyxContactsWnd(CContactStore* store, QWidget* parent,
+                                     const PointerSource& pointer)
+    : CListenerPane(kContactsKind, parent), store_(store), pointer_(pointer) {
     SetTitle(QStringLiteral("Contacts"));
     SetMinSize(300, 200);
     SetMaxSize(400, 400);
@@ -51,7 +52,7 @@ bool CHalyxContactsWnd::Create(const WinLayout* layout, const TargetHandle& main
     }
     button_->SetText(Resources::String(kSearchTip));
     connect(button_, &QPushButton::clicked, this, &CHalyxContactsWnd::OnSearch);
-    list_ = new CHalyxContactsList(this);
+    list_ = new CHalyxContactsList(this, pointer_);
     if (!list_->Create(
             store_, [this] { return Kind(); }, mainWindow)) {
         return false;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/TargetHandle.h"
+#include "platform/qt/PointerSource.h"
 #include "shell/CHalyxButton.h"
 #include "shell/CListenerPane.h"
 #include "shell/CSearchTextBox.h"
@@ -36,7 +37,9 @@ public:
     static constexpr uint32_t kNoDirectoryAttributes = 2421;
 
     // store: the profile's contact store (null without a profile: nothing is listed).
-    explicit CHalyxContactsWnd(CContactStore* store, QWidget* parent = nullptr);
+    // pointer: where the tree reads the pointer (outlives the pane).
+    explicit CHalyxContactsWnd(CContactStore* store, QWidget* parent = nullptr,
+                               const PointerSource& pointer = PointerSource::Screen());
     ~CHalyxContactsWnd() override;
 
     // The kind from the layout (when given), the search box, the button and the list; the
@@ -77,6 +80,7 @@ private:
     bool ShowSearchNotice();
 
     CContactStore* store_;
+    const PointerSource& pointer_;
     TargetHandle mainWindow_;
     QPointer<CSearchTextBox> search_;
     QPointer<CHalyxButton> button_;

@@ -28,8 +28,9 @@ constexpr ButtonSpec kButtons[] = {
 
 }  // namespace
 
-CHalyxHistory::CHalyxHistory(CHistoryManager* history, const HudConfig* own, QWidget* parent)
-    : CHistoryListPane(3, parent), history_(history), own_(own) {
+CHalyxHistory::CHalyxHistory(CHistoryManager* history, const HudConfig* own, QWidget* parent,
+                             const PointerSource& pointer)
+    : CHistoryListPane(3, parent), history_(history), own_(own), pointer_(pointer) {
     SetTitle(QStringLiteral("History"));
     SetMinSize(300, 200);
     SetSizeFollowsSite(false);
@@ -53,7 +54,7 @@ bool CHalyxHistory::Create(const TargetHandle& mainWindow) {
         buttons_[i] = button;
     }
     buttons_[3]->SetToggled(true);
-    list_ = new CCallHistoryList(this);
+    list_ = new CCallHistoryList(this, pointer_);
     if (!CreateScrollBar(*list_, kIdScrollBar) ||
         !list_->CreateList(this, CCallHistoryList::kControlId)) {
         return false;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "panes/CHistoryListPane.h"
+#include "platform/qt/PointerSource.h"
 #include "shell/CHalyxButton.h"
 #include "views/CCallHistoryList.h"
 
@@ -28,7 +29,9 @@ public:
 
     // history: the signed-in profile's store; own: its connection settings (the own phone);
     // either may be null, and then the pane lists nothing and keeps nothing.
-    CHalyxHistory(CHistoryManager* history, const HudConfig* own, QWidget* parent = nullptr);
+    // pointer: where the list reads the pointer (outlives the pane).
+    CHalyxHistory(CHistoryManager* history, const HudConfig* own, QWidget* parent = nullptr,
+                  const PointerSource& pointer = PointerSource::Screen());
     ~CHalyxHistory() override;
 
     // The buttons, the scroll bar and the list; false when one cannot be made.
@@ -51,6 +54,7 @@ private:
 
     CHistoryManager* history_;
     const HudConfig* own_;
+    const PointerSource& pointer_;
     // Incoming, Outgoing, Missed, All: the order in which they are made.
     std::array<QPointer<CHalyxButton>, 4> buttons_;
     QPointer<CCallHistoryList> list_;

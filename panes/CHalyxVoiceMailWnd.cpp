@@ -11,8 +11,9 @@ constexpr uint32_t kNotPlayedText = 2116;
 
 }  // namespace
 
-CHalyxVoiceMailWnd::CHalyxVoiceMailWnd(std::string voiceMailFolder, QWidget* parent)
-    : CHistoryListPane(4, parent), folder_(std::move(voiceMailFolder)) {
+CHalyxVoiceMailWnd::CHalyxVoiceMailWnd(std::string voiceMailFolder, QWidget* parent,
+                                       const PointerSource& pointer)
+    : CHistoryListPane(4, parent), folder_(std::move(voiceMailFolder)), pointer_(pointer) {
     SetTitle(QStringLiteral("VoiceMail"));
     SetMinSize(300, 200);
     SetSizeFollowsSite(true);
@@ -21,7 +22,7 @@ CHalyxVoiceMailWnd::CHalyxVoiceMailWnd(std::string voiceMailFolder, QWidget* par
 CHalyxVoiceMailWnd::~CHalyxVoiceMailWnd() = default;
 
 bool CHalyxVoiceMailWnd::Create(const TargetHandle& mainWindow) {
-    list_ = new CVoiceMailList(this);
+    list_ = new CVoiceMailList(this, pointer_);
     if (!CreateScrollBar(*list_, kIdScrollBar) ||
         !list_->CreateList(this, CVoiceMailList::kControlId)) {
         return false;

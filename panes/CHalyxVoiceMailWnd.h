@@ -7,6 +7,7 @@
 #include "calls/FileViewServices.h"
 #include "panes/CHistoryListPane.h"
 #include "panes/ReceivedVoiceMail.h"
+#include "platform/qt/PointerSource.h"
 #include "shell/MainFrameMessages.h"
 #include "views/CVoiceMailList.h"
 
@@ -24,7 +25,9 @@ class CHalyxVoiceMailWnd : public CHistoryListPane,
 public:
     enum ControlId : int { kIdScrollBar = 1114 };
 
-    explicit CHalyxVoiceMailWnd(std::string voiceMailFolder, QWidget* parent = nullptr);
+    // pointer: where the list reads the pointer (outlives the pane).
+    explicit CHalyxVoiceMailWnd(std::string voiceMailFolder, QWidget* parent = nullptr,
+                                const PointerSource& pointer = PointerSource::Screen());
     ~CHalyxVoiceMailWnd() override;
 
     bool Create(const TargetHandle& mainWindow);
@@ -64,6 +67,7 @@ private:
     void Empty();
 
     std::string folder_;
+    const PointerSource& pointer_;
     ReceivedVoiceMail received_;
     QPointer<CVoiceMailList> list_;
     CLabel* notice_ = nullptr;  // child widget

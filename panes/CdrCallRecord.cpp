@@ -2,20 +2,12 @@
 
 #include <string_view>
 
+#include "base/StringUtils.h"
 #include "calls/DecodeHtmlEntities.h"
 #include "store/CHistoryManager.h"
 #include "store/HudConfig.h"
 
 namespace {
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
@@ -40,8 +32,8 @@ bool IsOwnParty(const HistoryParty& party, const HudConfig& own) {
 }  // namespace
 
 bool MakeCallHistoryRecord(const CdrEvent& cdr, const HudConfig& own, CallHistoryRecord& record) {
-    const std::string from = Trimmed(cdr.From);
-    const std::string to = Trimmed(cdr.To);
+    const std::string from(StringUtils::Trimmed(cdr.From, " \t\r\n"));
+    const std::string to(StringUtils::Trimmed(cdr.To, " \t\r\n"));
     if (from.empty() || to.empty() || EqualNoCase(from, to)) {
         return false;
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "resources/CardOutline.h"
 #include "resources/SymbolFont.h"
 
 namespace art {
@@ -37,8 +38,8 @@ QString SymbolText(char32_t symbol) {
     return QString::fromUcs4(&symbol, 1);
 }
 
-bool HasSymbol(char32_t symbol) {
-    return symbol != 0 && SymbolFont::Available();
+bool HasSymbol(const SymbolFont& symbols, char32_t symbol) {
+    return symbol != 0 && symbols.Available();
 }
 
 // The label in the largest bold size up to `size` that fits the box.
@@ -66,9 +67,9 @@ void DrawLabel(QPainter& p, const QRectF& box, const char* label, const QColor& 
 
 // The symbol's em square centred on the box, `size` pixels high; the label in its place when
 // the font is missing.
-void DrawSymbol(QPainter& p, const QRectF& box, char32_t symbol, const char* label,
-                const QColor& ink, qreal size) {
-    if (!HasSymbol(symbol)) {
+void DrawSymbol(QPainter& p, const SymbolFont& symbols, const QRectF& box, char32_t symbol,
+                const char* label, const QColor& ink, qreal size) {
+    if (!HasSymbol(symbols, symbol)) {
         DrawLabel(p, box, label, ink, size * 0.6);
         return;
     }
@@ -106,7 +107,7 @@ void DrawPlate(QPainter& p, const QPainterPath& shape, const QColor& top, const 
     }
 }
 
-void Button(QPainter& p, const Recipe& r, bool round) {
+void Button(QPainter& p, const SymbolFont& symbols, const Recipe& r, bool round) {
     const QColor colour(r.colour);
     const QRectF box(0.5, 0.5, r.width - 1, r.height - 1);
     const qreal side = std::min(r.width, r.height);
@@ -150,15 +151,16 @@ void Button(QPainter& p, const Recipe& r, bool round) {
             break;
     }
     const qreal symbolSize = round ? side * 0.72 : side <= 16 ? 12 : std::min(side * 0.7, 24.0);
-    DrawSymbol(p, QRectF(0, 0, r.width, r.height), r.symbol, r.label, ink, symbolSize);
+    DrawSymbol(p, symbols, QRectF(0, 0, r.width, r.height), r.symbol, r.label, ink, symbolSize);
 }
 
-void Symbol(QPainter& p, const Recipe& r) {
+void Symbol(QPainter& p, const SymbolFont& symbols, const Recipe& r) {
     const qreal size = std::min(r.width, r.height);
-    DrawSymbol(p, QRectF(0, 0, r.width, r.height), r.symbol, r.label, QColor(r.colour), size);
+    DrawSymbol(p, symbols, QRectF(0, 0, r.width, r.height), r.symbol, r.label, QColor(r.colour),
+               size);
 }
 
-void Caption(QPainter& p, const Recipe& r) {
+void Caption(QPainter& p, const SymbolFont& symbols, const Recipe& r) {
     const QRectF box(1, 1, r.width - 2, r.height - 2);
     const QPainterPath shape = RoundedBox(box, 3);
     const bool close = r.colour != qRgb(255, 255, 255);
@@ -175,10 +177,10 @@ void Caption(QPainter& p, const Recipe& r) {
             p.drawPath(RoundedBox(box.adjusted(0.5, 0.5, -0.5, -0.5), 3));
             break;
     }
-    DrawSymbol(p, QRectF(0, 0, r.width, r.height), r.symbol, r.label, kWhite, 16);
+    DrawSymbol(p, symbols, QRectF(0, 0, r.width, r.height), r.symbol, r.label, kWhite, 16);
 }
 
-void PaneItem(QPainter& p, const Recipe& r) {
+void PaneItem(QPainter& p, const SymbolFont& symbols, const Recipe& r) {
     const QColor colour(r.colour);
     const QRectF box(1.5, 1.5, r.width - 3, r.height - 3);
     const QPainterPath shape = RoundedBox(box, 9);
@@ -202,7 +204,7 @@ void PaneItem(QPainter& p, const Recipe& r) {
             ink = Mix(colour, QColor(120, 128, 140), 0.35);
             break;
     }
-    DrawSymbol(p, QRectF(0, 0, r.width, r.height), r.symbol, r.label, ink, 30);
+    DrawSymbol(p, symbols, QRectF(0, 0, r.width, r.height), r.symbol, r.label, ink, 30);
 }
 
 QPainterPath RegularPolygon(const QPointF& centre, qreal radius, int corners, qreal startDegrees) {
@@ -270,16 +272,16 @@ void PresenceShape(QPainter& p, const Recipe& r) {
     p.fillPath(shape.subtracted(cut), colour);
 }
 
-void Presence(QPainter& p, const Recipe& r) {
-    if (!HasSymbol(r.symbol)) {
+void Presence(QPainter& p, const SymbolFont& symbols, const Recipe& r) {
+    if (!HasSymbol(symbols, r.symbol)) {
         PresenceShape(p, r);
         return;
     }
-    DrawSymbol(p, QRectF(0, 0, r.width, r.height), r.symbol, r.label, QColor(r.colour),
+    DrawSymbol(p, symbols, QRectF(0, 0, r.width, r.height), r.symbol, r.label, QColor(r.colour),
                std::min(r.width, r.height) + 1);
 }
 
-void Handset(QPainter& p, const Recipe& r) {
+void Handset(QPainter& p, const SymbolFont& symbols, const Recipe& r) {
     const QColor colour(r.colour);
     const QPointF c(r.width / 2.0, r.height / 2.0);
     const qreal d = std::min(r.width, r.height) - 2;
@@ -292,7 +294,7 @@ void Handset(QPainter& p, const Recipe& r) {
             p.setPen(QPen(QColor(205, 210, 217), 1.5));
             p.setBrush(QColor(246, 247, 249));
             p.drawEllipse(disc.adjusted(0.75, 0.75, -0.75, -0.75));
-            DrawSymbol(p, disc, r.symbol, r.label, colour, d * 0.66);
+            DrawSymbol(p, symbols, disc, r.symbol, r.label, colour, d * 0.66);
             break;
         case Look::OnHover:
             // The active call: the slot's plate in a ring of its own colour.
@@ -300,11 +302,11 @@ void Handset(QPainter& p, const Recipe& r) {
             p.setPen(QPen(QColor(255, 255, 255, 200), 1.5));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(disc.adjusted(2.25, 2.25, -2.25, -2.25));
-            DrawSymbol(p, disc, r.symbol, r.label, kWhite, d * 0.6);
+            DrawSymbol(p, symbols, disc, r.symbol, r.label, kWhite, d * 0.6);
             break;
         default:
             DrawPlate(p, plate, colour.lighter(125), colour, colour.darker(140));
-            DrawSymbol(p, disc, r.symbol, r.label, kWhite, d * 0.64);
+            DrawSymbol(p, symbols, disc, r.symbol, r.label, kWhite, d * 0.64);
             break;
     }
 }
@@ -322,10 +324,10 @@ QPainterPath Star(const QPointF& centre, qreal outer, qreal inner) {
     return path;
 }
 
-void Envelope(QPainter& p, const Recipe& r) {
+void Envelope(QPainter& p, const SymbolFont& symbols, const Recipe& r) {
     const QRectF body(0, 2, r.width - 5, r.height - 2);
-    if (HasSymbol(r.symbol)) {
-        DrawSymbol(p, body, r.symbol, r.label, QColor(r.colour), body.height() + 2);
+    if (HasSymbol(symbols, r.symbol)) {
+        DrawSymbol(p, symbols, body, r.symbol, r.label, QColor(r.colour), body.height() + 2);
     } else {
         DrawPlate(p, RoundedBox(body.adjusted(0.5, 2.5, -0.5, -1.5), 2), QColor(r.colour),
                   QColor(r.colour).darker(115), QColor(r.colour).darker(140));
@@ -338,19 +340,19 @@ void Envelope(QPainter& p, const Recipe& r) {
     p.drawPath(star);
 }
 
-void Download(QPainter& p, const Recipe& r) {
+void Download(QPainter& p, const SymbolFont& symbols, const Recipe& r) {
     const QRectF box(0, 0, r.width, r.height);
     const QColor colour(r.colour);
     if (r.detail >= 2) {
-        DrawSymbol(p, box, r.symbol, r.label, colour, r.height);
+        DrawSymbol(p, symbols, box, r.symbol, r.label, colour, r.height);
         return;
     }
     // A download under way fills the arrow from below, a third and two thirds.
-    DrawSymbol(p, box, r.symbol, r.label, Mix(colour, kWhite, 0.6), r.height);
+    DrawSymbol(p, symbols, box, r.symbol, r.label, Mix(colour, kWhite, 0.6), r.height);
     const qreal filled = r.height * (r.detail + 1) / 3.0;
     p.save();
     p.setClipRect(QRectF(0, r.height - filled, r.width, filled));
-    DrawSymbol(p, box, r.symbol, r.label, colour, r.height);
+    DrawSymbol(p, symbols, box, r.symbol, r.label, colour, r.height);
     p.restore();
 }
 
@@ -430,7 +432,7 @@ void Person(QPainter& p, const Recipe& r) {
     p.fillPath(person.intersected(plate), kWhite);
 }
 
-void Logo(QPainter& p, const Recipe& r) {
+void Logo(QPainter& p, const SymbolFont& symbols, const Recipe& r) {
     const bool disconnected = r.detail == 1;
     const QRectF box(0.5, 0.5, r.width - 1, r.height - 1);
     const QPainterPath shape = RoundedBox(box, r.width * 0.24);
@@ -443,7 +445,8 @@ void Logo(QPainter& p, const Recipe& r) {
         upper.addRect(QRectF(0, 0, r.width, r.height * 0.48));
         p.fillPath(shape.intersected(upper), QColor(255, 255, 255, 40));
     }
-    DrawSymbol(p, QRectF(0, 0, r.width, r.height), r.symbol, r.label, kWhite, r.width * 0.74);
+    DrawSymbol(p, symbols, QRectF(0, 0, r.width, r.height), r.symbol, r.label, kWhite,
+               r.width * 0.74);
     if (disconnected) {
         // A red "no entry" badge in the corner: the link is down.
         const qreal d = r.width * 0.56;
@@ -501,29 +504,6 @@ void DialPad(QPainter& p, const Recipe& r) {
     p.drawLine(QPointF(135, 6), QPointF(129, 12));
 }
 
-// The two card styles' outlines, as the cards clip their backgrounds to them.
-QPainterPath CardOutline(int style) {
-    static const QPointF kStyle1[] = {{5, 25},   {25, 10},  {125, 10},  {142, 25},
-                                      {142, 86}, {134, 96}, {120, 102}, {114, 104},
-                                      {30, 104}, {15, 98},  {5, 85}};
-    static const QPointF kStyle2[] = {{3, 10},    {142, 10}, {142, 94},
-                                      {135, 103}, {10, 103}, {3, 96}};
-    QPolygonF outline;
-    if (style == 0) {
-        for (const QPointF& point : kStyle1) {
-            outline << point;
-        }
-    } else {
-        for (const QPointF& point : kStyle2) {
-            outline << point;
-        }
-    }
-    QPainterPath path;
-    path.addPolygon(outline);
-    path.closeSubpath();
-    return path;
-}
-
 void CardFrame(QPainter& p, const Recipe& r) {
     constexpr qreal kBand = 19;
     const CardColour colours = CardColourAt(r.detail);
@@ -556,52 +536,52 @@ void CardFrame(QPainter& p, const Recipe& r) {
     p.drawPath(frame);
 }
 
-void Paint(QPainter& p, const Recipe& r);
+void Paint(QPainter& p, const SymbolFont& symbols, const Recipe& r);
 
-void PresenceStrip(QPainter& p) {
+void PresenceStrip(QPainter& p, const SymbolFont& symbols) {
     // Online, away and do not disturb, as the taskbar's presence buttons show them.
     const int ids[] = {561, 644, 573};
     for (int i = 0; i < 3; ++i) {
         if (const Recipe* status = Find(ids[i])) {
             p.save();
             p.translate(16 * i, 0);
-            Paint(p, *status);
+            Paint(p, symbols, *status);
             p.restore();
         }
     }
 }
 
-void Paint(QPainter& p, const Recipe& r) {
+void Paint(QPainter& p, const SymbolFont& symbols, const Recipe& r) {
     switch (r.kind) {
         case Kind::Button:
-            Button(p, r, false);
+            Button(p, symbols, r, false);
             break;
         case Kind::RoundButton:
-            Button(p, r, true);
+            Button(p, symbols, r, true);
             break;
         case Kind::Symbol:
-            Symbol(p, r);
+            Symbol(p, symbols, r);
             break;
         case Kind::Caption:
-            Caption(p, r);
+            Caption(p, symbols, r);
             break;
         case Kind::PaneItem:
-            PaneItem(p, r);
+            PaneItem(p, symbols, r);
             break;
         case Kind::Presence:
-            Presence(p, r);
+            Presence(p, symbols, r);
             break;
         case Kind::PresenceStrip:
-            PresenceStrip(p);
+            PresenceStrip(p, symbols);
             break;
         case Kind::Handset:
-            Handset(p, r);
+            Handset(p, symbols, r);
             break;
         case Kind::Envelope:
-            Envelope(p, r);
+            Envelope(p, symbols, r);
             break;
         case Kind::Download:
-            Download(p, r);
+            Download(p, symbols, r);
             break;
         case Kind::Arrow:
             Arrow(p, r);
@@ -622,7 +602,7 @@ void Paint(QPainter& p, const Recipe& r) {
             Person(p, r);
             break;
         case Kind::Logo:
-            Logo(p, r);
+            Logo(p, symbols, r);
             break;
         case Kind::DialPad:
             DialPad(p, r);
@@ -635,7 +615,7 @@ void Paint(QPainter& p, const Recipe& r) {
 
 }  // namespace
 
-QImage Draw(const Recipe& recipe, qreal devicePixelRatio) {
+QImage Draw(const Recipe& recipe, qreal devicePixelRatio, const SymbolFont& symbols) {
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
     QImage image(qRound(recipe.width * ratio), qRound(recipe.height * ratio),
                  QImage::Format_ARGB32_Premultiplied);
@@ -644,7 +624,7 @@ QImage Draw(const Recipe& recipe, qreal devicePixelRatio) {
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
-    Paint(painter, recipe);
+    Paint(painter, symbols, recipe);
     painter.end();
     return image;
 }

@@ -7,7 +7,6 @@
 #include "platform/StringTable.h"
 #include "resources/ArtPainter.h"
 #include "resources/ArtTable.h"
-#include "resources/SymbolFont.h"
 
 namespace Resources {
 
@@ -22,17 +21,17 @@ QImage Image(int id) {
     return Image(id, 1.0);
 }
 
-QImage Image(int id, qreal devicePixelRatio) {
+QImage Image(int id, qreal devicePixelRatio, const SymbolFont& font) {
     static std::map<PictureKey, QImage> drawn;
     const art::Recipe* recipe = art::Find(id);
     if (recipe == nullptr) {
         return QImage();
     }
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
-    const PictureKey key{id, qRound(ratio * 100), SymbolFont::Available()};
+    const PictureKey key{id, qRound(ratio * 100), font.Available()};
     auto it = drawn.find(key);
     if (it == drawn.end()) {
-        it = drawn.emplace(key, art::Draw(*recipe, ratio)).first;
+        it = drawn.emplace(key, art::Draw(*recipe, ratio, font)).first;
     }
     return it->second;
 }

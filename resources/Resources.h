@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "resources/SymbolFont.h"
+
 // The windows' resources by id. A picture is drawn from its recipe (resources/ArtTable.h) the
 // first time it is asked for and kept per id and device pixel ratio (copies of a QImage share
 // their pixels); a picture that does not exist is a null image, which callers simply do not
@@ -15,8 +17,9 @@ namespace Resources {
 QImage Image(int id);
 
 // The same picture drawn for a screen of that device pixel ratio: size x ratio pixels, carrying
-// the ratio, so a painter draws it sharp at the picture's own size.
-QImage Image(int id, qreal devicePixelRatio);
+// the ratio, so a painter draws it sharp at the picture's own size; its symbols come from the
+// font source (a picture drawn without the font is kept apart from one drawn with it).
+QImage Image(int id, qreal devicePixelRatio, const SymbolFont& font = SymbolFont::Installed());
 
 // The picture at the sizes a window manager or a tray asks for (the program's icon).
 QIcon Icon(int id);

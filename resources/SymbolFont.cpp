@@ -10,8 +10,6 @@ namespace {
 // The handset: every picture set of the console needs it, so a font without it is not ours.
 constexpr char32_t kProbeSymbol = 0xe0b0;
 
-bool forcedMissing = false;
-
 QFont Plain(qreal pixelSize) {
     QFont font(QString::fromLatin1(SymbolFont::kFamily));
     font.setPixelSize(std::max(1, qRound(pixelSize)));
@@ -30,15 +28,18 @@ bool LookUp() {
 
 }  // namespace
 
-bool SymbolFont::Available() {
-    static const bool installed = LookUp();
-    return installed && !forcedMissing;
-}
-
 QFont SymbolFont::At(qreal pixelSize) {
     return Plain(pixelSize);
 }
 
-void SymbolFont::ForceMissing(bool missing) {
-    forcedMissing = missing;
+const SymbolFont& SymbolFont::Installed() {
+    class InstalledFont final : public SymbolFont {
+    public:
+        bool Available() const override { return installed_; }
+
+    private:
+        bool installed_ = LookUp();
+    };
+    static const InstalledFont font;
+    return font;
 }

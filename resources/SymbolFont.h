@@ -4,16 +4,20 @@
 
 // The icon font the pictures take their symbols from: Material Icons, as Debian's
 // fonts-material-design-icons-iconfont installs it, found through the font database at run time.
-// Without it the pictures draw short text labels in its place. GUI thread.
+// Without it the pictures draw short text labels in its place. The pictures are drawn for a
+// font source handed in; the program's is Installed(), tests hand in their own. GUI thread.
 class SymbolFont {
 public:
     static constexpr const char* kFamily = "Material Icons";
 
-    // True when the font is installed and holds the symbols (the first answer is kept).
-    static bool Available();
+    virtual ~SymbolFont() = default;
+
+    // True when the font is there and holds the symbols.
+    virtual bool Available() const = 0;
+
     // The font at that pixel size; only meaningful while Available().
     static QFont At(qreal pixelSize);
 
-    // Tests draw the pictures as on a machine without the font; false looks again.
-    static void ForceMissing(bool missing);
+    // The font as this machine has it, looked up the first time it is asked.
+    static const SymbolFont& Installed();
 };

@@ -16,9 +16,11 @@
 #include "platform/InstanceLock.h"
 #include "platform/StringTable.h"
 #include "platform/qt/AppSettingsFile.h"
+#include "platform/qt/PointerSource.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtProcessLauncher.h"
 #include "platform/qt/Screens.h"
+#include "platform/qt/SoundOutput.h"
 #include "shell/CMainFrame.h"
 #include "shell/MessageBoxButtons.h"
 #include "shell/StartUpRules.h"
@@ -196,6 +198,14 @@ int CHalyxApp::ExitInstance() {
     }
     instanceMarker_.reset();
     return 0;
+}
+
+const SoundOutput& CHalyxApp::GetSoundOutput() const {
+    return setup_.soundOutput != nullptr ? *setup_.soundOutput : SoundOutput::System();
+}
+
+const PointerSource& CHalyxApp::GetPointer() const {
+    return setup_.pointer != nullptr ? *setup_.pointer : PointerSource::Screen();
 }
 
 bool CHalyxApp::OwnsInstanceMarker() const {

@@ -16,11 +16,14 @@
 #include "store/DefaultAccount.h"
 
 class AppSettingsFile;
+class ConnectionStatus;
 class CMainFrame;
 class InstanceLock;
 class LogStream;
 class MessageLoop;
+class PointerSource;
 class ProcessLauncher;
+class SoundOutput;
 class UpdaterFactory;
 class WinProfile;
 
@@ -45,7 +48,12 @@ public:
         std::string programFolder;   // where the updater is looked for
         std::string mediaFolder;     // the ring-back sound's folder; empty: the program's own
         std::string localeName;      // "fr_CA.UTF-8"; the program's: the system locale
-        ProcessLauncher* launcher = nullptr;                 // none: starts processes through Qt
+        ProcessLauncher* launcher = nullptr;       // none: starts processes through Qt
+        const SoundOutput* soundOutput = nullptr;  // none: the system's default audio output
+        const PointerSource* pointer = nullptr;    // none: the real pointer
+        // Where the link stands; none: the call manager keeps its own. A window test without an
+        // exchange puts the link where the exchange would have brought it.
+        ConnectionStatus* linkState = nullptr;
         std::function<void(const std::string&)> messageBox;  // none: a message box
         ProfileKeyStore::Backend keyBackend = ProfileKeyStore::Backend::Automatic;
         DefaultAccountSettings defaultAccount;
@@ -94,6 +102,12 @@ public:
         return setup_.setupWindows ? setup_.setupWindows(context) : nullptr;
     }
     MessageLoop& Loop() const { return *loop_; }
+    // The audio output the console plays on.
+    const SoundOutput& GetSoundOutput() const;
+    // Where the windows that follow the pointer read it.
+    const PointerSource& GetPointer() const;
+    // Where the link stands, when the set-up hands it in; null: the call manager keeps its own.
+    ConnectionStatus* GetLinkState() const { return setup_.linkState; }
     CMainFrame* MainFrame() const { return frame_.get(); }
     uint16_t GetLanguage() const { return language_; }
     const std::string& GetAppDataFolder() const { return setup_.appDataFolder; }

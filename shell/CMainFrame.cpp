@@ -189,9 +189,9 @@ bool CMainFrame::Create() {
     const Rect& r = profile->GetLayout().mainRect;
     setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
 
-    soundPlayer_ = std::make_unique<QtSoundPlayer>();
+    soundPlayer_ = std::make_unique<QtSoundPlayer>(app_.GetSoundOutput());
     fileOpener_ = std::make_unique<FileOpener>();
-    callManager_ = std::make_unique<CCallManager>(app_.Loop().GetClock());
+    callManager_ = std::make_unique<CCallManager>(app_.Loop().GetClock(), app_.GetLinkState());
     callManager_->SetSoundPlayer(soundPlayer_.get());
     callManager_->SetFileOpener(fileOpener_.get());
     callManager_->SetMainWindow(window_->Handle());

@@ -3,25 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/StringUtils.h"
 #include "base/Utf8Text.h"
 
 namespace {
-
-inline bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-inline std::string_view Trimmed(std::string_view text) {
-    size_t first = 0;
-    while (first < text.size() && IsBlank(text[first])) {
-        ++first;
-    }
-    size_t last = text.size();
-    while (last > first && IsBlank(text[last - 1])) {
-        --last;
-    }
-    return text.substr(first, last - first);
-}
 
 inline std::string_view UpTo(std::string_view text, char stop) {
     return text.substr(0, text.find(stop));
@@ -63,7 +48,7 @@ void HistoryParty::Parse(EntityDecoder decode) {
         rest = cleaned;
     }
     // Blanks before a parenthesised tail would otherwise stay in the stored text.
-    std::string_view view = Trimmed(UpTo(Trimmed(rest), '('));
+    std::string_view view = StringUtils::Trimmed(UpTo(StringUtils::Trimmed(rest), '('));
     // The user part and the short number both end at the first "@"; the short number only when
     // that "@" lies before the first ":".
     const size_t at = view.find('@');

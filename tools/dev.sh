@@ -8,6 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
+# The tests spend most of their time waiting on their peers (the test exchange, slapd, time-outs
+# of tens of seconds), not on a core: twice as many run at once as there are cores.
+test_jobs=$((2 * jobs))
 
 deps() {
     local missing=()
@@ -28,10 +31,30 @@ deps() {
     fi
 }
 
+# Each step's time, one line per step as it ends and again together at the end, so a CI log shows
+# where a run spent its time.
+times=()
+step() {
+    local name=$1 start=$SECONDS rc=0
+    shift
+    "$@" || rc=$?
+    local line
+    line=$(printf '%-22s %5d s' "$name" $((SECONDS - start)))
+    times+=("$line")
+    echo "== step: $line"
+    return $rc
+}
+step_summary() {
+    echo "== steps:"
+    printf '==   %s\n' "${times[@]}"
+}
+
+quiet() { "$@" >/dev/null; }
+
 build() {
     local preset=$1
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -j "$jobs"
+    step "configure $preset" quiet cmake --preset "$preset"
+    step "build $preset" cmake --build --preset "$preset" -j "$jobs"
 }
 
 export CCACHE_BASEDIR="$root"
@@ -41,18 +64,19 @@ deps)
     deps
     ;;
 test)
-    deps
+    step deps deps
     build default
     build asan
     status=0
     echo "== tests (plain build)"
-    ctest --preset default -j "$jobs" || status=1
+    step "tests default" ctest --preset default -j "$test_jobs" || status=1
     echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
-    ctest --preset asan -j "$jobs" || status=1
+    step "tests asan" ctest --preset asan -j "$test_jobs" || status=1
     if [[ -x tools/fuzz.sh ]]; then
         echo "== fuzz targets"
-        tools/fuzz.sh || status=1
+        step fuzz tools/fuzz.sh || status=1
     fi
+    step_summary
     exit $status
     ;;
 run)

@@ -28,7 +28,8 @@ QColor FromColorRef(ColorRef colour) {
 
 }  // namespace
 
-CCallHistoryList::CCallHistoryList(QWidget* parent) : CHalyxHistoryList(CallColumns(), parent) {
+CCallHistoryList::CCallHistoryList(QWidget* parent, const PointerSource& pointer)
+    : CHalyxHistoryList(CallColumns(), parent, pointer) {
     setObjectName("CallHistoryList");
     popup_ = std::make_unique<CCallHistoryInfoWnd>();
     setAccessibleName("Call history");

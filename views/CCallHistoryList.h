@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/PointerSource.h"
 #include "shell/FrameIds.h"
 #include "store/CallHistoryRecord.h"
 #include "views/CHalyxHistoryList.h"
@@ -26,7 +27,8 @@ public:
     static constexpr int kControlId = kIdCallHistoryList;
     enum Column : int { kColumnType = 0, kColumnParty = 1, kColumnTime = 2, kColumnDuration = 3 };
 
-    explicit CCallHistoryList(QWidget* parent = nullptr);
+    explicit CCallHistoryList(QWidget* parent = nullptr,
+                              const PointerSource& pointer = PointerSource::Screen());
     ~CCallHistoryList() override;
 
     bool CreateList(QWidget* parent, int controlId) override;

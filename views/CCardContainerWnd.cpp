@@ -19,7 +19,7 @@ constexpr int kWheelLine = CardGrid::kCellHeight / 3;
 
 }  // namespace
 
-CCardContainerWnd::CCardContainerWnd(QWidget* parent)
+CCardContainerWnd::CCardContainerWnd(QWidget* parent, const PointerSource& pointer)
     : QWidget(parent),
       scroller_(std::make_unique<CWindowScroller>()),
       timers_([this](uint32_t id) { OnTimer(id); }) {
@@ -29,7 +29,7 @@ CCardContainerWnd::CCardContainerWnd(QWidget* parent)
     bar_ = new CHalyxScrollBar(this);
     bar_->Create(CXeScrollBarBase::kStyleVertical, QRect(0, 0, kBarWidth, 1), this, 1108);
     bar_->hide();
-    list_ = new CCardListCtrl(this);
+    list_ = new CCardListCtrl(this, pointer);
     list_->setProperty("controlId", 1107);
     scroller_->SetTarget(list_);
     scroller_->SetScrollBar(bar_);

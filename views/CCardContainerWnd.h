@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/qt/PointerSource.h"
 #include "shell/NumberedTimers.h"
 
 class CCardListCtrl;
@@ -22,7 +23,9 @@ public:
     static constexpr int kBarWidth = 10;
     enum Timer : uint32_t { kAutoScrollTimer = 1 };
 
-    explicit CCardContainerWnd(QWidget* parent = nullptr);
+    // pointer: where the cards read the pointer (outlives the container).
+    explicit CCardContainerWnd(QWidget* parent = nullptr,
+                               const PointerSource& pointer = PointerSource::Screen());
     ~CCardContainerWnd() override;
 
     CCardListCtrl& List() { return *list_; }

@@ -10,7 +10,6 @@
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
 #include "platform/Clock.h"
-#include "platform/qt/Pointer.h"
 #include "shell/CWindowScroller.h"
 #include "store/HudConfig.h"
 #include "views/CContactInfoWnd.h"
@@ -26,11 +25,12 @@ constexpr int kFirstCardId = 2500;
 
 }  // namespace
 
-CCardListCtrl::CCardListCtrl(QWidget* parent)
+CCardListCtrl::CCardListCtrl(QWidget* parent, const PointerSource& pointer)
     : QWidget(parent),
       picturePopup_(std::make_unique<CContactInfoWnd>()),
       queuePopup_(std::make_unique<CQueueInfoWnd>()),
-      timers_([this](uint32_t id) { OnTimer(id); }) {
+      timers_([this](uint32_t id) { OnTimer(id); }),
+      pointer_(pointer) {
     setObjectName("cardList");
     setAccessibleName("Watched extensions");
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -343,7 +343,7 @@ void CCardListCtrl::ShowPicturePopup() {
     CHalyxCard* card = hovered_.data();
     WatchedPhone* phone = card != nullptr ? card->Phone() : nullptr;
     if (phone == nullptr || !phone->picture || !phone->picture->IsValid() ||
-        !card->ThumbnailArea().contains(card->mapFromGlobal(Pointer::Position()))) {
+        !card->ThumbnailArea().contains(card->mapFromGlobal(pointer_.Position()))) {
         pointerWatch_.Stop();
         return;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calls/watch/QueueCallerMap.h"
+#include "platform/qt/PointerSource.h"
 #include "shell/NumberedTimers.h"
 #include "views/CardEnvironment.h"
 #include "views/CardGrid.h"
@@ -35,7 +36,9 @@ public:
         kPointerWatchTimer = PointerLeaveWatch::kTimer,
     };
 
-    explicit CCardListCtrl(QWidget* parent = nullptr);
+    // pointer: where the list and its cards read the pointer (outlives the list).
+    explicit CCardListCtrl(QWidget* parent = nullptr,
+                           const PointerSource& pointer = PointerSource::Screen());
     ~CCardListCtrl() override;
 
     void SetEnvironment(const CardEnvironment& environment);
@@ -84,6 +87,7 @@ public:
     const CardGrid& Grid() const { return grid_; }
     const QImage& Glow() const { return glow_; }
     NumberedTimers& Timers() { return timers_; }
+    const PointerSource& Pointer() const { return pointer_; }
     // Called with the two extension numbers once a swapped order is to be stored.
     void SetSwapStore(std::function<void(const std::string&, const std::string&)> store) {
         swapStore_ = std::move(store);
@@ -136,5 +140,6 @@ private:
     bool dragging_ = false;
     int nextCardNumber_ = 0;
     NumberedTimers timers_;
-    PointerLeaveWatch pointerWatch_{*this, timers_};
+    const PointerSource& pointer_;
+    PointerLeaveWatch pointerWatch_{*this, timers_, pointer_};
 };

@@ -15,7 +15,6 @@
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/QueueCallerMap.h"
 #include "calls/watch/WatchedPhone.h"
-#include "platform/qt/Pointer.h"
 #include "shell/CPopupInfoWnd.h"
 #include "shell/MenuModel.h"
 #include "shell/PlainToolTip.h"
@@ -293,7 +292,7 @@ void CHalyxCard::ShowQueuePopup() {
         other->queuePopupShown_ = false;
     }
     const QPoint at(
-        Pointer::Position().x() - 50,
+        list_.Pointer().Position().x() - 50,
         mapToGlobal(QPoint(0, layout_.callCountArea.top() + layout_.callCountArea.height())).y());
     queuePopupShown_ = popup.ShowCallers(this, PopupNotifyTarget(), list_.QueueCallers(), at) == 1;
     list_.SetQueuePopupCard(queuePopupShown_ ? this : nullptr);
@@ -324,7 +323,7 @@ void CHalyxCard::HideQueuePopup() {
     }
     CQueueInfoWnd& popup = list_.QueuePopup();
     // The callers stay in view while the pointer is on the pop-up itself.
-    if (popup.IsShown() && popup.geometry().contains(Pointer::Position()) &&
+    if (popup.IsShown() && popup.geometry().contains(list_.Pointer().Position()) &&
         !list_.QueueCallers().empty()) {
         return;
     }
@@ -346,7 +345,7 @@ void CHalyxCard::CloseQueuePopup() {
 }
 
 void CHalyxCard::OnPopupMouseLeave(int itemId) {
-    if (itemId == 0 && !layout_.callCountArea.contains(mapFromGlobal(Pointer::Position()))) {
+    if (itemId == 0 && !layout_.callCountArea.contains(mapFromGlobal(list_.Pointer().Position()))) {
         HideQueuePopup();
     }
 }

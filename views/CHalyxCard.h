@@ -164,5 +164,5 @@ private:
     SlideAnimation slide_;
     PointQueue slideQueue_;
     PopupLeaveTarget popupNotify_{[this](int32_t itemId) { OnPopupMouseLeave(itemId); }};
-    PointerLeaveWatch pointerWatch_{*this, timers_};
+    PointerLeaveWatch pointerWatch_{*this, timers_, list_.Pointer()};
 };

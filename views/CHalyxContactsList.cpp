@@ -7,7 +7,8 @@
 #include "views/ContactsTreeLayout.h"
 #include "views/ScrollCommand.h"
 
-CHalyxContactsList::CHalyxContactsList(QWidget* parent) : QWidget(parent) {
+CHalyxContactsList::CHalyxContactsList(QWidget* parent, const PointerSource& pointer)
+    : QWidget(parent), pointer_(pointer) {
     setObjectName("ContactsList");
     setProperty("controlId", kControlId);
 }
@@ -26,7 +27,7 @@ bool CHalyxContactsList::Create(CContactStore* store, std::function<int()> kind,
         return false;
     }
     connect(bar_, &CXeScrollBarBase::vScroll, this, &CHalyxContactsList::OnVScroll);
-    tree_ = new CHalyxContactsTreeCtrl(*this, this);
+    tree_ = new CHalyxContactsTreeCtrl(*this, this, pointer_);
     tree_->setGeometry(0, 0, std::max(1, width() - kScrollBarWidth), std::max(1, height()));
     tree_->show();
     return true;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/TargetHandle.h"
+#include "platform/qt/PointerSource.h"
 #include "shell/CHalyxScrollBar.h"
 #include "views/CHalyxContactsTreeCtrl.h"
 
@@ -23,7 +24,9 @@ public:
     static constexpr int kScrollBarWidth = 10;
     static constexpr int kWheelStep = 5;
 
-    explicit CHalyxContactsList(QWidget* parent = nullptr);
+    // pointer: where the tree reads the pointer (outlives the list).
+    explicit CHalyxContactsList(QWidget* parent = nullptr,
+                                const PointerSource& pointer = PointerSource::Screen());
     ~CHalyxContactsList() override;
 
     // store may be null (no profile): the list stays empty. kind: the pane's kind, read at every
@@ -54,5 +57,6 @@ private:
     TargetHandle mainWindow_;
     bool filterActive_ = false;
     QPointer<CHalyxScrollBar> bar_;
+    const PointerSource& pointer_;
     QPointer<CHalyxContactsTreeCtrl> tree_;
 };

@@ -35,13 +35,15 @@ QRect ToQRect(const Rect& rect) {
 
 }  // namespace
 
-CHalyxContactsTreeCtrl::CHalyxContactsTreeCtrl(CHalyxContactsList& list, QWidget* parent)
+CHalyxContactsTreeCtrl::CHalyxContactsTreeCtrl(CHalyxContactsList& list, QWidget* parent,
+                                               const PointerSource& pointer)
     : QWidget(parent),
       list_(list),
       nameFont_(TreeFont(17, 400)),
       numberFont_(TreeFont(15, 500)),
       popup_(std::make_unique<CContactInfoWnd>()),
-      timers_([this](uint32_t id) { OnTimer(id); }) {
+      timers_([this](uint32_t id) { OnTimer(id); }),
+      pointer_(pointer) {
     setObjectName("ContactsTree");
     setAccessibleName("Contacts");
     setProperty("controlId", kControlId);

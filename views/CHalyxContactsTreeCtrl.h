@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/TargetHandle.h"
+#include "platform/qt/PointerSource.h"
 #include "shell/DragDropMessages.h"
 #include "shell/NumberedTimers.h"
 #include "views/ContactsTreeLayout.h"
@@ -39,7 +40,9 @@ public:
     // The pop-up that shows a contact's picture at a screen point (its top-left corner).
     using PicturePopup = RecordPopup<QImage>;
 
-    explicit CHalyxContactsTreeCtrl(CHalyxContactsList& list, QWidget* parent = nullptr);
+    // pointer: where the tree reads the pointer (outlives the tree).
+    explicit CHalyxContactsTreeCtrl(CHalyxContactsList& list, QWidget* parent = nullptr,
+                                    const PointerSource& pointer = PointerSource::Screen());
     ~CHalyxContactsTreeCtrl() override;
 
     // Lays the shown contacts out at the list's scroll position and sets the scroll bar.
@@ -99,10 +102,12 @@ private:
     bool hoverPopups_ = true;
     std::unique_ptr<PicturePopup> popup_;
     NumberedTimers timers_;
+    const PointerSource& pointer_;
     HoverPopup hover_{*this, timers_, [this] { return PopupWindow(); },
                       [this] {
                           if (popup_) {
                               popup_->ClosePopup();
                           }
-                      }};
+                      },
+                      pointer_};
 };

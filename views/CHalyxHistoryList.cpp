@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "platform/Payload.h"
-#include "platform/qt/Pointer.h"
 #include "resources/Resources.h"
 #include "shell/CHalyxScrollBar.h"
 #include "shell/CPopupInfoWnd.h"
@@ -17,8 +16,12 @@
 #include "views/NumberHandOver.h"
 #include "views/ScrollRange.h"
 
-CHalyxHistoryList::CHalyxHistoryList(HistoryListColumns columns, QWidget* parent)
-    : QWidget(parent), columns_(std::move(columns)), timers_([this](uint32_t id) { OnTimer(id); }) {
+CHalyxHistoryList::CHalyxHistoryList(HistoryListColumns columns, QWidget* parent,
+                                     const PointerSource& pointer)
+    : QWidget(parent),
+      columns_(std::move(columns)),
+      timers_([this](uint32_t id) { OnTimer(id); }),
+      pointer_(pointer) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
@@ -277,7 +280,7 @@ void CHalyxHistoryList::OnTimer(uint32_t id) {
         return;
     }
     const std::optional<int64_t> row = hover_.OnHoverTimer(dragRunning_);
-    if (row && !ShowPopup(*row, Pointer::Position())) {
+    if (row && !ShowPopup(*row, pointer_.Position())) {
         hover_.Forget();
     }
 }
@@ -289,7 +292,7 @@ void CHalyxHistoryList::leaveEvent(QEvent* event) {
 
 void CHalyxHistoryList::OnPopupMouseLeave() {
     const ListRow* row = Hover().Row() ? FindRow(*Hover().Row()) : nullptr;
-    if (row != nullptr && ScreenRect(row->rect).contains(mapFromGlobal(Pointer::Position()))) {
+    if (row != nullptr && ScreenRect(row->rect).contains(mapFromGlobal(pointer_.Position()))) {
         return;
     }
     hover_.OnLeave();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/TargetHandle.h"
+#include "platform/qt/PointerSource.h"
 #include "shell/CXeScrollBarBase.h"
 #include "shell/DragDropMessages.h"
 #include "shell/FrameIds.h"
@@ -115,7 +116,9 @@ public:
     QImage RenderList();
 
 protected:
-    explicit CHalyxHistoryList(HistoryListColumns columns, QWidget* parent);
+    // pointer: where the list reads the pointer (outlives the list).
+    CHalyxHistoryList(HistoryListColumns columns, QWidget* parent,
+                      const PointerSource& pointer = PointerSource::Screen());
 
     // The rows of a fill, in display order; the selection and the hover row that are no longer
     // among them are dropped.
@@ -184,5 +187,7 @@ private:
     bool clickOnText_ = true;
     bool resizeMark_ = false;
     NumberedTimers timers_;
-    HoverPopup hover_{*this, timers_, [this] { return PopupWindow(); }, [this] { ClosePopup(); }};
+    const PointerSource& pointer_;
+    HoverPopup hover_{*this, timers_, [this] { return PopupWindow(); }, [this] { ClosePopup(); },
+                      pointer_};
 };

@@ -18,7 +18,8 @@
 #include "views/CardDialogs.h"
 #include "views/CardRequests.h"
 
-CHalyxWatchView::CHalyxWatchView(std::function<HudLine*()> line, QWidget* parent)
+CHalyxWatchView::CHalyxWatchView(std::function<HudLine*()> line, QWidget* parent,
+                                 const PointerSource& pointer)
     : QWidget(parent), line_(std::move(line)) {
     setObjectName("watchView");
     setAccessibleName("Watch view");
@@ -26,7 +27,7 @@ CHalyxWatchView::CHalyxWatchView(std::function<HudLine*()> line, QWidget* parent
     // The view takes the focus itself, from presses on the container, the list or the bar only:
     // a press on a card, which passes no press on, leaves the focus where it is.
     setFocusPolicy(Qt::NoFocus);
-    container_ = new CCardContainerWnd(this);
+    container_ = new CCardContainerWnd(this, pointer);
     // Presses on the container, the list or the bar give the view the focus for the wheel.
     container_->installEventFilter(this);
     container_->List().installEventFilter(this);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "calls/CardViewServices.h"
+#include "platform/qt/PointerSource.h"
 #include "shell/DragDropMessages.h"
 #include "views/CardDialogs.h"
 #include "views/CardEnvironment.h"
@@ -23,7 +24,9 @@ class CHalyxWatchView final : public QWidget, public CardViewServices, public Dr
 
 public:
     // line gives the own line's phones for a sync (may give none).
-    explicit CHalyxWatchView(std::function<HudLine*()> line, QWidget* parent = nullptr);
+    // pointer: where the cards read the pointer (outlives the view).
+    explicit CHalyxWatchView(std::function<HudLine*()> line, QWidget* parent = nullptr,
+                             const PointerSource& pointer = PointerSource::Screen());
     ~CHalyxWatchView() override;
 
     // requests and dialogs (either may be none) are kept by the view and serve its cards.

@@ -67,8 +67,10 @@ void DrawCentred(QPainter& painter, const QImage& image, const QRect& cell) {
 
 }  // namespace
 
-CVoiceMailList::CVoiceMailList(QWidget* parent)
-    : CHalyxHistoryList(MailColumns(), parent), ask_(AskWithMessageBox), tell_(TellWithMessageBox) {
+CVoiceMailList::CVoiceMailList(QWidget* parent, const PointerSource& pointer)
+    : CHalyxHistoryList(MailColumns(), parent, pointer),
+      ask_(AskWithMessageBox),
+      tell_(TellWithMessageBox) {
     setObjectName("VoiceMailList");
     popup_ = std::make_unique<CVoiceMailInfoWnd>();
     setAccessibleName("Voice mail");

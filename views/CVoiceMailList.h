@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/qt/PointerSource.h"
 #include "shell/FrameIds.h"
 #include "shell/VoiceMessage.h"
 #include "views/CHalyxHistoryList.h"
@@ -47,7 +48,8 @@ public:
     using AskFunction = std::function<bool(const std::string& question)>;
     using TellFunction = std::function<void(const std::string& text)>;
 
-    explicit CVoiceMailList(QWidget* parent = nullptr);
+    explicit CVoiceMailList(QWidget* parent = nullptr,
+                            const PointerSource& pointer = PointerSource::Screen());
     ~CVoiceMailList() override;
 
     bool CreateList(QWidget* parent, int controlId) override;

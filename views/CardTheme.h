@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QPainterPath>
-#include <QPoint>
-#include <vector>
 
 // Where the parts of a card go in one of the two frame styles ("Style 1" for card type 0,
 // "Style 2" otherwise) and the card's outline.
@@ -19,8 +17,8 @@ struct CardTheme {
     int headerRight;
     int callTop;
     int pictureLeft;
-    // The closed outline, its first point repeated last.
-    std::vector<QPoint> outline;
+    // The frame style whose outline (resources/CardOutline.h) the card has.
+    int outlineStyle;
 };
 
 const CardTheme& GetCardTheme(int cardType);

@@ -3,15 +3,16 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "platform/qt/Pointer.h"
 #include "shell/NumberedTimers.h"
 
 HoverPopup::HoverPopup(const QWidget& owner, NumberedTimers& timers,
-                       std::function<QWidget*()> popupWindow, std::function<void()> closePopup)
+                       std::function<QWidget*()> popupWindow, std::function<void()> closePopup,
+                       const PointerSource& pointer)
     : timers_(timers),
+      pointer_(pointer),
       popupWindow_(std::move(popupWindow)),
       closePopup_(std::move(closePopup)),
-      watch_(owner, timers) {}
+      watch_(owner, timers, pointer) {}
 
 void HoverPopup::Run(unsigned actions) {
     if ((actions & HoverTracker::kClosePopup) != 0 && PopupShown()) {
@@ -48,7 +49,7 @@ void HoverPopup::OnLeave() {
     // Nothing of the program's under the pointer is another program's window: the pointer has
     // left.
     const QWidget* popup = popupWindow_();
-    const QWidget* under = QApplication::widgetAt(Pointer::Position());
+    const QWidget* under = QApplication::widgetAt(pointer_.Position());
     const bool overPopup =
         popup != nullptr && under != nullptr && (under == popup || popup->isAncestorOf(under));
     Run(tracker_.OnLeave(overPopup));

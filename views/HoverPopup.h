@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/qt/PointerSource.h"
 #include "views/HoverTracker.h"
 #include "views/PointerLeaveWatch.h"
 
@@ -20,9 +21,11 @@ public:
     static constexpr uint32_t kHoverTimer = HoverTracker::kHoverTimer;
     static constexpr uint32_t kWatchTimer = PointerLeaveWatch::kTimer;
 
-    // The owner's pop-up: its window while it is shown (else null), and closing it.
+    // The owner's pop-up: its window while it is shown (else null), and closing it; pointer:
+    // where the pointer is read (outlives this).
     HoverPopup(const QWidget& owner, NumberedTimers& timers, std::function<QWidget*()> popupWindow,
-               std::function<void()> closePopup);
+               std::function<void()> closePopup,
+               const PointerSource& pointer = PointerSource::Screen());
 
     // The pointer moved over the owner; row: the row under it, none for no row.
     void OnMove(std::optional<int64_t> row, bool dragRunning);
@@ -47,6 +50,7 @@ private:
     void Run(unsigned actions);
 
     NumberedTimers& timers_;
+    const PointerSource& pointer_;
     std::function<QWidget*()> popupWindow_;
     std::function<void()> closePopup_;
     HoverTracker tracker_;

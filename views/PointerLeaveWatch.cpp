@@ -3,17 +3,17 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "platform/qt/Pointer.h"
 #include "shell/NumberedTimers.h"
 
-PointerLeaveWatch::PointerLeaveWatch(const QWidget& owner, NumberedTimers& timers)
-    : owner_(owner), timers_(timers) {}
+PointerLeaveWatch::PointerLeaveWatch(const QWidget& owner, NumberedTimers& timers,
+                                     const PointerSource& pointer)
+    : owner_(owner), timers_(timers), pointer_(pointer) {}
 
 void PointerLeaveWatch::Start() {
     if (IsRunning()) {
         return;
     }
-    last_ = Pointer::Position();
+    last_ = pointer_.Position();
     timers_.Set(kTimer, kIntervalMs);
 }
 
@@ -27,7 +27,7 @@ bool PointerLeaveWatch::IsRunning() const {
 
 bool PointerLeaveWatch::OnTimer(const QWidget* popup) {
     const QWidget* modal = QApplication::activeModalWidget();
-    const QPoint pointer = Pointer::Position();
+    const QPoint pointer = pointer_.Position();
     if (pointer == last_ && !BlocksOwner(modal, owner_)) {
         return false;
     }

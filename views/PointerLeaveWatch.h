@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <cstdint>
 
+#include "platform/qt/PointerSource.h"
+
 class NumberedTimers;
 class QWidget;
 
@@ -19,7 +21,9 @@ public:
     static constexpr uint32_t kTimer = 9;
     static constexpr int kIntervalMs = 100;
 
-    PointerLeaveWatch(const QWidget& owner, NumberedTimers& timers);
+    // pointer: where the watch reads the pointer (outlives the watch).
+    PointerLeaveWatch(const QWidget& owner, NumberedTimers& timers,
+                      const PointerSource& pointer = PointerSource::Screen());
 
     // Starts looking, from where the pointer is now; nothing when the watch already runs.
     void Start();
@@ -42,5 +46,6 @@ private:
 
     const QWidget& owner_;
     NumberedTimers& timers_;
+    const PointerSource& pointer_;
     QPoint last_;
 };

@@ -1,28 +1,14 @@
 #include "platform/qt/QtSoundPlayer.h"
 
 #include <QAudioDevice>
-#include <QMediaDevices>
 #include <QMetaObject>
 #include <QSoundEffect>
 #include <QThread>
 #include <QUrl>
 #include <fstream>
 
-namespace {
-
-std::optional<QtSoundPlayer::TestOutput>& OutputForTests() {
-    static std::optional<QtSoundPlayer::TestOutput> output;
-    return output;
-}
-
-// The output a sound starts on; a null device when there is none.
-QAudioDevice Output() {
-    return OutputForTests() ? QAudioDevice() : QMediaDevices::defaultAudioOutput();
-}
-
-}  // namespace
-
-QtSoundPlayer::QtSoundPlayer(QObject* parent) : QObject(parent) {}
+QtSoundPlayer::QtSoundPlayer(const SoundOutput& output, QObject* parent)
+    : QObject(parent), output_(output) {}
 
 QtSoundPlayer::~QtSoundPlayer() {
     std::map<uint32_t, Device> devices;
@@ -33,17 +19,6 @@ QtSoundPlayer::~QtSoundPlayer() {
     for (auto& [id, device] : devices) {
         device.notify.Post(Message(MM_MCINOTIFY, kSoundAborted, id));
     }
-}
-
-bool QtSoundPlayer::HasOutputDevice() {
-    if (OutputForTests()) {
-        return *OutputForTests() == TestOutput::kUnusable;
-    }
-    return !Output().isNull();
-}
-
-void QtSoundPlayer::SetOutputForTests(std::optional<TestOutput> output) {
-    OutputForTests() = output;
 }
 
 uint32_t QtSoundPlayer::Play(const std::string& path, const TargetHandle& notify) {
@@ -70,7 +45,7 @@ uint32_t QtSoundPlayer::Play(const std::string& path, const TargetHandle& notify
 void QtSoundPlayer::StartOnOwnThread(uint32_t id, const std::string& path) {
     // The output may have gone since Play looked; an effect without one "plays" for ever and
     // never ends.
-    const QAudioDevice output = Output();
+    const QAudioDevice output = output_.Device();
     if (output.isNull()) {
         Fail(id, "There is no audio output device");
         return;

@@ -76,6 +76,9 @@ protected:
     void StartApp(SetupWindows::Factory setupWindows = {}) {
         CHalyxApp::Setup setup = ThrowawayAppSetup(dir.path().toStdString());
         setup.setupWindows = std::move(setupWindows);
+        // Each application's call manager starts from a link of its own, as the program's does.
+        link = std::make_unique<ConnectionStatus>();
+        setup.linkState = link.get();
         app = std::make_unique<CHalyxApp>(std::move(setup));
         ASSERT_TRUE(app->InitInstance());
     }
@@ -91,11 +94,13 @@ protected:
         frame->SetTrayHooks(&chrome);
     }
 
-    ConnectionStatus& Link() { return frame->CallManager()->ConnectionForTesting(); }
+    // Where the frame's link stands: no exchange here brings it anywhere, the test puts it.
+    ConnectionStatus& Link() { return *link; }
     CHalyxDialer& Dialer() { return dynamic_cast<CHalyxDialer&>(*frame->DialerPane()); }
 
     // Plays the dimming overlay's fade from its timer to its end.
     QTemporaryDir dir;
+    std::unique_ptr<ConnectionStatus> link;
     std::unique_ptr<CHalyxApp> app;
     std::unique_ptr<CMainFrame> frame;
     RecordingTray chrome;

@@ -41,6 +41,7 @@ ContactFieldMap Person(const std::string& first, const std::string& number) {
 class PaneDrag : public WholeProgram {
 protected:
     void SetUp() override {
+        linkState = &link;
         StartExchange();
         StartConsole();
         SignIn();
@@ -93,6 +94,8 @@ protected:
     }
     QString MessengerNumber() const { return messenger->AddressBox()->Text(); }
 
+    // Where the console's link stands, for the test to put it elsewhere.
+    ConnectionStatus link;
     CMainFrame* frame = nullptr;
     CContactStore* store = nullptr;
     CHalyxDialer* dialer = nullptr;
@@ -127,13 +130,13 @@ TEST_F(PaneDrag, CallAndVoiceMailRowsDragTheirPartysNumber) {
     EXPECT_EQ(frame->DragDrop().GetState(), CDragDropMgr::kIdle);
 
     // Not connected: the target refuses, the drop is ignored, the list still comes back.
-    frame->CallManager()->ConnectionForTesting().MarkDisconnected();
+    link.MarkDisconnected();
     DragOnto(calls, row, messenger);
     EXPECT_TRUE(dragged);
     EXPECT_FALSE(allowed);
     EXPECT_EQ(MessengerNumber(), "");
     EXPECT_FALSE(calls->IsDragRunning());
-    frame->CallManager()->ConnectionForTesting().MarkConnected();
+    link.MarkConnected();
 
     frame->ShowPane(kPaneVoicemail, true);
     VoiceMailInfo mail;

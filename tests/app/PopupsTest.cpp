@@ -52,6 +52,7 @@ void MoveOver(QWidget& widget, const QPoint& local) {
 class Popups : public WholeProgram {
 protected:
     void SetUp() override {
+        pointerSource = &pointer;
         StartExchange();
         StartConsole();
         SignIn();

@@ -72,6 +72,9 @@ CHalyxApp::Setup WholeProgram::ConsoleSetup() const {
     if (!localeName.empty()) {
         setup.localeName = localeName;
     }
+    setup.pointer = pointerSource;
+    setup.soundOutput = soundOutput;
+    setup.linkState = linkState;
     WireProgram(setup);
     return setup;
 }

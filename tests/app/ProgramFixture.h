@@ -23,6 +23,9 @@ class CHalyxMessengerWnd;
 class CHalyxVoiceMailWnd;
 class CHalyxWatchView;
 class CMainFrame;
+class ConnectionStatus;
+class PointerSource;
+class SoundOutput;
 class WatchedPhone;
 
 // The console as halyx starts it: the program's wiring (panes, card dialogs, settings windows,
@@ -87,6 +90,13 @@ protected:
     QTemporaryDir dir;
     // The locale the console starts in (its language); the throwaway application's when empty.
     std::string localeName;
+    // Where the console's windows read the pointer; the real pointer when null.
+    const PointerSource* pointerSource = nullptr;
+    // The audio output the console plays on; the system's when null.
+    const SoundOutput* soundOutput = nullptr;
+    // Where the console's link stands, for a test to put it elsewhere; the call manager's own
+    // when null.
+    ConnectionStatus* linkState = nullptr;
     TestExchange exchange;
     std::unique_ptr<CHalyxApp> app;
     std::vector<std::string> watched;

@@ -10,19 +10,19 @@
 #include "calls/CCallManager.h"
 #include "calls/VoiceMailFile.h"
 #include "panes/CHalyxVoiceMailWnd.h"
-#include "platform/qt/QtSoundPlayer.h"
 #include "shell/CLabel.h"
 #include "shell/CMainFrame.h"
 #include "store/WinProfile.h"
 #include "support/WaveBytes.h"
+#include "support/qt/MissingSoundOutput.h"
 #include "views/CVoiceMailList.h"
 
 // The test list names the kind of missing sound device (found by argument lookup, hence outside
 // the unnamed namespace).
-static const char* OutputName(QtSoundPlayer::TestOutput output) {
-    return output == QtSoundPlayer::TestOutput::kNone ? "NoDevice" : "UnusableDevice";
+static const char* OutputName(MissingSoundOutput::Kind output) {
+    return output == MissingSoundOutput::Kind::kNone ? "NoDevice" : "UnusableDevice";
 }
-static void PrintTo(QtSoundPlayer::TestOutput output, std::ostream* out) {
+static void PrintTo(MissingSoundOutput::Kind output, std::ostream* out) {
     *out << OutputName(output);
 }
 
@@ -45,13 +45,12 @@ size_t Count(const std::string& text, const std::string& part) {
 // The console without a sound device: none at all, or one the system reports but that cannot be
 // had when the sound starts.
 class VoiceMailSound : public WholeProgram,
-                       public ::testing::WithParamInterface<QtSoundPlayer::TestOutput> {
+                       public ::testing::WithParamInterface<MissingSoundOutput::Kind> {
 protected:
-    void SetUp() override { QtSoundPlayer::SetOutputForTests(GetParam()); }
-    void TearDown() override {
-        QtSoundPlayer::SetOutputForTests(std::nullopt);
-        WholeProgram::TearDown();
-    }
+    void SetUp() override { soundOutput = &output_; }
+
+private:
+    const MissingSoundOutput output_{GetParam()};
 };
 
 TEST_P(VoiceMailSound, APlayThatCannotSoundSaysWhyAndTheNextClickTriesAgain) {
@@ -93,9 +92,9 @@ TEST_P(VoiceMailSound, APlayThatCannotSoundSaysWhyAndTheNextClickTriesAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WithoutSound, VoiceMailSound,
-                         ::testing::Values(QtSoundPlayer::TestOutput::kNone,
-                                           QtSoundPlayer::TestOutput::kUnusable),
-                         [](const ::testing::TestParamInfo<QtSoundPlayer::TestOutput>& info) {
+                         ::testing::Values(MissingSoundOutput::Kind::kNone,
+                                           MissingSoundOutput::Kind::kUnusable),
+                         [](const ::testing::TestParamInfo<MissingSoundOutput::Kind>& info) {
                              return std::string(OutputName(info.param));
                          });
 

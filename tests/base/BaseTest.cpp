@@ -79,6 +79,26 @@ TEST(StringUtilsTest, IsNumericHonoursItsOptions) {
     }
 }
 
+TEST(StringUtilsTest, TrimmedCutsOnlyTheNamedBlanksAtEitherEnd) {
+    struct Case {
+        const char* text;
+        const char* blanks;
+        const char* trimmed;
+    } cases[] = {
+        {" \t 201 Ann\t ", " \t", "201 Ann"},
+        {"\t\t", " \t", ""},
+        {"", " \t", ""},
+        {"plain", " \t", "plain"},
+        {" 201\r\n", " \t", "201\r\n"},  // the default keeps line ends
+        {" 201\r\n", " \t\r\n", "201"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(StringUtils::Trimmed(c.text, c.blanks), c.trimmed);
+    }
+    EXPECT_EQ(StringUtils::Trimmed("  a b  "), "a b");
+}
+
 TEST(UtilityTest, UniqueNumbersDoNotRepeatAcrossThreads) {
     constexpr int kThreads = 4;
     constexpr int kEach = 10000;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <string>
 #include <thread>
 
 #include "calls/CallTable.h"
@@ -83,6 +85,25 @@ TEST_F(CallTableTest, ARecordDestroyedThroughItsGuardIsGoneFromTableAndGuard) {
     EXPECT_EQ(table.CountCallRecords(), 1u);
     newer.Reset();
     EXPECT_TRUE(FreeForOthers());
+}
+
+// The guard stops the process rather than hand out a record that is gone: a destroyed record, a
+// released one, one never found.
+TEST_F(CallTableTest, AGuardWhoseRecordIsGoneAbortsRatherThanReachIt) {
+    // The child starts afresh rather than fork a process that has had threads; the style is put
+    // back for the tests that follow in this process.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Each look starts the test program again: one look per way a guard comes to be empty.
+    CallLock destroyed = table.CreateCallRecord(6);
+    destroyed.Destroy();
+    EXPECT_EXIT(destroyed->callGuid = "too late", ::testing::KilledBySignal(SIGABRT), "");
+    CallLock released = table.CreateCallRecord(7);
+    released.Reset();
+    EXPECT_EXIT(static_cast<void>(*released), ::testing::KilledBySignal(SIGABRT), "");
+    CallLock missing = table.FindCallRecord(404);
+    EXPECT_EXIT(static_cast<void>(missing->callGuid), ::testing::KilledBySignal(SIGABRT), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(CallTableTest, GuiFinderSkipsLegsThatDoNotStandForTheCall) {

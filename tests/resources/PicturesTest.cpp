@@ -205,8 +205,14 @@ int DifferentCoverage(const QImage& a, const QImage& b) {
     return count;
 }
 
-QImage Plain(int id, qreal ratio = 1) {
-    return Resources::Image(id, ratio).convertToFormat(QImage::Format_ARGB32);
+// A machine without the icon font.
+class NoSymbolFont final : public SymbolFont {
+public:
+    bool Available() const override { return false; }
+};
+
+QImage Plain(int id, qreal ratio = 1, const SymbolFont& font = SymbolFont::Installed()) {
+    return Resources::Image(id, ratio, font).convertToFormat(QImage::Format_ARGB32);
 }
 
 // Each test runs once with the icon font and once as on a machine without it.
@@ -214,12 +220,18 @@ class PicturesTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         if (!GetParam()) {
-            ASSERT_TRUE(SymbolFont::Available())
+            ASSERT_TRUE(SymbolFont::Installed().Available())
                 << "the icon font (fonts-material-design-icons-iconfont) is not installed";
         }
-        SymbolFont::ForceMissing(GetParam());
     }
-    void TearDown() override { SymbolFont::ForceMissing(false); }
+    // The font source the pictures are drawn with.
+    const SymbolFont& Font() const {
+        return GetParam() ? static_cast<const SymbolFont&>(missing_) : SymbolFont::Installed();
+    }
+    QImage Plain(int id, qreal ratio = 1) const { return ::Plain(id, ratio, Font()); }
+
+private:
+    NoSymbolFont missing_;
 };
 
 TEST_P(PicturesTest, EveryPictureIsDrawnAtItsSizeAndShowsSomething) {
@@ -272,7 +284,7 @@ TEST_P(PicturesTest, PresenceStatusesDifferInShapeNotOnlyInColour) {
 TEST_P(PicturesTest, AHighDensityScreenGetsTwiceThePixelsDrawnAnew) {
     for (const Picture& row : WindowPictures()) {
         SCOPED_TRACE(row.id);
-        const QImage sharp = Resources::Image(row.id, 2);
+        const QImage sharp = Resources::Image(row.id, 2, Font());
         ASSERT_FALSE(sharp.isNull());
         EXPECT_EQ(sharp.size(), QSize(2 * row.width, 2 * row.height));
         EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
@@ -286,7 +298,7 @@ TEST_P(PicturesTest, AHighDensityScreenGetsTwiceThePixelsDrawnAnew) {
             Plain(id).scaled(sharp.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
         EXPECT_GT(DifferentPixels(sharp, magnified), sharp.width() * sharp.height() / 100);
     }
-    const QImage odd = Resources::Image(506, 1.5);
+    const QImage odd = Resources::Image(506, 1.5, Font());
     EXPECT_EQ(odd.size(), QSize(48, 50));
     EXPECT_EQ(odd.devicePixelRatio(), 1.5);
 }
@@ -297,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(IconFont, PicturesTest, ::testing::Values(false, true),
                          });
 
 TEST(SymbolFontTest, TheInstalledFontHoldsEverySymbolThePicturesUse) {
-    ASSERT_TRUE(SymbolFont::Available());
+    ASSERT_TRUE(SymbolFont::Installed().Available());
     const QFontMetricsF metrics(SymbolFont::At(24));
     for (const art::Recipe& recipe : art::Recipes()) {
         if (recipe.symbol != 0) {
@@ -319,9 +331,7 @@ TEST(SymbolFontTest, WithoutTheFontSymbolsGiveWayToLabels) {
             EXPECT_STRNE(recipe.label, "");
         }
         const QImage withFont = Plain(recipe.id);
-        SymbolFont::ForceMissing(true);
-        const QImage without = Plain(recipe.id);
-        SymbolFont::ForceMissing(false);
+        const QImage without = Plain(recipe.id, 1, NoSymbolFont());
         EXPECT_GT(DifferentPixels(withFont, without), 0);
     }
 }

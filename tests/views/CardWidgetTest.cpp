@@ -124,7 +124,7 @@ protected:
             config_.watchExtensions.push_back(entry);
         }
         statuses_.statuses = {{"Online", "", 0}, {"Offline", "", 1}, {"Away", "", 2}};
-        view_ = std::make_unique<CHalyxWatchView>(nullptr);
+        view_ = std::make_unique<CHalyxWatchView>(nullptr, nullptr, pointer_);
         view_->resize(473, 400);
         CardEnvironment environment;
         environment.clock = &clock_;
@@ -188,6 +188,7 @@ protected:
     }
 
     ManualClock clock_;
+    PlacedPointer pointer_;
     HudConfig config_;
     PresenceStatusList statuses_;
     RecordingRequests requests_;
@@ -693,18 +694,18 @@ TEST_F(CardWidgetTest, AQueueCardShowsItsCallersFromItsCountAreaAndKeepsThemCurr
     // Shown again, and the pointer jumps from the count area to another card: no leave and no
     // move tell the card, its look at the pointer does.
     {
-        PlacedPointer pointer;
-        pointer.At(queueCard.mapToGlobal(count.center()));
+        pointer_.At(queueCard.mapToGlobal(count.center()));
         Hover(queueCard, count.center());
         queueCard.OnTimer(CHalyxCard::kQueueTimer);
         ASSERT_TRUE(popup.IsShown());
         queueCard.OnTimer(CHalyxCard::kPointerWatchTimer);
         EXPECT_TRUE(popup.IsShown()) << "the pointer still rests on the count";
-        pointer.At(card(1).mapToGlobal(QPoint(70, 50)));
+        pointer_.At(card(1).mapToGlobal(QPoint(70, 50)));
         queueCard.OnTimer(CHalyxCard::kPointerWatchTimer);
         EXPECT_FALSE(popup.IsShown());
         EXPECT_FALSE(queueCard.QueuePopupShown());
         EXPECT_FALSE(queueCard.Timers().IsRunning(CHalyxCard::kPointerWatchTimer));
+        pointer_.Release();
     }
 
     // Shown again, then the card goes: the pop-up goes with it and names no card.

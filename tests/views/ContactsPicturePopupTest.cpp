@@ -60,7 +60,8 @@ protected:
     }
 
     CContactStore store_{nullptr, "/nonexistent"};
-    CHalyxContactsList list_;
+    PlacedPointer pointer_;
+    CHalyxContactsList list_{nullptr, pointer_};
     QRect picture_;
     CContactInfoWnd* popup_ = nullptr;  // the tree's
 };
@@ -100,8 +101,7 @@ TEST_F(ContactsPicturePopupTest, APressOrADragKeepsThePictureClosed) {
 }
 
 TEST_F(ContactsPicturePopupTest, APointerThatJumpsOffTheTreeTakesThePictureAlong) {
-    PlacedPointer pointer;
-    pointer.At(tree().mapToGlobal(picture_.center()));
+    pointer_.At(tree().mapToGlobal(picture_.center()));
     QMouseEvent rest(QEvent::MouseMove, picture_.center(), tree().mapToGlobal(picture_.center()),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&tree(), &rest);
@@ -112,7 +112,7 @@ TEST_F(ContactsPicturePopupTest, APointerThatJumpsOffTheTreeTakesThePictureAlong
     EXPECT_TRUE(PopupShown()) << "the pointer still rests on the picture";
 
     // No leave and no move reach the tree: only the pointer is elsewhere.
-    pointer.At(QPoint(-4000, -4000));
+    pointer_.At(QPoint(-4000, -4000));
     tree().OnTimer(CHalyxContactsTreeCtrl::kTimerPointerWatch);
     EXPECT_FALSE(PopupShown());
     EXPECT_FALSE(tree().Hover().Row());

@@ -57,7 +57,7 @@ TEST(PointerLeaveWatch, LooksEveryTenthOfASecondAndStopsOnceThePointerHasLeft) {
     NumberedTimers timers([](uint32_t) {});
     PlacedPointer pointer;
     pointer.At(owner.mapToGlobal(QPoint(50, 50)));
-    PointerLeaveWatch watch(owner, timers);
+    PointerLeaveWatch watch(owner, timers, pointer);
     watch.Start();
     EXPECT_EQ(timers.Interval(PointerLeaveWatch::kTimer), PointerLeaveWatch::kIntervalMs);
     EXPECT_FALSE(watch.OnTimer(nullptr)) << "the pointer rests where the watch began";

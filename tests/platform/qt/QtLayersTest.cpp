@@ -24,6 +24,7 @@
 #include "platform/qt/QuitSignals.h"
 #include "platform/qt/Screens.h"
 #include "support/WaveBytes.h"
+#include "support/qt/MissingSoundOutput.h"
 #include "support/qt/QtTestApp.h"
 
 namespace {
@@ -47,22 +48,13 @@ TEST(AppSettingsFile, UpdateValuesReachTheFileAndReadBackWithDefaults) {
     EXPECT_EQ(5, later.GetInt("Update", "LastUpdate", 5));
 }
 
-// The players without a sound device, whatever the machine has; the real question again after.
-class WithoutSound {
-public:
-    explicit WithoutSound(QtSoundPlayer::TestOutput output) {
-        QtSoundPlayer::SetOutputForTests(output);
-    }
-    ~WithoutSound() { QtSoundPlayer::SetOutputForTests(std::nullopt); }
-};
-
 TEST(QtSoundPlayer, WithoutAnOutputDevicePlayFailsAndSaysSo) {
-    const WithoutSound none(QtSoundPlayer::TestOutput::kNone);
-    EXPECT_FALSE(QtSoundPlayer::HasOutputDevice());
+    const MissingSoundOutput none(MissingSoundOutput::Kind::kNone);
+    QtSoundPlayer player(none);
+    EXPECT_FALSE(player.HasOutputDevice());
     QTemporaryDir dir;
     const std::string wav = dir.filePath("ring.wav").toStdString();
     std::ofstream(wav) << "RIFF";
-    QtSoundPlayer player;
     EXPECT_EQ(0u, player.Play(wav, TargetHandle()));
     EXPECT_NE(std::string::npos, player.LastError().find("no audio output device"));
     EXPECT_EQ(0u, player.Play(dir.filePath("missing.wav").toStdString(), TargetHandle()));
@@ -73,8 +65,7 @@ TEST(QtSoundPlayer, WithoutAnOutputDevicePlayFailsAndSaysSo) {
 // A device the system reports that cannot be had once the sound starts: the sound does not
 // "play" for ever, it ends as a failure that says why.
 TEST(QtSoundPlayer, AnOutputThatCannotBeHadEndsTheSoundAsAFailure) {
-    const WithoutSound unusable(QtSoundPlayer::TestOutput::kUnusable);
-    EXPECT_TRUE(QtSoundPlayer::HasOutputDevice());
+    const MissingSoundOutput unusable(MissingSoundOutput::Kind::kUnusable);
     QTemporaryDir dir;
     const std::string wav = dir.filePath("message.wav").toStdString();
     std::ofstream(wav, std::ios::binary) << WaveBytes(40);
@@ -86,7 +77,8 @@ TEST(QtSoundPlayer, AnOutputThatCannotBeHadEndsTheSoundAsAFailure) {
         }
         return 0;
     });
-    QtSoundPlayer player;
+    QtSoundPlayer player(unusable);
+    EXPECT_TRUE(player.HasOutputDevice());
     const uint32_t device = player.Play(wav, owner.Handle());
     ASSERT_NE(device, 0u);
     ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !notices.empty(); }));

@@ -1,18 +1,21 @@
 #pragma once
 
+#include <QCursor>
 #include <QPoint>
 #include <optional>
 
-#include "platform/qt/Pointer.h"
+#include "platform/qt/PointerSource.h"
 
-// Puts the pointer the windows read where a test wants it, jumps included, and gives the real
-// pointer back when the test ends.
-class PlacedPointer {
+// The pointer where a test puts it, jumps included; the real pointer until the test places it.
+// Handed to the windows under test where they are made.
+class PlacedPointer final : public PointerSource {
 public:
-    PlacedPointer() = default;
-    ~PlacedPointer() { Pointer::PlaceForTests(std::nullopt); }
-    PlacedPointer(const PlacedPointer&) = delete;
-    PlacedPointer& operator=(const PlacedPointer&) = delete;
+    void At(const QPoint& screenPoint) { placed_ = screenPoint; }
+    // The real pointer again.
+    void Release() { placed_.reset(); }
 
-    void At(const QPoint& screenPoint) { Pointer::PlaceForTests(screenPoint); }
+    QPoint Position() const override { return placed_ ? *placed_ : QCursor::pos(); }
+
+private:
+    std::optional<QPoint> placed_;
 };
