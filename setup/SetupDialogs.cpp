@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QMessageBox>
 
+#include "shell/MessageBoxButtons.h"
+
 namespace {
 
 SetupDialogs::ModalHook& ModalHookSlot() {
@@ -49,6 +51,7 @@ void SetupDialogs::ShowMessage(QWidget* parent, const QString& text, MessageIcon
             box.setIcon(QMessageBox::Information);
             break;
     }
+    UseOwnButtonTexts(box);
     box.exec();
 }
 
@@ -63,6 +66,7 @@ bool SetupDialogs::Ask(QWidget* parent, const QString& text) {
     box.setIcon(QMessageBox::Question);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
+    UseOwnButtonTexts(box);
     return box.exec() == QMessageBox::Yes;
 }
 
