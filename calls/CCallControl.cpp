@@ -1,5 +1,8 @@
 #include "calls/CCallControl.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -9,6 +12,7 @@
 
 #include "base/StringUtils.h"
 #include "base/Utility.h"
+#include "base/WriteLog.h"
 #include "calls/CallControlCodes.h"
 #include "calls/CallEventHeader.h"
 #include "calls/CallOfferEvent.h"
@@ -374,14 +378,35 @@ bool CCallControl::DeleteVoiceMail(const std::string& extension,
 
 namespace {
 
-// A size the exchange reported, as decimal text; anything that is not a size gives 0.
-int32_t SizeFromText(const std::string& text) {
+// A size the exchange reported, as decimal text; anything that is not a number gives 0, and a
+// number too large to fit gives UINT64_MAX.
+uint64_t SizeFromText(const std::string& text) {
     uint64_t size = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
-    if (error != std::errc() || end != text.data() + text.size() || !IsValidTransferSize(size)) {
+    if (error == std::errc::result_out_of_range) {
+        return UINT64_MAX;
+    }
+    if (error != std::errc() || end != text.data() + text.size()) {
         return 0;
     }
-    return static_cast<int32_t>(size);
+    return size;
+}
+
+// A new empty file beside path, opened for writing, for a download to go into until it is whole.
+FileHandle OpenBeside(const std::string& path, std::string& aside) {
+    std::string pattern = path + ".part-XXXXXX";
+    const int handle = mkostemp(pattern.data(), O_CLOEXEC);
+    if (handle < 0) {
+        return nullptr;
+    }
+    FileHandle file(fdopen(handle, "wb"));
+    if (!file) {
+        close(handle);
+        std::remove(pattern.c_str());
+        return nullptr;
+    }
+    aside = pattern;
+    return file;
 }
 
 }  // namespace
@@ -492,7 +517,7 @@ bool CCallControl::Download(
     std::unique_ptr<XmlRpcMethod> sizeRequest, uint32_t sizeWaitMs,
     const std::function<std::unique_ptr<XmlRpcMethod>(int32_t size)>& transfer,
     const std::string& localPath, unsigned sizeShift, uint32_t leastWaitSeconds,
-    bool deleteIncomplete, TransferError& error) {
+    TransferError& error) {
     error = TransferError::NoError;
     if (!IsReady()) {
         return false;
@@ -502,17 +527,25 @@ bool CCallControl::Download(
         error = TransferError::TimedOut;
         return false;
     }
-    const int32_t size = SizeFromText(sized.results.first);
-    if (size == 0) {
+    const uint64_t announced = SizeFromText(sized.results.first);
+    if (announced == 0) {
         error = TransferError::NothingToTransfer;
         return false;
     }
+    if (!IsValidTransferSize(static_cast<int64_t>(std::min<uint64_t>(announced, INT64_MAX)))) {
+        WriteLog("[CM] The exchange announced a file of %s bytes; at most %d are taken",
+                 sized.results.first.c_str(), kMaxTransferSize);
+        error = TransferError::TooLarge;
+        return false;
+    }
+    const auto size = static_cast<int32_t>(announced);
     // The link may have ended while the size was asked for; a transfer queued now would only
     // wait out its time.
     if (!IsReady()) {
         return false;
     }
-    FileHandle file(std::fopen(localPath.c_str(), "wb"));
+    std::string aside;
+    FileHandle file = OpenBeside(localPath, aside);
     if (!file) {
         error = TransferError::FileError;
         return false;
@@ -527,12 +560,16 @@ bool CCallControl::Download(
     if (!waited.released) {
         error = TransferError::TimedOut;
     } else {
+        // "OK" comes only after the phase has moved every byte and closed the file.
         ok = waited.results.answered && waited.results.first == "OK";
     }
-    if (!ok && deleteIncomplete) {
-        // The queued entry may still hold the file open; removing the name is safe regardless.
-        std::error_code ignored;
-        std::filesystem::remove(localPath, ignored);
+    if (ok && std::rename(aside.c_str(), localPath.c_str()) != 0) {
+        error = TransferError::FileError;
+        ok = false;
+    }
+    if (!ok) {
+        // A phase still running writes on into a file without a name.
+        std::remove(aside.c_str());
     }
     return ok;
 }
@@ -548,7 +585,7 @@ bool CCallControl::TransferVoiceMail(const std::string& extension, const std::st
             method->SetParams(Utility::GenerateUniqueNumber(), extension, messageId, size);
             return std::unique_ptr<XmlRpcMethod>(std::move(method));
         },
-        localPath, 10, kVoiceMailLeastWaitSeconds, false, error);
+        localPath, 10, kVoiceMailLeastWaitSeconds, error);
 }
 
 bool CCallControl::TransferGlobalSpeedDial(const std::string& localPath, TransferError& error) {
@@ -561,7 +598,7 @@ bool CCallControl::TransferGlobalSpeedDial(const std::string& localPath, Transfe
             method->SetParams(Utility::GenerateUniqueNumber(), 0, size);
             return std::unique_ptr<XmlRpcMethod>(std::move(method));
         },
-        localPath, 12, kFileLeastWaitSeconds, true, error);
+        localPath, 12, kFileLeastWaitSeconds, error);
 }
 
 bool CCallControl::TransferPrsList(const std::string& localPath, TransferError& error) {
@@ -574,7 +611,7 @@ bool CCallControl::TransferPrsList(const std::string& localPath, TransferError& 
             method->SetParams(Utility::GenerateUniqueNumber(), size);
             return std::unique_ptr<XmlRpcMethod>(std::move(method));
         },
-        localPath, 12, kFileLeastWaitSeconds, true, error);
+        localPath, 12, kFileLeastWaitSeconds, error);
 }
 
 // ---- posting ----

@@ -133,12 +133,13 @@ public:
     // it ("OK").
     bool FileTransfer(const std::string& extension, const std::string& localPath,
                       TransferError& error);
-    // Downloads one voice-mail message into the local file, which stays in every case once
-    // made. True when the exchange reported the transfer complete.
+    // The downloads: one voice-mail message, the exchange's speed-dial file or its
+    // presence-status list, into the local file. The bytes go into a file beside it, which
+    // replaces the local file only once it came whole and the exchange reported the transfer
+    // complete; otherwise it is removed and a local file from before stays as it was. True when
+    // the local file was replaced.
     bool TransferVoiceMail(const std::string& extension, const std::string& localPath,
                            int32_t messageId, TransferError& error);
-    // Download the exchange's speed-dial file or presence-status list into the local file; a
-    // local file that did not come whole is deleted.
     bool TransferGlobalSpeedDial(const std::string& localPath, TransferError& error);
     bool TransferPrsList(const std::string& localPath, TransferError& error);
 
@@ -200,12 +201,13 @@ private:
     Waited QueueAndWait(QueueEntry entry, uint32_t waitMs);
     uint32_t RequestWaitMs() const;
     TransferError FailureWithoutAnswer() const;
-    // A size request, then the download of that many bytes into localPath with a wait of the
-    // larger of size >> sizeShift and leastWaitSeconds.
+    // A size request, then the download of that many bytes beside localPath with a wait of the
+    // larger of size >> sizeShift and leastWaitSeconds (a stalled download ends much sooner: the
+    // link gives it up), then the rename onto localPath.
     bool Download(std::unique_ptr<XmlRpcMethod> sizeRequest, uint32_t sizeWaitMs,
                   const std::function<std::unique_ptr<XmlRpcMethod>(int32_t size)>& transfer,
                   const std::string& localPath, unsigned sizeShift, uint32_t leastWaitSeconds,
-                  bool deleteIncomplete, TransferError& error);
+                  TransferError& error);
 
     // The window, or an empty handle once the call control is ending.
     TargetHandle Window() const;

@@ -33,6 +33,11 @@ CCallManager::~CCallManager() {
     if (window_) {
         window_->Destroy();
     }
+    // Every wait of a worker is woken, so the joins below are prompt.
+    workerLinks_.CancelAll();
+    if (callControl_ && callControl_->GetClient() != nullptr) {
+        callControl_->GetClient()->Cancel();
+    }
     std::list<Worker> workers;
     {
         std::lock_guard<std::mutex> lock(workersMutex_);

@@ -19,6 +19,7 @@
 #include "calls/LegStateMachine.h"
 #include "calls/VoiceMailPlayback.h"
 #include "calls/WatchListRegistration.h"
+#include "calls/WorkerLinks.h"
 #include "platform/Clock.h"
 #include "platform/Message.h"
 #include "platform/MessageTarget.h"
@@ -137,7 +138,8 @@ public:
     void MarkQuietDisconnect();
     // The end of the link shows no balloon (the console is closing or the wizard ends it).
     void MarkShuttingDown();
-    // The console is shutting down: no balloon and no automatic reconnection.
+    // The console is shutting down: no balloon and no automatic reconnection, and the file
+    // transfers on links of their own are cut short, so their workers end at once.
     void BeginShutDown();
     // The system woke up: a sign-out the sleep cut short is over, and the next connection starts
     // afresh with automatic reconnection.
@@ -312,6 +314,8 @@ private:
     std::list<Worker> workers_;
     // Starts a worker thread; workersMutex_ must be held.
     void LaunchWorker(std::function<void()> work);
+    // The second connections of the file workers.
+    WorkerLinks workerLinks_;
     // A settings change asked for a new connection once the current one has ended.
     bool reconnectAfterDisconnect_ = false;
 

@@ -106,6 +106,9 @@ void CCallManager::MarkShuttingDown() {
 void CCallManager::BeginShutDown() {
     state_.Connection().MarkShuttingDown();
     state_.Connection().DisableAutoReconnect();
+    // The sign-out goes over the manager's own link; a transfer has nothing left to do for a
+    // console that is closing, and a stalled one must not hold the exit.
+    workerLinks_.CancelAll();
 }
 
 void CCallManager::ResumeAfterSleep() {

@@ -76,12 +76,13 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
                             state_.SetRingBackOnExchange(true);
                         }
                     } else {
-                        WriteLog("[CM] File transfer failed. %s. Cause: %d", record.text.c_str(),
-                                 static_cast<int>(error));
+                        WriteLog("[CM] File transfer failed. %s. Cause: %d (%s)",
+                                 record.text.c_str(), static_cast<int>(error),
+                                 TransferErrorText(error));
                         state_.SetRingBackOnExchange(false);
                     }
                 },
-                state_.GetClock());
+                state_.GetClock(), &workerLinks_);
             break;
         case kCmdDownloadVoiceMail: {
             const TargetHandle mainWindow = mainWindow_;
@@ -91,12 +92,12 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
                     TransferError error = TransferError::NoError;
                     const bool ok = control.TransferVoiceMail(
                         ownPhone, record.text, static_cast<int32_t>(record.number), error);
+                    // A message that did not come whole was never put in place, so the next request
+                    // downloads it again instead of playing a part of it.
                     if (!ok) {
-                        WriteLog("[CM] VoiceMail File download failed. %s. Cause: %d",
-                                 record.text.c_str(), static_cast<int>(error));
-                        // A part of the message would be taken for all of it by the next request,
-                        // which plays what is there instead of downloading it again.
-                        std::remove(record.text.c_str());
+                        WriteLog("[CM] VoiceMail File download failed. %s. Cause: %d (%s)",
+                                 record.text.c_str(), static_cast<int>(error),
+                                 TransferErrorText(error));
                     }
                     // Signed out before the pane hears of it, as the exchange expects one link a
                     // user.
@@ -104,7 +105,7 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
                     mainWindow.Post(WM_MF_VOICEMAIL_DOWNLOADED,
                                     static_cast<uint64_t>(record.number), ok ? 0 : 1);
                 },
-                state_.GetClock());
+                state_.GetClock(), &workerLinks_);
             break;
         }
         case kCmdDownloadSpeedDial: {
@@ -118,11 +119,12 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
                     if (ok) {
                         WriteLog("[CM] SD File download succeeded. %s", record.text.c_str());
                     } else {
-                        WriteLog("[CM] SD File download failed. %s. Cause: %d", record.text.c_str(),
-                                 static_cast<int>(error));
+                        WriteLog("[CM] SD File download failed. %s. Cause: %d (%s)",
+                                 record.text.c_str(), static_cast<int>(error),
+                                 TransferErrorText(error));
                     }
                 },
-                state_.GetClock());
+                state_.GetClock(), &workerLinks_);
             if (ok) {
                 Handle().Post(WM_CC_SD_FILE_READY);
             } else {
@@ -141,11 +143,12 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
                         WriteLog("[CM] Presence File download succeeded. %s", record.text.c_str());
                         Handle().Post(WM_CC_PRESENCE_FILE_READY);
                     } else {
-                        WriteLog("[CM] Presence File download failed. %s. Cause: %d",
-                                 record.text.c_str(), static_cast<int>(error));
+                        WriteLog("[CM] Presence File download failed. %s. Cause: %d (%s)",
+                                 record.text.c_str(), static_cast<int>(error),
+                                 TransferErrorText(error));
                     }
                 },
-                state_.GetClock());
+                state_.GetClock(), &workerLinks_);
             break;
         default:
             break;

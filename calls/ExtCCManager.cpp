@@ -7,6 +7,7 @@
 #include <openssl/x509.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <exception>
 
+#include "base/WriteLog.h"
 #include "calls/FindDocumentEnd.h"
 #include "protocol/AuthenticateResponseMethod.h"
 #include "protocol/FaultResponseMethod.h"
@@ -37,6 +39,9 @@ std::atomic<ExtCCManager::TraceSink> ExtCCManager::traceSink_{nullptr};
 namespace {
 
 constexpr size_t kDocumentEndSize = 4;
+// The received text's buffer: its first size, and the most it keeps between documents.
+constexpr size_t kInitialReceiveSize = 64 * 1024;
+constexpr size_t kKeptReceiveSize = 1024 * 1024;
 
 bool WouldBlock(int code) {
     return code == EAGAIN || code == EWOULDBLOCK || code == EINTR;
@@ -83,9 +88,11 @@ ExtCCManager::ExtCCManager(IExtCCOwner* owner, Clock& clock)
     if (wakeHandle_ < 0) {
         Trace("ExtCC: no wake-up socket; the network thread looks at its queue every 100 ms\n");
     }
+    cancelHandle_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     // A clock that jumps (in tests) must wake the thread so it can look at its time-outs again.
     clockWatch_ = clock_.OnJump([this] { Wake(); });
-    rxBuffer_.resize(65536);
+    rxBuffer_.resize(kInitialReceiveSize);
+    rxCapacity_.store(rxBuffer_.size());
     out_.reserve(16384);
     thread_ = Thread::BeginThread(&ExtCCManager::RPCProcessingEntry, this, 0);
     const int live = ++liveClients_;
@@ -106,6 +113,9 @@ ExtCCManager::~ExtCCManager() {
     ShutdownTls();
     socket_.reset();
     wake_.Close();
+    if (cancelHandle_ >= 0) {
+        close(cancelHandle_);
+    }
     // Nothing is reported any more, but no caller may be left waiting for a client that is gone.
     for (QueueEntry& entry : queue_) {
         if (entry.waiter) {
@@ -181,34 +191,51 @@ void ExtCCManager::ReportConnectFailure(DisconnectCause cause) {
     }
 }
 
-bool ExtCCManager::WaitConnected(int handle, int timeoutSeconds, DisconnectCause& cause) {
-    const auto deadline = std::chrono::steady_clock::now() + Seconds(timeoutSeconds);
+int ExtCCManager::PollUntilCancelled(int handle, short events,
+                                     std::chrono::steady_clock::time_point deadline) {
     for (;;) {
+        if (cancelled_.load()) {
+            return -1;
+        }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
                               deadline - std::chrono::steady_clock::now())
                               .count();
         if (left <= 0) {
-            cause = DisconnectCause::ConnectionTimeout;
-            return false;
+            return 0;
         }
-        pollfd entry{handle, POLLOUT, 0};
-        const int ready = poll(&entry, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        pollfd entries[2] = {{handle, events, 0}, {cancelHandle_, POLLIN, 0}};
+        const nfds_t count = cancelHandle_ >= 0 ? 2 : 1;
+        // Without a cancel handle the flag is looked at every second.
+        const int ready = poll(entries, count, static_cast<int>(std::min<long long>(left, 1000)));
         if (ready < 0 && errno != EINTR) {
-            cause = DisconnectCause::HostUnreachable;
-            return false;
+            return -1;
         }
-        if (ready > 0) {
-            int error = 0;
-            socklen_t size = sizeof error;
-            getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &size);
-            if (error == 0) {
-                return true;
-            }
-            cause = error == ECONNREFUSED ? DisconnectCause::ConnectionTimeout
-                                          : DisconnectCause::HostUnreachable;
-            return false;
+        if (ready > 0 && entries[0].revents != 0 && !cancelled_.load()) {
+            return 1;
         }
     }
+}
+
+bool ExtCCManager::WaitConnected(int handle, int timeoutSeconds, DisconnectCause& cause) {
+    const auto deadline = std::chrono::steady_clock::now() + Seconds(timeoutSeconds);
+    const int ready = PollUntilCancelled(handle, POLLOUT, deadline);
+    if (ready == 0 || (ready < 0 && cancelled_.load())) {
+        cause = DisconnectCause::ConnectionTimeout;
+        return false;
+    }
+    if (ready < 0) {
+        cause = DisconnectCause::HostUnreachable;
+        return false;
+    }
+    int error = 0;
+    socklen_t size = sizeof error;
+    getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &size);
+    if (error == 0) {
+        return true;
+    }
+    cause = error == ECONNREFUSED ? DisconnectCause::ConnectionTimeout
+                                  : DisconnectCause::HostUnreachable;
+    return false;
 }
 
 SslHandle ExtCCManager::SSLConnecting(int handle, const std::string& host, int timeoutSeconds) {
@@ -235,16 +262,13 @@ SslHandle ExtCCManager::SSLConnecting(int handle, const std::string& host, int t
                   TlsContext::TakeErrorText(ssl.get()).c_str());
             return nullptr;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (left <= 0) {
+        const int ready = PollUntilCancelled(handle, events, deadline);
+        if (ready == 0) {
             Trace("SSLConnecting: handshake timed out\n");
             return nullptr;
         }
-        pollfd entry{handle, events, 0};
-        if (poll(&entry, 1, static_cast<int>(std::min<long long>(left, 1000))) < 0 &&
-            errno != EINTR) {
+        if (ready < 0) {
+            Trace("SSLConnecting: handshake %s\n", cancelled_.load() ? "cancelled" : "failed");
             return nullptr;
         }
     }
@@ -290,7 +314,7 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
                             const std::string& user, const std::string& timeText,
                             const std::string& digest) {
     MutexGuard connectLock(connectMutex_);
-    if (state_.load() != LinkState::Idle) {
+    if (state_.load() != LinkState::Idle || cancelled_.load()) {
         return false;
     }
     host_ = host;
@@ -390,9 +414,44 @@ bool ExtCCManager::Disconnect() {
 void ExtCCManager::Enqueue(QueueEntry&& entry) {
     {
         MutexGuard lock(queueMutex_);
-        queue_.push_back(std::move(entry));
+        if (!cancelled_.load()) {
+            queue_.push_back(std::move(entry));
+            entry = QueueEntry();
+        }
+    }
+    if (entry.method || entry.waiter) {
+        // Cancelled: nothing goes out any more, and nobody waits for it.
+        if (entry.waiter) {
+            entry.waiter->Complete(nullptr);
+        }
+        entry.Release();
+        return;
     }
     Wake();
+}
+
+void ExtCCManager::Cancel() {
+    {
+        MutexGuard lock(queueMutex_);
+        if (cancelled_.exchange(true)) {
+            return;
+        }
+    }
+    Trace("ExtCC: cancelled\n");
+    if (cancelHandle_ >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(cancelHandle_, &one, sizeof one);
+    }
+    // A link is ended by the network thread, which fails what is pending; what is still queued
+    // while there is no link is released here, as nobody else would.
+    LinkState state = state_.load();
+    while (state != LinkState::Idle && state != LinkState::Closing &&
+           !state_.compare_exchange_weak(state, LinkState::Closing)) {
+    }
+    Wake();
+    if (state == LinkState::Idle) {
+        DropStaleQueue();
+    }
 }
 
 // ---- the network thread ----
@@ -402,6 +461,11 @@ unsigned ExtCCManager::RPCProcessing() {
     pthread_setname_np(pthread_self(), "extcc-network");
     while (running_.load()) {
         LinkState state = state_.load();
+        // A link that SConnect handed over just after a Cancel found none.
+        if (cancelled_.load() && state != LinkState::Idle && state != LinkState::Closing) {
+            state_.compare_exchange_strong(state, LinkState::Closing);
+            continue;
+        }
         if (state == LinkState::Closing) {
             FailAllRequests(FailureType::ClosedLocally);
             OnDisconnected();
@@ -514,13 +578,17 @@ void ExtCCManager::HandleLink(short revents, bool polled) {
         TimeoutScan();
     }
     if (linkLost_) {
-        LoseLink(FailureType::ClosedRemotely);
+        LoseLink(lossType_);
     }
 }
 
 void ExtCCManager::CompactReceiveText(size_t room) {
     if (rxBegin_ == rxEnd_) {
         rxBegin_ = rxEnd_ = rxScan_ = 0;
+        if (rxBuffer_.size() > kKeptReceiveSize) {
+            // A large document has gone: its memory goes with it.
+            std::vector<char>(kInitialReceiveSize).swap(rxBuffer_);
+        }
     }
     if (rxBuffer_.size() - rxEnd_ >= room) {
         return;
@@ -532,8 +600,19 @@ void ExtCCManager::CompactReceiveText(size_t room) {
         rxBegin_ = 0;
     }
     if (rxBuffer_.size() - rxEnd_ < room) {
-        rxBuffer_.resize(std::max(rxBuffer_.size() * 2, rxEnd_ + room));
+        // Never more than the largest document and one read: a larger one is skipped.
+        const size_t most = std::max(maxDocumentSize_, kInitialReceiveSize) + room;
+        const size_t size = std::max(std::min(rxBuffer_.size() * 2, most), rxEnd_ + room);
+        rxBuffer_.reserve(size);
+        rxBuffer_.resize(size);
+        rxCapacity_.store(std::max(rxCapacity_.load(), rxBuffer_.capacity()));
     }
+}
+
+void ExtCCManager::DropSkippedText() {
+    const size_t keep = std::min(rxEnd_ - rxBegin_, kDocumentEndSize - 1);
+    rxBegin_ = rxEnd_ - keep;
+    rxScan_ = rxBegin_;
 }
 
 void ExtCCManager::ReadSocket() {
@@ -581,11 +660,13 @@ void ExtCCManager::ReadSocket() {
         if (state != LinkState::Connected && state != LinkState::Ready) {
             return;
         }
-        if (rxEnd_ - rxBegin_ > kMaxPendingText) {
-            Trace("RPCProcessing: %zu bytes without a document end; ending the link\n",
-                  rxEnd_ - rxBegin_);
-            linkLost_ = true;
-            return;
+        if (!skipping_ && rxEnd_ - rxBegin_ > maxDocumentSize_) {
+            WriteLog("[CC] A document of more than %zu bytes from %s is skipped to its end",
+                     maxDocumentSize_, host_.c_str());
+            skipping_ = true;
+        }
+        if (skipping_) {
+            DropSkippedText();
         }
         if (ssl_) {
             // Bytes OpenSSL has already taken off the socket never show in poll(): handle them
@@ -621,6 +702,12 @@ bool ExtCCManager::ProcessMessage() {
     const size_t length = end - rxBegin_;
     rxBegin_ = end + kDocumentEndSize;
     rxScan_ = rxBegin_;
+    if (skipping_) {
+        // The end of the document that was too large: what follows is read as usual.
+        skipping_ = false;
+        Trace("RPCProcessing: the skipped document has ended\n");
+        return true;
+    }
     if (length == 0) {
         // An empty document is skipped; the ones behind it are handled now, not after the next
         // read.
@@ -701,7 +788,13 @@ void ExtCCManager::MatchAnswer(std::string_view document) {
         QueueEntry entry = std::move(*it);
         pending_.erase(it);
         if (entry.waiter) {
-            entry.waiter->Complete([&](RequestResults& results) { StoreAnswer(*answer, results); });
+            entry.waiter->Complete([&](RequestResults& results) {
+                StoreAnswer(*answer, results);
+                if (entry.phaseFailed) {
+                    // The exchange may think the file moved; the file says otherwise.
+                    results.first = "FAILED";
+                }
+            });
         } else {
             if (refusal) {
                 answer->SetId(entry.method->GetId());
@@ -826,11 +919,22 @@ void ExtCCManager::SendNext() {
             continue;
         }
         if (entry.uploadFile || entry.downloadFile) {
+            phaseTimedOut_ = false;
+            bool moved = true;
             if (entry.uploadFile) {
-                UploadFile(std::move(entry.uploadFile), entry.length);
+                moved = UploadFile(std::move(entry.uploadFile), entry.length) && moved;
             }
             if (entry.downloadFile) {
-                DownloadFile(std::move(entry.downloadFile), entry.length);
+                moved = DownloadFile(std::move(entry.downloadFile), entry.length) && moved;
+            }
+            entry.phaseFailed = !moved;
+            if (phaseTimedOut_ && !linkLost_) {
+                // The exchange stopped in the middle of the phase (or never began it): what it
+                // sends next may be raw bytes or a document, so the link cannot go on.
+                WriteLog("[CC] The file phase of %s stalled; the link to %s is ended",
+                         entry.method->GetMethodName(), host_.c_str());
+                linkLost_ = true;
+                lossType_ = FailureType::Timeout;
             }
             // The answer follows the phase, so the request's time runs from its end.
             entry.sentTime = clock_.Now();
@@ -852,7 +956,7 @@ bool ExtCCManager::BuildAndSendXml(const XmlRpcMethod* method, bool writeNow) {
         out_.resize(mark);
         return false;
     }
-    if (out_.size() - outStart_ > kMaxPendingText) {
+    if (out_.size() - outStart_ > kMaxPendingOutput) {
         Trace("RPCProcessing: the exchange takes nothing off the link; ending it\n");
         linkLost_ = true;
         return true;
@@ -995,10 +1099,13 @@ void ExtCCManager::OnDisconnected() {
     ShutdownTls();
     socket_.reset();
     rxBegin_ = rxEnd_ = rxScan_ = 0;
+    skipping_ = false;
     out_.clear();
     outStart_ = 0;
     writeWaitsFor_ = 0;
     linkLost_ = false;
+    lossType_ = FailureType::ClosedRemotely;
+    phaseTimedOut_ = false;
     refused_.clear();
     if (owner_ != nullptr) {
         owner_->OnDisconnected(static_cast<int32_t>(cause));
@@ -1009,8 +1116,12 @@ void ExtCCManager::OnDisconnected() {
 
 // ---- raw file phases ----
 
-ExtCCManager::WaitResult ExtCCManager::WaitSocket(short events) {
-    const Clock::TimePoint deadline = clock_.Now() + Seconds(requestTimeout_.load());
+int ExtCCManager::PhaseStallSeconds() const {
+    return std::min(kPhaseStallSeconds, std::max(requestTimeout_.load(), 1));
+}
+
+ExtCCManager::WaitResult ExtCCManager::WaitSocket(short events, int seconds) {
+    const Clock::TimePoint deadline = clock_.Now() + Seconds(seconds);
     for (;;) {
         pollfd entries[2];
         nfds_t count = 0;
@@ -1025,22 +1136,23 @@ ExtCCManager::WaitResult ExtCCManager::WaitSocket(short events) {
         if (ready > 0 && count > 1 && entries[1].revents != 0) {
             DrainWakeups();
         }
-        if (!running_.load() || state_.load() == LinkState::Closing) {
+        if (!running_.load() || cancelled_.load() || state_.load() == LinkState::Closing) {
             return WaitResult::Stopped;
         }
         if (ready > 0 && entries[0].revents != 0) {
             return WaitResult::Ready;
         }
         if (clock_.Now() >= deadline) {
+            phaseTimedOut_ = true;
             return WaitResult::TimedOut;
         }
     }
 }
 
-bool ExtCCManager::ReceiveSignal(char (&signal)[kSignalSize + 1], int* count) {
+bool ExtCCManager::ReceiveSignal(char (&signal)[kSignalSize + 1], int seconds) {
     std::memset(signal, 0, sizeof signal);
     for (;;) {
-        const WaitResult wait = WaitSocket(POLLIN);
+        const WaitResult wait = WaitSocket(POLLIN, seconds);
         if (wait != WaitResult::Ready) {
             Trace("Raw phase: no signal from the exchange (%s)\n",
                   wait == WaitResult::TimedOut ? "timed out" : "stopped");
@@ -1048,9 +1160,6 @@ bool ExtCCManager::ReceiveSignal(char (&signal)[kSignalSize + 1], int* count) {
         }
         const long received = recv(Handle(), signal, kSignalSize, 0);
         if (received > 0) {
-            if (count != nullptr) {
-                *count = static_cast<int>(received);
-            }
             return true;
         }
         if (received < 0 && WouldBlock(errno)) {
@@ -1070,7 +1179,7 @@ bool ExtCCManager::SendRaw(const char* data, size_t length) {
             continue;
         }
         if (result < 0 && WouldBlock(errno)) {
-            if (WaitSocket(POLLOUT) != WaitResult::Ready) {
+            if (WaitSocket(POLLOUT, PhaseStallSeconds()) != WaitResult::Ready) {
                 return false;
             }
             continue;
@@ -1085,24 +1194,38 @@ bool ExtCCManager::FlushBeforePhase() {
     // The request document must be on the wire whole before raw bytes follow it.
     while (HasOutput() && !linkLost_) {
         Flush();
-        if (HasOutput() && !linkLost_ && WaitSocket(writeWaitsFor_) != WaitResult::Ready) {
+        if (HasOutput() && !linkLost_ &&
+            WaitSocket(writeWaitsFor_, requestTimeout_.load()) != WaitResult::Ready) {
             return false;
         }
     }
     return !linkLost_;
 }
 
+bool ExtCCManager::ReceiveStart(char (&signal)[kSignalSize + 1]) {
+    if (!FlushBeforePhase()) {
+        return false;
+    }
+    // The exchange may take its time to begin, as it may to answer; a start that never comes
+    // leaves the link in step, and the request waits for its answer as any other.
+    if (!ReceiveSignal(signal, requestTimeout_.load())) {
+        phaseTimedOut_ = false;
+        return false;
+    }
+    return std::strcmp(signal, "OK") == 0;
+}
+
 bool ExtCCManager::UploadFile(FileHandle file, int64_t length) {
     bool result = false;
     char signal[kSignalSize + 1];
-    if (FlushBeforePhase() && ReceiveSignal(signal) && std::strcmp(signal, "OK") == 0) {
+    if (ReceiveStart(signal)) {
         result = true;
         char block[kBlockSize];
         int64_t left = length;
         while (left > 0) {
             const size_t size = static_cast<size_t>(std::min<int64_t>(left, kBlockSize));
             const size_t read = std::fread(block, 1, size, file.get());
-            if (read == 0 || !SendRaw(block, read) || !ReceiveSignal(signal)) {
+            if (read == 0 || !SendRaw(block, read) || !ReceiveSignal(signal, PhaseStallSeconds())) {
                 result = false;
                 break;
             }
@@ -1119,14 +1242,15 @@ bool ExtCCManager::UploadFile(FileHandle file, int64_t length) {
 bool ExtCCManager::DownloadFile(FileHandle file, int64_t length) {
     bool result = false;
     char signal[kSignalSize + 1];
-    if (FlushBeforePhase() && ReceiveSignal(signal) && std::strcmp(signal, "OK") == 0 &&
-        SendRaw("READY", 5)) {
+    if (ReceiveStart(signal) && SendRaw("READY", 5)) {
         result = true;
         bool written = true;
         char block[kBlockSize];
         int64_t left = length;
         while (left > 0) {
-            if (WaitSocket(POLLIN) != WaitResult::Ready) {
+            // Each wait is for the next byte: a slow exchange may take long in all, a stalled
+            // one fails within the stall time. Nothing after a stall is taken for the file.
+            if (WaitSocket(POLLIN, PhaseStallSeconds()) != WaitResult::Ready) {
                 result = false;
                 break;
             }
@@ -1151,6 +1275,8 @@ bool ExtCCManager::DownloadFile(FileHandle file, int64_t length) {
             }
             left -= received;
         }
+        // The caller puts the file in place of the old one only when it is whole on the disk.
+        written = written && std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
         result = result && written;
     }
     if (!result) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -48,10 +49,16 @@ public:
     static constexpr size_t kTlsReadSize = 16383;
     // Reads in a row that one pass of the network thread makes while each fills the read area.
     static constexpr int kFullReadsPerPass = 32;
-    // Received text without a document end beyond this ends the link: a peer that never ends its
-    // document must not make the console hold unbounded memory. The same bound applies to
-    // answers and requests the exchange does not take off the socket.
-    static constexpr size_t kMaxPendingText = 4u << 20;
+    // The largest received document the client reads. The largest a real exchange sends is the
+    // extension list: 50,000 extensions come to about 22 MB, so this leaves room for longer
+    // names. A document beyond it is skipped to its end, not kept: a peer that never ends its
+    // document must not make the console hold unbounded memory, and must not end the link.
+    static constexpr size_t kMaxDocumentSize = 64u << 20;
+    // Answers and requests the exchange does not take off the socket beyond this end the link.
+    static constexpr size_t kMaxPendingOutput = 4u << 20;
+    // A raw phase whose peer neither sends nor takes a byte for this long fails, and ends the
+    // link, whose stream is then out of step.
+    static constexpr int kPhaseStallSeconds = 10;
     // Raw file phases: one start signal or acknowledgement is read into this many bytes, and a
     // file moves in blocks of this size.
     static constexpr int kSignalSize = 32;
@@ -81,6 +88,13 @@ public:
     // True at once when Idle; otherwise asks the network thread to end the link and waits up to
     // kDisconnectWaitMs. Returns whether the link is Idle afterwards.
     bool Disconnect();
+    // Ends every wait of the client for good, from any thread, without waiting itself: a connect,
+    // a TLS handshake or a sign-in under way fails at once, a link is ended as by Disconnect, a
+    // raw phase stops, every caller waiting for an answer is released, and whatever is queued or
+    // connected later fails at once. For an owner that is going and must join the thread that
+    // uses the client.
+    void Cancel();
+    bool IsCancelled() const { return cancelled_.load(); }
 
     // Moves the entry to the back of the send queue and wakes the network thread. Any thread.
     void Enqueue(QueueEntry&& entry);
@@ -97,6 +111,10 @@ public:
     DisconnectCause GetCause() const { return cause_.load(); }
     // The clock the client measures its waits on; callers make their RequestWaiters on it.
     Clock& GetClock() const { return clock_; }
+    // The largest received document read (kMaxDocumentSize unless set); set before SConnect.
+    void SetMaxDocumentSize(size_t bytes) { maxDocumentSize_ = bytes; }
+    // The most memory the received text has ever taken, in bytes (any thread).
+    size_t ReceiveBufferCapacity() const { return rxCapacity_.load(); }
 
     // For tests: called on SConnect's thread right after the new link is handed to the network
     // thread, before SConnect waits for the sign-in's answer; lets a test hold SConnect there while
@@ -177,8 +195,19 @@ private:
     void Flush();
     bool UploadFile(FileHandle file, int64_t length);
     bool DownloadFile(FileHandle file, int64_t length);
-    WaitResult WaitSocket(short events);
-    bool ReceiveSignal(char (&signal)[kSignalSize + 1], int* count = nullptr);
+    // Waits up to seconds on the client's clock for the socket, the stop or the cancel.
+    WaitResult WaitSocket(short events, int seconds);
+    // How long a phase waits for the next byte to move: the stall time, or the request
+    // time-out when that is shorter.
+    int PhaseStallSeconds() const;
+    // Polls the handle for events (and the cancel) until the steady deadline; 1 ready, 0 timed
+    // out, -1 failed or cancelled. For the connect steps on the owner's thread.
+    int PollUntilCancelled(int handle, short events,
+                           std::chrono::steady_clock::time_point deadline);
+    // Writes the request whole, then reads the phase's start signal; true when it is "OK".
+    bool ReceiveStart(char (&signal)[kSignalSize + 1]);
+    // One signal of at most kSignalSize bytes, waited for up to seconds.
+    bool ReceiveSignal(char (&signal)[kSignalSize + 1], int seconds);
     bool SendRaw(const char* data, size_t length);
     bool FlushBeforePhase();
     void TimeoutScan();
@@ -193,6 +222,9 @@ private:
     void ShutdownTls();
     bool HasOutput() const { return outStart_ < out_.size(); }
     void CompactReceiveText(size_t room);
+    // Drops the received text of a document being skipped, all but the bytes that may begin its
+    // end.
+    void DropSkippedText();
 
     void Wake();
     void DrainWakeups();
@@ -210,6 +242,10 @@ private:
     std::atomic<int> requestTimeout_{kDefaultRequestTimeout};
     std::atomic<bool> secure_{false};
     std::atomic<bool> running_{true};
+    // Set for good by Cancel (under the queue lock, so nothing is queued after it).
+    std::atomic<bool> cancelled_{false};
+    // Readable once Cancel ran; never drained, so every poll that watches it wakes.
+    int cancelHandle_ = -1;
 
     // The current link. Made by SConnect while the network thread sleeps, then the thread's.
     std::unique_ptr<BsdSocket> socket_;
@@ -227,13 +263,22 @@ private:
     size_t rxBegin_ = 0;
     size_t rxEnd_ = 0;
     size_t rxScan_ = 0;
+    size_t maxDocumentSize_ = kMaxDocumentSize;
+    std::atomic<size_t> rxCapacity_{0};
+    // A document over maxDocumentSize_ is being dropped up to its end.
+    bool skipping_ = false;
     // Written text the socket has not taken yet: out_[outStart_, end).
     std::string out_;
     size_t outStart_ = 0;
     // What a blocked TLS write waits for (POLLOUT, or POLLIN during a renegotiation).
     short writeWaitsFor_ = 0;
-    // Set by a failed read or write; the pass that sees it ends the link.
+    // Set by a failed read or write; the pass that sees it ends the link, failing the requests
+    // with lossType_.
     bool linkLost_ = false;
+    FailureType lossType_ = FailureType::ClosedRemotely;
+    // Set by a phase wait that ran out once the phase had begun (or its request was not written
+    // whole): the link is then out of step.
+    bool phaseTimedOut_ = false;
 
     ThreadMutex queueMutex_;
     std::deque<QueueEntry> queue_;

@@ -41,6 +41,9 @@ struct QueueEntry {
     FileHandle downloadFile;
     // The byte count of the phase.
     int64_t length = 0;
+    // The phase did not move the whole file: whatever the exchange answers, the caller is not
+    // told "OK".
+    bool phaseFailed = false;
     // Drawn when the entry is built, so every entry of the process is told apart in traces.
     uint64_t serial = 0;
 };

@@ -9,4 +9,8 @@ enum class TransferError : int32_t {
     NothingToTransfer = 2,  // the exchange reported size 0
     FileError = 3,          // the local file could not be opened
     Refused = 4,            // the exchange did not take the upload
+    TooLarge = 5,           // the exchange announced a file larger than any the link takes
 };
+
+// The cause in words, for the log.
+const char* TransferErrorText(TransferError error);

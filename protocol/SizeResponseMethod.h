@@ -6,9 +6,9 @@
 #include "protocol/WireLimits.h"
 #include "protocol/XmlRpcValueInt.h"
 
-// An answer with a file's size in bytes (0: nothing to fetch). A size that is negative or above
-// kMaxTransferSize does not read as a size answer, so the request ends without success instead
-// of waiting for a file that cannot come.
+// An answer with a file's size in bytes (0: nothing to fetch). A negative size does not read as a
+// size answer. One above kMaxTransferSize reads as what it is, so that the caller can say why it
+// refuses the file (IsValidTransferSize) instead of taking it for an unreadable answer.
 class SizeResponseMethod : public ValueResponseMethod<XmlRpcValueInt> {
 public:
     bool HasSize() const { return value_ != nullptr; }
@@ -18,7 +18,5 @@ public:
 protected:
     explicit SizeResponseMethod(int methodIndex) : ValueResponseMethod(methodIndex) {}
 
-    bool Accept(const XmlRpcValueInt& value) const override {
-        return IsValidTransferSize(value.Get());
-    }
+    bool Accept(const XmlRpcValueInt& value) const override { return value.Get() >= 0; }
 };

@@ -8,8 +8,10 @@
 #include <QVBoxLayout>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "base/WriteLog.h"
 #include "calls/CCallControl.h"
@@ -33,19 +35,34 @@
 
 namespace {
 
-// The sign-ins running on their workers, counted so that the program's end can wait for them.
-class SignInCount {
+// The sign-in workers of the download pages. Each owns its share of its page's call control,
+// which lets it cancel the sign-in; the threads are joined, never left to run into the end of
+// the process. A finished worker is joined when the next one starts or when all are ended.
+class SignInWorkers {
 public:
-    void Started() {
+    ~SignInWorkers() { EndAll(std::chrono::milliseconds(0)); }
+
+    void Start(std::shared_ptr<CCallControl> control, std::function<void()> work) {
         std::lock_guard<std::mutex> lock(mutex_);
+        JoinFinished();
+        auto worker = std::make_unique<Worker>();
+        worker->control = control;
+        Worker* self = worker.get();
         ++running_;
-    }
-    void Ended() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            --running_;
-        }
-        ended_.notify_all();
+        worker->thread = std::thread([this, self, work = std::move(work)]() mutable {
+            work();
+            // The worker's share of the call control goes here, on the worker, so a link it
+            // still had ends before the worker counts as ended.
+            work = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                self->control.reset();
+                self->done = true;
+                --running_;
+            }
+            ended_.notify_all();
+        });
+        workers_.push_back(std::move(worker));
     }
     int Running() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -55,16 +72,56 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         return ended_.wait_for(lock, timeout, [this] { return running_ == 0; });
     }
+    bool EndAll(std::chrono::milliseconds bound) {
+        std::vector<std::unique_ptr<Worker>> workers;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            for (const auto& worker : workers_) {
+                if (worker->control != nullptr && worker->control->GetClient() != nullptr) {
+                    worker->control->GetClient()->Cancel();
+                }
+            }
+            if (!ended_.wait_for(lock, bound, [this] { return running_ == 0; })) {
+                WriteLog("[CM] A sign-in of the wizard is still ending; waiting for it\n");
+            }
+            workers.swap(workers_);
+        }
+        // A cancelled sign-in's every wait wakes; only a host name still being looked up keeps
+        // it longer, as long as the resolver's own time-out.
+        for (auto& worker : workers) {
+            worker->thread.join();
+        }
+        return true;
+    }
 
 private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<CCallControl> control;
+        bool done = false;
+    };
+
+    // mutex_ must be held.
+    void JoinFinished() {
+        for (auto it = workers_.begin(); it != workers_.end();) {
+            if ((*it)->done) {
+                (*it)->thread.join();
+                it = workers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     std::mutex mutex_;
     std::condition_variable ended_;
     int running_ = 0;
+    std::vector<std::unique_ptr<Worker>> workers_;
 };
 
-SignInCount& SignIns() {
-    static SignInCount count;
-    return count;
+SignInWorkers& SignIns() {
+    static SignInWorkers workers;
+    return workers;
 }
 
 }  // namespace
@@ -75,6 +132,10 @@ int CPropPageDownloadWatchExt::RunningSignIns() {
 
 bool CPropPageDownloadWatchExt::WaitForSignIns(uint32_t timeoutMs) {
     return SignIns().WaitForNone(std::chrono::milliseconds(timeoutMs));
+}
+
+void CPropPageDownloadWatchExt::EndSignIns(uint32_t boundMs) {
+    SignIns().EndAll(std::chrono::milliseconds(boundMs));
 }
 
 CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, QWidget* parent)
@@ -106,20 +167,34 @@ CPropPageDownloadWatchExt::~CPropPageDownloadWatchExt() {
 }
 
 void CPropPageDownloadWatchExt::StopSignIn() {
-    if (signInStop_ != nullptr) {
-        signInStop_->store(true);
-        signInStop_.reset();
+    if (signInStop_ == nullptr) {
+        return;
     }
+    signInStop_->store(true);
+    signInStop_.reset();
+    // Its waits end now, whatever the exchange does; the call control is spent, so a later
+    // download gets a new one.
+    if (control_ != nullptr && control_->GetClient() != nullptr) {
+        control_->GetClient()->Cancel();
+    }
+    control_.reset();
+}
+
+void CPropPageDownloadWatchExt::MakeCallControl() {
+    MessageLoop* loop = Host() != nullptr ? Host()->GuiLoop() : nullptr;
+    if (control_ != nullptr || loop == nullptr) {
+        return;
+    }
+    if (window_ == nullptr) {
+        window_ = std::make_unique<MessageTarget>(
+            *loop, [this](Message& message) { return HandleMessage(message); });
+    }
+    control_ = std::make_shared<CCallControl>(window_->Handle(), 0, loop->GetClock());
 }
 
 void CPropPageDownloadWatchExt::OnInitDialog() {
     CPropertyPage::OnInitDialog();
-    MessageLoop* loop = Host() != nullptr ? Host()->GuiLoop() : nullptr;
-    if (control_ == nullptr && loop != nullptr) {
-        window_ = std::make_unique<MessageTarget>(
-            *loop, [this](Message& message) { return HandleMessage(message); });
-        control_ = std::make_shared<CCallControl>(window_->Handle(), 0, loop->GetClock());
-    }
+    MakeCallControl();
     if (control_ == nullptr) {
         WriteLog("[CM] Can't allocate memory for call control\n");
     }
@@ -195,6 +270,8 @@ void CPropPageDownloadWatchExt::OnDownload() {
     ShowStatus(animationText_);
     StartTimer(kTimerAnimation, kAnimationMs);
     downloadButton_->setEnabled(false);
+    StopSignIn();
+    MakeCallControl();
     if (control_ == nullptr || config_ == nullptr) {
         return;
     }
@@ -207,12 +284,10 @@ void CPropPageDownloadWatchExt::OnDownload() {
     settings.user = hud.username;
     settings.password = hud.password;
     settings.secure = hud.secureConnection != 0;
-    StopSignIn();
     auto stop = std::make_shared<std::atomic<bool>>(false);
     signInStop_ = stop;
     const TargetHandle page = window_->Handle();
-    SignIns().Started();
-    std::thread([control = control_, stop, page, settings]() mutable {
+    SignIns().Start(control_, [control = control_, stop, page, settings]() {
         control->SetSecureConnection(settings.secure);
         const bool signedIn = control->Login(settings.host, settings.port, settings.requestTimeout,
                                              settings.user, settings.password);
@@ -220,9 +295,7 @@ void CPropPageDownloadWatchExt::OnDownload() {
         if (signedIn && (stop->load() || !page.Post(WM_CC_CONNECTED))) {
             control->Disconnect();
         }
-        control.reset();
-        SignIns().Ended();
-    }).detach();
+    });
 }
 
 void CPropPageDownloadWatchExt::OnConnected() {

@@ -26,9 +26,10 @@ class WinConfig;
 // The page's window lives on the GUI loop; its call control posts the link's events there and
 // measures its waits on that loop's clock. The sign-in runs on a worker that shares the call
 // control with the page: the page never waits for it. A page that is cancelled or goes while the
-// sign-in runs tells the worker to stop; the worker then ends the link itself once the exchange
-// has answered or its wait has run out, and lets its share of the call control go, so the call
-// control ends with whichever of the two lets go last. Its result reaches no page that has gone.
+// sign-in runs cancels the call control's link, which ends the sign-in's waits (connect, TLS
+// handshake, answer) at once; the worker then ends and lets its share of the call control go, so
+// the call control ends with whichever of the two lets go last. Its result reaches no page that
+// has gone. The program's end joins the workers (EndSignIns).
 class CPropPageDownloadWatchExt : public CPropertyPage {
     Q_OBJECT
 
@@ -70,9 +71,12 @@ public:
     // Sign-ins of download pages still running on their workers in this process, also those a
     // page left behind when it went.
     static int RunningSignIns();
-    // Waits up to timeoutMs for every running sign-in to end; true when none runs any more. The
-    // program's end waits here, so that no worker still runs into it.
+    // Waits up to timeoutMs for every running sign-in to end; true when none runs any more.
     static bool WaitForSignIns(uint32_t timeoutMs);
+    // The program's end: cancels every running sign-in, whose waits then end at once, and joins
+    // every worker, so that none runs into the end of what it uses (the GUI loop's clock among
+    // them). Logs when they take longer than boundMs.
+    static void EndSignIns(uint32_t boundMs);
 
 private:
     int64_t HandleMessage(Message& message);
@@ -80,8 +84,11 @@ private:
     void ShowAnimation();
     void StartTimer(uint32_t id, int ms);
     void StopTimer(uint32_t id);
-    // Tells a sign-in still running on its worker that nobody takes its link any more.
+    // Tells a sign-in still running on its worker that nobody takes its link any more, and cuts
+    // its waits short.
     void StopSignIn();
+    // The page's window and a call control that has not been used for a sign-in yet.
+    void MakeCallControl();
 
     WinConfig* config_;
     ExtensionRowSource rows_;

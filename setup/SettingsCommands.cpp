@@ -30,18 +30,18 @@ namespace {
 constexpr int kWizardHeaderPicture = 694;
 constexpr uint32_t kStringUserNameQuestion = 2400;
 constexpr uint32_t kWizardConnectMs = 1000;
-// The longest a sign-in left running has still to go: its wait for the answer, then the end of
-// its link's thread.
-constexpr uint32_t kSignInEndMs = ExtCCManager::kSignInWaitMs + ExtCCManager::kStopWaitMs;
+// How long a cancelled sign-in may take to end before the log says so: its waits end at once,
+// then its link's thread.
+constexpr uint32_t kSignInEndMs = ExtCCManager::kStopWaitMs;
 
 }  // namespace
 
 SettingsCommands::SettingsCommands(const Context& context) : context_(context) {}
 
 SettingsCommands::~SettingsCommands() {
-    // The program's windows end with the program: a sign-in the wizard left to finish on its
-    // worker gets the rest of its own waits, so that it never runs into the process's end.
-    CPropPageDownloadWatchExt::WaitForSignIns(kSignInEndMs);
+    // The program's windows end with the program: a sign-in the wizard left running is cut
+    // short and its worker joined, so that it never runs into the process's end.
+    CPropPageDownloadWatchExt::EndSignIns(kSignInEndMs);
 }
 
 SetupWindows::Factory SettingsCommands::Maker() {

@@ -25,6 +25,7 @@
 #include "platform/FileOpener.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/HeadlessSoundPlayer.h"
+#include "platform/ManualClock.h"
 #include "platform/MessageTarget.h"
 #include "platform/SoundPlayer.h"
 #include "store/CContactStore.h"
@@ -97,7 +98,8 @@ std::string MakeFolder() {
 // doubles and the call manager pointed at the exchange. Members are built in this order and
 // the manager, which joins its workers, goes first.
 struct Console {
-    explicit Console(uint16_t port) {
+    explicit Console(uint16_t port, Clock& managerClock = Clock::Steady())
+        : clock(managerClock), manager(clock) {
         profile = std::make_unique<WinProfile>(folder + "/data/", &log);
         profile->SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
         profile->GetAccounts();
@@ -169,6 +171,7 @@ struct Console {
     ImListener listener;
     HeadlessSoundPlayer player{loop};
     bool ready = false;
+    Clock& clock;
     CCallManager manager;
 };
 
@@ -213,6 +216,8 @@ protected:
     }
 
     TestExchange exchange;
+    // A clock for a manager whose waits only an event may end; it outlives the console.
+    ManualClock standingClock;
     std::unique_ptr<Console> console;
     std::vector<std::string> folders;
     int ownLink = 0;
@@ -333,6 +338,34 @@ TEST_F(CallManagerLinkTest, FailedDownloadsAreFollowedByOnesThatSucceed) {
             ASSERT_EQ(c.Config().GetPresenceStatusList().statuses.size(), 1u);
         }
     }
+}
+
+// The exchange announces a large presence-status list, sends ten bytes of it and stalls. The
+// manager's clock stands still, so only the shut-down can end the download: it does at once,
+// the workers end, and the list from before is untouched.
+TEST_F(CallManagerLinkTest, AStalledDownloadNeverHoldsUpTheExit) {
+    ASSERT_TRUE(exchange.Configure(Json(R"({
+        "files": {"presence": {"text": "0123456789", "announce": 1000000}},
+        "download": {"stall_after_bytes": 10}})")));
+    console = std::make_unique<Console>(exchange.Port(), standingClock);
+    folders.push_back(console->folder);
+    Console& c = *console;
+    ASSERT_TRUE(c.ready);
+    const std::string previous = "[s1]\nstatus=Available\n";
+    WriteFile(c.profile->GetPresenceFilePath(), previous);
+    const int since = exchange.NextIndex();
+    c.manager.Connect();
+    const nlohmann::json stalled = {{"kind", "download"}, {"method", "xferprslist"}};
+    ASSERT_TRUE(c.Until([&] { return !exchange.Documents(stalled, since).empty(); }));
+    const RecordedDocument download = exchange.Documents(stalled, since).front();
+    ASSERT_TRUE(exchange.WaitUnread(2, download.link));
+    EXPECT_FALSE(c.manager.WaitForCommands(0));
+
+    c.manager.BeginShutDown();
+    EXPECT_TRUE(c.Until([&] { return c.manager.WaitForCommands(0); }))
+        << "a worker still holds the exit";
+    EXPECT_EQ(ReadFile(c.profile->GetPresenceFilePath()), previous);
+    EXPECT_TRUE(exchange.WaitLink("closed", download.link).has_value());
 }
 
 TEST_F(CallManagerLinkTest, SpeedDialDownloadWaitsWhileOneRunsAndWhileDisconnected) {

@@ -23,6 +23,7 @@
 #include "calls/ExtCCManager.h"
 #include "calls/IExtCCOwner.h"
 #include "calls/RequestWaiter.h"
+#include "protocol/ExtListEntry.h"
 #include "protocol/MethodFactory.h"
 #include "protocol/XmlRpcRequestMethod.h"
 #include "protocol/XmlRpcValueInt.h"
@@ -89,6 +90,10 @@ public:
     }
     void OnResponseIM(uint64_t id, int a, int b) override {
         Add({"responseim", id, a, std::to_string(b)});
+    }
+    void OnExtListArrived(uint64_t id, const ExtListEntryList& extensions) override {
+        Add({"extlist", id, static_cast<int>(extensions.size()),
+             extensions.empty() ? "" : extensions.back().ext});
     }
     void OnCallIsSplit(uint64_t id, uint64_t first, const PartyInfo&, uint64_t second,
                        const PartyInfo&) override {

@@ -341,16 +341,75 @@ TEST_F(LinkTest, TheEndOfALinkReportsItsCause) {
     }
 }
 
-TEST_F(LinkTest, TextWithoutADocumentEndIsNotKeptForever) {
+// The largest document a real exchange sends is its extension list; 20,000 extensions come to
+// about 8.8 MB.
+TEST_F(LinkTest, ALargeExtensionListIsReadWhole) {
     auto client = SignedIn();
-    // Past the bound without a document end: the link ends as a lost link.
-    nlohmann::json filler;
-    filler["filler"] = ExtCCManager::kMaxPendingText + 64 * 1024;
-    filler["byte"] = "A";
-    exchange_.Send(nlohmann::json::array({filler}));
-    ASSERT_TRUE(owner_.WaitFor("disconnected"));
-    EXPECT_EQ(owner_.Events("disconnected")[0].code, 3);
-    EXPECT_TRUE(exchange_.WaitLink("closed", 1).has_value());
+    nlohmann::json entries = nlohmann::json::array();
+    for (int i = 0; i < 20000; ++i) {
+        const std::string ext = std::to_string(10000 + i);
+        entries.push_back({{"Ext", ext},
+                           {"Display", "Extension " + ext + " Lastname-Firstname"},
+                           {"SipAddress", ext + "@pbx.example.com"},
+                           {"Type", 1},
+                           {"Line", 0}});
+    }
+    ASSERT_TRUE(exchange_.Notify(kCall + "extlistarrived", nlohmann::json::array({"77", entries})));
+    ASSERT_TRUE(owner_.WaitFor("extlist", 1, 30000));
+    const OwnerEvent list = owner_.Events("extlist")[0];
+    EXPECT_EQ(list.id, 77u);
+    EXPECT_EQ(list.code, 20000);
+    EXPECT_EQ(list.text, "29999");
+    EXPECT_TRUE(owner_.Events("disconnected").empty());
+    EXPECT_EQ(client->GetLinkState(), LinkState::Ready);
+}
+
+// A document over the bound, with or without its end yet, is dropped as it comes, and the
+// documents behind it are read as usual on the same link.
+TEST_F(LinkTest, ADocumentOverTheBoundIsSkippedAndTheLinkGoesOn) {
+    constexpr size_t kBound = 256 * 1024;
+    auto client = std::make_unique<ExtCCManager>(&owner_);
+    client->SetMaxDocumentSize(kBound);
+    ASSERT_TRUE(Connect(*client, exchange_.Port()));
+    struct Row {
+        const char* name;
+        size_t size;
+        int chunk;  // the exchange's writes
+    };
+    const Row rows[] = {
+        {"sixteen times the bound in one write", 16 * kBound, 0},
+        {"just over the bound, in pieces", kBound + 1, 4096},
+    };
+    uint64_t id = 900;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        nlohmann::json filler;
+        filler["filler"] = row.size;
+        filler["byte"] = "A";
+        const std::string notification =
+            "<?xml version=\"1.0\"?>\r\n<methodCall>\r\n<methodName>" + kCall +
+            "callstatechanged</methodName>\r\n<params>\r\n<param><value><string>" +
+            std::to_string(++id) +
+            "</string></value></param>\r\n<param><value><int>1</int></value></param>\r\n"
+            "<param><value><int>0</int></value></param>\r\n</params>\r\n</methodCall>\r\n\r\n";
+        SendOptions options;
+        options.chunk = row.chunk;
+        ASSERT_TRUE(exchange_.Send(
+            nlohmann::json::array({filler, {{"raw", "\r\n\r\n" + notification}}}), options));
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const OwnerEvent& event : owner_.Events("state")) {
+                if (event.id == id) {
+                    return true;
+                }
+            }
+            return false;
+        }));
+    }
+    EXPECT_TRUE(owner_.Events("disconnected").empty());
+    EXPECT_EQ(client->GetLinkState(), LinkState::Ready);
+    // Nothing of the skipped documents was kept: the text held never passed the bound by more
+    // than a read.
+    EXPECT_LE(client->ReceiveBufferCapacity(), kBound + 2 * ExtCCManager::kReadSize);
 }
 
 TEST_F(LinkTest, ADocumentTheSocketCannotTakeAtOnceIsWrittenWhole) {

@@ -165,19 +165,24 @@ TEST_F(RawFilePhaseTest, AStartOtherThanOkSendsNothing) {
     EXPECT_TRUE(after->Results().answered);
 }
 
-TEST_F(RawFilePhaseTest, ASilentOrStalledExchangeEndsThePhaseAfterTheRequestTimeout) {
+// A phase that never starts gives up after the request time-out and leaves the link in step:
+// the request then waits its own time-out as pending, and fails. A phase that stalls once begun
+// gives up after the stall time and ends the link, whose stream is out of step; the request fails
+// with it.
+TEST_F(RawFilePhaseTest, ASilentOrStalledExchangeEndsThePhase) {
     struct Row {
         const char* name;
         const char* scenario;
         bool upload;
+        bool endsLink;
     };
     const Row rows[] = {
         {"no start signal", R"({"rules": [{"method": "transfervoicemail", "action": "silent"}]})",
-         false},
+         false, false},
         {"download stalls", R"({"download": {"stall_after_bytes": 1500},
                                 "files": {"voicemail": {"size": 4000}}})",
-         false},
-        {"upload stalls", R"({"upload": {"stall_after_blocks": 1}})", true},
+         false, true},
+        {"upload stalls", R"({"upload": {"stall_after_blocks": 1}})", true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -196,8 +201,6 @@ TEST_F(RawFilePhaseTest, ASilentOrStalledExchangeEndsThePhaseAfterTheRequestTime
             ASSERT_TRUE(
                 exchange_.WaitDocument({{"kind", row.upload ? "upload" : "download"}}, since));
         }
-        // The phase gives up after the request time-out; the request then waits its own
-        // time-out as pending, and fails.
         ASSERT_TRUE(WaitUntil([&] {
             clock.Advance(std::chrono::seconds(5));
             return owner.WaitFor("failed", 1, 20);
@@ -205,6 +208,11 @@ TEST_F(RawFilePhaseTest, ASilentOrStalledExchangeEndsThePhaseAfterTheRequestTime
         EXPECT_EQ(owner.Events("failed")[0].id, 41u);
         EXPECT_EQ(owner.Events("failed")[0].text, "Request timeout");
         EXPECT_TRUE(WaitReleased(*waiter));
+        if (row.endsLink) {
+            EXPECT_TRUE(owner.WaitFor("disconnected"));
+        } else {
+            EXPECT_TRUE(owner.Events("disconnected").empty());
+        }
         // The network thread is free again: the owner's disconnect goes through.
         EXPECT_TRUE(client.Disconnect());
         exchange_.Configure(Json(R"({"rules": [], "download": {"stall_after_bytes": null},

@@ -145,6 +145,11 @@ TEST_F(SyncRequestsTest, UploadFailures) {
     EXPECT_FALSE(control_->FileTransfer("200", sound.string(), error));
     EXPECT_EQ(error, TransferError::Refused);
 
+    // Nothing moved, whatever the exchange answers afterwards.
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"upload": {"start": "NO", "result": true}})")));
+    EXPECT_FALSE(control_->FileTransfer("200", sound.string(), error));
+    EXPECT_EQ(error, TransferError::Refused);
+
     ASSERT_TRUE(exchange_.Configure(Json(R"({"upload": {"start": "OK", "result": null},
                  "rules": [{"method": "beginfiletransfer", "action": "silent"}]})")));
     EXPECT_FALSE(RunOutWait([&] { return control_->FileTransfer("200", sound.string(), error); },
@@ -179,14 +184,19 @@ TEST_F(SyncRequestsTest, VoiceMailDownloadFailures) {
     EXPECT_EQ(error, TransferError::NothingToTransfer);
     EXPECT_FALSE(fs::exists(target));
 
-    // The exchange reports failure: false without an error, and the file stays.
+    // The exchange reports failure: false without an error, and the bytes are not put in place.
     ASSERT_TRUE(exchange_.Configure(
         Json(R"({"files": {"voicemail": {"size": 100}}, "download": {"result": false}})")));
     EXPECT_FALSE(control_->TransferVoiceMail("200", target.string(), 1, error));
     EXPECT_EQ(error, TransferError::NoError);
-    EXPECT_TRUE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(target));
 
-    ASSERT_TRUE(exchange_.Configure(Json(R"({"download": {"result": null}})")));
+    // Refused at its start, nothing moved: however the exchange answers, nothing is put in place.
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"download": {"start": "NO", "result": true}})")));
+    EXPECT_FALSE(control_->TransferVoiceMail("200", target.string(), 1, error));
+    EXPECT_FALSE(fs::exists(target));
+
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"download": {"start": "OK", "result": null}})")));
     EXPECT_FALSE(
         control_->TransferVoiceMail("200", (folder_ / "no/such/dir.wav").string(), 1, error));
     EXPECT_EQ(error, TransferError::FileError);
@@ -254,7 +264,6 @@ TEST_F(SyncRequestsTest, DownloadWaitGrowsWithTheSize) {
         });
         ASSERT_TRUE(exchange_.WaitDocument({{"method", "transfervoicemail"}}, since));
         // The exchange never answers: only the wait ends the transfer, and not before its time.
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(target); }));
         clock_.Advance(std::chrono::seconds(row.waitSeconds) - std::chrono::milliseconds(1));
         EXPECT_EQ(result.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
         clock_.Advance(std::chrono::milliseconds(1));
@@ -292,11 +301,13 @@ TEST_F(SyncRequestsTest, SpeedDialAndPresenceFiles) {
         EXPECT_EQ(error, TransferError::NoError);
         EXPECT_EQ(ReadFile(target), "1,Bob,200\n2,Ann,201\n");
 
-        // "FAILED": the local file is removed.
-        ASSERT_TRUE(exchange_.Configure({{"download", {{"result", false}}}}));
+        // "FAILED": the local file from before stays as it was.
+        ASSERT_TRUE(exchange_.Configure(
+            {{"files", {{row.file, "3,Cy,202\n"}}}, {"download", {{"result", false}}}}));
         EXPECT_FALSE((control_.get()->*row.transfer)(target.string(), error));
         EXPECT_EQ(error, TransferError::NoError);
-        EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(ReadFile(target), "1,Bob,200\n2,Ann,201\n");
+        fs::remove(target);
 
         // No size answer within 5 s.
         ASSERT_TRUE(
@@ -309,6 +320,73 @@ TEST_F(SyncRequestsTest, SpeedDialAndPresenceFiles) {
         ASSERT_TRUE(exchange_.Configure(Json(R"({"rules": []})")));
         clock_.Advance(std::chrono::seconds(21));
     }
+}
+
+// The exchange announces 1,000,000 bytes of the presence-status list, sends ten and stalls, and
+// other traffic follows on the link, after the stall time or within it. The download fails
+// within the stall time, and the file from before stays whole: nothing of the link lands in it.
+TEST_F(SyncRequestsTest, AShortDownloadLeavesThePreviousFileWhole) {
+    struct Row {
+        const char* name;
+        bool trafficWithinTheStall;
+    };
+    const Row rows[] = {{"traffic after the stall time", false},
+                        {"traffic within the stall time", true}};
+    const fs::path target = folder_ / "presencestatuses.cfg";
+    const std::string previous = "[s1]\nstatus=Available\n";
+    const nlohmann::json traffic = Json(R"([{"response": ["7", true]},
+        {"method": "Services.CallProcessingService.callstatechanged", "params": ["8", 1, 0]}])");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::ofstream(target, std::ios::binary) << previous;
+        control_ = std::make_unique<CCallControl>(TargetHandle(), 0, clock_);
+        ASSERT_TRUE(control_->Login("127.0.0.1", exchange_.Port(), 20, kUser, kPassword));
+        ASSERT_TRUE(exchange_.Configure(Json(R"({
+            "files": {"presence": {"text": "0123456789", "announce": 1000000}},
+            "download": {"stall_after_bytes": 10}})")));
+        const int since = exchange_.NextIndex();
+        TransferError error = TransferError::Refused;
+        auto result = std::async(std::launch::async,
+                                 [&] { return control_->TransferPrsList(target.string(), error); });
+        auto download = exchange_.WaitDocument({{"kind", "download"}}, since);
+        ASSERT_TRUE(download.has_value());
+        EXPECT_EQ(download->record["sent"], 10);
+        SendOptions onTheLink;
+        onTheLink.link = download->link;
+        // The console took the ten bytes: their acknowledgement waits unread.
+        ASSERT_TRUE(exchange_.WaitUnread(2, download->link));
+        if (row.trafficWithinTheStall) {
+            ASSERT_TRUE(exchange_.Send(traffic, onTheLink));
+            ASSERT_TRUE(exchange_.WaitUnread(4, download->link));
+        }
+        // The stall time ends the download; a second step covers a clock that moved while the
+        // console was between its read and its next wait.
+        bool ended = false;
+        for (int step = 0; step < 2 && !ended; ++step) {
+            clock_.Advance(std::chrono::seconds(ExtCCManager::kPhaseStallSeconds));
+            ended = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        }
+        if (!row.trafficWithinTheStall) {
+            exchange_.Send(traffic, onTheLink);
+        }
+        ASSERT_TRUE(ended) << "the download outlived twice its stall time";
+        EXPECT_FALSE(result.get());
+        EXPECT_EQ(ReadFile(target), previous);
+        // Nothing is left beside it either.
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+        // The link that stalled was ended.
+        EXPECT_TRUE(exchange_.WaitLink("closed", download->link).has_value());
+    }
+
+    // An announcement larger than any transfer is refused for what it is.
+    control_ = std::make_unique<CCallControl>(TargetHandle(), 0, clock_);
+    ASSERT_TRUE(control_->Login("127.0.0.1", exchange_.Port(), 20, kUser, kPassword));
+    ASSERT_TRUE(exchange_.Configure(
+        Json(R"({"files": {"presence": {"text": "0123456789", "announce": 300000000}}})")));
+    TransferError error = TransferError::NoError;
+    EXPECT_FALSE(control_->TransferPrsList(target.string(), error));
+    EXPECT_EQ(error, TransferError::TooLarge);
+    EXPECT_EQ(ReadFile(target), previous);
 }
 
 TEST_F(SyncRequestsTest, NothingIsSentWithoutASignedInLink) {

@@ -236,8 +236,12 @@ TEST(FileMethodsTest, ReadsTypedAnswers) {
          nullptr},
         {"a negative size", size, Params({S("9"), I(-1)}), &typeid(FaultResponseMethod),
          [](const XmlRpcResponseMethod& a) { EXPECT_EQ(a.GetId(), 9u); }},
+        // Read as it is: the download refuses it and says why.
         {"an oversized size", size, Params({S("9"), I(kMaxTransferSize + 1LL)}),
-         &typeid(FaultResponseMethod), nullptr},
+         &typeid(GetVoiceMailSizeResponseMethod),
+         [](const XmlRpcResponseMethod& a) {
+             EXPECT_EQ(As<GetVoiceMailSizeResponseMethod>(a).GetSize(), kMaxTransferSize + 1);
+         }},
         {"no size", size, Params({S("9")}), &typeid(FaultResponseMethod), nullptr},
         {"no id", size, Params({I(5)}), nullptr, nullptr},
         {"upload done", upload, Params({S("6"), B(true)}), &typeid(FileTransferResponseMethod),

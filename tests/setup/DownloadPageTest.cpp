@@ -19,6 +19,7 @@
 #include "setup/CPropPageFinish.h"
 #include "setup/CPropertySheet.h"
 #include "store/WinConfig.h"
+#include "support/SilentPeer.h"
 #include "support/TestExchange.h"
 #include "support/qt/QtTestApp.h"
 
@@ -42,12 +43,10 @@ protected:
     }
     void TearDown() override {
         sheet_.reset();
-        // A sign-in left running measures its waits on this test's clock: it ends before the
-        // clock does, with its link if need be.
-        if (CPropPageDownloadWatchExt::RunningSignIns() > 0) {
-            exchange_.Stop();
-        }
-        EXPECT_TRUE(CPropPageDownloadWatchExt::WaitForSignIns(30000));
+        // As at the program's end: a sign-in left running measures its waits on this test's
+        // clock, so its worker is ended and joined before the clock goes.
+        CPropPageDownloadWatchExt::EndSignIns(30000);
+        EXPECT_EQ(CPropPageDownloadWatchExt::RunningSignIns(), 0);
     }
 
     void Open() {
@@ -289,9 +288,10 @@ private:
     std::thread thread_;
 };
 
-TEST_F(DownloadPageTest, ClosingTheWizardDuringASignInNeverWaitsForTheExchange) {
-    // The exchange takes the sign-in and holds it until it is told to let go; the page's link
-    // measures its waits on the test's clock, which stands still, so only the exchange ends it.
+// The exchange takes the sign-in and never answers; the page's link measures its waits on the
+// test's clock, which stands still, so only the cancel can end them. Closing the wizard neither
+// waits for the exchange nor leaves the sign-in running: its link ends at once.
+TEST_F(DownloadPageTest, ClosingTheWizardDuringASignInEndsItWithoutWaiting) {
     ASSERT_TRUE(exchange_.Configure(Json::parse(R"({"signin": "stall"})")));
     struct Case {
         const char* how;
@@ -306,7 +306,6 @@ TEST_F(DownloadPageTest, ClosingTheWizardDuringASignInNeverWaitsForTheExchange) 
         page_->DownloadButton()->click();
         const auto held = exchange_.WaitDocument({{"method", "sauthenticate"}}, since);
         ASSERT_TRUE(held.has_value());
-        const Json linkClosed = {{"kind", "event"}, {"event", "closed"}, {"link", held->link}};
 
         bool waited = false;
         {
@@ -320,50 +319,43 @@ TEST_F(DownloadPageTest, ClosingTheWizardDuringASignInNeverWaitsForTheExchange) 
             waited = breaker.CloseReturned();
         }
         EXPECT_FALSE(waited) << "the window waited for the exchange";
-        // Still held: the sign-in runs on, and nobody has ended its link.
-        EXPECT_EQ(CPropPageDownloadWatchExt::RunningSignIns(), 1);
-        EXPECT_TRUE(exchange_.Documents(linkClosed, since).empty());
-
-        // Let go: the sign-in fails with the link, and the worker cleans up after itself.
-        ASSERT_TRUE(exchange_.CloseLink(held->link) || waited);
-        ASSERT_TRUE(CPropPageDownloadWatchExt::WaitForSignIns(30000));
+        ASSERT_TRUE(CPropPageDownloadWatchExt::WaitForSignIns(20000))
+            << "the sign-in went on after the wizard";
+        EXPECT_TRUE(exchange_.WaitLink("closed", held->link).has_value());
+        EXPECT_TRUE(exchange_.Documents({{"method", "subscribe"}}, since).empty());
     }
 }
 
-TEST_F(DownloadPageTest, ASignInAnsweredAfterTheWizardWentEndsItsLinkAlone) {
-    ASSERT_TRUE(exchange_.Configure(Json::parse(R"({"signin": "stall"})")));
+// A TLS exchange that takes the connection and never answers the handshake, with a request
+// time-out far beyond any test's patience: cancelling the wizard, or the wizard going, ends the
+// handshake's wait, and the program's end joins the worker before what it uses goes.
+TEST_F(DownloadPageTest, ASignInStuckInTheHandshakeEndsWithTheWizard) {
     struct Case {
         const char* how;
-        bool windowGoes;  // after Cancel, before the exchange answers
+        bool cancel;
     };
-    for (const Case& c : {Case{"cancelled", false}, Case{"gone", true}}) {
+    for (const Case& c : {Case{"cancel", true}, Case{"window goes", false}}) {
         SCOPED_TRACE(c.how);
+        SilentPeer peer;
         if (sheet_ == nullptr) {
             Open();
         }
-        const int since = exchange_.NextIndex();
+        HudConfig& hud = copy_.GetHudConfig();
+        hud.serverPort = peer.Port();
+        hud.secureConnection = 1;
+        hud.requestTimeout = 600;
         page_->DownloadButton()->click();
-        const auto held = exchange_.WaitDocument({{"method", "sauthenticate"}}, since);
-        ASSERT_TRUE(held.has_value());
-        sheet_->PressCancel();
-        if (c.windowGoes) {
-            sheet_.reset();
+        ASSERT_TRUE(peer.WaitHeard(20000)) << "no handshake began";
+        if (c.cancel) {
+            sheet_->PressCancel();
         }
-        // The exchange accepts the sign-in at last: nobody takes the link, so its worker ends it.
-        SendOptions to;
-        to.link = held->link;
-        ASSERT_TRUE(exchange_.Send(Json::array({{{"response", Json::array({true, "OK"})}}}), to));
-        ASSERT_TRUE(exchange_.WaitLink("closed", held->link).has_value());
-        ASSERT_TRUE(CPropPageDownloadWatchExt::WaitForSignIns(30000));
-        EXPECT_TRUE(exchange_.Documents({{"method", "subscribe"}}, since).empty());
-        if (!c.windowGoes) {
-            // The end of the link still reaches the cancelled page, which took no part in it.
-            ASSERT_TRUE(
-                QtTestApp::ProcessUntil([&] { return page_->DownloadButton()->isEnabled(); }));
-            EXPECT_EQ(page_->LinkState(), ConnectionState::Disconnected);
-            EXPECT_EQ(page_->Subscription(), 0u);
-            sheet_.reset();
-        }
+        sheet_.reset();
+        EXPECT_TRUE(CPropPageDownloadWatchExt::WaitForSignIns(20000))
+            << "the sign-in still waits for the handshake";
+        CPropPageDownloadWatchExt::EndSignIns(20000);
+        EXPECT_EQ(CPropPageDownloadWatchExt::RunningSignIns(), 0);
+        hud.serverPort = exchange_.Port();
+        hud.secureConnection = 0;
     }
 }
 

@@ -288,6 +288,23 @@ class FilePhaseTest(ExchangeTestCase):
         record = self.exchange.wait_document(kind="download")
         self.assertEqual((record["sent"], record["stalled"], record["complete"]), (1500, True, False))
 
+    def test_download_shorter_than_announced_then_other_traffic(self):
+        self.exchange.command("configure", scenario={
+            "files": {"presence": {"text": "0123456789", "announce": 1000000}},
+            "download": {"stall_after_bytes": 10}})
+        peer = self.peer()
+        peer.sign_in()
+        peer.send_call(SYSTEM + "getprslist", ["5"])
+        self.assertEqual(peer.read_document()["params"], ["5", 1000000])
+        peer.send_call(SYSTEM + "xferprslist", ["6", 1000000])
+        self.assertEqual(peer.raw_recv(2), b"OK")
+        peer.sock.sendall(b"READY")
+        self.assertEqual(peer.raw_recv(10), b"0123456789")
+        record = self.exchange.wait_document(kind="download")
+        self.assertEqual((record["sent"], record["stalled"], record["complete"]), (10, True, False))
+        # stalled, the link still sends what a test gives it
+        self.exchange.command("send", documents=[{"response": ["6", True]}])
+        self.assertEqual(peer.read_document()["params"], ["6", True])
 
 class TlsTest(unittest.TestCase):
     @classmethod
