@@ -223,11 +223,8 @@ private:
     // The right edge a number may run on to, short of the card's frame, when the body texts'
     // own right edge would cut it.
     int InnerRight() const {
-        int right = theme_.textRight;
-        for (const QPoint& point : theme_.outline) {
-            right = std::max(right, point.x() - 4);
-        }
-        return right;
+        const int frameRight = static_cast<int>(CardOutlinePath(theme_).boundingRect().right());
+        return std::max(theme_.textRight, frameRight - 4);
     }
 
     // A number in the row at top: in its fonts within the room up to right, else up to the card's
