@@ -541,6 +541,24 @@ class Demo:
             own.user, own.name, own.incoming = remote.user, remote.name, remote.incoming
             remote.own = local.own
             self.later(0.1, self.sync_own, own)
+        elif local is None and None not in legs:
+            # Two far ends joined to each other (a consultative transfer completing): they talk
+            # on without the operator.
+            self.later(0.1, self.connect_parties, legs[0], legs[1])
+
+    def connect_parties(self, first, second):
+        """The watched telephones of two joined far ends now talk to each other: their dialogs
+        name the new partner, and the world may end the call like any other. The legs are the
+        exchange's own from here on."""
+        for leg, other in ((first, second), (second, first)):
+            self.legs.pop(leg.id, None)
+            if leg.watched is None:
+                continue
+            ext, call_id = leg.watched
+            call = self.calls[ext].get(call_id)
+            if call is not None:
+                call.user, call.name, call.operator = other.user, other.name, False
+                self.notify_dialogs(ext, [self.dialog_entry(ext, call)])
 
     def on_unjoincalls(self, doc, params):
         second = number_of(params[1] if len(params) > 1 else "")
