@@ -369,7 +369,8 @@ class DemoExchangeTest(unittest.TestCase):
 
     def test_consultative_transfer_names_the_new_partners(self):
         """Ann is held while the operator consults Bob; the operator then joins the two and
-        leaves. Each watched telephone's dialog names the other as its partner from then on."""
+        leaves. Each watched telephone's dialog names the other as its partner from then on, and
+        the two hang up together."""
         console = self.console([])
         console.dialog = {ext: console.subscribe(3, ext) for ext in (OPERATOR, "201", "202")}
         local, ann = self.place_call(console, "201")
@@ -398,6 +399,17 @@ class DemoExchangeTest(unittest.TestCase):
             entry = console.dialog_entry(ext, "%s's new partner" % ext,
                                          lambda e, call=call: e["CallID"] == call, mark)
             self.assertEqual((entry["DlgState"], entry["Remote"]), (CONFIRMED, partner))
+        # One conversation: when the world ends it, both telephones hang up at once.
+        mark = len(console.docs)
+        ended = console.wait_for("the end of the conversation", lambda d: notification(
+            "dlgarrived")(d) and any(e["CallID"] in (ann_call, bob_call)
+                                     and e["DlgState"] == TERMINATED for e in dialogs(d)), mark)
+        first = next(e["CallID"] for e in dialogs(ended) if e["DlgState"] == TERMINATED)
+        other = bob_call if first == ann_call else ann_call
+        after = console.wait_for("the next dialog", notification("dlgarrived"),
+                                 console.docs.index(ended) + 1)
+        self.assertEqual([(e["CallID"], e["DlgState"]) for e in dialogs(after)],
+                         [(other, TERMINATED)])
 
     def test_hold_park_and_pick_up(self):
         console = self.console([])
