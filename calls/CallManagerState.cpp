@@ -98,6 +98,7 @@ void CallManagerState::OnCallTableEmptied() {
     activeCalls_.Clear();
     if (shell_ != nullptr) {
         Dialer().SetActiveGuiID(0);
+        Dialer().OnCallTableEmptied();
     }
 }
 

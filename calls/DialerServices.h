@@ -35,4 +35,7 @@ public:
     virtual void OnCallHoldResult(CallRecord& record, int success) = 0;
     virtual void UpdateLineStatus(int changeMask, bool ownPhone) = 0;
     virtual void OnDlgEvent(const DialogInfo& dialog) = 0;
+    // The last call record is gone, however its calls ended (a completed transfer frees its slots
+    // without finishing the last record through the pane). Called with the table's mutex held.
+    virtual void OnCallTableEmptied() = 0;
 };

@@ -140,6 +140,7 @@ public:
         core_.UpdateLineStatus(changeMask, ownPhone);
     }
     void OnDlgEvent(const DialogInfo& dialog) override { core_.OnDlgEvent(dialog); }
+    void OnCallTableEmptied() override { core_.OnCallTableEmptied(); }
 
 protected:
     bool event(QEvent* event) override;

@@ -365,6 +365,12 @@ void DialerCore::FinalizeCall(CallRecord& record) {
     }
 }
 
+void DialerCore::OnCallTableEmptied() {
+    if (lineState_ == kLineOnline) {
+        ApplyDndButton();
+    }
+}
+
 // ---- timers ----
 
 void DialerCore::StartDurationTimer() {

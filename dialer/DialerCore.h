@@ -88,6 +88,8 @@ public:
     // ownPhone: the call manager's own phone (line 0) is the one to read.
     void UpdateLineStatus(int changeMask, bool ownPhone) override;
     void OnDlgEvent(const DialogInfo& dialog) override;
+    // With no call left, do-not-disturb can be changed again while the line is online.
+    void OnCallTableEmptied() override;
 
     void DisableCallControls();
     void RemoveGuiCall(const CallRecord& record);

@@ -56,8 +56,8 @@ void CHalyxVoiceMailWnd::SetActiveRow(int flag, int32_t messageId) {
     if (list_) {
         list_->SetActiveRow(flag, messageId);
     }
-    if (flag != 0 && notice_ != nullptr) {
-        notice_->hide();
+    if (flag != 0) {
+        HideNotice();
     }
 }
 
@@ -86,11 +86,18 @@ int CHalyxVoiceMailWnd::OnVoiceMailDownloaded(int64_t messageId, bool succeeded)
 }
 
 void CHalyxVoiceMailWnd::Empty() {
+    HideNotice();
     if (!list_) {
         return;
     }
     received_.Clear(list_->MutableMailRows());
     ReloadList();
+}
+
+void CHalyxVoiceMailWnd::HideNotice() {
+    if (notice_ != nullptr) {
+        notice_->hide();
+    }
 }
 
 void CHalyxVoiceMailWnd::OnMwiListArrived(const MwiInfoList& counts) {
@@ -104,6 +111,8 @@ void CHalyxVoiceMailWnd::OnDisconnected(int32_t /*cause*/) {
         // A download whose end will never be reported must not keep the list blocked.
         list_->EndDownload();
     }
+    // What the notice said belongs to the list of this sign-in, even when that list was empty.
+    HideNotice();
     if (!received_.Messages().empty()) {
         Empty();
     }

@@ -15,8 +15,9 @@ class CLabel;
 
 // The docked "VoiceMail" pane: the voice-mail list with its scroll bar, kept in step with the
 // exchange's lists of the operator's mailbox. It empties the list when the link ends and when the
-// mailbox counts fall to zero, and plays a message as soon as its download has ended. It is also
-// what the call manager reaches of the file views (the contacts part is handed on). GUI thread.
+// mailbox counts fall to zero (the notice under it goes with it), and plays a message as soon as
+// its download has ended. It is also what the call manager reaches of the file views (the contacts
+// part is handed on). GUI thread.
 class CHalyxVoiceMailWnd : public CHistoryListPane,
                            public FileViewServices,
                            public VoiceMailDownloads {
@@ -64,7 +65,9 @@ protected:
 
 private:
     void Layout();
+    // The list is emptied, and with it the notice of why one of its messages did not play.
     void Empty();
+    void HideNotice();
 
     std::string folder_;
     const PointerSource& pointer_;

@@ -173,6 +173,7 @@ class Call:
         self.operator = operator  # the operator's doing: the world's own changes leave it alone
         self.held = False
         self.announced = True     # its dialogs may be sent (see Demo.own_call)
+        self.partner = None       # (extension, call id) of the watched far end it talks to
 
     def enter(self, state):
         self.state = state
@@ -361,6 +362,13 @@ class Demo:
     def end_call(self, ext, call):
         if self.calls[ext].pop(call.id, None) is not None:
             self.notify_dialogs(ext, [self.dialog_entry(ext, call, ended=True)])
+            if call.partner is not None:
+                # One conversation: the other telephone hangs up with it.
+                other_ext, other_id = call.partner
+                other = self.calls[other_ext].get(other_id)
+                if other is not None:
+                    other.partner = None
+                    self.end_call(other_ext, other)
 
     def own_calls(self):
         return self.calls[self.operator]
@@ -541,6 +549,31 @@ class Demo:
             own.user, own.name, own.incoming = remote.user, remote.name, remote.incoming
             remote.own = local.own
             self.later(0.1, self.sync_own, own)
+        elif local is None and None not in legs:
+            # Two far ends joined to each other (a consultative transfer completing): they talk
+            # on without the operator.
+            self.later(0.1, self.connect_parties, legs[0], legs[1])
+
+    def connect_parties(self, first, second):
+        """The watched telephones of two joined far ends now talk to each other: their dialogs
+        name the new partner, the talk starts afresh, and the world ends the call like any other,
+        on both telephones at once. The legs are the exchange's own from here on."""
+        calls = {}
+        for leg in (first, second):
+            self.legs.pop(leg.id, None)
+            if leg.watched is not None:
+                ext, call_id = leg.watched
+                if call_id in self.calls[ext]:
+                    calls[leg.id] = (ext, call_id)
+        for leg, other in ((first, second), (second, first)):
+            if leg.id not in calls:
+                continue
+            ext, call_id = calls[leg.id]
+            call = self.calls[ext][call_id]
+            call.user, call.name, call.operator = other.user, other.name, False
+            call.partner = calls.get(other.id)
+            call.enter(CONFIRMED)
+            self.notify_dialogs(ext, [self.dialog_entry(ext, call)])
 
     def on_unjoincalls(self, doc, params):
         second = number_of(params[1] if len(params) > 1 else "")

@@ -203,6 +203,7 @@ public:
     void OnCallHoldResult(CallRecord&, int) override {}
     void UpdateLineStatus(int, bool) override {}
     void OnDlgEvent(const DialogInfo&) override {}
+    void OnCallTableEmptied() override {}
 
 private:
     std::string text_;

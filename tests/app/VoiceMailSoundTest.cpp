@@ -1,15 +1,20 @@
 // A voice message that cannot sound (the console runs without a sound device) says why, gives
-// its cell back and can be played again.
+// its cell back and can be played again; what it said goes with the list when the operator signs
+// out.
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
 #include "calls/VoiceMailFile.h"
+#include "dialer/CHalyxDialer.h"
+#include "dialer/DialerControls.h"
 #include "panes/CHalyxVoiceMailWnd.h"
+#include "shell/CHalyxButton.h"
 #include "shell/CLabel.h"
 #include "shell/CMainFrame.h"
 #include "store/WinProfile.h"
@@ -89,6 +94,82 @@ TEST_P(VoiceMailSound, APlayThatCannotSoundSaysWhyAndTheNextClickTriesAgain) {
         EXPECT_EQ(list.MailRows().Find(7)->playing, 0);
         EXPECT_FALSE(Frame().CallManager()->PlayingVoiceMail());
     }
+}
+
+// The operator signs out after a message could not play, and in again: the notice goes with the
+// list it was about and does not come back with the list of the next sign-in.
+class VoiceMailNotice : public WholeProgram {
+protected:
+    void SetUp() override { soundOutput = &output_; }
+    // The exchange lists the mailbox (message 7) on the mail subscription of the link signed in
+    // from since on.
+    void ListMailbox(int since) {
+        std::optional<RecordedDocument> mail;
+        ASSERT_TRUE(ProcessUntil([&] {
+            for (RecordedDocument& doc : exchange.Documents({{"method", "subscribe"}}, since)) {
+                if (doc.params.size() > 1 && doc.params[1] == 10) {
+                    mail = std::move(doc);
+                    return true;
+                }
+            }
+            return false;
+        })) << "the mailbox was never subscribed to";
+        nlohmann::json message = {{"MsgID", 7},
+                                  {"Type", 1},
+                                  {"State", 0},
+                                  {"StartTime", kStart},
+                                  {"Duration", 3},
+                                  {"Size", 1000},
+                                  {"Owner", "\"Ann\" 201@127.0.0.1"}};
+        SendOptions options;
+        options.link = mail->link;
+        ASSERT_TRUE(exchange.Notify(
+            "Services.CallProcessingService.vmlistarrived",
+            nlohmann::json::array({mail->id, nlohmann::json::array({message})}), options))
+            << exchange.LastError();
+        ASSERT_TRUE(ProcessUntil([&] { return VoiceMail().List()->Rows().size() == 1; }));
+    }
+    void ClickConnection() {
+        auto* button =
+            Dialer().findChild<CHalyxButton*>(QString("dialerButton%1").arg(DialerId::kConnection));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+    int32_t Link() const { return Frame().CallManager()->Connection().State(); }
+
+    static constexpr int64_t kStart = 1797101978;
+
+private:
+    const MissingSoundOutput output_{MissingSoundOutput::Kind::kNone};
+};
+
+TEST_F(VoiceMailNotice, GoesWithTheListAtASignOutAndStaysAwayAfterTheNextSignIn) {
+    StartExchange();
+    StartConsole();
+    const int signedIn = exchange.NextIndex();
+    SignIn();
+    ListMailbox(signedIn);
+    std::string path;
+    ASSERT_TRUE(
+        BuildVoiceMailFilePath(app->GetProfile()->GetVoiceMailFolder(), 7, kStart, 1, path));
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << WaveBytes(40);
+    CVoiceMailList& list = *VoiceMail().List();
+    const Rect row = list.MailRows().Find(7)->rect;
+    QTest::mouseClick(&list, Qt::LeftButton, {},
+                      QPoint(row.right - 20, (row.top + row.bottom) / 2));
+    ASSERT_TRUE(ProcessUntil([&] { return !Notice(VoiceMail()).isEmpty(); }));
+
+    ClickConnection();
+    ASSERT_TRUE(ProcessUntil([&] { return Link() == ConnectionState::Disconnected; }));
+    EXPECT_TRUE(list.Rows().empty());
+    EXPECT_EQ(Notice(VoiceMail()).toStdString(), "");
+
+    const int since = exchange.NextIndex();
+    ClickConnection();
+    FinishSignIn(since);
+    ListMailbox(since);
+    EXPECT_EQ(Notice(VoiceMail()).toStdString(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(WithoutSound, VoiceMailSound,

@@ -72,6 +72,7 @@ public:
     }
     void UpdateLineStatus(int, bool) override {}
     void OnDlgEvent(const DialogInfo&) override {}
+    void OnCallTableEmptied() override {}
 
     static int Row(int32_t guiId) { return guiId >= 0 && guiId < 7 ? guiId : 0; }
 

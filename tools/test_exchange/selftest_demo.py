@@ -367,6 +367,50 @@ class DemoExchangeTest(unittest.TestCase):
         record = console.wait_for("call record", notification("cdrarrived", records), mark)
         self.assertEqual(record["params"][2]["To"], '"Taxi" 0612345678@127.0.0.1')
 
+    def test_consultative_transfer_names_the_new_partners(self):
+        """Ann is held while the operator consults Bob; the operator then joins the two and
+        leaves. Each watched telephone's dialog names the other as its partner from then on, and
+        the two hang up together."""
+        console = self.console([])
+        console.dialog = {ext: console.subscribe(3, ext) for ext in (OPERATOR, "201", "202")}
+        local, ann = self.place_call(console, "201")
+        mark = len(console.docs)
+        console.about("unjoincalls", local, ann)
+        console.leg_state(ann, 5, mark)
+        bob = console.request("createcall", "system", "tel:202", "Operator", OPERATOR)
+        console.leg_state(bob, 2, mark)
+        console.about("joincalls", local, bob)
+        console.leg_state(bob, 4, mark)
+        ann_call = console.dialog_entry("201", "Ann talking to the operator",
+                                        lambda e: e["DlgState"] == CONFIRMED
+                                        and "sip:200@" in e["Remote"])["CallID"]
+        bob_call = console.dialog_entry("202", "Bob talking to the operator",
+                                        lambda e: e["DlgState"] == CONFIRMED
+                                        and "sip:200@" in e["Remote"], mark)["CallID"]
+
+        mark = len(console.docs)
+        console.about("unjoincalls", local, bob)
+        console.leg_state(bob, 5, mark)
+        console.about("joincalls", bob, ann)
+        console.leg_state(ann, 4, mark)
+        console.about("closecall", local)
+        for ext, call, partner in (("201", ann_call, '"Bob Carter" <sip:202@pbx>'),
+                                   ("202", bob_call, '"Ann Baker" <sip:201@pbx>')):
+            entry = console.dialog_entry(ext, "%s's new partner" % ext,
+                                         lambda e, call=call: e["CallID"] == call, mark)
+            self.assertEqual((entry["DlgState"], entry["Remote"]), (CONFIRMED, partner))
+        # One conversation: when the world ends it, both telephones hang up at once.
+        mark = len(console.docs)
+        ended = console.wait_for("the end of the conversation", lambda d: notification(
+            "dlgarrived")(d) and any(e["CallID"] in (ann_call, bob_call)
+                                     and e["DlgState"] == TERMINATED for e in dialogs(d)), mark)
+        first = next(e["CallID"] for e in dialogs(ended) if e["DlgState"] == TERMINATED)
+        other = bob_call if first == ann_call else ann_call
+        after = console.wait_for("the next dialog", notification("dlgarrived"),
+                                 console.docs.index(ended) + 1)
+        self.assertEqual([(e["CallID"], e["DlgState"]) for e in dialogs(after)],
+                         [(other, TERMINATED)])
+
     def test_hold_park_and_pick_up(self):
         console = self.console([])
         console.dialog = {OPERATOR: console.subscribe(3, OPERATOR), PARK: console.subscribe(3, PARK)}

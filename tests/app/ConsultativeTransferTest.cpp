@@ -1,0 +1,191 @@
+// A consultative transfer in the running console: the operator talks to Ann, holds her while
+// consulting Bob, then joins the two and leaves. Afterwards the phone pane lets the operator
+// change do-not-disturb again, and the two cards name each other as partner.
+#include <QTest>
+#include <string>
+
+#include "ProgramFixture.h"
+#include "calls/CCallManager.h"
+#include "calls/CallTable.h"
+#include "calls/watch/WatchedPhone.h"
+#include "dialer/CHalyxDialer.h"
+#include "dialer/DialerControls.h"
+#include "shell/CAddressTextBox.h"
+#include "shell/CHalyxButton.h"
+#include "shell/CHalyxCustomEdit.h"
+#include "shell/CLabel.h"
+#include "shell/CMainFrame.h"
+#include "views/CCardListCtrl.h"
+#include "views/CHalyxCard.h"
+#include "views/CHalyxWatchView.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr char kCall[] = "Services.CallProcessingService.";
+
+json LegReport(const std::string& leg, int state) {
+    return {{"method", std::string(kCall) + "callstatechanged"},
+            {"params", json::array({leg, state, 0})}};
+}
+
+// The exchange plays its part in every leg the console asks for, as the exchange does: a placed
+// leg is tried, rings and answers; joined legs report joined, parted ones unjoined (the second
+// named first), a closed leg closed.
+json LegsAsTheExchangeRunsThem() {
+    auto rule = [](const char* verb, json then) {
+        return json{{"method", verb}, {"action", "answer"}, {"then", std::move(then)}};
+    };
+    return {
+        {"rules",
+         json::array(
+             {{{"method", "subscribe"}, {"action", "answer"}, {"values", json::array({true, 0})}},
+              rule("createcall",
+                   json::array({LegReport("$id", 0), LegReport("$id", 1), LegReport("$id", 2)})),
+              rule("joincalls", json::array({LegReport("$p1", 4), LegReport("$p2", 4)})),
+              rule("unjoincalls", json::array({LegReport("$p2", 5), LegReport("$p1", 5)})),
+              rule("closecall", json::array({LegReport("$id", 3)}))})}};
+}
+
+class ConsultativeTransfer : public WholeProgram {
+protected:
+    CHalyxButton& Button(int id) const {
+        return *Dialer().findChild<CHalyxButton*>(QString("dialerButton%1").arg(id));
+    }
+    bool Enabled(int id) const { return !Button(id).IsDisabled(); }
+    void Click(int id) { QTest::mouseClick(&Button(id), Qt::LeftButton); }
+    CAddressTextBox& Box() const { return *Dialer().findChild<CAddressTextBox*>("dialerAddress"); }
+    void Type(const std::string& text) {
+        for (char c : text) {
+            QWidget* target = Box().isVisible() ? static_cast<QWidget*>(Box().Inner())
+                                                : static_cast<QWidget*>(&Dialer());
+            QTest::keyClick(target, c);
+        }
+    }
+    std::string Status() const {
+        return Dialer().findChild<CLabel*>("dialerStatus")->Text().toStdString();
+    }
+    // The transfer is carried out by the pane's timer 102, run here at once.
+    void RunTransferTimer() {
+        ASSERT_TRUE(Dialer().DialerTimers().IsRunning(DialerCore::kTimerTransfer));
+        Dialer().DialerTimers().Kill(DialerCore::kTimerTransfer);
+        Dialer().OnDialerTimer(DialerCore::kTimerTransfer);
+    }
+    // The id of the console's first placement of that destination.
+    std::string Placed(const std::string& destination) {
+        for (int since = 0;;) {
+            auto doc = WaitDocument({{"method", "createcall"}}, since);
+            if (!doc) {
+                ADD_FAILURE() << "no call placed to " << destination;
+                return "0";
+            }
+            if (doc->params.size() > 2 && doc->params[2] == destination) {
+                return doc->id;
+            }
+            since = doc->index + 1;
+        }
+    }
+    bool Joined(const std::string& leg) const {
+        CallLock record(Frame().CallManager()->FindCallRecord(std::stoull(leg)));
+        return record && record->state == LegState::Joined;
+    }
+    bool AskedToJoin(const std::string& first, const std::string& second) {
+        for (const RecordedDocument& doc : exchange.Documents({{"method", "joincalls"}})) {
+            const json both = json::array({first, second});
+            const json reversed = json::array({second, first});
+            if (doc.params == both || doc.params == reversed) {
+                return true;
+            }
+        }
+        return false;
+    }
+    size_t Calls() const { return Frame().CallManager()->Calls().CountCallRecords(); }
+
+    // The operator's own presence, as the exchange reports it on the own subscription.
+    void OwnPresence(const std::string& status) {
+        auto presence = WaitSubscription(9, std::to_string(kOperator));
+        ASSERT_TRUE(presence.has_value());
+        SendOptions options;
+        options.link = presence->link;
+        ASSERT_TRUE(exchange.Notify(std::string(kCall) + "prslistarrived",
+                                    json::array({{{"Status", status}, {"DND", 0}}, presence->id}),
+                                    options));
+    }
+    // The watched telephone's call, talking to partner, as its dialog reports it.
+    void Talking(const std::string& extension, const std::string& callId,
+                 const std::string& partner) {
+        auto dialogs = WaitSubscription(3, extension);
+        ASSERT_TRUE(dialogs.has_value());
+        json entry = {{"CallID", callId},
+                      {"CallType", 0},
+                      {"DlgState", 4},
+                      {"Dir", 0},
+                      {"CallState", 1},
+                      {"Dur", 0},
+                      {"Remote", "\"Ext " + partner + "\" <sip:" + partner + "@127.0.0.1>"},
+                      {"Local", "sip:" + extension + "@127.0.0.1"}};
+        SendOptions options;
+        options.link = dialogs->link;
+        ASSERT_TRUE(exchange.Notify(std::string(kCall) + "dlgarrived",
+                                    json::array({dialogs->id, json::array({entry})}), options));
+    }
+    // The partner's number on the watched extension's card; empty while it shows none.
+    QString Partner(const std::string& extension) const {
+        WatchedPhone* phone = Phone(extension);
+        CHalyxCard* card = phone != nullptr ? WatchView().List().FindCard(*phone) : nullptr;
+        const CardText* line =
+            card != nullptr ? card->Layout().Find(CardLine::CallerNumber) : nullptr;
+        return line != nullptr ? line->text : QString();
+    }
+};
+
+TEST_F(ConsultativeTransfer, FreesDoNotDisturbAndTheCardsNameTheNewPartners) {
+    StartExchange(LegsAsTheExchangeRunsThem());
+    StartConsole({"201", "202"});
+    SignIn();
+    OwnPresence("Online");
+    ASSERT_TRUE(ProcessUntil([&] { return Enabled(DialerId::kDnd); }));
+
+    // The operator calls Ann.
+    Type("201");
+    QTest::keyClick(Box().Inner(), Qt::Key_Return);
+    const std::string local = Placed("pbx:200");
+    const std::string ann = Placed("tel:201");
+    ASSERT_TRUE(ProcessUntil([&] { return Joined(local) && Joined(ann); })) << Status();
+    Talking("201", "5001", "200");
+    ASSERT_TRUE(ProcessUntil([&] { return Partner("201") == "200"; }));
+    EXPECT_FALSE(Enabled(DialerId::kDnd));
+
+    // Ann waits while the operator consults Bob.
+    Click(DialerId::kTransfer);
+    ASSERT_EQ(Status(), "Enter phone number");
+    Type("202");
+    QTest::keyClick(Box().Inner(), Qt::Key_Return);
+    RunTransferTimer();
+    const std::string bob = Placed("tel:202");
+    ASSERT_TRUE(ProcessUntil([&] { return Joined(local) && Joined(bob); })) << Status();
+    Talking("202", "5002", "200");
+    ASSERT_TRUE(ProcessUntil([&] { return Partner("202") == "200"; }));
+    EXPECT_FALSE(Enabled(DialerId::kDnd));
+
+    // The operator completes: Bob and Ann are joined and the operator's calls end.
+    Click(DialerId::kTransfer);
+    RunTransferTimer();
+    ASSERT_TRUE(ProcessUntil([&] { return Calls() == 0; })) << Status();
+    EXPECT_TRUE(AskedToJoin(ann, bob)) << "Ann and Bob were never joined";
+    EXPECT_TRUE(Enabled(DialerId::kDnd));
+    const int since = exchange.NextIndex();
+    Click(DialerId::kDnd);
+    auto dnd = WaitDocument({{"method", "onlinestatusupdate"}}, since);
+    ASSERT_TRUE(dnd.has_value()) << "the DND button asked nothing";
+    EXPECT_EQ(dnd->params.back(), "DND");
+
+    // The exchange tells each telephone its new partner, and the cards show it.
+    Talking("201", "5001", "202");
+    Talking("202", "5002", "201");
+    EXPECT_TRUE(ProcessUntil([&] { return Partner("201") == "202" && Partner("202") == "201"; }))
+        << Partner("201").toStdString() << " " << Partner("202").toStdString();
+}
+
+}  // namespace
