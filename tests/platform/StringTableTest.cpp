@@ -14,16 +14,17 @@ TEST(StringTableTest, TextsComeInTheAskedLanguageWithEnglishStandingIn) {
         {456, strings::kFrench, "Ligne occupée"},
         {460, strings::kSpanish, "Error genérico"},
         {534, strings::kEnglish, "New message "},  // the trailing blank is part of the text
-        {534, strings::kFrench, "New message "},   // no French text: the English one
-        {456, 1031, "Line Busy"},                  // a language without a table
-        {1, strings::kEnglish, ""},                // no such string anywhere
+        {534, strings::kFrench, "Nouveau message "},
+        {57344, strings::kFrench, "Halyx Console"},  // no French text: the English one
+        {456, 1031, "Line Busy"},                    // a language without a table
+        {1, strings::kEnglish, ""},                  // no such string anywhere
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " in " << c.language);
         EXPECT_EQ(strings::Load(c.id, c.language), c.text);
     }
     EXPECT_TRUE(strings::Has(456, strings::kFrench));
-    EXPECT_FALSE(strings::Has(534, strings::kFrench));
+    EXPECT_FALSE(strings::Has(57344, strings::kFrench));
 }
 
 TEST(StringTableTest, TheInterfaceLanguageChoosesTheTable) {

@@ -13,6 +13,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/MessageTarget.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/StringTable.h"
 #include "platform/qt/AppSettingsFile.h"
 #include "shell/CHalyxApp.h"
 #include "store/CContactStore.h"
@@ -43,6 +44,8 @@ struct ConsoleFolders : ::testing::Test {
         std::filesystem::create_directories(dir.path().toStdString() + "/run");
         std::filesystem::create_directories(dir.path().toStdString() + "/bin");
     }
+    // A console started in another locale chose its language for the whole process.
+    void TearDown() override { strings::SetUiLanguage(strings::kEnglish); }
     CHalyxApp::Setup MakeSetup() {
         const std::string root = dir.path().toStdString();
         CHalyxApp::Setup setup = ThrowawayAppSetup(root);
