@@ -35,16 +35,6 @@
 
 namespace {
 
-struct Language {
-    const char* name;
-    const char* locale;
-    uint16_t id;
-};
-
-void PrintTo(const Language& language, std::ostream* out) {
-    *out << language.name << " (" << language.locale << ")";
-}
-
 // What the message box the console opened showed, and its answer: No.
 struct SeenBox {
     QString title;
@@ -189,14 +179,7 @@ TEST_P(ConsoleLanguage, MenusTipsAndMessagesFollowTheOperatorsLanguage) {
     }
     {
         SCOPED_TRACE("the voice-mail delete question");
-        VoiceMailInfo info;
-        info.msgId = 7;
-        info.type = 1;
-        info.startTime = 1797101978;
-        info.duration = 3;
-        info.owner = "\"Ann\" 201@127.0.0.1";
-        VoiceMail().OnVMListArrived({info});
-        CVoiceMailList& list = *VoiceMail().List();
+        CVoiceMailList& list = ListOneVoiceMessage();
         ASSERT_EQ(list.Rows().size(), 1u);
         const Rect row = list.MailRows().Find(7)->rect;
         QTest::mouseClick(&list, Qt::LeftButton, {},

@@ -16,17 +16,6 @@
 
 namespace {
 
-struct Language {
-    const char* name;
-    const char* locale;
-    uint16_t id;
-};
-
-// The test list names each language and the locale the console starts in.
-void PrintTo(const Language& language, std::ostream* out) {
-    *out << language.name << " (" << language.locale << ")";
-}
-
 class PictureButtons : public WholeProgram, public ::testing::WithParamInterface<Language> {
 protected:
     void TearDown() override {

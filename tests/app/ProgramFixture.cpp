@@ -17,6 +17,7 @@
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ThrowawayApp.h"
 #include "views/CHalyxWatchView.h"
+#include "views/CVoiceMailList.h"
 
 using nlohmann::json;
 
@@ -184,6 +185,17 @@ CHalyxMessengerWnd& WholeProgram::Messenger() const {
 
 CHalyxVoiceMailWnd& WholeProgram::VoiceMail() const {
     return dynamic_cast<CHalyxVoiceMailWnd&>(*Frame().VoiceMailPane());
+}
+
+CVoiceMailList& WholeProgram::ListOneVoiceMessage() const {
+    VoiceMailInfo info;
+    info.msgId = 7;
+    info.type = 1;
+    info.startTime = kVoiceMessageStart;
+    info.duration = 3;
+    info.owner = "\"Ann\" 201@127.0.0.1";
+    VoiceMail().OnVMListArrived({info});
+    return *VoiceMail().List();
 }
 
 CHalyxContactsWnd& WholeProgram::Contacts() const {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,22 @@ class CHalyxMessengerWnd;
 class CHalyxVoiceMailWnd;
 class CHalyxWatchView;
 class CMainFrame;
+class CVoiceMailList;
 class ConnectionStatus;
 class PointerSource;
 class SoundOutput;
 class WatchedPhone;
+
+// A language the console can start in, and the locale that chooses it. The test list names
+// each by both (PrintTo is found by argument lookup).
+struct Language {
+    const char* name;
+    const char* locale;
+    uint16_t id;
+};
+inline void PrintTo(const Language& language, std::ostream* out) {
+    *out << language.name << " (" << language.locale << ")";
+}
 
 // The console as halyx starts it: the program's wiring (panes, card dialogs, settings windows,
 // update dialogs) over a throwaway profile that is signed in to the test exchange on loopback,
@@ -76,6 +89,10 @@ protected:
     CHalyxVoiceMailWnd& VoiceMail() const;
     CHalyxContactsWnd& Contacts() const;
     CHalyxWatchView& WatchView() const;
+    // The voice-mail list as the exchange's list of one message fills it: message 7 from Ann
+    // (201), started at kVoiceMessageStart, 3 seconds long.
+    CVoiceMailList& ListOneVoiceMessage() const;
+    static constexpr int64_t kVoiceMessageStart = 1797101978;
     // The watched extension's phone record (null until its card exists).
     WatchedPhone* Phone(const std::string& extension) const;
     // The application's log so far.

@@ -62,19 +62,12 @@ TEST_P(VoiceMailSound, APlayThatCannotSoundSaysWhyAndTheNextClickTriesAgain) {
     StartExchange();
     StartConsole();
     SignIn();
-    VoiceMailInfo info;
-    info.msgId = 7;
-    info.type = 1;
-    info.startTime = 1797101978;
-    info.duration = 3;
-    info.owner = "\"Ann\" 201@127.0.0.1";
-    VoiceMail().OnVMListArrived({info});
-    CVoiceMailList& list = *VoiceMail().List();
+    CVoiceMailList& list = ListOneVoiceMessage();
     ASSERT_EQ(list.Rows().size(), 1u);
     // The message is on disk already: the click plays it at once.
     std::string path;
-    ASSERT_TRUE(BuildVoiceMailFilePath(app->GetProfile()->GetVoiceMailFolder(), 7, info.startTime,
-                                       1, path));
+    ASSERT_TRUE(BuildVoiceMailFilePath(app->GetProfile()->GetVoiceMailFolder(), 7,
+                                       kVoiceMessageStart, 1, path));
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << WaveBytes(40);
 
@@ -117,7 +110,7 @@ protected:
         nlohmann::json message = {{"MsgID", 7},
                                   {"Type", 1},
                                   {"State", 0},
-                                  {"StartTime", kStart},
+                                  {"StartTime", kVoiceMessageStart},
                                   {"Duration", 3},
                                   {"Size", 1000},
                                   {"Owner", "\"Ann\" 201@127.0.0.1"}};
@@ -137,8 +130,6 @@ protected:
     }
     int32_t Link() const { return Frame().CallManager()->Connection().State(); }
 
-    static constexpr int64_t kStart = 1797101978;
-
 private:
     const MissingSoundOutput output_{MissingSoundOutput::Kind::kNone};
 };
@@ -150,8 +141,8 @@ TEST_F(VoiceMailNotice, GoesWithTheListAtASignOutAndStaysAwayAfterTheNextSignIn)
     SignIn();
     ListMailbox(signedIn);
     std::string path;
-    ASSERT_TRUE(
-        BuildVoiceMailFilePath(app->GetProfile()->GetVoiceMailFolder(), 7, kStart, 1, path));
+    ASSERT_TRUE(BuildVoiceMailFilePath(app->GetProfile()->GetVoiceMailFolder(), 7,
+                                       kVoiceMessageStart, 1, path));
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << WaveBytes(40);
     CVoiceMailList& list = *VoiceMail().List();

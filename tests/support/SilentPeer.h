@@ -1,8 +1,6 @@
 #pragma once
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,19 +11,16 @@
 #include <mutex>
 #include <thread>
 
+#include "tests/support/LoopbackBind.h"
+
 // A loopback peer that takes the connection and reads what arrives, but never answers: a TLS
 // handshake or a sign-in sent to it waits for good. It holds the connection until it goes, and
 // tells when the first bytes have come (the client is then waiting for its answer).
 class SilentPeer {
 public:
-    SilentPeer() : listener_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
+    SilentPeer()
+        : listener_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+          port_(BindToLoopback(listener_)) {
         listen(listener_, 4);
         if (pipe2(stop_, O_CLOEXEC) != 0) {
             stop_[0] = stop_[1] = -1;
@@ -90,7 +85,7 @@ private:
     }
 
     int listener_;
-    uint16_t port_ = 0;
+    uint16_t port_;
     int stop_[2] = {-1, -1};
     std::mutex mutex_;
     std::condition_variable heardChanged_;
