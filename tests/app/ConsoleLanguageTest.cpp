@@ -199,8 +199,7 @@ TEST_P(ConsoleLanguage, MenusTipsAndMessagesFollowTheOperatorsLanguage) {
     }
     {
         SCOPED_TRACE("the phone pane when the link ends");
-        // The console's own link (the one its subscriptions went on), not a file transfer's.
-        ASSERT_TRUE(exchange.CloseLink(presence->link));
+        ASSERT_TRUE(CloseConsoleLink());
         const DialerCore& core = Dialer().Core();
         ASSERT_TRUE(ProcessUntil([&] {
             return core.Slot(core.GetActiveGuiID()).statusText ==

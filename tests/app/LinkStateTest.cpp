@@ -53,7 +53,7 @@ TEST_F(TrayLink, ALostLinkShowsTheDisconnectedLookWhileTheConsoleReconnects) {
     StartConsole();
     SignIn();
     ASSERT_EQ(TrayPicture(), CMainFrame::kTrayIconPicture);
-    ASSERT_TRUE(exchange.CloseLink());
+    ASSERT_TRUE(CloseConsoleLink());
     ASSERT_TRUE(ProcessUntil([this] { return Link() != ConnectionState::Connected; }));
     EXPECT_EQ(TrayPicture(), CMainFrame::kTrayDisconnectedPicture);
 }

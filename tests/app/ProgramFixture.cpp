@@ -187,6 +187,11 @@ CHalyxVoiceMailWnd& WholeProgram::VoiceMail() const {
     return dynamic_cast<CHalyxVoiceMailWnd&>(*Frame().VoiceMailPane());
 }
 
+bool WholeProgram::CloseConsoleLink() {
+    const std::optional<RecordedDocument> own = WaitSubscription(9, std::to_string(kOperator));
+    return own.has_value() && exchange.CloseLink(own->link);
+}
+
 CVoiceMailList& WholeProgram::ListOneVoiceMessage() const {
     VoiceMailInfo info;
     info.msgId = 7;

@@ -95,6 +95,9 @@ protected:
     static constexpr int64_t kVoiceMessageStart = 1797101978;
     // The watched extension's phone record (null until its card exists).
     WatchedPhone* Phone(const std::string& extension) const;
+    // Ends the console's own link (the one its subscriptions went on), not a file transfer's,
+    // which may have opened after it; false when there was none to end.
+    bool CloseConsoleLink();
     // The application's log so far.
     std::string Log() const;
     std::string DataFolder() const;

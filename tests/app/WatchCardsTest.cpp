@@ -159,7 +159,7 @@ TEST_F(WatchCards, TheWheelScrollsAgainAfterTheLinkDroppedDuringAnEdgeScroll) {
     held.OnTimer(CHalyxCard::kEdgeTimer);
     ASSERT_TRUE(container.IsAutoScrollActive());
 
-    ASSERT_TRUE(exchange.CloseLink());
+    ASSERT_TRUE(CloseConsoleLink());
     ASSERT_TRUE(ProcessUntil([&] { return List().Cards().empty(); })) << "the link dropped";
     QTest::mouseRelease(window, Qt::LeftButton, {}, edge);
     SignIn();
