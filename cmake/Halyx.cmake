@@ -44,6 +44,7 @@ endfunction()
 # .cpp of the folder compiled in (a subfolder with its own CMakeLists.txt is a test executable of
 # its own), registered with CTest. QT: the tests run on Qt's offscreen platform, so windows are
 # tested without a display.
+set(HALYX_TEST_BATCH_SIZE 8 CACHE STRING "Test sources compiled together in one batch (0: a test executable's all at once)")
 function(halyx_test)
   cmake_parse_arguments(ARG "QT" "NAME;TIMEOUT" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -65,6 +66,16 @@ function(halyx_test)
   # failing test still shows file and line in its stack. (Placed after the build type's flags, so
   # they win.)
   target_compile_options(${ARG_NAME} PRIVATE -O0 -g1)
+  # Compiled a batch at a time, as the libraries are: a test source spends most of its compile
+  # parsing the headers of the windows, GoogleTest and the test exchange, and instantiating the
+  # same templates, once per batch instead of once per file. The sources of one executable
+  # therefore share a translation unit: their helpers in the unnamed namespace need names of their
+  # own. A fixture in the unnamed namespace with its tests outside it is fine in a source of its
+  # own; GCC warns of it only in an included file, which every source of a batch is.
+  set_target_properties(${ARG_NAME} PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HALYX_TEST_BATCH_SIZE})
+  target_compile_options(${ARG_NAME} PRIVATE -Wno-subobject-linkage)
+  target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${ARG_NAME} PRIVATE
     HALYX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     HALYX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")

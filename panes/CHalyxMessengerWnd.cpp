@@ -95,6 +95,11 @@ CHalyxMessengerWnd::CHalyxMessengerWnd(CCallManager* manager, MessageLoop& loop,
 }
 
 CHalyxMessengerWnd::~CHalyxMessengerWnd() {
+    // The alerts still open stand for this pane's messages: they go with it rather than wait for
+    // their own time to close. (Each takes itself off the list as it goes.)
+    while (!openAlerts_->IsEmpty()) {
+        delete openAlerts_->Alerts().back();
+    }
     // The pad is a window of its own; it goes before the pane's children.
     dialPad_.reset();
     target_.reset();

@@ -23,10 +23,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr char kCall[] = "Services.CallProcessingService.";
-
 json LegReport(const std::string& leg, int state) {
-    return {{"method", std::string(kCall) + "callstatechanged"},
+    return {{"method", kCallService + "callstatechanged"},
             {"params", json::array({leg, state, 0})}};
 }
 
@@ -108,7 +106,7 @@ protected:
         ASSERT_TRUE(presence.has_value());
         SendOptions options;
         options.link = presence->link;
-        ASSERT_TRUE(exchange.Notify(std::string(kCall) + "prslistarrived",
+        ASSERT_TRUE(exchange.Notify(kCallService + "prslistarrived",
                                     json::array({{{"Status", status}, {"DND", 0}}, presence->id}),
                                     options));
     }
@@ -127,7 +125,7 @@ protected:
                       {"Local", "sip:" + extension + "@127.0.0.1"}};
         SendOptions options;
         options.link = dialogs->link;
-        ASSERT_TRUE(exchange.Notify(std::string(kCall) + "dlgarrived",
+        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
                                     json::array({dialogs->id, json::array({entry})}), options));
     }
     // The partner's number on the watched extension's card; empty while it shows none.

@@ -2,6 +2,7 @@
 // texts with bidirectional controls. The console shows the alert, lays out only what the alert
 // can show, and goes on answering.
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <string>
 
@@ -13,18 +14,6 @@
 #include "views/CIncomingAlertWnd.h"
 
 namespace {
-
-constexpr char kCall[] = "Services.CallProcessingService.";
-
-nlohmann::json Im(const std::string& contact, const std::string& body, const std::string& id) {
-    return nlohmann::json::array({{{"From", "201"},
-                                   {"Contact", contact},
-                                   {"To", "tel:200"},
-                                   {"MsgType", "text"},
-                                   {"MsgSubType", "plain"},
-                                   {"MsgBody", body}},
-                                  id});
-}
 
 class LongMessage : public WholeProgram {
 protected:
@@ -47,7 +36,7 @@ protected:
 
 TEST_F(LongMessage, AHugeMessageShowsItsAlertAndTheConsoleGoesOnAnswering) {
     const std::string huge(3 * 1024 * 1024, 'x');
-    ASSERT_TRUE(exchange.Notify(std::string(kCall) + "imarrived", Im("201", huge, "6001")));
+    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived", ArrivedIm("201", huge, "6001")));
     ASSERT_TRUE(ProcessUntil([&] { return AlertOf(huge) != nullptr; }));
     auto taken = WaitDocument({{"method", "responseim"}});
     ASSERT_TRUE(taken);
@@ -70,8 +59,8 @@ TEST_F(LongMessage, AHugeMessageShowsItsAlertAndTheConsoleGoesOnAnswering) {
     // The next message, with a sender and a text that try to turn around, is taken and shown in
     // the order it was written.
     const std::string evil = "\u202Eevil.exe";
-    ASSERT_TRUE(exchange.Notify(std::string(kCall) + "imarrived",
-                                Im("\"\u202Eevil.exe\"<pbx:201>", evil, "6002")));
+    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived",
+                                ArrivedIm("\"\u202Eevil.exe\"<pbx:201>", evil, "6002")));
     ASSERT_TRUE(ProcessUntil([&] { return AlertOf(evil) != nullptr; }));
     auto next = WaitDocument({{"method", "responseim"}}, taken->index + 1);
     ASSERT_TRUE(next);
@@ -79,6 +68,14 @@ TEST_F(LongMessage, AHugeMessageShowsItsAlertAndTheConsoleGoesOnAnswering) {
     const CIncomingAlertWnd* shown = AlertOf(evil);
     EXPECT_EQ(shown->Lines()[CIncomingAlertWnd::kLineName].runs.at(0).text, "evil.exe");
     EXPECT_EQ(shown->Lines()[CIncomingAlertWnd::kLineBody].runs.at(0).text, "evil.exe");
+
+    // The console ends while both alerts are open: they go with it, the huge message with them.
+    const QPointer<const CIncomingAlertWnd> first = alert;
+    const QPointer<const CIncomingAlertWnd> second = shown;
+    app->ExitInstance();
+    app.reset();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
 }
 
 }  // namespace

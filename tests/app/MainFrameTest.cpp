@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr const char* kKeyHex = "00112233445566778899aabbccddeeff";
-
 class MainFrameInUse : public WholeProgram {
 protected:
     void Start() {
@@ -190,7 +188,7 @@ TEST_F(MainFrameInUse, ThePanesUnderTheCaptionTakeItsColourWhenTheActivationChan
 
 TEST_F(MainFrameInUse, TheCaptionMenuStaysShutWhileAnUpdateCheckRuns) {
     UpdateServer server;
-    ASSERT_TRUE(server.Start(kKeyHex)) << server.LastError();
+    ASSERT_TRUE(server.Start(kUpdateKeyHex)) << server.LastError();
     Start();
     EXPECT_TRUE(CaptionMenuOpens());
 

@@ -19,16 +19,6 @@ using nlohmann::json;
 
 constexpr char kImArrived[] = "Services.CallProcessingService.imarrived";
 
-json Message(const std::string& body, const std::string& id) {
-    return json::array({{{"From", "201"},
-                         {"Contact", "\"Ann Baker\"<pbx:201>"},
-                         {"To", "tel:200"},
-                         {"MsgType", "text"},
-                         {"MsgSubType", "plain"},
-                         {"MsgBody", body}},
-                        id});
-}
-
 class MessageFlood : public WholeProgram {
 protected:
     void SetUp() override {
@@ -62,7 +52,8 @@ TEST_F(MessageFlood, ABurstIsStoredAndAnsweredWholeWithOneAlert) {
     for (int i = 1; i <= kBurst; ++i) {
         documents.push_back(
             {{"method", kImArrived},
-             {"params", Message("burst " + std::to_string(i), std::to_string(9000 + i))}});
+             {"params", ArrivedIm("\"Ann Baker\"<pbx:201>", "burst " + std::to_string(i),
+                                  std::to_string(9000 + i))}});
     }
     const int since = exchange.NextIndex();
     ASSERT_TRUE(exchange.Send(documents, onTheLink));

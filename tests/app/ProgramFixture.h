@@ -41,6 +41,19 @@ inline void PrintTo(const Language& language, std::ostream* out) {
     *out << language.name << " (" << language.locale << ")";
 }
 
+// The parameters of an "imarrived" the exchange sends the operator (200) from 201, with the
+// sender's contact text as given.
+inline nlohmann::json ArrivedIm(const std::string& contact, const std::string& body,
+                                const std::string& id) {
+    return nlohmann::json::array({{{"From", "201"},
+                                   {"Contact", contact},
+                                   {"To", "tel:200"},
+                                   {"MsgType", "text"},
+                                   {"MsgSubType", "plain"},
+                                   {"MsgBody", body}},
+                                  id});
+}
+
 // The console as halyx starts it: the program's wiring (panes, card dialogs, settings windows,
 // update dialogs) over a throwaway profile that is signed in to the test exchange on loopback,
 // offscreen. A test starts the exchange (optionally with more of a scenario), starts the console,

@@ -32,9 +32,6 @@
 
 namespace {
 
-constexpr const char* kKeyHex = "00112233445566778899aabbccddeeff";
-constexpr const char* kIvHex = "0001020304050607";
-
 class SettingsInUse : public WholeProgram {
 protected:
     void Start() {
@@ -181,12 +178,13 @@ TEST_F(SettingsInUse, ANewUserNameAsksBeforeTheHistoriesGo) {
 
 TEST_F(SettingsInUse, CheckForUpdatesSaysWhyItFoundNothing) {
     UpdateServer server;
-    ASSERT_TRUE(server.Start(kKeyHex)) << server.LastError();
+    ASSERT_TRUE(server.Start(kUpdateKeyHex)) << server.LastError();
     const std::string stoppedUrl = server.BaseUrl("version=0.0.0.1");
     RefusingPort refusing;
     StartExchange();
-    AppSettingsFile(ConsoleSetup().settingsPath).SetString("Update", "DescriptionKey", kKeyHex);
-    AppSettingsFile(ConsoleSetup().settingsPath).SetString("Update", "DescriptionIV", kIvHex);
+    AppSettingsFile(ConsoleSetup().settingsPath)
+        .SetString("Update", "DescriptionKey", kUpdateKeyHex);
+    AppSettingsFile(ConsoleSetup().settingsPath).SetString("Update", "DescriptionIV", kUpdateIvHex);
     StartConsole();
     SignIn();
     // The automatic check after the first connection ended quietly; what follows is the

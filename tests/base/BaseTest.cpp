@@ -16,19 +16,11 @@
 #include "base/Thread.h"
 #include "base/ThreadMutex.h"
 #include "base/Utility.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    TempDir() {
-        char pattern[] = "/tmp/halyx-base-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string path;
-};
 
 std::vector<std::string> AllTokens(std::string text, char delimiter) {
     std::vector<std::string> tokens;

@@ -81,7 +81,7 @@ public:
     RowDialer rowDialer;
 };
 
-PartyInfo Party(const std::string& number, const std::string& name = {}) {
+PartyInfo NumberedParty(const std::string& number, const std::string& name = {}) {
     PartyInfo party;
     party.number = number;
     party.displayName = name;
@@ -416,9 +416,9 @@ TEST_F(CallEventsTest, CallsListShowsThePartiesAndSplitsUnheldDirectCallsOnce) {
         monitored->callGuid = "g-7";
     }
     const ActiveCallInfoList list = {
-        Entry(5, Party("201", "Me"), Party("300", "Bob &amp; Co")),
-        Entry(6, Party("301", "Ann"), Party("201", "Me")),
-        Entry(7, Party("201"), Party("302")),
+        Entry(5, NumberedParty("201", "Me"), NumberedParty("300", "Bob &amp; Co")),
+        Entry(6, NumberedParty("301", "Ann"), NumberedParty("201", "Me")),
+        Entry(7, NumberedParty("201"), NumberedParty("302")),
     };
     CallsList(list);
     EXPECT_EQ(events.lines, Lines{"splitcall 5"});
@@ -448,11 +448,11 @@ TEST_F(CallEventsTest, CallsListEntriesFoundByGuidLabelTheirRow) {
         record->guiId = 5;  // its GUID has not come yet
     }
     CallsList({
-        Entry(40, Party("201"), Party("310", "Direct")),
-        Entry(90, Party("311", "Held"), Party("320"), "g-40", true),
-        Entry(91, Party("312", "Barged"), Party("321", "Talker"), "g-40"),
-        Entry(92, Party("313", "No guid"), Party("322")),
-        Entry(93, Party("314"), Party("323"), "g-unknown"),
+        Entry(40, NumberedParty("201"), NumberedParty("310", "Direct")),
+        Entry(90, NumberedParty("311", "Held"), NumberedParty("320"), "g-40", true),
+        Entry(91, NumberedParty("312", "Barged"), NumberedParty("321", "Talker"), "g-40"),
+        Entry(92, NumberedParty("313", "No guid"), NumberedParty("322")),
+        Entry(93, NumberedParty("314"), NumberedParty("323"), "g-unknown"),
     });
     EXPECT_EQ(shell.rowDialer.rows,
               (Lines{"row 4 310 [Direct]", "row 4 321 [Talker]", "bargein 4"}));

@@ -288,7 +288,7 @@ public:
 // Stands in for the call manager where a part runs on its own against the state the manager
 // shares with it: records the GUID workers, the window's timers, the ends of the link and the
 // workers' extension.
-class RecordingOwner : public CallManagerState::Owner {
+class RecordingStateOwner : public CallManagerState::Owner {
 public:
     struct DisconnectRequest {
         bool user;

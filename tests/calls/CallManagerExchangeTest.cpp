@@ -35,7 +35,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr char kCall[] = "Services.CallProcessingService.";
 constexpr char kGuidRule[] =
     R"({"method": "getcallguid", "action": "answer", "values": ["guid-$id"]})";
 
@@ -124,7 +123,7 @@ protected:
     // The exchange reports a leg's state (6: an error with its code) followed by a barrier
     // notification; returns once the manager has handled both.
     void State(const std::string& name, int state, int code = 0) {
-        Report(json{{"method", std::string(kCall) + "callstatechanged"},
+        Report(json{{"method", kCallService + "callstatechanged"},
                     {"params", json::array({ids_.at(name), state, code})}});
     }
     void Report(const json& document) {
@@ -134,7 +133,7 @@ protected:
         ASSERT_TRUE(Pump([&] { return listener.barriers >= expected; }));
     }
     static json Barrier() {
-        return json{{"method", std::string(kCall) + "mwilistarrived"},
+        return json{{"method", kCallService + "mwilistarrived"},
                     {"params", Json(R"(["1", [{"Type": 5, "NewMsg": 0, "OldMsg": 0,
                                     "NewUrgentMsg": 0, "OldUrgentMsg": 0}]])")}};
     }
@@ -726,8 +725,7 @@ TEST_F(ExchangeFlowTest, OrderlySignOutOnAUserDisconnect) {
     SignIn();
     auto extList = exchange.WaitDocument({{"method", "subscribe"}});
     ASSERT_TRUE(extList);
-    ASSERT_TRUE(
-        exchange.Notify(std::string(kCall) + "extlistarrived", json::array({extList->id, Json(R"([
+    ASSERT_TRUE(exchange.Notify(kCallService + "extlistarrived", json::array({extList->id, Json(R"([
         {"Ext": "200", "Display": "Operator", "SipAddress": "200@pbx", "Type": 1, "Line": 0},
         {"Ext": "701", "Display": "Park", "SipAddress": "701@pbx", "Type": 3, "Line": 0}])")})));
     ASSERT_TRUE(Pump([&] { return manager.RegistrationState() == 2; }));
@@ -763,9 +761,9 @@ TEST_F(ExchangeFlowTest, OrderlySignOutOnAUserDisconnect) {
     }
     Lines others;
     for (const RecordedDocument& doc : exchange.Documents({{"kind", "call"}}, since)) {
-        if (doc.method == std::string(kCall) + "unsubscribe") {
+        if (doc.method == kCallService + "unsubscribe") {
             cancelled.insert(doc.id);
-        } else if (doc.method != std::string(kCall) + "getcallguid") {
+        } else if (doc.method != kCallService + "getcallguid") {
             // (A call's GUID request of its own worker may arrive late.)
             others.push_back(doc.method.substr(doc.method.rfind('.') + 1) + " " +
                              doc.params.dump());
@@ -847,8 +845,8 @@ TEST_F(ExchangeFlowTest, ParkAndPickUp) {
     EXPECT_EQ(shell.dialer.holdResults, std::vector<int>{1});
     EXPECT_EQ(shell.dialer.finalized, Lines{"Call parked"});
     // The park message has been played to the operator: the operator's leg ends.
-    Report(json{{"method", std::string(kCall) + "messageplayed"},
-                {"params", json::array({ids_.at("L")})}});
+    Report(
+        json{{"method", kCallService + "messageplayed"}, {"params", json::array({ids_.at("L")})}});
     ExpectWire(Then(kEstablished, {"unjoincalls L|R", "holdcall R|true", "parkcall R|701",
                                    "playmessage L|callparked.wav|1", "closecall L"}));
     EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);

@@ -37,17 +37,13 @@
 #include "tests/support/PumpUntil.h"
 
 using calls_test::Json;
+using calls_test::ReadFile;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWaitMs = 15000;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+constexpr int kConsoleWaitMs = 15000;
 
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -140,7 +136,7 @@ struct Console {
     }
 
     // Serves the loop until the condition holds; false when it did not within the time.
-    bool Until(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
+    bool Until(const std::function<bool()>& condition, int timeoutMs = kConsoleWaitMs) {
         return test_support::PumpUntil(loop, condition, timeoutMs);
     }
     // Serves the loop until no worker runs and nothing is left to deliver: a worker posts its

@@ -95,7 +95,7 @@ protected:
     }
 
     ManualClock clock_;
-    RecordingOwner owner_;
+    RecordingStateOwner owner_;
     RecordingShell shell_;
     WinConfig config_{static_cast<WinProfile*>(nullptr)};
     RecordingEventRequests requests_;
@@ -298,7 +298,8 @@ TEST_F(CallManagerWatchTest, ExtensionListWaitEndsWithTheRegistration) {
     registration_.OnExtListTimeout();
     EXPECT_EQ(registration_.State(), 0);
     EXPECT_FALSE(owner_.Running(CallManagerState::kTimerExtList));
-    EXPECT_EQ(owner_.disconnects, (std::vector<RecordingOwner::DisconnectRequest>{{true, false}}));
+    EXPECT_EQ(owner_.disconnects,
+              (std::vector<RecordingStateOwner::DisconnectRequest>{{true, false}}));
     EXPECT_TRUE(state_.Connection().AutoReconnect());
     EXPECT_EQ(state_.Connection().ReconnectAttempts(), 1);
 }

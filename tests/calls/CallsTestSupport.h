@@ -10,7 +10,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -301,6 +303,22 @@ private:
 
 inline std::unique_ptr<TestRequest> MakeRequest(int index, uint64_t id) {
     return std::make_unique<TestRequest>(index, id);
+}
+
+// The whole of a file, empty when it cannot be read.
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes the test exchange generates for a file of {"size": n}: a pattern that shows a byte
+// lost or out of place.
+inline std::string Generated(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(i % 251);
+    }
+    return bytes;
 }
 
 }  // namespace calls_test

@@ -53,7 +53,7 @@ protected:
 
     static constexpr int64_t kStart = 1'700'000'000;
     ManualClock clock;
-    RecordingOwner owner;
+    RecordingStateOwner owner;
     RecordingShell shell;
     WinConfig config{static_cast<WinProfile*>(nullptr)};
     RecordingRequests requests;

@@ -15,10 +15,8 @@ using namespace calls_test;
 
 namespace {
 
-const std::string kCall = "Services.CallProcessingService.";
-
 std::string CloseCallDocument(const std::string& id) {
-    return "<?xml version=\"1.0\"?>\r\n<methodCall>\r\n<methodName>" + kCall +
+    return "<?xml version=\"1.0\"?>\r\n<methodCall>\r\n<methodName>" + kCallService +
            "closecall</methodName>\r\n<params>\r\n<param>\r\n<value><string>" + id +
            "</string></value>\r\n</param>\r\n</params>\r\n</methodCall>\r\n\r\n";
 }
@@ -231,7 +229,7 @@ TEST_F(LinkTest, NotificationsAreAnsweredAndReachTheOwner) {
     auto client = SignedIn();
     int since = exchange_.NextIndex();
     ASSERT_TRUE(exchange_.Notify(
-        kCall + "mailarrived",
+        kCallService + "mailarrived",
         Json(R"(["77", {"From": "pbx:201", "Time": {"$dateTime": "20231114T22:13:20"},
                         "Duration": 42, "MailID": 3}])")));
     ASSERT_TRUE(owner_.WaitFor("mail"));
@@ -242,7 +240,7 @@ TEST_F(LinkTest, NotificationsAreAnsweredAndReachTheOwner) {
     // An offered call is handed on but left for the console to answer.
     since = exchange_.NextIndex();
     ASSERT_TRUE(exchange_.Notify(
-        kCall + "process",
+        kCallService + "process",
         Json(R"([{"Ext": "200", "From": "sip:201@pbx.example.com", "To": "sip:200@pbx.example.com",
                   "Contact": "sip:201@pbx.example.com", "CallGUID": "g-1"}, "88"])")));
     ASSERT_TRUE(owner_.WaitFor("offer"));
@@ -354,7 +352,8 @@ TEST_F(LinkTest, ALargeExtensionListIsReadWhole) {
                            {"Type", 1},
                            {"Line", 0}});
     }
-    ASSERT_TRUE(exchange_.Notify(kCall + "extlistarrived", nlohmann::json::array({"77", entries})));
+    ASSERT_TRUE(
+        exchange_.Notify(kCallService + "extlistarrived", nlohmann::json::array({"77", entries})));
     ASSERT_TRUE(owner_.WaitFor("extlist", 1, 30000));
     const OwnerEvent list = owner_.Events("extlist")[0];
     EXPECT_EQ(list.id, 77u);
@@ -387,7 +386,7 @@ TEST_F(LinkTest, ADocumentOverTheBoundIsSkippedAndTheLinkGoesOn) {
         filler["filler"] = row.size;
         filler["byte"] = "A";
         const std::string notification =
-            "<?xml version=\"1.0\"?>\r\n<methodCall>\r\n<methodName>" + kCall +
+            "<?xml version=\"1.0\"?>\r\n<methodCall>\r\n<methodName>" + kCallService +
             "callstatechanged</methodName>\r\n<params>\r\n<param><value><string>" +
             std::to_string(++id) +
             "</string></value></param>\r\n<param><value><int>1</int></value></param>\r\n"

@@ -16,15 +16,6 @@ using namespace calls_test;
 
 namespace {
 
-// The bytes the exchange generates for a file of {"size": n}.
-std::string Generated(size_t size) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>(i % 251);
-    }
-    return bytes;
-}
-
 FileHandle TempFileWith(const std::string& bytes) {
     FileHandle file(std::tmpfile());
     std::fwrite(bytes.data(), 1, bytes.size(), file.get());

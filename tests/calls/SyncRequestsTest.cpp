@@ -20,22 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The bytes the exchange generates for {"size": n}.
-std::string Generated(size_t size) {
-    std::string bytes;
-    for (size_t i = 0; i < size; ++i) {
-        bytes += static_cast<char>(i % 251);
-    }
-    return bytes;
-}
-
 class SyncRequestsTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -8,7 +8,7 @@
 
 namespace {
 
-int64_t FixedNow() {
+int64_t WatchNow() {
     return 1000;
 }
 
@@ -79,7 +79,7 @@ TEST_F(WatchEventsTest, DialogSequencesMoveCallsAndLineState) {
         phone.type = row.type;
         phone.line = row.line;
         for (const Step& step : row.steps) {
-            ApplyDialogInfo(phone, "200", step.dialog, nullptr, FixedNow());
+            ApplyDialogInfo(phone, "200", step.dialog, nullptr, WatchNow());
             EXPECT_EQ(phone.calls.size(), step.calls);
             EXPECT_EQ(phone.callCount, static_cast<int>(step.calls));
             EXPECT_EQ(phone.lineState, step.lineState);
@@ -94,11 +94,11 @@ TEST_F(WatchEventsTest, DialogSequencesMoveCallsAndLineState) {
 TEST_F(WatchEventsTest, ConfirmedDurationSetsTalkStartOnceAndNameIsDecoded) {
     WatchedPhone phone;
     phone.type = 1;
-    ApplyDialogInfo(phone, "200", Dialog(5, 4, 1, 30), nullptr, FixedNow());
+    ApplyDialogInfo(phone, "200", Dialog(5, 4, 1, 30), nullptr, WatchNow());
     ASSERT_EQ(phone.calls.size(), 1u);
     EXPECT_EQ(phone.calls.front().talkStart, 1000 - 30);
     EXPECT_EQ(phone.calls.front().displayName, "Ann & Bob");
-    ApplyDialogInfo(phone, "200", Dialog(5, 4, 1, 5), nullptr, FixedNow());
+    ApplyDialogInfo(phone, "200", Dialog(5, 4, 1, 5), nullptr, WatchNow());
     EXPECT_EQ(phone.calls.front().talkStart, 1000 - 30);
 }
 
@@ -107,7 +107,7 @@ TEST_F(WatchEventsTest, OnlyAttendantCallsAreAlwaysActive) {
         SCOPED_TRACE(type);
         WatchedPhone phone;
         phone.type = type;
-        ApplyDialogInfo(phone, "200", Dialog(5, 1, 0), nullptr, FixedNow());
+        ApplyDialogInfo(phone, "200", Dialog(5, 1, 0), nullptr, WatchNow());
         EXPECT_EQ(phone.calls.front().active, type == 0 ? 1 : 0);
     }
 }

@@ -42,7 +42,7 @@ using Lines = std::vector<std::string>;
 
 constexpr int64_t kNow = 100000;
 
-int64_t FixedNow() {
+int64_t LinkNow() {
     return kNow;
 }
 
@@ -140,7 +140,7 @@ json Ext(const std::string& ext, const std::string& display, int type = 1, int l
 class WatchListLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clock_.SetWallSeconds(FixedNow());
+        clock_.SetWallSeconds(LinkNow());
         TestExchangeOptions options;
         options.scenario = Json(R"({
             "users": {"200": "secret"},
@@ -658,7 +658,7 @@ TEST_F(ProfileWatchListTest, RegistrationFillsContactsAndCardChangesReachTheTabl
 
 enum class Kind { Dialog, Presence, Custom };
 
-struct EventRow {
+struct WatchEventRow {
     const char* name;
     const char* ext;  // whose subscription (or, for a custom status, whose extension)
     Kind kind;
@@ -705,7 +705,7 @@ TEST_F(WatchListLinkTest, DialogPresenceAndStatusSequences) {
     ASSERT_TRUE(Pump([&] { return AllAnswered(); }));
     EXPECT_EQ(subs.count("9 302"), 0u);  // an attendant has no presence subscription
 
-    const EventRow rows[] = {
+    const WatchEventRow rows[] = {
         // A watched user: the first call's state is the card's.
         {"trying",
          "301",
@@ -892,7 +892,7 @@ TEST_F(WatchListLinkTest, DialogPresenceAndStatusSequences) {
          {"refresh 200"}},
     };
     TakeLog();
-    for (const EventRow& row : rows) {
+    for (const WatchEventRow& row : rows) {
         SCOPED_TRACE(row.name);
         const json payload = json::parse(row.payload);
         switch (row.kind) {

@@ -26,7 +26,6 @@ namespace {
 using nlohmann::json;
 using Lines = std::vector<std::string>;
 
-constexpr char kCall[] = "Services.CallProcessingService.";
 constexpr int kWaitMs = 20000;
 
 // Counts the barrier notifications that follow each scripted report.
@@ -81,9 +80,9 @@ protected:
     void State(const std::string& name, int state) {
         const int expected = barrier.count + 1;
         json documents =
-            json::array({json{{"method", std::string(kCall) + "callstatechanged"},
+            json::array({json{{"method", kCallService + "callstatechanged"},
                               {"params", json::array({ids_.at(name), state, 0})}},
-                         json{{"method", std::string(kCall) + "mwilistarrived"},
+                         json{{"method", kCallService + "mwilistarrived"},
                               {"params", json::parse(R"(["1", [{"Type": 5, "NewMsg": 0, "OldMsg": 0,
                                            "NewUrgentMsg": 0, "OldUrgentMsg": 0}]])")}}});
         ASSERT_TRUE(exchange.Send(documents));

@@ -31,8 +31,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr char kCall[] = "Services.CallProcessingService.";
-
 class MessengerExchangeTest : public ::testing::Test {
 protected:
     // rules: what the exchange does with the console's sendim.
@@ -110,9 +108,8 @@ json Answer(const json& then) {
 }
 
 TEST_F(MessengerExchangeTest, SentMessageIsPendingThenDelivered) {
-    Start(Answer(json::array({{{"method", std::string(kCall) + "responseim"},
-                               {"params", {"$id", true}},
-                               {"delay_ms", 50}}})));
+    Start(Answer(json::array(
+        {{{"method", kCallService + "responseim"}, {"params", {"$id", true}}, {"delay_ms", 50}}})));
     Write("  201 ", "first line\n\nthird\tline\t\nend\n");
     ClickSend();
     const MessageRecord* sent = Sent();
@@ -139,8 +136,8 @@ TEST_F(MessengerExchangeTest, SentMessageIsPendingThenDelivered) {
 }
 
 TEST_F(MessengerExchangeTest, RefusedMessageComesBackIntoTheBox) {
-    Start(Answer(json::array(
-        {{{"method", std::string(kCall) + "responseim"}, {"params", {"$id", false, 7}}}})));
+    Start(Answer(
+        json::array({{{"method", kCallService + "responseim"}, {"params", {"$id", false, 7}}}})));
     Write("201", "please call");
     ClickSend();
     EXPECT_EQ(pane->MessageBox()->Text(), "");
@@ -153,7 +150,7 @@ TEST_F(MessengerExchangeTest, RefusedMessageComesBackIntoTheBox) {
 TEST_F(MessengerExchangeTest, ADocumentEndInTheTextStaysInsideOneMessage) {
     Start(Answer(json::array()));
     const std::string forged = std::string("<?xml version=\"1.0\"?><methodCall><methodName>") +
-                               kCall + "sendim</methodName><params></params></methodCall>";
+                               kCallService + "sendim</methodName><params></params></methodCall>";
     Write("201", QString::fromStdString("hi\r\n\r\n" + forged + "\r\n\r\nafter"));
     ClickSend();
     auto doc = exchange.WaitDocument({{"method", "sendim"}});
@@ -170,7 +167,7 @@ TEST_F(MessengerExchangeTest, ADocumentEndInTheTextStaysInsideOneMessage) {
 
 TEST_F(MessengerExchangeTest, ArrivingMessageAlertsAndItsClickOpensTheConversation) {
     Start(json::array());
-    ASSERT_TRUE(exchange.Notify(std::string(kCall) + "imarrived",
+    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived",
                                 json::array({{{"From", "201"},
                                               {"Contact", "\"Ann Baker\"<pbx:201>"},
                                               {"To", "tel:200"},

@@ -30,7 +30,7 @@
 
 namespace {
 
-CdrEvent Cdr(const std::string& from, const std::string& to, int kind) {
+CdrEvent ShownCdr(const std::string& from, const std::string& to, int kind) {
     CdrEvent cdr;
     cdr.From = from;
     cdr.To = to;
@@ -50,10 +50,10 @@ TEST(HistoryPane, RecordsFiltersAndClearing) {
     pane.resize(320, 300);
     pane.show();
 
-    pane.OnCdrArrived(Cdr("100", "201@pbx", 1));      // outgoing answered
-    pane.OnCdrArrived(Cdr("202@pbx", "100", 2));      // missed
-    pane.OnCdrArrived(Cdr("203@pbx", "100", 2));      // missed
-    pane.OnCdrArrived(Cdr("203@pbx", "204@pbx", 2));  // not the operator's: dropped
+    pane.OnCdrArrived(ShownCdr("100", "201@pbx", 1));      // outgoing answered
+    pane.OnCdrArrived(ShownCdr("202@pbx", "100", 2));      // missed
+    pane.OnCdrArrived(ShownCdr("203@pbx", "100", 2));      // missed
+    pane.OnCdrArrived(ShownCdr("203@pbx", "204@pbx", 2));  // not the operator's: dropped
     EXPECT_EQ(3u, pane.List()->Rows().size());
     EXPECT_TRUE(pane.Button(CHalyxHistory::kIdAll)->IsToggled());
 
@@ -62,7 +62,7 @@ TEST(HistoryPane, RecordsFiltersAndClearing) {
     EXPECT_FALSE(pane.Button(CHalyxHistory::kIdAll)->IsToggled());
     EXPECT_EQ(2u, pane.List()->Rows().size());
     // A new missed call is stored, but the missed view shows it once chosen again.
-    pane.OnCdrArrived(Cdr("205@pbx", "100", 2));
+    pane.OnCdrArrived(ShownCdr("205@pbx", "100", 2));
     EXPECT_EQ(2u, pane.List()->Rows().size());
     QTest::mouseClick(pane.Button(CHalyxHistory::kIdAll), Qt::LeftButton);
     EXPECT_EQ(4u, pane.List()->Rows().size());
@@ -85,7 +85,7 @@ TEST(HistoryPane, WheelScrollsByRowsAndSmallTurnsDoNothing) {
     pane.resize(320, 200);
     pane.show();
     for (int i = 0; i < 40; ++i) {
-        pane.OnCdrArrived(Cdr(std::to_string(300 + i) + "@pbx", "100", 1));
+        pane.OnCdrArrived(ShownCdr(std::to_string(300 + i) + "@pbx", "100", 1));
     }
     ASSERT_TRUE(pane.ScrollBar()->isVisible());
     const int row = pane.List()->GetRowHeight();
@@ -99,7 +99,7 @@ TEST(HistoryPane, WheelScrollsByRowsAndSmallTurnsDoNothing) {
     EXPECT_EQ(2 * row, pane.ScrollBar()->GetPos());
 }
 
-VoiceMailInfo Info(int32_t id, uint32_t state, int64_t start) {
+VoiceMailInfo ShownVoiceMail(int32_t id, uint32_t state, int64_t start) {
     VoiceMailInfo info;
     info.msgId = id;
     info.state = state;
@@ -121,7 +121,7 @@ protected:
                 return answer;
             },
             [this](const std::string& text) { told.push_back(text); });
-        pane.OnVMListArrived({Info(1, 0, 1700000000), Info(2, 1, 1700000100)});
+        pane.OnVMListArrived({ShownVoiceMail(1, 0, 1700000000), ShownVoiceMail(2, 1, 1700000100)});
     }
 
     QPoint Cell(int64_t id, int fromRight) const {
@@ -162,7 +162,7 @@ TEST_F(VoiceMailPaneFixture, DeleteAsksThenTheNextListRemovesTheRow) {
     ASSERT_EQ(1u, Sent(WM_MF_DELETE_VOICEMAIL).size());
     EXPECT_EQ(1, Sent(WM_MF_DELETE_VOICEMAIL)[0].message.id);
     EXPECT_EQ(2u, pane.List()->Rows().size());  // until the exchange's next list
-    pane.OnVMListArrived({Info(2, 1, 1700000100)});
+    pane.OnVMListArrived({ShownVoiceMail(2, 1, 1700000100)});
     ASSERT_EQ(1u, pane.List()->Rows().size());
     EXPECT_EQ(2, pane.List()->Rows()[0].id);
 }

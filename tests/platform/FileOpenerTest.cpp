@@ -10,21 +10,13 @@
 
 #include "Support.h"
 #include "platform/FileOpener.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kStandIn = std::string(HALYX_TEST_DATA) + "/opener-records-arguments.sh";
-
-struct TempDir {
-    TempDir() {
-        char pattern[] = "/tmp/halyx-opener-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string path;
-};
 
 std::vector<std::string> ReadRecord(const std::string& file) {
     std::ifstream in(file, std::ios::binary);

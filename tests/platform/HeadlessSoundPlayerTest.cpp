@@ -13,20 +13,12 @@
 #include "platform/HeadlessSoundPlayer.h"
 #include "platform/ManualClock.h"
 #include "platform/MessageTarget.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct TempDir {
-    TempDir() {
-        char pattern[] = "/tmp/halyx-sound-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string path;
-};
 
 // Writes `seconds` of silence as 8 kHz mono wave data in the given sample encoding.
 std::string WriteWave(const std::string& path, int seconds, int encoding) {

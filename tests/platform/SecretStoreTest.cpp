@@ -14,24 +14,11 @@
 
 #include "platform/ProfileKeyStore.h"
 #include "platform/SecretCipher.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    TempDir() {
-        char pattern[] = "/tmp/halyx-secret-XXXXXX";
-        char* made = mkdtemp(pattern);
-        path = made != nullptr ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string Base() const { return path + "/"; }
-    std::string path;
-};
 
 unsigned Mode(const std::string& path) {
     struct stat st {};

@@ -106,12 +106,6 @@ namespace {
 
 using namespace msg;
 
-PartyInfo Party(const std::string& address) {
-    PartyInfo party;
-    party.Parse(address);
-    return party;
-}
-
 TEST(CallLegMethodsTest, BuildWriteReadExecute) {
     const BuildCase rows[] = {
         {"createcall to the remote party: five parameters",

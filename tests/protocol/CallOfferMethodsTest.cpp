@@ -19,12 +19,6 @@ using namespace msg;
 
 namespace {
 
-PartyInfo Party(const char* address) {
-    PartyInfo party;
-    EXPECT_TRUE(party.Parse(address));
-    return party;
-}
-
 // The written struct member line pair "<name>n</name>" CR LF and its string value.
 std::string WrittenMember(const std::string& name, const std::string& value) {
     return "<member>\r\n<name>" + name + "</name>\r\n" + value + "\r\n</member>";
@@ -116,7 +110,7 @@ TEST(CallOfferMethodsTest, ReadsReceivedOffers) {
     }
 }
 
-struct AnswerRow {
+struct OfferAnswerRow {
     const char* name;
     std::string params;
     bool typed;            // read as CallArrivedResponseMethod (else: no answer or a fault)
@@ -127,7 +121,7 @@ TEST(CallOfferMethodsTest, AnswersAcceptDeclineOrRedirect) {
     auto answer = [](std::initializer_list<std::pair<std::string, std::string>> members) {
         return St(members);
     };
-    const AnswerRow rows[] = {
+    const OfferAnswerRow rows[] = {
         {"accept with remote control",
          Params({answer({{"CallID", S("7")},
                          {"action", S("accept")},
@@ -166,7 +160,7 @@ TEST(CallOfferMethodsTest, AnswersAcceptDeclineOrRedirect) {
         {"a second param of another type", Params({answer({{"CallID", S("7")}}), I(8)}), false, ""},
         {"the struct second", Params({S("7"), answer({{"action", S("decline")}})}), false, ""},
     };
-    for (const AnswerRow& row : rows) {
+    for (const OfferAnswerRow& row : rows) {
         SCOPED_TRACE(row.name);
         CallArrivedMethod offer;
         auto read = offer.ParseResponse(ResponseDocument(row.params).c_str());

@@ -28,12 +28,6 @@ std::string Head(int index) {
 }
 const std::string kTail = Lines({"</params>", "</methodCall>", ""});
 
-PartyInfo Party(const char* address) {
-    PartyInfo party;
-    party.Parse(address);
-    return party;
-}
-
 TEST(EstablishmentMethodsTest, WritesExactDocumentsThatReadBack) {
     struct Row {
         const char* name;

@@ -19,14 +19,8 @@ namespace {
 
 using namespace msg;
 
-PartyInfo Party(const std::string& address) {
-    PartyInfo party;
-    party.Parse(address);
-    return party;
-}
-
-ActiveCallInfo Call(uint64_t id, const std::string& caller, const std::string& callee,
-                    const std::string& guid, int64_t start, bool hold) {
+ActiveCallInfo ActiveCall(uint64_t id, const std::string& caller, const std::string& callee,
+                          const std::string& guid, int64_t start, bool hold) {
     ActiveCallInfo call;
     call.callId = id;
     call.caller = Party(caller);
@@ -132,7 +126,7 @@ TEST(HoldParkMethodsTest, BuildWriteReadExecute) {
         {"callslistarrived with one call",
          [] {
              auto m = std::make_unique<CallsListArrivedMethod>();
-             m->SetParams(3, "list", {Call(55, "pbx:201", "tel:555", "{G}", -900, true)});
+             m->SetParams(3, "list", {ActiveCall(55, "pbx:201", "tel:555", "{G}", -900, true)});
              return m;
          },
          CallHead(MethodIndex::CallsListArrived) +
@@ -177,8 +171,8 @@ TEST(HoldParkMethodsTest, BuildWriteReadExecute) {
         {"callslistarrived set twice keeps both calls",
          [] {
              auto m = std::make_unique<CallsListArrivedMethod>();
-             m->SetParams(3, "a", {Call(1, "sip:201@pbx.local", "pbx:300", "g1", 10, false)});
-             m->SetParams(3, "b", {Call(2, "pbx:202", "tel:7", "g2", 20, true)});
+             m->SetParams(3, "a", {ActiveCall(1, "sip:201@pbx.local", "pbx:300", "g1", 10, false)});
+             m->SetParams(3, "b", {ActiveCall(2, "pbx:202", "tel:7", "g2", 20, true)});
              return m;
          },
          "",

@@ -17,12 +17,6 @@ namespace {
 
 using namespace msg;
 
-PartyInfo Party(const std::string& address) {
-    PartyInfo party;
-    party.Parse(address);
-    return party;
-}
-
 const MsgContent kHello{"text", "plain", "hello & bye"};
 
 // A written struct of string members, in order.

@@ -15,6 +15,7 @@
 #include "RecordingCallback.h"
 #include "protocol/MethodTable.h"
 #include "protocol/ParseMethodCall.h"
+#include "protocol/PartyInfo.h"
 #include "protocol/XmlRpcRequestMethod.h"
 #include "protocol/XmlRpcResponseMethod.h"
 
@@ -180,3 +181,10 @@ void CheckReadCase(const ReadCase& row) {
 }
 
 }  // namespace msg
+
+// A party read from its address text, as the exchange writes it.
+inline PartyInfo Party(const std::string& address) {
+    PartyInfo party;
+    EXPECT_TRUE(party.Parse(address)) << address;
+    return party;
+}

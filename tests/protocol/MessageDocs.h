@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "MessageCaseUtil.h"
 #include "RecordingCallback.h"
 #include "protocol/CdrInfo.h"
 #include "protocol/CdrStatistics.h"
@@ -15,27 +16,26 @@
 #include "protocol/VoiceMailInfo.h"
 #include "protocol/XmlRpcRequestMethod.h"
 
-// Small builders for received documents, so a test row reads like the wire.
+// Small builders for received documents, so a test row reads like the wire: the value builders of
+// the message tables under the names these tables use, and a struct built from its members.
 namespace docs {
 
+using msg::Params;
+
 inline std::string Str(const std::string& text) {
-    return "<value><string>" + text + "</string></value>";
+    return msg::S(text);
 }
 inline std::string Int(long long n) {
-    return "<value><int>" + std::to_string(n) + "</int></value>";
+    return msg::I(n);
 }
 inline std::string Bool(bool b) {
-    return std::string("<value><boolean>") + (b ? "1" : "0") + "</boolean></value>";
+    return msg::B(b);
 }
 inline std::string Date(const std::string& text) {
     return "<value><dateTime.iso8601>" + text + "</dateTime.iso8601></value>";
 }
 inline std::string Array(std::initializer_list<std::string> values) {
-    std::string out = "<value><array><data>";
-    for (const std::string& v : values) {
-        out += v;
-    }
-    return out + "</data></array></value>";
+    return msg::A(values);
 }
 inline std::string Member(const std::string& name, const std::string& value) {
     return "<member><name>" + name + "</name>" + value + "</member>";
@@ -47,21 +47,11 @@ inline std::string Struct(std::initializer_list<std::string> members) {
     }
     return out + "</struct></value>";
 }
-// Each value in its own "param".
-inline std::string Params(std::initializer_list<std::string> values) {
-    std::string out;
-    for (const std::string& v : values) {
-        out += "<param>" + v + "</param>";
-    }
-    return out;
-}
 inline std::string Call(int index, const std::string& params) {
-    return std::string("<?xml version=\"1.0\"?><methodCall><methodName>") + GetMethodName(index) +
-           "</methodName><params>" + params + "</params></methodCall>";
+    return msg::CallDocument(index, params);
 }
 inline std::string Response(const std::string& params) {
-    return "<?xml version=\"1.0\"?><methodResponse><params>" + params +
-           "</params></methodResponse>";
+    return msg::ResponseDocument(params);
 }
 
 }  // namespace docs

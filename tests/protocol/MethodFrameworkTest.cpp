@@ -209,7 +209,7 @@ TEST(IdOnlyRequestTest, WritesOneParamAndRefusesASecond) {
     }
 }
 
-struct AnswerRow {
+struct ResponseRow {
     const char* name;
     std::string text;
     bool expectAnswer;
@@ -224,7 +224,7 @@ TEST(ParseResponseTest, AnswersFaultsAndUnreadableDocuments) {
     const std::string faultStart =
         "<methodResponse><fault><value><struct>"
         "<member><name>faultCode</name><value><int>4</int></value></member>";
-    AnswerRow rows[] = {
+    ResponseRow rows[] = {
         {"plain answer",
          "<methodResponse><params><param><value><string>31</string></value></param></params>"
          "</methodResponse>",
@@ -255,7 +255,7 @@ TEST(ParseResponseTest, AnswersFaultsAndUnreadableDocuments) {
         {"malformed", "<methodResponse><params>", false, false, 0, ""},
         {"garbage", "\x01\x02<<<>>>", false, false, 0, ""},
     };
-    for (const AnswerRow& row : rows) {
+    for (const ResponseRow& row : rows) {
         SCOPED_TRACE(row.name);
         std::unique_ptr<XmlRpcResponseMethod> answer = request.ParseResponse(row.text.c_str());
         ASSERT_EQ(answer != nullptr, row.expectAnswer);

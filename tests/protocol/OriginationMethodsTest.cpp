@@ -14,13 +14,8 @@ using namespace msg;
 
 namespace {
 
-PartyInfo Party(const char* address) {
-    PartyInfo party;
-    EXPECT_TRUE(party.Parse(address));
-    return party;
-}
-
-std::string WrittenMember(const std::string& name, const std::string& value) {
+// A written struct member and its string value, each line ended by CR LF.
+std::string WrittenMemberLine(const std::string& name, const std::string& value) {
     return "<member>\r\n<name>" + name + "</name>\r\n" + value + "\r\n</member>\r\n";
 }
 
@@ -37,8 +32,8 @@ TEST(OriginationMethodsTest, WritesNotificationsThatReadBack) {
              return m;
          },
          CallHead(MethodIndex::CallOriginated) + "<param>\r\n<value><struct>\r\n" +
-             WrittenMember("Ext", S("201")) + WrittenMember("From", S("tel:201")) +
-             WrittenMember("To", S("vm:300;2")) + WrittenMember("Pattern", S("9.")) +
+             WrittenMemberLine("Ext", S("201")) + WrittenMemberLine("From", S("tel:201")) +
+             WrittenMemberLine("To", S("vm:300;2")) + WrittenMemberLine("Pattern", S("9.")) +
              "</struct></value>\r\n</param>\r\n" + WrittenParams({S("41")}) + kCallTail,
          "OnCallOriginated 41 201 tel:201 vm:300;2 9."},
         {"calloriginatedex writes a named pbx party without its name",
@@ -49,10 +44,10 @@ TEST(OriginationMethodsTest, WritesNotificationsThatReadBack) {
              return m;
          },
          CallHead(MethodIndex::CallOriginatedEx) + "<param>\r\n<value><struct>\r\n" +
-             WrittenMember("Ext", S("201")) +
-             WrittenMember("From", S("\"Desk\" &lt;sip:201@pbx.example&gt;")) +
-             WrittenMember("To", S("pbx:300")) + WrittenMember("Pattern", S("3xx")) +
-             WrittenMember("DialedNumber", S("0300")) + "</struct></value>\r\n</param>\r\n" +
+             WrittenMemberLine("Ext", S("201")) +
+             WrittenMemberLine("From", S("\"Desk\" &lt;sip:201@pbx.example&gt;")) +
+             WrittenMemberLine("To", S("pbx:300")) + WrittenMemberLine("Pattern", S("3xx")) +
+             WrittenMemberLine("DialedNumber", S("0300")) + "</struct></value>\r\n</param>\r\n" +
              WrittenParams({S("42")}) + kCallTail,
          "OnCallOriginatedEx 42 201 \"Desk\" <sip:201@pbx.example> pbx:300 3xx 0300"},
     };
@@ -65,8 +60,8 @@ TEST(OriginationMethodsTest, SipPartyWithoutHostIsWrittenEmpty) {
     CallOriginatedMethod method;
     method.SetParams(1, PartyInfo::KindSip, "201", Party("tel:5"), Party("pbx:300"), "");
     std::string doc = WrittenDoc(method);
-    EXPECT_NE(doc.find(WrittenMember("To", S(""))), std::string::npos) << doc;
-    EXPECT_NE(doc.find(WrittenMember("From", S("tel:5"))), std::string::npos) << doc;
+    EXPECT_NE(doc.find(WrittenMemberLine("To", S(""))), std::string::npos) << doc;
+    EXPECT_NE(doc.find(WrittenMemberLine("From", S("tel:5"))), std::string::npos) << doc;
     // The empty "To" does not parse, so such a notification reaches nobody.
     DetailCallback callback;
     ASSERT_TRUE(Receive(doc, callback));
@@ -112,7 +107,7 @@ TEST(OriginationMethodsTest, ReadsReceivedNotifications) {
     }
 }
 
-struct AnswerRow {
+struct OriginationAnswerRow {
     const char* name;
     bool extended;
     std::string params;
@@ -121,7 +116,7 @@ struct AnswerRow {
 };
 
 TEST(OriginationMethodsTest, AnswersAcceptDeclineOrRedirect) {
-    const AnswerRow rows[] = {
+    const OriginationAnswerRow rows[] = {
         {"accept", false,
          Params({St({{"CallID", S("7")}, {"action", S("Accept")}, {"subscrid", S("42")}})}), true,
          "OnOriginationAccepted 7 42"},
@@ -154,7 +149,7 @@ TEST(OriginationMethodsTest, AnswersAcceptDeclineOrRedirect) {
         {"first param not a struct", false, Params({S("7")}), false, ""},
         {"second param not a string", true, Params({St({}), I(7)}), false, ""},
     };
-    for (const AnswerRow& row : rows) {
+    for (const OriginationAnswerRow& row : rows) {
         SCOPED_TRACE(row.name);
         std::unique_ptr<XmlRpcRequestMethod> request;
         if (row.extended) {

@@ -19,11 +19,11 @@ namespace {
 
 using namespace msg;
 
-std::string Member(const char* name, const std::string& value) {
+std::string WrittenStructMember(const char* name, const std::string& value) {
     return "\r\n<member>\r\n<name>" + std::string(name) + "</name>\r\n" + value + "\r\n</member>";
 }
 
-// A written struct value: its members, each as Member() gives it.
+// A written struct value: its members, each as WrittenStructMember() gives it.
 std::string WrittenStruct(std::initializer_list<std::string> members) {
     std::string text = "<value><struct>";
     for (const std::string& member : members) {
@@ -58,7 +58,8 @@ TEST(SubscriptionMethodsTest, BuildWriteReadExecute) {
              return m;
          },
          CallHead(MethodIndex::Subscribe) +
-             WrittenParams({S("102"), I(10), WrittenStruct({Member("extension", S("201"))})}) +
+             WrittenParams(
+                 {S("102"), I(10), WrittenStruct({WrittenStructMember("extension", S("201"))})}) +
              kCallTail,
          "OnSubscribe 102 10 201"},
         {"subscribe to dialogs",
@@ -112,9 +113,10 @@ TEST(SubscriptionMethodsTest, BuildWriteReadExecute) {
              return m;
          },
          CallHead(MethodIndex::PresenceListArrived) +
-             WrittenParams({WrittenStruct({Member("DND", I(1)), Member("CW", I(0)),
-                                           Member("Status", S("Away"))}),
-                            S("8")}) +
+             WrittenParams(
+                 {WrittenStruct({WrittenStructMember("DND", I(1)), WrittenStructMember("CW", I(0)),
+                                 WrittenStructMember("Status", S("Away"))}),
+                  S("8")}) +
              kCallTail,
          "OnPresenceListArrived 8 1 1 0 0 1 0 1 Away"},
         {"prslistarrived with nothing present",
@@ -134,7 +136,7 @@ TEST(SubscriptionMethodsTest, BuildWriteReadExecute) {
          },
          CallHead(MethodIndex::DialogArrived) +
              WrittenParams({S("9"), "<value><array><data>\r\n" +
-                                        WrittenStruct({Member("CallType", I(3))}) +
+                                        WrittenStruct({WrittenStructMember("CallType", I(3))}) +
                                         "\r\n</data></array></value>"}) +
              kCallTail,
          "OnDialogArrived 9 1 {0 2 7 5 0 0 rb=/// l=/// r=///:3 0 }"},
@@ -178,16 +180,17 @@ TEST(SubscriptionMethodsTest, ExtensionListMembersInOrder) {
     method.setParams(11, list);
     std::string out;
     ASSERT_TRUE(method.toXml(out));
-    EXPECT_EQ(out,
-              CallHead(MethodIndex::ExtListArrived) +
-                  WrittenParams(
-                      {S("11"),
-                       "<value><array><data>\r\n" +
-                           WrittenStruct({Member("Ext", S("201")), Member("Display", S("A&amp;B")),
-                                          Member("SipAddress", S("sip:201@pbx")),
-                                          Member("Type", I(1)), Member("Line", I(2))}) +
-                           "\r\n</data></array></value>"}) +
-                  kCallTail);
+    EXPECT_EQ(out, CallHead(MethodIndex::ExtListArrived) +
+                       WrittenParams(
+                           {S("11"),
+                            "<value><array><data>\r\n" +
+                                WrittenStruct({WrittenStructMember("Ext", S("201")),
+                                               WrittenStructMember("Display", S("A&amp;B")),
+                                               WrittenStructMember("SipAddress", S("sip:201@pbx")),
+                                               WrittenStructMember("Type", I(1)),
+                                               WrittenStructMember("Line", I(2))}) +
+                                "\r\n</data></array></value>"}) +
+                       kCallTail);
 }
 
 // A list of a thousand extensions is half a megabyte: its room is taken in one step, not grown by

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QColor kFrameColour(200, 120, 40);
+const QColor kFrameFill(200, 120, 40);
 
 class DimWnd : public ::testing::Test {
 protected:
@@ -15,7 +15,7 @@ protected:
         frame.resize(400, 300);
         frame.setAutoFillBackground(true);
         QPalette palette;
-        palette.setColor(QPalette::Window, kFrameColour);
+        palette.setColor(QPalette::Window, kFrameFill);
         frame.setPalette(palette);
         frame.show();
         dim = new CDimWnd(&frame);

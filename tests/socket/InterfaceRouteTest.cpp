@@ -19,10 +19,6 @@ using namespace sockettest;
 
 namespace {
 
-uint32_t Net(const char* dotted) {
-    return inet_addr(dotted);
-}
-
 const InterfaceInfo* FindByAddress(const std::vector<InterfaceInfo>& list, const char* dotted) {
     for (const auto& entry : list) {
         if (entry.mAddress.IPAddrNetOrder() == Net(dotted)) {

@@ -31,10 +31,6 @@ using namespace sockettest;
 
 namespace {
 
-uint32_t Net(const char* dotted) {
-    return inet_addr(dotted);
-}
-
 pid_t Spawn(const std::vector<std::string>& command) {
     std::vector<char*> argv;
     for (const auto& word : command) {

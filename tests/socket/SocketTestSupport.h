@@ -14,6 +14,11 @@
 
 namespace sockettest {
 
+// An IPv4 address in network order.
+inline uint32_t Net(const char* dotted) {
+    return inet_addr(dotted);
+}
+
 inline sockaddr_in Loopback(unsigned short port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;

@@ -14,22 +14,7 @@
 
 #include "base/LogStream.h"
 #include "store/WriteLog.h"
-
-// A temporary folder removed with everything in it at the end of the test.
-struct TempDir {
-    TempDir() {
-        char pattern[] = "/tmp/halyx-store-XXXXXX";
-        char* made = mkdtemp(pattern);
-        path = made != nullptr ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    // The folder with a trailing separator, as the profile takes its base folder.
-    std::string Base() const { return path + "/"; }
-    std::string path;
-};
+#include "support/TempDir.h"
 
 inline std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -9,6 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+// The prefix of the call-processing service's verbs, as the exchange names them.
+inline const std::string kCallService = "Services.CallProcessingService.";
+
 // The certificates of the TLS tests, as TestExchange::MakeCertificates writes them.
 struct TestCertificates {
     std::string folder;

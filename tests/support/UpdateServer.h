@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+// The description key and initial value the tests' update server and client share.
+inline constexpr const char* kUpdateKeyHex = "00112233445566778899aabbccddeeff";
+inline constexpr const char* kUpdateIvHex = "0001020304050607";
+
 // The loopback update server of tools/update_server as a child process. Each test picks the
 // server's behaviour through the base address it hands the update client (see BaseUrl). The
 // destructor stops the process; should the test process die, the server ends with its standard

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr const char* kKeyHex = "00112233445566778899aabbccddeeff";
-constexpr const char* kIvHex = "0001020304050607";
 constexpr const char* kOwnVersion = "2.3.40.500";
 // Bounds only a hang reaches.
 constexpr auto kHangBound = std::chrono::seconds(30);
@@ -30,7 +28,7 @@ namespace fs = std::filesystem;
 class UpdateAgainstServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(server_.Start(kKeyHex)) << server_.LastError();
+        ASSERT_TRUE(server_.Start(kUpdateKeyHex)) << server_.LastError();
         folder_ = fs::temp_directory_path() /
                   ("halyx-update-" + std::to_string(getpid()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -46,7 +44,7 @@ protected:
         UpdateSteps::CheckInput input;
         input.baseUrl = server_.BaseUrl(behaviour);
         input.ownVersion = kOwnVersion;
-        input.key = *UpdateDescription::CipherKey::FromHex(kKeyHex, kIvHex);
+        input.key = *UpdateDescription::CipherKey::FromHex(kUpdateKeyHex, kUpdateIvHex);
         input.http.lowSpeedSeconds = 60;
         return input;
     }
@@ -267,15 +265,15 @@ TEST(UpdateOverHttps, TheServerIsVerified) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         UpdateServer server;
-        ASSERT_TRUE(
-            server.Start(kKeyHex, certs + "/" + row.cert + ".pem", certs + "/" + row.cert + ".key"))
+        ASSERT_TRUE(server.Start(kUpdateKeyHex, certs + "/" + row.cert + ".pem",
+                                 certs + "/" + row.cert + ".key"))
             << server.LastError();
         UpdateSession session;
         std::atomic<bool> abort{false};
         UpdateSteps::CheckInput input;
         input.baseUrl = server.BaseUrl("version=2.3.40.501");
         input.ownVersion = kOwnVersion;
-        input.key = *UpdateDescription::CipherKey::FromHex(kKeyHex, kIvHex);
+        input.key = *UpdateDescription::CipherKey::FromHex(kUpdateKeyHex, kUpdateIvHex);
         // A file of authorities stands in for the system's store, which knows nothing of these.
         input.http.caFile = row.trustTheTestAuthority ? certs + "/ca.pem" : certs + "/rogue-ca.pem";
         EXPECT_EQ(row.status, UpdateSteps::Check(input, session, abort));

@@ -7,7 +7,7 @@
 namespace {
 
 // A work area of three alerts of 202 x 106 upwards and two columns across, not at the origin.
-const QRect kWork(100, 50, 404 + 30, 318 + 20);
+const QRect kPlacementWork(100, 50, 404 + 30, 318 + 20);
 constexpr int kW = 202;
 constexpr int kH = 106;
 constexpr int kRight = 100 + 434;
@@ -42,7 +42,7 @@ TEST(AlertPlacement, SlotsFillTheRightColumnUpwardsThenTheNextOne) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(FindFreeAlertSlot(kW, kH, kWork, row.open), row.expected);
+        EXPECT_EQ(FindFreeAlertSlot(kW, kH, kPlacementWork, row.open), row.expected);
     }
 }
 
@@ -54,10 +54,10 @@ TEST(AlertPlacement, EverySlotTakenGivesTheLastTried) {
         }
     }
     // 3 rows x 2 columns: the seventh try, bottom of a third column outside the area.
-    EXPECT_EQ(FindFreeAlertSlot(kW, kH, kWork, open), Slot(3, 1).topLeft());
+    EXPECT_EQ(FindFreeAlertSlot(kW, kH, kPlacementWork, open), Slot(3, 1).topLeft());
     // Placing keeps it inside the work area.
-    const QRect placed = PlaceAlert(QSize(200, 80), 24, kWork, open);
-    EXPECT_EQ(placed.left(), kWork.left());
+    const QRect placed = PlaceAlert(QSize(200, 80), 24, kPlacementWork, open);
+    EXPECT_EQ(placed.left(), kPlacementWork.left());
     EXPECT_EQ(placed.top(), Slot(3, 1).top());
 }
 

@@ -28,11 +28,10 @@ namespace {
 using nlohmann::json;
 
 constexpr int kWaitMs = 20000;
-constexpr char kCall[] = "Services.CallProcessingService.";
 // A flat point of the state gradient: the card's middle height, left of every text.
-const QPoint kFlatPoint(40, 53);
+const QPoint kGradientPoint(40, 53);
 
-int64_t FixedNow() {
+int64_t ExchangeNow() {
     return 500000;
 }
 
@@ -54,7 +53,7 @@ json Ext(const std::string& ext, const std::string& display) {
 class CardExchangeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clock_.SetWallSeconds(FixedNow());
+        clock_.SetWallSeconds(ExchangeNow());
         TestExchangeOptions options;
         options.scenario = json::parse(R"({"users": {"200": "secret"},
             "rules": [{"method": "subscribe", "action": "answer", "values": [true, 0]}]})");
@@ -117,7 +116,7 @@ protected:
         if (state == 3) {
             entry["Event"] = 4;
         }
-        ASSERT_TRUE(exchange_.Notify(std::string(kCall) + "dlgarrived",
+        ASSERT_TRUE(exchange_.Notify(kCallService + "dlgarrived",
                                      json::array({subscription, json::array({entry})})));
     }
     static bool Near(QRgb a, QRgb b) {
@@ -142,7 +141,7 @@ TEST_F(CardExchangeTest, DialogsOfAWatchedExtensionTurnItsCardRingingTalkingAndI
     ASSERT_TRUE(extList.has_value()) << exchange_.LastError();
     ASSERT_EQ(extList->params.at(1), 6);
     ASSERT_TRUE(exchange_.Notify(
-        std::string(kCall) + "extlistarrived",
+        kCallService + "extlistarrived",
         json::array({extList->id, json::array({Ext("200", "Operator"), Ext("201", "Ann")})})));
     // The card exists at once; it follows the extension's dialogs once the exchange granted the
     // subscription.
@@ -153,19 +152,21 @@ TEST_F(CardExchangeTest, DialogsOfAWatchedExtensionTurnItsCardRingingTalkingAndI
     }));
     WatchedPhone& phone = *Phone("201");
     CHalyxCard& card = *view_->List().FindCard(phone);
-    EXPECT_TRUE(Near(card.Content().pixel(kFlatPoint), qRgb(252, 252, 252)));
+    EXPECT_TRUE(Near(card.Content().pixel(kGradientPoint), qRgb(252, 252, 252)));
     const std::string subscription = DialogSubscription("201");
     ASSERT_FALSE(subscription.empty());
 
     SendDialog(subscription, 1);
-    ASSERT_TRUE(Pump([&] { return Near(card.Content().pixel(kFlatPoint), qRgb(255, 255, 111)); }))
-        << "the card never rang";
+    ASSERT_TRUE(Pump([&] {
+        return Near(card.Content().pixel(kGradientPoint), qRgb(255, 255, 111));
+    })) << "the card never rang";
     EXPECT_EQ(card.Timers().Interval(CHalyxCard::kBlinkTimer), 500);
     EXPECT_FALSE(card.Timers().IsRunning(CHalyxCard::kTalkTimer));
 
     SendDialog(subscription, 4, 65);
-    ASSERT_TRUE(Pump([&] { return Near(card.Content().pixel(kFlatPoint), qRgb(153, 255, 153)); }))
-        << "the card never turned to talking";
+    ASSERT_TRUE(Pump([&] {
+        return Near(card.Content().pixel(kGradientPoint), qRgb(153, 255, 153));
+    })) << "the card never turned to talking";
     EXPECT_FALSE(card.Timers().IsRunning(CHalyxCard::kBlinkTimer));
     EXPECT_FALSE(card.BlinkPhase());
     EXPECT_EQ(card.Timers().Interval(CHalyxCard::kTalkTimer), 1000);
@@ -174,7 +175,7 @@ TEST_F(CardExchangeTest, DialogsOfAWatchedExtensionTurnItsCardRingingTalkingAndI
 
     SendDialog(subscription, 3);
     ASSERT_TRUE(Pump([&] { return phone.calls.empty(); }));
-    EXPECT_TRUE(Near(card.Content().pixel(kFlatPoint), qRgb(252, 252, 252)));
+    EXPECT_TRUE(Near(card.Content().pixel(kGradientPoint), qRgb(252, 252, 252)));
     EXPECT_FALSE(card.Timers().IsRunning(CHalyxCard::kTalkTimer));
     EXPECT_TRUE(card.CallCountArea().isNull());
 }

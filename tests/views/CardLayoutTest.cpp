@@ -62,8 +62,8 @@ WatchedPhone IdleUser() {
     return phone;
 }
 
-WatchCallInfo Call(PhoneState state, int direction, const std::string& name,
-                   const std::string& remote, bool active) {
+WatchCallInfo LaidOutCall(PhoneState state, int direction, const std::string& name,
+                          const std::string& remote, bool active) {
     WatchCallInfo call;
     call.callId = 7;
     call.state = state;
@@ -164,7 +164,7 @@ TEST(CardLayoutTest, EachStateShowsItsLinesWithoutOneCoveringAnother) {
         {"dialog subscription not answered yet",
          [](WatchedPhone& p) {
              p.dialogAnswered = 0;
-             AddCall(p, Call(kPhoneRing, 1, "Carl Dahl", "555@127.0.0.1", false));
+             AddCall(p, LaidOutCall(kPhoneRing, 1, "Carl Dahl", "555@127.0.0.1", false));
          },
          {{L::HeaderRight, "201"},
           {L::HeaderLeft, "Anna Berg"},
@@ -172,21 +172,23 @@ TEST(CardLayoutTest, EachStateShowsItsLinesWithoutOneCoveringAnother) {
           {L::BodyNumber, "201"}}},
         {"ringing, the event names the caller",
          [](WatchedPhone& p) {
-             AddCall(p, Call(kPhoneRing, 1, "Carl Dahl", "555@127.0.0.1", false));
+             AddCall(p, LaidOutCall(kPhoneRing, 1, "Carl Dahl", "555@127.0.0.1", false));
          },
          {{L::HeaderRight, "201"},
           {L::HeaderLeft, "Anna Berg"},
           {L::CallerName, "Carl Dahl"},
           {L::CallerNumber, "555"}}},
         {"ringing, the event carries the number only",
-         [](WatchedPhone& p) { AddCall(p, Call(kPhoneRing, 1, "555", "555@127.0.0.1", false)); },
+         [](WatchedPhone& p) {
+             AddCall(p, LaidOutCall(kPhoneRing, 1, "555", "555@127.0.0.1", false));
+         },
          {{L::HeaderRight, "201"}, {L::HeaderLeft, "Anna Berg"}, {L::CallerNumber, "555"}}},
         {"ringing, the event carries neither",
-         [](WatchedPhone& p) { AddCall(p, Call(kPhoneRing, 1, "", "", false)); },
+         [](WatchedPhone& p) { AddCall(p, LaidOutCall(kPhoneRing, 1, "", "", false)); },
          {{L::HeaderRight, "201"}, {L::HeaderLeft, "Anna Berg"}}},
         {"talking out, answered 65 s ago",
          [](WatchedPhone& p) {
-             AddCall(p, Call(kPhoneOffHook, 0, "Carl Dahl", "555@127.0.0.1", true));
+             AddCall(p, LaidOutCall(kPhoneOffHook, 0, "Carl Dahl", "555@127.0.0.1", true));
          },
          {{L::HeaderRight, "201"},
           {L::HeaderLeft, "Anna Berg"},
@@ -197,7 +199,7 @@ TEST(CardLayoutTest, EachStateShowsItsLinesWithoutOneCoveringAnother) {
         {"talking beside a wide thumbnail",
          [](WatchedPhone& p) {
              p.thumbnail = Thumbnail(60, 60);
-             AddCall(p, Call(kPhoneOffHook, 1, "Carl Dahl", "555@127.0.0.1", true));
+             AddCall(p, LaidOutCall(kPhoneOffHook, 1, "Carl Dahl", "555@127.0.0.1", true));
          },
          {{L::HeaderRight, "201"},
           {L::HeaderLeft, "Anna Berg"},
@@ -213,7 +215,7 @@ TEST(CardLayoutTest, EachStateShowsItsLinesWithoutOneCoveringAnother) {
           {L::BodyNumber, "201"}}},
         {"dialling (busy) with an active call",
          [](WatchedPhone& p) {
-             AddCall(p, Call(kPhoneBusy, 0, "Carl Dahl", "555@127.0.0.1", true));
+             AddCall(p, LaidOutCall(kPhoneBusy, 0, "Carl Dahl", "555@127.0.0.1", true));
          },
          {{L::HeaderRight, "201"},
           {L::HeaderLeft, "Anna Berg"},
@@ -223,7 +225,7 @@ TEST(CardLayoutTest, EachStateShowsItsLinesWithoutOneCoveringAnother) {
         {"a name of two lines, dialling with an active call",
          [](WatchedPhone& p) {
              p.displayName = "Annabelle Lindqvist";
-             AddCall(p, Call(kPhoneBusy, 0, "Carl Dahl", "555@127.0.0.1", true));
+             AddCall(p, LaidOutCall(kPhoneBusy, 0, "Carl Dahl", "555@127.0.0.1", true));
          },
          {{L::HeaderRight, "201"},
           {L::HeaderLeft, "Annabelle Lindqvist…"},
@@ -233,8 +235,8 @@ TEST(CardLayoutTest, EachStateShowsItsLinesWithoutOneCoveringAnother) {
         {"a note beside the count of two calls",
          [](WatchedPhone& p) {
              p.customNote = "Back at three";
-             AddCall(p, Call(kPhoneOffHook, 1, "Carl Dahl", "555@127.0.0.1", true));
-             AddCall(p, Call(kPhoneOffHook, 1, "Dora Ek", "556@127.0.0.1", true));
+             AddCall(p, LaidOutCall(kPhoneOffHook, 1, "Carl Dahl", "555@127.0.0.1", true));
+             AddCall(p, LaidOutCall(kPhoneOffHook, 1, "Dora Ek", "556@127.0.0.1", true));
          },
          {{L::HeaderRight, "201"},
           {L::HeaderLeft, "Anna Berg"},
@@ -247,7 +249,7 @@ TEST(CardLayoutTest, EachStateShowsItsLinesWithoutOneCoveringAnother) {
         {"a queue counts its calls without showing the count",
          [](WatchedPhone& p) {
              p.type = kExtAcdGroup;
-             AddCall(p, Call(kPhoneOffHook, 1, "Carl Dahl", "555@127.0.0.1", true));
+             AddCall(p, LaidOutCall(kPhoneOffHook, 1, "Carl Dahl", "555@127.0.0.1", true));
          },
          {{L::HeaderRight, "ACD"},
           {L::HeaderLeft, "Anna Berg"},
@@ -273,7 +275,7 @@ TEST(CardLayoutTest, EachStateShowsItsLinesWithoutOneCoveringAnother) {
 
 TEST(CardLayoutTest, TheCountLineOpensTheQueueFromItsOwnRowAndTheTalkTimeTicksInPlace) {
     WatchedPhone phone = IdleUser();
-    AddCall(phone, Call(kPhoneOffHook, 1, "Carl Dahl", "555@127.0.0.1", true));
+    AddCall(phone, LaidOutCall(kPhoneOffHook, 1, "Carl Dahl", "555@127.0.0.1", true));
     const CardLayout talking = Layout(phone, 0);
     const CardText* time = talking.Find(CardLine::TalkTime);
     const CardText* count = talking.Find(CardLine::CallCount);
@@ -302,7 +304,7 @@ TEST(CardLayoutTest, ADiallingCardsNameKeepsItsWidthBesideTheArrow) {
         idle.displayName = "Bob Carter";
         const CardText oneLine = *Layout(idle, cardType).Find(CardLine::BodyName);
         WatchedPhone dialling = idle;
-        AddCall(dialling, Call(kPhoneBusy, 0, "Carl Dahl", "555@127.0.0.1", true));
+        AddCall(dialling, LaidOutCall(kPhoneBusy, 0, "Carl Dahl", "555@127.0.0.1", true));
         const CardLayout layout = Layout(dialling, cardType);
         ASSERT_NE(layout.arrow.id, 0);
         const CardText* name = layout.Find(CardLine::BodyName);
@@ -323,8 +325,8 @@ TEST(CardLayoutTest, CutTextsTipTheirWholeTextAsItStands) {
     const CardLayout idleLayout = Layout(idle, 0);
     WatchedPhone ringing = IdleUser();
     // A number far longer than any the card has room for.
-    AddCall(ringing,
-            Call(kPhoneRing, 1, longCaller, "555123456789012345678901234567890@127.0.0.1", false));
+    AddCall(ringing, LaidOutCall(kPhoneRing, 1, longCaller,
+                                 "555123456789012345678901234567890@127.0.0.1", false));
     const CardLayout ringingLayout = Layout(ringing, 0);
 
     struct Row {
@@ -437,7 +439,7 @@ TEST(CardLayoutTest, TheDefaultPictureStandsInWhileTheUserRingsOrTalksAndOnTheOw
             phone.thumbnail = Thumbnail(40, 50);
         }
         if (row.state != kPhoneIdle) {
-            AddCall(phone, Call(row.state, 1, "Carl Dahl", "555@127.0.0.1", false));
+            AddCall(phone, LaidOutCall(row.state, 1, "Carl Dahl", "555@127.0.0.1", false));
         }
         const CardLayout layout = Layout(phone, 0);
         EXPECT_EQ(!layout.defaultPicture.isEmpty(), row.defaultShown);
@@ -503,10 +505,10 @@ TEST(CardLayoutTest, ANumberShowsWholeWhereverTheCardHasRoomForIt) {
                             phone.ownPhone = 1;
                         }
                         if (state.state != kPhoneIdle) {
-                            AddCall(phone,
-                                    Call(state.state, state.direction, state.named ? name : "",
-                                         std::string(number) + "@127.0.0.1",
-                                         state.state == kPhoneOffHook));
+                            AddCall(phone, LaidOutCall(state.state, state.direction,
+                                                       state.named ? name : "",
+                                                       std::string(number) + "@127.0.0.1",
+                                                       state.state == kPhoneOffHook));
                         }
                         const CardLayout layout = Layout(phone, cardType);
                         expectWhole(layout, CardLine::HeaderRight, number);

@@ -13,7 +13,7 @@
 
 namespace {
 
-int64_t FixedNow() {
+int64_t PopupNow() {
     return 2'000'000;
 }
 
@@ -28,7 +28,7 @@ public:
 std::vector<QueueCaller> Callers(int count) {
     std::vector<QueueCaller> callers;
     for (int i = 0; i < count; ++i) {
-        callers.push_back({std::to_string(500 + i), "", FixedNow() - 10});
+        callers.push_back({std::to_string(500 + i), "", PopupNow() - 10});
     }
     return callers;
 }
@@ -92,11 +92,11 @@ TEST(QueueInfoWnd, RefreshKeepsTheCornerAndFollowsTheNumberOfCallers) {
 
 TEST(QueueInfoWnd, CallerRowsAreFilledLightYellowWhateverTheirTexts) {
     ManualClock clock;
-    clock.SetWallSeconds(FixedNow());
+    clock.SetWallSeconds(PopupNow());
     FixedAreaPopup<CQueueInfoWnd> popup;
     popup.SetClock(clock);
     std::vector<QueueCaller> callers = {{"555", "A caller with a name far too long for the cell",
-                                         FixedNow() - (25 * 3600 + 2 * 60 + 3)}};
+                                         PopupNow() - (25 * 3600 + 2 * 60 + 3)}};
     ASSERT_EQ(popup.ShowCallers(nullptr, {}, callers, {100, 100}), 1);
     const QImage image = popup.RenderClient();
     // The caller row's fill, below the header and left of every text.

@@ -14,7 +14,7 @@
 
 namespace {
 
-WatchCallInfo Call(PhoneState state, const std::string& remote, int active = 0) {
+WatchCallInfo CardCall(PhoneState state, const std::string& remote, int active = 0) {
     WatchCallInfo call;
     call.callId = 7;
     call.state = state;
@@ -67,8 +67,8 @@ TEST(CardRulesTest, BackgroundFollowsSubscriptionAndState) {
 
 TEST(CardRulesTest, CallStateShowsFirstCallOnlyWhenMonitored) {
     WatchedPhone phone = Phone("201", kExtUser, kPhoneOffHook);
-    phone.calls.push_back(Call(kPhoneRing, "300"));
-    phone.calls.push_back(Call(kPhoneOffHook, "301"));
+    phone.calls.push_back(CardCall(kPhoneRing, "300"));
+    phone.calls.push_back(CardCall(kPhoneOffHook, "301"));
     CardCallState state = GetCardCallState(phone);
     EXPECT_TRUE(state.monitored);
     EXPECT_EQ(state.state, kPhoneRing);
@@ -274,7 +274,7 @@ TEST(CardActionsTest, GestureTableByStateAndType) {
 TEST(CardActionsTest, InterceptOnlyAnotherPartysRingingCall) {
     WatchedPhone ringing = Phone("300", kExtUser, kPhoneRing);
     EXPECT_EQ(CardGestureRequest(ringing, "200", 9).kind, CardRequestKind::kNone) << "no call";
-    ringing.calls.push_back(Call(kPhoneRing, "555"));
+    ringing.calls.push_back(CardCall(kPhoneRing, "555"));
     CardRequest request = CardGestureRequest(ringing, "200", 9);
     EXPECT_EQ(request.kind, CardRequestKind::kInterceptCall);
     EXPECT_EQ(request.call.callId, 7u);
@@ -291,17 +291,17 @@ TEST(CardActionsTest, TalkingUserOnOwnCardOffersBargeInUnlessTalkingWithOperator
     WatchedPhone talking = Phone("300", kExtUser, kPhoneOffHook);
     EXPECT_EQ(DropOnOwnCardRequest(talking, own, "200").kind, CardRequestKind::kNone)
         << "no first call";
-    talking.calls.push_back(Call(kPhoneOffHook, "555", 1));
+    talking.calls.push_back(CardCall(kPhoneOffHook, "555", 1));
     EXPECT_EQ(DropOnOwnCardRequest(talking, own, "200").kind, CardRequestKind::kBargeInMenu);
 
     talking.calls.front().remoteParty = "200";
     EXPECT_EQ(DropOnOwnCardRequest(talking, own, "200").kind, CardRequestKind::kNone);
     talking.calls.front().remoteParty = "555";
-    own.calls.push_back(Call(kPhoneOffHook, "300"));
+    own.calls.push_back(CardCall(kPhoneOffHook, "300"));
     EXPECT_EQ(DropOnOwnCardRequest(talking, own, "200").kind, CardRequestKind::kNone);
 
     WatchedPhone queue = Phone("400", kExtAcdGroup, kPhoneOffHook);
-    queue.calls.push_back(Call(kPhoneOffHook, "555", 1));
+    queue.calls.push_back(CardCall(kPhoneOffHook, "555", 1));
     EXPECT_EQ(DropOnOwnCardRequest(queue, Phone("200", kExtUser, 0), "200").kind,
               CardRequestKind::kNone);
 }

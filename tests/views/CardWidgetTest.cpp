@@ -42,7 +42,7 @@
 
 namespace {
 
-int64_t FixedNow() {
+int64_t CardNow() {
     return 1'000'000;
 }
 
@@ -116,7 +116,7 @@ public:
 class CardWidgetTest : public testing::Test {
 protected:
     void SetUp() override {
-        clock_.SetWallSeconds(FixedNow());
+        clock_.SetWallSeconds(CardNow());
         config_.queueSipPhone = "200";
         for (const char* number : {"201", "202", "203"}) {
             WatchExtension entry;
@@ -222,7 +222,7 @@ WatchCallInfo TalkingCall(uint64_t id, const std::string& number, const std::str
     call.state = kPhoneOffHook;
     call.remoteParty = number;
     call.displayName = name;
-    call.talkStart = FixedNow() - 65;
+    call.talkStart = CardNow() - 65;
     call.active = 1;
     return call;
 }
@@ -250,7 +250,7 @@ TEST_F(CardWidgetTest, DialogEventsDriveBackgroundBlinkAndTalkTime) {
     call.state = kPhoneRing;
     call.remoteParty = "555@pbx";
     call.displayName = "Caller <b>";
-    call.created = FixedNow() - 5;
+    call.created = CardNow() - 5;
     phone(1).calls.push_back(call);
     phone(1).lineState = kPhoneRing;
     view_->UpdateCallState(phone(1));
@@ -262,7 +262,7 @@ TEST_F(CardWidgetTest, DialogEventsDriveBackgroundBlinkAndTalkTime) {
 
     // Answered: green, no blink, a talk time counted from the answer.
     phone(1).calls.front().state = kPhoneOffHook;
-    phone(1).calls.front().talkStart = FixedNow() - (25 * 3600 + 180);
+    phone(1).calls.front().talkStart = CardNow() - (25 * 3600 + 180);
     phone(1).calls.front().active = 1;
     phone(1).lineState = kPhoneOffHook;
     view_->ModifyCard(phone(1));

@@ -16,7 +16,7 @@
 
 namespace {
 
-ContactFieldMap Person(const std::string& name, const std::string& number) {
+ContactFieldMap PortraitContact(const std::string& name, const std::string& number) {
     ContactFieldMap map;
     map["FirstName"] = {0, name};
     map["Home:"] = {1, number};
@@ -28,8 +28,8 @@ ContactFieldMap Person(const std::string& name, const std::string& number) {
 class ContactsPicturePopupTest : public testing::Test {
 protected:
     void SetUp() override {
-        store_.AddContact(Person("Ann", "555"), CContactStore::kLdapSource);
-        store_.AddContact(Person("Bob", "666"), CContactStore::kLdapSource);
+        store_.AddContact(PortraitContact("Ann", "555"), CContactStore::kLdapSource);
+        store_.AddContact(PortraitContact("Bob", "666"), CContactStore::kLdapSource);
         store_.SetCurrentSource(CContactStore::kLdapSource);
         ASSERT_TRUE(list_.Create(&store_, [] { return 2; }, {}));
         auto popup = std::make_unique<CContactInfoWnd>();

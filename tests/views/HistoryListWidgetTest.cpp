@@ -40,8 +40,8 @@ public:
     int closed = 0;
 };
 
-CallHistoryRecord Call(int type, int direction, const std::string& caller,
-                       const std::string& callee, int64_t start) {
+CallHistoryRecord ListedCall(int type, int direction, const std::string& caller,
+                             const std::string& callee, int64_t start) {
     CallHistoryRecord record;
     record.callType = type;
     record.direction = direction;
@@ -60,9 +60,9 @@ protected:
         UseUtc();
         for (int i = 0; i < 30; ++i) {
             const bool outgoing = i % 2 == 0;
-            history.AddCall(Call(outgoing ? 2 : 4, outgoing ? 1 : 0,
-                                 "\"Ann\" 1" + std::to_string(i) + "@pbx",
-                                 "2" + std::to_string(i) + "@pbx", 1700000000 + i));
+            history.AddCall(ListedCall(outgoing ? 2 : 4, outgoing ? 1 : 0,
+                                       "\"Ann\" 1" + std::to_string(i) + "@pbx",
+                                       "2" + std::to_string(i) + "@pbx", 1700000000 + i));
         }
         parent.resize(300, 200);
         bar = new CHalyxScrollBar(&parent);
@@ -220,7 +220,7 @@ TEST_F(CallListFixture, DragOffersTheSelectedRowsNumberAndNeverAPicture) {
     EXPECT_FALSE(list->IsDragRunning());
 
     // A party without a number starts no drag and leaves the pop-ups on.
-    history.AddCall(Call(4, 0, "\"Nobody\" @pbx", "300@pbx", 1800000000));
+    history.AddCall(ListedCall(4, 0, "\"Nobody\" @pbx", "300@pbx", 1800000000));
     list->Reload();
     QTest::mouseClick(list, Qt::LeftButton, {}, RowCentre(0));
     record.payload.reset();

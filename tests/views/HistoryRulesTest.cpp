@@ -25,8 +25,8 @@ HistoryParty Party(const std::string& stored) {
     return party;
 }
 
-CallHistoryRecord Call(int type, int direction, const std::string& caller,
-                       const std::string& callee) {
+CallHistoryRecord StoredCall(int type, int direction, const std::string& caller,
+                             const std::string& callee) {
     CallHistoryRecord record;
     record.callType = type;
     record.direction = direction;
@@ -166,7 +166,7 @@ TEST(CallHistoryRows, ColourIconPartyAndNumberByType) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);
         const CallHistoryRecord record =
-            Call(row.type, row.direction, "101@pbx", "\"Bob\" 202@pbx");
+            StoredCall(row.type, row.direction, "101@pbx", "\"Bob\" 202@pbx");
         EXPECT_EQ(row.colour, CallRowColour(row.type));
         EXPECT_EQ(row.icon, CallTypeIconKey(row.type));
         EXPECT_EQ(row.shown, PartyText(CallRowParty(record)));
@@ -180,12 +180,12 @@ TEST(CallHistoryRows, ColourIconPartyAndNumberByType) {
 TEST(CallHistoryRows, TheAllViewShowsTheFullListEvenWithAFilteredListLeft) {
     CHistoryManager history(nullptr);
     for (int type : {1, 3, 4, 3}) {
-        history.AddCall(Call(type, type <= 2, "101@pbx", "202@pbx"));
+        history.AddCall(StoredCall(type, type <= 2, "101@pbx", "202@pbx"));
     }
     history.SetCallFilter(CHistoryManager::kCallType3);
     EXPECT_EQ(2u, CallRowsOf(history).size());
     // A new missed call is stored but the filtered view shows it only once it is chosen again.
-    history.AddCall(Call(3, 0, "101@pbx", "202@pbx"));
+    history.AddCall(StoredCall(3, 0, "101@pbx", "202@pbx"));
     EXPECT_EQ(2u, CallRowsOf(history).size());
     history.SetCallFilter(CHistoryManager::kCallType3);
     EXPECT_EQ(3u, CallRowsOf(history).size());
@@ -266,7 +266,7 @@ TEST(HistoryInfoLines, CallLines) {
                      {"Callee:", "202@pbx"},
                      {"Date/Time:", "14-Nov-2023 22:13:20"},
                      {"Duration:", "0:01:15"}}),
-              CallHistoryInfoLines(Call(3, 0, "\"Ann\" 101@pbx", "202@pbx")));
+              CallHistoryInfoLines(StoredCall(3, 0, "\"Ann\" 101@pbx", "202@pbx")));
 
     struct Row {
         int type;
@@ -275,7 +275,7 @@ TEST(HistoryInfoLines, CallLines) {
     for (const Row& row : {Row{1, "Not answered"}, Row{5, "Not answered"}, Row{2, "Answered"},
                            Row{4, "Answered"}, Row{0, "Missed"}}) {
         SCOPED_TRACE(row.type);
-        const auto lines = CallHistoryInfoLines(Call(row.type, 1, "101@pbx", "202@pbx"));
+        const auto lines = CallHistoryInfoLines(StoredCall(row.type, 1, "101@pbx", "202@pbx"));
         EXPECT_EQ("Outgoing", lines[0].value);
         EXPECT_EQ(row.status, lines[1].value);
     }

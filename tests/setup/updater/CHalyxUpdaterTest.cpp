@@ -26,9 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kKeyHex = "00112233445566778899aabbccddeeff";
-constexpr const char* kIvHex = "0001020304050607";
-
 // The main window as the updater sees it: the reports it receives, in order.
 struct MainWindow {
     explicit MainWindow(MessageLoop& loop)
@@ -60,8 +57,8 @@ struct UpdaterFixture : ::testing::Test {
         request.mode = mode;
         request.countdown = countdown;
         request.mainWindow = main.target.Handle();
-        request.keyHex = kKeyHex;
-        request.ivHex = kIvHex;
+        request.keyHex = kUpdateKeyHex;
+        request.ivHex = kUpdateIvHex;
         CHalyxUpdater::Environment environment;
         environment.loop = &loop;
         environment.session = session;
@@ -150,7 +147,7 @@ TEST_F(UpdaterFixture, ButtonsAndExitDecideEachModesResult) {
 }
 
 struct UpdaterAgainstServer : UpdaterFixture {
-    void SetUp() override { ASSERT_TRUE(server.Start(kKeyHex)) << server.LastError(); }
+    void SetUp() override { ASSERT_TRUE(server.Start(kUpdateKeyHex)) << server.LastError(); }
 
     // Checks through a mode-0 instance, as the frame does, and hands back its report.
     std::pair<int, int64_t> Check(MessageLoop& loop, MainWindow& main,

@@ -22,8 +22,6 @@
 
 namespace {
 
-const char kCall[] = "Services.CallProcessingService.";
-
 std::string BuildCall(const std::string& method, const std::vector<std::string>& params) {
     std::string doc = "<?xml version=\"1.0\"?>\r\n<methodCall>\r\n<methodName>" + method +
                       "</methodName>\r\n<params>\r\n";
@@ -64,7 +62,7 @@ std::string SignInDocument(const std::string& user, const std::string& password)
     localtime_r(&now, &local);
     std::strftime(timeText, sizeof timeText, "%a %b %d %H:%M:%S %Y", &local);
     std::string digest = Md5Hex(user + password + timeText + kClientIdentifier);
-    return BuildCall(std::string(kCall) + "sauthenticate", {user, timeText, digest});
+    return BuildCall(kCallService + "sauthenticate", {user, timeText, digest});
 }
 
 // A loopback TCP client with bounded reads.
@@ -170,7 +168,7 @@ TEST_F(TestExchangeTest, ScriptedNotificationArrivesInPiecesAndItsAnswerIsRecord
     Client client(exchange_.Port());
     client.Write(SignInDocument("alice", "secret"));
     client.ReadDocument();
-    ASSERT_TRUE(exchange_.Notify(std::string(kCall) + "callstatechanged", {"4711", 3, 0},
+    ASSERT_TRUE(exchange_.Notify(kCallService + "callstatechanged", {"4711", 3, 0},
                                  {.chunk = 7, .delayMs = 1}))
         << exchange_.LastError();
     std::string doc = client.ReadDocument();
@@ -190,7 +188,7 @@ TEST_F(TestExchangeTest, RulesAndRawBytesReachTheClient) {
         {{"rules",
           {{{"method", "closecall"}, {"action", "fault"}, {"code", 7}, {"text", "no"}}}}}));
     Client client(exchange_.Port());
-    client.Write(BuildIntCall(std::string(kCall) + "closecall", "12", {}, 0));
+    client.Write(BuildIntCall(kCallService + "closecall", "12", {}, 0));
     EXPECT_NE(client.ReadDocument().find("<int>7</int>"), std::string::npos);
     ASSERT_TRUE(exchange_.SendRaw(std::string("A\0B\r\n\r\n", 7)));
     EXPECT_EQ(client.ReadDocument(), std::string("A\0B", 3));
