@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (preset "fuzz": clang, AddressSanitizer + UndefinedBehaviorSanitizer)
 # and runs each one for a bounded time on a copy of its committed seed corpus. Any crash, leak,
 # sanitizer report or time-out fails the run; the crashing input is kept under build/fuzz/.
-#   tools/fuzz.sh            about a minute and a half in all
+#   tools/fuzz.sh            each target for 28 s, as many at once as there are cores
 #   FUZZ_SECONDS=300 tools/fuzz.sh   longer runs, per target
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,20 +20,39 @@ cmake --build --preset fuzz -j "$jobs" --target "${targets[@]%%:*}"
 
 out="$root/build/fuzz/fuzz-runs"
 mkdir -p "$out"
-status=0
-summary=()
-for entry in "${targets[@]}"; do
-    IFS=: read -r target corpus dict <<<"$entry"
-    work="$out/$target"
+
+# Runs one target on its corpus; its log and its exit status stay in its own folder.
+run_one() {
+    local target=$1 corpus=$2 dict=$3 work="$out/$1"
     rm -rf "$work"
     mkdir -p "$work/corpus" "$work/artifacts"
     cp "$root/fuzz/corpus/$corpus/"* "$work/corpus/"
-    log="$work/log.txt"
-    echo "== $target: ${seconds}s"
-    if ! "$root/build/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
+    local rc=0
+    "$root/build/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=2048 -max_len=8192 -dict="$root/fuzz/$dict.dict" \
         -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
-        "$work/corpus" >"$log" 2>&1; then
+        "$work/corpus" >"$work/log.txt" 2>&1 || rc=$?
+    echo "$rc" >"$work/status"
+}
+
+# Each target fuzzes on one core for its time: as many run at once as there are cores.
+parallel=$(nproc)
+for entry in "${targets[@]}"; do
+    IFS=: read -r target corpus dict <<<"$entry"
+    while (($(jobs -rp | wc -l) >= parallel)); do
+        wait -n || true
+    done
+    echo "== $target: ${seconds}s"
+    run_one "$target" "$corpus" "$dict" &
+done
+wait
+
+status=0
+summary=()
+for entry in "${targets[@]}"; do
+    target=${entry%%:*}
+    log="$out/$target/log.txt"
+    if [[ "$(cat "$out/$target/status" 2>/dev/null)" != 0 ]]; then
         status=1
         echo "!! $target failed; see $log"
         grep -E "ERROR|runtime error|SUMMARY|Test unit written" "$log" | head -20 || true
