@@ -116,10 +116,15 @@ protected:
             routing.rules.push_back({pattern, 1, "p", "s", "d"});
         }
     }
-    void Open(CPropertySheet::Mode mode = CPropertySheet::Mode::Tree) {
+    // The routing page first, then the page given (the sheet owns both).
+    void Open(CPropertySheet::Mode mode = CPropertySheet::Mode::Tree,
+              CPropertyPage* next = nullptr) {
         sheet_ = std::make_unique<CPropertySheet>(mode, "Settings...", &host_);
         page_ = new CPropPageRouteTable(&copy_);
         sheet_->AddPage(page_);
+        if (next != nullptr) {
+            sheet_->AddPage(next);
+        }
         ASSERT_TRUE(sheet_->Start());
     }
     std::vector<std::string> Patterns() const {
@@ -341,12 +346,8 @@ TEST_F(RoutingPageTest, DiscardedSymbolsThatAreNotANumberAreRefusedInTheEditor) 
 }
 
 TEST_F(RoutingPageTest, EditedRowsOutliveAVisitToAnotherPage) {
-    sheet_ = std::make_unique<CPropertySheet>(CPropertySheet::Mode::Tree, "Settings...", &host_);
-    page_ = new CPropPageRouteTable(&copy_);
     auto* other = new CPropPageLDAPSettings(&copy_);
-    sheet_->AddPage(page_);
-    sheet_->AddPage(other);
-    ASSERT_TRUE(sheet_->Start());
+    ASSERT_NO_FATAL_FAILURE(Open(CPropertySheet::Mode::Tree, other));
     {
         MessageCatcher editor([&](QDialog& dialog) {
             auto& route = static_cast<CChangeRouteDlg&>(dialog);
@@ -387,12 +388,8 @@ TEST_F(RoutingPageTest, SwitchingRoutingOffKeepsTheRulesAndWritesTheFlag) {
 
 TEST_F(RoutingPageTest, UnappliedRemovalsOutliveAVisitToAnotherPage) {
     copy_.GetRoutingConfig().rules.resize(2);
-    sheet_ = std::make_unique<CPropertySheet>(CPropertySheet::Mode::Tree, "Settings...", &host_);
-    page_ = new CPropPageRouteTable(&copy_);
     auto* other = new CPropPageLDAPSettings(&copy_);
-    sheet_->AddPage(page_);
-    sheet_->AddPage(other);
-    ASSERT_TRUE(sheet_->Start());
+    ASSERT_NO_FATAL_FAILURE(Open(CPropertySheet::Mode::Tree, other));
     page_->SelectRows({0});
     page_->OnRemove();
     ASSERT_EQ(page_->Rows().size(), 1u);
