@@ -1,0 +1,41 @@
+#include "shell/AccessibleEvents.h"
+
+#include <QAccessibleEvent>
+#include <utility>
+
+namespace accessible_events {
+
+namespace {
+
+Listener& CurrentListener() {
+    static Listener listener;
+    return listener;
+}
+
+}  // namespace
+
+bool Listening() {
+    return CurrentListener() != nullptr || QAccessible::isActive();
+}
+
+void Send(QAccessibleEvent& event) {
+    if (const Listener& listener = CurrentListener()) {
+        listener(event);
+        return;
+    }
+    QAccessible::updateAccessibility(&event);
+}
+
+Listener SetListener(Listener listener) {
+    return std::exchange(CurrentListener(), std::move(listener));
+}
+
+void SendAbout(QObject* object, QAccessible::Event type) {
+    if (object == nullptr || !Listening()) {
+        return;
+    }
+    QAccessibleEvent event(object, type);
+    Send(event);
+}
+
+}  // namespace accessible_events
