@@ -32,6 +32,8 @@ constexpr int kInUseImage = 594;
 constexpr int kActiveImage = 687;
 constexpr int kFreeImage = 600;
 constexpr int kVoiceMailImage = 512;
+// The number box's name for a screen reader.
+constexpr uint32_t kAddressBoxName = 2180;
 const QColor kTextColour(7, 33, 49);
 // Arial's metric twin.
 const QString kLabelFont = QStringLiteral("Liberation Sans");
@@ -181,7 +183,9 @@ bool CHalyxDialer::Create() {
     address_->setObjectName("dialerAddress");
     address_->SetInnerId(DialerId::kAddressEdit);
     address_->SetFaceName(kLabelFont);
-    if (!address_->Create(QString(), false, QRect(17, 71, 210, 20), DialerId::kAddressBox)) {
+    // The box shows no label of its own: a screen reader names it.
+    if (!address_->Create(Resources::String(kAddressBoxName), false, QRect(17, 71, 210, 20),
+                          DialerId::kAddressBox)) {
         return false;
     }
     address_->Inner()->installEventFilter(this);

@@ -13,8 +13,11 @@ namespace PageControls {
 QLineEdit* AddEdit(QGridLayout* grid, const QString& label, int id, const char* name) {
     QWidget* parent = grid->parentWidget();
     const int row = grid->rowCount();
-    grid->addWidget(MakeLabel(parent, label), row, 0);
+    QLabel* caption = MakeLabel(parent, label);
+    grid->addWidget(caption, row, 0);
     auto* edit = Named(new QLineEdit(parent), id, name);
+    // The label names the box for a screen reader.
+    caption->setBuddy(edit);
     grid->addWidget(edit, row, 1);
     return edit;
 }

@@ -2,9 +2,11 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 
 #include "shell/CConsoleWndBase.h"
+#include "shell/ControlsAccessible.h"
 #include "shell/WindowUtilities.h"
 #include "store/WinLayout.h"
 
@@ -92,6 +94,31 @@ void CHalyxSplitter::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+int CHalyxSplitter::Position() const {
+    return orientation_ == kHorizontal ? y() : x();
+}
+
+void CHalyxSplitter::MoveTo(int position) {
+    QPoint to = pos();
+    if (orientation_ == kHorizontal) {
+        to.setY(std::max(range_.top, std::min(position, range_.bottom - height())));
+    } else {
+        to.setX(std::max(range_.left, std::min(position, range_.right)));
+    }
+    if (to == pos()) {
+        return;
+    }
+    move(to);
+    moved_ = true;
+    ApplyMove();
+}
+
+void CHalyxSplitter::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    NotifyValueChanged(
+        this, orientation_ == kHorizontal ? event->oldPos().y() : event->oldPos().x(), Position());
 }
 
 void CHalyxSplitter::CancelMode() {

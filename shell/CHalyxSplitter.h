@@ -36,6 +36,10 @@ public:
     const Rect& Range() const { return range_; }
     void SetSides(std::vector<QWidget*> before, std::vector<QWidget*> after);
     bool IsDragging() const { return dragging_; }
+    // Where the bar stands in its parent: its left edge, or its top for a horizontal bar.
+    int Position() const;
+    // Moves the bar there (kept within its range) as a drag released there does.
+    void MoveTo(int position);
     // A cancelled drag: the bar stops where it is and nothing is written.
     void CancelMode();
 
@@ -45,6 +49,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void ApplyMove();

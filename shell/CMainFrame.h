@@ -130,6 +130,8 @@ public:
 
     // ---- caption, borders, tray and taskbar ----
     FrameChrome& Chrome() const { return *chrome_; }
+    // False while the frame is still being made (its caption is made with it).
+    bool HasChrome() const { return chrome_ != nullptr; }
     // Null before Create.
     CHalyxTrayIcon* TrayIcon() const { return tray_.get(); }
     FrameTaskbar& Taskbar() const { return *taskbar_; }

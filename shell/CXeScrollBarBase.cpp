@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "shell/ControlsAccessible.h"
 #include "shell/WindowUtilities.h"
 
 namespace {
@@ -64,6 +65,7 @@ int CXeScrollBarBase::SetPos(int position, bool redraw) {
     if (redraw) {
         update();
     }
+    NotifyValueChanged(this, previous, pos_);
     return previous;
 }
 
@@ -96,6 +98,7 @@ int CXeScrollBarBase::SetRange(int min, int max) {
     ApplyRangeRules();
     ReEnableIfSelfDisabled();
     RecalcLayout();
+    NotifyValueChanged(this, previous, pos_);
     return pos_ != previous ? previous : 0;
 }
 
@@ -121,6 +124,7 @@ int CXeScrollBarBase::SetScrollInfo(const ScrollInfo& info, bool redraw) {
     if (info.size != ScrollInfo::kSize) {
         return 0;
     }
+    const int previous = pos_;
     if (info.mask & ScrollInfo::kPage) {
         page_ = info.page;
     }
@@ -142,6 +146,7 @@ int CXeScrollBarBase::SetScrollInfo(const ScrollInfo& info, bool redraw) {
     if (redraw) {
         update();
     }
+    NotifyValueChanged(this, previous, pos_);
     return pos_;
 }
 
@@ -285,6 +290,12 @@ int CXeScrollBarBase::PositionAt(int pixelsIntoChannel) const {
 }
 
 // ---- notifications ----
+
+void CXeScrollBarBase::ScrollTo(int position) {
+    trackPos_ = std::clamp(position, min_, std::max(min_, highest_));
+    Send(SB_THUMBPOSITION, trackPos_);
+    Send(SB_ENDSCROLL);
+}
 
 void CXeScrollBarBase::Send(int code, int position) {
     if (horizontal_) {
@@ -561,9 +572,7 @@ void CXeScrollBarBase::OnContextCommand(int command) {
             break;
         case kScrollHere:
             if (!rect().isEmpty() && pixelsPerUnit_ > 0) {
-                trackPos_ = PositionAt(std::max(0, Along(menuPoint_) - End(topArrow_)));
-                Send(SB_THUMBPOSITION, trackPos_);
-                Send(SB_ENDSCROLL);
+                ScrollTo(PositionAt(std::max(0, Along(menuPoint_) - End(topArrow_))));
             }
             return;
         default:

@@ -123,6 +123,9 @@ public:
     int GetScrollInfo(ScrollInfo& info) const;
     // Returns the position, 0 for a record of the wrong size.
     int SetScrollInfo(const ScrollInfo& info, bool redraw);
+    // Asks the owner to scroll to the position (kept within the range), as the thumb dropped
+    // there would: the thumb codes, then the end of the scroll.
+    void ScrollTo(int position);
     // No arrow to disable enables the bar; any other flags disable it.
     int EnableArrows(uint32_t flags);
     int GetScrollBarInfo(ScrollBarInfo& info) const;

@@ -13,6 +13,7 @@
 #include "shell/CHalyxMenu.h"
 #include "shell/CMainFrame.h"
 #include "shell/CPopupInfoWnd.h"
+#include "shell/FrameAccessible.h"
 #include "shell/FrameClientArea.h"
 #include "shell/FrameDragOutline.h"
 #include "shell/FrameGeometry.h"
@@ -62,6 +63,8 @@ void FrameChrome::LayoutCaptionButtons() {
     for (size_t i = 0; i < buttons_.size(); ++i) {
         buttons_[i].rect = rects[i];
     }
+    // The maximize button becomes the restore button, and back.
+    NotifyCaptionChanged(frame_);
 }
 
 QRect FrameChrome::CaptionRect() const {

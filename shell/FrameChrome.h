@@ -36,6 +36,8 @@ public:
 
     // Places the caption buttons for the frame's current size.
     void LayoutCaptionButtons();
+    // Does what a click on the caption button does (CaptionButton::Index).
+    void RunButton(int index);
     const CaptionButton& Button(int index) const { return buttons_[index]; }
     // In the frame's own coordinates.
     QRect CaptionRect() const;
@@ -77,7 +79,6 @@ private:
     void OnLeave();
     void OnActivateApp(bool active);
     bool ShowToolTip(const QPoint& point, const QPoint& global);
-    void RunButton(int index);
     // Hot tracking; true when the point is over a button.
     bool TrackButtons(const QPoint& point);
     int ButtonAt(const QPoint& point) const;

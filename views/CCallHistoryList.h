@@ -43,6 +43,8 @@ public:
 
     // The icon drawn for a key (null when it could not be loaded).
     QImage TypeIcon(int key) const;
+    // The calls of the last fill, in the order of the rows.
+    const std::vector<CallHistoryEntry*>& Entries() const { return entries_; }
 
 protected:
     bool ShowPopup(int64_t id, const QPoint& globalPoint) override;

@@ -29,6 +29,7 @@
 #include "views/CardRequests.h"
 #include "views/CardTheme.h"
 #include "views/PictureImage.h"
+#include "views/WatchCardAccessible.h"
 
 CHalyxCard::CHalyxCard(CCardListCtrl& list, int cardNumber, QWidget* parent)
     : QWidget(parent),
@@ -83,9 +84,7 @@ CardLook CHalyxCard::Look(const QImage* glow) const {
 void CHalyxCard::RenderCard(const QImage* glow) {
     static const WatchedPhone kUnbound;
     layout_ = LayoutCard(phone_ != nullptr ? *phone_ : kUnbound, Look(glow));
-    if (phone_ != nullptr) {
-        setAccessibleName(QString::fromStdString(phone_->number + " " + phone_->displayName));
-    }
+    NotifyCardChanged(*this);
 }
 
 QImage CHalyxCard::Content() const {
@@ -526,15 +525,23 @@ void CHalyxCard::DropAction(CHalyxCard& target) {
     } else {
         request = CardGestureRequest(*onto, own, 1);
     }
+    SendRequest(request, *onto);
+}
+
+void CHalyxCard::SendRequest(const CardRequest& request, WatchedPhone& phone) const {
+    CardRequests* requests = list_.Environment().requests;
+    if (requests == nullptr) {
+        return;
+    }
     switch (request.kind) {
         case CardRequestKind::kMakeCall:
-            env.requests->MakeCall(request.mode, *onto);
+            requests->MakeCall(request.mode, phone);
             break;
         case CardRequestKind::kInterceptCall:
-            env.requests->InterceptCall(request.call, *onto);
+            requests->InterceptCall(request.call, phone);
             break;
         case CardRequestKind::kParkOrPickup:
-            env.requests->ParkOrPickup(*onto);
+            requests->ParkOrPickup(phone);
             break;
         default:
             break;
@@ -544,25 +551,18 @@ void CHalyxCard::DropAction(CHalyxCard& target) {
 void CHalyxCard::mouseDoubleClickEvent(QMouseEvent* event) {
     QWidget::mouseDoubleClickEvent(event);
     event->accept();
+    if (phone_ != nullptr) {
+        SendRequest(DoubleClickRequest(), *phone_);
+    }
+}
+
+CardRequest CHalyxCard::DoubleClickRequest() const {
     const CardEnvironment& env = list_.Environment();
     if (phone_ == nullptr || IsOwnCard() || IsMoving() || env.requests == nullptr) {
-        return;
+        return {};
     }
     const std::string own = env.config != nullptr ? env.config->queueSipPhone : std::string();
-    const CardRequest request = CardGestureRequest(*phone_, own, 9);
-    switch (request.kind) {
-        case CardRequestKind::kMakeCall:
-            env.requests->MakeCall(request.mode, *phone_);
-            break;
-        case CardRequestKind::kInterceptCall:
-            env.requests->InterceptCall(request.call, *phone_);
-            break;
-        case CardRequestKind::kParkOrPickup:
-            env.requests->ParkOrPickup(*phone_);
-            break;
-        default:
-            break;
-    }
+    return CardGestureRequest(*phone_, own, 9);
 }
 
 void CHalyxCard::contextMenuEvent(QContextMenuEvent* event) {

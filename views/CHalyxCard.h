@@ -16,6 +16,7 @@
 #include "shell/NumberedTimers.h"
 #include "shell/PopupLeaveTarget.h"
 #include "shell/SlideAnimation.h"
+#include "views/CardActions.h"
 #include "views/CardLayout.h"
 #include "views/CardRules.h"
 #include "views/PointerLeaveWatch.h"
@@ -68,6 +69,11 @@ public:
     void OnTimer(uint32_t id);
     // Runs a card menu's command.
     void OnCommand(int id);
+    // What a double-click asks of the main frame now: a call, a pick-up or an intercept; nothing
+    // on the own card, on a card that slides or where the card has nobody to ask.
+    CardRequest DoubleClickRequest() const;
+    // Asks the main frame for the request on the phone.
+    void SendRequest(const CardRequest& request, WatchedPhone& phone) const;
 
     bool IsMoving() const { return !slideQueue_.empty(); }
     bool IsDragging() const { return dragging_; }

@@ -8,6 +8,7 @@
 #include "base/WriteLog.h"
 #include "platform/Picture.h"
 #include "resources/Resources.h"
+#include "shell/AccessibleRowList.h"
 #include "shell/CXeScrollBarBase.h"
 #include "shell/ShownText.h"
 #include "shell/WindowUtilities.h"
@@ -134,6 +135,7 @@ void CHalyxContactsTreeCtrl::RebuildRows() {
         LayoutContactsTree(ContactsTreeSource(*store, list_.FilterActive()), offset, Metrics());
     rows_ = std::move(laid.rows);
     total_ = laid.total;
+    NotifyRowsChanged(this);
     if (bar == nullptr) {
         return;
     }

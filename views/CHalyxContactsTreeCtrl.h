@@ -67,6 +67,8 @@ public:
     int64_t OnDragDropMessage(const DragDropMessage& message) override;
 
     const std::vector<CHalyxContact*>& Rows() const { return rows_; }
+    // The list the tree draws for: its store, source and filter.
+    CHalyxContactsList& List() const { return list_; }
     int Total() const { return total_; }
     int ContactRowHeight() const;
     int NumberRowHeight() const { return numberRowHeight_; }

@@ -4,9 +4,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 #include "platform/Payload.h"
 #include "resources/Resources.h"
+#include "shell/AccessibleRowList.h"
 #include "shell/CHalyxScrollBar.h"
 #include "shell/CPopupInfoWnd.h"
 #include "shell/MainFrameMessages.h"
@@ -107,6 +109,7 @@ void CHalyxHistoryList::SetRows(std::vector<ListRow> rows, int contentHeight) {
     if (Hover().Row() && FindRow(*Hover().Row()) == nullptr) {
         hover_.Reset();
     }
+    NotifyRowsChanged(this);
 }
 
 const CHalyxHistoryList::ListRow* CHalyxHistoryList::FindRow(int64_t id) const {
@@ -203,22 +206,28 @@ void CHalyxHistoryList::resizeEvent(QResizeEvent* event) {
 // ---- selection ----
 
 void CHalyxHistoryList::OnLButtonDown(const QPoint& point) {
-    const std::optional<int64_t> previous = selected_;
-    selected_.reset();
     setFocus(Qt::MouseFocusReason);
-    if (const ListRow* row = RowAt(point)) {
-        selected_ = row->id;
-        if (selected_ != previous) {
-            OnRowSelected(row->id);
-            if (!hasFocus()) {
-                setFocus(Qt::MouseFocusReason);
-            }
-        }
-    }
-    if (selected_ != previous) {
-        update();
+    const ListRow* row = RowAt(point);
+    if (SelectRow(row != nullptr ? std::optional(row->id) : std::nullopt) && !hasFocus()) {
+        setFocus(Qt::MouseFocusReason);
     }
     clickOnText_ = true;
+}
+
+bool CHalyxHistoryList::SelectRow(std::optional<int64_t> id) {
+    if (id && FindRow(*id) == nullptr) {
+        return false;
+    }
+    const std::optional<int64_t> previous = std::exchange(selected_, id);
+    if (selected_ == previous) {
+        return true;
+    }
+    if (selected_) {
+        OnRowSelected(*selected_);
+    }
+    update();
+    NotifyRowSelection(this, previous, selected_);
+    return true;
 }
 
 // The list keeps its mouse input: passed on, a press would start dragging the pane around it.
@@ -237,7 +246,7 @@ void CHalyxHistoryList::mouseReleaseEvent(QMouseEvent* event) {
 void CHalyxHistoryList::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     if (selected_) {
-        selected_.reset();
+        NotifyRowSelection(this, std::exchange(selected_, std::nullopt), std::nullopt);
         update();
     }
 }

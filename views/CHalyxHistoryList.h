@@ -112,6 +112,11 @@ public:
     NumberedTimers& Timers() { return timers_; }
     // The row under a point of the list (scroll included); none outside every row.
     const ListRow* RowAt(const QPoint& point) const;
+    // The row's rectangle on the screen (moved up by the scroll position).
+    QRect ScreenRect(const Rect& rect) const;
+    // Selects the row with the id (none clears the selection) as a click on it does, without
+    // taking the focus; false when the list has no such row.
+    bool SelectRow(std::optional<int64_t> id);
     // What the last paint put on the screen.
     QImage RenderList();
 
@@ -125,8 +130,6 @@ protected:
     void SetRows(std::vector<ListRow> rows, int contentHeight);
     // The first row that can be visible at the scroll offset (rows are in display order).
     size_t FirstVisibleRow(int offset) const;
-    // The row's rectangle on the screen (moved up by the scroll position).
-    QRect ScreenRect(const Rect& rect) const;
     const ListRow* FindRow(int64_t id) const;
     void Select(std::optional<int64_t> id) { selected_ = id; }
     bool IsRefillMarked() const { return refillMark_; }

@@ -18,19 +18,31 @@ int ContactRowHeight(int paneKind, int nameLineHeight) {
     return paneKind == 1 || paneKind == 2 ? kPictureContactRowHeight : nameLineHeight;
 }
 
-std::vector<CHalyxContact*> ContactsTreeSource(const CContactStore& store, bool filterActive) {
+size_t ContactsTreeSourceSize(const CContactStore& store, bool filterActive) {
     if (filterActive) {
-        return store.GetFilteredList();
+        return store.GetFilteredList().size();
     }
-    std::vector<CHalyxContact*> source;
     const int current = store.GetCurrentSource();
     if (current < 0 || current >= CContactStore::kSourceCount) {
-        return source;
+        return 0;
     }
-    const auto& contacts = store.GetSource(current);
-    source.reserve(contacts.size());
-    for (const auto& contact : contacts) {
-        source.push_back(contact.get());
+    return store.GetSource(current).size();
+}
+
+CHalyxContact* ContactsTreeSourceAt(const CContactStore& store, bool filterActive, size_t index) {
+    if (index >= ContactsTreeSourceSize(store, filterActive)) {
+        return nullptr;
+    }
+    return filterActive ? store.GetFilteredList()[index]
+                        : store.GetSource(store.GetCurrentSource())[index].get();
+}
+
+std::vector<CHalyxContact*> ContactsTreeSource(const CContactStore& store, bool filterActive) {
+    const size_t count = ContactsTreeSourceSize(store, filterActive);
+    std::vector<CHalyxContact*> source;
+    source.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        source.push_back(ContactsTreeSourceAt(store, filterActive, i));
     }
     return source;
 }

@@ -35,6 +35,9 @@ int ContactRowHeight(int paneKind, int nameLineHeight);
 // The contacts the tree shows: the store's filtered list while a filter is active, else the
 // store's current source.
 std::vector<CHalyxContact*> ContactsTreeSource(const CContactStore& store, bool filterActive);
+// Their number, and one of them by its place, without copying the list.
+size_t ContactsTreeSourceSize(const CContactStore& store, bool filterActive);
+CHalyxContact* ContactsTreeSourceAt(const CContactStore& store, bool filterActive, size_t index);
 
 // Lays the source out at the scroll offset and writes the contacts' rectangles.
 ContactsTreeRows LayoutContactsTree(const std::vector<CHalyxContact*>& source, int offset,

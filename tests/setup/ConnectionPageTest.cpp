@@ -2,6 +2,7 @@
 // refusals, the write-back into the copy at Apply, OK and Next.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <memory>
@@ -191,6 +192,41 @@ TEST_F(ConnectionPageTest, CancelLeavesTheCopyAsItWas) {
     EXPECT_EQ(copy_.GetLdapConfig().base, "");
     EXPECT_EQ(copy_.GetHudConfig().changed, 0);
     EXPECT_EQ(copy_.GetLdapConfig().changed, 0);
+}
+
+// A screen reader names each box of the two pages by the label beside it.
+TEST_F(ConnectionPageTest, EveryBoxIsNamedByItsLabel) {
+    OpenSheet();
+    struct Box {
+        QWidget* page;
+        const char* name;
+        const char* label;
+    };
+    const Box boxes[] = {
+        {page_, "serverAddress", "Server Address"},
+        {page_, "serverPort", "Port"},
+        {page_, "userName", "User Name"},
+        {page_, "password", "Password"},
+        {page_, "requestTimeout", "Request Timeout"},
+        {ldap_, "ldapServer", "Server Address"},
+        {ldap_, "ldapBase", "Base"},
+        {ldap_, "ldapMaxHits", "Max. Hits"},
+    };
+    for (const Box& box : boxes) {
+        SCOPED_TRACE(box.name);
+        auto* edit = box.page->findChild<QLineEdit*>(box.name);
+        ASSERT_NE(edit, nullptr);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(edit);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::EditableText);
+        EXPECT_TRUE(face->text(QAccessible::Name).contains(box.label))
+            << face->text(QAccessible::Name).toStdString();
+    }
+    for (QLineEdit* edit : page_->findChildren<QLineEdit*>() + ldap_->findChildren<QLineEdit*>()) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        EXPECT_FALSE(
+            QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Name).isEmpty());
+    }
 }
 
 }  // namespace

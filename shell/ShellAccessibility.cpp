@@ -1,0 +1,35 @@
+#include "shell/ShellAccessibility.h"
+
+#include <QAccessible>
+
+#include "shell/CHalyxSplitter.h"
+#include "shell/CLabel.h"
+#include "shell/CMainFrame.h"
+#include "shell/CXeScrollBarBase.h"
+#include "shell/ControlsAccessible.h"
+#include "shell/FrameAccessible.h"
+
+namespace {
+
+QAccessibleInterface* ShellAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("CMainFrame")) {
+        return new FrameAccessible(static_cast<CMainFrame*>(object));
+    }
+    if (className == QLatin1String("CXeScrollBarBase")) {
+        return new ScrollBarAccessible(static_cast<CXeScrollBarBase*>(object));
+    }
+    if (className == QLatin1String("CHalyxSplitter")) {
+        return new SplitterAccessible(static_cast<CHalyxSplitter*>(object));
+    }
+    if (className == QLatin1String("CLabel")) {
+        return new LabelAccessible(static_cast<CLabel*>(object));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallShellAccessibility() {
+    // Qt keeps a factory once however often it is installed.
+    QAccessible::installFactory(ShellAccessibleFactory);
+}
