@@ -18,6 +18,7 @@ namespace {
 
 // The words of the card's actions, in the operator's language.
 constexpr uint32_t kCardCallText = 2101;
+constexpr uint32_t kCardParkText = 2103;
 constexpr uint32_t kCardPickUpText = 2182;
 constexpr uint32_t kCardInterceptText = 2183;
 
@@ -95,6 +96,11 @@ const QString& WatchCardAccessible::CallAction() {
     return name;
 }
 
+const QString& WatchCardAccessible::ParkAction() {
+    static const QString name = QStringLiteral("Park");
+    return name;
+}
+
 const QString& WatchCardAccessible::PickUpAction() {
     static const QString name = QStringLiteral("Pick up");
     return name;
@@ -105,12 +111,12 @@ const QString& WatchCardAccessible::InterceptAction() {
     return name;
 }
 
-QString WatchCardAccessible::ActionOf(const CardRequest& request) {
+QString WatchCardAccessible::ActionOf(const CardRequest& request, const WatchedPhone* phone) {
     switch (request.kind) {
         case CardRequestKind::kMakeCall:
             return CallAction();
         case CardRequestKind::kParkOrPickup:
-            return PickUpAction();
+            return phone != nullptr && phone->callCount == 0 ? ParkAction() : PickUpAction();
         case CardRequestKind::kInterceptCall:
             return InterceptAction();
         default:
@@ -134,13 +140,16 @@ QString WatchCardAccessible::text(QAccessible::Text type) const {
 }
 
 QStringList WatchCardAccessible::actionNames() const {
-    const QString action = ActionOf(Card().DoubleClickRequest());
+    const QString action = ActionOf(Card().DoubleClickRequest(), Card().Phone());
     return action.isEmpty() ? QStringList() : QStringList{action};
 }
 
 QString WatchCardAccessible::localizedActionName(const QString& name) const {
     if (name == CallAction()) {
         return Resources::String(kCardCallText);
+    }
+    if (name == ParkAction()) {
+        return Resources::String(kCardParkText);
     }
     if (name == PickUpAction()) {
         return Resources::String(kCardPickUpText);
@@ -165,7 +174,7 @@ void WatchCardAccessible::doAction(const QString& name) {
                 return;
             }
             const CardRequest request = card->DoubleClickRequest();
-            if (ActionOf(request) == name) {
+            if (ActionOf(request, card->Phone()) == name) {
                 card->SendRequest(request, *card->Phone());
             }
         },

@@ -16,7 +16,7 @@ QString CardSpokenState(const WatchedPhone& phone);
 
 // A watched extension's card as a screen reader reads it: an item of the card list, named by
 // the extension's number and name, described by its presence and calls, with the action a
-// double-click on it takes ("Call", "Pick up" or "Intercept"), which it runs as the
+// double-click on it takes ("Call", "Park", "Pick up" or "Intercept"), which it runs as the
 // double-click does. GUI thread.
 class WatchCardAccessible final : public QAccessibleWidget {
 public:
@@ -33,13 +33,15 @@ public:
 
     // The actions' names.
     static const QString& CallAction();
+    static const QString& ParkAction();
     static const QString& PickUpAction();
     static const QString& InterceptAction();
 
 private:
     CHalyxCard& Card() const;
-    // The action of a request; empty for none.
-    static QString ActionOf(const CardRequest& request);
+    // The action of a request on the card's phone; empty for none. A park orbit's request parks
+    // the operator's call while the orbit holds none, and picks the held call up otherwise.
+    static QString ActionOf(const CardRequest& request, const WatchedPhone* phone);
 
     bool told_ = false;
     QString name_;

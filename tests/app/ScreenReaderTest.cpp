@@ -307,13 +307,14 @@ TEST_F(ScreenReader, ARowKeepsItsInterfaceAsRowsComeAndAClickSelectsIt) {
 
 TEST_F(ScreenReader, CardsTellPresenceAndCallsAndDoWhatADoubleClickDoes) {
     StartExchange();
-    StartConsole({"201", "202", "229"});
-    SignIn({{"229", kExtCallPark}});
+    StartConsole({"201", "202", "229", "230"});
+    SignIn({{"229", kExtCallPark}, {"230", kExtCallPark}});
     QAccessibleInterface* list = ReaderFace(&WatchView().List());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->role(), QAccessible::List);
     EXPECT_EQ(ReaderChildNames(list),
-              (std::vector<QString>{"200 Operator", "201 Ext 201", "202 Ext 202", "229 Ext 229"}));
+              (std::vector<QString>{"200 Operator", "201 Ext 201", "202 Ext 202", "229 Ext 229",
+                                    "230 Ext 230"}));
     EXPECT_EQ(list->child(1)->role(), QAccessible::ListItem);
     EXPECT_EQ(list->indexOfChild(list->child(2)), 2);
 
@@ -339,6 +340,7 @@ TEST_F(ScreenReader, CardsTellPresenceAndCallsAndDoWhatADoubleClickDoes) {
         {"201", "Call", "[MAIN] Make Call: Target:201 param:9"},
         {"202", "Intercept", "[MAIN] Intercept Call:"},
         {"229", "Pick up", "Pickup Call: ext = 229"},
+        {"230", "Park", "Park Call: ext = 230"},
     };
     for (const ActionCase& row : cases) {
         SCOPED_TRACE(row.card);
