@@ -8,10 +8,17 @@
 #include "shell/CLabel.h"
 #include "shell/CXeScrollBarBase.h"
 
+void* ValueControlAccessible::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::ValueInterface) {
+        return static_cast<QAccessibleValueInterface*>(this);
+    }
+    return QAccessibleWidget::interface_cast(type);
+}
+
 // ---- scroll bar ----
 
 ScrollBarAccessible::ScrollBarAccessible(CXeScrollBarBase* bar)
-    : QAccessibleWidget(bar, QAccessible::ScrollBar) {}
+    : ValueControlAccessible(bar, QAccessible::ScrollBar) {}
 
 CXeScrollBarBase& ScrollBarAccessible::Bar() const {
     return *static_cast<CXeScrollBarBase*>(widget());
@@ -24,13 +31,6 @@ QAccessible::State ScrollBarAccessible::state() const {
         state.disabled = true;
     }
     return state;
-}
-
-void* ScrollBarAccessible::interface_cast(QAccessible::InterfaceType type) {
-    if (type == QAccessible::ValueInterface) {
-        return static_cast<QAccessibleValueInterface*>(this);
-    }
-    return QAccessibleWidget::interface_cast(type);
 }
 
 QVariant ScrollBarAccessible::currentValue() const {
@@ -59,24 +59,13 @@ QVariant ScrollBarAccessible::minimumValue() const {
     return minimum;
 }
 
-QVariant ScrollBarAccessible::minimumStepSize() const {
-    return 1;
-}
-
 // ---- splitter ----
 
 SplitterAccessible::SplitterAccessible(CHalyxSplitter* splitter)
-    : QAccessibleWidget(splitter, QAccessible::Splitter) {}
+    : ValueControlAccessible(splitter, QAccessible::Splitter) {}
 
 CHalyxSplitter& SplitterAccessible::Splitter() const {
     return *static_cast<CHalyxSplitter*>(widget());
-}
-
-void* SplitterAccessible::interface_cast(QAccessible::InterfaceType type) {
-    if (type == QAccessible::ValueInterface) {
-        return static_cast<QAccessibleValueInterface*>(this);
-    }
-    return QAccessibleWidget::interface_cast(type);
 }
 
 QVariant SplitterAccessible::currentValue() const {
@@ -102,10 +91,6 @@ QVariant SplitterAccessible::maximumValue() const {
 QVariant SplitterAccessible::minimumValue() const {
     const Rect& range = Splitter().Range();
     return Splitter().Orientation() == CHalyxSplitter::kHorizontal ? range.top : range.left;
-}
-
-QVariant SplitterAccessible::minimumStepSize() const {
-    return 1;
 }
 
 // ---- label ----

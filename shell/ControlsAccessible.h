@@ -7,21 +7,30 @@ class CLabel;
 class CXeScrollBarBase;
 class QWidget;
 
+// A control whose value is a position in pixels or units, one at a time.
+class ValueControlAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QVariant minimumStepSize() const override { return 1; }
+
+protected:
+    ValueControlAccessible(QWidget* control, QAccessible::Role role)
+        : QAccessibleWidget(control, role) {}
+};
+
 // The console's own scroll bar as a screen reader reads it: a scroll bar whose value is its
 // position, between its first position and the last that still fills a page; a value set from
 // outside scrolls the owner as a dropped thumb does. GUI thread.
-class ScrollBarAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+class ScrollBarAccessible final : public ValueControlAccessible {
 public:
     explicit ScrollBarAccessible(CXeScrollBarBase* bar);
 
     QAccessible::State state() const override;
-    void* interface_cast(QAccessible::InterfaceType type) override;
 
     QVariant currentValue() const override;
     void setCurrentValue(const QVariant& value) override;
     QVariant maximumValue() const override;
     QVariant minimumValue() const override;
-    QVariant minimumStepSize() const override;
 
 private:
     CXeScrollBarBase& Bar() const;
@@ -30,17 +39,14 @@ private:
 // The bar between two panes as a screen reader reads it: a splitter whose value is where it
 // stands in its range (its left edge, or its top for a horizontal bar); a value set from outside
 // moves it there and lays the panes out again, as a drag does.
-class SplitterAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+class SplitterAccessible final : public ValueControlAccessible {
 public:
     explicit SplitterAccessible(CHalyxSplitter* splitter);
-
-    void* interface_cast(QAccessible::InterfaceType type) override;
 
     QVariant currentValue() const override;
     void setCurrentValue(const QVariant& value) override;
     QVariant maximumValue() const override;
     QVariant minimumValue() const override;
-    QVariant minimumStepSize() const override;
 
 private:
     CHalyxSplitter& Splitter() const;

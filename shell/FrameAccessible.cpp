@@ -153,7 +153,7 @@ QAccessibleInterface* FrameAccessible::child(int index) const {
     if (index >= parts) {
         return QAccessibleWidget::child(index - parts);
     }
-    QAccessible::Id& id = const_cast<QAccessible::Id&>(parts_[static_cast<size_t>(index)]);
+    QAccessible::Id& id = parts_[static_cast<size_t>(index)];
     QAccessibleInterface* part = id != 0 ? QAccessible::accessibleInterface(id) : nullptr;
     if (part == nullptr) {
         part = new CaptionPartAccessible(const_cast<FrameAccessible&>(*this), index);

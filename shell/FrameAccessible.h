@@ -33,7 +33,7 @@ protected:
 
 private:
     // Made with the frame's interface, deleted with it.
-    std::array<QAccessible::Id, kCaptionParts> parts_{};
+    mutable std::array<QAccessible::Id, kCaptionParts> parts_{};
     std::array<QString, kCaptionParts> told_;
 };
 

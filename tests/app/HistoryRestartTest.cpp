@@ -10,40 +10,16 @@
 
 namespace {
 
-using nlohmann::json;
-
 class HistoryRestart : public WholeProgram {
 protected:
     const CHistoryManager& Store() const { return *app->GetProfile()->GetHistoryManager(); }
-
-    // The exchange reports a call of the operator's on the call-record subscription.
-    void ReportCall(const std::string& party, int number) {
-        const std::optional<RecordedDocument> records = WaitSubscription(2);
-        ASSERT_TRUE(records.has_value()) << "the call records were never subscribed to";
-        const std::string subscription = records->id;
-        SendOptions onItsLink;  // not a file transfer's link
-        onItsLink.link = records->link;
-        ASSERT_TRUE(exchange.Notify("Services.CallProcessingService.cdrarrived",
-                                    json::array({subscription,
-                                                 number,
-                                                 {{"FromType", 0},
-                                                  {"From", party},
-                                                  {"ToType", 0},
-                                                  {"To", "\"Operator\" 200"},
-                                                  {"Start Time", "1797186400"},
-                                                  {"Duration", 20},
-                                                  {"CallGUID", "guid-1"},
-                                                  {"Details", ""},
-                                                  {"CIRCaller", false}}}),
-                                    onItsLink));
-    }
 };
 
 TEST_F(HistoryRestart, TheOperatorsCallsAreListedAgainAfterARestart) {
     StartExchange();
     StartConsole();
     SignIn();
-    ReportCall("\"Jon King\" 210@127.0.0.1", 1);
+    ReportCallRecord("\"Jon King\" 210@127.0.0.1", 1);
     ASSERT_TRUE(ProcessUntil([&] { return Store().GetCalls().size() == 1; }));
 
     ExitConsole();

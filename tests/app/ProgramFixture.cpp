@@ -203,6 +203,49 @@ CVoiceMailList& WholeProgram::ListOneVoiceMessage() const {
     return *VoiceMail().List();
 }
 
+void WholeProgram::SendOneVoiceMessage(const RecordedDocument& mailbox) {
+    const json message = {{"MsgID", 7},
+                          {"Type", 1},
+                          {"State", 0},
+                          {"StartTime", kVoiceMessageStart},
+                          {"Duration", 3},
+                          {"Size", 1000},
+                          {"Owner", "\"Ann\" 201@127.0.0.1"}};
+    SendOptions onItsLink;
+    onItsLink.link = mailbox.link;
+    ASSERT_TRUE(exchange.Notify("Services.CallProcessingService.vmlistarrived",
+                                json::array({mailbox.id, json::array({message})}), onItsLink))
+        << exchange.LastError();
+}
+
+void WholeProgram::ReportCallRecord(const std::string& party, int number, int duration) {
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    ASSERT_TRUE(records.has_value()) << "the call records were never subscribed to";
+    SendOptions onItsLink;  // not a file transfer's link
+    onItsLink.link = records->link;
+    ASSERT_TRUE(exchange.Notify("Services.CallProcessingService.cdrarrived",
+                                json::array({records->id,
+                                             number,
+                                             {{"FromType", 0},
+                                              {"From", party},
+                                              {"ToType", 0},
+                                              {"To", "\"Operator\" 200"},
+                                              {"Start Time", "1797186400"},
+                                              {"Duration", duration},
+                                              {"CallGUID", "guid-" + std::to_string(number)},
+                                              {"Details", ""},
+                                              {"CIRCaller", false}}}),
+                                onItsLink));
+}
+
+std::vector<std::string> WholeProgram::Extensions(int first, int last) {
+    std::vector<std::string> numbers;
+    for (int number = first; number <= last; ++number) {
+        numbers.push_back(std::to_string(number));
+    }
+    return numbers;
+}
+
 CHalyxContactsWnd& WholeProgram::Contacts() const {
     return dynamic_cast<CHalyxContactsWnd&>(*Frame().ContactsPane());
 }

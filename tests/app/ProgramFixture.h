@@ -106,6 +106,13 @@ protected:
     // (201), started at kVoiceMessageStart, 3 seconds long.
     CVoiceMailList& ListOneVoiceMessage() const;
     static constexpr int64_t kVoiceMessageStart = 1797101978;
+    // The exchange lists that one message on the mailbox subscription, on its link.
+    void SendOneVoiceMessage(const RecordedDocument& mailbox);
+    // The exchange reports a call of the operator's with party on the call-record subscription:
+    // record number, duration in seconds.
+    void ReportCallRecord(const std::string& party, int number, int duration = 20);
+    // The extension numbers first to last, as text.
+    static std::vector<std::string> Extensions(int first, int last);
     // The watched extension's phone record (null until its card exists).
     WatchedPhone* Phone(const std::string& extension) const;
     // Ends the console's own link (the one its subscriptions went on), not a file transfer's,

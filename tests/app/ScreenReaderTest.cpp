@@ -107,36 +107,10 @@ protected:
         options.link = subscription->link;
         return options;
     }
-    void ReportCall(const std::string& party, int number, int duration) {
-        const std::optional<RecordedDocument> records = WaitSubscription(2);
-        ASSERT_TRUE(records.has_value());
-        ASSERT_TRUE(exchange.Notify(kCallService + "cdrarrived",
-                                    json::array({records->id,
-                                                 number,
-                                                 {{"FromType", 0},
-                                                  {"From", party},
-                                                  {"ToType", 0},
-                                                  {"To", "\"Operator\" 200"},
-                                                  {"Start Time", "1797186400"},
-                                                  {"Duration", duration},
-                                                  {"CallGUID", "guid-" + std::to_string(number)},
-                                                  {"Details", ""},
-                                                  {"CIRCaller", false}}}),
-                                    OnLinkOf(records)));
-    }
     void ReportVoiceMail() {
         const std::optional<RecordedDocument> mailbox = WaitSubscription(10);
         ASSERT_TRUE(mailbox.has_value());
-        const json message = {{"MsgID", 7},
-                              {"Type", 1},
-                              {"State", 0},
-                              {"StartTime", kVoiceMessageStart},
-                              {"Duration", 3},
-                              {"Size", 1000},
-                              {"Owner", "\"Ann\" 201@127.0.0.1"}};
-        ASSERT_TRUE(exchange.Notify(kCallService + "vmlistarrived",
-                                    json::array({mailbox->id, json::array({message})}),
-                                    OnLinkOf(mailbox)));
+        SendOneVoiceMessage(*mailbox);
     }
     void ReportPresence(const std::string& extension, const std::string& status) {
         const std::optional<RecordedDocument> presence = WaitSubscription(9, extension);
@@ -189,7 +163,7 @@ TEST_F(ScreenReader, TheListsReadOutTheirRowsWithTheTextsTheyShow) {
     StartExchange({{"files", {{"speeddial", "1,201,Ann Baker\r\n2,202,Bob Carter\r\n"}}}});
     StartConsole();
     SignIn();
-    ReportCall("\"Jon King\" 210@127.0.0.1", 1, 20);
+    ReportCallRecord("\"Jon King\" 210@127.0.0.1", 1, 20);
     ReportVoiceMail();
     ASSERT_TRUE(exchange.Notify(kCallService + "imarrived", ArrivedIm("\"Ann\" <sip:201@127.0.0.1>",
                                                                       "Lunch at noon?", "6001")));
@@ -280,7 +254,7 @@ TEST_F(ScreenReader, ARowKeepsItsInterfaceAsRowsComeAndAClickSelectsIt) {
     StartExchange();
     StartConsole();
     SignIn();
-    ReportCall("\"Jon King\" 210@127.0.0.1", 1, 20);
+    ReportCallRecord("\"Jon King\" 210@127.0.0.1", 1, 20);
     CCallHistoryList& list = *History().List();
     QAccessibleInterface* face = ReaderFace(&list);
     ASSERT_TRUE(ProcessUntil([&] { return face->childCount() == 1; }));
@@ -289,7 +263,7 @@ TEST_F(ScreenReader, ARowKeepsItsInterfaceAsRowsComeAndAClickSelectsIt) {
 
     // A later call comes first in the list; Jon's row moves down and stays the same object.
     heard.clear();
-    ReportCall("\"Kim Lee\" 211@127.0.0.1", 2, 5);
+    ReportCallRecord("\"Kim Lee\" 211@127.0.0.1", 2, 5);
     ASSERT_TRUE(ProcessUntil([&] { return face->childCount() == 2; }));
     EXPECT_EQ(face->indexOfChild(jon), face->child(0) == jon ? 0 : 1);
     EXPECT_TRUE(jon->text(QAccessible::Name).contains("Jon King"));
@@ -409,12 +383,8 @@ TEST_F(ScreenReader, TheCaptionsButtonsArePushButtonsThatPress) {
 }
 
 TEST_F(ScreenReader, ScrollBarsAndSplittersTellAndTakeTheirValues) {
-    std::vector<std::string> many;
-    for (int number = 201; number <= 240; ++number) {
-        many.push_back(std::to_string(number));
-    }
     StartExchange();
-    StartConsole(many);
+    StartConsole(Extensions(201, 240));
     SignIn();
     CCardContainerWnd& container = WatchView().Container();
     ASSERT_TRUE(ProcessUntil([&] { return container.Bar().isVisible(); }));

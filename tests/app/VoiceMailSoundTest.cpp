@@ -107,19 +107,7 @@ protected:
             }
             return false;
         })) << "the mailbox was never subscribed to";
-        nlohmann::json message = {{"MsgID", 7},
-                                  {"Type", 1},
-                                  {"State", 0},
-                                  {"StartTime", kVoiceMessageStart},
-                                  {"Duration", 3},
-                                  {"Size", 1000},
-                                  {"Owner", "\"Ann\" 201@127.0.0.1"}};
-        SendOptions options;
-        options.link = mail->link;
-        ASSERT_TRUE(exchange.Notify(
-            "Services.CallProcessingService.vmlistarrived",
-            nlohmann::json::array({mail->id, nlohmann::json::array({message})}), options))
-            << exchange.LastError();
+        SendOneVoiceMessage(*mail);
         ASSERT_TRUE(ProcessUntil([&] { return VoiceMail().List()->Rows().size() == 1; }));
     }
     void ClickConnection() {

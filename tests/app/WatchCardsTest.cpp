@@ -133,12 +133,8 @@ TEST_F(WatchCards, AnOrderThatCouldNotBeStoredAtOnceIsStoredAtExit) {
 // The link drops while the operator holds a card at the list's edge, which scrolls the list: the
 // cards go with the link, and once signed in again the wheel scrolls the new cards.
 TEST_F(WatchCards, TheWheelScrollsAgainAfterTheLinkDroppedDuringAnEdgeScroll) {
-    std::vector<std::string> many;
-    for (int number = 201; number <= 240; ++number) {
-        many.push_back(std::to_string(number));
-    }
     StartExchange();
-    StartConsole(many);
+    StartConsole(Extensions(201, 240));
     SignIn();
     CCardContainerWnd& container = WatchView().Container();
     ASSERT_TRUE(ProcessUntil([&] { return container.Bar().isVisible(); }))
