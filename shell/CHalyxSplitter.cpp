@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "shell/CConsoleWndBase.h"
 #include "shell/ControlsAccessible.h"
