@@ -55,7 +55,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments,
     // "-platform offscreen" and "-session ID" are the toolkit's single-dash long options.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(kDescription);
-    const QCommandLineOption help = parser.addHelpOption();
+    // The toolkit's own help option would offer --help-all for options it cannot list before
+    // the application object exists.
+    const QCommandLineOption help(QStringList{"h", "help"}, "Displays this help.");
+    parser.addOption(help);
     const QCommandLineOption showVersion = parser.addVersionOption();
     for (const char* name : kToolkitValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
@@ -77,7 +80,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments,
         line.text = program + ": " + parser.errorText().toStdString() + "\n" + tryHelp;
         return line;
     }
-    if (parser.isSet(help) || parser.isSet("help-all")) {
+    if (parser.isSet(help)) {
         line.action = Action::ShowHelp;
         // The toolkit names the program only once an application object exists; the usage line
         // is ours.

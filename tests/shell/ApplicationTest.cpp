@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -153,6 +156,32 @@ TEST_F(ConsoleFolders, OneProfileRunsOneConsoleWhateverItsRuntimeFolder) {
     EXPECT_TRUE(third.InitInstance());
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(kExitSuccess, third.ExitInstance());
+}
+
+TEST_F(ConsoleFolders, TheSecondConsolesBoxCarriesTheProgramsTitle) {
+    CHalyxApp first(MakeSetup());
+    ASSERT_TRUE(first.InitInstance());
+    CHalyxApp::Setup setup = MakeSetup();
+    setup.messageBox = nullptr;  // the box the operator sees
+    QString title;
+    QString text;
+    // Looks for the box on every turn of its loop and closes it as the operator would.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            closer.stop();
+            box->accept();
+        }
+    });
+    closer.start(0);
+    CHalyxApp second(setup);
+    EXPECT_FALSE(second.InitInstance());
+    EXPECT_EQ("Halyx Console", title.toStdString());
+    EXPECT_EQ("Another instance is already running", text.toStdString());
+    EXPECT_EQ(kExitAlreadyRunning, second.ExitInstance());
+    first.ExitInstance();
 }
 
 TEST_F(ConsoleFolders, AnEarlyEndSaysWhyAndEndsWithItsOwnCode) {

@@ -85,7 +85,6 @@ TEST(CommandLine, AnswersItsOptionsAndTakesOneNumber) {
          {"Usage: halyx [options] [number]", "--version",
           "tel:", "sip:", "callto:", "Exit codes:", "  2  wrong command line"}},
         {{"-h", "201"}, Action::ShowHelp, "", {"Usage: halyx"}},
-        {{"--help-all"}, Action::ShowHelp, "", {"Usage: halyx"}},
         {{"--version"}, Action::ShowVersion, "", {"Halyx Console 1.0\n"}},
         {{"-v"}, Action::ShowVersion, "", {"Halyx Console 1.0\n"}},
         {{"--bogus"}, Action::Refuse, "", {"halyx: Unknown option 'bogus'.", "halyx --help"}},
