@@ -22,6 +22,7 @@
 #include "base/ThreadMutex.h"
 #include "base/Utility.h"
 #include "support/TempDir.h"
+#include "support/TextCount.h"
 
 namespace fs = std::filesystem;
 
@@ -256,14 +257,6 @@ std::string LogFileText(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-size_t LogOccurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 }  // namespace
 
 TEST(LogStreamTest, AFullDiskIsToldOnceAndItsLinesGoToStandardErrorUntilThereIsRoom) {
@@ -281,7 +274,7 @@ TEST(LogStreamTest, AFullDiskIsToldOnceAndItsLinesGoToStandardErrorUntilThereIsR
     log.TRACE(3, "[CM] Disconnected: cause %d\n", 3);
     EXPECT_EQ("first line\n[CM] OnPresenceCha", LogFileText(path));
     // Told once, with the file and why; the lines the file did not take are not lost.
-    EXPECT_EQ(1u, LogOccurrences(err, path)) << err;
+    EXPECT_EQ(1u, CountOccurrences(err, path)) << err;
     EXPECT_NE(std::string::npos, err.find("No space left on device")) << err;
     EXPECT_NE(std::string::npos, err.find("[CM] OnPresenceChanged: 201\n")) << err;
     EXPECT_NE(std::string::npos, err.find("[CM] Disconnected: cause 3\n")) << err;
@@ -346,7 +339,7 @@ TEST(LogStreamTest, ALogThatCannotBeOpenedIsToldOnceAndItsLinesGoToStandardError
     log.SetErrorOutput([&err](const std::string& text) { err += text; });
     log.TRACE(3, "Running on %s\n", "Debian");
     log.TRACE(3, "Application in use\n");
-    EXPECT_EQ(1u, LogOccurrences(err, path)) << err;
+    EXPECT_EQ(1u, CountOccurrences(err, path)) << err;
     EXPECT_NE(std::string::npos, err.find("Not a directory")) << err;
     EXPECT_NE(std::string::npos, err.find("Running on Debian\n")) << err;
     EXPECT_NE(std::string::npos, err.find("Application in use\n")) << err;

@@ -18,6 +18,7 @@
 
 #include "SignedInProfile.h"
 #include "support/TestExchange.h"
+#include "support/TextCount.h"
 #include "support/qt/QtTestApp.h"
 
 namespace {
@@ -110,14 +111,6 @@ json ExtensionEntry(const std::string& number, const std::string& display) {
             {"SipAddress", number + "@127.0.0.1"},
             {"Type", 1},
             {"Line", 0}};
-}
-
-size_t CountOf(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 class ConsoleProcess : public ::testing::Test {
@@ -274,7 +267,7 @@ TEST_F(ConsoleProcess, ALogThatCannotBeMadeIsToldOnceOnStandardError) {
     ASSERT_TRUE(halyx.Terminate());
     EXPECT_EQ(0, halyx.ExitCode());
     const std::string err = halyx.Err();
-    EXPECT_EQ(1u, CountOf(err, "halyx.log")) << err;
+    EXPECT_EQ(1u, CountOccurrences(err, "halyx.log")) << err;
     EXPECT_NE(std::string::npos, err.find("Running on")) << err;
 }
 
