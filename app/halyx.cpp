@@ -1,4 +1,8 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "base/WriteLog.h"
 #include "platform/qt/QuitSignals.h"
@@ -7,11 +11,55 @@
 #include "resources/Resources.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
+#include "shell/CommandLine.h"
+#include "shell/ExitCodes.h"
+
+namespace {
+
+QtMessageHandler gToolkitHandler = nullptr;
+
+// While the application object is made, the toolkit ends the process with a fatal message when
+// no display can be had (it aborts, and blames the installation). The console says what is
+// missing instead and ends with its own code; every other message goes where it always went.
+void EndWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::fputs(
+            "halyx: no display found: the console's windows need an X11 or Wayland display "
+            "(start it in a desktop session, or set DISPLAY or WAYLAND_DISPLAY)\n",
+            stderr);
+        std::fflush(stderr);
+        std::_Exit(kExitNoDisplay);
+    }
+    if (gToolkitHandler != nullptr) {
+        gToolkitHandler(type, context, text);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    QApplication qt(argc, argv);
     QApplication::setApplicationName("Halyx Console");
     QApplication::setOrganizationName("Quorvel Technologies");
+    QApplication::setApplicationVersion(QString::fromStdString(CHalyxApp::ProgramVersion()));
+
+    // The command line is read before anything needs a display.
+    const CommandLine line = CommandLine::Parse(std::vector<std::string>(argv, argv + argc),
+                                                CHalyxApp::ProgramVersion());
+    switch (line.action) {
+        case CommandLine::Action::ShowHelp:
+        case CommandLine::Action::ShowVersion:
+            std::fputs(line.text.c_str(), stdout);
+            return kExitSuccess;
+        case CommandLine::Action::Refuse:
+            std::fputs(line.text.c_str(), stderr);
+            return kExitUsage;
+        case CommandLine::Action::Run:
+            break;
+    }
+
+    gToolkitHandler = qInstallMessageHandler(EndWithoutDisplay);
+    QApplication qt(argc, argv);
+    qInstallMessageHandler(gToolkitHandler);
     // Every window of the program, dialogs included, carries the program's logo.
     QApplication::setWindowIcon(Resources::Icon(CMainFrame::kProgramIcon));
     // The frame's own close sequence ends Qt's loop once the link is closed and the settings are
@@ -19,6 +67,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     CHalyxApp::Setup setup = CHalyxApp::Setup::ForProgram();
+    setup.number = line.number;
     WireProgram(setup);
     CHalyxApp app(std::move(setup));
     if (app.InitInstance()) {

@@ -1,8 +1,12 @@
 #include "base/LogStream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -13,25 +17,45 @@ LogStream::LogStream(const std::string& path, bool append, bool echo, uint64_t m
       maxBytes_(maxBytes),
       keptFiles_(keptFiles),
       lineBuffer_(lineBuffer < 256 ? 256 : lineBuffer),
-      flushEveryLine_(flushEveryLine) {
+      flushEveryLine_(flushEveryLine),
+      writer_([](int fd, const char* data, size_t size) { return ::write(fd, data, size); }),
+      errorOutput_(
+          [](const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }) {
     std::error_code ec;
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) {
         std::filesystem::create_directories(parent, ec);
     }
-    file_ = std::fopen(path.c_str(), append ? "ab" : "wb");
-    if (file_ != nullptr) {
-        ::chmod(path.c_str(), 0600);
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0) {
-            size_ = static_cast<uint64_t>(st.st_size);
-        }
-    }
+    OpenLocked(append);
 }
 
 LogStream::~LogStream() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+void LogStream::SetFileWriter(FileWriter writer) {
+    std::lock_guard lock(mutex_);
+    writer_ = std::move(writer);
+}
+
+void LogStream::SetErrorOutput(ErrorOutput output) {
+    std::lock_guard lock(mutex_);
+    errorOutput_ = std::move(output);
+}
+
+void LogStream::OpenLocked(bool append) {
+    fd_ =
+        ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0600);
+    size_ = 0;
+    lastError_ = fd_ < 0 ? errno : 0;
+    if (fd_ >= 0) {
+        ::fchmod(fd_, 0600);
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0) {
+            size_ = static_cast<uint64_t>(st.st_size);
+        }
     }
 }
 
@@ -62,31 +86,75 @@ void LogStream::VTRACE(int level, const char* format, va_list args) {
     if (echo_) {
         std::fwrite(buffer.data(), 1, static_cast<size_t>(needed), stderr);
     }
-    if (file_ == nullptr) {
-        return;
-    }
-    if (maxBytes_ != 0 && size_ + static_cast<uint64_t>(needed) > maxBytes_) {
+    const size_t size = static_cast<size_t>(needed);
+    if (fd_ >= 0 && maxBytes_ != 0 && size_ + size > maxBytes_) {
         RotateLocked();
-        if (file_ == nullptr) {
-            return;
+    }
+    if (!WriteLineLocked(buffer.data(), size)) {
+        DivertLocked(buffer.data(), size);
+    }
+}
+
+bool LogStream::WriteLineLocked(const char* data, size_t size) {
+    if (fd_ < 0) {
+        return false;
+    }
+    if (!cutTail_.empty()) {
+        cutTail_.erase(0, WriteAllLocked(cutTail_.data(), cutTail_.size()));
+        if (!cutTail_.empty()) {
+            return false;
         }
     }
-    size_ += std::fwrite(buffer.data(), 1, static_cast<size_t>(needed), file_);
-    if (flushEveryLine_) {
-        std::fflush(file_);
+    const size_t written = WriteAllLocked(data, size);
+    if (written == size) {
+        return true;
+    }
+    if (written > 0) {
+        cutTail_.assign(data + written, size - written);
+    }
+    return false;
+}
+
+size_t LogStream::WriteAllLocked(const char* data, size_t size) {
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t n = writer_(fd_, data + written, size - written);
+        if (n > 0) {
+            written += static_cast<size_t>(n);
+            size_ += static_cast<uint64_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // A write that takes nothing without an error is a full disk as well.
+            lastError_ = n < 0 ? errno : ENOSPC;
+            break;
+        }
+    }
+    return written;
+}
+
+void LogStream::DivertLocked(const char* data, size_t size) {
+    if (!errorOutput_) {
+        return;
+    }
+    if (!toldFailure_) {
+        toldFailure_ = true;
+        errorOutput_("The log file " + path_ + " cannot be " + (fd_ < 0 ? "opened" : "written") +
+                     ": " + std::strerror(lastError_) + "; its lines go to standard error.\n");
+    }
+    // An echoing stream has put the line there already.
+    if (!echo_) {
+        errorOutput_(std::string(data, size));
     }
 }
 
-void LogStream::Flush() {
-    std::lock_guard lock(mutex_);
-    if (file_ != nullptr) {
-        std::fflush(file_);
-    }
-}
+void LogStream::Flush() {}
 
 void LogStream::RotateLocked() {
-    std::fclose(file_);
-    file_ = nullptr;
+    ::close(fd_);
+    fd_ = -1;
+    // A line cut in the old file stays cut there; the new file starts with whole lines.
+    cutTail_.clear();
     std::error_code ec;
     if (keptFiles_ == 0) {
         std::filesystem::remove(path_, ec);
@@ -97,9 +165,5 @@ void LogStream::RotateLocked() {
         }
         std::filesystem::rename(path_, path_ + ".1", ec);
     }
-    file_ = std::fopen(path_.c_str(), "wb");
-    if (file_ != nullptr) {
-        ::chmod(path_.c_str(), 0600);
-    }
-    size_ = 0;
+    OpenLocked(false);
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -47,20 +48,28 @@ InstanceLock::~InstanceLock() {
     Release();
 }
 
-bool InstanceLock::Acquire() {
+InstanceLock::Result InstanceLock::Acquire() {
+    error_.clear();
     if (fd_ >= 0) {
-        return true;
+        return Result::Taken;
     }
     const int fd = OpenLockFile(path_);
     if (fd < 0) {
-        return false;
+        // A folder that cannot be written is no sign of another console.
+        error_ = std::strerror(errno);
+        return Result::Unusable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        if (error == EWOULDBLOCK) {
+            return Result::HeldElsewhere;
+        }
+        error_ = std::strerror(error);
+        return Result::Unusable;
     }
     fd_ = fd;
-    return true;
+    return Result::Taken;
 }
 
 void InstanceLock::Release() {
@@ -68,6 +77,47 @@ void InstanceLock::Release() {
         ::close(fd_);  // closing drops the lock; the file stays for the next holder
         fd_ = -1;
     }
+}
+
+bool InstanceLock::WriteNote(const std::string& note) {
+    if (fd_ < 0 || note.size() > kMaxNote || ::ftruncate(fd_, 0) != 0) {
+        return false;
+    }
+    size_t written = 0;
+    while (written < note.size()) {
+        const ssize_t n = ::pwrite(fd_, note.data() + written, note.size() - written,
+                                   static_cast<off_t>(written));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string InstanceLock::ReadNote(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return {};
+    }
+    std::string note(kMaxNote, '\0');
+    size_t read = 0;
+    while (read < note.size()) {
+        const ssize_t n = ::read(fd, note.data() + read, note.size() - read);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        read += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    note.resize(read);
+    return note;
 }
 
 bool InstanceLock::IsHeldElsewhere(const std::string& path) {

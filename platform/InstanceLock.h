@@ -1,13 +1,23 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // A named marker that a running process holds (in place of the desktop's named events): an
-// exclusive lock on a file of that name in the user's runtime folder. The kernel drops the lock
-// when the holder ends, however it ends, so a crashed console never blocks the next start.
-// One owner thread.
+// exclusive lock on a file of that name in a folder (the console's in its profile's folder, the
+// updater's in the user's runtime folder). The kernel drops the lock when the holder ends,
+// however it ends, so a crashed console never blocks the next start. The holder may leave a
+// short note in the file for whoever finds the marker held (where to reach it). One owner
+// thread.
 class InstanceLock {
 public:
+    // What an attempt to take the marker found.
+    enum class Result {
+        Taken,          // the marker is this object's now
+        HeldElsewhere,  // another holder has it
+        Unusable,       // the file cannot be opened or locked: Error() says why
+    };
+
     // The user's runtime folder: $XDG_RUNTIME_DIR when it is an absolute path, otherwise a
     // folder of this user's own under the system's temporary folder (made owner-only; a folder
     // of that name owned by someone else, or that is a link, is not used). Empty when none.
@@ -21,10 +31,17 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // Takes the marker; false when another holder has it or the file cannot be opened.
-    bool Acquire();
+    Result Acquire();
     void Release();
     bool IsHeld() const { return fd_ >= 0; }
+    // Why the last Acquire found the marker unusable.
+    const std::string& Error() const { return error_; }
+
+    // The holder's note replaces what the file held; false when it cannot be written.
+    bool WriteNote(const std::string& note);
+    // The note a holder left in the file at path: at most kMaxNote bytes, empty when none.
+    static constexpr size_t kMaxNote = 4096;
+    static std::string ReadNote(const std::string& path);
 
     // True when some holder (another process, or another InstanceLock of this one) has the
     // marker now; the probe itself keeps nothing.
@@ -34,5 +51,6 @@ public:
 
 private:
     std::string path_;
+    std::string error_;
     int fd_ = -1;
 };

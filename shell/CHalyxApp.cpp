@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <cstdio>
 
 #include "base/FileUtility.h"
 #include "base/LogStream.h"
@@ -22,6 +23,8 @@
 #include "platform/qt/Screens.h"
 #include "platform/qt/SoundOutput.h"
 #include "shell/CMainFrame.h"
+#include "shell/ExitCodes.h"
+#include "shell/HandOverChannel.h"
 #include "shell/MessageBoxButtons.h"
 #include "shell/StartUpRules.h"
 #include "shell/UpdaterHandOver.h"
@@ -58,10 +61,17 @@ CHalyxApp::CHalyxApp(Setup setup) : setup_(std::move(setup)) {
     loop_ = std::make_unique<QtMessageLoop>();
     loop_->SetThreadMessageHandler([this](Message& message) { OnThreadMessage(message); });
     InitFolders();
-    StartUpRules::FormatModuleVersion(HALYX_VERSION_HIGH, HALYX_VERSION_LOW, moduleVersion_);
+    moduleVersion_ = ProgramVersion();
+}
+
+std::string CHalyxApp::ProgramVersion() {
+    std::string version;
+    StartUpRules::FormatModuleVersion(HALYX_VERSION_HIGH, HALYX_VERSION_LOW, version);
+    return version;
 }
 
 CHalyxApp::~CHalyxApp() {
+    handOver_.reset();
     frame_.reset();
     profile_.reset();
     if (log_) {
@@ -106,6 +116,19 @@ void CHalyxApp::InitFolders() {
     setup_.appDataFolder = built + "/";
 }
 
+std::string CHalyxApp::ProfileFolder() const {
+    std::string folder = setup_.appDataFolder;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+bool CHalyxApp::EndEarly(int exitCode) {
+    exitCode_ = exitCode;
+    return false;
+}
+
 bool CHalyxApp::InitInstance() {
     language_ = StartUpRules::SelectLanguage(StartUpRules::LocaleIdOf(setup_.localeName));
     strings::SetUiLanguage(language_);
@@ -114,18 +137,29 @@ bool CHalyxApp::InitInstance() {
     // The console only looks at that marker and keeps nothing of it.
     if (!setup_.runtimeFolder.empty() && InstanceLock::IsHeldElsewhere(InstanceLock::PathFor(
                                              setup_.runtimeFolder, kUpdaterMarker))) {
-        startedEarlyEnd_ = true;
-        return false;
+        return EndEarly(kExitUpdaterRunning);
     }
-    if (!setup_.runtimeFolder.empty()) {
-        auto marker = std::make_unique<InstanceLock>(
-            InstanceLock::PathFor(setup_.runtimeFolder, kInstanceMarker));
-        if (!marker->Acquire()) {
-            ShowMessage(strings::Load(kStringAnotherInstance, language_));
-            startedEarlyEnd_ = true;
-            return false;
+    // One profile, one console: the marker lives in the profile's folder, so that a console of
+    // another login session, or of another machine that shares the home folder, finds it too.
+    if (!setup_.appDataFolder.empty()) {
+        auto marker =
+            std::make_unique<InstanceLock>(InstanceLock::PathFor(ProfileFolder(), kInstanceMarker));
+        switch (marker->Acquire()) {
+            case InstanceLock::Result::Taken:
+                break;
+            case InstanceLock::Result::HeldElsewhere:
+                return EndAsSecondConsole(marker->Path());
+            case InstanceLock::Result::Unusable: {
+                // No log exists yet: the reason goes to standard error as well.
+                const std::string text =
+                    "Can't use the profile folder " + ProfileFolder() + ": " + marker->Error();
+                std::fprintf(stderr, "halyx: %s\n", text.c_str());
+                ShowMessage(text);
+                return EndEarly(kExitProfileUnusable);
+            }
         }
         instanceMarker_ = std::move(marker);
+        OpenHandOverChannel();
     }
 
     std::string logs = setup_.appDataFolder + "Logs";
@@ -140,13 +174,17 @@ bool CHalyxApp::InitInstance() {
     } else {
         WriteLog("Running on %s\n", system.c_str());
     }
+    if (!handOverError_.empty()) {
+        WriteLog("[MAIN] No number can be handed over by a second start: %s\n",
+                 handOverError_.c_str());
+    }
 
     settings_ = std::make_unique<AppSettingsFile>(setup_.settingsPath);
     settings_->SetInt("Update", "Restart", 0);
     WriteLog("Application in use: %s x%d %s\n", productTitle_.c_str(), 64, moduleVersion_.c_str());
 
     if (!LoadProfile()) {
-        return false;
+        return EndEarly(kExitFailure);
     }
     FitMainWindow();
     if (!setup_.createFrame) {
@@ -158,10 +196,72 @@ bool CHalyxApp::InitInstance() {
     frame_ = std::make_unique<CMainFrame>(*this, setup_.panes);
     if (!frame_->Create()) {
         frame_.reset();
-        return false;
+        return EndEarly(kExitFailure);
     }
     frame_->show();
+    // The number of the command line, or a newer one a second start handed over meanwhile.
+    const std::string number = waitingNumber_.empty() ? setup_.number : waitingNumber_;
+    waitingNumber_.clear();
+    if (!number.empty()) {
+        frame_->TakeNumber(number);
+    }
     return true;
+}
+
+bool CHalyxApp::EndAsSecondConsole(const std::string& markerPath) {
+    if (!setup_.number.empty()) {
+        // The running console noted where it listens; one that noted nothing is looked for where
+        // this one would listen.
+        std::string path = InstanceLock::ReadNote(markerPath);
+        path = path.substr(0, path.find('\n'));
+        if (path.empty() && !setup_.runtimeFolder.empty()) {
+            path = HandOverChannel::PathFor(setup_.runtimeFolder, ProfileFolder());
+        }
+        std::string error = "no runtime folder";
+        if (!path.empty() && HandOverChannel::Send(path, setup_.number, error)) {
+            return EndEarly(kExitSuccess);
+        }
+        std::fprintf(stderr, "halyx: the number %s was not handed to the running console: %s\n",
+                     setup_.number.c_str(), error.c_str());
+    }
+    ShowMessage(strings::Load(kStringAnotherInstance, language_));
+    return EndEarly(kExitAlreadyRunning);
+}
+
+void CHalyxApp::OpenHandOverChannel() {
+    // A note an ended console left behind must not send a second start elsewhere.
+    instanceMarker_->WriteNote("");
+    if (setup_.runtimeFolder.empty()) {
+        handOverError_ = "no runtime folder";
+        return;
+    }
+    auto channel = std::make_unique<HandOverChannel>(
+        [this](const std::string& number) { return TakeNumber(number); });
+    const std::string path = HandOverChannel::PathFor(setup_.runtimeFolder, ProfileFolder());
+    std::string error;
+    if (!channel->Listen(path, error)) {
+        handOverError_ = path + ": " + error;
+        return;
+    }
+    instanceMarker_->WriteNote(channel->Path() + "\n");
+    handOver_ = std::move(channel);
+}
+
+bool CHalyxApp::TakeNumber(const std::string& number) {
+    if (closingFlag_) {
+        return false;
+    }
+    WriteLog("[MAIN] Number handed over: %s\n", number.c_str());
+    if (frame_) {
+        frame_->TakeNumber(number);
+    } else {
+        waitingNumber_ = number;
+    }
+    return true;
+}
+
+std::string CHalyxApp::HandOverPath() const {
+    return handOver_ ? handOver_->Path() : std::string();
 }
 
 bool CHalyxApp::LoadProfile() {
@@ -196,8 +296,19 @@ int CHalyxApp::ExitInstance() {
         AppSettingsFile& settings = *settings_;
         UpdaterHandOver(settings, *setup_.launcher, setup_.programFolder).Run();
     }
+    // The door closes before the profile is let go: a second start never finds a socket of a
+    // console that no longer holds the profile.
+    handOver_.reset();
     instanceMarker_.reset();
-    return 0;
+    return exitCode_;
+}
+
+void CHalyxApp::ReportUnsavedDropped(size_t rows) {
+    if (rows == 0) {
+        return;
+    }
+    WriteLog("[MAIN] %zu history rows that could not be saved are dropped at exit\n", rows);
+    exitCode_ = kExitDataDropped;
 }
 
 const SoundOutput& CHalyxApp::GetSoundOutput() const {
@@ -233,6 +344,15 @@ void CHalyxApp::SaveConfiguration() {
         config->GetHudConfig().ClearWatchExtensions();
     }
     if (history != nullptr) {
+        // What is still unsaved now goes with the lists.
+        size_t unsaved = 0;
+        for (const auto& entry : history->GetCalls()) {
+            unsaved += entry->record.unsaved != 0 ? 1 : 0;
+        }
+        for (const auto& entry : history->GetMessages()) {
+            unsaved += entry->record.unsaved != 0 ? 1 : 0;
+        }
+        ReportUnsavedDropped(unsaved);
         history->ClearAll();
     }
 }

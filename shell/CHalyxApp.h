@@ -18,6 +18,7 @@
 class AppSettingsFile;
 class ConnectionStatus;
 class CMainFrame;
+class HandOverChannel;
 class InstanceLock;
 class LogStream;
 class MessageLoop;
@@ -33,9 +34,11 @@ inline constexpr uint32_t kCmdStatusAway = 32888;
 inline constexpr uint32_t kCmdStatusDnd = 32889;
 
 // The program's one application object: it decides at start-up whether the console may run
-// (updater marker, instance marker), owns the log stream, the signed-in profile, the language,
-// the folders and the GUI thread's message loop, creates the main frame, and at exit hands a
-// downloaded update over to the updater. GUI thread, except WriteLog (any thread).
+// (updater marker, the profile's instance marker), owns the log stream, the signed-in profile,
+// the language, the folders and the GUI thread's message loop, creates the main frame, takes the
+// numbers a second start hands over, and at exit hands a downloaded update over to the updater.
+// Every end says why in its exit code (shell/ExitCodes.h). GUI thread, except WriteLog (any
+// thread).
 class CHalyxApp {
 public:
     // What differs between the program and a test: folders, the settings file, the process
@@ -43,7 +46,7 @@ public:
     struct Setup {
         std::string appDataFolder;   // ends with '/'; the program's: the XDG data folder
         std::string picturesFolder;  // the user's pictures folder
-        std::string runtimeFolder;   // where the markers live
+        std::string runtimeFolder;   // the updater's marker and the hand-over socket
         std::string settingsPath;    // the "Update" values
         std::string programFolder;   // where the updater is looked for
         std::string mediaFolder;     // the ring-back sound's folder; empty: the program's own
@@ -58,7 +61,10 @@ public:
         ProfileKeyStore::Backend keyBackend = ProfileKeyStore::Backend::Automatic;
         DefaultAccountSettings defaultAccount;
         bool createFrame = true;  // false: start-up ends after the profile (tests)
-        PaneFactory panes;        // the main frame's pane classes and watch view
+        // The number of the command line ("201", "+15550100"): put into the phone pane once the
+        // window is up, or handed to the console already running on the profile; empty: none.
+        std::string number;
+        PaneFactory panes;  // the main frame's pane classes and watch view
         // The settings sheet, the wizard and the about box; none: the frame opens none of them.
         SetupWindows::Factory setupWindows;
         // Makes the maker of the update dialogs once the application exists; none: the frame
@@ -69,9 +75,13 @@ public:
         static Setup ForProgram();
     };
 
-    // The markers' names.
+    // The markers' names: the updater's in the runtime folder, the console's in the profile's
+    // folder (one profile, one console, whichever session or machine starts it).
     static constexpr const char* kUpdaterMarker = "QUORVELHALYXUPDATER_APPLICATION";
     static constexpr const char* kInstanceMarker = "QUORVELHALYX_APPLICATION";
+
+    // The program's version as --version and the log show it ("1.0").
+    static std::string ProgramVersion();
 
     explicit CHalyxApp(Setup setup);
     ~CHalyxApp();
@@ -81,8 +91,18 @@ public:
     // False when the console must not run (the caller then runs ExitInstance and ends).
     bool InitInstance();
     // Hands a pending update over (only the instance that owns the instance marker) and returns
-    // the process's exit code: 0.
+    // the process's exit code: success, why start-up ended early, or that unsaved history was
+    // dropped.
     int ExitInstance();
+    // A number from outside (the command line, or a second start through the hand-over socket):
+    // the window comes forward and the number goes into the phone pane, once there is one.
+    // False when the console takes no number any more (it is closing).
+    bool TakeNumber(const std::string& number);
+    // Where a second start reaches this console; empty when it cannot.
+    std::string HandOverPath() const;
+    // Rows of the history that could not be saved are dropped at exit: the log says so and the
+    // exit code tells that the console ended with a failure.
+    void ReportUnsavedDropped(size_t rows);
     // The shut-down sequence's save, in its order; nothing without a profile.
     void SaveConfiguration();
     // The three status commands set the own status and are consumed; false for any other id.
@@ -130,6 +150,14 @@ public:
 
 private:
     void InitFolders();
+    // The profiles' folder, without its trailing separator.
+    std::string ProfileFolder() const;
+    // Start-up ends here with that exit code.
+    bool EndEarly(int exitCode);
+    // The profile is held by another console: this start hands its number over, or says that
+    // another console runs.
+    bool EndAsSecondConsole(const std::string& markerPath);
+    void OpenHandOverChannel();
     bool CreateFolder(std::string& folder, const std::string& name);
     bool LoadProfile();
     void FitMainWindow();
@@ -142,7 +170,10 @@ private:
     std::unique_ptr<AppSettingsFile> settings_;
     std::unique_ptr<UpdaterFactory> updaters_;
     std::unique_ptr<InstanceLock> instanceMarker_;
-    bool startedEarlyEnd_ = false;
+    std::unique_ptr<HandOverChannel> handOver_;
+    std::string handOverError_;  // why no second start can reach this console
+    std::string waitingNumber_;  // handed over before the frame exists
+    int exitCode_ = 0;
     std::unique_ptr<LogStream> log_;
     std::unique_ptr<WinProfile> profile_;
     std::unique_ptr<CMainFrame> frame_;

@@ -35,6 +35,7 @@
 #include "shell/FrameMenus.h"
 #include "shell/FrameTaskbar.h"
 #include "shell/FrameUpdateCheck.h"
+#include "shell/HandedNumber.h"
 #include "shell/MainFrameMessages.h"
 #include "shell/MainFrameRouter.h"
 #include "shell/MainFrameUpdateHost.h"
@@ -203,6 +204,7 @@ bool CMainFrame::Create() {
     }
     routedCalls_ = std::make_unique<CallManagerRoutedCalls>(*callManager_);
     router_ = std::make_unique<MainFrameRouter>(*routedCalls_, *this);
+    handedNumber_ = std::make_unique<HandedNumber>(*router_, *this);
     if (!CreatePanes()) {
         return false;
     }
@@ -348,6 +350,11 @@ void CMainFrame::OnTimer(uint32_t id) {
             break;
         case kTimerShutDown:
             OnShutDownTick();
+            break;
+        case kTimerHandedNumber:
+            if (IsClosing() || !handedNumber_ || handedNumber_->Deliver()) {
+                StopFrameTimer(kTimerHandedNumber);
+            }
             break;
         default:
             break;
@@ -1194,6 +1201,22 @@ void CMainFrame::BringForward() {
     }
     activateWindow();
     raise();
+}
+
+void CMainFrame::TakeNumber(const std::string& number) {
+    if (IsClosing() || !handedNumber_) {
+        return;
+    }
+    BringForward();
+    if (handedNumber_->Take(number)) {
+        StopFrameTimer(kTimerHandedNumber);
+    } else if (!IsTimerRunning(kTimerHandedNumber)) {
+        StartFrameTimer(kTimerHandedNumber, kHandedNumberIntervalMs);
+    }
+}
+
+std::string CMainFrame::WaitingNumber() const {
+    return handedNumber_ ? handedNumber_->Waiting() : std::string();
 }
 
 void CMainFrame::PostToMessenger(uint64_t messageId, int64_t lParam) {

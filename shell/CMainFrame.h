@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "calls/ShellServices.h"
@@ -30,6 +31,7 @@ class FrameChrome;
 class FrameClientArea;
 class FrameTaskbar;
 class FrameUpdateCheck;
+class HandedNumber;
 class MainFrameRouter;
 class MainFrameUpdateHost;
 class MessageTarget;
@@ -62,6 +64,7 @@ public:
         kTimerHoverMenu = 6,     // the pointer rested in the hover band: the menu opens
         kTimerUpdateNow = 7,     // an update accepted for now: the exit command runs
         kTimerUpdateCheck = 8,   // the automatic update check after the first connection
+        kTimerHandedNumber = 9,  // a number handed from outside waits for the phone pane
     };
     static constexpr int kShutDownTicks = 50;
     static constexpr int kShutDownIntervalMs = 100;
@@ -70,6 +73,7 @@ public:
     static constexpr int kShutDownLimitTicks = 100;
     static constexpr int kConnectDelayMs = 1000;
     static constexpr int kMouseOutsideIntervalMs = 100;
+    static constexpr int kHandedNumberIntervalMs = 500;
     // The system's power notices.
     enum PowerEvent : int { kPowerSuspend = 4, kPowerResumeAutomatic = 7, kPowerBatteryLow = 9 };
     // The window commands the frame sees.
@@ -174,6 +178,12 @@ public:
 
     // ---- requests, commands and the frame's menu ----
     MainFrameRouter& Router() const { return *router_; }
+    // A number from outside (the command line, a second start): the window comes forward and
+    // the number goes into the phone pane as soon as the pane takes calls (timer 9 looks again
+    // while it waits). A newer number replaces one that waits.
+    void TakeNumber(const std::string& number);
+    // The handed number that still waits for the phone pane; empty when none.
+    std::string WaitingNumber() const;
     // The frame's commands (menu, tray, caption); false for an id that is not the frame's.
     bool OnCommand(int id);
     // The frame's menu as the tray icon shows it (with its default item) or the caption.
@@ -320,6 +330,7 @@ private:
     std::unique_ptr<FrameUpdateCheck> updates_;
     std::unique_ptr<RoutedCalls> routedCalls_;
     std::unique_ptr<MainFrameRouter> router_;
+    std::unique_ptr<HandedNumber> handedNumber_;
     CDimWnd* dim_ = nullptr;        // child widget, raised over everything
     PowerEvents* power_ = nullptr;  // child object
     int shutDownTicks_ = 0;         // ticks of the wait for the workers' commands

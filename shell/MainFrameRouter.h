@@ -36,6 +36,8 @@ public:
     void VoiceMailDownloaded(int64_t messageId, int64_t failed);
     void StatusTextChanged(const std::string* text, WatchedPhone* own);
     void ShowMessenger(uint64_t messageId, int64_t lParam);
+    // Connected, and the phone pane takes calls.
+    bool IsDialerReady() const { return ReadyDialer() != nullptr; }
 
 private:
     bool Connected() const;

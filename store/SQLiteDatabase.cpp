@@ -24,6 +24,8 @@ SQLiteDatabase::SQLiteDatabase(const std::string& path, int flags, const char* v
         throw SQLiteException(text, rc);
     }
     sqlite3_extended_result_codes(db_, 1);
+    // A brief collision with another connection is waited out, not turned into a lost write.
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // Deleted rows are overwritten, so a value replaced by its sealed form leaves no copy behind
     // in the file's free pages.
     sqlite3_exec(db_, "PRAGMA secure_delete=ON;", nullptr, nullptr, nullptr);

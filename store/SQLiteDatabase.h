@@ -8,11 +8,14 @@
 struct sqlite3;
 
 // One open SQLite database file. The file is opened (or created, owner-only) by the constructor
-// and closed by the destructor; every failure throws SQLiteException. One owner thread.
+// and closed by the destructor; every failure throws SQLiteException. A statement that finds the
+// file locked by another connection (the sqlite3 tool, a reader of the history) waits up to
+// kBusyTimeoutMs for it instead of failing at once. One owner thread.
 class SQLiteDatabase {
 public:
     // The default flags open read-write and create the file when it is missing.
     static constexpr int kDefaultFlags = 0x00000002 | 0x00000004;
+    static constexpr int kBusyTimeoutMs = 3000;
 
     explicit SQLiteDatabase(const std::string& path, int flags = kDefaultFlags,
                             const char* vfs = nullptr);

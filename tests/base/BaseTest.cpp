@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,6 +22,7 @@
 #include "base/ThreadMutex.h"
 #include "base/Utility.h"
 #include "support/TempDir.h"
+#include "support/TextCount.h"
 
 namespace fs = std::filesystem;
 
@@ -225,6 +231,118 @@ TEST(LogStreamTest, WritesLevelsAndRotatesAtTheLimit) {
     EXPECT_LE(fs::file_size(path), 64u);
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+}
+
+namespace {
+
+// A log file on a disk with this much room left: the stand-in for write(2) takes bytes while the
+// room lasts, then fails as a full disk does. Room can be made again.
+struct DiskWithRoom {
+    size_t room = 0;
+    LogStream::FileWriter Writer() {
+        return [this](int fd, const char* data, size_t size) -> ssize_t {
+            if (room == 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            const size_t taken = std::min(size, room);
+            room -= taken;
+            return ::write(fd, data, taken);
+        };
+    }
+};
+
+std::string LogFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+}  // namespace
+
+TEST(LogStreamTest, AFullDiskIsToldOnceAndItsLinesGoToStandardErrorUntilThereIsRoom) {
+    TempDir dir;
+    const std::string path = dir.path + "/halyx.log";
+    LogStream log(path, false, false, 0, 0, 2048, false);
+    DiskWithRoom disk;
+    disk.room = std::string("first line\n[CM] OnPresenceCha").size();
+    log.SetFileWriter(disk.Writer());
+    std::string err;
+    log.SetErrorOutput([&err](const std::string& text) { err += text; });
+
+    log.TRACE(3, "first line\n");
+    log.TRACE(3, "[CM] OnPresenceChanged: %s\n", "201");
+    log.TRACE(3, "[CM] Disconnected: cause %d\n", 3);
+    EXPECT_EQ("first line\n[CM] OnPresenceCha", LogFileText(path));
+    // Told once, with the file and why; the lines the file did not take are not lost.
+    EXPECT_EQ(1u, CountOccurrences(err, path)) << err;
+    EXPECT_NE(std::string::npos, err.find("No space left on device")) << err;
+    EXPECT_NE(std::string::npos, err.find("[CM] OnPresenceChanged: 201\n")) << err;
+    EXPECT_NE(std::string::npos, err.find("[CM] Disconnected: cause 3\n")) << err;
+    EXPECT_EQ(std::string::npos, err.find("first line")) << err;
+
+    // Room again: the cut line is ended first, and the file goes on with whole lines.
+    disk.room = 1000;
+    err.clear();
+    log.TRACE(3, "[CM] Connected\n");
+    EXPECT_EQ("first line\n[CM] OnPresenceChanged: 201\n[CM] Connected\n", LogFileText(path));
+    EXPECT_EQ("", err);
+
+    // Full once more: the lines go to standard error again, without a second notice.
+    disk.room = 0;
+    log.TRACE(3, "[CM] OnPresenceChanged: %s\n", "202");
+    EXPECT_EQ("[CM] OnPresenceChanged: 202\n", err);
+}
+
+TEST(LogStreamTest, ShortCountsAndInterruptionsStillWriteWholeLines) {
+    struct Row {
+        const char* what;
+        std::function<ssize_t(int, const char*, size_t)> writer;
+    };
+    int calls = 0;
+    const Row rows[] = {
+        {"five bytes a call",
+         [](int fd, const char* data, size_t size) {
+             return ::write(fd, data, std::min<size_t>(size, 5));
+         }},
+        {"every other call interrupted",
+         [&calls](int fd, const char* data, size_t size) -> ssize_t {
+             if (++calls % 2 == 1) {
+                 errno = EINTR;
+                 return -1;
+             }
+             return ::write(fd, data, std::min<size_t>(size, 7));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        const std::string path = dir.path + "/halyx.log";
+        LogStream log(path, false, false, 0, 0, 2048, false);
+        log.SetFileWriter(row.writer);
+        std::string err;
+        log.SetErrorOutput([&err](const std::string& text) { err += text; });
+        log.TRACE(3, "[CM] OnPresenceChanged: %s\n", "201");
+        log.TRACE(3, "[MAIN] Saving Configuration\n");
+        EXPECT_EQ("[CM] OnPresenceChanged: 201\n[MAIN] Saving Configuration\n", LogFileText(path));
+        EXPECT_EQ("", err);
+    }
+}
+
+TEST(LogStreamTest, ALogThatCannotBeOpenedIsToldOnceAndItsLinesGoToStandardError) {
+    TempDir dir;
+    // A read-only profile, or one where "Logs" is no folder: the file cannot be made.
+    std::ofstream(dir.path + "/Logs") << "in the way";
+    const std::string path = dir.path + "/Logs/halyx.log";
+    LogStream log(path, true, false, 2097152, 1, 2048, false);
+    EXPECT_FALSE(log.IsOpen());
+    std::string err;
+    log.SetErrorOutput([&err](const std::string& text) { err += text; });
+    log.TRACE(3, "Running on %s\n", "Debian");
+    log.TRACE(3, "Application in use\n");
+    EXPECT_EQ(1u, CountOccurrences(err, path)) << err;
+    EXPECT_NE(std::string::npos, err.find("Not a directory")) << err;
+    EXPECT_NE(std::string::npos, err.find("Running on Debian\n")) << err;
+    EXPECT_NE(std::string::npos, err.find("Application in use\n")) << err;
 }
 
 TEST(LogStreamTest, ConcurrentLinesNeverInterleave) {

@@ -16,6 +16,7 @@
 #include "store/DirectoryLoaderFactory.h"
 #include "store/FindOutlook.h"
 #include "store/OutlookImport.h"
+#include "support/TextCount.h"
 
 namespace {
 
@@ -85,14 +86,6 @@ std::vector<uint8_t> JpegBytes(int width, int height, size_t padding) {
     }
     bytes.resize(bytes.size() + padding, 0);
     return bytes;
-}
-
-size_t CountOf(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 }  // namespace
@@ -176,7 +169,7 @@ TEST(OutlookImport, WithoutOutlookOnlyAWarningIsLoggedAndNoThreadStarts) {
     EXPECT_FALSE(store.TakeLoadedSource(CContactStore::kOutlookSource));
     EXPECT_TRUE(store.GetSource(CContactStore::kOutlookSource).empty());
     std::string text = log.Text();
-    EXPECT_EQ(1u, CountOf(text, "WARNING: Microsoft Office Outlook is missing\n"));
+    EXPECT_EQ(1u, CountOccurrences(text, "WARNING: Microsoft Office Outlook is missing\n"));
     EXPECT_EQ(std::string::npos, text.find("MAPI"));
 }
 
@@ -309,7 +302,7 @@ TEST(OutlookImport, FoldersThatCannotBeReadAreSkipped) {
 
     EXPECT_EQ((std::vector<std::string>{"Flo Flat", "Olga Outer"}), DisplayNames(run.contacts));
     std::string text = log.Text();
-    EXPECT_EQ(2u, CountOf(text, "Failed to open folder :Private.\n"));
+    EXPECT_EQ(2u, CountOccurrences(text, "Failed to open folder :Private.\n"));
     EXPECT_NE(std::string::npos, text.find("Failed to read the contents of folder :Broken.\n"));
     EXPECT_EQ(std::string::npos, text.find("\"Broken\""));
 }

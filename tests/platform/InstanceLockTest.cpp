@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/InstanceLock.h"
@@ -26,13 +27,14 @@ TEST_F(LockFolder, OneHolderAtATimeAndTheMarkerGoesWithItsHolder) {
     const std::string path = InstanceLock::PathFor(folder, "QUORVELHALYX_APPLICATION");
     EXPECT_FALSE(InstanceLock::IsHeldElsewhere(path));
     InstanceLock first(path);
-    ASSERT_TRUE(first.Acquire());
+    ASSERT_EQ(InstanceLock::Result::Taken, first.Acquire());
     EXPECT_TRUE(InstanceLock::IsHeldElsewhere(path));
     InstanceLock second(path);
-    EXPECT_FALSE(second.Acquire());
+    EXPECT_EQ(InstanceLock::Result::HeldElsewhere, second.Acquire());
+    EXPECT_EQ("", second.Error());
     first.Release();
     EXPECT_FALSE(InstanceLock::IsHeldElsewhere(path));
-    EXPECT_TRUE(second.Acquire());
+    EXPECT_EQ(InstanceLock::Result::Taken, second.Acquire());
 }
 
 TEST_F(LockFolder, AProcessThatEndsLeavesNoMarkerBehind) {
@@ -43,7 +45,7 @@ TEST_F(LockFolder, AProcessThatEndsLeavesNoMarkerBehind) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         InstanceLock held(path);
-        const char ok = held.Acquire() ? 1 : 0;
+        const char ok = held.Acquire() == InstanceLock::Result::Taken ? 1 : 0;
         (void)!write(ready[1], &ok, 1);
         // Ends without releasing, as a crashed holder would.
         _exit(0);
@@ -55,7 +57,7 @@ TEST_F(LockFolder, AProcessThatEndsLeavesNoMarkerBehind) {
     waitpid(child, &status, 0);
     EXPECT_FALSE(InstanceLock::IsHeldElsewhere(path));
     InstanceLock next(path);
-    EXPECT_TRUE(next.Acquire());
+    EXPECT_EQ(InstanceLock::Result::Taken, next.Acquire());
     close(ready[0]);
     close(ready[1]);
 }
@@ -65,8 +67,46 @@ TEST_F(LockFolder, ALinkUnderTheMarkersNameIsNotFollowed) {
     const std::string path = InstanceLock::PathFor(folder, "QUORVELHALYX_APPLICATION");
     ASSERT_EQ(0, symlink(target.c_str(), path.c_str()));
     InstanceLock lock(path);
-    EXPECT_FALSE(lock.Acquire());
+    EXPECT_EQ(InstanceLock::Result::Unusable, lock.Acquire());
     EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(LockFolder, AMarkerThatCannotBeMadeIsNoSignOfAnotherHolder) {
+    struct Row {
+        const char* what;
+        std::string folder;
+        const char* reason;
+    };
+    // Made so that neither an owner's rights nor root's let the file be made.
+    std::ofstream(folder + "/a-file") << "not a folder";
+    std::filesystem::create_directories(folder + "/taken/QUORVELHALYX_APPLICATION.lock");
+    const Row rows[] = {
+        {"a folder that is a file", folder + "/a-file", "Not a directory"},
+        {"a folder that does not exist", folder + "/missing", "No such file or directory"},
+        {"a folder in the marker's place", folder + "/taken", "Is a directory"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        InstanceLock lock(InstanceLock::PathFor(row.folder, "QUORVELHALYX_APPLICATION"));
+        EXPECT_EQ(InstanceLock::Result::Unusable, lock.Acquire());
+        EXPECT_EQ(row.reason, lock.Error());
+        EXPECT_FALSE(lock.IsHeld());
+    }
+}
+
+TEST_F(LockFolder, TheHoldersNoteIsReadByWhoeverFindsTheMarkerHeld) {
+    const std::string path = InstanceLock::PathFor(folder, "QUORVELHALYX_APPLICATION");
+    InstanceLock holder(path);
+    EXPECT_FALSE(holder.WriteNote("not held yet"));
+    ASSERT_EQ(InstanceLock::Result::Taken, holder.Acquire());
+    ASSERT_TRUE(holder.WriteNote("a longer note than the next one\n"));
+    ASSERT_TRUE(holder.WriteNote("/run/user/1000/halyx.socket\n"));
+    EXPECT_EQ("/run/user/1000/halyx.socket\n", InstanceLock::ReadNote(path));
+    // Bounded, whatever the file holds.
+    EXPECT_FALSE(holder.WriteNote(std::string(InstanceLock::kMaxNote + 1, 'x')));
+    std::ofstream(path, std::ios::trunc) << std::string(3 * InstanceLock::kMaxNote, 'y');
+    EXPECT_EQ(InstanceLock::kMaxNote, InstanceLock::ReadNote(path).size());
+    EXPECT_EQ("", InstanceLock::ReadNote(folder + "/missing.lock"));
 }
 
 }  // namespace

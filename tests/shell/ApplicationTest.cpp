@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,7 +20,10 @@
 #include "platform/StringTable.h"
 #include "platform/qt/AppSettingsFile.h"
 #include "shell/CHalyxApp.h"
+#include "shell/ExitCodes.h"
 #include "store/CContactStore.h"
+#include "store/CHistoryManager.h"
+#include "store/SQLiteDatabase.h"
 #include "store/WinProfile.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ThrowawayApp.h"
@@ -97,7 +104,7 @@ TEST_F(ConsoleFolders, ASecondConsoleSaysSoAndLeavesThePendingUpdateAlone) {
                       ? "Une autre instance est déjà en cours d'exécution"
                       : "Another instance is already running",
                   messages[0]);
-        EXPECT_EQ(0, second.ExitInstance());
+        EXPECT_EQ(kExitAlreadyRunning, second.ExitInstance());
     }
     EXPECT_TRUE(launcher.starts.empty());
     EXPECT_EQ(1, AppSettingsFile(MakeSetup().settingsPath).GetInt("Update", "Pending", 0));
@@ -110,11 +117,11 @@ TEST_F(ConsoleFolders, ASecondConsoleSaysSoAndLeavesThePendingUpdateAlone) {
 TEST_F(ConsoleFolders, AConsoleStartedWhileTheUpdaterRunsEndsSilently) {
     const CHalyxApp::Setup setup = MakeSetup();
     InstanceLock updater(InstanceLock::PathFor(setup.runtimeFolder, CHalyxApp::kUpdaterMarker));
-    ASSERT_TRUE(updater.Acquire());
+    ASSERT_EQ(InstanceLock::Result::Taken, updater.Acquire());
     CHalyxApp app(setup);
     EXPECT_FALSE(app.InitInstance());
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(0, app.ExitInstance());
+    EXPECT_EQ(kExitUpdaterRunning, app.ExitInstance());
     updater.Release();
 
     // The console keeps no updater marker of its own: the updater can take it while the console
@@ -124,6 +131,123 @@ TEST_F(ConsoleFolders, AConsoleStartedWhileTheUpdaterRunsEndsSilently) {
     EXPECT_FALSE(InstanceLock::IsHeldElsewhere(
         InstanceLock::PathFor(setup.runtimeFolder, CHalyxApp::kUpdaterMarker)));
     running.ExitInstance();
+}
+
+TEST_F(ConsoleFolders, OneProfileRunsOneConsoleWhateverItsRuntimeFolder) {
+    // Another login session, or a home shared between machines: the same profile, another
+    // runtime folder.
+    const std::string otherRuntime = dir.path().toStdString() + "/run-elsewhere";
+    std::filesystem::create_directories(otherRuntime);
+    CHalyxApp first(MakeSetup());
+    ASSERT_TRUE(first.InitInstance());
+
+    CHalyxApp::Setup setup = MakeSetup();
+    setup.runtimeFolder = otherRuntime;
+    CHalyxApp second(setup);
+    EXPECT_FALSE(second.InitInstance());
+    EXPECT_EQ(std::vector<std::string>{"Another instance is already running"}, messages);
+    EXPECT_EQ(nullptr, second.GetProfile());
+    EXPECT_EQ(kExitAlreadyRunning, second.ExitInstance());
+
+    // Once the first has gone, the profile takes a console from either folder.
+    EXPECT_EQ(kExitSuccess, first.ExitInstance());
+    messages.clear();
+    CHalyxApp third(setup);
+    EXPECT_TRUE(third.InitInstance());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(kExitSuccess, third.ExitInstance());
+}
+
+TEST_F(ConsoleFolders, TheSecondConsolesBoxCarriesTheProgramsTitle) {
+    CHalyxApp first(MakeSetup());
+    ASSERT_TRUE(first.InitInstance());
+    CHalyxApp::Setup setup = MakeSetup();
+    setup.messageBox = nullptr;  // the box the operator sees
+    QString title;
+    QString text;
+    // Looks for the box on every turn of its loop and closes it as the operator would.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            closer.stop();
+            box->accept();
+        }
+    });
+    closer.start(0);
+    CHalyxApp second(setup);
+    EXPECT_FALSE(second.InitInstance());
+    EXPECT_EQ("Halyx Console", title.toStdString());
+    EXPECT_EQ("Another instance is already running", text.toStdString());
+    EXPECT_EQ(kExitAlreadyRunning, second.ExitInstance());
+    first.ExitInstance();
+}
+
+TEST_F(ConsoleFolders, AnEarlyEndSaysWhyAndEndsWithItsOwnCode) {
+    const std::string root = dir.path().toStdString();
+    struct Row {
+        const char* what;
+        std::function<void(CHalyxApp::Setup&)> arrange;
+        bool runs;
+        std::string message;  // what the operator is told; empty: nothing
+        int exitCode;
+    };
+    std::unique_ptr<InstanceLock> updater;
+    std::unique_ptr<CHalyxApp> running;
+    const Row rows[] = {
+        {"the runtime folder cannot be written: the console runs without it",
+         [&](CHalyxApp::Setup& setup) {
+             setup.runtimeFolder = root + "/runtime-is-a-file";
+             std::ofstream(setup.runtimeFolder) << "not a folder";
+         },
+         true, "", kExitSuccess},
+        {"the updater installs",
+         [&](CHalyxApp::Setup& setup) {
+             updater = std::make_unique<InstanceLock>(
+                 InstanceLock::PathFor(setup.runtimeFolder, CHalyxApp::kUpdaterMarker));
+             ASSERT_EQ(InstanceLock::Result::Taken, updater->Acquire());
+         },
+         false, "", kExitUpdaterRunning},
+        {"another console runs on the profile",
+         [&](CHalyxApp::Setup& setup) {
+             running = std::make_unique<CHalyxApp>(setup);
+             ASSERT_TRUE(running->InitInstance());
+         },
+         false, "Another instance is already running", kExitAlreadyRunning},
+        {"the profile's lock cannot be made",
+         [&](CHalyxApp::Setup&) {
+             // Nothing can be opened for writing under the lock's name, root or not.
+             const std::string lock =
+                 root + "/data/Quorvel Technologies/Halyx/QUORVELHALYX_APPLICATION.lock";
+             std::filesystem::remove(lock);
+             std::filesystem::create_directories(lock);
+         },
+         false,
+         "Can't use the profile folder " + root +
+             "/data/Quorvel Technologies/Halyx: Is a directory",
+         kExitProfileUnusable},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        messages.clear();
+        CHalyxApp::Setup setup = MakeSetup();
+        row.arrange(setup);
+        CHalyxApp app(setup);
+        EXPECT_EQ(row.runs, app.InitInstance());
+        EXPECT_EQ(row.runs, app.GetProfile() != nullptr);
+        if (row.message.empty()) {
+            EXPECT_TRUE(messages.empty()) << messages.front();
+        } else {
+            EXPECT_EQ(std::vector<std::string>{row.message}, messages);
+        }
+        EXPECT_EQ(row.exitCode, app.ExitInstance());
+        updater.reset();
+        if (running) {
+            running->ExitInstance();
+            running.reset();
+        }
+    }
 }
 
 TEST_F(ConsoleFolders, ExitHandsAPendingUpdateToTheUpdater) {
@@ -166,6 +290,40 @@ TEST_F(ConsoleFolders, ExitHandsAPendingUpdateToTheUpdater) {
             EXPECT_EQ(Updater(), launcher.starts[0].program);
             EXPECT_EQ(row.arguments, launcher.starts[0].arguments);
             EXPECT_EQ(setup.programFolder, launcher.starts[0].folder);
+        }
+    }
+}
+
+TEST_F(ConsoleFolders, AnExitThatDropsUnsavedHistorySaysSoInItsCode) {
+    struct Row {
+        const char* what;
+        bool tableGone;
+        int exitCode;
+    };
+    const Row rows[] = {
+        {"every call stored", false, kExitSuccess},
+        {"a call that cannot be stored", true, kExitDataDropped},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CHalyxApp app(MakeSetup());
+        ASSERT_TRUE(app.InitInstance());
+        CHistoryManager* history = app.GetProfile()->GetHistoryManager();
+        ASSERT_NE(nullptr, history);
+        if (row.tableGone) {
+            // The table goes behind the console's back: its rows cannot be written any more.
+            SQLiteDatabase(app.GetProfile()->GetHistoryDb()->Path()).Execute("DROP TABLE calls;");
+        }
+        CallHistoryRecord call;
+        call.dialledNumber = "201";
+        call.startTime = 1797101978;
+        call.callType = 1;
+        history->AddCall(call);
+        app.SaveConfiguration();
+        EXPECT_EQ(row.exitCode, app.ExitInstance());
+        if (row.tableGone) {
+            // The next console starts with its tables as they should be.
+            std::filesystem::remove(app.GetProfile()->GetHistoryDb()->Path());
         }
     }
 }

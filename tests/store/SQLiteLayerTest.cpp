@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "StoreTestSupport.h"
@@ -113,6 +116,76 @@ TEST(SQLiteLayer, TransactionRollsBackUnlessCommitted) {
         transaction.Commit();
     }
     EXPECT_EQ(0, count());
+}
+
+// The system's file layer under another name, telling when SQLite sleeps: it sleeps only while
+// it waits for a lock that another connection holds. The first sleep runs the hook once.
+class SleepReportingVfs {
+public:
+    static constexpr const char* kName = "halyx-sleep-reporting";
+
+    static void OnFirstSleep(std::function<void()> hook) {
+        static bool registered = false;
+        if (!registered) {
+            real_ = sqlite3_vfs_find(nullptr);
+            vfs_ = *real_;
+            vfs_.zName = kName;
+            vfs_.xSleep = &Sleep;
+            sqlite3_vfs_register(&vfs_, 0);
+            registered = true;
+        }
+        hook_ = std::move(hook);
+    }
+
+private:
+    static int Sleep(sqlite3_vfs*, int microseconds) {
+        if (hook_) {
+            auto hook = std::move(hook_);
+            hook_ = nullptr;
+            hook();
+        }
+        return real_->xSleep(real_, microseconds);
+    }
+
+    static inline sqlite3_vfs vfs_{};
+    static inline sqlite3_vfs* real_ = nullptr;
+    static inline std::function<void()> hook_;
+};
+
+TEST(SQLiteLayer, AWriteWaitsOutAnotherConnectionsBriefTransaction) {
+    TempDir dir;
+    const std::string path = dir.path + "/t.db";
+    SQLiteDatabase holder(path);
+    holder.Execute("CREATE TABLE t (k TEXT);");
+    holder.Execute("BEGIN IMMEDIATE;");
+    holder.Execute("INSERT INTO t VALUES ('first');");
+    // The holder's transaction ends while the writer waits for it, from the writer's own wait
+    // (SQLite guards each connection itself), so no clock decides who comes first.
+    bool waited = false;
+    SleepReportingVfs::OnFirstSleep([&] {
+        waited = true;
+        holder.Execute("COMMIT;");
+    });
+    std::string failure;
+    std::thread writer([&] {
+        try {
+            SQLiteDatabase other(path, SQLiteDatabase::kDefaultFlags, SleepReportingVfs::kName);
+            other.Execute("INSERT INTO t VALUES ('second');");
+        } catch (const SQLiteException& e) {
+            failure = e.what();
+        }
+    });
+    writer.join();
+    SleepReportingVfs::OnFirstSleep(nullptr);
+    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(waited);
+    if (holder.InTransaction()) {
+        holder.Execute("COMMIT;");
+    }
+    SQLiteStatement count(holder);
+    count.Sql("SELECT count(*) AS n FROM t;");
+    ASSERT_TRUE(count.FetchRow());
+    EXPECT_EQ(failure.empty() ? 2 : 1, count.GetColumnInt("n"));
 }
 
 }  // namespace

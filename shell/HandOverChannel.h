@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QLocalServer;
+class QLocalSocket;
+class QTimer;
+
+// The door through which a second start of halyx hands its number to the console that already
+// runs on the profile: a local socket in the runtime folder that only this user can open (the
+// socket is owner-only, and a peer of another user is turned away). A client writes one line,
+// "DIAL <number>\n", and reads "OK\n" once the console took the number, or "NO\n".
+//
+// What arrives is outside input: a line longer than kMaxLine ends the connection, only a
+// dialable number is taken (nothing else is done with the text), a client that stays silent is
+// cut off after kIdleMs, and at most kMaxClients talk at once. GUI thread.
+class HandOverChannel : public QObject {
+    Q_OBJECT
+
+public:
+    // Takes a number handed over; true when the console took it.
+    using Receiver = std::function<bool(const std::string& number)>;
+
+    static constexpr qsizetype kMaxLine = 128;
+    static constexpr int kMaxClients = 4;
+    static constexpr int kIdleMs = 5000;
+    // A second start waits this long for the console to answer; only a hung console reaches it.
+    static constexpr int kAnswerBoundMs = 10000;
+
+    explicit HandOverChannel(Receiver receiver, QObject* parent = nullptr);
+    ~HandOverChannel() override;
+
+    // The socket of a profile in a runtime folder: one name for each profile folder, so that
+    // consoles of other profiles may share the runtime folder.
+    static std::string PathFor(const std::string& runtimeFolder, const std::string& profileFolder);
+
+    // Opens the door; false, and why, when it cannot be opened. Only the console that holds the
+    // profile calls this, so a socket left under the name by an ended console is replaced.
+    bool Listen(const std::string& path, std::string& error);
+    bool IsListening() const;
+    std::string Path() const;
+
+    // A second start's side: hands the number to the console listening at path and waits
+    // (bounded) for its answer; false, and why, when the number was not taken.
+    static bool Send(const std::string& path, const std::string& number, std::string& error);
+
+private:
+    struct Client {
+        QTimer* idle = nullptr;  // child of the socket
+        QByteArray line;
+    };
+
+    void OnNewConnection();
+    void OnReadable(QLocalSocket* socket);
+    // Ends a client's connection and forgets it (once).
+    void Drop(QLocalSocket* socket);
+    // Turns away a peer that runs as another user.
+    static bool IsOwnUser(const QLocalSocket& socket);
+
+    Receiver receiver_;
+    std::unique_ptr<QLocalServer> server_;
+    std::map<QLocalSocket*, Client> clients_;
+};

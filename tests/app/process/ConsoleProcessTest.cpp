@@ -1,0 +1,321 @@
+// halyx as the operator's desktop starts it: a process of its own, its folders in a throwaway
+// place, offscreen (or with no display at all), against the test exchange on loopback. What only
+// the whole process shows is tested here: the command line, the exit codes of the early ends,
+// and a number handed to the console from its command line or from a second start.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "SignedInProfile.h"
+#include "support/TestExchange.h"
+#include "support/TextCount.h"
+#include "support/qt/QtTestApp.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kOperator = 200;
+// Only a hung program reaches these.
+constexpr int kEndBoundMs = 60000;
+constexpr std::chrono::seconds kLogBound{60};
+
+// One run of halyx with the test's folders: its data, configuration and runtime folders all lie
+// below root, no desktop session bus is reachable (the profile keeps its key in a file), and the
+// windows are offscreen unless the run takes the display away.
+class HalyxRun {
+public:
+    // runtime: the runtime folder, below root.
+    explicit HalyxRun(const std::string& root, const std::string& runtime = "/run") {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"}) {
+            environment.remove(name);
+        }
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(root + "/data"));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(root + "/config"));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(root + runtime));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process_.setProcessEnvironment(environment);
+    }
+    ~HalyxRun() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(kEndBoundMs);
+        }
+    }
+    HalyxRun(const HalyxRun&) = delete;
+    HalyxRun& operator=(const HalyxRun&) = delete;
+
+    // As on a machine without any display: the X11 platform is asked for, and nothing says where
+    // a display would be.
+    void WithoutDisplay() {
+        QProcessEnvironment environment = process_.processEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        process_.setProcessEnvironment(environment);
+    }
+
+    bool Start(const std::vector<std::string>& arguments) {
+        QStringList list;
+        for (const std::string& argument : arguments) {
+            list << QString::fromStdString(argument);
+        }
+        process_.start(HALYX_PROGRAM, list);
+        return process_.waitForStarted(kEndBoundMs);
+    }
+    // Waits for the end (a hung program is killed at the bound): true when it ended by itself.
+    bool WaitEnded() {
+        if (process_.waitForFinished(kEndBoundMs)) {
+            return true;
+        }
+        process_.kill();
+        process_.waitForFinished(kEndBoundMs);
+        return false;
+    }
+    // Asks it to end as the desktop does at logout.
+    bool Terminate() {
+        process_.terminate();
+        return WaitEnded();
+    }
+    bool Running() const { return process_.state() != QProcess::NotRunning; }
+    bool EndedNormally() const { return process_.exitStatus() == QProcess::NormalExit; }
+    int ExitCode() const { return process_.exitCode(); }
+    // What it wrote so far.
+    const std::string& Out() {
+        out_ += process_.readAllStandardOutput().toStdString();
+        return out_;
+    }
+    const std::string& Err() {
+        err_ += process_.readAllStandardError().toStdString();
+        return err_;
+    }
+
+private:
+    QProcess process_;
+    std::string out_;
+    std::string err_;
+};
+
+json ExtensionEntry(const std::string& number, const std::string& display) {
+    return {{"Ext", number},
+            {"Display", display},
+            {"SipAddress", number + "@127.0.0.1"},
+            {"Type", 1},
+            {"Line", 0}};
+}
+
+class ConsoleProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path().toStdString();
+        for (const char* folder :
+             {"/data/Quorvel Technologies/Halyx", "/config", "/run", "/run-elsewhere"}) {
+            std::filesystem::create_directories(root + folder);
+        }
+        for (const char* runtime : {"/run", "/run-elsewhere"}) {
+            std::filesystem::permissions(root + runtime, std::filesystem::perms::owner_all);
+        }
+    }
+
+    std::string DataFolder() const { return root + "/data/Quorvel Technologies/Halyx/"; }
+    std::string Log() const {
+        std::ifstream file(DataFolder() + "Logs/halyx.log");
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    // The log once it holds the text; empty when only a hang would bring it.
+    bool LogGains(const std::string& text) {
+        return QtTestApp::ProcessUntil([&] { return Log().find(text) != std::string::npos; },
+                                       kLogBound);
+    }
+
+    // The exchange knows the operator and lists the operator's own extension to the console's
+    // first subscription; every other subscription is granted.
+    void StartExchange() {
+        const json granted = {
+            {"method", "subscribe"}, {"action", "answer"}, {"values", json::array({true, 0})}};
+        json extensionList = granted;
+        extensionList["times"] = 1;
+        extensionList["then"] = json::array(
+            {{{"method", kCallService + "extlistarrived"},
+              {"params", json::array({"$id", json::array({ExtensionEntry("200", "Operator"),
+                                                          ExtensionEntry("201", "Ann")})})}}});
+        TestExchangeOptions options;
+        options.scenario = {{"users", {{std::to_string(kOperator), "secret"}}},
+                            {"rules", json::array({extensionList, granted})}};
+        ASSERT_TRUE(exchange.Start(options)) << exchange.LastError();
+    }
+    void WriteProfile(int port) {
+        SignedInProfile profile;
+        profile.dataFolder = DataFolder();
+        profile.port = port;
+        profile.user = std::to_string(kOperator);
+        profile.password = "secret";
+        profile.watched = {"201"};
+        // The update check goes to a closed loopback port: nothing leaves this machine.
+        profile.updateServer = "http://127.0.0.1:9";
+        std::string error;
+        ASSERT_TRUE(WriteSignedInProfile(profile, error)) << error;
+    }
+    // The exchange tells the console its own telephone is online: the phone pane takes calls.
+    void OwnPhoneOnline() {
+        std::optional<RecordedDocument> own;
+        for (int since = 0; !own;) {
+            std::optional<RecordedDocument> next =
+                exchange.WaitDocument({{"method", "subscribe"}}, since, kEndBoundMs);
+            ASSERT_TRUE(next.has_value()) << "the console never asked for its own presence";
+            since = next->index + 1;
+            if (next->params.size() > 2 && next->params[1] == 9 &&
+                next->params[2].value("extension", "") == std::to_string(kOperator)) {
+                own = std::move(next);
+            }
+        }
+        SendOptions options;
+        options.link = own->link;
+        ASSERT_TRUE(exchange.Notify(kCallService + "prslistarrived",
+                                    json::array({{{"Status", "Online"}, {"DND", 0}}, own->id}),
+                                    options))
+            << exchange.LastError();
+    }
+
+    QTemporaryDir dir;
+    std::string root;
+    TestExchange exchange;
+};
+
+TEST_F(ConsoleProcess, OptionsAnswerWithoutADisplayAndEndWithTheirCodes) {
+    struct Row {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::vector<std::string> out;  // what standard output holds
+        std::vector<std::string> err;  // what standard error holds
+    };
+    const Row rows[] = {
+        {{"--help"}, 0, {"Usage:", "--version", "tel:", "sip:", "callto:", "Exit codes:"}, {}},
+        {{"-h"}, 0, {"Usage:"}, {}},
+        {{"--version"}, 0, {"Halyx Console 1.0\n"}, {}},
+        {{"-v"}, 0, {"Halyx Console 1.0\n"}, {}},
+        {{"--bogus"}, 2, {}, {"Unknown option 'bogus'", "--help"}},
+        {{"--version", "--no-such"}, 2, {}, {"Unknown option 'no-such'"}},
+        {{"sip:alice@example.com"}, 2, {}, {"sip:alice@example.com", "no number"}},
+        {{"tel:201", "202"}, 2, {}, {"one number"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments.front());
+        HalyxRun halyx(root);
+        halyx.WithoutDisplay();
+        ASSERT_TRUE(halyx.Start(row.arguments));
+        ASSERT_TRUE(halyx.WaitEnded()) << "it ran on instead of answering";
+        ASSERT_TRUE(halyx.EndedNormally()) << halyx.Err();
+        EXPECT_EQ(row.exitCode, halyx.ExitCode());
+        const std::string out = halyx.Out();
+        const std::string err = halyx.Err();
+        for (const std::string& part : row.out) {
+            EXPECT_NE(std::string::npos, out.find(part)) << part << " in:\n" << out;
+        }
+        for (const std::string& part : row.err) {
+            EXPECT_NE(std::string::npos, err.find(part)) << part << " in:\n" << err;
+        }
+        if (row.exitCode == 0) {
+            EXPECT_EQ("", err);
+        }
+    }
+    // None of them started a console.
+    EXPECT_FALSE(std::filesystem::exists(DataFolder() + "Logs"));
+}
+
+TEST_F(ConsoleProcess, NoDisplayIsToldOnStandardErrorAndEndsWithItsCode) {
+    WriteProfile(9);
+    HalyxRun halyx(root);
+    halyx.WithoutDisplay();
+    ASSERT_TRUE(halyx.Start({}));
+    ASSERT_TRUE(halyx.WaitEnded());
+    ASSERT_TRUE(halyx.EndedNormally()) << "it aborted:\n" << halyx.Err();
+    EXPECT_EQ(5, halyx.ExitCode());
+    const std::string err = halyx.Err();
+    EXPECT_NE(std::string::npos, err.find("no display")) << err;
+    EXPECT_EQ(std::string::npos, err.find("Reinstalling")) << err;
+}
+
+TEST_F(ConsoleProcess, ALogThatCannotBeMadeIsToldOnceOnStandardError) {
+    WriteProfile(9);
+    // A profile the console cannot write its log in: "Logs" is no folder.
+    std::ofstream(DataFolder() + "Logs") << "in the way";
+    HalyxRun halyx(root);
+    ASSERT_TRUE(halyx.Start({}));
+    // The console runs; its lines go to standard error once the log has said so. Its first
+    // attempt to connect (to a closed port) comes once its window is up and it listens for the
+    // end of the session.
+    ASSERT_TRUE(QtTestApp::ProcessUntil(
+        [&] {
+            return !halyx.Running() ||
+                   halyx.Err().find("[CM] Device disconnected") != std::string::npos;
+        },
+        kLogBound));
+    ASSERT_TRUE(halyx.Running());
+    ASSERT_TRUE(halyx.Terminate());
+    EXPECT_EQ(0, halyx.ExitCode());
+    const std::string err = halyx.Err();
+    EXPECT_EQ(1u, CountOccurrences(err, "halyx.log")) << err;
+    EXPECT_NE(std::string::npos, err.find("Running on")) << err;
+}
+
+TEST_F(ConsoleProcess, ASecondStartHandsItsNumberToTheRunningConsole) {
+    StartExchange();
+    WriteProfile(exchange.Port());
+    HalyxRun first(root);
+    ASSERT_TRUE(first.Start({}));
+    // Once the console subscribes, it holds the profile and listens for second starts.
+    OwnPhoneOnline();
+
+    struct Row {
+        const char* argument;
+        const char* number;
+        const char* runtime;  // the second start's runtime folder
+    };
+    const Row rows[] = {
+        {"tel:201", "201", "/run"},
+        {"sip:202@exchange.example.com", "202", "/run"},
+        {"callto:203", "203", "/run"},
+        {"204", "204", "/run"},
+        {"tel:+1-555-0100", "+15550100", "/run"},
+        // Another login session on the same profile finds the console through its lock.
+        {"tel:206", "206", "/run-elsewhere"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.argument);
+        HalyxRun second(root, row.runtime);
+        ASSERT_TRUE(second.Start({row.argument}));
+        ASSERT_TRUE(second.WaitEnded()) << "the second start stayed";
+        EXPECT_TRUE(second.EndedNormally());
+        EXPECT_EQ(0, second.ExitCode()) << second.Err();
+        EXPECT_TRUE(LogGains(std::string("[DIALER] SetPhoneNumber UN: ") + row.number + "."));
+        ASSERT_TRUE(first.Running());
+    }
+    ASSERT_TRUE(first.Terminate());
+    EXPECT_EQ(0, first.ExitCode());
+}
+
+TEST_F(ConsoleProcess, ANumberOnTheFirstStartWaitsForThePhonePane) {
+    StartExchange();
+    WriteProfile(exchange.Port());
+    HalyxRun halyx(root);
+    ASSERT_TRUE(halyx.Start({"callto:201"}));
+    OwnPhoneOnline();
+    EXPECT_TRUE(LogGains("[DIALER] SetPhoneNumber UN: 201."));
+    ASSERT_TRUE(halyx.Terminate());
+    EXPECT_EQ(0, halyx.ExitCode());
+}
+
+}  // namespace
