@@ -3,10 +3,13 @@
 #include <memory>
 
 #include "app/ProgramPanes.h"
+#include "platform/qt/picture/QtPictureCodec.h"
 #include "setup/CHalyxUpdaterFactory.h"
 #include "setup/SettingsCommands.h"
 
 void WireProgram(CHalyxApp::Setup& setup) {
+    // The stores' and the cards' pictures are read by Qt's image reader.
+    UseQtPictures();
     setup.panes = ProgramPanes();
     setup.setupWindows = SettingsCommands::Maker();
     setup.makeUpdaters = [](CHalyxApp& app) -> std::unique_ptr<UpdaterFactory> {
