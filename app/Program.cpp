@@ -4,7 +4,9 @@
 
 #include "app/ProgramPanes.h"
 #include "platform/qt/picture/QtPictureCodec.h"
+#if HALYX_UPDATER
 #include "setup/CHalyxUpdaterFactory.h"
+#endif
 #include "setup/SettingsCommands.h"
 
 void WireProgram(CHalyxApp::Setup& setup) {
@@ -12,7 +14,9 @@ void WireProgram(CHalyxApp::Setup& setup) {
     UseQtPictures();
     setup.panes = ProgramPanes();
     setup.setupWindows = SettingsCommands::Maker();
+#if HALYX_UPDATER
     setup.makeUpdaters = [](CHalyxApp& app) -> std::unique_ptr<UpdaterFactory> {
         return std::make_unique<CHalyxUpdaterFactory>(app);
     };
+#endif
 }

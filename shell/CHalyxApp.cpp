@@ -192,10 +192,12 @@ void CHalyxApp::FitMainWindow() {
 int CHalyxApp::ExitInstance() {
     // Only the console that ran may hand an update over: one that found another instance or a
     // running updater leaves the pending update to them.
+#if HALYX_UPDATER
     if (OwnsInstanceMarker()) {
         AppSettingsFile& settings = *settings_;
         UpdaterHandOver(settings, *setup_.launcher, setup_.programFolder).Run();
     }
+#endif
     instanceMarker_.reset();
     return 0;
 }

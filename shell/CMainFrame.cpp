@@ -859,6 +859,7 @@ std::vector<MenuItemModel> CMainFrame::FrameMenu(bool forTray) const {
     // The caption is seen only while the window shows.
     state.windowShown = !forTray || (isVisible() && !hiddenInTray_);
     state.defaultCommand = forTray ? kCmdShowHide : 0;
+    state.canCheckForUpdates = updates_ != nullptr;
     return FrameMenuModel(state);
 }
 

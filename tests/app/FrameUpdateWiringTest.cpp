@@ -11,6 +11,7 @@
 #include "platform/qt/AppSettingsFile.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
+#include "shell/FrameMenus.h"
 #include "shell/FrameUpdateCheck.h"
 #include "shell/UpdaterInstance.h"
 #include "store/GeneralConfig.h"
@@ -112,6 +113,37 @@ TEST(FrameUpdateWiring, TimersMessagesAndExitReachTheUpdateSide) {
     ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return recorded.alive == 0; }));
     EXPECT_EQ(1, settings.GetInt("Update", "Pending", -1));
     EXPECT_EQ(0, settings.GetInt("Update", "Restart", -1));
+    app.ExitInstance();
+}
+
+// A console without the self-update client (a distribution's build) neither offers the update
+// check in its menus nor runs the automatic one.
+TEST(FrameUpdateWiring, AConsoleWithoutTheUpdateClientOffersAndRunsNoCheck) {
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    NoLauncher launcher;
+    CHalyxApp::Setup setup = ThrowawayAppSetup(root);
+    setup.programFolder = root + "/bin";
+    setup.launcher = &launcher;
+    setup.createFrame = true;
+    setup.panes = ProgramPanes();
+    CHalyxApp app(setup);
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(nullptr, frame->Updates());
+    for (bool forTray : {false, true}) {
+        SCOPED_TRACE(forTray ? "tray menu" : "caption menu");
+        const std::vector<MenuItemModel> items = frame->FrameMenu(forTray);
+        ASSERT_FALSE(items.empty());
+        for (const MenuItemModel& item : items) {
+            EXPECT_NE(kCmdCheckForUpdates, item.id);
+        }
+    }
+    // The timer the call manager starts after the first connection finds nothing to run.
+    frame->OnTimer(CMainFrame::kTimerUpdateCheck);
+    frame->OnCheckForUpdates();
+    EXPECT_EQ(nullptr, frame->Updates());
     app.ExitInstance();
 }
 
