@@ -22,6 +22,7 @@
 #include "platform/qt/Screens.h"
 #include "platform/qt/SoundOutput.h"
 #include "shell/CMainFrame.h"
+#include "shell/FreedesktopNotifier.h"
 #include "shell/MessageBoxButtons.h"
 #include "shell/StartUpRules.h"
 #include "shell/UpdaterHandOver.h"
@@ -200,6 +201,10 @@ int CHalyxApp::ExitInstance() {
 #endif
     instanceMarker_.reset();
     return 0;
+}
+
+std::unique_ptr<DesktopNotifier> CHalyxApp::MakeDesktopNotifier() const {
+    return setup_.makeNotifier ? setup_.makeNotifier() : std::make_unique<FreedesktopNotifier>();
 }
 
 const SoundOutput& CHalyxApp::GetSoundOutput() const {
