@@ -12,9 +12,9 @@ std::string Encode(const void* data, size_t size) {
     }
     // One more byte for the terminator that EVP_EncodeBlock writes.
     std::string out(4 * ((size + 2) / 3) + 1, '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                        static_cast<const unsigned char*>(data),
-                                        static_cast<int>(size));
+    const int written =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        static_cast<const unsigned char*>(data), static_cast<int>(size));
     out.resize(written > 0 ? static_cast<size_t>(written) : 0);
     return out;
 }

@@ -25,7 +25,9 @@
 #include "shell/FreedesktopNotifier.h"
 #include "shell/MessageBoxButtons.h"
 #include "shell/StartUpRules.h"
+#if HALYX_UPDATER
 #include "shell/UpdaterHandOver.h"
+#endif
 #include "shell/UpdaterInstance.h"
 #include "store/CContactStore.h"
 #include "store/CHistoryManager.h"

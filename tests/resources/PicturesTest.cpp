@@ -356,8 +356,8 @@ TEST(ResourcesTest, TheProgramIconComesInEverySizeADesktopAsksFor) {
         // and its middle is not.
         const QImage picture = icon.pixmap(QSize(side, side)).toImage();
         ASSERT_EQ(QSize(side, side), picture.size());
-        for (QPoint corner : {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1),
-                              QPoint(side - 1, side - 1)}) {
+        for (QPoint corner :
+             {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)}) {
             EXPECT_LT(qAlpha(picture.pixel(corner)), 128) << corner.x() << "," << corner.y();
         }
         EXPECT_EQ(255, qAlpha(picture.pixel(side / 2, side - 2)));

@@ -17,7 +17,8 @@ std::vector<uint8_t> PackedRgba(const QImage& image) {
     const size_t rowBytes = static_cast<size_t>(rgba.width()) * 4;
     std::vector<uint8_t> out(rowBytes * static_cast<size_t>(rgba.height()));
     for (int y = 0; y < rgba.height(); ++y) {
-        std::memcpy(out.data() + rowBytes * static_cast<size_t>(y), rgba.constScanLine(y), rowBytes);
+        std::memcpy(out.data() + rowBytes * static_cast<size_t>(y), rgba.constScanLine(y),
+                    rowBytes);
     }
     return out;
 }
@@ -42,8 +43,8 @@ bool QtPictureCodec::Decode(const char* format, const void* data, size_t size, u
         return false;
     }
     // No copy: the reader only reads the caller's bytes while this call runs.
-    QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(data),
-                                               static_cast<qsizetype>(size));
+    QByteArray bytes =
+        QByteArray::fromRawData(static_cast<const char*>(data), static_cast<qsizetype>(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     // The format is named and never guessed again from the contents, so the data reaches only
@@ -74,9 +75,8 @@ bool QtPictureCodec::Decode(const char* format, const void* data, size_t size, u
     return true;
 }
 
-bool QtPictureCodec::Resample(int width, int height, const std::vector<uint8_t>& rgba,
-                              int newWidth, int newHeight, std::vector<uint8_t>& out,
-                              std::string& error) const {
+bool QtPictureCodec::Resample(int width, int height, const std::vector<uint8_t>& rgba, int newWidth,
+                              int newHeight, std::vector<uint8_t>& out, std::string& error) const {
     if (!Fits(width, height, rgba) || newWidth <= 0 || newHeight <= 0) {
         error = "invalid picture size";
         return false;
