@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
     gToolkitHandler = qInstallMessageHandler(EndWithoutDisplay);
     QApplication qt(argc, argv);
     qInstallMessageHandler(gToolkitHandler);
+    // Compositors find the console's icon and name through its desktop file.
+    QGuiApplication::setDesktopFileName(HALYX_APP_ID);
     // Every window of the program, dialogs included, carries the program's logo.
     QApplication::setWindowIcon(Resources::Icon(CMainFrame::kProgramIcon));
     // The frame's own close sequence ends Qt's loop once the link is closed and the settings are

@@ -1,102 +1,37 @@
 #include "platform/Picture.h"
 
-#include <magick/api.h>
-
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <mutex>
+
+#include "platform/PictureCodec.h"
 
 namespace {
 
-void StartLibrary() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        InitializeMagick(nullptr);
-        SetMagickResourceLimit(PixelsResource, static_cast<magick_int64_t>(Picture::kMaxPixels));
-        SetMagickResourceLimit(WidthResource, 65535);
-        SetMagickResourceLimit(HeightResource, 65535);
-        // Card pictures are small: worker threads would cost more than they save.
-        SetMagickResourceLimit(ThreadsResource, 1);
-    });
+std::atomic<const PictureCodec*> g_codec{nullptr};
+
+const PictureCodec* Codec(std::string& error) {
+    const PictureCodec* codec = g_codec.load(std::memory_order_acquire);
+    if (codec == nullptr) {
+        error = "no picture reader is installed";
+    }
+    return codec;
 }
-
-// Owns one ExceptionInfo for the span of a library call.
-struct Exception {
-    Exception() { GetExceptionInfo(&info); }
-    ~Exception() { DestroyExceptionInfo(&info); }
-    std::string Text(const char* fallback) const {
-        std::string text;
-        if (info.reason != nullptr) {
-            text = info.reason;
-        }
-        if (info.description != nullptr) {
-            text += text.empty() ? "" : " (";
-            text += info.description;
-            text += text.empty() ? "" : ")";
-        }
-        return text.empty() ? fallback : text;
-    }
-    ExceptionInfo info;
-};
-
-struct MagickImageInfo {
-    MagickImageInfo() : info(CloneImageInfo(nullptr)) {}
-    ~MagickImageInfo() { DestroyImageInfo(info); }
-    ImageInfo* info;
-};
-
-struct MagickImage {
-    explicit MagickImage(::Image* image = nullptr) : image(image) {}
-    ~MagickImage() {
-        if (image != nullptr) {
-            DestroyImage(image);
-        }
-    }
-    MagickImage(const MagickImage&) = delete;
-    MagickImage& operator=(const MagickImage&) = delete;
-    ::Image* image;
-};
 
 const char* CoderName(Picture::Format format) {
     switch (format) {
         case Picture::Format::Bmp:
-            return "BMP";
+            return "bmp";
         case Picture::Format::Gif:
-            return "GIF";
+            return "gif";
         case Picture::Format::Jpeg:
-            return "JPEG";
+            return "jpeg";
         case Picture::Format::Png:
-            return "PNG";
+            return "png";
         default:
             return nullptr;
     }
-}
-
-// RGBA bytes of a library image.
-bool Export(::Image* image, std::vector<uint8_t>& rgba, std::string& error) {
-    const size_t width = image->columns;
-    const size_t height = image->rows;
-    rgba.assign(width * height * 4, 0);
-    Exception exception;
-    if (DispatchImage(image, 0, 0, image->columns, image->rows, "RGBA", CharPixel, rgba.data(),
-                      &exception.info) != MagickPass) {
-        error = exception.Text("cannot read the picture's pixels");
-        return false;
-    }
-    return true;
-}
-
-// A library image of the given RGBA bytes.
-::Image* Import(int width, int height, const std::vector<uint8_t>& rgba, std::string& error) {
-    Exception exception;
-    ::Image* image =
-        ConstituteImage(static_cast<unsigned long>(width), static_cast<unsigned long>(height),
-                        "RGBA", CharPixel, rgba.data(), &exception.info);
-    if (image == nullptr) {
-        error = exception.Text("cannot build the picture");
-    }
-    return image;
 }
 
 // Source over a solid colour.
@@ -134,35 +69,32 @@ Picture::Format Picture::DetectFormat(const void* data, size_t size) {
     return Format::Unknown;
 }
 
+void Picture::UseCodec(const PictureCodec* codec) {
+    g_codec.store(codec, std::memory_order_release);
+}
+
 std::unique_ptr<Picture> Picture::FromMemory(const void* data, size_t size, std::string& error) {
     Format format = DetectFormat(data, size);
     if (format == Format::Unknown) {
         error = "unsupported picture format";
         return nullptr;
     }
-    StartLibrary();
-    MagickImageInfo info;
-    // The coder is named, so the library never guesses another one from the data.
-    std::strncpy(info.info->magick, CoderName(format), MaxTextExtent - 1);
-    std::snprintf(info.info->filename, MaxTextExtent, "%s:", CoderName(format));
-    Exception exception;
-    MagickImage image(BlobToImage(info.info, data, size, &exception.info));
-    if (image.image == nullptr) {
-        error = exception.Text("cannot decode the picture");
+    const PictureCodec* codec = Codec(error);
+    if (codec == nullptr) {
         return nullptr;
     }
-    if (image.image->columns == 0 || image.image->rows == 0 ||
-        static_cast<uint64_t>(image.image->columns) * image.image->rows > kMaxPixels) {
-        error = "picture too large";
-        return nullptr;
-    }
+    int width = 0;
+    int height = 0;
     std::vector<uint8_t> rgba;
-    if (!Export(image.image, rgba, error)) {
+    if (!codec->Decode(CoderName(format), data, size, kMaxPixels, width, height, rgba, error)) {
         return nullptr;
     }
-    return std::unique_ptr<Picture>(new Picture(static_cast<int>(image.image->columns),
-                                                static_cast<int>(image.image->rows),
-                                                std::move(rgba)));
+    if (width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        error = "cannot decode the picture";
+        return nullptr;
+    }
+    return std::unique_ptr<Picture>(new Picture(width, height, std::move(rgba)));
 }
 
 std::unique_ptr<Picture> Picture::FromFile(const std::string& path, std::string& error) {
@@ -210,21 +142,16 @@ std::unique_ptr<Picture> Picture::Resampled(int width, int height, std::string& 
     if (width == width_ && height == height_) {
         return std::unique_ptr<Picture>(new Picture(width_, height_, rgba_));
     }
-    StartLibrary();
-    MagickImage source(Import(width_, height_, rgba_, error));
-    if (source.image == nullptr) {
-        return nullptr;
-    }
-    Exception exception;
-    MagickImage resized(ResizeImage(source.image, static_cast<unsigned long>(width),
-                                    static_cast<unsigned long>(height), CatromFilter, 1.0,
-                                    &exception.info));
-    if (resized.image == nullptr) {
-        error = exception.Text("cannot resample the picture");
+    const PictureCodec* codec = Codec(error);
+    if (codec == nullptr) {
         return nullptr;
     }
     std::vector<uint8_t> rgba;
-    if (!Export(resized.image, rgba, error)) {
+    if (!codec->Resample(width_, height_, rgba_, width, height, rgba, error)) {
+        return nullptr;
+    }
+    if (rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        error = "cannot resample the picture";
         return nullptr;
     }
     return std::unique_ptr<Picture>(new Picture(width, height, std::move(rgba)));
@@ -273,31 +200,18 @@ bool Picture::EncodeJpeg(std::vector<uint8_t>& out, std::string& error, int qual
         error = "invalid picture";
         return false;
     }
-    StartLibrary();
+    const PictureCodec* codec = Codec(error);
+    if (codec == nullptr) {
+        return false;
+    }
     std::vector<uint8_t> opaque = rgba_;
     Flatten(opaque, 0xFFFFFF);
-    MagickImage image(Import(width_, height_, opaque, error));
-    if (image.image == nullptr) {
-        return false;
-    }
-    image.image->matte = MagickFalse;
-    MagickImageInfo info;
-    info.info->quality = static_cast<unsigned long>(quality);
-    std::strncpy(info.info->magick, "JPEG", MaxTextExtent - 1);
-    std::strncpy(image.image->magick, "JPEG", MaxTextExtent - 1);
-    std::snprintf(image.image->filename, MaxTextExtent, "JPEG:");
-    Exception exception;
-    size_t length = 0;
-    void* blob = ImageToBlob(info.info, image.image, &length, &exception.info);
-    if (blob == nullptr || length == 0) {
-        if (blob != nullptr) {
-            MagickFree(blob);
+    if (!codec->EncodeJpeg(width_, height_, opaque, quality, out, error) || out.empty()) {
+        out.clear();
+        if (error.empty()) {
+            error = "cannot encode the picture";
         }
-        error = exception.Text("cannot encode the picture");
         return false;
     }
-    const auto* bytes = static_cast<const uint8_t*>(blob);
-    out.assign(bytes, bytes + length);
-    MagickFree(blob);
     return true;
 }

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+class PictureCodec;
+
 // A decoded picture: width x height pixels, 8-bit RGBA, rows top to bottom. Decoding, resampling
-// and JPEG encoding run on GraphicsMagick; only JPEG, PNG, GIF and BMP data are accepted, so a
-// picture from a file or a directory server never reaches another decoder. Immutable after it is
-// made, so several owners may share one image across threads.
+// and JPEG encoding run on the installed codec (`UseCodec`); only JPEG, PNG, GIF and BMP data are
+// accepted, each handed to its own decoder by its signature, so a picture from a file or a
+// directory server never reaches another decoder. Immutable after it is made, so several owners may
+// share one image across threads.
 class Picture {
 public:
     // The format a caller expects; decoding goes by the data's own signature.
@@ -41,6 +44,10 @@ public:
 
     // The format named by the data's first bytes.
     static Format DetectFormat(const void* data, size_t size);
+
+    // Installs the codec every later picture uses (it outlives them). Called once at start-up,
+    // before any thread makes a picture; without one, decoding and encoding fail with a reason.
+    static void UseCodec(const PictureCodec* codec);
 
 private:
     Picture(int width, int height, std::vector<uint8_t> rgba)

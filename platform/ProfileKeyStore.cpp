@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Base64.h"
 #include "base/WriteLog.h"
 
 namespace {
@@ -32,7 +33,7 @@ constexpr const char* kApplication = "halyx-console";
 
 bool KeyFromText(const std::string& text, SecretCipher::Key& key) {
     std::string bytes;
-    if (!SecretCipher::DecodeBase64(text, bytes) || bytes.size() != key.size()) {
+    if (!Base64::Decode(text, bytes) || bytes.size() != key.size()) {
         OPENSSL_cleanse(bytes.data(), bytes.size());
         return false;
     }
@@ -148,7 +149,7 @@ ProfileKeyStore::Lookup ProfileKeyStore::LookupKeyring(SecretCipher::Key& key,
 }
 
 bool ProfileKeyStore::StoreKeyring(const SecretCipher::Key& key, std::string& error) const {
-    std::string text = SecretCipher::EncodeBase64(key.data(), key.size());
+    std::string text = Base64::Encode(key.data(), key.size());
     GError* gerror = nullptr;
     std::string label = "Halyx Console profile key (" + baseFolder_ + ")";
     gboolean stored = secret_password_store_sync(
@@ -238,7 +239,7 @@ bool ProfileKeyStore::WriteKeyFile(const SecretCipher::Key& key, bool replace,
     }
     Step(WriteStep::TemporaryCreated);
     ::fchmod(fd, 0600);
-    std::string text = SecretCipher::EncodeBase64(key.data(), key.size()) + "\n";
+    std::string text = Base64::Encode(key.data(), key.size()) + "\n";
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     OPENSSL_cleanse(text.data(), text.size());
     Step(WriteStep::KeyWritten);

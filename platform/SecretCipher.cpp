@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/Base64.h"
+
 namespace {
 
 constexpr const char kPrefix[] = "$hx1$";
@@ -37,43 +39,6 @@ bool SecretCipher::RandomKey(Key& key) {
     return RAND_bytes(key.data(), static_cast<int>(key.size())) == 1;
 }
 
-std::string SecretCipher::EncodeBase64(const uint8_t* data, size_t size) {
-    // One more byte for the terminator that EVP_EncodeBlock writes.
-    std::string out(4 * ((size + 2) / 3) + 1, '\0');
-    int written =
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(size));
-    out.resize(written > 0 ? static_cast<size_t>(written) : 0);
-    return out;
-}
-
-bool SecretCipher::DecodeBase64(const std::string& text, std::string& bytes) {
-    bytes.clear();
-    if (text.size() % 4 != 0) {
-        return false;
-    }
-    if (text.empty()) {
-        return true;
-    }
-    std::string out(text.size() / 4 * 3, '\0');
-    int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(text.data()),
-                                  static_cast<int>(text.size()));
-    if (written < 0) {
-        return false;
-    }
-    // EVP_DecodeBlock counts the padding as zero bytes.
-    size_t padding = 0;
-    if (text[text.size() - 1] == '=') {
-        ++padding;
-        if (text[text.size() - 2] == '=') {
-            ++padding;
-        }
-    }
-    out.resize(static_cast<size_t>(written) - padding);
-    bytes = std::move(out);
-    return true;
-}
-
 bool SecretCipher::Seal(const std::string& clear, const std::string& context,
                         std::string& sealed) const {
     sealed.clear();
@@ -99,7 +64,7 @@ bool SecretCipher::Seal(const std::string& clear, const std::string& context,
         OPENSSL_cleanse(buffer.data(), buffer.size());
         return false;
     }
-    sealed = kPrefix + EncodeBase64(buffer.data(), buffer.size());
+    sealed = kPrefix + Base64::Encode(buffer.data(), buffer.size());
     return true;
 }
 
@@ -110,7 +75,7 @@ bool SecretCipher::Open(const std::string& sealed, const std::string& context,
         return false;
     }
     std::string bytes;
-    if (!DecodeBase64(sealed.substr(kPrefixSize), bytes) ||
+    if (!Base64::Decode(sealed.substr(kPrefixSize), bytes) ||
         bytes.size() < static_cast<size_t>(kNonceSize + kTagSize)) {
         return false;
     }

@@ -31,9 +31,6 @@ public:
     // Overwrites memory that held a secret, in a way the compiler does not drop.
     static void Cleanse(void* data, size_t size);
 
-    static std::string EncodeBase64(const uint8_t* data, size_t size);
-    static bool DecodeBase64(const std::string& text, std::string& bytes);
-
 private:
     Key key_;
 };

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -80,9 +81,15 @@ void DrawSymbol(QPainter& p, const SymbolFont& symbols, const QRectF& box, char3
     const qreal baseline =
         box.center().y() - (metrics.ascent() + metrics.descent()) / 2 + metrics.ascent();
     p.save();
-    p.setFont(font);
-    p.setPen(ink);
-    p.drawText(QPointF(x, baseline), text);
+    if (p.paintEngine() != nullptr && p.paintEngine()->type() == QPaintEngine::SVG) {
+        QPainterPath outline;
+        outline.addText(QPointF(x, baseline), font, text);
+        p.fillPath(outline, ink);
+    } else {
+        p.setFont(font);
+        p.setPen(ink);
+        p.drawText(QPointF(x, baseline), text);
+    }
     p.restore();
 }
 
@@ -620,13 +627,28 @@ QImage Draw(const Recipe& recipe, qreal devicePixelRatio, const SymbolFont& symb
     QImage image(qRound(recipe.width * ratio), qRound(recipe.height * ratio),
                  QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    image.setDevicePixelRatio(ratio);
+    // A painter takes no device pixel ratio below 1: a picture drawn smaller than its recipe
+    // (the 16-pixel icon of a 32-pixel logo) is scaled by the painter instead.
+    const bool shrunk = ratio < 1;
+    image.setDevicePixelRatio(shrunk ? 1 : ratio);
     QPainter painter(&image);
+    if (shrunk) {
+        painter.scale(ratio, ratio);
+    }
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
     Paint(painter, symbols, recipe);
     painter.end();
+    image.setDevicePixelRatio(ratio);
     return image;
+}
+
+void Render(QPainter& painter, const Recipe& recipe, const SymbolFont& font) {
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    Paint(painter, font, recipe);
+    painter.restore();
 }
 
 }  // namespace art

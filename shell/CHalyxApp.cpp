@@ -25,9 +25,12 @@
 #include "shell/CMainFrame.h"
 #include "shell/ExitCodes.h"
 #include "shell/HandOverChannel.h"
+#include "shell/FreedesktopNotifier.h"
 #include "shell/MessageBoxButtons.h"
 #include "shell/StartUpRules.h"
+#if HALYX_UPDATER
 #include "shell/UpdaterHandOver.h"
+#endif
 #include "shell/UpdaterInstance.h"
 #include "store/CContactStore.h"
 #include "store/CHistoryManager.h"
@@ -292,10 +295,12 @@ void CHalyxApp::FitMainWindow() {
 int CHalyxApp::ExitInstance() {
     // Only the console that ran may hand an update over: one that found another instance or a
     // running updater leaves the pending update to them.
+#if HALYX_UPDATER
     if (OwnsInstanceMarker()) {
         AppSettingsFile& settings = *settings_;
         UpdaterHandOver(settings, *setup_.launcher, setup_.programFolder).Run();
     }
+#endif
     // The door closes before the profile is let go: a second start never finds a socket of a
     // console that no longer holds the profile.
     handOver_.reset();
@@ -309,6 +314,10 @@ void CHalyxApp::ReportUnsavedDropped(size_t rows) {
     }
     WriteLog("[MAIN] %zu history rows that could not be saved are dropped at exit\n", rows);
     exitCode_ = kExitDataDropped;
+}
+
+std::unique_ptr<DesktopNotifier> CHalyxApp::MakeDesktopNotifier() const {
+    return setup_.makeNotifier ? setup_.makeNotifier() : std::make_unique<FreedesktopNotifier>();
 }
 
 const SoundOutput& CHalyxApp::GetSoundOutput() const {

@@ -26,6 +26,7 @@ class PointerSource;
 class ProcessLauncher;
 class SoundOutput;
 class UpdaterFactory;
+class DesktopNotifier;
 class WinProfile;
 
 // Command ids of the three status buttons (taskbar thumbnail buttons on other desktops).
@@ -70,6 +71,8 @@ public:
         // Makes the maker of the update dialogs once the application exists; none: the frame
         // offers no update check.
         std::function<std::unique_ptr<UpdaterFactory>(CHalyxApp&)> makeUpdaters;
+        // Makes the frame's way to the desktop's notification service; none: the session bus's.
+        std::function<std::unique_ptr<DesktopNotifier>()> makeNotifier;
 
         // The program's own setup, read from the environment and Qt.
         static Setup ForProgram();
@@ -117,6 +120,8 @@ public:
     AppSettingsFile* GetSettings() const { return settings_.get(); }
     // The maker of the update dialogs; null when the program has none.
     UpdaterFactory* GetUpdaterFactory() const { return updaters_.get(); }
+    // The frame's way to the desktop's notification service.
+    std::unique_ptr<DesktopNotifier> MakeDesktopNotifier() const;
     // The settings windows for a frame; null when the program has none.
     std::unique_ptr<SetupWindows> MakeSetupWindows(const SetupWindows::Context& context) const {
         return setup_.setupWindows ? setup_.setupWindows(context) : nullptr;

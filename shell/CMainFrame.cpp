@@ -246,6 +246,16 @@ bool CMainFrame::Create() {
     }
     // Nothing is connected yet: the tray shows so until the first sign-in completes.
     tray_->SetIcon(kTrayDisconnectedPicture);
+    notifier_ = app_.MakeDesktopNotifier();
+    if (notifier_) {
+        notifier_->SetActivated([this](DesktopNotifier::Kind kind) {
+            BringForward();
+            // As the tray's balloon of a new version does, its notice offers the update.
+            if (kind == DesktopNotifier::Kind::Update) {
+                OnCheckForUpdates();
+            }
+        });
+    }
     callManager_->ResetReconnectAttempts();
     StartFrameTimer(kTimerConnect, kConnectDelayMs, true);
     StartFrameTimer(kTimerMouseOutside, kMouseOutsideIntervalMs);
@@ -661,6 +671,18 @@ void CMainFrame::ShowBalloonTip(const std::string& text, const std::string& titl
     }
 }
 
+bool CMainFrame::NotifyDesktop(DesktopNotifier::Kind kind, const QString& title,
+                               const QString& text) {
+    if (IsClosing()) {
+        return false;
+    }
+    if (!isActiveWindow()) {
+        QApplication::alert(this);
+    }
+    const bool seen = trayHooks_->HasTray() && isVisible() && !isMinimized() && !hiddenInTray_;
+    return !seen && notifier_ != nullptr && notifier_->Show(kind, title, text);
+}
+
 void CMainFrame::SetTrayHooks(TrayHooks* hooks) {
     trayHooks_ = hooks != nullptr ? hooks : ownTrayHooks_.get();
 }
@@ -866,6 +888,7 @@ std::vector<MenuItemModel> CMainFrame::FrameMenu(bool forTray) const {
     // The caption is seen only while the window shows.
     state.windowShown = !forTray || (isVisible() && !hiddenInTray_);
     state.defaultCommand = forTray ? kCmdShowHide : 0;
+    state.canCheckForUpdates = updates_ != nullptr;
     return FrameMenuModel(state);
 }
 

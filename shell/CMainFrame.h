@@ -12,6 +12,7 @@
 #include "platform/Message.h"
 #include "platform/TargetHandle.h"
 #include "shell/CHalyxTrayIcon.h"
+#include "shell/DesktopNotifier.h"
 #include "shell/DragDropMessages.h"
 #include "shell/FrameGeometry.h"
 #include "shell/MenuModel.h"
@@ -138,6 +139,13 @@ public:
     bool HasChrome() const { return chrome_ != nullptr; }
     // Null before Create.
     CHalyxTrayIcon* TrayIcon() const { return tray_.get(); }
+    // A notice the operator must not miss (a message, a missed call, new voice mail, an update).
+    // Where there is no tray, or the window is hidden or minimised, it goes to the desktop's
+    // notification service, and clicking it brings the console forward; the window asks for the
+    // desktop's attention while it is not the active one. True when the desktop was sent it.
+    bool NotifyDesktop(DesktopNotifier::Kind kind, const QString& title, const QString& text);
+    // Null before Create.
+    DesktopNotifier* Notifier() const { return notifier_.get(); }
     FrameTaskbar& Taskbar() const { return *taskbar_; }
     // The frame's own maximize: the window covers the work area of the screen under the
     // cursor, and the next toggle gives back exactly the rectangle it had.
@@ -305,6 +313,7 @@ private:
     std::unique_ptr<FrameTaskbar> taskbar_;
     std::unique_ptr<NotificationArea> notificationArea_;  // until the tray icon takes it
     std::unique_ptr<CHalyxTrayIcon> tray_;
+    std::unique_ptr<DesktopNotifier> notifier_;
     std::unique_ptr<TrayHooks> ownTrayHooks_;  // over tray_
     TrayHooks* trayHooks_ = nullptr;
     std::map<uint32_t, int> frameTimers_;

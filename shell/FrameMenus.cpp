@@ -98,7 +98,9 @@ std::vector<MenuItemModel> FrameMenuModel(const FrameMenuState& state) {
     items.push_back(MenuSeparator());
     items.push_back(MenuItem(kCmdSettingsSheet, Resources::String(kStringSettings)));
     items.push_back(MenuSeparator());
-    items.push_back(MenuItem(kCmdCheckForUpdates, Resources::String(kStringCheckForUpdates)));
+    if (state.canCheckForUpdates) {
+        items.push_back(MenuItem(kCmdCheckForUpdates, Resources::String(kStringCheckForUpdates)));
+    }
     items.push_back(MenuItem(kCmdAboutBox, Resources::String(kStringAbout)));
     items.push_back(MenuSeparator());
     items.push_back(MenuItem(kCmdExit, Resources::String(kStringExit)));

@@ -44,10 +44,13 @@ struct FrameMenuState {
     bool windowShown = true;
     // The item drawn as the menu's default; 0 for none.
     int defaultCommand = 0;
+    // A console built without the self-update client offers no update check.
+    bool canCheckForUpdates = true;
 };
 
 // The frame's menu: "Show | Hide", the status submenu (only while connected and not offline),
-// "Clear History" with its four kinds, "Settings...", "Check for Updates", "&About..." and
+// "Clear History" with its four kinds, "Settings...", "Check for Updates" (where the console can
+// update itself), "&About..." and
 // "E&xit". The tray icon shows it with kCmdShowHide as its default; the caption without one.
 std::vector<MenuItemModel> FrameMenuModel(const FrameMenuState& state);
 

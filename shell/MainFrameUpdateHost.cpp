@@ -4,18 +4,18 @@
 #include <QMessageBox>
 #include <chrono>
 
-#include "calls/ShellServices.h"
 #include "shell/CHalyxApp.h"
+#include "shell/CMainFrame.h"
 #include "shell/MessageBoxButtons.h"
 #include "store/GeneralConfig.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 
-MainFrameUpdateHost::MainFrameUpdateHost(CHalyxApp& app, ShellServices& shell,
+MainFrameUpdateHost::MainFrameUpdateHost(CHalyxApp& app, CMainFrame& frame,
                                          TargetHandle frameWindow,
                                          std::function<bool()> settingsOpen)
     : app_(app),
-      shell_(shell),
+      frame_(frame),
       frameWindow_(std::move(frameWindow)),
       settingsOpen_(std::move(settingsOpen)) {}
 
@@ -45,7 +45,9 @@ void MainFrameUpdateHost::ShowMessageBox(const std::string& title, const std::st
 
 void MainFrameUpdateHost::ShowInfoBalloon(const std::string& title, const std::string& text,
                                           int timeoutSeconds) {
-    shell_.ShowBalloonTip(text, title, ShellServices::kBalloonInfo, timeoutSeconds);
+    frame_.ShowBalloonTip(text, title, ShellServices::kBalloonInfo, timeoutSeconds);
+    frame_.NotifyDesktop(DesktopNotifier::Kind::Update, QString::fromStdString(title),
+                         QString::fromStdString(text));
 }
 
 void MainFrameUpdateHost::StartFrameTimer(uint32_t id, uint32_t ms) {

@@ -6,14 +6,15 @@
 #include "shell/FrameUpdateHost.h"
 
 class CHalyxApp;
-class ShellServices;
+class CMainFrame;
 
 // The main frame as its update check sees it: the application's closing flag and settings, the
-// frame's tray balloon and numbered timers, and a message box over the active window.
+// frame's tray balloon (and the desktop's notice where there is no tray) and numbered timers, and
+// a message box over the active window.
 class MainFrameUpdateHost final : public FrameUpdateHost {
 public:
     // settingsOpen answers whether the settings sheet or the wizard is open.
-    MainFrameUpdateHost(CHalyxApp& app, ShellServices& shell, TargetHandle frameWindow,
+    MainFrameUpdateHost(CHalyxApp& app, CMainFrame& frame, TargetHandle frameWindow,
                         std::function<bool()> settingsOpen);
 
     bool IsClosing() const override;
@@ -26,7 +27,7 @@ public:
 
 private:
     CHalyxApp& app_;
-    ShellServices& shell_;
+    CMainFrame& frame_;
     TargetHandle frameWindow_;
     std::function<bool()> settingsOpen_;
 };

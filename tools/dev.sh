@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The developer's entry point.
-#   tools/dev.sh run    install what is missing, build, run the console
-#   tools/dev.sh test   install what is missing, build the plain and the sanitizer builds,
-#                       run every test in both, then the fuzz targets for a bounded time
-#   tools/dev.sh deps   only install what is missing
+#   tools/dev.sh run      install what is missing, build, run the console
+#   tools/dev.sh test     install what is missing, build the plain and the sanitizer builds,
+#                         run every test in both, make and list the Debian packages, then run
+#                         the fuzz targets for a bounded time
+#   tools/dev.sh package  install what is missing, build, make the Debian packages
+#                         (build/default/packages/*.deb) and list them
+#   tools/dev.sh deps     only install what is missing
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -57,6 +60,18 @@ build() {
     step "build $preset" cmake --build --preset "$preset" -j "$jobs"
 }
 
+# The Debian packages of the plain build, stripped, each listed with its control fields and files.
+package() {
+    rm -rf build/default/packages
+    (cd build/default && cpack -G DEB >/dev/null)
+    local deb
+    for deb in build/default/packages/*.deb; do
+        echo "== $deb"
+        dpkg-deb -I "$deb"
+        dpkg-deb -c "$deb"
+    done
+}
+
 export CCACHE_BASEDIR="$root"
 
 case "${1:-}" in
@@ -72,12 +87,19 @@ test)
     step "tests default" ctest --preset default -j "$test_jobs" || status=1
     echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
     step "tests asan" ctest --preset asan -j "$test_jobs" || status=1
+    echo "== Debian packages"
+    step packages package || status=1
     if [[ -x tools/fuzz.sh ]]; then
         echo "== fuzz targets"
         step fuzz tools/fuzz.sh || status=1
     fi
     step_summary
     exit $status
+    ;;
+package)
+    deps
+    build default
+    package
     ;;
 run)
     deps
@@ -88,7 +110,7 @@ run)
     echo "== built everything under build/default; the console was not built (HALYX_GUI is off)"
     ;;
 *)
-    echo "usage: tools/dev.sh run|test|deps" >&2
+    echo "usage: tools/dev.sh run|test|package|deps" >&2
     exit 2
     ;;
 esac

@@ -5,11 +5,11 @@
 
 #include <memory>
 
+#include "base/Base64.h"
+
 namespace UpdateDescription {
 
 namespace {
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // The value a deployment that sets nothing deciphers with; its update server must encipher
 // with the same (see the README).
@@ -17,23 +17,10 @@ constexpr std::array<uint8_t, 16> kDefaultKey = {0x51, 0x76, 0x48, 0x61, 0x6c, 0
                                                  0x70, 0x64, 0x61, 0x74, 0x65, 0x4b, 0x65, 0x79};
 constexpr std::array<uint8_t, 8> kDefaultIv = {0x48, 0x61, 0x6c, 0x79, 0x78, 0x49, 0x56, 0x30};
 
-int Sextet(char c) {
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    if (c == '+') {
-        return 62;
-    }
-    if (c == '/') {
-        return 63;
-    }
-    return 0;
+// Base64 characters outside the alphabet (padding included) count as zero bits.
+bool InAlphabet(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
 }
 
 template <size_t N>
@@ -145,46 +132,23 @@ std::optional<std::string> Base64Decode(const std::string& text, size_t capacity
     if (groups * 3 + 1 > capacity) {
         return std::nullopt;
     }
+    // The description's lenient reading, on the strict coder: every character it would count as
+    // zero bits becomes the alphabet's zero, and the padding's rule is applied afterwards.
+    std::string whole = text.substr(0, groups * 4);
+    for (char& c : whole) {
+        if (!InAlphabet(c)) {
+            c = 'A';
+        }
+    }
     std::string out;
-    out.reserve(groups * 3);
-    for (size_t g = 0; g < groups; ++g) {
-        const char* p = text.data() + g * 4;
-        const uint32_t v =
-            static_cast<uint32_t>(Sextet(p[0])) << 18 | static_cast<uint32_t>(Sextet(p[1])) << 12 |
-            static_cast<uint32_t>(Sextet(p[2])) << 6 | static_cast<uint32_t>(Sextet(p[3]));
-        out += static_cast<char>(v >> 16 & 0xFF);
-        out += static_cast<char>(v >> 8 & 0xFF);
-        out += static_cast<char>(v & 0xFF);
+    if (!Base64::Decode(whole, out)) {
+        return std::nullopt;
     }
     const char* last = text.data() + (groups - 1) * 4;
     if (last[2] == '=') {
         out.resize(out.size() - 2);
     } else if (last[3] == '=') {
         out.resize(out.size() - 1);
-    }
-    return out;
-}
-
-std::string Base64Encode(const std::string& bytes) {
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const uint32_t v = static_cast<uint8_t>(bytes[i]) << 16 |
-                           static_cast<uint8_t>(bytes[i + 1]) << 8 |
-                           static_cast<uint8_t>(bytes[i + 2]);
-        out += kAlphabet[v >> 18 & 63];
-        out += kAlphabet[v >> 12 & 63];
-        out += kAlphabet[v >> 6 & 63];
-        out += kAlphabet[v & 63];
-    }
-    if (i < bytes.size()) {
-        const bool two = i + 1 < bytes.size();
-        const uint32_t v = static_cast<uint8_t>(bytes[i]) << 16 |
-                           (two ? static_cast<uint8_t>(bytes[i + 1]) << 8 : 0);
-        out += kAlphabet[v >> 18 & 63];
-        out += kAlphabet[v >> 12 & 63];
-        out += two ? kAlphabet[v >> 6 & 63] : '=';
-        out += '=';
     }
     return out;
 }

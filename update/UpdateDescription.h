@@ -36,9 +36,6 @@ struct CipherKey {
 std::optional<std::string> Base64Decode(const std::string& text,
                                         size_t capacity = kDecodedCapacity);
 
-// The standard encoding, with padding and without line breaks (the server's side, and tests).
-std::string Base64Encode(const std::string& bytes);
-
 // RC4 over the bytes with the key: deciphering and enciphering are the same operation. Nothing
 // when the cipher is not available.
 std::optional<std::string> Rc4(const std::string& bytes, const CipherKey& key);

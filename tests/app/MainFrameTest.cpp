@@ -186,6 +186,7 @@ TEST_F(MainFrameInUse, ThePanesUnderTheCaptionTakeItsColourWhenTheActivationChan
     }
 }
 
+#if HALYX_UPDATER
 TEST_F(MainFrameInUse, TheCaptionMenuStaysShutWhileAnUpdateCheckRuns) {
     UpdateServer server;
     ASSERT_TRUE(server.Start(kUpdateKeyHex)) << server.LastError();
@@ -204,6 +205,7 @@ TEST_F(MainFrameInUse, TheCaptionMenuStaysShutWhileAnUpdateCheckRuns) {
     ExitConsole();
     EXPECT_FALSE(Frame().Updates()->HasUpdater());
 }
+#endif
 
 // Records the overlay's paints with its text and whether the configuration was saved then.
 class OverlayPaints final : public QObject {

@@ -176,6 +176,7 @@ TEST_F(SettingsInUse, ANewUserNameAsksBeforeTheHistoriesGo) {
     }
 }
 
+#if HALYX_UPDATER
 TEST_F(SettingsInUse, CheckForUpdatesSaysWhyItFoundNothing) {
     UpdateServer server;
     ASSERT_TRUE(server.Start(kUpdateKeyHex)) << server.LastError();
@@ -221,6 +222,7 @@ TEST_F(SettingsInUse, CheckForUpdatesSaysWhyItFoundNothing) {
         ASSERT_TRUE(ProcessUntil([&] { return !Frame().Updates()->HasUpdater(); }));
     }
 }
+#endif
 
 TEST_F(SettingsInUse, ASortOfTheWatchedListIsWhatTheSettingsShowNextTime) {
     StartExchange();

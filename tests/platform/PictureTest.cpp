@@ -63,12 +63,48 @@ TEST(Picture, ResampleAndShrinkingThumbnailGiveRequestedSizes) {
     EXPECT_EQ(0xFF000000u, thumb->PixelAt(25, 25));
 }
 
+// Each accepted format is read by its own decoder: a 16x8 picture, red on its left half, blue on
+// its right.
+TEST(Picture, EachAcceptedFormatDecodesWithItsColours) {
+    struct Row {
+        const char* file;
+        Picture::Format format;
+    };
+    for (Row row : {Row{"red_blue_16x8.jpg", Picture::Format::Jpeg},
+                    Row{"red_blue_16x8.png", Picture::Format::Png},
+                    Row{"red_blue_16x8.gif", Picture::Format::Gif},
+                    Row{"red_blue_16x8.bmp", Picture::Format::Bmp}}) {
+        SCOPED_TRACE(row.file);
+        std::string error;
+        auto picture = Picture::FromFile(kData + "/" + row.file, error);
+        ASSERT_TRUE(picture) << error;
+        EXPECT_EQ(16, picture->Width());
+        EXPECT_EQ(8, picture->Height());
+        auto channelsNear = [](uint32_t pixel, uint32_t expected) {
+            for (int shift : {0, 8, 16, 24}) {
+                int diff = static_cast<int>((pixel >> shift) & 0xFF) -
+                           static_cast<int>((expected >> shift) & 0xFF);
+                if (diff <= -24 || diff >= 24) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        EXPECT_TRUE(channelsNear(picture->PixelAt(2, 4), 0xFFFF0000u))
+            << std::hex << picture->PixelAt(2, 4);
+        EXPECT_TRUE(channelsNear(picture->PixelAt(13, 4), 0xFF0000FFu))
+            << std::hex << picture->PixelAt(13, 4);
+    }
+}
+
 TEST(Picture, RefusesDataThatIsNotAnAcceptedPicture) {
     struct Row {
         const char* file;
     };
     for (Row row :
-         {Row{"svg_disguised_as_picture.jpg"}, Row{"truncated_png.png"}, Row{"no_such_file.png"}}) {
+         {Row{"svg_disguised_as_picture.jpg"}, Row{"truncated_png.png"}, Row{"no_such_file.png"},
+          // Refused from its header, before ten billion pixels are allocated.
+          Row{"announces_ten_billion_pixels.png"}}) {
         SCOPED_TRACE(row.file);
         std::string error;
         EXPECT_FALSE(Picture::FromFile(kData + "/" + row.file, error));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Base64.h"
 #include "platform/ProfileKeyStore.h"
 #include "platform/SecretCipher.h"
 #include "support/TempDir.h"
@@ -63,20 +64,6 @@ TEST(SecretCipher, SealsAndOpensOnlyWithSameKeyAndContext) {
     ASSERT_TRUE(cipher.Seal("", "ctx", empty));
     EXPECT_TRUE(cipher.Open(empty, "ctx", clear));
     EXPECT_EQ("", clear);
-}
-
-TEST(SecretCipher, Base64RoundTripsEveryLength) {
-    for (size_t n = 0; n < 8; ++n) {
-        SCOPED_TRACE(n);
-        std::vector<uint8_t> data(n);
-        for (size_t i = 0; i < n; ++i) {
-            data[i] = static_cast<uint8_t>(0xF0 + i);
-        }
-        std::string text = SecretCipher::EncodeBase64(data.data(), data.size());
-        std::string back;
-        ASSERT_TRUE(SecretCipher::DecodeBase64(text, back));
-        EXPECT_EQ(std::string(data.begin(), data.end()), back);
-    }
 }
 
 TEST(ProfileKeyStore, KeyFileIsOwnerOnlyAndGivesTheSameKeyAgain) {
@@ -244,7 +231,7 @@ TEST(ProfileKeyStoreKeyring, KeyLivesInTheKeyringWhenSecretServiceAnswers) {
         char buffer[256] = {};
         size_t got = std::fread(buffer, 1, sizeof buffer - 1, pipe);
         ::pclose(pipe);
-        EXPECT_EQ(SecretCipher::EncodeBase64(moved.data(), moved.size()), std::string(buffer, got));
+        EXPECT_EQ(Base64::Encode(moved.data(), moved.size()), std::string(buffer, got));
     }
 }
 

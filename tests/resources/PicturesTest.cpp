@@ -350,7 +350,17 @@ TEST(ResourcesTest, TheProgramIconComesInEverySizeADesktopAsksFor) {
     ASSERT_FALSE(icon.isNull());
     const QList<QSize> sizes = icon.availableSizes();
     for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+        SCOPED_TRACE(side);
+        EXPECT_TRUE(sizes.contains(QSize(side, side)));
+        // The whole rounded logo at every size, the small ones too: its four corners are clear
+        // and its middle is not.
+        const QImage picture = icon.pixmap(QSize(side, side)).toImage();
+        ASSERT_EQ(QSize(side, side), picture.size());
+        for (QPoint corner :
+             {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)}) {
+            EXPECT_LT(qAlpha(picture.pixel(corner)), 128) << corner.x() << "," << corner.y();
+        }
+        EXPECT_EQ(255, qAlpha(picture.pixel(side / 2, side - 2)));
     }
     EXPECT_TRUE(Resources::Icon(4242).isNull());
 }

@@ -109,9 +109,9 @@ TEST_F(ConsoleFolders, ASecondConsoleSaysSoAndLeavesThePendingUpdateAlone) {
     EXPECT_TRUE(launcher.starts.empty());
     EXPECT_EQ(1, AppSettingsFile(MakeSetup().settingsPath).GetInt("Update", "Pending", 0));
 
-    // The console that runs hands it over at its exit.
+    // The console that runs hands it over at its exit (one built with the self-update client).
     EXPECT_EQ(0, first.ExitInstance());
-    EXPECT_EQ(1u, launcher.starts.size());
+    EXPECT_EQ(HALYX_UPDATER ? 1u : 0u, launcher.starts.size());
 }
 
 TEST_F(ConsoleFolders, AConsoleStartedWhileTheUpdaterRunsEndsSilently) {
@@ -267,8 +267,13 @@ TEST_F(ConsoleFolders, ExitHandsAPendingUpdateToTheUpdater) {
         {0, 0, true, {}, 0},
         {2, 1, true, {}, 2},
     };
-    for (const Row& row : rows) {
+    for (Row row : rows) {
         SCOPED_TRACE(testing::Message() << row.pending << row.restart << row.updaterPresent);
+        if (!HALYX_UPDATER) {
+            // A console built without the self-update client hands nothing to an installer.
+            row.arguments.clear();
+            row.pendingAfter = row.pending;
+        }
         launcher.starts.clear();
         std::filesystem::remove(Updater());
         if (row.updaterPresent) {

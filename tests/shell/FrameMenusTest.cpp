@@ -45,6 +45,14 @@ TEST(FrameMenus, ListsTheCommandsInOrderAroundTheStatusEntry) {
     EXPECT_EQ(items[7].text, QStringLiteral("&About..."));
 }
 
+TEST(FrameMenus, TheUpdateCheckIsOfferedOnlyWhereTheConsoleCanUpdateItself) {
+    FrameMenuState state = Connected();
+    state.canCheckForUpdates = false;
+    const std::vector<MenuItemModel> items = FrameMenuModel(state);
+    EXPECT_EQ(Ids(items), (std::vector<int>{32774, 32917, 0, 0, 32775, 0, 32772, 0, 32773}));
+    EXPECT_EQ(nullptr, Find(items, 32777));
+}
+
 TEST(FrameMenus, StatusEntryOnlyWhileConnectedAndNotOffline) {
     struct Row {
         const char* name;

@@ -11,7 +11,9 @@
 #include "platform/qt/AppSettingsFile.h"
 #include "shell/FrameUpdateCheck.h"
 #include "shell/FrameUpdateHost.h"
+#if HALYX_UPDATER
 #include "shell/UpdaterHandOver.h"
+#endif
 
 namespace {
 
@@ -272,6 +274,7 @@ TEST_F(FrameUpdate, TheDescriptionKeyComesFromTheSettings) {
 
 // The decisions reach the hand-over at exit: "update on exit" starts the updater without a
 // restart, "update now" with one, and a refused update starts nothing.
+#if HALYX_UPDATER
 TEST_F(FrameUpdate, DecisionsReachTheHandOverAtExit) {
     struct Launcher : ProcessLauncher {
         bool Start(const std::string&, const std::vector<std::string>& arguments,
@@ -303,5 +306,6 @@ TEST_F(FrameUpdate, DecisionsReachTheHandOverAtExit) {
         EXPECT_EQ(0, Value("Pending"));
     }
 }
+#endif
 
 }  // namespace

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs the qvsock component into a scratch prefix and builds a small program against it
-# through pkg-config only.
+# Installs the qvsock components (the library, and what programs build with) into a scratch prefix
+# and builds a small program against them through pkg-config only.
 set -euo pipefail
 build=$1
 compiler=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cmake --install "$build" --prefix "$scratch/prefix" --component qvsock >/dev/null
+cmake --install "$build" --prefix "$scratch/prefix" --component qvsock-dev >/dev/null
 pc=$(find "$scratch/prefix" -name qvsock.pc)
 [[ -n "$pc" ]] || { echo "qvsock.pc not installed"; exit 1; }
 export PKG_CONFIG_PATH=$(dirname "$pc")

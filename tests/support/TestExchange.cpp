@@ -13,6 +13,8 @@
 #include <cstring>
 #include <thread>
 
+#include "base/Base64.h"
+
 extern char** environ;
 
 namespace {
@@ -77,8 +79,6 @@ void KillChild(pid_t pid) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }
-
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 RecordedDocument ToDocument(const nlohmann::json& record) {
     RecordedDocument doc;
@@ -366,47 +366,10 @@ TestCertificates TestExchange::CertificatesIn(const std::string& folder) {
 }
 
 std::string TestExchange::Base64Encode(const std::string& bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        uint32_t v =
-            (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
-        out += kAlphabet[v >> 18];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
-    }
-    if (i + 1 == bytes.size()) {
-        uint32_t v = uint8_t(bytes[i]) << 16;
-        out += kAlphabet[v >> 18];
-        out += kAlphabet[(v >> 12) & 63];
-        out += "==";
-    } else if (i + 2 == bytes.size()) {
-        uint32_t v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
-        out += kAlphabet[v >> 18];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += '=';
-    }
-    return out;
+    return Base64::Encode(bytes);
 }
 
 std::string TestExchange::Base64Decode(const std::string& text) {
-    std::string out;
-    uint32_t acc = 0;
-    int bits = 0;
-    for (char c : text) {
-        const char* p = c != '\0' ? std::strchr(kAlphabet, c) : nullptr;
-        if (p == nullptr) {
-            continue;  // padding and line breaks
-        }
-        acc = (acc << 6) | static_cast<uint32_t>(p - kAlphabet);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((acc >> bits) & 0xFF);
-        }
-    }
-    return out;
+    std::string bytes;
+    return Base64::Decode(text, bytes) ? bytes : std::string();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/Base64.h"
 #include "update/CompareVersions.h"
 #include "update/FileDigest.h"
 #include "update/UpdateDescription.h"
@@ -88,7 +89,7 @@ TEST(UpdateDescription, Base64EncodingRoundTrips) {
             bytes += static_cast<char>(0xF0 + i);
         }
         SCOPED_TRACE(length);
-        EXPECT_EQ(bytes, UpdateDescription::Base64Decode(UpdateDescription::Base64Encode(bytes)));
+        EXPECT_EQ(bytes, UpdateDescription::Base64Decode(Base64::Encode(bytes)));
     }
 }
 
@@ -104,7 +105,7 @@ TEST(UpdateDescription, Rc4MatchesTheReferenceKeyStreamAndRoundTrips) {
     const auto enciphered = UpdateDescription::Rc4(text, TestKey());
     ASSERT_TRUE(enciphered.has_value());
     EXPECT_NE(text, *enciphered);
-    const std::string answer = UpdateDescription::Base64Encode(*enciphered);
+    const std::string answer = Base64::Encode(*enciphered);
     EXPECT_EQ(text, UpdateDescription::Decrypt(answer, TestKey()));
     // Another key deciphers into something else, never into the text.
     EXPECT_NE(text, UpdateDescription::Decrypt(answer, CipherKey::Default()));

@@ -12,7 +12,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QProcess>
+
+#include "support/qt/PrivateBus.h"
 #endif
 
 #include "platform/MessageTarget.h"
@@ -88,28 +89,6 @@ TEST(QtSoundPlayer, AnOutputThatCannotBeHadEndsTheSoundAsAFailure) {
 }
 
 #ifdef HALYX_HAVE_QTDBUS
-// A bus of the test's own: dbus-daemon with the session bus's rules, ended with the test.
-class PrivateBus {
-public:
-    PrivateBus() {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {"--session", "--nofork", "--nopidfile", "--print-address"});
-    }
-    ~PrivateBus() {
-        daemon_.kill();
-        daemon_.waitForFinished();
-    }
-    // Where the bus listens, once the daemon says; empty when it did not start.
-    QString Address() {
-        QtTestApp::ProcessUntil(
-            [&] { return daemon_.canReadLine() || daemon_.state() == QProcess::NotRunning; });
-        return QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-
-private:
-    QProcess daemon_;
-};
-
 QDBusMessage PrepareForSleep(bool sleeping) {
     QDBusMessage notice = QDBusMessage::createSignal(
         "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "platform/qt/picture/QtPictureCodec.h"
 #include "support/qt/QtTestApp.h"
 
 namespace {
@@ -21,6 +22,7 @@ public:
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
         app_ = std::make_unique<QApplication>(g_argc, g_argv);
+        UseQtPictures();
     }
     void TearDown() override { app_.reset(); }
 

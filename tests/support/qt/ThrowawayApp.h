@@ -1,13 +1,16 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "shell/CHalyxApp.h"
+#include "support/qt/RecordingNotifier.h"
 
 // The application as the program sets it up, with every folder and file it keeps below root: its
 // profiles, settings file, runtime folder and the key of the stored passwords (never the
-// desktop's keyring). The test makes its own frame; message boxes pass silently.
+// desktop's keyring). The test makes its own frame; message boxes pass silently; the desktop's
+// notices are only recorded.
 inline CHalyxApp::Setup ThrowawayAppSetup(const std::string& root) {
     std::filesystem::create_directories(root + "/run");
     CHalyxApp::Setup setup;
@@ -19,5 +22,6 @@ inline CHalyxApp::Setup ThrowawayAppSetup(const std::string& root) {
     setup.keyBackend = ProfileKeyStore::Backend::FileOnly;
     setup.messageBox = [](const std::string&) {};
     setup.createFrame = false;
+    setup.makeNotifier = [] { return std::make_unique<RecordingNotifier>(); };
     return setup;
 }

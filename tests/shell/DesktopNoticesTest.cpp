@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <vector>
+
+#include "shell/FreedesktopNotifier.h"
+#include "support/qt/QtTestApp.h"
+
+#ifdef HALYX_HAVE_QTDBUS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+
+#include "support/qt/PrivateBus.h"
+
+namespace {
+
+// The desktop's notification service as a desktop runs it, on the test's own bus: it keeps every
+// notice it is sent and answers with ids of its own.
+class NoticeService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    struct Received {
+        QString app;
+        uint replaces;
+        QString icon;
+        QString summary;
+        QString body;
+        QStringList actions;
+        QVariantMap hints;
+    };
+
+    explicit NoticeService(QStringList capabilities) : capabilities_(std::move(capabilities)) {}
+
+    std::vector<Received> received;
+
+public slots:
+    uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary,
+                const QString& body, const QStringList& actions, const QVariantMap& hints,
+                int timeout) {
+        Q_UNUSED(timeout);
+        received.push_back({app, replaces, icon, summary, body, actions, hints});
+        return replaces != 0 ? replaces : ++lastId_;
+    }
+    QStringList GetCapabilities() { return capabilities_; }
+
+private:
+    QStringList capabilities_;
+    uint lastId_ = 40;
+};
+
+QDBusMessage ServiceSignal(const char* name) {
+    return QDBusMessage::createSignal("/org/freedesktop/Notifications",
+                                      "org.freedesktop.Notifications", name);
+}
+
+class DesktopNotices : public ::testing::Test {
+protected:
+    void Serve(const QStringList& capabilities) {
+        address = bus.Address();
+        ASSERT_FALSE(address.isEmpty()) << "dbus-daemon did not start";
+        service = std::make_unique<NoticeService>(capabilities);
+        QDBusConnection desktop = QDBusConnection::connectToBus(address, "test-desktop");
+        ASSERT_TRUE(desktop.isConnected());
+        ASSERT_TRUE(desktop.registerObject("/org/freedesktop/Notifications", service.get(),
+                                           QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(desktop.registerService("org.freedesktop.Notifications"));
+    }
+    void TearDown() override {
+        QDBusConnection::disconnectFromBus("test-desktop");
+        QGuiApplication::setDesktopFileName(QString());
+    }
+    bool Received(size_t count) {
+        return QtTestApp::ProcessUntil([&] { return service->received.size() >= count; });
+    }
+    // A signal of the service, sent once the notifier has heard back from its last call.
+    void Send(QDBusMessage message) {
+        QDBusConnection desktop("test-desktop");
+        ASSERT_TRUE(desktop.send(message));
+    }
+
+    PrivateBus bus;
+    QString address;
+    std::unique_ptr<NoticeService> service;
+};
+
+}  // namespace
+
+// A notice names the console's desktop file and opens the console; what came from outside is
+// shown as plain text, never as the service's markup, and is bounded.
+TEST_F(DesktopNotices, ANoticeIsPlainTextNamedForTheConsolesDesktopFile) {
+    ASSERT_NO_FATAL_FAILURE(Serve({"body", "body-markup", "actions"}));
+    QGuiApplication::setDesktopFileName("com.quorvel.Halyx");
+    FreedesktopNotifier notifier(address);
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, "Mia <b>Stone</b>",
+                              "<img src=\"file:///etc/passwd\"> & \u202Eevil"));
+    ASSERT_TRUE(Received(1));
+    const NoticeService::Received& notice = service->received[0];
+    EXPECT_EQ(0u, notice.replaces);
+    EXPECT_EQ("com.quorvel.Halyx", notice.icon);
+    EXPECT_EQ("com.quorvel.Halyx", notice.hints.value("desktop-entry").toString());
+    EXPECT_EQ("im.received", notice.hints.value("category").toString());
+    EXPECT_EQ("Mia <b>Stone</b>", notice.summary) << "the summary is never markup";
+    EXPECT_EQ("&lt;img src=&quot;file:///etc/passwd&quot;&gt; &amp; evil",
+              notice.body.toStdString());
+    ASSERT_GE(notice.actions.size(), 2);
+    EXPECT_EQ("default", notice.actions[0]);
+
+    const QString huge(100000, QChar('x'));
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::VoiceMail, "Voice mail", huge));
+    ASSERT_TRUE(Received(2));
+    EXPECT_EQ(FreedesktopNotifier::kMaxTextChars + 1, service->received[1].body.size());
+    EXPECT_TRUE(service->received[1].body.endsWith(QChar(0x2026)));
+    EXPECT_FALSE(service->received[1].hints.contains("category"));
+}
+
+// A service that shows bodies as they are gets them as they are.
+TEST_F(DesktopNotices, AServiceWithoutMarkupGetsTheTextAsItIs) {
+    ASSERT_NO_FATAL_FAILURE(Serve({"body", "actions"}));
+    FreedesktopNotifier notifier(address);
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Update, "Halyx", "a < b & c"));
+    ASSERT_TRUE(Received(1));
+    EXPECT_EQ("a < b & c", service->received[0].body);
+}
+
+// One notice of each kind on screen: a newer one takes the older one's place; a click on the
+// console's own notice opens the console, a click on another program's does nothing.
+TEST_F(DesktopNotices, ANewerNoticeReplacesItsKindAndAClickReportsItsKind) {
+    ASSERT_NO_FATAL_FAILURE(Serve({"body", "body-markup", "actions"}));
+    FreedesktopNotifier notifier(address);
+    std::vector<DesktopNotifier::Kind> opened;
+    notifier.SetActivated([&](DesktopNotifier::Kind kind) { opened.push_back(kind); });
+
+    // Sent together, as a burst sends them: the service is asked one notice at a time, and of
+    // the two messages waiting behind the missed call only the newer one is sent.
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, "Mia", "first"));
+    ASSERT_TRUE(Received(1));
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::MissedCall, "Missed call", "201"));
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, "Mia", "second"));
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, "Mia", "third"));
+    ASSERT_TRUE(Received(3));
+    EXPECT_EQ("first", service->received[0].body);
+    EXPECT_EQ(0u, service->received[0].replaces);
+    EXPECT_EQ("201", service->received[1].body);
+    EXPECT_EQ(0u, service->received[1].replaces);
+    EXPECT_EQ("third", service->received[2].body);
+    EXPECT_EQ(41u, service->received[2].replaces) << "the newer message replaces the first";
+
+    QDBusMessage other = ServiceSignal("ActionInvoked");
+    other << uint(7) << QString("default");
+    Send(other);
+    QDBusMessage click = ServiceSignal("ActionInvoked");
+    click << uint(42) << QString("default");
+    Send(click);
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(std::vector<DesktopNotifier::Kind>{DesktopNotifier::Kind::MissedCall}, opened);
+
+    // Once the desktop closed it, the next missed call is a notice of its own. The notifier
+    // hears the closing before the answer to the update's notice, which the service sends after.
+    QDBusMessage closed = ServiceSignal("NotificationClosed");
+    closed << uint(42) << uint(2);
+    Send(closed);
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Update, "Halyx", "A new version"));
+    ASSERT_TRUE(Received(4));
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::MissedCall, "Missed call", "202"));
+    ASSERT_TRUE(Received(5));
+    EXPECT_EQ(0u, service->received[4].replaces);
+}
+
+#include "DesktopNoticesTest.moc"
+
+#else
+TEST(DesktopNotices, NeedQtsBusModule) {
+    GTEST_SKIP() << "Qt has no bus module here: the console sends the desktop no notices";
+}
+#endif

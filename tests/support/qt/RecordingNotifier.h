@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "shell/DesktopNotifier.h"
+
+// The desktop's notification service as a test sees it: what the console sent, kept in order, and
+// a click on a notice. Test consoles get one, so no test ever shows a notice on a real desktop.
+class RecordingNotifier final : public DesktopNotifier {
+public:
+    struct Notice {
+        Kind kind;
+        QString title;
+        QString text;
+    };
+
+    bool Show(Kind kind, const QString& title, const QString& text) override {
+        notices.push_back({kind, title, text});
+        return true;
+    }
+    // The operator clicks the newest notice of the kind.
+    void Open(Kind kind) const { ReportActivated(kind); }
+
+    std::vector<Notice> notices;
+};
