@@ -24,8 +24,8 @@
 #include "platform/qt/SoundOutput.h"
 #include "shell/CMainFrame.h"
 #include "shell/ExitCodes.h"
-#include "shell/HandOverChannel.h"
 #include "shell/FreedesktopNotifier.h"
+#include "shell/HandOverChannel.h"
 #include "shell/MessageBoxButtons.h"
 #include "shell/StartUpRules.h"
 #if HALYX_UPDATER
