@@ -24,6 +24,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/MessageBoxButtons.h"
 #include "shell/StartUpRules.h"
+#include "shell/TransparentTips.h"
 #include "shell/UpdaterHandOver.h"
 #include "shell/UpdaterInstance.h"
 #include "store/CContactStore.h"
@@ -155,6 +156,7 @@ bool CHalyxApp::InitInstance() {
     if (setup_.makeUpdaters) {
         updaters_ = setup_.makeUpdaters(*this);
     }
+    tips_ = std::make_unique<TransparentTips>();
     frame_ = std::make_unique<CMainFrame>(*this, setup_.panes);
     if (!frame_->Create()) {
         frame_.reset();
