@@ -1,6 +1,9 @@
 #include "shell/FrameClientArea.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QShortcut>
+#include <algorithm>
 
 #include "shell/CConsoleWndBase.h"
 #include "shell/CHalyxSplitter.h"
@@ -38,6 +41,24 @@ FrameClientArea::FrameClientArea(std::function<WinLayout*()> layout, QWidget* pa
         splitter->SetFrameActiveSource([this] { return frameActive_; });
         splitter->hide();
         splitters_[i] = splitter;
+    }
+    // The desktop's keys for moving between the panes of a window; they never type into a box.
+    struct PaneKey {
+        QList<QKeySequence> keys;
+        bool forward;
+    };
+    const PaneKey paneKeys[] = {
+        {{QKeySequence(Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_Tab)}, true},
+        {{QKeySequence(Qt::SHIFT | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
+         false},
+    };
+    for (const PaneKey& paneKey : paneKeys) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(paneKey.keys);
+        shortcut->setContext(Qt::WindowShortcut);
+        const bool forward = paneKey.forward;
+        connect(shortcut, &QShortcut::activated, this, [this, forward] { FocusNextPane(forward); });
     }
 }
 
@@ -240,6 +261,43 @@ void FrameClientArea::OnPaneActivated(CConsoleWndBase& pane) {
             other->SetActive(0, 1);
         }
     }
+}
+
+std::vector<CConsoleWndBase*> FrameClientArea::OpenPanesInOrder() const {
+    std::vector<CConsoleWndBase*> open;
+    for (CConsoleWndBase* pane : panes_) {
+        if (pane->isVisible()) {
+            open.push_back(pane);
+        }
+    }
+    std::stable_sort(open.begin(), open.end(),
+                     [](const CConsoleWndBase* a, const CConsoleWndBase* b) {
+                         return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
+                     });
+    return open;
+}
+
+void FrameClientArea::FocusNextPane(bool forward) {
+    const std::vector<CConsoleWndBase*> open = OpenPanesInOrder();
+    if (open.empty()) {
+        return;
+    }
+    const QWidget* focus = QApplication::focusWidget();
+    auto current = std::find_if(open.begin(), open.end(), [focus](const CConsoleWndBase* pane) {
+        return focus != nullptr && (pane == focus || pane->isAncestorOf(focus));
+    });
+    if (current == open.end()) {
+        current = std::find_if(open.begin(), open.end(),
+                               [](const CConsoleWndBase* pane) { return pane->IsActive(); });
+    }
+    const auto count = static_cast<std::ptrdiff_t>(open.size());
+    std::ptrdiff_t to = 0;
+    if (current == open.end()) {
+        to = forward ? 0 : count - 1;
+    } else {
+        to = ((current - open.begin()) + (forward ? 1 : count - 1)) % count;
+    }
+    open[static_cast<size_t>(to)]->TakeFocus();
 }
 
 void FrameClientArea::OnPaneDeactivated(CConsoleWndBase& pane) {

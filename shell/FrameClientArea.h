@@ -56,6 +56,12 @@ public:
     // it is gone.
     CConsoleWndBase* LastActivePane() const;
     CConsoleWndBase* FindPaneByIndex(int kind) const;
+    // The open panes in the order the keys move through them: column by column from the left,
+    // each column from the top.
+    std::vector<CConsoleWndBase*> OpenPanesInOrder() const;
+    // Gives the keyboard to the open pane after (or before) the active one, coming round at the
+    // end (F6 and Ctrl+Tab, with Shift backwards).
+    void FocusNextPane(bool forward);
     void OnTimer(uint32_t id);
     bool IsTimerRunning(uint32_t id) const { return timers_.IsRunning(id); }
     // The layout's last splitter placements.
