@@ -66,10 +66,10 @@ protected:
             QTest::keyClick(QApplication::focusWidget(), digit);
         }
     }
-    // A call to Ann, talking.
+    // A call to Ann, dialled with Enter, talking.
     void CallAnn() {
         TypeDigits("201");
-        Press(Qt::Key_F2);
+        Press(Qt::Key_Return);
         PlacedCall("tel:201");
         ASSERT_TRUE(ProcessUntil([&] {
             return Status() == "Call established" &&
@@ -195,10 +195,10 @@ TEST_F(OperatorKeys, SpaceAndEnterPressTheButtonWithTheFocusAndTheOtherKeysStayT
     CHalyxButton& pad = DialerButton(DialerId::kDialPad);
     pad.setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), &pad);
-    Press(Qt::Key_Space);
-    ASSERT_TRUE(
-        ProcessUntil([&] { return Dialer().DialPad() && Dialer().DialPad()->isVisible(); }));
     Press(Qt::Key_Return);
+    ASSERT_TRUE(ProcessUntil([&] { return Dialer().DialPad() && Dialer().DialPad()->isVisible(); }))
+        << "Enter did not press the button";
+    Press(Qt::Key_Space);
     EXPECT_TRUE(ProcessUntil([&] { return !Dialer().DialPad()->isVisible(); }));
 
     // A digit typed on a button starts a number, and Escape cancels it, as in the pane.
