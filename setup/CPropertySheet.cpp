@@ -15,6 +15,7 @@
 #include "resources/Resources.h"
 #include "setup/CPropertyPage.h"
 #include "setup/SetupDialogs.h"
+#include "shell/WindowUtilities.h"
 
 namespace {
 
@@ -207,12 +208,8 @@ void CPropertySheet::FocusFirstField(CPropertyPage* page) {
     if (focus != nullptr && page->isAncestorOf(focus) && focus->isVisibleTo(page)) {
         return;
     }
-    for (QWidget* next = nextInFocusChain(); next != this; next = next->nextInFocusChain()) {
-        if (page->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) != 0 &&
-            next->isVisibleTo(page) && next->isEnabled()) {
-            next->setFocus(Qt::TabFocusReason);
-            return;
-        }
+    if (QWidget* first = FirstTabStopIn(page)) {
+        first->setFocus(Qt::TabFocusReason);
     }
 }
 

@@ -221,17 +221,11 @@ void CConsoleWndBase::SetActive(int active, int redraw) {
 }
 
 void CConsoleWndBase::TakeFocus() {
-    // The window's chain in Tab order; the pane's controls need not follow the pane in it.
-    QWidget* start = window();
-    for (QWidget* next = start->nextInFocusChain(); next != start;
-         next = next->nextInFocusChain()) {
-        if (isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) != 0 &&
-            next->isVisibleTo(this) && next->isEnabled()) {
-            next->setFocus(Qt::TabFocusReason);
-            return;
-        }
+    if (QWidget* first = FirstTabStopIn(this)) {
+        first->setFocus(Qt::TabFocusReason);
+    } else {
+        setFocus(Qt::TabFocusReason);
     }
-    setFocus(Qt::TabFocusReason);
 }
 
 void CConsoleWndBase::SetDockHighlight(CConsoleWndBase* dragged, int on) {

@@ -263,41 +263,45 @@ void FrameClientArea::OnPaneActivated(CConsoleWndBase& pane) {
     }
 }
 
-std::vector<CConsoleWndBase*> FrameClientArea::OpenPanesInOrder() const {
-    std::vector<CConsoleWndBase*> open;
-    for (CConsoleWndBase* pane : panes_) {
-        if (pane->isVisible()) {
-            open.push_back(pane);
-        }
-    }
-    std::stable_sort(open.begin(), open.end(),
-                     [](const CConsoleWndBase* a, const CConsoleWndBase* b) {
-                         return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
-                     });
-    return open;
-}
-
 void FrameClientArea::FocusNextPane(bool forward) {
-    const std::vector<CConsoleWndBase*> open = OpenPanesInOrder();
-    if (open.empty()) {
+    // The open panes, and the card area while it holds a control of its own (the notice of a
+    // console that is not set up), in the order the eye reads the columns.
+    std::vector<QWidget*> areas(panes_.begin(), panes_.end());
+    areas.erase(std::remove_if(areas.begin(), areas.end(),
+                               [](const QWidget* pane) { return !pane->isVisible(); }),
+                areas.end());
+    if (watchView_ != nullptr && watchView_->isVisible() && FirstTabStopIn(watchView_) != nullptr) {
+        areas.push_back(watchView_);
+    }
+    if (areas.empty()) {
         return;
     }
-    const QWidget* focus = QApplication::focusWidget();
-    auto current = std::find_if(open.begin(), open.end(), [focus](const CConsoleWndBase* pane) {
-        return focus != nullptr && (pane == focus || pane->isAncestorOf(focus));
+    std::stable_sort(areas.begin(), areas.end(), [](const QWidget* a, const QWidget* b) {
+        return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
     });
-    if (current == open.end()) {
-        current = std::find_if(open.begin(), open.end(),
-                               [](const CConsoleWndBase* pane) { return pane->IsActive(); });
+    const QWidget* focus = QApplication::focusWidget();
+    auto current = std::find_if(areas.begin(), areas.end(), [focus](const QWidget* area) {
+        return focus != nullptr && (area == focus || area->isAncestorOf(focus));
+    });
+    if (current == areas.end()) {
+        current = std::find_if(areas.begin(), areas.end(), [](const QWidget* area) {
+            const auto* pane = qobject_cast<const CConsoleWndBase*>(area);
+            return pane != nullptr && pane->IsActive();
+        });
     }
-    const auto count = static_cast<std::ptrdiff_t>(open.size());
+    const auto count = static_cast<std::ptrdiff_t>(areas.size());
     std::ptrdiff_t to = 0;
-    if (current == open.end()) {
+    if (current == areas.end()) {
         to = forward ? 0 : count - 1;
     } else {
-        to = ((current - open.begin()) + (forward ? 1 : count - 1)) % count;
+        to = ((current - areas.begin()) + (forward ? 1 : count - 1)) % count;
     }
-    open[static_cast<size_t>(to)]->TakeFocus();
+    QWidget* next = areas[static_cast<size_t>(to)];
+    if (auto* pane = qobject_cast<CConsoleWndBase*>(next)) {
+        pane->TakeFocus();
+    } else if (QWidget* first = FirstTabStopIn(next)) {
+        first->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void FrameClientArea::OnPaneDeactivated(CConsoleWndBase& pane) {

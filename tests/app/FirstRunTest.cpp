@@ -11,6 +11,7 @@
 #include "resources/Resources.h"
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"
+#include "shell/CConsoleWndBase.h"
 #include "shell/CMainFrame.h"
 #include "shell/FrameIds.h"
 #include "views/CHalyxWatchView.h"
@@ -50,7 +51,13 @@ TEST_F(FirstRun, ACancelledWizardLeavesACardAreaThatLeadsToTheSettings) {
     EXPECT_EQ(line->text(), Resources::String(2430));
     auto* open = notice->findChild<QPushButton*>();
     ASSERT_NE(open, nullptr);
-    QTest::mouseClick(open, Qt::LeftButton);
+    // The pane key reaches it as it reaches the panes, and Space presses it.
+    Frame().activateWindow();
+    ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+    Frame().DialerPane()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    ASSERT_EQ(QApplication::focusWidget(), open);
+    QTest::keyClick(open, Qt::Key_Space);
     ASSERT_TRUE(ProcessUntil([&] { return opened.size() == 2; }));
     EXPECT_EQ(opened.back(), "settingsSheet");
     EXPECT_TRUE(notice->isVisible()) << "nothing was set up";
