@@ -88,24 +88,25 @@ constexpr int kTabOrder[] = {
 QKeySequence CHalyxDialer::ButtonKey(int id) {
     // Function keys: they never type into a text box, and F6 stays the desktop's key for moving
     // between panes.
-    switch (id) {
-        case DialerId::kCall:
-            return QKeySequence(Qt::Key_F2);
-        case DialerId::kHangUp:
-            return QKeySequence(Qt::Key_F3);
-        case DialerId::kTransfer:
-            return QKeySequence(Qt::Key_F4);
-        case DialerId::kPark:
-            return QKeySequence(Qt::Key_F5);
-        case DialerId::kVoiceMailTransfer:
-            return QKeySequence(Qt::Key_F7);
-        case DialerId::kDnd:
-            return QKeySequence(Qt::Key_F8);
-        case DialerId::kDialPad:
-            return QKeySequence(Qt::Key_F9);
-        default:
-            return {};
+    struct ButtonKeyRow {
+        int id;
+        Qt::Key key;
+    };
+    static constexpr ButtonKeyRow kKeys[] = {
+        {DialerId::kCall, Qt::Key_F2},
+        {DialerId::kHangUp, Qt::Key_F3},
+        {DialerId::kTransfer, Qt::Key_F4},
+        {DialerId::kPark, Qt::Key_F5},
+        {DialerId::kVoiceMailTransfer, Qt::Key_F7},
+        {DialerId::kDnd, Qt::Key_F8},
+        {DialerId::kDialPad, Qt::Key_F9},
+    };
+    for (const ButtonKeyRow& row : kKeys) {
+        if (row.id == id) {
+            return QKeySequence(row.key);
+        }
     }
+    return {};
 }
 
 CHalyxDialer::CHalyxDialer(CCallManager& manager, MessageLoop& loop, WinConfig* config,

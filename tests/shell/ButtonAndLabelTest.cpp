@@ -235,6 +235,21 @@ TEST(CHalyxButton, DisabledLookStillClicks) {
     EXPECT_EQ(1, clicks.count());
 }
 
+// A shown button whose pointer rested long enough for its tip.
+struct ButtonShowingItsTip {
+    explicit ButtonShowingItsTip(const QString& tip) {
+        button.LoadImage(kKeyPadPicture);
+        button.SetText(tip);
+        parent.show();
+        Hover(button);
+        button.OnTimer(CHalyxButton::kTipShowTimer);
+        tipShows = QtTestApp::ProcessUntil([] { return ShownTip() != nullptr; });
+    }
+    QWidget parent;
+    CHalyxButton button{&parent};
+    bool tipShows = false;
+};
+
 // The tip goes the moment its button stops being what the tip talks about, as the desktop's
 // own tips do; it never lingers over the controls around it.
 TEST(CHalyxButton, TipGoesAtOnceWhenItsButtonIsLeftPressedHiddenOrGreyed) {
@@ -259,36 +274,24 @@ TEST(CHalyxButton, TipGoesAtOnceWhenItsButtonIsLeftPressedHiddenOrGreyed) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        QWidget parent;
-        CHalyxButton button(&parent);
-        ASSERT_TRUE(button.LoadImage(kKeyPadPicture));
-        button.SetText("Connected");
-        parent.show();
-        Hover(button);
-        button.OnTimer(CHalyxButton::kTipShowTimer);
-        ASSERT_TRUE(QtTestApp::ProcessUntil([] { return ShownTip() != nullptr; }));
-        row.act(button);
+        ButtonShowingItsTip shown("Connected");
+        ASSERT_TRUE(shown.tipShows);
+        row.act(shown.button);
         EXPECT_EQ(ShownTip(), nullptr) << "still showing " << ShownTipText().toStdString();
-        EXPECT_FALSE(button.Timers().IsRunning(CHalyxButton::kTipHideTimer));
+        EXPECT_FALSE(shown.button.Timers().IsRunning(CHalyxButton::kTipHideTimer));
     }
 }
 
 // A click where a tip lies goes to the control beneath the tip, not to the tip.
 TEST(CHalyxButton, TipLetsClicksThroughToTheControlsItCovers) {
-    QWidget parent;
-    CHalyxButton button(&parent);
-    ASSERT_TRUE(button.LoadImage(kKeyPadPicture));
-    button.SetText("Call");
-    parent.show();
-    Hover(button);
-    button.OnTimer(CHalyxButton::kTipShowTimer);
-    ASSERT_TRUE(QtTestApp::ProcessUntil([] { return ShownTip() != nullptr; }));
+    ButtonShowingItsTip shown("Call");
+    ASSERT_TRUE(shown.tipShows);
     const QWindow* window = ShownTip()->windowHandle();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->flags().testFlag(Qt::WindowTransparentForInput));
     EXPECT_TRUE(ShownTip()->testAttribute(Qt::WA_ShowWithoutActivating));
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(&button, &leave);
+    QApplication::sendEvent(&shown.button, &leave);
 }
 
 TEST(CHalyxButton, TipNamesTheKeyThatPressesTheButton) {
