@@ -194,12 +194,19 @@ void CHalyxButton::paintEvent(QPaintEvent*) {
                           QRectF(QPointF(0, 0), QSizeF(size()) * rendering.devicePixelRatio()));
     }
     if (hasFocus()) {
+        // A ring in the desktop's highlight colour, lined inside with the colour drawn on it,
+        // so that it stands out on a plate of any colour.
         QPen pen(FocusMarkColour(), kFocusMarkWidth);
         pen.setJoinStyle(Qt::MiterJoin);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         const qreal half = kFocusMarkWidth / 2.0;
         painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
+        QPen lining(palette().color(QPalette::Active, QPalette::HighlightedText), 1);
+        lining.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(lining);
+        const qreal inner = kFocusMarkWidth + 0.5;
+        painter.drawRect(QRectF(rect()).adjusted(inner, inner, -inner, -inner));
     }
 }
 
