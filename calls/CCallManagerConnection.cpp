@@ -33,6 +33,7 @@ CauseRow CauseOf(int32_t cause) {
     switch (cause) {
         case 0:
         case 4:
+        case 8:
             return {std::move(text), ShellServices::kBalloonError, true};
         case 1:
         case 7:

@@ -8,6 +8,7 @@ std::string DisconnectCauseText(int32_t cause) {
     constexpr uint32_t kInvalidCredentials = 4157;
     constexpr uint32_t kSecureConnectionError = 4158;
     constexpr uint32_t kHostUnreachable = 4159;
+    constexpr uint32_t kConnectionRefused = 4172;
     switch (static_cast<DisconnectCause>(cause)) {
         case DisconnectCause::ConnectionTimeout:
             return strings::Load(kConnectionTimeout);
@@ -17,6 +18,8 @@ std::string DisconnectCauseText(int32_t cause) {
             return strings::Load(kSecureConnectionError);
         case DisconnectCause::HostUnreachable:
             return strings::Load(kHostUnreachable);
+        case DisconnectCause::ConnectionRefused:
+            return strings::Load(kConnectionRefused);
         default:
             return strings::Load(kDisconnected);
     }

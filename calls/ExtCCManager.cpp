@@ -233,7 +233,7 @@ bool ExtCCManager::WaitConnected(int handle, int timeoutSeconds, DisconnectCause
     if (error == 0) {
         return true;
     }
-    cause = error == ECONNREFUSED ? DisconnectCause::ConnectionTimeout
+    cause = error == ECONNREFUSED ? DisconnectCause::ConnectionRefused
                                   : DisconnectCause::HostUnreachable;
     return false;
 }
@@ -340,9 +340,9 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
         errno != EINPROGRESS) {
         const int error = errno;
         Trace("SConnect: connect to %s:%u failed: %s\n", host.c_str(), port, std::strerror(error));
-        // A refused connect means the exchange is not listening (yet): ask for a reconnect, as
-        // a connect that never completes does.
-        ReportConnectFailure(error == ECONNREFUSED ? DisconnectCause::ConnectionTimeout
+        // A refused connect means the exchange is not listening (yet): say so, and ask for a
+        // reconnect, as a connect that never completes does.
+        ReportConnectFailure(error == ECONNREFUSED ? DisconnectCause::ConnectionRefused
                                                    : DisconnectCause::HostUnreachable);
         return false;
     }
@@ -540,8 +540,11 @@ void ExtCCManager::HandleConnecting(short revents, bool polled) {
         socklen_t size = sizeof error;
         getsockopt(Handle(), SOL_SOCKET, SO_ERROR, &error, &size);
         if (error != 0 || (revents & POLLOUT) == 0) {
-            // Refused or reset before the link was up: a lost link before the sign-in, so the
-            // cause stays 0 and the owner reconnects.
+            // Refused or reset before the link was up: a lost link before the sign-in, which the
+            // owner reconnects; a refusal is told as one.
+            if (error == ECONNREFUSED) {
+                cause_.store(DisconnectCause::ConnectionRefused);
+            }
             Trace("RPCProcessing: connect to %s:%u failed: %s\n", host_.c_str(), port_,
                   std::strerror(error != 0 ? error : ECONNRESET));
             LoseLink(FailureType::ClosedRemotely);

@@ -79,7 +79,37 @@ QString ActionTip(int id) {
     }
 }
 
+// The order in which Tab goes round the buttons: the call and hang-up buttons beside the number,
+// then the bottom row from left to right, the dial pad, and the connection button last.
+constexpr int kTabOrder[] = {
+    DialerId::kCall, DialerId::kHangUp, DialerId::kTransfer, DialerId::kVoiceMailTransfer,
+    DialerId::kPark, DialerId::kDnd,    DialerId::kDialPad,  DialerId::kConnection};
+
 }  // namespace
+
+QKeySequence CHalyxDialer::ButtonKey(int id) {
+    // Function keys: they never type into a text box, and F6 stays the desktop's key for moving
+    // between panes.
+    struct ButtonKeyRow {
+        int id;
+        Qt::Key key;
+    };
+    static constexpr ButtonKeyRow kKeys[] = {
+        {DialerId::kCall, Qt::Key_F2},
+        {DialerId::kHangUp, Qt::Key_F3},
+        {DialerId::kTransfer, Qt::Key_F4},
+        {DialerId::kPark, Qt::Key_F5},
+        {DialerId::kVoiceMailTransfer, Qt::Key_F7},
+        {DialerId::kDnd, Qt::Key_F8},
+        {DialerId::kDialPad, Qt::Key_F9},
+    };
+    for (const ButtonKeyRow& row : kKeys) {
+        if (row.id == id) {
+            return QKeySequence(row.key);
+        }
+    }
+    return {};
+}
 
 CHalyxDialer::CHalyxDialer(CCallManager& manager, MessageLoop& loop, WinConfig* config,
                            const DialRules* rules, CContactStore* contacts, QWidget* parent)
@@ -121,6 +151,9 @@ CHalyxButton* CHalyxDialer::MakeButton(int id, int normal, int disabled, int alt
         button->LoadAltImage(alt);
     }
     button->SetDisabled(true);
+    button->SetTabStop(true);
+    // A key works wherever the focus is in the main window, and only while the pane shows.
+    button->setShortcut(ButtonKey(id));
     button->SetText(ActionTip(id));
     connect(button, &CHalyxButton::clicked, this, std::move(action));
     buttons_[id] = button;
@@ -195,6 +228,11 @@ bool CHalyxDialer::Create() {
                       true, false);
     duration_ = makeLabel(DialerId::kDurationLabel, "dialerDuration", QString(),
                           QRect(17, 107, 50, 20), 9, false, false);
+    QWidget* previous = address_->Inner();
+    for (int id : kTabOrder) {
+        setTabOrder(previous, buttons_[id]);
+        previous = buttons_[id];
+    }
     created_ = true;
     ControlsChanged();
     Layout();
@@ -494,7 +532,63 @@ int64_t CHalyxDialer::HandleMessage(Message& message) {
 }
 
 int CHalyxDialer::SetPhoneNumber(const std::string& number, const std::string& name, int mode) {
-    return core_.SetPhoneNumber(number, name, mode) ? 1 : 0;
+    const int taken = core_.SetPhoneNumber(number, name, mode) ? 1 : 0;
+    if (mode == -1 && !number.empty()) {
+        // The operator handed the number to the pane (a double-click, a drop): Enter is to dial
+        // it. The lists hand the same number on to the messenger, whose box takes the focus
+        // as it fills; the box here takes it back once that hand-over has ended.
+        QMetaObject::invokeMethod(
+            this,
+            [this, number] {
+                if (address_ != nullptr && address_->isVisible() && AddressText() == number) {
+                    FocusAddress();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    return taken;
+}
+
+QList<QWidget*> CHalyxDialer::TabStops() const {
+    QList<QWidget*> stops;
+    if (address_ != nullptr && address_->isVisible() && address_->Inner() != nullptr) {
+        stops.append(address_->Inner());
+    }
+    for (int id : kTabOrder) {
+        auto found = buttons_.find(id);
+        if (found != buttons_.end() && found->second->isVisible() &&
+            found->second->focusPolicy() != Qt::NoFocus) {
+            stops.append(found->second);
+        }
+    }
+    return stops;
+}
+
+bool CHalyxDialer::focusNextPrevChild(bool next) {
+    // Tab comes round inside the pane: the digits typed after it belong to the phone, not to a
+    // message in the next pane. F6 and Ctrl+Tab move between panes.
+    const QList<QWidget*> stops = TabStops();
+    if (stops.isEmpty()) {
+        return CConsoleWndBase::focusNextPrevChild(next);
+    }
+    const auto at = stops.indexOf(QApplication::focusWidget());
+    const qsizetype count = stops.size();
+    qsizetype to = 0;
+    if (at < 0) {
+        to = next ? 0 : count - 1;
+    } else {
+        to = (at + (next ? 1 : count - 1)) % count;
+    }
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void CHalyxDialer::TakeFocus() {
+    if (address_ != nullptr && address_->isVisible()) {
+        FocusAddress();
+    } else {
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void CHalyxDialer::SetActive(int active, int redraw) {

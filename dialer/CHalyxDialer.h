@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QKeySequence>
+#include <QList>
 #include <QPointer>
 #include <QRect>
 #include <array>
@@ -32,7 +34,9 @@ class WinConfig;
 // the status line, the active call's number, name and duration, the address box and the call,
 // hang-up, park, transfer, voice-mail transfer, do-not-disturb, dial-pad and connection buttons.
 // It draws what its logic (DialerCore) holds and forwards every event and action to it; the call
-// manager reaches it as its listener and its dialer services. GUI thread.
+// manager reaches it as its listener and its dialer services. Its buttons are reached by Tab
+// (coming round inside the pane) and pressed by their keys from anywhere in the main window.
+// GUI thread.
 class CHalyxDialer final : public CConsoleWndBase,
                            public DialerServices,
                            public RoutedDialer,
@@ -70,6 +74,13 @@ public:
     const QRect& FrameRect() const { return frameRect_; }
     // The icon a slot shows now (null: none).
     QImage SlotIcon(int32_t slot) const;
+    // The key that presses a button anywhere in the main window; none for the connection button.
+    static QKeySequence ButtonKey(int id);
+    // Where Tab stops in the pane, in order: the address box while it shows, then the buttons
+    // that are not disabled.
+    QList<QWidget*> TabStops() const;
+    // The address box when it shows, else the pane itself.
+    void TakeFocus() override;
 
     // ---- what the main frame calls ----
     void HideDialPad();
@@ -144,6 +155,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

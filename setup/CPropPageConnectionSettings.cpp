@@ -91,6 +91,7 @@ void CPropPageConnectionSettings::LoadFromConfig() {
         timeout_ = hud.requestTimeout;
         user_ = hud.username;
         storedPassword_ = hud.password;
+        passwordText_ = SetupRules::PasswordBoxText(storedPassword_);
         secure_ = hud.secureConnection != 0;
     }
     // The boxes change together: no box is read while the others still show the old values.

@@ -449,6 +449,8 @@ void CPropPageDownloadWatchExt::OnItemChanged(int row) {
         }
     }
     ShowAvailableCount();
+    // The choice is the operator's: a wizard asks before Cancel drops it.
+    SetModified(true);
 }
 
 int64_t CPropPageDownloadWatchExt::HandleMessage(Message& message) {

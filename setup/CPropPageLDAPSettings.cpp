@@ -93,11 +93,11 @@ void CPropPageLDAPSettings::LoadFromConfig() {
     }
     const LdapConfig& ldap = config_->GetLdapConfig();
     passwordTyped_ = false;
-    passwordText_ = SetupRules::kPasswordPlaceholder;
     server_ = ldap.serverAddress;
     port_ = ldap.serverPort;
     user_ = ldap.username;
     storedPassword_ = ldap.password;
+    passwordText_ = SetupRules::PasswordBoxText(storedPassword_);
     maxHits_ = ldap.maxHits;
     protocolIndex_ = ldap.version - 2;
     base_ = ldap.base;

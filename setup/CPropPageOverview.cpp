@@ -19,8 +19,9 @@ CPropPageOverview::CPropPageOverview(QWidget* parent)
     auto* grid = new QGridLayout;
     const QPixmap bullet = QPixmap::fromImage(Resources::Image(kBulletPicture));
     int row = 0;
+    // In the order of the pages that follow.
     for (const char* line : {"External connection settings", "Watched extension settings",
-                             "Routing rules settings", "LDAP settings"}) {
+                             "LDAP settings", "Routing rules settings"}) {
         auto* mark = new QLabel(this);
         mark->setPixmap(bullet);
         grid->addWidget(mark, row, 0);

@@ -12,10 +12,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "resources/Resources.h"
 #include "setup/CPropertyPage.h"
 #include "setup/SetupDialogs.h"
+#include "shell/WindowUtilities.h"
 
 namespace {
+
+constexpr int kDiscardQuestion = 2402;
 
 QPushButton* MakeButton(QWidget* parent, QHBoxLayout* row, const QString& text, const char* name) {
     auto* button = new QPushButton(text, parent);
@@ -190,7 +194,23 @@ bool CPropertySheet::ActivatePage(int index, bool leaveCurrent) {
         return false;
     }
     ShowPageTexts(page);
+    // A wizard page is reached by Next, Back or Enter with the focus on a page that is gone
+    // now, or on no field at all: what is typed next belongs in the new page's first field.
+    // The tree leaves the focus in the tree, but for the first page.
+    if (IsWizard() || previous < 0) {
+        FocusFirstField(page);
+    }
     return true;
+}
+
+void CPropertySheet::FocusFirstField(CPropertyPage* page) {
+    const QWidget* focus = focusWidget();
+    if (focus != nullptr && page->isAncestorOf(focus) && focus->isVisibleTo(page)) {
+        return;
+    }
+    if (QWidget* first = FirstTabStopIn(page)) {
+        first->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void CPropertySheet::ShowPageTexts(CPropertyPage* page) {
@@ -241,6 +261,7 @@ QWidget* CPropertySheet::GetTabControl() const {
 
 void CPropertySheet::SetPageModified(CPropertyPage* page, bool modified) {
     if (modified) {
+        entered_ = true;
         modified_.insert(page);
     } else {
         modified_.erase(page);
@@ -296,6 +317,10 @@ void CPropertySheet::PressApply() {
 
 void CPropertySheet::PressCancel() {
     if (closing_) {
+        return;
+    }
+    // What the operator typed into a wizard is not dropped without asking.
+    if (IsWizard() && entered_ && !SetupDialogs::Ask(this, Resources::String(kDiscardQuestion))) {
         return;
     }
     closing_ = true;

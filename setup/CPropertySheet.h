@@ -60,6 +60,8 @@ public:
     QWidget* GetTabControl() const;
     void SetPageModified(CPropertyPage* page, bool modified);
     bool IsApplyEnabled() const;
+    // A page has held changes since the sheet opened: a wizard asks before Cancel drops them.
+    bool HasEnteredChanges() const { return entered_; }
 
     // The buttons, as the operator presses them.
     void PressOk();
@@ -77,6 +79,9 @@ private:
     bool ApplyPages();
     void CancelPages();
     void ShowPageTexts(CPropertyPage* page);
+    // The page's first control that Tab reaches takes the focus, unless the focus already is in
+    // the page.
+    void FocusFirstField(CPropertyPage* page);
     void OnTreeSelection();
 
     Mode mode_;
@@ -87,6 +92,7 @@ private:
     int wizardButtons_ = 0;
     int result_ = kIdCancel;
     bool closing_ = false;
+    bool entered_ = false;
     QTabBar* tabs_ = nullptr;
     QTreeWidget* tree_ = nullptr;
     QLabel* captionBar_ = nullptr;

@@ -28,6 +28,8 @@
 namespace {
 
 constexpr int kWizardHeaderPicture = 694;
+// The sheet's own title; the menu's "Settings..." (367) ends in dots that promise this window.
+constexpr int kSettingsTitle = 2401;
 constexpr uint32_t kStringUserNameQuestion = 2400;
 constexpr uint32_t kWizardConnectMs = 1000;
 // How long a cancelled sign-in may take to end before the log says so: its waits end at once,
@@ -91,8 +93,8 @@ void SettingsCommands::RunOnCopy(const std::function<bool(WinConfig& copy)>& run
 void SettingsCommands::OnSettings() {
     RunOnCopy(
         [this](WinConfig& copy) {
-            CPropertySheet sheet(CPropertySheet::Mode::Tree, Resources::String(367), this,
-                                 context_.frame);
+            CPropertySheet sheet(CPropertySheet::Mode::Tree, Resources::String(kSettingsTitle),
+                                 this, context_.frame);
             sheet.AddPage(new CPropPageConnectionSettings(&copy));
             sheet.AddPage(new CPropPageLDAPSettings(&copy));
             sheet.AddPage(new CPropPageRouteTable(&copy));
@@ -138,10 +140,10 @@ void SettingsCommands::OnShowWizard() {
             CPropertySheet sheet(CPropertySheet::Mode::Wizard, QString(), this, context_.frame);
             sheet.SetHeaderPicture(Resources::Image(kWizardHeaderPicture));
             const QString title = QStringLiteral("Halyx Configuration Wizard");
+            // One banner on every page.
             const QString console = QStringLiteral("Halyx Console");
-            const QString configuration = QStringLiteral("Halyx Configuration Console");
             auto* overview = new CPropPageOverview;
-            overview->SetWizardTexts(title, configuration, QStringLiteral("Getting started"));
+            overview->SetWizardTexts(title, console, QStringLiteral("Getting started"));
             auto* connection = new CPropPageConnectionSettings(&copy);
             connection->SetWizardTexts(title, console,
                                        QStringLiteral("Setup connection to Quorvel IP PBX"));
@@ -153,7 +155,7 @@ void SettingsCommands::OnShowWizard() {
             routing->SetWizardTexts(title, console, QStringLiteral("Configure routing rules"));
             auto* finish = new CPropPageFinish;
             finish->SetConfig(&copy);
-            finish->SetWizardTexts(title, configuration, QStringLiteral("Summary"));
+            finish->SetWizardTexts(title, console, QStringLiteral("Summary"));
             for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
                      overview, connection, download, ldap, routing, finish}) {
                 sheet.AddPage(page);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "calls/watch/ExtensionType.h"
+#include "platform/StringTable.h"
 #include "store/WinConfig.h"
 
 namespace {
@@ -95,6 +96,10 @@ std::vector<std::string> SplitAttributes(const std::string& text) {
         out.push_back(piece);
     }
     return out;
+}
+
+std::string PasswordBoxText(const std::string& stored) {
+    return stored.empty() ? std::string() : std::string(kPasswordPlaceholder);
 }
 
 std::string ResolvePassword(const std::string& boxText, bool typed, const std::string& stored) {
@@ -195,17 +200,21 @@ std::vector<int> ShareColumnWidths(int width, const std::vector<int>& least) {
 std::vector<std::string> FinishSummary(const WinConfig& config) {
     const HudConfig& hud = config.GetHudConfig();
     const LdapConfig& ldap = config.GetLdapConfig();
+    constexpr uint32_t kAddressLine = 2403;
+    constexpr uint32_t kUserNameLine = 2404;
+    const std::string address = strings::Load(kAddressLine);
+    const std::string userName = strings::Load(kUserNameLine);
     return {
-        PrintfText("Addess: %s", hud.serverAddress),
+        PrintfText(address.c_str(), hud.serverAddress),
         Printf("Port: %d", hud.serverPort),
-        PrintfText("UserName: %s", hud.username),
+        PrintfText(userName.c_str(), hud.username),
         PrintfText("Secure connection: %s", hud.secureConnection != 0 ? "Yes" : "No"),
         Printf("Watched extensions count: %d", static_cast<int>(hud.watchExtensions.size())),
         PrintfText("Routing rules are %s",
                    config.GetRoutingConfig().routeEnable != 0 ? "enabled." : "disabled."),
-        PrintfText("Addess: %s", ldap.serverAddress),
+        PrintfText(address.c_str(), ldap.serverAddress),
         Printf("Port: %d", ldap.serverPort),
-        PrintfText("UserName: %s", ldap.username),
+        PrintfText(userName.c_str(), ldap.username),
         PrintfText("Base: %s", ldap.base),
     };
 }

@@ -33,6 +33,10 @@ int ParseWholeNumber(const std::string& text);
 // An attribute text cut at commas, blanks and semicolons, empty pieces dropped.
 std::vector<std::string> SplitAttributes(const std::string& text);
 
+// What a password box shows for a stored password: the placeholder when one is stored, never
+// the password itself; nothing when none is, so that no one believes a password is kept.
+std::string PasswordBoxText(const std::string& stored);
+
 // The password a page writes back: the box text once it no longer shows the placeholder (or
 // the box was typed in), else the stored one.
 std::string ResolvePassword(const std::string& boxText, bool typed, const std::string& stored);

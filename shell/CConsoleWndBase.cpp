@@ -220,6 +220,14 @@ void CConsoleWndBase::SetActive(int active, int redraw) {
     }
 }
 
+void CConsoleWndBase::TakeFocus() {
+    if (QWidget* first = FirstTabStopIn(this)) {
+        first->setFocus(Qt::TabFocusReason);
+    } else {
+        setFocus(Qt::TabFocusReason);
+    }
+}
+
 void CConsoleWndBase::SetDockHighlight(CConsoleWndBase* dragged, int on) {
     if (dockHighlight_ == (on != 0)) {
         return;

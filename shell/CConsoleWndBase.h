@@ -44,6 +44,9 @@ public:
     virtual void DrawFrame(QPainter& painter);
     virtual void SetActive(int active, int redraw);
     virtual void SetDockHighlight(CConsoleWndBase* dragged, int on);
+    // Gives the keyboard to the pane when the operator moves to it from another one: its first
+    // control that Tab reaches, else the pane itself (which makes it the active pane).
+    virtual void TakeFocus();
 
     // ---- the call manager's listener slots: each pane supplies them ----
     void OnCallArrived(const CallOfferEvent& offer) override = 0;

@@ -28,6 +28,7 @@
 #include "shell/HandOverChannel.h"
 #include "shell/MessageBoxButtons.h"
 #include "shell/StartUpRules.h"
+#include "shell/TransparentTips.h"
 #if HALYX_UPDATER
 #include "shell/UpdaterHandOver.h"
 #endif
@@ -196,6 +197,7 @@ bool CHalyxApp::InitInstance() {
     if (setup_.makeUpdaters) {
         updaters_ = setup_.makeUpdaters(*this);
     }
+    tips_ = std::make_unique<TransparentTips>();
     frame_ = std::make_unique<CMainFrame>(*this, setup_.panes);
     if (!frame_->Create()) {
         frame_.reset();

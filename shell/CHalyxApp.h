@@ -15,6 +15,7 @@
 #include "shell/TextLayout.h"
 #include "store/DefaultAccount.h"
 
+class TransparentTips;
 class AppSettingsFile;
 class ConnectionStatus;
 class CMainFrame;
@@ -181,6 +182,8 @@ private:
     int exitCode_ = 0;
     std::unique_ptr<LogStream> log_;
     std::unique_ptr<WinProfile> profile_;
+    // Before the frame: its tips take no clicks from the first one on.
+    std::unique_ptr<TransparentTips> tips_;
     std::unique_ptr<CMainFrame> frame_;
     uint16_t language_ = 1033;
     std::string moduleVersion_;

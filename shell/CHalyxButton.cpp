@@ -1,12 +1,14 @@
 #include "shell/CHalyxButton.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QToolTip>
 
 #include "resources/Resources.h"
 #include "shell/ImageEffects.h"
 #include "shell/PlainToolTip.h"
+#include "shell/TipWindow.h"
 
 namespace {
 
@@ -22,6 +24,9 @@ CHalyxButton::CHalyxButton(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setFlat(true);
     setAccessibleName(QStringLiteral("Button"));
+    // A pressed button's tip has said what it had to say, as the desktop's own tips do: by the
+    // pointer, by Space or Enter, or by its key.
+    connect(this, &QAbstractButton::pressed, this, &CHalyxButton::HideTip);
 }
 
 CHalyxButton::~CHalyxButton() {
@@ -83,7 +88,36 @@ void CHalyxButton::SetDisabled(bool disabled) {
         return;
     }
     disabled_ = disabled;
+    if (disabled) {
+        // A grey button says nothing any more, and its key does nothing.
+        HideTip();
+    }
+    ApplyFocusPolicy();
     update();
+}
+
+void CHalyxButton::SetTabStop(bool on) {
+    tabStop_ = on;
+    ApplyFocusPolicy();
+}
+
+void CHalyxButton::ApplyFocusPolicy() {
+    const bool reachable = tabStop_ && !disabled_;
+    setFocusPolicy(reachable ? Qt::TabFocus : Qt::NoFocus);
+    if (!reachable && hasFocus()) {
+        // The keys go on to the owner, where they mean what they mean in its window, not to a
+        // button that can do nothing.
+        QWidget* owner = parentWidget();
+        if (owner != nullptr && owner->focusPolicy() != Qt::NoFocus) {
+            owner->setFocus(Qt::OtherFocusReason);
+        } else {
+            clearFocus();
+        }
+    }
+}
+
+QColor CHalyxButton::FocusMarkColour() const {
+    return palette().color(QPalette::Active, QPalette::Highlight);
 }
 
 void CHalyxButton::SetText(const QString& text) {
@@ -152,12 +186,27 @@ void CHalyxButton::paintEvent(QPaintEvent*) {
         }
     }
     current_ = which;
+    QPainter painter(this);
     // A look that was never built (a toggled button without its picture) draws nothing.
     if (!renderings_[which].isNull()) {
-        QPainter painter(this);
         const QImage& rendering = renderings_[which];
         painter.drawImage(QRectF(QPointF(0, 0), size()), rendering,
                           QRectF(QPointF(0, 0), QSizeF(size()) * rendering.devicePixelRatio()));
+    }
+    if (hasFocus()) {
+        // A ring in the desktop's highlight colour, lined inside with the colour drawn on it,
+        // so that it stands out on a plate of any colour.
+        QPen pen(FocusMarkColour(), kFocusMarkWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const qreal half = kFocusMarkWidth / 2.0;
+        painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
+        QPen lining(palette().color(QPalette::Active, QPalette::HighlightedText), 1);
+        lining.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(lining);
+        const qreal inner = kFocusMarkWidth + 0.5;
+        painter.drawRect(QRectF(rect()).adjusted(inner, inner, -inner, -inner));
     }
 }
 
@@ -186,7 +235,12 @@ bool CHalyxButton::event(QEvent* event) {
 }
 
 QString CHalyxButton::TipMarkup() const {
-    return WrappedToolTip(tipText_, QToolTip::font(), kTipMaxWidth);
+    if (tipText_.isEmpty()) {
+        return {};
+    }
+    const QString key = shortcut().toString(QKeySequence::NativeText);
+    const QString text = key.isEmpty() ? tipText_ : QStringLiteral("%1 (%2)").arg(tipText_, key);
+    return WrappedToolTip(text, QToolTip::font(), kTipMaxWidth);
 }
 
 void CHalyxButton::OnTimer(uint32_t id) {
@@ -195,28 +249,50 @@ void CHalyxButton::OnTimer(uint32_t id) {
         if (!hover_ || tipText_.isEmpty() || !isVisible()) {
             return;
         }
-        QToolTip::showText(mapToGlobal(rect().bottomLeft()), TipMarkup(), this, rect(),
-                           kTipShownMs);
-        tipShown_ = true;
+        if (tip_ == nullptr) {
+            tip_ = new TipWindow(this);
+        }
+        // Below the button by the pointer's height, where the desktop puts its own tips.
+        constexpr QPoint kBelowThePointer(2, 16);
+        tip_->ShowAt(mapToGlobal(rect().bottomLeft()) + kBelowThePointer, TipMarkup());
         timers_.Set(kTipHideTimer, kTipShownMs, true);
     } else if (id == kTipHideTimer) {
         HideTip();
     }
 }
 
+const TipWindow* CHalyxButton::ShownTip() const {
+    return tip_ != nullptr && tip_->isVisible() ? tip_ : nullptr;
+}
+
 void CHalyxButton::HideTip() {
     timers_.Kill(kTipShowTimer);
     timers_.Kill(kTipHideTimer);
-    if (tipShown_) {
-        tipShown_ = false;
-        // Still fading in, it is not visible yet, but it is ours to take away.
-        if (QToolTip::text() == TipMarkup()) {
-            QToolTip::hideText();
-        }
+    if (tip_ != nullptr && tip_->isVisible()) {
+        tip_->hide();
     }
 }
 
 void CHalyxButton::mouseDoubleClickEvent(QMouseEvent* event) {
     // A fast second click is a second click, not a double click.
     mousePressEvent(event);
+}
+
+void CHalyxButton::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    // Enter presses the focused button, as Space does; outside a dialog a push button would
+    // leave it to its window.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat()) {
+            click();
+        }
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void CHalyxButton::hideEvent(QHideEvent* event) {
+    HideTip();
+    QPushButton::hideEvent(event);
 }

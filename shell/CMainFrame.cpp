@@ -42,6 +42,7 @@
 #include "shell/PaneKind.h"
 #include "shell/QtNotificationArea.h"
 #include "shell/RoutedDialer.h"
+#include "shell/SetUpNotice.h"
 #include "shell/SetupWindows.h"
 #include "shell/StartUpRules.h"
 #include "shell/VoiceMessage.h"
@@ -228,6 +229,10 @@ bool CMainFrame::Create() {
         }
     };
     setupWindows_ = app_.MakeSetupWindows(setup);
+    // A console that has no exchange to connect to says so where its cards would be, and
+    // shows the way to the settings.
+    setUpNotice_ = new SetUpNotice(watch_, [this] { OnSettings(); });
+    ShowSetUpState();
     if (app_.GetUpdaterFactory() != nullptr && app_.GetSettings() != nullptr) {
         updateHost_ = std::make_unique<MainFrameUpdateHost>(app_, *this, window_->Handle(), [this] {
             return setupWindows_ && setupWindows_->IsWindowOpen();
@@ -274,12 +279,27 @@ void CMainFrame::OnSettings() {
     if (setupWindows_) {
         setupWindows_->OnSettings();
     }
+    ShowSetUpState();
 }
 
 void CMainFrame::OnShowWizard() {
     if (setupWindows_) {
         setupWindows_->OnShowWizard();
     }
+    ShowSetUpState();
+}
+
+void CMainFrame::ShowSetUpState() {
+    if (setUpNotice_ == nullptr) {
+        return;
+    }
+    const WinProfile* profile = app_.GetProfile();
+    const WinConfig* config = profile != nullptr ? profile->GetConfig() : nullptr;
+    // Set up once the wizard was finished or the settings taken with OK, with a server to
+    // connect to.
+    const HudConfig* hud = config != nullptr ? &config->GetHudConfig() : nullptr;
+    setUpNotice_->setVisible(hud != nullptr &&
+                             (hud->initialSetup != 0 || hud->serverAddress.empty()));
 }
 
 void CMainFrame::OnAbout() {

@@ -39,6 +39,7 @@ class MessageTarget;
 class PowerEvents;
 class QtSoundPlayer;
 class RoutedCalls;
+class SetUpNotice;
 class SetupWindows;
 struct WinLayout;
 
@@ -226,6 +227,10 @@ public:
     void OnShowWizard();
     void OnAbout();
     SetupWindows* Setup() const { return setupWindows_.get(); }
+    // The card area's notice while the console is not set up (after Create).
+    SetUpNotice& NotSetUpNotice() const { return *setUpNotice_; }
+    // Shows or hides that notice by the profile's settings.
+    void ShowSetUpState();
     // The update check command; the frame's update side (null when the program has no updater).
     void OnCheckForUpdates();
     FrameUpdateCheck* Updates() const { return updates_.get(); }
@@ -318,6 +323,7 @@ private:
     TrayHooks* trayHooks_ = nullptr;
     std::map<uint32_t, int> frameTimers_;
     QWidget* watch_ = nullptr;                  // child widget
+    SetUpNotice* setUpNotice_ = nullptr;        // child of the watch view
     CardViewServices* cardView_ = nullptr;      // the watch view's card services
     DialerServices* dialerServices_ = nullptr;  // the phone pane's
     // The panes are children of the client area.

@@ -1,6 +1,9 @@
 #include "shell/FrameClientArea.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QShortcut>
+#include <algorithm>
 
 #include "shell/CConsoleWndBase.h"
 #include "shell/CHalyxSplitter.h"
@@ -38,6 +41,24 @@ FrameClientArea::FrameClientArea(std::function<WinLayout*()> layout, QWidget* pa
         splitter->SetFrameActiveSource([this] { return frameActive_; });
         splitter->hide();
         splitters_[i] = splitter;
+    }
+    // The desktop's keys for moving between the panes of a window; they never type into a box.
+    struct PaneKey {
+        QList<QKeySequence> keys;
+        bool forward;
+    };
+    const PaneKey paneKeys[] = {
+        {{QKeySequence(Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_Tab)}, true},
+        {{QKeySequence(Qt::SHIFT | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
+         false},
+    };
+    for (const PaneKey& paneKey : paneKeys) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(paneKey.keys);
+        shortcut->setContext(Qt::WindowShortcut);
+        const bool forward = paneKey.forward;
+        connect(shortcut, &QShortcut::activated, this, [this, forward] { FocusNextPane(forward); });
     }
 }
 
@@ -239,6 +260,47 @@ void FrameClientArea::OnPaneActivated(CConsoleWndBase& pane) {
         if (other != &pane) {
             other->SetActive(0, 1);
         }
+    }
+}
+
+void FrameClientArea::FocusNextPane(bool forward) {
+    // The open panes, and the card area while it holds a control of its own (the notice of a
+    // console that is not set up), in the order the eye reads the columns.
+    std::vector<QWidget*> areas(panes_.begin(), panes_.end());
+    areas.erase(std::remove_if(areas.begin(), areas.end(),
+                               [](const QWidget* pane) { return !pane->isVisible(); }),
+                areas.end());
+    if (watchView_ != nullptr && watchView_->isVisible() && FirstTabStopIn(watchView_) != nullptr) {
+        areas.push_back(watchView_);
+    }
+    if (areas.empty()) {
+        return;
+    }
+    std::stable_sort(areas.begin(), areas.end(), [](const QWidget* a, const QWidget* b) {
+        return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
+    });
+    const QWidget* focus = QApplication::focusWidget();
+    auto current = std::find_if(areas.begin(), areas.end(), [focus](const QWidget* area) {
+        return focus != nullptr && (area == focus || area->isAncestorOf(focus));
+    });
+    if (current == areas.end()) {
+        current = std::find_if(areas.begin(), areas.end(), [](const QWidget* area) {
+            const auto* pane = qobject_cast<const CConsoleWndBase*>(area);
+            return pane != nullptr && pane->IsActive();
+        });
+    }
+    const auto count = static_cast<std::ptrdiff_t>(areas.size());
+    std::ptrdiff_t to = 0;
+    if (current == areas.end()) {
+        to = forward ? 0 : count - 1;
+    } else {
+        to = ((current - areas.begin()) + (forward ? 1 : count - 1)) % count;
+    }
+    QWidget* next = areas[static_cast<size_t>(to)];
+    if (auto* pane = qobject_cast<CConsoleWndBase*>(next)) {
+        pane->TakeFocus();
+    } else if (QWidget* first = FirstTabStopIn(next)) {
+        first->setFocus(Qt::TabFocusReason);
     }
 }
 

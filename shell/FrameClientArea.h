@@ -56,6 +56,10 @@ public:
     // it is gone.
     CConsoleWndBase* LastActivePane() const;
     CConsoleWndBase* FindPaneByIndex(int kind) const;
+    // Gives the keyboard to the open pane after (or before) the one that has it, coming round at
+    // the end (F6 and Ctrl+Tab, with Shift backwards); the panes go column by column from the
+    // left, each column from the top, with the card area among them while it holds a control.
+    void FocusNextPane(bool forward);
     void OnTimer(uint32_t id);
     bool IsTimerRunning(uint32_t id) const { return timers_.IsRunning(id); }
     // The layout's last splitter placements.

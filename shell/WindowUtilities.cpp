@@ -30,6 +30,19 @@ bool FindWndClass(const std::string& name, WndClassInfo& info) {
     return true;
 }
 
+QWidget* FirstTabStopIn(QWidget* area) {
+    // The window's chain in Tab order; the area's controls need not follow the area in it.
+    QWidget* start = area->window();
+    for (QWidget* next = start->nextInFocusChain(); next != start;
+         next = next->nextInFocusChain()) {
+        if (area->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) != 0 &&
+            next->isVisibleTo(area) && next->isEnabled()) {
+            return next;
+        }
+    }
+    return nullptr;
+}
+
 QRect GetClientRectOrEmpty(const QWidget* window) {
     return window != nullptr ? window->rect() : QRect();
 }

@@ -31,6 +31,10 @@ bool FindWndClass(const std::string& name, WndClassInfo& info);
 // whose line height stays within the cell.
 QFont FontOfCellHeight(const QString& family, int cellHeight, int weight);
 
+// The first control inside area that Tab reaches (in its window's Tab order), shown and enabled;
+// null when there is none.
+QWidget* FirstTabStopIn(QWidget* area);
+
 // The window's client rectangle, or an empty one when there is no window.
 QRect GetClientRectOrEmpty(const QWidget* window);
 

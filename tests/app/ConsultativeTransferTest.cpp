@@ -23,34 +23,9 @@ namespace {
 
 using nlohmann::json;
 
-json LegReport(const std::string& leg, int state) {
-    return {{"method", kCallService + "callstatechanged"},
-            {"params", json::array({leg, state, 0})}};
-}
-
-// The exchange plays its part in every leg the console asks for, as the exchange does: a placed
-// leg is tried, rings and answers; joined legs report joined, parted ones unjoined (the second
-// named first), a closed leg closed.
-json LegsAsTheExchangeRunsThem() {
-    auto rule = [](const char* verb, json then) {
-        return json{{"method", verb}, {"action", "answer"}, {"then", std::move(then)}};
-    };
-    return {
-        {"rules",
-         json::array(
-             {{{"method", "subscribe"}, {"action", "answer"}, {"values", json::array({true, 0})}},
-              rule("createcall",
-                   json::array({LegReport("$id", 0), LegReport("$id", 1), LegReport("$id", 2)})),
-              rule("joincalls", json::array({LegReport("$p1", 4), LegReport("$p2", 4)})),
-              rule("unjoincalls", json::array({LegReport("$p2", 5), LegReport("$p1", 5)})),
-              rule("closecall", json::array({LegReport("$id", 3)}))})}};
-}
-
 class ConsultativeTransfer : public WholeProgram {
 protected:
-    CHalyxButton& Button(int id) const {
-        return *Dialer().findChild<CHalyxButton*>(QString("dialerButton%1").arg(id));
-    }
+    CHalyxButton& Button(int id) const { return DialerButton(id); }
     bool Enabled(int id) const { return !Button(id).IsDisabled(); }
     void Click(int id) { QTest::mouseClick(&Button(id), Qt::LeftButton); }
     CAddressTextBox& Box() const { return *Dialer().findChild<CAddressTextBox*>("dialerAddress"); }
@@ -70,20 +45,6 @@ protected:
         Dialer().DialerTimers().Kill(DialerCore::kTimerTransfer);
         Dialer().OnDialerTimer(DialerCore::kTimerTransfer);
     }
-    // The id of the console's first placement of that destination.
-    std::string Placed(const std::string& destination) {
-        for (int since = 0;;) {
-            auto doc = WaitDocument({{"method", "createcall"}}, since);
-            if (!doc) {
-                ADD_FAILURE() << "no call placed to " << destination;
-                return "0";
-            }
-            if (doc->params.size() > 2 && doc->params[2] == destination) {
-                return doc->id;
-            }
-            since = doc->index + 1;
-        }
-    }
     bool Joined(const std::string& leg) const {
         CallLock record(Frame().CallManager()->FindCallRecord(std::stoull(leg)));
         return record && record->state == LegState::Joined;
@@ -98,18 +59,7 @@ protected:
         }
         return false;
     }
-    size_t Calls() const { return Frame().CallManager()->Calls().CountCallRecords(); }
 
-    // The operator's own presence, as the exchange reports it on the own subscription.
-    void OwnPresence(const std::string& status) {
-        auto presence = WaitSubscription(9, std::to_string(kOperator));
-        ASSERT_TRUE(presence.has_value());
-        SendOptions options;
-        options.link = presence->link;
-        ASSERT_TRUE(exchange.Notify(kCallService + "prslistarrived",
-                                    json::array({{{"Status", status}, {"DND", 0}}, presence->id}),
-                                    options));
-    }
     // The watched telephone's call, talking to partner, as its dialog reports it.
     void Talking(const std::string& extension, const std::string& callId,
                  const std::string& partner) {
@@ -148,8 +98,8 @@ TEST_F(ConsultativeTransfer, FreesDoNotDisturbAndTheCardsNameTheNewPartners) {
     // The operator calls Ann.
     Type("201");
     QTest::keyClick(Box().Inner(), Qt::Key_Return);
-    const std::string local = Placed("pbx:200");
-    const std::string ann = Placed("tel:201");
+    const std::string local = PlacedCall("pbx:200");
+    const std::string ann = PlacedCall("tel:201");
     ASSERT_TRUE(ProcessUntil([&] { return Joined(local) && Joined(ann); })) << Status();
     Talking("201", "5001", "200");
     ASSERT_TRUE(ProcessUntil([&] { return Partner("201") == "200"; }));
@@ -161,7 +111,7 @@ TEST_F(ConsultativeTransfer, FreesDoNotDisturbAndTheCardsNameTheNewPartners) {
     Type("202");
     QTest::keyClick(Box().Inner(), Qt::Key_Return);
     RunTransferTimer();
-    const std::string bob = Placed("tel:202");
+    const std::string bob = PlacedCall("tel:202");
     ASSERT_TRUE(ProcessUntil([&] { return Joined(local) && Joined(bob); })) << Status();
     Talking("202", "5002", "200");
     ASSERT_TRUE(ProcessUntil([&] { return Partner("202") == "200"; }));
@@ -170,7 +120,7 @@ TEST_F(ConsultativeTransfer, FreesDoNotDisturbAndTheCardsNameTheNewPartners) {
     // The operator completes: Bob and Ann are joined and the operator's calls end.
     Click(DialerId::kTransfer);
     RunTransferTimer();
-    ASSERT_TRUE(ProcessUntil([&] { return Calls() == 0; })) << Status();
+    ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; })) << Status();
     EXPECT_TRUE(AskedToJoin(ann, bob)) << "Ann and Bob were never joined";
     EXPECT_TRUE(Enabled(DialerId::kDnd));
     const int since = exchange.NextIndex();

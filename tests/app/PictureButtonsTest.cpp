@@ -2,9 +2,9 @@
 // accessible name, in the console's language.
 #include <QApplication>
 #include <QEnterEvent>
+#include <QLabel>
 #include <QList>
 #include <QTextDocumentFragment>
-#include <QToolTip>
 #include <map>
 #include <ostream>
 #include <string>
@@ -63,14 +63,17 @@ TEST_P(PictureButtons, EveryButtonNamesItsActionInTheConsolesLanguage) {
             EXPECT_TRUE(strings::Has(row->second, language.id)) << "not translated";
         }
         EXPECT_EQ(button->Text().toStdString(), strings::Load(row->second, language.id));
-        // Resting on the button shows the words as a plain-text tip, on one line.
+        // Resting on the button shows the words as a plain-text tip, on one line, with the key
+        // that presses the button.
+        const QString key = button->shortcut().toString(QKeySequence::NativeText);
         EXPECT_EQ(QTextDocumentFragment::fromHtml(button->TipMarkup()).toPlainText(),
-                  button->Text());
+                  key.isEmpty() ? button->Text() : button->Text() + " (" + key + ")");
         if (button->isVisible()) {
             QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)));
             QApplication::sendEvent(button, &enter);
             button->OnTimer(CHalyxButton::kTipShowTimer);
-            EXPECT_EQ(QToolTip::text(), button->TipMarkup());
+            ASSERT_NE(ShownTipWindow(), nullptr);
+            EXPECT_EQ(ShownTipWindow()->text(), button->TipMarkup());
             QEvent leave(QEvent::Leave);
             QApplication::sendEvent(button, &leave);
         }

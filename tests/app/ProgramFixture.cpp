@@ -1,11 +1,14 @@
 #include "ProgramFixture.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <fstream>
 #include <sstream>
 
 #include "SignedInProfile.h"
 #include "app/Program.h"
 #include "calls/CCallManager.h"
+#include "calls/CallTable.h"
 #include "calls/watch/HudLine.h"
 #include "dialer/CHalyxDialer.h"
 #include "panes/CHalyxContactsWnd.h"
@@ -13,6 +16,7 @@
 #include "panes/CHalyxMessengerWnd.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "shell/CHalyxApp.h"
+#include "shell/CHalyxButton.h"
 #include "shell/CMainFrame.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ThrowawayApp.h"
@@ -31,7 +35,27 @@ json Extension(const std::string& number, const std::string& display, int type =
             {"Line", 0}};
 }
 
+json LegReport(const std::string& leg, int state) {
+    return {{"method", kCallService + "callstatechanged"},
+            {"params", json::array({leg, state, 0})}};
+}
+
 }  // namespace
+
+json LegsAsTheExchangeRunsThem() {
+    auto rule = [](const char* verb, json then) {
+        return json{{"method", verb}, {"action", "answer"}, {"then", std::move(then)}};
+    };
+    return {
+        {"rules",
+         json::array(
+             {{{"method", "subscribe"}, {"action", "answer"}, {"values", json::array({true, 0})}},
+              rule("createcall",
+                   json::array({LegReport("$id", 0), LegReport("$id", 1), LegReport("$id", 2)})),
+              rule("joincalls", json::array({LegReport("$p1", 4), LegReport("$p2", 4)})),
+              rule("unjoincalls", json::array({LegReport("$p2", 5), LegReport("$p1", 5)})),
+              rule("closecall", json::array({LegReport("$id", 3)}))})}};
+}
 
 void WholeProgram::TearDown() {
     if (app) {
@@ -150,6 +174,16 @@ std::optional<RecordedDocument> WholeProgram::WaitDocument(const json& match, in
     return found;
 }
 
+void WholeProgram::OwnPresence(const std::string& status) {
+    auto presence = WaitSubscription(9, std::to_string(kOperator));
+    ASSERT_TRUE(presence.has_value());
+    SendOptions options;
+    options.link = presence->link;
+    ASSERT_TRUE(exchange.Notify(kCallService + "prslistarrived",
+                                json::array({{{"Status", status}, {"DND", 0}}, presence->id}),
+                                options));
+}
+
 std::optional<RecordedDocument> WholeProgram::WaitSubscription(int type,
                                                                const std::string& extension) {
     std::optional<RecordedDocument> found;
@@ -173,6 +207,35 @@ CMainFrame& WholeProgram::Frame() const {
 
 CHalyxDialer& WholeProgram::Dialer() const {
     return dynamic_cast<CHalyxDialer&>(*Frame().DialerPane());
+}
+
+CHalyxButton& WholeProgram::DialerButton(int id) const {
+    auto* button = Dialer().findChild<CHalyxButton*>(QString("dialerButton%1").arg(id));
+    EXPECT_NE(button, nullptr) << "no phone button " << id;
+    return *button;
+}
+
+std::optional<RecordedDocument> WholeProgram::Placement(const std::string& destination) {
+    for (int since = 0;;) {
+        auto doc = WaitDocument({{"method", "createcall"}}, since);
+        if (!doc) {
+            ADD_FAILURE() << "no call placed to " << destination;
+            return std::nullopt;
+        }
+        if (doc->params.size() > 2 && doc->params[2] == destination) {
+            return doc;
+        }
+        since = doc->index + 1;
+    }
+}
+
+std::string WholeProgram::PlacedCall(const std::string& destination) {
+    const std::optional<RecordedDocument> placed = Placement(destination);
+    return placed ? placed->id : "0";
+}
+
+size_t WholeProgram::CallCount() const {
+    return Frame().CallManager()->Calls().CountCallRecords();
 }
 
 CHalyxHistory& WholeProgram::History() const {
@@ -258,6 +321,15 @@ WatchedPhone* WholeProgram::Phone(const std::string& extension) const {
     CCallManager* manager = Frame().CallManager();
     HudLine* line = manager != nullptr ? manager->FindLine(0) : nullptr;
     return line != nullptr ? manager->FindLinePhone(*line, extension) : nullptr;
+}
+
+QLabel* WholeProgram::ShownTipWindow() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowType() == Qt::ToolTip && top->isVisible()) {
+            return qobject_cast<QLabel*>(top);
+        }
+    }
+    return nullptr;
 }
 
 std::string WholeProgram::DataFolder() const {

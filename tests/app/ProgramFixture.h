@@ -18,12 +18,14 @@
 #include "support/TestExchange.h"
 
 class CHalyxContactsWnd;
+class CHalyxButton;
 class CHalyxDialer;
 class CHalyxHistory;
 class CHalyxMessengerWnd;
 class CHalyxVoiceMailWnd;
 class CHalyxWatchView;
 class CMainFrame;
+class QLabel;
 class CVoiceMailList;
 class ConnectionStatus;
 class PointerSource;
@@ -53,6 +55,11 @@ inline nlohmann::json ArrivedIm(const std::string& contact, const std::string& b
                                    {"MsgBody", body}},
                                   id});
 }
+
+// The exchange plays its part in every leg the console asks for, as the exchange does: a placed
+// leg is tried, rings and answers; joined legs report joined, parted ones unjoined (the second
+// named first), a closed leg closed.
+nlohmann::json LegsAsTheExchangeRunsThem();
 
 // The console as halyx starts it: the program's wiring (panes, card dialogs, settings windows,
 // update dialogs) over a throwaway profile that is signed in to the test exchange on loopback,
@@ -90,6 +97,8 @@ protected:
     // served (the console's windows act on what the exchange sends only there). Never wait with
     // the exchange's own WaitDocument here: it would hold the GUI thread still.
     std::optional<RecordedDocument> WaitDocument(const nlohmann::json& match, int since = 0);
+    // The operator's own presence, as the exchange reports it on the own subscription.
+    void OwnPresence(const std::string& status);
     // The console's latest subscription of that type (for that extension, when one is named),
     // waited for as WaitDocument waits. Its request names the id a notice quotes and the link a
     // notice goes on: the console opens further links for its file transfers.
@@ -97,6 +106,13 @@ protected:
 
     CMainFrame& Frame() const;
     CHalyxDialer& Dialer() const;
+    // A picture button of the phone pane by its control id.
+    CHalyxButton& DialerButton(int id) const;
+    // The console's first placement of that destination ("tel:201"), waited for, and its id.
+    std::optional<RecordedDocument> Placement(const std::string& destination);
+    std::string PlacedCall(const std::string& destination);
+    // The calls the console holds (each leg a record).
+    size_t CallCount() const;
     CHalyxHistory& History() const;
     CHalyxMessengerWnd& Messenger() const;
     CHalyxVoiceMailWnd& VoiceMail() const;
@@ -118,6 +134,8 @@ protected:
     // Ends the console's own link (the one its subscriptions went on), not a file transfer's,
     // which may have opened after it; false when there was none to end.
     bool CloseConsoleLink();
+    // The tip window shown now (any tip of the console), if any.
+    static QLabel* ShownTipWindow();
     // The application's log so far.
     std::string Log() const;
     std::string DataFolder() const;

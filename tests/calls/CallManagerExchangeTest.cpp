@@ -627,7 +627,7 @@ TEST_P(DisconnectCauseTest, ShowsItsBalloonAndReconnectsOnlyWhenTheCauseAllows) 
     HudConfig& hud = config.GetHudConfig();
     const RefusingPort refusing;
     switch (row.cause) {
-        case 0:
+        case 8:
             hud.serverPort = refusing.Port();
             break;
         case 1:
@@ -647,7 +647,7 @@ TEST_P(DisconnectCauseTest, ShowsItsBalloonAndReconnectsOnlyWhenTheCauseAllows) 
     }
     if (row.cause == 3) {
         ASSERT_TRUE(exchange.CloseLink());
-    } else if (row.cause > 7) {
+    } else if (row.cause == 0 || row.cause > 8) {
         ASSERT_TRUE(manager.Handle().Post(Message(WM_CC_DISCONNECTED, row.cause, 0, {}, {})));
     } else {
         manager.Connect();
@@ -668,7 +668,8 @@ TEST_P(DisconnectCauseTest, ShowsItsBalloonAndReconnectsOnlyWhenTheCauseAllows) 
 INSTANTIATE_TEST_SUITE_P(
     Causes, DisconnectCauseTest,
     ::testing::Values(
-        CauseRow{"ConnectRefused", 0, "Connection timeout", ShellServices::kBalloonError, true},
+        CauseRow{"ConnectTimedOut", 0, "Connection timeout", ShellServices::kBalloonError, true},
+        CauseRow{"ConnectRefused", 8, "Connection refused", ShellServices::kBalloonError, true},
         CauseRow{"SignInRefused", 1, "Invalid username or password", ShellServices::kBalloonError,
                  false},
         CauseRow{"LinkLost", 3, "Disconnected", ShellServices::kBalloonInfo, true},
@@ -690,7 +691,7 @@ TEST_F(ExchangeFlowTest, RepeatedFailuresReconnectWithOneBalloon) {
         manager.Connect();  // what the frame's timer 4 does
         ASSERT_TRUE(Pump([&] { return listener.causes.size() == attempt; }));
     }
-    EXPECT_EQ(listener.causes, (std::vector<int32_t>{3, 0, 0}));
+    EXPECT_EQ(listener.causes, (std::vector<int32_t>{3, 8, 8}));
     ASSERT_EQ(shell.balloons.size(), 1u);
     EXPECT_EQ(shell.reconnectTimers, (std::vector<uint32_t>{30000, 30000, 30000}));
 }

@@ -102,8 +102,8 @@ TEST_F(SignInTest, ConnectFailuresReportTheirCause) {
     };
     const Row rows[] = {
         {"host does not resolve", "no-such-host.invalid", 4849, false, 7},
-        {"refused connect (restarting exchange)", "127.0.0.1", closedPort, false, 0},
-        {"refused secure connect", "127.0.0.1", closedPort, true, 0},
+        {"refused connect (restarting exchange)", "127.0.0.1", closedPort, false, 8},
+        {"refused secure connect", "127.0.0.1", closedPort, true, 8},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -150,7 +150,7 @@ TEST_F(SignInTest, AConnectFailureFoundBeforeTheSignInWaitStillReleasesIt) {
     connecting.join();
     EXPECT_FALSE(connected);
     ASSERT_EQ(owner.Events("disconnected").size(), 1u);
-    EXPECT_EQ(owner.Events("disconnected")[0].code, 0);
+    EXPECT_EQ(owner.Events("disconnected")[0].code, 8) << "a refusal is told as one";
     EXPECT_EQ(client.GetLinkState(), LinkState::Idle);
 }
 

@@ -264,7 +264,8 @@ TEST_F(DialerCoreTest, DisconnectShowsItsCauseAndResetsTheSlots) {
                         {3, "Disconnected"},
                         {4, "Secure connection error"},
                         {7, "Destination host is unreachable"},
-                        {8, "Disconnected"},
+                        {8, "Connection refused"},
+                        {9, "Disconnected"},
                         {-1, "Disconnected"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.cause);

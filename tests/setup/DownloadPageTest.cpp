@@ -19,6 +19,7 @@
 #include "setup/CPropPageFinish.h"
 #include "setup/CPropertySheet.h"
 #include "store/WinConfig.h"
+#include "support/RefusingPort.h"
 #include "support/SilentPeer.h"
 #include "support/TestExchange.h"
 #include "support/qt/QtTestApp.h"
@@ -211,6 +212,15 @@ TEST_F(DownloadPageTest, FailedSignInShowsItsCause) {
         EXPECT_EQ(page_->StatusText(), text);
     }
     ASSERT_TRUE(WaitStatus("Invalid username or password"));
+    ASSERT_TRUE(WaitDownloadEnabled());
+    EXPECT_EQ(page_->LinkState(), ConnectionState::Disconnected);
+}
+
+TEST_F(DownloadPageTest, NothingListeningIsToldAsARefusedConnection) {
+    const RefusingPort refusing;
+    copy_.GetHudConfig().serverPort = refusing.Port();
+    page_->DownloadButton()->click();
+    ASSERT_TRUE(WaitStatus("Connection refused")) << page_->StatusText().toStdString();
     ASSERT_TRUE(WaitDownloadEnabled());
     EXPECT_EQ(page_->LinkState(), ConnectionState::Disconnected);
 }

@@ -3,7 +3,9 @@
 // loopback. The operator's part is played by the modal hook, which drives the window it gets.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
@@ -210,7 +212,8 @@ TEST_F(SettingsWindowsTest, FirstStartWizardSignsInAndWatchesTheCheckedExtension
         auto* finish = qobject_cast<CPropPageFinish*>(sheet.GetActivePage());
         EXPECT_NE(finish, nullptr);
         if (finish != nullptr) {
-            EXPECT_EQ(finish->SummaryText(1129), "Addess: 127.0.0.1");
+            EXPECT_EQ(finish->SummaryText(1129), "Address: 127.0.0.1");
+            EXPECT_EQ(finish->SummaryText(1131), "User name: 200");
             EXPECT_EQ(finish->SummaryText(1133), "Watched extensions count: 3");
         }
         sheet.PressFinish();
@@ -262,6 +265,45 @@ TEST_F(SettingsWindowsTest, CancelledWizardWritesNothingAndOpensAgainNextTime) {
     EXPECT_EQ(Stored()->GetHudConfig().initialSetup, 1);
     EXPECT_NE(Config()->GetHudConfig().serverAddress, "10.0.0.1");
     EXPECT_TRUE(manager_->Connection().IsDisconnected());
+}
+
+TEST_F(SettingsWindowsTest, TheWizardHasOneBannerAndPromisesItsPagesInTheirOrder) {
+    std::vector<QString> banners;
+    QStringList promised;
+    QStringList pages;
+    QString settingsTitle;
+    MessageCatcher operatorPlays([&](QDialog& dialog) {
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        if (!sheet.IsWizard()) {
+            settingsTitle = sheet.windowTitle();
+        } else {
+            for (const QLabel* label : sheet.GetPage(0)->findChildren<QLabel*>()) {
+                if (!label->text().isEmpty()) {
+                    promised << label->text();
+                }
+            }
+            for (int i = 0; i < sheet.GetPageCount(); ++i) {
+                banners.push_back(sheet.GetPage(i)->HeaderTitle());
+                pages << sheet.GetPage(i)->Caption();
+            }
+        }
+        sheet.PressCancel();
+        return sheet.result();
+    });
+    commands_->OnShowWizard();
+    commands_->OnSettings();
+    ASSERT_EQ(banners.size(), 6u);
+    for (const QString& banner : banners) {
+        EXPECT_EQ(banner, "Halyx Console");
+    }
+    EXPECT_EQ(
+        promised,
+        (QStringList{"This wizard guides you through:", "External connection settings",
+                     "Watched extension settings", "LDAP settings", "Routing rules settings"}));
+    EXPECT_EQ(pages, (QStringList{"Getting Started", "Connection Settings", "Watched Extensions",
+                                  "LDAP Settings", "Routing Table", "Finish"}));
+    // The window the menu's "Settings..." opens is titled without the menu's dots.
+    EXPECT_EQ(settingsTitle, "Settings");
 }
 
 TEST_F(SettingsWindowsTest, NewServerInTheSettingsReconnectsAndClearsTheHistories) {

@@ -193,10 +193,10 @@ TEST(SetupRulesTest, FinishSummaryShowsTheCopysValues) {
     ldap.username = "cn=reader";
     ldap.base = "dc=lan";
     EXPECT_EQ(SetupRules::FinishSummary(config),
-              (std::vector<std::string>{"Addess: pbx.lan", "Port: 5000", "UserName: 200",
+              (std::vector<std::string>{"Address: pbx.lan", "Port: 5000", "User name: 200",
                                         "Secure connection: Yes", "Watched extensions count: 1",
-                                        "Routing rules are disabled.", "Addess: ldap.lan",
-                                        "Port: 389", "UserName: cn=reader", "Base: dc=lan"}));
+                                        "Routing rules are disabled.", "Address: ldap.lan",
+                                        "Port: 389", "User name: cn=reader", "Base: dc=lan"}));
 }
 
 TEST(SetupRulesTest, RowsCompareByTheirBytesCaseCounting) {

@@ -29,17 +29,26 @@ public:
     MessageLoop* loop = nullptr;
 };
 
-// Collects the message boxes instead of showing them; modal dialogs go to the given hook.
+// Collects the message boxes instead of showing them, and the questions, answered with
+// answer; modal dialogs go to the given hook.
 class MessageCatcher {
 public:
     explicit MessageCatcher(SetupDialogs::ModalHook modal = [](QDialog&) { return 0; })
-        : guard_(std::move(modal), [this](const QString& text, SetupDialogs::MessageIcon icon) {
-              messages.push_back(text.toStdString());
-              icons.push_back(icon);
-          }) {}
+        : guard_(
+              std::move(modal),
+              [this](const QString& text, SetupDialogs::MessageIcon icon) {
+                  messages.push_back(text.toStdString());
+                  icons.push_back(icon);
+              },
+              [this](const QString& text) {
+                  questions.push_back(text.toStdString());
+                  return answer;
+              }) {}
 
     std::vector<std::string> messages;
     std::vector<SetupDialogs::MessageIcon> icons;
+    std::vector<std::string> questions;
+    bool answer = true;
 
 private:
     SetupDialogs::HookGuard guard_;

@@ -9,6 +9,9 @@
 #include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QWidget>
+#include <QWindow>
+#include <functional>
+#include <vector>
 
 #include "resources/Resources.h"
 #include "shell/CHalyxButton.h"
@@ -118,14 +121,19 @@ TEST(CHalyxButton, ToggledLookNeedsTheSecondPicture) {
     EXPECT_EQ(CHalyxButton::kHover, button.CurrentRendering());
 }
 
-// The tip window the platform shows now, if any.
+// The tip window shown now, if any.
 QLabel* ShownTip() {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->inherits("QTipLabel") && top->isVisible()) {
-            return static_cast<QLabel*>(top);
+        if (top->windowType() == Qt::ToolTip && top->isVisible()) {
+            return qobject_cast<QLabel*>(top);
         }
     }
     return nullptr;
+}
+
+QString ShownTipText() {
+    const QLabel* tip = ShownTip();
+    return tip != nullptr ? tip->text() : QString();
 }
 
 TEST(CHalyxButton, TipComesAfterTheAutomaticDelayStaysTenTimesAsLongAndIsPlainText) {
@@ -140,15 +148,15 @@ TEST(CHalyxButton, TipComesAfterTheAutomaticDelayStaysTenTimesAsLongAndIsPlainTe
     button.SetText("Hold <b>call</b>");
     Hover(button);
     EXPECT_EQ(button.Timers().Interval(CHalyxButton::kTipShowTimer), 2000);
-    EXPECT_NE(QToolTip::text(), button.TipMarkup()) << "not at once";
+    EXPECT_NE(ShownTipText(), button.TipMarkup()) << "not at once";
     button.OnTimer(CHalyxButton::kTipShowTimer);
-    ASSERT_TRUE(QtTestApp::ProcessUntil([] { return QToolTip::isVisible(); }));
-    EXPECT_EQ(QToolTip::text(), button.TipMarkup());
-    EXPECT_TRUE(QToolTip::text().contains("Hold &lt;b&gt;call&lt;/b&gt;"));
-    EXPECT_FALSE(QToolTip::text().contains("<b>"));
+    ASSERT_TRUE(QtTestApp::ProcessUntil([] { return ShownTip() != nullptr; }));
+    EXPECT_EQ(ShownTipText(), button.TipMarkup());
+    EXPECT_TRUE(ShownTipText().contains("Hold &lt;b&gt;call&lt;/b&gt;"));
+    EXPECT_FALSE(ShownTipText().contains("<b>"));
     EXPECT_EQ(button.Timers().Interval(CHalyxButton::kTipHideTimer), 20000);
     button.OnTimer(CHalyxButton::kTipHideTimer);
-    EXPECT_TRUE(QtTestApp::ProcessUntil([] { return !QToolTip::isVisible(); }));
+    EXPECT_TRUE(QtTestApp::ProcessUntil([] { return ShownTip() == nullptr; }));
 
     // Leaving before the delay shows nothing; leaving while it shows takes it away.
     Hover(button);
@@ -158,10 +166,10 @@ TEST(CHalyxButton, TipComesAfterTheAutomaticDelayStaysTenTimesAsLongAndIsPlainTe
     EXPECT_FALSE(button.Timers().IsRunning(CHalyxButton::kTipShowTimer));
     Hover(button);
     button.OnTimer(CHalyxButton::kTipShowTimer);
-    ASSERT_TRUE(QtTestApp::ProcessUntil([] { return QToolTip::isVisible(); }));
+    ASSERT_TRUE(QtTestApp::ProcessUntil([] { return ShownTip() != nullptr; }));
     QApplication::sendEvent(&button, &leave);
     EXPECT_FALSE(button.Timers().IsRunning(CHalyxButton::kTipHideTimer));
-    EXPECT_TRUE(QtTestApp::ProcessUntil([] { return !QToolTip::isVisible(); }));
+    EXPECT_TRUE(QtTestApp::ProcessUntil([] { return ShownTip() == nullptr; }));
 }
 
 TEST(CHalyxButton, TipIsAsWideAsItsTextUpToFiveHundredPixels) {
@@ -188,7 +196,7 @@ TEST(CHalyxButton, TipIsAsWideAsItsTextUpToFiveHundredPixels) {
         button.OnTimer(CHalyxButton::kTipShowTimer);
         ASSERT_TRUE(QtTestApp::ProcessUntil([] { return ShownTip() != nullptr; }));
         const QLabel* tip = ShownTip();
-        QString shown = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
+        QString shown = QTextDocumentFragment::fromHtml(tip->text()).toPlainText();
         shown.replace(QChar::LineSeparator, QChar('\n'));
         const QStringList lines = shown.split(QChar('\n'));
         if (row.lines != 0) {
@@ -211,7 +219,8 @@ TEST(CHalyxButton, TipIsAsWideAsItsTextUpToFiveHundredPixels) {
                       CHalyxButton::kTipMaxWidth);
         }
         EXPECT_EQ(joined, row.text) << "every word shows, in order";
-        QToolTip::hideText();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&button, &leave);
     }
 }
 
@@ -224,6 +233,75 @@ TEST(CHalyxButton, DisabledLookStillClicks) {
     QSignalSpy clicks(&button, &QAbstractButton::clicked);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(1, clicks.count());
+}
+
+// A shown button whose pointer rested long enough for its tip.
+struct ButtonShowingItsTip {
+    explicit ButtonShowingItsTip(const QString& tip) {
+        button.LoadImage(kKeyPadPicture);
+        button.SetText(tip);
+        parent.show();
+        Hover(button);
+        button.OnTimer(CHalyxButton::kTipShowTimer);
+        tipShows = QtTestApp::ProcessUntil([] { return ShownTip() != nullptr; });
+    }
+    QWidget parent;
+    CHalyxButton button{&parent};
+    bool tipShows = false;
+};
+
+// The tip goes the moment its button stops being what the tip talks about, as the desktop's
+// own tips do; it never lingers over the controls around it.
+TEST(CHalyxButton, TipGoesAtOnceWhenItsButtonIsLeftPressedHiddenOrGreyed) {
+    struct Row {
+        const char* name;
+        std::function<void(CHalyxButton&)> act;
+    };
+    const Row rows[] = {
+        {"the pointer leaves after the tip's text changed",
+         [](CHalyxButton& button) {
+             button.SetText("Disconnecting...");
+             QEvent leave(QEvent::Leave);
+             QApplication::sendEvent(&button, &leave);
+         }},
+        {"pressed by the pointer",
+         [](CHalyxButton& button) {
+             QTest::mousePress(&button, Qt::LeftButton, {}, {5, 5});
+         }},
+        {"pressed by Space", [](CHalyxButton& button) { QTest::keyPress(&button, Qt::Key_Space); }},
+        {"greyed", [](CHalyxButton& button) { button.SetDisabled(true); }},
+        {"hidden", [](CHalyxButton& button) { button.hide(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ButtonShowingItsTip shown("Connected");
+        ASSERT_TRUE(shown.tipShows);
+        row.act(shown.button);
+        EXPECT_EQ(ShownTip(), nullptr) << "still showing " << ShownTipText().toStdString();
+        EXPECT_FALSE(shown.button.Timers().IsRunning(CHalyxButton::kTipHideTimer));
+    }
+}
+
+// A click where a tip lies goes to the control beneath the tip, not to the tip.
+TEST(CHalyxButton, TipLetsClicksThroughToTheControlsItCovers) {
+    ButtonShowingItsTip shown("Call");
+    ASSERT_TRUE(shown.tipShows);
+    const QWindow* window = ShownTip()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->flags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(ShownTip()->testAttribute(Qt::WA_ShowWithoutActivating));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&shown.button, &leave);
+}
+
+TEST(CHalyxButton, TipNamesTheKeyThatPressesTheButton) {
+    QWidget parent;
+    CHalyxButton button(&parent);
+    button.SetText("Call");
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(button.TipMarkup()).toPlainText(), "Call");
+    button.setShortcut(QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(button.TipMarkup()).toPlainText(), "Call (F2)");
+    EXPECT_EQ(button.accessibleName(), "Call") << "the name stays the action's";
 }
 
 TEST(LabelGradientBands, AtMostAHundredBandsReachingTheRightEdge) {

@@ -1,0 +1,74 @@
+// A console on an empty profile, as a new operator first meets it: the wizard, and when it is
+// cancelled, a card area that says the console is not set up and leads to the settings.
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "ProgramFixture.h"
+#include "resources/Resources.h"
+#include "setup/CPropertySheet.h"
+#include "setup/SetupDialogs.h"
+#include "shell/CConsoleWndBase.h"
+#include "shell/CMainFrame.h"
+#include "shell/FrameIds.h"
+#include "views/CHalyxWatchView.h"
+
+namespace {
+
+class FirstRun : public WholeProgram {
+protected:
+    // The windows the console opened, by name; each is cancelled as the operator would.
+    std::vector<std::string> opened;
+    SetupDialogs::HookGuard cancelEverything{[this](QDialog& shown) {
+        opened.push_back(shown.objectName().toStdString());
+        if (auto* sheet = qobject_cast<CPropertySheet*>(&shown)) {
+            sheet->Start();
+            sheet->PressCancel();
+            return sheet->result();
+        }
+        return 0;
+    }};
+
+    QWidget* Notice() const { return WatchView().findChild<QWidget*>("setUpNotice"); }
+};
+
+TEST_F(FirstRun, ACancelledWizardLeavesACardAreaThatLeadsToTheSettings) {
+    LaunchConsole(ConsoleSetup());
+    Frame().StopFrameTimer(CMainFrame::kTimerConnect);
+    Frame().OnTimer(CMainFrame::kTimerConnect);
+    ASSERT_TRUE(ProcessUntil([&] { return !opened.empty(); })) << "no wizard on an empty profile";
+    EXPECT_EQ(opened, std::vector<std::string>{"setupWizard"});
+
+    QWidget* notice = Notice();
+    ASSERT_NE(notice, nullptr) << "the card area says nothing";
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(WatchView().rect().contains(notice->geometry()));
+    auto* line = notice->findChild<QLabel*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), Resources::String(2430));
+    auto* open = notice->findChild<QPushButton*>();
+    ASSERT_NE(open, nullptr);
+    // The pane key reaches it as it reaches the panes, and Space presses it.
+    Frame().activateWindow();
+    ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+    Frame().DialerPane()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    ASSERT_EQ(QApplication::focusWidget(), open);
+    QTest::keyClick(open, Qt::Key_Space);
+    ASSERT_TRUE(ProcessUntil([&] { return opened.size() == 2; }));
+    EXPECT_EQ(opened.back(), "settingsSheet");
+    EXPECT_TRUE(notice->isVisible()) << "nothing was set up";
+}
+
+TEST_F(FirstRun, ASetUpConsoleShowsItsCardsWithoutTheNotice) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    QWidget* notice = Notice();
+    EXPECT_TRUE(notice == nullptr || !notice->isVisible());
+}
+
+}  // namespace
