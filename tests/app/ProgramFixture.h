@@ -25,6 +25,7 @@ class CHalyxVoiceMailWnd;
 class CHalyxWatchView;
 class CMainFrame;
 class CVoiceMailList;
+class Clock;
 class ConnectionStatus;
 class PointerSource;
 class SoundOutput;
@@ -130,6 +131,9 @@ protected:
     // Where the console's link stands, for a test to put it elsewhere; the call manager's own
     // when null.
     ConnectionStatus* linkState = nullptr;
+    // What the console measures time on (its loop's timers, the link's time-outs); the steady
+    // clock when null.
+    Clock* clock = nullptr;
     TestExchange exchange;
     std::unique_ptr<CHalyxApp> app;
     std::vector<std::string> watched;

@@ -724,6 +724,23 @@ TEST_F(ExchangeFlowTest, ExtensionListTimeoutEndsTheConnectionAndReconnects) {
     EXPECT_TRUE(exchange.WaitDocument({{"method", "sauthenticate"}}, since));
 }
 
+// The console shuts down while the exchange has not answered its sign-in: the sign-in's wait ends
+// at once, its worker with it, and the link ends; no time passes meanwhile.
+TEST_F(ExchangeFlowTest, ShutDownDuringAnUnansweredSignInEndsItAtOnce) {
+    ASSERT_TRUE(exchange.Configure({{"signin", "silent"}}));
+    manager.Connect();
+    ASSERT_TRUE(exchange.WaitDocument({{"method", "sauthenticate"}}));
+    ASSERT_FALSE(manager.WaitForCommands(0));
+    manager.BeginShutDown();
+    manager.Disconnect(true, true);
+    ASSERT_TRUE(Pump([&] {
+        return manager.WaitForCommands(0) &&
+               manager.Connection().State() == ConnectionState::Disconnected;
+    })) << "the shut-down waits for the sign-in";
+    EXPECT_TRUE(exchange.WaitLink("closed").has_value());
+    EXPECT_TRUE(shell.reconnectTimers.empty());
+}
+
 // The operator disconnects a registered console: every subscription is cancelled, the calls are
 // forgotten, and a second later the link ends; no reconnection follows.
 TEST_F(ExchangeFlowTest, OrderlySignOutOnAUserDisconnect) {
