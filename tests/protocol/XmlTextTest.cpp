@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/Utf8Text.h"
 #include "protocol/XmlText.h"
 
 namespace {
@@ -44,22 +45,7 @@ std::string NaiveUnescape(const std::string& text) {
                                        (code >= 0xE000 && code <= 0xFFFD) ||
                                        (code >= 0x10000 && code <= 0x10FFFF);
                 if (character) {
-                    const auto c = static_cast<uint32_t>(code);
-                    if (c < 0x80) {
-                        out += static_cast<char>(c);
-                    } else if (c < 0x800) {
-                        out += {static_cast<char>(0xC0 | (c >> 6)),
-                                static_cast<char>(0x80 | (c & 0x3F))};
-                    } else if (c < 0x10000) {
-                        out += {static_cast<char>(0xE0 | (c >> 12)),
-                                static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                                static_cast<char>(0x80 | (c & 0x3F))};
-                    } else {
-                        out += {static_cast<char>(0xF0 | (c >> 18)),
-                                static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-                                static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                                static_cast<char>(0x80 | (c & 0x3F))};
-                    }
+                    AppendUtf8(out, static_cast<uint32_t>(code));
                     at = end + 1;
                     read = true;
                 }
