@@ -659,8 +659,7 @@ void ExtCCManager::ReadSocket() {
             }
         }
         rxEnd_ += static_cast<size_t>(count);
-        lastHeard_ = clock_.Now();
-        heardSinceAsked_ = true;
+        Heard();
         // The answers to the calls read in this pass go out together, in the order they were
         // made, once the pass has read what it will (the caller flushes).
         while (ProcessMessage()) {
@@ -1083,6 +1082,11 @@ void ExtCCManager::AskWhetherThere(Clock::TimePoint now) {
     }
 }
 
+void ExtCCManager::Heard() {
+    lastHeard_ = clock_.Now();
+    heardSinceAsked_ = true;
+}
+
 void ExtCCManager::CheckLiveness() {
     if (livenessDeadline_ == Clock::TimePoint::max()) {
         return;
@@ -1224,6 +1228,7 @@ bool ExtCCManager::ReceiveSignal(char (&signal)[kSignalSize + 1], int seconds) {
         }
         const long received = recv(Handle(), signal, kSignalSize, 0);
         if (received > 0) {
+            Heard();
             return true;
         }
         if (received < 0 && WouldBlock(errno)) {
@@ -1328,6 +1333,7 @@ bool ExtCCManager::DownloadFile(FileHandle file, int64_t length) {
                 result = false;
                 break;
             }
+            Heard();
             if (!SendRaw("OK", 2)) {
                 result = false;
                 break;

@@ -213,6 +213,8 @@ private:
     bool SendRaw(const char* data, size_t length);
     bool FlushBeforePhase();
     void TimeoutScan();
+    // The exchange sent something (a document's bytes or a raw phase's): it is there.
+    void Heard();
     // Asks the exchange whether it is still there ("getsysteminfo"), unless a question is out.
     void AskWhetherThere(Clock::TimePoint now);
     // Ends the link as lost when a question is out and nothing at all has come since it was
