@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,3 +21,5 @@ bool IsValidUtf8(std::string_view text);
 
 // The code point in UTF-8; a surrogate or a number past U+10FFFF gives U+FFFD.
 void AppendUtf8(std::string& out, uint32_t codePoint);
+// The same, written at out (room for four bytes); returns how many bytes it took.
+size_t EncodeUtf8(uint32_t codePoint, char* out);

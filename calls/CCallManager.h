@@ -139,7 +139,8 @@ public:
     // The end of the link shows no balloon (the console is closing or the wizard ends it).
     void MarkShuttingDown();
     // The console is shutting down: no balloon and no automatic reconnection, and the file
-    // transfers on links of their own are cut short, so their workers end at once.
+    // transfers on links of their own are cut short, so their workers end at once, as does a
+    // sign-in under way (its link is ended).
     void BeginShutDown();
     // The system woke up: a sign-out the sleep cut short is over, and the next connection starts
     // afresh with automatic reconnection.

@@ -1,6 +1,7 @@
 // The connection of the call manager: connecting, signing out, reconnecting, the settings change
 // and the worker threads.
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -110,6 +111,16 @@ void CCallManager::BeginShutDown() {
     // The sign-out goes over the manager's own link; a transfer has nothing left to do for a
     // console that is closing, and a stalled one must not hold the exit.
     workerLinks_.CancelAll();
+    bool signingIn = false;
+    {
+        std::lock_guard<std::mutex> lock(workersMutex_);
+        signingIn = runningWorkers_[kCmdSignIn] > 0;
+    }
+    // A sign-in under way has registered nothing there is to sign out from: its wait for the
+    // exchange ends now, not when the exchange answers or the wait runs out.
+    if (signingIn && callControl_ && callControl_->GetClient() != nullptr) {
+        callControl_->GetClient()->Cancel();
+    }
 }
 
 void CCallManager::ResumeAfterSleep() {

@@ -18,12 +18,14 @@
 #include <cstring>
 #include <exception>
 
+#include "base/Utility.h"
 #include "base/WriteLog.h"
 #include "calls/FindDocumentEnd.h"
 #include "protocol/AuthenticateResponseMethod.h"
 #include "protocol/FaultResponseMethod.h"
 #include "protocol/GetCallGUIDResponseMethod.h"
 #include "protocol/GetFilesResponseMethod.h"
+#include "protocol/GetSystemInfoMethod.h"
 #include "protocol/MethodTable.h"
 #include "protocol/ParseMethodCall.h"
 #include "protocol/ResultResponseMethod.h"
@@ -69,10 +71,7 @@ void ExtCCManager::Trace(const char* format, ...) {
 // ---- construction and destruction ----
 
 ExtCCManager::ExtCCManager(IExtCCOwner* owner, Clock& clock)
-    : owner_(owner),
-      clock_(clock),
-      disconnectEvent_(TimedEvent::Create(clock, false)),
-      wake_(true) {
+    : owner_(owner), clock_(clock), idleEvent_(TimedEvent::Create(clock, true, true)), wake_(true) {
     sockaddr_in loopback{};
     loopback.sin_family = AF_INET;
     loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -376,7 +375,9 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     signIn->setParams(user, timeText, digest);
     auto waiter = RequestWaiter::Create(clock_);
     Enqueue(QueueEntry(std::move(signIn), waiter));
+    lastHeard_ = connectTime_;
     // From here on the socket and the TLS connection are the network thread's own.
+    idleEvent_->Reset();
     state_.store(LinkState::Connecting);
     Wake();
     if (linkHandedOver_) {
@@ -395,7 +396,6 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
 }
 
 bool ExtCCManager::Disconnect() {
-    disconnectEvent_->Reset();
     LinkState state = state_.load();
     for (;;) {
         if (state == LinkState::Idle) {
@@ -407,7 +407,10 @@ bool ExtCCManager::Disconnect() {
         }
     }
     Wake();
-    disconnectEvent_->Wait(kDisconnectWaitMs);
+    Trace("Disconnect: waiting for the link to end\n");
+    // Set while the link is Idle: every caller that waits for the end is released by it, not
+    // only the first.
+    idleEvent_->Wait(kDisconnectWaitMs);
     return state_.load() == LinkState::Idle;
 }
 
@@ -523,15 +526,19 @@ Clock::TimePoint ExtCCManager::NextDeadline(LinkState state) const {
     if (state == LinkState::Connecting) {
         return connectTime_ + Seconds(requestTimeout_.load());
     }
-    if ((state == LinkState::Connected || state == LinkState::Ready) && !pending_.empty()) {
+    if (state != LinkState::Connected && state != LinkState::Ready) {
+        return Clock::TimePoint::max();
+    }
+    Clock::TimePoint next = livenessDeadline_;
+    if (!pending_.empty()) {
         const QueueEntry& oldest = pending_.front();
         const int index = oldest.method->GetMethodIndex();
         // Sign-in requests never time out here, and nothing behind them does either.
         if (index != MethodIndex::Authenticate && index != MethodIndex::SAuthenticate) {
-            return oldest.sentTime + Seconds(requestTimeout_.load());
+            next = std::min(next, oldest.sentTime + Seconds(requestTimeout_.load()));
         }
     }
-    return Clock::TimePoint::max();
+    return next;
 }
 
 void ExtCCManager::HandleConnecting(short revents, bool polled) {
@@ -579,6 +586,9 @@ void ExtCCManager::HandleLink(short revents, bool polled) {
     }
     if (!linkLost_) {
         TimeoutScan();
+    }
+    if (!linkLost_) {
+        CheckLiveness();
     }
     if (linkLost_) {
         LoseLink(lossType_);
@@ -652,6 +662,7 @@ void ExtCCManager::ReadSocket() {
             }
         }
         rxEnd_ += static_cast<size_t>(count);
+        Heard();
         // The answers to the calls read in this pass go out together, in the order they were
         // made, once the pass has read what it will (the caller flushes).
         while (ProcessMessage()) {
@@ -1028,9 +1039,20 @@ void ExtCCManager::TimeoutScan() {
         }
         QueueEntry entry = std::move(oldest);
         pending_.pop_front();
+        if (entry.liveness) {
+            // Whether anything came meanwhile is the liveness check's to judge; an answer of
+            // another shape than the question's is none the less an answer.
+            entry.Release();
+            continue;
+        }
         Trace("RPCProcessing: Request failed. Method: %s. ID: %llu\n",
               entry.method->GetMethodName(),
               static_cast<unsigned long long>(entry.method->GetId()));
+        if (now - lastHeard_ >= limit) {
+            // Not a byte for a whole request time-out: ask whether the exchange is still there
+            // before the owner hears of the failure, so that the question's time runs from now.
+            AskWhetherThere(now);
+        }
         // The waiter is released first, so whoever learns of the failure from the owner finds
         // the caller already released.
         if (entry.waiter) {
@@ -1041,11 +1063,55 @@ void ExtCCManager::TimeoutScan() {
     }
 }
 
+void ExtCCManager::AskWhetherThere(Clock::TimePoint now) {
+    if (livenessDeadline_ != Clock::TimePoint::max()) {
+        return;
+    }
+    auto question = std::make_unique<GetSystemInfoMethod>();
+    question->SetId(Utility::GenerateUniqueNumber());
+    QueueEntry entry(std::move(question));
+    entry.liveness = true;
+    entry.sentTime = now;
+    Trace(
+        "RPCProcessing: nothing heard from %s for a request time-out; asking whether it is "
+        "there\n",
+        host_.c_str());
+    heardSinceAsked_ = false;
+    // The time runs from the question, not from when the socket takes it: an exchange that no
+    // longer reads is as silent as one that no longer writes.
+    livenessDeadline_ = now + Seconds(requestTimeout_.load());
+    if (BuildAndSendXml(entry.method.get())) {
+        pending_.push_back(std::move(entry));
+    }
+}
+
+void ExtCCManager::Heard() {
+    lastHeard_ = clock_.Now();
+    heardSinceAsked_ = true;
+}
+
+void ExtCCManager::CheckLiveness() {
+    if (livenessDeadline_ == Clock::TimePoint::max()) {
+        return;
+    }
+    if (heardSinceAsked_) {
+        livenessDeadline_ = Clock::TimePoint::max();
+        return;
+    }
+    if (clock_.Now() < livenessDeadline_) {
+        return;
+    }
+    WriteLog("[CC] The exchange %s has sent nothing for two request time-outs; the link is lost",
+             host_.c_str());
+    linkLost_ = true;
+    lossType_ = FailureType::Timeout;
+}
+
 void ExtCCManager::FailEntry(QueueEntry& entry, FailureType type) {
     if (entry.waiter) {
         entry.waiter->Complete(nullptr);
     }
-    if (entry.method && entry.method->GetId() != 0) {
+    if (entry.method && entry.method->GetId() != 0 && !entry.liveness) {
         OnRequestFailed(entry.method->GetId(), type, -1);
     }
     entry.Release();
@@ -1110,11 +1176,13 @@ void ExtCCManager::OnDisconnected() {
     lossType_ = FailureType::ClosedRemotely;
     phaseTimedOut_ = false;
     refused_.clear();
+    livenessDeadline_ = Clock::TimePoint::max();
+    heardSinceAsked_ = false;
     if (owner_ != nullptr) {
         owner_->OnDisconnected(static_cast<int32_t>(cause));
     }
     state_.store(LinkState::Idle);
-    disconnectEvent_->Set();
+    idleEvent_->Set();
 }
 
 // ---- raw file phases ----
@@ -1163,6 +1231,7 @@ bool ExtCCManager::ReceiveSignal(char (&signal)[kSignalSize + 1], int seconds) {
         }
         const long received = recv(Handle(), signal, kSignalSize, 0);
         if (received > 0) {
+            Heard();
             return true;
         }
         if (received < 0 && WouldBlock(errno)) {
@@ -1267,6 +1336,7 @@ bool ExtCCManager::DownloadFile(FileHandle file, int64_t length) {
                 result = false;
                 break;
             }
+            Heard();
             if (!SendRaw("OK", 2)) {
                 result = false;
                 break;

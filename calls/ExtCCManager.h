@@ -32,9 +32,11 @@ class XmlRpcResponseMethod;
 // the received text into documents at CR LF CR LF, answers every call of the exchange at once and
 // runs it against this client (which forwards what the owner needs), writes the queued requests,
 // matches their answers (a fault, which names no request, fails the oldest request written),
-// fails requests that wait longer than the request time-out, and fails everything when the link
-// ends. Other threads only queue messages (Enqueue) and wake the thread with one byte on a
-// loopback UDP socket.
+// fails requests that wait longer than the request time-out, ends a link on which the exchange
+// has fallen silent, and fails everything when the link ends. An exchange is silent when a
+// request times out after a whole request time-out without a byte from it, and nothing comes
+// either within a request time-out of the question the client then asks ("getsysteminfo"). Other
+// threads only queue messages (Enqueue) and wake the thread with one byte on a loopback UDP socket.
 //
 // Threads: the owner's thread constructs, destroys, connects (SConnect), disconnects and queues;
 // any thread may queue. Everything else runs on the network thread, including every IExtCCOwner
@@ -211,6 +213,13 @@ private:
     bool SendRaw(const char* data, size_t length);
     bool FlushBeforePhase();
     void TimeoutScan();
+    // The exchange sent something (a document's bytes or a raw phase's): it is there.
+    void Heard();
+    // Asks the exchange whether it is still there ("getsysteminfo"), unless a question is out.
+    void AskWhetherThere(Clock::TimePoint now);
+    // Ends the link as lost when a question is out and nothing at all has come since it was
+    // asked, by the end of a request time-out.
+    void CheckLiveness();
     // Time left until the first deadline the thread must wake for; TimePoint::max() for none.
     Clock::TimePoint NextDeadline(LinkState state) const;
     void FailAllRequests(FailureType type);
@@ -276,6 +285,11 @@ private:
     // with lossType_.
     bool linkLost_ = false;
     FailureType lossType_ = FailureType::ClosedRemotely;
+    // When the exchange last sent a byte (the link's start before it has), and whether it has
+    // since the client last asked whether it is there; by when it must have (max: not asked).
+    Clock::TimePoint lastHeard_{};
+    bool heardSinceAsked_ = false;
+    Clock::TimePoint livenessDeadline_ = Clock::TimePoint::max();
     // Set by a phase wait that ran out once the phase had begun (or its request was not written
     // whole): the link is then out of step.
     bool phaseTimedOut_ = false;
@@ -287,7 +301,8 @@ private:
     // Requests a fault has failed, oldest first (at most kRefusedKept). Network thread only.
     std::deque<std::unique_ptr<XmlRpcMethod>> refused_;
 
-    std::shared_ptr<TimedEvent> disconnectEvent_;
+    // Set while the link is Idle (manual reset): what Disconnect waits for.
+    std::shared_ptr<TimedEvent> idleEvent_;
     TlsContext tls_;
     BsdSocket wake_;
     int wakeHandle_ = -1;

@@ -44,6 +44,9 @@ struct QueueEntry {
     // The phase did not move the whole file: whatever the exchange answers, the caller is not
     // told "OK".
     bool phaseFailed = false;
+    // The client's own question whether the exchange is still there: nobody waits for it, and
+    // its failure is told to nobody.
+    bool liveness = false;
     // Drawn when the entry is built, so every entry of the process is told apart in traces.
     uint64_t serial = 0;
 };

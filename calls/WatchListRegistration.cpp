@@ -134,7 +134,9 @@ void WatchListRegistration::OnExtListTimeout() {
     registrationState_ = 0;
     state_.Connection().EnableAutoReconnect();
     state_.Connection().ResetReconnectAttempts();
-    state_.Manager().Disconnect(true, false);
+    // A link without its extension list is of no use, but the exchange may well send it on a
+    // new one: the end is a loss, and the usual reconnect follows it.
+    state_.Manager().Disconnect(false, false);
 }
 
 void WatchListRegistration::OnExtList(Message& message) {

@@ -46,7 +46,7 @@ public:
     int Unregister();
     // 1, or 0 without line 0.
     int RegisterWatchExtensions();
-    // The extension list did not come in time: the link is ended.
+    // The extension list did not come in time: the link is ended as lost, and reconnected.
     void OnExtListTimeout();
     void OnExtList(Message& message);
     // An extension list on the own subscription: the first one registers the watch list, later

@@ -1,6 +1,7 @@
 #include "protocol/XmlText.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -8,6 +9,7 @@
 #endif
 
 #include "base/FindByte.h"
+#include "base/Utf8Text.h"
 
 namespace {
 
@@ -28,44 +30,75 @@ constexpr std::array<unsigned char, 256> kEscapeExtra = [] {
            std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
-void StripRepeated(std::string_view& text, std::string_view prefix) {
-    while (Starts(text, prefix)) {
-        text.remove_prefix(prefix.size());
-    }
+// A character reference may name any character but NUL, a surrogate, U+FFFE and U+FFFF, up to
+// U+10FFFF: what XML 1.1 lets a reference name (1.0 names fewer).
+bool IsReferable(uint32_t code) {
+    return (code >= 0x1 && code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) ||
+           (code >= 0x10000 && code <= 0x10FFFF);
 }
 
-// Decodes one "&" and the text up to the next "&" (rest). No pattern holds an "&" after its
-// first character, so every replacement of the repeated-from-the-start algorithm lies inside one
-// such segment, and the segments can be decoded one by one, each in the order of the passes.
-// Returns the decoded length written at out (never longer than the segment).
-size_t DecodeSegment(std::string_view rest, char* out) {
-    char replacement = 0;
-    if (Starts(rest, "#13;")) {
-        replacement = '\r';
-        rest.remove_prefix(4);
-    } else if (Starts(rest, "#10;")) {
-        replacement = '\n';
-        rest.remove_prefix(4);
-    } else {
-        StripRepeated(rest, "amp;");
-        if (Starts(rest, "lt;")) {
-            replacement = '<';
-            rest.remove_prefix(3);
-        } else if (Starts(rest, "gt;")) {
-            replacement = '>';
-            rest.remove_prefix(3);
-        } else {
-            StripRepeated(rest, "amp");
-            if (Starts(rest, "lt")) {
-                replacement = '<';
-                rest.remove_prefix(2);
-            }
+int DigitValue(char c, bool hex) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (hex && c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (hex && c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// "#" digits ";" or "#x" hex digits ";" at the start of rest: the bytes it takes, with the
+// character written at out; 0 when it names no character. The digits are read no further than
+// a value past U+10FFFF, so a long run of them costs no more than its length.
+size_t ReadCharacterReference(std::string_view rest, char* out, size_t& written) {
+    const bool hex = Starts(rest, "#x");
+    size_t at = hex ? 2 : 1;
+    const uint32_t base = hex ? 16 : 10;
+    uint32_t code = 0;
+    const size_t first = at;
+    for (; at < rest.size(); ++at) {
+        const int digit = DigitValue(rest[at], hex);
+        if (digit < 0) {
+            break;
+        }
+        code = code * base + static_cast<uint32_t>(digit);
+        if (code > 0x10FFFF) {
+            return 0;
         }
     }
-    out[0] = replacement != 0 ? replacement : '&';
-    // Moving left within the same buffer: the source never lies before the destination.
-    std::memmove(out + 1, rest.data(), rest.size());
-    return 1 + rest.size();
+    if (at == first || at == rest.size() || rest[at] != ';' || !IsReferable(code)) {
+        return 0;
+    }
+    written = EncodeUtf8(code, out);
+    return at + 1;
+}
+
+// The reference that follows an "&" at the start of rest: the bytes it takes, with what it
+// stands for written at out (at most four bytes, never more than the reference and its "&");
+// 0 when there is none, and the "&" then stands for itself.
+size_t ReadReference(std::string_view rest, char* out, size_t& written) {
+    struct Named {
+        std::string_view name;
+        char character;
+    };
+    // The writers of the exchange leave out the semicolon of "&amp" and "&lt" at times: those
+    // two read as ever without it.
+    static constexpr Named kNamed[] = {{"amp;", '&'},   {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'},
+                                       {"apos;", '\''}, {"amp", '&'}, {"lt", '<'}};
+    if (Starts(rest, "#")) {
+        return ReadCharacterReference(rest, out, written);
+    }
+    for (const Named& named : kNamed) {
+        if (Starts(rest, named.name)) {
+            out[0] = named.character;
+            written = 1;
+            return named.name.size();
+        }
+    }
+    return 0;
 }
 
 #if defined(__SSE2__)
@@ -163,22 +196,31 @@ void EscapeXmlText(std::string& text) {
 }
 
 void UnescapeXmlText(std::string& text) {
-    // Most texts hold no entity at all: a short one is searched inline.
-    const char* first = FindByte(text.data(), text.data() + text.size(), '&');
-    if (first == text.data() + text.size()) {
-        return;
-    }
-    size_t at = static_cast<size_t>(first - text.data());
-    char* data = text.data();
+    // Most texts hold no reference at all: a short one is searched inline.
+    char* const data = text.data();
     const size_t n = text.size();
+    size_t at = static_cast<size_t>(FindByte(data, data + n, '&') - data);
     size_t out = at;
+    // Decoded in place: what a reference stands for is never longer than the reference.
     while (at < n) {
-        size_t next = text.find('&', at + 1);
-        if (next == std::string::npos) {
-            next = n;
+        char decoded[4];
+        size_t written = 0;
+        const size_t taken =
+            ReadReference(std::string_view(data + at + 1, n - at - 1), decoded, written);
+        if (taken == 0) {
+            data[out++] = '&';
+            ++at;
+        } else {
+            std::memcpy(data + out, decoded, written);
+            out += written;
+            at += 1 + taken;
         }
-        out += DecodeSegment(std::string_view(data + at + 1, next - at - 1), data + out);
-        at = next;
+        const size_t plain = static_cast<size_t>(FindByte(data + at, data + n, '&') - (data + at));
+        if (out != at) {
+            std::memmove(data + out, data + at, plain);
+        }
+        out += plain;
+        at += plain;
     }
     text.resize(out);
 }

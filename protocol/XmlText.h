@@ -15,8 +15,11 @@ void AppendEscapedXmlText(std::string& out, std::string_view text);
 // The length of the text once escaped, without escaping it.
 size_t EscapedXmlTextSize(std::string_view text);
 
-// Decodes the entities the peers write into texts. First "&#13;" and "&#10;" become CR and LF;
-// then, in this order, "&amp;", "&lt;", "&gt;", "&amp" and "&lt" are replaced, each one as if
-// repeated from the start of the text until it no longer occurs. So "&amp;lt;" reads as "<" and
-// "&amp;amp;" as "&". Other entities stay as they are. Runs in time linear in the text's length.
+// Decodes the references of an XML text in one pass, as XML reads them: the five predefined
+// entities ("&amp;", "&lt;", "&gt;", "&quot;", "&apos;") and character references, decimal
+// ("&#233;") and hexadecimal ("&#xE9;"), which become UTF-8. What a reference stands for is not
+// read again: "&amp;lt;" reads as "&lt;". "&amp" and "&lt" without their semicolon read as "&"
+// and "<", as the exchange's writers have always been read. Anything else after an "&" (an
+// unknown name, a reference to NUL, a surrogate, U+FFFE, U+FFFF or past U+10FFFF, a number without
+// its semicolon) names no character and stays as it is. Runs in time linear in the text's length.
 void UnescapeXmlText(std::string& text);

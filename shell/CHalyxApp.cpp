@@ -62,7 +62,8 @@ CHalyxApp::CHalyxApp(Setup setup) : setup_(std::move(setup)) {
         ownLauncher_ = std::make_unique<QtProcessLauncher>();
         setup_.launcher = ownLauncher_.get();
     }
-    loop_ = std::make_unique<QtMessageLoop>();
+    loop_ =
+        std::make_unique<QtMessageLoop>(setup_.clock != nullptr ? *setup_.clock : Clock::Steady());
     loop_->SetThreadMessageHandler([this](Message& message) { OnThreadMessage(message); });
     InitFolders();
     moduleVersion_ = ProgramVersion();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Message.h"
 #include "platform/ProfileKeyStore.h"
 #include "platform/TargetHandle.h"
@@ -59,6 +60,9 @@ public:
         // Where the link stands; none: the call manager keeps its own. A window test without an
         // exchange puts the link where the exchange would have brought it.
         ConnectionStatus* linkState = nullptr;
+        // What the GUI thread's loop, its timers and the links to the exchange measure time on;
+        // none: the steady clock. A test hands in a clock it moves itself.
+        Clock* clock = nullptr;
         std::function<void(const std::string&)> messageBox;  // none: a message box
         ProfileKeyStore::Backend keyBackend = ProfileKeyStore::Backend::Automatic;
         DefaultAccountSettings defaultAccount;

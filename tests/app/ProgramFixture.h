@@ -27,6 +27,7 @@ class CHalyxWatchView;
 class CMainFrame;
 class QLabel;
 class CVoiceMailList;
+class Clock;
 class ConnectionStatus;
 class PointerSource;
 class SoundOutput;
@@ -155,6 +156,9 @@ protected:
     // Where the console's link stands, for a test to put it elsewhere; the call manager's own
     // when null.
     ConnectionStatus* linkState = nullptr;
+    // What the console measures time on (its loop's timers, the link's time-outs); the steady
+    // clock when null.
+    Clock* clock = nullptr;
     TestExchange exchange;
     std::unique_ptr<CHalyxApp> app;
     std::vector<std::string> watched;

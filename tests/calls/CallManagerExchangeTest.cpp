@@ -696,9 +696,9 @@ TEST_F(ExchangeFlowTest, RepeatedFailuresReconnectWithOneBalloon) {
     EXPECT_EQ(shell.reconnectTimers, (std::vector<uint32_t>{30000, 30000, 30000}));
 }
 
-// Sign-in, the extension-list subscription, and no list within 60 seconds: the console signs out
-// for good.
-TEST_F(ExchangeFlowTest, ExtensionListTimeoutEndsTheConnectionWithoutReconnecting) {
+// Sign-in, the extension-list subscription, and no list within 60 seconds: the console ends the
+// link as lost and signs in again after the usual delay.
+TEST_F(ExchangeFlowTest, ExtensionListTimeoutEndsTheConnectionAndReconnects) {
     SignIn();
     ASSERT_TRUE(exchange.WaitDocument({{"method", "subscribe"}}));
     EXPECT_EQ(shell.dialer.status, "Retrieving extensions list...");
@@ -711,11 +711,35 @@ TEST_F(ExchangeFlowTest, ExtensionListTimeoutEndsTheConnectionWithoutReconnectin
     EXPECT_EQ(listener.causes, std::vector<int32_t>{3});
     ASSERT_EQ(shell.balloons.size(), 1u);
     EXPECT_EQ(shell.balloons[0].text, "Disconnected");
-    EXPECT_TRUE(shell.reconnectTimers.empty());
+    EXPECT_EQ(shell.reconnectTimers, std::vector<uint32_t>{30000});
+    EXPECT_EQ(manager.Connection().State(), ConnectionState::Disconnected);
     auto closed = exchange.WaitLink("closed");
     ASSERT_TRUE(closed);
     // The console ended the link (a reset when answers were still unread).
     EXPECT_EQ((*closed)["closed_by"].get<std::string>().rfind("peer", 0), 0u);
+
+    // The frame's timer runs out: the console signs in again.
+    const int since = exchange.NextIndex();
+    manager.Connect();
+    ASSERT_TRUE(Pump([&] { return manager.Connection().State() == ConnectionState::Connected; }));
+    EXPECT_TRUE(exchange.WaitDocument({{"method", "sauthenticate"}}, since));
+}
+
+// The console shuts down while the exchange has not answered its sign-in: the sign-in's wait ends
+// at once, its worker with it, and the link ends; no time passes meanwhile.
+TEST_F(ExchangeFlowTest, ShutDownDuringAnUnansweredSignInEndsItAtOnce) {
+    ASSERT_TRUE(exchange.Configure({{"signin", "silent"}}));
+    manager.Connect();
+    ASSERT_TRUE(exchange.WaitDocument({{"method", "sauthenticate"}}));
+    ASSERT_FALSE(manager.WaitForCommands(0));
+    manager.BeginShutDown();
+    manager.Disconnect(true, true);
+    ASSERT_TRUE(Pump([&] {
+        return manager.WaitForCommands(0) &&
+               manager.Connection().State() == ConnectionState::Disconnected;
+    })) << "the shut-down waits for the sign-in";
+    EXPECT_TRUE(exchange.WaitLink("closed").has_value());
+    EXPECT_TRUE(shell.reconnectTimers.empty());
 }
 
 // The operator disconnects a registered console: every subscription is cancelled, the calls are

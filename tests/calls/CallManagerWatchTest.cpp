@@ -288,7 +288,7 @@ TEST_F(CallManagerWatchTest, ExtensionListWaitEndsWithTheRegistration) {
     EXPECT_FALSE(state_.Connection().UserDisconnect());
     EXPECT_TRUE(owner_.disconnects.empty());
 
-    // A wait that does run out ends the connection without reconnecting.
+    // A wait that does run out ends the connection as a loss, which the usual reconnect follows.
     state_.Connection().MarkConnected();
     registration_.Register();
     ASSERT_TRUE(owner_.Running(CallManagerState::kTimerExtList));
@@ -299,7 +299,7 @@ TEST_F(CallManagerWatchTest, ExtensionListWaitEndsWithTheRegistration) {
     EXPECT_EQ(registration_.State(), 0);
     EXPECT_FALSE(owner_.Running(CallManagerState::kTimerExtList));
     EXPECT_EQ(owner_.disconnects,
-              (std::vector<RecordingStateOwner::DisconnectRequest>{{true, false}}));
+              (std::vector<RecordingStateOwner::DisconnectRequest>{{false, false}}));
     EXPECT_TRUE(state_.Connection().AutoReconnect());
     EXPECT_EQ(state_.Connection().ReconnectAttempts(), 1);
 }

@@ -158,16 +158,15 @@ public:
     TraceRecorder(const TraceRecorder&) = delete;
     TraceRecorder& operator=(const TraceRecorder&) = delete;
 
-    // Waits until a line that contains part was traced.
-    bool WaitFor(const std::string& part, int timeoutMs = kWaitMs) {
+    // Waits until count lines that contain part were traced.
+    bool WaitFor(const std::string& part, size_t count = 1, int timeoutMs = kWaitMs) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            size_t found = 0;
             for (const std::string& line : lines_) {
-                if (line.find(part) != std::string::npos) {
-                    return true;
-                }
+                found += line.find(part) != std::string::npos ? 1 : 0;
             }
-            return false;
+            return found >= count;
         });
     }
     std::vector<std::string> Lines() const {

@@ -1,7 +1,10 @@
 // A signed-in link against the test exchange: framing, answering the exchange's calls, matching
 // answers, time-outs, the end of a link and its causes, and the bounds on what a peer can make
 // the client hold.
+#include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,31 @@ std::string CloseCallDocument(const std::string& id) {
            "closecall</methodName>\r\n<params>\r\n<param>\r\n<value><string>" + id +
            "</string></value>\r\n</param>\r\n</params>\r\n</methodCall>\r\n\r\n";
 }
+
+// An owner that holds the network thread in its report of the end of a link until the test lets
+// it go, so that callers can be made to wait for that end first.
+class HoldingOwner : public RecordingOwner {
+public:
+    void OnDisconnected(int32_t cause) override {
+        {
+            std::unique_lock lock(holdMutex_);
+            released_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [this] { return go_; });
+        }
+        RecordingOwner::OnDisconnected(cause);
+    }
+    void Release() {
+        {
+            std::lock_guard lock(holdMutex_);
+            go_ = true;
+        }
+        released_.notify_all();
+    }
+
+private:
+    std::mutex holdMutex_;
+    std::condition_variable released_;
+    bool go_ = false;
+};
 
 class LinkTest : public ::testing::Test {
 protected:
@@ -477,6 +505,126 @@ TEST_F(LinkTest, OnlyASignedInLinkForwardsEvents) {
     EXPECT_EQ(splits[splits.size() - 3].text, "8/9");
     EXPECT_EQ(splits[splits.size() - 2].text, "0/0");
     EXPECT_EQ(splits[splits.size() - 1].text, "0/0");
+}
+
+// Callers that ask together for the end of one link are all released once it has ended: on a
+// clock that never moves, none of them may be left to wait out the disconnect wait.
+TEST_F(LinkTest, EveryCallerWaitingForTheEndOfALinkIsReleasedWhenItEnds) {
+    ManualClock clock;
+    HoldingOwner owner;
+    ExtCCManager client(&owner, clock);
+    ASSERT_TRUE(Connect(client, exchange_.Port()));
+    TraceRecorder trace;
+    auto first = std::async(std::launch::async, [&] { return client.Disconnect(); });
+    auto second = std::async(std::launch::async, [&] { return client.Disconnect(); });
+    // Both wait before the network thread has ended the link.
+    ASSERT_TRUE(trace.WaitFor("Disconnect: waiting", 2));
+    owner.Release();
+    const auto bound = std::chrono::milliseconds(kWaitMs);
+    const bool firstBack = first.wait_for(bound) == std::future_status::ready;
+    const bool secondBack = second.wait_for(bound) == std::future_status::ready;
+    EXPECT_TRUE(firstBack && secondBack) << "a caller still waits for a link that has ended";
+    // Whoever still waits is let go, so that the test can end.
+    clock.Advance(std::chrono::milliseconds(ExtCCManager::kDisconnectWaitMs));
+    EXPECT_TRUE(first.get());
+    EXPECT_TRUE(second.get());
+    EXPECT_EQ(owner.Events("disconnected").size(), 1u);
+}
+
+// An exchange that stops answering: the first unanswered request fails after the request
+// time-out, the client then asks the exchange whether it is still there ("getsysteminfo"), and
+// when nothing at all has come by the end of a second request time-out the link is ended as lost
+// (cause 3, what follows a sign-in) and every request still pending fails. An exchange that says
+// anything meanwhile keeps its link.
+TEST_F(LinkTest, AnExchangeThatFallsSilentIsLostWithinTwoRequestTimeouts) {
+    constexpr int kTimeout = 20;
+    enum class Silence { AnswersNothing, ReadsNothing, AnswersTheQuestion, SpeaksMeanwhile };
+    struct Row {
+        const char* name;
+        Silence silence;
+        bool lost;
+    };
+    const Row rows[] = {
+        {"answers nothing after the sign-in", Silence::AnswersNothing, true},
+        {"reads nothing after the sign-in", Silence::ReadsNothing, true},
+        {"answers only the question whether it is there", Silence::AnswersTheQuestion, false},
+        {"sends a call of its own within the time-out", Silence::SpeaksMeanwhile, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ManualClock clock;
+        RecordingOwner owner;
+        ExtCCManager client(&owner, clock);
+        const int signedIn = exchange_.NextIndex();
+        ASSERT_TRUE(Connect(client, exchange_.Port(), kTimeout));
+        const auto signIn = exchange_.WaitDocument({{"method", "sauthenticate"}}, signedIn);
+        ASSERT_TRUE(signIn.has_value());
+        const int link = signIn->link;
+        nlohmann::json silent = {{"action", "silent"}, {"link", link}};
+        if (row.silence == Silence::AnswersTheQuestion) {
+            silent["method"] = "closecall";
+        }
+        if (row.silence == Silence::ReadsNothing) {
+            ASSERT_TRUE(exchange_.Stall(link));
+        } else {
+            ASSERT_TRUE(exchange_.Configure({{"rules", nlohmann::json::array({silent})}}));
+        }
+        const int since = exchange_.NextIndex();
+        client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 42)));
+        // Written before the clock moves, so that its time runs from 0.
+        if (row.silence == Silence::ReadsNothing) {
+            ASSERT_TRUE(exchange_.WaitUnread(1, link));
+        } else {
+            ASSERT_TRUE(exchange_.WaitDocument({{"method", "closecall"}, {"id", "42"}}, since));
+        }
+        if (row.silence == Silence::SpeaksMeanwhile) {
+            clock.Advance(std::chrono::seconds(kTimeout / 2));
+            const int before = exchange_.NextIndex();
+            SendOptions onLink;
+            onLink.link = link;
+            ASSERT_TRUE(exchange_.SendRaw(CloseCallDocument("77"), onLink));
+            ExpectAnswered({"77"}, before);
+            clock.Advance(std::chrono::seconds(kTimeout - kTimeout / 2));
+        } else {
+            clock.Advance(std::chrono::seconds(kTimeout));
+        }
+        ASSERT_TRUE(owner.WaitFor("failed"));
+        EXPECT_EQ(owner.Events("failed")[0].id, 42u);
+        EXPECT_EQ(owner.Events("failed")[0].text, "Request timeout");
+        if (row.silence == Silence::AnswersNothing || row.silence == Silence::AnswersTheQuestion) {
+            const auto asked = exchange_.WaitDocument({{"method", "getsysteminfo"}}, since);
+            ASSERT_TRUE(asked.has_value())
+                << "the client never asked whether the exchange is there";
+            EXPECT_EQ(asked->link, link);
+        }
+        if (row.silence == Silence::AnswersTheQuestion) {
+            // The answer has been read once a call sent behind it is answered.
+            const int before = exchange_.NextIndex();
+            SendOptions onLink;
+            onLink.link = link;
+            ASSERT_TRUE(exchange_.SendRaw(CloseCallDocument("78"), onLink));
+            ExpectAnswered({"78"}, before);
+        }
+        clock.Advance(std::chrono::seconds(kTimeout - 1));
+        EXPECT_FALSE(owner.WaitFor("disconnected", 1, 200)) << "ended before its time";
+        clock.Advance(std::chrono::seconds(1));
+        if (row.lost) {
+            ASSERT_TRUE(owner.WaitFor("disconnected"));
+            EXPECT_EQ(owner.Events("disconnected")[0].code, 3);
+            EXPECT_TRUE(WaitUntil([&] { return client.GetLinkState() == LinkState::Idle; }));
+            EXPECT_TRUE(exchange_.WaitLink("closed", link).has_value());
+            // Only the console's own request was told as failed; the question is the client's.
+            EXPECT_EQ(owner.Events("failed").size(), 1u);
+        } else {
+            // Still signed in: a request written now goes out.
+            const int before = exchange_.NextIndex();
+            client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 43)));
+            ASSERT_TRUE(exchange_.WaitDocument({{"method", "closecall"}, {"id", "43"}}, before));
+            EXPECT_FALSE(owner.WaitFor("disconnected", 1, 200));
+            EXPECT_EQ(client.GetLinkState(), LinkState::Ready);
+        }
+        ASSERT_TRUE(exchange_.Configure({{"rules", nlohmann::json::array()}}));
+    }
 }
 
 }  // namespace

@@ -270,6 +270,37 @@ TEST(CDRArrivedMethodTest, ReadsReceivedRecords) {
     EXPECT_EQ(*callback.statistics, CdrStatistics());
 }
 
+// XML-RPC writers that quote with entities: the parties read as the texts the writer meant, the
+// exchange's own way of writing them reads as ever.
+TEST(CDRArrivedMethodTest, PartiesWrittenWithEntitiesReadAsTheirTexts) {
+    struct Row {
+        const char* written;
+        const char* read;
+    } rows[] = {
+        {"&quot;Operator&quot; 200", "\"Operator\" 200"},
+        {"&#34;Operator&#34; 200", "\"Operator\" 200"},
+        {"&#x22;O&apos;Brien&#x22; 201", "\"O'Brien\" 201"},
+        {"\"Ann &amp; Bob\" 202", "\"Ann & Bob\" 202"},
+        {"\"Ren&#233;e\" &lt;sip:203@pbx&gt;",
+         "\"Ren\xC3\xA9"
+         "e\" <sip:203@pbx>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.written);
+        const std::string record = "<value><struct>" + Member("From", Str(row.written)) +
+                                   Member("To", Str(row.written)) +
+                                   Member("Start Time", Str("99")) + Member("Duration", Int(5)) +
+                                   Member("CallGUID", Str("g")) + Member("Details", Str("d")) +
+                                   Member("CIRCaller", Bool(false)) + "</struct></value>";
+        DetailCallback callback;
+        ASSERT_TRUE(
+            Receive(Call(MethodIndex::CDRArrived, Params({Str("3"), Int(1), record})), callback));
+        ASSERT_TRUE(callback.cdr);
+        EXPECT_EQ(callback.cdr->From, row.read);
+        EXPECT_EQ(callback.cdr->To, row.read);
+    }
+}
+
 TEST(CDRArrivedMethodTest, OddOptionalValuesAreIgnored) {
     DetailCallback callback;
     ASSERT_TRUE(Receive(
