@@ -23,34 +23,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void FillWithRandomBytes(const std::string& path, size_t size) {
-    std::mt19937 bytes(77);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (size_t i = 0; i < size; ++i) {
-        out.put(static_cast<char>(bytes() & 0xFF));
-    }
-}
-
-// The files of folder whose names start with stem, other than the file named name itself.
-std::vector<std::string> KeptBeside(const std::string& folder, const std::string& stem,
-                                    const std::string& name) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string file = entry.path().filename().string();
-        if (file.rfind(stem, 0) == 0 && file != name) {
-            found.push_back(entry.path().string());
-        }
-    }
-    return found;
-}
-
 class DamagedProfileStart : public ::testing::Test {
 protected:
+    static std::string FileBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    static void FillWithRandomBytes(const std::string& path, size_t size) {
+        std::mt19937 bytes(77);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        for (size_t i = 0; i < size; ++i) {
+            out.put(static_cast<char>(bytes() & 0xFF));
+        }
+    }
+
+    // The files of folder whose names start with stem, other than the file named name itself.
+    static std::vector<std::string> KeptBeside(const std::string& folder, const std::string& stem,
+                                               const std::string& name) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind(stem, 0) == 0 && file != name) {
+                found.push_back(entry.path().string());
+            }
+        }
+        return found;
+    }
+
     CHalyxApp::Setup MakeSetup() {
         CHalyxApp::Setup setup = ThrowawayAppSetup(dir.path().toStdString());
         setup.messageBox = [this](const std::string& text) { told.push_back(text); };

@@ -112,15 +112,15 @@ protected:
     std::vector<std::string> told;
 };
 
-enum class Damage { Removed, RandomBytes, CutInHalf };
+enum class StoreDamage { Removed, RandomBytes, CutInHalf };
 
-void Break(const std::string& path, Damage damage) {
+void BreakStoreFile(const std::string& path, StoreDamage damage) {
     const auto size = fs::file_size(path);
     switch (damage) {
-        case Damage::Removed:
+        case StoreDamage::Removed:
             fs::remove(path);
             break;
-        case Damage::RandomBytes: {
+        case StoreDamage::RandomBytes: {
             std::mt19937 bytes(20240517);
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
             for (uintmax_t i = 0; i < size; ++i) {
@@ -128,7 +128,7 @@ void Break(const std::string& path, Damage damage) {
             }
             break;
         }
-        case Damage::CutInHalf:
+        case StoreDamage::CutInHalf:
             fs::resize_file(path, size / 2);
             break;
     }
@@ -137,18 +137,18 @@ void Break(const std::string& path, Damage damage) {
 TEST_F(DamagedProfile, TheAccountsFileLostOrUnreadableNeverCostsTheProfile) {
     struct Row {
         const char* what;
-        Damage damage;
+        StoreDamage damage;
         bool told;
     };
     const Row rows[] = {
-        {"removed: found again as on a first start, nothing to tell", Damage::Removed, false},
-        {"random bytes", Damage::RandomBytes, true},
+        {"removed: found again as on a first start, nothing to tell", StoreDamage::Removed, false},
+        {"random bytes", StoreDamage::RandomBytes, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         MakeProfile();
         const std::string file = Base() + "application.db";
-        Break(file, row.damage);
+        BreakStoreFile(file, row.damage);
         const std::string damagedBytes = ReadWholeFile(file);
         told.clear();
 
@@ -183,22 +183,23 @@ TEST_F(DamagedProfile, TheAccountsFileLostOrUnreadableNeverCostsTheProfile) {
 TEST_F(DamagedProfile, AStoreThatCannotBeReadIsKeptAsideToldAndStartedAfresh) {
     struct Row {
         const char* file;
-        Damage damage;
+        StoreDamage damage;
     };
     const Row rows[] = {
-        {"config.db", Damage::RandomBytes},
-        {"history.db", Damage::RandomBytes},
-        {"history.db", Damage::CutInHalf},
-        {"contacts.db", Damage::RandomBytes},
+        {"config.db", StoreDamage::RandomBytes},
+        {"history.db", StoreDamage::RandomBytes},
+        {"history.db", StoreDamage::CutInHalf},
+        {"contacts.db", StoreDamage::RandomBytes},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.file) + (row.damage == Damage::CutInHalf ? " cut" : " bytes"));
+        SCOPED_TRACE(std::string(row.file) +
+                     (row.damage == StoreDamage::CutInHalf ? " cut" : " bytes"));
         MakeProfile();
         const std::string file = Folder() + row.file;
-        if (row.damage == Damage::RandomBytes && fs::file_size(file) == 0) {
+        if (row.damage == StoreDamage::RandomBytes && fs::file_size(file) == 0) {
             std::ofstream(file, std::ios::binary) << std::string(8192, 'x');
         }
-        Break(file, row.damage);
+        BreakStoreFile(file, row.damage);
         const std::string damagedBytes = ReadWholeFile(file);
         told.clear();
 
