@@ -21,6 +21,9 @@ public:
     explicit MemoryStore(Log& log) : log_(log), config_(static_cast<const WinConfig*>(nullptr)) {}
 
     WinConfig& Config() override { return config_; }
+    // Memory has no file to reach: every change is whole at once.
+    void BeginChange() override {}
+    bool CommitChange() override { return true; }
     bool SaveRoutingSettings() override {
         log_.push_back("SaveRouting");
         config_.GetRoutingConfig().changed = 0;
