@@ -7,10 +7,15 @@
 #include "setup/SetupRules.h"
 #include "store/WinConfig.h"
 
-bool SettingsWriteBack::ClearsHistoriesForUserName(const HudConfig& before,
-                                                   const HudConfig& after) {
-    return after.changed != 0 && before.serverAddress == after.serverAddress &&
-           before.username != after.username;
+SettingsWriteBack::HistoryLoss SettingsWriteBack::HistoriesDeletedBy(const HudConfig& before,
+                                                                     const HudConfig& after) {
+    if (after.changed == 0) {
+        return HistoryLoss::None;
+    }
+    if (before.serverAddress != after.serverAddress) {
+        return HistoryLoss::NewServer;
+    }
+    return before.username != after.username ? HistoryLoss::NewUserName : HistoryLoss::None;
 }
 
 namespace {
