@@ -17,6 +17,7 @@
 #include "store/SQLiteStatement.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "support/ProfileDamage.h"
 
 namespace {
 
@@ -29,26 +30,6 @@ protected:
         SQLiteStatement q(HistoryDb());
         q.Sql(std::string("SELECT count(*) AS n FROM ") + table + ";");
         return q.FetchRow() ? q.GetColumnInt("n") : -1;
-    }
-
-    // A long history: more calls than a start loads, of every type, and messages, all stored
-    // behind the panes' backs so that the lists hold none of them.
-    void StoreLongHistory(int calls, int messages) {
-        SQLiteDatabase& db = HistoryDb();
-        db.Execute("BEGIN;");
-        for (int i = 0; i < calls; ++i) {
-            db.Execute(
-                "INSERT INTO calls (caller, callee, calltype, starttime) VALUES ('201', "
-                "'200', " +
-                std::to_string(1 + i % 5) + ", " + std::to_string(1700000000 + i) + ");");
-        }
-        for (int i = 0; i < messages; ++i) {
-            db.Execute(
-                "INSERT INTO messages (msg_sender, msg_recipient, msg_body, msg_time) VALUES "
-                "('201', '200', 'hello', " +
-                std::to_string(1700000000 + i) + ");");
-        }
-        db.Execute("COMMIT;");
     }
 
     // The settings sheet as the menu opens it, with one box of the connection page typed into
@@ -107,7 +88,8 @@ TEST_F(HistoryQuestion, EveryChangeThatDeletesTheHistoriesAsksAndCountsWhatIsSto
     SignIn();
     // The panes show one filter of the calls at most.
     app->GetProfile()->GetHistoryManager()->SetCallFilter(CHistoryManager::kCallType3);
-    StoreLongHistory(600, 7);
+    // More calls than a start loads, of every type, stored behind the panes' backs.
+    StoreHistoryRows(HistoryDb(), 600, 7);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const std::string server = ProfileHud().serverAddress;

@@ -4,12 +4,11 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "../store/StoreTestSupport.h"
 #include "ProgramFixture.h"
-#include "SignedInProfile.h"
 #include "calls/CCallManager.h"
 #include "calls/ConnectionStatus.h"
 #include "dialer/CHalyxDialer.h"
@@ -22,6 +21,7 @@
 #include "store/SQLiteStatement.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "support/ProfileDamage.h"
 
 namespace fs = std::filesystem;
 
@@ -33,14 +33,8 @@ protected:
     // the console started on it with its message boxes read here.
     void StartOnEditedProfile(const std::function<void(const std::string& profileFolder)>& edit) {
         CHalyxApp::Setup setup = ConsoleSetup();
-        SignedInProfile profile;
-        profile.dataFolder = setup.appDataFolder;
-        profile.port = exchange.Port();
-        profile.user = std::to_string(kOperator);
-        profile.password = "secret";
-        std::string error;
-        ASSERT_TRUE(WriteSignedInProfile(profile, error)) << error;
-        edit(setup.appDataFolder + profile.user + "/");
+        WriteConsoleProfile(setup);
+        edit(setup.appDataFolder + std::to_string(kOperator) + "/");
         setup.messageBox = [this](const std::string& text) { told.push_back(text); };
         LaunchConsole(std::move(setup));
     }
@@ -71,11 +65,6 @@ protected:
         SQLiteDatabase config(profileFolder + "config.db");
         config.Execute("UPDATE hudcfg SET value='" + value + "' WHERE key='" + key + "';");
     }
-    static std::string ReadBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
     int32_t Link() const { return Frame().CallManager()->Connection().State(); }
     const HudConfig& Hud() const { return app->GetProfile()->GetConfig()->GetHudConfig(); }
 
@@ -122,37 +111,19 @@ TEST_F(UnconfiguredConsole, SettingsThatCannotBeReadAreToldKeptAsideAndCountAsNo
     std::string damaged;
     StartOnEditedProfile([&](const std::string& folder) {
         SQLiteDatabase history(folder + "history.db");
-        history.Execute("BEGIN;");
-        for (int i = 0; i < 20; ++i) {
-            history.Execute(
-                "INSERT INTO calls (caller, callee, calltype, starttime) VALUES ('201', '200', "
-                "1, " +
-                std::to_string(1700000000 + i) + ");");
-        }
-        history.Execute("COMMIT;");
+        StoreHistoryRows(history, 20, 0);
         configFile = folder + "config.db";
-        const auto size = fs::file_size(configFile);
-        std::mt19937 bytes(5);
-        std::ofstream out(configFile, std::ios::binary | std::ios::trunc);
-        for (uintmax_t i = 0; i < size; ++i) {
-            out.put(static_cast<char>(bytes() & 0xFF));
-        }
-        out.close();
-        damaged = ReadBytes(configFile);
+        FillWithRandomBytes(configFile, fs::file_size(configFile), 5);
+        damaged = ReadWholeFile(configFile);
     });
     ASSERT_TRUE(app);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find(configFile), std::string::npos) << told[0];
-    std::string kept;
-    for (const auto& entry : fs::directory_iterator(fs::path(configFile).parent_path())) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("config.unreadable-", 0) == 0) {
-            kept = entry.path().string();
-        }
-    }
-    ASSERT_FALSE(kept.empty());
+    const std::vector<std::string> copies = KeptCopiesOf(configFile);
+    ASSERT_EQ(copies.size(), 1u);
+    const std::string& kept = copies[0];
     EXPECT_NE(told[0].find(kept), std::string::npos) << told[0];
-    EXPECT_EQ(ReadBytes(kept), damaged);
+    EXPECT_EQ(ReadWholeFile(kept), damaged);
     EXPECT_NE(Log().find(kept), std::string::npos);
 
     EXPECT_EQ(Hud().initialSetup, 1);

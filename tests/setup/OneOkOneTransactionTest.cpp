@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "../store/StoreTestSupport.h"
+#include "../store/ProfileFixture.h"
 #include "setup/ProfileSettingsStore.h"
 #include "setup/SettingsCallManager.h"
 #include "setup/SettingsWriteBack.h"
@@ -87,25 +87,11 @@ private:
 
 class OneOkOneTransaction : public ::testing::Test {
 protected:
-    std::unique_ptr<WinProfile> Open() {
-        auto profile = std::make_unique<WinProfile>(dir.Base(), &log.stream);
-        profile->SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
-        if (profile->GetAccounts() == 0) {
-            ProfileAccount account;
-            account.user = "200";
-            account.password = "pw";
-            account.logged = 1;
-            profile->CreateProfile(account);
-            profile->GetAccounts();
-        }
-        return profile->LoadProfile() ? std::move(profile) : nullptr;
-    }
-
     // The profile as the operator set it up before: old server, one rule, two watched
     // extensions, an old directory.
     void SetUpOldSettings() {
-        std::unique_ptr<WinProfile> profile = Open();
-        ASSERT_NE(profile, nullptr);
+        profile.Reopen();
+        ASSERT_TRUE(profile.loaded);
         WinConfig& config = *profile->GetConfig();
         HudConfig& hud = config.GetHudConfig();
         hud.serverAddress = "pbx.old";
@@ -139,9 +125,9 @@ protected:
         std::string directory;
     };
     Stored Read() {
-        std::unique_ptr<WinProfile> profile = Open();
+        profile.Reopen();
         Stored stored;
-        if (profile == nullptr) {
+        if (!profile.loaded) {
             return stored;
         }
         const WinConfig& config = *profile->GetConfig();
@@ -170,8 +156,7 @@ protected:
         copy.GetLdapConfig().changed = 1;
     }
 
-    CapturedLog log;
-    TempDir dir;
+    LoadedProfile profile;
 };
 
 TEST_F(OneOkOneTransaction, AKillAnywhereInTheWriteBackLeavesAllOldOrAllNew) {
@@ -202,8 +187,8 @@ TEST_F(OneOkOneTransaction, AKillAnywhereInTheWriteBackLeavesAllOldOrAllNew) {
         SCOPED_TRACE(row.what);
         SetUpOldSettings();
         const ChildEnd end = RunInChild([&] {
-            std::unique_ptr<WinProfile> profile = Open();
-            if (profile == nullptr) {
+            profile.Reopen();
+            if (!profile.loaded) {
                 return false;
             }
             WinConfig copy(*profile->GetConfig());

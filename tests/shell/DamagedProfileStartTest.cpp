@@ -7,16 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "../store/StoreTestSupport.h"
 #include "platform/qt/AppSettingsFile.h"
 #include "shell/CHalyxApp.h"
 #include "store/CHistoryManager.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinProfile.h"
+#include "support/ProfileDamage.h"
 #include "support/qt/ThrowawayApp.h"
 
 namespace fs = std::filesystem;
@@ -25,32 +26,6 @@ namespace {
 
 class DamagedProfileStart : public ::testing::Test {
 protected:
-    static std::string FileBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    static void FillWithRandomBytes(const std::string& path, size_t size) {
-        std::mt19937 bytes(77);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        for (size_t i = 0; i < size; ++i) {
-            out.put(static_cast<char>(bytes() & 0xFF));
-        }
-    }
-
-    // The files of folder whose names start with stem, other than the file named name itself.
-    static std::vector<std::string> KeptBeside(const std::string& folder, const std::string& stem,
-                                               const std::string& name) {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            const std::string file = entry.path().filename().string();
-            if (file.rfind(stem, 0) == 0 && file != name) {
-                found.push_back(entry.path().string());
-            }
-        }
-        return found;
-    }
-
     CHalyxApp::Setup MakeSetup() {
         CHalyxApp::Setup setup = ThrowawayAppSetup(dir.path().toStdString());
         setup.messageBox = [this](const std::string& text) { told.push_back(text); };
@@ -62,15 +37,7 @@ protected:
     void StartOnceWithCalls(int calls) {
         CHalyxApp app(MakeSetup());
         ASSERT_TRUE(app.InitInstance());
-        SQLiteDatabase& history = *app.GetProfile()->GetHistoryDb();
-        history.Execute("BEGIN;");
-        for (int i = 0; i < calls; ++i) {
-            history.Execute(
-                "INSERT INTO calls (caller, callee, calltype, starttime) VALUES "
-                "('201', '200', 1, " +
-                std::to_string(1700000000 + i) + ");");
-        }
-        history.Execute("COMMIT;");
+        StoreHistoryRows(*app.GetProfile()->GetHistoryDb(), calls, 0);
         app.ExitInstance();
         told.clear();
     }
@@ -88,17 +55,17 @@ protected:
 TEST_F(DamagedProfileStart, UnreadableAccountsAreToldAndTheProfileOpensWithItsHistory) {
     StartOnceWithCalls(25);
     const std::string accounts = DataFolder() + "application.db";
-    FillWithRandomBytes(accounts, 12288);
-    const std::string damaged = FileBytes(accounts);
+    FillWithRandomBytes(accounts, 12288, 77);
+    const std::string damaged = ReadWholeFile(accounts);
 
     CHalyxApp app(MakeSetup());
     ASSERT_TRUE(app.InitInstance());
     ASSERT_NE(app.GetProfile(), nullptr);
     EXPECT_EQ(app.GetProfile()->GetLoggedUser(), "lumo");
     EXPECT_EQ(StoredCalls(*app.GetProfile()), 25);
-    const std::vector<std::string> kept = KeptBeside(DataFolder(), "application", "application.db");
+    const std::vector<std::string> kept = KeptCopiesOf(accounts);
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(FileBytes(kept[0]), damaged);
+    EXPECT_EQ(ReadWholeFile(kept[0]), damaged);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find(accounts), std::string::npos) << told[0];
     EXPECT_NE(told[0].find(kept[0]), std::string::npos) << told[0];
@@ -107,16 +74,14 @@ TEST_F(DamagedProfileStart, UnreadableAccountsAreToldAndTheProfileOpensWithItsHi
 
 TEST_F(DamagedProfileStart, AnUnreadableSettingsFileIsKeptAsideAndTold) {
     const std::string path = MakeSetup().settingsPath;
-    FillWithRandomBytes(path, 3000);
-    const std::string damaged = FileBytes(path);
+    FillWithRandomBytes(path, 3000, 77);
+    const std::string damaged = ReadWholeFile(path);
 
     CHalyxApp app(MakeSetup());
     ASSERT_TRUE(app.InitInstance());
-    const std::string folder = fs::path(path).parent_path().string();
-    const std::string name = fs::path(path).filename().string();
-    const std::vector<std::string> kept = KeptBeside(folder, "Halyx Console", name);
+    const std::vector<std::string> kept = KeptCopiesOf(path);
     ASSERT_EQ(kept.size(), 1u) << (told.empty() ? "" : told[0]);
-    EXPECT_EQ(FileBytes(kept[0]), damaged) << "never written over";
+    EXPECT_EQ(ReadWholeFile(kept[0]), damaged) << "never written over";
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find(path), std::string::npos) << told[0];
     EXPECT_NE(told[0].find(kept[0]), std::string::npos) << told[0];

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "store/SQLiteStatement.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "support/ProfileDamage.h"
 
 namespace fs = std::filesystem;
 
@@ -51,21 +51,7 @@ protected:
         config.Execute("INSERT INTO routingcfg (pattern) VALUES ('9');");
         config.Execute("INSERT INTO ldapcfg (key, value) VALUES ('ServerAddress', 'ldap.lan');");
         config.Execute("COMMIT;");
-        SQLiteDatabase& history = *profile->GetHistoryDb();
-        history.Execute("BEGIN;");
-        for (int i = 0; i < kCalls; ++i) {
-            history.Execute(
-                "INSERT INTO calls (caller, callee, duration, calltype, starttime, direction) "
-                "VALUES ('201', '200', 5, 1, " +
-                std::to_string(1700000000 + i) + ", 0);");
-        }
-        for (int i = 0; i < kMessages; ++i) {
-            history.Execute(
-                "INSERT INTO messages (msg_sender, msg_recipient, msg_body, msg_time) VALUES "
-                "('<201@pbx>', '<200@pbx>', 'hello', " +
-                std::to_string(1700000000 + i) + ");");
-        }
-        history.Execute("COMMIT;");
+        StoreHistoryRows(*profile->GetHistoryDb(), kCalls, kMessages);
     }
 
     // A start of the console: the accounts, the signed-in profile, the default account when
@@ -92,19 +78,6 @@ protected:
         return q.FetchRow() ? q.GetColumnInt("n") : -1;
     }
 
-    // The files of a folder whose names start with stem and are not the store itself.
-    static std::vector<std::string> KeptCopies(const std::string& folder, const std::string& stem,
-                                               const std::string& store) {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind(stem, 0) == 0 && name != store && name.find("-journal") == npos) {
-                found.push_back(entry.path().string());
-            }
-        }
-        return found;
-    }
-
     static constexpr size_t npos = std::string::npos;
 
     CapturedLog log;
@@ -120,14 +93,9 @@ void BreakStoreFile(const std::string& path, StoreDamage damage) {
         case StoreDamage::Removed:
             fs::remove(path);
             break;
-        case StoreDamage::RandomBytes: {
-            std::mt19937 bytes(20240517);
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            for (uintmax_t i = 0; i < size; ++i) {
-                out.put(static_cast<char>(bytes() & 0xFF));
-            }
+        case StoreDamage::RandomBytes:
+            FillWithRandomBytes(path, size, 20240517);
             break;
-        }
         case StoreDamage::CutInHalf:
             fs::resize_file(path, size / 2);
             break;
@@ -165,7 +133,7 @@ TEST_F(DamagedProfile, TheAccountsFileLostOrUnreadableNeverCostsTheProfile) {
         EXPECT_EQ(hud.initialSetup, 0) << "the profile is still set up: no wizard";
         EXPECT_EQ(profile->GetHistoryManager()->GetCalls().size(), size_t{kCalls});
 
-        const std::vector<std::string> kept = KeptCopies(Base(), "application", "application.db");
+        const std::vector<std::string> kept = KeptCopiesOf(file);
         if (!row.told) {
             EXPECT_TRUE(told.empty());
             EXPECT_TRUE(kept.empty());
@@ -209,8 +177,7 @@ TEST_F(DamagedProfile, AStoreThatCannotBeReadIsKeptAsideToldAndStartedAfresh) {
         }
         std::unique_ptr<WinProfile> profile = Open();
         ASSERT_NE(profile, nullptr) << log.Text();
-        const std::string stem = std::string(row.file).substr(0, std::string(row.file).find('.'));
-        const std::vector<std::string> kept = KeptCopies(Folder(), stem, row.file);
+        const std::vector<std::string> kept = KeptCopiesOf(file);
         ASSERT_EQ(kept.size(), 1u) << log.Text();
         EXPECT_EQ(ReadWholeFile(kept[0]), damagedBytes) << "kept as it was found";
         ASSERT_EQ(told.size(), 1u) << log.Text();
