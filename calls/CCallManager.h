@@ -127,7 +127,8 @@ public:
     void Connect();
     void Disconnect(bool user, bool shuttingDown) override;
     // The operator (or, for a disconnect, the system going to sleep) asks for the link or for its
-    // end: no automatic reconnection follows, and the first failure shows its balloon again.
+    // end: no automatic reconnection follows, and the first failure shows its balloon again. A
+    // console that is not set up (no server of the operator's) stays disconnected.
     void ConnectByUser();
     void DisconnectByUser();
     // A lost link is re-established automatically again.

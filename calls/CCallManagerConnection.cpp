@@ -77,6 +77,15 @@ void CCallManager::Disconnect(bool user, bool shuttingDown) {
 }
 
 void CCallManager::ConnectByUser() {
+    // A console nobody has set up would dial the built-in default server: the operator's button
+    // does nothing until the wizard or the settings name one.
+    if (!state_.ProfileConfig()->GetHudConfig().IsSetUp()) {
+        WriteLog("[CM] Not connecting: no server is set up\n");
+        state_.ShowConnectionStatus(
+            DisconnectCauseText(static_cast<int32_t>(DisconnectCause::Disconnected)));
+        state_.Dialer().UpdateConnectionState(Connection().State());
+        return;
+    }
     state_.Connection().DisableAutoReconnect();
     state_.Connection().ResetReconnectAttempts();
     state_.Connection().ClearUserDisconnect();

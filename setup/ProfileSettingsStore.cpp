@@ -1,6 +1,8 @@
 #include "setup/ProfileSettingsStore.h"
 
+#include "base/WriteLog.h"
 #include "store/CContactStore.h"
+#include "store/SQLiteTransaction.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 
@@ -15,8 +17,38 @@ ProfileSettingsStore::ProfileSettingsStore(WinProfile& profile,
                                            std::function<void()> refreshContacts)
     : profile_(profile), refreshContacts_(std::move(refreshContacts)) {}
 
+ProfileSettingsStore::~ProfileSettingsStore() = default;
+
 WinConfig& ProfileSettingsStore::Config() {
     return *profile_.GetConfig();
+}
+
+void ProfileSettingsStore::BeginChange() {
+    SQLiteDatabase* db = profile_.GetConfigDb();
+    if (db == nullptr || change_) {
+        return;
+    }
+    try {
+        change_ = std::make_unique<SQLiteTransaction>(*db);
+    } catch (const SQLiteException& e) {
+        // Each save then keeps its own table whole, as it always does.
+        WriteLog("[MAIN] The settings are saved table by table: %s\n", e.what());
+    }
+}
+
+bool ProfileSettingsStore::CommitChange() {
+    if (!change_) {
+        return true;
+    }
+    try {
+        change_->Commit();
+        change_.reset();
+        return true;
+    } catch (const SQLiteException& e) {
+        WriteLog("[MAIN] The settings could not be stored: %s\n", e.what());
+        change_.reset();
+        return false;
+    }
 }
 
 bool ProfileSettingsStore::SaveRoutingSettings() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "setup/SettingsStore.h"
 
+class SQLiteTransaction;
 class WinProfile;
 
 // The settings write-back's store: the signed-in profile with its settings, layout and contact
@@ -11,8 +13,12 @@ class WinProfile;
 class ProfileSettingsStore final : public SettingsStore {
 public:
     ProfileSettingsStore(WinProfile& profile, std::function<void()> refreshContacts);
+    // A change begun and never committed is undone.
+    ~ProfileSettingsStore() override;
 
     WinConfig& Config() override;
+    void BeginChange() override;
+    bool CommitChange() override;
     bool SaveRoutingSettings() override;
     bool SaveHudSettings() override;
     bool SaveWatchExtensionSettings() override;
@@ -25,4 +31,6 @@ public:
 private:
     WinProfile& profile_;
     std::function<void()> refreshContacts_;
+    // The change on config.db while one is open.
+    std::unique_ptr<SQLiteTransaction> change_;
 };

@@ -21,7 +21,7 @@
 #include "setup/SettingsWriteBack.h"
 #include "setup/SetupDialogs.h"
 #include "shell/CHalyxApp.h"
-#include "store/CHistoryManager.h"
+#include "store/HistoryCounts.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 
@@ -31,6 +31,7 @@ constexpr int kWizardHeaderPicture = 694;
 // The sheet's own title; the menu's "Settings..." (367) ends in dots that promise this window.
 constexpr int kSettingsTitle = 2401;
 constexpr uint32_t kStringUserNameQuestion = 2400;
+constexpr uint32_t kStringServerQuestion = 4603;
 constexpr uint32_t kWizardConnectMs = 1000;
 // How long a cancelled sign-in may take to end before the log says so: its waits end at once,
 // then its link's thread.
@@ -103,34 +104,38 @@ void SettingsCommands::OnSettings() {
             if (result != CPropertySheet::kIdOk && result != 6) {
                 return false;
             }
-            ConfirmUserNameChange(copy);
+            ConfirmHistoryLoss(copy);
             return true;
         },
         SettingsWriteBack::ApplySettingsSheet);
 }
 
-void SettingsCommands::ConfirmUserNameChange(WinConfig& copy) {
+void SettingsCommands::ConfirmHistoryLoss(WinConfig& copy) {
     WinProfile* profile = Profile();
     const HudConfig& before = profile->GetConfig()->GetHudConfig();
     HudConfig& after = copy.GetHudConfig();
-    if (!SettingsWriteBack::ClearsHistoriesForUserName(before, after)) {
+    const SettingsWriteBack::HistoryLoss loss =
+        SettingsWriteBack::HistoriesDeletedBy(before, after);
+    if (loss == SettingsWriteBack::HistoryLoss::None) {
         return;
     }
-    const CHistoryManager* history = profile->GetHistoryManager();
-    const size_t calls = history != nullptr ? history->GetCalls().size() : 0;
-    const size_t messages = history != nullptr ? history->GetMessages().size() : 0;
-    if (calls == 0 && messages == 0) {
+    const HistoryCounts counts = CountHistory(*profile);
+    if (counts.calls == 0 && counts.messages == 0) {
         return;
     }
-    const QString question = Resources::String(kStringUserNameQuestion)
-                                 .arg(static_cast<qulonglong>(calls))
-                                 .arg(static_cast<qulonglong>(messages));
+    const bool newServer = loss == SettingsWriteBack::HistoryLoss::NewServer;
+    const QString question =
+        Resources::String(newServer ? kStringServerQuestion : kStringUserNameQuestion)
+            .arg(static_cast<qulonglong>(counts.calls))
+            .arg(static_cast<qulonglong>(counts.messages));
+    const char* what = newServer ? "Server" : "User name";
     if (SetupDialogs::Ask(context_.frame, question)) {
-        WriteLog("[MAIN] User name changed: %zu calls and %zu messages are deleted\n", calls,
-                 messages);
+        WriteLog("[MAIN] %s changed: %zu calls and %zu messages are deleted\n", what, counts.calls,
+                 counts.messages);
         return;
     }
-    WriteLog("[MAIN] User name change declined: the user name and the histories stay\n");
+    WriteLog("[MAIN] %s change declined: the server, the user name and the histories stay\n", what);
+    after.serverAddress = before.serverAddress;
     after.username = before.username;
 }
 

@@ -43,9 +43,10 @@ private:
                                      SettingsCallManager& manager)>;
 
     WinProfile* Profile() const;
-    // A new user name empties the histories: the operator is asked first, naming what goes;
-    // No keeps the old name in the copy (and the histories with it).
-    void ConfirmUserNameChange(WinConfig& copy);
+    // A new server or a new user name empties the histories: the operator is asked first,
+    // naming what goes (every stored call and message); No keeps the old server and user name
+    // in the copy, and the histories with them.
+    void ConfirmHistoryLoss(WinConfig& copy);
     // Runs one window on a deep copy of the profile's settings (run answers whether it ended
     // with the result that applies), then writes the copy back; nothing while one is open.
     void RunOnCopy(const std::function<bool(WinConfig& copy)>& run, const Apply& apply);

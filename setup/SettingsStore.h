@@ -9,6 +9,10 @@ public:
     virtual ~SettingsStore() = default;
 
     virtual WinConfig& Config() = 0;
+    // One OK is one change: the saves between BeginChange and CommitChange reach the file
+    // together or not at all. CommitChange answers false when they did not.
+    virtual void BeginChange() = 0;
+    virtual bool CommitChange() = 0;
     // Each rewrites its table when its record is marked changed, clearing the mark.
     virtual bool SaveRoutingSettings() = 0;
     virtual bool SaveHudSettings() = 0;

@@ -7,14 +7,37 @@
 #include "setup/SetupRules.h"
 #include "store/WinConfig.h"
 
-bool SettingsWriteBack::ClearsHistoriesForUserName(const HudConfig& before,
-                                                   const HudConfig& after) {
-    return after.changed != 0 && before.serverAddress == after.serverAddress &&
-           before.username != after.username;
+SettingsWriteBack::HistoryLoss SettingsWriteBack::HistoriesDeletedBy(const HudConfig& before,
+                                                                     const HudConfig& after) {
+    if (after.changed == 0) {
+        return HistoryLoss::None;
+    }
+    if (before.serverAddress != after.serverAddress) {
+        return HistoryLoss::NewServer;
+    }
+    return before.username != after.username ? HistoryLoss::NewUserName : HistoryLoss::None;
 }
+
+namespace {
+
+// When the change of an OK does not reach the file, every record it saved is marked changed
+// again, so that the next save (the exit's at the latest) writes it.
+void CommitOrMarkAgain(SettingsStore& store) {
+    if (store.CommitChange()) {
+        return;
+    }
+    WinConfig& config = store.Config();
+    config.GetHudConfig().changed = 1;
+    config.GetHudConfig().watchListChanged = 1;
+    config.GetRoutingConfig().changed = 1;
+    config.GetLdapConfig().changed = 1;
+}
+
+}  // namespace
 
 void SettingsWriteBack::ApplySettingsSheet(const WinConfig& copy, SettingsStore& store,
                                            SettingsCallManager& callManager) {
+    store.BeginChange();
     WinConfig& config = store.Config();
     config = copy;
     HudConfig& hud = config.GetHudConfig();
@@ -65,6 +88,7 @@ void SettingsWriteBack::ApplySettingsSheet(const WinConfig& copy, SettingsStore&
     if (refreshCopy) {
         callManager.RefreshConfigCopy();
     }
+    CommitOrMarkAgain(store);
 }
 
 void SettingsWriteBack::ApplySetupWizard(const WinConfig& copy, SettingsStore& store,
@@ -77,6 +101,7 @@ void SettingsWriteBack::ApplySetupWizard(const WinConfig& copy, SettingsStore& s
     } else {
         callManager.SetReconnectAttempts(1);
     }
+    store.BeginChange();
     WinConfig& config = store.Config();
     config = copy;
     HudConfig& hud = config.GetHudConfig();
@@ -98,6 +123,7 @@ void SettingsWriteBack::ApplySetupWizard(const WinConfig& copy, SettingsStore& s
         }
     }
     store.SaveHudSettings();
+    CommitOrMarkAgain(store);
     // The manager compares its copy with the profile at the next change of the connection
     // settings; a copy from before the wizard would make a new port look like a new server, which
     // empties the watched list and the histories.

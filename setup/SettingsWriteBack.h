@@ -10,10 +10,10 @@ class WinConfig;
 // call manager and the directory source are told. GUI thread.
 namespace SettingsWriteBack {
 
-// Whether applying the edited connection settings empties the call and message histories
-// because the user name changed on the same server (a new server empties them anyway), so that
-// the operator can be asked first.
-bool ClearsHistoriesForUserName(const HudConfig& before, const HudConfig& after);
+// Why applying the edited connection settings deletes the call and message histories, if it
+// does: a new server, or a new user name on the same server. The operator is asked first.
+enum class HistoryLoss { None, NewServer, NewUserName };
+HistoryLoss HistoriesDeletedBy(const HudConfig& before, const HudConfig& after);
 
 void ApplySettingsSheet(const WinConfig& copy, SettingsStore& store,
                         SettingsCallManager& callManager);

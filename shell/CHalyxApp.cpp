@@ -15,6 +15,7 @@
 #include "calls/CCallManager.h"
 #include "platform/AppDataFolder.h"
 #include "platform/InstanceLock.h"
+#include "platform/SetAsideFile.h"
 #include "platform/StringTable.h"
 #include "platform/qt/AppSettingsFile.h"
 #include "platform/qt/PointerSource.h"
@@ -42,6 +43,7 @@
 namespace {
 
 constexpr uint32_t kStringAnotherInstance = 350;
+constexpr uint32_t kStringProfileNotOpened = 4602;
 
 }  // namespace
 
@@ -185,6 +187,10 @@ bool CHalyxApp::InitInstance() {
     }
 
     settings_ = std::make_unique<AppSettingsFile>(setup_.settingsPath);
+    if (settings_->SetAside()) {
+        TellSetAside(*settings_->SetAside(),
+                     [this](const std::string& text) { ShowMessage(text); });
+    }
     settings_->SetInt("Update", "Restart", 0);
     WriteLog("Application in use: %s x%d %s\n", productTitle_.c_str(), 64, moduleVersion_.c_str());
 
@@ -279,6 +285,10 @@ bool CHalyxApp::LoadProfile() {
     if (!OpenProfileAtStartUp(*profile_, setup_.defaultAccount)) {
         WriteLog("No profile could be loaded\n");
         profile_.reset();
+        ShowMessage(QString::fromStdString(strings::Load(kStringProfileNotOpened))
+                        .arg(QString::fromStdString(setup_.appDataFolder),
+                             QString::fromStdString(log_ ? log_->Path() : std::string()))
+                        .toStdString());
         return false;
     }
     return true;

@@ -24,6 +24,11 @@ bool OpenProfileAtStartUp(WinProfile& profile, const DefaultAccountSettings& set
     if (profile.LoadProfile()) {
         return true;
     }
+    // Accounts that cannot be read are not "no account": a default account would stand in for
+    // the operator's, and could not be stored beside them anyway.
+    if (!profile.AccountsRead()) {
+        return false;
+    }
     profile.CreateProfile(MakeDefaultAccount(settings));
     profile.GetAccounts();
     return profile.LoadProfile();

@@ -19,5 +19,6 @@ struct DefaultAccountSettings {
 ProfileAccount MakeDefaultAccount(const DefaultAccountSettings& settings);
 
 // The profile step of start-up: reads the accounts and loads the signed-in profile; when that
-// fails, adds the default account and tries once more. false when no profile could be loaded.
+// fails and the accounts could be read, adds the default account (keeping whatever its folder
+// already holds) and tries once more. false when no profile could be loaded.
 bool OpenProfileAtStartUp(WinProfile& profile, const DefaultAccountSettings& settings);

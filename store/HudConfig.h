@@ -33,6 +33,9 @@ public:
     // 0 for empty text; the type of the first exchange extension whose extension or SIP address
     // is text; 1 (User) when none is.
     int GetExtensionType(const std::string& text) const;
+    // Whether the operator has set the console up: the wizard finished or the settings taken
+    // with OK, and a server to connect to. A console that is not set up connects nowhere.
+    bool IsSetUp() const { return initialSetup == 0 && !serverAddress.empty(); }
     // Exchanges the entries of a and b (for each the last one in the list) so they trade places.
     void SwapWatchExtensions(const std::string& a, const std::string& b);
     // Stable sort by column 0 extension, 1 name or 2 type name; another column changes nothing.

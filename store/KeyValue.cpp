@@ -1,5 +1,7 @@
 #include "store/KeyValue.h"
 
+#include <algorithm>
+#include <climits>
 #include <locale>
 #include <sstream>
 
@@ -19,6 +21,12 @@ int StringToInt(const std::string& text) {
 }
 
 namespace {
+
+// start + length without overflow: a stored value may hold any number.
+int SaturatedSum(int start, int length) {
+    const long long sum = static_cast<long long>(start) + length;
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
 
 // True when the row's key is the reader's key.
 bool KeyMatches(SQLiteStatement& statement, const char* keyColumn, int keyIndex,
@@ -80,10 +88,10 @@ bool ReadRectValue(SQLiteStatement& statement, Rect& target, const char* keyColu
                 target.top = value;
                 break;
             case 2:
-                target.right = target.left + value;
+                target.right = SaturatedSum(target.left, value);
                 break;
             case 3:
-                target.bottom = target.top + value;
+                target.bottom = SaturatedSum(target.top, value);
                 break;
         }
         ++count;

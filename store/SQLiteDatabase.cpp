@@ -55,6 +55,22 @@ void SQLiteDatabase::Execute(const std::string& sql) {
     sqlite3_finalize(statement);
 }
 
+bool SQLiteDatabase::IsReadable(std::string& reason) {
+    // Reading the schema reads the header and the first page: SQLite answers a file that is no
+    // database, and one shorter than its header says, there.
+    try {
+        Execute("SELECT count(*) FROM sqlite_master;");
+    } catch (const SQLiteException& e) {
+        const int primary = e.Code() & 0xFF;
+        if (primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT) {
+            throw;
+        }
+        reason = e.Description();
+        return false;
+    }
+    return true;
+}
+
 int64_t SQLiteDatabase::LastInsertRowId() const {
     return sqlite3_last_insert_rowid(db_);
 }

@@ -132,6 +132,8 @@ void WinConfig::LoadHalyxSettings() {
     }
     HudConfig& hud = *hud_;
     bool clearPassword = false;
+    bool serverStored = false;
+    bool readAll = false;
     try {
         SQLiteStatement query(*db);
         query.Sql(KeyValueSelectSql(kTableHudCfg));
@@ -147,10 +149,22 @@ void WinConfig::LoadHalyxSettings() {
         };
         while (query.FetchRow()) {
             std::string stored;
+            if (ReadStringValue(query, hud.serverAddress, "key", "value", kKeyServerAddress)) {
+                serverStored = !hud.serverAddress.empty();
+                continue;
+            }
+            int port = 0;
+            if (ReadIntValue(query, port, "key", "value", kKeyServerPort)) {
+                if (port >= 1 && port <= 65535) {
+                    hud.serverPort = port;
+                } else {
+                    WriteLog("LoadHalyxSettings: ServerPort %s is out of range; %d is used\n",
+                             query.GetColumnString("value").c_str(), hud.serverPort);
+                }
+                continue;
+            }
             if (ReadStringValue(query, hud.queueSipPhone, "key", "value", kKeyQueueSipPhone) ||
                 ReadStringValue(query, hud.queueSipUser, "key", "value", kKeyQueueSipUser) ||
-                ReadStringValue(query, hud.serverAddress, "key", "value", kKeyServerAddress) ||
-                ReadIntValue(query, hud.serverPort, "key", "value", kKeyServerPort) ||
                 ReadStringValue(query, hud.username, "key", "value", kKeyUsername)) {
                 continue;
             }
@@ -187,11 +201,17 @@ void WinConfig::LoadHalyxSettings() {
             }
             ReadBoolValue(query, routing_->routeEnable, "key", "value", kKeyRouteEnable);
         }
+        readAll = true;
     } catch (const SQLiteException& e) {
         WriteLog("LoadHalyxSettings: SQL exception. %s\n", e.what());
-        return;
     }
-    if (clearPassword && profile_->CanSeal()) {
+    // Without a server of the operator's the console is not set up, whatever the flag says: it
+    // would otherwise dial the built-in default.
+    if (!serverStored && hud.initialSetup == 0) {
+        WriteLog("LoadHalyxSettings: no server is stored; the console is not set up\n");
+        hud.initialSetup = 1;
+    }
+    if (readAll && clearPassword && profile_->CanSeal()) {
         // A password an older version kept in the clear goes back sealed at once.
         try {
             WriteHudTable(*db);

@@ -87,6 +87,15 @@ int WinLayout::CountPanesOn() const {
     return count;
 }
 
+bool WinLayout::IsStorableRect(const Rect& rect) {
+    const auto within = [](long long value) {
+        return value >= -kMaxCoordinate && value <= kMaxCoordinate;
+    };
+    return within(rect.left) && within(rect.top) &&
+           within(static_cast<long long>(rect.right) - rect.left) &&
+           within(static_cast<long long>(rect.bottom) - rect.top);
+}
+
 const char* WinLayout::PaneStem(int pane) {
     return ValidPane(pane) ? GetKeyName(kKeySpeedDialWnd + pane) : "";
 }

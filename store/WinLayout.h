@@ -52,4 +52,11 @@ struct WinLayout {
 
     // The key stem of a pane in table settings ("SpeedDialWnd" ... "DialerWnd").
     static const char* PaneStem(int pane);
+
+    // What a stored layout may hold: a site some pane can dock at (or -1 for none), and a
+    // rectangle whose corner and size lie within what a screen can address. Anything else is
+    // not taken when the layout is loaded.
+    static constexpr int kMaxCoordinate = 32767;
+    static bool IsStorableSite(int site) { return site >= -1 && site < kPaneCount; }
+    static bool IsStorableRect(const Rect& rect);
 };

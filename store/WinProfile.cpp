@@ -1,9 +1,12 @@
 #include "store/WinProfile.h"
 
+#include <sqlite3.h>
+
 #include <cstdio>
 
 #include "base/FileUtility.h"
 #include "platform/OutlookPlatform.h"
+#include "platform/SetAsideFile.h"
 #include "store/CContactStore.h"
 #include "store/CHistoryManager.h"
 #include "store/DialRules.h"
@@ -62,6 +65,34 @@ std::string WithTable(const char* text, int tableIndex) {
 void RunOnce(SQLiteDatabase& db, const char* text, int tableIndex) {
     SQLiteStatement statement(db);
     statement.SqlStatement(WithTable(text, tableIndex));
+}
+
+// The reset of a profile's tables drops a table only while it holds no rows: a folder that
+// already holds the account's profile (its accounts file lost, say) keeps what is in it.
+void DropUnlessItHoldsRows(SQLiteDatabase& db, int tableIndex) {
+    bool holdsRows = false;
+    try {
+        SQLiteStatement query(db);
+        query.Sql(std::string("SELECT 1 FROM ") + GetTableName(tableIndex) + " LIMIT 1;");
+        holdsRows = query.FetchRow();
+    } catch (const SQLiteException& e) {
+        // A missing table is the one plain error here; anything else leaves every table alone.
+        if ((e.Code() & 0xFF) != SQLITE_ERROR) {
+            throw;
+        }
+    }
+    if (holdsRows) {
+        WriteLog("[PROFILE] Table %s of %s holds rows and is kept\n", GetTableName(tableIndex),
+                 db.Path().c_str());
+        return;
+    }
+    RunOnce(db, kDropTableSql, tableIndex);
+}
+
+// The files SQLite keeps beside a database while it writes; they move with it.
+const std::vector<std::string>& Companions() {
+    static const std::vector<std::string> suffixes = {"-journal", "-wal", "-shm"};
+    return suffixes;
 }
 
 }  // namespace
@@ -185,10 +216,25 @@ void WinProfile::ShowMessage(const std::string& text) {
     }
 }
 
-void WinProfile::OpenDatabase(std::unique_ptr<SQLiteDatabase>& handle, const std::string& path) {
-    if (!handle) {
-        handle = std::make_unique<SQLiteDatabase>(path);
+void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::string& path) {
+    if (handle) {
+        return;
     }
+    auto db = std::make_unique<SQLiteDatabase>(path);
+    std::string reason;
+    if (db->IsReadable(reason)) {
+        handle = std::move(db);
+        return;
+    }
+    db.reset();
+    const SetAsideOutcome outcome = SetAsideFile(path, reason, Companions());
+    if (toldUnreadable_.insert(path).second || outcome.Moved()) {
+        TellSetAside(outcome, messageSink_);
+    }
+    if (!outcome.Moved()) {
+        throw SQLiteException(reason + "; left as it is: " + outcome.error);
+    }
+    handle = std::make_unique<SQLiteDatabase>(path);
 }
 
 std::string WinProfile::ProfileFile(const std::string& name) const {
@@ -202,6 +248,7 @@ int WinProfile::GetAccounts() {
 
 void WinProfile::ReadAccounts() {
     accountCount_ = 0;
+    accountsRead_ = false;
     loggedUser_.clear();
     accounts_.clear();
     if (!FileUtility::IsDirExist(baseFolder_) && FileUtility::CreateDir(baseFolder_) != 0) {
@@ -209,7 +256,7 @@ void WinProfile::ReadAccounts() {
         return;
     }
     try {
-        OpenDatabase(appDb_, baseFolder_ + "application.db");
+        OpenStore(appDb_, baseFolder_ + "application.db");
         RunOnce(*appDb_, kAccountsTableSql, kTableAccounts);
         SQLiteStatement statement(*appDb_);
         statement.Sql(WithTable(kSelectAllSql, kTableAccounts));
@@ -234,6 +281,7 @@ void WinProfile::ReadAccounts() {
             ++accountCount_;
         }
         statement.FreeQuery();
+        accountsRead_ = true;
         SealClearAccountPasswords(clearRows);
     } catch (const SQLiteException& e) {
         WriteLog("Can't read profile: %s\n", e.what());
@@ -358,12 +406,12 @@ bool WinProfile::CreateProfile(const ProfileAccount& account) {
 
 void WinProfile::CreateConfigTables(bool reset) {
     try {
-        OpenDatabase(configDb_, ProfileFile("config.db"));
+        OpenStore(configDb_, ProfileFile("config.db"));
         if (reset) {
             for (int table :
                  {kTableConsole, kTableDialer, kTableBlockCfg, kTableWatchCfg, kTableGeneralCfg,
                   kTableHudCfg, kTableRoutingCfg, kTableSpeedDial, kTableLdapCfg}) {
-                RunOnce(*configDb_, kDropTableSql, table);
+                DropUnlessItHoldsRows(*configDb_, table);
             }
         }
         RunOnce(*configDb_, kWatchTableSql, kTableWatchCfg);
@@ -378,10 +426,10 @@ void WinProfile::CreateConfigTables(bool reset) {
 
 void WinProfile::CreateHistoryTables(bool reset) {
     try {
-        OpenDatabase(historyDb_, ProfileFile("history.db"));
+        OpenStore(historyDb_, ProfileFile("history.db"));
         if (reset) {
-            RunOnce(*historyDb_, kDropTableSql, kTableCalls);
-            RunOnce(*historyDb_, kDropTableSql, kTableMessages);
+            DropUnlessItHoldsRows(*historyDb_, kTableCalls);
+            DropUnlessItHoldsRows(*historyDb_, kTableMessages);
         }
         RunOnce(*historyDb_, kCallsTableSql, kTableCalls);
         RunOnce(*historyDb_, kMessagesTableSql, kTableMessages);
@@ -393,11 +441,11 @@ void WinProfile::CreateHistoryTables(bool reset) {
 
 void WinProfile::ResetContactsTables(bool reset) {
     try {
-        OpenDatabase(contactsDb_, ProfileFile("contacts.db"));
+        OpenStore(contactsDb_, ProfileFile("contacts.db"));
         if (reset) {
             for (int table : {kTableHudContacts, kTableLdap, kTableMsOffice, kTableTellamDir,
                               kTableMsOutlook, kTableSpeedDial}) {
-                RunOnce(*contactsDb_, kDropTableSql, table);
+                DropUnlessItHoldsRows(*contactsDb_, table);
             }
         }
     } catch (const SQLiteException&) {

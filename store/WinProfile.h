@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,13 @@ public:
 
     int GetAccounts();
     void ReadAccounts();
+    // Whether the last ReadAccounts read table accounts to its end; false when the file could
+    // not be read (and could not be replaced by a new one), so the list says nothing.
+    bool AccountsRead() const { return accountsRead_; }
     bool LoadProfile();
     bool OpenLoggedProfile();
+    // Adds the account and makes its profile. A folder that already holds a profile keeps it:
+    // the reset drops only tables that hold no rows.
     bool CreateProfile(const ProfileAccount& account);
     void CreateConfigTables(bool reset);
     void CreateHistoryTables(bool reset);
@@ -91,8 +97,11 @@ public:
 
 private:
     void ShowMessage(const std::string& text);
-    // Opens the file into handle when the handle is still empty; throws SQLiteException.
-    void OpenDatabase(std::unique_ptr<SQLiteDatabase>& handle, const std::string& path);
+    // Opens the file into handle when the handle is still empty. A file that is there but does
+    // not read as a database is moved aside, the operator told, and a new one made in its place;
+    // when it cannot be moved it stays untouched and the handle empty. Throws SQLiteException
+    // whenever the handle stays empty.
+    void OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::string& path);
     std::string ProfileFile(const std::string& name) const;
     SecretCipher* Cipher();
     struct ClearAccountRow {
@@ -112,6 +121,7 @@ private:
     std::unique_ptr<CContactStore> contacts_;
     std::unique_ptr<DialRules> dialRules_;
     int accountCount_ = 0;
+    bool accountsRead_ = false;
     std::string loggedUser_;
     std::vector<ProfileAccount> accounts_;
     WinLayout layout_;
@@ -122,6 +132,8 @@ private:
     std::string voiceMailFolder_;
     std::string presenceFilePath_;
     MessageSink messageSink_;
+    // The unreadable files the operator was told about in this run, each told once.
+    std::set<std::string> toldUnreadable_;
     LogStream* installedLog_ = nullptr;
     ProfileKeyStore::Backend keyBackend_ = ProfileKeyStore::Backend::Automatic;
     std::unique_ptr<SecretCipher> cipher_;

@@ -17,6 +17,26 @@ std::string Key(const char* stem, const char* suffix) {
     return std::string(stem) + suffix;
 }
 
+// A value of the row that is out of range is not taken: what the layout held stays, and the log
+// says which row was refused.
+void Refuse(SQLiteStatement& query) {
+    WriteLog("LoadAppSettings: %s=%s is out of range and not used\n",
+             query.GetColumnString("key").c_str(), query.GetColumnString("value").c_str());
+}
+
+bool ReadStoredRect(SQLiteStatement& query, Rect& target, const std::string& key) {
+    Rect read = target;
+    if (!ReadRectValue(query, read, "key", "value", -1, key)) {
+        return false;
+    }
+    if (WinLayout::IsStorableRect(read)) {
+        target = read;
+    } else {
+        Refuse(query);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool WinProfile::SaveAppSettings() {
@@ -72,23 +92,31 @@ bool WinProfile::LoadAppSettings() {
         const std::string mainState = Key(mainStem, "State");
         const std::string watchPos = Key(GetKeyName(kKeyWatchWnd), "Pos");
         while (query.FetchRow()) {
-            if (ReadRectValue(query, layout.mainRect, "key", "value", -1, mainPos) ||
+            if (ReadStoredRect(query, layout.mainRect, mainPos) ||
                 ReadIntValue(query, layout.showState, "key", "value", -1, mainState) ||
-                ReadRectValue(query, layout.watchRect, "key", "value", -1, watchPos)) {
+                ReadStoredRect(query, layout.watchRect, watchPos)) {
                 continue;
             }
             for (int pane = 0; pane < WinLayout::kPaneCount; ++pane) {
                 const char* stem = WinLayout::PaneStem(pane);
                 PaneLayout& p = layout.panes[pane];
-                if (ReadRectValue(query, p.rect, "key", "value", -1, Key(stem, "Pos"))) {
+                if (ReadStoredRect(query, p.rect, Key(stem, "Pos"))) {
                     break;
                 }
                 if (ReadBoolValue(query, p.active, "key", "value", -1, Key(stem, "Active"))) {
                     activeCount += p.active == 1 ? 1 : 0;
                     break;
                 }
-                if (ReadBoolValue(query, p.on, "key", "value", -1, Key(stem, "On")) ||
-                    ReadIntValue(query, p.site, "key", "value", -1, Key(stem, "Site"))) {
+                if (ReadBoolValue(query, p.on, "key", "value", -1, Key(stem, "On"))) {
+                    break;
+                }
+                int site = 0;
+                if (ReadIntValue(query, site, "key", "value", -1, Key(stem, "Site"))) {
+                    if (WinLayout::IsStorableSite(site)) {
+                        p.site = site;
+                    } else {
+                        Refuse(query);
+                    }
                     break;
                 }
             }

@@ -19,7 +19,18 @@ std::string AppSettingsFile::DefaultPath() {
 
 AppSettingsFile::AppSettingsFile(const std::string& path)
     : path_(path),
-      settings_(std::make_unique<QSettings>(QString::fromStdString(path), QSettings::IniFormat)) {}
+      settings_(std::make_unique<QSettings>(QString::fromStdString(path), QSettings::IniFormat)) {
+    // QSettings would write what little it made of such a file back over it at the first change.
+    // It parses the file, and says whether it could, only once a value is asked for.
+    settings_->allKeys();
+    if (settings_->status() != QSettings::FormatError) {
+        return;
+    }
+    settings_.reset();
+    setAside_ = SetAsideFile(path, "it is not a settings file");
+    leftInPlace_ = !setAside_->Moved();
+    settings_ = std::make_unique<QSettings>(QString::fromStdString(path), QSettings::IniFormat);
+}
 
 AppSettingsFile::~AppSettingsFile() = default;
 
@@ -39,12 +50,18 @@ std::string AppSettingsFile::GetString(const std::string& section, const std::st
 }
 
 bool AppSettingsFile::SetInt(const std::string& section, const std::string& name, int value) {
+    if (leftInPlace_) {
+        return false;
+    }
     settings_->setValue(Key(section, name), value);
     return Sync();
 }
 
 bool AppSettingsFile::SetString(const std::string& section, const std::string& name,
                                 const std::string& value) {
+    if (leftInPlace_) {
+        return false;
+    }
     settings_->setValue(Key(section, name), QString::fromStdString(value));
     return Sync();
 }

@@ -1,14 +1,19 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/SetAsideFile.h"
 
 class QSettings;
 
 // The application's own small settings file, in place of the desktop registry's key of the
 // company and product: values by section and name ("Update"/"Pending", "Update"/"Restart",
 // "Update"/"LastUpdate"). Each write reaches the file at once, so the updater program and a
-// later start see it. GUI thread only.
+// later start see it. A file that is there but cannot be read as settings is never written
+// over: it is moved aside and a new one started (SetAside says so, for the operator to be
+// told); when it cannot be moved, nothing is written at all. GUI thread only.
 class AppSettingsFile {
 public:
     // The file: $XDG_CONFIG_HOME (else ~/.config), "Quorvel Technologies", "Halyx Console.ini".
@@ -28,10 +33,15 @@ public:
     bool SetString(const std::string& section, const std::string& name, const std::string& value);
 
     const std::string& Path() const { return path_; }
+    // What became of a file found unreadable when this one was opened; none when it read.
+    const std::optional<SetAsideOutcome>& SetAside() const { return setAside_; }
 
 private:
     bool Sync();
 
     std::string path_;
     std::unique_ptr<QSettings> settings_;
+    std::optional<SetAsideOutcome> setAside_;
+    // The file could not be read and stays where it is: no write may replace it.
+    bool leftInPlace_ = false;
 };

@@ -79,6 +79,10 @@ protected:
     // Writes the signed-in profile (these extensions watched) and starts the application with the
     // program's windows; the frame is shown.
     void StartConsole(const std::vector<std::string>& watched = {"201", "202"});
+    // StartConsole's profile, written into the folders of setup without starting the console
+    // (its folder: the data folder and the operator's number).
+    void WriteConsoleProfile(const CHalyxApp::Setup& setup,
+                             const std::vector<std::string>& watched = {"201", "202"});
     // Connects now (instead of a second later), waits for the sign-in, answers the extension-list
     // subscription with the operator and the watched extensions and waits for their cards. The
     // exchange lists each watched extension with its type in types (ExtensionType), a user when

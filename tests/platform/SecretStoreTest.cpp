@@ -170,9 +170,11 @@ TEST(ProfileKeyStoreKeyring, KeyLivesInTheKeyringWhenSecretServiceAnswers) {
             ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
             ::setenv("XDG_DATA_HOME", (home.path + "/data").c_str(), 1);
             ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-            // The child runs this one test whichever shard of the executable the parent is.
-            ::unsetenv("GTEST_TOTAL_SHARDS");
+            // The child runs this one test whatever shard of the suite the parent runs: with the
+            // parent's shard it may find the test in another shard and run none.
             ::unsetenv("GTEST_SHARD_INDEX");
+            ::unsetenv("GTEST_TOTAL_SHARDS");
+            ::unsetenv("GTEST_SHARD_STATUS_FILE");
             // GLib keeps its bus and type singletons to the end of the process.
             ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             ::execlp("dbus-run-session", "dbus-run-session", "--", "sh", "-c", script.c_str(), self,

@@ -21,6 +21,9 @@ public:
     explicit MemoryStore(Log& log) : log_(log), config_(static_cast<const WinConfig*>(nullptr)) {}
 
     WinConfig& Config() override { return config_; }
+    // Memory has no file to reach: every change is whole at once.
+    void BeginChange() override {}
+    bool CommitChange() override { return true; }
     bool SaveRoutingSettings() override {
         log_.push_back("SaveRouting");
         config_.GetRoutingConfig().changed = 0;
@@ -174,19 +177,21 @@ TEST(SettingsWriteBackTest, SettingsSheetSavesExactlyWhatChanged) {
     }
 }
 
-TEST(SettingsWriteBackTest, OnlyANewUserNameOnTheSameServerEmptiesTheHistoriesToAskAbout) {
+TEST(SettingsWriteBackTest, ANewServerOrANewUserNameEmptiesTheHistoriesToAskAbout) {
+    using Loss = SettingsWriteBack::HistoryLoss;
     struct Row {
         const char* what;
         const char* server;
         const char* user;
         int changed;
-        bool clears;
+        Loss loss;
     };
     const Row rows[] = {
-        {"new user name", "pbx.local", "201", 1, true},
-        {"same user name", "pbx.local", "200", 1, false},
-        {"new server too (emptied anyway)", "other.local", "201", 1, false},
-        {"connection settings not applied", "pbx.local", "201", 0, false},
+        {"new user name", "pbx.local", "201", 1, Loss::NewUserName},
+        {"same user name", "pbx.local", "200", 1, Loss::None},
+        {"new server", "other.local", "200", 1, Loss::NewServer},
+        {"new server and user name", "other.local", "201", 1, Loss::NewServer},
+        {"connection settings not applied", "other.local", "201", 0, Loss::None},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -197,7 +202,7 @@ TEST(SettingsWriteBackTest, OnlyANewUserNameOnTheSameServerEmptiesTheHistoriesTo
         after.serverAddress = row.server;
         after.username = row.user;
         after.changed = row.changed;
-        EXPECT_EQ(SettingsWriteBack::ClearsHistoriesForUserName(before, after), row.clears);
+        EXPECT_EQ(SettingsWriteBack::HistoriesDeletedBy(before, after), row.loss);
     }
 }
 

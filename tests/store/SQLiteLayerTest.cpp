@@ -188,4 +188,45 @@ TEST(SQLiteLayer, AWriteWaitsOutAnotherConnectionsBriefTransaction) {
     EXPECT_EQ(failure.empty() ? 2 : 1, count.GetColumnInt("n"));
 }
 
+TEST(SQLiteLayer, ATransactionInsideAnotherCountsOnlyWithTheOuterCommit) {
+    struct Row {
+        const char* what;
+        bool innerCommits;
+        bool outerCommits;
+        int rows;  // after both scopes; the table starts with one
+    };
+    const Row rows[] = {
+        {"both commit", true, true, 3},
+        {"the inner rolls back, the outer goes on", false, true, 2},
+        {"the outer rolls back what the inner committed", true, false, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        SQLiteDatabase db(dir.path + "/t.db");
+        db.Execute("CREATE TABLE t (k TEXT);");
+        db.Execute("INSERT INTO t VALUES ('old');");
+        {
+            SQLiteTransaction outer(db);
+            db.Execute("INSERT INTO t VALUES ('outer');");
+            {
+                SQLiteTransaction inner(db);
+                db.Execute("INSERT INTO t VALUES ('inner');");
+                if (row.innerCommits) {
+                    inner.Commit();
+                }
+            }
+            EXPECT_TRUE(db.InTransaction());
+            if (row.outerCommits) {
+                outer.Commit();
+            }
+        }
+        EXPECT_FALSE(db.InTransaction());
+        SQLiteStatement q(db);
+        q.Sql("SELECT count(*) AS n FROM t;");
+        ASSERT_TRUE(q.FetchRow());
+        EXPECT_EQ(q.GetColumnInt("n"), row.rows);
+    }
+}
+
 }  // namespace

@@ -90,7 +90,10 @@ TEST_F(SettingsStore, ConnectionRowsAreRangeCheckedAsRead) {
         {"OwnBorder", "0", &HudConfig::ownBorder, 0},
         {"CardType", "3", &HudConfig::cardType, 0},
         {"CardType", "2", &HudConfig::cardType, 2},
-        {"ServerPort", "abc", &HudConfig::serverPort, 0},
+        {"ServerPort", "abc", &HudConfig::serverPort, 4849},
+        {"ServerPort", "0", &HudConfig::serverPort, 4849},
+        {"ServerPort", "70000", &HudConfig::serverPort, 4849},
+        {"ServerPort", "65535", &HudConfig::serverPort, 65535},
         {"Request_Timeout", "-5", &HudConfig::requestTimeout, -5},
         {"Secure_Connection", "yes", &HudConfig::secureConnection, 0},
         {"InitialSetup", "0", &HudConfig::initialSetup, 0},
@@ -98,11 +101,40 @@ TEST_F(SettingsStore, ConnectionRowsAreRangeCheckedAsRead) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.key) + "=" + row.value);
         ConfigDb().Execute("DELETE FROM hudcfg;");
+        Put("hudcfg", "ServerAddress", "pbx.lan");
         Put("hudcfg", row.key, row.value);
         Put("hudcfg", "Unknown_Key", "7");
         Config().GetHudConfig().initialSetup = 1;
         ASSERT_TRUE(Config().LoadSettings());
         EXPECT_EQ(row.expected, Config().GetHudConfig().*row.field);
+    }
+}
+
+TEST_F(SettingsStore, AProfileWithoutAServerOfItsOwnIsNotSetUp) {
+    struct Row {
+        const char* what;
+        const char* server;  // null: no row
+        const char* initialSetup;
+        int expected;
+        bool setUp;
+    };
+    const Row rows[] = {
+        {"set up with a server", "pbx.lan", "0", 0, true},
+        {"no server row", nullptr, "0", 1, false},
+        {"an empty server", "", "0", 1, false},
+        {"the wizard never finished", "pbx.lan", "1", 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ConfigDb().Execute("DELETE FROM hudcfg;");
+        if (row.server != nullptr) {
+            Put("hudcfg", "ServerAddress", row.server);
+        }
+        Put("hudcfg", "InitialSetup", row.initialSetup);
+        Reopen();
+        const HudConfig& hud = Config().GetHudConfig();
+        EXPECT_EQ(hud.initialSetup, row.expected);
+        EXPECT_EQ(hud.IsSetUp(), row.setUp);
     }
 }
 

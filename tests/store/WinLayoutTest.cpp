@@ -203,6 +203,48 @@ TEST(WinLayoutStore, StoredRowsAndTheLoadRules) {
     }
 }
 
+TEST(WinLayoutStore, ValuesOutOfRangeAreRefusedToldAndNeverWrittenBack) {
+    struct Row {
+        const char* key;
+        const char* value;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"DialerWndSite", "77", false},
+        {"HistoryWndSite", "-2", false},
+        {"MessengerWndSite", "7", true},
+        {"MainWndPos", "2147483647,0,2147483647,10", false},
+        {"WatchWndPos", "10,10,99999999,200", false},
+        {"ContactsWndPos", "-40000,0,300,200", false},
+        {"VoicemailWndPos", "-5,7,32767,-32767", true},
+    };
+    LoadedProfile profile;
+    ASSERT_TRUE(profile.loaded);
+    WinLayout defaults;
+    defaults.SetDefaults();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + "=" + row.value);
+        PutRows(*profile, {{row.key, row.value}});
+        profile->GetLayout().SetDefaults();
+        ASSERT_TRUE(profile->LoadAppSettings());
+        const bool changed = !(profile->GetLayout().mainRect == defaults.mainRect &&
+                               profile->GetLayout().watchRect == defaults.watchRect &&
+                               profile->GetLayout().panes == defaults.panes);
+        EXPECT_EQ(changed, row.taken);
+        const bool told =
+            profile.log.Text().find(std::string(row.key) + "=" + row.value) != std::string::npos;
+        EXPECT_EQ(told, !row.taken);
+        // The exit's save writes what the layout holds, never the refused value.
+        ASSERT_TRUE(profile->SaveAppSettings());
+        EXPECT_EQ(SettingsRows(*profile)[row.key] == row.value, row.taken);
+    }
+    // A dialer stored at no site a pane can dock at stays where the defaults put it.
+    PutRows(*profile, {{"DialerWndSite", "77"}, {"DialerWndOn", "1"}});
+    profile->GetLayout().SetDefaults();
+    ASSERT_TRUE(profile->LoadAppSettings());
+    EXPECT_EQ(profile->GetLayout().FindPaneAtSite(0), WinLayout::kDialerPane);
+}
+
 TEST(WinLayoutStore, FailedSaveKeepsTheOldRows) {
     LoadedProfile profile;
     ASSERT_TRUE(profile.loaded);

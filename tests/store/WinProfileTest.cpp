@@ -149,7 +149,7 @@ TEST(WinProfile, FolderNameOfAnyUserStaysInsideTheBaseFolder) {
     EXPECT_FALSE(fs::exists(dir.path + "/escape"));
 }
 
-TEST(WinProfile, CreateProfileOnExistingFolderResetsTablesButKeepsSettingsAndHistoryConfig) {
+TEST(WinProfile, CreateProfileOnExistingFolderDropsOnlyTablesWithoutRows) {
     CapturedLog log;
     TempDir dir;
     {
@@ -166,6 +166,8 @@ TEST(WinProfile, CreateProfileOnExistingFolderResetsTablesButKeepsSettingsAndHis
         profile.GetHistoryDb()->Execute("INSERT INTO historycfg VALUES ('call_sort_order', '2');");
         profile.GetHistoryDb()->Execute("INSERT INTO calls (caller) VALUES ('x');");
         profile.GetContactsDb()->Execute("CREATE TABLE msoutlook (x);");
+        profile.GetContactsDb()->Execute("CREATE TABLE ldap (x);");
+        profile.GetContactsDb()->Execute("INSERT INTO ldap VALUES ('kept');");
     }
     WinProfile profile(dir.Base(), &log.stream);
     profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
@@ -177,13 +179,16 @@ TEST(WinProfile, CreateProfileOnExistingFolderResetsTablesButKeepsSettingsAndHis
         q.FetchRow();
         return q.GetColumnInt("n");
     };
-    EXPECT_EQ(0, count(*profile.GetConfigDb(), "hudcfg"));
+    // What the folder held stays; the empty tables of older versions go.
+    EXPECT_EQ(1, count(*profile.GetConfigDb(), "hudcfg"));
     EXPECT_EQ(1, count(*profile.GetConfigDb(), "settings"));
     EXPECT_EQ(1, count(*profile.GetHistoryDb(), "historycfg"));
-    EXPECT_EQ(0, count(*profile.GetHistoryDb(), "calls"));
-    EXPECT_TRUE(Tables(*profile.GetContactsDb()).empty());
+    EXPECT_EQ(1, count(*profile.GetHistoryDb(), "calls"));
+    EXPECT_EQ(0, count(*profile.GetHistoryDb(), "messages"));
+    EXPECT_EQ((std::vector<std::string>{"ldap"}), Tables(*profile.GetContactsDb()));
     auto tables = Tables(*profile.GetConfigDb());
     EXPECT_EQ(tables.end(), std::find(tables.begin(), tables.end(), "console"));
+    EXPECT_NE(tables.end(), std::find(tables.begin(), tables.end(), "watchcfg"));
 }
 
 TEST(WinProfile, UncreatableBaseFolderShowsMessageAndReadsNothing) {

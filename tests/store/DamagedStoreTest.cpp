@@ -1,0 +1,224 @@
+// A profile whose files were removed, filled with random bytes or cut short, opened as the
+// console opens it at start-up: what the operator had is never dropped, a file that cannot be
+// read is kept under another name and the operator is told which file and where it went, and the
+// console goes on with a fresh store in its place.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "StoreTestSupport.h"
+#include "store/CHistoryManager.h"
+#include "store/DefaultAccount.h"
+#include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
+#include "store/WinConfig.h"
+#include "store/WinProfile.h"
+#include "support/ProfileDamage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The default account's profile as an operator leaves it after a day's work: connection
+// settings, watched extensions, a routing rule, directory settings, calls and messages.
+class DamagedProfile : public ::testing::Test {
+protected:
+    static constexpr int kCalls = 40;
+    static constexpr int kMessages = 30;
+    static constexpr int kWatched = 18;
+
+    void SetUp() override { MakeProfile(); }
+
+    // A new base folder with the day's profile in it.
+    void MakeProfile() {
+        dirHolder = std::make_unique<TempDir>();
+        told.clear();
+        std::unique_ptr<WinProfile> profile = Open();
+        ASSERT_NE(profile, nullptr);
+        SQLiteDatabase& config = *profile->GetConfigDb();
+        config.Execute("BEGIN;");
+        config.Execute(
+            "INSERT INTO hudcfg (key, value) VALUES ('ServerAddress', '10.1.2.3'), "
+            "('Username', '200'), ('QueueSipPhone', '200'), ('InitialSetup', '0');");
+        for (int i = 0; i < kWatched; ++i) {
+            config.Execute("INSERT INTO watchcfg (extension, name, type) VALUES ('" +
+                           std::to_string(201 + i) + "', '', 1);");
+        }
+        config.Execute("INSERT INTO routingcfg (pattern) VALUES ('9');");
+        config.Execute("INSERT INTO ldapcfg (key, value) VALUES ('ServerAddress', 'ldap.lan');");
+        config.Execute("COMMIT;");
+        StoreHistoryRows(*profile->GetHistoryDb(), kCalls, kMessages);
+    }
+
+    // A start of the console: the accounts, the signed-in profile, the default account when
+    // none opens. Null when no profile could be loaded.
+    std::unique_ptr<WinProfile> Open() {
+        auto profile = std::make_unique<WinProfile>(Base(), &log.stream);
+        profile->SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
+        profile->SetMessageSink([this](const std::string& text) { told.push_back(text); });
+        if (!OpenProfileAtStartUp(*profile, DefaultAccountSettings{})) {
+            return nullptr;
+        }
+        return profile;
+    }
+
+    std::string Base() const { return dirHolder->Base(); }
+    std::string Folder() const { return Base() + "lumo/"; }
+
+    static int Count(SQLiteDatabase* db, const std::string& table) {
+        if (db == nullptr) {
+            return -1;
+        }
+        SQLiteStatement q(*db);
+        q.Sql("SELECT count(*) AS n FROM " + table + ";");
+        return q.FetchRow() ? q.GetColumnInt("n") : -1;
+    }
+
+    static constexpr size_t npos = std::string::npos;
+
+    CapturedLog log;
+    std::unique_ptr<TempDir> dirHolder;
+    std::vector<std::string> told;
+};
+
+enum class StoreDamage { Removed, RandomBytes, CutInHalf };
+
+void BreakStoreFile(const std::string& path, StoreDamage damage) {
+    const auto size = fs::file_size(path);
+    switch (damage) {
+        case StoreDamage::Removed:
+            fs::remove(path);
+            break;
+        case StoreDamage::RandomBytes:
+            FillWithRandomBytes(path, size, 20240517);
+            break;
+        case StoreDamage::CutInHalf:
+            fs::resize_file(path, size / 2);
+            break;
+    }
+}
+
+TEST_F(DamagedProfile, TheAccountsFileLostOrUnreadableNeverCostsTheProfile) {
+    struct Row {
+        const char* what;
+        StoreDamage damage;
+        bool told;
+    };
+    const Row rows[] = {
+        {"removed: found again as on a first start, nothing to tell", StoreDamage::Removed, false},
+        {"random bytes", StoreDamage::RandomBytes, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MakeProfile();
+        const std::string file = Base() + "application.db";
+        BreakStoreFile(file, row.damage);
+        const std::string damagedBytes = ReadWholeFile(file);
+        told.clear();
+
+        std::unique_ptr<WinProfile> profile = Open();
+        ASSERT_NE(profile, nullptr) << log.Text();
+        EXPECT_EQ(profile->GetLoggedUser(), "lumo");
+        EXPECT_EQ(Count(profile->GetHistoryDb(), "calls"), kCalls);
+        EXPECT_EQ(Count(profile->GetHistoryDb(), "messages"), kMessages);
+        EXPECT_EQ(Count(profile->GetConfigDb(), "watchcfg"), kWatched);
+        EXPECT_EQ(Count(profile->GetConfigDb(), "routingcfg"), 1);
+        EXPECT_EQ(Count(profile->GetConfigDb(), "ldapcfg"), 1);
+        const HudConfig& hud = profile->GetConfig()->GetHudConfig();
+        EXPECT_EQ(hud.serverAddress, "10.1.2.3");
+        EXPECT_EQ(hud.initialSetup, 0) << "the profile is still set up: no wizard";
+        EXPECT_EQ(profile->GetHistoryManager()->GetCalls().size(), size_t{kCalls});
+
+        const std::vector<std::string> kept = KeptCopiesOf(file);
+        if (!row.told) {
+            EXPECT_TRUE(told.empty());
+            EXPECT_TRUE(kept.empty());
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(ReadWholeFile(kept[0]), damagedBytes) << "kept as it was found";
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(file), npos) << told[0];
+        EXPECT_NE(told[0].find(kept[0]), npos) << told[0];
+        EXPECT_NE(log.Text().find(kept[0]), npos);
+    }
+}
+
+TEST_F(DamagedProfile, AStoreThatCannotBeReadIsKeptAsideToldAndStartedAfresh) {
+    struct Row {
+        const char* file;
+        StoreDamage damage;
+    };
+    const Row rows[] = {
+        {"config.db", StoreDamage::RandomBytes},
+        {"history.db", StoreDamage::RandomBytes},
+        {"history.db", StoreDamage::CutInHalf},
+        {"contacts.db", StoreDamage::RandomBytes},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.file) +
+                     (row.damage == StoreDamage::CutInHalf ? " cut" : " bytes"));
+        MakeProfile();
+        const std::string file = Folder() + row.file;
+        if (row.damage == StoreDamage::RandomBytes && fs::file_size(file) == 0) {
+            std::ofstream(file, std::ios::binary) << std::string(8192, 'x');
+        }
+        BreakStoreFile(file, row.damage);
+        const std::string damagedBytes = ReadWholeFile(file);
+        told.clear();
+
+        // contacts.db is only opened when a profile is made: the lost accounts bring that about.
+        if (std::string(row.file) == "contacts.db") {
+            fs::remove(Base() + "application.db");
+        }
+        std::unique_ptr<WinProfile> profile = Open();
+        ASSERT_NE(profile, nullptr) << log.Text();
+        const std::vector<std::string> kept = KeptCopiesOf(file);
+        ASSERT_EQ(kept.size(), 1u) << log.Text();
+        EXPECT_EQ(ReadWholeFile(kept[0]), damagedBytes) << "kept as it was found";
+        ASSERT_EQ(told.size(), 1u) << log.Text();
+        EXPECT_NE(told[0].find(file), npos) << told[0];
+        EXPECT_NE(told[0].find(kept[0]), npos) << told[0];
+        EXPECT_NE(log.Text().find(kept[0]), npos);
+
+        const bool configLost = std::string(row.file) == "config.db";
+        const bool historyLost = std::string(row.file) == "history.db";
+        // The other stores are untouched.
+        EXPECT_EQ(Count(profile->GetConfigDb(), "watchcfg"), configLost ? 0 : kWatched);
+        EXPECT_EQ(Count(profile->GetHistoryDb(), "calls"), historyLost ? 0 : kCalls);
+        EXPECT_EQ(Count(profile->GetHistoryDb(), "messages"), historyLost ? 0 : kMessages);
+        // A profile whose settings were set aside is not set up: the wizard, no connection.
+        EXPECT_EQ(profile->GetConfig()->GetHudConfig().initialSetup, configLost ? 1 : 0);
+
+        // The fresh stores take what comes next.
+        CallHistoryRecord call;
+        call.dialledNumber = "555";
+        call.startTime = 1800000000;
+        call.callType = 1;
+        profile->GetHistoryManager()->AddCall(call);
+        HudConfig& hud = profile->GetConfig()->GetHudConfig();
+        hud.serverAddress = "10.9.9.9";
+        hud.changed = 1;
+        EXPECT_TRUE(profile->GetConfig()->SaveHudSettings());
+        EXPECT_EQ(Count(profile->GetHistoryDb(), "calls"), historyLost ? 1 : kCalls + 1);
+        profile.reset();
+        EXPECT_EQ(ReadWholeFile(kept[0]), damagedBytes) << "the kept copy is never written";
+    }
+}
+
+TEST_F(DamagedProfile, AStoreThatOpensIsNeverMovedAndNothingIsTold) {
+    std::unique_ptr<WinProfile> profile = Open();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(Count(profile->GetHistoryDb(), "calls"), kCalls);
+    for (const auto& entry : fs::directory_iterator(Folder())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find("unreadable"), npos) << name;
+    }
+}
+
+}  // namespace
