@@ -298,8 +298,7 @@ void CMainFrame::ShowSetUpState() {
     // Set up once the wizard was finished or the settings taken with OK, with a server to
     // connect to.
     const HudConfig* hud = config != nullptr ? &config->GetHudConfig() : nullptr;
-    setUpNotice_->setVisible(hud != nullptr &&
-                             (hud->initialSetup != 0 || hud->serverAddress.empty()));
+    setUpNotice_->setVisible(hud != nullptr && !hud->IsSetUp());
 }
 
 void CMainFrame::OnAbout() {
