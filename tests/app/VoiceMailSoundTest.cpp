@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
@@ -94,9 +95,9 @@ TEST_P(VoiceMailSound, APlayThatCannotSoundSaysWhyAndTheNextClickTriesAgain) {
 class VoiceMailNotice : public WholeProgram {
 protected:
     void SetUp() override { soundOutput = &output_; }
-    // The exchange lists the mailbox (message 7) on the mail subscription of the link signed in
-    // from since on.
-    void ListMailbox(int since) {
+    // The exchange lists the mailbox (message 7, and those of ids) on the mail subscription of
+    // the link signed in from since on.
+    void ListMailbox(int since, const std::vector<int>& ids = {7}) {
         std::optional<RecordedDocument> mail;
         ASSERT_TRUE(ProcessUntil([&] {
             for (RecordedDocument& doc : exchange.Documents({{"method", "subscribe"}}, since)) {
@@ -107,20 +108,35 @@ protected:
             }
             return false;
         })) << "the mailbox was never subscribed to";
-        nlohmann::json message = {{"MsgID", 7},
-                                  {"Type", 1},
-                                  {"State", 0},
-                                  {"StartTime", kVoiceMessageStart},
-                                  {"Duration", 3},
-                                  {"Size", 1000},
-                                  {"Owner", "\"Ann\" 201@127.0.0.1"}};
+        nlohmann::json messages = nlohmann::json::array();
+        for (int id : ids) {
+            messages.push_back({{"MsgID", id},
+                                {"Type", 1},
+                                {"State", 0},
+                                {"StartTime", kVoiceMessageStart + id},
+                                {"Duration", 3},
+                                {"Size", 1000},
+                                {"Owner", "\"Ann\" 201@127.0.0.1"}});
+        }
         SendOptions options;
         options.link = mail->link;
-        ASSERT_TRUE(exchange.Notify(
-            "Services.CallProcessingService.vmlistarrived",
-            nlohmann::json::array({mail->id, nlohmann::json::array({message})}), options))
+        ASSERT_TRUE(exchange.Notify("Services.CallProcessingService.vmlistarrived",
+                                    nlohmann::json::array({mail->id, messages}), options))
             << exchange.LastError();
-        ASSERT_TRUE(ProcessUntil([&] { return VoiceMail().List()->Rows().size() == 1; }));
+        ASSERT_TRUE(ProcessUntil([&] { return VoiceMail().List()->Rows().size() == ids.size(); }));
+    }
+    // Message 7 is on disk; a click on its play cell plays it at once, and it cannot sound.
+    void PlayMessageSeven() {
+        std::string path;
+        ASSERT_TRUE(BuildVoiceMailFilePath(app->GetProfile()->GetVoiceMailFolder(), 7,
+                                           kVoiceMessageStart + 7, 1, path));
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << WaveBytes(40);
+        CVoiceMailList& list = *VoiceMail().List();
+        const Rect row = list.MailRows().Find(7)->rect;
+        QTest::mouseClick(&list, Qt::LeftButton, {},
+                          QPoint(row.right - 20, (row.top + row.bottom) / 2));
+        ASSERT_TRUE(ProcessUntil([&] { return !Notice(VoiceMail()).isEmpty(); }));
     }
     void ClickConnection() {
         auto* button =
@@ -140,16 +156,8 @@ TEST_F(VoiceMailNotice, GoesWithTheListAtASignOutAndStaysAwayAfterTheNextSignIn)
     const int signedIn = exchange.NextIndex();
     SignIn();
     ListMailbox(signedIn);
-    std::string path;
-    ASSERT_TRUE(BuildVoiceMailFilePath(app->GetProfile()->GetVoiceMailFolder(), 7,
-                                       kVoiceMessageStart, 1, path));
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << WaveBytes(40);
+    PlayMessageSeven();
     CVoiceMailList& list = *VoiceMail().List();
-    const Rect row = list.MailRows().Find(7)->rect;
-    QTest::mouseClick(&list, Qt::LeftButton, {},
-                      QPoint(row.right - 20, (row.top + row.bottom) / 2));
-    ASSERT_TRUE(ProcessUntil([&] { return !Notice(VoiceMail()).isEmpty(); }));
 
     ClickConnection();
     ASSERT_TRUE(ProcessUntil([&] { return Link() == ConnectionState::Disconnected; }));
@@ -161,6 +169,23 @@ TEST_F(VoiceMailNotice, GoesWithTheListAtASignOutAndStaysAwayAfterTheNextSignIn)
     FinishSignIn(since);
     ListMailbox(since);
     EXPECT_EQ(Notice(VoiceMail()).toStdString(), "");
+}
+
+// The notice is about one message: it stays while that message is listed and goes with it when
+// the message is deleted, while the mailbox still holds others.
+TEST_F(VoiceMailNotice, GoesWhenTheMessageItWasAboutIsDeleted) {
+    StartExchange();
+    StartConsole();
+    const int signedIn = exchange.NextIndex();
+    SignIn();
+    ListMailbox(signedIn, {7, 8});
+    PlayMessageSeven();
+    const QString said = Notice(VoiceMail());
+
+    ListMailbox(signedIn, {8, 7});
+    EXPECT_EQ(Notice(VoiceMail()), said) << "message 7 is still there";
+    ListMailbox(signedIn, {8});
+    EXPECT_EQ(Notice(VoiceMail()).toStdString(), "") << "message 7 is gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(WithoutSound, VoiceMailSound,
