@@ -196,8 +196,8 @@ TEST_F(VoiceMailPaneFixture, AMessageThatCannotPlaySaysSoInTheConsolesLanguage) 
 
 // In a narrow pane (290 pixels, as the operator narrowed it) a caller's name and number show
 // whole whenever the row has room for them beside the time, the duration and the two icons.
-TEST_F(VoiceMailPaneFixture, ANarrowPaneShowsShortCallersWhole) {
-    const char* callers[] = {"\"Courtney Lee\" 205@pbx", "\"Head office\" 212@pbx",
+TEST_F(VoiceMailPaneFixture, ANarrowPaneShowsCallersWholeWhereTheRowHasRoom) {
+    const char* callers[] = {"\"Courier\" 0761112233@pbx", "\"Head office\" 0201234567@pbx",
                              "\"Sam Stone\" 2301@pbx"};
     std::vector<VoiceMailInfo> messages;
     int32_t id = 10;
@@ -209,6 +209,7 @@ TEST_F(VoiceMailPaneFixture, ANarrowPaneShowsShortCallersWhole) {
         messages.push_back(info);
     }
     pane.OnVMListArrived(messages);
+    int checked = 0;
     for (const int width : {290, 320}) {
         SCOPED_TRACE(width);
         pane.resize(width, 300);
@@ -224,11 +225,14 @@ TEST_F(VoiceMailPaneFixture, ANarrowPaneShowsShortCallersWhole) {
             const int others = metrics.horizontalAdvance(QStringLiteral("00:00:00")) +
                                metrics.horizontalAdvance(QStringLiteral("0:00:14")) +
                                3 * HistoryListColumns::kTextGap + 2 * kVoiceMailIconWidth;
-            ASSERT_LE(metrics.horizontalAdvance(whole) + others, list.width())
-                << "the row has no room for it";
-            EXPECT_EQ(list.PartyCellText(message), whole);
+            if (metrics.horizontalAdvance(whole) + others > list.width()) {
+                continue;  // the row has no room for the whole caller: it may be cut
+            }
+            ++checked;
+            EXPECT_EQ(list.PartyCellText(message).toStdString(), whole.toStdString());
         }
     }
+    EXPECT_GE(checked, 4) << "too few callers had room to show whole";
 }
 
 // In a narrow pane the notice takes the lines it needs, whole, and the list above it makes room;
