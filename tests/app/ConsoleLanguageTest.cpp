@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -62,10 +63,17 @@ struct SeenDialogTexts {
     QString title;
     std::vector<QString> labels;
     std::vector<QString> buttons;
+    bool titleFits = false;  // the dialog is at least as wide as its title in a bold caption
 };
 
 SeenDialogTexts DialogTextsOf(const QDialog& dialog) {
-    SeenDialogTexts seen{dialog.windowTitle(), {}, {}};
+    QFont caption = dialog.font();
+    caption.setBold(true);
+    SeenDialogTexts seen{
+        dialog.windowTitle(),
+        {},
+        {},
+        dialog.minimumWidth() >= QFontMetrics(caption).horizontalAdvance(dialog.windowTitle())};
     for (const QLabel* label : dialog.findChildren<QLabel*>()) {
         if (!label->text().isEmpty()) {
             seen.labels.push_back(label->text());
@@ -292,6 +300,7 @@ TEST_P(ConsoleLanguage, DialogsNoticesAndPopUpsFollowTheOperatorsLanguage) {
         Frame().OnAbout();
         ASSERT_TRUE(seen.has_value()) << "no about box";
         EXPECT_EQ(seen->title, Text(4472));
+        EXPECT_TRUE(seen->titleFits) << "the desktop cuts the title";
         const QString version =
             Text(4473).arg(QString::fromStdString(app->GetModuleVersion())).arg(64);
         for (const QString& text : {version, Text(4474), Text(4475)}) {
@@ -308,6 +317,7 @@ TEST_P(ConsoleLanguage, DialogsNoticesAndPopUpsFollowTheOperatorsLanguage) {
         EXPECT_FALSE(Frame().Setup()->AskStatusText("Online", note));
         ASSERT_TRUE(seen.has_value()) << "no status-text dialog";
         EXPECT_EQ(seen->title, Text(4476).arg(QStringLiteral("Online")));
+        EXPECT_TRUE(seen->titleFits) << "the desktop cuts the title";
         EXPECT_EQ(seen->labels, (std::vector<QString>{Text(4477), Text(4478)}));
         EXPECT_EQ(seen->buttons, (std::vector<QString>{Text(4150), Text(531)}));
         Translated({4476, 4477, 4478, 531});
@@ -319,6 +329,7 @@ TEST_P(ConsoleLanguage, DialogsNoticesAndPopUpsFollowTheOperatorsLanguage) {
         EXPECT_FALSE(Frame().Setup()->AskCardName("201", name));
         ASSERT_TRUE(seen.has_value()) << "no rename dialog";
         EXPECT_EQ(seen->title, Text(4479));
+        EXPECT_TRUE(seen->titleFits) << "the desktop cuts the title";
         EXPECT_EQ(seen->labels, (std::vector<QString>{Text(4480), Text(4481)}));
         EXPECT_EQ(seen->buttons, (std::vector<QString>{Text(4150), Text(531)}));
         Translated({4479, 4480, 4481});
