@@ -12,8 +12,6 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -23,7 +21,6 @@
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
 #include "calls/ConnectionStatus.h"
-#include "calls/VoiceMailFile.h"
 #include "calls/watch/WatchedPhone.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerCore.h"
@@ -38,7 +35,6 @@
 #include "shell/SetupWindows.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
-#include "support/WaveBytes.h"
 #include "support/qt/MissingSoundOutput.h"
 #include "views/CCardListCtrl.h"
 #include "views/CHalyxCard.h"
@@ -338,14 +334,8 @@ TEST_P(ConsoleLanguage, DialogsNoticesAndPopUpsFollowTheOperatorsLanguage) {
         SCOPED_TRACE("why a voice message did not play");
         CVoiceMailList& list = ListOneVoiceMessage();
         ASSERT_EQ(list.Rows().size(), 1u);
-        std::string path;
-        ASSERT_TRUE(BuildVoiceMailFilePath(app->GetProfile()->GetVoiceMailFolder(), 7,
-                                           kVoiceMessageStart, 1, path));
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << WaveBytes(40);
-        const Rect row = list.MailRows().Find(7)->rect;
-        QTest::mouseClick(&list, Qt::LeftButton, {},
-                          QPoint(row.right - 20, (row.top + row.bottom) / 2));
+        StoreVoiceMessageFile(7, kVoiceMessageStart);
+        ClickPlay(list, 7);
         const auto* notice = VoiceMail().findChild<const CLabel*>("voiceMailNotice");
         ASSERT_NE(notice, nullptr);
         ASSERT_TRUE(ProcessUntil([&] { return notice->isVisible(); })) << "nothing was said";

@@ -60,25 +60,42 @@ struct NoLauncher : ProcessLauncher {
     }
 };
 
-// The whole console with its main frame and the program's panes, the update dialogs replaced by
-// recording ones: the frame's timers, its window's messages and its exit reach the update side.
-TEST(FrameUpdateWiring, TimersMessagesAndExitReachTheUpdateSide) {
+// The whole console with its main frame and the program's panes over a throwaway folder, its
+// update dialogs recording what they are asked, and no updater to start.
+class FrameUpdateWiring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string root = dir.path().toStdString();
+        setup = ThrowawayAppSetup(root);
+        setup.programFolder = root + "/bin";
+        setup.launcher = &launcher;
+        setup.createFrame = true;
+        setup.panes = ProgramPanes();
+        setup.makeUpdaters = [this](CHalyxApp&) -> std::unique_ptr<UpdaterFactory> {
+            return std::make_unique<RecordingFactory>(recorded);
+        };
+        app = std::make_unique<CHalyxApp>(setup);
+        ASSERT_TRUE(app->InitInstance());
+        frame = app->MainFrame();
+        ASSERT_NE(nullptr, frame);
+    }
+    void TearDown() override {
+        if (app) {
+            app->ExitInstance();
+        }
+    }
+
     QTemporaryDir dir;
-    const std::string root = dir.path().toStdString();
     Recorded recorded;
     NoLauncher launcher;
-    CHalyxApp::Setup setup = ThrowawayAppSetup(root);
-    setup.programFolder = root + "/bin";
-    setup.launcher = &launcher;
-    setup.createFrame = true;
-    setup.panes = ProgramPanes();
-    setup.makeUpdaters = [&recorded](CHalyxApp&) -> std::unique_ptr<UpdaterFactory> {
-        return std::make_unique<RecordingFactory>(recorded);
-    };
-    CHalyxApp app(setup);
-    ASSERT_TRUE(app.InitInstance());
-    CMainFrame* frame = app.MainFrame();
-    ASSERT_NE(nullptr, frame);
+    CHalyxApp::Setup setup;
+    std::unique_ptr<CHalyxApp> app;
+    CMainFrame* frame = nullptr;
+};
+
+// The whole console with its main frame and the program's panes, the update dialogs replaced by
+// recording ones: the frame's timers, its window's messages and its exit reach the update side.
+TEST_F(FrameUpdateWiring, TimersMessagesAndExitReachTheUpdateSide) {
     ASSERT_NE(nullptr, frame->Updates());
     AppSettingsFile settings(setup.settingsPath);
 
@@ -103,7 +120,7 @@ TEST(FrameUpdateWiring, TimersMessagesAndExitReachTheUpdateSide) {
     ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return recorded.window; }));
     frame->OnExit();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(app.ClosingFlag());
+    EXPECT_FALSE(app->ClosingFlag());
 
     // The download dialog and then the countdown; "later" records the update for the exit.
     check.mainWindow.Post(WM_MF_UPDATE_RESULT, 10, 0);
@@ -116,7 +133,6 @@ TEST(FrameUpdateWiring, TimersMessagesAndExitReachTheUpdateSide) {
     ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return recorded.alive == 0; }));
     EXPECT_EQ(1, settings.GetInt("Update", "Pending", -1));
     EXPECT_EQ(0, settings.GetInt("Update", "Restart", -1));
-    app.ExitInstance();
 }
 
 // What the message box the console opened showed; it is answered with OK.
@@ -144,23 +160,7 @@ void ReadTheNextBox(QObject* owner, std::vector<SeenUpdateBox>& seen) {
 
 // The operator's own update checks answer in a message box: a check that failed warns, one that
 // found nothing newer informs.
-TEST(FrameUpdateWiring, AFailedCheckWarnsAndANeedlessOneInforms) {
-    QTemporaryDir dir;
-    const std::string root = dir.path().toStdString();
-    Recorded recorded;
-    NoLauncher launcher;
-    CHalyxApp::Setup setup = ThrowawayAppSetup(root);
-    setup.programFolder = root + "/bin";
-    setup.launcher = &launcher;
-    setup.createFrame = true;
-    setup.panes = ProgramPanes();
-    setup.makeUpdaters = [&recorded](CHalyxApp&) -> std::unique_ptr<UpdaterFactory> {
-        return std::make_unique<RecordingFactory>(recorded);
-    };
-    CHalyxApp app(setup);
-    ASSERT_TRUE(app.InitInstance());
-    CMainFrame* frame = app.MainFrame();
-    ASSERT_NE(nullptr, frame);
+TEST_F(FrameUpdateWiring, AFailedCheckWarnsAndANeedlessOneInforms) {
     // The automatic check has had its quiet answer: what follows is the operator's.
     frame->OnTimer(CMainFrame::kTimerUpdateCheck);
     ASSERT_EQ(1u, recorded.requests.size());
@@ -194,7 +194,6 @@ TEST(FrameUpdateWiring, AFailedCheckWarnsAndANeedlessOneInforms) {
         EXPECT_EQ(seen[0].text.toStdString(), row.text);
         ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return recorded.alive == 0; }));
     }
-    app.ExitInstance();
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "ProgramFixture.h"
 
+#include <QTest>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "SignedInProfile.h"
 #include "app/Program.h"
 #include "calls/CCallManager.h"
+#include "calls/VoiceMailFile.h"
 #include "calls/watch/HudLine.h"
 #include "dialer/CHalyxDialer.h"
 #include "panes/CHalyxContactsWnd.h"
@@ -14,6 +17,7 @@
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
+#include "support/WaveBytes.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ThrowawayApp.h"
 #include "views/CHalyxWatchView.h"
@@ -201,6 +205,20 @@ CVoiceMailList& WholeProgram::ListOneVoiceMessage() const {
     info.owner = "\"Ann\" 201@127.0.0.1";
     VoiceMail().OnVMListArrived({info});
     return *VoiceMail().List();
+}
+
+void WholeProgram::StoreVoiceMessageFile(int32_t id, int64_t start) const {
+    std::string path;
+    ASSERT_TRUE(
+        BuildVoiceMailFilePath(app->GetProfile()->GetVoiceMailFolder(), id, start, 1, path));
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << WaveBytes(40);
+}
+
+void WholeProgram::ClickPlay(CVoiceMailList& list, int64_t id) {
+    const Rect row = list.MailRows().Find(id)->rect;
+    QTest::mouseClick(&list, Qt::LeftButton, {},
+                      QPoint(row.right - 20, (row.top + row.bottom) / 2));
 }
 
 CHalyxContactsWnd& WholeProgram::Contacts() const {

@@ -106,6 +106,10 @@ protected:
     // (201), started at kVoiceMessageStart, 3 seconds long.
     CVoiceMailList& ListOneVoiceMessage() const;
     static constexpr int64_t kVoiceMessageStart = 1797101978;
+    // The voice message (its id and start) is on disk already, so a click on its play cell plays
+    // it at once; the click.
+    void StoreVoiceMessageFile(int32_t id, int64_t start) const;
+    static void ClickPlay(CVoiceMailList& list, int64_t id);
     // The watched extension's phone record (null until its card exists).
     WatchedPhone* Phone(const std::string& extension) const;
     // Ends the console's own link (the one its subscriptions went on), not a file transfer's,

@@ -2,8 +2,6 @@
 // its cell back and can be played again; what it said goes with the list when the operator signs
 // out.
 #include <QTest>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -11,7 +9,6 @@
 
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
-#include "calls/VoiceMailFile.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerControls.h"
 #include "panes/CHalyxVoiceMailWnd.h"
@@ -19,7 +16,6 @@
 #include "shell/CLabel.h"
 #include "shell/CMainFrame.h"
 #include "store/WinProfile.h"
-#include "support/WaveBytes.h"
 #include "support/qt/MissingSoundOutput.h"
 #include "views/CVoiceMailList.h"
 
@@ -65,19 +61,12 @@ TEST_P(VoiceMailSound, APlayThatCannotSoundSaysWhyAndTheNextClickTriesAgain) {
     SignIn();
     CVoiceMailList& list = ListOneVoiceMessage();
     ASSERT_EQ(list.Rows().size(), 1u);
-    // The message is on disk already: the click plays it at once.
-    std::string path;
-    ASSERT_TRUE(BuildVoiceMailFilePath(app->GetProfile()->GetVoiceMailFolder(), 7,
-                                       kVoiceMessageStart, 1, path));
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << WaveBytes(40);
+    StoreVoiceMessageFile(7, kVoiceMessageStart);
 
     const std::string said = "[CM] Voice mail 7 was not played: ";
     for (size_t click = 1; click <= 2; ++click) {
         SCOPED_TRACE(click);
-        const Rect row = list.MailRows().Find(7)->rect;
-        QTest::mouseClick(&list, Qt::LeftButton, {},
-                          QPoint(row.right - 20, (row.top + row.bottom) / 2));
+        ClickPlay(list, 7);
         ASSERT_TRUE(ProcessUntil([&] { return Count(Log(), said) == click; })) << Log();
         EXPECT_NE(Log().find(said + "There is no audio output device"), std::string::npos) << Log();
         const QString notice = Notice(VoiceMail());
@@ -127,15 +116,8 @@ protected:
     }
     // Message 7 is on disk; a click on its play cell plays it at once, and it cannot sound.
     void PlayMessageSeven() {
-        std::string path;
-        ASSERT_TRUE(BuildVoiceMailFilePath(app->GetProfile()->GetVoiceMailFolder(), 7,
-                                           kVoiceMessageStart + 7, 1, path));
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << WaveBytes(40);
-        CVoiceMailList& list = *VoiceMail().List();
-        const Rect row = list.MailRows().Find(7)->rect;
-        QTest::mouseClick(&list, Qt::LeftButton, {},
-                          QPoint(row.right - 20, (row.top + row.bottom) / 2));
+        StoreVoiceMessageFile(7, kVoiceMessageStart + 7);
+        ClickPlay(*VoiceMail().List(), 7);
         ASSERT_TRUE(ProcessUntil([&] { return !Notice(VoiceMail()).isEmpty(); }));
     }
     void ClickConnection() {

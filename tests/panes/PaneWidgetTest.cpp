@@ -334,16 +334,24 @@ public:
     }
 };
 
-TEST(ContactsPane, NumbersActivationAndLoadedLists) {
+// The contacts pane showing the speed dial of Ann (555) and Bob (666).
+class SpeedDialPane : public testing::Test {
+protected:
+    void SetUp() override {
+        store.AddContact(Person("Ann", "555"), CContactStore::kSpeedDialSource);
+        store.AddContact(Person("Bob", "666"), CContactStore::kSpeedDialSource);
+        pane.SetKind(kSpeedDialKind);
+        ASSERT_TRUE(pane.Create(nullptr, mainWindow.Handle()));
+        pane.resize(320, 300);
+        pane.show();
+    }
+
     MainWindowRecorder mainWindow;
-    CContactStore store(nullptr, "/nonexistent");
-    store.AddContact(Person("Ann", "555"), CContactStore::kSpeedDialSource);
-    store.AddContact(Person("Bob", "666"), CContactStore::kSpeedDialSource);
-    CHalyxContactsWnd pane(&store);
-    pane.SetKind(kSpeedDialKind);
-    ASSERT_TRUE(pane.Create(nullptr, mainWindow.Handle()));
-    pane.resize(320, 300);
-    pane.show();
+    CContactStore store{nullptr, "/nonexistent"};
+    CHalyxContactsWnd pane{&store};
+};
+
+TEST_F(SpeedDialPane, NumbersActivationAndLoadedLists) {
     CHalyxContactsTreeCtrl* tree = pane.List()->Tree();
     ASSERT_EQ(2u, tree->Rows().size());
 
@@ -421,16 +429,7 @@ TEST(ContactsPane, ADirectorySearchWithoutAServerSaysWhy) {
     EXPECT_FALSE(notice->isVisible());
 }
 
-TEST(ContactsPane, ASearchThatFindsNobodySaysSoInTheConsolesLanguage) {
-    MainWindowRecorder mainWindow;
-    CContactStore store(nullptr, "/nonexistent");
-    store.AddContact(Person("Ann", "555"), CContactStore::kSpeedDialSource);
-    store.AddContact(Person("Bob", "666"), CContactStore::kSpeedDialSource);
-    CHalyxContactsWnd pane(&store);
-    pane.SetKind(kSpeedDialKind);
-    ASSERT_TRUE(pane.Create(nullptr, mainWindow.Handle()));
-    pane.resize(320, 300);
-    pane.show();
+TEST_F(SpeedDialPane, ASearchThatFindsNobodySaysSoInTheConsolesLanguage) {
     QLabel* notice = pane.SearchNotice();
     ASSERT_NE(notice, nullptr);
     CHalyxContactsTreeCtrl* tree = pane.List()->Tree();
