@@ -14,12 +14,17 @@
 #include "calls/VoiceMailListEvent.h"
 #include "platform/FileOpener.h"
 #include "platform/SoundPlayer.h"
+#include "platform/StringTable.h"
 #include "store/CContactStore.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 
 namespace {
+
+// Why a voice message did not play, when the player itself gives no reason.
+constexpr uint32_t kPlaybackFailedText = 4493;
+constexpr uint32_t kNoSoundPlayerText = 4494;
 
 ConnectionSettings SettingsOf(const CCallManager::CommandRecord& record) {
     ConnectionSettings settings;
@@ -302,7 +307,7 @@ bool CCallManager::PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t f
 void CCallManager::PlayWave(const std::string& path, int32_t messageId) {
     if (!playback_.Start(soundPlayer_, path, messageId, Handle())) {
         ReportNotPlayed(messageId, soundPlayer_ != nullptr ? soundPlayer_->LastError()
-                                                           : "there is no sound player");
+                                                           : strings::Load(kNoSoundPlayerText));
         return;
     }
     if (fileViews_ != nullptr) {
@@ -333,7 +338,7 @@ void CCallManager::OnMciNotify(uint64_t notice, uint32_t device) {
 
 void CCallManager::ReportNotPlayed(int32_t messageId, std::string reason) {
     if (reason.empty()) {
-        reason = "the sound device failed while playing";
+        reason = strings::Load(kPlaybackFailedText);
     }
     WriteLog("[CM] Voice mail %d was not played: %s\n", messageId, reason.c_str());
     if (fileViews_ != nullptr) {

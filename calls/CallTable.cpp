@@ -149,6 +149,22 @@ int CallTable::CountCallsOnGuiId(int32_t guiId) const {
     return count;
 }
 
+bool CallTable::IsHeldAside(const std::string& number) const {
+    if (number.empty()) {
+        return false;
+    }
+    MutexGuard guard(mutex_);
+    for (const auto& [id, record] : calls_) {
+        const std::string& target = record->target;
+        if (record->kind == LegKind::Remote && record->peerId == 0 && record->holdPhase == 1 &&
+            record->holdState == HoldState::AcceptOn &&
+            target.compare(0, target.find('@'), number) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 size_t CallTable::CountCallRecords() const {
     MutexGuard guard(mutex_);
     return calls_.size();

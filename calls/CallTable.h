@@ -87,6 +87,9 @@ public:
     void DestroyAllCalls();
     int CountCallsOnGuiId(int32_t guiId) const;
     size_t CountCallRecords() const;
+    // True while the operator holds the party of that number aside: its leg is parted from the
+    // operator's and on hold, as it waits while the operator consults another party.
+    bool IsHeldAside(const std::string& number) const;
 
     // The table's mutex, for code that must hold it across several finds (and for tests of the
     // locking contract, which a const table allows); records themselves come only through the

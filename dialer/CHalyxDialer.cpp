@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+#include <algorithm>
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
@@ -608,7 +609,9 @@ void CHalyxDialer::OnDialPadClick() {
     if (buttons_[DialerId::kDialPad]->IsDisabled()) {
         return;
     }
-    const QPoint corner = mapToGlobal(QPoint(width(), height()));
+    // Beside the pane's controls: a pane taller than its own height (alone in its column) has
+    // only empty room further down.
+    const QPoint corner = mapToGlobal(QPoint(width(), std::min(height(), MinHeight())));
     if (!dialPad_) {
         dialPad_ = std::make_unique<CDialPadWnd>();
         dialPad_->setObjectName("dialPad");

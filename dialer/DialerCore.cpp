@@ -194,7 +194,7 @@ void DialerCore::DrawGuiCall(int32_t guiId) {
     SetButton(DialerId::kPark, (slot.parkState & 1) != 0, slot.parkState == 3);
     SetButton(DialerId::kVoiceMailTransfer, (slot.voiceMailTransferState & 1) != 0,
               slot.voiceMailTransferState == 3);
-    controls_.At(DialerId::kHangUp).disabled = slot.free != 0;
+    controls_.At(DialerId::kHangUp).disabled = slot.free != 0 || slot.heldAside != 0;
     host_.RepaintSlot(guiId);
     host_.ControlsChanged();
     if (slot.editing != 0 && !focusElsewhere) {
@@ -502,8 +502,10 @@ DialerOutcome DialerCore::OnSlotClick(int32_t guiId) {
     }
     const int32_t previous = activeSlot_;
     {
+        // A slot whose call went is free again; the one of a party held aside has no call the
+        // pane acts on, and stays.
         CallLock previousRecord(manager_.FindCallByGuiId(previous));
-        if (!previousRecord) {
+        if (!previousRecord && Slot(previous).heldAside == 0) {
             SlotAt(previous).MarkFree();
             host_.RepaintSlot(previous);
         }
@@ -511,6 +513,10 @@ DialerOutcome DialerCore::OnSlotClick(int32_t guiId) {
     SetActiveGuiID(guiId);
     DrawGuiCall(previous);
     RefreshActiveCallInfo();
+    if (Slot(guiId).heldAside != 0) {
+        // Who waits on hold, as the slot keeps it.
+        DrawGuiCall(guiId);
+    }
     return {};
 }
 
@@ -539,6 +545,7 @@ void DialerCore::ResetCallSlots() {
         slot.blinking = 0;
         slot.blinkPhase = 0;
         slot.bargeinKind = kBargeinNone;
+        slot.heldAside = 0;
         slot.statusText.clear();
         slot.number.clear();
         slot.displayName.clear();

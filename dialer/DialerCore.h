@@ -193,8 +193,20 @@ private:
                             DialerOutcome& outcome);
     void StartBlindTransfer(CallRecord& record, CallRecord* peer, const std::string& target,
                             const std::string& name);
-    void StartConsultation(CallRecord& record, CallRecord* peer, const std::string& target,
-                           const std::string& name);
+    // The consultation call takes the active slot; returns the slot of the party put on hold
+    // (one of its own while a slot is free, shown with its number and name, else the active one).
+    int32_t StartConsultation(CallRecord& record, CallRecord* peer, const std::string& target,
+                              const std::string& name);
+    // The slot shows the party held aside during a consultation.
+    void ShowHeldAside(int32_t guiId, const std::string& number, const std::string& name);
+    // A local leg calls or joined: a party held aside in a slot of its own is the operator's
+    // again and comes back to the leg's slot, or the leg took the party's slot (the slot of the
+    // consultation that ended is then freed).
+    void TakeBackHeldAside(CallRecord& local);
+    // The held call, when it waits in a slot of its own, comes back to the local leg's slot.
+    void ReturnHeldAside(CallRecord& local, uint64_t heldId);
+    // Every slot in use that no call names any more is free again.
+    void FreeSlotsWithoutCalls();
     // The consulted party answered and the operator completes: both slots are freed and the
     // call manager joins the parties.
     void CompleteConsultation(CallLock& record);

@@ -26,17 +26,11 @@ constexpr uint32_t kVoiceMailTransferText = 4167;
 constexpr uint32_t kTransferRefusedText = 4168;
 constexpr uint32_t kPickupFailedText = 4169;
 constexpr uint32_t kParkFailedText = 4170;
+constexpr uint32_t kCallFailedText = 4400;
+// What a slot says of the party held aside while the operator consults another (the call
+// manager's word for the held leg).
+constexpr const char* kCallHeldText = "Call held";
 constexpr int kTransferDelayMs = 10;
-
-// The text with its blank ("%s") filled; the texts come from the string tables, so nothing in
-// them is read as a printf format.
-std::string Format(const std::string& format, const std::string& value) {
-    std::string text = format;
-    if (const size_t at = text.find("%s"); at != std::string::npos) {
-        text.replace(at, 2, value);
-    }
-    return text;
-}
 
 // Extension types the pane hands to the main frame instead of dialling.
 constexpr int kTypeUser = 1;
@@ -74,6 +68,9 @@ bool DialerCore::OnInputKey(char key) {
 }
 
 bool DialerCore::PrepareSlotForInput() {
+    if (Slot(activeSlot_).heldAside != 0) {
+        return false;
+    }
     bool keepClock = false;
     {
         CallLock record(manager_.FindCallByGuiId(activeSlot_));
@@ -121,6 +118,10 @@ int DialerCore::OnDialPadKey(char key) {
 bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& name, int mode) {
     WriteLog("[DIALER] SetPhoneNumber UN: %s. Param: %d. gui_id: %d.", number.c_str(), mode,
              activeSlot_);
+    if (Slot(activeSlot_).heldAside != 0) {
+        // The slot of a party held aside takes no number: the operator goes back to his call.
+        return false;
+    }
     CallLock record(manager_.FindCallByGuiId(activeSlot_));
     auto prepare = [this, &name](GuiCall& slot) {
         slot.statusText = strings::Load(kEnterNumberText);
@@ -236,7 +237,7 @@ void DialerCore::DialNumber(bool serviceCall, const std::string& number, const s
     if (ok) {
         slot.statusText = okStatus;
     } else {
-        slot.statusText = "Failed to make call";
+        slot.statusText = strings::Load(kCallFailedText);
     }
     slot.number = shown;
     DrawGuiCall(activeSlot_);
@@ -272,9 +273,8 @@ DialerOutcome DialerCore::FrameRequestFor(const std::string& number) {
     if (park && phone->dialogSubscribed == 1) {
         outcome.request = DialerOutcome::FrameRequest::ParkOrPickup;
         outcome.mode = 1;
-        outcome.refusedWarning = phone->lineState == 3
-                                     ? Format(strings::Load(kPickupFailedText), number)
-                                     : Format(strings::Load(kParkFailedText), number);
+        outcome.refusedWarning = phone->lineState == 3 ? strings::Load(kPickupFailedText, {number})
+                                                       : strings::Load(kParkFailedText, {number});
     } else {
         outcome.request = DialerOutcome::FrameRequest::MakeCall;
         outcome.mode = 2;
@@ -561,17 +561,19 @@ DialerOutcome DialerCore::TransferCall() {
         CompleteConsultation(record);
         return {};
     }
+    // The slot of the party that waits while the operator consults the target.
+    int32_t heldSlot = guiId;
     {
         CallLock peer(manager_.FindCallRecord(record->peerId));
         if (record->transferType == TransferType::Blind) {
             StartBlindTransfer(*record, peer.get(), target, name);
         } else if (record->transferType == TransferType::Attended) {
             WriteLog("[DIALER] \n******** Consultative transfer ***********");
-            StartConsultation(*record, peer.get(), target, name);
+            heldSlot = StartConsultation(*record, peer.get(), target, name);
         }
     }
     DrawGuiCall(guiId);
-    manager_.TransferCall(*record, target, guiId);
+    manager_.TransferCall(*record, target, heldSlot);
     return {};
 }
 
@@ -613,7 +615,7 @@ bool DialerCore::ReadTransferTarget(CallLock& record, std::string& target, std::
         } else if (record->transferType == TransferType::Attended &&
                    (phone->type == kTypeCallPark || phone->type == kTypePaging ||
                     phone->type == kTypeConference || phone->type == kTypeAcdGroup)) {
-            failure = Format(strings::Load(kTransferRefusedText), target);
+            failure = strings::Load(kTransferRefusedText, {target});
         }
         if (!failure.empty()) {
             WriteLog("[DIALER] Error TransferCall. %s", failure.c_str());
@@ -651,14 +653,22 @@ void DialerCore::StartBlindTransfer(CallRecord& record, CallRecord* peer, const 
     slot.displayName = name;
 }
 
-void DialerCore::StartConsultation(CallRecord& record, CallRecord* peer, const std::string& target,
-                                   const std::string& name) {
+int32_t DialerCore::StartConsultation(CallRecord& record, CallRecord* peer,
+                                      const std::string& target, const std::string& name) {
     GuiCall& slot = SlotAt(activeSlot_);
+    int32_t heldSlot = activeSlot_;
     if (peer != nullptr) {
+        // The party put on hold keeps a slot of its own while a free one is left: the operator
+        // sees who waits, and the consultation has the active slot.
+        const int32_t free = GetNextFreeGuiID();
+        if (free != -1) {
+            heldSlot = free;
+            ShowHeldAside(free, record.target, record.displayName);
+        }
         peer->trState = 0;
         peer->holdPhase = 1;
         peer->holdState = HoldState::AcceptOn;
-        peer->guiId = activeSlot_;
+        peer->guiId = heldSlot;
         peer->dialledNumber = record.dialledNumber;
         peer->target = record.target;
         peer->displayName = record.displayName;
@@ -674,6 +684,23 @@ void DialerCore::StartConsultation(CallRecord& record, CallRecord* peer, const s
     slot.MarkInUse();
     slot.statusText = "Calling...";
     slot.clockFlag = 0;
+    return heldSlot;
+}
+
+void DialerCore::ShowHeldAside(int32_t guiId, const std::string& number, const std::string& name) {
+    GuiCall& held = SlotAt(guiId);
+    held.MarkInUse();
+    held.heldAside = 1;
+    held.blinking = 0;
+    held.editing = 0;
+    held.clockFlag = 0;
+    held.statusText = kCallHeldText;
+    held.number = number;
+    held.numberFlag = 1;
+    held.displayName = name;
+    held.nameFlag = name.empty() ? 0 : 1;
+    UpdateGuiCall(guiId, number, name);
+    DrawGuiCall(guiId);
 }
 
 void DialerCore::CompleteConsultation(CallLock& record) {
@@ -719,6 +746,9 @@ void DialerCore::OnHangUpClick() {
 
 void DialerCore::ProcessCallCancel() {
     WriteLog("[DIALER] ProcessCallCancel: GuiID = %d", activeSlot_);
+    if (Slot(activeSlot_).heldAside != 0) {
+        return;
+    }
     const int32_t previous = activeSlot_;
     bool closed = false;
     {
@@ -740,6 +770,8 @@ void DialerCore::ProcessCallCancel() {
                 return;
             }
             if (controlled && record->trState == TrState::InProgress) {
+                // The party held aside comes back to this call's slot with the operator.
+                ReturnHeldAside(*record, record->relatedId);
                 manager_.CancelTransfer(record);
                 return;
             }

@@ -24,6 +24,8 @@
 
 namespace {
 
+constexpr uint32_t kUnwatchedLineText = 4401;
+
 enum DialogState : int32_t {
     kTrying = 0,
     kProceeding = 1,
@@ -68,6 +70,7 @@ int32_t TargetClassOfType(int type) {
 // ---- listener slots ----
 
 void DialerCore::OnCallTrying(CallRecord& record) {
+    TakeBackHeldAside(record);
     const int32_t guiId = SlotOfEvent(record);
     if (guiId == -1) {
         return;
@@ -134,6 +137,7 @@ void DialerCore::OnCallJoined(CallRecord& record) {
         }
         return;
     }
+    TakeBackHeldAside(record);
     if (manager_.ActiveCall() != record.callId) {
         return;
     }
@@ -150,6 +154,50 @@ void DialerCore::OnCallJoined(CallRecord& record) {
     }
     RefreshActiveCallInfo();
     DrawGuiCall(record.guiId);
+}
+
+void DialerCore::TakeBackHeldAside(CallRecord& local) {
+    if (local.kind != LegKind::Local || !ValidSlot(local.guiId)) {
+        return;
+    }
+    GuiCall& slot = SlotAt(local.guiId);
+    if (slot.heldAside != 0) {
+        // The console calls the operator's telephone back to the party held in this slot (the
+        // consultation ended): an ordinary call again. The consultation's slot, left without a
+        // call, is free.
+        slot.heldAside = 0;
+        FreeSlotsWithoutCalls();
+        return;
+    }
+    ReturnHeldAside(local, local.peerId);
+}
+
+void DialerCore::ReturnHeldAside(CallRecord& local, uint64_t heldId) {
+    CallLock held(manager_.FindCallRecord(heldId));
+    if (!held || held->guiId == local.guiId || !ValidSlot(held->guiId) ||
+        Slot(held->guiId).heldAside == 0) {
+        return;
+    }
+    // The party held aside is the operator's again (the consultation was cancelled): it goes
+    // back to the slot of his call, and its own slot is free.
+    const int32_t heldSlot = held->guiId;
+    RemoveGuiCall(*held);
+    ResetSlotToFree(SlotAt(heldSlot));
+    held->guiId = local.guiId;
+    DrawGuiCall(heldSlot);
+}
+
+void DialerCore::FreeSlotsWithoutCalls() {
+    for (int32_t i = 0; i < kVoiceMailSlot; ++i) {
+        GuiCall& slot = SlotAt(i);
+        if (slot.free == 0 && slot.heldAside == 0 && slot.editing == 0 &&
+            manager_.Calls().CountCallsOnGuiId(i) == 0) {
+            controls_.tools.erase(i + 1);
+            ResetSlotToFree(slot);
+            host_.RepaintSlot(i);
+        }
+    }
+    host_.ControlsChanged();
 }
 
 void DialerCore::OnMwiListArrived(const MwiInfoList& list) {
@@ -240,7 +288,9 @@ void DialerCore::UpdateLineStatus(int changeMask, const WatchedPhone& phone) {
     SlotAt(kVoiceMailSlot).shown = newVoiceMail_ > 0 ? 1 : 0;
     ResetCallSlots();
     activeSlot_ = 0;
-    SlotAt(0).statusText = phone.presenceSubscribed != 0 ? PresenceStatusText() : "Disabled";
+    // While the own presence is not watched the line cannot be used: "Disabled".
+    SlotAt(0).statusText =
+        phone.presenceSubscribed != 0 ? PresenceStatusText() : strings::Load(kUnwatchedLineText);
     if (!online) {
         controls_.At(DialerId::kCall).disabled = true;
     }

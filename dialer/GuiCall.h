@@ -46,6 +46,9 @@ struct GuiCall {
     int32_t blinkPhase = 0;
     int32_t blinking = 0;
     int32_t bargeinKind = kBargeinNone;
+    // The slot shows the party the operator holds aside while he consults another: it names the
+    // party, but no action of the pane applies to it.
+    int32_t heldAside = 0;
 
     // Back to a slot without a call.
     void MarkFree() {
@@ -55,6 +58,7 @@ struct GuiCall {
         transferState = 0;
         voiceMailTransferState = 0;
         parkState = 0;
+        heldAside = 0;
     }
     // Taken by a call or by the operator's typing.
     void MarkInUse() {
@@ -64,5 +68,6 @@ struct GuiCall {
         transferState = 0;
         voiceMailTransferState = 0;
         parkState = 0;
+        heldAside = 0;
     }
 };

@@ -9,12 +9,15 @@
 #include "panes/ContactsPaneRules.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageTarget.h"
+#include "platform/StringTable.h"
 #include "resources/Resources.h"
 #include "shell/CHalyxCustomEdit.h"
 #include "shell/MainFrameMessages.h"
 #include "store/CContactStore.h"
 #include "store/WinLayout.h"
 #include "views/CHalyxContactsTreeCtrl.h"
+#include "views/ContactsTreeLayout.h"
+#include "views/HistoryTexts.h"
 
 CHalyxContactsWnd::CHalyxContactsWnd(CContactStore* store, QWidget* parent,
                                      const PointerSource& pointer)
@@ -119,7 +122,18 @@ bool CHalyxContactsWnd::ShowSearchNotice() {
                                                 ? store_->DirectoryReadiness()
                                                 : LdapSearch::Readiness::Ready;
     if (readiness == LdapSearch::Readiness::Ready) {
-        notice_->hide();
+        // What the operator searched for, as the search reads it: blanks around it do not count.
+        const std::string searched = TrimBlanks(SearchText());
+        const bool nobody = !searched.empty() && list_ && store_ != nullptr &&
+                            ContactsTreeSource(*store_, list_->FilterActive()).empty();
+        if (!nobody) {
+            notice_->hide();
+            return true;
+        }
+        notice_->setText(QString::fromStdString(strings::Load(kNoMatch, {searched})));
+        Layout();
+        notice_->show();
+        notice_->raise();
         return true;
     }
     const bool noServer = readiness == LdapSearch::Readiness::NoServer;
@@ -175,6 +189,7 @@ int CHalyxContactsWnd::OnContactsLoaded(int source) {
     if (ContactsLoadConcernsKind(Kind(), source) && list_ && list_->Tree() != nullptr) {
         list_->Tree()->RebuildRows();
         list_->Tree()->update();
+        ShowSearchNotice();
     }
     return 0;
 }

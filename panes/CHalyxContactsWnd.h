@@ -35,6 +35,8 @@ public:
     // Why the directory cannot be searched: no server, no name or number attribute.
     static constexpr uint32_t kNoDirectoryServer = 2420;
     static constexpr uint32_t kNoDirectoryAttributes = 2421;
+    // A search that finds nobody: "No contact matches "%s"."
+    static constexpr uint32_t kNoMatch = 4457;
 
     // store: the profile's contact store (null without a profile: nothing is listed).
     // pointer: where the tree reads the pointer (outlives the pane).
@@ -61,7 +63,7 @@ public:
     // The text of the search box.
     std::string SearchText() const;
     CHalyxButton* SearchButton() const { return button_; }
-    // Where the pane says why a search cannot run (hidden while it can).
+    // Where the pane says why a search cannot run, or that it found nobody (hidden otherwise).
     QLabel* SearchNotice() const { return notice_; }
 
 protected:
@@ -76,7 +78,7 @@ private:
     void Layout();
     void ShowKindIcon();
     // The directory kind without usable settings says why over its list, and logs it; true
-    // when the search can run.
+    // when the search can run. A search that ran and found nobody says so there too.
     bool ShowSearchNotice();
 
     CContactStore* store_;

@@ -1,5 +1,7 @@
 #include "panes/CHalyxVoiceMailWnd.h"
 
+#include <algorithm>
+
 #include "base/WriteLog.h"
 #include "platform/StringTable.h"
 #include "shell/CLabel.h"
@@ -37,6 +39,7 @@ bool CHalyxVoiceMailWnd::Create(const TargetHandle& mainWindow) {
     notice_->SetFontSize(8);
     notice_->SetTextColor(QColor(255, 0, 0));
     notice_->SetBkColor(Qt::white);
+    notice_->SetWordWrap(true);
     notice_->hide();
     created_ = true;
     Layout();
@@ -50,6 +53,11 @@ void CHalyxVoiceMailWnd::OnVMListArrived(const std::vector<VoiceMailInfo>& messa
     }
     received_.Apply(messages, list_->MutableMailRows());
     ReloadList();
+    // A notice about a message that is gone (deleted, here or elsewhere) says nothing any more.
+    VoiceMessage kept;
+    if (noticeMessage_ >= 0 && !list_->MailRows().FindRow(noticeMessage_, kept)) {
+        HideNotice();
+    }
 }
 
 void CHalyxVoiceMailWnd::SetActiveRow(int flag, int32_t messageId) {
@@ -61,14 +69,16 @@ void CHalyxVoiceMailWnd::SetActiveRow(int flag, int32_t messageId) {
     }
 }
 
-void CHalyxVoiceMailWnd::OnVoiceMailNotPlayed(int32_t /*messageId*/, const std::string& reason) {
+void CHalyxVoiceMailWnd::OnVoiceMailNotPlayed(int32_t messageId, const std::string& reason) {
     if (list_) {
         list_->EndDownload();
         list_->update();
     }
     if (notice_ != nullptr) {
+        noticeMessage_ = messageId;
         notice_->SetText(QString::fromStdString(strings::Load(kNotPlayedText) + reason));
         notice_->show();
+        Layout();
     }
 }
 
@@ -95,8 +105,10 @@ void CHalyxVoiceMailWnd::Empty() {
 }
 
 void CHalyxVoiceMailWnd::HideNotice() {
-    if (notice_ != nullptr) {
+    noticeMessage_ = -1;
+    if (notice_ != nullptr && notice_->isVisible()) {
         notice_->hide();
+        Layout();
     }
 }
 
@@ -130,16 +142,23 @@ void CHalyxVoiceMailWnd::Layout() {
     const QRect content = ContentRect();
     const int right = content.left() + content.width();
     const int bottom = content.top() + content.height();
+    // The band under the list: one line, or as many as the notice needs while it shows (the
+    // list gives up the room).
+    const int width = right - (content.left() + 5) - 12;
+    constexpr int kBandHeight = 17;
+    const int band = notice_ != nullptr && notice_->isVisible()
+                         ? std::clamp(notice_->HeightForText(width), kBandHeight,
+                                      std::max(kBandHeight, (bottom - 80) / 2))
+                         : kBandHeight;
+    const int grown = band - kBandHeight;
     if (ScrollBar() != nullptr) {
-        ScrollBar()->setGeometry(right - 12, 60, 10, bottom - 80);
+        ScrollBar()->setGeometry(right - 12, 60, 10, bottom - 80 - grown);
     }
     if (list_) {
-        list_->setGeometry(content.left() + 5, 60, right - (content.left() + 5) - 12, bottom - 80);
+        list_->setGeometry(content.left() + 5, 60, width, bottom - 80 - grown);
         list_->show();
     }
-    // The band under the list.
     if (notice_ != nullptr) {
-        notice_->setGeometry(content.left() + 5, bottom - 19, right - (content.left() + 5) - 12,
-                             17);
+        notice_->setGeometry(content.left() + 5, bottom - 2 - band, width, band);
     }
 }

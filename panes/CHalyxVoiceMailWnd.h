@@ -15,9 +15,9 @@ class CLabel;
 
 // The docked "VoiceMail" pane: the voice-mail list with its scroll bar, kept in step with the
 // exchange's lists of the operator's mailbox. It empties the list when the link ends and when the
-// mailbox counts fall to zero (the notice under it goes with it), and plays a message as soon as
-// its download has ended. It is also what the call manager reaches of the file views (the contacts
-// part is handed on). GUI thread.
+// mailbox counts fall to zero (the notice under it goes with it, as it goes with the message it
+// is about), and plays a message as soon as its download has ended. It is also what the call
+// manager reaches of the file views (the contacts part is handed on). GUI thread.
 class CHalyxVoiceMailWnd : public CHistoryListPane,
                            public FileViewServices,
                            public VoiceMailDownloads {
@@ -36,8 +36,8 @@ public:
     // ---- FileViewServices ----
     void OnVMListArrived(const std::vector<VoiceMailInfo>& messages) override;
     void SetActiveRow(int flag, int32_t messageId) override;
-    // The message's cell comes back up and the band under the list says why nothing plays,
-    // until a message plays.
+    // The message's cell comes back up and the band under the list says why nothing plays (on as
+    // many lines as it needs), until a message plays or that message leaves the list.
     void OnVoiceMailNotPlayed(int32_t messageId, const std::string& reason) override;
     bool IsSpeedDialPaneOn() const override { return speedDialOn_ ? speedDialOn_() : false; }
     void RebuildContactRows(int) override {
@@ -73,7 +73,8 @@ private:
     const PointerSource& pointer_;
     ReceivedVoiceMail received_;
     QPointer<CVoiceMailList> list_;
-    CLabel* notice_ = nullptr;  // child widget
+    CLabel* notice_ = nullptr;    // child widget
+    int32_t noticeMessage_ = -1;  // the message the notice is about
     std::function<bool()> speedDialOn_;
     std::function<void()> rebuildContacts_;
     bool created_ = false;

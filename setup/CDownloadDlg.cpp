@@ -29,7 +29,7 @@ CDownloadDlg::CDownloadDlg(WinConfig* config, const HudConfig* exchange, SetupHo
         PageControls::MakeLabel(this, QStringLiteral("Select extensions to be watched: ")), 1001,
         "status");
     status_->setAlignment(Qt::AlignCenter);
-    status_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PageControls::MakeSunken(status_);
     layout->addWidget(status_);
     list_ = PageControls::Named(new CListCtrl_SortItems(rows_, this), 1030, "extensionList");
     list_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -28,26 +28,13 @@ constexpr uint32_t kStringQuestion = 528;
 constexpr uint32_t kStringDownloading = 530;
 constexpr uint32_t kStringCancel = 531;
 constexpr uint32_t kStringUpdate = 532;
+constexpr uint32_t kStringTitle = 4430;
 
 // The template's size in dialog units (mode 0), and the fixed sizes of the other modes.
 constexpr int kTemplateWidthDlu = 282;
 constexpr int kTemplateHeightDlu = 89;
 constexpr QSize kDownloadSize(300, 140);
 constexpr QSize kCountdownSize(350, 140);
-
-// The string table's "%s" replaced in order by the arguments.
-std::string Format(std::string pattern, std::initializer_list<std::string> arguments) {
-    size_t from = 0;
-    for (const std::string& argument : arguments) {
-        const size_t at = pattern.find("%s", from);
-        if (at == std::string::npos) {
-            break;
-        }
-        pattern.replace(at, 2, argument);
-        from = at + argument.size();
-    }
-    return pattern;
-}
 
 QString Text(uint32_t id) {
     return QString::fromStdString(strings::Load(id));
@@ -95,7 +82,7 @@ CHalyxUpdater::CHalyxUpdater(const UpdaterRequest& request, Environment environm
       work_(std::make_shared<Work>()) {
     setObjectName("halyxUpdater");
     setProperty("controlId", 695);
-    setWindowTitle("Halyx Update");
+    setWindowTitle(Text(kStringTitle));
     setModal(false);
     if (!environment_.session) {
         environment_.session = std::make_shared<UpdateSession>();
@@ -186,10 +173,10 @@ void CHalyxUpdater::InitDialog() {
     switch (mode_) {
         case kUpdaterCheck: {
             text_->setText(QString::fromStdString(
-                Format(strings::Load(kStringNewVersion),
-                       {environment_.session->NewVersion(), environment_.productTitle})));
+                strings::Load(kStringNewVersion,
+                              {environment_.session->NewVersion(), environment_.productTitle})));
             version_->setText(QString::fromStdString(
-                Format(strings::Load(kStringYourVersion), {environment_.ownVersion})));
+                strings::Load(kStringYourVersion, {environment_.ownVersion})));
             question_->setText(Text(kStringQuestion));
             update_->setText(Text(kStringUpdate));
             icon_->setPixmap(

@@ -65,6 +65,13 @@ void CListCtrl_SortItems::InsertColumns(const std::vector<std::pair<QString, int
         const int column = static_cast<int>(i);
         setColumnWidth(column, std::max(columns[i].second, header()->sectionSizeHint(column)));
     }
+    // The names take what the number and the type leave of the list's width, whatever the
+    // list's size when it is shown and whether its upright scroll bar shows: the columns never
+    // run past the list (no sideways scroll bar) and the names get all the room there is.
+    if (columns.size() > 1) {
+        header()->setStretchLastSection(false);
+        header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    }
     columnsInserted_ = true;
 }
 

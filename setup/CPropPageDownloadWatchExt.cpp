@@ -149,7 +149,7 @@ CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, QWidget*
     downloadButton_ = PageControls::MakeButton(this, QStringLiteral("Download"), 1127, "download");
     layout->addWidget(downloadButton_, 0, Qt::AlignLeft);
     status_ = PageControls::Named(PageControls::MakeLabel(this, QString()), 1128, "status");
-    status_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PageControls::MakeSunken(status_);
     status_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(status_);
     connect(downloadButton_, &QPushButton::clicked, this, &CPropPageDownloadWatchExt::OnDownload);

@@ -1,6 +1,16 @@
 #include "setup/OpenWindowDialog.h"
 
+#include <QEvent>
+#include <QFontMetrics>
+
 #include "setup/SetupHost.h"
+
+namespace {
+
+// What a desktop's caption takes beside the title: the icon and the buttons.
+constexpr int kCaptionRoom = 130;
+
+}  // namespace
 
 OpenWindowDialog::OpenWindowDialog(SetupHost* host, QWidget* parent)
     : QDialog(parent), host_(host) {
@@ -18,6 +28,15 @@ void OpenWindowDialog::RecordOpenWindow() {
     previous_ = host_->OpenWindow();
     host_->SetOpenWindow(this);
     recorded_ = true;
+}
+
+void OpenWindowDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange) {
+        QFont caption = font();
+        caption.setBold(true);
+        setMinimumWidth(QFontMetrics(caption).horizontalAdvance(windowTitle()) + kCaptionRoom);
+    }
 }
 
 void OpenWindowDialog::done(int result) {

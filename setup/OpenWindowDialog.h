@@ -20,6 +20,11 @@ public:
     void RecordOpenWindow();
     void done(int result) override;
 
+protected:
+    // The desktop shows the title in its caption beside its buttons: the dialog keeps wide
+    // enough for the whole title there, in whatever language it is.
+    void changeEvent(QEvent* event) override;
+
 private:
     void RestoreOpenWindow();
 

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "resources/Resources.h"
+
 namespace PageControls {
 
 QLineEdit* AddEdit(QGridLayout* grid, const QString& label, int id, const char* name) {
@@ -41,12 +43,22 @@ QLabel* MakeLabel(QWidget* parent, const QString& text) {
     return label;
 }
 
+void MakeSunken(QLabel* label) {
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // The lower and right edges are drawn in the palette's light colour, which is white: on a
+    // white page they would vanish, and the frame would look cut off there.
+    QPalette edges = label->palette();
+    edges.setColor(QPalette::Light, edges.color(QPalette::Mid));
+    label->setPalette(edges);
+}
+
 QPushButton* AddOkCancel(QWidget* dialog, QBoxLayout* layout) {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    QPushButton* ok = MakeButton(dialog, QStringLiteral("OK"), 1, "ok");
+    // The message boxes' "OK" and the update windows' "Cancel", in the operator's language.
+    QPushButton* ok = MakeButton(dialog, Resources::String(4150), 1, "ok");
     ok->setDefault(true);
-    QPushButton* cancel = MakeButton(dialog, QStringLiteral("Cancel"), 2, "cancel");
+    QPushButton* cancel = MakeButton(dialog, Resources::String(531), 2, "cancel");
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);

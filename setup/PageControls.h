@@ -27,6 +27,9 @@ QLineEdit* AddEdit(QGridLayout* grid, const QString& label, int id, const char* 
 QLineEdit* AddNumberEdit(QGridLayout* grid, const QString& label, int id, const char* name);
 QPushButton* MakeButton(QWidget* parent, const QString& text, int id, const char* name);
 QLabel* MakeLabel(QWidget* parent, const QString& text);
+// Gives a label the sunken frame of a status line, whose four edges show on a white page as on a
+// dialog's grey.
+void MakeSunken(QLabel* label);
 // The row of OK (1, the default) and Cancel (2) at the bottom of a dialog; Cancel rejects.
 QPushButton* AddOkCancel(QWidget* dialog, QBoxLayout* layout);
 

@@ -409,7 +409,10 @@ void CConsoleWndBase::SetRoundRegion(const QRect& rect) {
     QPainterPath path;
     path.addRoundedRect(QRectF(0, 0, rect.width() + 1, rect.height() + 1), kCorner / 2.0,
                         kCorner / 2.0);
-    const QRegion region(path.toFillPolygon().toPolygon());
+    // The shape ends at the window's own edges: a mask reaching past them would carry a line of
+    // whatever lies beside the window along with each move, and leave it there.
+    const QRegion region = QRegion(path.toFillPolygon().toPolygon())
+                               .intersected(QRect(0, 0, rect.width(), rect.height()));
     if (region.isEmpty()) {
         WriteLog("Failed to set region: %s\n", PaneTitle(kind_));
         return;

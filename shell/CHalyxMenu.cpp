@@ -4,7 +4,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <QToolTip>
+#include <iterator>
+#include <utility>
+#include <vector>
+
 #include "base/WriteLog.h"
+#include "platform/StringTable.h"
 #include "resources/Resources.h"
 #include "shell/PaneKind.h"
 #include "store/WinLayout.h"
@@ -24,6 +30,14 @@ constexpr int kLeftArrowArt = 495;
 constexpr int kRightArrowArt = 496;
 constexpr int kTop = 5;
 constexpr int kSpacing = 20;
+// Neighbouring labels keep this far apart, and a label this far from the strip's edges.
+constexpr int kLabelGap = 10;
+constexpr int kEdgeMargin = 2;
+// "At most four panes can be open. Close one to open %s."
+constexpr uint32_t kPanesFullText = 4429;
+
+// The items the strip shows, left to right (the SMS item has no place).
+constexpr int kShownKinds[] = {0, 1, 2, 3, 4, 5, 7};
 
 // The strips by picture state: on, on and hovered, off, off and hovered.
 int StateOf(const HoverMenuItem& item) {
@@ -89,19 +103,58 @@ int CHalyxMenu::CountPanesOn() const {
 }
 
 void CHalyxMenu::ComputeMetrics() {
-    rowWidth_ = 0;
+    // The labels are measured in the language the console speaks now.
+    const QFontMetrics metrics(labelFont_);
     int tallest = 0;
-    for (int i = 0; i < kItemCount; ++i) {
-        if (i == kSmsItem) {
-            continue;
+    for (int kind : kShownKinds) {
+        labelWidths_[kind] = metrics.horizontalAdvance(Resources::String(items_[kind].labelId));
+        tallest = std::max(tallest, items_[kind].primaryImage.height());
+    }
+    const int last = kShownKinds[std::size(kShownKinds) - 1];
+    rowWidth_ = items_[kShownKinds[0]].primaryImage.width() / 2 +
+                items_[last].primaryImage.width() / 2 + kSpacing;
+    for (size_t i = 0; i < std::size(kShownKinds); ++i) {
+        const int kind = kShownKinds[i];
+        steps_[kind] = 0;
+        if (i + 1 == std::size(kShownKinds)) {
+            break;
         }
-        rowWidth_ += items_[i].primaryImage.width() + kSpacing;
-        tallest = std::max(tallest, items_[i].primaryImage.height());
+        const int next = kShownKinds[i + 1];
+        const int pictures =
+            (items_[kind].primaryImage.width() + items_[next].primaryImage.width() + 1) / 2 +
+            kSpacing;
+        const int labels = (labelWidths_[kind] + labelWidths_[next] + 1) / 2 + kLabelGap;
+        steps_[kind] = std::max(pictures, labels);
+        rowWidth_ += steps_[kind];
     }
     fullWidth_ = rowWidth_ + items_[kLeftArrow].primaryImage.width() +
                  items_[kRightArrow].primaryImage.width() + kSpacing;
     labelLine_ = tallest + 5;
     shown_ = false;
+}
+
+void CHalyxMenu::PlaceItem(int kind, int centre) {
+    HoverMenuItem& item = items_[kind];
+    item.rect =
+        QRect(QPoint(centre - item.primaryImage.width() / 2, kTop), item.primaryImage.size());
+}
+
+int CHalyxMenu::ReachLeft(int kind) const {
+    return std::max(items_[kind].primaryImage.width(), labelWidths_[kind]) / 2;
+}
+
+int CHalyxMenu::ReachRight(int kind) const {
+    const int widest = std::max(items_[kind].primaryImage.width(), labelWidths_[kind]);
+    return widest - widest / 2;
+}
+
+QRect CHalyxMenu::ItemArea(int kind) const {
+    const QRect picture = items_[kind].rect;
+    const QRect label = LabelRect(kind);
+    return QRect(
+        std::min(picture.left(), label.left()), 0,
+        std::max(picture.right(), label.right()) - std::min(picture.left(), label.left()) + 1,
+        kHeight);
 }
 
 bool CHalyxMenu::ShowAt(const QRect& rect) {
@@ -122,6 +175,10 @@ bool CHalyxMenu::ShowAt(const QRect& rect) {
 
 void CHalyxMenu::DestroyWindow() {
     timers_.Kill(kTimerRollUp);
+    if (!notice_.isEmpty() && QToolTip::text() == notice_) {
+        QToolTip::hideText();
+    }
+    notice_.clear();
     FreeStrips();
     hide();
 }
@@ -144,64 +201,81 @@ void CHalyxMenu::SetRegion(QSize size, bool redraw) {
 void CHalyxMenu::Layout(int width, int height) {
     HoverMenuItem& left = items_[kLeftArrow];
     HoverMenuItem& right = items_[kRightArrow];
-    int x = 0;
-    int limit = 0;
-    scrollMode_ = width - kSpacing < rowWidth_;
-    if (scrollMode_) {
-        const int y = (height - left.primaryImage.height()) / 2;
-        left.rect = QRect(QPoint(10, y), left.primaryImage.size());
-        right.rect =
-            QRect(QPoint(width - right.primaryImage.width() - 10, y), right.primaryImage.size());
-        left.visible = right.visible = 1;
-        x = left.rect.x() + left.rect.width() + kSpacing;
-        limit = right.rect.x() - kSpacing;
-    } else {
-        scrollOffset_ = 0;
-        left.visible = right.visible = 0;
-        x = (width - rowWidth_) / 2;
-    }
-    visibleCount_ = 0;
-    int visibleWidths = 0;
-    for (int i = 0; i < kItemCount; ++i) {
-        if (i == kSmsItem) {
-            continue;
-        }
-        HoverMenuItem& item = items_[i];
+    for (int kind : kShownKinds) {
+        HoverMenuItem& item = items_[kind];
         item.rect = QRect();
         item.pressed = item.hovered = 0;
-        item.SetOn(0);
+        item.SetOn(IsPaneOn(kind) ? 1 : 0);
         item.visible = 1;
-        if (scrollMode_ && i < scrollOffset_) {
-            item.visible = 0;
-            continue;
-        }
-        item.rect = QRect(QPoint(x, kTop), item.primaryImage.size());
-        item.SetOn(IsPaneOn(i) ? 1 : 0);
-        if (scrollMode_ && item.rect.x() + item.rect.width() > limit) {
-            item.visible = 0;
-        }
-        x += item.primaryImage.width() + kSpacing;
-        if (item.visible != 0) {
-            ++visibleCount_;
-            visibleWidths += item.rect.width();
-        }
     }
+    // The whole row, labels included, from the first picture's centre.
+    int reach = 0;
+    for (int kind : kShownKinds) {
+        reach += steps_[kind];
+    }
+    const int first = kShownKinds[0];
+    const int last = kShownKinds[std::size(kShownKinds) - 1];
+    const int span = ReachLeft(first) + reach + ReachRight(last);
+    scrollMode_ = width - kSpacing < rowWidth_ || span > width - 2 * kEdgeMargin;
+    visibleCount_ = 0;
     if (!scrollMode_) {
+        scrollOffset_ = 0;
+        left.visible = right.visible = 0;
+        int centre = (width - rowWidth_) / 2 + items_[first].primaryImage.width() / 2;
+        // A long label at either end stays inside the strip.
+        centre = std::max(centre, kEdgeMargin + ReachLeft(first));
+        centre = std::min(centre, width - kEdgeMargin - ReachRight(last) - reach);
+        for (int kind : kShownKinds) {
+            PlaceItem(kind, centre);
+            centre += steps_[kind];
+            ++visibleCount_;
+        }
         return;
     }
-    // The visible items are centred between the arrows.
+    const int y = (height - left.primaryImage.height()) / 2;
+    left.rect = QRect(QPoint(10, y), left.primaryImage.size());
+    right.rect =
+        QRect(QPoint(width - right.primaryImage.width() - 10, y), right.primaryImage.size());
+    left.visible = right.visible = 1;
     const int leftEdge = left.rect.x() + left.rect.width();
-    int start =
-        leftEdge +
-        (right.rect.x() - kSpacing * visibleCount_ - leftEdge - visibleWidths + kSpacing) / 2;
-    for (int i = 0; i < kItemCount; ++i) {
-        HoverMenuItem& item = items_[i];
-        if (i == kSmsItem || item.visible == 0) {
+    // The items from the scroll offset on, as many as fit between the arrows with their labels.
+    std::vector<int> shown;
+    bool full = false;
+    int centre = 0;
+    for (int kind : kShownKinds) {
+        HoverMenuItem& item = items_[kind];
+        if (kind < scrollOffset_) {
+            item.visible = 0;
             continue;
         }
-        item.rect.moveTo(start, kTop);
-        start += item.rect.width() + kSpacing;
-        item.SetOn(IsPaneOn(i) ? 1 : 0);
+        const int pictureWidth = item.primaryImage.width();
+        if (shown.empty() && !full) {
+            centre = leftEdge +
+                     std::max(pictureWidth / 2 + kSpacing, labelWidths_[kind] / 2 + kLabelGap);
+        }
+        // An item shows only when its picture and its label end short of the right arrow, and
+        // every item before it showed.
+        full =
+            full || centre - pictureWidth / 2 + pictureWidth - 1 > right.rect.x() - kSpacing ||
+            centre - labelWidths_[kind] / 2 + labelWidths_[kind] - 1 > right.rect.x() - kLabelGap;
+        if (full) {
+            item.visible = 0;
+        } else {
+            PlaceItem(kind, centre);
+            shown.push_back(kind);
+        }
+        centre += steps_[kind];
+    }
+    visibleCount_ = static_cast<int>(shown.size());
+    if (shown.empty()) {
+        return;
+    }
+    // The shown items are centred between the arrows.
+    const int from = items_[shown.front()].rect.center().x() - ReachLeft(shown.front());
+    const int to = items_[shown.back()].rect.center().x() + ReachRight(shown.back());
+    const int shift = (leftEdge + right.rect.x()) / 2 - (from + to) / 2;
+    for (int kind : shown) {
+        items_[kind].rect.translate(shift, 0);
     }
 }
 
@@ -240,7 +314,7 @@ void CHalyxMenu::SetItemOn(int kind, bool on) {
     }
     items_[kind].SetOn(on ? 1 : 0);
     if (isVisible()) {
-        update(items_[kind].rect.adjusted(0, 0, 40, kHeight));
+        update(ItemArea(kind));
     }
 }
 
@@ -314,16 +388,31 @@ void CHalyxMenu::RenderContent(QPainter& p, const QRect& rect) {
             if (!strip.isNull()) {
                 p.drawImage(item.rect.topLeft(), strip, QRect(QPoint(x, kTop), item.rect.size()));
             }
-            const QString label = Resources::String(item.labelId);
             p.setPen(item.hovered != 0 ? QColor(43, 129, 95) : QColor(7, 33, 49));
-            const int labelWidth = metrics.horizontalAdvance(label);
-            const int labelX = labelWidth <= pictureWidth
-                                   ? item.rect.x() + (pictureWidth - labelWidth) / 2
-                                   : item.rect.x();
-            p.drawText(QPoint(labelX, labelLine_ + metrics.ascent()), label);
+            const QRect label = LabelRect(i);
+            p.drawText(QPoint(label.x(), labelLine_ + metrics.ascent()),
+                       Resources::String(item.labelId));
         }
         x += pictureWidth + kSpacing;
     }
+}
+
+QRect CHalyxMenu::LabelRect(int kind) const {
+    if (kind < 0 || kind >= kItemCount) {
+        return {};
+    }
+    // Centred under the picture, as wide as the label is.
+    const HoverMenuItem& item = items_[kind];
+    const int centre = item.rect.x() + item.primaryImage.width() / 2;
+    return QRect(centre - labelWidths_[kind] / 2, labelLine_, labelWidths_[kind],
+                 QFontMetrics(labelFont_).height());
+}
+
+void CHalyxMenu::TellPanesAreFull(int kind) {
+    notice_ = QString::fromStdString(
+        strings::Load(kPanesFullText, {Resources::String(items_[kind].labelId).toStdString()}));
+    const QRect area = ItemArea(kind);
+    QToolTip::showText(mapToGlobal(QPoint(area.left(), kHeight)), notice_, this, area);
 }
 
 void CHalyxMenu::resizeEvent(QResizeEvent* event) {
@@ -363,7 +452,7 @@ void CHalyxMenu::mouseMoveEvent(QMouseEvent* event) {
         const int hovered = item.rect.contains(point) ? 1 : 0;
         if (hovered != item.hovered) {
             item.hovered = hovered;
-            update(item.rect.x(), item.rect.y(), item.rect.width() + 40, kHeight);
+            update(ItemArea(i));
         }
     }
     UpdateCursor(point);
@@ -401,6 +490,9 @@ void CHalyxMenu::mousePressEvent(QMouseEvent* event) {
         (IsPaneOn(kPaneSpeedDial) || IsPaneOn(kPaneContacts) || IsPaneOn(kPaneLdap));
     if (CountPanesOn() <= 3 || otherSourceOpen) {
         item.pressed = 1;
+    } else {
+        // Told once the button is up: a tip shown at the press would go with the release.
+        refused_ = at;
     }
 }
 
@@ -409,6 +501,11 @@ void CHalyxMenu::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     const int at = ItemAt(event->position().toPoint());
+    const int refused = std::exchange(refused_, -1);
+    if (refused >= 0 && refused == at) {
+        TellPanesAreFull(at);
+        return;
+    }
     if (scrollMode_ && (items_[kLeftArrow].pressed != 0 || items_[kRightArrow].pressed != 0)) {
         const bool leftArrow = items_[kLeftArrow].pressed != 0;
         items_[kLeftArrow].pressed = items_[kRightArrow].pressed = 0;
@@ -431,7 +528,7 @@ void CHalyxMenu::mouseReleaseEvent(QMouseEvent* event) {
                 }
             }
         }
-        update(item.rect.adjusted(0, 0, 40, kHeight));
+        update(ItemArea(at));
         if (showPane_) {
             showPane_(at, !IsPaneOn(at));
         }

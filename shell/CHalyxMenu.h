@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QWidget>
 #include <array>
@@ -69,6 +70,11 @@ public:
     int VisibleCount() const { return visibleCount_; }
     int RowWidth() const { return rowWidth_; }
     bool IsRolledUp() const { return shown_; }
+    // Where an item's label is drawn (the strip's coordinates), and the labels' font.
+    QRect LabelRect(int kind) const;
+    QFontMetrics LabelMetrics() const { return QFontMetrics(labelFont_); }
+    // What the strip tells the operator (the tip beside an item), empty when it tells nothing.
+    const QString& Notice() const { return notice_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -89,6 +95,15 @@ private:
     int CountPanesOn() const;
     // The item (kind 0 to 9) under a point; -1 for none.
     int ItemAt(QPoint point) const;
+    // Places the item with its picture's centre at x.
+    void PlaceItem(int kind, int centre);
+    // How far an item reaches left and right of its picture's centre, its label included.
+    int ReachLeft(int kind) const;
+    int ReachRight(int kind) const;
+    // What an item's look changes: its picture and its label.
+    QRect ItemArea(int kind) const;
+    // A fifth pane is refused: the tip beside its item says why.
+    void TellPanesAreFull(int kind);
     void UpdateCursor(QPoint point);
 
     std::function<WinLayout*()> layout_;
@@ -96,6 +111,12 @@ private:
     std::function<void()> leave_;
     NumberedTimers timers_;
     std::array<HoverMenuItem, 10> items_;
+    // Each item's label width, and the distance from its picture's centre to the next shown
+    // item's (0 for the last): neighbouring labels keep kLabelGap apart, pictures kSpacing.
+    std::array<int, kItemCount> labelWidths_{};
+    std::array<int, kItemCount> steps_{};
+    QString notice_;
+    int refused_ = -1;  // the item whose press was refused, until the button is up
     QImage base_;
     std::array<QImage, 4> strips_;  // on and hovered, on, off and hovered, off
     QFont labelFont_;

@@ -169,6 +169,21 @@ void CLabel::SetMailLink(bool link, const QString& value) {
     linkValue_ = value;
 }
 
+void CLabel::SetWordWrap(bool wrap) {
+    wordWrap_ = wrap;
+    Redraw();
+}
+
+int CLabel::HeightForText(int width) const {
+    const QMargins frame =
+        contentsMargins() + QMargins(frameWidth(), frameWidth(), frameWidth(), frameWidth());
+    const int inner = std::max(1, width - frame.left() - frame.right());
+    const QFontMetrics metrics(font_);
+    const int flags = wordWrap_ ? Qt::TextWordWrap : Qt::TextSingleLine;
+    const int text = metrics.boundingRect(QRect(0, 0, inner, 100000), flags, text_).height();
+    return std::max(text, metrics.height()) + frame.top() + frame.bottom();
+}
+
 void CLabel::SetLinkCursor(const QCursor& cursor) {
     setCursor(cursor);
 }
@@ -217,15 +232,17 @@ void CLabel::paintEvent(QPaintEvent*) {
     painter.setFont(font_);
     const QRect textArea = contentsRect();
     const QFontMetrics metrics(font_);
-    int flags = Qt::TextSingleLine | Qt::AlignVCenter;
+    int flags = (wordWrap_ ? Qt::TextWordWrap : Qt::TextSingleLine) | Qt::AlignVCenter;
     flags |= static_cast<int>(alignment_ & Qt::AlignHorizontal_Mask);
     if (text_.contains(QLatin1Char('\t'))) {
         flags |= Qt::TextExpandTabs;
     }
-    const int fullWidth = metrics.horizontalAdvance(text_);
-    const bool truncated = fullWidth > textArea.width();
-    const QString shown =
-        truncated ? metrics.elidedText(text_, Qt::ElideRight, textArea.width()) : text_;
+    const bool truncated =
+        wordWrap_ ? metrics.boundingRect(textArea, flags, text_).height() > textArea.height()
+                  : metrics.horizontalAdvance(text_) > textArea.width();
+    const QString shown = truncated && !wordWrap_
+                              ? metrics.elidedText(text_, Qt::ElideRight, textArea.width())
+                              : text_;
     if (rotation_ != 0) {
         painter.translate(textArea.center());
         painter.rotate(-rotation_);

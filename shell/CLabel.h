@@ -23,8 +23,8 @@ std::vector<GradientBand> LabelGradientBands(const QRect& area, const QColor& st
                                              const QColor& end);
 
 // The console's static text: its own font and colours, a solid or gradient background, blinking
-// text, one line with an ellipsis, and the whole text in a tool tip while it does not fit. The
-// text is always shown as plain text. GUI thread.
+// text, one line with an ellipsis (or, when asked, as many lines as the words need), and the whole
+// text in a tool tip while it does not fit. The text is always shown as plain text. GUI thread.
 class CLabel : public QFrame {
     Q_OBJECT
 
@@ -61,6 +61,10 @@ public:
     void SetFontRotation(int degrees);
     void SetFont(const QFont& font);
     void SetMailLink(bool link, const QString& value);
+    // The text wraps at word breaks onto further lines instead of being cut at the first.
+    void SetWordWrap(bool wrap);
+    // The height the whole text needs at that width, frame included (one line at least).
+    int HeightForText(int width) const;
 
     const QFont& Font() const { return font_; }
     int Blink() const { return blinkKind_; }
@@ -94,6 +98,7 @@ private:
     bool transparent_ = false;
     bool sunken_ = false;
     bool border_ = false;
+    bool wordWrap_ = false;
     int linkMode_ = kLinkNone;
     QString linkValue_;
     int rotation_ = 0;

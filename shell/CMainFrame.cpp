@@ -57,6 +57,8 @@ namespace {
 // What the dimming overlay says while the console closes.
 constexpr uint32_t kClosingConnectionsText = 4161;
 constexpr uint32_t kSavingConfigurationText = 4162;
+// The tray's notice when the window hides in it.
+constexpr uint32_t kMinimizedToTrayText = 4410;
 
 // The frame's own tray icon as the router and the shut-down use it.
 class FrameTrayHooks final : public TrayHooks {
@@ -801,7 +803,7 @@ void CMainFrame::OnNcRButtonUp(const QPoint& screenPoint) {
 void CMainFrame::HideInTray() {
     OnShowHide();
     if (hiddenInTray_) {
-        ShowBalloonTip("Halyx minimized to the system tray", "Halyx", kBalloonInfo, 11);
+        ShowBalloonTip(strings::Load(kMinimizedToTrayText), "Halyx", kBalloonInfo, 11);
     }
 }
 
@@ -1061,11 +1063,14 @@ void CMainFrame::StorePlacement() {
     if (layout == nullptr) {
         return;
     }
-    // A window the system maximized is saved as maximized with its normal rectangle; the
-    // frame's own maximize keeps the work area as a plain rectangle.
+    // A maximized window is saved as maximized with the rectangle it had before, whether the
+    // system or the frame's own button maximized it: the next start shows it maximized, and its
+    // button gives that rectangle back.
     const bool systemMaximized = isMaximized();
-    layout->showState = systemMaximized ? WinLayout::kShowMaximized : 0;
-    const QRect g = systemMaximized || isMinimized() ? normalGeometry() : geometry();
+    layout->showState = systemMaximized || maximized_ ? WinLayout::kShowMaximized : 0;
+    const QRect g = maximized_ && !systemMaximized && normalRect_.isValid() ? normalRect_
+                    : systemMaximized || isMinimized()                      ? normalGeometry()
+                                                                            : geometry();
     if (g.isValid()) {
         layout->mainRect = Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
     }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "shell/ControlsAccessible.h"
+#include "resources/Resources.h"
 #include "shell/WindowUtilities.h"
 
 namespace {
@@ -535,17 +536,21 @@ void CXeScrollBarBase::focusOutEvent(QFocusEvent*) {
 std::vector<MenuItemModel> CXeScrollBarBase::PrepareContextMenu(const QPoint& clientPoint) {
     menuPoint_ = clientPoint;
     const bool h = horizontal_;
+    // The texts of the string tables, a horizontal bar's or a vertical one's.
+    const auto text = [h](uint32_t horizontal, uint32_t vertical) {
+        return Resources::String(h ? horizontal : vertical);
+    };
     return {
-        MenuItem(kScrollHere, tr("Scroll Here")),
+        MenuItem(kScrollHere, Resources::String(4416)),
         MenuSeparator(),
-        MenuItem(kTop, h ? tr("Left Edge") : tr("Top")),
-        MenuItem(kBottom, h ? tr("Right Edge") : tr("Bottom")),
+        MenuItem(kTop, text(4419, 4417)),
+        MenuItem(kBottom, text(4420, 4418)),
         MenuSeparator(),
-        MenuItem(kPageUp, h ? tr("Page Left") : tr("Page Up")),
-        MenuItem(kPageDown, h ? tr("Page Right") : tr("Page Down")),
+        MenuItem(kPageUp, text(4423, 4421)),
+        MenuItem(kPageDown, text(4424, 4422)),
         MenuSeparator(),
-        MenuItem(kScrollUp, h ? tr("Scroll Left") : tr("Scroll Up")),
-        MenuItem(kScrollDown, h ? tr("Scroll Right") : tr("Scroll Down")),
+        MenuItem(kScrollUp, text(4427, 4425)),
+        MenuItem(kScrollDown, text(4428, 4426)),
     };
 }
 

@@ -17,6 +17,7 @@ constexpr uint32_t kStringDescriptionInvalid = 2413;
 constexpr uint32_t kStringUpdaterMissing = 2414;
 constexpr uint32_t kStringUnexpectedFailure = 2415;
 constexpr uint32_t kStringConnectionFailed = 2416;
+constexpr uint32_t kStringUpdateTitle = 4430;
 constexpr const char* kSection = "Update";
 
 // What the operator's check answers: "latest version" only when the server said nothing newer;
@@ -126,7 +127,8 @@ int64_t FrameUpdateCheck::OnUpdateResult(int status, int64_t fromCheck) {
             settings_.SetInt(kSection, "Pending", 0);
             updater_.reset();
             if (!automaticPending_) {
-                host_.ShowMessageBox("Halyx Update", text);
+                host_.ShowMessageBox(strings::Load(kStringUpdateTitle), text,
+                                     status != kUpdateNotRequired);
             }
             automaticPending_ = false;
         } else if (automaticPending_) {

@@ -14,8 +14,10 @@ public:
     virtual bool IsSettingsOpen() const = 0;
     // The update server's address from the general settings, download path included.
     virtual std::string UpdateServerAddress() const = 0;
-    // A message box over the active window with the information icon.
-    virtual void ShowMessageBox(const std::string& title, const std::string& text) = 0;
+    // A message box over the active window: the warning icon for a failure, else the
+    // information icon.
+    virtual void ShowMessageBox(const std::string& title, const std::string& text,
+                                bool failure) = 0;
     // The tray's balloon with the information icon.
     virtual void ShowInfoBalloon(const std::string& title, const std::string& text,
                                  int timeoutSeconds) = 0;

@@ -36,9 +36,11 @@ std::string MainFrameUpdateHost::UpdateServerAddress() const {
     return std::string(GeneralConfig::kDefaultUpdateServer) + GeneralConfig::kDownloadPath;
 }
 
-void MainFrameUpdateHost::ShowMessageBox(const std::string& title, const std::string& text) {
-    QMessageBox box(QMessageBox::Information, QString::fromStdString(title),
-                    QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
+void MainFrameUpdateHost::ShowMessageBox(const std::string& title, const std::string& text,
+                                         bool failure) {
+    QMessageBox box(failure ? QMessageBox::Warning : QMessageBox::Information,
+                    QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
     UseOwnButtonTexts(box);
     box.exec();
 }

@@ -20,7 +20,7 @@ public:
     bool IsClosing() const override;
     bool IsSettingsOpen() const override;
     std::string UpdateServerAddress() const override;
-    void ShowMessageBox(const std::string& title, const std::string& text) override;
+    void ShowMessageBox(const std::string& title, const std::string& text, bool failure) override;
     void ShowInfoBalloon(const std::string& title, const std::string& text,
                          int timeoutSeconds) override;
     void StartFrameTimer(uint32_t id, uint32_t ms) override;

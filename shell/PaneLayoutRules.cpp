@@ -162,11 +162,13 @@ Splitters LayoutPanes(WinLayout& layout, const std::vector<PaneMetrics>& panes, 
         Rect& r1 = RectOf(layout, m1);
         const int left = r0.right + kGap;
         const int width = std::max(Width(r1), m1.minWidth);
-        const int height = m1.stretch ? bottom : std::max(Height(r1), m1.minHeight);
-        r1 = Rect{left, 0, left + width, height};
         if (open >= 4) {
             p3 = PaneAt(layout, panes, 3);
         }
+        // Alone in its column a pane reaches the client bottom even when it keeps its own height
+        // beside another: below it there would be nothing but the frame's background.
+        const int height = m1.stretch || p3 < 0 ? bottom : std::max(Height(r1), m1.minHeight);
+        r1 = Rect{left, 0, left + width, height};
         if (p3 >= 0) {
             StackColumn(r1, m1, RectOf(layout, panes[p3]), panes[p3], bottom);
         }

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "resources/Resources.h"
+
 int PictureTypeOf(const std::string& path) {
     const QString extension = QFileInfo(QString::fromStdString(path)).suffix().toLower();
     if (extension == "bmp") {
@@ -19,9 +21,10 @@ int PictureTypeOf(const std::string& path) {
 
 bool SelectPictureFile(std::string& path, int* type, const std::string& picturesFolder,
                        QWidget* parent) {
+    // The title and the kind of file ("Pictures") in the operator's language.
     const QString chosen = QFileDialog::getOpenFileName(
-        parent, QStringLiteral("Select picture file"), QString::fromStdString(picturesFolder),
-        QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.png)"));
+        parent, Resources::String(4411), QString::fromStdString(picturesFolder),
+        Resources::String(4412) + QStringLiteral(" (*.bmp *.jpg *.jpeg *.png)"));
     if (chosen.isEmpty()) {
         return false;
     }

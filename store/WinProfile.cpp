@@ -7,6 +7,7 @@
 #include "base/FileUtility.h"
 #include "platform/OutlookPlatform.h"
 #include "platform/SetAsideFile.h"
+#include "platform/StringTable.h"
 #include "store/CContactStore.h"
 #include "store/CHistoryManager.h"
 #include "store/DialRules.h"
@@ -19,6 +20,10 @@
 #include "store/WriteLog.h"
 
 namespace {
+
+// The operator is told when the profile's folders cannot be made ("%s": the folder).
+constexpr uint32_t kCannotCreateProfileText = 4413;
+constexpr uint32_t kCannotCreateFolderText = 4414;
 
 constexpr const char* kAccountsTableSql =
     "CREATE TABLE IF NOT EXISTS %s (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, user TEXT NOT "
@@ -252,7 +257,7 @@ void WinProfile::ReadAccounts() {
     loggedUser_.clear();
     accounts_.clear();
     if (!FileUtility::IsDirExist(baseFolder_) && FileUtility::CreateDir(baseFolder_) != 0) {
-        ShowMessage("Can't create profile\n");
+        ShowMessage(strings::Load(kCannotCreateProfileText) + "\n");
         return;
     }
     try {
@@ -322,7 +327,7 @@ bool WinProfile::OpenLoggedProfile() {
         }
         std::string folder = baseFolder_ + ProfileFolderName(account.user);
         if (!FileUtility::IsDirExist(folder) && FileUtility::CreateDir(folder) != 0) {
-            ShowMessage("Can't create director: " + folder + "\n");
+            ShowMessage(strings::Load(kCannotCreateFolderText, {folder}) + "\n");
             continue;
         }
         profileFolder_ = folder;

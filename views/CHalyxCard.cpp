@@ -15,6 +15,7 @@
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/QueueCallerMap.h"
 #include "calls/watch/WatchedPhone.h"
+#include "platform/StringTable.h"
 #include "shell/CPopupInfoWnd.h"
 #include "shell/MenuModel.h"
 #include "shell/PlainToolTip.h"
@@ -30,6 +31,15 @@
 #include "views/CardTheme.h"
 #include "views/PictureImage.h"
 #include "views/WatchCardAccessible.h"
+
+namespace {
+
+// What the card tells the operator: a picture it cannot take ("%s": why), and a listen-in,
+// whisper or barge-in on a call that ended meanwhile ("%s": the colleague).
+constexpr uint32_t kPictureRefusedText = 4456;
+constexpr uint32_t kCallOverText = 4458;
+
+}  // namespace
 
 CHalyxCard::CHalyxCard(CCardListCtrl& list, int cardNumber, QWidget* parent)
     : QWidget(parent),
@@ -78,6 +88,8 @@ CardLook CHalyxCard::Look(const QImage* glow) const {
                                        : CardBackground::Plain;
     look.statuses = env.statuses;
     look.now = list_.Now();
+    look.heldAside =
+        phone_ != nullptr && env.requests != nullptr && env.requests->IsHeldAside(*phone_);
     return look;
 }
 
@@ -252,9 +264,13 @@ void CHalyxCard::OnTimer(uint32_t id) {
                 talkTimerRunning_ = false;
                 break;
             }
-            // Only the two time texts change each second.
-            RenderCard();
-            update(layout_.talkTimeArea.united(layout_.callCountArea));
+            {
+                // Only the two time texts change each second; what they covered before is
+                // painted again too, since a shorter text leaves part of the longer one.
+                const QRect before = layout_.talkTimeArea.united(layout_.callCountArea);
+                RenderCard();
+                update(before.united(layout_.talkTimeArea.united(layout_.callCountArea)));
+            }
             break;
         case kBlinkTimer:
             blinkPhase_ = blinkOn_ ? !blinkPhase_ : false;
@@ -612,8 +628,15 @@ void CHalyxCard::OnCommand(int id) {
         }
     } else if (id >= kCmdListenIn && id <= kCmdBargeIn) {
         SlideHome();
-        if (phone_->lineState == kPhoneOffHook && env.requests != nullptr) {
-            env.requests->BargeIn(id - kCmdListenIn, *phone_);
+        if (phone_->lineState == kPhoneOffHook && !phone_->calls.empty()) {
+            if (env.requests != nullptr) {
+                env.requests->BargeIn(id - kCmdListenIn, *phone_);
+            }
+        } else if (env.dialogs != nullptr) {
+            // The call ended while the operator chose: nothing to listen in on, and he is told.
+            env.dialogs->ShowError(strings::Load(
+                kCallOverText,
+                {phone_->displayName.empty() ? phone_->number : phone_->displayName}));
         }
     } else if (id == kCmdUpdatePicture) {
         UpdatePicture();
@@ -652,7 +675,7 @@ void CHalyxCard::SetDroppedPicture(const QImage& image) {
     if (picture == nullptr || entry->SetPictureFromImage(picture.get(), error) != 1) {
         WriteLog("Failed to set picture: %s. %s\n", phone_->number.c_str(), error.c_str());
         if (env.dialogs != nullptr) {
-            env.dialogs->ShowError(error);
+            env.dialogs->ShowError(strings::Load(kPictureRefusedText, {error}));
         }
         return;
     }
@@ -683,7 +706,7 @@ void CHalyxCard::UpdatePicture() {
     std::string error;
     if (entry->SetPictureFromFile(path, static_cast<Picture::Format>(type), error) != 1) {
         WriteLog("Failed to load picture: %s. %s\n", phone_->number.c_str(), error.c_str());
-        env.dialogs->ShowError(error);
+        env.dialogs->ShowError(strings::Load(kPictureRefusedText, {error}));
         return;
     }
     phone_->picture = entry->picture;

@@ -84,9 +84,12 @@ bool CVoiceMailList::CreateList(QWidget* parent, int controlId) {
     if (!Create(parent, controlId)) {
         return false;
     }
-    // The time and the duration (or a fax's size) never run into each other.
+    // The time and the duration (or a fax's size) never run into each other: without messages
+    // the columns keep room for the widest texts they may show.
     FitColumnToTexts(kColumnTime, {kWidestClock});
     FitColumnToTexts(kColumnDuration, {kWidestClock, kWidestDays, kWidestFaxSize});
+    widestTimeColumn_ = Columns().Width(kColumnTime);
+    widestDurationColumn_ = Columns().Width(kColumnDuration);
     play_ = LoadPicture(kPlayPicture, "Can't load down image\n");
     stop_ = LoadPicture(kStopPicture, "Can't load stop image\n");
     delete_ = LoadPicture(kDeletePicture, "Can't load delete image\n");
@@ -153,7 +156,31 @@ void CVoiceMailList::resizeEvent(QResizeEvent* event) {
     CHalyxHistoryList::resizeEvent(event);
 }
 
+void CVoiceMailList::FitTextColumns() {
+    // With messages, the time and the duration take what their texts need and the caller keeps
+    // the rest of the row; without, they keep room for the widest texts.
+    int time = 0;
+    int duration = 0;
+    for (const auto& row : rows_.Get()) {
+        time = std::max(time, TextWidth(TimeOfDayText(row->message.startTime)));
+        duration = std::max(duration, TextWidth(DurationCellText(row->message)));
+    }
+    HistoryListColumns& columns = MutableColumns();
+    columns.SetWidth(kColumnTime,
+                     rows_.Get().empty() ? widestTimeColumn_ : time + HistoryListColumns::kTextGap);
+    columns.SetWidth(kColumnDuration, rows_.Get().empty()
+                                          ? widestDurationColumn_
+                                          : duration + HistoryListColumns::kTextGap);
+    columns.FitToWidth(width());
+}
+
+std::string CVoiceMailList::DurationCellText(const VoiceMessage& message) {
+    return (message.type & VoiceMessage::kFax) != 0 ? FaxSizeText(message.size)
+                                                    : FormatDuration(message.duration);
+}
+
 void CVoiceMailList::FillList() {
+    FitTextColumns();
     if (Columns().Width(kColumnParty) < 0 || !IsRefillMarked()) {
         return;
     }
@@ -223,9 +250,7 @@ void CVoiceMailList::Draw(QPainter& painter) {
         painter.setPen(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
         painter.drawText(cell(kColumnParty), flags, PartyCellText(message));
         text(kColumnTime, TimeOfDayText(message.startTime));
-        text(kColumnDuration, (message.type & VoiceMessage::kFax) != 0
-                                  ? FaxSizeText(message.size)
-                                  : FormatDuration(message.duration));
+        text(kColumnDuration, DurationCellText(message));
         std::string path;
         const bool pathKnown = VoiceMailLocalPath(folder_, message, path);
         const bool exists = pathKnown && FileExists(path);

@@ -104,8 +104,14 @@ private:
     void Repaint();
     void Confirm();
     bool SendToMainWindow(uint32_t code, VoiceMessage& message);
+    // The time and duration columns as wide as the rows' texts need (the caller gets the rest).
+    void FitTextColumns();
+    // A message's duration, or a fax's size.
+    static std::string DurationCellText(const VoiceMessage& message);
 
     VoiceMailRows rows_;
+    int widestTimeColumn_ = 0;
+    int widestDurationColumn_ = 0;
     std::string folder_;
     QImage play_;
     QImage stop_;

@@ -9,6 +9,7 @@
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/WatchedPhone.h"
 #include "platform/Picture.h"
+#include "platform/StringTable.h"
 #include "resources/ArtTable.h"
 #include "shell/ShownText.h"
 #include "store/PresenceStatusList.h"
@@ -17,11 +18,13 @@
 namespace {
 
 constexpr QRgb kCardCountColour = qRgb(255, 0, 0);
+// "On hold", on the talk-time line of a call the operator holds aside.
+constexpr uint32_t kHeldAsideText = 4459;
 // The body texts start no further left than this.
 constexpr int kBodyLeft = 55;
 // Room kept between a text and a picture beside it.
 constexpr int kPictureGap = 3;
-// A number's font, and the smaller ones it takes rather than be cut.
+// A caller's number or name in its font, and the smaller ones it takes rather than be cut.
 constexpr std::initializer_list<CardFontKind> kNumberFonts = {
     CardFontKind::Arial8, CardFontKind::Arial7Half, CardFontKind::Arial7};
 
@@ -359,13 +362,21 @@ private:
                             .right());
         };
         int y = theme_.callTop;
-        // A name that only repeats the number is no name.
+        // A name that only repeats the number is no name. It takes a smaller font, or the row
+        // below the direction arrow, before it is cut, as the number does.
         if (!name.isEmpty() && name != number) {
-            const QRect nameRoom = room(y);
-            AddFitted(CardLine::CallerName, name, nameRoom,
-                      FitLine(name, nameRoom.width(), {CardFontKind::Arial8}), kCardTextColour,
-                      kAreaCaller);
-            y += lineHeight;
+            QRect nameRoom = room(y);
+            Fit fit = FitLine(name, nameRoom.width(), kNumberFonts);
+            if (fit.cut && layout_.arrow.id != 0 && y <= layout_.arrow.rect.bottom()) {
+                const QRect below = room(layout_.arrow.rect.bottom() + 1);
+                const Fit there = FitLine(name, below.width(), kNumberFonts);
+                if (!there.cut || there.shown.size() > fit.shown.size()) {
+                    nameRoom = below;
+                    fit = there;
+                }
+            }
+            AddFitted(CardLine::CallerName, name, nameRoom, fit, kCardTextColour, kAreaCaller);
+            y = nameRoom.top() + lineHeight;
         }
         if (number.isEmpty()) {
             return y;
@@ -402,13 +413,18 @@ private:
             return y;
         }
         const QFontMetrics metrics(CardFont(CardFontKind::Arial8));
-        const int width = metrics.horizontalAdvance(QStringLiteral("00:00:00"));
-        const int height = LineHeight(CardFontKind::Arial8);
-        const QRect box(theme_.textRight - width, y, width, height);
         const int64_t start =
             state_.call.talkStart != 0 ? state_.call.talkStart : state_.call.created;
-        AddLine(CardLine::TalkTime, CardString(TalkTimeText(start != 0 ? look_.now - start : 0)),
-                box, Qt::AlignRight | Qt::AlignTop, CardFontKind::Arial8, kCardTextColour);
+        // While the operator holds the call aside the line says so instead of counting.
+        const QString text = look_.heldAside
+                                 ? QString::fromStdString(strings::Load(kHeldAsideText))
+                                 : CardString(TalkTimeText(start != 0 ? look_.now - start : 0));
+        const int width = std::max(metrics.horizontalAdvance(QStringLiteral("00:00:00")),
+                                   metrics.horizontalAdvance(text));
+        const int height = LineHeight(CardFontKind::Arial8);
+        const QRect box(theme_.textRight - width, y, width, height);
+        AddLine(CardLine::TalkTime, text, box, Qt::AlignRight | Qt::AlignTop, CardFontKind::Arial8,
+                kCardTextColour);
         layout_.talkTimeArea = box;
         return y + height;
     }

@@ -89,6 +89,8 @@ struct CardLook {
     const PresenceStatusList* statuses = nullptr;
     // Seconds since 1970, for the talk time and the call count.
     int64_t now = 0;
+    // The operator holds the card's call aside: the talk-time line says so.
+    bool heldAside = false;
 };
 
 // Everything a card shows and where: the areas the pointer and the tool tips use, the texts,

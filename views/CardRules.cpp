@@ -8,6 +8,7 @@
 
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/WatchedPhone.h"
+#include "platform/StringTable.h"
 #include "store/HudConfig.h"
 
 CardCallState GetCardCallState(const WatchedPhone& phone) {
@@ -182,13 +183,14 @@ std::string TalkTimeText(int64_t seconds) {
 }
 
 std::string CallCountText(int count, int64_t seconds) {
+    constexpr uint32_t kCallCountDayText = 4454;
+    constexpr uint32_t kCallCountDaysText = 4455;
     seconds = std::max<int64_t>(seconds, 0);
-    char text[64];
     const int64_t days = seconds / 86400;
     if (days >= 1) {
-        std::snprintf(text, sizeof text, "%d/%d day%s", count, static_cast<int>(days),
-                      days >= 2 ? "s" : "");
-        return text;
+        // "%s/%s day" and "%s/%s days" in the operator's language.
+        return strings::Load(days >= 2 ? kCallCountDaysText : kCallCountDayText,
+                             {std::to_string(count), std::to_string(days)});
     }
     return std::to_string(count) + "/" + TalkTimeText(seconds);
 }

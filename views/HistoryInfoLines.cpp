@@ -1,9 +1,31 @@
 #include "views/HistoryInfoLines.h"
 
+#include "platform/StringTable.h"
 #include "shell/FormatDuration.h"
 #include "views/HistoryTexts.h"
 
 namespace {
+
+// What the pop-ups say of a record, in the operator's language.
+enum InfoText : uint32_t {
+    kOutgoingText = 4440,
+    kIncomingText = 4441,
+    kMissedText = 4442,
+    kNotAnsweredText = 4443,
+    kAnsweredText = 4444,
+    kNotDeliveredText = 4445,
+    kPendingText = 4446,
+    kDeliveredText = 4447,
+    kVideoText = 4448,
+    kVoiceText = 4449,
+    kNewText = 4450,
+    kReadText = 4451,
+    kPlayedText = 4452,
+};
+
+std::string DirectionText(int32_t direction) {
+    return strings::Load(direction != 0 ? kOutgoingText : kIncomingText);
+}
 
 // A party with a name takes two lines: the name (as the lists show it) under the label, the
 // address under a blank label; without a name, one line with the address.
@@ -23,10 +45,10 @@ std::string VoiceMailTypeText(int32_t type) {
         return "FAX";
     }
     if ((type & VoiceMessage::kVideo) != 0) {
-        return "Video";
+        return strings::Load(kVideoText);
     }
     if ((type & VoiceMessage::kVoice) != 0) {
-        return "Voice";
+        return strings::Load(kVoiceText);
     }
     return {};
 }
@@ -35,13 +57,13 @@ std::string VoiceMailStatusText(const VoiceMessage& message) {
     const bool faxOrVideo = (message.type & (VoiceMessage::kFax | VoiceMessage::kVideo)) != 0;
     const bool voice = (message.type & VoiceMessage::kVoice) != 0;
     if (message.state == VoiceMessage::kNew) {
-        return "New";
+        return strings::Load(kNewText);
     }
     if (message.state == VoiceMessage::kHeard && faxOrVideo) {
-        return "Read";
+        return strings::Load(kReadText);
     }
     if (message.state == VoiceMessage::kHeard && voice) {
-        return "Played";
+        return strings::Load(kPlayedText);
     }
     return VoiceMailTypeText(message.type);
 }
@@ -69,12 +91,12 @@ const std::vector<std::string>& VoiceMailLabels() {
 std::vector<HistoryInfoLine> CallHistoryInfoLines(const CallHistoryRecord& record) {
     const auto& labels = CallHistoryLabels();
     std::vector<HistoryInfoLine> lines;
-    lines.push_back({labels[0], record.direction != 0 ? "Outgoing" : "Incoming"});
-    std::string status = "Missed";
+    lines.push_back({labels[0], DirectionText(record.direction)});
+    std::string status = strings::Load(kMissedText);
     if (record.callType == 1 || record.callType == 5) {
-        status = "Not answered";
+        status = strings::Load(kNotAnsweredText);
     } else if (record.callType == 2 || record.callType == 4) {
-        status = "Answered";
+        status = strings::Load(kAnsweredText);
     }
     lines.push_back({labels[1], status});
     AddParty(lines, labels[2], labels[3], record.caller, record.caller.address);
@@ -87,17 +109,17 @@ std::vector<HistoryInfoLine> CallHistoryInfoLines(const CallHistoryRecord& recor
 std::vector<HistoryInfoLine> MessageHistoryInfoLines(const MessageRecord& record) {
     const auto& labels = MessageHistoryLabels();
     std::vector<HistoryInfoLine> lines;
-    lines.push_back({labels[0], record.direction != 0 ? "Outgoing" : "Incoming"});
+    lines.push_back({labels[0], DirectionText(record.direction)});
     std::string status;
     switch (record.deliveryStatus) {
         case 0:
-            status = "Not delivered";
+            status = strings::Load(kNotDeliveredText);
             break;
         case 1:
-            status = "Pending";
+            status = strings::Load(kPendingText);
             break;
         case 2:
-            status = "Delivered";
+            status = strings::Load(kDeliveredText);
             break;
         default:
             break;

@@ -19,6 +19,13 @@ void HistoryListColumns::Widen(int index, int width) {
     }
 }
 
+void HistoryListColumns::SetWidth(int index, int width) {
+    auto found = columns_.find(index);
+    if (found != columns_.end()) {
+        found->second.width = width;
+    }
+}
+
 void HistoryListColumns::ShareWithFlexible(int index, int wanted, int least, int clientWidth) {
     auto found = columns_.find(index);
     if (found == columns_.end() || index == flexible_) {

@@ -26,6 +26,8 @@ public:
     void FitToWidth(int clientWidth);
     // The column becomes at least that wide (its widest text and the gap, in the list's font).
     void Widen(int index, int width);
+    // The column becomes exactly that wide.
+    void SetWidth(int index, int width);
     // A column whose content varies gets the width it wants, never less than least and never
     // more than half of the room it shares with the flexible column (least wins over the half);
     // the flexible column then takes the rest of the client width.

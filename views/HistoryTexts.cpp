@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/StringTable.h"
+
 namespace {
+
+constexpr uint32_t kTimeErrorText = 4453;
+constexpr uint32_t kJanuaryText = 4460;  // the months follow it, "Jan" to "Dec"
 
 bool LocalTime(int64_t seconds, std::tm& local) {
     const std::time_t time = static_cast<std::time_t>(seconds);
@@ -70,14 +75,18 @@ std::string TimeOfDayText(int64_t seconds) {
 
 std::string DateTimeText(int64_t seconds) {
     std::tm local{};
-    if (!LocalTime(seconds, local)) {
-        return "Time error";
+    if (!LocalTime(seconds, local) || local.tm_mon < 0 || local.tm_mon > 11) {
+        return strings::Load(kTimeErrorText);
     }
-    char text[30];
-    if (strftime_l(text, sizeof text, "%d-%b-%Y %H:%M:%S", &local, CLocale()) == 0) {
-        return "Time error";
+    // The month is named in the operator's language; the numbers are the C locale's.
+    const std::string month = strings::Load(kJanuaryText + static_cast<uint32_t>(local.tm_mon));
+    char day[8];
+    char time[32];
+    if (strftime_l(day, sizeof day, "%d", &local, CLocale()) == 0 ||
+        strftime_l(time, sizeof time, "%Y %H:%M:%S", &local, CLocale()) == 0) {
+        return strings::Load(kTimeErrorText);
     }
-    return text;
+    return std::string(day) + "-" + month + "-" + time;
 }
 
 std::string FaxSizeText(int64_t bytes) {

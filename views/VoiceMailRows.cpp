@@ -192,15 +192,5 @@ std::string DeleteQuestion(const VoiceMessage& message) {
     // The question in the operator's language; its two blanks take the party and the time (a
     // party's name is never read as a blank itself).
     constexpr uint32_t kDeleteQuestion = 4154;
-    std::string question = strings::Load(kDeleteQuestion);
-    size_t from = 0;
-    for (const std::string& value : {PartyText(message.caller), time}) {
-        const size_t at = question.find("%s", from);
-        if (at == std::string::npos) {
-            break;
-        }
-        question.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return question;
+    return strings::Load(kDeleteQuestion, {PartyText(message.caller), time});
 }

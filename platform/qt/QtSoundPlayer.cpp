@@ -7,6 +7,17 @@
 #include <QUrl>
 #include <fstream>
 
+#include "platform/StringTable.h"
+
+namespace {
+
+// Why a sound did not play, as the operator reads it.
+constexpr uint32_t kNoOutputText = 4490;
+constexpr uint32_t kCannotOpenText = 4491;  // "%s": the file
+constexpr uint32_t kCannotPlayText = 4492;  // "%s": the file
+
+}  // namespace
+
 QtSoundPlayer::QtSoundPlayer(const SoundOutput& output, QObject* parent)
     : QObject(parent), output_(output) {}
 
@@ -24,11 +35,11 @@ QtSoundPlayer::~QtSoundPlayer() {
 uint32_t QtSoundPlayer::Play(const std::string& path, const TargetHandle& notify) {
     std::lock_guard lock(mutex_);
     if (!std::ifstream(path, std::ios::binary).good()) {
-        lastError_ = "The file cannot be opened: " + path;
+        lastError_ = strings::Load(kCannotOpenText, {path});
         return 0;
     }
     if (!HasOutputDevice()) {
-        lastError_ = "There is no audio output device";
+        lastError_ = strings::Load(kNoOutputText);
         return 0;
     }
     const uint32_t id = nextDevice_++;
@@ -47,7 +58,7 @@ void QtSoundPlayer::StartOnOwnThread(uint32_t id, const std::string& path) {
     // never ends.
     const QAudioDevice output = output_.Device();
     if (output.isNull()) {
-        Fail(id, "There is no audio output device");
+        Fail(id, strings::Load(kNoOutputText));
         return;
     }
     QSoundEffect* effect = nullptr;
@@ -63,7 +74,7 @@ void QtSoundPlayer::StartOnOwnThread(uint32_t id, const std::string& path) {
     connect(effect, &QSoundEffect::playingChanged, this, [this, id] { OnPlayingChanged(id); });
     connect(effect, &QSoundEffect::statusChanged, this, [this, id, effect, path] {
         if (effect->status() == QSoundEffect::Error) {
-            Fail(id, "The sound device cannot play " + path);
+            Fail(id, strings::Load(kCannotPlayText, {path}));
         }
     });
     effect->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));

@@ -4,9 +4,14 @@
 // its buttons, and the phone pane's word for a link that ended.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -21,17 +26,22 @@
 #include "dialer/DialerCore.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "platform/StringTable.h"
+#include "setup/SetupDialogs.h"
+#include "shell/CLabel.h"
 #include "shell/CMainFrame.h"
 #include "shell/CaptionButton.h"
 #include "shell/FrameChrome.h"
 #include "shell/FrameMenus.h"
+#include "shell/SetupWindows.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "support/qt/MissingSoundOutput.h"
 #include "views/CCardListCtrl.h"
 #include "views/CHalyxCard.h"
 #include "views/CHalyxWatchView.h"
 #include "views/CVoiceMailList.h"
 #include "views/CardMenus.h"
+#include "views/HistoryInfoLines.h"
 
 namespace {
 
@@ -42,6 +52,42 @@ struct SeenBox {
     QString yes;
     QString no;
 };
+
+// What a dialog the console opened shows: its title, and the texts of its labels and buttons in
+// the order they were made.
+struct SeenDialogTexts {
+    QString title;
+    std::vector<QString> labels;
+    std::vector<QString> buttons;
+    bool titleFits = false;  // the dialog is at least as wide as its title in a bold caption
+};
+
+SeenDialogTexts DialogTextsOf(const QDialog& dialog) {
+    QFont caption = dialog.font();
+    caption.setBold(true);
+    SeenDialogTexts seen{
+        dialog.windowTitle(),
+        {},
+        {},
+        dialog.minimumWidth() >= QFontMetrics(caption).horizontalAdvance(dialog.windowTitle())};
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            seen.labels.push_back(label->text());
+        }
+    }
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        seen.buttons.push_back(button->text());
+    }
+    return seen;
+}
+
+std::string QuotedTexts(const std::vector<QString>& texts) {
+    std::string joined;
+    for (const QString& text : texts) {
+        joined += "\"" + text.toStdString() + "\" ";
+    }
+    return joined;
+}
 
 class ConsoleLanguage : public WholeProgram, public ::testing::WithParamInterface<Language> {
 protected:
@@ -225,6 +271,94 @@ TEST_P(ConsoleLanguage, MenusTipsAndMessagesFollowTheOperatorsLanguage) {
                    Log().find("Halyx: " + disconnected) != std::string::npos;
         })) << core.Slot(core.GetActiveGuiID()).statusText;
         EXPECT_EQ(Log().find("Halyx: Disconnected"), std::string::npos);
+    }
+}
+
+TEST_P(ConsoleLanguage, DialogsNoticesAndPopUpsFollowTheOperatorsLanguage) {
+    localeName = GetParam().locale;
+    static const MissingSoundOutput kNoSound(MissingSoundOutput::Kind::kNone);
+    soundOutput = &kNoSound;
+    StartExchange();
+    StartConsole();
+    SignIn();
+
+    // Each dialog is shown to the hook, which reads it and cancels it.
+    std::optional<SeenDialogTexts> seen;
+    const SetupDialogs::HookGuard hook([&seen](QDialog& dialog) {
+        seen = DialogTextsOf(dialog);
+        return static_cast<int>(QDialog::Rejected);
+    });
+    const auto contains = [](const std::vector<QString>& texts, const QString& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    {
+        SCOPED_TRACE("the about box");
+        Frame().OnAbout();
+        ASSERT_TRUE(seen.has_value()) << "no about box";
+        EXPECT_EQ(seen->title, Text(4472));
+        EXPECT_TRUE(seen->titleFits) << "the desktop cuts the title";
+        const QString version =
+            Text(4473).arg(QString::fromStdString(app->GetModuleVersion())).arg(64);
+        for (const QString& text : {version, Text(4474), Text(4475)}) {
+            EXPECT_TRUE(contains(seen->labels, text))
+                << text.toStdString() << " not in " << QuotedTexts(seen->labels);
+        }
+        EXPECT_EQ(seen->buttons, std::vector<QString>{Text(4150)});
+        Translated({4472, 4473, 4474, 4475, 4150});
+    }
+    {
+        SCOPED_TRACE("the status-text dialog");
+        seen.reset();
+        std::string note = "Back at two";
+        EXPECT_FALSE(Frame().Setup()->AskStatusText("Online", note));
+        ASSERT_TRUE(seen.has_value()) << "no status-text dialog";
+        EXPECT_EQ(seen->title, Text(4476).arg(QStringLiteral("Online")));
+        EXPECT_TRUE(seen->titleFits) << "the desktop cuts the title";
+        EXPECT_EQ(seen->labels, (std::vector<QString>{Text(4477), Text(4478)}));
+        EXPECT_EQ(seen->buttons, (std::vector<QString>{Text(4150), Text(531)}));
+        Translated({4476, 4477, 4478, 531});
+    }
+    {
+        SCOPED_TRACE("the card's rename dialog");
+        seen.reset();
+        std::string name = "Ann";
+        EXPECT_FALSE(Frame().Setup()->AskCardName("201", name));
+        ASSERT_TRUE(seen.has_value()) << "no rename dialog";
+        EXPECT_EQ(seen->title, Text(4479));
+        EXPECT_TRUE(seen->titleFits) << "the desktop cuts the title";
+        EXPECT_EQ(seen->labels, (std::vector<QString>{Text(4480), Text(4481)}));
+        EXPECT_EQ(seen->buttons, (std::vector<QString>{Text(4150), Text(531)}));
+        Translated({4479, 4480, 4481});
+    }
+    {
+        SCOPED_TRACE("why a voice message did not play");
+        CVoiceMailList& list = ListOneVoiceMessage();
+        ASSERT_EQ(list.Rows().size(), 1u);
+        StoreVoiceMessageFile(7, kVoiceMessageStart);
+        ClickPlay(list, 7);
+        const auto* notice = VoiceMail().findChild<const CLabel*>("voiceMailNotice");
+        ASSERT_NE(notice, nullptr);
+        ASSERT_TRUE(ProcessUntil([&] { return notice->isVisible(); })) << "nothing was said";
+        EXPECT_EQ(notice->Text(), Text(2116) + Text(4490));
+        Translated({2116, 4490});
+    }
+    {
+        SCOPED_TRACE("the voice-mail pop-up");
+        VoiceMessage message;
+        ASSERT_TRUE(VoiceMail().List()->FindRow(7, message));
+        const std::vector<HistoryInfoLine> lines = VoiceMailInfoLines(message);
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(QString::fromStdString(lines[0].value), Text(4449)) << "the type";
+        EXPECT_EQ(QString::fromStdString(lines[1].value), Text(4450)) << "the state";
+        // The message came on 12 December 2026, wherever the test runs.
+        QString date;
+        for (const HistoryInfoLine& line : lines) {
+            if (line.label == VoiceMailLabels()[4]) {
+                date = QString::fromStdString(line.value);
+            }
+        }
+        EXPECT_NE(date.indexOf("-" + Text(4471) + "-2026"), -1) << date.toStdString();
+        Translated({4449, 4450, 4471});
     }
 }
 

@@ -3,6 +3,7 @@
 // change do-not-disturb again, and the two cards name each other as partner.
 #include <QTest>
 #include <string>
+#include <vector>
 
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
@@ -10,6 +11,8 @@
 #include "calls/watch/WatchedPhone.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerControls.h"
+#include "dialer/DialerCore.h"
+#include "platform/StringTable.h"
 #include "shell/CAddressTextBox.h"
 #include "shell/CHalyxButton.h"
 #include "shell/CHalyxCustomEdit.h"
@@ -78,6 +81,58 @@ protected:
         ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
                                     json::array({dialogs->id, json::array({entry})}), options));
     }
+    // What the watched extension's card shows on its talk-time line once its second ticks.
+    QString TalkLine(const std::string& extension) const {
+        WatchedPhone* phone = Phone(extension);
+        CHalyxCard* card = phone != nullptr ? WatchView().List().FindCard(*phone) : nullptr;
+        if (card == nullptr) {
+            return QString();
+        }
+        card->OnTimer(CHalyxCard::kTalkTimer);
+        const CardText* line = card->Layout().Find(CardLine::TalkTime);
+        return line != nullptr ? line->text : QString();
+    }
+    void ClickSlot(int slot) {
+        const Rect& at = Dialer().Core().Slot(slot).rect;
+        QTest::mouseClick(&Dialer(), Qt::LeftButton, {},
+                          QPoint((at.left + at.right) / 2, (at.top + at.bottom) / 2));
+    }
+    // The slots in use, in slot order.
+    std::vector<int> SlotsInUse() const {
+        std::vector<int> inUse;
+        const DialerCore& core = Dialer().Core();
+        for (int slot = 0; slot < DialerCore::kVoiceMailSlot; ++slot) {
+            if (core.Slot(slot).free == 0) {
+                inUse.push_back(slot);
+            }
+        }
+        return inUse;
+    }
+    // The operator talks to Ann (201), then consults Bob (202) while she waits on hold; the
+    // legs the console placed.
+    struct Legs {
+        std::string local, ann, bob;
+    };
+    Legs ConsultBobWhileAnnWaits() {
+        Legs legs;
+        OwnPresence("Online");
+        EXPECT_TRUE(ProcessUntil([&] { return Enabled(DialerId::kDnd); }));
+        Type("201");
+        QTest::keyClick(Box().Inner(), Qt::Key_Return);
+        legs.local = Placed("pbx:200");
+        legs.ann = Placed("tel:201");
+        EXPECT_TRUE(ProcessUntil([&] { return Joined(legs.local) && Joined(legs.ann); }));
+        Talking("201", "5001", "200");
+        Click(DialerId::kTransfer);
+        Type("202");
+        QTest::keyClick(Box().Inner(), Qt::Key_Return);
+        RunTransferTimer();
+        legs.bob = Placed("tel:202");
+        EXPECT_TRUE(ProcessUntil([&] { return Joined(legs.local) && Joined(legs.bob); }));
+        Talking("202", "5002", "200");
+        return legs;
+    }
+
     // The partner's number on the watched extension's card; empty while it shows none.
     QString Partner(const std::string& extension) const {
         WatchedPhone* phone = Phone(extension);
@@ -134,6 +189,44 @@ TEST_F(ConsultativeTransfer, FreesDoNotDisturbAndTheCardsNameTheNewPartners) {
     Talking("202", "5002", "201");
     EXPECT_TRUE(ProcessUntil([&] { return Partner("201") == "202" && Partner("202") == "201"; }))
         << Partner("201").toStdString() << " " << Partner("202").toStdString();
+}
+
+// While the operator consults Bob, Ann waits on hold where the operator sees her: in a slot of
+// her own on the phone pane (clicked, it names her and says she is held) and on her card. When
+// the transfer completes, both go.
+TEST_F(ConsultativeTransfer, TheHeldCallerShowsOnThePhonePaneAndOnHerCard) {
+    StartExchange(LegsAsTheExchangeRunsThem());
+    StartConsole({"201", "202"});
+    SignIn();
+    const Legs legs = ConsultBobWhileAnnWaits();
+    const DialerCore& core = Dialer().Core();
+    const int consulting = core.GetActiveGuiID();
+    ASSERT_EQ(SlotsInUse().size(), 2u) << "one slot for Bob, one for Ann on hold";
+    const int held = SlotsInUse()[0] == consulting ? SlotsInUse()[1] : SlotsInUse()[0];
+    EXPECT_EQ(core.Slot(held).number, "201");
+    EXPECT_EQ(core.Slot(held).statusText, "Call held");
+    EXPECT_NE(core.Slot(held).tipText.find("201"), std::string::npos) << core.Slot(held).tipText;
+    EXPECT_EQ(Status(), "Call established") << "the pane shows the consultation";
+    const QString onHold = QString::fromStdString(strings::Load(4459));
+    EXPECT_EQ(TalkLine("201"), onHold) << "Ann's card shows an ordinary call";
+    EXPECT_NE(TalkLine("202"), onHold);
+
+    // A click on Ann's slot shows her; a click back shows Bob again, and the pane goes on with
+    // the transfer from there.
+    ClickSlot(held);
+    EXPECT_EQ(Status(), "Call held");
+    EXPECT_EQ(Dialer().findChild<CLabel*>("dialerNumber")->Text().toStdString(), "201");
+    EXPECT_FALSE(Enabled(DialerId::kHangUp)) << "the held caller is not hung up from here";
+    ClickSlot(consulting);
+    EXPECT_EQ(SlotsInUse().size(), 2u);
+    EXPECT_EQ(Dialer().findChild<CLabel*>("dialerNumber")->Text().toStdString(), "202");
+
+    Click(DialerId::kTransfer);
+    RunTransferTimer();
+    ASSERT_TRUE(ProcessUntil([&] { return Calls() == 0; })) << Status();
+    EXPECT_TRUE(AskedToJoin(legs.ann, legs.bob));
+    EXPECT_TRUE(SlotsInUse().empty());
+    EXPECT_NE(TalkLine("201"), onHold);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -58,25 +62,42 @@ struct NoLauncher : ProcessLauncher {
     }
 };
 
-// The whole console with its main frame and the program's panes, the update dialogs replaced by
-// recording ones: the frame's timers, its window's messages and its exit reach the update side.
-TEST(FrameUpdateWiring, TimersMessagesAndExitReachTheUpdateSide) {
+// The whole console with its main frame and the program's panes over a throwaway folder, its
+// update dialogs recording what they are asked, and no updater to start.
+class FrameUpdateWiring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string root = dir.path().toStdString();
+        setup = ThrowawayAppSetup(root);
+        setup.programFolder = root + "/bin";
+        setup.launcher = &launcher;
+        setup.createFrame = true;
+        setup.panes = ProgramPanes();
+        setup.makeUpdaters = [this](CHalyxApp&) -> std::unique_ptr<UpdaterFactory> {
+            return std::make_unique<RecordingFactory>(recorded);
+        };
+        app = std::make_unique<CHalyxApp>(setup);
+        ASSERT_TRUE(app->InitInstance());
+        frame = app->MainFrame();
+        ASSERT_NE(nullptr, frame);
+    }
+    void TearDown() override {
+        if (app) {
+            app->ExitInstance();
+        }
+    }
+
     QTemporaryDir dir;
-    const std::string root = dir.path().toStdString();
     Recorded recorded;
     NoLauncher launcher;
-    CHalyxApp::Setup setup = ThrowawayAppSetup(root);
-    setup.programFolder = root + "/bin";
-    setup.launcher = &launcher;
-    setup.createFrame = true;
-    setup.panes = ProgramPanes();
-    setup.makeUpdaters = [&recorded](CHalyxApp&) -> std::unique_ptr<UpdaterFactory> {
-        return std::make_unique<RecordingFactory>(recorded);
-    };
-    CHalyxApp app(setup);
-    ASSERT_TRUE(app.InitInstance());
-    CMainFrame* frame = app.MainFrame();
-    ASSERT_NE(nullptr, frame);
+    CHalyxApp::Setup setup;
+    std::unique_ptr<CHalyxApp> app;
+    CMainFrame* frame = nullptr;
+};
+
+// The whole console with its main frame and the program's panes, the update dialogs replaced by
+// recording ones: the frame's timers, its window's messages and its exit reach the update side.
+TEST_F(FrameUpdateWiring, TimersMessagesAndExitReachTheUpdateSide) {
     ASSERT_NE(nullptr, frame->Updates());
     AppSettingsFile settings(setup.settingsPath);
 
@@ -101,7 +122,7 @@ TEST(FrameUpdateWiring, TimersMessagesAndExitReachTheUpdateSide) {
     ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return recorded.window; }));
     frame->OnExit();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(app.ClosingFlag());
+    EXPECT_FALSE(app->ClosingFlag());
 
     // The download dialog and then the countdown; "later" records the update for the exit.
     check.mainWindow.Post(WM_MF_UPDATE_RESULT, 10, 0);
@@ -114,7 +135,67 @@ TEST(FrameUpdateWiring, TimersMessagesAndExitReachTheUpdateSide) {
     ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return recorded.alive == 0; }));
     EXPECT_EQ(1, settings.GetInt("Update", "Pending", -1));
     EXPECT_EQ(0, settings.GetInt("Update", "Restart", -1));
-    app.ExitInstance();
+}
+
+// What the message box the console opened showed; it is answered with OK.
+struct SeenUpdateBox {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+};
+
+// The next message box the console opens, read and closed from inside its own loop.
+void ReadTheNextBox(QObject* owner, std::vector<SeenUpdateBox>& seen) {
+    auto* watch = new QTimer(owner);
+    watch->setInterval(10);
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        seen.push_back({box->icon(), box->text()});
+        watch->stop();
+        watch->deleteLater();
+        box->accept();
+    });
+    watch->start();
+}
+
+// The operator's own update checks answer in a message box: a check that failed warns, one that
+// found nothing newer informs.
+TEST_F(FrameUpdateWiring, AFailedCheckWarnsAndANeedlessOneInforms) {
+    // The automatic check has had its quiet answer: what follows is the operator's.
+    frame->OnTimer(CMainFrame::kTimerUpdateCheck);
+    ASSERT_EQ(1u, recorded.requests.size());
+    const TargetHandle window = recorded.requests[0].mainWindow;
+    ASSERT_TRUE(window.Post(WM_MF_UPDATE_RESULT, 9, 1));
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return recorded.alive == 0; }));
+
+    struct Row {
+        const char* what;
+        int status;
+        QMessageBox::Icon icon;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"no server", 1, QMessageBox::Warning,
+         "The check for updates failed. The update server could not be reached."},
+        {"no valid description", 7, QMessageBox::Warning,
+         "The check for updates failed. The update description is not valid."},
+        {"nothing newer", 9, QMessageBox::Information,
+         "You already have the latest version of Halyx installed."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<SeenUpdateBox> seen;
+        frame->OnCheckForUpdates();
+        ASSERT_EQ(1, recorded.alive);
+        ReadTheNextBox(frame, seen);
+        ASSERT_TRUE(window.Post(WM_MF_UPDATE_RESULT, row.status, 1));
+        ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !seen.empty(); }));
+        EXPECT_EQ(seen[0].icon, row.icon);
+        EXPECT_EQ(seen[0].text.toStdString(), row.text);
+        ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return recorded.alive == 0; }));
+    }
 }
 
 // On a desktop without a tray, the automatic check's news of a new version reaches the desktop's

@@ -183,6 +183,42 @@ TEST_F(PaneDocking, DropOnAnotherPaneSwapsTheirSites) {
     EXPECT_GT(contacts->geometry().top(), messenger->geometry().bottom());
 }
 
+// The phone over the history and the voice mail alone beside them: the voice mail's header
+// dragged onto the phone swaps them, and the phone, alone in its column now, reaches the client
+// bottom instead of sitting over a column of empty background.
+TEST_F(PaneDocking, APaneAloneInItsColumnAfterASwapFillsTheColumn) {
+    WinLayout& layout = Layout();
+    for (int kind : {kPaneContacts, kPaneSendIm}) {
+        layout.SetPaneOn(kind, 0);
+        layout.SetPaneSite(kind, -1);
+    }
+    Open(kPanePhone, 0, {0, 0, 300, 210});
+    Open(kPaneHistory, 2, {0, 216, 300, 700});
+    Open(kPaneVoicemail, 1, {306, 0, 640, 700});
+    area->RecalcPaneLayout();
+    CConsoleWndBase* phone = panes[kPanePhone];
+    CConsoleWndBase* voiceMail = panes[kPaneVoicemail];
+    ASSERT_EQ(phone->geometry(), QRect(0, 0, 300, 210));
+
+    const QPoint onPhone = voiceMail->mapFromParent(phone->geometry().center());
+    Press(voiceMail, {60, 8});
+    Move(voiceMail, {60, 60});
+    Move(voiceMail, onPhone);
+    EXPECT_TRUE(phone->IsDockHighlighted());
+    Release(voiceMail, onPhone);
+    FinishSlide(voiceMail);
+    FinishSlide(phone);
+    area->OnTimer(FrameClientArea::kTimerDockSlide);
+
+    EXPECT_EQ(Layout().GetPaneSite(kPaneVoicemail), 0);
+    EXPECT_EQ(Layout().GetPaneSite(kPanePhone), 1);
+    EXPECT_EQ(phone->geometry().top(), 0);
+    EXPECT_EQ(phone->geometry().bottom(), 699) << "empty background under the phone";
+    // Every column is covered from the top to the client bottom.
+    EXPECT_EQ(voiceMail->geometry().top(), 0);
+    EXPECT_EQ(panes[kPaneHistory]->geometry().bottom(), 699);
+}
+
 TEST_F(PaneDocking, EscapeDuringADragPutsThePaneBackAndClearsTheHighlight) {
     CConsoleWndBase* contacts = panes[kPaneContacts];
     const QRect start = contacts->geometry();

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +11,7 @@
 #include "app/Program.h"
 #include "calls/CCallManager.h"
 #include "calls/CallTable.h"
+#include "calls/VoiceMailFile.h"
 #include "calls/watch/HudLine.h"
 #include "dialer/CHalyxDialer.h"
 #include "panes/CHalyxContactsWnd.h"
@@ -18,6 +21,7 @@
 #include "shell/CHalyxApp.h"
 #include "shell/CHalyxButton.h"
 #include "shell/CMainFrame.h"
+#include "support/WaveBytes.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ThrowawayApp.h"
 #include "views/CHalyxWatchView.h"
@@ -272,18 +276,21 @@ CVoiceMailList& WholeProgram::ListOneVoiceMessage() const {
     return *VoiceMail().List();
 }
 
-void WholeProgram::SendOneVoiceMessage(const RecordedDocument& mailbox) {
-    const json message = {{"MsgID", 7},
-                          {"Type", 1},
-                          {"State", 0},
-                          {"StartTime", kVoiceMessageStart},
-                          {"Duration", 3},
-                          {"Size", 1000},
-                          {"Owner", "\"Ann\" 201@127.0.0.1"}};
+void WholeProgram::SendVoiceMessages(const RecordedDocument& mailbox, const std::vector<int>& ids) {
+    json messages = json::array();
+    for (int id : ids) {
+        messages.push_back({{"MsgID", id},
+                            {"Type", 1},
+                            {"State", 0},
+                            {"StartTime", kVoiceMessageStart + (id - 7)},
+                            {"Duration", 3},
+                            {"Size", 1000},
+                            {"Owner", "\"Ann\" 201@127.0.0.1"}});
+    }
     SendOptions onItsLink;
     onItsLink.link = mailbox.link;
     ASSERT_TRUE(exchange.Notify("Services.CallProcessingService.vmlistarrived",
-                                json::array({mailbox.id, json::array({message})}), onItsLink))
+                                json::array({mailbox.id, messages}), onItsLink))
         << exchange.LastError();
 }
 
@@ -313,6 +320,20 @@ std::vector<std::string> WholeProgram::Extensions(int first, int last) {
         numbers.push_back(std::to_string(number));
     }
     return numbers;
+}
+
+void WholeProgram::StoreVoiceMessageFile(int32_t id, int64_t start) const {
+    std::string path;
+    ASSERT_TRUE(
+        BuildVoiceMailFilePath(app->GetProfile()->GetVoiceMailFolder(), id, start, 1, path));
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << WaveBytes(40);
+}
+
+void WholeProgram::ClickPlay(CVoiceMailList& list, int64_t id) {
+    const Rect row = list.MailRows().Find(id)->rect;
+    QTest::mouseClick(&list, Qt::LeftButton, {},
+                      QPoint(row.right - 20, (row.top + row.bottom) / 2));
 }
 
 CHalyxContactsWnd& WholeProgram::Contacts() const {

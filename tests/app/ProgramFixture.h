@@ -127,13 +127,18 @@ protected:
     // (201), started at kVoiceMessageStart, 3 seconds long.
     CVoiceMailList& ListOneVoiceMessage() const;
     static constexpr int64_t kVoiceMessageStart = 1797101978;
-    // The exchange lists that one message on the mailbox subscription, on its link.
-    void SendOneVoiceMessage(const RecordedDocument& mailbox);
+    // The exchange lists the messages of ids on the mailbox subscription, on its link; message
+    // n starts n - 7 seconds after message 7.
+    void SendVoiceMessages(const RecordedDocument& mailbox, const std::vector<int>& ids = {7});
     // The exchange reports a call of the operator's with party on the call-record subscription:
     // record number, duration in seconds.
     void ReportCallRecord(const std::string& party, int number, int duration = 20);
     // The extension numbers first to last, as text.
     static std::vector<std::string> Extensions(int first, int last);
+    // The voice message (its id and start) is on disk already, so a click on its play cell plays
+    // it at once; the click.
+    void StoreVoiceMessageFile(int32_t id, int64_t start) const;
+    static void ClickPlay(CVoiceMailList& list, int64_t id);
     // The watched extension's phone record (null until its card exists).
     WatchedPhone* Phone(const std::string& extension) const;
     // Ends the console's own link (the one its subscriptions went on), not a file transfer's,

@@ -110,7 +110,7 @@ protected:
     void ReportVoiceMail() {
         const std::optional<RecordedDocument> mailbox = WaitSubscription(10);
         ASSERT_TRUE(mailbox.has_value());
-        SendOneVoiceMessage(*mailbox);
+        SendVoiceMessages(*mailbox);
     }
     void ReportPresence(const std::string& extension, const std::string& status) {
         const std::optional<RecordedDocument> presence = WaitSubscription(9, extension);

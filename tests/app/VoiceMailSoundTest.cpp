@@ -2,15 +2,13 @@
 // its cell back and can be played again; what it said goes with the list when the operator signs
 // out.
 #include <QTest>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
-#include "calls/VoiceMailFile.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerControls.h"
 #include "panes/CHalyxVoiceMailWnd.h"
@@ -18,7 +16,6 @@
 #include "shell/CLabel.h"
 #include "shell/CMainFrame.h"
 #include "store/WinProfile.h"
-#include "support/WaveBytes.h"
 #include "support/qt/MissingSoundOutput.h"
 #include "views/CVoiceMailList.h"
 
@@ -64,19 +61,12 @@ TEST_P(VoiceMailSound, APlayThatCannotSoundSaysWhyAndTheNextClickTriesAgain) {
     SignIn();
     CVoiceMailList& list = ListOneVoiceMessage();
     ASSERT_EQ(list.Rows().size(), 1u);
-    // The message is on disk already: the click plays it at once.
-    std::string path;
-    ASSERT_TRUE(BuildVoiceMailFilePath(app->GetProfile()->GetVoiceMailFolder(), 7,
-                                       kVoiceMessageStart, 1, path));
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << WaveBytes(40);
+    StoreVoiceMessageFile(7, kVoiceMessageStart);
 
     const std::string said = "[CM] Voice mail 7 was not played: ";
     for (size_t click = 1; click <= 2; ++click) {
         SCOPED_TRACE(click);
-        const Rect row = list.MailRows().Find(7)->rect;
-        QTest::mouseClick(&list, Qt::LeftButton, {},
-                          QPoint(row.right - 20, (row.top + row.bottom) / 2));
+        ClickPlay(list, 7);
         ASSERT_TRUE(ProcessUntil([&] { return Count(Log(), said) == click; })) << Log();
         EXPECT_NE(Log().find(said + "There is no audio output device"), std::string::npos) << Log();
         const QString notice = Notice(VoiceMail());
@@ -94,9 +84,9 @@ TEST_P(VoiceMailSound, APlayThatCannotSoundSaysWhyAndTheNextClickTriesAgain) {
 class VoiceMailNotice : public WholeProgram {
 protected:
     void SetUp() override { soundOutput = &output_; }
-    // The exchange lists the mailbox (message 7) on the mail subscription of the link signed in
-    // from since on.
-    void ListMailbox(int since) {
+    // The exchange lists the mailbox (message 7, and those of ids) on the mail subscription of
+    // the link signed in from since on.
+    void ListMailbox(int since, const std::vector<int>& ids = {7}) {
         std::optional<RecordedDocument> mail;
         ASSERT_TRUE(ProcessUntil([&] {
             for (RecordedDocument& doc : exchange.Documents({{"method", "subscribe"}}, since)) {
@@ -107,8 +97,14 @@ protected:
             }
             return false;
         })) << "the mailbox was never subscribed to";
-        SendOneVoiceMessage(*mail);
-        ASSERT_TRUE(ProcessUntil([&] { return VoiceMail().List()->Rows().size() == 1; }));
+        SendVoiceMessages(*mail, ids);
+        ASSERT_TRUE(ProcessUntil([&] { return VoiceMail().List()->Rows().size() == ids.size(); }));
+    }
+    // Message 7 is on disk; a click on its play cell plays it at once, and it cannot sound.
+    void PlayMessageSeven() {
+        StoreVoiceMessageFile(7, kVoiceMessageStart);
+        ClickPlay(*VoiceMail().List(), 7);
+        ASSERT_TRUE(ProcessUntil([&] { return !Notice(VoiceMail()).isEmpty(); }));
     }
     void ClickConnection() {
         auto* button =
@@ -128,16 +124,8 @@ TEST_F(VoiceMailNotice, GoesWithTheListAtASignOutAndStaysAwayAfterTheNextSignIn)
     const int signedIn = exchange.NextIndex();
     SignIn();
     ListMailbox(signedIn);
-    std::string path;
-    ASSERT_TRUE(BuildVoiceMailFilePath(app->GetProfile()->GetVoiceMailFolder(), 7,
-                                       kVoiceMessageStart, 1, path));
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << WaveBytes(40);
+    PlayMessageSeven();
     CVoiceMailList& list = *VoiceMail().List();
-    const Rect row = list.MailRows().Find(7)->rect;
-    QTest::mouseClick(&list, Qt::LeftButton, {},
-                      QPoint(row.right - 20, (row.top + row.bottom) / 2));
-    ASSERT_TRUE(ProcessUntil([&] { return !Notice(VoiceMail()).isEmpty(); }));
 
     ClickConnection();
     ASSERT_TRUE(ProcessUntil([&] { return Link() == ConnectionState::Disconnected; }));
@@ -149,6 +137,23 @@ TEST_F(VoiceMailNotice, GoesWithTheListAtASignOutAndStaysAwayAfterTheNextSignIn)
     FinishSignIn(since);
     ListMailbox(since);
     EXPECT_EQ(Notice(VoiceMail()).toStdString(), "");
+}
+
+// The notice is about one message: it stays while that message is listed and goes with it when
+// the message is deleted, while the mailbox still holds others.
+TEST_F(VoiceMailNotice, GoesWhenTheMessageItWasAboutIsDeleted) {
+    StartExchange();
+    StartConsole();
+    const int signedIn = exchange.NextIndex();
+    SignIn();
+    ListMailbox(signedIn, {7, 8});
+    PlayMessageSeven();
+    const QString said = Notice(VoiceMail());
+
+    ListMailbox(signedIn, {8, 7});
+    EXPECT_EQ(Notice(VoiceMail()), said) << "message 7 is still there";
+    ListMailbox(signedIn, {8});
+    EXPECT_EQ(Notice(VoiceMail()).toStdString(), "") << "message 7 is gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(WithoutSound, VoiceMailSound,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DialerCoreFixture.h"
+#include "platform/StringTable.h"
 #include "protocol/DialogInfo.h"
 #include "protocol/MwiInfo.h"
 
@@ -73,6 +74,33 @@ TEST_F(DialerCoreTest, FailedCallKeepsTheNumberAndFreesTheSlot) {
     EXPECT_EQ(Active().statusText, "Failed to make call");
     EXPECT_EQ(Active().free, 1);
     EXPECT_EQ(Active().number, "300");
+}
+
+// A call that could not be placed, and a line whose own presence is not watched, are told in the
+// operator's language.
+TEST_F(DialerCoreTest, AFailedCallAndAnUnwatchedLineSpeakTheOperatorsLanguage) {
+    struct Row {
+        uint16_t language;
+        const char* failed;
+        const char* unwatched;
+    };
+    const Row rows[] = {{strings::kEnglish, "Failed to make call", "Disabled"},
+                        {strings::kFrench, "Échec de l'appel", "Désactivé"},
+                        {strings::kSpanish, "No se pudo realizar la llamada", "Desactivado"}};
+    GoOnline();
+    requests.refuse = {"createcall"};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.language);
+        strings::SetUiLanguage(row.language);
+        Dial("300");
+        EXPECT_EQ(Active().statusText, row.failed);
+        OwnPhone()->presenceSubscribed = 0;
+        core.UpdateLineStatus(8, true);
+        EXPECT_EQ(core.Slot(0).statusText, row.unwatched);
+        OwnPhone()->presenceSubscribed = 1;
+        core.UpdateLineStatus(8, true);
+    }
+    strings::SetUiLanguage(strings::kEnglish);
 }
 
 TEST_F(DialerCoreTest, EmptyBoxOffersThePreviousNumberAgainAndDialsNothing) {

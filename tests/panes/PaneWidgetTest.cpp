@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -27,6 +28,10 @@
 #include "support/qt/MainWindowRecorder.h"
 #include "support/qt/QtTestApp.h"
 #include "views/CHalyxContactsTreeCtrl.h"
+#include "views/CVoiceMailList.h"
+#include "views/HistoryListColumns.h"
+#include "views/HistoryTexts.h"
+#include "views/VoiceMailRows.h"
 
 namespace {
 
@@ -189,6 +194,71 @@ TEST_F(VoiceMailPaneFixture, AMessageThatCannotPlaySaysSoInTheConsolesLanguage) 
     strings::SetUiLanguage(strings::kEnglish);
 }
 
+// In a narrow pane (290 pixels, as the operator narrowed it) a caller's name and number show
+// whole whenever the row has room for them beside the time, the duration and the two icons.
+TEST_F(VoiceMailPaneFixture, ANarrowPaneShowsCallersWholeWhereTheRowHasRoom) {
+    const char* callers[] = {"\"Courier\" 0761112233@pbx", "\"Head office\" 0201234567@pbx",
+                             "\"Sam Stone\" 2301@pbx"};
+    std::vector<VoiceMailInfo> messages;
+    int32_t id = 10;
+    for (const char* caller : callers) {
+        VoiceMailInfo info = ShownVoiceMail(id, 0, 1700000000 + id);
+        ++id;
+        info.owner = caller;
+        info.duration = 14;
+        messages.push_back(info);
+    }
+    pane.OnVMListArrived(messages);
+    int checked = 0;
+    for (const int width : {290, 320}) {
+        SCOPED_TRACE(width);
+        pane.resize(width, 300);
+        CVoiceMailList& list = *pane.List();
+        ASSERT_EQ(list.Rows().size(), 3u);
+        const QFontMetrics metrics(list.RowFont());
+        for (int32_t shown = 10; shown < id; ++shown) {
+            VoiceMessage message;
+            ASSERT_TRUE(list.FindRow(shown, message));
+            const QString whole = QString::fromStdString(PartyText(message.caller));
+            SCOPED_TRACE(whole.toStdString());
+            // What the row holds besides the party, each text with the gap after it.
+            const int others = metrics.horizontalAdvance(QStringLiteral("00:00:00")) +
+                               metrics.horizontalAdvance(QStringLiteral("0:00:14")) +
+                               3 * HistoryListColumns::kTextGap + 2 * kVoiceMailIconWidth;
+            if (metrics.horizontalAdvance(whole) + others > list.width()) {
+                continue;  // the row has no room for the whole caller: it may be cut
+            }
+            ++checked;
+            EXPECT_EQ(list.PartyCellText(message).toStdString(), whole.toStdString());
+        }
+    }
+    EXPECT_GE(checked, 4) << "too few callers had room to show whole";
+}
+
+// In a narrow pane the notice takes the lines it needs, whole, and the list above it makes room;
+// once it goes, the list has its room back.
+TEST_F(VoiceMailPaneFixture, ANoticeTooLongForOneLineTakesMoreLinesAboveWhichTheListEnds) {
+    strings::SetUiLanguage(strings::kFrench);
+    pane.resize(290, 300);
+    const QRect listAlone = pane.List()->geometry();
+    pane.OnVoiceMailNotPlayed(1, strings::Load(4490));
+    auto* notice = pane.findChild<CLabel*>("voiceMailNotice");
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->Text().toStdString(),
+              "Message vocal non écouté : Aucun périphérique de sortie audio");
+    notice->grab();
+    EXPECT_EQ(notice->ToolTipText().toStdString(), "") << "the notice is cut";
+    EXPECT_GT(notice->height(), QFontMetrics(notice->Font()).height()) << "one line only";
+    EXPECT_LT(pane.List()->geometry().bottom(), notice->geometry().top());
+    EXPECT_LE(notice->geometry().bottom(), pane.height());
+    // A message that plays takes the notice away.
+    pane.SetActiveRow(1, 2);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(pane.List()->geometry(), listAlone);
+    strings::SetUiLanguage(strings::kEnglish);
+}
+
 TEST_F(VoiceMailPaneFixture, PlayClickDownloadsOnceAndPlaysWhenTheDownloadEnds) {
     QTest::mouseClick(pane.List(), Qt::LeftButton, {}, Cell(1, 20));
     ASSERT_EQ(1u, Sent(WM_MF_PLAY_VOICEMAIL).size());
@@ -264,16 +334,24 @@ public:
     }
 };
 
-TEST(ContactsPane, NumbersActivationAndLoadedLists) {
+// The contacts pane showing the speed dial of Ann (555) and Bob (666).
+class SpeedDialPane : public testing::Test {
+protected:
+    void SetUp() override {
+        store.AddContact(Person("Ann", "555"), CContactStore::kSpeedDialSource);
+        store.AddContact(Person("Bob", "666"), CContactStore::kSpeedDialSource);
+        pane.SetKind(kSpeedDialKind);
+        ASSERT_TRUE(pane.Create(nullptr, mainWindow.Handle()));
+        pane.resize(320, 300);
+        pane.show();
+    }
+
     MainWindowRecorder mainWindow;
-    CContactStore store(nullptr, "/nonexistent");
-    store.AddContact(Person("Ann", "555"), CContactStore::kSpeedDialSource);
-    store.AddContact(Person("Bob", "666"), CContactStore::kSpeedDialSource);
-    CHalyxContactsWnd pane(&store);
-    pane.SetKind(kSpeedDialKind);
-    ASSERT_TRUE(pane.Create(nullptr, mainWindow.Handle()));
-    pane.resize(320, 300);
-    pane.show();
+    CContactStore store{nullptr, "/nonexistent"};
+    CHalyxContactsWnd pane{&store};
+};
+
+TEST_F(SpeedDialPane, NumbersActivationAndLoadedLists) {
     CHalyxContactsTreeCtrl* tree = pane.List()->Tree();
     ASSERT_EQ(2u, tree->Rows().size());
 
@@ -341,10 +419,46 @@ TEST(ContactsPane, ADirectorySearchWithoutAServerSaysWhy) {
     // Over the list, inside the pane.
     EXPECT_TRUE(pane.List()->geometry().contains(notice->geometry()));
 
-    // The speed dial needs no directory: the notice goes.
+    // The speed dial needs no directory: the notice goes, and the (empty) speed dial's search
+    // for "ann" says that it found nobody instead.
     pane.SetKind(kSpeedDialKind);
     pane.OnSearch();
+    EXPECT_EQ(notice->text().toStdString(), "No contact matches \"ann\".");
+    pane.SearchBox()->Inner()->SetText(QString());
+    pane.OnSearch();
     EXPECT_FALSE(notice->isVisible());
+}
+
+TEST_F(SpeedDialPane, ASearchThatFindsNobodySaysSoInTheConsolesLanguage) {
+    QLabel* notice = pane.SearchNotice();
+    ASSERT_NE(notice, nullptr);
+    CHalyxContactsTreeCtrl* tree = pane.List()->Tree();
+    struct Row {
+        uint16_t language;
+        const char* search;
+        size_t found;
+        const char* said;  // null: nothing
+    };
+    const Row rows[] = {
+        {strings::kEnglish, "zed", 0, "No contact matches \"zed\"."},
+        {strings::kEnglish, "bo", 1, nullptr},
+        {strings::kFrench, " 777 ", 0, "Aucun contact ne correspond à « 777 »."},
+        {strings::kSpanish, "zed", 0, "Ningún contacto coincide con «zed»."},
+        {strings::kEnglish, "", 2, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.search);
+        strings::SetUiLanguage(row.language);
+        pane.SearchBox()->Inner()->SetText(QString::fromUtf8(row.search));
+        pane.OnSearch();
+        EXPECT_EQ(tree->Rows().size(), row.found);
+        EXPECT_EQ(notice->isVisible(), row.said != nullptr);
+        if (row.said != nullptr) {
+            EXPECT_EQ(notice->text().toStdString(), row.said);
+            EXPECT_TRUE(pane.List()->geometry().contains(notice->geometry()));
+        }
+    }
+    strings::SetUiLanguage(strings::kEnglish);
 }
 
 TEST(ContactsPane, SearchBoxSearchesOnEnterAndHandsTheWheelToTheList) {

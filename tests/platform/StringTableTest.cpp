@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
+#include "platform/StringTableData.h"
+
 namespace {
 
 TEST(StringTableTest, TextsComeInTheAskedLanguageWithEnglishStandingIn) {
@@ -32,6 +37,30 @@ TEST(StringTableTest, TheInterfaceLanguageChoosesTheTable) {
     EXPECT_EQ(strings::Load(456), "Línea ocupada");
     strings::SetUiLanguage(strings::kEnglish);
     EXPECT_EQ(strings::Load(456), "Line Busy");
+}
+
+// Every text the console shows in English is there in French and Spanish too: a text missing
+// in the operator's language would show in English. Only the product's name is the same in all.
+TEST(StringTableTest, EveryEnglishTextIsThereInFrenchAndSpanish) {
+    constexpr uint32_t kSameInEveryLanguage[] = {57344};
+    const strings::data::Table* english = nullptr;
+    for (std::size_t t = 0; t < strings::data::kTableCount; ++t) {
+        if (strings::data::kTables[t].language == strings::kEnglish) {
+            english = &strings::data::kTables[t];
+        }
+    }
+    ASSERT_NE(english, nullptr);
+    for (std::size_t i = 0; i < english->count; ++i) {
+        const uint32_t id = english->entries[i].id;
+        if (std::find(std::begin(kSameInEveryLanguage), std::end(kSameInEveryLanguage), id) !=
+            std::end(kSameInEveryLanguage)) {
+            continue;
+        }
+        for (const uint16_t language : {strings::kFrench, strings::kSpanish}) {
+            EXPECT_TRUE(strings::Has(id, language))
+                << id << " \"" << english->entries[i].text << "\" has no text in " << language;
+        }
+    }
 }
 
 }  // namespace

@@ -168,6 +168,35 @@ TEST_F(DownloadPageTest, ListedRowsAreCheckedAndTheCheckedOnesBecomeTheWatchedLi
     EXPECT_TRUE(page_->List().GetCheck(2));
 }
 
+// A list longer than the page shows its names whole beside the upright scroll bar, without a
+// sideways one, and the status line under the Download button shows its whole frame.
+TEST_F(DownloadPageTest, ALongListFitsThePageAndTheStatusShowsWhole) {
+    sheet_->show();
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return page_->isVisible(); }));
+    const std::string id = Download();
+    ASSERT_FALSE(id.empty());
+    const char* names[] = {"Ann Baker",     "Bob Carter",  "Cleo Diaz",    "Dan Evans",
+                           "Eve Foster",    "Finn Garcia", "Gina Hall",    "Hugo Irwin",
+                           "Ida James",     "Jon King",    "Kim Lopez",    "Leo Moore",
+                           "Mia Johansson", "Ned Owens",   "Olga Petrova", "Pat Quinn",
+                           "Rae Ross",      "Sam Stone",   "Tia Turner",   "Uma Vance"};
+    Json entries = Json::array();
+    int number = 201;
+    for (const char* name : names) {
+        const std::string ext = std::to_string(number++);
+        entries.push_back(Entry(ext.c_str(), name, 1));
+    }
+    SendList(id, entries);
+    ASSERT_TRUE(WaitStatus("20 extensions are available for watching."));
+    ASSERT_TRUE(
+        QtTestApp::ProcessUntil([&] { return page_->List().verticalScrollBar()->isVisible(); }));
+    ExpectExtensionListFits(page_->List());
+    auto* status = Find<QLabel>(page_, "status");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(page_->rect().contains(status->geometry()));
+    ExpectWholeFrame(*status);
+}
+
 TEST_F(DownloadPageTest, AnEmptyListLeavesOnlyTheOwnExtension) {
     WatchExtension watched;
     watched.extension = "201";

@@ -1,14 +1,21 @@
 #pragma once
 
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QString>
+#include <QStyle>
 #include <QWidget>
 #include <string>
 #include <vector>
 
 #include "calls/ConnectionStatus.h"
+#include "setup/CListCtrl_SortItems.h"
 #include "setup/SetupDialogs.h"
 #include "setup/SetupHost.h"
 #include "store/HudConfig.h"
@@ -63,4 +70,34 @@ W* Find(QWidget* parent, const char* name) {
 inline void Type(QWidget* parent, const char* name, const QString& text) {
     auto* box = Find<QLineEdit>(parent, name);
     box->setText(text);
+}
+
+// An extension list as the operator sees it once shown: its columns end inside the list, so no
+// sideways scroll bar shows and nothing runs under the upright one, and every name of the Name
+// column shows whole.
+inline void ExpectExtensionListFits(CListCtrl_SortItems& list) {
+    EXPECT_LE(list.header()->length(), list.viewport()->width()) << "the columns run past the list";
+    EXPECT_FALSE(list.horizontalScrollBar()->isVisible()) << "a sideways scroll bar shows";
+    // The room a cell keeps around its text.
+    const int margins =
+        2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+    const QFontMetrics metrics(list.font());
+    for (int row = 0; row < list.RowCount(); ++row) {
+        const QString name = list.ItemText(row, 1);
+        EXPECT_LE(metrics.horizontalAdvance(name) + margins, list.columnWidth(1))
+            << name.toStdString() << " is cut";
+    }
+}
+
+// A sunken status line shows its whole frame: its bottom and right edges stand out from the
+// background around it as its top and left ones do.
+inline void ExpectWholeFrame(QLabel& status) {
+    const QImage picture = status.grab().toImage();
+    const QColor around = status.parentWidget()->palette().color(QPalette::Window);
+    const int middleX = picture.width() / 2;
+    const int middleY = picture.height() / 2;
+    EXPECT_NE(picture.pixelColor(middleX, 0), around) << "top edge";
+    EXPECT_NE(picture.pixelColor(0, middleY), around) << "left edge";
+    EXPECT_NE(picture.pixelColor(middleX, picture.height() - 1), around) << "bottom edge";
+    EXPECT_NE(picture.pixelColor(picture.width() - 1, middleY), around) << "right edge";
 }

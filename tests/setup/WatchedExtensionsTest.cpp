@@ -19,6 +19,7 @@
 #include "setup/CUpdateStatusDlg.h"
 #include "setup/ExtensionRowSource.h"
 #include "store/WinConfig.h"
+#include "support/qt/QtTestApp.h"
 
 namespace {
 
@@ -323,6 +324,34 @@ TEST_F(WatchedPageTest, AddDialogOffersOnlyWhatIsNotWatchedYet) {
     EXPECT_EQ(copy_.GetHudConfig().FindWatchExtension("104")->type, 3);
     EXPECT_EQ(Column(page_->List(), 0), (std::vector<std::string>{"101", "1010", "102", "104"}));
     EXPECT_EQ(host_.OpenWindow(), sheet_.get());
+}
+
+// The add dialog as the operator sees it shows every name whole in its Name column, with no
+// sideways scroll bar, on the settings page's list as in the dialog.
+TEST_F(WatchedPageTest, AddDialogAndPageShowNamesWhole) {
+    host_.state = ConnectionState::Connected;
+    host_.profile.hudExtensions = {Known("103", "Mia Johansson", 1), Known("104", "Sam Stone", 1),
+                                   Known("105", "Ruth Kowalski", 1), Known("200", "Me", 1)};
+    Watch("106", "Heather Courtney", 1);
+    Open();
+    sheet_->show();
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return page_->isVisible(); }));
+    ExpectExtensionListFits(page_->List());
+    bool shown = false;
+    MessageCatcher add([&](QDialog& dialog) {
+        auto& download = static_cast<CDownloadDlg&>(dialog);
+        download.show();
+        shown = QtTestApp::ProcessUntil([&] { return download.List().isVisible(); });
+        ExpectExtensionListFits(download.List());
+        auto* status = Find<QLabel>(&download, "status");
+        EXPECT_NE(status, nullptr);
+        if (status != nullptr) {
+            ExpectWholeFrame(*status);
+        }
+        return static_cast<int>(QDialog::Rejected);
+    });
+    page_->OnAdd();
+    EXPECT_TRUE(shown) << "the add dialog never showed";
 }
 
 TEST_F(WatchedPageTest, AddDialogStatusWhenNothingIsLeft) {

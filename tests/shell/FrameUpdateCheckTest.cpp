@@ -58,8 +58,8 @@ struct RecordingHost : FrameUpdateHost {
     bool IsClosing() const override { return closing; }
     bool IsSettingsOpen() const override { return settingsOpen; }
     std::string UpdateServerAddress() const override { return server; }
-    void ShowMessageBox(const std::string& title, const std::string& text) override {
-        boxes.push_back(title + "|" + text);
+    void ShowMessageBox(const std::string& title, const std::string& text, bool failure) override {
+        boxes.push_back(title + "|" + text + (failure ? "|warning" : "|information"));
     }
     void ShowInfoBalloon(const std::string& title, const std::string& text, int seconds) override {
         balloons.push_back(title + "|" + text + "|" + std::to_string(seconds));
@@ -116,7 +116,8 @@ TEST_F(FrameUpdate, EveryResultOfACheckOrADialog) {
         int openedMode;  // -1: no new instance
         bool kept;       // the instance that reported is still held (and shown)
     };
-    const char* latest = "Halyx Update|You already have the latest version of Halyx installed.";
+    const char* latest =
+        "Halyx Update|You already have the latest version of Halyx installed.|information";
     const Row rows[] = {
         {"automatic check, no update", kAutomatic, false, 9, 1, 0, kUntouched, false, nullptr,
          nullptr, nullptr, -1, false},
@@ -127,14 +128,16 @@ TEST_F(FrameUpdate, EveryResultOfACheckOrADialog) {
         {"user check, no update", kUser, false, 9, 1, 0, kUntouched, false, latest, nullptr,
          nullptr, -1, false},
         {"user check gets no valid description", kUser, false, 7, 1, 0, kUntouched, false,
-         "Halyx Update|The check for updates failed. The update description is not valid.", nullptr,
-         nullptr, -1, false},
+         "Halyx Update|The check for updates failed. The update description is not "
+         "valid.|warning",
+         nullptr, nullptr, -1, false},
         {"user check reaches no server", kUser, false, 1, 1, 0, kUntouched, false,
-         "Halyx Update|The check for updates failed. The update server could not be reached.",
+         "Halyx Update|The check for updates failed. The update server could not be "
+         "reached.|warning",
          nullptr, nullptr, -1, false},
         {"user check finds no updater", kUser, false, 4, 1, 0, kUntouched, false,
          "Halyx Update|The check for updates failed. The update program is missing on the "
-         "update server.",
+         "update server.|warning",
          nullptr, nullptr, -1, false},
         {"user check finds one", kUser, false, 8, 1, kUntouched, kUntouched, false, nullptr,
          nullptr, nullptr, -1, true},

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <memory>
 #include <vector>
 
+#include "platform/StringTable.h"
+#include "resources/Resources.h"
 #include "shell/CHalyxMenu.h"
 #include "shell/PaneKind.h"
 #include "store/WinLayout.h"
@@ -70,8 +74,13 @@ TEST_F(HoverMenu, PressAndReleaseOpenAndCloseWithinFourPanes) {
     layout.SetPaneOn(kPaneSpeedDial, 1);
     menu->ShowAt(QRect(0, 100, 1000, CHalyxMenu::kHeight));
 
-    // Four open: another pane cannot be opened...
+    // Four open: another pane cannot be opened, and the strip says why...
     Click(menu, CentreOf(kPaneSendIm));
+    EXPECT_EQ(menu->Item(kPaneSendIm).IsOn(), 0);
+    EXPECT_TRUE(QToolTip::isVisible()) << "the refusal said nothing";
+    EXPECT_EQ(QToolTip::text().toStdString(),
+              "At most four panes can be open. Close one to open Send IM.");
+    QToolTip::hideText();
     // ...but the directory may replace the open speed dial, and speed dial goes off at once.
     Click(menu, CentreOf(kPaneLdap));
     EXPECT_EQ(menu->Item(kPaneSpeedDial).IsOn(), 0);
@@ -90,6 +99,41 @@ TEST_F(HoverMenu, PressAndReleaseOpenAndCloseWithinFourPanes) {
 
     const std::vector<std::pair<int, bool>> expected{{kPaneLdap, true}, {kPaneHistory, false}};
     EXPECT_EQ(asked, expected);
+}
+
+// Each label is drawn whole under its picture, and neighbouring labels keep apart, in every
+// language of the console.
+TEST_F(HoverMenu, LabelsStayWholeAndApartInEveryLanguage) {
+    for (const uint16_t language : {strings::kEnglish, strings::kFrench, strings::kSpanish}) {
+        SCOPED_TRACE(language);
+        strings::SetUiLanguage(language);
+        for (const int width : {1000, 1240}) {
+            SCOPED_TRACE(width);
+            ASSERT_TRUE(menu->ShowAt(QRect(0, 100, width, CHalyxMenu::kHeight)));
+            ASSERT_FALSE(menu->IsScrollMode());
+            QRect previous;
+            for (int kind = 0; kind < CHalyxMenu::kItemCount; ++kind) {
+                const HoverMenuItem& item = menu->Item(kind);
+                if (item.visible == 0) {
+                    continue;
+                }
+                SCOPED_TRACE(Resources::String(item.labelId).toStdString());
+                const QRect label = menu->LabelRect(kind);
+                EXPECT_GE(label.width(),
+                          menu->LabelMetrics().horizontalAdvance(Resources::String(item.labelId)));
+                EXPECT_GE(label.left(), 0);
+                EXPECT_LE(label.right(), menu->width() - 1);
+                // Under its own picture.
+                EXPECT_LE(label.left(), item.rect.center().x());
+                EXPECT_GE(label.right(), item.rect.center().x());
+                if (!previous.isNull()) {
+                    EXPECT_GE(label.left() - previous.right(), 8) << "touches the label before";
+                }
+                previous = label;
+            }
+        }
+    }
+    strings::SetUiLanguage(strings::kEnglish);
 }
 
 TEST_F(HoverMenu, NarrowStripScrollsWithinItsItems) {

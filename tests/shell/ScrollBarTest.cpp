@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/StringTable.h"
 #include "shell/CHalyxScrollBar.h"
 #include "shell/CXeScrollBarBase.h"
 
@@ -361,6 +362,43 @@ TEST(ScrollBarMenu, OwnMenuAndItsCommands) {
     EXPECT_EQ("Scroll Right", edges[9].text);
     horizontal.bar.OnContextCommand(4096);
     EXPECT_EQ((Codes{{SB_LINEUP, 0}, {SB_ENDSCROLL, 0}}), horizontal.Take());
+}
+
+TEST(ScrollBarMenu, SpeaksTheOperatorsLanguage) {
+    struct Row {
+        uint16_t language;
+        std::vector<QString> vertical;
+        std::vector<QString> horizontal;
+    };
+    const Row rows[] = {
+        {strings::kFrench,
+         {"Défiler ici", "", "Haut", "Bas", "", "Page précédente", "Page suivante", "",
+          "Défiler vers le haut", "Défiler vers le bas"},
+         {"Défiler ici", "", "Bord gauche", "Bord droit", "", "Page à gauche", "Page à droite", "",
+          "Défiler vers la gauche", "Défiler vers la droite"}},
+        {strings::kSpanish,
+         {"Desplazar aquí", "", "Arriba", "Abajo", "", "Página arriba", "Página abajo", "",
+          "Desplazar hacia arriba", "Desplazar hacia abajo"},
+         {"Desplazar aquí", "", "Borde izquierdo", "Borde derecho", "", "Página a la izquierda",
+          "Página a la derecha", "", "Desplazar hacia la izquierda", "Desplazar hacia la derecha"}},
+    };
+    const auto texts = [](const std::vector<MenuItemModel>& items) {
+        std::vector<QString> shown;
+        for (const MenuItemModel& item : items) {
+            shown.push_back(item.text);
+        }
+        return shown;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.language);
+        strings::SetUiLanguage(row.language);
+        Bar vertical;
+        vertical.Set(0, 99, 10, 40);
+        EXPECT_EQ(texts(vertical.bar.PrepareContextMenu(QPoint(5, 60))), row.vertical);
+        Bar horizontal(120, CXeScrollBarBase::kStyleVisible);
+        EXPECT_EQ(texts(horizontal.bar.PrepareContextMenu(QPoint(2, 2))), row.horizontal);
+    }
+    strings::SetUiLanguage(strings::kEnglish);
 }
 
 TEST(ScrollBarFocus, BlinkTimerRunsOnlyWithTheFocus) {

@@ -24,6 +24,7 @@
 #include "views/CCardListCtrl.h"
 #include "views/CHalyxCard.h"
 #include "views/CHalyxWatchView.h"
+#include "views/CardDialogs.h"
 #include "views/CardGrid.h"
 #include "views/CardMenus.h"
 #include "views/CardRequests.h"
@@ -46,6 +47,18 @@ public:
     void StatusTextChanged(const std::string&, WatchedPhone&) override { log.push_back("note"); }
 
     std::vector<std::string> log;
+};
+
+// What the cards told the operator; they open nothing else in these tests.
+class ToldByTheCards final : public CardDialogs {
+public:
+    bool SelectPicture(std::string&, int&) override { return false; }
+    void ShowError(const std::string& text) override { told.push_back(text); }
+    bool AskCardName(const std::string&, std::string&) override { return false; }
+    bool AskStatusText(const std::string&, std::string&) override { return false; }
+    void StorePicture(const std::string&) override {}
+
+    std::vector<std::string> told;
 };
 
 // Acts on the next menu that opens, from inside the menu's own loop.
@@ -102,6 +115,7 @@ protected:
         CardEnvironment environment;
         environment.config = &config_;
         environment.requests = &requests_;
+        environment.dialogs = &told_;
         view_->SetEnvironment(environment);
         list().SetSwapStore(
             [this](const std::string& a, const std::string& b) { stored_.push_back(a + "/" + b); });
@@ -187,6 +201,7 @@ protected:
 
     HudConfig config_;
     BargeInRequests requests_;
+    ToldByTheCards told_;
     std::vector<std::unique_ptr<WatchedPhone>> phones_;
     std::unique_ptr<QWidget> window_;
     QLineEdit* numberBox_ = nullptr;   // child of the window
@@ -340,6 +355,32 @@ TEST_F(CardDragTest, ACardRemovedWhileItsBargeInMenuIsOpenIsLeftAlone) {
     EXPECT_TRUE(requests_.log.empty()) << "the card that would ask is gone";
     FinishSlides();
     EXPECT_EQ(card(0).pos(), GridPlace(0));
+}
+
+// The colleague's call ends while the operator reads the menu the drop opened: the choice asks
+// nothing of the exchange and tells the operator why.
+TEST_F(CardDragTest, AChoiceOnACallThatEndedMeanwhileSaysSo) {
+    for (const int command : {kCmdListenIn, kCmdWhisper, kCmdBargeIn}) {
+        SCOPED_TRACE(command);
+        requests_.log.clear();
+        told_.told.clear();
+        Talking(phone(1));
+        CHalyxCard& dragged = card(1);
+        const QPoint onOwn = Middle(card(0)) + QPoint(0, 15);
+        Send(dragged, QEvent::MouseButtonPress, Middle(dragged));
+        Send(dragged, QEvent::MouseMove, onOwn);
+        NextMenu menu([this, command](QMenu& opened) {
+            phone(1).calls.clear();
+            phone(1).lineState = kPhoneIdle;
+            Choose(opened, command);
+        });
+        Send(dragged, QEvent::MouseButtonRelease, onOwn, Qt::NoButton);
+        ASSERT_TRUE(menu.Opened()) << "the barge-in menu";
+        FinishSlides();
+        EXPECT_TRUE(requests_.log.empty());
+        EXPECT_EQ(told_.told, std::vector<std::string>{"Name 201 is no longer on a call."});
+        EXPECT_EQ(dragged.pos(), GridPlace(1));
+    }
 }
 
 TEST_F(CardDragTest, APressOnACardLeavesTheFocusWhereItWas) {

@@ -203,7 +203,7 @@ TEST(CardLayoutTest, EachStateShowsItsLinesWithoutOneCoveringAnother) {
          },
          {{L::HeaderRight, "201"},
           {L::HeaderLeft, "Anna Berg"},
-          {L::CallerName, "Carl Dahl…"},
+          {L::CallerName, "Carl Dahl"},
           {L::CallerNumber, "555"},
           {L::TalkTime, "0:01:05"},
           {L::CallCount, "1/0:01:05"}}},
@@ -518,6 +518,53 @@ TEST(CardLayoutTest, ANumberShowsWholeWhereverTheCardHasRoomForIt) {
                                     number);
                         ExpectClear(layout);
                     }
+                }
+            }
+        }
+    }
+}
+
+// A partner's short name shows whole on a card with a picture, as the number does: the room
+// beside the picture and the arrow holds it, in a smaller font or on the row below the arrow
+// where it needs one.
+TEST(CardLayoutTest, AShortPartnersNameShowsWholeBesideAPicture) {
+    struct Picture {
+        const char* what;
+        int width;
+        int height;  // 0: no thumbnail, the person icon stands in
+    };
+    const Picture pictures[] = {{"a square thumbnail", 50, 50},
+                                {"a landscape thumbnail", 60, 45},
+                                {"a portrait thumbnail", 45, 60},
+                                {"the person icon", 0, 0}};
+    const char* names[] = {"Sam Stone", "Ann Baker", "Ruth Kowalski", "Heather Lee"};
+    struct State {
+        const char* what;
+        PhoneState state;
+        int direction;
+    };
+    const State states[] = {{"ringing in", kPhoneRing, 1},
+                            {"talking in", kPhoneOffHook, 1},
+                            {"talking out", kPhoneOffHook, 0}};
+    for (int cardType : {0, 1}) {
+        for (const Picture& picture : pictures) {
+            for (const State& state : states) {
+                for (const char* name : names) {
+                    SCOPED_TRACE(std::string("style ") + std::to_string(cardType + 1) + ", " +
+                                 picture.what + ", " + state.what + ", " + name);
+                    WatchedPhone phone = IdleUser();
+                    if (picture.height != 0) {
+                        phone.thumbnail = Thumbnail(picture.width, picture.height);
+                    }
+                    AddCall(phone, LaidOutCall(state.state, state.direction, name, "2301@127.0.0.1",
+                                               state.state == kPhoneOffHook));
+                    const CardLayout layout = Layout(phone, cardType);
+                    const CardText* shown = layout.Find(CardLine::CallerName);
+                    ASSERT_NE(shown, nullptr);
+                    EXPECT_EQ(shown->text.toStdString(), name);
+                    EXPECT_GE(CardFont(shown->font).pixelSize(), 9);
+                    EXPECT_TRUE(layout.tipTexts[kAreaCaller].isEmpty());
+                    ExpectClear(layout);
                 }
             }
         }

@@ -1,0 +1,32 @@
+// The window the operator maximised with the caption's button comes back maximised after a
+// restart: its button shows the restore picture and its first click gives the window the
+// rectangle it had before it was maximised.
+#include "ProgramFixture.h"
+#include "shell/CMainFrame.h"
+
+namespace {
+
+class WindowPlacement : public WholeProgram {};
+
+TEST_F(WindowPlacement, AWindowMaximizedAtExitComesBackMaximizedAndItsButtonRestoresIt) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    const QRect normal = Frame().geometry();
+    Frame().ToggleMaximize();
+    ASSERT_TRUE(Frame().IsMaximized());
+    const QRect maximized = Frame().geometry();
+    ASSERT_NE(maximized, normal) << "the window filled the screen already";
+
+    ExitConsole();
+    RestartConsole();
+    ASSERT_TRUE(ProcessUntil([&] { return Frame().isVisible(); }));
+    EXPECT_TRUE(Frame().IsMaximized()) << "the maximize button shows the maximize picture";
+    EXPECT_EQ(Frame().geometry(), maximized);
+
+    Frame().ToggleMaximize();
+    EXPECT_FALSE(Frame().IsMaximized());
+    EXPECT_EQ(Frame().geometry(), normal) << "the first click changed nothing";
+}
+
+}  // namespace
