@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "shell/ControlsAccessible.h"
 #include "resources/Resources.h"
+#include "shell/ControlsAccessible.h"
 #include "shell/WindowUtilities.h"
 
 namespace {

@@ -119,15 +119,15 @@ protected:
         EXPECT_TRUE(ProcessUntil([&] { return Enabled(DialerId::kDnd); }));
         Type("201");
         QTest::keyClick(Box().Inner(), Qt::Key_Return);
-        legs.local = Placed("pbx:200");
-        legs.ann = Placed("tel:201");
+        legs.local = PlacedCall("pbx:200");
+        legs.ann = PlacedCall("tel:201");
         EXPECT_TRUE(ProcessUntil([&] { return Joined(legs.local) && Joined(legs.ann); }));
         Talking("201", "5001", "200");
         Click(DialerId::kTransfer);
         Type("202");
         QTest::keyClick(Box().Inner(), Qt::Key_Return);
         RunTransferTimer();
-        legs.bob = Placed("tel:202");
+        legs.bob = PlacedCall("tel:202");
         EXPECT_TRUE(ProcessUntil([&] { return Joined(legs.local) && Joined(legs.bob); }));
         Talking("202", "5002", "200");
         return legs;
@@ -223,7 +223,7 @@ TEST_F(ConsultativeTransfer, TheHeldCallerShowsOnThePhonePaneAndOnHerCard) {
 
     Click(DialerId::kTransfer);
     RunTransferTimer();
-    ASSERT_TRUE(ProcessUntil([&] { return Calls() == 0; })) << Status();
+    ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; })) << Status();
     EXPECT_TRUE(AskedToJoin(legs.ann, legs.bob));
     EXPECT_TRUE(SlotsInUse().empty());
     EXPECT_NE(TalkLine("201"), onHold);

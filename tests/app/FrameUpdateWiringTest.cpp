@@ -199,24 +199,9 @@ TEST_F(FrameUpdateWiring, AFailedCheckWarnsAndANeedlessOneInforms) {
 }
 
 // On a desktop without a tray, the automatic check's news of a new version reaches the desktop's
+// On a desktop without a tray, the automatic check's news of a new version reaches the desktop's
 // notification service, and opening that notice offers the update, as the balloon's click does.
-TEST(FrameUpdateWiring, WithoutATrayANewVersionIsADesktopNoticeThatOffersTheUpdate) {
-    QTemporaryDir dir;
-    const std::string root = dir.path().toStdString();
-    Recorded recorded;
-    NoLauncher launcher;
-    CHalyxApp::Setup setup = ThrowawayAppSetup(root);
-    setup.programFolder = root + "/bin";
-    setup.launcher = &launcher;
-    setup.createFrame = true;
-    setup.panes = ProgramPanes();
-    setup.makeUpdaters = [&recorded](CHalyxApp&) -> std::unique_ptr<UpdaterFactory> {
-        return std::make_unique<RecordingFactory>(recorded);
-    };
-    CHalyxApp app(setup);
-    ASSERT_TRUE(app.InitInstance());
-    CMainFrame* frame = app.MainFrame();
-    ASSERT_NE(nullptr, frame);
+TEST_F(FrameUpdateWiring, WithoutATrayANewVersionIsADesktopNoticeThatOffersTheUpdate) {
     ASSERT_FALSE(frame->TrayIcon() != nullptr && frame->TrayIcon()->IsInTray())
         << "the test's desktop has no tray";
     auto* desktop = dynamic_cast<RecordingNotifier*>(frame->Notifier());
@@ -233,12 +218,11 @@ TEST(FrameUpdateWiring, WithoutATrayANewVersionIsADesktopNoticeThatOffersTheUpda
     desktop->Open(DesktopNotifier::Kind::Update);
     ASSERT_EQ(2u, recorded.requests.size());
     EXPECT_EQ(kUpdaterCheck, recorded.requests[1].mode);
-    app.ExitInstance();
 }
 
 // A console without the self-update client (a distribution's build) neither offers the update
 // check in its menus nor runs the automatic one.
-TEST(FrameUpdateWiring, AConsoleWithoutTheUpdateClientOffersAndRunsNoCheck) {
+TEST(FrameWithoutUpdates, OffersAndRunsNoCheck) {
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString();
     NoLauncher launcher;
