@@ -22,6 +22,7 @@
 #include "platform/qt/Screens.h"
 #include "platform/qt/SoundOutput.h"
 #include "shell/CMainFrame.h"
+#include "shell/HistoryNotices.h"
 #include "shell/MessageBoxButtons.h"
 #include "shell/StartUpRules.h"
 #include "shell/UpdaterHandOver.h"
@@ -197,7 +198,9 @@ int CHalyxApp::ExitInstance() {
         UpdaterHandOver(settings, *setup_.launcher, setup_.programFolder).Run();
     }
     instanceMarker_.reset();
-    return 0;
+    // History that never reached history.db was dropped at exit: the run did not end well.
+    const CHistoryManager* history = profile_ ? profile_->GetHistoryManager() : nullptr;
+    return history != nullptr && history->DroppedUnsaved() > 0 ? 1 : 0;
 }
 
 const SoundOutput& CHalyxApp::GetSoundOutput() const {
@@ -224,6 +227,10 @@ void CHalyxApp::SaveConfiguration() {
         history->SaveCalls(0);
         history->SaveMessages(0);
         history->SaveHistorySettings();
+        // What still cannot be written goes with the lists: the operator hears it first.
+        if (history->UnsavedCount() > 0) {
+            ShowMessage(HistoryUnsavedAtExitText(*history).toStdString());
+        }
     }
     if (config != nullptr) {
         config->SaveHalyxSettings();

@@ -81,7 +81,7 @@ public:
     // False when the console must not run (the caller then runs ExitInstance and ends).
     bool InitInstance();
     // Hands a pending update over (only the instance that owns the instance marker) and returns
-    // the process's exit code: 0.
+    // the process's exit code: 0, or 1 when the exit dropped history that could not be saved.
     int ExitInstance();
     // The shut-down sequence's save, in its order; nothing without a profile.
     void SaveConfiguration();
