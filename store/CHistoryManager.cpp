@@ -1,6 +1,7 @@
 #include "store/CHistoryManager.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory_resource>
 #include <optional>
 #include <string_view>
@@ -200,33 +201,49 @@ void TakeWrittenRows(const std::vector<std::pair<Entry*, uint64_t>>& written,
 }
 
 // Gives new entries their ids as one at a time would get them: the id proposed when no row and
-// no entry has it, else one past the largest held or stored.
+// no entry has it, else one past the largest held or stored. The entries given ids join the
+// lists as they get them. Only an id proposed is looked up among the entries held: most new
+// entries propose none, and then nothing is hashed.
+template <class Entry>
 class IdGiver {
 public:
-    explicit IdGiver(uint64_t largestRow) : largestRow_(largestRow), last_(largestRow) {}
+    using List = std::vector<std::unique_ptr<Entry>>;
 
-    template <class Entry>
-    void Hold(const std::vector<std::unique_ptr<Entry>>& entries) {
-        held_.reserve(held_.size() + entries.size());
-        for (const auto& entry : entries) {
-            const auto id = static_cast<uint64_t>(entry->record.id);
-            held_.insert(id);
-            last_ = std::max(last_, id);
+    IdGiver(uint64_t largestRow, std::initializer_list<const List*> lists)
+        : largestRow_(largestRow), last_(largestRow), lists_(lists) {
+        for (const List* list : lists_) {
+            for (const auto& entry : *list) {
+                last_ = std::max(last_, static_cast<uint64_t>(entry->record.id));
+            }
         }
     }
     uint64_t Give(uint64_t proposed) {
-        const uint64_t id = proposed == 0 || held_.contains(proposed) || proposed <= largestRow_
-                                ? last_ + 1
-                                : proposed;
+        const uint64_t id =
+            proposed != 0 && proposed > largestRow_ && !Held(proposed) ? proposed : last_ + 1;
         last_ = std::max(last_, id);
-        held_.insert(id);
+        if (held_) {
+            held_->insert(id);
+        }
         return id;
     }
 
 private:
+    bool Held(uint64_t id) {
+        if (!held_) {
+            held_.emplace();
+            for (const List* list : lists_) {
+                for (const auto& entry : *list) {
+                    held_->insert(static_cast<uint64_t>(entry->record.id));
+                }
+            }
+        }
+        return held_->contains(id);
+    }
+
     uint64_t largestRow_;
     uint64_t last_;
-    std::unordered_set<uint64_t> held_;
+    std::vector<const List*> lists_;
+    std::optional<std::unordered_set<uint64_t>> held_;
 };
 
 // The largest id of the table's rows; 0 for an empty table, and also without a table or when it
@@ -593,8 +610,7 @@ int64_t CHistoryManager::AddCall(const CallHistoryRecord& record) {
 
 std::vector<int64_t> CHistoryManager::AddCalls(std::vector<CallHistoryRecord> records) {
     // Ids as one call at a time would get them, with the table and the list looked at once.
-    IdGiver ids(LargestRowId(HistoryDb(), Table(kTableCalls)));
-    ids.Hold(calls_);
+    IdGiver<CallHistoryEntry> ids(LargestRowId(HistoryDb(), Table(kTableCalls)), {&calls_});
     const size_t first = calls_.size();
     for (CallHistoryRecord& record : records) {
         auto entry = std::make_unique<CallHistoryEntry>();
@@ -625,9 +641,8 @@ uint64_t CHistoryManager::AddMessage(const MessageRecord& record) {
 std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> records,
                                                    std::vector<bool>* stored) {
     // Ids as one message at a time would get them, with the table and the lists looked at once.
-    IdGiver ids(LargestRowId(HistoryDb(), Table(kTableMessages)));
-    ids.Hold(messages_);
-    ids.Hold(partyMessages_);
+    IdGiver<MessageHistoryEntry> ids(LargestRowId(HistoryDb(), Table(kTableMessages)),
+                                     {&messages_, &partyMessages_});
     const size_t first = messages_.size();
     bool partyGrew = false;
     for (MessageRecord& record : records) {

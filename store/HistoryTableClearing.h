@@ -21,7 +21,7 @@ class SQLiteDatabase;
 class HistoryTableClearing {
 public:
     // Rows (by id) one piece deletes, and pages one piece gives back.
-    static constexpr int64_t kIdsPerPiece = 5000;
+    static constexpr int64_t kIdsPerPiece = 2500;
     static constexpr int kPagesPerPiece = 1024;
     // A file with at most this many pages in use is switched to incremental auto-vacuum.
     static constexpr int64_t kSwitchPages = 2048;
