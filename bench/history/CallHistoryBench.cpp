@@ -33,8 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "SignedInProfile.h"
-#include "app/Program.h"
+#include "bench/support/BenchConsole.h"
 #include "bench/support/BenchGoals.h"
 #include "bench/support/CardsExchange.h"
 #include "bench/support/DrawnFrames.h"
@@ -46,7 +45,8 @@
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinProfile.h"
-#include "support/qt/ThrowawayApp.h"
+#include "support/CallRecordNotice.h"
+#include "support/CallsTable.h"
 
 namespace {
 
@@ -115,24 +115,6 @@ private:
     int over250_ = 0;
 };
 
-// A call record of the operator's with another party.
-json RecordNotice(const std::string& subscription, int n) {
-    return {
-        {"method", "Services.CallProcessingService.cdrarrived"},
-        {"params", json::array({subscription,
-                                n % 3 == 0 ? 2 : 1,
-                                {{"FromType", 0},
-                                 {"From", "\"Caller " + std::to_string(n) + "\" " +
-                                              std::to_string(300000 + n % 90000) + "@127.0.0.1"},
-                                 {"ToType", 0},
-                                 {"To", "\"Operator\" 200"},
-                                 {"Start Time", std::to_string(1797186400 + n)},
-                                 {"Duration", n % 300},
-                                 {"CallGUID", "guid-" + std::to_string(n)},
-                                 {"Details", ""},
-                                 {"CIRCaller", false}}})}};
-}
-
 // The console as halyx starts it, over a throwaway profile, signed in with its cards.
 class SignedInHistory {
 public:
@@ -152,28 +134,11 @@ public:
             error = "the test exchange did not start: " + exchange_.LastError();
             return false;
         }
-        CHalyxApp::Setup setup = ThrowawayAppSetup(dir_.path().toStdString());
-        setup.createFrame = true;
-        setup.mediaFolder = HALYX_MEDIA_DIR;
-        WireProgram(setup);
-        SignedInProfile profile;
-        profile.dataFolder = setup.appDataFolder;
-        profile.port = exchange_.Port();
-        profile.user = cards_exchange::kOperator;
-        profile.password = cards_exchange::kPassword;
-        profile.watched = watched;
-        profile.updateServer = "http://127.0.0.1:9";
-        if (!WriteSignedInProfile(profile, error)) {
-            return false;
-        }
-        app_ = std::make_unique<CHalyxApp>(std::move(setup));
-        if (!app_->InitInstance() || app_->MainFrame() == nullptr) {
-            error = "the console did not start";
+        app_ = StartBenchConsole(dir_.path().toStdString(), exchange_.Port(), watched, error);
+        if (!app_) {
             return false;
         }
         CMainFrame& frame = *app_->MainFrame();
-        frame.StopFrameTimer(CMainFrame::kTimerConnect);
-        frame.OnTimer(CMainFrame::kTimerConnect);
         const bool subscribed = ServeUntil(
             [&] {
                 for (const RecordedDocument& doc : exchange_.Documents({{"method", "subscribe"}})) {
@@ -221,7 +186,7 @@ public:
             for (int from = first; sent && from < first + count; from += kDocumentsPerWrite) {
                 json documents = json::array();
                 for (int n = from; n < std::min(first + count, from + kDocumentsPerWrite); ++n) {
-                    documents.push_back(RecordNotice(subscription_, n));
+                    documents.push_back(CallRecordNotice(subscription_, n));
                 }
                 SendOptions options;
                 options.link = link_;
@@ -321,22 +286,8 @@ void ClearMillion(benchmark::State& state) {
     for (auto _ : state) {
         {
             SQLiteDatabase writer(console->HistoryPath());
-            writer.Execute("BEGIN;");
-            SQLiteStatement insert(writer);
-            insert.Sql(
-                "INSERT INTO calls (caller, callee, duration, calltype, starttime, direction, "
-                "dialed_number) VALUES (?, '\"Operator\" 200', 30, ?, ?, 0, '');");
             const int64_t already = console->StoredCalls();
-            for (int64_t n = already; n < kRows; ++n) {
-                insert.BindString(1, "\"Someone " + std::to_string(n) + "\" " +
-                                         std::to_string(400000 + n) + "@127.0.0.1");
-                insert.BindInt(2, static_cast<int>(1 + n % 5));
-                insert.BindInt64(3, 1600000000 + n);
-                insert.Execute();
-                insert.Reset();
-            }
-            insert.FreeQuery();
-            writer.Execute("COMMIT;");
+            FillCallsTable(writer, already, kRows - already, "\"Operator\" 200");
         }
         const std::string path = console->HistoryPath();
         const double before = static_cast<double>(std::filesystem::file_size(path));

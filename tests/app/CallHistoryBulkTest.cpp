@@ -1,8 +1,6 @@
 // The call history of the whole program under bulk: a flood of call records from the exchange is
 // stored in pieces with the link kept and the list bounded, and clearing a large history empties
 // the list at once, deletes the rows a piece at a time and gives the file's space back.
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <string>
 
@@ -15,28 +13,13 @@
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinProfile.h"
+#include "support/CallRecordNotice.h"
+#include "support/CallsTable.h"
 #include "views/CCallHistoryList.h"
 
 namespace {
 
 using nlohmann::json;
-
-// A call record of the operator's (200) with another party, as the exchange sends it.
-json BulkCdrNotice(const std::string& subscription, int n) {
-    return {{"method", "Services.CallProcessingService.cdrarrived"},
-            {"params", json::array({subscription,
-                                    1,
-                                    {{"FromType", 0},
-                                     {"From", "\"Caller " + std::to_string(n) + "\" " +
-                                                  std::to_string(300000 + n) + "@127.0.0.1"},
-                                     {"ToType", 0},
-                                     {"To", "\"Operator\" 200"},
-                                     {"Start Time", std::to_string(1797186400 + n)},
-                                     {"Duration", n % 300},
-                                     {"CallGUID", "guid-" + std::to_string(n)},
-                                     {"Details", ""},
-                                     {"CIRCaller", false}}})}};
-}
 
 class CallHistoryBulk : public WholeProgram {
 protected:
@@ -71,16 +54,9 @@ TEST_F(CallHistoryBulk, AFloodOfCallRecordsIsStoredInPiecesWithTheLinkKept) {
     constexpr int kRecords = 12000;
     json documents = json::array();
     for (int n = 1; n <= kRecords; ++n) {
-        documents.push_back(BulkCdrNotice(subscription, n));
+        documents.push_back(CallRecordNotice(subscription, n));
     }
-    int commits = 0;
-    sqlite3_commit_hook(
-        app->GetProfile()->GetHistoryDb()->Handle(),
-        [](void* count) {
-            ++*static_cast<int*>(count);
-            return 0;
-        },
-        &commits);
+    CommitCount commits(*app->GetProfile()->GetHistoryDb());
     const int since = exchange.NextIndex();
     ASSERT_TRUE(exchange.Send(documents, onItsLink));
     // The GUI thread is held still until the console has read (and answered) every record, so
@@ -99,8 +75,7 @@ TEST_F(CallHistoryBulk, AFloodOfCallRecordsIsStoredInPiecesWithTheLinkKept) {
     ASSERT_TRUE(allRead) << "the console did not read the records";
     ASSERT_TRUE(ProcessUntil([&] { return StoredCalls() == kRecords; }))
         << StoredCalls() << " of " << kRecords << " stored";
-    sqlite3_commit_hook(app->GetProfile()->GetHistoryDb()->Handle(), nullptr, nullptr);
-    EXPECT_LE(commits, kRecords / 500 + 2);
+    EXPECT_LE(commits.Count(), kRecords / 500 + 2);
 
     EXPECT_EQ(Store().GetCalls().size(), CHistoryManager::kListLimit);
     EXPECT_EQ(Store().UnsavedCount(), 0u);
@@ -118,21 +93,7 @@ TEST_F(CallHistoryBulk, ClearingALargeHistoryEmptiesTheListAtOnceAndShrinksTheFi
     constexpr int kRows = 100000;
     {
         SQLiteDatabase writer(HistoryPath());
-        writer.Execute("BEGIN;");
-        SQLiteStatement insert(writer);
-        insert.Sql(
-            "INSERT INTO calls (caller, callee, duration, calltype, starttime, direction, "
-            "dialed_number) VALUES (?, '\"Operator\" 200', 30, ?, ?, 0, '');");
-        for (int n = 0; n < kRows; ++n) {
-            insert.BindString(1, "\"Someone " + std::to_string(n) + "\" " +
-                                     std::to_string(400000 + n) + "@127.0.0.1");
-            insert.BindInt(2, 1 + n % 5);
-            insert.BindInt64(3, 1600000000 + n);
-            insert.Execute();
-            insert.Reset();
-        }
-        insert.FreeQuery();
-        writer.Execute("COMMIT;");
+        FillCallsTable(writer, 0, kRows, "\"Operator\" 200");
     }
     const uintmax_t before = std::filesystem::file_size(HistoryPath());
     ASSERT_EQ(StoredCalls(), kRows);
@@ -142,7 +103,7 @@ TEST_F(CallHistoryBulk, ClearingALargeHistoryEmptiesTheListAtOnceAndShrinksTheFi
     EXPECT_TRUE(History().List()->Rows().empty());
     // Only the first piece went at once; a call that comes meanwhile stays.
     EXPECT_GT(StoredCalls(), 0);
-    ASSERT_TRUE(exchange.Send(json::array({BulkCdrNotice(subscription, 1)}), onItsLink));
+    ASSERT_TRUE(exchange.Send(json::array({CallRecordNotice(subscription, 1)}), onItsLink));
     ASSERT_TRUE(ProcessUntil([&] {
         return StoredCalls() == 1 && std::filesystem::file_size(HistoryPath()) < before / 20;
     })) << StoredCalls()

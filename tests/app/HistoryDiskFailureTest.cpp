@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ProgramFixture.h"
-#include "SignedInProfile.h"
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "shell/CMainFrame.h"
@@ -19,6 +18,7 @@
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinProfile.h"
+#include "support/CallRecordNotice.h"
 #include "support/TestDisk.h"
 #include "views/CCallHistoryList.h"
 
@@ -45,15 +45,7 @@ protected:
     void StartOnTheDisk(bool readOnly) {
         CHalyxApp::Setup setup = ConsoleSetup();
         setup.messageBox = [this](const std::string& text) { boxes.push_back(text); };
-        watched = {"201", "202"};
-        SignedInProfile profile;
-        profile.dataFolder = setup.appDataFolder;
-        profile.port = exchange.Port();
-        profile.user = std::to_string(kOperator);
-        profile.password = "secret";
-        profile.watched = watched;
-        std::string error;
-        ASSERT_TRUE(WriteSignedInProfile(profile, error)) << error;
+        WriteConsoleProfile(setup);
         if (readOnly) {
             ASSERT_TRUE(disk->MakeReadOnly()) << disk->Error();
         }
@@ -66,22 +58,9 @@ protected:
     }
 
     CHistoryManager& Store() const { return *app->GetProfile()->GetHistoryManager(); }
-    // The exchange reports a call of the operator's with extension n.
+    // The exchange reports the n-th call of the operator's.
     void ReportDiskCall(int n) {
-        ASSERT_TRUE(exchange.Notify(
-            "Services.CallProcessingService.cdrarrived",
-            json::array({subscription,
-                         1,
-                         {{"FromType", 0},
-                          {"From", "\"Caller\" " + std::to_string(n) + "@127.0.0.1"},
-                          {"ToType", 0},
-                          {"To", "\"Operator\" 200"},
-                          {"Start Time", std::to_string(1797186400 + n)},
-                          {"Duration", 20},
-                          {"CallGUID", "guid-" + std::to_string(n)},
-                          {"Details", ""},
-                          {"CIRCaller", false}}}),
-            onItsLink));
+        ASSERT_TRUE(exchange.Send(json::array({CallRecordNotice(subscription, n)}), onItsLink));
     }
     int64_t StoredCalls() {
         SQLiteDatabase reader(app->GetProfile()->GetHistoryDb()->Path(), SQLITE_OPEN_READONLY);

@@ -52,9 +52,15 @@ void WholeProgram::StartExchange(const json& extra) {
 }
 
 void WholeProgram::StartConsole(const std::vector<std::string>& extensions) {
+    CHalyxApp::Setup setup = ConsoleSetup();
+    WriteConsoleProfile(setup, extensions);
+    LaunchConsole(std::move(setup));
+}
+
+void WholeProgram::WriteConsoleProfile(const CHalyxApp::Setup& setup,
+                                       const std::vector<std::string>& extensions) {
     ASSERT_TRUE(exchange.IsRunning()) << "start the exchange first";
     watched = extensions;
-    CHalyxApp::Setup setup = ConsoleSetup();
     SignedInProfile profile;
     profile.dataFolder = setup.appDataFolder;
     profile.port = exchange.Port();
@@ -63,7 +69,6 @@ void WholeProgram::StartConsole(const std::vector<std::string>& extensions) {
     profile.watched = watched;
     std::string error;
     ASSERT_TRUE(WriteSignedInProfile(profile, error)) << error;
-    LaunchConsole(std::move(setup));
 }
 
 CHalyxApp::Setup WholeProgram::ConsoleSetup() const {

@@ -2,12 +2,9 @@
 // the list keeps the newest calls (never one whose row is not written), and clearing a large
 // table goes a piece at a time, keeps the calls that came since and gives the space back.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -18,6 +15,7 @@
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinConfig.h"
+#include "support/CallsTable.h"
 
 namespace {
 
@@ -43,44 +41,12 @@ protected:
         record.callee.Parse();
         return record;
     }
-    // Rows written straight into the table, as a long-used profile holds them.
-    void InsertRows(int count, int typeCycle) {
-        Db().Execute("BEGIN;");
-        SQLiteStatement insert(Db());
-        insert.Sql(
-            "INSERT INTO calls (caller, callee, duration, calltype, starttime, direction, "
-            "dialed_number) VALUES (?, '101@pbx', 30, ?, ?, 0, '');");
-        for (int i = 0; i < count; ++i) {
-            insert.BindString(1, "\"Someone " + std::to_string(i) + "\" " +
-                                     std::to_string(300000 + i) + "@pbx.example");
-            insert.BindInt(2, 1 + i % typeCycle);
-            insert.BindInt64(3, 1600000000 + i);
-            insert.Execute();
-            insert.Reset();
-        }
-        insert.FreeQuery();
-        Db().Execute("COMMIT;");
-    }
     int64_t Count(const std::string& where = "1") {
         SQLiteStatement count(Db());
         count.Sql("SELECT COUNT(*) FROM calls WHERE " + where + ";");
         return count.FetchRow() ? count.GetColumnInt64(0) : -1;
     }
     uintmax_t FileSize() { return std::filesystem::file_size(Store().HistoryFile()); }
-    int Commits(const std::function<void()>& work) {
-        int commits = 0;
-        sqlite3_commit_hook(
-            Db().Handle(),
-            [](void* count) {
-                ++*static_cast<int*>(count);
-                return 0;
-            },
-            &commits);
-        work();
-        sqlite3_commit_hook(Db().Handle(), nullptr, nullptr);
-        return commits;
-    }
-
     LoadedProfile profile;
 };
 
@@ -130,7 +96,11 @@ TEST_F(HistoryBulk, ABurstIsOneWriteAndLandsWhereASortWouldPutIt) {
             burst.push_back(BulkCall(n, 1000 + (n * 11) % 17, 1 + n % 5));
         }
         std::vector<int64_t> ids;
-        EXPECT_EQ(Commits([&] { ids = Store().AddCalls(burst); }), 1);
+        {
+            CommitCount commits(Db());
+            ids = Store().AddCalls(burst);
+            EXPECT_EQ(commits.Count(), 1);
+        }
         ASSERT_EQ(ids.size(), burst.size());
         EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
         EXPECT_EQ(Count(), 140);
@@ -209,7 +179,7 @@ TEST_F(HistoryBulk, ClearingALargeTableGoesInPiecesAndGivesTheSpaceBack) {
         SCOPED_TRACE(c.filter);
         Store().ClearAll();
         Db().Execute("DELETE FROM calls;");
-        InsertRows(60000, 5);
+        FillCallsTable(Db(), 0, 60000, "101@pbx");
         const int64_t kept = Count("NOT (" + std::string(c.gone) + ")");
         const uintmax_t before = FileSize();
         Store().SetCallFilter(c.filter);

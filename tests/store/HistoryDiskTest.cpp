@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "StoreTestSupport.h"
+#include "ProfileFixture.h"
 #include "store/CHistoryManager.h"
 #include "store/HudConfig.h"
-#include "store/ProfileAccount.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinConfig.h"
@@ -37,8 +36,8 @@ protected:
         disk = std::make_unique<TestDisk>(Folder());
         ASSERT_TRUE(disk->Ready()) << disk->Error();
         RecordProperty("disk", disk->IsReal() ? "own file system" : "stand-in");
-        Open();
-        ASSERT_TRUE(loaded);
+        profile = std::make_unique<LoadedProfile>(Folder() + "/");
+        ASSERT_TRUE(Opened());
     }
     void TearDown() override {
         profile.reset();
@@ -47,26 +46,16 @@ protected:
     }
 
     std::string Folder() const { return dir.path + "/disk"; }
-    // The signed-in profile in the test disk, as the program opens it.
-    void Open() {
-        profile = std::make_unique<WinProfile>(Folder() + "/", &log.stream);
-        profile->SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
-        if (profile->GetAccounts() == 0) {
-            ProfileAccount account;
-            account.user = "101";
-            account.password = "pw";
-            account.logged = 1;
-            profile->CreateProfile(account);
-            profile->GetAccounts();
+    // The profile as the program has it after it opened: the own phone set, save failures heard.
+    bool Opened() {
+        if (!profile->loaded) {
+            return false;
         }
-        loaded = profile->LoadProfile();
-        if (loaded) {
-            profile->GetConfig()->GetHudConfig().queueSipPhone = "101@pbx";
-            Store().SetSaveFailureSink(
-                [this](const std::string& reason) { told.push_back(reason); });
-        }
+        (*profile)->GetConfig()->GetHudConfig().queueSipPhone = "101@pbx";
+        Store().SetSaveFailureSink([this](const std::string& reason) { told.push_back(reason); });
+        return true;
     }
-    CHistoryManager& Store() { return *profile->GetHistoryManager(); }
+    CHistoryManager& Store() { return *(*profile)->GetHistoryManager(); }
 
     CallHistoryRecord Call(const std::string& other, int64_t start) {
         CallHistoryRecord record;
@@ -108,7 +97,7 @@ protected:
         return Rows("SELECT msg_body FROM messages ORDER BY id;");
     }
     size_t LinesWith(const std::string& text) {
-        const std::string all = log.Text();
+        const std::string all = profile->log.Text();
         size_t count = 0;
         for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) {
             ++count;
@@ -116,11 +105,9 @@ protected:
         return count;
     }
 
-    CapturedLog log;
     TempDir dir;
     std::unique_ptr<TestDisk> disk;
-    std::unique_ptr<WinProfile> profile;
-    bool loaded = false;
+    std::unique_ptr<LoadedProfile> profile;
     std::vector<std::string> told;
 };
 
@@ -170,10 +157,10 @@ TEST_P(HistoryOnAFailingDisk, AFullDiskIsToldOnceAndWhatWaitsIsWrittenInOrderOnc
 TEST_P(HistoryOnAFailingDisk, AReadOnlyProfileIsToldAtTheFirstSave) {
     Store().AddMessage(Message("before", 1));
     ASSERT_EQ(StoredBodies().size(), 1u);
-    profile.reset();
+    profile->profile.reset();
     ASSERT_TRUE(disk->MakeReadOnly()) << disk->Error();
-    Open();
-    ASSERT_TRUE(loaded);
+    profile->Reopen();
+    ASSERT_TRUE(Opened());
     ASSERT_EQ(Store().GetMessages().size(), 1u);
     EXPECT_TRUE(told.empty());
 

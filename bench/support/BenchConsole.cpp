@@ -1,0 +1,38 @@
+#include "bench/support/BenchConsole.h"
+
+#include "SignedInProfile.h"
+#include "app/Program.h"
+#include "bench/support/CardsExchange.h"
+#include "shell/CHalyxApp.h"
+#include "shell/CMainFrame.h"
+#include "support/qt/ThrowawayApp.h"
+
+std::unique_ptr<CHalyxApp> StartBenchConsole(const std::string& folder, uint16_t port,
+                                             const std::vector<std::string>& watched,
+                                             std::string& error) {
+    CHalyxApp::Setup setup = ThrowawayAppSetup(folder);
+    setup.createFrame = true;
+    setup.mediaFolder = HALYX_MEDIA_DIR;
+    WireProgram(setup);
+    SignedInProfile profile;
+    profile.dataFolder = setup.appDataFolder;
+    profile.port = port;
+    profile.user = cards_exchange::kOperator;
+    profile.password = cards_exchange::kPassword;
+    profile.watched = watched;
+    profile.updateServer = "http://127.0.0.1:9";
+    if (!WriteSignedInProfile(profile, error)) {
+        return nullptr;
+    }
+    auto app = std::make_unique<CHalyxApp>(std::move(setup));
+    if (!app->InitInstance() || app->MainFrame() == nullptr) {
+        error = "the console did not start";
+        app->ExitInstance();
+        return nullptr;
+    }
+    // Connects now instead of a second later.
+    CMainFrame& frame = *app->MainFrame();
+    frame.StopFrameTimer(CMainFrame::kTimerConnect);
+    frame.OnTimer(CMainFrame::kTimerConnect);
+    return app;
+}
