@@ -130,11 +130,7 @@ public:
 
     bool Start(std::string& error) {
         const std::vector<std::string> watched = cards_exchange::Watched(kWatched);
-        if (!exchange_.Start(cards_exchange::Options(watched))) {
-            error = "the test exchange did not start: " + exchange_.LastError();
-            return false;
-        }
-        app_ = StartBenchConsole(dir_.path().toStdString(), exchange_.Port(), watched, error);
+        app_ = StartBenchConsole(dir_.path().toStdString(), exchange_, watched, error);
         if (!app_) {
             return false;
         }

@@ -7,16 +7,20 @@
 #include "shell/CMainFrame.h"
 #include "support/qt/ThrowawayApp.h"
 
-std::unique_ptr<CHalyxApp> StartBenchConsole(const std::string& folder, uint16_t port,
+std::unique_ptr<CHalyxApp> StartBenchConsole(const std::string& folder, TestExchange& exchange,
                                              const std::vector<std::string>& watched,
                                              std::string& error) {
+    if (!exchange.Start(cards_exchange::Options(watched))) {
+        error = "the test exchange did not start: " + exchange.LastError();
+        return nullptr;
+    }
     CHalyxApp::Setup setup = ThrowawayAppSetup(folder);
     setup.createFrame = true;
     setup.mediaFolder = HALYX_MEDIA_DIR;
     WireProgram(setup);
     SignedInProfile profile;
     profile.dataFolder = setup.appDataFolder;
-    profile.port = port;
+    profile.port = exchange.Port();
     profile.user = cards_exchange::kOperator;
     profile.password = cards_exchange::kPassword;
     profile.watched = watched;
