@@ -161,8 +161,7 @@ bool InsertRows(SQLiteDatabase& db, const std::string& table, const std::string&
     return true;
 }
 
-// The entries of a list whose rows are still to be written, in list order (a rewrite writes
-// them all).
+// Every entry of a list, in list order: what a rewrite writes.
 template <class Entry>
 std::vector<Entry*> AllEntries(const std::vector<std::unique_ptr<Entry>>& entries) {
     std::vector<Entry*> all;

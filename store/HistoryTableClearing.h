@@ -24,7 +24,7 @@ public:
     static constexpr int64_t kIdsPerPiece = 2500;
     static constexpr int kPagesPerPiece = 1024;
     // A file with at most this many pages in use is switched to incremental auto-vacuum.
-    static constexpr int64_t kSwitchPages = 2048;
+    static constexpr int64_t kSwitchPages = 1024;
 
     // Queues the deletion of the table's rows that match the condition (SQL text, empty for all)
     // and runs the first piece. False when that piece failed (the rows stay, and so does the rest

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -257,7 +258,10 @@ void TestDisk::PreferStandIn(bool on) {
 
 TestDisk::TestDisk(const std::string& folder) : folder_(folder), filler_(folder + "/.filler") {
     std::string why;
-    if (!g_preferStandIn && OwnMountNamespace(why)) {
+    const char* kind = std::getenv("HALYX_TEST_DISK");
+    const bool standIn =
+        g_preferStandIn || (kind != nullptr && std::string_view(kind) == "stand-in");
+    if (!standIn && OwnMountNamespace(why)) {
         if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, kTmpfsOptions) == 0) {
             real_ = true;
             ready_ = true;

@@ -27,7 +27,8 @@ public:
     const std::string& Error() const { return error_; }
     // True for a real file system, false for the stand-in.
     bool IsReal() const { return real_; }
-    // Makes the stand-in even where a real file system could be mounted (both kinds get tested).
+    // Makes the stand-in even where a real file system could be mounted (both kinds get tested);
+    // so does HALYX_TEST_DISK=stand-in in the environment, for a whole run.
     static void PreferStandIn(bool on);
 
     // No byte more fits / room again.
