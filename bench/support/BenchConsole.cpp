@@ -1,6 +1,5 @@
 #include "bench/support/BenchConsole.h"
 
-#include "SignedInProfile.h"
 #include "app/Program.h"
 #include "bench/support/CardsExchange.h"
 #include "shell/CHalyxApp.h"
@@ -18,14 +17,7 @@ std::unique_ptr<CHalyxApp> StartBenchConsole(const std::string& folder, TestExch
     setup.createFrame = true;
     setup.mediaFolder = HALYX_MEDIA_DIR;
     WireProgram(setup);
-    SignedInProfile profile;
-    profile.dataFolder = setup.appDataFolder;
-    profile.port = exchange.Port();
-    profile.user = cards_exchange::kOperator;
-    profile.password = cards_exchange::kPassword;
-    profile.watched = watched;
-    profile.updateServer = "http://127.0.0.1:9";
-    if (!WriteSignedInProfile(profile, error)) {
+    if (!cards_exchange::WriteProfile(setup.appDataFolder, exchange.Port(), watched, error)) {
         return nullptr;
     }
     auto app = std::make_unique<CHalyxApp>(std::move(setup));
