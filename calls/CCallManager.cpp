@@ -183,7 +183,11 @@ int64_t CCallManager::HandleMessage(Message& message) {
             events_.OnDtmfInjected(message);
             break;
         case WM_CC_CDR_ARRIVED:
-            events_.OnCdrArrived(message);
+            OnBurstEvent(events_.OnCdrArrived(message), WM_CC_CDR_BURST_END,
+                         [this] { return events_.OnCdrBurstEnd(); });
+            break;
+        case WM_CC_CDR_BURST_END:
+            OnBurstEnd(WM_CC_CDR_BURST_END, [this] { return events_.OnCdrBurstEnd(); });
             break;
         case WM_CC_DIALOG_ARRIVED:
             registration_.OnDialog(message);
@@ -209,18 +213,11 @@ int64_t CCallManager::HandleMessage(Message& message) {
             registration_.OnPresence(message);
             break;
         case WM_CC_IM_ARRIVED:
-            // A burst that cannot wait for its end (the loop is closing) is handed on at once.
-            if (events_.OnImArrived(message) &&
-                (!window_ || !window_->Handle().Post(WM_CC_IM_BURST_END))) {
-                while (events_.OnImBurstEnd()) {
-                }
-            }
+            OnBurstEvent(events_.OnImArrived(message), WM_CC_IM_BURST_END,
+                         [this] { return events_.OnImBurstEnd(); });
             break;
         case WM_CC_IM_BURST_END:
-            // The rest of a long burst after what else waits, the windows' paints among it.
-            while (events_.OnImBurstEnd() &&
-                   !(window_ && window_->Handle().Post(WM_CC_IM_BURST_END))) {
-            }
+            OnBurstEnd(WM_CC_IM_BURST_END, [this] { return events_.OnImBurstEnd(); });
             break;
         case WM_CC_IM_RESPONSE:
             events_.OnImResponse(message);
@@ -260,6 +257,19 @@ int64_t CCallManager::HandleMessage(Message& message) {
     }
     // Whatever a handler left in the message is freed with it.
     return 0;
+}
+
+void CCallManager::OnBurstEvent(bool first, MessageCode endCode,
+                                const std::function<bool()>& handOn) {
+    if (first && !(window_ && window_->Handle().Post(endCode))) {
+        while (handOn()) {
+        }
+    }
+}
+
+void CCallManager::OnBurstEnd(MessageCode endCode, const std::function<bool()>& handOn) {
+    while (handOn() && !(window_ && window_->Handle().Post(endCode))) {
+    }
 }
 
 void CCallManager::OnTimer(uint32_t id) {

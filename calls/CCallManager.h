@@ -256,6 +256,13 @@ private:
 
     int64_t HandleMessage(Message& message);
     void OnTimer(uint32_t id);
+    // A burst's events are handed on (handOn hands one piece on and answers whether some are
+    // left) behind what else waits in the queue, the windows' paints among the pieces: the
+    // first event posts endCode to the manager, and each endCode hands a piece on and posts
+    // itself again while some are left. A loop that is closing takes no post, and then the
+    // whole burst is handed on at once.
+    void OnBurstEvent(bool first, MessageCode endCode, const std::function<bool()>& handOn);
+    void OnBurstEnd(MessageCode endCode, const std::function<bool()>& handOn);
 
     // ---- connection (CCallManagerConnection.cpp) ----
     void OnConnected();

@@ -34,6 +34,8 @@ inline constexpr MessageCode WM_CC_IM_RESPONSE = WM_APP + 0x22;  // IntPairEvent
 // Posted by the call manager to itself behind the instant messages waiting in its queue; no
 // header, no payload.
 inline constexpr MessageCode WM_CC_IM_BURST_END = WM_APP + 0x23;
+// The same behind the call records waiting in its queue; no header, no payload.
+inline constexpr MessageCode WM_CC_CDR_BURST_END = WM_APP + 0x25;
 // Posted by the call manager's workers.
 inline constexpr MessageCode WM_CC_FILE_LIST = WM_APP + 0x24;
 inline constexpr MessageCode WM_CC_MWI_LIST = WM_APP + 0x36;  // MwiListEvent

@@ -86,7 +86,8 @@ public:
                             : 0;
     }
     bool ResponseIM(uint64_t messageId, int flag) override {
-        return HasControl() && control_->ResponseIM(messageId, flag, 0);
+        // A message not taken is refused with the console's one reason code.
+        return HasControl() && control_->ResponseIM(messageId, flag, flag != 0 ? 0 : 4);
     }
     bool SplitCall(uint64_t callId) override { return HasControl() && control_->SplitCall(callId); }
     bool ParkCall(uint64_t callId, const std::string& target) override {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iterator>
 
 #include "base/StringUtils.h"
 #include "base/WriteLog.h"
@@ -111,12 +110,25 @@ void CallEvents::OnRequestFailed(Message& message) {
                       });
 }
 
-void CallEvents::OnCdrArrived(Message& message) {
-    if (const CdrEvent* cdr = message.payload.Get<CdrEvent>()) {
-        for (CallManagerListener* listener : state_.Listeners()) {
-            listener->OnCdrArrived(*cdr);
-        }
+bool CallEvents::OnCdrArrived(Message& message) {
+    const CallEventHeader* header = HeaderOf(message);
+    CdrEvent* cdr = message.payload.Get<CdrEvent>();
+    if (cdr == nullptr) {
+        return false;
     }
+    return cdrBurst_.Add(std::move(*cdr), header != nullptr ? header->id : 0);
+}
+
+bool CallEvents::OnCdrBurstEnd() {
+    if (cdrBurst_.Empty()) {
+        return false;
+    }
+    // Taken out first: a listener that runs the loop may see the next burst begin.
+    const EventBurst<CdrEvent>::Piece piece = cdrBurst_.Take(kCdrBurstLimit);
+    for (CallManagerListener* listener : state_.Listeners()) {
+        listener->OnCdrsArrived(piece.events);
+    }
+    return !cdrBurst_.Empty();
 }
 
 bool CallEvents::OnImArrived(Message& message) {
@@ -125,29 +137,23 @@ bool CallEvents::OnImArrived(Message& message) {
     if (header == nullptr || im == nullptr) {
         return false;
     }
-    imBurst_.push_back(std::move(*im));
-    imBurstIds_.push_back(header->id);
-    return imBurst_.size() == 1;
+    return imBurst_.Add(std::move(*im), header->id);
 }
 
 bool CallEvents::OnImBurstEnd() {
-    if (imBurst_.empty()) {
+    if (imBurst_.Empty()) {
         return false;
     }
     // Taken out first: a listener that runs the loop may see the next burst begin.
-    const size_t count = std::min(imBurst_.size(), kImBurstLimit);
-    const std::vector<ImEvent> burst(std::make_move_iterator(imBurst_.begin()),
-                                     std::make_move_iterator(imBurst_.begin() + count));
-    const std::vector<uint64_t> ids(imBurstIds_.begin(), imBurstIds_.begin() + count);
-    imBurst_.erase(imBurst_.begin(), imBurst_.begin() + count);
-    imBurstIds_.erase(imBurstIds_.begin(), imBurstIds_.begin() + count);
+    const EventBurst<ImEvent>::Piece piece = imBurst_.Take(kImBurstLimit);
+    std::vector<bool> taken(piece.events.size(), true);
     for (CallManagerListener* listener : state_.Listeners()) {
-        listener->OnImsArrived(burst);
+        listener->TakeIms(piece.events, taken);
     }
-    for (const uint64_t id : ids) {
-        state_.EventRequestsSender().ResponseIM(id, 1);
+    for (size_t i = 0; i < piece.ids.size(); ++i) {
+        state_.EventRequestsSender().ResponseIM(piece.ids[i], taken[i] ? 1 : 0);
     }
-    return !imBurst_.empty();
+    return !imBurst_.Empty();
 }
 
 void CallEvents::OnImResponse(Message& message) {

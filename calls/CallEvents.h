@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "calls/CdrEvent.h"
+#include "calls/EventBurst.h"
 #include "calls/ImEvent.h"
 
 class CallManagerState;
@@ -14,8 +16,8 @@ struct Message;
 // reports, a split call, the calls list, the answers to hold and park, and the message-waiting
 // list. It keeps no state of its own: it turns each message into changes of the call table and
 // calls of the listeners, through the state the manager shares with it. Its one state of its own
-// is the burst of instant messages that waits to be handed on. A part of the call manager, on its
-// GUI thread only.
+// is the bursts of instant messages and call records that wait to be handed on. A part of the
+// call manager, on its GUI thread only.
 class CallEvents {
 public:
     explicit CallEvents(CallManagerState& state) : state_(state) {}
@@ -28,18 +30,27 @@ public:
     void OnDtmfDetected(Message& message);
     void OnDtmfInjected(Message& message);
     void OnRequestFailed(Message& message);
-    void OnCdrArrived(Message& message);
+    // Takes the call record into the burst; true when it is the burst's first, and the manager
+    // then posts WM_CC_CDR_BURST_END behind the messages already waiting, so that a flood of
+    // records is stored and shown many at a time.
+    bool OnCdrArrived(Message& message);
+    // The listeners get up to kCdrBurstLimit records of the burst (the history pane stores them);
+    // true when some are left, and the manager then posts WM_CC_CDR_BURST_END again.
+    static constexpr size_t kCdrBurstLimit = 500;
+    bool OnCdrBurstEnd();
+    size_t CdrBurstSize() const { return cdrBurst_.Size(); }
     // Takes the message into the burst; true when it is the burst's first, and the manager then
     // posts WM_CC_IM_BURST_END behind the messages already waiting, so that a flood is stored
     // and answered many at a time instead of one at a time.
     bool OnImArrived(Message& message);
-    // The listeners get the burst (the messenger stores it), then the exchange is told that each
-    // message was taken: never before it is stored. At most kImBurstLimit messages at a time, so
+    // The listeners get the burst (the messenger stores it), then the exchange is told of each
+    // message whether it was taken: never before it is stored, and not at all when a listener
+    // that keeps messages could not commit it. At most kImBurstLimit messages at a time, so
     // the windows paint and answer between the pieces of a flood; true when some are left, and
     // the manager then posts WM_CC_IM_BURST_END again.
     static constexpr size_t kImBurstLimit = 500;
     bool OnImBurstEnd();
-    size_t ImBurstSize() const { return imBurst_.size(); }
+    size_t ImBurstSize() const { return imBurst_.Size(); }
     void OnImResponse(Message& message);
     void OnCallSplit(Message& message);
     void OnCallsListArrived(Message& message);
@@ -52,6 +63,6 @@ public:
 
 private:
     CallManagerState& state_;
-    std::vector<ImEvent> imBurst_;
-    std::vector<uint64_t> imBurstIds_;
+    EventBurst<ImEvent> imBurst_;
+    EventBurst<CdrEvent> cdrBurst_;
 };

@@ -36,6 +36,12 @@ public:
     virtual void OnRequestFailed(CallRecord&, const CodeTextEvent&) {}
     virtual void OnMwiListArrived(const MwiInfoList&) {}
     virtual void OnCdrArrived(const CdrEvent&) {}
+    // The call records that arrived together, oldest first. One at a time by default.
+    virtual void OnCdrsArrived(const std::vector<CdrEvent>& cdrs) {
+        for (const CdrEvent& cdr : cdrs) {
+            OnCdrArrived(cdr);
+        }
+    }
     virtual void OnCallOriginated(const CallOfferEvent&) {}
     virtual void OnImArrived(const ImEvent&) {}
     // The messages that arrived together, oldest first; the exchange is told they were taken
@@ -45,6 +51,14 @@ public:
         for (const ImEvent& im : ims) {
             OnImArrived(im);
         }
+    }
+    // The same burst with what the exchange will be told of each message: taken[i] is true when
+    // called, and a listener that keeps messages sets it false for each it could not commit
+    // (the exchange then hears that the message was not taken). By default the burst goes to
+    // OnImsArrived and every message counts as taken.
+    virtual void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) {
+        (void)taken;
+        OnImsArrived(ims);
     }
     virtual void OnImResponse(const uint64_t* /*messageId*/, const IntPairEvent&) {}
     virtual void OnRegistered() {}

@@ -24,6 +24,7 @@ public:
                             const std::string& displayName, const std::string& userName,
                             const std::string& type, const std::string& subtype,
                             const std::string& body) = 0;
+    // flag 1: the message was taken; 0: it was not (refused with the console's reason code).
     virtual bool ResponseIM(uint64_t messageId, int flag) = 0;
     virtual bool SplitCall(uint64_t callId) = 0;
     virtual bool ParkCall(uint64_t callId, const std::string& target) = 0;

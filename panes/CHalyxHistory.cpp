@@ -2,6 +2,7 @@
 
 #include "panes/CdrCallRecord.h"
 #include "resources/Resources.h"
+#include "shell/HistoryNotices.h"
 #include "store/CHistoryManager.h"
 
 namespace {
@@ -30,13 +31,26 @@ constexpr ButtonSpec kButtons[] = {
 
 CHalyxHistory::CHalyxHistory(CHistoryManager* history, const HudConfig* own, QWidget* parent,
                              const PointerSource& pointer)
-    : CHistoryListPane(3, parent), history_(history), own_(own), pointer_(pointer) {
+    : CHistoryListPane(3, parent),
+      history_(history),
+      own_(own),
+      pointer_(pointer),
+      timers_([this](uint32_t id) { OnTimer(id); }) {
     SetTitle(QStringLiteral("History"));
     SetMinSize(300, 200);
     SetSizeFollowsSite(false);
+    if (history_ != nullptr) {
+        history_->SetSaveFailureSink([this](const std::string& reason) {
+            ShowHistorySaveFailure(this, HistorySaveFailureText(*history_, reason));
+        });
+    }
 }
 
-CHalyxHistory::~CHalyxHistory() = default;
+CHalyxHistory::~CHalyxHistory() {
+    if (history_ != nullptr) {
+        history_->SetSaveFailureSink(nullptr);
+    }
+}
 
 bool CHalyxHistory::Create(const TargetHandle& mainWindow) {
     for (size_t i = 0; i < buttons_.size(); ++i) {
@@ -99,13 +113,28 @@ void CHalyxHistory::ClearHistory(int view) {
         // Filled also while hidden: the list must not keep rows of the removed calls.
         list_->Reload();
     }
+    // The rows of a large table go a piece at a time, the windows answering between pieces.
+    if (history_->IsClearing()) {
+        timers_.Set(kTimerClearing, 0);
+    }
+}
+
+void CHalyxHistory::OnTimer(uint32_t id) {
+    if (id == kTimerClearing && (history_ == nullptr || !history_->ContinueClearing())) {
+        timers_.Kill(kTimerClearing);
+    }
 }
 
 void CHalyxHistory::OnCdrArrived(const CdrEvent& cdr) {
+    OnCdrsArrived({cdr});
+}
+
+void CHalyxHistory::OnCdrsArrived(const std::vector<CdrEvent>& cdrs) {
     if (history_ == nullptr || own_ == nullptr) {
         return;
     }
-    if (AddCdrToHistory(cdr, *own_, *history_)) {
+    // Stored in one write and listed once, however many came together.
+    if (AddCdrsToHistory(cdrs, *own_, *history_) > 0) {
         ReloadList();
     }
 }

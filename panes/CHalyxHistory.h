@@ -2,10 +2,13 @@
 
 #include <QPointer>
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "panes/CHistoryListPane.h"
 #include "platform/qt/PointerSource.h"
 #include "shell/CHalyxButton.h"
+#include "shell/NumberedTimers.h"
 #include "views/CCallHistoryList.h"
 
 class CHistoryManager;
@@ -13,8 +16,10 @@ class HudConfig;
 
 // The docked "History" pane: the call-history list with its scroll bar and four buttons that
 // choose the calls shown (incoming, outgoing, missed, all). Every call detail record the
-// exchange reports that concerns the operator's own phone becomes a call of the history store.
-// GUI thread.
+// exchange reports that concerns the operator's own phone becomes a call of the history store;
+// records that arrive together are stored and listed together. A clear of many calls goes on a
+// piece at a time between the other work of the GUI thread. The pane tells the operator when the
+// history store cannot save. GUI thread.
 class CHalyxHistory : public CHistoryListPane {
     Q_OBJECT
 
@@ -26,6 +31,8 @@ public:
         kIdOutgoing = 1060,
         kIdScrollBar = 1091,
     };
+    // Timer 200 runs the next piece of a clear of the calls table.
+    static constexpr uint32_t kTimerClearing = 200;
 
     // history: the signed-in profile's store; own: its connection settings (the own phone);
     // either may be null, and then the pane lists nothing and keeps nothing.
@@ -42,6 +49,9 @@ public:
     void OnFilter(int view);
 
     void OnCdrArrived(const CdrEvent& cdr) override;
+    void OnCdrsArrived(const std::vector<CdrEvent>& cdrs) override;
+    void OnTimer(uint32_t id);
+    NumberedTimers& Timers() { return timers_; }
 
     CCallHistoryList* List() const { return list_; }
     CHalyxButton* Button(int controlId) const;
@@ -58,5 +68,6 @@ private:
     // Incoming, Outgoing, Missed, All: the order in which they are made.
     std::array<QPointer<CHalyxButton>, 4> buttons_;
     QPointer<CCallHistoryList> list_;
+    NumberedTimers timers_;
     bool created_ = false;
 };

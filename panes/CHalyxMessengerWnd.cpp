@@ -443,10 +443,11 @@ void CHalyxMessengerWnd::OnSend() {
     const std::string wire = FixUpWireText(ToCrLf(typed));
     const std::string target = rules_ != nullptr ? rules_->Apply(address) : address;
     const HudConfig* own = config_ != nullptr ? &config_->GetHudConfig() : nullptr;
-    MessageRecord record = BuildSentRecord(history_ != nullptr ? NewMessageId(*history_) : 1,
-                                           own != nullptr ? own->ownDisplayName : std::string(),
-                                           own != nullptr ? own->queueSipPhone : std::string(),
-                                           address, wire, clock_.WallSeconds());
+    MessageRecord record =
+        BuildSentRecord(history_ != nullptr ? NewMessageId(*history_) : 1,
+                        own != nullptr ? own->ownDisplayName : std::string(),
+                        own != nullptr ? own->queueSipPhone : std::string(), address, wire,
+                        stamps_.Next(history_ != nullptr ? history_->LatestMessageTime() : 0));
     const uint64_t requestId =
         manager_ != nullptr ? manager_->SendIM(target, wire, "text", "plain") : 0;
     CompleteSentRecord(record, requestId);
@@ -499,18 +500,34 @@ void CHalyxMessengerWnd::OnImArrived(const ImEvent& im) {
 }
 
 void CHalyxMessengerWnd::OnImsArrived(const std::vector<ImEvent>& ims) {
-    if (history_ == nullptr || !created_ || ims.empty()) {
+    std::vector<bool> taken(ims.size(), true);
+    TakeIms(ims, taken);
+}
+
+void CHalyxMessengerWnd::TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) {
+    if (ims.empty()) {
         return;
     }
-    const int64_t now = clock_.WallSeconds();
+    if (history_ == nullptr || !created_) {
+        // Nowhere to keep them: the exchange must not hear that they were taken.
+        std::fill(taken.begin(), taken.end(), false);
+        WriteLog("[IM] %zu messages not taken: no message history\n", ims.size());
+        return;
+    }
+    const int64_t now = stamps_.Next(history_->LatestMessageTime());
     const uint64_t firstId = NewMessageId(*history_);
     std::vector<MessageRecord> records;
     records.reserve(ims.size());
     for (const ImEvent& im : ims) {
         records.push_back(BuildReceivedRecord(firstId + records.size(), im, now));
     }
-    // Stored before anything shows them, all in one write however many came together.
-    const std::vector<uint64_t> ids = history_->AddMessages(std::move(records));
+    // Stored before anything shows them, all in one write however many came together; only what
+    // was committed counts as taken.
+    std::vector<bool> stored;
+    const std::vector<uint64_t> ids = history_->AddMessages(std::move(records), &stored);
+    for (size_t i = 0; i < stored.size() && i < taken.size(); ++i) {
+        taken[i] = taken[i] && stored[i];
+    }
     RefillList(list_);
     if (!history_->GetSelectedParty().empty()) {
         RefillList(partyList_);

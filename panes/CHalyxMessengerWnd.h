@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "panes/MessageStamps.h"
 #include "platform/TargetHandle.h"
 #include "shell/CListenerPane.h"
 #include "shell/NumberedTimers.h"
@@ -34,8 +35,9 @@ struct Message;
 // open above it. Every sent and received message is kept in the history store; the exchange's
 // delivery answers turn a pending message delivered or not delivered; arriving messages are
 // stored as they come, many in one write, and alerted at a pace a person can read (the newest
-// shown, the others counted). A message that cannot go out stays in its box and the pane says
-// why.
+// shown, the others counted); one that could not be stored is reported to the exchange as not
+// taken. Messages are stamped so that they stay listed in the order they came when the wall
+// clock is set back. A message that cannot go out stays in its box and the pane says why.
 // GUI thread.
 class CHalyxMessengerWnd final : public CListenerPane {
     Q_OBJECT
@@ -82,6 +84,7 @@ public:
 
     void OnImArrived(const ImEvent& im) override;
     void OnImsArrived(const std::vector<ImEvent>& ims) override;
+    void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) override;
     void OnImResponse(const uint64_t* messageId, const IntPairEvent& result) override;
     void OnRegistered() override;
     void OnDisconnected(int32_t cause) override;
@@ -138,6 +141,7 @@ private:
 
     CCallManager* manager_;
     const Clock& clock_;
+    MessageStamps stamps_{clock_};
     WinConfig* config_;
     const DialRules* rules_;
     CHistoryManager* history_;

@@ -72,13 +72,25 @@ bool MakeCallHistoryRecord(const CdrEvent& cdr, const HudConfig& own, CallHistor
 }
 
 bool AddCdrToHistory(const CdrEvent& cdr, const HudConfig& own, CHistoryManager& history) {
-    CallHistoryRecord record;
-    if (!MakeCallHistoryRecord(cdr, own, record)) {
-        return false;
+    return AddCdrsToHistory({cdr}, own, history) == 1;
+}
+
+size_t AddCdrsToHistory(const std::vector<CdrEvent>& cdrs, const HudConfig& own,
+                        CHistoryManager& history) {
+    std::vector<CallHistoryRecord> records;
+    records.reserve(cdrs.size());
+    for (const CdrEvent& cdr : cdrs) {
+        CallHistoryRecord record;
+        if (MakeCallHistoryRecord(cdr, own, record)) {
+            // No id proposed: each takes the next call id as the store gives it.
+            record.id = 0;
+            records.push_back(std::move(record));
+        }
     }
-    record.id = static_cast<int64_t>(history.LastCallId() + 1);
-    history.AddCall(record);
-    return true;
+    if (records.empty()) {
+        return 0;
+    }
+    return history.AddCalls(std::move(records)).size();
 }
 
 void ClearCallHistory(CHistoryManager& history, int view) {

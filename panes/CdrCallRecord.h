@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "calls/CdrEvent.h"
 #include "store/CallHistoryRecord.h"
 
@@ -15,6 +18,9 @@ bool MakeCallHistoryRecord(const CdrEvent& cdr, const HudConfig& own, CallHistor
 // The history pane's part: the record's entry goes into the history with the next call id.
 // False when the record is not kept.
 bool AddCdrToHistory(const CdrEvent& cdr, const HudConfig& own, CHistoryManager& history);
+// The same for records that arrived together, taken into the history at once; how many are kept.
+size_t AddCdrsToHistory(const std::vector<CdrEvent>& cdrs, const HudConfig& own,
+                        CHistoryManager& history);
 
 // Clears the calls of one view (0 incoming, 1 outgoing, 2 missed, 6 all) from the history and
 // its table; the store's view is the cleared one afterwards.

@@ -27,6 +27,7 @@
 #include "shell/ExitCodes.h"
 #include "shell/FreedesktopNotifier.h"
 #include "shell/HandOverChannel.h"
+#include "shell/HistoryNotices.h"
 #include "shell/MessageBoxButtons.h"
 #include "shell/StartUpRules.h"
 #include "shell/TransparentTips.h"
@@ -357,6 +358,10 @@ void CHalyxApp::SaveConfiguration() {
         history->SaveCalls(0);
         history->SaveMessages(0);
         history->SaveHistorySettings();
+        // What still cannot be written goes with the lists: the operator hears it first.
+        if (history->UnsavedCount() > 0) {
+            ShowMessage(HistoryUnsavedAtExitText(*history).toStdString());
+        }
     }
     if (config != nullptr) {
         config->SaveHalyxSettings();
@@ -366,16 +371,9 @@ void CHalyxApp::SaveConfiguration() {
         config->GetHudConfig().ClearWatchExtensions();
     }
     if (history != nullptr) {
-        // What is still unsaved now goes with the lists.
-        size_t unsaved = 0;
-        for (const auto& entry : history->GetCalls()) {
-            unsaved += entry->record.unsaved != 0 ? 1 : 0;
-        }
-        for (const auto& entry : history->GetMessages()) {
-            unsaved += entry->record.unsaved != 0 ? 1 : 0;
-        }
-        ReportUnsavedDropped(unsaved);
+        // What is still unsaved now goes with the lists, and the exit code says so.
         history->ClearAll();
+        ReportUnsavedDropped(history->DroppedUnsaved());
     }
 }
 

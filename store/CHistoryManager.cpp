@@ -1,6 +1,7 @@
 #include "store/CHistoryManager.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory_resource>
 #include <optional>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "store/SQLiteTransaction.h"
 #include "store/StoreNames.h"
 #include "store/WinProfile.h"
+#include "store/WriteLog.h"
 
 namespace {
 
@@ -80,10 +82,14 @@ bool InCallFilter(int filter, int callType) {
     }
 }
 
-// Sorts entries stably by a key taken once per entry; descending unless ascending is set.
+// Sorts entries stably by a key taken once per entry, descending unless ascending is set. The
+// entries before first are in that order already: the rest are sorted and merged among them, so
+// that a burst placed into a long list costs the list's length, not a sort of it, and lands where
+// a stable sort of the whole list would put it.
 template <typename Entry, typename Key, typename KeyOf>
-void SortByKey(std::vector<std::unique_ptr<Entry>>& entries, bool ascending, KeyOf keyOf) {
-    if (entries.size() < 2) {
+void SortFrom(std::vector<std::unique_ptr<Entry>>& entries, size_t first, bool ascending,
+              KeyOf keyOf) {
+    if (entries.size() < 2 || first >= entries.size()) {
         return;
     }
     std::vector<Key> keys;
@@ -92,8 +98,8 @@ void SortByKey(std::vector<std::unique_ptr<Entry>>& entries, bool ascending, Key
         keys.push_back(keyOf(*entry));
     }
     auto before = [ascending](const Key& a, const Key& b) { return ascending ? a < b : b < a; };
-    // Lists read newest first, or sorted before and grown by one entry, are mostly in order: a
-    // stable sort of a list in order leaves it as it is.
+    // Lists read newest first, or sorted before and grown by newer entries, are mostly in order:
+    // a stable sort of a list in order leaves it as it is.
     if (std::is_sorted(keys.begin(), keys.end(), before)) {
         return;
     }
@@ -102,21 +108,28 @@ void SortByKey(std::vector<std::unique_ptr<Entry>>& entries, bool ascending, Key
     for (size_t i = 0; i < entries.size(); ++i) {
         keyed.emplace_back(std::move(keys[i]), std::move(entries[i]));
     }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [&before](const auto& a, const auto& b) { return before(a.first, b.first); });
+    auto byKey = [&before](const auto& a, const auto& b) { return before(a.first, b.first); };
+    const auto middle = keyed.begin() + static_cast<std::ptrdiff_t>(first);
+    std::stable_sort(middle, keyed.end(), byKey);
+    // Among equal keys the entries before first stay ahead: a stable sort keeps them so.
+    std::inplace_merge(keyed.begin(), middle, keyed.end(), byKey);
     for (size_t i = 0; i < keyed.size(); ++i) {
         entries[i] = std::move(keyed[i].second);
     }
 }
 
-// Inserts the unsaved rows (every row when rewrite is set, after emptying the table) in one
-// transaction. bind fills the insert for one entry; a row that fails waits for the next save
-// unless the save is a rewrite (all or nothing) or SQLite has given up the transaction. False
-// when nothing was committed; otherwise the entries written, in order.
+// Inserts the rows of the entries given (every entry of the list for a rewrite, after emptying
+// the table) in one transaction, in the order given. bind fills the insert for one entry; a row
+// that fails waits for the next save unless the save is a rewrite (all or nothing) or SQLite has
+// given up the transaction. False when nothing was committed; otherwise the entries written, in
+// order. failure takes SQLite's reason for the last row or transaction that failed.
 template <class Entry, class Bind>
 bool InsertRows(SQLiteDatabase& db, const std::string& table, const std::string& insertSql,
-                std::vector<std::unique_ptr<Entry>>& entries, int rewrite, Bind bind,
-                std::vector<std::pair<Entry*, uint64_t>>& written) {
+                const std::vector<Entry*>& rows, int rewrite, Bind bind,
+                std::vector<std::pair<Entry*, uint64_t>>& written, std::string& failure) {
+    if (rows.empty() && rewrite == 0) {
+        return true;
+    }
     try {
         SQLiteTransaction transaction(db);
         if (rewrite != 0) {
@@ -124,30 +137,113 @@ bool InsertRows(SQLiteDatabase& db, const std::string& table, const std::string&
         }
         SQLiteStatement insert(db);
         insert.Sql("INSERT INTO " + table + insertSql);
-        for (auto& entry : entries) {
-            if (rewrite == 0 && entry->record.unsaved == 0) {
-                continue;
-            }
+        for (Entry* entry : rows) {
             try {
                 insert.BindNull(1);
                 bind(insert, entry->record);
                 insert.Execute();
                 insert.Reset();
-                written.emplace_back(entry.get(), static_cast<uint64_t>(db.LastInsertRowId()));
-            } catch (const SQLiteException&) {
+                written.emplace_back(entry, static_cast<uint64_t>(db.LastInsertRowId()));
+            } catch (const SQLiteException& rowFailure) {
                 if (rewrite != 0 || !db.InTransaction()) {
                     throw;
                 }
+                failure = rowFailure.Description();
             }
         }
         insert.FreeQuery();
         transaction.Commit();
-    } catch (const SQLiteException&) {
+    } catch (const SQLiteException& saveFailure) {
         written.clear();
+        failure = saveFailure.Description();
         return false;
     }
     return true;
 }
+
+// Every entry of a list, in list order: what a rewrite writes.
+template <class Entry>
+std::vector<Entry*> AllEntries(const std::vector<std::unique_ptr<Entry>>& entries) {
+    std::vector<Entry*> all;
+    all.reserve(entries.size());
+    for (const auto& entry : entries) {
+        all.push_back(entry.get());
+    }
+    return all;
+}
+
+// After a committed save: the written entries take their rows' ids, leave the pending list, and
+// an entry still waiting whose id a new row took gets one past the largest. setId moves an
+// entry's id (and whatever follows it); lastId answers the largest id held or stored.
+template <class Entry, class SetId, class LastId>
+void TakeWrittenRows(const std::vector<std::pair<Entry*, uint64_t>>& written,
+                     std::vector<Entry*>& pending, SetId setId, LastId lastId) {
+    for (const auto& [entry, rowId] : written) {
+        entry->record.unsaved = 0;
+        setId(*entry, rowId);
+    }
+    std::erase_if(pending, [](const Entry* entry) { return entry->record.unsaved == 0; });
+    if (pending.empty() || written.empty()) {
+        return;
+    }
+    std::unordered_set<uint64_t> rowIds;
+    rowIds.reserve(written.size());
+    for (const auto& row : written) {
+        rowIds.insert(row.second);
+    }
+    uint64_t last = lastId();
+    for (Entry* entry : pending) {
+        if (rowIds.contains(static_cast<uint64_t>(entry->record.id))) {
+            setId(*entry, ++last);
+        }
+    }
+}
+
+// Gives new entries their ids as one at a time would get them: the id proposed when no row and
+// no entry has it, else one past the largest held or stored. The entries given ids join the
+// lists as they get them. Only an id proposed is looked up among the entries held: most new
+// entries propose none, and then nothing is hashed.
+template <class Entry>
+class IdGiver {
+public:
+    using List = std::vector<std::unique_ptr<Entry>>;
+
+    IdGiver(uint64_t largestRow, std::initializer_list<const List*> lists)
+        : largestRow_(largestRow), last_(largestRow), lists_(lists) {
+        for (const List* list : lists_) {
+            for (const auto& entry : *list) {
+                last_ = std::max(last_, static_cast<uint64_t>(entry->record.id));
+            }
+        }
+    }
+    uint64_t Give(uint64_t proposed) {
+        const uint64_t id =
+            proposed != 0 && proposed > largestRow_ && !Held(proposed) ? proposed : last_ + 1;
+        last_ = std::max(last_, id);
+        if (held_) {
+            held_->insert(id);
+        }
+        return id;
+    }
+
+private:
+    bool Held(uint64_t id) {
+        if (!held_) {
+            held_.emplace();
+            for (const List* list : lists_) {
+                for (const auto& entry : *list) {
+                    held_->insert(static_cast<uint64_t>(entry->record.id));
+                }
+            }
+        }
+        return held_->contains(id);
+    }
+
+    uint64_t largestRow_;
+    uint64_t last_;
+    std::vector<const List*> lists_;
+    std::optional<std::unordered_set<uint64_t>> held_;
+};
 
 // The largest id of the table's rows; 0 for an empty table, and also without a table or when it
 // cannot be read.
@@ -182,13 +278,6 @@ TimeAndId MessageTimeAndId(const MessageHistoryEntry& entry) {
     return {entry.record.time, entry.record.id};
 }
 
-template <class Entry>
-bool HoldsId(const std::vector<std::unique_ptr<Entry>>& entries, uint64_t id) {
-    return std::any_of(entries.begin(), entries.end(), [id](const auto& entry) {
-        return static_cast<uint64_t>(entry->record.id) == id;
-    });
-}
-
 }  // namespace
 
 CHistoryManager::CHistoryManager(WinProfile* profile) : profile_(profile) {}
@@ -197,6 +286,11 @@ CHistoryManager::~CHistoryManager() = default;
 
 SQLiteDatabase* CHistoryManager::HistoryDb() const {
     return profile_ != nullptr ? profile_->GetHistoryDb() : nullptr;
+}
+
+std::string CHistoryManager::HistoryFile() const {
+    const SQLiteDatabase* db = HistoryDb();
+    return db != nullptr ? db->Path() : std::string();
 }
 
 bool CHistoryManager::IsOwnAddress(const std::string& address) const {
@@ -345,6 +439,7 @@ void CHistoryManager::ReadMessages(int limit) {
                 record.body.empty()) {
                 continue;
             }
+            latestMessageTime_ = std::max(latestMessageTime_, record.time);
             messages_.push_back(std::move(entry));
         }
     } catch (const SQLiteException&) {
@@ -368,14 +463,16 @@ uint64_t CHistoryManager::LastMessageId() const {
 bool CHistoryManager::SaveCalls(int rewrite) {
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
+        NoteSave("the history file is not open");
         return false;
     }
     std::vector<std::pair<CallHistoryEntry*, uint64_t>> written;
-    const bool saved = InsertRows(
+    std::string failure;
+    const bool committed = InsertRows(
         *db, Table(kTableCalls),
         " (id, caller, callee, duration, calltype, starttime, direction, dialed_number) VALUES "
         "(@id, @caller, @callee, @duration, @calltype, @starttime, @direction, @dialed_number );",
-        calls_, rewrite,
+        rewrite != 0 ? AllEntries(calls_) : pendingCalls_, rewrite,
         [](SQLiteStatement& insert, const CallHistoryRecord& record) {
             insert.BindString(2, record.caller.storedText);
             insert.BindString(3, record.callee.storedText);
@@ -385,43 +482,37 @@ bool CHistoryManager::SaveCalls(int rewrite) {
             insert.BindInt(7, record.direction);
             insert.BindString(8, record.dialledNumber);
         },
-        written);
-    if (!saved) {
-        return false;
+        written, failure);
+    if (committed) {
+        // A call still waiting for its row keeps an id no row has.
+        TakeWrittenRows(
+            written, pendingCalls_,
+            [](CallHistoryEntry& entry, uint64_t id) {
+                entry.record.id = static_cast<int64_t>(id);
+            },
+            [this] { return LastCallId(); });
     }
-    for (auto& [entry, rowId] : written) {
-        entry->record.id = static_cast<int64_t>(rowId);
-        entry->record.unsaved = 0;
-    }
-    // A call still waiting for its row keeps an id no row has.
-    for (auto& entry : calls_) {
-        CallHistoryRecord& record = entry->record;
-        if (record.unsaved != 0 &&
-            std::any_of(written.begin(), written.end(), [&record](const auto& row) {
-                return row.second == static_cast<uint64_t>(record.id);
-            })) {
-            record.id = static_cast<int64_t>(LastCallId() + 1);
-        }
-    }
-    return std::none_of(calls_.begin(), calls_.end(),
-                        [](const auto& entry) { return entry->record.unsaved != 0; });
+    NoteSave(failure);
+    return committed && pendingCalls_.empty();
 }
 
 bool CHistoryManager::SaveMessages(int rewrite) {
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
+        NoteSave("the history file is not open");
         return false;
     }
     // Each inserted row's id, taken from SQLite: status updates and deletions address the row by
     // the message's id, so the two must never differ.
     std::vector<std::pair<MessageHistoryEntry*, uint64_t>> written;
-    const bool saved = InsertRows(
+    std::string failure;
+    const bool committed = InsertRows(
         *db, Table(kTableMessages),
         " (id, msg_sender, msg_recipient, msg_body, msg_type, msg_subtype, msg_time, msg_status, "
         "direction, err_code, dialed_number) VALUES (@id, @msg_sender, @msg_recipient, "
         "@msg_body, @msg_type, @msg_subtype, @msg_time, @msg_status, @direction, @err_code, "
         "@dialed_number);",
-        messages_, rewrite,
+        rewrite != 0 ? AllEntries(messages_) : pendingMessages_, rewrite,
         [](SQLiteStatement& insert, const MessageRecord& record) {
             insert.BindString(2, record.sender.storedText);
             insert.BindString(3, record.recipient.storedText);
@@ -434,28 +525,42 @@ bool CHistoryManager::SaveMessages(int rewrite) {
             insert.BindInt(10, record.errorCode);
             insert.BindString(11, record.dialledNumber);
         },
-        written);
-    if (!saved) {
-        return false;
-    }
-    for (auto& [entry, rowId] : written) {
-        entry->record.unsaved = 0;
-        MoveMessageId(entry->record, rowId);
-    }
-    // A message still waiting for its row keeps an id no row has.
-    for (auto& entry : messages_) {
-        MessageRecord& record = entry->record;
-        if (record.unsaved != 0 &&
-            std::any_of(written.begin(), written.end(),
-                        [&record](const auto& row) { return row.second == record.id; })) {
-            MoveMessageId(record, LastMessageId() + 1);
+        written, failure);
+    if (committed) {
+        // A message still waiting for its row keeps an id no row has.
+        TakeWrittenRows(
+            written, pendingMessages_,
+            [this](MessageHistoryEntry& entry, uint64_t id) { MoveMessageId(entry.record, id); },
+            [this] { return LastMessageId(); });
+        if (!written.empty()) {
+            idFixUp_ = 0;
         }
     }
-    if (!written.empty()) {
-        idFixUp_ = 0;
+    NoteSave(failure);
+    return committed && pendingMessages_.empty();
+}
+
+void CHistoryManager::NoteSave(const std::string& failure) {
+    if (UnsavedCount() == 0) {
+        if (saveFailing_) {
+            saveFailing_ = false;
+            WriteLog("[HISTORY] Every call and message is saved again\n");
+        }
+        return;
     }
-    return std::none_of(messages_.begin(), messages_.end(),
-                        [](const auto& entry) { return entry->record.unsaved != 0; });
+    if (saveFailing_) {
+        return;
+    }
+    // Once, not per row: what waits is written at the next save that succeeds.
+    saveFailing_ = true;
+    const std::string reason = failure.empty() ? std::string("unknown reason") : failure;
+    const std::string file = HistoryFile();
+    WriteLog("[HISTORY] %zu calls and %zu messages could not be saved to %s: %s\n",
+             pendingCalls_.size(), pendingMessages_.size(),
+             file.empty() ? "history.db" : file.c_str(), reason.c_str());
+    if (saveFailureSink_) {
+        saveFailureSink_(reason);
+    }
 }
 
 void CHistoryManager::MoveMessageId(MessageRecord& record, uint64_t id) {
@@ -499,77 +604,88 @@ bool CHistoryManager::SaveHistorySettings() {
 }
 
 int64_t CHistoryManager::AddCall(const CallHistoryRecord& record) {
-    auto entry = std::make_unique<CallHistoryEntry>();
-    entry->record = record;
-    // What the exchange sent is kept, shown and stored only as valid text.
-    entry->record.MakeTextsValid();
-    const uint64_t proposed = static_cast<uint64_t>(record.id);
-    if (proposed == 0 || HoldsId(calls_, proposed) ||
-        proposed <= LargestRowId(HistoryDb(), Table(kTableCalls))) {
-        entry->record.id = static_cast<int64_t>(LastCallId() + 1);
+    return AddCalls({record}).front();
+}
+
+std::vector<int64_t> CHistoryManager::AddCalls(std::vector<CallHistoryRecord> records) {
+    // Ids as one call at a time would get them, with the table and the list looked at once.
+    IdGiver<CallHistoryEntry> ids(LargestRowId(HistoryDb(), Table(kTableCalls)), {&calls_});
+    const size_t first = calls_.size();
+    for (CallHistoryRecord& record : records) {
+        auto entry = std::make_unique<CallHistoryEntry>();
+        entry->record = std::move(record);
+        // What the exchange sent is kept, shown and stored only as valid text.
+        entry->record.MakeTextsValid();
+        entry->record.id = static_cast<int64_t>(ids.Give(static_cast<uint64_t>(entry->record.id)));
+        pendingCalls_.push_back(entry.get());
+        calls_.push_back(std::move(entry));
     }
-    CallHistoryEntry* added = entry.get();
-    calls_.push_back(std::move(entry));
+    // One transaction for the whole burst, written before the calls are placed so that the rows
+    // take their ids in the order the records came.
     SaveCalls(0);
-    SortCalls(callSortColumn_, callSortDirection_);
-    return added->record.id;
+    std::vector<int64_t> added;
+    added.reserve(calls_.size() - first);
+    for (size_t i = first; i < calls_.size(); ++i) {
+        added.push_back(calls_[i]->record.id);
+    }
+    PlaceCalls(first);
+    TrimCalls();
+    return added;
 }
 
 uint64_t CHistoryManager::AddMessage(const MessageRecord& record) {
     return AddMessages({record}).front();
 }
 
-std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> records) {
+std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> records,
+                                                   std::vector<bool>* stored) {
     // Ids as one message at a time would get them, with the table and the lists looked at once.
-    const uint64_t largestRow = LargestRowId(HistoryDb(), Table(kTableMessages));
-    std::unordered_set<uint64_t> held;
-    held.reserve(messages_.size() + partyMessages_.size() + records.size());
-    for (const MessageList* list : {&messages_, &partyMessages_}) {
-        for (const auto& entry : *list) {
-            held.insert(entry->record.id);
-        }
-    }
-    uint64_t last =
-        std::max(largestRow, std::max(LargestEntryId(messages_), LargestEntryId(partyMessages_)));
-    std::vector<MessageHistoryEntry*> added;
-    added.reserve(records.size());
+    IdGiver<MessageHistoryEntry> ids(LargestRowId(HistoryDb(), Table(kTableMessages)),
+                                     {&messages_, &partyMessages_});
+    const size_t first = messages_.size();
     bool partyGrew = false;
     for (MessageRecord& record : records) {
         auto entry = std::make_unique<MessageHistoryEntry>();
         entry->record = std::move(record);
         // What other parties sent is kept, shown and stored only as valid text.
         entry->record.MakeTextsValid();
-        const uint64_t proposed = entry->record.id;
-        if (proposed == 0 || held.contains(proposed) || proposed <= largestRow) {
-            entry->record.id = last + 1;
-        }
-        last = std::max(last, entry->record.id);
-        held.insert(entry->record.id);
+        entry->record.id = ids.Give(entry->record.id);
+        latestMessageTime_ = std::max(latestMessageTime_, entry->record.time);
         if (messageView_ == kPartyMessages && OtherParty(entry->record) == selectedParty_) {
             partyMessages_.push_back(std::make_unique<MessageHistoryEntry>(entry->record));
             partyGrew = true;
         }
-        added.push_back(entry.get());
+        pendingMessages_.push_back(entry.get());
         messages_.push_back(std::move(entry));
     }
     // One transaction for the whole burst, written before the sort so that the rows take their
     // ids in the order the messages came: the newest rows are the ones read at the next start.
     SaveMessages(0);
+    std::vector<uint64_t> added;
+    added.reserve(messages_.size() - first);
+    if (stored != nullptr) {
+        stored->clear();
+        stored->reserve(messages_.size() - first);
+    }
+    for (size_t i = first; i < messages_.size(); ++i) {
+        added.push_back(messages_[i]->record.id);
+        if (stored != nullptr) {
+            stored->push_back(messages_[i]->record.unsaved == 0);
+        }
+    }
     if (partyGrew) {
-        SortByKey<MessageHistoryEntry, TimeAndId>(partyMessages_, messageSortDirection_ != 0,
-                                                  MessageTimeAndId);
+        SortFrom<MessageHistoryEntry, TimeAndId>(partyMessages_, 0, messageSortDirection_ != 0,
+                                                 MessageTimeAndId);
     }
-    SortMessages(messageSortColumn_, messageSortDirection_);
-    std::vector<uint64_t> ids;
-    ids.reserve(added.size());
-    for (const MessageHistoryEntry* entry : added) {
-        ids.push_back(entry->record.id);
-    }
-    return ids;
+    PlaceMessages(first);
+    return added;
 }
 
 void CHistoryManager::RemoveFilteredCalls() {
     filteredCalls_.clear();
+    std::erase_if(pendingCalls_, [this](const CallHistoryEntry* entry) {
+        return InCallFilter(callFilter_, entry->record.callType);
+    });
     std::erase_if(calls_, [this](const auto& entry) {
         return InCallFilter(callFilter_, entry->record.callType);
     });
@@ -584,28 +700,27 @@ bool CHistoryManager::ClearCalls(int tableFlag) {
     if (db == nullptr) {
         return false;
     }
-    std::string sql = "DELETE FROM " + Table(kTableCalls);
+    std::string condition;
     switch (callFilter_) {
         case kCallTypes4And5:
-            sql += " WHERE calltype=4 OR calltype=5;";
+            condition = "calltype=4 OR calltype=5";
             break;
         case kCallTypes1And2:
-            sql += " WHERE calltype=2 OR calltype=1;";
+            condition = "calltype=2 OR calltype=1";
             break;
         case kCallType3:
-            sql += " WHERE calltype=3;";
+            condition = "calltype=3";
             break;
         default:
-            sql += ";";
             break;
     }
-    try {
-        SQLiteStatement(*db).SqlStatement(sql);
-        return true;
-    } catch (const SQLiteException&) {
-        // The rows stay; memory no longer shows them.
-        return false;
-    }
+    // The rows stay when the first piece fails; memory no longer shows them.
+    return clearing_.Start(*db, Table(kTableCalls), condition);
+}
+
+bool CHistoryManager::ContinueClearing() {
+    SQLiteDatabase* db = HistoryDb();
+    return db != nullptr && clearing_.Step(*db);
 }
 
 void CHistoryManager::SetCallFilter(int filter) {
@@ -709,6 +824,7 @@ bool CHistoryManager::DeleteMessage(uint64_t id) {
     if (found != messages_.end()) {
         // An unsaved message's id is no row's id; its deletion must not hit another row.
         rowOfItsOwn = (*found)->record.unsaved == 0;
+        std::erase(pendingMessages_, found->get());
         messages_.erase(found);
     }
     auto copy = std::find_if(partyMessages_.begin(), partyMessages_.end(),
@@ -742,10 +858,19 @@ bool CHistoryManager::DeleteMessage(uint64_t id) {
 void CHistoryManager::ClearMessages() {
     conversations_.clear();
     partyMessages_.clear();
+    pendingMessages_.clear();
     messages_.clear();
 }
 
 void CHistoryManager::ClearAll() {
+    if (SQLiteDatabase* db = HistoryDb()) {
+        clearing_.Finish(*db);
+    }
+    if (UnsavedCount() > 0) {
+        droppedUnsaved_ += UnsavedCount();
+        WriteLog("[HISTORY] %zu calls and %zu messages were never saved and are dropped\n",
+                 pendingCalls_.size(), pendingMessages_.size());
+    }
     callFilter_ = kAllCallTypes;
     messageView_ = kAllMessages;
     ClearCalls(0);
@@ -755,53 +880,89 @@ void CHistoryManager::ClearAll() {
 void CHistoryManager::SortCalls(int column, int direction) {
     callSortDirection_ = direction;
     callSortColumn_ = column;
-    bool ascending = direction != 0;
-    switch (column) {
+    PlaceCalls(0);
+}
+
+void CHistoryManager::PlaceCalls(size_t first) {
+    const bool ascending = callSortDirection_ != 0;
+    switch (callSortColumn_) {
         case 0:
-            SortByKey<CallHistoryEntry, std::string>(calls_, ascending, [](const auto& e) {
+            SortFrom<CallHistoryEntry, std::string>(calls_, first, ascending, [](const auto& e) {
                 return StringUtils::Lowered(e.record.caller.storedText);
             });
             break;
         case 1:
-            SortByKey<CallHistoryEntry, std::string>(calls_, ascending, [](const auto& e) {
+            SortFrom<CallHistoryEntry, std::string>(calls_, first, ascending, [](const auto& e) {
                 return StringUtils::Lowered(e.record.callee.storedText);
             });
             break;
         case 2:
-            SortByKey<CallHistoryEntry, int64_t>(calls_, ascending,
-                                                 [](const auto& e) { return e.record.startTime; });
+            SortFrom<CallHistoryEntry, int64_t>(calls_, first, ascending,
+                                                [](const auto& e) { return e.record.startTime; });
             break;
         case 3:
-            SortByKey<CallHistoryEntry, int>(calls_, ascending,
-                                             [](const auto& e) { return e.record.callType; });
+            SortFrom<CallHistoryEntry, int>(calls_, first, ascending,
+                                            [](const auto& e) { return e.record.callType; });
             break;
         case 4:
-            SortByKey<CallHistoryEntry, int>(calls_, ascending,
-                                             [](const auto& e) { return e.record.duration; });
+            SortFrom<CallHistoryEntry, int>(calls_, first, ascending,
+                                            [](const auto& e) { return e.record.duration; });
             break;
         default:
             break;
     }
 }
 
+void CHistoryManager::TrimCalls() {
+    if (calls_.size() <= kListLimit) {
+        return;
+    }
+    // Ids grow with the rows: the smallest written ones are the oldest calls, and a call whose
+    // row is not written yet is never dropped.
+    std::vector<int64_t> written;
+    written.reserve(calls_.size());
+    for (const auto& entry : calls_) {
+        if (entry->record.unsaved == 0) {
+            written.push_back(entry->record.id);
+        }
+    }
+    const size_t excess = std::min(calls_.size() - kListLimit, written.size());
+    if (excess == 0) {
+        return;
+    }
+    std::nth_element(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(excess - 1),
+                     written.end());
+    const int64_t newestDropped = written[excess - 1];
+    auto dropped = [newestDropped](const CallHistoryEntry& entry) {
+        return entry.record.unsaved == 0 && entry.record.id <= newestDropped;
+    };
+    std::erase_if(filteredCalls_,
+                  [&dropped](const CallHistoryEntry* entry) { return dropped(*entry); });
+    std::erase_if(calls_, [&dropped](const auto& entry) { return dropped(*entry); });
+}
+
 void CHistoryManager::SortMessages(int column, int direction) {
     messageSortDirection_ = direction;
     messageSortColumn_ = column;
-    bool ascending = direction != 0;
-    switch (column) {
+    PlaceMessages(0);
+}
+
+void CHistoryManager::PlaceMessages(size_t first) {
+    const bool ascending = messageSortDirection_ != 0;
+    switch (messageSortColumn_) {
         case 0:
-            SortByKey<MessageHistoryEntry, std::string>(messages_, ascending, [](const auto& e) {
-                return StringUtils::Lowered(e.record.sender.storedText);
-            });
+            SortFrom<MessageHistoryEntry, std::string>(
+                messages_, first, ascending,
+                [](const auto& e) { return StringUtils::Lowered(e.record.sender.storedText); });
             break;
         case 1:
-            SortByKey<MessageHistoryEntry, std::string>(messages_, ascending, [](const auto& e) {
-                return StringUtils::Lowered(e.record.recipient.storedText);
-            });
+            SortFrom<MessageHistoryEntry, std::string>(
+                messages_, first, ascending,
+                [](const auto& e) { return StringUtils::Lowered(e.record.recipient.storedText); });
             break;
         case 2:
         case 3:
-            SortByKey<MessageHistoryEntry, TimeAndId>(messages_, ascending, MessageTimeAndId);
+            SortFrom<MessageHistoryEntry, TimeAndId>(messages_, first, ascending, MessageTimeAndId);
             break;
         default:
             break;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "store/CallHistoryEntry.h"
 #include "store/CallHistoryRecord.h"
+#include "store/HistoryTableClearing.h"
 #include "store/MessageHistoryEntry.h"
 #include "store/MessageRecord.h"
 
@@ -15,13 +17,20 @@ class WinProfile;
 
 // The call and instant-message history of the signed-in profile, in memory and in history.db
 // (tables calls, messages, historycfg). Without an open history.db everything stays in memory.
-// Database failures end the operation quietly and leave memory as it was; a row that could not
-// be written stays unsaved and is written at the next save. The operations that write answer
-// whether the table now holds what they were asked to store.
+// A database failure ends the operation and leaves memory as it was; a row that could not be
+// written stays unsaved and is written at the next save, in the order the entries came. Saving
+// that fails is logged and told once (through the save-failure sink) until a save has written
+// everything again. The operations that write answer whether the table now holds what they were
+// asked to store.
 //
 // Ids come from the table: a stored call or message has the id of its row, which status updates
 // and deletions address. Until its row is written a new entry holds an id that no row and no
 // other entry has (the one its caller proposed when that is free).
+//
+// What arrives together is taken together: a burst is written in one transaction and placed
+// among the sorted entries without sorting them all again. While the console runs the call list
+// keeps at most kListLimit calls (the oldest written ones go first); clearing the calls table
+// runs a piece at a time (ContinueClearing) and gives the freed space back to the file system.
 //
 // GUI thread only. The history views read the sort directions from the store.
 class CHistoryManager {
@@ -42,6 +51,10 @@ public:
     enum MessageView : int { kAllMessages = 6, kPartyMessages = 5 };
     // The newest rows read at start-up.
     static constexpr int kLoadLimit = 500;
+    // The most calls the list keeps while the console runs.
+    static constexpr size_t kListLimit = 5000;
+    // Told the reason SQLite gave when saving starts to fail.
+    using SaveFailureSink = std::function<void(const std::string& reason)>;
 
     explicit CHistoryManager(WinProfile* profile);
     virtual ~CHistoryManager();
@@ -67,12 +80,20 @@ public:
     // once written.
     int64_t AddCall(const CallHistoryRecord& record);
     uint64_t AddMessage(const MessageRecord& record);
-    // The same for many messages at once, sorted once and written in one transaction; their ids
-    // in the order given.
-    std::vector<uint64_t> AddMessages(std::vector<MessageRecord> records);
-    // Removes the calls of the current filter, with tableFlag also their rows; false when the
-    // rows were to go and stay.
+    // The same for many at once, written in one transaction in the order given and placed among
+    // the sorted entries; their ids in the order given. With stored, also whether each message's
+    // row was committed.
+    std::vector<int64_t> AddCalls(std::vector<CallHistoryRecord> records);
+    std::vector<uint64_t> AddMessages(std::vector<MessageRecord> records,
+                                      std::vector<bool>* stored = nullptr);
+    // Removes the calls of the current filter, with tableFlag also their rows (those the table
+    // holds now: the first piece at once, the rest through ContinueClearing); false when the rows
+    // were to go and stay.
     bool ClearCalls(int tableFlag);
+    // One more piece of a clear of the calls table, then of giving its space back; true while
+    // work remains.
+    bool ContinueClearing();
+    bool IsClearing() const { return clearing_.Pending(); }
     void SetCallFilter(int filter);
     void SetMessageView(int view) { messageView_ = view; }
     // The conversations (first message of each other party) with the flag, else every message.
@@ -86,7 +107,8 @@ public:
     // false when the message's row stays in the table.
     bool DeleteMessage(uint64_t id);
     void ClearMessages();
-    // Empties the lists at exit; the tables stay.
+    // Empties the lists at exit: a clear of the calls table still running is finished first, the
+    // tables stay otherwise. Entries still unsaved are dropped and counted (DroppedUnsaved).
     void ClearAll();
     void SortCalls(int column, int direction);
     void SortMessages(int column, int direction);
@@ -108,6 +130,19 @@ public:
     int GetCallSortDirection() const { return callSortDirection_; }
     int GetMessageSortDirection() const { return messageSortDirection_; }
     int GetIdFixUp() const { return idFixUp_; }
+    // The calls and messages whose rows are not written yet.
+    size_t UnsavedCalls() const { return pendingCalls_.size(); }
+    size_t UnsavedMessages() const { return pendingMessages_.size(); }
+    size_t UnsavedCount() const { return UnsavedCalls() + UnsavedMessages(); }
+    // The path of history.db; empty while it is not open.
+    std::string HistoryFile() const;
+    // The unsaved entries ClearAll dropped: history that never reached history.db.
+    size_t DroppedUnsaved() const { return droppedUnsaved_; }
+    // Told once when saving starts to fail, again only after a save has written everything.
+    void SetSaveFailureSink(SaveFailureSink sink) { saveFailureSink_ = std::move(sink); }
+    // The latest time of any message loaded or added in this run (0 before the first): a new
+    // message is never stamped before it.
+    int64_t LatestMessageTime() const { return latestMessageTime_; }
 
     // Tabs become four blanks, except a tab right before a line break, which stays.
     static std::string FixBodyTabs(std::string body);
@@ -126,6 +161,13 @@ private:
     void ReadOwnAddresses();
     void RemoveFilteredCalls();
     void RebuildConversations();
+    // Sorts the entries from first on and merges them among those before, which are in order.
+    void PlaceCalls(size_t first);
+    void PlaceMessages(size_t first);
+    // Drops the oldest written calls beyond kListLimit.
+    void TrimCalls();
+    // After a save: logs and tells a save that left rows unwritten, or that all are written again.
+    void NoteSave(const std::string& failure);
     static const std::string& OtherParty(const MessageRecord& record);
     // Gives a listed message (and its party view copy) another id.
     void MoveMessageId(MessageRecord& record, uint64_t id);
@@ -134,6 +176,9 @@ private:
     CallList calls_;
     MessageList messages_;
     CallRefs filteredCalls_;
+    // The entries whose rows are not written yet, in the order they came.
+    std::vector<CallHistoryEntry*> pendingCalls_;
+    std::vector<MessageHistoryEntry*> pendingMessages_;
     MessageList partyMessages_;
     MessageRefs conversations_;
     int callFilter_ = kAllCallTypes;
@@ -146,4 +191,9 @@ private:
     int idFixUp_ = 0;
     std::string ownPhone_;
     std::string ownUser_;
+    HistoryTableClearing clearing_;
+    SaveFailureSink saveFailureSink_;
+    bool saveFailing_ = false;
+    size_t droppedUnsaved_ = 0;
+    int64_t latestMessageTime_ = 0;
 };

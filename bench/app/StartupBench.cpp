@@ -36,7 +36,6 @@
 #include <utility>
 #include <vector>
 
-#include "SignedInProfile.h"
 #include "bench/support/BenchGoals.h"
 #include "bench/support/CardsExchange.h"
 
@@ -237,15 +236,7 @@ std::optional<StartTimes> TimeOneStart(const std::vector<std::string>& watched,
     std::filesystem::create_directories(folder.Path() + "/config");
     std::filesystem::create_directories(folder.Path() + "/run");
     chmod((folder.Path() + "/run").c_str(), 0700);
-    SignedInProfile profile;
-    profile.dataFolder = dataFolder;
-    profile.port = exchange.Port();
-    profile.user = cards_exchange::kOperator;
-    profile.password = cards_exchange::kPassword;
-    profile.watched = watched;
-    // The update check goes to a closed loopback port: nothing leaves this machine.
-    profile.updateServer = "http://127.0.0.1:9";
-    if (!WriteSignedInProfile(profile, error)) {
+    if (!cards_exchange::WriteProfile(dataFolder, exchange.Port(), watched, error)) {
         return std::nullopt;
     }
     const int since = exchange.NextIndex();

@@ -24,8 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "SignedInProfile.h"
-#include "app/Program.h"
+#include "bench/support/BenchConsole.h"
 #include "bench/support/BenchGoals.h"
 #include "bench/support/CardsExchange.h"
 #include "bench/support/DrawnFrames.h"
@@ -36,7 +35,6 @@
 #include "shell/CHalyxSplitter.h"
 #include "shell/CMainFrame.h"
 #include "shell/FrameClientArea.h"
-#include "support/qt/ThrowawayApp.h"
 #include "views/CCardListCtrl.h"
 #include "views/CHalyxWatchView.h"
 
@@ -62,33 +60,11 @@ public:
 
     bool Start(int watchedCount, std::string& error) {
         const std::vector<std::string> watched = cards_exchange::Watched(watchedCount);
-        if (!exchange_.Start(cards_exchange::Options(watched))) {
-            error = "the test exchange did not start: " + exchange_.LastError();
+        app_ = StartBenchConsole(dir_.path().toStdString(), exchange_, watched, error);
+        if (!app_) {
             return false;
         }
-        CHalyxApp::Setup setup = ThrowawayAppSetup(dir_.path().toStdString());
-        setup.createFrame = true;
-        setup.mediaFolder = HALYX_MEDIA_DIR;
-        WireProgram(setup);
-        SignedInProfile profile;
-        profile.dataFolder = setup.appDataFolder;
-        profile.port = exchange_.Port();
-        profile.user = cards_exchange::kOperator;
-        profile.password = cards_exchange::kPassword;
-        profile.watched = watched;
-        profile.updateServer = "http://127.0.0.1:9";
-        if (!WriteSignedInProfile(profile, error)) {
-            return false;
-        }
-        app_ = std::make_unique<CHalyxApp>(std::move(setup));
-        if (!app_->InitInstance() || app_->MainFrame() == nullptr) {
-            error = "the console did not start";
-            return false;
-        }
-        // Connects now instead of a second later.
         CMainFrame& frame = Frame();
-        frame.StopFrameTimer(CMainFrame::kTimerConnect);
-        frame.OnTimer(CMainFrame::kTimerConnect);
         CCallManager& manager = *frame.CallManager();
         auto& view = dynamic_cast<CHalyxWatchView&>(frame.Watch());
         const bool signedIn = ServeUntil(

@@ -177,15 +177,12 @@ std::string ColumnText(sqlite3_stmt* statement, int index) {
                 : std::string();
 }
 
-// The store: every call unsaved, written by one save.
+// The store: every call written by one save (a rewrite of the emptied table).
 void StoreSaveCalls(benchmark::State& state) {
     World& w = TheWorld();
     for (auto _ : state) {
         w.EmptyTable("calls");
-        for (auto& entry : w.history->MutableCalls()) {
-            entry->record.unsaved = 1;
-        }
-        Record(state, "save calls/store", Timed([&] { w.history->SaveCalls(0); }));
+        Record(state, "save calls/store", Timed([&] { w.history->SaveCalls(1); }));
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -233,10 +230,7 @@ void StoreSaveMessages(benchmark::State& state) {
     World& w = TheWorld();
     for (auto _ : state) {
         w.EmptyTable("messages");
-        for (auto& entry : w.history->MutableMessages()) {
-            entry->record.unsaved = 1;
-        }
-        Record(state, "save messages/store", Timed([&] { w.history->SaveMessages(0); }));
+        Record(state, "save messages/store", Timed([&] { w.history->SaveMessages(1); }));
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "SignedInProfile.h"
+
 namespace cards_exchange {
 
 namespace {
@@ -45,6 +47,18 @@ TestExchangeOptions Options(const std::vector<std::string>& watched) {
     options.scenario = {{"users", {{kOperator, kPassword}}},
                         {"rules", nlohmann::json::array({extensionList, granted})}};
     return options;
+}
+
+bool WriteProfile(const std::string& dataFolder, int port, const std::vector<std::string>& watched,
+                  std::string& error) {
+    SignedInProfile profile;
+    profile.dataFolder = dataFolder;
+    profile.port = port;
+    profile.user = kOperator;
+    profile.password = kPassword;
+    profile.watched = watched;
+    profile.updateServer = "http://127.0.0.1:9";
+    return WriteSignedInProfile(profile, error);
 }
 
 }  // namespace cards_exchange

@@ -11,6 +11,7 @@
 #include "calls/CallControlCodes.h"
 #include "calls/CallEventHeader.h"
 #include "calls/CallTable.h"
+#include "calls/CdrEvent.h"
 #include "calls/CodeTextEvent.h"
 #include "calls/EventRequests.h"
 #include "calls/ImEvent.h"
@@ -18,6 +19,7 @@
 #include "calls/SplitCallEvent.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
+#include "platform/MessageTarget.h"
 #include "protocol/ActiveCallInfo.h"
 #include "store/WinConfig.h"
 
@@ -546,6 +548,86 @@ TEST_F(CallEventsTest, BurstReachesAOneAtATimeListenerInOrder) {
     loop.RunUntilIdle();
     EXPECT_EQ(single.bodies, (Lines{"m1", "m2", "m3"}));
     EXPECT_EQ(events.lines, (Lines{"responseim 1 1", "responseim 2 1", "responseim 3 1"}));
+}
+
+// A message that a listener could not commit is answered as not taken; the others of its burst
+// are taken. A listener that says nothing leaves every message taken.
+TEST_F(CallEventsTest, AMessageNotCommittedIsAnsweredNotTaken) {
+    struct Keeper : CallManagerListener {
+        void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) override {
+            for (size_t i = 0; i < ims.size(); ++i) {
+                if (ims[i].MsgBody == "lost") {
+                    taken[i] = false;
+                }
+            }
+        }
+    } keeper;
+    BurstListener silent(events.lines);
+    manager.AddListener(keeper);
+    manager.AddListener(silent);
+    for (uint64_t id = 1; id <= 3; ++id) {
+        auto header = std::make_unique<CallEventHeader>();
+        header->id = id;
+        auto im = std::make_unique<ImEvent>();
+        im->MsgBody = id == 2 ? "lost" : "kept";
+        ASSERT_TRUE(manager.Handle().Post(WM_CC_IM_ARRIVED, Payload(std::move(header)),
+                                          Payload(std::move(im))));
+    }
+    loop.RunUntilIdle();
+    EXPECT_EQ(events.lines, (Lines{"burst kept lost kept", "responseim 1 1", "responseim 2 0",
+                                   "responseim 3 1"}));
+}
+
+// Call records that wait in the queue together reach the listeners together, in pieces of at
+// most kCdrBurstLimit with the loop free between them, in the order they came; a listener that
+// takes them one at a time gets each.
+TEST_F(CallEventsTest, CallRecordsWaitingTogetherArriveInPieces) {
+    std::vector<size_t> sizes;
+    Lines froms;
+    // What arrives while the first piece is handled is handled before the second piece.
+    size_t piecesBefore = 0;
+    MessageTarget other(loop, [&](Message&) -> int64_t {
+        piecesBefore = sizes.size();
+        return 0;
+    });
+    struct Pieces : CallManagerListener {
+        Pieces(std::vector<size_t>& sizes, Lines& froms, MessageTarget& other)
+            : sizes(sizes), froms(froms), other(other) {}
+        void OnCdrsArrived(const std::vector<CdrEvent>& cdrs) override {
+            if (sizes.empty()) {
+                other.Handle().Post(WM_APP);
+            }
+            sizes.push_back(cdrs.size());
+            for (const CdrEvent& cdr : cdrs) {
+                froms.push_back(cdr.From);
+            }
+        }
+        std::vector<size_t>& sizes;
+        Lines& froms;
+        MessageTarget& other;
+    } pieces(sizes, froms, other);
+    struct OneAtATime : CallManagerListener {
+        void OnCdrArrived(const CdrEvent& cdr) override { froms.push_back(cdr.From); }
+        Lines froms;
+    } single;
+    manager.AddListener(pieces);
+    manager.AddListener(single);
+    constexpr int kFlood = 1200;
+    Lines sent;
+    for (int n = 1; n <= kFlood; ++n) {
+        auto cdr = std::make_unique<CdrEvent>();
+        cdr->From = std::to_string(n);
+        sent.push_back(cdr->From);
+        auto header = std::make_unique<CallEventHeader>();
+        header->id = 77;
+        ASSERT_TRUE(manager.Handle().Post(WM_CC_CDR_ARRIVED, Payload(std::move(header)),
+                                          Payload(std::move(cdr))));
+    }
+    loop.RunUntilIdle();
+    EXPECT_EQ(sizes, (std::vector<size_t>{500, 500, 200}));
+    EXPECT_EQ(froms, sent);
+    EXPECT_EQ(single.froms, sent);
+    EXPECT_EQ(piecesBefore, 1u);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "views/CIncomingAlertWnd.h"
 
 #include "calls/CallManagerDoubles.h"
+#include "store/ProfileFixture.h"
 
 namespace {
 
@@ -91,7 +92,9 @@ protected:
     QtMessageLoop loop;
     RecordingShell shell;
     WinConfig config{static_cast<WinProfile*>(nullptr)};
-    CHistoryManager history{nullptr};
+    // The profile's own store: a message is taken once it is committed to its history.db.
+    LoadedProfile profile;
+    CHistoryManager& history = *profile->GetHistoryManager();
     CCallManager manager;
     std::unique_ptr<CHalyxMessengerWnd> pane;
     // The main frame's part: an alert's click shows the messenger, which gets the message.

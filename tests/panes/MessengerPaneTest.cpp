@@ -324,6 +324,22 @@ TEST_F(MessengerPaneTest, ArrivingMessagesAreStoredAndAlerted) {
     EXPECT_FALSE(pane->ShowMessageById(424242));
 }
 
+// The exchange hears that a message was taken only once it is committed: a store without its
+// file keeps the messages to show but commits none, and a pane without a store keeps nothing.
+TEST_F(MessengerPaneTest, MessagesThatAreNotCommittedAreNotTaken) {
+    std::vector<bool> taken(2, true);
+    pane->TakeIms({Arrived("201", "one"), Arrived("202", "two")}, taken);
+    EXPECT_EQ(taken, (std::vector<bool>{false, false}));
+    EXPECT_EQ(history.GetMessages().size(), 2u);
+
+    CHalyxMessengerWnd storeless(&manager, loop, &config, nullptr, nullptr);
+    ASSERT_TRUE(storeless.Create(mainWindow.Handle()));
+    taken.assign(1, true);
+    storeless.TakeIms({Arrived("203", "three")}, taken);
+    EXPECT_EQ(taken, std::vector<bool>{false});
+    CloseAllAlerts(*pane);
+}
+
 // A flood is stored in one go and keeps one alert: the newest message, the others counted.
 TEST_F(MessengerPaneTest, ABurstIsStoredWholeAndAlertedOnceWithTheOthersCounted) {
     std::vector<ImEvent> burst;

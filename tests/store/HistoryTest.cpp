@@ -14,6 +14,7 @@
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinConfig.h"
+#include "support/CallsTable.h"
 
 namespace {
 
@@ -727,17 +728,12 @@ TEST_F(History, ABurstOfMessagesIsWrittenInOneTransaction) {
     for (int i = 0; i < 1000; ++i) {
         burst.push_back(NewMessage("m" + std::to_string(i), 10 + i, 0, 0));
     }
-    int commits = 0;
-    sqlite3_commit_hook(
-        Db().Handle(),
-        [](void* count) {
-            ++*static_cast<int*>(count);
-            return 0;
-        },
-        &commits);
-    const std::vector<uint64_t> ids = Manager().AddMessages(burst);
-    sqlite3_commit_hook(Db().Handle(), nullptr, nullptr);
-    EXPECT_EQ(commits, 1);
+    std::vector<uint64_t> ids;
+    {
+        CommitCount commits(Db());
+        ids = Manager().AddMessages(burst);
+        EXPECT_EQ(commits.Count(), 1);
+    }
     const std::vector<StoredMessage> rows = StoredMessages();
     ASSERT_EQ(rows.size(), 1001u);
     ASSERT_EQ(ids.size(), 1000u);

@@ -12,9 +12,11 @@
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 
-// A signed-in profile in a temporary base folder, as the application opens it at start-up.
+// A signed-in profile in a temporary base folder (or the one given), as the application opens
+// it at start-up.
 struct LoadedProfile {
     LoadedProfile() { Open(); }
+    explicit LoadedProfile(std::string baseFolder) : base(std::move(baseFolder)) { Open(); }
 
     // Opens the same folder again as a new run of the program would.
     void Reopen() {
@@ -27,11 +29,12 @@ struct LoadedProfile {
 
     CapturedLog log;
     TempDir dir;
+    std::string base;  // empty: dir's
     std::unique_ptr<WinProfile> profile;
 
 private:
     void Open() {
-        profile = std::make_unique<WinProfile>(dir.Base(), &log.stream);
+        profile = std::make_unique<WinProfile>(base.empty() ? dir.Base() : base, &log.stream);
         profile->SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
         if (profile->GetAccounts() == 0) {
             ProfileAccount account;

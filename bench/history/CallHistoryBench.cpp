@@ -1,0 +1,354 @@
+// The call history of the whole program (app/Program.h) under bulk, signed in to the test
+// exchange on loopback with a few cards:
+//   burst of 20,000  the exchange sends 20,000 call records (cdrarrived on the record
+//                    subscription, as tools/demo_exchange.py writes them) as fast as the link
+//                    takes them; timed until every row is committed, with the GUI thread's
+//                    longest stretch of work meanwhile
+//   burst of 100,000 the same with 100,000 records: the time until all are stored, the link
+//                    kept
+//   clear 1,000,000  "Clear History" of a table of a million calls: the GUI thread's longest
+//                    stretch until the rows are gone and the file has given its space back, and
+//                    the file's size before and after
+// The GUI thread's stretches are read by a probe that runs whenever the thread returns to its
+// event loop: the time between two of its turns is a piece of work the thread did meanwhile,
+// and the thread's processor time in it is the work itself (the rest waited for the disk to
+// confirm a write, or for other programs' turns on a busy machine). Goals: the work of every
+// stretch within one frame (16 ms of processor time), no stretch over 250 ms however it was
+// spent; 20,000 records stored within 5 s, 100,000 within 20 s.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <time.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/support/BenchConsole.h"
+#include "bench/support/BenchGoals.h"
+#include "bench/support/CardsExchange.h"
+#include "bench/support/DrawnFrames.h"
+#include "calls/CCallManager.h"
+#include "shell/CHalyxApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/FrameMenus.h"
+#include "store/CHistoryManager.h"
+#include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
+#include "store/WinProfile.h"
+#include "support/CallRecordNotice.h"
+#include "support/CallsTable.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kWatched = 10;
+// Documents the exchange writes in one go; it reads the console's answers between them.
+constexpr int kDocumentsPerWrite = 5000;
+
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The longest stretch of the GUI thread between two returns to its event loop, while it runs.
+class StretchProbe {
+public:
+    StretchProbe() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+    }
+    void Start() {
+        longest_ = 0;
+        longestCpu_ = 0;
+        mostCpu_ = 0;
+        over250_ = 0;
+        clock_.start();
+        lastCpu_ = ThreadCpuMs();
+        last_ = 0;
+        timer_.start(0);
+    }
+    void Stop() {
+        Tick();
+        timer_.stop();
+    }
+    double Longest() const { return longest_; }
+    double LongestCpu() const { return longestCpu_; }
+    double MostCpu() const { return mostCpu_; }
+    int Over250() const { return over250_; }
+
+private:
+    void Tick() {
+        const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+        const double cpu = ThreadCpuMs();
+        const double stretch = now - last_;
+        if (stretch > longest_) {
+            longest_ = stretch;
+            longestCpu_ = cpu - lastCpu_;
+        }
+        mostCpu_ = std::max(mostCpu_, cpu - lastCpu_);
+        if (stretch > 250) {
+            ++over250_;
+        }
+        last_ = now;
+        lastCpu_ = cpu;
+    }
+
+    QTimer timer_;
+    QElapsedTimer clock_;
+    double last_ = 0;
+    double lastCpu_ = 0;
+    double longest_ = 0;
+    double longestCpu_ = 0;
+    double mostCpu_ = 0;
+    int over250_ = 0;
+};
+
+// The console as halyx starts it, over a throwaway profile, signed in with its cards.
+class SignedInHistory {
+public:
+    ~SignedInHistory() {
+        EndSending();
+        reader_.reset();
+        if (app_) {
+            app_->ExitInstance();
+            app_.reset();
+        }
+        exchange_.Stop();
+    }
+
+    bool Start(std::string& error) {
+        const std::vector<std::string> watched = cards_exchange::Watched(kWatched);
+        app_ = StartBenchConsole(dir_.path().toStdString(), exchange_, watched, error);
+        if (!app_) {
+            return false;
+        }
+        CMainFrame& frame = *app_->MainFrame();
+        const bool subscribed = ServeUntil(
+            [&] {
+                for (const RecordedDocument& doc : exchange_.Documents({{"method", "subscribe"}})) {
+                    if (doc.params.size() > 1 && doc.params[1] == 2) {
+                        subscription_ = doc.id;
+                        link_ = doc.link;
+                    }
+                }
+                return frame.CallManager()->RegistrationState() == 2 && !subscription_.empty();
+            },
+            std::chrono::seconds(60));
+        if (!subscribed) {
+            error = "the console did not sign in and subscribe to call records";
+            return false;
+        }
+        reader_ = std::make_unique<SQLiteDatabase>(HistoryPath(), SQLITE_OPEN_READONLY);
+        return true;
+    }
+
+    std::string HistoryPath() const { return app_->GetProfile()->GetHistoryDb()->Path(); }
+    CHistoryManager& Store() const { return *app_->GetProfile()->GetHistoryManager(); }
+    CMainFrame& Frame() const { return *app_->MainFrame(); }
+    bool Connected() const { return Frame().CallManager()->Connection().IsConnected(); }
+
+    int64_t StoredCalls() {
+        SQLiteStatement count(*reader_);
+        count.Sql("SELECT COUNT(*) FROM calls;");
+        return count.FetchRow() ? count.GetColumnInt64(0) : -1;
+    }
+
+    // The largest row id of the calls table: one look at the end of its key, so that waiting
+    // for the rows costs the GUI thread nothing worth measuring.
+    int64_t LastRowId() {
+        SQLiteStatement last(*reader_);
+        last.Sql("SELECT MAX(id) FROM calls;");
+        return last.FetchRow() ? last.GetColumnInt64(0) : -1;
+    }
+
+    // Sends count records numbered from first on, kDocumentsPerWrite at a time, from a thread of
+    // its own: the GUI thread does only the console's work meanwhile. Join it with EndSending.
+    void StartSending(int first, int count) {
+        sent_ = false;
+        sender_ = std::thread([this, first, count] {
+            bool sent = true;
+            for (int from = first; sent && from < first + count; from += kDocumentsPerWrite) {
+                json documents = json::array();
+                for (int n = from; n < std::min(first + count, from + kDocumentsPerWrite); ++n) {
+                    documents.push_back(CallRecordNotice(subscription_, n));
+                }
+                SendOptions options;
+                options.link = link_;
+                sent = exchange_.Send(documents, options);
+            }
+            sent_ = sent;
+        });
+    }
+    bool EndSending() {
+        if (sender_.joinable()) {
+            sender_.join();
+        }
+        return sent_;
+    }
+
+private:
+    QTemporaryDir dir_;
+    TestExchange exchange_;
+    std::unique_ptr<CHalyxApp> app_;
+    std::unique_ptr<SQLiteDatabase> reader_;
+    std::string subscription_;
+    int link_ = 0;
+    std::thread sender_;
+    std::atomic<bool> sent_{false};
+};
+
+SignedInHistory* TheConsole(benchmark::State& state) {
+    static std::unique_ptr<SignedInHistory> console;
+    static std::string error;
+    if (!console && error.empty()) {
+        console = std::make_unique<SignedInHistory>();
+        if (!console->Start(error)) {
+            console.reset();
+        }
+    }
+    if (!console) {
+        state.SkipWithError(error.c_str());
+    }
+    return console.get();
+}
+
+void ReportStretch(benchmark::State& state, const StretchProbe& probe) {
+    state.counters["longest_ms"] = probe.Longest();
+    state.counters["longest_cpu_ms"] = probe.LongestCpu();
+    state.counters["most_cpu_ms"] = probe.MostCpu();
+    state.counters["over_250ms"] = probe.Over250();
+}
+
+// count records in one burst, timed until every one is committed.
+void RecordBurst(benchmark::State& state, int count) {
+    SignedInHistory* console = TheConsole(state);
+    if (console == nullptr) {
+        return;
+    }
+    StretchProbe probe;
+    for (auto _ : state) {
+        const int64_t last = console->LastRowId();
+        const int64_t before = console->StoredCalls();
+        const auto start = std::chrono::steady_clock::now();
+        probe.Start();
+        console->StartSending(static_cast<int>(before) + 1, count);
+        const bool stored = ServeUntil([&] { return console->LastRowId() == last + count; },
+                                       std::chrono::seconds(300));
+        probe.Stop();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!console->EndSending()) {
+            state.SkipWithError("the exchange did not send the records");
+            return;
+        }
+        if (!stored || !console->Connected() || console->StoredCalls() != before + count) {
+            state.SkipWithError(stored ? "the link ended" : "not every record was stored");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["store_s"] = seconds;
+        ReportStretch(state, probe);
+        state.counters["listed"] = static_cast<double>(console->Store().GetCalls().size());
+    }
+}
+
+void Burst20000(benchmark::State& state) {
+    RecordBurst(state, 20000);
+}
+void Burst100000(benchmark::State& state) {
+    RecordBurst(state, 100000);
+}
+
+// "Clear History" of all calls with a million rows in the table.
+void ClearMillion(benchmark::State& state) {
+    SignedInHistory* console = TheConsole(state);
+    if (console == nullptr) {
+        return;
+    }
+    constexpr int kRows = 1000000;
+    StretchProbe probe;
+    for (auto _ : state) {
+        {
+            SQLiteDatabase writer(console->HistoryPath());
+            const int64_t already = console->StoredCalls();
+            FillCallsTable(writer, already, kRows - already, "\"Operator\" 200");
+        }
+        const std::string path = console->HistoryPath();
+        const double before = static_cast<double>(std::filesystem::file_size(path));
+        const auto start = std::chrono::steady_clock::now();
+        probe.Start();
+        console->Frame().OnCommand(kCmdClearAll);
+        const bool cleared =
+            ServeUntil([&] { return !console->Store().IsClearing(); }, std::chrono::seconds(300));
+        probe.Stop();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!cleared || console->StoredCalls() != 0) {
+            state.SkipWithError("the calls were not cleared");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["clear_s"] = seconds;
+        state.counters["file_before_mb"] = before / 1e6;
+        state.counters["file_after_mb"] =
+            static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+        ReportStretch(state, probe);
+    }
+}
+
+BENCHMARK(Burst20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(Burst100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(ClearMillion)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void PrintStretch(const FigureReporter& figures, const char* name, const char* what) {
+    const auto longest = figures.Counter(name, "longest_ms");
+    const auto cpu = figures.Counter(name, "longest_cpu_ms");
+    if (longest && cpu) {
+        std::printf(
+            "%s: the GUI thread's longest stretch %.1f ms, of which its own processor "
+            "time %.1f ms (the rest waits for the disk to confirm a write, or for other "
+            "programs' turns)\n",
+            what, *longest, *cpu);
+    }
+    PrintGoal(std::string(what) +
+                  ": the GUI thread's work in any one stretch within one frame "
+                  "(its processor time, the most)",
+              figures.Counter(name, "most_cpu_ms"), GoalBound::Under, 16.0, "%.1f ms");
+    PrintGoal(std::string(what) + ": no stretch of the GUI thread over 250 ms (waits included)",
+              figures.Counter(name, "over_250ms"), GoalBound::AtMost, 0, "%.0f");
+}
+
+const BenchGoals kGoals([](const FigureReporter& figures) {
+    std::printf("windows painted on: %s\n", WindowPlatformText().c_str());
+    PrintStretch(figures, "Burst20000", "20,000 call records in one burst");
+    PrintGoal("20,000 call records stored within 5 s", figures.Counter("Burst20000", "store_s"),
+              GoalBound::Under, 5.0, "%.2f s");
+    PrintStretch(figures, "Burst100000", "100,000 call records in one burst");
+    PrintGoal("100,000 call records stored whole, the link kept, within 20 s",
+              figures.Counter("Burst100000", "store_s"), GoalBound::Under, 20.0, "%.2f s");
+    if (const auto listed = figures.Counter("Burst100000", "listed")) {
+        std::printf("calls kept in the list after 120,000 records: %.0f\n", *listed);
+    }
+    PrintStretch(figures, "ClearMillion", "\"Clear History\" of 1,000,000 calls");
+    const auto before = figures.Counter("ClearMillion", "file_before_mb");
+    const auto after = figures.Counter("ClearMillion", "file_after_mb");
+    if (before && after) {
+        std::printf("history.db: %.1f MB before the clear, %.2f MB after\n", *before, *after);
+    }
+    PrintGoal("history.db after clearing 1,000,000 calls under 1 MB", after, GoalBound::Under, 1.0,
+              "%.2f MB");
+});
+
+}  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+class CHistoryManager;
+class QWidget;
+
+// What the operator is told when call and message history cannot be saved: the notice of a save
+// that fails while the console runs, which does not wait for an answer (calls and messages keep
+// coming), and the text of the notice before an exit that drops what could not be saved. Texts
+// in the operator's language, shown as plain text. GUI thread.
+
+// reason: why the save failed, as the database said.
+QString HistorySaveFailureText(const CHistoryManager& history, const std::string& reason);
+QString HistoryUnsavedAtExitText(const CHistoryManager& history);
+
+// Opens the notice over parent's window, or brings the one still open to the front with the new
+// text; the operator closes it.
+void ShowHistorySaveFailure(QWidget* parent, const QString& text);
+
+// The notice's object name, by which tests find it.
+inline constexpr char kHistorySaveFailureNotice[] = "historySaveFailureNotice";

@@ -1,0 +1,114 @@
+// The call history of the whole program under bulk: a flood of call records from the exchange is
+// stored in pieces with the link kept and the list bounded, and clearing a large history empties
+// the list at once, deletes the rows a piece at a time and gives the file's space back.
+#include <filesystem>
+#include <string>
+
+#include "ProgramFixture.h"
+#include "calls/CCallManager.h"
+#include "panes/CHalyxHistory.h"
+#include "shell/CMainFrame.h"
+#include "shell/FrameMenus.h"
+#include "store/CHistoryManager.h"
+#include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
+#include "store/WinProfile.h"
+#include "support/CallRecordNotice.h"
+#include "support/CallsTable.h"
+#include "views/CCallHistoryList.h"
+
+namespace {
+
+using nlohmann::json;
+
+class CallHistoryBulk : public WholeProgram {
+protected:
+    void SetUp() override {
+        StartExchange();
+        StartConsole();
+        SignIn();
+        const std::optional<RecordedDocument> records = WaitSubscription(2);
+        ASSERT_TRUE(records.has_value()) << "the call records were never subscribed to";
+        subscription = records->id;
+        onItsLink.link = records->link;
+        // What is committed, read through a connection of its own as any other reader would.
+        reader = std::make_unique<SQLiteDatabase>(HistoryPath(), SQLITE_OPEN_READONLY);
+    }
+
+    CHistoryManager& Store() const { return *app->GetProfile()->GetHistoryManager(); }
+    std::string HistoryPath() const { return app->GetProfile()->GetHistoryDb()->Path(); }
+    int64_t StoredCalls() {
+        SQLiteStatement count(*reader);
+        count.Sql("SELECT COUNT(*) FROM calls;");
+        return count.FetchRow() ? count.GetColumnInt64(0) : -1;
+    }
+
+    std::string subscription;
+    SendOptions onItsLink;
+    std::unique_ptr<SQLiteDatabase> reader;
+};
+
+// The exchange sends 12,000 call records in one go. They are stored whole in a few transactions
+// (a piece of at most 500 records each), the list shows the newest kListLimit, and the link stays.
+TEST_F(CallHistoryBulk, AFloodOfCallRecordsIsStoredInPiecesWithTheLinkKept) {
+    constexpr int kRecords = 12000;
+    json documents = json::array();
+    for (int n = 1; n <= kRecords; ++n) {
+        documents.push_back(CallRecordNotice(subscription, n));
+    }
+    CommitCount commits(*app->GetProfile()->GetHistoryDb());
+    const int since = exchange.NextIndex();
+    ASSERT_TRUE(exchange.Send(documents, onItsLink));
+    // The GUI thread is held still until the console has read (and answered) every record, so
+    // that all of them wait in its queue together, as in a flood on a busy console: the pieces
+    // are then as large as they go, whatever the machine's pace.
+    auto answered = [&] {
+        return exchange.NextIndex() >= since + kRecords &&
+               exchange.Documents({{"kind", "response"}}, since).size() >=
+                   static_cast<size_t>(kRecords);
+    };
+    bool allRead = false;
+    for (auto until = std::chrono::steady_clock::now() + kWait;
+         !allRead && std::chrono::steady_clock::now() < until;) {
+        allRead = answered();
+    }
+    ASSERT_TRUE(allRead) << "the console did not read the records";
+    ASSERT_TRUE(ProcessUntil([&] { return StoredCalls() == kRecords; }))
+        << StoredCalls() << " of " << kRecords << " stored";
+    EXPECT_LE(commits.Count(), kRecords / 500 + 2);
+
+    EXPECT_EQ(Store().GetCalls().size(), CHistoryManager::kListLimit);
+    EXPECT_EQ(Store().UnsavedCount(), 0u);
+    CCallHistoryList& list = *History().List();
+    EXPECT_EQ(list.Rows().size(), CHistoryManager::kListLimit);
+    // Newest first: the last record the exchange sent heads the list.
+    EXPECT_EQ(Store().GetCalls().front()->record.caller.name, "Caller " + std::to_string(kRecords));
+    EXPECT_TRUE(Frame().CallManager()->Connection().IsConnected());
+    EXPECT_TRUE(exchange.Documents({{"event", "closed"}}, since).empty());
+}
+
+// "Clear History" of 100,000 calls: the list is empty at once, the rows go a piece at a time
+// while the console keeps taking calls, and the file gives its space back.
+TEST_F(CallHistoryBulk, ClearingALargeHistoryEmptiesTheListAtOnceAndShrinksTheFile) {
+    constexpr int kRows = 100000;
+    {
+        SQLiteDatabase writer(HistoryPath());
+        FillCallsTable(writer, 0, kRows, "\"Operator\" 200");
+    }
+    const uintmax_t before = std::filesystem::file_size(HistoryPath());
+    ASSERT_EQ(StoredCalls(), kRows);
+
+    Frame().OnCommand(kCmdClearAll);
+    EXPECT_TRUE(Store().GetCalls().empty());
+    EXPECT_TRUE(History().List()->Rows().empty());
+    // Only the first piece went at once; a call that comes meanwhile stays.
+    EXPECT_GT(StoredCalls(), 0);
+    ASSERT_TRUE(exchange.Send(json::array({CallRecordNotice(subscription, 1)}), onItsLink));
+    ASSERT_TRUE(ProcessUntil([&] {
+        return StoredCalls() == 1 && std::filesystem::file_size(HistoryPath()) < before / 20;
+    })) << StoredCalls()
+        << " rows, " << std::filesystem::file_size(HistoryPath()) << " bytes of " << before;
+    EXPECT_EQ(History().List()->Rows().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The whole program with its profile on a disk that fills up or cannot be written: the operator
+// is told once when the history cannot be saved and again before an exit that drops what could
+// not be saved, the exit code says the run failed, and the exchange hears that a message was
+// taken only when it was committed.
+#include <sys/stat.h>
+
+#include <QMessageBox>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProgramFixture.h"
+#include "panes/CHalyxHistory.h"
+#include "panes/CHalyxMessengerWnd.h"
+#include "shell/CMainFrame.h"
+#include "shell/ExitCodes.h"
+#include "shell/HistoryNotices.h"
+#include "store/CHistoryManager.h"
+#include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
+#include "store/WinProfile.h"
+#include "support/CallRecordNotice.h"
+#include "support/TestDisk.h"
+#include "views/CCallHistoryList.h"
+
+namespace {
+
+using nlohmann::json;
+
+class HistoryDiskFailure : public WholeProgram {
+protected:
+    void SetUp() override {
+        StartExchange();
+        const std::string data = dir.path().toStdString() + "/data";
+        ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+        disk = std::make_unique<TestDisk>(data);
+        ASSERT_TRUE(disk->Ready()) << disk->Error();
+    }
+    void TearDown() override {
+        WholeProgram::TearDown();
+        disk.reset();
+    }
+
+    // The signed-in profile written into the test disk; readOnly: the disk can no longer be
+    // written when the console starts. Message boxes are kept, not shown.
+    void StartOnTheDisk(bool readOnly) {
+        CHalyxApp::Setup setup = ConsoleSetup();
+        setup.messageBox = [this](const std::string& text) { boxes.push_back(text); };
+        WriteConsoleProfile(setup);
+        if (readOnly) {
+            ASSERT_TRUE(disk->MakeReadOnly()) << disk->Error();
+        }
+        LaunchConsole(std::move(setup));
+        SignIn();
+        const std::optional<RecordedDocument> records = WaitSubscription(2);
+        ASSERT_TRUE(records.has_value()) << "the call records were never subscribed to";
+        subscription = records->id;
+        onItsLink.link = records->link;
+    }
+
+    CHistoryManager& Store() const { return *app->GetProfile()->GetHistoryManager(); }
+    // The exchange reports the n-th call of the operator's.
+    void ReportDiskCall(int n) {
+        ASSERT_TRUE(exchange.Send(json::array({CallRecordNotice(subscription, n)}), onItsLink));
+    }
+    int64_t StoredCalls() {
+        SQLiteDatabase reader(app->GetProfile()->GetHistoryDb()->Path(), SQLITE_OPEN_READONLY);
+        SQLiteStatement count(reader);
+        count.Sql("SELECT COUNT(*) FROM calls;");
+        return count.FetchRow() ? count.GetColumnInt64(0) : -1;
+    }
+    // The message boxes that told of history lost at exit.
+    std::vector<std::string> LossTold() const {
+        std::vector<std::string> told;
+        for (const std::string& text : boxes) {
+            if (text.find("is lost now that the console closes") != std::string::npos) {
+                told.push_back(text);
+            }
+        }
+        return told;
+    }
+    QList<QMessageBox*> Notices() const {
+        return Frame().findChildren<QMessageBox*>(kHistorySaveFailureNotice);
+    }
+
+    std::unique_ptr<TestDisk> disk;
+    std::vector<std::string> boxes;
+    std::string subscription;
+    SendOptions onItsLink;
+};
+
+// The disk fills during calls: one notice, however many calls fail; the calls stay listed and
+// are written once there is room; filled again, the exit tells what it drops and fails.
+TEST_F(HistoryDiskFailure, AFullDiskIsToldOnceAndAnExitThatDropsHistoryFails) {
+    StartOnTheDisk(false);
+    ReportDiskCall(1);
+    ASSERT_TRUE(ProcessUntil([&] { return StoredCalls() == 1; }));
+    ASSERT_TRUE(disk->Fill()) << disk->Error();
+    for (int n = 2; n <= 4; ++n) {
+        ReportDiskCall(n);
+        ASSERT_TRUE(
+            ProcessUntil([&] { return Store().GetCalls().size() == static_cast<size_t>(n); }));
+    }
+    ASSERT_EQ(Notices().size(), 1u);
+    QMessageBox* notice = Notices().front();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_NE(notice->text().indexOf("full"), -1) << notice->text().toStdString();
+    EXPECT_NE(notice->text().indexOf("history.db"), -1) << notice->text().toStdString();
+    EXPECT_EQ(History().List()->Rows().size(), 4u);
+    EXPECT_EQ(StoredCalls(), 1);
+
+    ASSERT_TRUE(disk->Free()) << disk->Error();
+    ReportDiskCall(5);
+    ASSERT_TRUE(ProcessUntil([&] { return StoredCalls() == 5; }));
+
+    ASSERT_TRUE(disk->Fill()) << disk->Error();
+    ReportDiskCall(6);
+    ASSERT_TRUE(ProcessUntil([&] { return Store().GetCalls().size() == 6u; }));
+    ExitConsole();
+    ASSERT_EQ(LossTold().size(), 1u);
+    EXPECT_NE(LossTold()[0].find("(calls: 1, messages: 0)"), std::string::npos) << LossTold()[0];
+    EXPECT_EQ(app->ExitInstance(), kExitDataDropped);
+}
+
+// A profile that cannot be written from the start: an arriving message is shown but the exchange
+// hears it was not taken, the operator is told, and the exit fails.
+TEST_F(HistoryDiskFailure, AReadOnlyProfileRefusesTheMessagesItCannotStore) {
+    StartOnTheDisk(true);
+    const int since = exchange.NextIndex();
+    ASSERT_TRUE(exchange.Send(
+        json::array({{{"method", kCallService + "imarrived"},
+                      {"params", ArrivedIm("\"Ann Baker\"<pbx:201>", "Are you there?", "7001")}}}),
+        onItsLink));
+    const std::optional<RecordedDocument> answer =
+        WaitDocument({{"method", "responseim"}, {"id", "7001"}}, since);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->params, json::array({"7001", false, 4}));
+    ASSERT_EQ(Store().GetMessages().size(), 1u);
+    EXPECT_EQ(Store().GetMessages().front()->record.body, "Are you there?");
+    ASSERT_EQ(Notices().size(), 1u);
+    EXPECT_NE(Notices().front()->text().indexOf("readonly"), -1)
+        << Notices().front()->text().toStdString();
+
+    ExitConsole();
+    ASSERT_EQ(LossTold().size(), 1u);
+    EXPECT_NE(LossTold()[0].find("(calls: 0, messages: 1)"), std::string::npos) << LossTold()[0];
+    EXPECT_EQ(app->ExitInstance(), kExitDataDropped);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// Calls in bulk: a burst is one transaction and lands where a sort of the whole list would put it,
+// the list keeps the newest calls (never one whose row is not written), and clearing a large
+// table goes a piece at a time, keeps the calls that came since and gives the space back.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ProfileFixture.h"
+#include "store/CHistoryManager.h"
+#include "store/HudConfig.h"
+#include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
+#include "store/WinConfig.h"
+#include "support/CallsTable.h"
+
+namespace {
+
+class HistoryBulk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(profile.loaded);
+        profile->GetConfig()->GetHudConfig().queueSipPhone = "101@pbx";
+    }
+
+    CHistoryManager& Store() { return *profile->GetHistoryManager(); }
+    SQLiteDatabase& Db() { return *profile->GetHistoryDb(); }
+
+    static CallHistoryRecord BulkCall(int n, int64_t start, int type = 4) {
+        CallHistoryRecord record;
+        record.callType = type;
+        record.startTime = start;
+        record.duration = n % 97;
+        record.caller.storedText =
+            "\"Caller " + std::to_string(n) + "\" " + std::to_string(n) + "@pbx";
+        record.caller.Parse();
+        record.callee.storedText = "101@pbx";
+        record.callee.Parse();
+        return record;
+    }
+    int64_t Count(const std::string& where = "1") {
+        SQLiteStatement count(Db());
+        count.Sql("SELECT COUNT(*) FROM calls WHERE " + where + ";");
+        return count.FetchRow() ? count.GetColumnInt64(0) : -1;
+    }
+    uintmax_t FileSize() { return std::filesystem::file_size(Store().HistoryFile()); }
+    LoadedProfile profile;
+};
+
+// Whether a comes before b in the list sorted by that column and direction (0 descending).
+bool BulkBefore(int column, int direction, const CallHistoryRecord& a, const CallHistoryRecord& b) {
+    auto order = [direction](const auto& x, const auto& y) {
+        return direction != 0 ? x < y : y < x;
+    };
+    auto lowered = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        return text;
+    };
+    switch (column) {
+        case 0:
+            return order(lowered(a.caller.storedText), lowered(b.caller.storedText));
+        case 2:
+            return order(a.startTime, b.startTime);
+        case 3:
+            return order(a.callType, b.callType);
+        case 4:
+            return order(a.duration, b.duration);
+        default:
+            return false;
+    }
+}
+
+// Whatever the sort, a burst is written in one transaction, each row in the order the records
+// came, and the list ends as a stable sort of the whole of it would leave it.
+TEST_F(HistoryBulk, ABurstIsOneWriteAndLandsWhereASortWouldPutIt) {
+    struct Case {
+        int column;
+        int direction;
+    } cases[] = {{2, 0}, {2, 1}, {0, 0}, {4, 1}, {3, 0}, {7, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << "/" << c.direction);
+        Store().ClearAll();
+        Db().Execute("DELETE FROM calls;");
+        Store().SortCalls(c.column, c.direction);
+        std::vector<CallHistoryRecord> first;
+        for (int n = 0; n < 40; ++n) {
+            first.push_back(BulkCall(n, 1000 + (n * 7) % 13));
+        }
+        Store().AddCalls(first);
+        std::vector<CallHistoryRecord> burst;
+        for (int n = 40; n < 140; ++n) {
+            burst.push_back(BulkCall(n, 1000 + (n * 11) % 17, 1 + n % 5));
+        }
+        std::vector<int64_t> ids;
+        {
+            CommitCount commits(Db());
+            ids = Store().AddCalls(burst);
+            EXPECT_EQ(commits.Count(), 1);
+        }
+        ASSERT_EQ(ids.size(), burst.size());
+        EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+        EXPECT_EQ(Count(), 140);
+
+        // What a stable sort of the calls in the order they came would give.
+        std::vector<const CallHistoryEntry*> listed;
+        for (const auto& entry : Store().GetCalls()) {
+            listed.push_back(entry.get());
+        }
+        std::vector<const CallHistoryEntry*> expected = listed;
+        std::sort(expected.begin(), expected.end(),
+                  [](auto* a, auto* b) { return a->record.id < b->record.id; });
+        std::stable_sort(expected.begin(), expected.end(), [&c](auto* a, auto* b) {
+            return BulkBefore(c.column, c.direction, a->record, b->record);
+        });
+        EXPECT_EQ(listed, expected);
+    }
+}
+
+// While the console runs the list keeps the newest kListLimit calls; every row stays in the
+// table, and a call whose row could not be written is never dropped from the list.
+TEST_F(HistoryBulk, TheListKeepsTheNewestCallsAndNeverAnUnsavedOne) {
+    const size_t limit = CHistoryManager::kListLimit;
+    Store().SetCallFilter(CHistoryManager::kCallTypes4And5);
+    std::vector<CallHistoryRecord> burst;
+    for (size_t n = 0; n < limit + 700; ++n) {
+        burst.push_back(BulkCall(static_cast<int>(n), static_cast<int64_t>(n)));
+        if (burst.size() == 500) {
+            Store().AddCalls(burst);
+            burst.clear();
+        }
+    }
+    Store().AddCalls(burst);
+    EXPECT_EQ(Count(), static_cast<int64_t>(limit + 700));
+    ASSERT_EQ(Store().GetCalls().size(), limit);
+    int64_t smallest = std::numeric_limits<int64_t>::max();
+    for (const auto& entry : Store().GetCalls()) {
+        smallest = std::min(smallest, entry->record.id);
+    }
+    EXPECT_EQ(smallest, 701);
+    // The filtered list was made before; it lost the dropped calls with the list.
+    for (const CallHistoryEntry* entry : Store().GetFilteredCalls()) {
+        EXPECT_GE(entry->record.id, 701);
+    }
+
+    Db().Execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON calls BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    std::vector<CallHistoryRecord> refused;
+    for (int n = 0; n < 30; ++n) {
+        refused.push_back(BulkCall(90000 + n, 5000000 + n));
+    }
+    Store().AddCalls(refused);
+    EXPECT_EQ(Store().UnsavedCalls(), 30u);
+    EXPECT_EQ(Store().GetCalls().size(), limit);
+    Db().Execute("DROP TRIGGER refuse;");
+    Store().AddCall(BulkCall(99999, 6000000));
+    EXPECT_EQ(Store().UnsavedCalls(), 0u);
+    EXPECT_EQ(Count(), static_cast<int64_t>(limit + 731));
+}
+
+// A clear of a large table deletes one piece at once and the rest a piece at a time; calls that
+// came since stay; then the file gives its space back. A clear of one kind keeps the others. At
+// exit a clear still running is finished.
+TEST_F(HistoryBulk, ClearingALargeTableGoesInPiecesAndGivesTheSpaceBack) {
+    struct Case {
+        int filter;
+        const char* gone;  // rows that must go
+        bool shrinks;
+        bool finishAtExit;
+    } cases[] = {
+        {CHistoryManager::kAllCallTypes, "1", true, false},
+        {CHistoryManager::kCallType3, "calltype = 3", false, false},
+        {CHistoryManager::kAllCallTypes, "1", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        Store().ClearAll();
+        Db().Execute("DELETE FROM calls;");
+        FillCallsTable(Db(), 0, 60000, "101@pbx");
+        const int64_t kept = Count("NOT (" + std::string(c.gone) + ")");
+        const uintmax_t before = FileSize();
+        Store().SetCallFilter(c.filter);
+        ASSERT_TRUE(Store().ClearCalls(1));
+        EXPECT_TRUE(Store().IsClearing());
+        EXPECT_GT(Count(c.gone), 0);
+        // A call that comes meanwhile is not part of the clear.
+        const int64_t later = Store().AddCall(BulkCall(7, 1700000000, 3));
+        if (c.finishAtExit) {
+            Store().ClearAll();
+        } else {
+            int pieces = 0;
+            while (Store().ContinueClearing()) {
+                ASSERT_LT(++pieces, 1000);
+            }
+            EXPECT_GT(pieces, 5);
+        }
+        EXPECT_FALSE(Store().IsClearing());
+        EXPECT_EQ(Count(c.gone), 1);
+        EXPECT_EQ(Count("id = " + std::to_string(later)), 1);
+        EXPECT_EQ(Count(), kept + 1);
+        if (c.shrinks) {
+            EXPECT_LT(FileSize(), before / 20);
+        }
+    }
+}
+
+}  // namespace

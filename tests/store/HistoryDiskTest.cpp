@@ -1,0 +1,182 @@
+// History on a disk that fills up or cannot be written: nothing is dropped without a word. A save
+// that fails is logged and told once, what waits is written in the order it came once there is
+// room again, and what is still unsaved when the lists are emptied at exit is counted as dropped.
+// Both kinds of test disk run: a real small file system where the test may mount one, and the
+// SQLite stand-in everywhere.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProfileFixture.h"
+#include "store/CHistoryManager.h"
+#include "store/HudConfig.h"
+#include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
+#include "store/WinConfig.h"
+#include "store/WinProfile.h"
+#include "support/TempDir.h"
+#include "support/TestDisk.h"
+
+namespace {
+
+// Which test disk a run uses: a real file system where one can be mounted, or the stand-in.
+struct DiskKind {
+    const char* name;
+    bool standIn;
+};
+
+class HistoryOnAFailingDisk : public ::testing::TestWithParam<DiskKind> {
+protected:
+    void SetUp() override {
+        TestDisk::PreferStandIn(GetParam().standIn);
+        ASSERT_EQ(::mkdir(Folder().c_str(), 0700), 0);
+        disk = std::make_unique<TestDisk>(Folder());
+        ASSERT_TRUE(disk->Ready()) << disk->Error();
+        RecordProperty("disk", disk->IsReal() ? "own file system" : "stand-in");
+        profile = std::make_unique<LoadedProfile>(Folder() + "/");
+        ASSERT_TRUE(Opened());
+    }
+    void TearDown() override {
+        profile.reset();
+        disk.reset();
+        TestDisk::PreferStandIn(false);
+    }
+
+    std::string Folder() const { return dir.path + "/disk"; }
+    // The profile as the program has it after it opened: the own phone set, save failures heard.
+    bool Opened() {
+        if (!profile->loaded) {
+            return false;
+        }
+        (*profile)->GetConfig()->GetHudConfig().queueSipPhone = "101@pbx";
+        Store().SetSaveFailureSink([this](const std::string& reason) { told.push_back(reason); });
+        return true;
+    }
+    CHistoryManager& Store() { return *(*profile)->GetHistoryManager(); }
+
+    CallHistoryRecord Call(const std::string& other, int64_t start) {
+        CallHistoryRecord record;
+        record.callType = 4;
+        record.startTime = start;
+        record.caller.storedText = other;
+        record.caller.Parse();
+        record.callee.storedText = "101@pbx";
+        record.callee.Parse();
+        return record;
+    }
+    MessageRecord Message(const std::string& body, int64_t time) {
+        MessageRecord record;
+        record.time = time;
+        record.body = body;
+        record.type = "text";
+        record.subtype = "plain";
+        record.sender.storedText = "202@pbx";
+        record.sender.Parse();
+        record.recipient.storedText = "101@pbx";
+        record.recipient.Parse();
+        return record;
+    }
+    // The callers of the stored calls, or the bodies of the stored messages, in row order.
+    std::vector<std::string> Rows(const std::string& sql) {
+        SQLiteDatabase reader(Store().HistoryFile(), SQLITE_OPEN_READONLY);
+        SQLiteStatement query(reader);
+        query.Sql(sql);
+        std::vector<std::string> rows;
+        while (query.FetchRow()) {
+            rows.push_back(query.GetColumnString(0));
+        }
+        return rows;
+    }
+    std::vector<std::string> StoredCallers() {
+        return Rows("SELECT caller FROM calls ORDER BY id;");
+    }
+    std::vector<std::string> StoredBodies() {
+        return Rows("SELECT msg_body FROM messages ORDER BY id;");
+    }
+    size_t LinesWith(const std::string& text) {
+        const std::string all = profile->log.Text();
+        size_t count = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    TempDir dir;
+    std::unique_ptr<TestDisk> disk;
+    std::unique_ptr<LoadedProfile> profile;
+    std::vector<std::string> told;
+};
+
+// The disk fills during calls: the operator is told once, not per row; the calls stay listed;
+// once there is room they are written in the order they came; a second outage is told again;
+// what is unsaved when the lists are emptied is counted as dropped.
+TEST_P(HistoryOnAFailingDisk, AFullDiskIsToldOnceAndWhatWaitsIsWrittenInOrderOnceThereIsRoom) {
+    Store().AddCall(Call("201@pbx", 100));
+    ASSERT_TRUE(disk->Fill()) << disk->Error();
+    Store().AddCall(Call("202@pbx", 101));
+    Store().AddCalls({Call("203@pbx", 102), Call("204@pbx", 103)});
+    std::vector<bool> stored;
+    Store().AddMessages({Message("m1", 104), Message("m2", 104)}, &stored);
+    EXPECT_EQ(stored, (std::vector<bool>{false, false}));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("full"), std::string::npos) << told[0];
+    EXPECT_EQ(LinesWith("could not be saved"), 1u);
+    EXPECT_EQ(Store().GetCalls().size(), 4u);
+    EXPECT_EQ(Store().UnsavedCalls(), 3u);
+    EXPECT_EQ(Store().UnsavedMessages(), 2u);
+
+    ASSERT_TRUE(disk->Free()) << disk->Error();
+    Store().AddCall(Call("205@pbx", 105));
+    EXPECT_EQ(StoredCallers(),
+              (std::vector<std::string>{"201@pbx", "202@pbx", "203@pbx", "204@pbx", "205@pbx"}));
+    // The messages wait for the next save of messages; the outage is not over before.
+    EXPECT_EQ(LinesWith("saved again"), 0u);
+    EXPECT_TRUE(Store().SaveMessages(0));
+    EXPECT_EQ(StoredBodies(), (std::vector<std::string>{"m1", "m2"}));
+    EXPECT_EQ(LinesWith("saved again"), 1u);
+    EXPECT_EQ(Store().UnsavedCount(), 0u);
+    // Each listed entry has the id of its row.
+    for (const auto& entry : Store().GetCalls()) {
+        EXPECT_EQ(entry->record.unsaved, 0);
+    }
+
+    ASSERT_TRUE(disk->Fill()) << disk->Error();
+    Store().AddCall(Call("206@pbx", 106));
+    EXPECT_EQ(told.size(), 2u);
+    Store().ClearAll();
+    EXPECT_EQ(Store().DroppedUnsaved(), 1u);
+    EXPECT_EQ(LinesWith("never saved and are dropped"), 1u);
+}
+
+// A profile that cannot be written from the start: the first save is told, and nothing added
+// counts as stored.
+TEST_P(HistoryOnAFailingDisk, AReadOnlyProfileIsToldAtTheFirstSave) {
+    Store().AddMessage(Message("before", 1));
+    ASSERT_EQ(StoredBodies().size(), 1u);
+    profile->profile.reset();
+    ASSERT_TRUE(disk->MakeReadOnly()) << disk->Error();
+    profile->Reopen();
+    ASSERT_TRUE(Opened());
+    ASSERT_EQ(Store().GetMessages().size(), 1u);
+    EXPECT_TRUE(told.empty());
+
+    std::vector<bool> stored;
+    Store().AddMessages({Message("after", 2)}, &stored);
+    EXPECT_EQ(stored, std::vector<bool>{false});
+    Store().AddCall(Call("201@pbx", 3));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("readonly"), std::string::npos) << told[0];
+    EXPECT_EQ(Store().UnsavedCount(), 2u);
+    EXPECT_EQ(StoredBodies(), std::vector<std::string>{"before"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, HistoryOnAFailingDisk,
+                         ::testing::Values(DiskKind{"OwnFileSystem", false},
+                                           DiskKind{"StandIn", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
