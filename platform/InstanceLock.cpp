@@ -13,7 +13,20 @@ namespace {
 
 int OpenLockFile(const std::string& path) {
     // O_NOFOLLOW: a link planted under the marker's name cannot redirect the open.
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0 || (errno != EROFS && errno != EACCES)) {
+        return fd;
+    }
+    // A folder that cannot be written (a disk remounted read-only) still takes a lock: on the
+    // marker a console left there before, else on the folder itself. Every console that finds
+    // the folder so locks the same thing, so one of them holds it; only the note is lost.
+    const int existing = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (existing >= 0 || errno != ENOENT) {
+        return existing;
+    }
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    return ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 bool IsOwnPrivateFolder(const std::string& path) {

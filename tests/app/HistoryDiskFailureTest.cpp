@@ -2,6 +2,7 @@
 // is told once when the history cannot be saved and again before an exit that drops what could
 // not be saved, the exit code says the run failed, and the exchange hears that a message was
 // taken only when it was committed.
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QMessageBox>

@@ -152,9 +152,6 @@ protected:
 
     // The application's set-up as halyx makes it, over the folders in dir.
     CHalyxApp::Setup ConsoleSetup() const;
-    // The signed-in profile of StartConsole, written into the set-up's data folder.
-    void WriteConsoleProfile(const CHalyxApp::Setup& setup,
-                             const std::vector<std::string>& extensions = {"201", "202"});
     // Starts the application on the profile in dir.
     void LaunchConsole(CHalyxApp::Setup setup);
 

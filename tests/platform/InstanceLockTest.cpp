@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/InstanceLock.h"
+#include "support/TestDisk.h"
 
 namespace {
 
@@ -91,6 +92,33 @@ TEST_F(LockFolder, AMarkerThatCannotBeMadeIsNoSignOfAnotherHolder) {
         EXPECT_EQ(InstanceLock::Result::Unusable, lock.Acquire());
         EXPECT_EQ(row.reason, lock.Error());
         EXPECT_FALSE(lock.IsHeld());
+    }
+}
+
+// A profile on a disk that became read-only still runs one console at a time, whether a console
+// left its marker there before or none ever ran there.
+TEST_F(LockFolder, AReadOnlyFolderStillHasOneHolderAtATime) {
+    TestDisk disk(folder);
+    ASSERT_TRUE(disk.Ready()) << disk.Error();
+    if (!disk.IsReal()) {
+        GTEST_SKIP() << "no file system of the test's own can be mounted here";
+    }
+    const std::string used = folder + "/used";
+    const std::string fresh = folder + "/fresh";
+    std::filesystem::create_directories(used);
+    std::filesystem::create_directories(fresh);
+    InstanceLock(InstanceLock::PathFor(used, "QUORVELHALYX_APPLICATION")).Acquire();
+    ASSERT_TRUE(disk.MakeReadOnly()) << disk.Error();
+    for (const std::string& profile : {used, fresh}) {
+        SCOPED_TRACE(profile);
+        const std::string path = InstanceLock::PathFor(profile, "QUORVELHALYX_APPLICATION");
+        InstanceLock first(path);
+        ASSERT_EQ(InstanceLock::Result::Taken, first.Acquire()) << first.Error();
+        InstanceLock second(path);
+        EXPECT_EQ(InstanceLock::Result::HeldElsewhere, second.Acquire());
+        EXPECT_FALSE(first.WriteNote("nowhere to write"));
+        first.Release();
+        EXPECT_EQ(InstanceLock::Result::Taken, second.Acquire());
     }
 }
 
