@@ -65,16 +65,5 @@ bool ReceivedVoiceMail::Clear(VoiceMailRows& rows) {
 }
 
 int ReceivedVoiceMail::WaitingMessages(const MwiInfoList& counts) {
-    int sum = 0;
-    for (const MwiInfo& info : counts) {
-        if (info.type != 0) {
-            continue;
-        }
-        for (int32_t count : {info.newMsg, info.oldMsg, info.newUrgentMsg, info.oldUrgentMsg}) {
-            if (count != -1) {
-                sum += count;
-            }
-        }
-    }
-    return sum;
+    return ::WaitingMessages(counts, MwiCounts::All);
 }

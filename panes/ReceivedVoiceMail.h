@@ -22,7 +22,7 @@ public:
     const VoiceMailInfoList& Messages() const { return messages_; }
 
     // The messages waiting in the mailbox: new, old, new urgent and old urgent of every entry
-    // of type 0, counts of -1 left out.
+    // of type 0, saturated at the largest int; a count below zero is unknown and adds nothing.
     static int WaitingMessages(const MwiInfoList& counts);
 
 private:

@@ -196,6 +196,12 @@ TEST(ReceivedVoiceMail, WaitingMessageSums) {
         {"new and old", {Mwi(0, 2, 3)}, 5},
         {"urgent counted", {Mwi(0, 0, -1, 1, 2)}, 3},
         {"every type 0 entry", {Mwi(0, 1, 0), Mwi(2, 9, 9), Mwi(0, 0, 4)}, 5},
+        // Counts that sum past what an int holds saturate: the mailbox is full, never empty.
+        {"largest counts", {Mwi(0, 2147483647, 2147483647, 1, 1)}, 2147483647},
+        {"largest counts in two entries", {Mwi(0, 2147483647, 0), Mwi(0, 1, 0)}, 2147483647},
+        // A count below zero is unknown: it adds nothing and takes nothing off the others.
+        {"negative count", {Mwi(0, 4, -3)}, 4},
+        {"only negative counts", {Mwi(0, -2, -2147483647 - 1, -5, -1)}, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
