@@ -217,6 +217,16 @@ void DecodeEntityStream(std::istream& input, std::ostream& output) {
 }
 
 bool DecodeHtmlEntities(const std::string& input, std::string& output) {
+    if (input.find('&') == std::string::npos) {
+        // Nothing to decode, and most names have nothing: the streams would cost far more than
+        // the text (an extension list of 50,000 names is decoded on the GUI thread).
+        if (input.empty()) {
+            output.clear();
+            return false;
+        }
+        output = ValidUtf8(input, NulCharacter::kDrop);
+        return true;
+    }
     std::istringstream in(input);
     std::ostringstream decodedStream;
     DecodeEntityStream(in, decodedStream);
