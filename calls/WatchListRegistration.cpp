@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/ThreadMutex.h"
 #include "base/WriteLog.h"
@@ -68,14 +71,36 @@ HUDExtension MakeHudExtension(const ExtListEntry& entry) {
     return extension;
 }
 
-HUDExtension* FindHud(HudConfig& hud, const std::string& extension) {
-    for (HUDExtension& entry : hud.hudExtensions) {
-        if (entry.extension == extension) {
-            return &entry;
+// The exchange's extensions by number (the first one with each number), so that a list of
+// 50,000 is matched in one pass instead of one pass per entry. Every extension looked at or up
+// is counted in examined.
+class ExtensionIndex {
+public:
+    ExtensionIndex(std::vector<HUDExtension>& list, uint64_t& examined)
+        : list_(list), examined_(examined) {
+        positions_.reserve(list.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            ++examined_;
+            positions_.emplace(list[i].extension, i);
         }
     }
-    return nullptr;
-}
+
+    HUDExtension* Find(const std::string& extension) {
+        ++examined_;
+        const auto found = positions_.find(extension);
+        return found != positions_.end() ? &list_[found->second] : nullptr;
+    }
+
+    void Append(HUDExtension extension) {
+        positions_.emplace(extension.extension, list_.size());
+        list_.push_back(std::move(extension));
+    }
+
+private:
+    std::vector<HUDExtension>& list_;
+    uint64_t& examined_;
+    std::unordered_map<std::string, size_t> positions_;
+};
 
 }  // namespace
 
@@ -166,6 +191,7 @@ void WatchListRegistration::OnNotifyExtList(int32_t lineId,
     }
     HudConfig& hud = state_.ProfileConfig()->GetHudConfig();
     hud.hudExtensions.clear();
+    hud.hudExtensions.reserve(entries.size());
     hud.ownFullName.clear();
     for (const ExtListEntry& entry : entries) {
         if (state_.Connection().IsDisconnecting()) {
@@ -184,15 +210,17 @@ void WatchListRegistration::OnNotifyExtList(int32_t lineId,
             WriteLog("[CM] Registered Ex:%s DN:%s FN:%s SIP:%s", hud.queueSipPhone.c_str(),
                      hud.ownDisplayName.c_str(), hud.ownFullName.c_str(), hud.queueSipUser.c_str());
         }
+        ++examined_;
         if (!IsExcludedType(entry.type)) {
             hud.hudExtensions.push_back(MakeHudExtension(entry));
         }
     }
     WriteLog("[CM] Loaded from config watchExt: %d. ",
              static_cast<int>(hud.watchExtensions.size()));
+    ExtensionIndex directory(hud.hudExtensions, examined_);
     for (size_t i = 0; i < hud.watchExtensions.size();) {
         WatchExtension& watched = hud.watchExtensions[i];
-        const HUDExtension* known = FindHud(hud, watched.extension);
+        const HUDExtension* known = directory.Find(watched.extension);
         if (known == nullptr) {
             WatchedPhone* phone = nullptr;
             {
@@ -237,6 +265,13 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
     HudConfig& hud = state_.ProfileConfig()->GetHudConfig();
     WriteLog("[CM] Update extension list. size=%d", static_cast<int>(entries.size()));
     bool changed = false;
+    ExtensionIndex directory(hud.hudExtensions, examined_);
+    // The watch list stays as it is until the extensions no longer listed are taken out below.
+    std::unordered_map<std::string, WatchExtension*> watchedByNumber;
+    for (WatchExtension& watched : hud.watchExtensions) {
+        ++examined_;
+        watchedByNumber.emplace(watched.extension, &watched);
+    }
     for (const ExtListEntry& entry : entries) {
         if (state_.Connection().IsDisconnecting()) {
             return;
@@ -253,10 +288,10 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
             WriteLog("[CM] Updated Ext:%s DN:%s FN:%s SiP:%s", hud.queueSipPhone.c_str(),
                      hud.ownDisplayName.c_str(), hud.ownFullName.c_str(), hud.queueSipUser.c_str());
         }
-        HUDExtension* known = FindHud(hud, entry.ext);
+        HUDExtension* known = directory.Find(entry.ext);
         if (known == nullptr) {
             if (!IsExcludedType(entry.type)) {
-                hud.hudExtensions.push_back(MakeHudExtension(entry));
+                directory.Append(MakeHudExtension(entry));
                 WriteLog("Adding new extension: %s", entry.ext.c_str());
             }
             continue;
@@ -274,36 +309,57 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
             known->type = entry.type;
             typeChanged = true;
         }
-        WatchExtension* watched = hud.FindWatchExtension(entry.ext);
-        if ((nameChanged || typeChanged) && watched != nullptr) {
-            watched->display = known->display;
-            watched->name = known->name;
-            watched->sipAddress = known->sipAddress;
-            watched->type = known->type;
-            if (typeChanged || (nameChanged && watched->userNameSet == 0)) {
-                WriteLog("[CM] Update card: %s", entry.ext.c_str());
-                WatchedPhone* phone = nullptr;
-                {
-                    MutexGuard guard(line->GetMutex());
-                    phone = FindLinePhone(*line, entry.ext);
-                }
-                if (phone != nullptr) {
-                    phone->displayName = watched->GetDisplayName();
-                    phone->type = known->type;
-                    if (state_.HasShell()) {
-                        state_.CardView().ModifyCard(*phone);
-                    }
-                }
-                changed = true;
+        if (!nameChanged && !typeChanged) {
+            continue;
+        }
+        ++examined_;
+        const auto found = watchedByNumber.find(entry.ext);
+        if (found == watchedByNumber.end()) {
+            continue;
+        }
+        WatchExtension* watched = found->second;
+        watched->display = known->display;
+        watched->name = known->name;
+        watched->sipAddress = known->sipAddress;
+        watched->type = known->type;
+        if (typeChanged || (nameChanged && watched->userNameSet == 0)) {
+            WriteLog("[CM] Update card: %s", entry.ext.c_str());
+            WatchedPhone* phone = nullptr;
+            {
+                MutexGuard guard(line->GetMutex());
+                phone = FindLinePhone(*line, entry.ext);
             }
+            if (phone != nullptr) {
+                phone->displayName = watched->GetDisplayName();
+                phone->type = known->type;
+                if (state_.HasShell()) {
+                    state_.CardView().ModifyCard(*phone);
+                }
+            }
+            changed = true;
         }
     }
-    for (size_t i = 0; i < hud.hudExtensions.size();) {
-        const std::string extension = hud.hudExtensions[i].extension;
-        const bool listed = std::any_of(entries.begin(), entries.end(),
-                                        [&](const ExtListEntry& e) { return e.ext == extension; });
-        if (listed) {
-            ++i;
+    // The extensions the list no longer carries leave, in their order, each taking its card
+    // along when it is watched.
+    std::unordered_set<std::string_view> listed;
+    listed.reserve(entries.size());
+    for (const ExtListEntry& entry : entries) {
+        ++examined_;
+        listed.insert(entry.ext);
+    }
+    std::vector<HUDExtension>& extensions = hud.hudExtensions;
+    size_t kept = 0;
+    for (size_t i = 0; i < extensions.size(); ++i) {
+        ++examined_;
+        const std::string& extension = extensions[i].extension;
+        if (listed.count(extension) != 0) {
+            if (kept != i) {
+                extensions[kept] = std::move(extensions[i]);
+            }
+            ++kept;
+            continue;
+        }
+        if (watchedByNumber.count(extension) == 0) {
             continue;
         }
         auto watched =
@@ -323,8 +379,8 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
             hud.watchExtensions.erase(watched);
             changed = true;
         }
-        hud.hudExtensions.erase(hud.hudExtensions.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    extensions.erase(extensions.begin() + static_cast<std::ptrdiff_t>(kept), extensions.end());
     state_.RefreshConfigCopy();
     if (changed) {
         hud.watchListChanged = 1;

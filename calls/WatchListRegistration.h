@@ -39,6 +39,10 @@ public:
     const std::map<uint64_t, std::string>& PresenceSubscriptions() const {
         return presenceSubscriptions_;
     }
+    // How many extensions, of the exchange's lists, the settings or the watch list, were looked
+    // at or up to take the exchange's extension lists so far: what taking them has cost. The
+    // cost of one entry must not grow with the extensions already known.
+    uint64_t ExtensionsExamined() const { return examined_; }
 
     // 1 when line 0 is registered or waiting for the extension list, 0 when not possible.
     int Register();
@@ -86,6 +90,7 @@ private:
     uint64_t extListSubscription_ = 0;
     uint64_t voiceMailSubscription_ = 0;
     uint64_t cdrSubscription_ = 0;
+    uint64_t examined_ = 0;
     std::map<uint64_t, std::string> dialogSubscriptions_;
     std::map<uint64_t, std::string> presenceSubscriptions_;
     std::vector<std::unique_ptr<HudLine>> lines_;

@@ -198,6 +198,69 @@ TEST_F(CallManagerWatchTest, LaterListsAddRenameAndDropExtensions) {
     EXPECT_NE(Phone("302"), nullptr);
 }
 
+// An exchange of 20,000 extensions sent its list again and the window stalled for seconds: each
+// entry was looked for among all those known, and each known one among all entries. Each list
+// now costs its own length and the lists it is matched with, once.
+TEST_F(CallManagerWatchTest, ListsOfManyExtensionsCostInProportionToThem) {
+    constexpr int kExtensions = 6000;
+    constexpr int kWatched = 300;
+    for (int i = 0; i < kWatched; ++i) {
+        Watch(std::to_string(3000 + i));
+    }
+    const auto numbered = [](int from, int to, const std::string& display) {
+        std::vector<ExtListEntry> entries;
+        for (int i = from; i < to; ++i) {
+            const std::string ext = std::to_string(3000 + i);
+            entries.push_back(Entry(ext, display + " " + ext));
+        }
+        return entries;
+    };
+    const auto with = [](std::vector<ExtListEntry> a, const std::vector<ExtListEntry>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<ExtListEntry> own = {Entry("200", "Op")};
+    struct Row {
+        const char* what;
+        std::vector<ExtListEntry> list;
+        size_t known;         // exchange extensions afterwards
+        const char* name301;  // what the card of 3001 is called afterwards
+        bool watched3000;     // 3000 is still watched
+    };
+    const Row rows[] = {
+        {"the first list", with(own, numbered(0, kExtensions, "Ext")), kExtensions + 1, "Ext 3001",
+         true},
+        {"the same again", with(own, numbered(0, kExtensions, "Ext")), kExtensions + 1, "Ext 3001",
+         true},
+        {"every one renamed", with(own, numbered(0, kExtensions, "New")), kExtensions + 1,
+         "New 3001", true},
+        {"the first one gone, a thousand more", with(own, numbered(1, kExtensions + 1000, "New")),
+         kExtensions + 1000, "New 3001", false},
+    };
+    registration_.Register();
+    const HudConfig& hud = config_.GetHudConfig();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const uint64_t before = registration_.ExtensionsExamined();
+        const size_t held = hud.hudExtensions.size();
+        SendExtList(row.list);
+        EXPECT_LE(registration_.ExtensionsExamined() - before,
+                  4 * (row.list.size() + held + kWatched));
+        EXPECT_EQ(hud.hudExtensions.size(), row.known);
+        ASSERT_NE(Phone("3001"), nullptr);
+        EXPECT_EQ(Phone("3001")->displayName, row.name301);
+        EXPECT_EQ(hud.FindWatchExtension("3000") != nullptr, row.watched3000);
+        ASSERT_NE(hud.FindHudExtension(std::to_string(3000 + kExtensions - 1)), nullptr);
+        EXPECT_EQ(
+            hud.FindHudExtension(std::to_string(3000 + kExtensions - 1))->name,
+            std::string(row.name301).substr(0, 3) + " " + std::to_string(3000 + kExtensions - 1));
+    }
+    // The extensions keep the list's order.
+    EXPECT_EQ(hud.hudExtensions.front().extension, "200");
+    EXPECT_EQ(hud.hudExtensions[1].extension, "3001");
+    EXPECT_EQ(hud.hudExtensions.back().extension, std::to_string(3000 + kExtensions + 999));
+}
+
 TEST_F(CallManagerWatchTest, SubscriptionAnswersAndWatchEvents) {
     Watch("301");
     registration_.Register();
