@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <map>
-#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "base/ThreadMutex.h"
 #include "base/WriteLog.h"
@@ -41,11 +39,6 @@ const CallEventHeader* HeaderOf(const Message& message) {
 constexpr int kExtListWaitMs = 60000;
 constexpr int kExchangeSource = 1;
 
-bool IsExcludedType(int32_t type) {
-    return type == kExtPickup || type == kExtChatRoom || type == kExtRecordingBox ||
-           type == kExtInstantConference;
-}
-
 // What stands before the first ":" and then before the first "@".
 std::string SipUser(const std::string& sipAddress) {
     std::string user = sipAddress.substr(0, sipAddress.find(':'));
@@ -59,21 +52,9 @@ std::string FullName(const HudConfig& hud) {
     return "\"" + hud.ownDisplayName + "\" " + hud.queueSipPhone;
 }
 
-HUDExtension MakeHudExtension(const ExtListEntry& entry) {
-    HUDExtension extension;
-    DecodeHtmlEntities(entry.display, extension.name);
-    extension.display = entry.display;
-    extension.extension = entry.ext;
-    extension.sipAddress = entry.sipAddress;
-    extension.SetUserFromSipAddress();
-    extension.line = entry.line;
-    extension.type = entry.type;
-    return extension;
-}
-
 // The exchange's extensions by number (the first one with each number), so that a list of
-// 50,000 is matched in one pass instead of one pass per entry. Every extension looked at or up
-// is counted in examined.
+// 50,000 is matched in one pass instead of one pass per entry, and which numbers a list carried.
+// Every extension looked at or up is counted in examined.
 class ExtensionIndex {
 public:
     ExtensionIndex(std::vector<HUDExtension>& list, uint64_t& examined)
@@ -83,23 +64,38 @@ public:
             ++examined_;
             positions_.emplace(list[i].extension, i);
         }
+        listed_.assign(list.size(), false);
     }
 
+    // The extension with the number, which the list carries.
     HUDExtension* Find(const std::string& extension) {
         ++examined_;
         const auto found = positions_.find(extension);
-        return found != positions_.end() ? &list_[found->second] : nullptr;
+        if (found == positions_.end()) {
+            return nullptr;
+        }
+        listed_[found->second] = true;
+        return &list_[found->second];
     }
 
     void Append(HUDExtension extension) {
         positions_.emplace(extension.extension, list_.size());
         list_.push_back(std::move(extension));
+        listed_.push_back(true);
+    }
+
+    // Whether the list carried the number (looked up with Find, or appended).
+    bool Listed(const std::string& extension) {
+        ++examined_;
+        const auto found = positions_.find(extension);
+        return found != positions_.end() && listed_[found->second];
     }
 
 private:
     std::vector<HUDExtension>& list_;
     uint64_t& examined_;
     std::unordered_map<std::string, size_t> positions_;
+    std::vector<bool> listed_;
 };
 
 }  // namespace
@@ -164,16 +160,21 @@ void WatchListRegistration::OnExtListTimeout() {
 
 void WatchListRegistration::OnExtList(Message& message) {
     const CallEventHeader* header = message.header.Get<CallEventHeader>();
-    const ExtListEvent* list = message.payload.Get<ExtListEvent>();
+    ExtListEvent* list = message.payload.Get<ExtListEvent>();
     if (header == nullptr || list == nullptr || header->id != extListSubscription_ ||
         extListSubscription_ == 0) {
         return;
     }
-    OnNotifyExtList(header->tag, list->entries);
+    TakeExtList(header->tag, list->entries, list->extensions ? &*list->extensions : nullptr);
 }
 
 void WatchListRegistration::OnNotifyExtList(int32_t lineId,
                                             const std::vector<ExtListEntry>& entries) {
+    TakeExtList(lineId, entries, nullptr);
+}
+
+void WatchListRegistration::TakeExtList(int32_t lineId, const std::vector<ExtListEntry>& entries,
+                                        std::vector<HUDExtension>* prepared) {
     HudLine* line = FindLine(lineId);
     if (line == nullptr) {
         return;
@@ -191,12 +192,18 @@ void WatchListRegistration::OnNotifyExtList(int32_t lineId,
     }
     HudConfig& hud = state_.ProfileConfig()->GetHudConfig();
     hud.hudExtensions.clear();
-    hud.hudExtensions.reserve(entries.size());
     hud.ownFullName.clear();
+    // Nothing below ends the link: a link that is ending stops the list at its first entry.
+    if (!entries.empty() && state_.Connection().IsDisconnecting()) {
+        return;
+    }
+    if (prepared != nullptr) {
+        hud.hudExtensions = std::move(*prepared);
+    } else {
+        hud.hudExtensions = MakeHudExtensions(entries);
+    }
     for (const ExtListEntry& entry : entries) {
-        if (state_.Connection().IsDisconnecting()) {
-            return;
-        }
+        ++examined_;
         if (entry.ext.empty()) {
             continue;
         }
@@ -210,17 +217,26 @@ void WatchListRegistration::OnNotifyExtList(int32_t lineId,
             WriteLog("[CM] Registered Ex:%s DN:%s FN:%s SIP:%s", hud.queueSipPhone.c_str(),
                      hud.ownDisplayName.c_str(), hud.ownFullName.c_str(), hud.queueSipUser.c_str());
         }
-        ++examined_;
-        if (!IsExcludedType(entry.type)) {
-            hud.hudExtensions.push_back(MakeHudExtension(entry));
-        }
     }
     WriteLog("[CM] Loaded from config watchExt: %d. ",
              static_cast<int>(hud.watchExtensions.size()));
-    ExtensionIndex directory(hud.hudExtensions, examined_);
+    // The exchange's extension of each watched one (the first with its number), found in one
+    // pass over the exchange's list however long it is.
+    std::unordered_map<std::string, const HUDExtension*> listed;
+    for (const WatchExtension& watched : hud.watchExtensions) {
+        ++examined_;
+        listed.emplace(watched.extension, nullptr);
+    }
+    for (const HUDExtension& extension : hud.hudExtensions) {
+        ++examined_;
+        const auto found = listed.find(extension.extension);
+        if (found != listed.end() && found->second == nullptr) {
+            found->second = &extension;
+        }
+    }
     for (size_t i = 0; i < hud.watchExtensions.size();) {
         WatchExtension& watched = hud.watchExtensions[i];
-        const HUDExtension* known = directory.Find(watched.extension);
+        const HUDExtension* known = listed[watched.extension];
         if (known == nullptr) {
             WatchedPhone* phone = nullptr;
             {
@@ -279,18 +295,20 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
         if (entry.ext.empty()) {
             continue;
         }
-        const std::string sipUser = SipUser(entry.sipAddress);
-        if (entry.ext == hud.username &&
-            (hud.ownDisplayName != entry.display || hud.queueSipUser != sipUser)) {
-            hud.ownDisplayName = entry.display;
-            hud.queueSipUser = sipUser;
-            hud.ownFullName = FullName(hud);
-            WriteLog("[CM] Updated Ext:%s DN:%s FN:%s SiP:%s", hud.queueSipPhone.c_str(),
-                     hud.ownDisplayName.c_str(), hud.ownFullName.c_str(), hud.queueSipUser.c_str());
+        if (entry.ext == hud.username) {
+            const std::string sipUser = SipUser(entry.sipAddress);
+            if (hud.ownDisplayName != entry.display || hud.queueSipUser != sipUser) {
+                hud.ownDisplayName = entry.display;
+                hud.queueSipUser = sipUser;
+                hud.ownFullName = FullName(hud);
+                WriteLog("[CM] Updated Ext:%s DN:%s FN:%s SiP:%s", hud.queueSipPhone.c_str(),
+                         hud.ownDisplayName.c_str(), hud.ownFullName.c_str(),
+                         hud.queueSipUser.c_str());
+            }
         }
         HUDExtension* known = directory.Find(entry.ext);
         if (known == nullptr) {
-            if (!IsExcludedType(entry.type)) {
+            if (EntersExchangeExtensions(entry.type)) {
                 directory.Append(MakeHudExtension(entry));
                 WriteLog("Adding new extension: %s", entry.ext.c_str());
             }
@@ -341,18 +359,11 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
     }
     // The extensions the list no longer carries leave, in their order, each taking its card
     // along when it is watched.
-    std::unordered_set<std::string_view> listed;
-    listed.reserve(entries.size());
-    for (const ExtListEntry& entry : entries) {
-        ++examined_;
-        listed.insert(entry.ext);
-    }
     std::vector<HUDExtension>& extensions = hud.hudExtensions;
     size_t kept = 0;
     for (size_t i = 0; i < extensions.size(); ++i) {
-        ++examined_;
         const std::string& extension = extensions[i].extension;
-        if (listed.count(extension) != 0) {
+        if (directory.Listed(extension)) {
             if (kept != i) {
                 extensions[kept] = std::move(extensions[i]);
             }

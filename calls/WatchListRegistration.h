@@ -9,6 +9,7 @@
 #include "protocol/DialogInfo.h"
 
 class CallManagerState;
+class HUDExtension;
 class HudConfig;
 class HudLine;
 struct ExtListEntry;
@@ -84,6 +85,11 @@ public:
     void OnPresenceStatusesLoaded();
 
 private:
+    // The first list or an update; prepared: the entries already made into the exchange's
+    // extensions (ExtListEvent), taken over, or null to make them here.
+    void TakeExtList(int32_t lineId, const std::vector<ExtListEntry>& entries,
+                     std::vector<HUDExtension>* prepared);
+
     CallManagerState& state_;
     int32_t registrationState_ = 0;
     bool imHandling_ = false;
