@@ -1,0 +1,377 @@
+// Large lists from the exchange, taken by the console as halyx builds it (app/Program.h), signed
+// in to the test exchange on loopback: how long the GUI thread goes without serving its events
+// while it takes each list, as a heartbeat on the GUI thread sees it (a precise 1 ms timer; its
+// longest gap is the longest stretch the window did not respond).
+//   extension list   the first extension list of 50,000 entries (the sign-in), then the same
+//                    list again with every hundredth name changed
+//   voice mail       a mailbox of 10,000 messages, then the same list with half of them heard
+// Goal: every stretch within one frame (16.7 ms) per piece of work the list sets off. The GUI
+// thread's processor time for the whole list is printed beside it. The exchange writes each list
+// from a thread of the benchmark's own while the GUI thread serves the console, as a real
+// exchange would.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SignedInProfile.h"
+#include "app/Program.h"
+#include "bench/support/BenchGoals.h"
+#include "bench/support/DrawnFrames.h"
+#include "calls/CCallManager.h"
+#include "panes/CHalyxVoiceMailWnd.h"
+#include "shell/CHalyxApp.h"
+#include "shell/CMainFrame.h"
+#include "store/HudConfig.h"
+#include "store/WinConfig.h"
+#include "store/WinProfile.h"
+#include "support/TestExchange.h"
+#include "support/qt/ThrowawayApp.h"
+#include "views/CVoiceMailList.h"
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kExtensions = 50000;
+constexpr int kMessages = 10000;
+constexpr double kFrameMs = 1000.0 / 60;
+constexpr char kOperator[] = "200";
+constexpr char kPassword[] = "secret";
+// Only a hang reaches this.
+constexpr auto kBound = std::chrono::seconds(120);
+
+double Ms(Clock::duration span) {
+    return std::chrono::duration<double, std::milli>(span).count();
+}
+
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The GUI thread's pulse: a precise 1 ms timer that notes the longest gap between its turns.
+class Heartbeat {
+public:
+    Heartbeat() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const Clock::time_point now = Clock::now();
+            const double cpu = ThreadCpuMs();
+            if (now - last_ > longest_) {
+                longest_ = now - last_;
+                longestCpu_ = cpu - lastCpu_;
+            }
+            last_ = now;
+            lastCpu_ = cpu;
+        });
+    }
+    void Start() {
+        longest_ = Clock::duration::zero();
+        last_ = Clock::now();
+        lastCpu_ = ThreadCpuMs();
+        timer_.start();
+    }
+    // The longest stretch since Start, the one still open included.
+    double Stop() {
+        timer_.stop();
+        const Clock::time_point now = Clock::now();
+        if (now - last_ > longest_) {
+            longest_ = now - last_;
+            longestCpu_ = ThreadCpuMs() - lastCpu_;
+        }
+        return Ms(longest_);
+    }
+    // The GUI thread's processor time within that stretch: the rest of it went to waits (for
+    // other programs' turns on a busy machine).
+    double LongestCpu() const { return longestCpu_; }
+
+private:
+    QTimer timer_;
+    Clock::time_point last_;
+    Clock::duration longest_{};
+    double lastCpu_ = 0;
+    double longestCpu_ = 0;
+};
+
+// What taking one list cost the GUI thread.
+struct Taken {
+    double longestMs = -1;
+    double longestCpuMs = -1;
+    double cpuMs = -1;
+};
+
+// The console as halyx starts it over a throwaway profile, its extension list not yet answered.
+// Its update check is pointed at a closed loopback port: nothing leaves this machine.
+class BulkConsole {
+public:
+    ~BulkConsole() {
+        if (app_) {
+            app_->ExitInstance();
+            app_.reset();
+        }
+        exchange_.Stop();
+    }
+
+    bool Start(std::string& error) {
+        TestExchangeOptions options;
+        options.scenario = {{"users", {{kOperator, kPassword}}},
+                            {"rules", json::array({{{"method", "subscribe"},
+                                                    {"action", "answer"},
+                                                    {"values", json::array({true, 0})}}})}};
+        if (!exchange_.Start(options)) {
+            error = "the test exchange did not start: " + exchange_.LastError();
+            return false;
+        }
+        CHalyxApp::Setup setup = ThrowawayAppSetup(dir_.path().toStdString());
+        setup.createFrame = true;
+        setup.mediaFolder = HALYX_MEDIA_DIR;
+        WireProgram(setup);
+        SignedInProfile profile;
+        profile.dataFolder = setup.appDataFolder;
+        profile.port = exchange_.Port();
+        profile.user = kOperator;
+        profile.password = kPassword;
+        profile.watched = {"201", "202", "203"};
+        profile.updateServer = "http://127.0.0.1:9";
+        if (!WriteSignedInProfile(profile, error)) {
+            return false;
+        }
+        app_ = std::make_unique<CHalyxApp>(std::move(setup));
+        if (!app_->InitInstance() || app_->MainFrame() == nullptr) {
+            error = "the console did not start";
+            return false;
+        }
+        // Connects now instead of a second later, and waits to be asked for the list.
+        CMainFrame& frame = Frame();
+        frame.StopFrameTimer(CMainFrame::kTimerConnect);
+        frame.OnTimer(CMainFrame::kTimerConnect);
+        if (!ServeUntil([&] { return Subscription(6).has_value(); }, kBound)) {
+            error = "the console never asked for the extension list";
+            return false;
+        }
+        return true;
+    }
+
+    // The latest subscription of that type, as the exchange recorded it.
+    std::optional<RecordedDocument> Subscription(int type) {
+        std::optional<RecordedDocument> found;
+        for (RecordedDocument& doc : exchange_.Documents({{"method", "subscribe"}})) {
+            if (doc.params.size() > 1 && doc.params[1] == type) {
+                found = std::move(doc);
+            }
+        }
+        return found;
+    }
+
+    // The exchange notifies the verb on the subscription's link from a thread of its own, while
+    // the GUI thread serves the console until done holds; then a little longer, for what the
+    // list set off (the paint of what changed).
+    Taken Take(const RecordedDocument& subscription, const std::string& verb, const json& list,
+               const std::function<bool()>& done) {
+        Heartbeat heartbeat;
+        bool sent = false;
+        const double cpu = ThreadCpuMs();
+        heartbeat.Start();
+        std::thread writer([&] {
+            SendOptions options;
+            options.link = subscription.link;
+            sent = exchange_.Notify(kCallService + verb, json::array({subscription.id, list}),
+                                    options);
+        });
+        const bool taken = ServeUntil(done, kBound);
+        writer.join();
+        const Clock::time_point settle = Clock::now() + std::chrono::milliseconds(200);
+        ServeUntil([&] { return Clock::now() >= settle; }, kBound);
+        Taken result;
+        result.longestMs = heartbeat.Stop();
+        result.longestCpuMs = heartbeat.LongestCpu();
+        result.cpuMs = ThreadCpuMs() - cpu;
+        if (!sent || !taken) {
+            return {};
+        }
+        return result;
+    }
+
+    CMainFrame& Frame() const { return *app_->MainFrame(); }
+    CCallManager& Manager() const { return *Frame().CallManager(); }
+    CHalyxVoiceMailWnd& VoiceMail() const {
+        return dynamic_cast<CHalyxVoiceMailWnd&>(*Frame().VoiceMailPane());
+    }
+    const HudConfig& Hud() const { return app_->GetProfile()->GetConfig()->GetHudConfig(); }
+
+private:
+    QTemporaryDir dir_;
+    TestExchange exchange_;
+    std::unique_ptr<CHalyxApp> app_;
+};
+
+// The exchange's extensions: the operator, the three watched users, then users from 100000 on,
+// every one with a character reference in its name as exchanges send them; every hundredth
+// name ends with suffix.
+json Extensions(int count, const std::string& suffix) {
+    json list = json::array();
+    const auto add = [&](const std::string& number, const std::string& display) {
+        list.push_back({{"Ext", number},
+                        {"Display", display},
+                        {"SipAddress", number + "@127.0.0.1"},
+                        {"Type", 1},
+                        {"Line", 0}});
+    };
+    add(kOperator, "Operator");
+    for (const char* watched : {"201", "202", "203"}) {
+        add(watched, std::string("Watched ") + watched);
+    }
+    for (int i = static_cast<int>(list.size()); i < count; ++i) {
+        add(std::to_string(100000 + i),
+            "User &amp; " + std::to_string(i) + (i % 100 == 0 ? suffix : ""));
+    }
+    return list;
+}
+
+json Mailbox(int count, int heard) {
+    json messages = json::array();
+    for (int id = 0; id < count; ++id) {
+        messages.push_back({{"MsgID", id},
+                            {"Type", 1},
+                            {"State", id < heard ? 1 : 0},
+                            {"StartTime", 1797101978 - 60 * ((id * 7919) % 20000)},
+                            {"Duration", 3 + id % 60},
+                            {"Size", 1000},
+                            {"Owner", "\"Caller " + std::to_string(id) + "\" " +
+                                          std::to_string(5000 + id) + "@127.0.0.1"}});
+    }
+    return messages;
+}
+
+// The worst of the runs: the operator meets the worst.
+struct Worst {
+    double longestMs = 0;
+    double longestCpuMs = 0;
+    double cpuMs = 0;
+    bool failed = false;
+
+    void Add(const Taken& taken) {
+        failed = failed || taken.longestMs < 0;
+        if (taken.longestMs > longestMs) {
+            longestMs = taken.longestMs;
+            longestCpuMs = taken.longestCpuMs;
+        }
+        cpuMs = std::max(cpuMs, taken.cpuMs);
+    }
+    void Report(benchmark::State& state, const std::string& prefix) const {
+        if (failed) {
+            state.SkipWithError(("the console did not take the " + prefix + "list").c_str());
+            return;
+        }
+        state.counters[prefix + "longest_ms"] = longestMs;
+        state.counters[prefix + "longest_cpu_ms"] = longestCpuMs;
+        state.counters[prefix + "cpu_ms"] = cpuMs;
+    }
+};
+
+void ExtensionList(benchmark::State& state) {
+    Worst first;
+    Worst again;
+    for (auto _ : state) {
+        BulkConsole console;
+        std::string error;
+        if (!console.Start(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const std::optional<RecordedDocument> subscription = console.Subscription(6);
+        CCallManager& manager = console.Manager();
+        first.Add(console.Take(*subscription, "extlistarrived", Extensions(kExtensions, ""), [&] {
+            return manager.RegistrationState() == 2 &&
+                   console.Hud().hudExtensions.size() == static_cast<size_t>(kExtensions);
+        }));
+        // The list keeps the exchange's order: the last name changed is the last but hundredth.
+        const std::string last = "User & " + std::to_string(kExtensions - 100) + " (moved)";
+        const std::vector<HUDExtension>& known = console.Hud().hudExtensions;
+        again.Add(
+            console.Take(*subscription, "extlistarrived", Extensions(kExtensions, " (moved)"), [&] {
+                return known.size() == static_cast<size_t>(kExtensions) &&
+                       known[kExtensions - 100].name == last;
+            }));
+    }
+    first.Report(state, "first_");
+    again.Report(state, "again_");
+}
+BENCHMARK(ExtensionList)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+
+void VoiceMailList(benchmark::State& state) {
+    Worst first;
+    Worst heard;
+    for (auto _ : state) {
+        BulkConsole console;
+        std::string error;
+        if (!console.Start(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        CCallManager& manager = console.Manager();
+        console.Take(*console.Subscription(6), "extlistarrived", Extensions(4, ""),
+                     [&] { return manager.RegistrationState() == 2; });
+        std::optional<RecordedDocument> mail;
+        if (!ServeUntil(
+                [&] {
+                    mail = console.Subscription(10);
+                    return mail.has_value();
+                },
+                kBound)) {
+            state.SkipWithError("the mailbox was never subscribed to");
+            return;
+        }
+        const VoiceMailRows& rows = console.VoiceMail().List()->MailRows();
+        first.Add(console.Take(*mail, "vmlistarrived", Mailbox(kMessages, 0), [&] {
+            return rows.Get().size() == static_cast<size_t>(kMessages);
+        }));
+        heard.Add(console.Take(*mail, "vmlistarrived", Mailbox(kMessages, kMessages / 2), [&] {
+            const VoiceMailRow* row = rows.Find(0);
+            return row != nullptr && row->message.state == 1;
+        }));
+    }
+    first.Report(state, "first_");
+    heard.Report(state, "heard_");
+}
+BENCHMARK(VoiceMailList)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+
+void PrintTaken(const FigureReporter& figures, const char* benchmark, const char* what,
+                const std::string& prefix) {
+    const auto longest = figures.Counter(benchmark, prefix + "longest_ms");
+    const auto longestCpu = figures.Counter(benchmark, prefix + "longest_cpu_ms");
+    const auto cpu = figures.Counter(benchmark, prefix + "cpu_ms");
+    if (longest && longestCpu && cpu) {
+        std::printf(
+            "%s: longest stretch %.1f ms, %.1f ms of it on the processor; the GUI thread's "
+            "processor time while the list came %.1f ms (its heartbeat's own turns included)\n",
+            what, *longest, *longestCpu, *cpu);
+    }
+    PrintGoal(std::string(what) + ", the GUI thread's longest stretch within one frame", longest,
+              GoalBound::AtMost, kFrameMs, "%.1f ms");
+}
+
+const BenchGoals kGoals([](const FigureReporter& figures) {
+    std::printf("windows painted on: %s\n", WindowPlatformText().c_str());
+    PrintTaken(figures, "ExtensionList", "the first extension list of 50,000 entries", "first_");
+    PrintTaken(figures, "ExtensionList", "the same list again, every hundredth name changed",
+               "again_");
+    PrintTaken(figures, "VoiceMailList", "a mailbox of 10,000 voice-mail messages", "first_");
+    PrintTaken(figures, "VoiceMailList", "the same mailbox, half of it heard", "heard_");
+});
+
+}  // namespace
