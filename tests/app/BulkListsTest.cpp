@@ -13,7 +13,7 @@ namespace {
 using nlohmann::json;
 
 // The comparisons a sort of n rows may take: twice n log2 n, and n more for the merges.
-uint64_t SortBound(size_t n) {
+uint64_t VoiceMailSortBound(size_t n) {
     return 2 * (n * static_cast<uint64_t>(std::bit_width(n)) + n);
 }
 
@@ -82,7 +82,7 @@ TEST_F(BulkLists, AVoiceMailListOfTenThousandCostsInProportionToIt) {
         })) << rows.Get().size()
             << " rows";
         EXPECT_LE(pane.Received().Examined() - examined, 3 * (count + known));
-        EXPECT_LE(rows.Comparisons() - compared, SortBound(count));
+        EXPECT_LE(rows.Comparisons() - compared, VoiceMailSortBound(count));
 
         // Every message has its one row, newest first, in its state.
         std::map<int64_t, int32_t> left;
