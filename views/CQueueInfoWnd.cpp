@@ -231,7 +231,9 @@ void CQueueInfoWnd::DrawContent(QPainter& painter) {
     const int split = nameWidth_;
     const int headerHeight = HeaderRowHeight();
     const QRect callerHeader(0, 0, split, headerHeight);
-    const QRect durationHeader(split, 0, width - split, headerHeight);
+    // Over the scroll bar too, while there is one.
+    const int headerWidth = bar_->isVisible() ? width + kScrollBarWidth : width;
+    const QRect durationHeader(split, 0, headerWidth - split, headerHeight);
     for (const QRect& cell : {callerHeader, durationHeader}) {
         Frame(painter, cell);
         DrawCaption(painter, cell);
