@@ -1,7 +1,11 @@
 #include "calls/WatchListRegistration.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 
 #include "base/ThreadMutex.h"
@@ -54,47 +58,87 @@ std::string FullName(const HudConfig& hud) {
 
 // The exchange's extensions by number (the first one with each number), so that a list of
 // 50,000 is matched in one pass instead of one pass per entry, and which numbers a list carried.
-// Every extension looked at or up is counted in examined.
+// The table holds places in the list, in open addressing: it takes no room per extension and
+// copies no number, which for a list of 50,000 is what matching it would otherwise cost. Every
+// extension looked at or up is counted in examined.
 class ExtensionIndex {
 public:
     ExtensionIndex(std::vector<HUDExtension>& list, uint64_t& examined)
         : list_(list), examined_(examined) {
-        positions_.reserve(list.size());
+        listed_.assign(list.size(), false);
+        first_.reserve(list.size());
+        slots_.assign(Capacity(list.size()), kEmpty);
         for (size_t i = 0; i < list.size(); ++i) {
             ++examined_;
-            positions_.emplace(list[i].extension, i);
+            first_.push_back(Place(i));
         }
-        listed_.assign(list.size(), false);
     }
 
     // The extension with the number, which the list carries.
-    HUDExtension* Find(const std::string& extension) {
+    HUDExtension* Find(const std::string& number) {
         ++examined_;
-        const auto found = positions_.find(extension);
-        if (found == positions_.end()) {
+        const uint32_t at = slots_[Slot(number)];
+        if (at == kEmpty) {
             return nullptr;
         }
-        listed_[found->second] = true;
-        return &list_[found->second];
+        listed_[at] = true;
+        return &list_[at];
     }
 
+    // Only for a number Find did not find.
     void Append(HUDExtension extension) {
-        positions_.emplace(extension.extension, list_.size());
+        const size_t place = list_.size();
         list_.push_back(std::move(extension));
         listed_.push_back(true);
+        if (2 * (used_ + 1) > slots_.size()) {
+            // Entered again, at most half full.
+            slots_.assign(Capacity(list_.size()), kEmpty);
+            used_ = 0;
+            for (size_t i = 0; i < first_.size(); ++i) {
+                if (first_[i] == i) {
+                    Place(i);
+                }
+            }
+        }
+        first_.push_back(Place(place));
     }
 
-    // Whether the list carried the number (looked up with Find, or appended).
-    bool Listed(const std::string& extension) {
-        ++examined_;
-        const auto found = positions_.find(extension);
-        return found != positions_.end() && listed_[found->second];
-    }
+    // Whether the list carried the number of the extension at that place (when it was there
+    // before the list).
+    bool Listed(size_t place) const { return listed_[first_[place]]; }
 
 private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+
+    // The slot of the number: where it is, or the empty one where it would go.
+    size_t Slot(std::string_view number) const {
+        size_t slot = std::hash<std::string_view>{}(number) & (slots_.size() - 1);
+        while (slots_[slot] != kEmpty && list_[slots_[slot]].extension != number) {
+            slot = (slot + 1) & (slots_.size() - 1);
+        }
+        return slot;
+    }
+
+    // Enters the extension at that place unless one with its number is in: the place of the
+    // first with its number.
+    size_t Place(size_t place) {
+        const size_t slot = Slot(list_[place].extension);
+        if (slots_[slot] == kEmpty) {
+            slots_[slot] = static_cast<uint32_t>(place);
+            ++used_;
+        }
+        return slots_[slot];
+    }
+
+    // Room for that many extensions, at most half full.
+    static size_t Capacity(size_t count) { return std::max<size_t>(16, std::bit_ceil(2 * count)); }
+
     std::vector<HUDExtension>& list_;
     uint64_t& examined_;
-    std::unordered_map<std::string, size_t> positions_;
+    std::vector<uint32_t> slots_;
+    size_t used_ = 0;
+    // For each place, the place of the first extension with its number.
+    std::vector<size_t> first_;
     std::vector<bool> listed_;
 };
 
@@ -166,6 +210,12 @@ void WatchListRegistration::OnExtList(Message& message) {
         return;
     }
     TakeExtList(header->tag, list->entries, list->extensions ? &*list->extensions : nullptr);
+    taken_ = message.payload.Take<ExtListEvent>();
+    state_.Manager().SetTimer(CallManagerState::kTimerReleaseExtList, 0);
+}
+
+void WatchListRegistration::ReleaseTakenList() {
+    taken_.reset();
 }
 
 void WatchListRegistration::OnNotifyExtList(int32_t lineId,
@@ -362,8 +412,9 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
     std::vector<HUDExtension>& extensions = hud.hudExtensions;
     size_t kept = 0;
     for (size_t i = 0; i < extensions.size(); ++i) {
+        ++examined_;
         const std::string& extension = extensions[i].extension;
-        if (directory.Listed(extension)) {
+        if (directory.Listed(i)) {
             if (kept != i) {
                 extensions[kept] = std::move(extensions[i]);
             }

@@ -9,6 +9,7 @@
 #include "protocol/DialogInfo.h"
 
 class CallManagerState;
+struct ExtListEvent;
 class HUDExtension;
 class HudConfig;
 class HudLine;
@@ -53,7 +54,10 @@ public:
     int RegisterWatchExtensions();
     // The extension list did not come in time: the link is ended.
     void OnExtListTimeout();
+    // Takes the list over and keeps it until ReleaseTakenList, which a timer of the manager runs
+    // in a later turn: a list of 50,000 costs freeing as much as taking it.
     void OnExtList(Message& message);
+    void ReleaseTakenList();
     // An extension list on the own subscription: the first one registers the watch list, later
     // ones update it.
     void OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntry>& entries);
@@ -97,6 +101,7 @@ private:
     uint64_t voiceMailSubscription_ = 0;
     uint64_t cdrSubscription_ = 0;
     uint64_t examined_ = 0;
+    std::unique_ptr<ExtListEvent> taken_;
     std::map<uint64_t, std::string> dialogSubscriptions_;
     std::map<uint64_t, std::string> presenceSubscriptions_;
     std::vector<std::unique_ptr<HudLine>> lines_;

@@ -5,10 +5,11 @@
 //   extension list   the first extension list of 50,000 entries (the sign-in), then the same
 //                    list again with every hundredth name changed
 //   voice mail       a mailbox of 10,000 messages, then the same list with half of them heard
-// Goal: every stretch within one frame (16.7 ms) per piece of work the list sets off. The GUI
-// thread's processor time for the whole list is printed beside it. The exchange writes each list
-// from a thread of the benchmark's own while the GUI thread serves the console, as a real
-// exchange would.
+// Goal: every piece of work the list sets off within one frame (16.7 ms) of the GUI thread's
+// processor time; the longest wait of the window (which counts other programs' turns on a busy
+// machine too) and the GUI thread's processor time for the whole list are printed beside it. The
+// exchange writes each list from a thread of the benchmark's own while the GUI thread serves the
+// console, as a real exchange would.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -62,55 +63,54 @@ double ThreadCpuMs() {
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// The GUI thread's pulse: a precise 1 ms timer that notes the longest gap between its turns.
+// The GUI thread's pulse: a precise 1 ms timer that notes, between two of its turns, the longest
+// gap (what the operator waits for) and the most processor time the GUI thread spent (its
+// longest piece of work, whatever other programs took of the machine meanwhile).
 class Heartbeat {
 public:
     Heartbeat() {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const Clock::time_point now = Clock::now();
-            const double cpu = ThreadCpuMs();
-            if (now - last_ > longest_) {
-                longest_ = now - last_;
-                longestCpu_ = cpu - lastCpu_;
-            }
-            last_ = now;
-            lastCpu_ = cpu;
-        });
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Beat(); });
     }
     void Start() {
         longest_ = Clock::duration::zero();
+        mostCpu_ = 0;
         last_ = Clock::now();
         lastCpu_ = ThreadCpuMs();
         timer_.start();
     }
-    // The longest stretch since Start, the one still open included.
-    double Stop() {
+    // Ends the pulse, the stretch still open counted.
+    void Stop() {
         timer_.stop();
-        const Clock::time_point now = Clock::now();
-        if (now - last_ > longest_) {
-            longest_ = now - last_;
-            longestCpu_ = ThreadCpuMs() - lastCpu_;
-        }
-        return Ms(longest_);
+        Beat();
     }
-    // The GUI thread's processor time within that stretch: the rest of it went to waits (for
-    // other programs' turns on a busy machine).
-    double LongestCpu() const { return longestCpu_; }
+    double LongestMs() const { return Ms(longest_); }
+    double MostCpuMs() const { return mostCpu_; }
 
 private:
+    void Beat() {
+        const Clock::time_point now = Clock::now();
+        const double cpu = ThreadCpuMs();
+        longest_ = std::max(longest_, now - last_);
+        mostCpu_ = std::max(mostCpu_, cpu - lastCpu_);
+        last_ = now;
+        lastCpu_ = cpu;
+    }
+
     QTimer timer_;
     Clock::time_point last_;
     Clock::duration longest_{};
     double lastCpu_ = 0;
-    double longestCpu_ = 0;
+    double mostCpu_ = 0;
 };
 
-// What taking one list cost the GUI thread.
+// What taking one list cost the GUI thread: its longest stretch without a turn of the event
+// loop, its longest piece of work (processor time between two turns), and its processor time
+// while the list came (the heartbeat's own turns included).
 struct Taken {
     double longestMs = -1;
-    double longestCpuMs = -1;
+    double workMs = -1;
     double cpuMs = -1;
 };
 
@@ -196,9 +196,10 @@ public:
         writer.join();
         const Clock::time_point settle = Clock::now() + std::chrono::milliseconds(200);
         ServeUntil([&] { return Clock::now() >= settle; }, kBound);
+        heartbeat.Stop();
         Taken result;
-        result.longestMs = heartbeat.Stop();
-        result.longestCpuMs = heartbeat.LongestCpu();
+        result.longestMs = heartbeat.LongestMs();
+        result.workMs = heartbeat.MostCpuMs();
         result.cpuMs = ThreadCpuMs() - cpu;
         if (!sent || !taken) {
             return {};
@@ -260,16 +261,14 @@ json Mailbox(int count, int heard) {
 // The worst of the runs: the operator meets the worst.
 struct Worst {
     double longestMs = 0;
-    double longestCpuMs = 0;
+    double workMs = 0;
     double cpuMs = 0;
     bool failed = false;
 
     void Add(const Taken& taken) {
         failed = failed || taken.longestMs < 0;
-        if (taken.longestMs > longestMs) {
-            longestMs = taken.longestMs;
-            longestCpuMs = taken.longestCpuMs;
-        }
+        longestMs = std::max(longestMs, taken.longestMs);
+        workMs = std::max(workMs, taken.workMs);
         cpuMs = std::max(cpuMs, taken.cpuMs);
     }
     void Report(benchmark::State& state, const std::string& prefix) const {
@@ -278,7 +277,7 @@ struct Worst {
             return;
         }
         state.counters[prefix + "longest_ms"] = longestMs;
-        state.counters[prefix + "longest_cpu_ms"] = longestCpuMs;
+        state.counters[prefix + "work_ms"] = workMs;
         state.counters[prefix + "cpu_ms"] = cpuMs;
     }
 };
@@ -353,15 +352,15 @@ BENCHMARK(VoiceMailList)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime()
 void PrintTaken(const FigureReporter& figures, const char* benchmark, const char* what,
                 const std::string& prefix) {
     const auto longest = figures.Counter(benchmark, prefix + "longest_ms");
-    const auto longestCpu = figures.Counter(benchmark, prefix + "longest_cpu_ms");
+    const auto work = figures.Counter(benchmark, prefix + "work_ms");
     const auto cpu = figures.Counter(benchmark, prefix + "cpu_ms");
-    if (longest && longestCpu && cpu) {
+    if (longest && cpu) {
         std::printf(
-            "%s: longest stretch %.1f ms, %.1f ms of it on the processor; the GUI thread's "
-            "processor time while the list came %.1f ms (its heartbeat's own turns included)\n",
-            what, *longest, *longestCpu, *cpu);
+            "%s: the window's longest wait %.1f ms (other programs' turns on this machine "
+            "included); the GUI thread's processor time while the list came %.1f ms\n",
+            what, *longest, *cpu);
     }
-    PrintGoal(std::string(what) + ", the GUI thread's longest stretch within one frame", longest,
+    PrintGoal(std::string(what) + ", the GUI thread's longest piece of work within one frame", work,
               GoalBound::AtMost, kFrameMs, "%.1f ms");
 }
 

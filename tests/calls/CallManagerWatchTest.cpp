@@ -243,9 +243,13 @@ TEST_F(CallManagerWatchTest, ListsOfManyExtensionsCostInProportionToThem) {
         SCOPED_TRACE(row.what);
         const uint64_t before = registration_.ExtensionsExamined();
         const size_t held = hud.hudExtensions.size();
+        owner_.timers.erase(CallManagerState::kTimerReleaseExtList);
         SendExtList(row.list);
         EXPECT_LE(registration_.ExtensionsExamined() - before,
                   4 * (row.list.size() + held + kWatched));
+        // What the list leaves behind is freed in a turn of its own.
+        EXPECT_TRUE(owner_.Running(CallManagerState::kTimerReleaseExtList));
+        registration_.ReleaseTakenList();
         EXPECT_EQ(hud.hudExtensions.size(), row.known);
         ASSERT_NE(Phone("3001"), nullptr);
         EXPECT_EQ(Phone("3001")->displayName, row.name301);
@@ -259,6 +263,19 @@ TEST_F(CallManagerWatchTest, ListsOfManyExtensionsCostInProportionToThem) {
     EXPECT_EQ(hud.hudExtensions.front().extension, "200");
     EXPECT_EQ(hud.hudExtensions[1].extension, "3001");
     EXPECT_EQ(hud.hudExtensions.back().extension, std::to_string(3000 + kExtensions + 999));
+}
+
+// A number the exchange lists twice: a later list changes the first extension with it and keeps
+// the other, and one new in the list twice enters once, with the later name.
+TEST_F(CallManagerWatchTest, ANumberListedTwiceChangesTheFirstExtensionWithIt) {
+    registration_.Register();
+    SendExtList({Entry("200", "Op"), Entry("301", "A"), Entry("301", "A2")});
+    SendExtList({Entry("200", "Op"), Entry("301", "B"), Entry("305", "E"), Entry("305", "E2")});
+    std::vector<std::string> shown;
+    for (const HUDExtension& extension : config_.GetHudConfig().hudExtensions) {
+        shown.push_back(extension.extension + " " + extension.name);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"200 Op", "301 B", "301 A2", "305 E2"}));
 }
 
 TEST_F(CallManagerWatchTest, SubscriptionAnswersAndWatchEvents) {
