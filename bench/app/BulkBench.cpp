@@ -14,7 +14,6 @@
 #include <time.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -25,10 +24,9 @@
 #include <thread>
 #include <vector>
 
-#include "SignedInProfile.h"
-#include "app/Program.h"
 #include "bench/support/BenchGoals.h"
 #include "bench/support/DrawnFrames.h"
+#include "bench/support/ProgramConsole.h"
 #include "calls/CCallManager.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "shell/CHalyxApp.h"
@@ -37,7 +35,6 @@
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 #include "support/TestExchange.h"
-#include "support/qt/ThrowawayApp.h"
 #include "views/CVoiceMailList.h"
 
 namespace {
@@ -115,16 +112,9 @@ struct Taken {
 };
 
 // The console as halyx starts it over a throwaway profile, its extension list not yet answered.
-// Its update check is pointed at a closed loopback port: nothing leaves this machine.
 class BulkConsole {
 public:
-    ~BulkConsole() {
-        if (app_) {
-            app_->ExitInstance();
-            app_.reset();
-        }
-        exchange_.Stop();
-    }
+    ~BulkConsole() { exchange_.Stop(); }
 
     bool Start(std::string& error) {
         TestExchangeOptions options;
@@ -136,29 +126,10 @@ public:
             error = "the test exchange did not start: " + exchange_.LastError();
             return false;
         }
-        CHalyxApp::Setup setup = ThrowawayAppSetup(dir_.path().toStdString());
-        setup.createFrame = true;
-        setup.mediaFolder = HALYX_MEDIA_DIR;
-        WireProgram(setup);
-        SignedInProfile profile;
-        profile.dataFolder = setup.appDataFolder;
-        profile.port = exchange_.Port();
-        profile.user = kOperator;
-        profile.password = kPassword;
-        profile.watched = {"201", "202", "203"};
-        profile.updateServer = "http://127.0.0.1:9";
-        if (!WriteSignedInProfile(profile, error)) {
+        if (!console_.Start(exchange_.Port(), kOperator, kPassword, {"201", "202", "203"}, error)) {
             return false;
         }
-        app_ = std::make_unique<CHalyxApp>(std::move(setup));
-        if (!app_->InitInstance() || app_->MainFrame() == nullptr) {
-            error = "the console did not start";
-            return false;
-        }
-        // Connects now instead of a second later, and waits to be asked for the list.
-        CMainFrame& frame = Frame();
-        frame.StopFrameTimer(CMainFrame::kTimerConnect);
-        frame.OnTimer(CMainFrame::kTimerConnect);
+        // The console asks for the list.
         if (!ServeUntil([&] { return Subscription(6).has_value(); }, kBound)) {
             error = "the console never asked for the extension list";
             return false;
@@ -207,18 +178,31 @@ public:
         return result;
     }
 
-    CMainFrame& Frame() const { return *app_->MainFrame(); }
+    CMainFrame& Frame() const { return console_.Frame(); }
     CCallManager& Manager() const { return *Frame().CallManager(); }
     CHalyxVoiceMailWnd& VoiceMail() const {
         return dynamic_cast<CHalyxVoiceMailWnd&>(*Frame().VoiceMailPane());
     }
-    const HudConfig& Hud() const { return app_->GetProfile()->GetConfig()->GetHudConfig(); }
+    const HudConfig& Hud() const {
+        return console_.App().GetProfile()->GetConfig()->GetHudConfig();
+    }
 
 private:
-    QTemporaryDir dir_;
     TestExchange exchange_;
-    std::unique_ptr<CHalyxApp> app_;
+    // Ends before the exchange it is signed in to.
+    ProgramConsole console_;
 };
+
+// A console started for a run, or none when it could not start (the run is skipped then).
+std::unique_ptr<BulkConsole> StartConsole(benchmark::State& state) {
+    auto console = std::make_unique<BulkConsole>();
+    std::string error;
+    if (!console->Start(error)) {
+        state.SkipWithError(error.c_str());
+        return nullptr;
+    }
+    return console;
+}
 
 // The exchange's extensions: the operator, the three watched users, then users from 100000 on,
 // every one with a character reference in its name as exchanges send them; every hundredth
@@ -286,12 +270,11 @@ void ExtensionList(benchmark::State& state) {
     Worst first;
     Worst again;
     for (auto _ : state) {
-        BulkConsole console;
-        std::string error;
-        if (!console.Start(error)) {
-            state.SkipWithError(error.c_str());
+        const std::unique_ptr<BulkConsole> started = StartConsole(state);
+        if (!started) {
             return;
         }
+        BulkConsole& console = *started;
         const std::optional<RecordedDocument> subscription = console.Subscription(6);
         CCallManager& manager = console.Manager();
         first.Add(console.Take(*subscription, "extlistarrived", Extensions(kExtensions, ""), [&] {
@@ -316,12 +299,11 @@ void VoiceMailList(benchmark::State& state) {
     Worst first;
     Worst heard;
     for (auto _ : state) {
-        BulkConsole console;
-        std::string error;
-        if (!console.Start(error)) {
-            state.SkipWithError(error.c_str());
+        const std::unique_ptr<BulkConsole> started = StartConsole(state);
+        if (!started) {
             return;
         }
+        BulkConsole& console = *started;
         CCallManager& manager = console.Manager();
         console.Take(*console.Subscription(6), "extlistarrived", Extensions(4, ""),
                      [&] { return manager.RegistrationState() == 2; });

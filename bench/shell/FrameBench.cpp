@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,11 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "SignedInProfile.h"
-#include "app/Program.h"
 #include "bench/support/BenchGoals.h"
 #include "bench/support/CardsExchange.h"
 #include "bench/support/DrawnFrames.h"
+#include "bench/support/ProgramConsole.h"
 #include "calls/CCallManager.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
@@ -36,7 +34,6 @@
 #include "shell/CHalyxSplitter.h"
 #include "shell/CMainFrame.h"
 #include "shell/FrameClientArea.h"
-#include "support/qt/ThrowawayApp.h"
 #include "views/CCardListCtrl.h"
 #include "views/CHalyxWatchView.h"
 
@@ -48,17 +45,10 @@ constexpr int kSplitterRounds = 6;
 constexpr int kSplitterSteps = 5;
 constexpr int kSplitterStepPixels = 8;
 
-// The console as halyx starts it, over a throwaway profile, signed in with its cards. Its update
-// check is pointed at a closed loopback port: nothing leaves this machine.
+// The console as halyx starts it, over a throwaway profile, signed in with its cards.
 class SignedInConsole {
 public:
-    ~SignedInConsole() {
-        if (app_) {
-            app_->ExitInstance();
-            app_.reset();
-        }
-        exchange_.Stop();
-    }
+    ~SignedInConsole() { exchange_.Stop(); }
 
     bool Start(int watchedCount, std::string& error) {
         const std::vector<std::string> watched = cards_exchange::Watched(watchedCount);
@@ -66,31 +56,12 @@ public:
             error = "the test exchange did not start: " + exchange_.LastError();
             return false;
         }
-        CHalyxApp::Setup setup = ThrowawayAppSetup(dir_.path().toStdString());
-        setup.createFrame = true;
-        setup.mediaFolder = HALYX_MEDIA_DIR;
-        WireProgram(setup);
-        SignedInProfile profile;
-        profile.dataFolder = setup.appDataFolder;
-        profile.port = exchange_.Port();
-        profile.user = cards_exchange::kOperator;
-        profile.password = cards_exchange::kPassword;
-        profile.watched = watched;
-        profile.updateServer = "http://127.0.0.1:9";
-        if (!WriteSignedInProfile(profile, error)) {
+        if (!console_.Start(exchange_.Port(), cards_exchange::kOperator, cards_exchange::kPassword,
+                            watched, error)) {
             return false;
         }
-        app_ = std::make_unique<CHalyxApp>(std::move(setup));
-        if (!app_->InitInstance() || app_->MainFrame() == nullptr) {
-            error = "the console did not start";
-            return false;
-        }
-        // Connects now instead of a second later.
-        CMainFrame& frame = Frame();
-        frame.StopFrameTimer(CMainFrame::kTimerConnect);
-        frame.OnTimer(CMainFrame::kTimerConnect);
-        CCallManager& manager = *frame.CallManager();
-        auto& view = dynamic_cast<CHalyxWatchView&>(frame.Watch());
+        CCallManager& manager = *Frame().CallManager();
+        auto& view = dynamic_cast<CHalyxWatchView&>(Frame().Watch());
         const bool signedIn = ServeUntil(
             [&] {
                 HudLine* line = manager.FindLine(0);
@@ -117,12 +88,12 @@ public:
         return true;
     }
 
-    CMainFrame& Frame() const { return *app_->MainFrame(); }
+    CMainFrame& Frame() const { return console_.Frame(); }
 
 private:
-    QTemporaryDir dir_;
     TestExchange exchange_;
-    std::unique_ptr<CHalyxApp> app_;
+    // Ends before the exchange it is signed in to.
+    ProgramConsole console_;
 };
 
 // One kind of frame over the run: the time each took to reach the display, the GUI thread's
