@@ -947,17 +947,29 @@ void WatchListRegistration::OnDliagInfoNotify(int32_t lineId, const std::string&
     }
     const HudConfig* directory =
         state_.ProfileConfig() ? &state_.ProfileConfig()->GetHudConfig() : nullptr;
-    for (const DialogInfo& dialog : dialogs) {
-        ApplyDialogInfo(*phone, extension, dialog, directory, state_.Now());
+    const auto showCallState = [&] {
         if (state_.HasShell() && state_.CardView().HasCard(*phone)) {
             state_.CardView().UpdateCallState(*phone);
         } else {
             WriteLog("[WATCHLIST] ModifyCard: Watched card not found. %p",
                      static_cast<void*>(phone));
         }
-        if (phone->ownPhone != 0 && state_.HasShell()) {
-            state_.Dialer().OnDlgEvent(dialog);
+    };
+    // The own phone's card follows each dialog beside the phone pane. Another card shows the
+    // notification once, after all of its dialogs: a queue reports a thousand callers in one,
+    // and laying the card (and its callers' pop-up) out for each would cost the window seconds.
+    const bool own = phone->ownPhone != 0;
+    for (const DialogInfo& dialog : dialogs) {
+        ApplyDialogInfo(*phone, extension, dialog, directory, state_.Now());
+        if (own) {
+            showCallState();
+            if (state_.HasShell()) {
+                state_.Dialer().OnDlgEvent(dialog);
+            }
         }
+    }
+    if (!own && !dialogs.empty()) {
+        showCallState();
     }
 }
 

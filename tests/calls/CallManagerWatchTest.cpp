@@ -278,6 +278,48 @@ TEST_F(CallManagerWatchTest, ANumberListedTwiceChangesTheFirstExtensionWithIt) {
     EXPECT_EQ(shown, (std::vector<std::string>{"200 Op", "301 B", "301 A2", "305 E2"}));
 }
 
+// A queue reported a thousand callers in one notification, and its card was laid out again for
+// each of them, with the pop-up of its callers refreshed a thousand times over a thousand
+// callers. A watched extension's card shows the notification once, after all of its dialogs; the
+// own phone's card still follows each dialog beside the phone pane.
+TEST_F(CallManagerWatchTest, ACardShowsANotificationOfManyDialogsOnce) {
+    Watch("300");
+    shell_.cards.withCards = true;
+    registration_.Register();
+    SendExtList({Entry("200", "Op"), Entry("300", "Sales queue", 7)});
+    struct Row {
+        const char* what;
+        const char* extension;
+        size_t dialogs;
+        size_t updates;
+    };
+    const Row rows[] = {
+        {"a queue's thousand callers", "300", 1000, 1},
+        {"one caller", "300", 1, 1},
+        {"the own phone's three dialogs", "200", 3, 3},
+    };
+    uint64_t callId = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        shell_.cards.callStates.clear();
+        auto dialogs = std::make_unique<DialogListEvent>();
+        for (size_t i = 0; i < row.dialogs; ++i) {
+            DialogInfo confirmed;
+            confirmed.callId = callId++;
+            confirmed.dlgState = 4;
+            confirmed.callState = 1;
+            dialogs->dialogs.push_back(confirmed);
+        }
+        Post(WM_CC_DIALOG_ARRIVED, requests_.ids[std::string("dlg ") + row.extension],
+             std::move(dialogs));
+        ASSERT_EQ(shell_.cards.callStates.size(), row.updates);
+        EXPECT_EQ(shell_.cards.callStates.back().first, row.extension);
+        // The card is asked once the phone holds every call of the notification.
+        EXPECT_EQ(shell_.cards.callStates.back().second, Phone(row.extension)->calls.size());
+    }
+    EXPECT_EQ(Phone("300")->calls.size(), 1001u);
+}
+
 TEST_F(CallManagerWatchTest, SubscriptionAnswersAndWatchEvents) {
     Watch("301");
     registration_.Register();
