@@ -215,7 +215,23 @@ void WatchListRegistration::OnExtList(Message& message) {
 }
 
 void WatchListRegistration::ReleaseTakenList() {
-    taken_.reset();
+    if (!taken_) {
+        return;
+    }
+    // From the back, as a vector frees what it holds.
+    const auto release = [](auto& list) {
+        list.erase(list.end() - static_cast<std::ptrdiff_t>(std::min(list.size(), kReleaseSlice)),
+                   list.end());
+    };
+    release(taken_->entries);
+    if (taken_->extensions) {
+        release(*taken_->extensions);
+    }
+    if (taken_->entries.empty() && (!taken_->extensions || taken_->extensions->empty())) {
+        taken_.reset();
+        return;
+    }
+    state_.Manager().SetTimer(CallManagerState::kTimerReleaseExtList, 0);
 }
 
 void WatchListRegistration::OnNotifyExtList(int32_t lineId,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -55,9 +56,11 @@ public:
     // The extension list did not come in time: the link is ended.
     void OnExtListTimeout();
     // Takes the list over and keeps it until ReleaseTakenList, which a timer of the manager runs
-    // in a later turn: a list of 50,000 costs freeing as much as taking it.
+    // in later turns: a list of 50,000 costs freeing more than taking it, so it is freed
+    // kReleaseSlice entries a turn. A list that comes meanwhile frees what is left at once.
     void OnExtList(Message& message);
     void ReleaseTakenList();
+    static constexpr size_t kReleaseSlice = 5000;
     // An extension list on the own subscription: the first one registers the watch list, later
     // ones update it.
     void OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntry>& entries);

@@ -247,9 +247,16 @@ TEST_F(CallManagerWatchTest, ListsOfManyExtensionsCostInProportionToThem) {
         SendExtList(row.list);
         EXPECT_LE(registration_.ExtensionsExamined() - before,
                   4 * (row.list.size() + held + kWatched));
-        // What the list leaves behind is freed in a turn of its own.
-        EXPECT_TRUE(owner_.Running(CallManagerState::kTimerReleaseExtList));
-        registration_.ReleaseTakenList();
+        // What the list leaves behind is freed in turns of their own, a slice in each.
+        int turns = 0;
+        while (owner_.Running(CallManagerState::kTimerReleaseExtList)) {
+            owner_.timers.erase(CallManagerState::kTimerReleaseExtList);
+            registration_.ReleaseTakenList();
+            ++turns;
+        }
+        EXPECT_EQ(turns,
+                  static_cast<int>((row.list.size() + WatchListRegistration::kReleaseSlice - 1) /
+                                   WatchListRegistration::kReleaseSlice));
         EXPECT_EQ(hud.hudExtensions.size(), row.known);
         ASSERT_NE(Phone("3001"), nullptr);
         EXPECT_EQ(Phone("3001")->displayName, row.name301);
