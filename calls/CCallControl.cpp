@@ -801,6 +801,8 @@ void CCallControl::OnExtListArrived(uint64_t id, const ExtListEntryList& extensi
     }
     auto list = std::make_unique<ExtListEvent>();
     list->entries = extensions;
+    // Made here, on the network thread: a list of 50,000 would cost the GUI thread frames.
+    list->extensions = MakeHudExtensions(extensions);
     Post(WM_CC_EXT_LIST, Header(id), std::move(list));
 }
 

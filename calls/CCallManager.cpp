@@ -278,6 +278,9 @@ void CCallManager::OnTimer(uint32_t id) {
         case kTimerExtList:
             registration_.OnExtListTimeout();
             break;
+        case kTimerReleaseExtList:
+            registration_.ReleaseTakenList();
+            break;
         case kTimerSignOut:
         case kTimerSignOutShutdown:
             StartSignOut();

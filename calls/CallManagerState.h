@@ -55,6 +55,8 @@ public:
         kTimerReconnect = 4,
         kTimerTransferDone = 6,
         kTimerServiceCall = 7,
+        // What an extension list leaves behind is freed in a turn of its own.
+        kTimerReleaseExtList = 8,
     };
     static constexpr int kErrorTextCount = 6;
 

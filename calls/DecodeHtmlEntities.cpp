@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <map>
-#include <sstream>
+#include <string>
 #include <string_view>
 
 #include "base/Utf8Text.h"
@@ -117,21 +117,29 @@ uint32_t Accumulate(uint32_t number, uint32_t base, uint32_t digit) {
     return number * base + digit;
 }
 
-void WriteCodePoint(std::ostream& out, uint32_t cp) {
-    std::string bytes;
-    AppendUtf8(bytes, cp);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-}  // namespace
-
-void DecodeEntityStream(std::istream& input, std::ostream& output) {
+// The decoding state machine over any source and sink: next() gives the next byte, or -1 at the
+// end; put() takes the bytes to write.
+template <class Next, class Put>
+void DecodeEntities(Next next, Put put) {
     enum class State { Text, Amp, Name, Hash, Decimal, Hex };
     State state = State::Text;
     std::string name;
     uint32_t number = 0;
+    const auto putChar = [&](char c) { put(std::string_view(&c, 1)); };
+    const auto putCodePoint = [&](uint32_t cp) {
+        std::string bytes;
+        AppendUtf8(bytes, cp);
+        put(bytes);
+    };
+    const auto putName = [&](bool ended) {
+        putChar('&');
+        put(name);
+        if (ended) {
+            putChar(';');
+        }
+    };
 
-    for (int c = input.get(); c != std::char_traits<char>::eof(); c = input.get()) {
+    for (int c = next(); c != -1; c = next()) {
         // A byte that ends a reference without completing it is handled again as text.
         bool again = true;
         while (again) {
@@ -142,7 +150,7 @@ void DecodeEntityStream(std::istream& input, std::ostream& output) {
                         name.clear();
                         state = State::Amp;
                     } else {
-                        output.put(static_cast<char>(c));
+                        putChar(static_cast<char>(c));
                     }
                     break;
                 case State::Amp:
@@ -152,7 +160,7 @@ void DecodeEntityStream(std::istream& input, std::ostream& output) {
                         name.assign(1, static_cast<char>(c));
                         state = State::Name;
                     } else {
-                        output.put('&');
+                        putChar('&');
                         state = State::Text;
                         again = true;
                     }
@@ -163,13 +171,13 @@ void DecodeEntityStream(std::istream& input, std::ostream& output) {
                     } else if (c == ';') {
                         auto found = EntityTable().find(name);
                         if (found != EntityTable().end()) {
-                            WriteCodePoint(output, found->second);
+                            putCodePoint(found->second);
                         } else {
-                            output << '&' << name << ';';
+                            putName(true);
                         }
                         state = State::Text;
                     } else {
-                        output << '&' << name;
+                        putName(false);
                         state = State::Text;
                         again = true;
                     }
@@ -190,7 +198,7 @@ void DecodeEntityStream(std::istream& input, std::ostream& output) {
                     if (IsDigit(c)) {
                         number = Accumulate(number, 10, static_cast<uint32_t>(c - '0'));
                     } else if (c == ';') {
-                        WriteCodePoint(output, number);
+                        putCodePoint(number);
                         state = State::Text;
                     } else {
                         state = State::Text;
@@ -201,7 +209,7 @@ void DecodeEntityStream(std::istream& input, std::ostream& output) {
                     if (HexValue(c) >= 0) {
                         number = Accumulate(number, 16, static_cast<uint32_t>(HexValue(c)));
                     } else if (c == ';') {
-                        WriteCodePoint(output, number);
+                        putCodePoint(number);
                         state = State::Text;
                     } else {
                         state = State::Text;
@@ -212,15 +220,37 @@ void DecodeEntityStream(std::istream& input, std::ostream& output) {
         }
     }
     if (state == State::Amp || state == State::Name) {
-        output << '&' << name;
+        putName(false);
     }
 }
 
+}  // namespace
+
+void DecodeEntityStream(std::istream& input, std::ostream& output) {
+    DecodeEntities(
+        [&input] {
+            const int c = input.get();
+            return c == std::char_traits<char>::eof() ? -1 : c;
+        },
+        [&output](std::string_view bytes) {
+            output.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        });
+}
+
 bool DecodeHtmlEntities(const std::string& input, std::string& output) {
-    std::istringstream in(input);
-    std::ostringstream decodedStream;
-    DecodeEntityStream(in, decodedStream);
-    const std::string decoded = decodedStream.str();
+    std::string decoded;
+    if (input.find('&') == std::string::npos) {
+        // Nothing to decode, and most names have nothing.
+        decoded = input;
+    } else {
+        // Straight from string to string: an extension list of 50,000 names is decoded on the
+        // GUI thread, where streams for each would cost a frame many times over.
+        decoded.reserve(input.size());
+        size_t at = 0;
+        DecodeEntities(
+            [&] { return at < input.size() ? static_cast<unsigned char>(input[at++]) : -1; },
+            [&](std::string_view bytes) { decoded.append(bytes); });
+    }
     if (decoded.empty()) {
         output = input;
         return false;

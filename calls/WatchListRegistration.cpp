@@ -1,7 +1,12 @@
 #include "calls/WatchListRegistration.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/ThreadMutex.h"
 #include "base/WriteLog.h"
@@ -38,11 +43,6 @@ const CallEventHeader* HeaderOf(const Message& message) {
 constexpr int kExtListWaitMs = 60000;
 constexpr int kExchangeSource = 1;
 
-bool IsExcludedType(int32_t type) {
-    return type == kExtPickup || type == kExtChatRoom || type == kExtRecordingBox ||
-           type == kExtInstantConference;
-}
-
 // What stands before the first ":" and then before the first "@".
 std::string SipUser(const std::string& sipAddress) {
     std::string user = sipAddress.substr(0, sipAddress.find(':'));
@@ -56,26 +56,91 @@ std::string FullName(const HudConfig& hud) {
     return "\"" + hud.ownDisplayName + "\" " + hud.queueSipPhone;
 }
 
-HUDExtension MakeHudExtension(const ExtListEntry& entry) {
-    HUDExtension extension;
-    DecodeHtmlEntities(entry.display, extension.name);
-    extension.display = entry.display;
-    extension.extension = entry.ext;
-    extension.sipAddress = entry.sipAddress;
-    extension.SetUserFromSipAddress();
-    extension.line = entry.line;
-    extension.type = entry.type;
-    return extension;
-}
-
-HUDExtension* FindHud(HudConfig& hud, const std::string& extension) {
-    for (HUDExtension& entry : hud.hudExtensions) {
-        if (entry.extension == extension) {
-            return &entry;
+// The exchange's extensions by number (the first one with each number), so that a list of
+// 50,000 is matched in one pass instead of one pass per entry, and which numbers a list carried.
+// The table holds places in the list, in open addressing: it takes no room per extension and
+// copies no number, which for a list of 50,000 is what matching it would otherwise cost. Every
+// extension looked at or up is counted in examined.
+class ExtensionIndex {
+public:
+    ExtensionIndex(std::vector<HUDExtension>& list, uint64_t& examined)
+        : list_(list), examined_(examined) {
+        listed_.assign(list.size(), false);
+        first_.reserve(list.size());
+        slots_.assign(Capacity(list.size()), kEmpty);
+        for (size_t i = 0; i < list.size(); ++i) {
+            ++examined_;
+            first_.push_back(Place(i));
         }
     }
-    return nullptr;
-}
+
+    // The extension with the number, which the list carries.
+    HUDExtension* Find(const std::string& number) {
+        ++examined_;
+        const uint32_t at = slots_[Slot(number)];
+        if (at == kEmpty) {
+            return nullptr;
+        }
+        listed_[at] = true;
+        return &list_[at];
+    }
+
+    // Only for a number Find did not find.
+    void Append(HUDExtension extension) {
+        const size_t place = list_.size();
+        list_.push_back(std::move(extension));
+        listed_.push_back(true);
+        if (2 * (used_ + 1) > slots_.size()) {
+            // Entered again, at most half full.
+            slots_.assign(Capacity(list_.size()), kEmpty);
+            used_ = 0;
+            for (size_t i = 0; i < first_.size(); ++i) {
+                if (first_[i] == i) {
+                    Place(i);
+                }
+            }
+        }
+        first_.push_back(Place(place));
+    }
+
+    // Whether the list carried the number of the extension at that place (when it was there
+    // before the list).
+    bool Listed(size_t place) const { return listed_[first_[place]]; }
+
+private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+
+    // The slot of the number: where it is, or the empty one where it would go.
+    size_t Slot(std::string_view number) const {
+        size_t slot = std::hash<std::string_view>{}(number) & (slots_.size() - 1);
+        while (slots_[slot] != kEmpty && list_[slots_[slot]].extension != number) {
+            slot = (slot + 1) & (slots_.size() - 1);
+        }
+        return slot;
+    }
+
+    // Enters the extension at that place unless one with its number is in: the place of the
+    // first with its number.
+    size_t Place(size_t place) {
+        const size_t slot = Slot(list_[place].extension);
+        if (slots_[slot] == kEmpty) {
+            slots_[slot] = static_cast<uint32_t>(place);
+            ++used_;
+        }
+        return slots_[slot];
+    }
+
+    // Room for that many extensions, at most half full.
+    static size_t Capacity(size_t count) { return std::max<size_t>(16, std::bit_ceil(2 * count)); }
+
+    std::vector<HUDExtension>& list_;
+    uint64_t& examined_;
+    std::vector<uint32_t> slots_;
+    size_t used_ = 0;
+    // For each place, the place of the first extension with its number.
+    std::vector<size_t> first_;
+    std::vector<bool> listed_;
+};
 
 }  // namespace
 
@@ -141,16 +206,43 @@ void WatchListRegistration::OnExtListTimeout() {
 
 void WatchListRegistration::OnExtList(Message& message) {
     const CallEventHeader* header = message.header.Get<CallEventHeader>();
-    const ExtListEvent* list = message.payload.Get<ExtListEvent>();
+    ExtListEvent* list = message.payload.Get<ExtListEvent>();
     if (header == nullptr || list == nullptr || header->id != extListSubscription_ ||
         extListSubscription_ == 0) {
         return;
     }
-    OnNotifyExtList(header->tag, list->entries);
+    TakeExtList(header->tag, list->entries, list->extensions ? &*list->extensions : nullptr);
+    taken_ = message.payload.Take<ExtListEvent>();
+    state_.Manager().SetTimer(CallManagerState::kTimerReleaseExtList, 0);
+}
+
+void WatchListRegistration::ReleaseTakenList() {
+    if (!taken_) {
+        return;
+    }
+    // From the back, as a vector frees what it holds.
+    const auto release = [](auto& list) {
+        list.erase(list.end() - static_cast<std::ptrdiff_t>(std::min(list.size(), kReleaseSlice)),
+                   list.end());
+    };
+    release(taken_->entries);
+    if (taken_->extensions) {
+        release(*taken_->extensions);
+    }
+    if (taken_->entries.empty() && (!taken_->extensions || taken_->extensions->empty())) {
+        taken_.reset();
+        return;
+    }
+    state_.Manager().SetTimer(CallManagerState::kTimerReleaseExtList, 0);
 }
 
 void WatchListRegistration::OnNotifyExtList(int32_t lineId,
                                             const std::vector<ExtListEntry>& entries) {
+    TakeExtList(lineId, entries, nullptr);
+}
+
+void WatchListRegistration::TakeExtList(int32_t lineId, const std::vector<ExtListEntry>& entries,
+                                        std::vector<HUDExtension>* prepared) {
     HudLine* line = FindLine(lineId);
     if (line == nullptr) {
         return;
@@ -169,10 +261,17 @@ void WatchListRegistration::OnNotifyExtList(int32_t lineId,
     HudConfig& hud = state_.ProfileConfig()->GetHudConfig();
     hud.hudExtensions.clear();
     hud.ownFullName.clear();
+    // Nothing below ends the link: a link that is ending stops the list at its first entry.
+    if (!entries.empty() && state_.Connection().IsDisconnecting()) {
+        return;
+    }
+    if (prepared != nullptr) {
+        hud.hudExtensions = std::move(*prepared);
+    } else {
+        hud.hudExtensions = MakeHudExtensions(entries);
+    }
     for (const ExtListEntry& entry : entries) {
-        if (state_.Connection().IsDisconnecting()) {
-            return;
-        }
+        ++examined_;
         if (entry.ext.empty()) {
             continue;
         }
@@ -186,15 +285,26 @@ void WatchListRegistration::OnNotifyExtList(int32_t lineId,
             WriteLog("[CM] Registered Ex:%s DN:%s FN:%s SIP:%s", hud.queueSipPhone.c_str(),
                      hud.ownDisplayName.c_str(), hud.ownFullName.c_str(), hud.queueSipUser.c_str());
         }
-        if (!IsExcludedType(entry.type)) {
-            hud.hudExtensions.push_back(MakeHudExtension(entry));
-        }
     }
     WriteLog("[CM] Loaded from config watchExt: %d. ",
              static_cast<int>(hud.watchExtensions.size()));
+    // The exchange's extension of each watched one (the first with its number), found in one
+    // pass over the exchange's list however long it is.
+    std::unordered_map<std::string, const HUDExtension*> listed;
+    for (const WatchExtension& watched : hud.watchExtensions) {
+        ++examined_;
+        listed.emplace(watched.extension, nullptr);
+    }
+    for (const HUDExtension& extension : hud.hudExtensions) {
+        ++examined_;
+        const auto found = listed.find(extension.extension);
+        if (found != listed.end() && found->second == nullptr) {
+            found->second = &extension;
+        }
+    }
     for (size_t i = 0; i < hud.watchExtensions.size();) {
         WatchExtension& watched = hud.watchExtensions[i];
-        const HUDExtension* known = FindHud(hud, watched.extension);
+        const HUDExtension* known = listed[watched.extension];
         if (known == nullptr) {
             WatchedPhone* phone = nullptr;
             {
@@ -239,6 +349,13 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
     HudConfig& hud = state_.ProfileConfig()->GetHudConfig();
     WriteLog("[CM] Update extension list. size=%d", static_cast<int>(entries.size()));
     bool changed = false;
+    ExtensionIndex directory(hud.hudExtensions, examined_);
+    // The watch list stays as it is until the extensions no longer listed are taken out below.
+    std::unordered_map<std::string, WatchExtension*> watchedByNumber;
+    for (WatchExtension& watched : hud.watchExtensions) {
+        ++examined_;
+        watchedByNumber.emplace(watched.extension, &watched);
+    }
     for (const ExtListEntry& entry : entries) {
         if (state_.Connection().IsDisconnecting()) {
             return;
@@ -246,19 +363,21 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
         if (entry.ext.empty()) {
             continue;
         }
-        const std::string sipUser = SipUser(entry.sipAddress);
-        if (entry.ext == hud.username &&
-            (hud.ownDisplayName != entry.display || hud.queueSipUser != sipUser)) {
-            hud.ownDisplayName = entry.display;
-            hud.queueSipUser = sipUser;
-            hud.ownFullName = FullName(hud);
-            WriteLog("[CM] Updated Ext:%s DN:%s FN:%s SiP:%s", hud.queueSipPhone.c_str(),
-                     hud.ownDisplayName.c_str(), hud.ownFullName.c_str(), hud.queueSipUser.c_str());
+        if (entry.ext == hud.username) {
+            const std::string sipUser = SipUser(entry.sipAddress);
+            if (hud.ownDisplayName != entry.display || hud.queueSipUser != sipUser) {
+                hud.ownDisplayName = entry.display;
+                hud.queueSipUser = sipUser;
+                hud.ownFullName = FullName(hud);
+                WriteLog("[CM] Updated Ext:%s DN:%s FN:%s SiP:%s", hud.queueSipPhone.c_str(),
+                         hud.ownDisplayName.c_str(), hud.ownFullName.c_str(),
+                         hud.queueSipUser.c_str());
+            }
         }
-        HUDExtension* known = FindHud(hud, entry.ext);
+        HUDExtension* known = directory.Find(entry.ext);
         if (known == nullptr) {
-            if (!IsExcludedType(entry.type)) {
-                hud.hudExtensions.push_back(MakeHudExtension(entry));
+            if (EntersExchangeExtensions(entry.type)) {
+                directory.Append(MakeHudExtension(entry));
                 WriteLog("Adding new extension: %s", entry.ext.c_str());
             }
             continue;
@@ -276,36 +395,51 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
             known->type = entry.type;
             typeChanged = true;
         }
-        WatchExtension* watched = hud.FindWatchExtension(entry.ext);
-        if ((nameChanged || typeChanged) && watched != nullptr) {
-            watched->display = known->display;
-            watched->name = known->name;
-            watched->sipAddress = known->sipAddress;
-            watched->type = known->type;
-            if (typeChanged || (nameChanged && watched->userNameSet == 0)) {
-                WriteLog("[CM] Update card: %s", entry.ext.c_str());
-                WatchedPhone* phone = nullptr;
-                {
-                    MutexGuard guard(line->GetMutex());
-                    phone = FindLinePhone(*line, entry.ext);
-                }
-                if (phone != nullptr) {
-                    phone->displayName = watched->GetDisplayName();
-                    phone->type = known->type;
-                    if (state_.HasShell()) {
-                        state_.CardView().ModifyCard(*phone);
-                    }
-                }
-                changed = true;
+        if (!nameChanged && !typeChanged) {
+            continue;
+        }
+        ++examined_;
+        const auto found = watchedByNumber.find(entry.ext);
+        if (found == watchedByNumber.end()) {
+            continue;
+        }
+        WatchExtension* watched = found->second;
+        watched->display = known->display;
+        watched->name = known->name;
+        watched->sipAddress = known->sipAddress;
+        watched->type = known->type;
+        if (typeChanged || (nameChanged && watched->userNameSet == 0)) {
+            WriteLog("[CM] Update card: %s", entry.ext.c_str());
+            WatchedPhone* phone = nullptr;
+            {
+                MutexGuard guard(line->GetMutex());
+                phone = FindLinePhone(*line, entry.ext);
             }
+            if (phone != nullptr) {
+                phone->displayName = watched->GetDisplayName();
+                phone->type = known->type;
+                if (state_.HasShell()) {
+                    state_.CardView().ModifyCard(*phone);
+                }
+            }
+            changed = true;
         }
     }
-    for (size_t i = 0; i < hud.hudExtensions.size();) {
-        const std::string extension = hud.hudExtensions[i].extension;
-        const bool listed = std::any_of(entries.begin(), entries.end(),
-                                        [&](const ExtListEntry& e) { return e.ext == extension; });
-        if (listed) {
-            ++i;
+    // The extensions the list no longer carries leave, in their order, each taking its card
+    // along when it is watched.
+    std::vector<HUDExtension>& extensions = hud.hudExtensions;
+    size_t kept = 0;
+    for (size_t i = 0; i < extensions.size(); ++i) {
+        ++examined_;
+        const std::string& extension = extensions[i].extension;
+        if (directory.Listed(i)) {
+            if (kept != i) {
+                extensions[kept] = std::move(extensions[i]);
+            }
+            ++kept;
+            continue;
+        }
+        if (watchedByNumber.count(extension) == 0) {
             continue;
         }
         auto watched =
@@ -325,8 +459,8 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
             hud.watchExtensions.erase(watched);
             changed = true;
         }
-        hud.hudExtensions.erase(hud.hudExtensions.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    extensions.erase(extensions.begin() + static_cast<std::ptrdiff_t>(kept), extensions.end());
     state_.RefreshConfigCopy();
     if (changed) {
         hud.watchListChanged = 1;
@@ -831,17 +965,29 @@ void WatchListRegistration::OnDliagInfoNotify(int32_t lineId, const std::string&
     }
     const HudConfig* directory =
         state_.ProfileConfig() ? &state_.ProfileConfig()->GetHudConfig() : nullptr;
-    for (const DialogInfo& dialog : dialogs) {
-        ApplyDialogInfo(*phone, extension, dialog, directory, state_.Now());
+    const auto showCallState = [&] {
         if (state_.HasShell() && state_.CardView().HasCard(*phone)) {
             state_.CardView().UpdateCallState(*phone);
         } else {
             WriteLog("[WATCHLIST] ModifyCard: Watched card not found. %p",
                      static_cast<void*>(phone));
         }
-        if (phone->ownPhone != 0 && state_.HasShell()) {
-            state_.Dialer().OnDlgEvent(dialog);
+    };
+    // The own phone's card follows each dialog beside the phone pane. Another card shows the
+    // notification once, after all of its dialogs: a queue reports a thousand callers in one,
+    // and laying the card (and its callers' pop-up) out for each would cost the window seconds.
+    const bool own = phone->ownPhone != 0;
+    for (const DialogInfo& dialog : dialogs) {
+        ApplyDialogInfo(*phone, extension, dialog, directory, state_.Now());
+        if (own) {
+            showCallState();
+            if (state_.HasShell()) {
+                state_.Dialer().OnDlgEvent(dialog);
+            }
         }
+    }
+    if (!own && !dialogs.empty()) {
+        showCallState();
     }
 }
 

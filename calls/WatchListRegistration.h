@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,6 +10,8 @@
 #include "protocol/DialogInfo.h"
 
 class CallManagerState;
+struct ExtListEvent;
+class HUDExtension;
 class HudConfig;
 class HudLine;
 struct ExtListEntry;
@@ -39,6 +42,10 @@ public:
     const std::map<uint64_t, std::string>& PresenceSubscriptions() const {
         return presenceSubscriptions_;
     }
+    // How many extensions, of the exchange's lists, the settings or the watch list, were looked
+    // at or up to take the exchange's extension lists so far: what taking them has cost. The
+    // cost of one entry must not grow with the extensions already known.
+    uint64_t ExtensionsExamined() const { return examined_; }
 
     // 1 when line 0 is registered or waiting for the extension list, 0 when not possible.
     int Register();
@@ -48,7 +55,12 @@ public:
     int RegisterWatchExtensions();
     // The extension list did not come in time: the link is ended as lost, and reconnected.
     void OnExtListTimeout();
+    // Takes the list over and keeps it until ReleaseTakenList, which a timer of the manager runs
+    // in later turns: a list of 50,000 costs freeing more than taking it, so it is freed
+    // kReleaseSlice entries a turn. A list that comes meanwhile frees what is left at once.
     void OnExtList(Message& message);
+    void ReleaseTakenList();
+    static constexpr size_t kReleaseSlice = 5000;
     // An extension list on the own subscription: the first one registers the watch list, later
     // ones update it.
     void OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntry>& entries);
@@ -80,12 +92,19 @@ public:
     void OnPresenceStatusesLoaded();
 
 private:
+    // The first list or an update; prepared: the entries already made into the exchange's
+    // extensions (ExtListEvent), taken over, or null to make them here.
+    void TakeExtList(int32_t lineId, const std::vector<ExtListEntry>& entries,
+                     std::vector<HUDExtension>* prepared);
+
     CallManagerState& state_;
     int32_t registrationState_ = 0;
     bool imHandling_ = false;
     uint64_t extListSubscription_ = 0;
     uint64_t voiceMailSubscription_ = 0;
     uint64_t cdrSubscription_ = 0;
+    uint64_t examined_ = 0;
+    std::unique_ptr<ExtListEvent> taken_;
     std::map<uint64_t, std::string> dialogSubscriptions_;
     std::map<uint64_t, std::string> presenceSubscriptions_;
     std::vector<std::unique_ptr<HudLine>> lines_;

@@ -201,18 +201,7 @@ void DialerCore::FreeSlotsWithoutCalls() {
 }
 
 void DialerCore::OnMwiListArrived(const MwiInfoList& list) {
-    int count = 0;
-    for (const MwiInfo& info : list) {
-        if (info.type != 0) {
-            continue;
-        }
-        if (info.newMsg != -1) {
-            count += info.newMsg;
-        }
-        if (info.newUrgentMsg != -1) {
-            count += info.newUrgentMsg;
-        }
-    }
+    const int count = WaitingMessages(list, MwiCounts::New);
     newVoiceMail_ = count;
     GuiCall& envelope = SlotAt(kVoiceMailSlot);
     if (count > 0) {

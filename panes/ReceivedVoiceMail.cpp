@@ -1,6 +1,8 @@
 #include "panes/ReceivedVoiceMail.h"
 
-#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "calls/DecodeHtmlEntities.h"
 #include "shell/VoiceMessage.h"
@@ -26,31 +28,48 @@ VoiceMessage MessageOf(const VoiceMailInfo& info) {
 }  // namespace
 
 bool ReceivedVoiceMail::Apply(const VoiceMailInfoList& received, VoiceMailRows& rows) {
-    bool changed = false;
+    // Where each known message is in the copy, by id: the first one with the id.
+    std::unordered_map<int32_t, size_t> known;
+    known.reserve(messages_.size() + received.size());
+    for (size_t i = 0; i < messages_.size(); ++i) {
+        ++examined_;
+        known.emplace(messages_[i].msgId, i);
+    }
+    // The rows change once for the whole list: new rows, new states, rows that go.
+    std::vector<VoiceMessage> added;
+    std::unordered_map<int64_t, int32_t> states;
     for (const VoiceMailInfo& info : received) {
-        auto known = std::find_if(messages_.begin(), messages_.end(),
-                                  [&info](const auto& own) { return own.msgId == info.msgId; });
-        if (known == messages_.end()) {
+        ++examined_;
+        const auto [at, isNew] = known.try_emplace(info.msgId, messages_.size());
+        if (isNew) {
             messages_.push_back(info);
-            rows.AddRow(MessageOf(info));
-            changed = true;
-        } else if (known->state != info.state) {
-            *known = info;
-            rows.SetRowState(info.msgId, static_cast<int32_t>(info.state));
-            changed = true;
+            added.push_back(MessageOf(info));
+        } else if (VoiceMailInfo& own = messages_[at->second]; own.state != info.state) {
+            own = info;
+            states[info.msgId] = static_cast<int32_t>(info.state);
         }
     }
+    bool changed = !added.empty() || !states.empty();
+    rows.AddRows(std::move(added));
+    rows.SetRowStates(states);
     if (messages_.size() != received.size()) {
-        for (auto own = messages_.begin(); own != messages_.end();) {
-            const bool listed =
-                std::any_of(received.begin(), received.end(),
-                            [&own](const auto& info) { return info.msgId == own->msgId; });
-            if (listed) {
-                ++own;
-                continue;
+        std::unordered_set<int32_t> listed;
+        listed.reserve(received.size());
+        for (const VoiceMailInfo& info : received) {
+            ++examined_;
+            listed.insert(info.msgId);
+        }
+        std::unordered_set<int64_t> gone;
+        std::erase_if(messages_, [&](const VoiceMailInfo& own) {
+            ++examined_;
+            if (listed.count(own.msgId) != 0) {
+                return false;
             }
-            rows.RemoveRow(own->msgId);
-            own = messages_.erase(own);
+            gone.insert(own.msgId);
+            return true;
+        });
+        if (!gone.empty()) {
+            rows.RemoveRows(gone);
             changed = true;
         }
     }
@@ -65,16 +84,5 @@ bool ReceivedVoiceMail::Clear(VoiceMailRows& rows) {
 }
 
 int ReceivedVoiceMail::WaitingMessages(const MwiInfoList& counts) {
-    int sum = 0;
-    for (const MwiInfo& info : counts) {
-        if (info.type != 0) {
-            continue;
-        }
-        for (int32_t count : {info.newMsg, info.oldMsg, info.newUrgentMsg, info.oldUrgentMsg}) {
-            if (count != -1) {
-                sum += count;
-            }
-        }
-    }
-    return sum;
+    return ::WaitingMessages(counts, MwiCounts::All);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // One set of message-waiting counts from "mwilistarrived"; -1 is a count the exchange did not
 // state.
@@ -13,3 +14,12 @@ struct MwiInfo {
 
     bool operator==(const MwiInfo&) const = default;
 };
+
+// Which counts of a mailbox add up: the new ones (new and new urgent), or every one.
+enum class MwiCounts { New, All };
+
+// The messages waiting in the voice mailbox (the entries of type 0), as far as an int holds
+// them: the counts are added wide and the sum saturates, so a mailbox too full to count stays
+// full instead of wrapping to empty. A count below zero is one the exchange did not state; it
+// adds nothing.
+int32_t WaitingMessages(const std::vector<MwiInfo>& list, MwiCounts which);

@@ -360,7 +360,7 @@ void CHalyxCard::CloseQueuePopup() {
 }
 
 void CHalyxCard::OnPopupMouseLeave(int itemId) {
-    if (itemId == 0 && !layout_.callCountArea.contains(mapFromGlobal(list_.Pointer().Position()))) {
+    if (itemId == 0 && !layout_.queueArea.contains(mapFromGlobal(list_.Pointer().Position()))) {
         HideQueuePopup();
     }
 }
@@ -446,7 +446,7 @@ void CHalyxCard::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     const QPoint local = event->position().toPoint();
-    if (!layout_.callCountArea.isNull() && layout_.callCountArea.contains(local)) {
+    if (!layout_.queueArea.isNull() && layout_.queueArea.contains(local)) {
         if (!KeepQueuePopupState()) {
             timers_.Set(kQueueTimer, 500);
             pointerWatch_.Start();

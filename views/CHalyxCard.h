@@ -89,6 +89,8 @@ public:
     bool BlinkPhase() const { return blinkPhase_; }
     QRect TalkTimeArea() const { return layout_.talkTimeArea; }
     QRect CallCountArea() const { return layout_.callCountArea; }
+    // Where the pointer opens the callers' pop-up.
+    QRect QueueArea() const { return layout_.queueArea; }
     QRect ThumbnailArea() const { return layout_.thumbnailArea; }
     QString ToolTipText(int area) const { return layout_.tipTexts[static_cast<size_t>(area)]; }
     // The menu a right click at that point opens: the status menu on the own card's presence

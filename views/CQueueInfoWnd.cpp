@@ -2,10 +2,15 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 
+#include "shell/CHalyxScrollBar.h"
 #include "shell/ShownText.h"
 #include "views/CardRules.h"
+#include "views/HistoryTexts.h"
+#include "views/ListScrolling.h"
+#include "views/ScrollCommand.h"
 
 namespace {
 
@@ -26,13 +31,30 @@ void Frame(QPainter& painter, const QRect& rect) {
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
 }
 
+// The room of the waiting time's column: "00:00:00" and its margins.
+int TimeColumnWidth(const QFontMetrics& metrics) {
+    return metrics.horizontalAdvance(QStringLiteral("00:00:00")) + 10;
+}
+
+// The room a caller's text has in a name cell of that width.
+int NameRoom(int cellWidth) {
+    return std::max(0, cellWidth - 4);
+}
+
 }  // namespace
 
-std::string QueueCallerText(const QueueCaller& caller) {
-    if (caller.displayName.empty()) {
-        return caller.remoteParty;
+HistoryParty QueueCallerParty(const QueueCaller& caller) {
+    HistoryParty party;
+    party.userPart = caller.remoteParty.substr(0, caller.remoteParty.find('@'));
+    party.name = caller.displayName;
+    if (ShownName(party) == party.userPart) {
+        party.name.clear();
     }
-    return caller.displayName + " [" + caller.remoteParty + "]";
+    return party;
+}
+
+std::string QueueCallerText(const QueueCaller& caller) {
+    return PartyText(QueueCallerParty(caller));
 }
 
 CQueueInfoWnd::CQueueInfoWnd(QWidget* parent)
@@ -45,6 +67,11 @@ CQueueInfoWnd::CQueueInfoWnd(QWidget* parent)
     SetKind(kQueueCallers);
     SetAnimation(0, 10, 100);
     SetLeaveNotify(true);
+    bar_ = new CHalyxScrollBar(this);
+    bar_->setObjectName("queueInfoScrollBar");
+    bar_->Create(CXeScrollBarBase::kStyleVertical, QRect(0, 0, 1, 1), this, kScrollBarId);
+    connect(bar_, &CXeScrollBarBase::vScroll, this,
+            [this](int code, int position) { Scroll(code, position); });
 }
 
 CQueueInfoWnd::~CQueueInfoWnd() = default;
@@ -61,13 +88,17 @@ int CQueueInfoWnd::ShowCallers(QWidget* owner, const TargetHandle& notify,
                                const std::vector<QueueCaller>& callers, const QPoint& screenPoint) {
     SetOwner(owner, notify);
     callers_ = callers;
+    firstRow_ = 0;
+    MeasureNames();
     return Show(screenPoint, false);
 }
 
 void CQueueInfoWnd::Refresh(const std::vector<QueueCaller>& callers) {
     const size_t before = callers_.size();
+    const int widthBefore = nameWidth_;
     callers_ = callers;
-    if (callers_.size() == before) {
+    MeasureNames();
+    if (callers_.size() == before && nameWidth_ == widthBefore) {
         repaint();
         return;
     }
@@ -76,17 +107,89 @@ void CQueueInfoWnd::Refresh(const std::vector<QueueCaller>& callers) {
     Place(geometry().topLeft(), 0, QSize(kCloseBoxSize, kCloseBoxSize));
 }
 
+void CQueueInfoWnd::MeasureNames() {
+    const QFontMetrics metrics(headerFont_);
+    const int least = kWidth - TimeColumnWidth(metrics);
+    const int most = kMostWidth - TimeColumnWidth(metrics);
+    int width = least;
+    for (const QueueCaller& caller : callers_) {
+        if (width >= most) {
+            break;
+        }
+        const std::string text = QueueCallerText(caller);
+        width = std::max(width, metrics.horizontalAdvance(ShownLine(text, metrics, most)) + 4);
+    }
+    nameWidth_ = std::min(width, most);
+}
+
+int CQueueInfoWnd::ColumnsWidth() const {
+    return nameWidth_ + TimeColumnWidth(QFontMetrics(headerFont_));
+}
+
 int CQueueInfoWnd::Place(const QPoint& at, int /*hasCaption*/, const QSize& /*closeBox*/) {
     QSize content;
     GetContentSize(content);
     const QRect work = WorkAreaAt(at);
-    const QSize size(std::min(content.width(), work.width() - 2),
-                     std::min(content.height(), work.height() - 2) + 2);
+    const int count = static_cast<int>(callers_.size());
+    QSize size(content.width(), std::min(content.height(), work.height() - 2) + 2);
+    // The rows the window holds whole, below the header; the others are reached by scrolling.
+    const int room = (size.height() - 2 - HeaderRowHeight()) / CallerRowHeight();
+    shownRows_ = std::clamp(room, 0, count);
+    if (shownRows_ < count) {
+        size.setWidth(ColumnsWidth() + kScrollBarWidth);
+    }
+    size.setWidth(std::min(size.width(), work.width() - 2));
+    firstRow_ = std::clamp(firstRow_, 0, std::max(0, count - shownRows_));
     QPoint topLeft = KeepInsideWorkArea(at, size, work);
     AdjustPosition(topLeft);
     ShowAt(topLeft, size);
+    UpdateScrollBar();
     Timers().Set(kRefreshTimer, 1000);
     return 1;
+}
+
+void CQueueInfoWnd::UpdateScrollBar() {
+    if (!bar_) {
+        return;
+    }
+    const int count = static_cast<int>(callers_.size());
+    if (shownRows_ >= count) {
+        bar_->hide();
+        return;
+    }
+    const int top = HeaderRowHeight();
+    bar_->setGeometry(ColumnsWidth(), top, kScrollBarWidth, height() - top - 1);
+    ScrollInfo info;
+    info.mask = ScrollInfo::kRange | ScrollInfo::kPage | ScrollInfo::kPos;
+    info.min = 0;
+    info.max = count - 1;
+    info.page = static_cast<uint32_t>(shownRows_);
+    info.pos = firstRow_;
+    bar_->SetScrollInfo(info, true);
+    bar_->show();
+}
+
+void CQueueInfoWnd::Scroll(int code, int position) {
+    if (code == SB_ENDSCROLL || shownRows_ <= 0) {
+        return;
+    }
+    const int limit = std::max(0, static_cast<int>(callers_.size()) - shownRows_);
+    const int track = code == SB_THUMBTRACK || code == SB_THUMBPOSITION ? position : 0;
+    const int next = NextScrollPosition(code, firstRow_, 0, limit, 1, shownRows_, track);
+    if (next == firstRow_) {
+        return;
+    }
+    firstRow_ = next;
+    if (bar_) {
+        bar_->SetPos(firstRow_, true);
+    }
+    update();
+}
+
+void CQueueInfoWnd::wheelEvent(QWheelEvent* event) {
+    // The pop-up never takes the focus, but the wheel goes to the window under the pointer.
+    ScrollByWheel(event->angleDelta().y(), [this](int code) { Scroll(code); });
+    event->accept();
 }
 
 void CQueueInfoWnd::Close() {
@@ -97,13 +200,21 @@ void CQueueInfoWnd::Close() {
 }
 
 void CQueueInfoWnd::GetContentSize(QSize& size) {
-    size = QSize(kWidth, static_cast<int>(callers_.size()) * CallerRowHeight() + HeaderRowHeight());
+    const int rows = std::min(static_cast<int>(callers_.size()), kMostRows);
+    const int bar = static_cast<int>(callers_.size()) > kMostRows ? kScrollBarWidth : 0;
+    size = QSize(ColumnsWidth() + bar, rows * CallerRowHeight() + HeaderRowHeight());
+}
+
+QRect CQueueInfoWnd::TimeCells() const {
+    const int split = nameWidth_;
+    return QRect(split - 1, HeaderRowHeight(), ColumnsWidth() - split + 1,
+                 shownRows_ * CallerRowHeight() + 1);
 }
 
 void CQueueInfoWnd::OnTimer(uint32_t id) {
     if (id == kRefreshTimer) {
-        // The waiting times advance.
-        repaint();
+        // The waiting times advance; nothing else of the pop-up changes.
+        repaint(TimeCells());
     }
     CPopupInfoWnd::OnTimer(id);
 }
@@ -116,11 +227,13 @@ void CQueueInfoWnd::DrawBackground(QPainter& painter, const QRect& rect) {
 void CQueueInfoWnd::DrawContent(QPainter& painter) {
     painter.setFont(headerFont_);
     const QFontMetrics metrics(headerFont_);
-    const int d = metrics.horizontalAdvance(QStringLiteral("00:00:00"));
-    const int split = kWidth - d - 10;
+    const int width = ColumnsWidth();
+    const int split = nameWidth_;
     const int headerHeight = HeaderRowHeight();
     const QRect callerHeader(0, 0, split, headerHeight);
-    const QRect durationHeader(split, 0, kWidth - split, headerHeight);
+    // Over the scroll bar too, while there is one.
+    const int headerWidth = bar_->isVisible() ? width + kScrollBarWidth : width;
+    const QRect durationHeader(split, 0, headerWidth - split, headerHeight);
     for (const QRect& cell : {callerHeader, durationHeader}) {
         Frame(painter, cell);
         DrawCaption(painter, cell);
@@ -133,21 +246,29 @@ void CQueueInfoWnd::DrawContent(QPainter& painter) {
 
     const int rowHeight = CallerRowHeight();
     const int64_t now = clock_->WallSeconds();
+    const TextWidth measure = [&metrics](const std::string& text) {
+        return metrics.horizontalAdvance(QString::fromStdString(text));
+    };
     int y = headerHeight;
-    for (const QueueCaller& caller : callers_) {
+    const auto last = std::min(callers_.size(), static_cast<size_t>(firstRow_ + shownRows_));
+    for (size_t row = static_cast<size_t>(firstRow_); row < last; ++row) {
+        const QueueCaller& caller = callers_[row];
         const int bottom = y + rowHeight + 1;
         const QRect nameCell(0, y, split, bottom - y);
-        const QRect timeCell(split - 1, y, kWidth - split + 1, bottom - y);
+        const QRect timeCell(split - 1, y, width - split + 1, bottom - y);
         painter.fillRect(nameCell, kFill);
         painter.fillRect(timeCell, kFill);
         Frame(painter, nameCell);
         Frame(painter, timeCell);
         painter.setPen(kCallerText);
-        // Names from the exchange are plain text.
-        const QRect nameText(2, y, split - 2 - 2, bottom - y);
-        const QString name = ShownLine(QueueCallerText(caller), metrics, nameText.width());
+        // Names from the exchange are plain text, shown as the other lists show a party: the
+        // name and the number where both fit, else the name.
+        const QRect nameText(2, y, NameRoom(split), bottom - y);
+        const QString name =
+            ShownLine(FitPartyText(QueueCallerParty(caller), nameText.width(), measure), metrics,
+                      nameText.width());
         painter.drawText(nameText, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
-        const QRect timeText(split + 2, y, kWidth - 2 - (split + 2), bottom - y);
+        const QRect timeText(split + 2, y, width - 2 - (split + 2), bottom - y);
         const QString time =
             metrics.elidedText(QString::fromStdString(TalkTimeText(now - caller.talkStart)),
                                Qt::ElideRight, timeText.width());

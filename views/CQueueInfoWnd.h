@@ -8,15 +8,27 @@
 #include "calls/watch/QueueCallerMap.h"
 #include "platform/Clock.h"
 #include "shell/CPopupInfoWnd.h"
+#include "store/HistoryParty.h"
+
+class CHalyxScrollBar;
+class QWheelEvent;
 
 // The callers waiting in a watched queue with their waiting times, repainted every second while
-// open. One exists for all cards; a card shows it for itself. GUI thread.
+// open. One exists for all cards; a card shows it for itself. However many wait, it shows at
+// most kMostRows of them at a time, and the wheel and its scroll bar reach the others; it is as
+// wide as the callers' names need, up to kMostWidth. Only the rows in view are painted. GUI
+// thread.
 class CQueueInfoWnd : public CPopupInfoWnd {
     Q_OBJECT
 
 public:
     static constexpr uint32_t kRefreshTimer = 4;
+    // The width with short names, and the most the names may widen it to.
     static constexpr int kWidth = 200;
+    static constexpr int kMostWidth = 400;
+    static constexpr int kMostRows = 15;
+    static constexpr int kScrollBarWidth = 10;
+    static constexpr int kScrollBarId = 1;
 
     explicit CQueueInfoWnd(QWidget* parent = nullptr);
     ~CQueueInfoWnd() override;
@@ -25,16 +37,27 @@ public:
     // pop-up.
     void SetClock(const Clock& clock) { clock_ = &clock; }
 
-    // Shows a copy of the callers at the screen point for the owner; 1 when shown.
+    // Shows a copy of the callers at the screen point for the owner, the first of them at the
+    // top; 1 when shown.
     int ShowCallers(QWidget* owner, const TargetHandle& notify,
                     const std::vector<QueueCaller>& callers, const QPoint& screenPoint);
     // Takes the new callers: a pop-up with as many callers only repaints, else it keeps its
-    // top-left corner and takes the new height.
+    // top-left corner and takes the new height. The rows in view stay where they were as far as
+    // the callers reach.
     void Refresh(const std::vector<QueueCaller>& callers);
     const std::vector<QueueCaller>& Callers() const { return callers_; }
     bool IsShown() const { return IsWindowCreated() && isVisible(); }
     int HeaderRowHeight() const;
     int CallerRowHeight() const;
+
+    // The callers in view: the first of them and how many.
+    int FirstShownRow() const { return firstRow_; }
+    int ShownRows() const { return shownRows_; }
+    // Moves the rows in view by a scroll-bar code (a line is one caller, a page the rows in
+    // view; position: where the thumb was dragged to).
+    void Scroll(int code, int position = 0);
+    // Shown while not every caller is in view.
+    CHalyxScrollBar* ScrollBar() const { return bar_; }
 
     int Place(const QPoint& anchor, int hasCaption, const QSize& closeBox) override;
     void Close() override;
@@ -43,12 +66,32 @@ public:
     void DrawContent(QPainter& painter) override;
     void OnTimer(uint32_t id) override;
 
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
+    // The name column's width for the callers: their widest text, kept between what kWidth and
+    // kMostWidth leave for it.
+    void MeasureNames();
+    // The width of the two columns.
+    int ColumnsWidth() const;
+    // The waiting times of the rows in view.
+    QRect TimeCells() const;
+    void UpdateScrollBar();
+
     const Clock* clock_;
     std::vector<QueueCaller> callers_;
     QFont headerFont_;
     QFont callerFont_;
+    int nameWidth_ = 0;
+    int firstRow_ = 0;
+    int shownRows_ = 0;
+    CHalyxScrollBar* bar_ = nullptr;  // child widget
 };
 
-// A caller's line: "name [number]", or the number alone without a name.
+// A caller as the other lists show a party: the name (without the quotes it may carry) and the
+// number, which is the caller's address up to its "@". A name that only repeats the number is
+// no name.
+HistoryParty QueueCallerParty(const QueueCaller& caller);
+// A caller's line as a whole: "name number", or the number alone without a name.
 std::string QueueCallerText(const QueueCaller& caller);

@@ -270,7 +270,21 @@ private:
         const QFontMetrics rightMetrics(CardFont(right.font));
         const int rightWidth = std::min(rightMetrics.horizontalAdvance(right.shown), headerWidth);
         const int rowHeight = QFontMetrics(CardFont(CardFontKind::Tahoma8)).height();
-        const QRect rightBox(theme_.headerRight - rightWidth, theme_.headerTop, rightWidth,
+        const QString left = name.isEmpty() && !badge.isEmpty() ? number : name;
+        const bool leftIsNumber = left == number;
+        const auto fitLeft = [&](int width) {
+            return leftIsNumber ? FitLine(left, width,
+                                          {CardFontKind::Tahoma8, CardFontKind::Tahoma7Half,
+                                           CardFontKind::Tahoma7})
+                                : FitLine(left, width, {CardFontKind::Tahoma8});
+        };
+        // The header band runs on to the card's frame: a name that would be cut beside the
+        // number or badge takes the room up to there, the number or badge moving to its end.
+        int headerRight = theme_.headerRight;
+        if (fitLeft(std::max(0, headerRight - rightWidth - 5 - theme_.headerLeft)).cut) {
+            headerRight = std::max(headerRight, InnerRight());
+        }
+        const QRect rightBox(headerRight - rightWidth, theme_.headerTop, rightWidth,
                              std::max(rowHeight, rightMetrics.height()));
         const int rightFlags = Qt::AlignRight | (right.font == CardFontKind::Tahoma7Half ||
                                                          right.font == CardFontKind::Tahoma7
@@ -282,15 +296,9 @@ private:
                                      right.font, colour});
         }
 
-        const QString left = name.isEmpty() && !badge.isEmpty() ? number : name;
         const QRect leftBox(theme_.headerLeft, theme_.headerTop,
                             std::max(0, rightBox.left() - 5 - theme_.headerLeft), rowHeight);
-        const bool leftIsNumber = left == number;
-        const Fit leftFit =
-            leftIsNumber
-                ? FitLine(left, leftBox.width(),
-                          {CardFontKind::Tahoma8, CardFontKind::Tahoma7Half, CardFontKind::Tahoma7})
-                : FitLine(left, leftBox.width(), {CardFontKind::Tahoma8});
+        const Fit leftFit = fitLeft(leftBox.width());
         // A name with no room for a letter before its ellipsis gives way altogether.
         const bool shown = !leftFit.shown.isEmpty() && leftFit.shown != QString(QChar(0x2026));
         if (shown) {
@@ -439,11 +447,17 @@ private:
         const QRect box(theme_.textRight - width - 5, y, width + 5,
                         LineHeight(CardFontKind::Arial8));
         layout_.callCountArea = box;
-        // Only attendants and users show the count; a queue's line still opens its pop-up.
-        if (phone_.type == kExtAttendant || phone_.type == kExtUser) {
-            AddLine(CardLine::CallCount, text, box, Qt::AlignRight | Qt::AlignTop,
-                    CardFontKind::Arial8, kCardCountColour);
+        layout_.queueArea = box;
+        if (phone_.type == kExtAcdGroup) {
+            // The operator sees how many wait, and reaches them from the lines of the calls.
+            layout_.queueArea = QRect(QPoint(theme_.iconLeft, std::min(theme_.callTop, box.top())),
+                                      QPoint(theme_.textRight, box.bottom()));
+        } else if (phone_.type != kExtAttendant && phone_.type != kExtUser) {
+            // Parks, paging groups and conferences count their calls without showing it.
+            return;
         }
+        AddLine(CardLine::CallCount, text, box, Qt::AlignRight | Qt::AlignTop, CardFontKind::Arial8,
+                kCardCountColour);
     }
 
     void Note() {

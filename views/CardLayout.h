@@ -120,9 +120,11 @@ struct CardLayout {
     std::array<QRect, kAreaCount> tipAreas{};
     std::array<QString, kAreaCount> tipTexts{};
     QRect talkTimeArea;
-    // The call-count line, set also where the card's type draws no count: the queue pop-up
-    // opens from it.
+    // The call-count line, set also where the card's type draws no count.
     QRect callCountArea;
+    // Where a pointer resting opens the pop-up of the callers: the call-count line, and on a
+    // queue's card its calls' lines down to it, so that the operator finds it.
+    QRect queueArea;
 
     // The text of that line, or null when the card shows none.
     const CardText* Find(CardLine line) const;

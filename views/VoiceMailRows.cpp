@@ -7,13 +7,34 @@
 #include "platform/StringTable.h"
 #include "views/HistoryTexts.h"
 
+bool VoiceMailRows::Above(const std::unique_ptr<VoiceMailRow>& a,
+                          const std::unique_ptr<VoiceMailRow>& b) {
+    ++comparisons_;
+    return a->message.startTime > b->message.startTime;
+}
+
 void VoiceMailRows::AddRow(const VoiceMessage& message) {
     auto row = std::make_unique<VoiceMailRow>();
     row->message = message;
-    rows_.push_back(std::move(row));
-    std::stable_sort(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) {
-        return a->message.startTime > b->message.startTime;
-    });
+    // Below every row that did not start earlier, so that equal times keep their arrival order.
+    const auto at = std::upper_bound(rows_.begin(), rows_.end(), row,
+                                     [this](const auto& a, const auto& b) { return Above(a, b); });
+    rows_.insert(at, std::move(row));
+}
+
+void VoiceMailRows::AddRows(std::vector<VoiceMessage> messages) {
+    const auto held = static_cast<std::ptrdiff_t>(rows_.size());
+    rows_.reserve(rows_.size() + messages.size());
+    for (VoiceMessage& message : messages) {
+        auto row = std::make_unique<VoiceMailRow>();
+        row->message = std::move(message);
+        rows_.push_back(std::move(row));
+    }
+    // Both steps are stable: equal times keep the held rows first, then the new ones in the
+    // order they came.
+    const auto above = [this](const auto& a, const auto& b) { return Above(a, b); };
+    std::stable_sort(rows_.begin() + held, rows_.end(), above);
+    std::inplace_merge(rows_.begin(), rows_.begin() + held, rows_.end(), above);
 }
 
 VoiceMailRow* VoiceMailRows::Find(int64_t id) const {
@@ -32,6 +53,32 @@ bool VoiceMailRows::SetRowState(int64_t id, int32_t state) {
     }
     row->message.state = state;
     return true;
+}
+
+void VoiceMailRows::SetRowStates(const std::unordered_map<int64_t, int32_t>& states) {
+    std::unordered_set<int64_t> done;
+    for (const auto& row : rows_) {
+        const auto found = states.find(row->message.id);
+        if (found != states.end() && done.insert(found->first).second) {
+            row->message.state = found->second;
+        }
+    }
+}
+
+size_t VoiceMailRows::RemoveRows(const std::unordered_set<int64_t>& ids) {
+    std::unordered_set<int64_t> pending = ids;
+    auto kept = rows_.begin();
+    for (auto& row : rows_) {
+        if (pending.erase(row->message.id) == 0) {
+            *kept++ = std::move(row);
+        }
+    }
+    const auto removed = static_cast<size_t>(rows_.end() - kept);
+    rows_.erase(kept, rows_.end());
+    if (downloading_ && ids.count(*downloading_) != 0 && Find(*downloading_) == nullptr) {
+        EndDownload();
+    }
+    return removed;
 }
 
 bool VoiceMailRows::RemoveRow(int64_t id) {

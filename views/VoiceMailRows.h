@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "shell/VoiceMessage.h"
@@ -29,13 +31,20 @@ public:
     // even when no end is reported, so play and delete never stay blocked.
     static constexpr int kDownloadTickLimit = 400;
 
-    // A new row with a copy of the message, not playing; the rows are then sorted again by
-    // start time, latest first, equal times keeping their arrival order.
+    // A new row with a copy of the message, not playing, where its start time puts it: latest
+    // first, equal times keeping their arrival order.
     void AddRow(const VoiceMessage& message);
+    // As AddRow for each message in turn, at the cost of sorting the new rows and merging them
+    // into the others once.
+    void AddRows(std::vector<VoiceMessage> messages);
     // The first row with the id takes the state; false when none has it.
     bool SetRowState(int64_t id, int32_t state);
+    // As SetRowState for each id and its state, in one pass over the rows.
+    void SetRowStates(const std::unordered_map<int64_t, int32_t>& states);
     // Deletes the first row with the id; false when none has it.
     bool RemoveRow(int64_t id);
+    // As RemoveRow for each id, in one pass over the rows; how many rows went.
+    size_t RemoveRows(const std::unordered_set<int64_t>& ids);
     void ClearRows();
     // Flag 1 marks the row with the id as playing, flag 0 clears every playing mark; true when
     // a mark changed (the list repaints).
@@ -46,6 +55,10 @@ public:
 
     const Rows& Get() const { return rows_; }
     bool Empty() const { return rows_.empty(); }
+    // How often two rows were compared to keep them in order since the rows were made: what
+    // taking messages has cost. The cost of one message must not grow with the rows already
+    // held.
+    uint64_t Comparisons() const { return comparisons_; }
 
     // ---- the download mark ----
     // Starts serving a download/play click on the row; false while another one is served.
@@ -68,8 +81,11 @@ public:
 
 private:
     void ForgetMarks(int64_t id);
+    // Whether a belongs above b: it started later.
+    bool Above(const std::unique_ptr<VoiceMailRow>& a, const std::unique_ptr<VoiceMailRow>& b);
 
     Rows rows_;
+    uint64_t comparisons_ = 0;
     std::optional<int64_t> downloading_;
     int frame_ = 0;
     int ticks_ = 0;

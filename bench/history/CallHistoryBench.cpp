@@ -33,10 +33,10 @@
 #include <thread>
 #include <vector>
 
-#include "bench/support/BenchConsole.h"
 #include "bench/support/BenchGoals.h"
 #include "bench/support/CardsExchange.h"
 #include "bench/support/DrawnFrames.h"
+#include "bench/support/ProgramConsole.h"
 #include "calls/CCallManager.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
@@ -121,20 +121,21 @@ public:
     ~SignedInHistory() {
         EndSending();
         reader_.reset();
-        if (app_) {
-            app_->ExitInstance();
-            app_.reset();
-        }
+        console_.Stop();
         exchange_.Stop();
     }
 
     bool Start(std::string& error) {
         const std::vector<std::string> watched = cards_exchange::Watched(kWatched);
-        app_ = StartBenchConsole(dir_.path().toStdString(), exchange_, watched, error);
-        if (!app_) {
+        if (!exchange_.Start(cards_exchange::Options(watched))) {
+            error = "the test exchange did not start: " + exchange_.LastError();
             return false;
         }
-        CMainFrame& frame = *app_->MainFrame();
+        if (!console_.Start(exchange_.Port(), cards_exchange::kOperator, cards_exchange::kPassword,
+                            watched, error)) {
+            return false;
+        }
+        CMainFrame& frame = Frame();
         const bool subscribed = ServeUntil(
             [&] {
                 for (const RecordedDocument& doc : exchange_.Documents({{"method", "subscribe"}})) {
@@ -154,9 +155,9 @@ public:
         return true;
     }
 
-    std::string HistoryPath() const { return app_->GetProfile()->GetHistoryDb()->Path(); }
-    CHistoryManager& Store() const { return *app_->GetProfile()->GetHistoryManager(); }
-    CMainFrame& Frame() const { return *app_->MainFrame(); }
+    std::string HistoryPath() const { return console_.App().GetProfile()->GetHistoryDb()->Path(); }
+    CHistoryManager& Store() const { return *console_.App().GetProfile()->GetHistoryManager(); }
+    CMainFrame& Frame() const { return console_.Frame(); }
     bool Connected() const { return Frame().CallManager()->Connection().IsConnected(); }
 
     int64_t StoredCalls() {
@@ -199,9 +200,9 @@ public:
     }
 
 private:
-    QTemporaryDir dir_;
     TestExchange exchange_;
-    std::unique_ptr<CHalyxApp> app_;
+    // Ends before the exchange it is signed in to.
+    ProgramConsole console_;
     std::unique_ptr<SQLiteDatabase> reader_;
     std::string subscription_;
     int link_ = 0;

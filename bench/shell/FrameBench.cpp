@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/BenchConsole.h"
 #include "bench/support/BenchGoals.h"
 #include "bench/support/CardsExchange.h"
 #include "bench/support/DrawnFrames.h"
+#include "bench/support/ProgramConsole.h"
 #include "calls/CCallManager.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
@@ -46,27 +45,23 @@ constexpr int kSplitterRounds = 6;
 constexpr int kSplitterSteps = 5;
 constexpr int kSplitterStepPixels = 8;
 
-// The console as halyx starts it, over a throwaway profile, signed in with its cards. Its update
-// check is pointed at a closed loopback port: nothing leaves this machine.
+// The console as halyx starts it, over a throwaway profile, signed in with its cards.
 class SignedInConsole {
 public:
-    ~SignedInConsole() {
-        if (app_) {
-            app_->ExitInstance();
-            app_.reset();
-        }
-        exchange_.Stop();
-    }
+    ~SignedInConsole() { exchange_.Stop(); }
 
     bool Start(int watchedCount, std::string& error) {
         const std::vector<std::string> watched = cards_exchange::Watched(watchedCount);
-        app_ = StartBenchConsole(dir_.path().toStdString(), exchange_, watched, error);
-        if (!app_) {
+        if (!exchange_.Start(cards_exchange::Options(watched))) {
+            error = "the test exchange did not start: " + exchange_.LastError();
             return false;
         }
-        CMainFrame& frame = Frame();
-        CCallManager& manager = *frame.CallManager();
-        auto& view = dynamic_cast<CHalyxWatchView&>(frame.Watch());
+        if (!console_.Start(exchange_.Port(), cards_exchange::kOperator, cards_exchange::kPassword,
+                            watched, error)) {
+            return false;
+        }
+        CCallManager& manager = *Frame().CallManager();
+        auto& view = dynamic_cast<CHalyxWatchView&>(Frame().Watch());
         const bool signedIn = ServeUntil(
             [&] {
                 HudLine* line = manager.FindLine(0);
@@ -93,12 +88,12 @@ public:
         return true;
     }
 
-    CMainFrame& Frame() const { return *app_->MainFrame(); }
+    CMainFrame& Frame() const { return console_.Frame(); }
 
 private:
-    QTemporaryDir dir_;
     TestExchange exchange_;
-    std::unique_ptr<CHalyxApp> app_;
+    // Ends before the exchange it is signed in to.
+    ProgramConsole console_;
 };
 
 // One kind of frame over the run: the time each took to reach the display, the GUI thread's

@@ -8,7 +8,9 @@ class HUDExtension {
 public:
     HUDExtension() = default;
     HUDExtension(const HUDExtension&) = default;
+    HUDExtension(HUDExtension&&) = default;
     HUDExtension& operator=(const HUDExtension&) = default;
+    HUDExtension& operator=(HUDExtension&&) = default;
     virtual ~HUDExtension() = default;
 
     // Empties the texts; line -1, type 0.

@@ -15,6 +15,7 @@
 #include "calls/CallEventHeader.h"
 #include "calls/CdrEvent.h"
 #include "calls/CodeTextEvent.h"
+#include "calls/DecodeHtmlEntities.h"
 #include "calls/DialogListEvent.h"
 #include "calls/ExtListEvent.h"
 #include "calls/ImEvent.h"
@@ -152,7 +153,8 @@ TEST_F(CallControlLinkTest, ListNotificationsArriveAsCopiesInOrder) {
          "params": ["7001", [{"CallID": "41", "CallType": 0, "CallGUID": "g-41"},
                              {"CallID": "42", "CallType": 1, "Dur": 12}]]},
         {"method": "Services.CallProcessingService.extlistarrived",
-         "params": ["7002", [{"Ext": "201", "Display": "Ann", "SipAddress": "", "Type": 1, "Line": 0},
+         "params": ["7002", [{"Ext": "201", "Display": "Ann &amp; Co", "SipAddress": "201@pbx:5060",
+                              "Type": 1, "Line": 0},
                              {"Ext": "202", "Display": "Bob", "SipAddress": "", "Type": 2, "Line": 1}]]},
         {"method": "Services.CallProcessingService.mwilistarrived",
          "params": ["7003", [{"Type": 5, "NewMsg": 2, "OldMsg": 1, "NewUrgentMsg": 0,
@@ -185,6 +187,17 @@ TEST_F(CallControlLinkTest, ListNotificationsArriveAsCopiesInOrder) {
     EXPECT_EQ(entries[0].ext, "201");
     EXPECT_EQ(entries[1].display, "Bob");
     EXPECT_EQ(entries[1].type, 2);
+    // The list comes made into the exchange's extensions as well, so that the GUI thread only
+    // takes them over: the pickup group never enters, the name is decoded.
+    const auto& made = extensions.payload.Get<ExtListEvent>()->extensions;
+    ASSERT_TRUE(made.has_value());
+    ASSERT_EQ(made->size(), 1u);
+    EXPECT_EQ((*made)[0].extension, "201");
+    EXPECT_EQ((*made)[0].display, entries[0].display);
+    std::string decoded;
+    DecodeHtmlEntities(entries[0].display, decoded);
+    EXPECT_EQ((*made)[0].name, decoded);
+    EXPECT_EQ((*made)[0].sipUser, "201");
 
     const Message& waiting = *window_.Find(WM_CC_MWI_LIST);
     EXPECT_EQ(HeaderId(waiting), 7003u);

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "calls/DialerServices.h"
 #include "calls/EventRequests.h"
 #include "calls/ShellServices.h"
+#include "calls/watch/WatchedPhone.h"
 #include "platform/ManualClock.h"
 
 // Recording doubles of the panes and the shell for the call manager's tests.
@@ -93,13 +95,20 @@ public:
     int AddCard(WatchedPhone&) override { return 1; }
     void RemoveCard(WatchedPhone&) override {}
     void RemoveAllCards() override {}
-    bool HasCard(const WatchedPhone&) const override { return false; }
+    bool HasCard(const WatchedPhone&) const override { return withCards; }
     void SyncCards() override {}
     void ModifyCard(WatchedPhone&) override {}
-    void UpdateCallState(WatchedPhone&) override {}
+    void UpdateCallState(WatchedPhone& phone) override {
+        callStates.push_back({phone.number, phone.calls.size()});
+    }
     void RenderCard(WatchedPhone&) override {}
     void SetPresence(WatchedPhone&) override {}
     void RefreshCard(WatchedPhone&) override {}
+
+    // Every phone has a card (else none has).
+    bool withCards = false;
+    // Each call state a card was asked to show: the phone's number and its calls then.
+    std::vector<std::pair<std::string, size_t>> callStates;
 };
 
 class RecordingShell : public ShellServices {

@@ -198,6 +198,135 @@ TEST_F(CallManagerWatchTest, LaterListsAddRenameAndDropExtensions) {
     EXPECT_NE(Phone("302"), nullptr);
 }
 
+// An exchange of 20,000 extensions sent its list again and the window stalled for seconds: each
+// entry was looked for among all those known, and each known one among all entries. Each list
+// now costs its own length and the lists it is matched with, once.
+TEST_F(CallManagerWatchTest, ListsOfManyExtensionsCostInProportionToThem) {
+    constexpr int kExtensions = 6000;
+    constexpr int kWatched = 300;
+    for (int i = 0; i < kWatched; ++i) {
+        Watch(std::to_string(3000 + i));
+    }
+    const auto numbered = [](int from, int to, const std::string& display) {
+        std::vector<ExtListEntry> entries;
+        for (int i = from; i < to; ++i) {
+            const std::string ext = std::to_string(3000 + i);
+            entries.push_back(Entry(ext, display + " " + ext));
+        }
+        return entries;
+    };
+    const auto with = [](std::vector<ExtListEntry> a, const std::vector<ExtListEntry>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<ExtListEntry> own = {Entry("200", "Op")};
+    struct Row {
+        const char* what;
+        std::vector<ExtListEntry> list;
+        size_t known;         // exchange extensions afterwards
+        const char* name301;  // what the card of 3001 is called afterwards
+        bool watched3000;     // 3000 is still watched
+    };
+    const Row rows[] = {
+        {"the first list", with(own, numbered(0, kExtensions, "Ext")), kExtensions + 1, "Ext 3001",
+         true},
+        {"the same again", with(own, numbered(0, kExtensions, "Ext")), kExtensions + 1, "Ext 3001",
+         true},
+        {"every one renamed", with(own, numbered(0, kExtensions, "New")), kExtensions + 1,
+         "New 3001", true},
+        {"the first one gone, a thousand more", with(own, numbered(1, kExtensions + 1000, "New")),
+         kExtensions + 1000, "New 3001", false},
+    };
+    registration_.Register();
+    const HudConfig& hud = config_.GetHudConfig();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const uint64_t before = registration_.ExtensionsExamined();
+        const size_t held = hud.hudExtensions.size();
+        owner_.timers.erase(CallManagerState::kTimerReleaseExtList);
+        SendExtList(row.list);
+        EXPECT_LE(registration_.ExtensionsExamined() - before,
+                  4 * (row.list.size() + held + kWatched));
+        // What the list leaves behind is freed in turns of their own, a slice in each.
+        int turns = 0;
+        while (owner_.Running(CallManagerState::kTimerReleaseExtList)) {
+            owner_.timers.erase(CallManagerState::kTimerReleaseExtList);
+            registration_.ReleaseTakenList();
+            ++turns;
+        }
+        EXPECT_EQ(turns,
+                  static_cast<int>((row.list.size() + WatchListRegistration::kReleaseSlice - 1) /
+                                   WatchListRegistration::kReleaseSlice));
+        EXPECT_EQ(hud.hudExtensions.size(), row.known);
+        ASSERT_NE(Phone("3001"), nullptr);
+        EXPECT_EQ(Phone("3001")->displayName, row.name301);
+        EXPECT_EQ(hud.FindWatchExtension("3000") != nullptr, row.watched3000);
+        ASSERT_NE(hud.FindHudExtension(std::to_string(3000 + kExtensions - 1)), nullptr);
+        EXPECT_EQ(
+            hud.FindHudExtension(std::to_string(3000 + kExtensions - 1))->name,
+            std::string(row.name301).substr(0, 3) + " " + std::to_string(3000 + kExtensions - 1));
+    }
+    // The extensions keep the list's order.
+    EXPECT_EQ(hud.hudExtensions.front().extension, "200");
+    EXPECT_EQ(hud.hudExtensions[1].extension, "3001");
+    EXPECT_EQ(hud.hudExtensions.back().extension, std::to_string(3000 + kExtensions + 999));
+}
+
+// A number the exchange lists twice: a later list changes the first extension with it and keeps
+// the other, and one new in the list twice enters once, with the later name.
+TEST_F(CallManagerWatchTest, ANumberListedTwiceChangesTheFirstExtensionWithIt) {
+    registration_.Register();
+    SendExtList({Entry("200", "Op"), Entry("301", "A"), Entry("301", "A2")});
+    SendExtList({Entry("200", "Op"), Entry("301", "B"), Entry("305", "E"), Entry("305", "E2")});
+    std::vector<std::string> shown;
+    for (const HUDExtension& extension : config_.GetHudConfig().hudExtensions) {
+        shown.push_back(extension.extension + " " + extension.name);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"200 Op", "301 B", "301 A2", "305 E2"}));
+}
+
+// A queue reported a thousand callers in one notification, and its card was laid out again for
+// each of them, with the pop-up of its callers refreshed a thousand times over a thousand
+// callers. A watched extension's card shows the notification once, after all of its dialogs; the
+// own phone's card still follows each dialog beside the phone pane.
+TEST_F(CallManagerWatchTest, ACardShowsANotificationOfManyDialogsOnce) {
+    Watch("300");
+    shell_.cards.withCards = true;
+    registration_.Register();
+    SendExtList({Entry("200", "Op"), Entry("300", "Sales queue", 7)});
+    struct Row {
+        const char* what;
+        const char* extension;
+        size_t dialogs;
+        size_t updates;
+    };
+    const Row rows[] = {
+        {"a queue's thousand callers", "300", 1000, 1},
+        {"one caller", "300", 1, 1},
+        {"the own phone's three dialogs", "200", 3, 3},
+    };
+    uint64_t callId = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        shell_.cards.callStates.clear();
+        auto dialogs = std::make_unique<DialogListEvent>();
+        for (size_t i = 0; i < row.dialogs; ++i) {
+            DialogInfo confirmed;
+            confirmed.callId = callId++;
+            confirmed.dlgState = 4;
+            confirmed.callState = 1;
+            dialogs->dialogs.push_back(confirmed);
+        }
+        Post(WM_CC_DIALOG_ARRIVED, requests_.ids[std::string("dlg ") + row.extension],
+             std::move(dialogs));
+        ASSERT_EQ(shell_.cards.callStates.size(), row.updates);
+        EXPECT_EQ(shell_.cards.callStates.back().first, row.extension);
+        // The card is asked once the phone holds every call of the notification.
+        EXPECT_EQ(shell_.cards.callStates.back().second, Phone(row.extension)->calls.size());
+    }
+    EXPECT_EQ(Phone("300")->calls.size(), 1001u);
+}
+
 TEST_F(CallManagerWatchTest, SubscriptionAnswersAndWatchEvents) {
     Watch("301");
     registration_.Register();

@@ -739,7 +739,7 @@ TEST_F(WatchListLinkTest, DialogPresenceAndStatusSequences) {
          "1 OffHook [11 OffHook active talk-30 201@10.0.0.5:5060 'Ann & Bob']",
          "dnd ? fwd ? cw ? ? '' 0",
          {"update 301"}},
-        {"second call, anonymous, not active; two records in one notification",
+        {"second call, anonymous, not active; two records in one notification, shown once",
          "301",
          Kind::Dialog,
          R"([{"CallID": "12", "CallType": 0, "DlgState": 1, "Remote": "<sip:anonymous@pbx>"},
@@ -747,7 +747,7 @@ TEST_F(WatchListLinkTest, DialogPresenceAndStatusSequences) {
          "2 OffHook [11 OffHook active talk-30 201@10.0.0.5:5060 'Ann & Bob'] "
          "[12 Ring N/A@pbx '']",
          "dnd ? fwd ? cw ? ? '' 0",
-         {"update 301", "update 301"}},
+         {"update 301"}},
         {"the first call ends while another is left",
          "301",
          Kind::Dialog,

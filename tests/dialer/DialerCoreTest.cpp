@@ -400,6 +400,15 @@ TEST_F(DialerCoreTest, WaitingVoiceMailShowsTheEnvelope) {
         {"other types only", {info(1, 5, 5), info(5, 1, 1)}, 0},
         {"nothing new", {info(0, 0, 0)}, 0},
         {"empty list", {}, 0},
+        // Counts past what an int holds saturate rather than wrap to nothing.
+        {"new and urgent past the largest count", {info(0, 2147483647, 1)}, 2147483647},
+        {"every entry at the largest count",
+         {info(0, 2147483647, 0), info(0, 2147483647, 0)},
+         2147483647},
+        // A count below zero is one the exchange did not state: it counts as no message, and
+        // never takes any off the others.
+        {"a negative count is unknown", {info(0, 3, -7)}, 3},
+        {"only negative counts", {info(0, -2, -2147483647 - 1)}, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

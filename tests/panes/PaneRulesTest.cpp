@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -173,6 +176,71 @@ TEST(ReceivedVoiceMail, TheListDiff) {
     EXPECT_FALSE(received.Clear(rows));
 }
 
+// Taking a list costs in proportion to it, whatever the pane already knows: each message is
+// looked up a bounded number of times, and the rows keep their order at the cost of one sort. A
+// list of 10,000 messages costs the window a frame, not a second.
+TEST(ReceivedVoiceMail, TakingAListCostsInProportionToIt) {
+    constexpr int kMessages = 3000;
+    const auto listed = [](int from, int to, uint32_t state) {
+        VoiceMailInfoList list;
+        for (int id = from; id < to; ++id) {
+            list.push_back(Info(id, state, (id * 7919) % 4000));
+        }
+        return list;
+    };
+    VoiceMailInfoList everyOther;
+    for (const VoiceMailInfo& info : listed(0, kMessages, 1)) {
+        if (info.msgId % 2 == 0) {
+            everyOther.push_back(info);
+        }
+    }
+    VoiceMailInfoList more = everyOther;
+    for (const VoiceMailInfo& info : listed(kMessages, kMessages + 1000, 0)) {
+        more.push_back(info);
+    }
+    struct Row {
+        const char* what;
+        VoiceMailInfoList list;
+        bool changes;
+    };
+    const Row rows[] = {
+        {"all new", listed(0, kMessages, 0), true},
+        {"the same again", listed(0, kMessages, 0), false},
+        {"every one heard", listed(0, kMessages, 1), true},
+        {"every other one gone", everyOther, true},
+        {"a thousand more", more, true},
+    };
+    ReceivedVoiceMail received;
+    VoiceMailRows mailRows;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const uint64_t examined = received.Examined();
+        const uint64_t compared = mailRows.Comparisons();
+        const size_t known = received.Messages().size();
+        EXPECT_EQ(row.changes, received.Apply(row.list, mailRows));
+        EXPECT_LE(received.Examined() - examined, 3 * (row.list.size() + known));
+        const size_t n = mailRows.Get().size();
+        EXPECT_LE(mailRows.Comparisons() - compared,
+                  2 * (n * static_cast<uint64_t>(std::bit_width(n)) + n));
+
+        ASSERT_EQ(n, row.list.size());
+        ASSERT_EQ(received.Messages().size(), row.list.size());
+        std::map<int64_t, uint32_t> states;
+        for (const VoiceMailInfo& info : row.list) {
+            states[info.msgId] = info.state;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const VoiceMessage& message = mailRows.Get()[i]->message;
+            ASSERT_EQ(states.count(message.id), 1u) << message.id;
+            ASSERT_EQ(static_cast<uint32_t>(message.state), states[message.id]) << message.id;
+            states.erase(message.id);
+            if (i > 0) {
+                ASSERT_GE(mailRows.Get()[i - 1]->message.startTime, message.startTime);
+            }
+        }
+    }
+}
+
 MwiInfo Mwi(int type, int newMsg, int oldMsg, int newUrgent = -1, int oldUrgent = -1) {
     MwiInfo info;
     info.type = type;
@@ -196,6 +264,12 @@ TEST(ReceivedVoiceMail, WaitingMessageSums) {
         {"new and old", {Mwi(0, 2, 3)}, 5},
         {"urgent counted", {Mwi(0, 0, -1, 1, 2)}, 3},
         {"every type 0 entry", {Mwi(0, 1, 0), Mwi(2, 9, 9), Mwi(0, 0, 4)}, 5},
+        // Counts that sum past what an int holds saturate: the mailbox is full, never empty.
+        {"largest counts", {Mwi(0, 2147483647, 2147483647, 1, 1)}, 2147483647},
+        {"largest counts in two entries", {Mwi(0, 2147483647, 0), Mwi(0, 1, 0)}, 2147483647},
+        // A count below zero is unknown: it adds nothing and takes nothing off the others.
+        {"negative count", {Mwi(0, 4, -3)}, 4},
+        {"only negative counts", {Mwi(0, -2, -2147483647 - 1, -5, -1)}, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

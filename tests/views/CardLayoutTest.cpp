@@ -246,12 +246,22 @@ TEST(CardLayoutTest, EachStateShowsItsLinesWithoutOneCoveringAnother) {
           {L::CallCount, "2/0:01:05"},
           // The note ends left of the count, whose row it may share.
           {L::Note, "Back at three…"}}},
-        {"a queue counts its calls without showing the count",
+        {"a queue shows how many wait",
          [](WatchedPhone& p) {
              p.type = kExtAcdGroup;
              AddCall(p, LaidOutCall(kPhoneOffHook, 1, "Carl Dahl", "555@127.0.0.1", true));
          },
          {{L::HeaderRight, "ACD"},
+          {L::HeaderLeft, "Anna Berg"},
+          {L::CallerName, "Carl Dahl"},
+          {L::CallerNumber, "555"},
+          {L::CallCount, "1/0:01:05"}}},
+        {"a park orbit counts its calls without showing the count",
+         [](WatchedPhone& p) {
+             p.type = kExtCallPark;
+             AddCall(p, LaidOutCall(kPhoneOffHook, 1, "Carl Dahl", "555@127.0.0.1", true));
+         },
+         {{L::HeaderRight, "PARK"},
           {L::HeaderLeft, "Anna Berg"},
           {L::CallerName, "Carl Dahl"},
           {L::CallerNumber, "555"}}},
@@ -285,16 +295,101 @@ TEST(CardLayoutTest, TheCountLineOpensTheQueueFromItsOwnRowAndTheTalkTimeTicksIn
     EXPECT_TRUE(talking.callCountArea.contains(count->area));
     EXPECT_FALSE(talking.talkTimeArea.intersects(talking.callCountArea));
 
-    // A queue's count is not drawn, yet its area is where it would be.
-    phone.type = kExtAcdGroup;
-    const CardLayout queue = Layout(phone, 0);
-    EXPECT_EQ(queue.Find(CardLine::CallCount), nullptr);
-    EXPECT_FALSE(queue.callCountArea.isEmpty());
-    EXPECT_TRUE(queue.talkTimeArea.isNull()) << "a queue with active calls shows no talk time";
+    // A park orbit's count is not drawn, yet its area is where it would be, and opens its
+    // callers.
+    phone.type = kExtCallPark;
+    const CardLayout park = Layout(phone, 0);
+    EXPECT_EQ(park.Find(CardLine::CallCount), nullptr);
+    EXPECT_FALSE(park.callCountArea.isEmpty());
+    EXPECT_EQ(park.queueArea, park.callCountArea);
+    EXPECT_TRUE(park.talkTimeArea.isNull()) << "a park with active calls shows no talk time";
 
     // Without active calls there is no count area.
     phone.calls.front().active = 0;
     EXPECT_TRUE(Layout(phone, 0).callCountArea.isNull());
+}
+
+// With three callers waiting the queue's card showed one of them and no count, and its callers
+// opened only from a band the height of the count under the caller's number. A queue shows how
+// many wait, and its callers open from all of its calls' lines.
+TEST(CardLayoutTest, AQueueShowsHowManyWaitAndOpensThemFromItsCallLines) {
+    for (int cardType : {0, 1}) {
+        SCOPED_TRACE(cardType);
+        WatchedPhone queue = IdleUser();
+        queue.type = kExtAcdGroup;
+        queue.displayName = "Sales queue";
+        for (int i = 0; i < 3; ++i) {
+            WatchCallInfo call =
+                LaidOutCall(kPhoneOffHook, 0, "Head office", "0201234567@pbx", true);
+            call.callId = 40 + i;
+            call.talkStart = kNow - 65 + i;
+            AddCall(queue, call);
+        }
+        const CardLayout layout = Layout(queue, cardType);
+        const CardText* count = layout.Find(CardLine::CallCount);
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->text.toStdString(), "3/0:01:05");
+        const CardText* name = layout.Find(CardLine::CallerName);
+        const CardText* number = layout.Find(CardLine::CallerNumber);
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(number, nullptr);
+        for (const CardText* line : {name, number, count}) {
+            EXPECT_TRUE(layout.queueArea.contains(line->area)) << line->text.toStdString();
+        }
+        EXPECT_GE(layout.queueArea.height(), 3 * count->area.height());
+        EXPECT_TRUE(layout.queueArea.contains(layout.callCountArea));
+    }
+}
+
+// The queue's card cut its name ("Sales qu…") though the header band runs on to the frame: the
+// name takes the band up to there, the badge or number moving to its end. A name that fits
+// leaves the header as it was.
+TEST(CardLayoutTest, AHeaderNameTakesTheBandUpToTheFrameBeforeItIsCut) {
+    struct Row {
+        const char* what;
+        int type;
+        const char* name;
+        const char* left;
+        const char* right;
+        bool moved[2];  // in style 1 and in style 2, whose header has more room of its own
+    };
+    const Row rows[] = {
+        {"a queue", kExtAcdGroup, "Sales queue", "Sales queue", "ACD", {true, false}},
+        {"a user", kExtUser, "Bob Carterson", "Bob Carterson", "201", {true, false}},
+        {"a short name", kExtAcdGroup, "Sales", "Sales", "ACD", {false, false}},
+        {"a name too long for any room",
+         kExtUser,
+         "Annabelle Lindqvist-Oxenstierna",
+         "Annabelle Lindqvist-Oxenstierna…",
+         "201",
+         {true, true}},
+    };
+    for (int cardType : {0, 1}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + ", style " + std::to_string(cardType + 1));
+            WatchedPhone phone = IdleUser();
+            phone.type = row.type;
+            phone.displayName = row.name;
+            const CardLayout layout = Layout(phone, cardType);
+            const CardText* left = layout.Find(CardLine::HeaderLeft);
+            const CardText* right = layout.Find(CardLine::HeaderRight);
+            ASSERT_NE(left, nullptr);
+            ASSERT_NE(right, nullptr);
+            EXPECT_EQ(right->text.toStdString(), row.right);
+            const std::string shown = left->text.toStdString();
+            const std::string want = row.left;
+            if (want.ends_with("…")) {
+                EXPECT_TRUE(shown.ends_with("…")) << shown;
+            } else {
+                EXPECT_EQ(shown, want);
+            }
+            const int headerRight = GetCardTheme(cardType).headerRight;
+            EXPECT_EQ(right->area.right() + 1 > headerRight, row.moved[cardType])
+                << right->area.right();
+            EXPECT_LT(left->area.right(), right->area.left());
+            EXPECT_LT(right->area.right(), kCardWidth - 4);
+        }
+    }
 }
 
 TEST(CardLayoutTest, ADiallingCardsNameKeepsItsWidthBesideTheArrow) {

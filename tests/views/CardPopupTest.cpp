@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPicture>
+#include <QTest>
+#include <QWheelEvent>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "calls/watch/QueueCallerMap.h"
 #include "calls/watch/WatchedPhone.h"
 #include "platform/ManualClock.h"
+#include "shell/CHalyxScrollBar.h"
 #include "views/CContactInfoWnd.h"
 #include "views/CQueueInfoWnd.h"
 
@@ -38,11 +46,17 @@ TEST(QueueInfoWnd, CallerLinesNameTheCallerAndHisNumber) {
         QueueCaller caller;
         const char* text;
     };
+    // As the other lists show a party: the name and the number, never the address.
     const Row rows[] = {
-        {{"555", "Ann <b>", 0}, "Ann <b> [555]"},
+        {{"555", "Ann <b>", 0}, "Ann <b> 555"},
         {{"555", "", 0}, "555"},
+        {{"0301239876@pbx", "", 0}, "0301239876"},
+        {{"0201234567@pbx:5060", "\"Head office\"", 0}, "Head office 0201234567"},
+        {{"556@pbx", "556", 0}, "556"},
+        {{"N/A@10.0.0.1:5060", "", 0}, "N/A"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
         EXPECT_EQ(QueueCallerText(row.caller), row.text);
     }
 }
@@ -58,18 +72,22 @@ TEST(QueueInfoWnd, PlacementKeepsTheListInsideTheWorkArea) {
     const Row rows[] = {
         {"room enough", 2, {100, 100}, false, false},
         {"near the right and bottom edges", 2, {950, 690}, true, true},
-        {"more callers than the work area holds", 200, {100, 100}, false, true},
+        {"more callers than it shows at a time", 200, {100, 100}, false, false},
+        {"more callers than it shows, near the bottom", 200, {100, 690}, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         FixedAreaPopup<CQueueInfoWnd> popup;
         ASSERT_EQ(popup.ShowCallers(nullptr, {}, Callers(row.callers), row.anchor), 1);
-        const int height = std::min(row.callers * popup.CallerRowHeight() + popup.HeaderRowHeight(),
+        const int shown = std::min(row.callers, CQueueInfoWnd::kMostRows);
+        const int height = std::min(shown * popup.CallerRowHeight() + popup.HeaderRowHeight(),
                                     popup.work.height() - 2) +
                            2;
-        EXPECT_EQ(popup.geometry().size(), QSize(CQueueInfoWnd::kWidth, height));
-        EXPECT_EQ(popup.geometry().left(),
-                  row.rightAligned ? 1000 - CQueueInfoWnd::kWidth : row.anchor.x());
+        const int width =
+            CQueueInfoWnd::kWidth + (shown < row.callers ? CQueueInfoWnd::kScrollBarWidth : 0);
+        EXPECT_EQ(popup.geometry().size(), QSize(width, height));
+        EXPECT_EQ(popup.ShownRows(), shown);
+        EXPECT_EQ(popup.geometry().left(), row.rightAligned ? 1000 - width : row.anchor.x());
         EXPECT_EQ(popup.geometry().top(), row.bottomAligned ? 700 - height : row.anchor.y());
         EXPECT_EQ(popup.Timers().Interval(CQueueInfoWnd::kRefreshTimer), 1000);
         popup.Close();
@@ -102,6 +120,133 @@ TEST(QueueInfoWnd, CallerRowsAreFilledLightYellowWhateverTheirTexts) {
     // The caller row's fill, below the header and left of every text.
     const int rowMiddle = popup.HeaderRowHeight() + popup.CallerRowHeight() / 2;
     EXPECT_EQ(QColor(image.pixel(1, rowMiddle)), QColor(255, 253, 238));
+}
+
+// The painting of the pop-up's content as recorded commands: its size grows with what is drawn.
+qsizetype RecordedContent(CQueueInfoWnd& popup) {
+    QPicture picture;
+    QPainter painter(&picture);
+    popup.DrawContent(painter);
+    painter.end();
+    return picture.size();
+}
+
+// Notes the rectangles the pop-up is asked to paint.
+class PaintedAreas : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            areas.push_back(static_cast<QPaintEvent*>(event)->rect());
+        }
+        return false;
+    }
+    std::vector<QRect> areas;
+};
+
+// With 1,000 callers waiting the pop-up was as tall as the screen, showed about 55 of them with
+// no way to the others, and painted all 1,000 every second. It shows a few at a time, its wheel
+// and its scroll bar reach every one, and each second only the waiting times in view are
+// painted, as few as for a short queue.
+TEST(QueueInfoWnd, AThousandCallersAreReachedAFewAtATime) {
+    FixedAreaPopup<CQueueInfoWnd> popup;
+    ASSERT_EQ(popup.ShowCallers(nullptr, {}, Callers(1000), {100, 100}), 1);
+    EXPECT_EQ(popup.ShownRows(), CQueueInfoWnd::kMostRows);
+    EXPECT_EQ(popup.height(),
+              CQueueInfoWnd::kMostRows * popup.CallerRowHeight() + popup.HeaderRowHeight() + 2);
+    ASSERT_NE(popup.ScrollBar(), nullptr);
+    EXPECT_TRUE(popup.ScrollBar()->isVisible());
+    EXPECT_TRUE(popup.rect().contains(popup.ScrollBar()->geometry()));
+
+    struct Row {
+        const char* what;
+        std::function<void()> scroll;
+        int first;
+    };
+    const auto wheel = [&popup](int delta) {
+        const QPointF at(20, 40);
+        QWheelEvent event(at, popup.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&popup, &event);
+    };
+    const int last = 1000 - CQueueInfoWnd::kMostRows;
+    const Row rows[] = {
+        {"the wheel a notch down", [&] { wheel(-120); }, 1},
+        {"three notches down", [&] { wheel(-360); }, 4},
+        {"a notch up", [&] { wheel(120); }, 3},
+        {"a page down on the bar", [&] { popup.Scroll(SB_PAGEDOWN); },
+         3 + CQueueInfoWnd::kMostRows},
+        {"the bar's thumb dragged", [&] { emit popup.ScrollBar()->vScroll(SB_THUMBTRACK, 500); },
+         500},
+        {"to the end", [&] { popup.Scroll(SB_BOTTOM); }, last},
+        {"past the end", [&] { wheel(-1200); }, last},
+        {"to the top", [&] { popup.Scroll(SB_TOP); }, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.scroll();
+        EXPECT_EQ(popup.FirstShownRow(), row.first);
+        EXPECT_EQ(popup.ScrollBar()->GetPos(), row.first);
+    }
+
+    // A caller fewer keeps the rows in view as far as the callers reach.
+    popup.Scroll(SB_BOTTOM);
+    popup.Refresh(Callers(990));
+    EXPECT_EQ(popup.FirstShownRow(), 990 - CQueueInfoWnd::kMostRows);
+
+    // Painting costs the rows in view, not the queue.
+    FixedAreaPopup<CQueueInfoWnd> shortQueue;
+    ASSERT_EQ(shortQueue.ShowCallers(nullptr, {}, Callers(CQueueInfoWnd::kMostRows), {100, 100}),
+              1);
+    EXPECT_FALSE(shortQueue.ScrollBar()->isVisible());
+    popup.Scroll(SB_TOP);
+    EXPECT_LT(RecordedContent(popup), RecordedContent(shortQueue) * 11 / 10);
+
+    // Each second: the waiting times of the rows in view, nothing else.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup, 30000));
+    PaintedAreas painted;
+    popup.installEventFilter(&painted);
+    popup.OnTimer(CQueueInfoWnd::kRefreshTimer);
+    ASSERT_FALSE(painted.areas.empty());
+    const int split =
+        CQueueInfoWnd::kWidth -
+        (QFontMetrics(QFont("Liberation Sans", 9)).horizontalAdvance("00:00:00") + 10);
+    for (const QRect& area : painted.areas) {
+        EXPECT_GE(area.left(), split - 1);
+        EXPECT_GE(area.top(), popup.HeaderRowHeight());
+    }
+}
+
+// Callers' names were cut in a pop-up of fixed width: it widens to the widest, up to its most,
+// and a name wider still is cut there.
+TEST(QueueInfoWnd, NamesWidenThePopUpUpToItsMost) {
+    struct Row {
+        const char* what;
+        std::string name;
+        bool wider;
+        bool widest;
+    };
+    const Row rows[] = {
+        {"short names", "Ann", false, false},
+        {"a long name", "A caller with a rather long name", true, false},
+        {"a name longer than any room", std::string(200, 'W'), true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FixedAreaPopup<CQueueInfoWnd> popup;
+        std::vector<QueueCaller> callers = Callers(3);
+        callers[1].displayName = row.name;
+        callers[1].remoteParty = "0301239876@pbx";
+        ASSERT_EQ(popup.ShowCallers(nullptr, {}, callers, {100, 100}), 1);
+        EXPECT_EQ(popup.width() > CQueueInfoWnd::kWidth, row.wider) << popup.width();
+        EXPECT_EQ(popup.width() == CQueueInfoWnd::kMostWidth, row.widest) << popup.width();
+        EXPECT_LE(popup.width(), CQueueInfoWnd::kMostWidth);
+        if (row.wider && !row.widest) {
+            // The whole text has its room.
+            const QFontMetrics metrics(QFont("Liberation Sans", 9));
+            EXPECT_GE(popup.width() - (metrics.horizontalAdvance("00:00:00") + 10) - 4,
+                      metrics.horizontalAdvance(QString::fromStdString(row.name + " 0301239876")));
+        }
+    }
 }
 
 TEST(ContactInfoWnd, ShowsThePictureFramedAndClosesWhenThePointerMovesOverIt) {

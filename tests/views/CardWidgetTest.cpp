@@ -673,7 +673,7 @@ TEST_F(CardWidgetTest, AQueueCardShowsItsCallersFromItsCountAreaAndKeepsThemCurr
     ASSERT_TRUE(popup.IsShown());
     EXPECT_TRUE(queueCard.QueuePopupShown());
     ASSERT_EQ(popup.Callers().size(), 2u);
-    EXPECT_EQ(QueueCallerText(popup.Callers()[0]), "Ann [555]");
+    EXPECT_EQ(QueueCallerText(popup.Callers()[0]), "Ann 555");
     EXPECT_EQ(QueueCallerText(popup.Callers()[1]), "556");
     EXPECT_EQ(popup.Timers().Interval(CQueueInfoWnd::kRefreshTimer), 1000);
 

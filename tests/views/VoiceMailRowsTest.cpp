@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,16 @@ TEST(VoiceMailRows, NewestFirstAndStableForEqualTimes) {
     rows.AddRow(Message(4, 300));  // same time as 2: keeps its arrival order, below 2
     rows.AddRow(Message(5, 50));
     EXPECT_EQ((std::vector<int64_t>{2, 4, 3, 1, 5}), Ids(rows));
+    // A list at a time sorts in the same way: equal times after the rows held, in arrival order.
+    rows.AddRows({Message(6, 200), Message(7, 300), Message(8, 200), Message(9, 1000)});
+    EXPECT_EQ((std::vector<int64_t>{9, 2, 4, 7, 3, 6, 8, 1, 5}), Ids(rows));
+    rows.SetRowStates({{6, 1}, {8, 1}, {99, 1}});
+    EXPECT_EQ(1, rows.Find(6)->message.state);
+    EXPECT_EQ(1, rows.Find(8)->message.state);
+    EXPECT_EQ(0, rows.Find(3)->message.state);
+    for (int64_t id : {6, 7, 8, 9}) {
+        rows.RemoveRow(id);
+    }
 
     EXPECT_TRUE(rows.SetRowState(3, 1));
     EXPECT_FALSE(rows.SetRowState(9, 1));
@@ -45,6 +56,46 @@ TEST(VoiceMailRows, NewestFirstAndStableForEqualTimes) {
     EXPECT_TRUE(rows.RemoveRow(4));
     EXPECT_FALSE(rows.RemoveRow(4));
     EXPECT_EQ((std::vector<int64_t>{2, 3, 1, 5}), Ids(rows));
+}
+
+// A row is taken with the comparisons of a binary search, however many rows there are: a list
+// of 10,000 messages costs the list a frame, not a second. Equal times keep their arrival order.
+TEST(VoiceMailRows, TakingARowCostsABinarySearch) {
+    struct Row {
+        const char* what;
+        int held;
+        int added;
+        int64_t (*start)(int i);
+    };
+    const Row rows[] = {
+        {"newest last", 0, 2000, [](int i) -> int64_t { return 1000 + i; }},
+        {"newest first", 0, 2000, [](int i) -> int64_t { return 100000 - i; }},
+        {"scattered onto many", 4000, 2000, [](int i) -> int64_t { return (i * 7919) % 5000; }},
+        {"all at one time", 1000, 1000, [](int) -> int64_t { return 500; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        VoiceMailRows list;
+        for (int i = 0; i < row.held; ++i) {
+            list.AddRow(Message(i, (i * 104729) % 7000));
+        }
+        const uint64_t before = list.Comparisons();
+        for (int i = 0; i < row.added; ++i) {
+            list.AddRow(Message(row.held + i, row.start(i)));
+        }
+        const auto total = static_cast<size_t>(row.held + row.added);
+        const uint64_t perRow = static_cast<uint64_t>(std::bit_width(total)) + 1;
+        EXPECT_LE(list.Comparisons() - before, static_cast<uint64_t>(row.added) * perRow);
+        ASSERT_EQ(list.Get().size(), total);
+        for (size_t i = 1; i < total; ++i) {
+            const VoiceMessage& above = list.Get()[i - 1]->message;
+            const VoiceMessage& below = list.Get()[i]->message;
+            ASSERT_GE(above.startTime, below.startTime) << i;
+            if (above.startTime == below.startTime) {
+                ASSERT_LT(above.id, below.id) << i;
+            }
+        }
+    }
 }
 
 TEST(VoiceMailRows, PlayingMarksRepaintOnlyWhenTheyChange) {
@@ -73,6 +124,16 @@ TEST(VoiceMailRows, RemovedRowsTakeTheirMarksAlong) {
 
     ASSERT_TRUE(rows.BeginDownload(3));
     rows.ClearRows();
+    EXPECT_FALSE(rows.Downloading());
+
+    // A list at a time: the rows named go, and the download mark with its row.
+    rows.AddRows({Message(4, 400), Message(5, 500), Message(6, 600), Message(7, 700)});
+    ASSERT_TRUE(rows.BeginDownload(5));
+    EXPECT_EQ(0u, rows.RemoveRows({9}));
+    EXPECT_EQ(2u, rows.RemoveRows({4, 6, 9}));
+    EXPECT_EQ(5, rows.Downloading());
+    EXPECT_EQ((std::vector<int64_t>{7, 5}), Ids(rows));
+    EXPECT_EQ(1u, rows.RemoveRows({5}));
     EXPECT_FALSE(rows.Downloading());
 }
 

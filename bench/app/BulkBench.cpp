@@ -1,0 +1,358 @@
+// Large lists from the exchange, taken by the console as halyx builds it (app/Program.h), signed
+// in to the test exchange on loopback: how long the GUI thread goes without serving its events
+// while it takes each list, as a heartbeat on the GUI thread sees it (a precise 1 ms timer; its
+// longest gap is the longest stretch the window did not respond).
+//   extension list   the first extension list of 50,000 entries (the sign-in), then the same
+//                    list again with every hundredth name changed
+//   voice mail       a mailbox of 10,000 messages, then the same list with half of them heard
+// Goal: every piece of work the list sets off within one frame (16.7 ms) of the GUI thread's
+// processor time; the longest wait of the window (which counts other programs' turns on a busy
+// machine too) and the GUI thread's processor time for the whole list are printed beside it. The
+// exchange writes each list from a thread of the benchmark's own while the GUI thread serves the
+// console, as a real exchange would.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/support/BenchGoals.h"
+#include "bench/support/DrawnFrames.h"
+#include "bench/support/ProgramConsole.h"
+#include "calls/CCallManager.h"
+#include "panes/CHalyxVoiceMailWnd.h"
+#include "shell/CHalyxApp.h"
+#include "shell/CMainFrame.h"
+#include "store/HudConfig.h"
+#include "store/WinConfig.h"
+#include "store/WinProfile.h"
+#include "support/TestExchange.h"
+#include "views/CVoiceMailList.h"
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kExtensions = 50000;
+constexpr int kMessages = 10000;
+constexpr double kFrameMs = 1000.0 / 60;
+constexpr char kOperator[] = "200";
+constexpr char kPassword[] = "secret";
+// Only a hang reaches this.
+constexpr auto kBound = std::chrono::seconds(120);
+
+double Ms(Clock::duration span) {
+    return std::chrono::duration<double, std::milli>(span).count();
+}
+
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The GUI thread's pulse: a precise 1 ms timer that notes, between two of its turns, the longest
+// gap (what the operator waits for) and the most processor time the GUI thread spent (its
+// longest piece of work, whatever other programs took of the machine meanwhile).
+class Heartbeat {
+public:
+    Heartbeat() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Beat(); });
+    }
+    void Start() {
+        longest_ = Clock::duration::zero();
+        mostCpu_ = 0;
+        last_ = Clock::now();
+        lastCpu_ = ThreadCpuMs();
+        timer_.start();
+    }
+    // Ends the pulse, the stretch still open counted.
+    void Stop() {
+        timer_.stop();
+        Beat();
+    }
+    double LongestMs() const { return Ms(longest_); }
+    double MostCpuMs() const { return mostCpu_; }
+
+private:
+    void Beat() {
+        const Clock::time_point now = Clock::now();
+        const double cpu = ThreadCpuMs();
+        longest_ = std::max(longest_, now - last_);
+        mostCpu_ = std::max(mostCpu_, cpu - lastCpu_);
+        last_ = now;
+        lastCpu_ = cpu;
+    }
+
+    QTimer timer_;
+    Clock::time_point last_;
+    Clock::duration longest_{};
+    double lastCpu_ = 0;
+    double mostCpu_ = 0;
+};
+
+// What taking one list cost the GUI thread: its longest stretch without a turn of the event
+// loop, its longest piece of work (processor time between two turns), and its processor time
+// while the list came (the heartbeat's own turns included).
+struct Taken {
+    double longestMs = -1;
+    double workMs = -1;
+    double cpuMs = -1;
+};
+
+// The console as halyx starts it over a throwaway profile, its extension list not yet answered.
+class BulkConsole {
+public:
+    ~BulkConsole() { exchange_.Stop(); }
+
+    bool Start(std::string& error) {
+        TestExchangeOptions options;
+        options.scenario = {{"users", {{kOperator, kPassword}}},
+                            {"rules", json::array({{{"method", "subscribe"},
+                                                    {"action", "answer"},
+                                                    {"values", json::array({true, 0})}}})}};
+        if (!exchange_.Start(options)) {
+            error = "the test exchange did not start: " + exchange_.LastError();
+            return false;
+        }
+        if (!console_.Start(exchange_.Port(), kOperator, kPassword, {"201", "202", "203"}, error)) {
+            return false;
+        }
+        // The console asks for the list.
+        if (!ServeUntil([&] { return Subscription(6).has_value(); }, kBound)) {
+            error = "the console never asked for the extension list";
+            return false;
+        }
+        return true;
+    }
+
+    // The latest subscription of that type, as the exchange recorded it.
+    std::optional<RecordedDocument> Subscription(int type) {
+        std::optional<RecordedDocument> found;
+        for (RecordedDocument& doc : exchange_.Documents({{"method", "subscribe"}})) {
+            if (doc.params.size() > 1 && doc.params[1] == type) {
+                found = std::move(doc);
+            }
+        }
+        return found;
+    }
+
+    // The exchange notifies the verb on the subscription's link from a thread of its own, while
+    // the GUI thread serves the console until done holds; then a little longer, for what the
+    // list set off (the paint of what changed).
+    Taken Take(const RecordedDocument& subscription, const std::string& verb, const json& list,
+               const std::function<bool()>& done) {
+        Heartbeat heartbeat;
+        bool sent = false;
+        const double cpu = ThreadCpuMs();
+        heartbeat.Start();
+        std::thread writer([&] {
+            SendOptions options;
+            options.link = subscription.link;
+            sent = exchange_.Notify(kCallService + verb, json::array({subscription.id, list}),
+                                    options);
+        });
+        const bool taken = ServeUntil(done, kBound);
+        writer.join();
+        const Clock::time_point settle = Clock::now() + std::chrono::milliseconds(200);
+        ServeUntil([&] { return Clock::now() >= settle; }, kBound);
+        heartbeat.Stop();
+        Taken result;
+        result.longestMs = heartbeat.LongestMs();
+        result.workMs = heartbeat.MostCpuMs();
+        result.cpuMs = ThreadCpuMs() - cpu;
+        if (!sent || !taken) {
+            return {};
+        }
+        return result;
+    }
+
+    CMainFrame& Frame() const { return console_.Frame(); }
+    CCallManager& Manager() const { return *Frame().CallManager(); }
+    CHalyxVoiceMailWnd& VoiceMail() const {
+        return dynamic_cast<CHalyxVoiceMailWnd&>(*Frame().VoiceMailPane());
+    }
+    const HudConfig& Hud() const {
+        return console_.App().GetProfile()->GetConfig()->GetHudConfig();
+    }
+
+private:
+    TestExchange exchange_;
+    // Ends before the exchange it is signed in to.
+    ProgramConsole console_;
+};
+
+// A console started for a run, or none when it could not start (the run is skipped then).
+std::unique_ptr<BulkConsole> StartConsole(benchmark::State& state) {
+    auto console = std::make_unique<BulkConsole>();
+    std::string error;
+    if (!console->Start(error)) {
+        state.SkipWithError(error.c_str());
+        return nullptr;
+    }
+    return console;
+}
+
+// The exchange's extensions: the operator, the three watched users, then users from 100000 on,
+// every one with a character reference in its name as exchanges send them; every hundredth
+// name ends with suffix.
+json Extensions(int count, const std::string& suffix) {
+    json list = json::array();
+    const auto add = [&](const std::string& number, const std::string& display) {
+        list.push_back({{"Ext", number},
+                        {"Display", display},
+                        {"SipAddress", number + "@127.0.0.1"},
+                        {"Type", 1},
+                        {"Line", 0}});
+    };
+    add(kOperator, "Operator");
+    for (const char* watched : {"201", "202", "203"}) {
+        add(watched, std::string("Watched ") + watched);
+    }
+    for (int i = static_cast<int>(list.size()); i < count; ++i) {
+        add(std::to_string(100000 + i),
+            "User &amp; " + std::to_string(i) + (i % 100 == 0 ? suffix : ""));
+    }
+    return list;
+}
+
+json Mailbox(int count, int heard) {
+    json messages = json::array();
+    for (int id = 0; id < count; ++id) {
+        messages.push_back({{"MsgID", id},
+                            {"Type", 1},
+                            {"State", id < heard ? 1 : 0},
+                            {"StartTime", 1797101978 - 60 * ((id * 7919) % 20000)},
+                            {"Duration", 3 + id % 60},
+                            {"Size", 1000},
+                            {"Owner", "\"Caller " + std::to_string(id) + "\" " +
+                                          std::to_string(5000 + id) + "@127.0.0.1"}});
+    }
+    return messages;
+}
+
+// The worst of the runs: the operator meets the worst.
+struct Worst {
+    double longestMs = 0;
+    double workMs = 0;
+    double cpuMs = 0;
+    bool failed = false;
+
+    void Add(const Taken& taken) {
+        failed = failed || taken.longestMs < 0;
+        longestMs = std::max(longestMs, taken.longestMs);
+        workMs = std::max(workMs, taken.workMs);
+        cpuMs = std::max(cpuMs, taken.cpuMs);
+    }
+    void Report(benchmark::State& state, const std::string& prefix) const {
+        if (failed) {
+            state.SkipWithError(("the console did not take the " + prefix + "list").c_str());
+            return;
+        }
+        state.counters[prefix + "longest_ms"] = longestMs;
+        state.counters[prefix + "work_ms"] = workMs;
+        state.counters[prefix + "cpu_ms"] = cpuMs;
+    }
+};
+
+void ExtensionList(benchmark::State& state) {
+    Worst first;
+    Worst again;
+    for (auto _ : state) {
+        const std::unique_ptr<BulkConsole> started = StartConsole(state);
+        if (!started) {
+            return;
+        }
+        BulkConsole& console = *started;
+        const std::optional<RecordedDocument> subscription = console.Subscription(6);
+        CCallManager& manager = console.Manager();
+        first.Add(console.Take(*subscription, "extlistarrived", Extensions(kExtensions, ""), [&] {
+            return manager.RegistrationState() == 2 &&
+                   console.Hud().hudExtensions.size() == static_cast<size_t>(kExtensions);
+        }));
+        // The list keeps the exchange's order: the last name changed is the last but hundredth.
+        const std::string last = "User & " + std::to_string(kExtensions - 100) + " (moved)";
+        const std::vector<HUDExtension>& known = console.Hud().hudExtensions;
+        again.Add(
+            console.Take(*subscription, "extlistarrived", Extensions(kExtensions, " (moved)"), [&] {
+                return known.size() == static_cast<size_t>(kExtensions) &&
+                       known[kExtensions - 100].name == last;
+            }));
+    }
+    first.Report(state, "first_");
+    again.Report(state, "again_");
+}
+BENCHMARK(ExtensionList)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+
+void VoiceMailList(benchmark::State& state) {
+    Worst first;
+    Worst heard;
+    for (auto _ : state) {
+        const std::unique_ptr<BulkConsole> started = StartConsole(state);
+        if (!started) {
+            return;
+        }
+        BulkConsole& console = *started;
+        CCallManager& manager = console.Manager();
+        console.Take(*console.Subscription(6), "extlistarrived", Extensions(4, ""),
+                     [&] { return manager.RegistrationState() == 2; });
+        std::optional<RecordedDocument> mail;
+        if (!ServeUntil(
+                [&] {
+                    mail = console.Subscription(10);
+                    return mail.has_value();
+                },
+                kBound)) {
+            state.SkipWithError("the mailbox was never subscribed to");
+            return;
+        }
+        const VoiceMailRows& rows = console.VoiceMail().List()->MailRows();
+        first.Add(console.Take(*mail, "vmlistarrived", Mailbox(kMessages, 0), [&] {
+            return rows.Get().size() == static_cast<size_t>(kMessages);
+        }));
+        heard.Add(console.Take(*mail, "vmlistarrived", Mailbox(kMessages, kMessages / 2), [&] {
+            const VoiceMailRow* row = rows.Find(0);
+            return row != nullptr && row->message.state == 1;
+        }));
+    }
+    first.Report(state, "first_");
+    heard.Report(state, "heard_");
+}
+BENCHMARK(VoiceMailList)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+
+void PrintTaken(const FigureReporter& figures, const char* benchmark, const char* what,
+                const std::string& prefix) {
+    const auto longest = figures.Counter(benchmark, prefix + "longest_ms");
+    const auto work = figures.Counter(benchmark, prefix + "work_ms");
+    const auto cpu = figures.Counter(benchmark, prefix + "cpu_ms");
+    if (longest && cpu) {
+        std::printf(
+            "%s: the window's longest wait %.1f ms (other programs' turns on this machine "
+            "included); the GUI thread's processor time while the list came %.1f ms\n",
+            what, *longest, *cpu);
+    }
+    PrintGoal(std::string(what) + ", the GUI thread's longest piece of work within one frame", work,
+              GoalBound::AtMost, kFrameMs, "%.1f ms");
+}
+
+const BenchGoals kGoals([](const FigureReporter& figures) {
+    std::printf("windows painted on: %s\n", WindowPlatformText().c_str());
+    PrintTaken(figures, "ExtensionList", "the first extension list of 50,000 entries", "first_");
+    PrintTaken(figures, "ExtensionList", "the same list again, every hundredth name changed",
+               "again_");
+    PrintTaken(figures, "VoiceMailList", "a mailbox of 10,000 voice-mail messages", "first_");
+    PrintTaken(figures, "VoiceMailList", "the same mailbox, half of it heard", "heard_");
+});
+
+}  // namespace
