@@ -11,6 +11,7 @@
 #include "calls/CCallManager.h"
 #include "dialer/CHalyxDialer.h"
 #include "shell/CAddressTextBox.h"
+#include "shell/CHalyxCustomEdit.h"
 #include "shell/CMainFrame.h"
 #include "shell/MainFrameRouter.h"
 #include "shell/PaneKind.h"
