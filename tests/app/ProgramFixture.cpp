@@ -21,6 +21,7 @@
 #include "shell/CHalyxApp.h"
 #include "shell/CHalyxButton.h"
 #include "shell/CMainFrame.h"
+#include "support/LogTail.h"
 #include "support/WaveBytes.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ThrowawayApp.h"
@@ -62,6 +63,9 @@ json LegsAsTheExchangeRunsThem() {
 }
 
 void WholeProgram::TearDown() {
+    if (app && HasFailure()) {
+        PrintLogTail(DataFolder() + "Logs/halyx.log");
+    }
     if (app) {
         app->ExitInstance();
         app.reset();

@@ -165,8 +165,12 @@ TEST_F(ScreenReader, TheListsReadOutTheirRowsWithTheTextsTheyShow) {
     SignIn();
     ReportCallRecord("\"Jon King\" 210@127.0.0.1", 1, 20);
     ReportVoiceMail();
-    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived", ArrivedIm("\"Ann\" <sip:201@127.0.0.1>",
-                                                                      "Lunch at noon?", "6001")));
+    // On the console's own link, not the speed-dial download's that may be the newest.
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    ASSERT_TRUE(records.has_value());
+    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived",
+                                ArrivedIm("\"Ann\" <sip:201@127.0.0.1>", "Lunch at noon?", "6001"),
+                                OnLinkOf(records)));
     Frame().ShowPane(kPaneSpeedDial, true);
 
     struct ListCase {

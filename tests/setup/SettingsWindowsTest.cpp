@@ -27,6 +27,7 @@
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 #include "support/TestExchange.h"
+#include "support/LogTail.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ThrowawayApp.h"
 
@@ -81,6 +82,9 @@ protected:
         commands_ = std::make_unique<SettingsCommands>(context);
     }
     void TearDown() override {
+        if (HasFailure()) {
+            PrintLogTail(app_->GetAppDataFolder() + "Logs/halyx.log");
+        }
         commands_.reset();
         if (manager_) {
             manager_->Disconnect(true, true);
