@@ -15,6 +15,7 @@
 #include "calls/watch/WatchedPhone.h"
 #include "dialer/CDialPadWnd.h"
 #include "platform/MessageTarget.h"
+#include "platform/StringTable.h"
 #include "resources/Resources.h"
 #include "shell/CAddressTextBox.h"
 #include "shell/CHalyxButton.h"
@@ -458,6 +459,13 @@ void CHalyxDialer::KillReconnectTimer() {
     if (frame_.killReconnectTimer) {
         frame_.killReconnectTimer();
     }
+}
+
+void CHalyxDialer::OnNewVoiceMail(const std::string& text) {
+    constexpr uint32_t kNewVoiceMail = 9506;
+    NotifyDesktop(DesktopNotifier::Kind::VoiceMail,
+                  QString::fromStdString(strings::Load(kNewVoiceMail)),
+                  QString::fromStdString(text));
 }
 
 void CHalyxDialer::Show(const DialerOutcome& outcome) {

@@ -176,6 +176,7 @@ private:
     void FocusAddress() override;
     void SelectAllAddress() override;
     void KillReconnectTimer() override;
+    void OnNewVoiceMail(const std::string& text) override;
 
     // What an action of the logic left for the operator or the main frame, once it has returned
     // and released every call lock.

@@ -202,6 +202,7 @@ void DialerCore::FreeSlotsWithoutCalls() {
 
 void DialerCore::OnMwiListArrived(const MwiInfoList& list) {
     const int count = WaitingMessages(list, MwiCounts::New);
+    const bool more = count > newVoiceMail_;
     newVoiceMail_ = count;
     GuiCall& envelope = SlotAt(kVoiceMailSlot);
     if (count > 0) {
@@ -214,6 +215,9 @@ void DialerCore::OnMwiListArrived(const MwiInfoList& list) {
         envelope.tipText = tip;
         envelope.shown = 1;
         controls_.tools[kVoiceMailSlot + 1] = tip;
+        if (more) {
+            host_.OnNewVoiceMail(tip);
+        }
     } else {
         controls_.tools.erase(kVoiceMailSlot + 1);
         envelope.shown = 0;

@@ -33,4 +33,7 @@ public:
 
     // Stops the main frame's automatic reconnection timer (the operator connects by hand).
     virtual void KillReconnectTimer() = 0;
+
+    // More voice messages wait than the last count said: text tells how many.
+    virtual void OnNewVoiceMail(const std::string& text) = 0;
 };

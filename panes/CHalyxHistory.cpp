@@ -1,9 +1,11 @@
 #include "panes/CHalyxHistory.h"
 
 #include "panes/CdrCallRecord.h"
+#include "platform/StringTable.h"
 #include "resources/Resources.h"
 #include "shell/HistoryNotices.h"
 #include "store/CHistoryManager.h"
+#include "views/HistoryTexts.h"
 
 namespace {
 
@@ -134,8 +136,20 @@ void CHalyxHistory::OnCdrsArrived(const std::vector<CdrEvent>& cdrs) {
         return;
     }
     // Stored in one write and listed once, however many came together.
-    if (AddCdrsToHistory(cdrs, *own_, *history_) > 0) {
+    MissedCalls missed;
+    if (AddCdrsToHistory(cdrs, *own_, *history_, &missed) > 0) {
         ReloadList();
+    }
+    if (missed.count > 0) {
+        constexpr uint32_t kMissedCallFrom = 9504;
+        constexpr uint32_t kMissedCalls = 9505;
+        const std::string caller = PartyText(missed.newestCaller);
+        NotifyDesktop(
+            DesktopNotifier::Kind::MissedCall,
+            QString::fromStdString(
+                missed.count == 1 ? strings::Load(kMissedCallFrom, {caller})
+                                  : strings::Load(kMissedCalls, {std::to_string(missed.count)})),
+            QString::fromStdString(caller));
     }
 }
 

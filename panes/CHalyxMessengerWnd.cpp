@@ -13,6 +13,7 @@
 #include "panes/MessengerRules.h"
 #include "platform/Clock.h"
 #include "platform/MessageTarget.h"
+#include "platform/StringTable.h"
 #include "resources/Resources.h"
 #include "shell/CAddressTextBox.h"
 #include "shell/CHalyxButton.h"
@@ -29,6 +30,7 @@
 #include "views/CFilteredMsgHistoryList.h"
 #include "views/CIncomingAlertWnd.h"
 #include "views/CMessageHistoryList.h"
+#include "views/HistoryTexts.h"
 #include "views/ListScrolling.h"
 
 namespace {
@@ -536,6 +538,22 @@ void CHalyxMessengerWnd::TakeIms(const std::vector<ImEvent>& ims, std::vector<bo
     MessageRecord newest;
     if (!ids.empty() && history_->FindMessage(ids.back(), newest) != 0) {
         alerts_.Add(newest, static_cast<int>(ids.size()));
+        NotifyArrived(newest, ids.size());
+    }
+}
+
+void CHalyxMessengerWnd::NotifyArrived(const MessageRecord& newest, size_t count) {
+    constexpr uint32_t kNewMessageFrom = 9502;
+    constexpr uint32_t kNewMessages = 9503;
+    const std::string sender = PartyText(newest.sender);
+    if (count == 1) {
+        NotifyDesktop(DesktopNotifier::Kind::Message,
+                      QString::fromStdString(strings::Load(kNewMessageFrom, {sender})),
+                      QString::fromStdString(newest.body));
+    } else {
+        NotifyDesktop(DesktopNotifier::Kind::Message,
+                      QString::fromStdString(strings::Load(kNewMessages, {std::to_string(count)})),
+                      QString::fromStdString(sender + ": " + newest.body));
     }
 }
 

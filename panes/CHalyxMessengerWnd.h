@@ -16,6 +16,7 @@
 #include "views/IncomingAlertQueue.h"
 #include "views/OpenAlertList.h"
 
+struct MessageRecord;
 class CAddressTextBox;
 class CCallManager;
 class CDialPadWnd;
@@ -127,6 +128,9 @@ protected:
 
 private:
     int64_t HandleMessage(Message& message);
+    // The desktop hears of messages that arrived where the operator may not see them: the
+    // newest, and how many came with it.
+    void NotifyArrived(const MessageRecord& newest, size_t count);
     void Layout();
     bool Connected() const;
     void UpdateSendButton();

@@ -76,7 +76,7 @@ bool AddCdrToHistory(const CdrEvent& cdr, const HudConfig& own, CHistoryManager&
 }
 
 size_t AddCdrsToHistory(const std::vector<CdrEvent>& cdrs, const HudConfig& own,
-                        CHistoryManager& history) {
+                        CHistoryManager& history, MissedCalls* missed) {
     std::vector<CallHistoryRecord> records;
     records.reserve(cdrs.size());
     for (const CdrEvent& cdr : cdrs) {
@@ -84,6 +84,10 @@ size_t AddCdrsToHistory(const std::vector<CdrEvent>& cdrs, const HudConfig& own,
         if (MakeCallHistoryRecord(cdr, own, record)) {
             // No id proposed: each takes the next call id as the store gives it.
             record.id = 0;
+            if (missed != nullptr && record.callType == 3) {
+                ++missed->count;
+                missed->newestCaller = record.caller;
+            }
             records.push_back(std::move(record));
         }
     }

@@ -11,9 +11,9 @@
 #include "calls/CallManagerListener.h"
 #include "shell/DragDropMessages.h"
 #include "shell/NumberedTimers.h"
+#include "shell/PaneHost.h"
 #include "shell/SlideAnimation.h"
 
-class PaneHost;
 struct WinLayout;
 class QPainter;
 
@@ -113,6 +113,12 @@ public:
     QRect CollapseBox() const { return collapseBox_; }
 
 protected:
+    // A notice the operator must not miss, handed to the frame for the desktop.
+    void NotifyDesktop(DesktopNotifier::Kind kind, const QString& title, const QString& text) {
+        if (host_ != nullptr) {
+            host_->NotifyDesktop(kind, title, text);
+        }
+    }
     void SetMinSize(int width, int height) {
         minWidth_ = width;
         minHeight_ = height;

@@ -140,6 +140,10 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     menu_->SetLeaveHandler([this] { OnHoverMenuLeave(); });
     client_->SetPaneShownHandler([this](int kind, bool open) { menu_->SetItemOn(kind, open); });
     client_->SetLayoutDoneHandler([this] { FollowWatchView(); });
+    client_->SetDesktopNoticeHandler(
+        [this](DesktopNotifier::Kind kind, const QString& title, const QString& text) {
+            NotifyDesktop(kind, title, text);
+        });
     dragDrop_ = std::make_unique<CDragDropMgr>();
     dragDrop_->SetFrame(this);
     chrome_ = std::make_unique<FrameChrome>(*this);

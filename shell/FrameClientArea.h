@@ -46,6 +46,11 @@ public:
         paneShown_ = std::move(handler);
     }
     void SetLayoutDoneHandler(std::function<void()> handler) { layoutDone_ = std::move(handler); }
+    // Where the panes' notices for the desktop go.
+    void SetDesktopNoticeHandler(
+        std::function<void(DesktopNotifier::Kind, const QString&, const QString&)> handler) {
+        desktopNotice_ = std::move(handler);
+    }
     void SetFrameActive(bool active);
 
     void RecalcPaneLayout();
@@ -74,6 +79,12 @@ public:
     void OnPaneActivated(CConsoleWndBase& pane) override;
     void OnPaneDeactivated(CConsoleWndBase& pane) override;
     void OnDockDragEnd() override;
+    void NotifyDesktop(DesktopNotifier::Kind kind, const QString& title,
+                       const QString& text) override {
+        if (desktopNotice_) {
+            desktopNotice_(kind, title, text);
+        }
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -86,6 +97,7 @@ private:
     std::function<void(int, int)> minimumSize_;
     std::function<void(int, bool)> paneShown_;
     std::function<void()> layoutDone_;
+    std::function<void(DesktopNotifier::Kind, const QString&, const QString&)> desktopNotice_;
     std::vector<CConsoleWndBase*> panes_;  // children of the area
     QPointer<QWidget> watchView_;
     std::array<CHalyxSplitter*, PaneLayoutRules::kSplitterCount> splitters_{};

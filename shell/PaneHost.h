@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include "shell/DesktopNotifier.h"
+
 class CConsoleWndBase;
 struct DockDragState;
 struct WinLayout;
@@ -26,4 +30,12 @@ public:
     virtual void OnPaneDeactivated(CConsoleWndBase& pane) = 0;
     // A dragged pane was released over a target (the record names both): they swap places.
     virtual void OnDockDragEnd() = 0;
+    // A notice the operator must not miss (a message, a missed call, new voice mail): the frame
+    // sends it to the desktop where there is no tray or its window is hidden.
+    virtual void NotifyDesktop(DesktopNotifier::Kind kind, const QString& title,
+                               const QString& text) {
+        (void)kind;
+        (void)title;
+        (void)text;
+    }
 };

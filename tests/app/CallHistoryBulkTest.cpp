@@ -85,8 +85,7 @@ TEST_F(CallHistoryBulk, AFloodOfCallRecordsIsStoredInPiecesWithTheLinkKept) {
     EXPECT_EQ(Store().GetCalls().front()->record.caller.name, "Caller " + std::to_string(kRecords));
     EXPECT_TRUE(Frame().CallManager()->Connection().IsConnected());
     // The console's own link, that is: a file transfer's link ends when its file is through.
-    EXPECT_TRUE(
-        exchange.Documents({{"event", "closed"}, {"link", onItsLink.link}}, since).empty());
+    EXPECT_TRUE(exchange.Documents({{"event", "closed"}, {"link", onItsLink.link}}, since).empty());
 }
 
 // "Clear History" of 100,000 calls: the list is empty at once, the rows go a piece at a time

@@ -30,28 +30,10 @@
 #include "store/WinProfile.h"
 #include "support/RefusingPort.h"
 #include "support/qt/QtTestApp.h"
+#include "support/qt/RecordingTray.h"
 #include "support/qt/ThrowawayApp.h"
 
 namespace {
-
-// The tray icon as the frame sees it: every call recorded.
-class RecordingTray final : public TrayHooks {
-public:
-    bool HasTray() const override { return tray; }
-    void HideIcon() override { calls.push_back("hide icon"); }
-    bool ShowBalloonTip(const std::string& text, const std::string&, int, int) override {
-        calls.push_back("balloon " + text);
-        lastBalloon = text;
-        return tray;
-    }
-    std::string GetLastBalloonText() const override { return lastBalloon; }
-    void MinimiseToTray(QWidget&) override { calls.push_back("to tray"); }
-    void RestoreFromTray(QWidget&) override { calls.push_back("from tray"); }
-
-    bool tray = true;
-    std::string lastBalloon;
-    std::vector<std::string> calls;
-};
 
 // A settings sheet that stays open while the flag says so.
 class OpenSetupWindows final : public SetupWindows {

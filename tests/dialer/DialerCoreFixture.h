@@ -59,6 +59,7 @@ public:
     void FocusAddress() override { focused = true; }
     void SelectAllAddress() override { ++selections; }
     void KillReconnectTimer() override { ++reconnectKills; }
+    void OnNewVoiceMail(const std::string& text) override { newVoiceMail.push_back(text); }
     bool Running(uint32_t id) const { return timers.count(id) != 0; }
 
     // The main frame's answer to a request, recorded.
@@ -83,6 +84,7 @@ public:
     bool focusElsewhere = false;
     int selections = 0;
     int reconnectKills = 0;
+    std::vector<std::string> newVoiceMail;
     std::vector<std::string> messages;
     std::vector<DialerOutcome::MessageIcon> icons;
     // What happens while a box waits for the operator.

@@ -26,8 +26,8 @@
 #include "shell/CHalyxApp.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
-#include "support/TestExchange.h"
 #include "support/LogTail.h"
+#include "support/TestExchange.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ThrowawayApp.h"
 
