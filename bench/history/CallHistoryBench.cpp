@@ -127,12 +127,7 @@ public:
 
     bool Start(std::string& error) {
         const std::vector<std::string> watched = cards_exchange::Watched(kWatched);
-        if (!exchange_.Start(cards_exchange::Options(watched))) {
-            error = "the test exchange did not start: " + exchange_.LastError();
-            return false;
-        }
-        if (!console_.Start(exchange_.Port(), cards_exchange::kOperator, cards_exchange::kPassword,
-                            watched, error)) {
+        if (!console_.StartWithCards(exchange_, watched, error)) {
             return false;
         }
         CMainFrame& frame = Frame();

@@ -2,6 +2,7 @@
 
 #include "SignedInProfile.h"
 #include "app/Program.h"
+#include "bench/support/CardsExchange.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
 #include "support/qt/ThrowawayApp.h"
@@ -44,6 +45,16 @@ bool ProgramConsole::Start(uint16_t port, const std::string& user, const std::st
     frame.StopFrameTimer(CMainFrame::kTimerConnect);
     frame.OnTimer(CMainFrame::kTimerConnect);
     return true;
+}
+
+bool ProgramConsole::StartWithCards(TestExchange& exchange, const std::vector<std::string>& watched,
+                                    std::string& error) {
+    if (!exchange.Start(cards_exchange::Options(watched))) {
+        error = "the test exchange did not start: " + exchange.LastError();
+        return false;
+    }
+    return Start(exchange.Port(), cards_exchange::kOperator, cards_exchange::kPassword, watched,
+                 error);
 }
 
 CMainFrame& ProgramConsole::Frame() const {

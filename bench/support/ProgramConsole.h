@@ -8,6 +8,7 @@
 
 class CHalyxApp;
 class CMainFrame;
+class TestExchange;
 
 // The console as halyx starts it (app/Program.h), over a throwaway profile of its own that signs
 // in to an exchange on loopback as the user and watches the extensions given; it connects at once
@@ -24,6 +25,11 @@ public:
     // start.
     bool Start(uint16_t port, const std::string& user, const std::string& password,
                const std::vector<std::string>& watched, std::string& error);
+
+    // Starts the exchange as cards_exchange sets it up for the watched extensions, then the
+    // console signed in to it as its operator.
+    bool StartWithCards(TestExchange& exchange, const std::vector<std::string>& watched,
+                        std::string& error);
 
     // Ends the console (the destructor does, too).
     void Stop();
