@@ -1,5 +1,7 @@
 #include "setup/CPropPageDownloadWatchExt.h"
 
+#include <algorithm>
+
 #include <strings.h>
 #include <QApplication>
 #include <QLabel>
@@ -442,10 +444,15 @@ void CPropPageDownloadWatchExt::OnItemChanged(int row) {
         return;
     }
     clicked_ = false;
+    // A box of the selection carries the other selected rows along; a box outside it is the
+    // operator's choice of that row alone.
     const bool checked = list_->GetCheck(row);
-    for (int selected : list_->SelectedRows()) {
-        if (list_->GetCheck(selected) != checked) {
-            list_->SetCheck(selected, checked);
+    const std::vector<int> selected = list_->SelectedRows();
+    if (std::find(selected.begin(), selected.end(), row) != selected.end()) {
+        for (int other : selected) {
+            if (list_->GetCheck(other) != checked) {
+                list_->SetCheck(other, checked);
+            }
         }
     }
     ShowAvailableCount();

@@ -140,12 +140,15 @@ TEST_F(DownloadPageTest, ListedRowsAreCheckedAndTheCheckedOnesBecomeTheWatchedLi
     EXPECT_FALSE(page_->List().GetCheck(1));
     EXPECT_FALSE(page_->List().GetCheck(2));
     ClickBox(2);
-    // A click on an unselected row's box takes the selected rows along too.
+    // A click on the box of a row outside the selection changes that row alone: the selected row
+    // keeps the check the operator gave it.
     page_->List().SelectRows({0});
     ClickBox(1);
     EXPECT_FALSE(page_->List().GetCheck(1));
-    EXPECT_FALSE(page_->List().GetCheck(0));
+    EXPECT_TRUE(page_->List().GetCheck(0));
     EXPECT_TRUE(page_->List().GetCheck(2));
+    ClickBox(0);
+    EXPECT_FALSE(page_->List().GetCheck(0));
     ClickBox(0);
     EXPECT_TRUE(page_->List().GetCheck(0));
     EXPECT_EQ(page_->StatusText(), "3 extensions are available for watching.");
