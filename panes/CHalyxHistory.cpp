@@ -143,13 +143,14 @@ void CHalyxHistory::OnCdrsArrived(const std::vector<CdrEvent>& cdrs) {
     if (missed.count > 0) {
         constexpr uint32_t kMissedCallFrom = 9504;
         constexpr uint32_t kMissedCalls = 9505;
+        // One call is named in the title; of several, the text names the newest caller.
         const std::string caller = PartyText(missed.newestCaller);
-        NotifyDesktop(
-            DesktopNotifier::Kind::MissedCall,
-            QString::fromStdString(
-                missed.count == 1 ? strings::Load(kMissedCallFrom, {caller})
-                                  : strings::Load(kMissedCalls, {std::to_string(missed.count)})),
-            QString::fromStdString(caller));
+        const bool one = missed.count == 1;
+        NotifyDesktop(DesktopNotifier::Kind::MissedCall,
+                      QString::fromStdString(
+                          one ? strings::Load(kMissedCallFrom, {caller})
+                              : strings::Load(kMissedCalls, {std::to_string(missed.count)})),
+                      one ? QString() : QString::fromStdString(caller));
     }
 }
 

@@ -81,6 +81,7 @@ TEST_F(DesktopNotice, WithoutATrayAMessageAMissedCallAndNewVoiceMailReachTheDesk
     ASSERT_TRUE(NoticeCount(2));
     EXPECT_EQ(Newest().kind, DesktopNotifier::Kind::MissedCall);
     EXPECT_EQ(Newest().title.toStdString(), "Missed call from Jon King 210");
+    EXPECT_TRUE(Newest().text.isEmpty()) << "the title names the one caller already";
 
     // Waiting voice messages are news when there are more of them than before, not again when
     // the exchange repeats the count.
