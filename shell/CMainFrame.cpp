@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
@@ -147,6 +148,11 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     dragDrop_ = std::make_unique<CDragDropMgr>();
     dragDrop_->SetFrame(this);
     chrome_ = std::make_unique<FrameChrome>(*this);
+    // F10 opens the caption's menu from the keyboard, where a desktop application's menu opens;
+    // the arrow keys, Enter and Escape then work it.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    menuKey->setContext(Qt::WindowShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] { OnCaptionMenuKey(); });
     taskbar_ = std::make_unique<FrameTaskbar>();
     ownTrayHooks_ = std::make_unique<FrameTrayHooks>(*this);
     trayHooks_ = ownTrayHooks_.get();
@@ -926,6 +932,12 @@ void CMainFrame::OnCaptionMenu(const QPoint& globalPoint) {
     const int chosen = TrackMenuModel(FrameMenu(false), globalPoint, this);
     if (self && chosen != 0) {
         OnCommand(chosen);
+    }
+}
+
+void CMainFrame::OnCaptionMenuKey() {
+    if (chrome_) {
+        OnCaptionMenu(mapToGlobal(chrome_->CaptionRect().bottomLeft()));
     }
 }
 

@@ -200,6 +200,8 @@ public:
     // A right click in the caption: the frame's menu at the point, not while the settings sheet
     // is open or an update object exists (a check running in the background included).
     void OnCaptionMenu(const QPoint& globalPoint);
+    // The caption's menu opened by its key (F10), under the caption's left end.
+    void OnCaptionMenuKey();
     // Hides the window into the tray or brings it back.
     void OnShowHide();
     bool IsHiddenInTray() const { return hiddenInTray_; }

@@ -1,6 +1,7 @@
 #include "shell/FrameAccessible.h"
 
 #include <QAccessibleEvent>
+#include <QKeySequence>
 #include <QPointer>
 
 #include "resources/Resources.h"
@@ -112,7 +113,12 @@ public:
             },
             Qt::QueuedConnection);
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (part_ == kCaptionMenuPart && name == showMenuAction()) {
+            return {QKeySequence(Qt::Key_F10).toString(QKeySequence::NativeText)};
+        }
+        return {};
+    }
 
 private:
     const CaptionButton& Button() const {

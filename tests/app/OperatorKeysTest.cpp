@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <optional>
@@ -330,6 +332,28 @@ TEST_F(OperatorKeys, PaneKeysMoveTheKeyboardFromPaneToPaneAndComeRound) {
     Press(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_FALSE(message->Inner()->hasFocus());
     EXPECT_EQ(message->Text(), "hi");
+}
+
+// F10 opens the caption's menu, whose arrows and Enter work it: its first item, Hide, minimises a
+// console that has no tray to hide in.
+TEST_F(OperatorKeys, F10OpensTheCaptionMenuForTheArrowsAndEnter) {
+    StartAtThePhone();
+    QString chosen;
+    bool looked = false;
+    QTimer::singleShot(0, &Frame(), [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QTest::keyClick(menu, Qt::Key_Down);
+            if (menu->activeAction() != nullptr) {
+                chosen = menu->activeAction()->text();
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+        looked = true;
+    });
+    Press(Qt::Key_F10);
+    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+    EXPECT_EQ(chosen.toStdString(), "Hide") << "no menu opened, or it opened elsewhere";
+    EXPECT_TRUE(ProcessUntil([&] { return Frame().isMinimized(); }));
 }
 
 TEST_F(OperatorKeys, ANumberHandedToThePhonePaneIsDialledByEnter) {
