@@ -11,12 +11,15 @@
 
 #include "DemoPortrait.h"
 #include "SignedInProfile.h"
+#include "platform/qt/picture/QtPictureCodec.h"
 
 int main(int argc, char** argv) {
     if (argc < 5) {
         std::fprintf(stderr, "usage: %s DATA_FOLDER PORT USER PASSWORD EXTENSION...\n", argv[0]);
         return 2;
     }
+    // The first card's picture is read and scaled as the console reads pictures.
+    UseQtPictures();
     SignedInProfile profile;
     profile.dataFolder = argv[1];
     profile.port = std::atoi(argv[2]);
