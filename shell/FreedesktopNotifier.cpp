@@ -160,7 +160,10 @@ void FreedesktopNotifier::SendNext() {
                 QDBusPendingReply<uint> reply = *call;
                 if (reply.isValid()) {
                     shown_[kind] = reply.value();
-                } else {
+                    refusalLogged_ = false;
+                } else if (!refusalLogged_) {
+                    // Said once until a notice is taken again, not for every notice of a burst.
+                    refusalLogged_ = true;
                     WriteLog("[MAIN] The desktop's notification service took no notice: %s\n",
                              reply.error().message().toUtf8().constData());
                 }

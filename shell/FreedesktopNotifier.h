@@ -46,7 +46,8 @@ private:
     QString busName_;  // the connection's name in Qt's bus registry
     bool connected_ = false;
     bool calling_ = false;
-    std::vector<Kind> order_;  // kinds with a notice waiting, oldest first
+    bool refusalLogged_ = false;  // the service's refusal is in the log since the last notice
+    std::vector<Kind> order_;     // kinds with a notice waiting, oldest first
     std::map<Kind, Waiting> waiting_;
     // Whether the service reads the body as markup (almost all do): then it is escaped.
     bool bodyMarkup_ = true;

@@ -14,6 +14,8 @@
 #include <QDBusMessage>
 #include <QObject>
 
+#include "support/CapturedLog.h"
+#include "support/TextCount.h"
 #include "support/qt/PrivateBus.h"
 
 namespace {
@@ -170,6 +172,26 @@ TEST_F(DesktopNotices, ANewerNoticeReplacesItsKindAndAClickReportsItsKind) {
     ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::MissedCall, "Missed call", "202"));
     ASSERT_TRUE(Received(5));
     EXPECT_EQ(0u, service->received[4].replaces);
+}
+
+// A desktop without a notification service refuses every notice; the log says so once, not once
+// a notice, until a notice is taken again.
+TEST_F(DesktopNotices, AMissingServiceIsLoggedOnceNotForEveryNotice) {
+    CapturedLog log;
+    address = bus.Address();
+    ASSERT_FALSE(address.isEmpty()) << "dbus-daemon did not start";
+    FreedesktopNotifier notifier(address);
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, "Mia", "first"));
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::MissedCall, "Missed call", "201"));
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::VoiceMail, "New voice mail", "2"));
+    ASSERT_TRUE(QtTestApp::ProcessUntil(
+        [&] { return log.Text().find("took no notice") != std::string::npos; }));
+
+    // A service comes: its first notice shows that every refused call has had its answer.
+    ASSERT_NO_FATAL_FAILURE(Serve({"body", "actions"}));
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Update, "Halyx", "A new version"));
+    ASSERT_TRUE(Received(1));
+    EXPECT_EQ(1u, CountOccurrences(log.Text(), "took no notice")) << log.Text();
 }
 
 #include "DesktopNoticesTest.moc"

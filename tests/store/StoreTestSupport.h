@@ -14,27 +14,13 @@
 
 #include "base/LogStream.h"
 #include "store/WriteLog.h"
+#include "support/CapturedLog.h"
 #include "support/TempDir.h"
 
 inline std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-// A log stream in a temporary folder that is the process-wide stream for the test's lifetime.
-struct CapturedLog {
-    CapturedLog() : stream(dir.path + "/test.log", false, false, 0, 0, 2048, true) {
-        RemoveProcessLogStream(GetProcessLogStream());
-        InstallProcessLogStream(&stream);
-    }
-    ~CapturedLog() { RemoveProcessLogStream(&stream); }
-    std::string Text() {
-        stream.Flush();
-        return ReadWholeFile(dir.path + "/test.log");
-    }
-    TempDir dir;
-    LogStream stream;
-};
 
 // How a child process ended that a test kills at a point of its choosing, as a crash there would.
 enum class ChildEnd { Finished, Killed, Failed };
