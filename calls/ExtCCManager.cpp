@@ -71,7 +71,7 @@ void ExtCCManager::Trace(const char* format, ...) {
 // ---- construction and destruction ----
 
 ExtCCManager::ExtCCManager(IExtCCOwner* owner, Clock& clock)
-    : owner_(owner), clock_(clock), idleEvent_(TimedEvent::Create(clock, true, true)), wake_(true) {
+    : owner_(owner), clock_(clock), wake_(true) {
     sockaddr_in loopback{};
     loopback.sin_family = AF_INET;
     loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -377,7 +377,6 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     Enqueue(QueueEntry(std::move(signIn), waiter));
     lastHeard_ = connectTime_;
     // From here on the socket and the TLS connection are the network thread's own.
-    idleEvent_->Reset();
     state_.store(LinkState::Connecting);
     Wake();
     if (linkHandedOver_) {
@@ -396,22 +395,27 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
 }
 
 bool ExtCCManager::Disconnect() {
-    LinkState state = state_.load();
-    for (;;) {
-        if (state == LinkState::Idle) {
-            return true;
+    // An event of this caller's own, taken under the mutex the link becomes Idle under: a connect
+    // that follows the end at once (a reconnect) cannot take the end away from this caller, nor
+    // make it wait for the end of the next link.
+    auto ended = TimedEvent::Create(clock_, true);
+    {
+        MutexGuard lock(idleMutex_);
+        LinkState state = state_.load();
+        for (;;) {
+            if (state == LinkState::Idle) {
+                return true;
+            }
+            if (state == LinkState::Closing ||
+                state_.compare_exchange_weak(state, LinkState::Closing)) {
+                break;
+            }
         }
-        if (state == LinkState::Closing ||
-            state_.compare_exchange_weak(state, LinkState::Closing)) {
-            break;
-        }
+        idleWaiters_.push_back(ended);
     }
     Wake();
     Trace("Disconnect: waiting for the link to end\n");
-    // Set while the link is Idle: every caller that waits for the end is released by it, not
-    // only the first.
-    idleEvent_->Wait(kDisconnectWaitMs);
-    return state_.load() == LinkState::Idle;
+    return ended->Wait(kDisconnectWaitMs);
 }
 
 void ExtCCManager::Enqueue(QueueEntry&& entry) {
@@ -1181,8 +1185,15 @@ void ExtCCManager::OnDisconnected() {
     if (owner_ != nullptr) {
         owner_->OnDisconnected(static_cast<int32_t>(cause));
     }
-    state_.store(LinkState::Idle);
-    idleEvent_->Set();
+    std::vector<std::shared_ptr<TimedEvent>> waiting;
+    {
+        MutexGuard lock(idleMutex_);
+        state_.store(LinkState::Idle);
+        waiting.swap(idleWaiters_);
+    }
+    for (const std::shared_ptr<TimedEvent>& ended : waiting) {
+        ended->Set();
+    }
 }
 
 // ---- raw file phases ----

@@ -88,7 +88,7 @@ public:
     bool SConnect(const std::string& host, uint16_t port, int requestTimeout,
                   const std::string& user, const std::string& timeText, const std::string& digest);
     // True at once when Idle; otherwise asks the network thread to end the link and waits up to
-    // kDisconnectWaitMs. Returns whether the link is Idle afterwards.
+    // kDisconnectWaitMs. Returns whether the link ended (a connect may already have followed).
     bool Disconnect();
     // Ends every wait of the client for good, from any thread, without waiting itself: a connect,
     // a TLS handshake or a sign-in under way fails at once, a link is ended as by Disconnect, a
@@ -301,8 +301,10 @@ private:
     // Requests a fault has failed, oldest first (at most kRefusedKept). Network thread only.
     std::deque<std::unique_ptr<XmlRpcMethod>> refused_;
 
-    // Set while the link is Idle (manual reset): what Disconnect waits for.
-    std::shared_ptr<TimedEvent> idleEvent_;
+    // What the callers of Disconnect wait on: each its own event, set when the link it asked to
+    // end has ended, however soon a new connect follows. state_ becomes Idle under the mutex.
+    ThreadMutex idleMutex_;
+    std::vector<std::shared_ptr<TimedEvent>> idleWaiters_;
     TlsContext tls_;
     BsdSocket wake_;
     int wakeHandle_ = -1;
