@@ -49,6 +49,32 @@ int CHalyxHistoryList::TextWidth(const std::string& text) const {
     return QFontMetrics(font_).horizontalAdvance(QString::fromStdString(text));
 }
 
+CHalyxHistoryList::DigitShapeWidths::DigitShapeWidths(const CHalyxHistoryList& list) : list_(list) {
+    const QFontMetrics metrics(list.font_);
+    int widest = -1;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const int width = metrics.horizontalAdvance(QChar(digit));
+        if (width > widest) {
+            widest = width;
+            widestDigit_ = digit;
+        }
+    }
+}
+
+int CHalyxHistoryList::DigitShapeWidths::Width(const std::string& text) {
+    std::string shape = text;
+    for (char& c : shape) {
+        if (c >= '0' && c <= '9') {
+            c = widestDigit_;
+        }
+    }
+    const auto [known, added] = measured_.try_emplace(std::move(shape), 0);
+    if (added) {
+        known->second = list_.TextWidth(known->first);
+    }
+    return known->second;
+}
+
 std::string CHalyxHistoryList::FitPartyCell(const HistoryParty& party, int width,
                                             const QFontMetrics& metrics) {
     // A text longer than the cell can hold is measured only as far as it could show.

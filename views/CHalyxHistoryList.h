@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/TargetHandle.h"
@@ -154,6 +155,19 @@ protected:
     HistoryListColumns& MutableColumns() { return columns_; }
     // The width of a text in the row font.
     int TextWidth(const std::string& text) const;
+    // Widths of texts that differ in their digits only (times, durations, sizes): each shape is
+    // measured once, its digits all taken as wide as the font's widest, so that no text of that
+    // shape is wider than its measure.
+    class DigitShapeWidths {
+    public:
+        explicit DigitShapeWidths(const CHalyxHistoryList& list);
+        int Width(const std::string& text);
+
+    private:
+        const CHalyxHistoryList& list_;
+        char widestDigit_ = '0';
+        std::unordered_map<std::string, int> measured_;
+    };
     // What a party cell of that width shows of the party (FitPartyText), measured with the
     // metrics the row is drawn with.
     static std::string FitPartyCell(const HistoryParty& party, int width,

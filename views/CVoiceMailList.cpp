@@ -161,9 +161,10 @@ void CVoiceMailList::FitTextColumns() {
     // the rest of the row; without, they keep room for the widest texts.
     int time = 0;
     int duration = 0;
+    DigitShapeWidths widths(*this);
     for (const auto& row : rows_.Get()) {
-        time = std::max(time, TextWidth(TimeOfDayText(row->message.startTime)));
-        duration = std::max(duration, TextWidth(DurationCellText(row->message)));
+        time = std::max(time, widths.Width(TimeOfDayText(row->message.startTime)));
+        duration = std::max(duration, widths.Width(DurationCellText(row->message)));
     }
     HistoryListColumns& columns = MutableColumns();
     columns.SetWidth(kColumnTime,
