@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <set>
 #include <string>
 #include <thread>
@@ -179,15 +180,18 @@ TEST(EventTest, ManualAndAutoReset) {
 }
 
 TEST(EventTest, LateSignalAfterWaiterLeftIsHarmless) {
+    std::promise<void> waiterLeft;
     std::thread late;
     {
         auto event = Event::Create(true);
         EXPECT_FALSE(event->Wait(1));
-        late = std::thread([event] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        late = std::thread([event, left = waiterLeft.get_future()]() mutable {
+            // The signal comes only once the waiter has gone and dropped its reference.
+            left.wait();
             event->Set();
         });
     }
+    waiterLeft.set_value();
     late.join();
 }
 

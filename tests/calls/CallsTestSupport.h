@@ -34,14 +34,16 @@
 
 namespace calls_test {
 
-constexpr int kWaitMs = 10000;
+// How long a test waits for what the exchange or a thread must do: only a hang takes this long.
+constexpr int kWaitMs = 30000;
 
 // A scenario or parameter list written as JSON text.
 inline nlohmann::json Json(const char* text) {
     return nlohmann::json::parse(text);
 }
 
-// Waits up to timeoutMs for condition; true when it held.
+// Waits for condition, set by another thread, looking again every 2 ms; false only when it has
+// not held after timeoutMs, which only a hang reaches.
 inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition()) {

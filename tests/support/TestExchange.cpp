@@ -5,13 +5,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "base/Base64.h"
 
@@ -53,23 +53,35 @@ pid_t Spawn(const std::vector<std::string>& args, int fd, std::string& error) {
     return pid;
 }
 
-// Waits up to timeoutMs for the child to end; its exit status, or -1 while it still runs.
+// Waits up to timeoutMs for the child to end, on its process descriptor; its exit status, or -1
+// while it still runs.
 int WaitChild(pid_t pid, int timeoutMs) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        int status = 0;
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    int status = 0;
+    pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == 0 && timeoutMs > 0) {
+        // Through the system call: glibc 2.36 declares pidfd_open without C linkage for C++.
+        const int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        if (handle >= 0) {
+            pollfd ready{handle, POLLIN, 0};
+            const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+            for (;;) {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                if (left.count() <= 0) {
+                    break;
+                }
+                if (poll(&ready, 1, static_cast<int>(left.count())) >= 0 || errno != EINTR) {
+                    break;
+                }
+            }
+            close(handle);
         }
-        if (r < 0 && errno != EINTR) {
-            return 255;
-        }
-        if (Clock::now() >= deadline) {
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ended = waitpid(pid, &status, WNOHANG);
     }
+    if (ended == pid) {
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return ended < 0 ? 255 : -1;
 }
 
 void KillChild(pid_t pid) {
@@ -158,7 +170,8 @@ void TestExchange::Stop() {
         channel_ = -1;
     }
     if (pid_ > 0) {
-        if (WaitChild(pid_, 3000) < 0) {
+        // It leaves at once; only a hung exchange is killed.
+        if (WaitChild(pid_, 20000) < 0) {
             KillChild(pid_);
         }
         pid_ = -1;
