@@ -28,6 +28,7 @@ void ProfileSettingsStore::BeginChange() {
     if (db == nullptr || change_) {
         return;
     }
+    changeFailed_ = false;
     try {
         change_ = std::make_unique<SQLiteTransaction>(*db);
     } catch (const SQLiteException& e) {
@@ -36,9 +37,23 @@ void ProfileSettingsStore::BeginChange() {
     }
 }
 
+bool ProfileSettingsStore::Saved(bool saved) {
+    if (!saved && change_) {
+        changeFailed_ = true;
+    }
+    return saved;
+}
+
 bool ProfileSettingsStore::CommitChange() {
     if (!change_) {
         return true;
+    }
+    if (changeFailed_) {
+        // One table that could not be saved takes the others back with it.
+        WriteLog("[MAIN] The settings could not be stored: a table was not saved\n");
+        change_.reset();
+        changeFailed_ = false;
+        return false;
     }
     try {
         change_->Commit();
@@ -52,19 +67,19 @@ bool ProfileSettingsStore::CommitChange() {
 }
 
 bool ProfileSettingsStore::SaveRoutingSettings() {
-    return Config().SaveRoutingSettings();
+    return Saved(Config().SaveRoutingSettings());
 }
 
 bool ProfileSettingsStore::SaveHudSettings() {
-    return Config().SaveHudSettings();
+    return Saved(Config().SaveHudSettings());
 }
 
 bool ProfileSettingsStore::SaveWatchExtensionSettings() {
-    return Config().SaveWatchExtensionSettings();
+    return Saved(Config().SaveWatchExtensionSettings());
 }
 
 bool ProfileSettingsStore::SaveLdapSettings() {
-    return Config().SaveLdapSettings();
+    return Saved(Config().SaveLdapSettings());
 }
 
 bool ProfileSettingsStore::IsLdapPaneOn() const {

@@ -32,5 +32,9 @@ private:
     WinProfile& profile_;
     std::function<void()> refreshContacts_;
     // The change on config.db while one is open.
+    // A save within the change failed: CommitChange takes the whole change back.
+    bool Saved(bool saved);
+
     std::unique_ptr<SQLiteTransaction> change_;
+    bool changeFailed_ = false;
 };

@@ -208,4 +208,28 @@ TEST_F(OneOkOneTransaction, AKillAnywhereInTheWriteBackLeavesAllOldOrAllNew) {
     }
 }
 
+// A table that cannot be saved takes the others back with it: nothing of the OK reaches the file,
+// and the edit stays marked to be saved again.
+TEST_F(OneOkOneTransaction, ATableThatCannotBeSavedTakesTheOthersBack) {
+    SetUpOldSettings();
+    SQLiteDatabase& db = *profile->GetConfigDb();
+    db.Execute(
+        "CREATE TRIGGER refuse_directory BEFORE INSERT ON ldapcfg "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    WinConfig copy(*profile->GetConfig());
+    EditEverything(copy);
+    ProfileSettingsStore store(*profile, {});
+    SavingCallManager manager(store);
+    SettingsWriteBack::ApplySettingsSheet(copy, store, manager);
+    EXPECT_NE(0, store.Config().GetLdapConfig().changed);
+    EXPECT_NE(0, store.Config().GetHudConfig().changed);
+    db.Execute("DROP TRIGGER refuse_directory;");
+
+    const Stored stored = Read();
+    EXPECT_EQ(stored.server, "pbx.old");
+    EXPECT_EQ(stored.rule, "old");
+    EXPECT_EQ(stored.watched, 2u);
+    EXPECT_EQ(stored.directory, "ldap.old");
+}
+
 }  // namespace
