@@ -140,6 +140,8 @@ public:
     bool HasChrome() const { return chrome_ != nullptr; }
     // Null before Create.
     CHalyxTrayIcon* TrayIcon() const { return tray_.get(); }
+    // Whether the desktop shows the console's tray icon now.
+    bool HasTray() const { return trayHooks_->HasTray(); }
     // A notice the operator must not miss (a message, a missed call, new voice mail, an update).
     // Where there is no tray, or the window is hidden or minimised, it goes to the desktop's
     // notification service, and clicking it brings the console forward; the window asks for the

@@ -47,9 +47,14 @@ void MainFrameUpdateHost::ShowMessageBox(const std::string& title, const std::st
 
 void MainFrameUpdateHost::ShowInfoBalloon(const std::string& title, const std::string& text,
                                           int timeoutSeconds) {
+    // Without a tray the balloon's text goes to the status line, and the desktop's notification
+    // service tells it too; with one, its balloon alone (a tray on the session bus sends that as
+    // the desktop's notice itself).
     frame_.ShowBalloonTip(text, title, ShellServices::kBalloonInfo, timeoutSeconds);
-    frame_.NotifyDesktop(DesktopNotifier::Kind::Update, QString::fromStdString(title),
-                         QString::fromStdString(text));
+    if (!frame_.HasTray()) {
+        frame_.NotifyDesktop(DesktopNotifier::Kind::Update, QString::fromStdString(title),
+                             QString::fromStdString(text));
+    }
 }
 
 void MainFrameUpdateHost::StartFrameTimer(uint32_t id, uint32_t ms) {

@@ -21,6 +21,7 @@
 #include "store/GeneralConfig.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/RecordingNotifier.h"
+#include "support/qt/RecordingTray.h"
 #include "support/qt/ThrowawayApp.h"
 
 namespace {
@@ -218,6 +219,26 @@ TEST_F(FrameUpdateWiring, WithoutATrayANewVersionIsADesktopNoticeThatOffersTheUp
     desktop->Open(DesktopNotifier::Kind::Update);
     ASSERT_EQ(2u, recorded.requests.size());
     EXPECT_EQ(kUpdaterCheck, recorded.requests[1].mode);
+}
+
+// With a tray the new version is its balloon alone, also while the window is minimised: a tray on
+// the session bus sends the balloon as a desktop notice itself, so a notice of ours would be a
+// second one.
+TEST_F(FrameUpdateWiring, WithATrayANewVersionIsTheBalloonAlone) {
+    RecordingTray tray;
+    frame->SetTrayHooks(&tray);
+    auto* desktop = dynamic_cast<RecordingNotifier*>(frame->Notifier());
+    ASSERT_NE(nullptr, desktop);
+    frame->showMinimized();
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return frame->isMinimized(); }));
+
+    frame->OnTimer(CMainFrame::kTimerUpdateCheck);
+    ASSERT_EQ(1u, recorded.requests.size());
+    ASSERT_TRUE(recorded.requests[0].mainWindow.Post(WM_MF_UPDATE_RESULT, 8, 1));
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !tray.lastBalloon.empty(); }));
+    EXPECT_EQ("New version is available", tray.lastBalloon);
+    EXPECT_TRUE(desktop->notices.empty());
+    frame->SetTrayHooks(nullptr);
 }
 
 // A console without the self-update client (a distribution's build) neither offers the update
