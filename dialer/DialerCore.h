@@ -249,5 +249,6 @@ private:
     int32_t dndState_ = kDndUnknown;
     std::string presence_ = "Offline";
     int newVoiceMail_ = 0;
+    int toldVoiceMail_ = 0;  // the count the desktop last heard of; outlives the link
     bool durationRunning_ = false;
 };

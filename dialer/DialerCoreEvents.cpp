@@ -202,7 +202,10 @@ void DialerCore::FreeSlotsWithoutCalls() {
 
 void DialerCore::OnMwiListArrived(const MwiInfoList& list) {
     const int count = WaitingMessages(list, MwiCounts::New);
-    const bool more = count > newVoiceMail_;
+    // News for the desktop only when more wait than it was last told of: a new link reports the
+    // same messages again.
+    const bool more = count > toldVoiceMail_;
+    toldVoiceMail_ = count;
     newVoiceMail_ = count;
     GuiCall& envelope = SlotAt(kVoiceMailSlot);
     if (count > 0) {

@@ -444,6 +444,32 @@ TEST_F(DialerCoreTest, TheEnvelopeOutlivesAPresenceChangeButNotASignOut) {
     EXPECT_EQ(core.Slot(6).shown, 0);
 }
 
+// The desktop hears of new voice mail when more messages wait than it was last told of; a new
+// link that reports the same messages again is no news.
+TEST_F(DialerCoreTest, NewVoiceMailIsNewsOnlyWhenMoreWaitThanLastTold) {
+    GoOnline();
+    auto waiting = [](int count) {
+        MwiInfo entry;
+        entry.type = 0;
+        entry.newMsg = count;
+        return MwiInfoList{entry};
+    };
+    core.OnMwiListArrived(waiting(2));
+    EXPECT_EQ(host.newVoiceMail.size(), 1u);
+    core.OnMwiListArrived(waiting(2));
+    EXPECT_EQ(host.newVoiceMail.size(), 1u);
+    core.OnDisconnected(0);
+    core.OnMwiListArrived(waiting(2));
+    EXPECT_EQ(host.newVoiceMail.size(), 1u) << "the same two messages, reported by a new link";
+    core.OnMwiListArrived(waiting(3));
+    ASSERT_EQ(host.newVoiceMail.size(), 2u);
+    EXPECT_EQ(host.newVoiceMail.back(), "3 new message");
+    // Heard, then one more: news again.
+    core.OnMwiListArrived(waiting(0));
+    core.OnMwiListArrived(waiting(1));
+    EXPECT_EQ(host.newVoiceMail.size(), 3u);
+}
+
 TEST_F(DialerCoreTest, BargeInDialsItsFixedCodeWithTheExtension) {
     GoOnline();
     struct Row {
