@@ -125,7 +125,7 @@ bool CHalyxContactsWnd::ShowSearchNotice() {
         // What the operator searched for, as the search reads it: blanks around it do not count.
         const std::string searched = TrimBlanks(SearchText());
         const bool nobody = !searched.empty() && list_ && store_ != nullptr &&
-                            ContactsTreeSource(*store_, list_->FilterActive()).empty();
+                            ContactsTreeSourceSize(*store_, list_->FilterActive()) == 0;
         if (!nobody) {
             notice_->hide();
             return true;

@@ -60,8 +60,6 @@ public:
     QWidget* GetTabControl() const;
     void SetPageModified(CPropertyPage* page, bool modified);
     bool IsApplyEnabled() const;
-    // A page has held changes since the sheet opened: a wizard asks before Cancel drops them.
-    bool HasEnteredChanges() const { return entered_; }
 
     // The buttons, as the operator presses them.
     void PressOk();

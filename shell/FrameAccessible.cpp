@@ -98,15 +98,14 @@ public:
         }
         QPointer<CMainFrame> frame(&frame_.Frame());
         const int part = part_;
-        const QPoint menuAt = rect().bottomLeft();
         QMetaObject::invokeMethod(
             frame,
-            [frame, part, menuAt] {
+            [frame, part] {
                 if (!frame || !frame->HasChrome()) {
                     return;
                 }
                 if (part == kCaptionMenuPart) {
-                    frame->OnNcRButtonUp(menuAt);
+                    frame->OnCaptionMenuKey();
                 } else {
                     frame->Chrome().RunButton(kCaptionButtonsLeftToRight[part - 1]);
                 }

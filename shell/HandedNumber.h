@@ -21,8 +21,6 @@ public:
     bool Deliver();
     // The number that waits; empty when none.
     const std::string& Waiting() const { return waiting_; }
-    // Forgets a waiting number (the console is closing).
-    void Drop() { waiting_.clear(); }
 
 private:
     MainFrameRouter& router_;

@@ -114,8 +114,6 @@ struct Taken {
 // The console as halyx starts it over a throwaway profile, its extension list not yet answered.
 class BulkConsole {
 public:
-    ~BulkConsole() { exchange_.Stop(); }
-
     bool Start(std::string& error) {
         TestExchangeOptions options;
         options.scenario = {{"users", {{kOperator, kPassword}}},

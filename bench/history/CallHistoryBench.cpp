@@ -210,6 +210,8 @@ SignedInHistory* TheConsole(benchmark::State& state) {
     static std::string error;
     if (!console && error.empty()) {
         console = std::make_unique<SignedInHistory>();
+        // The console ends with the application object's own end, not after it.
+        qAddPostRoutine([] { console.reset(); });
         if (!console->Start(error)) {
             console.reset();
         }

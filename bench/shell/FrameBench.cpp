@@ -48,8 +48,6 @@ constexpr int kSplitterStepPixels = 8;
 // The console as halyx starts it, over a throwaway profile, signed in with its cards.
 class SignedInConsole {
 public:
-    ~SignedInConsole() { exchange_.Stop(); }
-
     bool Start(int watchedCount, std::string& error) {
         const std::vector<std::string> watched = cards_exchange::Watched(watchedCount);
         if (!console_.StartWithCards(exchange_, watched, error)) {

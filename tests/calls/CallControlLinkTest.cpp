@@ -194,9 +194,7 @@ TEST_F(CallControlLinkTest, ListNotificationsArriveAsCopiesInOrder) {
     ASSERT_EQ(made->size(), 1u);
     EXPECT_EQ((*made)[0].extension, "201");
     EXPECT_EQ((*made)[0].display, entries[0].display);
-    std::string decoded;
-    DecodeHtmlEntities(entries[0].display, decoded);
-    EXPECT_EQ((*made)[0].name, decoded);
+    EXPECT_EQ((*made)[0].name, "Ann & Co");
     EXPECT_EQ((*made)[0].sipUser, "201");
 
     const Message& waiting = *window_.Find(WM_CC_MWI_LIST);

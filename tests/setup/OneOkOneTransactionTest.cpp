@@ -168,6 +168,8 @@ TEST_F(OneOkOneTransaction, AKillAnywhereInTheWriteBackLeavesAllOldOrAllNew) {
         bool confirmed;  // the OK reached the file
     };
     const Row rows[] = {
+        {"sheet, killed before the routing rules", SettingsWriteBack::ApplySettingsSheet,
+         CutAt::RoutingSave, false},
         {"sheet, killed before the watched list", SettingsWriteBack::ApplySettingsSheet,
          CutAt::WatchSave, false},
         {"sheet, killed before the directory", SettingsWriteBack::ApplySettingsSheet,

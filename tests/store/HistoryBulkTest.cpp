@@ -124,13 +124,18 @@ TEST_F(HistoryBulk, ABurstIsOneWriteAndLandsWhereASortWouldPutIt) {
 // table, and a call whose row could not be written is never dropped from the list.
 TEST_F(HistoryBulk, TheListKeepsTheNewestCallsAndNeverAnUnsavedOne) {
     const size_t limit = CHistoryManager::kListLimit;
-    Store().SetCallFilter(CHistoryManager::kCallTypes4And5);
     std::vector<CallHistoryRecord> burst;
     for (size_t n = 0; n < limit + 700; ++n) {
         burst.push_back(BulkCall(static_cast<int>(n), static_cast<int64_t>(n)));
         if (burst.size() == 500) {
             Store().AddCalls(burst);
             burst.clear();
+            if (n + 1 == 1000) {
+                // A filtered list made from the oldest calls, part of which the limit drops
+                // later.
+                Store().SetCallFilter(CHistoryManager::kCallTypes4And5);
+                ASSERT_FALSE(Store().GetFilteredCalls().empty());
+            }
         }
     }
     Store().AddCalls(burst);
@@ -141,8 +146,13 @@ TEST_F(HistoryBulk, TheListKeepsTheNewestCallsAndNeverAnUnsavedOne) {
         smallest = std::min(smallest, entry->record.id);
     }
     EXPECT_EQ(smallest, 701);
-    // The filtered list was made before; it lost the dropped calls with the list.
+    // The filtered list was made before; it lost the dropped calls with the list, and points
+    // only at calls the list still holds.
+    ASSERT_FALSE(Store().GetFilteredCalls().empty());
     for (const CallHistoryEntry* entry : Store().GetFilteredCalls()) {
+        const bool held = std::any_of(Store().GetCalls().begin(), Store().GetCalls().end(),
+                                      [entry](const auto& call) { return call.get() == entry; });
+        ASSERT_TRUE(held);
         EXPECT_GE(entry->record.id, 701);
     }
 
