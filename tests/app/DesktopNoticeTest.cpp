@@ -104,7 +104,7 @@ TEST_F(DesktopNotice, WithoutATrayAMessageAMissedCallAndNewVoiceMailReachTheDesk
     ASSERT_TRUE(ProcessUntil([&] { return !Frame().isMinimized(); }));
 }
 
-TEST_F(DesktopNotice, ABurstOfMessagesIsOneNoticeThatCountsThem) {
+TEST_F(DesktopNotice, ABurstOfMessagesIsANoticePerPieceThatCountsThem) {
     json burst = json::array();
     for (int n = 1; n <= 5; ++n) {
         burst.push_back(
@@ -116,10 +116,21 @@ TEST_F(DesktopNotice, ABurstOfMessagesIsOneNoticeThatCountsThem) {
     options.link = records->link;
     ASSERT_TRUE(exchange.Send(burst, options));
     ASSERT_TRUE(NoticeCount(1));
-    // However the burst was cut into pieces, the newest notice names the newest message.
+    // However the burst was cut into pieces, the newest notice names the newest message, and the
+    // notices count every message once: one notice per piece, which tells how many it holds.
     ASSERT_TRUE(ProcessUntil([&] { return Newest().text.endsWith("note 5"); }));
-    EXPECT_LE(desktop->notices.size(), 5u);
-    EXPECT_EQ(Newest().kind, DesktopNotifier::Kind::Message);
+    size_t counted = 0;
+    for (const RecordingNotifier::Notice& notice : desktop->notices) {
+        EXPECT_EQ(notice.kind, DesktopNotifier::Kind::Message);
+        const QString title = notice.title;
+        if (title.startsWith("New message from ")) {
+            counted += 1;
+        } else {
+            ASSERT_TRUE(title.endsWith(" new messages")) << title.toStdString();
+            counted += title.section(' ', 0, 0).toULong();
+        }
+    }
+    EXPECT_EQ(counted, 5u);
 }
 
 // With a tray and the window in sight the console keeps to its own balloons and alerts; once the
