@@ -27,9 +27,6 @@ void EndWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const 
             "halyx: no display found: the console's windows need an X11 or Wayland display "
             "(start it in a desktop session, or set DISPLAY or WAYLAND_DISPLAY)\n",
             stderr);
-        // The toolkit's own words too: inside a desktop session they name what is really missing
-        // (a platform plugin, or a library it needs).
-        std::fprintf(stderr, "halyx: the toolkit said: %s\n", text.toLocal8Bit().constData());
         std::fflush(stderr);
         std::_Exit(kExitNoDisplay);
     }
