@@ -10,6 +10,8 @@
 #include "calls/CCallControl.h"
 #include "support/TestExchange.h"
 
+namespace async_requests_test {
+
 using namespace calls_test;
 
 namespace {
@@ -183,3 +185,5 @@ TEST_F(AsyncRequestsTest, NothingIsSentWithoutASignedInLink) {
 }
 
 }  // namespace
+
+}  // namespace async_requests_test

@@ -15,6 +15,8 @@
 #include "calls/PresenceEvent.h"
 #include "calls/SplitCallEvent.h"
 
+namespace call_control_events_test {
+
 using namespace calls_test;
 
 namespace {
@@ -242,3 +244,5 @@ TEST(CallControlEventsTest, PartyThatCannotBeWrittenSuppressesTheEvent) {
 }
 
 }  // namespace
+
+}  // namespace call_control_events_test

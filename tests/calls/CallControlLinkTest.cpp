@@ -27,6 +27,8 @@
 #include "protocol/MailInfo.h"
 #include "support/TestExchange.h"
 
+namespace call_control_link_test {
+
 using namespace calls_test;
 
 namespace {
@@ -448,3 +450,5 @@ TEST(CallsListTest, SendToAWindowThatCannotTakeItReturnsAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace call_control_link_test

@@ -28,6 +28,8 @@
 #include "support/TestExchange.h"
 #include "tests/support/PumpUntil.h"
 
+namespace call_manager_exchange_test {
+
 using namespace calls_test;
 using nlohmann::json;
 
@@ -928,3 +930,5 @@ TEST_F(ExchangeFlowTest, FailedHoldReconnectsTheOperatorToTheParty) {
 }
 
 }  // namespace
+
+}  // namespace call_manager_exchange_test

@@ -24,6 +24,8 @@
 #include "platform/MessageTarget.h"
 #include "support/TestExchange.h"
 
+namespace extension_download_page_test {
+
 using namespace calls_test;
 
 namespace {
@@ -184,3 +186,5 @@ TEST_F(ExtensionDownloadPageTest, MessagesThePageDoesNotHandleAreFreedForIt) {
 }
 
 }  // namespace
+
+}  // namespace extension_download_page_test

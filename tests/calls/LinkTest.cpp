@@ -14,6 +14,8 @@
 #include "protocol/MethodTable.h"
 #include "support/TestExchange.h"
 
+namespace link_test {
+
 using namespace calls_test;
 
 namespace {
@@ -628,3 +630,5 @@ TEST_F(LinkTest, AnExchangeThatFallsSilentIsLostWithinTwoRequestTimeouts) {
 }
 
 }  // namespace
+
+}  // namespace link_test

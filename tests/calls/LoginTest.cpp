@@ -17,6 +17,8 @@
 #include "platform/ManualClock.h"
 #include "support/TestExchange.h"
 
+namespace login_test {
+
 using namespace calls_test;
 
 namespace {
@@ -186,3 +188,5 @@ TEST(CallControlWithoutLinkTest, RequestsOutsideASignedInLinkSendNothing) {
 }
 
 }  // namespace
+
+}  // namespace login_test

@@ -12,6 +12,8 @@
 #include "protocol/MethodTable.h"
 #include "support/TestExchange.h"
 
+namespace raw_file_phase_test {
+
 using namespace calls_test;
 
 namespace {
@@ -240,3 +242,5 @@ TEST_F(RawFilePhaseTest, TheExchangeClosingDuringADownloadEndsTheLink) {
 }
 
 }  // namespace
+
+}  // namespace raw_file_phase_test

@@ -16,6 +16,8 @@
 #include "protocol/MethodTable.h"
 #include "support/TestExchange.h"
 
+namespace sign_in_test {
+
 using namespace calls_test;
 
 namespace {
@@ -234,3 +236,5 @@ TEST_F(SignInTest, TracesNeverCarryTheSignIn) {
 }
 
 }  // namespace
+
+}  // namespace sign_in_test

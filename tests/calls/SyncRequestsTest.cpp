@@ -15,6 +15,8 @@
 #include "platform/ManualClock.h"
 #include "support/TestExchange.h"
 
+namespace sync_requests_test {
+
 using namespace calls_test;
 namespace fs = std::filesystem;
 
@@ -400,3 +402,5 @@ TEST_F(SyncRequestsTest, DeleteVoiceMailNeedsMessages) {
 }
 
 }  // namespace
+
+}  // namespace sync_requests_test

@@ -8,6 +8,8 @@
 #include "CallsTestSupport.h"
 #include "support/TestExchange.h"
 
+namespace tls_link_test {
+
 using namespace calls_test;
 
 namespace {
@@ -131,3 +133,5 @@ TEST_F(TlsLinkTest, BytesOpenSslHoldsAreHandledWithoutFurtherTraffic) {
 }
 
 }  // namespace
+
+}  // namespace tls_link_test

@@ -14,6 +14,8 @@
 #include "platform/MessageTarget.h"
 #include "support/TestExchange.h"
 
+namespace windowless_call_control_test {
+
 using namespace calls_test;
 
 namespace {
@@ -114,3 +116,5 @@ TEST(CallControlPostingTest, UndeliverableRecordsAreFreed) {
 }
 
 }  // namespace
+
+}  // namespace windowless_call_control_test

@@ -102,9 +102,11 @@ TEST(CloseCallMethodTest, WrittenDocumentReadsBack) {
 
 }  // namespace
 
-namespace {
+namespace call_leg_methods_test {
 
 using namespace msg;
+
+namespace {
 
 TEST(CallLegMethodsTest, BuildWriteReadExecute) {
     const BuildCase rows[] = {
@@ -354,3 +356,5 @@ TEST(CallLegMethodsTest, CallGuidAnswer) {
 }
 
 }  // namespace
+
+}  // namespace call_leg_methods_test

@@ -15,6 +15,8 @@
 #include "protocol/XmlRpcValueBool.h"
 #include "protocol/XmlRpcValueString.h"
 
+namespace call_offer_methods_test {
+
 using namespace msg;
 
 namespace {
@@ -256,3 +258,5 @@ TEST(RedirectTargetsTest, MessageTakerMarkerIsCutOut) {
 }
 
 }  // namespace
+
+}  // namespace call_offer_methods_test

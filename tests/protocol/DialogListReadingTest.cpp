@@ -12,9 +12,12 @@
 #include "RecordCapture.h"
 #include "protocol/DialogArrivedMethod.h"
 
-namespace {
+namespace dialog_list_reading_test {
 
 using namespace msg;
+
+namespace {
+
 using dialoglist::ReadAsReceived;
 using dialoglist::ReadAsValues;
 
@@ -152,3 +155,5 @@ TEST(DialogListReadingTest, AListReadInOneGoIsWrittenAndExtendedAsValues) {
 }
 
 }  // namespace
+
+}  // namespace dialog_list_reading_test

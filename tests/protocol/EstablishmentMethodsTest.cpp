@@ -16,6 +16,8 @@
 #include "protocol/RecordingStoppedMethod.h"
 #include "protocol/StartRecordingMethod.h"
 
+namespace establishment_methods_test {
+
 using namespace docs;
 
 namespace {
@@ -247,3 +249,5 @@ TEST(EstablishmentMethodsTest, ListsArriveInFull) {
 }
 
 }  // namespace
+
+}  // namespace establishment_methods_test

@@ -21,6 +21,8 @@
 #include "protocol/VMListArrivedMethod.h"
 #include "protocol/WireLimits.h"
 
+namespace file_methods_test {
+
 using namespace msg;
 
 namespace {
@@ -283,3 +285,5 @@ TEST(FileMethodsTest, TypedAnswersNeedTheirValueToBeWritten) {
 }
 
 }  // namespace
+
+}  // namespace file_methods_test

@@ -15,9 +15,11 @@
 #include "protocol/ParkCallMethod.h"
 #include "protocol/SplitCallMethod.h"
 
-namespace {
+namespace hold_park_methods_test {
 
 using namespace msg;
+
+namespace {
 
 ActiveCallInfo ActiveCall(uint64_t id, const std::string& caller, const std::string& callee,
                           const std::string& guid, int64_t start, bool hold) {
@@ -261,3 +263,5 @@ TEST(HoldParkMethodsTest, StartTimeReadsLikeStreamExtraction) {
 }
 
 }  // namespace
+
+}  // namespace hold_park_methods_test

@@ -13,9 +13,11 @@
 #include "protocol/UpdateCustomOnlineStatusMethod.h"
 #include "protocol/UpdateOnlineStatusMethod.h"
 
-namespace {
+namespace instant_message_methods_test {
 
 using namespace msg;
+
+namespace {
 
 const MsgContent kHello{"text", "plain", "hello & bye"};
 
@@ -234,3 +236,5 @@ TEST(InstantMessageMethodsTest, SendImRefusesARecipientItCannotFormat) {
 }
 
 }  // namespace
+
+}  // namespace instant_message_methods_test

@@ -10,6 +10,8 @@
 #include "protocol/CDRArrivedMethod.h"
 #include "protocol/MailArrivedMethod.h"
 
+namespace mail_methods_test {
+
 using namespace docs;
 
 namespace {
@@ -325,3 +327,5 @@ TEST(CDRArrivedMethodTest, OddOptionalValuesAreIgnored) {
 }
 
 }  // namespace
+
+}  // namespace mail_methods_test

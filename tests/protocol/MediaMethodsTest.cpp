@@ -7,9 +7,11 @@
 #include "protocol/DtmfDigitReceivedMethod.h"
 #include "protocol/PlayMessageMethod.h"
 
-namespace {
+namespace media_methods_test {
 
 using namespace msg;
+
+namespace {
 
 TEST(MediaMethodsTest, BuildWriteReadExecute) {
     const BuildCase rows[] = {
@@ -109,3 +111,5 @@ TEST(MediaMethodsTest, ReceivedMessages) {
 }
 
 }  // namespace
+
+}  // namespace media_methods_test

@@ -10,6 +10,8 @@
 #include "protocol/CallOriginatedMethod.h"
 #include "protocol/CallOriginatedResponseMethod.h"
 
+namespace origination_methods_test {
+
 using namespace msg;
 
 namespace {
@@ -192,3 +194,5 @@ TEST(OriginationMethodsTest, NewAnswersDeclineAndCannotBeWritten) {
 }
 
 }  // namespace
+
+}  // namespace origination_methods_test

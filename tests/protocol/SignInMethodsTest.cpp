@@ -12,9 +12,11 @@
 #include "protocol/GetExtensionResponseMethod.h"
 #include "protocol/SAuthenticateMethod.h"
 
-namespace {
+namespace sign_in_methods_test {
 
 using namespace msg;
+
+namespace {
 
 TEST(SignInMethodsTest, BuildWriteReadExecute) {
     const BuildCase rows[] = {
@@ -198,3 +200,5 @@ TEST(SignInMethodsTest, AnswersWriteExactlyAndReadBack) {
 }
 
 }  // namespace
+
+}  // namespace sign_in_methods_test

@@ -15,9 +15,11 @@
 #include "protocol/SubscribeResponseMethod.h"
 #include "protocol/UnsubscribeMethod.h"
 
-namespace {
+namespace subscription_methods_test {
 
 using namespace msg;
+
+namespace {
 
 std::string WrittenStructMember(const char* name, const std::string& value) {
     return "\r\n<member>\r\n<name>" + std::string(name) + "</name>\r\n" + value + "\r\n</member>";
@@ -325,3 +327,5 @@ TEST(SubscriptionMethodsTest, SubscribeAnswer) {
 }
 
 }  // namespace
+
+}  // namespace subscription_methods_test

@@ -21,6 +21,8 @@
 #include "protocol/TransferPrsListResponseMethod.h"
 #include "protocol/WireLimits.h"
 
+namespace system_methods_test {
+
 using namespace msg;
 
 namespace {
@@ -176,3 +178,5 @@ TEST(SystemMethodsTest, ReadsTypedAnswers) {
 }
 
 }  // namespace
+
+}  // namespace system_methods_test

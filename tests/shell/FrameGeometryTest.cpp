@@ -5,9 +5,11 @@
 
 #include "shell/FrameGeometry.h"
 
-namespace {
+namespace frame_geometry_test {
 
 using namespace FrameGeometry;
+
+namespace {
 
 TEST(FrameGeometry, ClientAndCaptionLieInsideTheBorders) {
     struct Row {
@@ -145,3 +147,5 @@ TEST(FrameGeometry, DraggedEdgesMoveAndStopAtTheMinimumSize) {
 }
 
 }  // namespace
+
+}  // namespace frame_geometry_test

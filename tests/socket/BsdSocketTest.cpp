@@ -16,6 +16,8 @@
 #include "SocketTestSupport.h"
 #include "socket/BsdSocket.h"
 
+namespace bsd_socket_test {
+
 using namespace sockettest;
 
 namespace {
@@ -608,3 +610,5 @@ TEST(BsdSocketOptions, SetAndGet) {
     EXPECT_FALSE(socket.SetSocketOption(-5, 1, reinterpret_cast<char*>(&value), 4));
     EXPECT_EQ(BsdSocket::GetLastError(), "marker error") << "option failures set no text";
 }
+
+}  // namespace bsd_socket_test

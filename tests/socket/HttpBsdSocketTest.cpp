@@ -7,6 +7,8 @@
 #include "SocketTestSupport.h"
 #include "socket/HttpBsdSocket.h"
 
+namespace http_bsd_socket_test {
+
 using namespace sockettest;
 
 namespace {
@@ -175,3 +177,5 @@ TEST(HttpBsdSocket, FailedLineKeepsWhatArrived) {
         }
     }
 }
+
+}  // namespace http_bsd_socket_test

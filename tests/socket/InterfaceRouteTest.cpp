@@ -15,6 +15,8 @@
 #include "socket/BsdSocket.h"
 #include "socket/RouteHelper.h"
 
+namespace interface_route_test {
+
 using namespace sockettest;
 
 namespace {
@@ -288,3 +290,5 @@ TEST(RouteHelper, DestroyingTheHelperReleasesAndOutlivesItsWaiter) {
     ASSERT_TRUE(waiter.ReturnedWithin(std::chrono::seconds(20)));
     EXPECT_TRUE(waiter.Result());
 }
+
+}  // namespace interface_route_test

@@ -27,6 +27,8 @@
 
 extern char** environ;
 
+namespace namespace_test {
+
 using namespace sockettest;
 
 namespace {
@@ -262,3 +264,5 @@ TEST(Namespace, ARouteChangeEndsTheWait) {
     EXPECT_TRUE(result);
     EXPECT_FALSE(stoppedByWatchdog) << "no route change reached the waiter";
 }
+
+}  // namespace namespace_test

@@ -9,6 +9,8 @@
 #include "SocketTestSupport.h"
 #include "socket/BsdSocket.h"
 
+namespace resolver_test {
+
 using namespace sockettest;
 
 TEST(Resolver, GetHostByName) {
@@ -136,3 +138,5 @@ TEST(Resolver, LocalAddrAndPeerNames) {
     EXPECT_EQ(ntohs(peer.sin_port), pair.client.GetSelfPort());
     EXPECT_FALSE(peerName.empty());
 }
+
+}  // namespace resolver_test
