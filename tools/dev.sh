@@ -2,6 +2,7 @@
 # The developer's entry point.
 #   tools/dev.sh run      install what is missing, build, run the console
 #   tools/dev.sh test     install what is missing, build the plain and the sanitizer builds,
+#                         check that no test source captures another's names in a unity batch,
 #                         run every test in both, make and list the Debian packages, then run
 #                         the fuzz targets for a bounded time
 #   tools/dev.sh package  install what is missing, build, make the Debian packages
@@ -83,6 +84,10 @@ test)
     build default
     build asan
     status=0
+    # Names one test source would capture from another once they share a unity batch, wherever
+    # the batch boundaries fall.
+    echo "== test batches"
+    step "test batches" tools/check-test-batches.py build/default || status=1
     echo "== tests (plain build)"
     step "tests default" ctest --preset default -j "$test_jobs" || status=1
     echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
