@@ -208,7 +208,7 @@ class Reader:
         return any(kind == "unnamed" for kind, _ in self.scopes)
 
     def add(self, name, kind, line, internal, signature=""):
-        if not internal or not name or "::" in name or MACRO_NAME.match(name) and kind == "function":
+        if not internal or not name or "::" in name:
             return
         path = self.scope_path()
         key = f"{path}::{name}" if path else name
@@ -268,9 +268,12 @@ class Reader:
             if not name:
                 self.scopes.append(("unnamed", ""))
             else:
-                for part in name.split("::"):
-                    self.scopes.append(("named", part))
-                    path = self.scope_path()
+                # `namespace a::b {` is one block, closed by one brace.
+                outer = self.scope_path()
+                self.scopes.append(("named", name))
+                parts = name.split("::")
+                for count in range(1, len(parts) + 1):
+                    path = "::".join(([outer] if outer else []) + parts[:count])
                     self.facts.namespaces.setdefault(path, head[0].line)
             return brace + 1
         if words[:1] == ["extern"] and len(head) == 2 and head[1].literal:
@@ -278,25 +281,18 @@ class Reader:
             return brace + 1
         end = closing(tokens, brace)
         stripped = strip_prefix(head)
-        stripped_words = [t.text for t in stripped]
-        class_key = next((w for w in stripped_words if w in CLASS_KEYS), None)
-        before_paren = stripped_words[:stripped_words.index("(")] if "(" in stripped_words \
-            else stripped_words
-        if class_key and class_key in before_paren and "=" not in before_paren:
-            return self.class_definition(stripped, brace, end)
         top = [t.text for _, t in top_level(stripped, angles=True)]
-        if "=" in top or not self.has_paren(stripped):
+        before_initializer = top[:top.index("=")] if "=" in top else top
+        if any(w in CLASS_KEYS for w in before_initializer) and "(" not in top:
+            return self.class_definition(stripped, brace, end)
+        if "=" in top or "(" not in top:
             # An initializer in braces (`Row kRows[] = {...}`, `Clock clock{...}`) or a lambda's
             # body: the declaration goes on to its `;`.
             semicolon = self.next_semicolon(end + 1)
-            self.simple(head, None)
+            self.simple(tokens[start:semicolon], None)
             return semicolon + 1
         self.simple(head, "body")
         return end + 1
-
-    @staticmethod
-    def has_paren(tokens):
-        return any(t.text == "(" for _, t in top_level(tokens, angles=True))
 
     def next_semicolon(self, i):
         tokens, depth = self.tokens, 0
@@ -321,15 +317,15 @@ class Reader:
         after = strip_prefix(after)
         if after and after[0].identifier and not (len(after) > 1 and after[1].text in ("::", "<")):
             self.add(after[0].text, "type", after[0].line, internal)
-            if words[key_at] == "enum" and not (len(head) > key_at + 1
-                                                 and head[key_at + 1].text in ("class", "struct")):
-                self.enumerators(brace, end, internal)
+        scoped = len(head) > key_at + 1 and head[key_at + 1].text in ("class", "struct")
+        if words[key_at] == "enum" and not scoped:
+            self.enumerators(brace, end, internal)
         # Declarators after the body: `struct { ... } const kRows[] = {...};`
         semicolon = self.next_semicolon(end + 1)
         tail = self.tokens[end + 1:semicolon]
         if tail:
-            specifiers = [t for t in head[:key_at]]
-            self.variables(specifiers + [Token("T", 0, True, False)] + tail)
+            # The unnamed type stands in as a word, so the declarator is never taken for the type.
+            self.variables(list(head[:key_at]) + [Token("T", 0, True, False)] + tail)
         return semicolon + 1
 
     def enumerators(self, brace, end, internal):
@@ -347,8 +343,7 @@ class Reader:
         if words[0] == "using":
             if len(words) > 1 and words[1] == "namespace":
                 self.facts.directives.append(
-                    Directive("".join(words[2:]), head[0].line,
-                              "" if not self.scope_path() else self.scope_path()))
+                    Directive("".join(words[2:]), head[0].line, self.scope_path()))
             elif len(words) > 2 and words[2] == "=":
                 self.add(words[1], "alias", head[1].line, True, " ".join(words[3:]))
             return
@@ -357,8 +352,8 @@ class Reader:
             self.add("".join(words[1:at]), "namespace alias", head[0].line, True,
                      "".join(words[at + 1:]))
             return
-        if words[0] in ("static_assert", "friend", "template", "extern") and words[:2] != [
-                "extern", "const"]:
+        # An assertion, an explicit instantiation, or a name of the whole program.
+        if words[0] in ("static_assert", "template", "extern"):
             return
         if words[0] == "typedef":
             name = self.typedef_name(head[1:])
@@ -375,16 +370,16 @@ class Reader:
 
     @staticmethod
     def typedef_name(tokens):
-        words = [t.text for t in tokens]
-        if "(" in words:
-            at = words.index("(")
-            inner = [t for t in tokens[at + 1:] if t.identifier]
+        parens = parameter_lists(tokens)
+        if parens:
+            # `typedef void (*Callback)(int);`: the name is inside the first parentheses.
+            inner = [t for t in tokens[parens[0] + 1:closing(tokens, parens[0])] if t.identifier]
             return inner[0] if inner else None
-        names = [t for _, t in top_level(tokens) if t.identifier]
+        names = [t for _, t in top_level(tokens, angles=True) if t.identifier]
         return names[-1] if names else None
 
     def function(self, head, internal):
-        parens = [i for i, t in top_level(head, angles=True) if t.text == "("]
+        parens = parameter_lists(head)
         if not parens:
             return
         at = parens[0]
@@ -401,10 +396,7 @@ class Reader:
             at = words.index("operator")
             if at > 0 and words[at - 1] == "::":
                 return None
-            rest = words[at + 1:]
-            if rest == [] and paren + 1 < len(head) and head[paren + 1].text == ")":
-                rest = ["()"]
-            return "operator" + "".join(rest), head[at].line
+            return "operator" + "".join(words[at + 1:]), head[at].line
         if paren == 0:
             return None
         before = head[paren - 1]
@@ -421,7 +413,7 @@ class Reader:
         for number, declarator in enumerate(split_declarators(head)):
             if not declarator:
                 continue
-            parens = [i for i, t in top_level(declarator, angles=True) if t.text in ("(", "=")]
+            parens = parameter_lists(declarator, also="=")
             if parens and declarator[parens[0]].text == "(":
                 paren = parens[0]
                 named = self.declarator_before(declarator, paren)
@@ -434,7 +426,7 @@ class Reader:
                                  internal or self.constant(head, inner[0]))
                     continue
                 arguments = declarator[paren + 1:closing(declarator, paren)]
-                if any(t.literal for t in arguments):
+                if are_arguments(arguments):
                     self.add(named[0], "variable", named[1],
                              internal or self.constant(head, declarator[paren - 1]))
                 else:
@@ -465,6 +457,28 @@ class Reader:
             return True
         pointer = max((i for i, w in enumerate(words) if w in ("*", "&", "&&")), default=-1)
         return "const" in words[pointer + 1:]
+
+
+def parameter_lists(head, also=""):
+    """Where the top-level `(` of a declaration stand (and `also`), less an `operator()`'s own."""
+    return [i for i, t in top_level(head, angles=True)
+            if (t.text == "(" or t.text == also) and not (i > 0 and head[i - 1].text == "operator")]
+
+
+def are_arguments(group):
+    """Whether `name(...)` without a body constructs a variable rather than declares a function:
+    its parentheses hold values (a literal, an expression, a lone name) where a parameter list
+    holds types. A lone name could be either; a constant made from another
+    (`const QRect kInner(kOuter);`) is what a test writes, a prototype naming only a type is not."""
+    if not group:
+        return False
+    for piece in split_declarators(group):
+        texts = [t.text for t in piece]
+        if any(t.literal for t in piece) or any(w in (".", "->", "+", "-", "/", "{") for w in texts):
+            return True
+        if len(piece) == 1 and piece[0].identifier:
+            return True
+    return False
 
 
 def split_declarators(head):
