@@ -11,6 +11,8 @@ go wrong whatever the boundaries are:
     constant) declared by two sources of one executable: a type, a variable or constant, or a
     function with the same parameters. Functions with other parameters are overloads (the
     GoogleTest printers `PrintTo` and `operator<<` of each source's own row types are meant to be).
+    A type alias (`using Lines = ...;`, at any namespace scope: it has no linkage, only the batch
+    brings two together) is found only where it names another type than the other source's.
 
 Usage: tools/check-test-batches.py [BUILD_DIR]   (default: build/default)
 
@@ -473,8 +475,7 @@ def are_arguments(group):
     if not group:
         return False
     for piece in split_declarators(group):
-        texts = [t.text for t in piece]
-        if any(t.literal for t in piece) or any(w in (".", "->", "+", "-", "/", "{") for w in texts):
+        if any(t.literal or t.text in (".", "->", "+", "-", "/", "{") for t in piece):
             return True
         if len(piece) == 1 and piece[0].identifier:
             return True

@@ -78,13 +78,14 @@ class CheckTestBatches(unittest.TestCase):
             f"capture/SecondTest.cpp:20: kWaitMs also in capture/FirstTest.cpp:17 {exe}",
             f"capture/SecondTest.cpp:23: Lines also in capture/FirstTest.cpp:19 {exe}",
             f"capture/SecondTest.cpp:26: Label also in capture/FirstTest.cpp:23 {exe}",
-            f"capture/SecondTest.cpp:32: fixture_shared::kName also in capture/FirstTest.cpp:28 {exe}",
+            f"capture/SecondTest.cpp:32: fixture_shared::kName also in "
+            f"capture/FirstTest.cpp:28 {exe}",
             f"capture/UsingTest.cpp:6: using namespace fixture_library at file scope reaches every "
             f"later source of its batch {exe}",
             f"capture/UsingTest.cpp:9: using namespace fixture_other at file scope reaches every "
             f"later source of its batch {exe}",
-            f"capture/UsingTest.cpp:14: using namespace fixture_library in namespace fixture_shared, "
-            f"also opened in capture/FirstTest.cpp:27 {exe}",
+            f"capture/UsingTest.cpp:14: using namespace fixture_library in namespace "
+            f"fixture_shared, also opened in capture/FirstTest.cpp:27 {exe}",
         ]
         self.assertEqual(findings, expected)
 
@@ -100,6 +101,56 @@ class CheckTestBatches(unittest.TestCase):
             "clean_tests": ["clean/AlphaTest.cpp", "clean/BetaTest.cpp"],
         })
         self.assertEqual((code, findings), (0, []), errors)
+
+    def test_what_two_sources_declare_meets_only_where_one_batch_cannot_hold_both(self):
+        # (what the first source declares, what the second declares, names found in the second)
+        rows = [
+            ("namespace { int Twice(int value); }", "namespace { int Twice(int other); }",
+             ["Twice"]),
+            ("namespace { int Twice(int value); }", "namespace { long Twice(long value); }", []),
+            ("namespace { bool operator==(const A&, const A&); }",
+             "namespace { bool operator==(const B& b, const B& c) { return true; } }", []),
+            ("namespace { using Lines = std::vector<int>; }", "using Lines = std::vector<int>;",
+             []),
+            ("namespace { using Lines = std::vector<int>; }", "typedef std::list<int> Lines;",
+             ["Lines"]),
+            ("namespace fs = std::filesystem;", "namespace fs = boost::filesystem;", ["fs"]),
+            ("const QRect kWork(0, 0, 10, 10);", "const QRect kWork(kOther);", ["kWork"]),
+            ("const char* kLabel = \"a\";", "const char* kLabel = \"b\";", []),
+            ("std::string const kLabel = \"a\";", "namespace { int kLabel; }", ["kLabel"]),
+            ("namespace { enum Shade { kDark, kLight }; }", "static int kLight = 1;", ["kLight"]),
+            ("namespace { struct Row {}; }", "struct Other {\n    static int Row;\n};\n"
+             "int Other::Row = 0;", []),
+            ("namespace a::b { static int depth = 1; }",
+             "namespace a {\nnamespace b {\nnamespace {\nint depth = 2;\n}\n}\n}", ["a::b::depth"]),
+            ("namespace a { static int depth = 1; }", "namespace b { static int depth = 1; }", []),
+            ("void Run() {\n    int local = 1;\n}", "void Walk() {\n    int local = 2;\n}", []),
+            ("namespace { struct Shown {}; }",
+             "const char* kText = R\"(namespace { struct Shown {}; })\";", []),
+            ("namespace { TEST(Suite, One) {} }", "namespace { TEST(Suite, Two) {} }", []),
+            ("namespace { const struct {\n    int a;\n} kRows[] = {{1}}; }",
+             "namespace { int kRows; }", ["kRows"]),
+        ]
+        # Beside the build, not in it: what lies in the build is the build's own.
+        sources = tempfile.mkdtemp(prefix="batch-check-rows-")
+        self.addCleanup(shutil.rmtree, sources)
+        executables = {}
+        for number, (first, second, _) in enumerate(rows):
+            folder = os.path.join(sources, str(number))
+            os.makedirs(folder)
+            for name, text in (("First.cpp", first), ("Second.cpp", second)):
+                with open(os.path.join(folder, name), "w", encoding="utf-8") as stream:
+                    stream.write(text + "\n")
+            executables[f"row{number}_tests"] = [os.path.join(folder, "First.cpp"),
+                                                 os.path.join(folder, "Second.cpp")]
+        _, findings, errors = self.check(executables)
+        found = {}
+        for line in findings:
+            name, executable = line.split(": ", 1)[1].split(" ")[0], line.rsplit("(", 1)[1]
+            found.setdefault(executable.rstrip(")"), []).append(name)
+        for number, (first, second, expected) in enumerate(rows):
+            with self.subTest(first=first, second=second):
+                self.assertEqual(found.get(f"row{number}_tests", []), expected, errors)
 
     def test_a_build_without_a_compile_database_is_no_pass(self):
         done = subprocess.run([sys.executable, CHECK, self.build], cwd=HERE, capture_output=True,
