@@ -165,6 +165,7 @@ CPropPageDownloadWatchExt::~CPropPageDownloadWatchExt() {
     // control; the window goes first, so nothing of this link reaches the page any more.
     StopSignIn();
     window_.reset();
+    inbox_.reset();
     control_.reset();
 }
 
@@ -191,7 +192,11 @@ void CPropPageDownloadWatchExt::MakeCallControl() {
         window_ = std::make_unique<MessageTarget>(
             *loop, [this](Message& message) { return HandleMessage(message); });
     }
-    control_ = std::make_shared<CCallControl>(window_->Handle(), 0, loop->GetClock());
+    // Whatever an earlier sign-in's link still posts goes with that sign-in's target: a late end
+    // of a cancelled sign-in must not end or change the next one.
+    inbox_ = std::make_unique<MessageTarget>(
+        *loop, [this](Message& message) { return HandleMessage(message); });
+    control_ = std::make_shared<CCallControl>(inbox_->Handle(), 0, loop->GetClock());
 }
 
 void CPropPageDownloadWatchExt::OnInitDialog() {
@@ -273,6 +278,8 @@ void CPropPageDownloadWatchExt::OnDownload() {
     StartTimer(kTimerAnimation, kAnimationMs);
     downloadButton_->setEnabled(false);
     StopSignIn();
+    // Every sign-in has a call control of its own, also after one that ended as it should.
+    control_.reset();
     MakeCallControl();
     if (control_ == nullptr || config_ == nullptr) {
         return;
@@ -288,7 +295,7 @@ void CPropPageDownloadWatchExt::OnDownload() {
     settings.secure = hud.secureConnection != 0;
     auto stop = std::make_shared<std::atomic<bool>>(false);
     signInStop_ = stop;
-    const TargetHandle page = window_->Handle();
+    const TargetHandle page = inbox_->Handle();
     SignIns().Start(control_, [control = control_, stop, page, settings]() {
         control->SetSecureConnection(settings.secure);
         const bool signedIn = control->Login(settings.host, settings.port, settings.requestTimeout,

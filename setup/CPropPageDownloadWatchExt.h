@@ -23,8 +23,9 @@ class WinConfig;
 // the page is left after a download, the checked rows (and the own extension) become the copy's
 // watched list; left without one, the copy's watched list stays as it is.
 //
-// The page's window lives on the GUI loop; its call control posts the link's events there and
-// measures its waits on that loop's clock. The sign-in runs on a worker that shares the call
+// The page's window lives on the GUI loop; each Download makes a call control of its own that
+// posts the link's events to a target of that sign-in on the same loop and measures its waits on
+// that loop's clock. The sign-in runs on a worker that shares the call
 // control with the page: the page never waits for it. A page that is cancelled or goes while the
 // sign-in runs cancels the call control's link, which ends the sign-in's waits (connect, TLS
 // handshake, answer) at once; the worker then ends and lets its share of the call control go, so
@@ -87,7 +88,8 @@ private:
     // Tells a sign-in still running on its worker that nobody takes its link any more, and cuts
     // its waits short.
     void StopSignIn();
-    // The page's window and a call control that has not been used for a sign-in yet.
+    // The page's window, and a call control that has not been used for a sign-in yet with the
+    // target that sign-in's messages come to.
     void MakeCallControl();
 
     WinConfig* config_;
@@ -95,7 +97,11 @@ private:
     CListCtrl_SortItems* list_;
     QPushButton* downloadButton_;
     QLabel* status_;
+    // The page's timers.
     std::unique_ptr<MessageTarget> window_;
+    // The messages of the page's latest sign-in (its link's and its worker's); made anew with
+    // each call control, so nothing of an earlier sign-in reaches the page once the next began.
+    std::unique_ptr<MessageTarget> inbox_;
     // Shared with the sign-in worker while it runs.
     std::shared_ptr<CCallControl> control_;
     // The running sign-in's stop request; null when the page started none.

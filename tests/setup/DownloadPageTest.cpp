@@ -293,6 +293,33 @@ TEST_F(DownloadPageTest, CancelWhileConnectedSignsOutBeforeTheWizardCloses) {
     EXPECT_TRUE(copy_.GetHudConfig().watchExtensions.empty());
 }
 
+// The first sign-in is cancelled while its link is up; the end of that link reaches the page only
+// after the next sign-in has begun. It is no news of the next one, which stays signed in and
+// takes its list.
+TEST_F(DownloadPageTest, ACancelledSignInsLateEndLeavesTheNextOneSignedIn) {
+    ASSERT_TRUE(exchange_.Configure(
+        Json::parse(R"({"rules": [{"method": "subscribe", "action": "silent"}]})")));
+    const int firstSince = exchange_.NextIndex();
+    ASSERT_FALSE(Download().empty());
+    const auto first = exchange_.WaitDocument({{"method", "subscribe"}}, firstSince);
+    ASSERT_TRUE(first.has_value());
+    // The sign-out waits for the link's end, which is then on its way to the page; nothing here
+    // lets the page take it before the next sign-in begins.
+    sheet_->PressCancel();
+    ASSERT_TRUE(exchange_.WaitLink("closed", first->link).has_value());
+
+    const int since = exchange_.NextIndex();
+    page_->OnDownload();
+    ASSERT_TRUE(WaitStatus("Retrieving extensions list")) << page_->StatusText().toStdString();
+    const auto second = exchange_.WaitDocument({{"method", "subscribe"}}, since);
+    ASSERT_TRUE(second.has_value()) << "the next sign-in never subscribed";
+    ASSERT_NE(second->link, first->link);
+    SendList(second->id, Json{Entry("201", "Ann", 1)});
+    ASSERT_TRUE(WaitStatus("1 extension is available for watching."))
+        << page_->StatusText().toStdString();
+    EXPECT_EQ(Column(0), std::vector<std::string>{"201"});
+}
+
 // Lets the exchange end a link only when the window's close has not returned within a bound
 // that only a hang reaches, and tells afterwards whether it had to.
 class HangBreaker {
