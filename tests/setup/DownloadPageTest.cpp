@@ -293,6 +293,45 @@ TEST_F(DownloadPageTest, CancelWhileConnectedSignsOutBeforeTheWizardCloses) {
     EXPECT_TRUE(copy_.GetHudConfig().watchExtensions.empty());
 }
 
+// A cancelled page comes back to rest once the cancelled link has ended: disconnected, with
+// nothing subscribed and Download to be pressed again.
+TEST_F(DownloadPageTest, ACancelledPageComesBackWhenItsLinkHasEnded) {
+    struct Case {
+        const char* when;
+        const char* scenario;
+        const char* status;  // what the status line says at the end; null: not checked
+    };
+    const Case cases[] = {
+        {"signed in, waiting for the list",
+         R"({"signin": "check", "rules": [{"method": "subscribe", "action": "silent"}]})",
+         "Disconnected"},
+        {"signing in", R"({"signin": "stall", "rules": []})", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        if (sheet_ == nullptr) {
+            Open();
+        }
+        ASSERT_TRUE(exchange_.Configure(Json::parse(c.scenario)));
+        const int since = exchange_.NextIndex();
+        page_->DownloadButton()->click();
+        const auto signIn = exchange_.WaitDocument({{"method", "sauthenticate"}}, since);
+        ASSERT_TRUE(signIn.has_value());
+        if (c.status != nullptr) {
+            ASSERT_TRUE(WaitStatus("Retrieving extensions list"));
+        }
+        sheet_->PressCancel();
+        ASSERT_TRUE(WaitDownloadEnabled()) << "the cancelled page never came back";
+        EXPECT_EQ(page_->LinkState(), ConnectionState::Disconnected);
+        EXPECT_EQ(page_->Subscription(), 0u);
+        if (c.status != nullptr) {
+            EXPECT_EQ(page_->StatusText(), c.status);
+        }
+        EXPECT_TRUE(exchange_.WaitLink("closed", signIn->link).has_value());
+        sheet_.reset();
+    }
+}
+
 // The first sign-in is cancelled while its link is up; the end of that link reaches the page only
 // after the next sign-in has begun. It is no news of the next one, which stays signed in and
 // takes its list.
