@@ -33,93 +33,10 @@
 #include "setup/PageControls.h"
 #include "setup/SetupHost.h"
 #include "setup/SetupRules.h"
+#include "setup/SignInWorkers.h"
 #include "store/WinConfig.h"
 
 namespace {
-
-// The sign-in workers of the download pages. Each owns its share of its page's call control,
-// which lets it cancel the sign-in; the threads are joined, never left to run into the end of
-// the process. A finished worker is joined when the next one starts or when all are ended.
-class SignInWorkers {
-public:
-    ~SignInWorkers() { EndAll(std::chrono::milliseconds(0)); }
-
-    void Start(std::shared_ptr<CCallControl> control, std::function<void()> work) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        JoinFinished();
-        auto worker = std::make_unique<Worker>();
-        worker->control = control;
-        Worker* self = worker.get();
-        ++running_;
-        worker->thread = std::thread([this, self, work = std::move(work)]() mutable {
-            work();
-            // The worker's share of the call control goes here, on the worker, so a link it
-            // still had ends before the worker counts as ended.
-            work = nullptr;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                self->control.reset();
-                self->done = true;
-                --running_;
-            }
-            ended_.notify_all();
-        });
-        workers_.push_back(std::move(worker));
-    }
-    int Running() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return running_;
-    }
-    bool WaitForNone(std::chrono::milliseconds timeout) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return ended_.wait_for(lock, timeout, [this] { return running_ == 0; });
-    }
-    bool EndAll(std::chrono::milliseconds bound) {
-        std::vector<std::unique_ptr<Worker>> workers;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            for (const auto& worker : workers_) {
-                if (worker->control != nullptr && worker->control->GetClient() != nullptr) {
-                    worker->control->GetClient()->Cancel();
-                }
-            }
-            if (!ended_.wait_for(lock, bound, [this] { return running_ == 0; })) {
-                WriteLog("[CM] A sign-in of the wizard is still ending; waiting for it\n");
-            }
-            workers.swap(workers_);
-        }
-        // A cancelled sign-in's every wait wakes; only a host name still being looked up keeps
-        // it longer, as long as the resolver's own time-out.
-        for (auto& worker : workers) {
-            worker->thread.join();
-        }
-        return true;
-    }
-
-private:
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<CCallControl> control;
-        bool done = false;
-    };
-
-    // mutex_ must be held.
-    void JoinFinished() {
-        for (auto it = workers_.begin(); it != workers_.end();) {
-            if ((*it)->done) {
-                (*it)->thread.join();
-                it = workers_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    int running_ = 0;
-    std::vector<std::unique_ptr<Worker>> workers_;
-};
 
 SignInWorkers& SignIns() {
     static SignInWorkers workers;
