@@ -9,10 +9,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <chrono>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "base/WriteLog.h"
@@ -36,29 +32,11 @@
 #include "setup/SignInWorkers.h"
 #include "store/WinConfig.h"
 
-namespace {
-
-SignInWorkers& SignIns() {
-    static SignInWorkers workers;
-    return workers;
-}
-
-}  // namespace
-
-int CPropPageDownloadWatchExt::RunningSignIns() {
-    return SignIns().Running();
-}
-
-bool CPropPageDownloadWatchExt::WaitForSignIns(uint32_t timeoutMs) {
-    return SignIns().WaitForNone(std::chrono::milliseconds(timeoutMs));
-}
-
-void CPropPageDownloadWatchExt::EndSignIns(uint32_t boundMs) {
-    SignIns().EndAll(std::chrono::milliseconds(boundMs));
-}
-
-CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, QWidget* parent)
-    : CPropertyPage(kTemplateId, QStringLiteral("Watched Extensions"), parent), config_(config) {
+CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, SignInWorkers& signIns,
+                                                     QWidget* parent)
+    : CPropertyPage(kTemplateId, QStringLiteral("Watched Extensions"), parent),
+      config_(config),
+      signIns_(signIns) {
     setObjectName("downloadPage");
     auto* layout = new QVBoxLayout(this);
     list_ = PageControls::Named(new CListCtrl_SortItems(rows_, this), 693, "extensionList");
@@ -213,7 +191,7 @@ void CPropPageDownloadWatchExt::OnDownload() {
     auto stop = std::make_shared<std::atomic<bool>>(false);
     signInStop_ = stop;
     const TargetHandle page = inbox_->Handle();
-    SignIns().Start(control_, [control = control_, stop, page, settings]() {
+    signIns_.Start(control_, [control = control_, stop, page, settings]() {
         control->SetSecureConnection(settings.secure);
         const bool signedIn = control->Login(settings.host, settings.port, settings.requestTimeout,
                                              settings.user, settings.password);

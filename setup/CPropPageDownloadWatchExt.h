@@ -15,6 +15,7 @@ class CListCtrl_SortItems;
 class MessageTarget;
 class QLabel;
 class QPushButton;
+class SignInWorkers;
 class WinConfig;
 
 // The wizard page that picks the extensions to watch before the console has ever connected: on
@@ -30,7 +31,7 @@ class WinConfig;
 // sign-in runs cancels the call control's link, which ends the sign-in's waits (connect, TLS
 // handshake, answer) at once; the worker then ends and lets its share of the call control go, so
 // the call control ends with whichever of the two lets go last. Its result reaches no page that
-// has gone. The program's end joins the workers (EndSignIns).
+// has gone. The workers belong to the page's owner, which joins them at the program's end.
 class CPropPageDownloadWatchExt : public CPropertyPage {
     Q_OBJECT
 
@@ -42,7 +43,8 @@ public:
     // RegistrationState of the list retrieval.
     enum Retrieval : int { kRetrievalNone = 0, kRetrievalWaiting = 1, kRetrievalReceived = 2 };
 
-    explicit CPropPageDownloadWatchExt(WinConfig* config, QWidget* parent = nullptr);
+    // signIns runs the page's sign-ins; it must outlive the page.
+    CPropPageDownloadWatchExt(WinConfig* config, SignInWorkers& signIns, QWidget* parent = nullptr);
     ~CPropPageDownloadWatchExt() override;
 
     void OnInitDialog() override;
@@ -69,16 +71,6 @@ public:
     QPushButton* DownloadButton() const { return downloadButton_; }
     bool HasCallControl() const { return control_ != nullptr; }
 
-    // Sign-ins of download pages still running on their workers in this process, also those a
-    // page left behind when it went.
-    static int RunningSignIns();
-    // Waits up to timeoutMs for every running sign-in to end; true when none runs any more.
-    static bool WaitForSignIns(uint32_t timeoutMs);
-    // The program's end: cancels every running sign-in, whose waits then end at once, and joins
-    // every worker, so that none runs into the end of what it uses (the GUI loop's clock among
-    // them). Logs when they take longer than boundMs.
-    static void EndSignIns(uint32_t boundMs);
-
 private:
     int64_t HandleMessage(Message& message);
     void ShowStatus(const QString& text);
@@ -93,6 +85,7 @@ private:
     void MakeCallControl();
 
     WinConfig* config_;
+    SignInWorkers& signIns_;
     ExtensionRowSource rows_;
     CListCtrl_SortItems* list_;
     QPushButton* downloadButton_;

@@ -15,6 +15,7 @@
 #include "resources/Resources.h"
 #include "setup/CPropertyPage.h"
 #include "setup/SetupDialogs.h"
+#include "setup/SetupHost.h"
 #include "shell/WindowUtilities.h"
 
 namespace {
@@ -121,6 +122,10 @@ CPropertySheet::CPropertySheet(Mode mode, const QString& caption, SetupHost* hos
 
 CPropertySheet::~CPropertySheet() = default;
 
+const SetupDialogs& CPropertySheet::Dialogs() const {
+    return host_ != nullptr ? host_->Dialogs() : plainDialogs_;
+}
+
 void CPropertySheet::AddPage(CPropertyPage* page) {
     page->setParent(stack_);
     page->Attach(this);
@@ -137,7 +142,7 @@ int CPropertySheet::DoModal() {
     if (!Start()) {
         return kIdCancel;
     }
-    SetupDialogs::RunModal(*this);
+    Dialogs().RunModal(*this);
     return result_;
 }
 
@@ -320,7 +325,7 @@ void CPropertySheet::PressCancel() {
         return;
     }
     // What the operator typed into a wizard is not dropped without asking.
-    if (IsWizard() && entered_ && !SetupDialogs::Ask(this, Resources::String(kDiscardQuestion))) {
+    if (IsWizard() && entered_ && !Dialogs().Ask(this, Resources::String(kDiscardQuestion))) {
         return;
     }
     closing_ = true;

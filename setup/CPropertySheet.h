@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "setup/SetupDialogs.h"
+
 class CPropertyPage;
 class QLabel;
 class QPushButton;
@@ -44,6 +46,9 @@ public:
 
     bool IsWizard() const { return mode_ == Mode::Wizard; }
     SetupHost* Host() const { return host_; }
+    // How the sheet and its pages run dialogs and message boxes: the host's way; without a host,
+    // as they are.
+    const SetupDialogs& Dialogs() const;
     int GetPageCount() const { return static_cast<int>(pages_.size()); }
     CPropertyPage* GetPage(int index) const;
     CPropertyPage* GetActivePage() const;
@@ -84,6 +89,7 @@ private:
 
     Mode mode_;
     SetupHost* host_;
+    SetupDialogs plainDialogs_;
     std::vector<CPropertyPage*> pages_;  // children
     std::set<CPropertyPage*> modified_;
     int active_ = -1;

@@ -18,6 +18,7 @@
 #include "setup/CPropPageDownloadWatchExt.h"
 #include "setup/CPropPageFinish.h"
 #include "setup/CPropertySheet.h"
+#include "setup/SignInWorkers.h"
 #include "store/WinConfig.h"
 #include "support/RefusingPort.h"
 #include "support/SilentPeer.h"
@@ -46,13 +47,13 @@ protected:
         sheet_.reset();
         // As at the program's end: a sign-in left running measures its waits on this test's
         // clock, so its worker is ended and joined before the clock goes.
-        CPropPageDownloadWatchExt::EndSignIns(30000);
-        EXPECT_EQ(CPropPageDownloadWatchExt::RunningSignIns(), 0);
+        signIns_.EndAll(std::chrono::seconds(30));
+        EXPECT_EQ(signIns_.Running(), 0);
     }
 
     void Open() {
         sheet_ = std::make_unique<CPropertySheet>(CPropertySheet::Mode::Wizard, "", &host_);
-        page_ = new CPropPageDownloadWatchExt(&copy_);
+        page_ = new CPropPageDownloadWatchExt(&copy_, signIns_);
         finish_ = new CPropPageFinish;
         finish_->SetConfig(&copy_);
         sheet_->AddPage(page_);
@@ -100,7 +101,9 @@ protected:
     QtMessageLoop loop_{clock_};
     WinConfig copy_{static_cast<const WinConfig*>(nullptr)};
     FakeHost host_;
-    MessageCatcher catcher_;
+    MessageCatcher catcher_{host_.dialogs};
+    // The page's sign-ins measure their waits on the loop's clock: they end before it does.
+    SignInWorkers signIns_;
     std::unique_ptr<CPropertySheet> sheet_;
     CPropPageDownloadWatchExt* page_ = nullptr;
     CPropPageFinish* finish_ = nullptr;
@@ -427,7 +430,7 @@ TEST_F(DownloadPageTest, ClosingTheWizardDuringASignInEndsItWithoutWaiting) {
             waited = breaker.CloseReturned();
         }
         EXPECT_FALSE(waited) << "the window waited for the exchange";
-        ASSERT_TRUE(CPropPageDownloadWatchExt::WaitForSignIns(20000))
+        ASSERT_TRUE(signIns_.WaitForNone(std::chrono::seconds(20)))
             << "the sign-in went on after the wizard";
         EXPECT_TRUE(exchange_.WaitLink("closed", held->link).has_value());
         EXPECT_TRUE(exchange_.Documents({{"method", "subscribe"}}, since).empty());
@@ -458,10 +461,10 @@ TEST_F(DownloadPageTest, ASignInStuckInTheHandshakeEndsWithTheWizard) {
             sheet_->PressCancel();
         }
         sheet_.reset();
-        EXPECT_TRUE(CPropPageDownloadWatchExt::WaitForSignIns(20000))
+        EXPECT_TRUE(signIns_.WaitForNone(std::chrono::seconds(20)))
             << "the sign-in still waits for the handshake";
-        CPropPageDownloadWatchExt::EndSignIns(20000);
-        EXPECT_EQ(CPropPageDownloadWatchExt::RunningSignIns(), 0);
+        signIns_.EndAll(std::chrono::seconds(20));
+        EXPECT_EQ(signIns_.Running(), 0);
         hud.serverPort = exchange_.Port();
         hud.secureConnection = 0;
     }
