@@ -1,5 +1,7 @@
 #include "setup/SignInWorkers.h"
 
+#include <algorithm>
+
 #include "base/WriteLog.h"
 #include "calls/CCallControl.h"
 
@@ -15,7 +17,6 @@ void SignInWorkers::Start(std::shared_ptr<CCallControl> control, std::function<v
     {
         std::lock_guard<std::mutex> lock(mutex_);
         TakeFinished(finished);
-        ++running_;
         worker->thread = std::thread([this, self, work = std::move(work)]() mutable {
             work();
             // The worker's share of the call control goes here, on the worker, so a link it
@@ -29,28 +30,13 @@ void SignInWorkers::Start(std::shared_ptr<CCallControl> control, std::function<v
                 control.swap(self->control);
             }
             control.reset();
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                self->done = true;
-                --running_;
-            }
-            ended_.notify_all();
+            self->ended->Set();
         });
         workers_.push_back(std::move(worker));
     }
     for (auto& done : finished) {
         done->thread.join();
     }
-}
-
-int SignInWorkers::Running() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return running_;
-}
-
-bool SignInWorkers::WaitForNone(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return ended_.wait_for(lock, timeout, [this] { return running_ == 0; });
 }
 
 void SignInWorkers::EndAll(std::chrono::milliseconds bound) {
@@ -64,10 +50,14 @@ void SignInWorkers::EndAll(std::chrono::milliseconds bound) {
         }
         workers.swap(workers_);
     }
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!ended_.wait_for(lock, bound, [this] { return running_ == 0; })) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (const auto& worker : workers) {
+        const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       deadline - std::chrono::steady_clock::now()),
+                                   std::chrono::milliseconds(0));
+        if (!worker->ended->Wait(static_cast<uint32_t>(left.count()))) {
             WriteLog("[CM] A sign-in of the wizard is still ending; waiting for it\n");
+            break;
         }
     }
     // A cancelled sign-in's every wait wakes; only a host name still being looked up keeps
@@ -79,7 +69,7 @@ void SignInWorkers::EndAll(std::chrono::milliseconds bound) {
 
 void SignInWorkers::TakeFinished(std::vector<std::unique_ptr<Worker>>& finished) {
     for (auto it = workers_.begin(); it != workers_.end();) {
-        if ((*it)->done) {
+        if ((*it)->ended->IsSet()) {
             finished.push_back(std::move(*it));
             it = workers_.erase(it);
         } else {

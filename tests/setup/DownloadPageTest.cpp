@@ -5,12 +5,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 
+#include "HangBreaker.h"
 #include "SetupTestSupport.h"
+#include "calls/ExtCCManager.h"
 #include "calls/LinkState.h"
 #include "platform/ManualClock.h"
 #include "platform/qt/QtMessageLoop.h"
@@ -46,9 +45,21 @@ protected:
     void TearDown() override {
         sheet_.reset();
         // As at the program's end: a sign-in left running measures its waits on this test's
-        // clock, so its worker is ended and joined before the clock goes.
+        // clock, so its worker is ended and joined, and its link with it, before the clock goes.
         signIns_.EndAll(std::chrono::seconds(30));
-        EXPECT_EQ(signIns_.Running(), 0);
+        ExpectEveryLinkEnded();
+    }
+
+    // Every link of the page's sign-ins has ended in the console (no call control is left to
+    // hold one), and the exchange sees each one closed.
+    void ExpectEveryLinkEnded() {
+        EXPECT_EQ(ExtCCManager::LiveClients(), 0) << "a sign-in's link outlived its worker";
+        const auto status = exchange_.Command({{"cmd", "status"}}, 10000);
+        ASSERT_TRUE(status.has_value()) << exchange_.LastError();
+        for (const Json& link : status->value("links", Json::array())) {
+            EXPECT_TRUE(exchange_.WaitLink("closed", link.value("link", 0), 20000).has_value())
+                << "the exchange still holds link " << link.dump();
+        }
     }
 
     void Open() {
@@ -362,43 +373,6 @@ TEST_F(DownloadPageTest, ACancelledSignInsLateEndLeavesTheNextOneSignedIn) {
     EXPECT_EQ(Column(0), std::vector<std::string>{"201"});
 }
 
-// Lets the exchange end a link only when the window's close has not returned within a bound
-// that only a hang reaches, and tells afterwards whether it had to.
-class HangBreaker {
-public:
-    HangBreaker(TestExchange& exchange, int link)
-        : thread_([this, &exchange, link] {
-              std::unique_lock<std::mutex> lock(mutex_);
-              if (!changed_.wait_for(lock, std::chrono::seconds(30),
-                                     [this] { return returned_; })) {
-                  brokeIn_ = true;
-                  lock.unlock();
-                  exchange.CloseLink(link);
-              }
-          }) {}
-    ~HangBreaker() { CloseReturned(); }
-
-    // The close has returned; true when it returned only because the exchange let go first.
-    bool CloseReturned() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            returned_ = true;
-        }
-        changed_.notify_all();
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-        return brokeIn_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool returned_ = false;
-    bool brokeIn_ = false;
-    std::thread thread_;
-};
-
 // The exchange takes the sign-in and never answers; the page's link measures its waits on the
 // test's clock, which stands still, so only the cancel can end them. Closing the wizard neither
 // waits for the exchange nor leaves the sign-in running: its link ends at once.
@@ -430,9 +404,8 @@ TEST_F(DownloadPageTest, ClosingTheWizardDuringASignInEndsItWithoutWaiting) {
             waited = breaker.CloseReturned();
         }
         EXPECT_FALSE(waited) << "the window waited for the exchange";
-        ASSERT_TRUE(signIns_.WaitForNone(std::chrono::seconds(20)))
+        EXPECT_TRUE(exchange_.WaitLink("closed", held->link, 20000).has_value())
             << "the sign-in went on after the wizard";
-        EXPECT_TRUE(exchange_.WaitLink("closed", held->link).has_value());
         EXPECT_TRUE(exchange_.Documents({{"method", "subscribe"}}, since).empty());
     }
 }
@@ -461,10 +434,9 @@ TEST_F(DownloadPageTest, ASignInStuckInTheHandshakeEndsWithTheWizard) {
             sheet_->PressCancel();
         }
         sheet_.reset();
-        EXPECT_TRUE(signIns_.WaitForNone(std::chrono::seconds(20)))
-            << "the sign-in still waits for the handshake";
+        EXPECT_TRUE(peer.WaitEnded(20000)) << "the sign-in still waits for the handshake";
         signIns_.EndAll(std::chrono::seconds(20));
-        EXPECT_EQ(signIns_.Running(), 0);
+        EXPECT_EQ(ExtCCManager::LiveClients(), 0) << "the sign-in's link outlived its worker";
         hud.serverPort = exchange_.Port();
         hud.secureConnection = 0;
     }

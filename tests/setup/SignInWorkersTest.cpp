@@ -8,10 +8,12 @@
 #include <mutex>
 #include <thread>
 
+#include "HangBreaker.h"
 #include "calls/CCallControl.h"
 #include "calls/CallControlCodes.h"
 #include "calls/ExtCCManager.h"
 #include "platform/LoopThread.h"
+#include "platform/ManualClock.h"
 #include "platform/MessageTarget.h"
 #include "setup/SignInWorkers.h"
 #include "support/TestExchange.h"
@@ -136,6 +138,36 @@ TEST_F(SignInWorkersTest, TheOwnersCallsReturnWhileAWorkersLinkIsStillEnding) {
     workers.EndAll(std::chrono::seconds(20));
     EXPECT_EQ(ExtCCManager::LiveClients(), 0);
     EXPECT_TRUE(exchange_.WaitLink("closed", link).has_value());
+}
+
+// The program's end while a sign-in waits for the exchange's answer on a clock that stands
+// still, so that only a cancel ends the wait: the end cancels it, joins its worker, and returns
+// with the worker's link ended.
+TEST_F(SignInWorkersTest, TheEndCancelsARunningSignInAndJoinsItsWorker) {
+    ASSERT_TRUE(exchange_.Configure(Json::parse(R"({"signin": "stall"})")));
+    ManualClock clock;
+    SignInWorkers workers;
+    bool signedIn = true;
+    const int since = exchange_.NextIndex();
+    auto control = std::make_shared<CCallControl>(TargetHandle(), 0, clock);
+    const uint16_t port = exchange_.Port();
+    workers.Start(control, [control, port, &signedIn] {
+        signedIn = control->Login("127.0.0.1", port, 20, "200", "secret");
+    });
+    control.reset();
+    const auto held = exchange_.WaitDocument({{"method", "sauthenticate"}}, since);
+    ASSERT_TRUE(held.has_value());
+
+    bool waited = false;
+    {
+        HangBreaker breaker(exchange_, held->link);
+        workers.EndAll(std::chrono::seconds(20));
+        waited = breaker.CloseReturned();
+    }
+    EXPECT_FALSE(waited) << "the end waited for the exchange";
+    EXPECT_FALSE(signedIn);
+    EXPECT_EQ(ExtCCManager::LiveClients(), 0) << "the worker's link outlived the end";
+    EXPECT_TRUE(exchange_.WaitLink("closed", held->link).has_value());
 }
 
 }  // namespace
