@@ -173,7 +173,10 @@ void CPropPageDownloadWatchExt::OnDownload() {
     StartTimer(kTimerAnimation, kAnimationMs);
     downloadButton_->setEnabled(false);
     StopSignIn();
-    // Every sign-in has a call control of its own, also after one that ended as it should.
+    // Every sign-in has a call control of its own, also after one that ended as it should. The
+    // earlier sign-in's target goes first, as when the page goes: a link still sending to it is
+    // let go before its call control waits for the link's thread.
+    inbox_.reset();
     control_.reset();
     MakeCallControl();
     if (control_ == nullptr || config_ == nullptr) {
