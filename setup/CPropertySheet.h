@@ -76,6 +76,9 @@ public:
 
 protected:
     void reject() override;
+    // Sees the application's Quit, which comes before the toolkit closes the windows at the
+    // program's end.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool ActivatePage(int index, bool leaveCurrent);
@@ -97,6 +100,8 @@ private:
     int result_ = kIdCancel;
     bool closing_ = false;
     bool entered_ = false;
+    // The program ends: a close is a Cancel that asks nothing.
+    bool programEnding_ = false;
     QTabBar* tabs_ = nullptr;
     QTreeWidget* tree_ = nullptr;
     QLabel* captionBar_ = nullptr;

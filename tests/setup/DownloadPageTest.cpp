@@ -2,6 +2,8 @@
 // the status texts, the time-out, Cancel, and what leaving the page writes into the copy.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
@@ -343,6 +345,51 @@ TEST_F(DownloadPageTest, ACancelledPageComesBackWhenItsLinkHasEnded) {
         }
         EXPECT_TRUE(exchange_.WaitLink("closed", signIn->link).has_value());
         sheet_.reset();
+    }
+}
+
+// Keeps the application's Quit, once the windows' filters have seen it, from ending the test
+// program's own application.
+class QuitKeptFromTheTests : public QObject {
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        return event->type() == QEvent::Quit;
+    }
+};
+
+// The wizard closes while a sign-in waits on an exchange that holds it, with settings entered.
+// The operator's close asks before dropping them; the program's end (a logout, SIGTERM) tells
+// the application to quit and then closes every window: nobody is there to answer, so the
+// wizard closes as cancelled without asking, and the sign-in ends with it.
+TEST_F(DownloadPageTest, TheProgramsEndClosesTheWizardWithoutAsking) {
+    ASSERT_TRUE(exchange_.Configure(Json::parse(R"({"signin": "stall"})")));
+    struct Case {
+        const char* how;
+        bool programEnds;
+    };
+    for (const Case& c : {Case{"the operator closes it", false}, Case{"the program ends", true}}) {
+        SCOPED_TRACE(c.how);
+        sheet_.reset();
+        QuitKeptFromTheTests keepRunning;
+        QCoreApplication::instance()->installEventFilter(&keepRunning);
+        Open();
+        sheet_->show();
+        sheet_->SetPageModified(page_, true);
+        catcher_.questions.clear();
+        const int since = exchange_.NextIndex();
+        page_->DownloadButton()->click();
+        const auto held = exchange_.WaitDocument({{"method", "sauthenticate"}}, since);
+        ASSERT_TRUE(held.has_value());
+        if (c.programEnds) {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+        }
+        sheet_->close();
+        EXPECT_EQ(catcher_.questions.size(), c.programEnds ? 0u : 1u);
+        EXPECT_EQ(sheet_->result(), CPropertySheet::kIdCancel);
+        EXPECT_FALSE(sheet_->isVisible());
+        EXPECT_TRUE(exchange_.WaitLink("closed", held->link, 20000).has_value())
+            << "the sign-in went on after the wizard";
     }
 }
 
