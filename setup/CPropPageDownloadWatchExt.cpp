@@ -56,8 +56,9 @@ CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, SignInWo
 }
 
 CPropPageDownloadWatchExt::~CPropPageDownloadWatchExt() {
-    // A sign-in still running finishes alone on its worker, with its own share of the call
-    // control; the window goes first, so nothing of this link reaches the page any more.
+    // A sign-in still running is cancelled and finishes alone on its worker, with its own share
+    // of the call control; the page's targets go first, so nothing of its link reaches the page
+    // any more.
     StopSignIn();
     window_.reset();
     inbox_.reset();
@@ -400,7 +401,8 @@ void CPropPageDownloadWatchExt::OnCancel() {
         linkState_ = ConnectionState::Disconnecting;
         if (signingIn) {
             // The worker is still in the sign-in, which waits on the exchange: the window does
-            // not wait with it. The worker ends the link itself.
+            // not wait with it. The cancel ends the sign-in's waits and its link at once; the
+            // end of the link still comes here.
             StopSignIn();
         } else if (control_ != nullptr) {
             control_->Disconnect();
