@@ -8,7 +8,8 @@
 #include "setup/PageControls.h"
 #include "setup/SetupDialogs.h"
 
-CChangeRouteDlg::CChangeRouteDlg(QWidget* parent) : QDialog(parent) {
+CChangeRouteDlg::CChangeRouteDlg(const SetupDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), dialogs_(dialogs) {
     setObjectName("routeEditor");
     setWindowTitle(QStringLiteral("Route Table"));
     auto* layout = new QVBoxLayout(this);
@@ -44,8 +45,8 @@ void CChangeRouteDlg::OnOK() {
         count.toInt(&number);
     }
     if (!number) {
-        SetupDialogs::ShowMessage(this, QStringLiteral("Discarded Symbols must be a whole number."),
-                                  SetupDialogs::MessageIcon::Exclamation);
+        dialogs_.ShowMessage(this, QStringLiteral("Discarded Symbols must be a whole number."),
+                             SetupDialogs::MessageIcon::Exclamation);
         discard->setFocus();
         discard->selectAll();
         return;

@@ -5,6 +5,7 @@
 #include <array>
 
 class QLineEdit;
+class SetupDialogs;
 
 // The modal editor of one routing rule. The caller sets the title and the five texts (pattern,
 // discarded symbols, prefix, suffix, description) before running it and reads them after OK.
@@ -16,7 +17,8 @@ class CChangeRouteDlg : public QDialog {
 public:
     static constexpr int kTemplateId = 348;
 
-    explicit CChangeRouteDlg(QWidget* parent = nullptr);
+    // dialogs: how the refusal of OK is told; it must outlive the editor.
+    explicit CChangeRouteDlg(const SetupDialogs& dialogs, QWidget* parent = nullptr);
     ~CChangeRouteDlg() override;
 
     // Puts the title and the texts into the window.
@@ -34,6 +36,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    const SetupDialogs& dialogs_;
     std::array<QLineEdit*, 5> boxes_{};
     bool initialized_ = false;
 };

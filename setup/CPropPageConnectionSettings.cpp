@@ -144,11 +144,11 @@ bool CPropPageConnectionSettings::Refuse(bool messageFirst, bool activate) {
         GetParentSheet()->SetActivePage(this);
     }
     if (messageFirst) {
-        SetupDialogs::ShowMessage(this, text, SetupDialogs::MessageIcon::Stop);
+        Dialogs().ShowMessage(this, text, SetupDialogs::MessageIcon::Stop);
     }
     FocusAndSelect(box);
     if (!messageFirst) {
-        SetupDialogs::ShowMessage(this, text, SetupDialogs::MessageIcon::Stop);
+        Dialogs().ShowMessage(this, text, SetupDialogs::MessageIcon::Stop);
     }
     return false;
 }

@@ -9,10 +9,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <chrono>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "base/WriteLog.h"
@@ -33,115 +29,14 @@
 #include "setup/PageControls.h"
 #include "setup/SetupHost.h"
 #include "setup/SetupRules.h"
+#include "setup/SignInWorkers.h"
 #include "store/WinConfig.h"
 
-namespace {
-
-// The sign-in workers of the download pages. Each owns its share of its page's call control,
-// which lets it cancel the sign-in; the threads are joined, never left to run into the end of
-// the process. A finished worker is joined when the next one starts or when all are ended.
-class SignInWorkers {
-public:
-    ~SignInWorkers() { EndAll(std::chrono::milliseconds(0)); }
-
-    void Start(std::shared_ptr<CCallControl> control, std::function<void()> work) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        JoinFinished();
-        auto worker = std::make_unique<Worker>();
-        worker->control = control;
-        Worker* self = worker.get();
-        ++running_;
-        worker->thread = std::thread([this, self, work = std::move(work)]() mutable {
-            work();
-            // The worker's share of the call control goes here, on the worker, so a link it
-            // still had ends before the worker counts as ended.
-            work = nullptr;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                self->control.reset();
-                self->done = true;
-                --running_;
-            }
-            ended_.notify_all();
-        });
-        workers_.push_back(std::move(worker));
-    }
-    int Running() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return running_;
-    }
-    bool WaitForNone(std::chrono::milliseconds timeout) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return ended_.wait_for(lock, timeout, [this] { return running_ == 0; });
-    }
-    bool EndAll(std::chrono::milliseconds bound) {
-        std::vector<std::unique_ptr<Worker>> workers;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            for (const auto& worker : workers_) {
-                if (worker->control != nullptr && worker->control->GetClient() != nullptr) {
-                    worker->control->GetClient()->Cancel();
-                }
-            }
-            if (!ended_.wait_for(lock, bound, [this] { return running_ == 0; })) {
-                WriteLog("[CM] A sign-in of the wizard is still ending; waiting for it\n");
-            }
-            workers.swap(workers_);
-        }
-        // A cancelled sign-in's every wait wakes; only a host name still being looked up keeps
-        // it longer, as long as the resolver's own time-out.
-        for (auto& worker : workers) {
-            worker->thread.join();
-        }
-        return true;
-    }
-
-private:
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<CCallControl> control;
-        bool done = false;
-    };
-
-    // mutex_ must be held.
-    void JoinFinished() {
-        for (auto it = workers_.begin(); it != workers_.end();) {
-            if ((*it)->done) {
-                (*it)->thread.join();
-                it = workers_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    int running_ = 0;
-    std::vector<std::unique_ptr<Worker>> workers_;
-};
-
-SignInWorkers& SignIns() {
-    static SignInWorkers workers;
-    return workers;
-}
-
-}  // namespace
-
-int CPropPageDownloadWatchExt::RunningSignIns() {
-    return SignIns().Running();
-}
-
-bool CPropPageDownloadWatchExt::WaitForSignIns(uint32_t timeoutMs) {
-    return SignIns().WaitForNone(std::chrono::milliseconds(timeoutMs));
-}
-
-void CPropPageDownloadWatchExt::EndSignIns(uint32_t boundMs) {
-    SignIns().EndAll(std::chrono::milliseconds(boundMs));
-}
-
-CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, QWidget* parent)
-    : CPropertyPage(kTemplateId, QStringLiteral("Watched Extensions"), parent), config_(config) {
+CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, SignInWorkers& signIns,
+                                                     QWidget* parent)
+    : CPropertyPage(kTemplateId, QStringLiteral("Watched Extensions"), parent),
+      config_(config),
+      signIns_(signIns) {
     setObjectName("downloadPage");
     auto* layout = new QVBoxLayout(this);
     list_ = PageControls::Named(new CListCtrl_SortItems(rows_, this), 693, "extensionList");
@@ -161,10 +56,12 @@ CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, QWidget*
 }
 
 CPropPageDownloadWatchExt::~CPropPageDownloadWatchExt() {
-    // A sign-in still running finishes alone on its worker, with its own share of the call
-    // control; the window goes first, so nothing of this link reaches the page any more.
+    // A sign-in still running is cancelled and finishes alone on its worker, with its own share
+    // of the call control; the page's targets go first, so nothing of its link reaches the page
+    // any more.
     StopSignIn();
     window_.reset();
+    inbox_.reset();
     control_.reset();
 }
 
@@ -191,7 +88,11 @@ void CPropPageDownloadWatchExt::MakeCallControl() {
         window_ = std::make_unique<MessageTarget>(
             *loop, [this](Message& message) { return HandleMessage(message); });
     }
-    control_ = std::make_shared<CCallControl>(window_->Handle(), 0, loop->GetClock());
+    // Whatever an earlier sign-in's link still posts goes with that sign-in's target: a late end
+    // of a cancelled sign-in must not end or change the next one.
+    inbox_ = std::make_unique<MessageTarget>(
+        *loop, [this](Message& message) { return HandleMessage(message); });
+    control_ = std::make_shared<CCallControl>(inbox_->Handle(), 0, loop->GetClock());
 }
 
 void CPropPageDownloadWatchExt::OnInitDialog() {
@@ -273,6 +174,11 @@ void CPropPageDownloadWatchExt::OnDownload() {
     StartTimer(kTimerAnimation, kAnimationMs);
     downloadButton_->setEnabled(false);
     StopSignIn();
+    // Every sign-in has a call control of its own, also after one that ended as it should. The
+    // earlier sign-in's target goes first, as when the page goes: a link still sending to it is
+    // let go before its call control waits for the link's thread.
+    inbox_.reset();
+    control_.reset();
     MakeCallControl();
     if (control_ == nullptr || config_ == nullptr) {
         return;
@@ -288,8 +194,8 @@ void CPropPageDownloadWatchExt::OnDownload() {
     settings.secure = hud.secureConnection != 0;
     auto stop = std::make_shared<std::atomic<bool>>(false);
     signInStop_ = stop;
-    const TargetHandle page = window_->Handle();
-    SignIns().Start(control_, [control = control_, stop, page, settings]() {
+    const TargetHandle page = inbox_->Handle();
+    signIns_.Start(control_, [control = control_, stop, page, settings]() {
         control->SetSecureConnection(settings.secure);
         const bool signedIn = control->Login(settings.host, settings.port, settings.requestTimeout,
                                              settings.user, settings.password);
@@ -495,7 +401,8 @@ void CPropPageDownloadWatchExt::OnCancel() {
         linkState_ = ConnectionState::Disconnecting;
         if (signingIn) {
             // The worker is still in the sign-in, which waits on the exchange: the window does
-            // not wait with it. The worker ends the link itself.
+            // not wait with it. The cancel ends the sign-in's waits and its link at once; the
+            // end of the link still comes here.
             StopSignIn();
         } else if (control_ != nullptr) {
             control_->Disconnect();

@@ -15,6 +15,7 @@ class CListCtrl_SortItems;
 class MessageTarget;
 class QLabel;
 class QPushButton;
+class SignInWorkers;
 class WinConfig;
 
 // The wizard page that picks the extensions to watch before the console has ever connected: on
@@ -23,13 +24,14 @@ class WinConfig;
 // the page is left after a download, the checked rows (and the own extension) become the copy's
 // watched list; left without one, the copy's watched list stays as it is.
 //
-// The page's window lives on the GUI loop; its call control posts the link's events there and
-// measures its waits on that loop's clock. The sign-in runs on a worker that shares the call
+// The page's window lives on the GUI loop; each Download makes a call control of its own that
+// posts the link's events to a target of that sign-in on the same loop and measures its waits on
+// that loop's clock. The sign-in runs on a worker that shares the call
 // control with the page: the page never waits for it. A page that is cancelled or goes while the
 // sign-in runs cancels the call control's link, which ends the sign-in's waits (connect, TLS
 // handshake, answer) at once; the worker then ends and lets its share of the call control go, so
 // the call control ends with whichever of the two lets go last. Its result reaches no page that
-// has gone. The program's end joins the workers (EndSignIns).
+// has gone. The workers belong to the page's owner, which joins them at the program's end.
 class CPropPageDownloadWatchExt : public CPropertyPage {
     Q_OBJECT
 
@@ -41,7 +43,8 @@ public:
     // RegistrationState of the list retrieval.
     enum Retrieval : int { kRetrievalNone = 0, kRetrievalWaiting = 1, kRetrievalReceived = 2 };
 
-    explicit CPropPageDownloadWatchExt(WinConfig* config, QWidget* parent = nullptr);
+    // signIns runs the page's sign-ins; it must outlive the page.
+    CPropPageDownloadWatchExt(WinConfig* config, SignInWorkers& signIns, QWidget* parent = nullptr);
     ~CPropPageDownloadWatchExt() override;
 
     void OnInitDialog() override;
@@ -68,16 +71,6 @@ public:
     QPushButton* DownloadButton() const { return downloadButton_; }
     bool HasCallControl() const { return control_ != nullptr; }
 
-    // Sign-ins of download pages still running on their workers in this process, also those a
-    // page left behind when it went.
-    static int RunningSignIns();
-    // Waits up to timeoutMs for every running sign-in to end; true when none runs any more.
-    static bool WaitForSignIns(uint32_t timeoutMs);
-    // The program's end: cancels every running sign-in, whose waits then end at once, and joins
-    // every worker, so that none runs into the end of what it uses (the GUI loop's clock among
-    // them). Logs when they take longer than boundMs.
-    static void EndSignIns(uint32_t boundMs);
-
 private:
     int64_t HandleMessage(Message& message);
     void ShowStatus(const QString& text);
@@ -87,15 +80,21 @@ private:
     // Tells a sign-in still running on its worker that nobody takes its link any more, and cuts
     // its waits short.
     void StopSignIn();
-    // The page's window and a call control that has not been used for a sign-in yet.
+    // The page's window, and a call control that has not been used for a sign-in yet with the
+    // target that sign-in's messages come to.
     void MakeCallControl();
 
     WinConfig* config_;
+    SignInWorkers& signIns_;
     ExtensionRowSource rows_;
     CListCtrl_SortItems* list_;
     QPushButton* downloadButton_;
     QLabel* status_;
+    // The page's timers.
     std::unique_ptr<MessageTarget> window_;
+    // The messages of the page's latest sign-in (its link's and its worker's); made anew with
+    // each call control, so nothing of an earlier sign-in reaches the page once the next began.
+    std::unique_ptr<MessageTarget> inbox_;
     // Shared with the sign-in worker while it runs.
     std::shared_ptr<CCallControl> control_;
     // The running sign-in's stop request; null when the page started none.

@@ -164,8 +164,8 @@ bool CPropPageLDAPSettings::Refuse(bool activate) {
         StoreToConfig();
         GetParentSheet()->SetActivePage(this);
     }
-    SetupDialogs::ShowMessage(this, QStringLiteral("Invalid hostname or IP address"),
-                              SetupDialogs::MessageIcon::Stop);
+    Dialogs().ShowMessage(this, QStringLiteral("Invalid hostname or IP address"),
+                          SetupDialogs::MessageIcon::Stop);
     FocusAndSelect(serverBox_);
     return false;
 }

@@ -214,10 +214,10 @@ void CPropPageRouteTable::SelectRows(const std::vector<int>& rows) {
 }
 
 void CPropPageRouteTable::OnNew() {
-    CChangeRouteDlg dialog(this);
+    CChangeRouteDlg dialog(Dialogs(), this);
     dialog.title = QStringLiteral("Add rule");
     dialog.OnInitDialog();
-    if (SetupDialogs::RunModal(dialog) != QDialog::Accepted || dialog.texts[0].isEmpty()) {
+    if (Dialogs().RunModal(dialog) != QDialog::Accepted || dialog.texts[0].isEmpty()) {
         return;
     }
     auto* item = new QTreeWidgetItem(list_);
@@ -233,11 +233,11 @@ void CPropPageRouteTable::OnEdit() {
     if (row < 0) {
         return;
     }
-    CChangeRouteDlg dialog(this);
+    CChangeRouteDlg dialog(Dialogs(), this);
     dialog.title = QStringLiteral("Edit rule");
     dialog.texts = GetRow(row);
     dialog.OnInitDialog();
-    if (SetupDialogs::RunModal(dialog) != QDialog::Accepted || dialog.texts[0].isEmpty()) {
+    if (Dialogs().RunModal(dialog) != QDialog::Accepted || dialog.texts[0].isEmpty()) {
         return;
     }
     SetRow(row, dialog.texts);

@@ -136,7 +136,7 @@ void CPropPageWatchExt::OnAdd() {
     CDownloadDlg dialog(config_, Host() != nullptr ? Host()->ProfileHudConfig() : nullptr, Host(),
                         this);
     dialog.OnInitDialog();
-    if (SetupDialogs::RunModal(dialog) == CDownloadDlg::kIdCancel) {
+    if (Dialogs().RunModal(dialog) == CDownloadDlg::kIdCancel) {
         return;
     }
     Reload();
@@ -157,7 +157,7 @@ void CPropPageWatchExt::OnEdit() {
     dialog.extension = QString::fromStdString(watched->extension);
     dialog.name = QString::fromStdString(watched->GetDisplayName());
     dialog.OnInitDialog();
-    if (SetupDialogs::RunModal(dialog) != QDialog::Accepted) {
+    if (Dialogs().RunModal(dialog) != QDialog::Accepted) {
         return;
     }
     watched->userDisplayName = dialog.name.toStdString();

@@ -7,6 +7,7 @@
 
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"
+#include "setup/SetupHost.h"
 
 CPropertyPage::CPropertyPage(int templateId, const QString& caption, QWidget* parent)
     : QWidget(parent), templateId_(templateId), caption_(caption) {
@@ -66,6 +67,10 @@ SetupHost* CPropertyPage::Host() const {
     return sheet_ != nullptr ? sheet_->Host() : nullptr;
 }
 
+const SetupDialogs& CPropertyPage::Dialogs() const {
+    return sheet_ != nullptr ? sheet_->Dialogs() : plainDialogs_;
+}
+
 bool CPropertyPage::PrepareWizardPage(int wizardButtons) {
     if (!IsInWizard()) {
         return true;
@@ -92,17 +97,17 @@ bool CPropertyPage::ExchangeNumber(QLineEdit* box, int& value, bool save,
     // A number, blanks around it allowed, nothing else.
     const bool parsed = std::sscanf(text.constData(), " %lld %c", &number, &rest) == 1;
     if (!parsed || number < INT32_MIN || number > INT32_MAX) {
-        SetupDialogs::ShowMessage(this, QStringLiteral("Please enter an integer."),
-                                  SetupDialogs::MessageIcon::Exclamation);
+        Dialogs().ShowMessage(this, QStringLiteral("Please enter an integer."),
+                              SetupDialogs::MessageIcon::Exclamation);
         FocusAndSelect(box);
         return false;
     }
     if (range && (number < range->first || number > range->second)) {
-        SetupDialogs::ShowMessage(this,
-                                  QStringLiteral("Please enter an integer between %1 and %2.")
-                                      .arg(range->first)
-                                      .arg(range->second),
-                                  SetupDialogs::MessageIcon::Exclamation);
+        Dialogs().ShowMessage(this,
+                              QStringLiteral("Please enter an integer between %1 and %2.")
+                                  .arg(range->first)
+                                  .arg(range->second),
+                              SetupDialogs::MessageIcon::Exclamation);
         FocusAndSelect(box);
         return false;
     }
@@ -117,9 +122,9 @@ bool CPropertyPage::ExchangeText(QLineEdit* box, std::string& value, bool save, 
     }
     const QString text = box->text();
     if (maxLength >= 0 && text.size() > maxLength) {
-        SetupDialogs::ShowMessage(
-            this, QStringLiteral("Enter no more than %1 characters.").arg(maxLength),
-            SetupDialogs::MessageIcon::Exclamation);
+        Dialogs().ShowMessage(this,
+                              QStringLiteral("Enter no more than %1 characters.").arg(maxLength),
+                              SetupDialogs::MessageIcon::Exclamation);
         FocusAndSelect(box);
         return false;
     }

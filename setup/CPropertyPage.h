@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "setup/SetupDialogs.h"
+
 class CPropertySheet;
 class QLineEdit;
 class SetupHost;
@@ -57,6 +59,8 @@ public:
     bool IsInitialized() const { return initialized_; }
     // The sheet's host, or null.
     SetupHost* Host() const;
+    // How the page runs dialogs and message boxes: its sheet's way; outside a sheet, as they are.
+    const SetupDialogs& Dialogs() const;
 
 protected:
     // What every wizard page does first in OnSetActive: asks the sheet for the buttons and hides
@@ -84,5 +88,6 @@ private:
     QString headerTitle_;
     QString headerSubtitle_;
     CPropertySheet* sheet_ = nullptr;
+    SetupDialogs plainDialogs_;
     bool initialized_ = false;
 };

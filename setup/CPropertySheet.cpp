@@ -1,5 +1,7 @@
 #include "setup/CPropertySheet.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,9 +14,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "base/WriteLog.h"
 #include "resources/Resources.h"
 #include "setup/CPropertyPage.h"
 #include "setup/SetupDialogs.h"
+#include "setup/SetupHost.h"
 #include "shell/WindowUtilities.h"
 
 namespace {
@@ -43,6 +47,8 @@ CPropertySheet::CPropertySheet(Mode mode, const QString& caption, SetupHost* hos
     setObjectName(mode == Mode::Wizard ? "setupWizard" : "settingsSheet");
     setWindowTitle(caption);
     setModal(true);
+    // The toolkit tells the application that the program ends before it closes the windows.
+    QCoreApplication::instance()->installEventFilter(this);
     tabs_ = new QTabBar(this);
     tabs_->hide();
     stack_ = new QStackedWidget(this);
@@ -121,6 +127,10 @@ CPropertySheet::CPropertySheet(Mode mode, const QString& caption, SetupHost* hos
 
 CPropertySheet::~CPropertySheet() = default;
 
+const SetupDialogs& CPropertySheet::Dialogs() const {
+    return host_ != nullptr ? host_->Dialogs() : plainDialogs_;
+}
+
 void CPropertySheet::AddPage(CPropertyPage* page) {
     page->setParent(stack_);
     page->Attach(this);
@@ -137,7 +147,7 @@ int CPropertySheet::DoModal() {
     if (!Start()) {
         return kIdCancel;
     }
-    SetupDialogs::RunModal(*this);
+    Dialogs().RunModal(*this);
     return result_;
 }
 
@@ -319,8 +329,10 @@ void CPropertySheet::PressCancel() {
     if (closing_) {
         return;
     }
-    // What the operator typed into a wizard is not dropped without asking.
-    if (IsWizard() && entered_ && !SetupDialogs::Ask(this, Resources::String(kDiscardQuestion))) {
+    // What the operator typed into a wizard is not dropped without asking; at the program's end
+    // (a logout, SIGTERM) nobody is there to answer, and the question would keep it from ending.
+    if (IsWizard() && entered_ && !programEnding_ &&
+        !Dialogs().Ask(this, Resources::String(kDiscardQuestion))) {
         return;
     }
     closing_ = true;
@@ -331,6 +343,15 @@ void CPropertySheet::PressCancel() {
 
 void CPropertySheet::reject() {
     PressCancel();
+}
+
+bool CPropertySheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit &&
+        !programEnding_) {
+        programEnding_ = true;
+        WriteLog("[MAIN] The program ends: the open settings window closes as cancelled\n");
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CPropertySheet::PressBack() {

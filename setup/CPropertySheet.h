@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "setup/SetupDialogs.h"
+
 class CPropertyPage;
 class QLabel;
 class QPushButton;
@@ -44,6 +46,9 @@ public:
 
     bool IsWizard() const { return mode_ == Mode::Wizard; }
     SetupHost* Host() const { return host_; }
+    // How the sheet and its pages run dialogs and message boxes: the host's way; without a host,
+    // as they are.
+    const SetupDialogs& Dialogs() const;
     int GetPageCount() const { return static_cast<int>(pages_.size()); }
     CPropertyPage* GetPage(int index) const;
     CPropertyPage* GetActivePage() const;
@@ -71,6 +76,9 @@ public:
 
 protected:
     void reject() override;
+    // Sees the application's Quit, which comes before the toolkit closes the windows at the
+    // program's end.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool ActivatePage(int index, bool leaveCurrent);
@@ -84,6 +92,7 @@ private:
 
     Mode mode_;
     SetupHost* host_;
+    SetupDialogs plainDialogs_;
     std::vector<CPropertyPage*> pages_;  // children
     std::set<CPropertyPage*> modified_;
     int active_ = -1;
@@ -91,6 +100,8 @@ private:
     int result_ = kIdCancel;
     bool closing_ = false;
     bool entered_ = false;
+    // The program ends: a close is a Cancel that asks nothing.
+    bool programEnding_ = false;
     QTabBar* tabs_ = nullptr;
     QTreeWidget* tree_ = nullptr;
     QLabel* captionBar_ = nullptr;

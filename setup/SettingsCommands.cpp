@@ -44,7 +44,7 @@ SettingsCommands::SettingsCommands(const Context& context) : context_(context) {
 SettingsCommands::~SettingsCommands() {
     // The program's windows end with the program: a sign-in the wizard left running is cut
     // short and its worker joined, so that it never runs into the process's end.
-    CPropPageDownloadWatchExt::EndSignIns(kSignInEndMs);
+    signIns_.EndAll(std::chrono::milliseconds(kSignInEndMs));
 }
 
 SetupWindows::Factory SettingsCommands::Maker() {
@@ -129,7 +129,7 @@ void SettingsCommands::ConfirmHistoryLoss(WinConfig& copy) {
             .arg(static_cast<qulonglong>(counts.calls))
             .arg(static_cast<qulonglong>(counts.messages));
     const char* what = newServer ? "Server" : "User name";
-    if (SetupDialogs::Ask(context_.frame, question)) {
+    if (dialogs_.Ask(context_.frame, question)) {
         WriteLog("[MAIN] %s changed: %zu calls and %zu messages are deleted\n", what, counts.calls,
                  counts.messages);
         return;
@@ -152,7 +152,7 @@ void SettingsCommands::OnShowWizard() {
             auto* connection = new CPropPageConnectionSettings(&copy);
             connection->SetWizardTexts(title, console,
                                        QStringLiteral("Setup connection to Quorvel IP PBX"));
-            auto* download = new CPropPageDownloadWatchExt(&copy);
+            auto* download = new CPropPageDownloadWatchExt(&copy, signIns_);
             download->SetWizardTexts(title, console, QStringLiteral("Select extensions to watch"));
             auto* ldap = new CPropPageLDAPSettings(&copy);
             ldap->SetWizardTexts(title, console, QStringLiteral("Setup connection to LDAP server"));
@@ -182,7 +182,7 @@ void SettingsCommands::OnAbout() {
     CAboutBox box(this, QString::fromStdString(context_.app->GetProductTitle()),
                   QString::fromStdString(context_.app->GetModuleVersion()), context_.frame);
     box.OnInitDialog();
-    SetupDialogs::RunModal(box);
+    dialogs_.RunModal(box);
 }
 
 bool SettingsCommands::AskCardName(const std::string& extension, std::string& name) {
@@ -190,7 +190,7 @@ bool SettingsCommands::AskCardName(const std::string& extension, std::string& na
     dialog.extension = QString::fromStdString(extension);
     dialog.name = QString::fromStdString(name);
     dialog.OnInitDialog();
-    if (SetupDialogs::RunModal(dialog) != QDialog::Accepted) {
+    if (dialogs_.RunModal(dialog) != QDialog::Accepted) {
         return false;
     }
     name = dialog.name.toStdString();
@@ -203,7 +203,7 @@ bool SettingsCommands::AskStatusText(const std::string& presence, std::string& n
     dialog.oldMessage = QString::fromStdString(note);
     dialog.newMessage = dialog.oldMessage;
     dialog.OnInitDialog();
-    if (SetupDialogs::RunModal(dialog) != QDialog::Accepted) {
+    if (dialogs_.RunModal(dialog) != QDialog::Accepted) {
         return false;
     }
     note = dialog.newMessage.toStdString();

@@ -4,7 +4,9 @@
 #include <QWidget>
 #include <functional>
 
+#include "setup/SetupDialogs.h"
 #include "setup/SetupHost.h"
+#include "setup/SignInWorkers.h"
 #include "shell/SetupWindows.h"
 
 class SettingsCallManager;
@@ -37,6 +39,7 @@ public:
     int ConnectionState() const override;
     const HudConfig* ProfileHudConfig() const override;
     MessageLoop* GuiLoop() const override;
+    SetupDialogs& Dialogs() override { return dialogs_; }
 
 private:
     using Apply = std::function<void(const WinConfig& copy, SettingsStore& store,
@@ -52,6 +55,9 @@ private:
     void RunOnCopy(const std::function<bool(WinConfig& copy)>& run, const Apply& apply);
 
     Context context_;
+    SetupDialogs dialogs_;
+    // The download page's sign-in workers, which end with the program's windows.
+    SignInWorkers signIns_;
     bool settingsOpen_ = false;
     QPointer<QWidget> openWindow_;
 };

@@ -2,38 +2,20 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <utility>
 
 #include "shell/MessageBoxButtons.h"
 
-namespace {
-
-SetupDialogs::ModalHook& ModalHookSlot() {
-    static SetupDialogs::ModalHook hook;
-    return hook;
-}
-
-SetupDialogs::MessageHook& MessageHookSlot() {
-    static SetupDialogs::MessageHook hook;
-    return hook;
-}
-
-SetupDialogs::QuestionHook& QuestionHookSlot() {
-    static SetupDialogs::QuestionHook hook;
-    return hook;
-}
-
-}  // namespace
-
-int SetupDialogs::RunModal(QDialog& dialog) {
-    if (ModalHookSlot()) {
-        return ModalHookSlot()(dialog);
+int SetupDialogs::RunModal(QDialog& dialog) const {
+    if (modal_) {
+        return modal_(dialog);
     }
     return dialog.exec();
 }
 
-void SetupDialogs::ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) {
-    if (MessageHookSlot()) {
-        MessageHookSlot()(text, icon);
+void SetupDialogs::ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) const {
+    if (message_) {
+        message_(text, icon);
         return;
     }
     QMessageBox box(parent);
@@ -55,9 +37,9 @@ void SetupDialogs::ShowMessage(QWidget* parent, const QString& text, MessageIcon
     box.exec();
 }
 
-bool SetupDialogs::Ask(QWidget* parent, const QString& text) {
-    if (QuestionHookSlot()) {
-        return QuestionHookSlot()(text);
+bool SetupDialogs::Ask(QWidget* parent, const QString& text) const {
+    if (question_) {
+        return question_(text);
     }
     QMessageBox box(parent);
     box.setWindowTitle(QStringLiteral("Halyx"));
@@ -70,17 +52,15 @@ bool SetupDialogs::Ask(QWidget* parent, const QString& text) {
     return box.exec() == QMessageBox::Yes;
 }
 
-SetupDialogs::HookGuard::HookGuard(ModalHook modal, MessageHook message, QuestionHook question)
-    : previousModal_(std::move(ModalHookSlot())),
-      previousMessage_(std::move(MessageHookSlot())),
-      previousQuestion_(std::move(QuestionHookSlot())) {
-    ModalHookSlot() = std::move(modal);
-    MessageHookSlot() = std::move(message);
-    QuestionHookSlot() = std::move(question);
-}
+SetupDialogs::HookGuard::HookGuard(SetupDialogs& dialogs, ModalHook modal, MessageHook message,
+                                   QuestionHook question)
+    : dialogs_(dialogs),
+      previousModal_(std::exchange(dialogs.modal_, std::move(modal))),
+      previousMessage_(std::exchange(dialogs.message_, std::move(message))),
+      previousQuestion_(std::exchange(dialogs.question_, std::move(question))) {}
 
 SetupDialogs::HookGuard::~HookGuard() {
-    ModalHookSlot() = std::move(previousModal_);
-    MessageHookSlot() = std::move(previousMessage_);
-    QuestionHookSlot() = std::move(previousQuestion_);
+    dialogs_.modal_ = std::move(previousModal_);
+    dialogs_.message_ = std::move(previousMessage_);
+    dialogs_.question_ = std::move(previousQuestion_);
 }

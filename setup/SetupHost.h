@@ -3,6 +3,7 @@
 class HudConfig;
 class MessageLoop;
 class QWidget;
+class SetupDialogs;
 
 // What the settings windows need of the main frame and the console around them. GUI thread.
 class SetupHost {
@@ -19,4 +20,6 @@ public:
     virtual const HudConfig* ProfileHudConfig() const = 0;
     // The GUI thread's message loop, on which the download page gets its window; null: none.
     virtual MessageLoop* GuiLoop() const = 0;
+    // How the windows run their dialogs and message boxes.
+    virtual SetupDialogs& Dialogs() = 0;
 };

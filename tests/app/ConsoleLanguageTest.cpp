@@ -284,7 +284,7 @@ TEST_P(ConsoleLanguage, DialogsNoticesAndPopUpsFollowTheOperatorsLanguage) {
 
     // Each dialog is shown to the hook, which reads it and cancels it.
     std::optional<SeenDialogTexts> seen;
-    const SetupDialogs::HookGuard hook([&seen](QDialog& dialog) {
+    const SetupDialogs::HookGuard hook(SetupDialogsOf(), [&seen](QDialog& dialog) {
         seen = DialogTextsOf(dialog);
         return static_cast<int>(QDialog::Rejected);
     });

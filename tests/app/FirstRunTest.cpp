@@ -20,23 +20,27 @@ namespace {
 
 class FirstRun : public WholeProgram {
 protected:
-    // The windows the console opened, by name; each is cancelled as the operator would.
+    // The windows the console opened, by name; each is cancelled as the operator would, from
+    // the start of the console (before it serves its first event) to the end of the guard.
     std::vector<std::string> opened;
-    SetupDialogs::HookGuard cancelEverything{[this](QDialog& shown) {
-        opened.push_back(shown.objectName().toStdString());
-        if (auto* sheet = qobject_cast<CPropertySheet*>(&shown)) {
-            sheet->Start();
-            sheet->PressCancel();
-            return sheet->result();
-        }
-        return 0;
-    }};
+    SetupDialogs::HookGuard CancelEverything() {
+        return SetupDialogs::HookGuard(SetupDialogsOf(), [this](QDialog& shown) {
+            opened.push_back(shown.objectName().toStdString());
+            if (auto* sheet = qobject_cast<CPropertySheet*>(&shown)) {
+                sheet->Start();
+                sheet->PressCancel();
+                return sheet->result();
+            }
+            return 0;
+        });
+    }
 
     QWidget* Notice() const { return WatchView().findChild<QWidget*>("setUpNotice"); }
 };
 
 TEST_F(FirstRun, ACancelledWizardLeavesACardAreaThatLeadsToTheSettings) {
     LaunchConsole(ConsoleSetup());
+    const SetupDialogs::HookGuard cancelled = CancelEverything();
     Frame().StopFrameTimer(CMainFrame::kTimerConnect);
     Frame().OnTimer(CMainFrame::kTimerConnect);
     ASSERT_TRUE(ProcessUntil([&] { return !opened.empty(); })) << "no wizard on an empty profile";
@@ -66,6 +70,7 @@ TEST_F(FirstRun, ACancelledWizardLeavesACardAreaThatLeadsToTheSettings) {
 TEST_F(FirstRun, ASetUpConsoleShowsItsCardsWithoutTheNotice) {
     StartExchange();
     StartConsole();
+    const SetupDialogs::HookGuard cancelled = CancelEverything();
     SignIn();
     QWidget* notice = Notice();
     EXPECT_TRUE(notice == nullptr || !notice->isVisible());

@@ -37,6 +37,7 @@ protected:
     void ChangeConnectionBox(const char* box, const char* text, bool answer,
                              std::vector<std::string>& asked) {
         SetupDialogs::HookGuard hooks(
+            SetupDialogsOf(),
             [&](QDialog& shown) {
                 auto* sheet = qobject_cast<CPropertySheet*>(&shown);
                 if (sheet == nullptr) {

@@ -18,6 +18,7 @@
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "panes/CHalyxVoiceMailWnd.h"
+#include "setup/SettingsCommands.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CHalyxButton.h"
 #include "shell/CMainFrame.h"
@@ -217,6 +218,10 @@ std::optional<RecordedDocument> WholeProgram::WaitSubscription(int type,
 
 CMainFrame& WholeProgram::Frame() const {
     return *app->MainFrame();
+}
+
+SetupDialogs& WholeProgram::SetupDialogsOf() const {
+    return dynamic_cast<SettingsCommands&>(*Frame().Setup()).Dialogs();
 }
 
 CHalyxDialer& WholeProgram::Dialer() const {

@@ -26,6 +26,7 @@ class CHalyxVoiceMailWnd;
 class CHalyxWatchView;
 class CMainFrame;
 class QLabel;
+class SetupDialogs;
 class CVoiceMailList;
 class Clock;
 class ConnectionStatus;
@@ -110,6 +111,8 @@ protected:
     std::optional<RecordedDocument> WaitSubscription(int type, const std::string& extension = "");
 
     CMainFrame& Frame() const;
+    // How the console's settings windows run their dialogs, where a test puts its hooks.
+    SetupDialogs& SetupDialogsOf() const;
     CHalyxDialer& Dialer() const;
     // A picture button of the phone pane by its control id.
     CHalyxButton& DialerButton(int id) const;

@@ -49,6 +49,7 @@ protected:
                       const std::function<int(QDialog&)>& dialog = {},
                       const std::function<bool(const QString&)>& question = {}) {
         SetupDialogs::HookGuard hooks(
+            SetupDialogsOf(),
             [&](QDialog& shown) {
                 if (auto* sheet = qobject_cast<CPropertySheet*>(&shown)) {
                     edit(*sheet);

@@ -43,7 +43,7 @@ protected:
     // the operator then cancels).
     bool ConnectTimerOpensTheWizard() {
         bool wizard = false;
-        SetupDialogs::HookGuard hooks([&](QDialog& shown) {
+        SetupDialogs::HookGuard hooks(SetupDialogsOf(), [&](QDialog& shown) {
             auto* sheet = qobject_cast<CPropertySheet*>(&shown);
             wizard = wizard || (sheet != nullptr && sheet->IsWizard());
             return 0;

@@ -39,7 +39,7 @@ protected:
 
     WinConfig copy_{static_cast<const WinConfig*>(nullptr)};
     FakeHost host_;
-    MessageCatcher catcher_;
+    MessageCatcher catcher_{host_.dialogs};
     std::unique_ptr<CPropertySheet> sheet_;
     CPropPageConnectionSettings* page_ = nullptr;
     CPropPageLDAPSettings* ldap_ = nullptr;

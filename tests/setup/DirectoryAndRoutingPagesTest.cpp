@@ -39,7 +39,7 @@ protected:
 
     WinConfig copy_{static_cast<const WinConfig*>(nullptr)};
     FakeHost host_;
-    MessageCatcher catcher_;
+    MessageCatcher catcher_{host_.dialogs};
     std::unique_ptr<CPropertySheet> sheet_;
     CPropPageLDAPSettings* page_ = nullptr;
 };
@@ -189,7 +189,7 @@ TEST_F(RoutingPageTest, MovesRewriteTheTextOfTheRowThatTradesPlaces) {
     page_->SelectRows({1});
     CChangeRouteDlg* seen = nullptr;
     {
-        MessageCatcher editor([&](QDialog& dialog) {
+        MessageCatcher editor(host_.dialogs, [&](QDialog& dialog) {
             auto& route = static_cast<CChangeRouteDlg&>(dialog);
             seen = &route;
             EXPECT_EQ(route.windowTitle(), "Edit rule");
@@ -283,7 +283,7 @@ TEST_F(RoutingPageTest, TheButtonsFollowTheSelectionHoweverItChanges) {
     // Nothing is selected: Edit opens no row, and the moves move none.
     int editors = 0;
     {
-        MessageCatcher editor([&](QDialog&) {
+        MessageCatcher editor(host_.dialogs, [&](QDialog&) {
             ++editors;
             return QDialog::Rejected;
         });
@@ -300,7 +300,7 @@ TEST_F(RoutingPageTest, TheButtonsFollowTheSelectionHoweverItChanges) {
 TEST_F(RoutingPageTest, NewRuleNeedsAPatternAndNumbersAreReadLikeTheDialRules) {
     Open();
     auto add = [&](const char* pattern, const char* discard, int result) {
-        MessageCatcher editor([&](QDialog& dialog) {
+        MessageCatcher editor(host_.dialogs, [&](QDialog& dialog) {
             auto& route = static_cast<CChangeRouteDlg&>(dialog);
             EXPECT_EQ(route.windowTitle(), "Add rule");
             route.Box(0)->setText(pattern);
@@ -327,7 +327,7 @@ TEST_F(RoutingPageTest, DiscardedSymbolsThatAreNotANumberAreRefusedInTheEditor) 
     for (const char* discard : {"x", "2x", "1.5", " "}) {
         SCOPED_TRACE(discard);
         bool accepted = true;
-        MessageCatcher editor([&](QDialog& dialog) {
+        MessageCatcher editor(host_.dialogs, [&](QDialog& dialog) {
             auto& route = static_cast<CChangeRouteDlg&>(dialog);
             route.Box(0)->setText("9XXXX");
             route.Box(1)->setText(discard);
@@ -349,7 +349,7 @@ TEST_F(RoutingPageTest, EditedRowsOutliveAVisitToAnotherPage) {
     auto* other = new CPropPageLDAPSettings(&copy_);
     ASSERT_NO_FATAL_FAILURE(Open(CPropertySheet::Mode::Tree, other));
     {
-        MessageCatcher editor([&](QDialog& dialog) {
+        MessageCatcher editor(host_.dialogs, [&](QDialog& dialog) {
             auto& route = static_cast<CChangeRouteDlg&>(dialog);
             route.Box(0)->setText("9XXXX");
             route.Box(1)->setText("1");

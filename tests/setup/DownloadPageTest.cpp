@@ -2,15 +2,16 @@
 // the status texts, the time-out, Cancel, and what leaving the page writes into the copy.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 
+#include "HangBreaker.h"
 #include "SetupTestSupport.h"
+#include "calls/ExtCCManager.h"
 #include "calls/LinkState.h"
 #include "platform/ManualClock.h"
 #include "platform/qt/QtMessageLoop.h"
@@ -18,6 +19,7 @@
 #include "setup/CPropPageDownloadWatchExt.h"
 #include "setup/CPropPageFinish.h"
 #include "setup/CPropertySheet.h"
+#include "setup/SignInWorkers.h"
 #include "store/WinConfig.h"
 #include "support/RefusingPort.h"
 #include "support/SilentPeer.h"
@@ -45,14 +47,26 @@ protected:
     void TearDown() override {
         sheet_.reset();
         // As at the program's end: a sign-in left running measures its waits on this test's
-        // clock, so its worker is ended and joined before the clock goes.
-        CPropPageDownloadWatchExt::EndSignIns(30000);
-        EXPECT_EQ(CPropPageDownloadWatchExt::RunningSignIns(), 0);
+        // clock, so its worker is ended and joined, and its link with it, before the clock goes.
+        signIns_.EndAll(std::chrono::seconds(30));
+        ExpectEveryLinkEnded();
+    }
+
+    // Every link of the page's sign-ins has ended in the console (no call control is left to
+    // hold one), and the exchange sees each one closed.
+    void ExpectEveryLinkEnded() {
+        EXPECT_EQ(ExtCCManager::LiveClients(), 0) << "a sign-in's link outlived its worker";
+        const auto status = exchange_.Command({{"cmd", "status"}}, 10000);
+        ASSERT_TRUE(status.has_value()) << exchange_.LastError();
+        for (const Json& link : status->value("links", Json::array())) {
+            EXPECT_TRUE(exchange_.WaitLink("closed", link.value("link", 0), 20000).has_value())
+                << "the exchange still holds link " << link.dump();
+        }
     }
 
     void Open() {
         sheet_ = std::make_unique<CPropertySheet>(CPropertySheet::Mode::Wizard, "", &host_);
-        page_ = new CPropPageDownloadWatchExt(&copy_);
+        page_ = new CPropPageDownloadWatchExt(&copy_, signIns_);
         finish_ = new CPropPageFinish;
         finish_->SetConfig(&copy_);
         sheet_->AddPage(page_);
@@ -100,7 +114,9 @@ protected:
     QtMessageLoop loop_{clock_};
     WinConfig copy_{static_cast<const WinConfig*>(nullptr)};
     FakeHost host_;
-    MessageCatcher catcher_;
+    MessageCatcher catcher_{host_.dialogs};
+    // The page's sign-ins measure their waits on the loop's clock: they end before it does.
+    SignInWorkers signIns_;
     std::unique_ptr<CPropertySheet> sheet_;
     CPropPageDownloadWatchExt* page_ = nullptr;
     CPropPageFinish* finish_ = nullptr;
@@ -293,42 +309,116 @@ TEST_F(DownloadPageTest, CancelWhileConnectedSignsOutBeforeTheWizardCloses) {
     EXPECT_TRUE(copy_.GetHudConfig().watchExtensions.empty());
 }
 
-// Lets the exchange end a link only when the window's close has not returned within a bound
-// that only a hang reaches, and tells afterwards whether it had to.
-class HangBreaker {
-public:
-    HangBreaker(TestExchange& exchange, int link)
-        : thread_([this, &exchange, link] {
-              std::unique_lock<std::mutex> lock(mutex_);
-              if (!changed_.wait_for(lock, std::chrono::seconds(30),
-                                     [this] { return returned_; })) {
-                  brokeIn_ = true;
-                  lock.unlock();
-                  exchange.CloseLink(link);
-              }
-          }) {}
-    ~HangBreaker() { CloseReturned(); }
-
-    // The close has returned; true when it returned only because the exchange let go first.
-    bool CloseReturned() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            returned_ = true;
+// A cancelled page comes back to rest once the cancelled link has ended: disconnected, with
+// nothing subscribed and Download to be pressed again.
+TEST_F(DownloadPageTest, ACancelledPageComesBackWhenItsLinkHasEnded) {
+    struct Case {
+        const char* when;
+        const char* scenario;
+        const char* status;  // what the status line says at the end; null: not checked
+    };
+    const Case cases[] = {
+        {"signed in, waiting for the list",
+         R"({"signin": "check", "rules": [{"method": "subscribe", "action": "silent"}]})",
+         "Disconnected"},
+        {"signing in", R"({"signin": "stall", "rules": []})", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        if (sheet_ == nullptr) {
+            Open();
         }
-        changed_.notify_all();
-        if (thread_.joinable()) {
-            thread_.join();
+        ASSERT_TRUE(exchange_.Configure(Json::parse(c.scenario)));
+        const int since = exchange_.NextIndex();
+        page_->DownloadButton()->click();
+        const auto signIn = exchange_.WaitDocument({{"method", "sauthenticate"}}, since);
+        ASSERT_TRUE(signIn.has_value());
+        if (c.status != nullptr) {
+            ASSERT_TRUE(WaitStatus("Retrieving extensions list"));
         }
-        return brokeIn_;
+        sheet_->PressCancel();
+        ASSERT_TRUE(WaitDownloadEnabled()) << "the cancelled page never came back";
+        EXPECT_EQ(page_->LinkState(), ConnectionState::Disconnected);
+        EXPECT_EQ(page_->Subscription(), 0u);
+        if (c.status != nullptr) {
+            EXPECT_EQ(page_->StatusText(), c.status);
+        }
+        EXPECT_TRUE(exchange_.WaitLink("closed", signIn->link).has_value());
+        sheet_.reset();
     }
+}
 
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool returned_ = false;
-    bool brokeIn_ = false;
-    std::thread thread_;
+// Keeps the application's Quit, once the windows' filters have seen it, from ending the test
+// program's own application.
+class QuitKeptFromTheTests : public QObject {
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        return event->type() == QEvent::Quit;
+    }
 };
+
+// The wizard closes while a sign-in waits on an exchange that holds it, with settings entered.
+// The operator's close asks before dropping them; the program's end (a logout, SIGTERM) tells
+// the application to quit and then closes every window: nobody is there to answer, so the
+// wizard closes as cancelled without asking, and the sign-in ends with it.
+TEST_F(DownloadPageTest, TheProgramsEndClosesTheWizardWithoutAsking) {
+    ASSERT_TRUE(exchange_.Configure(Json::parse(R"({"signin": "stall"})")));
+    struct Case {
+        const char* how;
+        bool programEnds;
+    };
+    for (const Case& c : {Case{"the operator closes it", false}, Case{"the program ends", true}}) {
+        SCOPED_TRACE(c.how);
+        sheet_.reset();
+        QuitKeptFromTheTests keepRunning;
+        QCoreApplication::instance()->installEventFilter(&keepRunning);
+        Open();
+        sheet_->show();
+        sheet_->SetPageModified(page_, true);
+        catcher_.questions.clear();
+        const int since = exchange_.NextIndex();
+        page_->DownloadButton()->click();
+        const auto held = exchange_.WaitDocument({{"method", "sauthenticate"}}, since);
+        ASSERT_TRUE(held.has_value());
+        if (c.programEnds) {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+        }
+        sheet_->close();
+        EXPECT_EQ(catcher_.questions.size(), c.programEnds ? 0u : 1u);
+        EXPECT_EQ(sheet_->result(), CPropertySheet::kIdCancel);
+        EXPECT_FALSE(sheet_->isVisible());
+        EXPECT_TRUE(exchange_.WaitLink("closed", held->link, 20000).has_value())
+            << "the sign-in went on after the wizard";
+    }
+}
+
+// The first sign-in is cancelled while its link is up; the end of that link reaches the page only
+// after the next sign-in has begun. It is no news of the next one, which stays signed in and
+// takes its list.
+TEST_F(DownloadPageTest, ACancelledSignInsLateEndLeavesTheNextOneSignedIn) {
+    ASSERT_TRUE(exchange_.Configure(
+        Json::parse(R"({"rules": [{"method": "subscribe", "action": "silent"}]})")));
+    const int firstSince = exchange_.NextIndex();
+    ASSERT_FALSE(Download().empty());
+    const auto first = exchange_.WaitDocument({{"method", "subscribe"}}, firstSince);
+    ASSERT_TRUE(first.has_value());
+    // The sign-out waits for the link's end, which is then on its way to the page; nothing here
+    // lets the page take it before the next sign-in begins.
+    sheet_->PressCancel();
+    ASSERT_TRUE(exchange_.WaitLink("closed", first->link).has_value());
+
+    const int since = exchange_.NextIndex();
+    page_->OnDownload();
+    ASSERT_TRUE(WaitStatus("Retrieving extensions list")) << page_->StatusText().toStdString();
+    const auto second = exchange_.WaitDocument({{"method", "subscribe"}}, since);
+    ASSERT_TRUE(second.has_value()) << "the next sign-in never subscribed";
+    ASSERT_NE(second->link, first->link);
+    SendList(second->id, Json{Entry("201", "Ann", 1)});
+    ASSERT_TRUE(WaitStatus("1 extension is available for watching."))
+        << page_->StatusText().toStdString();
+    EXPECT_EQ(Column(0), std::vector<std::string>{"201"});
+}
 
 // The exchange takes the sign-in and never answers; the page's link measures its waits on the
 // test's clock, which stands still, so only the cancel can end them. Closing the wizard neither
@@ -361,9 +451,8 @@ TEST_F(DownloadPageTest, ClosingTheWizardDuringASignInEndsItWithoutWaiting) {
             waited = breaker.CloseReturned();
         }
         EXPECT_FALSE(waited) << "the window waited for the exchange";
-        ASSERT_TRUE(CPropPageDownloadWatchExt::WaitForSignIns(20000))
+        EXPECT_TRUE(exchange_.WaitLink("closed", held->link, 20000).has_value())
             << "the sign-in went on after the wizard";
-        EXPECT_TRUE(exchange_.WaitLink("closed", held->link).has_value());
         EXPECT_TRUE(exchange_.Documents({{"method", "subscribe"}}, since).empty());
     }
 }
@@ -392,10 +481,9 @@ TEST_F(DownloadPageTest, ASignInStuckInTheHandshakeEndsWithTheWizard) {
             sheet_->PressCancel();
         }
         sheet_.reset();
-        EXPECT_TRUE(CPropPageDownloadWatchExt::WaitForSignIns(20000))
-            << "the sign-in still waits for the handshake";
-        CPropPageDownloadWatchExt::EndSignIns(20000);
-        EXPECT_EQ(CPropPageDownloadWatchExt::RunningSignIns(), 0);
+        EXPECT_TRUE(peer.WaitEnded(20000)) << "the sign-in still waits for the handshake";
+        signIns_.EndAll(std::chrono::seconds(20));
+        EXPECT_EQ(ExtCCManager::LiveClients(), 0) << "the sign-in's link outlived its worker";
         hud.serverPort = exchange_.Port();
         hud.secureConnection = 0;
     }

@@ -173,7 +173,7 @@ protected:
 TEST_F(SettingsWindowsTest, FirstStartWizardSignsInAndWatchesTheCheckedExtensions) {
     ASSERT_EQ(Config()->GetHudConfig().initialSetup, 1);
     int runs = 0;
-    MessageCatcher operatorPlays([&](QDialog& dialog) {
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
         ++runs;
         auto& sheet = static_cast<CPropertySheet&>(dialog);
         EXPECT_TRUE(sheet.IsWizard());
@@ -255,7 +255,7 @@ TEST_F(SettingsWindowsTest, FirstStartWizardSignsInAndWatchesTheCheckedExtension
 }
 
 TEST_F(SettingsWindowsTest, CancelledWizardWritesNothingAndOpensAgainNextTime) {
-    MessageCatcher operatorPlays([&](QDialog& dialog) {
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
         auto& sheet = static_cast<CPropertySheet&>(dialog);
         sheet.PressNext();
         Type(sheet.GetActivePage(), "serverAddress", "10.0.0.1");
@@ -276,7 +276,7 @@ TEST_F(SettingsWindowsTest, TheWizardHasOneBannerAndPromisesItsPagesInTheirOrder
     QStringList promised;
     QStringList pages;
     QString settingsTitle;
-    MessageCatcher operatorPlays([&](QDialog& dialog) {
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
         auto& sheet = static_cast<CPropertySheet&>(dialog);
         if (!sheet.IsWizard()) {
             settingsTitle = sheet.windowTitle();
@@ -314,7 +314,7 @@ TEST_F(SettingsWindowsTest, NewServerInTheSettingsReconnectsAndClearsTheHistorie
     SignIn();
     shell_.balloons.clear();
     const int since = exchange_.NextIndex();
-    MessageCatcher operatorPlays([&](QDialog& dialog) {
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
         auto& sheet = static_cast<CPropertySheet&>(dialog);
         EXPECT_FALSE(sheet.IsWizard());
         EXPECT_EQ(commands_->OpenWindow(), &sheet);
@@ -345,7 +345,7 @@ TEST_F(SettingsWindowsTest, NewServerInTheSettingsReconnectsAndClearsTheHistorie
 
 TEST_F(SettingsWindowsTest, DirectoryChangeAloneKeepsTheLink) {
     SignIn();
-    MessageCatcher operatorPlays([&](QDialog& dialog) {
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
         auto& sheet = static_cast<CPropertySheet&>(dialog);
         EXPECT_TRUE(sheet.SetActivePage(1));
         Type(sheet.GetActivePage(), "ldapBase", "dc=lan");
@@ -363,7 +363,7 @@ TEST_F(SettingsWindowsTest, DirectoryChangeAloneKeepsTheLink) {
 TEST_F(SettingsWindowsTest, AboutBoxIsTheOpenWindowWhileUp) {
     QWidget* open = nullptr;
     QString version;
-    MessageCatcher operatorPlays([&](QDialog& dialog) {
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
         open = commands_->OpenWindow();
         version = static_cast<CAboutBox&>(dialog).VersionText();
         dialog.accept();
@@ -380,7 +380,7 @@ TEST_F(SettingsWindowsTest, CardDialogsAreTheOpenWindowWhileUpAndGiveBackWhatWas
     std::string name = "Ann";
     QWidget* open = nullptr;
     {
-        MessageCatcher operatorPlays([&](QDialog& dialog) {
+        MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
             open = commands_->OpenWindow();
             auto& rename = static_cast<CEditWatch&>(dialog);
             EXPECT_EQ(rename.extension, "201");
@@ -397,7 +397,7 @@ TEST_F(SettingsWindowsTest, CardDialogsAreTheOpenWindowWhileUpAndGiveBackWhatWas
 
     std::string note = "at lunch";
     {
-        MessageCatcher operatorPlays([&](QDialog& dialog) {
+        MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
             auto& status = static_cast<CUpdateStatusDlg&>(dialog);
             EXPECT_EQ(commands_->OpenWindow(), &dialog);
             EXPECT_EQ(status.windowTitle(), "Update message text(Away)");
@@ -410,7 +410,7 @@ TEST_F(SettingsWindowsTest, CardDialogsAreTheOpenWindowWhileUpAndGiveBackWhatWas
     }
     EXPECT_EQ(note, "back at 2");
     {
-        MessageCatcher operatorPlays([&](QDialog& dialog) {
+        MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
             dialog.reject();
             return dialog.result();
         });

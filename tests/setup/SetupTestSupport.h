@@ -21,7 +21,7 @@
 #include "store/HudConfig.h"
 
 // The frame's side as the settings windows see it: the open-window record, the connection
-// state, the profile's exchange list, the GUI loop.
+// state, the profile's exchange list, the GUI loop, the dialogs.
 class FakeHost : public SetupHost {
 public:
     void SetOpenWindow(QWidget* window) override { openWindow = window; }
@@ -29,20 +29,23 @@ public:
     int ConnectionState() const override { return state; }
     const HudConfig* ProfileHudConfig() const override { return &profile; }
     MessageLoop* GuiLoop() const override { return loop; }
+    SetupDialogs& Dialogs() override { return dialogs; }
 
     QPointer<QWidget> openWindow;
     int state = ConnectionState::Disconnected;
     HudConfig profile;
     MessageLoop* loop = nullptr;
+    SetupDialogs dialogs;
 };
 
-// Collects the message boxes instead of showing them, and the questions, answered with
-// answer; modal dialogs go to the given hook.
+// Collects the message boxes of one owner's dialogs instead of showing them, and the questions,
+// answered with answer; modal dialogs go to the given hook.
 class MessageCatcher {
 public:
-    explicit MessageCatcher(SetupDialogs::ModalHook modal = [](QDialog&) { return 0; })
+    explicit MessageCatcher(
+        SetupDialogs& dialogs, SetupDialogs::ModalHook modal = [](QDialog&) { return 0; })
         : guard_(
-              std::move(modal),
+              dialogs, std::move(modal),
               [this](const QString& text, SetupDialogs::MessageIcon icon) {
                   messages.push_back(text.toStdString());
                   icons.push_back(icon);

@@ -189,7 +189,7 @@ TEST_F(WatchedPageTest, TheStoredOrderIsTheOrderShown) {
         const std::vector<std::string> numbers = Column(page_->List(), 0);
         const auto row = std::find(numbers.begin(), numbers.end(), number) - numbers.begin();
         page_->List().SelectRows({static_cast<int>(row)});
-        MessageCatcher dialog([&](QDialog& shown) {
+        MessageCatcher dialog(host_.dialogs, [&](QDialog& shown) {
             auto& edit = static_cast<CEditWatch&>(shown);
             edit.NameBox()->setText(name);
             edit.OnOK();
@@ -278,7 +278,7 @@ TEST_F(WatchedPageTest, RenameGivesTheOperatorsOwnName) {
     page_->List().SelectRows({1});
     QWidget* openWhileRenaming = nullptr;
     {
-        MessageCatcher rename([&](QDialog& dialog) {
+        MessageCatcher rename(host_.dialogs, [&](QDialog& dialog) {
             auto& edit = static_cast<CEditWatch&>(dialog);
             openWhileRenaming = host_.OpenWindow();
             EXPECT_EQ(edit.extension, "1010");
@@ -304,7 +304,7 @@ TEST_F(WatchedPageTest, AddDialogOffersOnlyWhatIsNotWatchedYet) {
     Open();
     std::string status;
     {
-        MessageCatcher add([&](QDialog& dialog) {
+        MessageCatcher add(host_.dialogs, [&](QDialog& dialog) {
             auto& download = static_cast<CDownloadDlg&>(dialog);
             status = download.StatusText().toStdString();
             EXPECT_EQ(Column(download.List(), 0), (std::vector<std::string>{"103", "104"}));
@@ -338,7 +338,7 @@ TEST_F(WatchedPageTest, AddDialogAndPageShowNamesWhole) {
     ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return page_->isVisible(); }));
     ExpectExtensionListFits(page_->List());
     bool shown = false;
-    MessageCatcher add([&](QDialog& dialog) {
+    MessageCatcher add(host_.dialogs, [&](QDialog& dialog) {
         auto& download = static_cast<CDownloadDlg&>(dialog);
         download.show();
         shown = QtTestApp::ProcessUntil([&] { return download.List().isVisible(); });

@@ -55,7 +55,7 @@ protected:
 
     WinConfig copy_{static_cast<const WinConfig*>(nullptr)};
     FakeHost host_;
-    MessageCatcher catcher_;
+    MessageCatcher catcher_{host_.dialogs};
     std::unique_ptr<CPropertySheet> sheet_;
     CPropPageConnectionSettings* connection_ = nullptr;
     CPropPageLDAPSettings* ldap_ = nullptr;

@@ -15,7 +15,8 @@
 
 // A loopback peer that takes the connection and reads what arrives, but never answers: a TLS
 // handshake or a sign-in sent to it waits for good. It holds the connection until it goes, and
-// tells when the first bytes have come (the client is then waiting for its answer).
+// tells when the first bytes have come (the client is then waiting for its answer) and when the
+// client has ended the connection.
 class SilentPeer {
 public:
     SilentPeer()
@@ -46,6 +47,12 @@ public:
         return heardChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                       [this] { return heard_; });
     }
+    // Waits up to timeoutMs, a bound only a hang reaches, for a client to end its connection.
+    bool WaitEnded(int timeoutMs) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return heardChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                      [this] { return ended_; });
+    }
 
 private:
     void Serve() {
@@ -71,6 +78,11 @@ private:
             if (got <= 0) {
                 close(connection);
                 connection = -1;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    ended_ = true;
+                }
+                heardChanged_.notify_all();
                 continue;
             }
             {
@@ -90,5 +102,6 @@ private:
     std::mutex mutex_;
     std::condition_variable heardChanged_;
     bool heard_ = false;
+    bool ended_ = false;
     std::thread thread_;
 };
