@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,17 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // The text with its ASCII capitals made small.
 std::string Lowered(std::string_view text);
 
-// The text without the blanks (spaces and tabs, unless others are named) at either end.
+// White space as the C locale knows it: blanks, tabs, line ends, vertical tabs and form feeds.
+inline constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
+
+// The text without the blanks (spaces and tabs, unless others are named) at either end: a view
+// into the text, so the text must outlive it.
 std::string_view Trimmed(std::string_view text, std::string_view blanks = " \t");
+// A string that ends with the statement would leave the view dangling: trim a text that lives on
+// (or copy the result at once from a view of it).
+template <typename Text>
+requires std::same_as<Text, std::string> std::string_view Trimmed(Text&& text,
+                                                                  std::string_view blanks = " \t")
+= delete;
 
 }  // namespace StringUtils

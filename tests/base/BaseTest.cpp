@@ -18,6 +18,7 @@
 #include "base/Event.h"
 #include "base/FileUtility.h"
 #include "base/LogStream.h"
+#include "base/MultiSectionQvinistore.h"
 #include "base/StringUtils.h"
 #include "base/Thread.h"
 #include "base/ThreadMutex.h"
@@ -96,6 +97,40 @@ TEST(StringUtilsTest, TrimmedCutsOnlyTheNamedBlanksAtEitherEnd) {
         EXPECT_EQ(StringUtils::Trimmed(c.text, c.blanks), c.trimmed);
     }
     EXPECT_EQ(StringUtils::Trimmed("  a b  "), "a b");
+}
+
+// A view into a string that ends with the statement cannot be asked for: it would dangle.
+template <typename Text>
+concept TrimmedViewOf = requires(Text&& text) {
+    StringUtils::Trimmed(std::forward<Text>(text));
+};
+static_assert(!TrimmedViewOf<std::string>);
+static_assert(TrimmedViewOf<std::string&>);
+static_assert(TrimmedViewOf<const std::string&>);
+static_assert(TrimmedViewOf<std::string_view>);
+static_assert(TrimmedViewOf<const char*>);
+
+// Names and values longer than a short string holds live on the heap while they are trimmed: what
+// the reader keeps is its own copy of the trimmed text, whatever the padding and the quotes.
+TEST(MultiSectionQvinistore, KeepsTrimmedCopiesOfLongPaddedNamesAndValues) {
+    for (const bool keepQuotes : {false, true}) {
+        SCOPED_TRACE(keepQuotes);
+        MultiSectionQvinistore store(HALYX_TEST_DATA
+                                     "/sections_with_long_padded_names_and_values.cfg",
+                                     false, keepQuotes, true);
+        ASSERT_EQ(store.SectionCount(), 2u);
+        ASSERT_TRUE(store.GotoNextSection());
+        EXPECT_EQ(store.GetSectionName(), "presence status of the operator");
+        EXPECT_EQ(store.GetSectionEntry("status name of the entry"),
+                  "Out to lunch until two o clock");
+        EXPECT_EQ(store.GetSectionEntry("quoted note of the operator"),
+                  keepQuotes ? "\"  Back soon, call the front desk  \""
+                             : "  Back soon, call the front desk  ");
+        ASSERT_TRUE(store.GotoNextSection());
+        EXPECT_EQ(store.GetSectionName(), "second section with a long name");
+        EXPECT_EQ(store.GetSectionEntry("status name of the entry"),
+                  "In a meeting with the whole sales team");
+    }
 }
 
 TEST(UtilityTest, UniqueNumbersDoNotRepeatAcrossThreads) {
