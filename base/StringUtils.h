@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ bool IsNumeric(const std::string& text, bool allowSign = false, bool allowDecima
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // The text with its ASCII capitals made small.
 std::string Lowered(std::string_view text);
+
+// The text with each of its blanks ("%s" or "%d") filled in turn by the next of the values; a
+// blank without a value stays, "%%" is one "%", and what a value brings is never read as a blank.
+// The texts come from the string tables: nothing in them is read as a printf format.
+std::string FillBlanks(std::string_view text, std::initializer_list<std::string> values);
 
 // White space as the C locale knows it: blanks, tabs, line ends, vertical tabs and form feeds.
 inline constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";

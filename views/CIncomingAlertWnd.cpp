@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "platform/Message.h"
-#include "resources/Resources.h"
+#include "platform/StringTable.h"
 #include "shell/MainFrameMessages.h"
 #include "shell/ShownText.h"
 #include "shell/TextLayout.h"
@@ -58,9 +58,7 @@ int CIncomingAlertWnd::ShowMessage(QWidget* owner, const TargetHandle& mainWindo
     mainWindow_ = mainWindow;
     record_ = record;
     more_ = std::max(0, more);
-    QString title = Resources::String(more_ > 0 ? kTitleMoreString : kTitleString);
-    title.replace(QStringLiteral("%s"), QString::number(more_));
-    SetTitle(title.toStdString());
+    SetTitle(strings::Load(more_ > 0 ? kTitleMoreString : kTitleString, {std::to_string(more_)}));
     SetCaption(true, true);
     SetAnimated(false);
     std::vector<PopupInfoLine>& lines = MutableLines();
