@@ -47,7 +47,8 @@ MultiSectionQvinistore::MultiSectionQvinistore(const std::string& path, bool cas
                 line.erase(0, 3);  // a UTF-8 byte-order mark
             }
         }
-        std::string text(StringUtils::Trimmed(line, kBlanks));
+        // Views into the line, which lives until the next one is read: the kept parts are copied.
+        const std::string_view text = StringUtils::Trimmed(line, kBlanks);
         if (text.empty() || text[0] == ';' || text[0] == '#') {
             continue;
         }
@@ -56,8 +57,8 @@ MultiSectionQvinistore::MultiSectionQvinistore(const std::string& path, bool cas
                 std::string(StringUtils::Trimmed(text.substr(1, text.size() - 2), kBlanks)), {}});
             continue;
         }
-        size_t equals = text.find('=');
-        if (equals == std::string::npos || sections_.empty()) {
+        const size_t equals = text.find('=');
+        if (equals == std::string_view::npos || sections_.empty()) {
             continue;
         }
         std::string name(StringUtils::Trimmed(text.substr(0, equals), kBlanks));

@@ -66,6 +66,29 @@ std::string Lowered(std::string_view text) {
     return lowered;
 }
 
+std::string FillBlanks(std::string_view text, std::initializer_list<std::string> values) {
+    std::string filled;
+    filled.reserve(text.size());
+    const std::string* next = values.begin();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%' || i + 1 == text.size()) {
+            filled += text[i];
+            continue;
+        }
+        const char kind = text[i + 1];
+        if (kind == '%') {
+            filled += '%';
+            ++i;
+        } else if ((kind == 's' || kind == 'd') && next != values.end()) {
+            filled += *next++;
+            ++i;
+        } else {
+            filled += '%';
+        }
+    }
+    return filled;
+}
+
 std::string_view Trimmed(std::string_view text, std::string_view blanks) {
     const size_t first = text.find_first_not_of(blanks);
     if (first == std::string_view::npos) {

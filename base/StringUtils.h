@@ -1,5 +1,7 @@
 #pragma once
 
+#include <concepts>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -18,7 +20,22 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // The text with its ASCII capitals made small.
 std::string Lowered(std::string_view text);
 
-// The text without the blanks (spaces and tabs, unless others are named) at either end.
+// The text with each of its blanks ("%s" or "%d") filled in turn by the next of the values; a
+// blank without a value stays, "%%" is one "%", and what a value brings is never read as a blank.
+// The texts come from the string tables: nothing in them is read as a printf format.
+std::string FillBlanks(std::string_view text, std::initializer_list<std::string> values);
+
+// White space as the C locale knows it: blanks, tabs, line ends, vertical tabs and form feeds.
+inline constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
+
+// The text without the blanks (spaces and tabs, unless others are named) at either end: a view
+// into the text, so the text must outlive it.
 std::string_view Trimmed(std::string_view text, std::string_view blanks = " \t");
+// A string that ends with the statement would leave the view dangling: trim a text that lives on
+// (or copy the result at once from a view of it).
+template <typename Text>
+requires std::same_as<Text, std::string> std::string_view Trimmed(Text&& text,
+                                                                  std::string_view blanks = " \t")
+= delete;
 
 }  // namespace StringUtils

@@ -396,7 +396,7 @@ void CHalyxDialer::ControlsChanged() {
     auto apply = [](CLabel* label, const DialerControls::Label& state) {
         // Parties' names and numbers: one line, never wider than a screen.
         constexpr int kWidestLabel = 2048;
-        const QString text = ShownText(state.text, CharsForWidth(kWidestLabel));
+        const QString text = ShownOneLine(state.text, CharsForWidth(kWidestLabel));
         if (label->Text() != text) {
             label->SetText(text);
         }
@@ -421,8 +421,14 @@ std::string CHalyxDialer::AddressText() const {
 }
 
 void CHalyxDialer::SetAddressText(const std::string& text) {
-    if (address_ != nullptr && address_->Inner() != nullptr && AddressText() != text) {
-        address_->Inner()->SetText(QString::fromStdString(text));
+    if (address_ == nullptr || address_->Inner() == nullptr) {
+        return;
+    }
+    // A number handed over may be the exchange's: the one-line box shows it as received texts
+    // show.
+    const QString shown = ShownOneLine(text);
+    if (address_->Text() != shown) {
+        address_->Inner()->SetText(shown);
         address_->Inner()->moveCursor(QTextCursor::End);
     }
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "base/StringUtils.h"
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "calls/CallRecord.h"
@@ -65,11 +66,7 @@ std::string DialerCore::PresenceStatusText() const {
 
 std::string DialerCore::AddressText() const {
     const std::string text = host_.AddressText();
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    return std::string(StringUtils::Trimmed(text, StringUtils::kWhiteSpace));
 }
 
 void DialerCore::SelectAddress() {

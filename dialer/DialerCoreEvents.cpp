@@ -211,10 +211,7 @@ void DialerCore::OnMwiListArrived(const MwiInfoList& list) {
     if (count > 0) {
         // The tip in the operator's language, its blank taking the count.
         constexpr uint32_t kNewMessagesTip = 4171;
-        std::string tip = strings::Load(kNewMessagesTip);
-        if (const size_t at = tip.find("%d"); at != std::string::npos) {
-            tip.replace(at, 2, std::to_string(count));
-        }
+        const std::string tip = strings::Load(kNewMessagesTip, {std::to_string(count)});
         envelope.tipText = tip;
         envelope.shown = 1;
         controls_.tools[kVoiceMailSlot + 1] = tip;

@@ -23,6 +23,7 @@
 #include "shell/FrameIds.h"
 #include "shell/MainFrameMessages.h"
 #include "shell/PaneKind.h"
+#include "shell/ShownText.h"
 #include "shell/WindowUtilities.h"
 #include "store/CHistoryManager.h"
 #include "store/DialRules.h"
@@ -372,7 +373,7 @@ int CHalyxMessengerWnd::SetPhoneNumber(const std::string& number, const std::str
                                        int /*mode*/) {
     WriteLog("[IM] SetPhoneNumber [%s]\n", number.c_str());
     if (address_ != nullptr) {
-        address_->SetText(QString::fromStdString(number));
+        address_->SetText(ShownOneLine(number));
     }
     return 1;
 }
@@ -643,7 +644,8 @@ bool CHalyxMessengerWnd::ShowMessageById(uint64_t id) {
     }
     const HistoryParty& other = record.direction != 0 ? record.recipient : record.sender;
     if (address_ != nullptr) {
-        address_->SetText(QString::fromStdString(other.address));
+        // The exchange's address, shown as every received text is: the box has one line.
+        address_->SetText(ShownOneLine(other.address));
     }
     WriteLog("[IM] FilterMsg ID=%llu\n", static_cast<unsigned long long>(id));
     return true;

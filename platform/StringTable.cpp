@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "base/StringUtils.h"
 #include "platform/StringTableData.h"
 
 namespace strings {
@@ -40,21 +41,8 @@ std::string Load(uint32_t id) {
     return Load(id, UiLanguage());
 }
 
-std::string Fill(std::string text, std::initializer_list<std::string> values) {
-    size_t from = 0;
-    for (const std::string& value : values) {
-        const size_t at = text.find("%s", from);
-        if (at == std::string::npos) {
-            break;
-        }
-        text.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return text;
-}
-
 std::string Load(uint32_t id, std::initializer_list<std::string> values) {
-    return Fill(Load(id), values);
+    return StringUtils::FillBlanks(Load(id), values);
 }
 
 bool Has(uint32_t id, uint16_t language) {

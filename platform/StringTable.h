@@ -19,11 +19,8 @@ std::string Load(uint32_t id, uint16_t language);
 // The same in the user-interface language.
 std::string Load(uint32_t id);
 
-// The text with each "%s" filled in turn by the next of the values (a blank without a value
-// stays); the texts come from the string tables, so nothing in them is read as a printf format.
-std::string Fill(std::string text, std::initializer_list<std::string> values);
-
-// The text of `id` in the user-interface language, filled as Fill does.
+// The text of `id` in the user-interface language, its blanks filled by the values in turn
+// (StringUtils::FillBlanks).
 std::string Load(uint32_t id, std::initializer_list<std::string> values);
 
 // True when `language` itself (not the English fallback) has a text for `id`.

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "shell/ShownText.h"
+
 QImage CDragDropData::CreateDragImage(const QWidget* source, QRect& rect) {
     const QFont font = source != nullptr ? source->font() : QApplication::font();
     const QSize size = GetImageSize(font).expandedTo(QSize(1, 1));
@@ -21,18 +23,22 @@ QImage CDragDropData::CreateDragImage(const QWidget* source, QRect& rect) {
     return image_;
 }
 
+QString CDragDropText::ShownLabel() const {
+    // The number may come from the exchange; the drop still carries it as it came.
+    return ShownOneLine(text_, CharsForWidth(kMaxWidth));
+}
+
 QSize CDragDropText::GetImageSize(const QFont& font) const {
     const QFontMetrics metrics(font);
-    const QRect measured = metrics.boundingRect(QRect(0, 0, 100, 50), Qt::TextSingleLine,
-                                                QString::fromStdString(text_));
+    const QRect measured =
+        metrics.boundingRect(QRect(0, 0, 100, 50), Qt::TextSingleLine, ShownLabel());
     const int right = measured.x() + measured.width();
     return QSize(right >= kMaxWidth - 3 ? kMaxWidth : right + 4, measured.height() + 4);
 }
 
 void CDragDropText::DrawImage(QPainter& painter, const QRect& rect) const {
     const QFontMetrics metrics(painter.font());
-    const QString shown =
-        metrics.elidedText(QString::fromStdString(text_), Qt::ElideRight, rect.width());
+    const QString shown = metrics.elidedText(ShownLabel(), Qt::ElideRight, rect.width());
     painter.setPen(QColor(7, 33, 49));
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, shown);
 }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <string>
 
 class QPainter;
@@ -39,6 +40,8 @@ public:
     void DrawImage(QPainter& painter, const QRect& rect) const override;
 
 private:
+    QString ShownLabel() const;
+
     std::string text_;
 };
 

@@ -7,6 +7,22 @@ namespace {
 // Room for a few zero-width marks on a line that also holds one visible character per pixel.
 constexpr qsizetype kZeroWidthSlack = 16;
 
+// The characters that end a line where a text is laid out: a one-line show has none.
+bool IsLineBreak(char16_t unit) {
+    return unit == u'\n' || unit == u'\r' || unit == u'\v' || unit == u'\f' || unit == 0x0085 ||
+           unit == 0x2028 || unit == 0x2029;
+}
+
+QString OnOneLine(QString shown) {
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar& unit : shown) {
+        if (IsLineBreak(unit.unicode())) {
+            unit = QLatin1Char(' ');
+        }
+    }
+    return shown;
+}
+
 }  // namespace
 
 bool IsReorderingControl(char16_t unit) {
@@ -60,10 +76,18 @@ QString ShownText(std::string_view received, qsizetype maxChars) {
     return ShownText(QStringView(decoded), maxChars);
 }
 
+QString ShownOneLine(QStringView received, qsizetype maxChars) {
+    return OnOneLine(ShownText(received, maxChars));
+}
+
+QString ShownOneLine(std::string_view received, qsizetype maxChars) {
+    return OnOneLine(ShownText(received, maxChars));
+}
+
 QString ShownLine(std::string_view received, const QFontMetrics& metrics, int width) {
-    return metrics.elidedText(ShownText(received, CharsForWidth(width)), Qt::ElideRight, width);
+    return metrics.elidedText(ShownOneLine(received, CharsForWidth(width)), Qt::ElideRight, width);
 }
 
 QString ShownLine(QStringView received, const QFontMetrics& metrics, int width) {
-    return metrics.elidedText(ShownText(received, CharsForWidth(width)), Qt::ElideRight, width);
+    return metrics.elidedText(ShownOneLine(received, CharsForWidth(width)), Qt::ElideRight, width);
 }

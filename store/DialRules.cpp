@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/StringUtils.h"
 #include "store/RoutingConfig.h"
 
 namespace {
@@ -157,12 +158,7 @@ bool Outranks(const DialRules::Score& candidate, const DialRules::Score& best) {
 }  // namespace
 
 void DialRules::Apply(const std::string& text, std::string& out) const {
-    const size_t first = text.find_first_not_of(" \t\r\n\v\f");
-    std::string number;
-    if (first != std::string::npos) {
-        const size_t last = text.find_last_not_of(" \t\r\n\v\f");
-        number = text.substr(first, last - first + 1);
-    }
+    std::string number(StringUtils::Trimmed(text, StringUtils::kWhiteSpace));
     const bool keepDots = number.find('@') != std::string::npos;
     std::erase_if(number, [keepDots](char c) {
         return c == '-' || c == '(' || c == ')' || c == ' ' || (!keepDots && c == '.');

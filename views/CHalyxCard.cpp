@@ -19,6 +19,7 @@
 #include "shell/CPopupInfoWnd.h"
 #include "shell/MenuModel.h"
 #include "shell/PlainToolTip.h"
+#include "shell/ShownText.h"
 #include "store/HudConfig.h"
 #include "store/PresenceStatusList.h"
 #include "views/CCardListCtrl.h"
@@ -636,7 +637,8 @@ void CHalyxCard::OnCommand(int id) {
             // The call ended while the operator chose: nothing to listen in on, and he is told.
             env.dialogs->ShowError(strings::Load(
                 kCallOverText,
-                {phone_->displayName.empty() ? phone_->number : phone_->displayName}));
+                {ShownOneLine(phone_->displayName.empty() ? phone_->number : phone_->displayName)
+                     .toStdString()}));
         }
     } else if (id == kCmdUpdatePicture) {
         UpdatePicture();

@@ -195,7 +195,7 @@ void CHalyxContactsTreeCtrl::paintEvent(QPaintEvent* /*event*/) {
     for (CHalyxContact* contact : rows_) {
         painter.setFont(nameFont_);
         const QFontMetrics nameMetrics(nameFont_);
-        const QString name = ShownText(contact->displayName, CharsForWidth(width()));
+        const QString name = ShownOneLine(contact->displayName, CharsForWidth(width()));
         Rect& row = contact->displayNameRect;
         // The clickable part of the row ends after the text.
         row.right =
@@ -226,18 +226,18 @@ void CHalyxContactsTreeCtrl::paintEvent(QPaintEvent* /*event*/) {
         const QFontMetrics numberMetrics(numberFont_);
         int labelColumn = 0;
         for (const PhoneEntry& entry : contact->phoneEntries) {
-            labelColumn = std::max(labelColumn, numberMetrics.horizontalAdvance(ShownText(
+            labelColumn = std::max(labelColumn, numberMetrics.horizontalAdvance(ShownOneLine(
                                                     entry.label, CharsForWidth(width()))));
         }
         labelColumn += 5;
         for (PhoneEntry& entry : contact->phoneEntries) {
-            const QString number = ShownText(entry.number, CharsForWidth(width()));
+            const QString number = ShownOneLine(entry.number, CharsForWidth(width()));
             entry.rect.right = std::min(
                 width(), entry.rect.left + labelColumn + numberMetrics.horizontalAdvance(number));
             painter.setPen(FromColorRef(entry.colour));
             const QRect rect = ToQRect(entry.rect);
             painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             ShownText(entry.label, CharsForWidth(width())));
+                             ShownOneLine(entry.label, CharsForWidth(width())));
             const QRect numberRect(rect.left() + labelColumn, rect.top(),
                                    std::max(0, width() - rect.left() - labelColumn), rect.height());
             painter.drawText(numberRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -79,7 +79,7 @@ std::string CHalyxHistoryList::FitPartyCell(const HistoryParty& party, int width
                                             const QFontMetrics& metrics) {
     // A text longer than the cell can hold is measured only as far as it could show.
     return FitPartyText(party, width, [&metrics, width](const std::string& text) {
-        return metrics.horizontalAdvance(ShownText(text, CharsForWidth(width)));
+        return metrics.horizontalAdvance(ShownOneLine(text, CharsForWidth(width)));
     });
 }
 

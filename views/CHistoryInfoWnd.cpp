@@ -6,11 +6,11 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "platform/qt/Screens.h"
 #include "shell/OpenLink.h"
 #include "shell/ShownText.h"
 #include "shell/TextLayout.h"
 #include "shell/TextMeasurer.h"
+#include "views/FittedLines.h"
 
 namespace {
 
@@ -80,27 +80,16 @@ void CHistoryInfoWnd::GetContentSize(QSize& size) {
         widest = std::max(widest, width);
     }
     const FontTextMeasurer measurer(valueFont_);
-    // The pop-up is never taller than a work area: lines below that never show.
-    const int shownBottom = Screens::TallestWorkAreaHeight();
+    // The pop-up is never taller than the work area of the screen it goes on.
+    const int shownBottom = WorkAreaAt(Anchor()).height();
     int bottom = 6;
     for (PopupInfoLine& line : MutableLines()) {
         line.labelRect.setWidth(widest);
         if (line.labelRect.top() < bottom) {
             line.labelRect.moveTop(bottom);
         }
-        const int maxLines = LinesBetween(line.labelRect.top(), shownBottom, measurer.LineHeight());
-        QString value = ShownText(line.value, CharsForLines(kValueColumnWidth, maxLines));
-        std::vector<WrappedLine> wrapped;
         const QRect column(6 + widest + 10, line.labelRect.top(), kValueColumnWidth, 10000);
-        bool cut = false;
-        bottom = WrapTextLines(measurer, value, wrapped, column, maxLines, &cut);
-        if (cut && !wrapped.empty()) {
-            wrapped.back().text.append(QChar(0x2026));
-        }
-        line.runs.clear();
-        for (const WrappedLine& run : wrapped) {
-            line.runs.push_back({run.text.toStdString(), run.rect.left(), run.rect.top()});
-        }
+        bottom = FitTextLines(measurer, line.value, column, shownBottom, line.runs);
     }
     size = QSize(widest + kValueColumnWidth + 22, bottom + 4);
 }

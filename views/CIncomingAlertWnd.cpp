@@ -7,18 +7,22 @@
 #include <algorithm>
 
 #include "platform/Message.h"
-#include "resources/Resources.h"
+#include "platform/StringTable.h"
 #include "shell/MainFrameMessages.h"
 #include "shell/ShownText.h"
 #include "shell/TextLayout.h"
 #include "shell/TextMeasurer.h"
 #include "views/AlertPlacement.h"
+#include "views/FittedLines.h"
 
 namespace {
 
 // The text's left and right edges inside the alert.
 constexpr int kTextLeft = 10;
 constexpr int kTextRight = 185;
+// An alert is shown at no point of its own: it stacks in the work area that this point finds
+// (the primary screen's).
+constexpr QPoint kAlertAnchor(-1, -1);
 
 // Tahoma's and Arial's stand-ins.
 QFont AlertFont(const char* family, double points, int weight) {
@@ -58,9 +62,7 @@ int CIncomingAlertWnd::ShowMessage(QWidget* owner, const TargetHandle& mainWindo
     mainWindow_ = mainWindow;
     record_ = record;
     more_ = std::max(0, more);
-    QString title = Resources::String(more_ > 0 ? kTitleMoreString : kTitleString);
-    title.replace(QStringLiteral("%s"), QString::number(more_));
-    SetTitle(title.toStdString());
+    SetTitle(strings::Load(more_ > 0 ? kTitleMoreString : kTitleString, {std::to_string(more_)}));
     SetCaption(true, true);
     SetAnimated(false);
     std::vector<PopupInfoLine>& lines = MutableLines();
@@ -71,11 +73,11 @@ int CIncomingAlertWnd::ShowMessage(QWidget* owner, const TargetHandle& mainWindo
         line.kind = i;
         // Only what the tallest alert can show of the text is kept for the layout.
         const int lineHeight = FontTextMeasurer(LineFont(i)).LineHeight();
-        const int maxLines = LinesBetween(0, WorkAreaAt(QPoint(-1, -1)).height(), lineHeight);
+        const int maxLines = LinesBetween(0, WorkAreaAt(kAlertAnchor).height(), lineHeight);
         line.value = ShownBytes(*values[i], CharsForLines(kTextRight - kTextLeft, maxLines));
         lines.push_back(std::move(line));
     }
-    const int shown = Show(QPoint(-1, -1), false);
+    const int shown = Show(kAlertAnchor, false);
     if (showing && shown != 0) {
         SetAnimated(true);
     }
@@ -96,8 +98,8 @@ QFont CIncomingAlertWnd::LineFont(int32_t lineKind) const {
 
 void CIncomingAlertWnd::GetContentSize(QSize& size) {
     const int caption = CaptionHeight();
-    // The alert is never taller than the work area: lines below it would never show.
-    const int shownBottom = WorkAreaAt(QPoint(-1, -1)).height() - 2;
+    // The alert is never taller than the work area of the screen it goes on.
+    const int shownBottom = WorkAreaAt(Anchor()).height() - 2;
     const int width = kTextRight - kTextLeft;
     int y = caption + 5;
     for (PopupInfoLine& line : MutableLines()) {
@@ -108,20 +110,8 @@ void CIncomingAlertWnd::GetContentSize(QSize& size) {
         if (line.kind == kLineBody) {
             y += 5;
         }
-        const FontTextMeasurer measurer(LineFont(line.kind));
-        const int maxLines = LinesBetween(y, shownBottom, measurer.LineHeight());
-        QString text = ShownText(line.value, CharsForLines(width, maxLines));
-        std::vector<WrappedLine> wrapped;
-        bool cut = false;
-        const int bottom =
-            WrapTextLines(measurer, text, wrapped, QRect(kTextLeft, y, width, 1), maxLines, &cut);
-        if (cut && !wrapped.empty()) {
-            wrapped.back().text.append(QChar(0x2026));
-        }
-        for (const WrappedLine& run : wrapped) {
-            line.runs.push_back({run.text.toStdString(), run.rect.left(), run.rect.top()});
-        }
-        y = bottom;
+        y = FitTextLines(FontTextMeasurer(LineFont(line.kind)), line.value,
+                         QRect(kTextLeft, y, width, 1), shownBottom, line.runs);
     }
     contentSize_ = QSize(kContentWidth, std::max(kMinContentHeight, y - caption));
     size = contentSize_;

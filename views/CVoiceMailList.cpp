@@ -200,12 +200,14 @@ void CVoiceMailList::FillList() {
 QString CVoiceMailList::FitParty(const HistoryParty& party, int width,
                                  const QFontMetrics& metrics) {
     width = std::max(0, width);
-    const QString whole = QString::fromStdString(PartyText(party));
+    // Measured as drawn: the caller's texts come from the exchange.
+    const qsizetype most = CharsForWidth(width);
+    const QString whole = ShownOneLine(PartyText(party), most);
     if (metrics.horizontalAdvance(whole) <= width) {
         return whole;
     }
-    const QString name = QString::fromStdString(ShownName(party));
-    const QString number = QString::fromStdString(party.userPart);
+    const QString name = ShownOneLine(ShownName(party), most);
+    const QString number = ShownOneLine(party.userPart, most);
     if (name.isEmpty() || number.isEmpty()) {
         return metrics.elidedText(whole, Qt::ElideRight, width);
     }

@@ -1,5 +1,6 @@
 #include "views/ContactsTreeLayout.h"
 
+#include "base/StringUtils.h"
 #include "platform/Picture.h"
 
 namespace {
@@ -169,11 +170,7 @@ CHalyxContact* ContactPictureAt(const std::vector<CHalyxContact*>& rows, int x, 
 }
 
 bool SearchContacts(CContactStore& store, const std::string& text, bool& filterActive) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    const std::string trimmed =
-        first == std::string::npos
-            ? std::string()
-            : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    const std::string trimmed(StringUtils::Trimmed(text, StringUtils::kWhiteSpace));
     if (!trimmed.empty()) {
         filterActive = store.ApplyFilter(trimmed);
         return filterActive;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/StringUtils.h"
 #include "platform/StringTable.h"
 
 namespace {
@@ -26,12 +27,7 @@ locale_t CLocale() {
 }  // namespace
 
 std::string TrimBlanks(const std::string& text) {
-    static const char* const kBlanks = " \t\r\n\v\f";
-    const size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string::npos) {
-        return std::string();
-    }
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    return std::string(StringUtils::Trimmed(text, StringUtils::kWhiteSpace));
 }
 
 std::string ShownName(const HistoryParty& party) {

@@ -5,6 +5,7 @@
 
 #include "calls/VoiceMailFile.h"
 #include "platform/StringTable.h"
+#include "shell/ShownText.h"
 #include "views/HistoryTexts.h"
 
 bool VoiceMailRows::Above(const std::unique_ptr<VoiceMailRow>& a,
@@ -237,7 +238,9 @@ std::string DeleteQuestion(const VoiceMessage& message) {
         time = "N/A";
     }
     // The question in the operator's language; its two blanks take the party and the time (a
-    // party's name is never read as a blank itself).
+    // party's name is never read as a blank itself). The party is the exchange's: it keeps its
+    // line of the question, in its own order.
     constexpr uint32_t kDeleteQuestion = 4154;
-    return strings::Load(kDeleteQuestion, {PartyText(message.caller), time});
+    return strings::Load(kDeleteQuestion,
+                         {ShownOneLine(PartyText(message.caller)).toStdString(), time});
 }

@@ -3,7 +3,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
-#include <algorithm>
 
 namespace Screens {
 
@@ -15,14 +14,6 @@ QRect WorkAreaAt(const QPoint& point) {
         return primary->availableGeometry();
     }
     return {};
-}
-
-int TallestWorkAreaHeight() {
-    int tallest = 0;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        tallest = std::max(tallest, screen->availableGeometry().height());
-    }
-    return tallest;
 }
 
 QRect WorkAreaAtCursor() {

@@ -13,7 +13,4 @@ QRect WorkAreaAt(const QPoint& point);
 // The same for the mouse cursor's position.
 QRect WorkAreaAtCursor();
 
-// The height of the tallest work area: no pop-up is taller than that.
-int TallestWorkAreaHeight();
-
 }  // namespace Screens

@@ -18,6 +18,7 @@
 #include "base/Event.h"
 #include "base/FileUtility.h"
 #include "base/LogStream.h"
+#include "base/MultiSectionQvinistore.h"
 #include "base/StringUtils.h"
 #include "base/Thread.h"
 #include "base/ThreadMutex.h"
@@ -96,6 +97,74 @@ TEST(StringUtilsTest, TrimmedCutsOnlyTheNamedBlanksAtEitherEnd) {
         EXPECT_EQ(StringUtils::Trimmed(c.text, c.blanks), c.trimmed);
     }
     EXPECT_EQ(StringUtils::Trimmed("  a b  "), "a b");
+}
+
+// A text of the string tables takes its values in its blanks, "%s" or "%d", in turn; only the
+// text's own blanks are filled, never a "%" that a value brings.
+TEST(StringUtilsTest, FillBlanksFillsEachBlankOfTheTextInTurn) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::initializer_list<std::string> values;
+        const char* filled;
+    } cases[] = {
+        {"no blank", "Disconnected", {"201"}, "Disconnected"},
+        {"one of each kind", "%d new messages from %s", {"3", "Ann"}, "3 new messages from Ann"},
+        {"two blanks",
+         "From: %s\nTime: %s",
+         {"Ann 201", "10:00:00"},
+         "From: Ann 201\nTime: 10:00:00"},
+        {"a blank without a value stays", "%s/%s days", {"1"}, "1/%s days"},
+        {"no values", "%s is no longer on a call.", {}, "%s is no longer on a call."},
+        {"a value with blanks of its own",
+         "%s is no longer on a call. (%s)",
+         {"100%s %d", "x"},
+         "100%s %d is no longer on a call. (x)"},
+        {"a value with a percent", "Charge: %s", {"50%"}, "Charge: 50%"},
+        {"a percent sign of the text", "%% done, %s left", {"3"}, "% done, 3 left"},
+        {"an escaped blank", "%%s takes %s", {"201"}, "%s takes 201"},
+        {"a lone percent", "100% of %s", {"calls"}, "100% of calls"},
+        {"a percent at the end", "%s at 100%", {"Load"}, "Load at 100%"},
+        {"other conversions stay", "%i %u %s", {"a"}, "%i %u a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StringUtils::FillBlanks(c.text, c.values), c.filled);
+    }
+}
+
+// A view into a string that ends with the statement cannot be asked for: it would dangle.
+template <typename Text>
+concept TrimmedViewOf = requires(Text&& text) {
+    StringUtils::Trimmed(std::forward<Text>(text));
+};
+static_assert(!TrimmedViewOf<std::string>);
+static_assert(TrimmedViewOf<std::string&>);
+static_assert(TrimmedViewOf<const std::string&>);
+static_assert(TrimmedViewOf<std::string_view>);
+static_assert(TrimmedViewOf<const char*>);
+
+// Names and values longer than a short string holds live on the heap while they are trimmed: what
+// the reader keeps is its own copy of the trimmed text, whatever the padding and the quotes.
+TEST(MultiSectionQvinistore, KeepsTrimmedCopiesOfLongPaddedNamesAndValues) {
+    for (const bool keepQuotes : {false, true}) {
+        SCOPED_TRACE(keepQuotes);
+        MultiSectionQvinistore store(HALYX_TEST_DATA
+                                     "/sections_with_long_padded_names_and_values.cfg",
+                                     false, keepQuotes, true);
+        ASSERT_EQ(store.SectionCount(), 2u);
+        ASSERT_TRUE(store.GotoNextSection());
+        EXPECT_EQ(store.GetSectionName(), "presence status of the operator");
+        EXPECT_EQ(store.GetSectionEntry("status name of the entry"),
+                  "Out to lunch until two o clock");
+        EXPECT_EQ(store.GetSectionEntry("quoted note of the operator"),
+                  keepQuotes ? "\"  Back soon, call the front desk  \""
+                             : "  Back soon, call the front desk  ");
+        ASSERT_TRUE(store.GotoNextSection());
+        EXPECT_EQ(store.GetSectionName(), "second section with a long name");
+        EXPECT_EQ(store.GetSectionEntry("status name of the entry"),
+                  "In a meeting with the whole sales team");
+    }
 }
 
 TEST(UtilityTest, UniqueNumbersDoNotRepeatAcrossThreads) {

@@ -338,6 +338,46 @@ TEST_F(DialerPaneTest, ARefusedTransferTargetIsShownWithTheCallTableFree) {
     EXPECT_EQ(Box()->Text(), "*5");
 }
 
+// A number handed over from a list (the exchange's) enters the one-line box, and the exchange's
+// name of a call its one-line label, as received texts show.
+TEST_F(DialerPaneTest, AReceivedNumberAndNameShowInTheirOwnOrderOnOneLine) {
+    struct Row {
+        const char* name;
+        const char* handed;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"right-to-left override", "\u202E206", "206"},
+        {"embeddings and isolates", "\u2066207\u2069\u202A1\u202C", "2071"},
+        {"line breaks", "20\r\n8", "20 8"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dialer->SetPhoneNumber(row.handed, "", -1);
+        ASSERT_TRUE(Box()->isVisible());
+        EXPECT_EQ(Box()->Text(), QString::fromUtf8(row.shown));
+        EXPECT_EQ(Box()->Inner()->document()->blockCount(), 1);
+        QTest::keyClick(Box()->Inner(), Qt::Key_Escape);
+
+        // The exchange names the party of the call: the call's label shows the name.
+        TypeNumber("300");
+        QTest::keyClick(Box()->Inner(), Qt::Key_Return);
+        uint64_t callId = 0;
+        {
+            CallLock call(manager.FindCallByGuiId(0));
+            ASSERT_TRUE(call);
+            call->displayName = std::string("Ann ") + row.handed;
+            callId = call->callId;
+        }
+        State(callId, 0);
+        const CLabel* name = dialer->findChild<CLabel*>("dialerName");
+        EXPECT_TRUE(name->isVisible());
+        EXPECT_EQ(name->Text(), QStringLiteral("Ann ") + QString::fromUtf8(row.shown));
+        manager.DestroyAllCalls();
+        dialer->Core().UpdateLineStatus(8, true);
+    }
+}
+
 TEST_F(DialerPaneTest, FrameIsDrawnInTheTextColour) {
     const QImage seen = dialer->grab().toImage();
     // The middle of the frame's top edge.

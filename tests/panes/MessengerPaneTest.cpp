@@ -480,6 +480,33 @@ TEST_F(MessengerPaneTest, DialPadKeysAndNumbersFromTheFrame) {
     EXPECT_EQ(history.GetSelectedParty(), "305");
 }
 
+// An address from the exchange, or a number handed over from a list, enters the one-line box as
+// received texts show: in its own order and on one line.
+TEST_F(MessengerPaneTest, ReceivedAddressesEnterTheAddressBoxInTheirOwnOrderOnOneLine) {
+    struct Row {
+        const char* name;
+        const char* sender;   // as the exchange named the sender
+        const char* address;  // what the box shows of the address
+        const char* number;   // what it shows of the sender's number handed over
+    };
+    const Row rows[] = {
+        {"right-to-left override", "\"Eve\" \u202E206@pbx", "206@pbx", "206"},
+        {"embeddings and isolates", "\u2066207\u2069@\u202Apbx\u202C", "207@pbx", "207"},
+        {"line breaks", "20\r\n8@pbx", "20 8@pbx", "20 8"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const MessageRecord record = Stored(0, 0, row.sender, "hi", 2);
+        const uint64_t id = history.AddMessage(record);
+        ASSERT_TRUE(pane->ShowMessageById(id));
+        EXPECT_EQ(pane->AddressBox()->Text(), QString::fromUtf8(row.address));
+        EXPECT_EQ(pane->AddressBox()->Inner()->document()->blockCount(), 1);
+        EXPECT_EQ(pane->SetPhoneNumber(record.sender.userPart, "", -1), 1);
+        EXPECT_EQ(pane->AddressBox()->Text(), QString::fromUtf8(row.number));
+        EXPECT_EQ(pane->AddressBox()->Inner()->document()->blockCount(), 1);
+    }
+}
+
 TEST_F(MessengerPaneTest, WheelAndBarScrollTheListUnderThePointer) {
     for (int i = 0; i < 40; ++i) {
         history.AddMessage(Stored(static_cast<uint64_t>(i + 1), 1, std::to_string(300 + i),

@@ -172,6 +172,34 @@ TEST_F(VoiceMailPaneFixture, DeleteAsksThenTheNextListRemovesTheRow) {
     EXPECT_EQ(2, pane.List()->Rows()[0].id);
 }
 
+// The question names the caller as the row shows it: in its own order, on its line of the question.
+TEST_F(VoiceMailPaneFixture, TheDeleteQuestionNamesTheCallerAsTheRowShowsIt) {
+    struct Row {
+        const char* name;
+        const char* owner;
+        const char* from;
+    };
+    const Row rows[] = {
+        {"right-to-left override", "\"\u202EAnn\" \u202E101@pbx", "\nFrom: Ann 101\n"},
+        {"embeddings and isolates", "\"\u2066Ann\u2069 \u202ABell\u202C\" 101@pbx",
+         "\nFrom: Ann Bell 101\n"},
+        {"line breaks", "\"Ann\r\nBell\" 101@pbx", "\nFrom: Ann Bell 101\n"},
+    };
+    answer = false;
+    int32_t id = 10;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        VoiceMailInfo info = ShownVoiceMail(++id, 0, 1700000000);
+        info.owner = row.owner;
+        pane.OnVMListArrived({info});
+        questions.clear();
+        QTest::mouseClick(pane.List(), Qt::LeftButton, {}, Cell(id, 5));
+        pane.List()->OnTimer(CVoiceMailList::kTimerConfirm);
+        ASSERT_EQ(1u, questions.size());
+        EXPECT_NE(std::string::npos, questions[0].find(row.from)) << questions[0];
+    }
+}
+
 TEST_F(VoiceMailPaneFixture, AMessageThatCannotPlaySaysSoInTheConsolesLanguage) {
     struct Row {
         uint16_t language;

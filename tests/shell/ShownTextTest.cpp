@@ -63,4 +63,33 @@ TEST(ShownText, KeepsNoMoreThanCanShow) {
     EXPECT_EQ(CharsForWidth(175), ShownText(huge, CharsForWidth(175)).size());
 }
 
+// A place that shows one line shows every line break as one blank, whatever the text's line ends.
+TEST(ShownText, KeepsAOneLineShowOnItsLine) {
+    struct Row {
+        const char* name;
+        std::u16string received;
+        qsizetype maxChars;
+        std::u16string shown;
+    };
+    const Row rows[] = {
+        {"one line", u"Ann Bell", kWholeText, u"Ann Bell"},
+        {"line feed", u"Ann\nBell", kWholeText, u"Ann Bell"},
+        {"carriage return and line feed", u"Ann\r\nBell", kWholeText, u"Ann Bell"},
+        {"lone carriage return", u"Ann\rBell", kWholeText, u"Ann Bell"},
+        {"blank line", u"Ann\n\nBell", kWholeText, u"Ann  Bell"},
+        {"separators", u"a\u2028b\u2029c\u0085d\ve\ff", kWholeText, u"a b c d e f"},
+        {"controls and a break", u"\u202EAnn\n\u2066Bell\u2069", kWholeText, u"Ann Bell"},
+        {"cut", u"Ann\nBell", 4, u"Ann "},
+        {"tab stays", u"a\tb", kWholeText, u"a\tb"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString received = QString::fromStdU16String(row.received);
+        EXPECT_EQ(QString::fromStdU16String(row.shown),
+                  ShownOneLine(QStringView(received), row.maxChars));
+        EXPECT_EQ(QString::fromStdU16String(row.shown),
+                  ShownOneLine(received.toStdString(), row.maxChars));
+    }
+}
+
 }  // namespace

@@ -358,12 +358,24 @@ TEST_F(CardDragTest, ACardRemovedWhileItsBargeInMenuIsOpenIsLeftAlone) {
 }
 
 // The colleague's call ends while the operator reads the menu the drop opened: the choice asks
-// nothing of the exchange and tells the operator why.
+// nothing of the exchange and tells the operator why, naming the colleague as the card shows the
+// exchange's name (in its own order, on one line).
 TEST_F(CardDragTest, AChoiceOnACallThatEndedMeanwhileSaysSo) {
-    for (const int command : {kCmdListenIn, kCmdWhisper, kCmdBargeIn}) {
+    struct Row {
+        int command;
+        const char* name;  // as the exchange sent it
+    };
+    const Row rows[] = {
+        {kCmdListenIn, "Name 201"},
+        {kCmdWhisper, "\u202EName 201"},
+        {kCmdBargeIn, "Name\n\u2066201\u2069"},
+    };
+    for (const Row& row : rows) {
+        const int command = row.command;
         SCOPED_TRACE(command);
         requests_.log.clear();
         told_.told.clear();
+        phone(1).displayName = row.name;
         Talking(phone(1));
         CHalyxCard& dragged = card(1);
         const QPoint onOwn = Middle(card(0)) + QPoint(0, 15);

@@ -111,4 +111,37 @@ TEST(HistoryPopups, VoiceMailLines) {
     EXPECT_EQ(fax, popup.Record());
 }
 
+// A message pop-up on a screen whose work area is this short.
+class ShortScreenPopup : public CMsgHistoryInfoWnd {
+public:
+    explicit ShortScreenPopup(int height) : work_(0, 0, 600, height) {}
+
+protected:
+    QRect WorkAreaAt(const QPoint&) const override { return work_; }
+
+private:
+    QRect work_;
+};
+
+// A long message shows the lines the work area of its screen holds, the last one cut with an
+// ellipsis, whatever taller screens the desktop has.
+TEST(HistoryPopups, AMessageShowsTheLinesOfTheScreenThePopupIsOn) {
+    UseUtc();
+    std::string body;
+    for (int i = 0; i < 400; ++i) {
+        body += "word" + std::to_string(i) + " ";
+    }
+    for (const int height : {150, 300}) {
+        SCOPED_TRACE(height);
+        ShortScreenPopup popup(height);
+        ASSERT_TRUE(popup.ShowRecord(nullptr, {}, Message(body), QPoint(10, 10)));
+        const std::vector<PopupTextRun>& runs = popup.Lines().back().runs;
+        ASSERT_FALSE(runs.empty());
+        EXPECT_LT(runs.back().y, height);
+        const int lineHeight = runs.size() > 1 ? runs[1].y - runs[0].y : 0;
+        EXPECT_GE(runs.back().y + 2 * lineHeight, height) << "a line the screen holds is left out";
+        EXPECT_TRUE(QString::fromStdString(runs.back().text).endsWith(QChar(0x2026)));
+    }
+}
+
 }  // namespace
