@@ -280,11 +280,11 @@ TEST_F(MessengerPaneTest, ThePartyListSlidesOpenAndClosed) {
 
 TEST_F(MessengerPaneTest, ArrivingMessagesAreStoredAndAlerted) {
     const uint64_t last = history.LastMessageId();
-    pane->OnImArrived(Arrived("\"Ann Baker\" <201@pbx.local>", "Are you free?"));
+    pane->OnImsArrived({Arrived("\"Ann Baker\" <201@pbx.local>", "Are you free?")});
     // After a quiet pause the next message gets an alert of its own.
     pane->Alerts().OnTimer(IncomingAlertQueue::kTimerPace);
     EXPECT_FALSE(pane->Alerts().Timers().IsRunning(IncomingAlertQueue::kTimerPace));
-    pane->OnImArrived(Arrived("202", "Lunch?"));
+    pane->OnImsArrived({Arrived("202", "Lunch?")});
     ASSERT_EQ(history.GetMessages().size(), 2u);
     std::vector<uint64_t> ids;
     for (const auto& entry : history.GetMessages()) {
@@ -360,8 +360,8 @@ TEST_F(MessengerPaneTest, ABurstIsStoredWholeAndAlertedOnceWithTheOthersCounted)
     EXPECT_EQ(alert->Title(), "New message (+999 more)");
 
     // More during the pause wait for its end; then the same alert shows the newest.
-    pane->OnImArrived(Arrived("202", "one more"));
-    pane->OnImArrived(Arrived("203", "the last"));
+    pane->OnImsArrived({Arrived("202", "one more")});
+    pane->OnImsArrived({Arrived("203", "the last")});
     EXPECT_EQ(history.GetMessages().size(), 1002u);
     EXPECT_EQ(alert->Record().body, "message 1000");
     EXPECT_EQ(alert->Title(), "New message (+999 more)");
