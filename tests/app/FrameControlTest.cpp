@@ -29,6 +29,7 @@
 #include "store/WinConfig.h"
 #include "store/WinLayout.h"
 #include "store/WinProfile.h"
+#include "support/LogTail.h"
 #include "support/RefusingPort.h"
 #include "support/TestExchange.h"
 #include "support/qt/QtTestApp.h"
@@ -56,6 +57,9 @@ class MainFrame : public ::testing::Test {
 protected:
     void SetUp() override { StartApp(); }
     void TearDown() override {
+        if (app && HasFailure()) {
+            PrintLogTail(app->GetAppDataFolder() + "Logs/halyx.log");
+        }
         EndApp();
         exchange.Stop();
     }
@@ -94,11 +98,23 @@ protected:
         MakeExchangeFrame();
         SignIn();
     }
-    // Timer 4 connects; the exchange takes the sign-in.
+    // Timer 4 connects and the exchange takes the sign-in, on the link that becomes the
+    // console's own (its downloads open links of their own after it).
     void SignIn() {
+        const int since = exchange.NextIndex();
         frame->OnTimer(CMainFrame::kTimerConnect);
         ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return Link().IsConnected(); }))
             << "never signed in";
+        const std::vector<RecordedDocument> first = exchange.Documents({}, since);
+        ASSERT_FALSE(first.empty());
+        consoleLink = first.front().link;
+    }
+    // The downloads the sign-in started (the media list, the speed dials, the presence list)
+    // have ended: only the link keeps the shut-down waiting.
+    void WaitForDownloads() {
+        ASSERT_TRUE(QtTestApp::ProcessUntil([&] {
+            return frame->CallManager()->WaitForCommands(0);
+        })) << "the sign-in's downloads never ended";
     }
 
     void MakeFrame() {
@@ -114,6 +130,7 @@ protected:
     QTemporaryDir dir;
     ManualClock clock;
     TestExchange exchange;
+    int consoleLink = 0;
     std::unique_ptr<CHalyxApp> app;
     std::unique_ptr<CMainFrame> frame;
     RecordingTray chrome;
@@ -189,7 +206,7 @@ TEST_F(MainFrame, StartsItsConnectAndMouseTimersAndConnectsOnTimerFour) {
 TEST_F(MainFrame, SuspendDisconnectsWithoutReconnectingAndResumeConnectsASecondLater) {
     MakeSignedInFrame();
     // The exchange dropped the link and the console counts its way back.
-    ASSERT_TRUE(exchange.CloseLink());
+    ASSERT_TRUE(exchange.CloseLink(consoleLink));
     ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return Link().IsDisconnected(); }));
     ASSERT_EQ(Link().ReconnectAttempts(), 2);
     frame->KillReconnectTimer();
@@ -235,6 +252,7 @@ TEST_F(MainFrame, ExitIsRefusedWhileASettingsWindowIsOpen) {
 // The shut-down as the call manager's state moves on: each tick either waits or saves.
 TEST_F(MainFrame, ShutDownWaitsForTheDisconnectThenSavesAndCloses) {
     MakeSignedInFrame();
+    WaitForDownloads();
     frame->show();
     ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return frame->isVisible(); }));
     frame->OnCommand(kCmdExit);
@@ -264,7 +282,7 @@ TEST_F(MainFrame, ShutDownWaitsForTheDisconnectThenSavesAndCloses) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         if (step.letGo) {
-            ASSERT_TRUE(exchange.CloseLink());
+            ASSERT_TRUE(exchange.CloseLink(consoleLink));
             ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return Link().IsDisconnected(); }));
         } else {
             ASSERT_TRUE(Link().IsDisconnecting());
@@ -285,7 +303,7 @@ TEST_F(MainFrame, ShutDownSavesWithinItsBoundWhenTheExchangeNeverAnswers) {
     frame->setGeometry(40, 50, 700, 560);
     const QRect placed = frame->geometry();
     // The exchange reads nothing more: the sign-out is never answered.
-    ASSERT_TRUE(exchange.Stall());
+    ASSERT_TRUE(exchange.Stall(consoleLink));
     frame->OnCommand(kCmdExit);
     ASSERT_TRUE(Link().IsDisconnecting());
     for (int tick = 1; tick < CMainFrame::kShutDownLimitTicks; ++tick) {
