@@ -20,8 +20,8 @@
 #include "platform/StringTable.h"
 #include "store/WinConfig.h"
 
-CCallManager::CCallManager(Clock& clock, ConnectionStatus* linkState)
-    : state_(clock, *this, linkState),
+CCallManager::CCallManager(Clock& clock)
+    : state_(clock, *this),
       ownEventRequests_(std::make_unique<CallControlEventRequests>(callControl_)) {
     state_.SetEventRequests(*ownEventRequests_);
     for (auto& event : commandEvents_) {

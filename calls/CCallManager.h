@@ -89,10 +89,7 @@ public:
     // The manager's timers.
     using enum CallManagerState::Timer;
 
-    // linkState: where the link stands, when the maker keeps it (a window test without an
-    // exchange puts the link where the exchange would have brought it); null: the manager's own.
-    // Nothing in the console but the manager's operations below changes it.
-    explicit CCallManager(Clock& clock = Clock::Steady(), ConnectionStatus* linkState = nullptr);
+    explicit CCallManager(Clock& clock = Clock::Steady());
     ~CCallManager() override;
     CCallManager(const CCallManager&) = delete;
     CCallManager& operator=(const CCallManager&) = delete;

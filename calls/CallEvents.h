@@ -50,7 +50,6 @@ public:
     // the manager then posts WM_CC_IM_BURST_END again.
     static constexpr size_t kImBurstLimit = 500;
     bool OnImBurstEnd();
-    size_t ImBurstSize() const { return imBurst_.Size(); }
     void OnImResponse(Message& message);
     void OnCallSplit(Message& message);
     void OnCallsListArrived(Message& message);

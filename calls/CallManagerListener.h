@@ -43,15 +43,10 @@ public:
         }
     }
     virtual void OnCallOriginated(const CallOfferEvent&) {}
-    virtual void OnImArrived(const ImEvent&) {}
-    // The messages that arrived together, oldest first; the exchange is told they were taken
-    // once every listener has returned, so a listener that keeps them stores them here. One at a
-    // time by default.
-    virtual void OnImsArrived(const std::vector<ImEvent>& ims) {
-        for (const ImEvent& im : ims) {
-            OnImArrived(im);
-        }
-    }
+    // The messages that arrived together, oldest first (a single message is a burst of one);
+    // the exchange is told they were taken once every listener has returned, so a listener that
+    // keeps them stores them here.
+    virtual void OnImsArrived(const std::vector<ImEvent>&) {}
     // The same burst with what the exchange will be told of each message: taken[i] is true when
     // called, and a listener that keeps messages sets it false for each it could not commit
     // (the exchange then hears that the message was not taken). By default the burst goes to

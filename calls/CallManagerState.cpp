@@ -20,11 +20,8 @@ constexpr uint32_t kServiceCallPollMs = 200;
 
 }  // namespace
 
-CallManagerState::CallManagerState(Clock& clock, Owner& owner, ConnectionStatus* linkState)
-    : clock_(clock),
-      owner_(owner),
-      calls_([this]() { OnCallTableEmptied(); }),
-      connection_(linkState != nullptr ? *linkState : ownConnection_) {
+CallManagerState::CallManagerState(Clock& clock, Owner& owner)
+    : clock_(clock), owner_(owner), calls_([this]() { OnCallTableEmptied(); }) {
     for (size_t i = 0; i < errorTexts_.size(); ++i) {
         errorTexts_[i] = strings::Load(kErrorTextIds[i]);
     }

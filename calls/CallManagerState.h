@@ -60,9 +60,8 @@ public:
     };
     static constexpr int kErrorTextCount = 6;
 
-    // Loads the error texts in the user-interface language. clock, owner and a link state handed
-    // in outlive the state; without one the state keeps its own.
-    CallManagerState(Clock& clock, Owner& owner, ConnectionStatus* linkState = nullptr);
+    // Loads the error texts in the user-interface language. clock and owner outlive the state.
+    CallManagerState(Clock& clock, Owner& owner);
     ~CallManagerState();
     CallManagerState(const CallManagerState&) = delete;
     CallManagerState& operator=(const CallManagerState&) = delete;
@@ -161,8 +160,7 @@ private:
     Owner& owner_;
     std::array<std::string, kErrorTextCount> errorTexts_;
     CallTable calls_;
-    ConnectionStatus ownConnection_;
-    ConnectionStatus& connection_;
+    ConnectionStatus connection_;
     ActiveCallList activeCalls_;
     std::vector<CallManagerListener*> listeners_;
     CallRequests* requests_ = nullptr;

@@ -113,7 +113,6 @@ public:
     void OnMwiListArrived(const MwiInfoList& list) override { core_.OnMwiListArrived(list); }
     void OnCdrArrived(const CdrEvent&) override {}
     void OnCallOriginated(const CallOfferEvent&) override {}
-    void OnImArrived(const ImEvent&) override {}
     void OnImResponse(const uint64_t*, const IntPairEvent&) override {}
     void OnRegistered() override { core_.OnRegistered(); }
     void OnDisconnected(int32_t cause) override { core_.OnDisconnected(cause); }

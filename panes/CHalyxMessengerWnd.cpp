@@ -498,10 +498,6 @@ void CHalyxMessengerWnd::OfferRefusedText(uint64_t requestId, int errorCode) {
 
 // ---- receiving and delivery ----
 
-void CHalyxMessengerWnd::OnImArrived(const ImEvent& im) {
-    OnImsArrived({im});
-}
-
 void CHalyxMessengerWnd::OnImsArrived(const std::vector<ImEvent>& ims) {
     std::vector<bool> taken(ims.size(), true);
     TakeIms(ims, taken);

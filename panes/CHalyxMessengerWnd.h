@@ -83,7 +83,6 @@ public:
     // Where the frame passes WM_SHOW_MESSENGER on to.
     TargetHandle Handle() const;
 
-    void OnImArrived(const ImEvent& im) override;
     void OnImsArrived(const std::vector<ImEvent>& ims) override;
     void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) override;
     void OnImResponse(const uint64_t* messageId, const IntPairEvent& result) override;

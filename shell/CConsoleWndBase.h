@@ -64,7 +64,6 @@ public:
     void OnMwiListArrived(const MwiInfoList& list) override = 0;
     void OnCdrArrived(const CdrEvent& cdr) override = 0;
     void OnCallOriginated(const CallOfferEvent& offer) override = 0;
-    void OnImArrived(const ImEvent& im) override = 0;
     void OnImResponse(const uint64_t* messageId, const IntPairEvent& result) override = 0;
     void OnRegistered() override = 0;
     void OnDisconnected(int32_t cause) override = 0;

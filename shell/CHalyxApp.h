@@ -18,7 +18,6 @@
 
 class TransparentTips;
 class AppSettingsFile;
-class ConnectionStatus;
 class CMainFrame;
 class HandOverChannel;
 class InstanceLock;
@@ -57,9 +56,6 @@ public:
         ProcessLauncher* launcher = nullptr;       // none: starts processes through Qt
         const SoundOutput* soundOutput = nullptr;  // none: the system's default audio output
         const PointerSource* pointer = nullptr;    // none: the real pointer
-        // Where the link stands; none: the call manager keeps its own. A window test without an
-        // exchange puts the link where the exchange would have brought it.
-        ConnectionStatus* linkState = nullptr;
         // What the GUI thread's loop, its timers and the links to the exchange measure time on;
         // none: the steady clock. A test hands in a clock it moves itself.
         Clock* clock = nullptr;
@@ -136,8 +132,6 @@ public:
     const SoundOutput& GetSoundOutput() const;
     // Where the windows that follow the pointer read it.
     const PointerSource& GetPointer() const;
-    // Where the link stands, when the set-up hands it in; null: the call manager keeps its own.
-    ConnectionStatus* GetLinkState() const { return setup_.linkState; }
     CMainFrame* MainFrame() const { return frame_.get(); }
     uint16_t GetLanguage() const { return language_; }
     const std::string& GetAppDataFolder() const { return setup_.appDataFolder; }

@@ -27,7 +27,6 @@ public:
     void OnMwiListArrived(const MwiInfoList&) override {}
     void OnCdrArrived(const CdrEvent&) override {}
     void OnCallOriginated(const CallOfferEvent&) override {}
-    void OnImArrived(const ImEvent&) override {}
     void OnImResponse(const uint64_t*, const IntPairEvent&) override {}
     void OnRegistered() override {}
     void OnDisconnected(int32_t) override {}

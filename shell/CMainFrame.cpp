@@ -205,7 +205,7 @@ bool CMainFrame::Create() {
 
     soundPlayer_ = std::make_unique<QtSoundPlayer>(app_.GetSoundOutput());
     fileOpener_ = std::make_unique<FileOpener>();
-    callManager_ = std::make_unique<CCallManager>(app_.Loop().GetClock(), app_.GetLinkState());
+    callManager_ = std::make_unique<CCallManager>(app_.Loop().GetClock());
     callManager_->SetSoundPlayer(soundPlayer_.get());
     callManager_->SetFileOpener(fileOpener_.get());
     callManager_->SetMainWindow(window_->Handle());

@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "shell/CHalyxScrollBar.h"
 #include "shell/CWindowScroller.h"
@@ -65,15 +66,22 @@ int CCardContainerWnd::WheelNotchPixels() const {
     return std::clamp(lines * kWheelLine, 1, std::max(kWheelLine, list_->height()));
 }
 
-int CCardContainerWnd::OnMouseWheel(int delta) {
+int CCardContainerWnd::OnMouseWheel(int64_t delta) {
     if (!bar_->isVisible()) {
         wheelRest_ = 0;
         return 1;
     }
+    // A synthetic event may carry any delta. Bounded to an int's range, it still scrolls any list
+    // from end to end, and scaled by a notch's pixels (an int too) it cannot overflow.
+    constexpr int64_t kDeltaLimit = std::numeric_limits<int32_t>::max();
+    delta = std::clamp(delta, -kDeltaLimit, kDeltaLimit);
     // Wheels that turn in finer steps than a notch add up until they make a pixel.
-    wheelRest_ += static_cast<int64_t>(delta) * WheelNotchPixels();
-    const int64_t pixels = wheelRest_ / kWheelNotch;
+    wheelRest_ += delta * WheelNotchPixels();
+    int64_t pixels = wheelRest_ / kWheelNotch;
     wheelRest_ -= pixels * kWheelNotch;
+    // No turn moves the cards further than all of them.
+    const int64_t reach = std::max(1, scroller_->ContentHeight());
+    pixels = std::clamp(pixels, -reach, reach);
     if (pixels == 0) {
         return 0;
     }

@@ -35,9 +35,9 @@ public:
 
     void RefreshCard(WatchedPhone& phone);
     // One notch of the wheel (a delta of 120) moves the cards by the platform's wheel lines, a
-    // third of a card row each; finer deltas move them in proportion. 0 when the wheel was
-    // handled, 1 when there is nothing to scroll.
-    int OnMouseWheel(int delta);
+    // third of a card row each; finer deltas move them in proportion, and no delta moves them
+    // past the list's ends. 0 when the wheel was handled, 1 when there is nothing to scroll.
+    int OnMouseWheel(int64_t delta);
     int WheelNotchPixels() const;
     void SetAutoScroll(int direction, bool on, CHalyxCard* card);
     bool IsAutoScrollActive() const { return autoScrollActive_; }

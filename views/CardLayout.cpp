@@ -1,8 +1,12 @@
 #include "views/CardLayout.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPointer>
 #include <algorithm>
 #include <array>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "calls/FindPresenceStatusIndex.h"
@@ -41,22 +45,61 @@ QString CardString(const std::string& text) {
     return ShownText(text, CharsForLines(kWidestCardText, 2));
 }
 
-// The height one line of text takes in a font (the height of "W" as drawn, leading included), so
-// that lines stacked at this pitch never touch. The card fonts have fixed pixel sizes, so each is
-// measured once, not for every card laid out.
-int LineHeight(CardFontKind font) {
-    static const std::array<int, kCardFontKinds> kHeights = [] {
-        std::array<int, kCardFontKinds> heights{};
-        for (size_t i = 0; i < heights.size(); ++i) {
-            heights[i] = QFontMetrics(CardFont(static_cast<CardFontKind>(i)))
-                             .boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop,
-                                           QStringLiteral("W"))
-                             .height();
+// What laying out a card measures for every card on every event, made once for each frame style:
+// the right edge inside the frame, the metrics of the card's fonts and the height a line takes in
+// each (the height of "W" as drawn, leading included, so that lines stacked at this pitch never
+// touch). Made again when the fonts the system offers change. GUI thread.
+class CardMeasures {
+public:
+    static const CardMeasures& Of(const CardTheme& theme) {
+        struct Cache {
+            std::map<const CardTheme*, std::unique_ptr<const CardMeasures>> made;
+            // The application whose font changes empty the cache.
+            QPointer<QGuiApplication> watched;
+        };
+        static Cache cache;
+        if (cache.watched != qGuiApp) {
+            cache.made.clear();
+            cache.watched = qGuiApp;
+            if (qGuiApp != nullptr) {
+                QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+                                 [] { cache.made.clear(); });
+            }
         }
-        return heights;
-    }();
-    return kHeights[static_cast<size_t>(font)];
-}
+        std::unique_ptr<const CardMeasures>& measures = cache.made[&theme];
+        if (!measures) {
+            measures = std::make_unique<const CardMeasures>(theme);
+        }
+        return *measures;
+    }
+
+    int InnerRight() const { return innerRight_; }
+    const QFontMetrics& Metrics(CardFontKind font) const {
+        return metrics_[static_cast<size_t>(font)];
+    }
+    int LineHeight(CardFontKind font) const { return lineHeights_[static_cast<size_t>(font)]; }
+
+    explicit CardMeasures(const CardTheme& theme) {
+        // A number may run on to 4 pixels short of the frame, where the body texts' own right
+        // edge would cut it.
+        const int frameRight = static_cast<int>(CardOutlinePath(theme).boundingRect().right());
+        innerRight_ = std::max(theme.textRight, frameRight - 4);
+        metrics_.reserve(kCardFontKinds);
+        for (size_t i = 0; i < kCardFontKinds; ++i) {
+            const QFontMetrics& metrics =
+                metrics_.emplace_back(CardFont(static_cast<CardFontKind>(i)));
+            lineHeights_[i] = metrics
+                                  .boundingRect(QRect(0, 0, 1000, 1000),
+                                                Qt::AlignLeft | Qt::AlignTop, QStringLiteral("W"))
+                                  .height();
+        }
+    }
+
+private:
+    int innerRight_ = 0;
+    std::vector<QFontMetrics> metrics_;
+    std::array<int, kCardFontKinds> lineHeights_{};
+};
 
 QSize ArtSize(int id) {
     const art::Recipe* recipe = art::Find(id);
@@ -71,6 +114,7 @@ public:
           look_(look),
           layout_(layout),
           theme_(GetCardTheme(look.cardType)),
+          measures_(CardMeasures::Of(theme_)),
           state_(GetCardCallState(phone)) {}
 
     void Build() {
@@ -139,6 +183,8 @@ private:
         }
     }
 
+    const QFontMetrics& Metrics(CardFontKind font) const { return measures_.Metrics(font); }
+
     // A body text's box ends left of the direction arrow where the two share rows.
     QRect ClearOfArrow(QRect box) const {
         const QRect& arrow = layout_.arrow.rect;
@@ -162,7 +208,7 @@ private:
         if (text.isEmpty()) {
             return false;
         }
-        const QFontMetrics metrics(CardFont(font));
+        const QFontMetrics& metrics = Metrics(font);
         const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(0, box.width()));
         if (!shown.isEmpty()) {
             layout_.texts.push_back(
@@ -191,15 +237,14 @@ private:
         CardFontKind font;
         bool cut;
     };
-    static Fit FitLine(const QString& text, int width, std::initializer_list<CardFontKind> fonts) {
+    Fit FitLine(const QString& text, int width, std::initializer_list<CardFontKind> fonts) const {
         for (CardFontKind font : fonts) {
-            if (QFontMetrics(CardFont(font)).horizontalAdvance(text) <= width) {
+            if (Metrics(font).horizontalAdvance(text) <= width) {
                 return {text, font, false};
             }
         }
         const CardFontKind last = *(fonts.end() - 1);
-        return {QFontMetrics(CardFont(last)).elidedText(text, Qt::ElideRight, std::max(0, width)),
-                last, true};
+        return {Metrics(last).elidedText(text, Qt::ElideRight, std::max(0, width)), last, true};
     }
 
     // A right-aligned line of a body row in the whole room the row has; a smaller font keeps the
@@ -212,7 +257,7 @@ private:
         const int flags =
             Qt::AlignRight | (fit.font == CardFontKind::Arial8 ? Qt::AlignTop : Qt::AlignBottom);
         if (!fit.shown.isEmpty()) {
-            const QFontMetrics metrics(CardFont(fit.font));
+            const QFontMetrics& metrics = Metrics(fit.font);
             layout_.texts.push_back({line, fit.shown, room, flags,
                                      metrics.boundingRect(room, flags, fit.shown), fit.font,
                                      colour});
@@ -223,13 +268,6 @@ private:
         return fit.cut;
     }
 
-    // The right edge a number may run on to, short of the card's frame, when the body texts'
-    // own right edge would cut it.
-    int InnerRight() const {
-        const int frameRight = static_cast<int>(CardOutlinePath(theme_).boundingRect().right());
-        return std::max(theme_.textRight, frameRight - 4);
-    }
-
     // A number in the row at top: in its fonts within the room up to right, else up to the card's
     // inner right edge (clear of the arrow); room tells where it went.
     Fit FitNumber(const QString& number, int top, int height, int right, QRect& room) const {
@@ -238,7 +276,8 @@ private:
         if (fit.cut) {
             const QRect wide =
                 Room(top, height,
-                     ClearOfArrow(QRect(kBodyLeft, top, InnerRight() - kBodyLeft, height)).right());
+                     ClearOfArrow(QRect(kBodyLeft, top, measures_.InnerRight() - kBodyLeft, height))
+                         .right());
             const Fit there = FitLine(number, wide.width(), kNumberFonts);
             if (!there.cut || there.shown.size() > fit.shown.size()) {
                 room = wide;
@@ -267,9 +306,9 @@ private:
                 ? FitLine(number, headerWidth,
                           {CardFontKind::Tahoma8, CardFontKind::Tahoma7Half, CardFontKind::Tahoma7})
                 : FitLine(badge, headerWidth, {CardFontKind::Tahoma9});
-        const QFontMetrics rightMetrics(CardFont(right.font));
+        const QFontMetrics& rightMetrics = Metrics(right.font);
         const int rightWidth = std::min(rightMetrics.horizontalAdvance(right.shown), headerWidth);
-        const int rowHeight = QFontMetrics(CardFont(CardFontKind::Tahoma8)).height();
+        const int rowHeight = Metrics(CardFontKind::Tahoma8).height();
         const QString left = name.isEmpty() && !badge.isEmpty() ? number : name;
         const bool leftIsNumber = left == number;
         const auto fitLeft = [&](int width) {
@@ -282,7 +321,7 @@ private:
         // number or badge takes the room up to there, the number or badge moving to its end.
         int headerRight = theme_.headerRight;
         if (fitLeft(std::max(0, headerRight - rightWidth - 5 - theme_.headerLeft)).cut) {
-            headerRight = std::max(headerRight, InnerRight());
+            headerRight = std::max(headerRight, measures_.InnerRight());
         }
         const QRect rightBox(headerRight - rightWidth, theme_.headerTop, rightWidth,
                              std::max(rowHeight, rightMetrics.height()));
@@ -307,8 +346,8 @@ private:
                 (leftFit.font == CardFontKind::Tahoma8 ? Qt::AlignTop : Qt::AlignBottom);
             layout_.texts.push_back(
                 {CardLine::HeaderLeft, leftFit.shown, leftBox, flags,
-                 QFontMetrics(CardFont(leftFit.font)).boundingRect(leftBox, flags, leftFit.shown),
-                 leftFit.font, colour});
+                 Metrics(leftFit.font).boundingRect(leftBox, flags, leftFit.shown), leftFit.font,
+                 colour});
         }
         if (!left.isEmpty() && (leftFit.cut || !shown)) {
             SetTip(kAreaHeaderName, leftBox.isEmpty() ? rightBox : leftBox, left);
@@ -319,7 +358,7 @@ private:
     int IdleBody() {
         const QString name = CardString(phone_.displayName);
         const int left = BodyLeft(kBodyLeft);
-        const QFontMetrics metrics(CardFont(CardFontKind::Tahoma9));
+        const QFontMetrics& metrics = Metrics(CardFontKind::Tahoma9);
         // A name that wraps cannot make room for the arrow in its first line alone: beside an
         // arrow (a dialling card) it starts below it, and keeps its width.
         const int top = layout_.arrow.id != 0
@@ -344,7 +383,7 @@ private:
                                      CardFontKind::Tahoma9, kCardTextColour});
         }
 
-        const int lineHeight = LineHeight(CardFontKind::Arial8);
+        const int lineHeight = measures_.LineHeight(CardFontKind::Arial8);
         const int numberTop = (shown.isEmpty() ? nameBox.top() : used.bottom()) + 3;
         const QRect numberBox =
             ClearOfArrow(QRect(left, numberTop, theme_.textRight - left, lineHeight));
@@ -360,7 +399,7 @@ private:
     // number is what the operator acts on: it takes a smaller font, or the row below the
     // direction arrow, before it is cut.
     int CallLines() {
-        const int lineHeight = LineHeight(CardFontKind::Arial8);
+        const int lineHeight = measures_.LineHeight(CardFontKind::Arial8);
         const std::string& remote = state_.call.remoteParty;
         const QString number = CardString(remote.substr(0, remote.find('@')));
         const QString name = CardString(state_.call.displayName);
@@ -420,7 +459,7 @@ private:
         if (state_.state != kPhoneOffHook || (phone_.type != kExtUser && active != 0)) {
             return y;
         }
-        const QFontMetrics metrics(CardFont(CardFontKind::Arial8));
+        const QFontMetrics& metrics = Metrics(CardFontKind::Arial8);
         const int64_t start =
             state_.call.talkStart != 0 ? state_.call.talkStart : state_.call.created;
         // While the operator holds the call aside the line says so instead of counting.
@@ -429,7 +468,7 @@ private:
                                  : CardString(TalkTimeText(start != 0 ? look_.now - start : 0));
         const int width = std::max(metrics.horizontalAdvance(QStringLiteral("00:00:00")),
                                    metrics.horizontalAdvance(text));
-        const int height = LineHeight(CardFontKind::Arial8);
+        const int height = measures_.LineHeight(CardFontKind::Arial8);
         const QRect box(theme_.textRight - width, y, width, height);
         AddLine(CardLine::TalkTime, text, box, Qt::AlignRight | Qt::AlignTop, CardFontKind::Arial8,
                 kCardTextColour);
@@ -441,11 +480,11 @@ private:
         if (activeCalls_ <= 0) {
             return;
         }
-        const QFontMetrics metrics(CardFont(CardFontKind::Arial8));
+        const QFontMetrics& metrics = Metrics(CardFontKind::Arial8);
         const QString text = CardString(CallCountText(activeCalls_, look_.now - earliest_));
         const int width = metrics.horizontalAdvance(text);
         const QRect box(theme_.textRight - width - 5, y, width + 5,
-                        LineHeight(CardFontKind::Arial8));
+                        measures_.LineHeight(CardFontKind::Arial8));
         layout_.callCountArea = box;
         layout_.queueArea = box;
         if (phone_.type == kExtAcdGroup) {
@@ -465,7 +504,7 @@ private:
             return;
         }
         const QRect& icon = layout_.presenceArea;
-        const int lineHeight = LineHeight(CardFontKind::Tahoma8Half);
+        const int lineHeight = measures_.LineHeight(CardFontKind::Tahoma8Half);
         const int left = icon.right() + 4;
         const int right =
             layout_.callCountArea.isNull() ? theme_.textRight : layout_.callCountArea.left() - 2;
@@ -493,6 +532,7 @@ private:
     const CardLook& look_;
     CardLayout& layout_;
     const CardTheme& theme_;
+    const CardMeasures& measures_;
     const CardCallState state_;
     int64_t earliest_ = 0;
     int activeCalls_ = 0;

@@ -53,7 +53,6 @@ void IncomingAlertQueue::ShowWaiting(bool update) {
         currentCount_ += waiting_;
     } else {
         current_ = makeAlert_ ? makeAlert_() : new CIncomingAlertWnd();
-        ++made_;
         currentCount_ = waiting_;
     }
     waiting_ = 0;

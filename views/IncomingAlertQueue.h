@@ -15,16 +15,18 @@
 class QWidget;
 
 // Brings the alerts of arriving messages to the screen at the pace a person can read them, however
-// fast the messages come. A message after a quiet half second opens an alert of its own at once
-// (several that arrive together: one alert for the newest, counting the others, "+N more").
-// What arrives in the half second after a showing waits for its end; then the alert of that
-// showing, while it is still open, is brought up to date with the newest message and the count
-// of all it stands for, so a flood keeps one alert however long it lasts. No message goes
-// uncounted: every one is either the message an alert shows or one of its count. The messenger
-// pane owns one; the alerts own themselves. GUI thread.
+// fast the messages come. Messages that find the queue at rest open an alert at once (several
+// that arrive together: one alert for the newest, counting the others, "+N more"), and the pace
+// starts: a beat every half second. What arrives meanwhile waits for the next beat. Then, when the
+// alert of the last showing is still showing (open, neither clicked nor timed out), it is brought
+// up to date in place with the newest message and the count of all it stands for, and its five
+// seconds start again, so a flood keeps one alert however long it lasts; else a new alert stands
+// for what waited. A beat with nothing waiting puts the queue at rest. No message goes uncounted:
+// every one is either the message an alert shows or one of its count. The messenger pane owns
+// one; the alerts own themselves. GUI thread.
 class IncomingAlertQueue {
 public:
-    // Timer 1 ends the pause between two showings.
+    // Timer 1 beats the pace while messages keep coming.
     static constexpr uint32_t kTimerPace = 1;
     static constexpr int kPaceMs = 500;
     using AlertFactory = std::function<CIncomingAlertWnd*()>;
@@ -43,13 +45,6 @@ public:
     void OnTimer(uint32_t id);
     NumberedTimers& Timers() { return timers_; }
 
-    // The alert of the last showing while it is open; null after it closed.
-    CIncomingAlertWnd* Current() const { return current_.data(); }
-    // Messages waiting for the next showing.
-    int Waiting() const { return waiting_; }
-    // How many alert windows were made so far.
-    int AlertsMade() const { return made_; }
-
 private:
     // A new alert, or with update the open one brought up to date.
     void ShowWaiting(bool update);
@@ -65,5 +60,4 @@ private:
     QPointer<CIncomingAlertWnd> current_;
     // The messages the current alert stands for: the one it shows and those it counts.
     int currentCount_ = 0;
-    int made_ = 0;
 };

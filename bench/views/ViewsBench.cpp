@@ -5,7 +5,9 @@
 // refill and a scroll, each timed until the list is drawn (goal: every frame within 16 ms). And a
 // message of 3 MB without a blank from any extension: its alert laid out and painted, and the
 // conversation list refilled and painted with it (goal: under one frame, 16 ms, each, the GUI
-// thread's processor time).
+// thread's processor time). And a card laid out as each event of its extension lays it out, in
+// both frame styles, idle and in calls whose names and numbers need their smaller fonts (no goal:
+// the time of one card, to compare).
 #include <benchmark/benchmark.h>
 
 #include <QWidget>
@@ -16,6 +18,8 @@
 
 #include "bench/support/BenchGoals.h"
 #include "bench/support/DrawnFrames.h"
+#include "calls/watch/ExtensionType.h"
+#include "calls/watch/WatchedPhone.h"
 #include "shell/CHalyxScrollBar.h"
 #include "store/CContactStore.h"
 #include "store/CHistoryManager.h"
@@ -23,6 +27,7 @@
 #include "views/CFilteredMsgHistoryList.h"
 #include "views/CHalyxContactsList.h"
 #include "views/CIncomingAlertWnd.h"
+#include "views/CardLayout.h"
 
 namespace {
 
@@ -217,6 +222,73 @@ void HugeMessageConversation(benchmark::State& state) {
     }
 }
 BENCHMARK(HugeMessageConversation)->Unit(benchmark::kMillisecond);
+
+// The cards an event lays out again: an idle user whose name wraps, a user talking with a caller
+// whose name and number want the smaller fonts, a ringing one beside its arrow, and a queue.
+std::vector<WatchedPhone> CardsToLayOut() {
+    std::vector<WatchedPhone> phones;
+    auto phone = [&phones](int type, const std::string& name) -> WatchedPhone& {
+        WatchedPhone& made = phones.emplace_back();
+        made.type = type;
+        made.number = "4711";
+        made.displayName = name;
+        made.dialogAnswered = 1;
+        made.dialogSubscribed = 1;
+        made.presenceAnswered = 1;
+        made.presenceSubscribed = 1;
+        made.status = "Online";
+        made.customNote = "Back after lunch, ask for Joanna";
+        return made;
+    };
+    phone(kExtUser, "Maximilian Alexander Fitzgerald-Lindqvist");
+    for (const auto& [state, direction] : {std::pair{kPhoneOffHook, 1}, {kPhoneRing, 0}}) {
+        WatchedPhone& busy = phone(kExtUser, "Joanna Sandoval");
+        WatchCallInfo call;
+        call.callId = 7;
+        call.state = state;
+        call.direction = direction;
+        call.displayName = "Bartholomew Kensington-Whitaker";
+        call.remoteParty = "+441632960000123@pbx.example.com";
+        call.created = 1'000'000 - 65;
+        call.talkStart = state == kPhoneOffHook ? call.created : 0;
+        call.active = 1;
+        busy.calls.push_back(call);
+        busy.callCount = 1;
+        busy.lineState = state;
+    }
+    WatchedPhone& queue = phone(kExtAcdGroup, "Sales queue");
+    for (int32_t id = 1; id <= 3; ++id) {
+        WatchCallInfo call;
+        call.callId = id;
+        call.state = kPhoneRing;
+        call.remoteParty = std::to_string(5550100 + id);
+        call.created = 1'000'000 - 30 * id;
+        call.active = 1;
+        queue.calls.push_back(call);
+    }
+    queue.callCount = 3;
+    queue.lineState = kPhoneRing;
+    return phones;
+}
+
+void CardLayoutPerEvent(benchmark::State& state) {
+    const std::vector<WatchedPhone> phones = CardsToLayOut();
+    int64_t cards = 0;
+    for (auto _ : state) {
+        for (int cardType : {0, 1}) {
+            for (const WatchedPhone& phone : phones) {
+                CardLook look;
+                look.cardType = cardType;
+                look.now = 1'000'000;
+                benchmark::DoNotOptimize(LayoutCard(phone, look));
+                ++cards;
+            }
+        }
+    }
+    // Cards a second: one card's time is its inverse.
+    state.SetItemsProcessed(cards);
+}
+BENCHMARK(CardLayoutPerEvent)->Unit(benchmark::kMicrosecond);
 
 const BenchGoals kGoals([](const FigureReporter& figures) {
     std::printf("windows painted on: %s\n", WindowPlatformText().c_str());

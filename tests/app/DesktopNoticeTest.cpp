@@ -9,6 +9,7 @@
 #include "support/CallRecordNotice.h"
 #include "support/qt/RecordingNotifier.h"
 #include "support/qt/RecordingTray.h"
+#include "support/qt/ShownAlerts.h"
 
 namespace {
 
@@ -142,7 +143,8 @@ TEST_F(DesktopNotice, WithATrayOnlyAHiddenWindowSendsNotices) {
     ASSERT_TRUE(Message("\"Ann Baker\" <sip:201@127.0.0.1>", "In sight", "7201"));
     // Taken (and stored, and shown) before the console answers.
     ASSERT_TRUE(WaitDocument({{"method", "responseim"}, {"id", "7201"}}, since).has_value());
-    ASSERT_TRUE(ProcessUntil([&] { return Messenger().Alerts().AlertsMade() > 0; }));
+    ASSERT_TRUE(ProcessUntil([&] { return !ShownAlerts().empty(); }));
+    EXPECT_EQ(ShownAlerts().back()->Record().body, "In sight");
     EXPECT_TRUE(desktop->notices.empty());
 
     Frame().showMinimized();

@@ -10,6 +10,7 @@
 #include "calls/DialerServices.h"
 #include "dialer/CHalyxDialer.h"
 #include "panes/CHalyxMessengerWnd.h"
+#include "platform/ManualClock.h"
 #include "platform/Payload.h"
 #include "shell/CAddressTextBox.h"
 #include "shell/CDimWnd.h"
@@ -28,7 +29,9 @@
 #include "store/WinConfig.h"
 #include "store/WinLayout.h"
 #include "store/WinProfile.h"
+#include "support/LogTail.h"
 #include "support/RefusingPort.h"
+#include "support/TestExchange.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/RecordingTray.h"
 #include "support/qt/ThrowawayApp.h"
@@ -49,18 +52,22 @@ private:
 };
 
 // The application without a frame of its own: each test makes the frame with the program's
-// panes (no settings windows unless the test brings some).
+// panes (no settings windows unless the test brings some). Time runs on a clock the test moves.
 class MainFrame : public ::testing::Test {
 protected:
     void SetUp() override { StartApp(); }
-    void TearDown() override { EndApp(); }
+    void TearDown() override {
+        if (app && HasFailure()) {
+            PrintLogTail(app->GetAppDataFolder() + "Logs/halyx.log");
+        }
+        EndApp();
+        exchange.Stop();
+    }
 
     void StartApp(SetupWindows::Factory setupWindows = {}) {
         CHalyxApp::Setup setup = ThrowawayAppSetup(dir.path().toStdString());
         setup.setupWindows = std::move(setupWindows);
-        // Each application's call manager starts from a link of its own, as the program's does.
-        link = std::make_unique<ConnectionStatus>();
-        setup.linkState = link.get();
+        setup.clock = &clock;
         app = std::make_unique<CHalyxApp>(std::move(setup));
         ASSERT_TRUE(app->InitInstance());
     }
@@ -70,19 +77,60 @@ protected:
         app.reset();
     }
 
+    // The profile names the server on that port (the operator "200"/"secret") and is set up.
+    void UseServer(uint16_t port) {
+        HudConfig& hud = app->GetProfile()->GetConfig()->GetHudConfig();
+        hud.serverAddress = "127.0.0.1";
+        hud.serverPort = port;
+        hud.username = "200";
+        hud.password = "secret";
+        hud.initialSetup = 0;
+    }
+    // The frame of a profile that names the test exchange on loopback, not yet connected.
+    void MakeExchangeFrame() {
+        TestExchangeOptions options;
+        options.scenario = {{"users", {{"200", "secret"}}}};
+        ASSERT_TRUE(exchange.Start(options)) << exchange.LastError();
+        UseServer(exchange.Port());
+        MakeFrame();
+    }
+    void MakeSignedInFrame() {
+        MakeExchangeFrame();
+        SignIn();
+    }
+    // Timer 4 connects and the exchange takes the sign-in, on the link that becomes the
+    // console's own (its downloads open links of their own after it).
+    void SignIn() {
+        const int since = exchange.NextIndex();
+        frame->OnTimer(CMainFrame::kTimerConnect);
+        ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return Link().IsConnected(); }))
+            << "never signed in";
+        const std::vector<RecordedDocument> first = exchange.Documents({}, since);
+        ASSERT_FALSE(first.empty());
+        consoleLink = first.front().link;
+    }
+    // The downloads the sign-in started (the media list, the speed dials, the presence list)
+    // have ended: only the link keeps the shut-down waiting.
+    void WaitForDownloads() {
+        ASSERT_TRUE(QtTestApp::ProcessUntil([&] {
+            return frame->CallManager()->WaitForCommands(0);
+        })) << "the sign-in's downloads never ended";
+    }
+
     void MakeFrame() {
         frame = std::make_unique<CMainFrame>(*app, ProgramPanes());
         ASSERT_TRUE(frame->Create());
         frame->SetTrayHooks(&chrome);
     }
 
-    // Where the frame's link stands: no exchange here brings it anywhere, the test puts it.
-    ConnectionStatus& Link() { return *link; }
+    // Where the frame's link stands.
+    const ConnectionStatus& Link() const { return frame->CallManager()->Connection(); }
     CHalyxDialer& Dialer() { return dynamic_cast<CHalyxDialer&>(*frame->DialerPane()); }
 
-    // Plays the dimming overlay's fade from its timer to its end.
     QTemporaryDir dir;
-    std::unique_ptr<ConnectionStatus> link;
+    ManualClock clock;
+    TestExchange exchange;
+    int consoleLink = 0;
     std::unique_ptr<CHalyxApp> app;
     std::unique_ptr<CMainFrame> frame;
     RecordingTray chrome;
@@ -137,18 +185,17 @@ TEST_F(MainFrame, CreatesItsPanesByIdRegistersThemInOrderAndLaysThemOut) {
 }
 
 TEST_F(MainFrame, StartsItsConnectAndMouseTimersAndConnectsOnTimerFour) {
-    RefusingPort exchange;
-    HudConfig& hud = app->GetProfile()->GetConfig()->GetHudConfig();
-    hud.serverAddress = "127.0.0.1";
-    hud.serverPort = exchange.Port();
-    hud.initialSetup = 0;
+    RefusingPort refusing;
+    UseServer(refusing.Port());
     MakeFrame();
     EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
     EXPECT_TRUE(frame->IsTimerRunning(CMainFrame::kTimerMouseOutside));
     EXPECT_EQ(Link().ReconnectAttempts(), 1);
 
-    // The profile was set up already: timer 4 switches reconnection on and connects.
-    Link().DisableAutoReconnect();
+    // The profile was set up already: timer 4 switches reconnection on and connects, even after
+    // the operator's own disconnect had switched it off.
+    frame->CallManager()->DisconnectByUser();
+    ASSERT_FALSE(Link().AutoReconnect());
     frame->OnTimer(CMainFrame::kTimerConnect);
     EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
     EXPECT_TRUE(Link().AutoReconnect());
@@ -157,9 +204,12 @@ TEST_F(MainFrame, StartsItsConnectAndMouseTimersAndConnectsOnTimerFour) {
 }
 
 TEST_F(MainFrame, SuspendDisconnectsWithoutReconnectingAndResumeConnectsASecondLater) {
-    MakeFrame();
+    MakeSignedInFrame();
+    // The exchange dropped the link and the console counts its way back.
+    ASSERT_TRUE(exchange.CloseLink(consoleLink));
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return Link().IsDisconnected(); }));
+    ASSERT_EQ(Link().ReconnectAttempts(), 2);
     frame->KillReconnectTimer();
-    Link().CountReconnectAttempt();
 
     frame->OnPowerBroadcast(CMainFrame::kPowerSuspend);
     EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerMouseOutside));
@@ -168,8 +218,11 @@ TEST_F(MainFrame, SuspendDisconnectsWithoutReconnectingAndResumeConnectsASecondL
     EXPECT_EQ(Link().ReconnectAttempts(), 1);
     EXPECT_TRUE(Link().IsDisconnected());
 
-    // The sign-out had not finished when the system slept.
-    Link().BeginDisconnecting(true);
+    // Signed in again, the system sleeps before the sign-out has finished (its clock stands).
+    frame->OnPowerBroadcast(CMainFrame::kPowerResumeAutomatic);
+    SignIn();
+    frame->OnPowerBroadcast(CMainFrame::kPowerSuspend);
+    ASSERT_TRUE(Link().IsDisconnecting());
     frame->OnPowerBroadcast(CMainFrame::kPowerBatteryLow);
     EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerConnect));
     frame->OnPowerBroadcast(CMainFrame::kPowerResumeAutomatic);
@@ -198,7 +251,8 @@ TEST_F(MainFrame, ExitIsRefusedWhileASettingsWindowIsOpen) {
 
 // The shut-down as the call manager's state moves on: each tick either waits or saves.
 TEST_F(MainFrame, ShutDownWaitsForTheDisconnectThenSavesAndCloses) {
-    MakeFrame();
+    MakeSignedInFrame();
+    WaitForDownloads();
     frame->show();
     ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return frame->isVisible(); }));
     frame->OnCommand(kCmdExit);
@@ -215,21 +269,23 @@ TEST_F(MainFrame, ShutDownWaitsForTheDisconnectThenSavesAndCloses) {
     frame->OnCommand(kCmdExit);
     EXPECT_EQ(chrome.calls.size(), 1u);
 
+    // The sign-out waits for its moment on a clock that stands, until the exchange lets go.
     struct Step {
         const char* name;
-        int32_t state;
+        bool letGo;
         bool saved;
     } steps[] = {
-        {"still signing out", ConnectionState::Disconnecting, false},
-        {"again", ConnectionState::Disconnecting, false},
-        {"signed out", ConnectionState::Disconnected, true},
+        {"still signing out", false, false},
+        {"again", false, false},
+        {"signed out", true, true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        if (step.state == ConnectionState::Disconnecting) {
-            Link().BeginDisconnecting(true);
+        if (step.letGo) {
+            ASSERT_TRUE(exchange.CloseLink(consoleLink));
+            ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return Link().IsDisconnected(); }));
         } else {
-            Link().MarkDisconnected();
+            ASSERT_TRUE(Link().IsDisconnecting());
         }
         frame->OnTimer(CMainFrame::kTimerShutDown);
         EXPECT_EQ(frame->IsSaved(), step.saved);
@@ -243,11 +299,13 @@ TEST_F(MainFrame, ShutDownWaitsForTheDisconnectThenSavesAndCloses) {
 }
 
 TEST_F(MainFrame, ShutDownSavesWithinItsBoundWhenTheExchangeNeverAnswers) {
-    MakeFrame();
+    MakeSignedInFrame();
     frame->setGeometry(40, 50, 700, 560);
     const QRect placed = frame->geometry();
+    // The exchange reads nothing more: the sign-out is never answered.
+    ASSERT_TRUE(exchange.Stall(consoleLink));
     frame->OnCommand(kCmdExit);
-    Link().BeginDisconnecting(true);
+    ASSERT_TRUE(Link().IsDisconnecting());
     for (int tick = 1; tick < CMainFrame::kShutDownLimitTicks; ++tick) {
         frame->OnTimer(CMainFrame::kTimerShutDown);
         ASSERT_FALSE(frame->IsSaved()) << tick;
@@ -336,7 +394,7 @@ TEST_F(MainFrame, TrayNotificationsAndBalloons) {
 // A number meant for no pane in particular (a list dropped it on itself) goes to the pane that
 // was active when it was last switched inactive, while connected.
 TEST_F(MainFrame, ANumberForNoPaneInParticularGoesToTheLastActivePane) {
-    MakeFrame();
+    MakeExchangeFrame();
     frame->show();
     auto& messenger = dynamic_cast<CHalyxMessengerWnd&>(*frame->MessengerPane());
     const auto handOver = [&](const std::string& number) {
@@ -352,10 +410,9 @@ TEST_F(MainFrame, ANumberForNoPaneInParticularGoesToTheLastActivePane) {
 
     handOver("201");
     EXPECT_EQ(messenger.AddressBox()->Text(), "") << "not connected";
-    Link().MarkConnected();
+    SignIn();
     handOver("202");
     EXPECT_EQ(messenger.AddressBox()->Text(), "202");
-    Link().MarkDisconnected();
 }
 
 TEST_F(MainFrame, TheFrameMenuShowsNoStatusWhileDisconnected) {

@@ -11,6 +11,7 @@
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinProfile.h"
+#include "support/qt/ShownAlerts.h"
 #include "views/CIncomingAlertWnd.h"
 
 namespace {
@@ -64,12 +65,13 @@ TEST_F(MessageFlood, ABurstIsStoredAndAnsweredWholeWithOneAlert) {
         EXPECT_EQ(taken.params[1], true);
     }
 
-    CHalyxMessengerWnd& messenger = Messenger();
-    ASSERT_TRUE(ProcessUntil([&] { return messenger.Alerts().Waiting() == 0; }));
-    EXPECT_EQ(messenger.Alerts().AlertsMade(), 1);
-    CIncomingAlertWnd* alert = messenger.Alerts().Current();
-    ASSERT_NE(alert, nullptr);
-    EXPECT_TRUE(alert->isVisible());
+    // However the burst came in pieces, one alert on the screen stands for all of it.
+    ASSERT_TRUE(ProcessUntil([&] {
+        const std::vector<CIncomingAlertWnd*> shown = ShownAlerts();
+        return !shown.empty() && shown.back()->Record().body == "burst 1000";
+    })) << "the alert never showed the newest message";
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    CIncomingAlertWnd* alert = ShownAlerts().front();
     EXPECT_EQ(alert->Record().body, "burst 1000");
     EXPECT_EQ(alert->More(), kBurst - 1);
     EXPECT_EQ(alert->Title(), "New message (+999 more)");
@@ -119,9 +121,8 @@ TEST_F(MessageFlood, AMessageWithANulAndBadBytesIsKeptStoredAndShown) {
     }
     row.FreeQuery();
 
-    CIncomingAlertWnd* alert = Messenger().Alerts().Current();
-    ASSERT_NE(alert, nullptr);
-    EXPECT_TRUE(alert->isVisible());
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    CIncomingAlertWnd* alert = ShownAlerts().front();
     EXPECT_EQ(alert->Record().body, shown);
     EXPECT_EQ(alert->Record().sender.name, "Ann" + R);
 }

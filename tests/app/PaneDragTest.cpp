@@ -41,7 +41,6 @@ ContactFieldMap Person(const std::string& first, const std::string& number) {
 class PaneDrag : public WholeProgram {
 protected:
     void SetUp() override {
-        linkState = &link;
         StartExchange();
         StartConsole();
         SignIn();
@@ -94,8 +93,6 @@ protected:
     }
     QString MessengerNumber() const { return messenger->AddressBox()->Text(); }
 
-    // Where the console's link stands, for the test to put it elsewhere.
-    ConnectionStatus link;
     CMainFrame* frame = nullptr;
     CContactStore* store = nullptr;
     CHalyxDialer* dialer = nullptr;
@@ -129,14 +126,18 @@ TEST_F(PaneDrag, CallAndVoiceMailRowsDragTheirPartysNumber) {
     EXPECT_FALSE(calls->IsDragRunning());  // the pop-ups come back after the drop
     EXPECT_EQ(frame->DragDrop().GetState(), CDragDropMgr::kIdle);
 
-    // Not connected: the target refuses, the drop is ignored, the list still comes back.
-    link.MarkDisconnected();
+    // The exchange drops the link: the target refuses, the drop is ignored, the list still
+    // comes back. Signed in again, the console takes numbers again.
+    const CCallManager& manager = *frame->CallManager();
+    ASSERT_TRUE(CloseConsoleLink());
+    ASSERT_TRUE(ProcessUntil([&] { return manager.Connection().IsDisconnected(); }));
     DragOnto(calls, row, messenger);
     EXPECT_TRUE(dragged);
     EXPECT_FALSE(allowed);
     EXPECT_EQ(MessengerNumber(), "");
     EXPECT_FALSE(calls->IsDragRunning());
-    link.MarkConnected();
+    SignIn();
+    ASSERT_TRUE(manager.Connection().IsConnected());
 
     frame->ShowPane(kPaneVoicemail, true);
     VoiceMailInfo mail;

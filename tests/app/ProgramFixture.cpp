@@ -113,7 +113,6 @@ CHalyxApp::Setup WholeProgram::ConsoleSetup() const {
     }
     setup.pointer = pointerSource;
     setup.soundOutput = soundOutput;
-    setup.linkState = linkState;
     setup.clock = clock;
     WireProgram(setup);
     return setup;

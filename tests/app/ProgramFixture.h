@@ -29,7 +29,6 @@ class QLabel;
 class SetupDialogs;
 class CVoiceMailList;
 class Clock;
-class ConnectionStatus;
 class PointerSource;
 class SoundOutput;
 class WatchedPhone;
@@ -165,9 +164,6 @@ protected:
     const PointerSource* pointerSource = nullptr;
     // The audio output the console plays on; the system's when null.
     const SoundOutput* soundOutput = nullptr;
-    // Where the console's link stands, for a test to put it elsewhere; the call manager's own
-    // when null.
-    ConnectionStatus* linkState = nullptr;
     // What the console measures time on (its loop's timers, the link's time-outs); the steady
     // clock when null.
     Clock* clock = nullptr;

@@ -530,10 +530,14 @@ TEST_F(CallEventsTest, AFloodIsHandedOnInPiecesEachTakenAfterItsListeners) {
     }
 }
 
-// A listener that takes messages one at a time gets each of a burst in order.
-TEST_F(CallEventsTest, BurstReachesAOneAtATimeListenerInOrder) {
-    struct OneAtATime : CallManagerListener {
-        void OnImArrived(const ImEvent& im) override { bodies.push_back(im.MsgBody); }
+// Each message of a burst reaches the listener once, in the order the messages came.
+TEST_F(CallEventsTest, BurstReachesAListenerInOrder) {
+    struct EachOnce : CallManagerListener {
+        void OnImsArrived(const std::vector<ImEvent>& ims) override {
+            for (const ImEvent& im : ims) {
+                bodies.push_back(im.MsgBody);
+            }
+        }
         Lines bodies;
     } single;
     manager.AddListener(single);

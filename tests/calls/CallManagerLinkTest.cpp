@@ -72,7 +72,11 @@ public:
 
 class ImListener : public CallManagerListener {
 public:
-    void OnImArrived(const ImEvent& im) override { arrived.push_back(im.From + ": " + im.MsgBody); }
+    void OnImsArrived(const std::vector<ImEvent>& ims) override {
+        for (const ImEvent& im : ims) {
+            arrived.push_back(im.From + ": " + im.MsgBody);
+        }
+    }
     void OnImResponse(const uint64_t* id, const IntPairEvent& result) override {
         responses.push_back(std::to_string(*id) + " " + std::to_string(result.first) + " " +
                             std::to_string(result.second));

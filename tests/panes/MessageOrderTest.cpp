@@ -88,11 +88,11 @@ TEST(MessengerClockStep, MessagesStayInArrivalOrderWhenTheClockIsSetBack) {
     CHalyxMessengerWnd pane(&manager, loop, &config, nullptr, &history);
     ASSERT_TRUE(pane.Create(frame.Handle()));
 
-    pane.OnImArrived(OrderedIm("first"));
+    pane.OnImsArrived({OrderedIm("first")});
     clock.Advance(seconds(30));
-    pane.OnImArrived(OrderedIm("second"));
+    pane.OnImsArrived({OrderedIm("second")});
     clock.SetWallSeconds(clock.WallSeconds() - 3600);
-    pane.OnImArrived(OrderedIm("third"));
+    pane.OnImsArrived({OrderedIm("third")});
     clock.Advance(seconds(5));
     pane.OnImsArrived({OrderedIm("fourth"), OrderedIm("fifth")});
 

@@ -32,6 +32,7 @@
 #include "store/WinConfig.h"
 #include "support/LinkSignals.h"
 #include "support/qt/QtTestApp.h"
+#include "support/qt/ShownAlerts.h"
 #include "views/CFilteredMsgHistoryList.h"
 #include "views/CHistoryInfoWnd.h"
 #include "views/CIncomingAlertWnd.h"
@@ -279,11 +280,11 @@ TEST_F(MessengerPaneTest, ThePartyListSlidesOpenAndClosed) {
 
 TEST_F(MessengerPaneTest, ArrivingMessagesAreStoredAndAlerted) {
     const uint64_t last = history.LastMessageId();
-    pane->OnImArrived(Arrived("\"Ann Baker\" <201@pbx.local>", "Are you free?"));
+    pane->OnImsArrived({Arrived("\"Ann Baker\" <201@pbx.local>", "Are you free?")});
     // After a quiet pause the next message gets an alert of its own.
     pane->Alerts().OnTimer(IncomingAlertQueue::kTimerPace);
     EXPECT_FALSE(pane->Alerts().Timers().IsRunning(IncomingAlertQueue::kTimerPace));
-    pane->OnImArrived(Arrived("202", "Lunch?"));
+    pane->OnImsArrived({Arrived("202", "Lunch?")});
     ASSERT_EQ(history.GetMessages().size(), 2u);
     std::vector<uint64_t> ids;
     for (const auto& entry : history.GetMessages()) {
@@ -352,25 +353,23 @@ TEST_F(MessengerPaneTest, ABurstIsStoredWholeAndAlertedOnceWithTheOthersCounted)
     const auto& rows = static_cast<CMessageHistoryList*>(pane->MessageList())->MessageRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].record.body, "message 1000");
-    ASSERT_EQ(pane->OpenAlerts().Alerts().size(), 1u);
-    CIncomingAlertWnd* alert = pane->OpenAlerts().Alerts().front();
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    CIncomingAlertWnd* alert = ShownAlerts().front();
     EXPECT_EQ(alert->Record().body, "message 1000");
     EXPECT_EQ(alert->More(), 999);
     EXPECT_EQ(alert->Title(), "New message (+999 more)");
-    EXPECT_EQ(pane->Alerts().AlertsMade(), 1);
 
     // More during the pause wait for its end; then the same alert shows the newest.
-    pane->OnImArrived(Arrived("202", "one more"));
-    pane->OnImArrived(Arrived("203", "the last"));
+    pane->OnImsArrived({Arrived("202", "one more")});
+    pane->OnImsArrived({Arrived("203", "the last")});
     EXPECT_EQ(history.GetMessages().size(), 1002u);
     EXPECT_EQ(alert->Record().body, "message 1000");
-    EXPECT_EQ(pane->Alerts().Waiting(), 2);
+    EXPECT_EQ(alert->Title(), "New message (+999 more)");
     pane->Alerts().OnTimer(IncomingAlertQueue::kTimerPace);
-    ASSERT_EQ(pane->OpenAlerts().Alerts().size(), 1u);
-    EXPECT_EQ(pane->OpenAlerts().Alerts().front(), alert);
+    EXPECT_EQ(ShownAlerts(), std::vector<CIncomingAlertWnd*>{alert});
     EXPECT_EQ(alert->Record().body, "the last");
     EXPECT_EQ(alert->More(), 1001);
-    EXPECT_EQ(pane->Alerts().AlertsMade(), 1);
+    EXPECT_EQ(alert->Title(), "New message (+1001 more)");
 
     // A click on it opens the conversation of the newest message.
     alert->OnLButtonDown(alert->MessageArea().center());

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -332,6 +333,56 @@ TEST_F(CardDragTest, AWheelNotchMovesTheCardsByTheWheelLinesOfACardRow) {
             QApplication::sendEvent(view_, &wheel);
         }
         EXPECT_EQ(list().ScrollPosition(), row.moved);
+        EXPECT_EQ(card(4).pos(), GridPlace(4)) << "the cards moved with the list";
+    }
+    QApplication::setWheelScrollLines(savedLines);
+}
+
+// A wheel event may carry any delta (a synthetic one more than a wheel ever turns): the cards
+// move the delta's way and stop at the list's ends, whatever the delta and however many pixels a
+// notch makes.
+TEST_F(CardDragTest, AnyWheelDeltaMovesTheCardsItsWayAndStopsAtTheEnds) {
+    const int savedLines = QApplication::wheelScrollLines();
+    CCardContainerWnd& container = view_->Container();
+    const int last = list().Grid().contentHeight - list().height();
+    constexpr int kTop = 0;
+    constexpr int kBottom = 1;
+    struct Row {
+        const char* what;
+        int lines;
+        int from;
+        int64_t delta;
+        // Where the list may stand after the turn: at most a pixel apart for a step finer than a
+        // pixel, whose rest carries over.
+        int low;
+        int high;
+    };
+    const int notch = CardGrid::kCellHeight;  // three lines of a third of a row
+    const Row rows[] = {
+        {"no turn", 3, kTop, 0, 0, 0},
+        {"the finest step down", 3, kTop, -1, 0, 1},
+        {"the finest step up", 3, kBottom, 1, last - 1, last},
+        {"a notch down", 3, kTop, -120, notch, notch},
+        {"a notch up", 3, kBottom, 120, last - notch, last - notch},
+        {"the least int down", 3, kTop, INT32_MIN, last, last},
+        {"the least int down, a notch of more pixels than its delta", 4, kTop, INT32_MIN, last,
+         last},
+        {"the greatest int up", 4, kBottom, INT32_MAX, 0, 0},
+        {"the least delta down", 4, kTop, INT64_MIN, last, last},
+        {"the greatest delta up", 4, kBottom, INT64_MAX, 0, 0},
+        {"the least delta at the bottom", 3, kBottom, INT64_MIN, last, last},
+        {"the greatest delta at the top", 3, kTop, INT64_MAX, 0, 0},
+    };
+    ASSERT_GT(last, notch) << "the list scrolls by more than a notch";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QApplication::setWheelScrollLines(row.lines);
+        ASSERT_GT(container.WheelNotchPixels(), row.lines == 4 ? 120 : 0);
+        ASSERT_EQ(container.OnMouseWheel(row.from == kTop ? 120 * 30 : -120 * 30), 0);
+        ASSERT_EQ(list().ScrollPosition(), row.from == kTop ? 0 : last);
+        EXPECT_EQ(container.OnMouseWheel(row.delta), 0);
+        EXPECT_GE(list().ScrollPosition(), row.low);
+        EXPECT_LE(list().ScrollPosition(), row.high);
         EXPECT_EQ(card(4).pos(), GridPlace(4)) << "the cards moved with the list";
     }
     QApplication::setWheelScrollLines(savedLines);

@@ -13,6 +13,7 @@
 #include "shell/MainFrameMessages.h"
 #include "shell/ShownText.h"
 #include "support/qt/QtTestApp.h"
+#include "support/qt/ShownAlerts.h"
 #include "views/CIncomingAlertWnd.h"
 #include "views/IncomingAlertQueue.h"
 
@@ -176,8 +177,8 @@ TEST_F(IncomingAlertQueueTest, AFloodKeepsOneAlertWithTheNewestAndTheCount) {
     queue.SetMainWindow(frame.Handle());
     // The first of a burst opens an alert at once, the others of it counted.
     Arrive(1, 10);
-    ASSERT_EQ(openAlerts->Alerts().size(), 1u);
-    CIncomingAlertWnd* alert = openAlerts->Alerts().front();
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    CIncomingAlertWnd* alert = ShownAlerts().front();
     EXPECT_EQ(alert->Record().body, "message 10");
     EXPECT_EQ(alert->More(), 9);
     EXPECT_EQ(alert->Title(), "New message (+9 more)");
@@ -187,60 +188,62 @@ TEST_F(IncomingAlertQueueTest, AFloodKeepsOneAlertWithTheNewestAndTheCount) {
     // What comes during the pause waits; at its end the open alert is brought up to date.
     Arrive(11, 11);
     Arrive(12, 400);
-    EXPECT_EQ(queue.Waiting(), 390);
+    EXPECT_EQ(ShownAlerts(), std::vector<CIncomingAlertWnd*>{alert});
     EXPECT_EQ(alert->Record().body, "message 10");
+    EXPECT_EQ(alert->Title(), "New message (+9 more)");
     EXPECT_EQ(alert->Timers().Interval(CIncomingAlertWnd::kTimerClose), 5000);
     EndPause();
-    EXPECT_EQ(queue.Waiting(), 0);
-    ASSERT_EQ(openAlerts->Alerts().size(), 1u);
-    EXPECT_EQ(openAlerts->Alerts().front(), alert);
+    EXPECT_EQ(ShownAlerts(), std::vector<CIncomingAlertWnd*>{alert});
+    EXPECT_EQ(openAlerts->Alerts(), std::vector<CIncomingAlertWnd*>{alert});
     EXPECT_EQ(alert->Record().body, "message 400");
     EXPECT_EQ(alert->More(), 399);
+    EXPECT_EQ(alert->Title(), "New message (+399 more)");
     // Brought up to date, not revealed again.
     EXPECT_TRUE(alert->IsAnimated());
     EXPECT_EQ(alert->AnimationFrame(), -1);
     EXPECT_TRUE(Pausing());
-    EXPECT_EQ(queue.AlertsMade(), 1);
 
     // A click sends the newest message's id, and the alert is on its way out: what waits then
-    // opens a new alert, counting only what it stands for.
+    // opens a new alert above it, counting only what it stands for.
     alert->OnLButtonDown(alert->MessageArea().center());
     EXPECT_EQ(shown, (std::vector<uint64_t>{400}));
     Arrive(401, 403);
     EndPause();
-    EXPECT_EQ(queue.AlertsMade(), 2);
-    CIncomingAlertWnd* next = queue.Current();
-    ASSERT_NE(next, nullptr);
-    EXPECT_NE(next, alert);
+    ASSERT_EQ(ShownAlerts().size(), 2u);
+    EXPECT_EQ(ShownAlerts().front(), alert) << "closing, still in its place";
+    CIncomingAlertWnd* next = ShownAlerts().back();
     EXPECT_EQ(next->Record().body, "message 403");
     EXPECT_EQ(next->More(), 2);
-    EXPECT_EQ(next->Title(), "New message (+2 more)");
+    EXPECT_EQ(ShownAlertTitles(),
+              (std::vector<std::string>{"New message (+399 more)", "New message (+2 more)"}));
 
     // A pause with nothing in it ends the pacing: the next message opens its own alert at once,
     // stacked above the others, with the plain title.
     EndPause();
     EXPECT_FALSE(Pausing());
     Arrive(404, 404);
-    EXPECT_EQ(queue.AlertsMade(), 3);
-    EXPECT_EQ(queue.Current()->Record().body, "message 404");
-    EXPECT_EQ(queue.Current()->More(), 0);
-    EXPECT_EQ(queue.Current()->Title(), "New message ");
-    EXPECT_EQ(queue.Current()->geometry().bottom() + 1, next->geometry().top());
+    ASSERT_EQ(ShownAlerts().size(), 3u);
+    CIncomingAlertWnd* newest = ShownAlerts().back();
+    EXPECT_EQ(newest->Record().body, "message 404");
+    EXPECT_EQ(newest->More(), 0);
+    EXPECT_EQ(ShownAlertTitles(),
+              (std::vector<std::string>{"New message (+399 more)", "New message (+2 more)",
+                                        "New message "}));
+    EXPECT_EQ(newest->geometry().bottom() + 1, next->geometry().top());
 }
 
 TEST_F(IncomingAlertQueueTest, AnAlertThatTimedOutIsNotBroughtBack) {
     Arrive(1, 1);
-    CIncomingAlertWnd* first = queue.Current();
-    ASSERT_NE(first, nullptr);
-    QPointer<CIncomingAlertWnd> watch = first;
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    QPointer<CIncomingAlertWnd> first = ShownAlerts().front();
     Arrive(2, 5);
     first->OnTimer(CIncomingAlertWnd::kTimerClose);
     EndPause();
-    ASSERT_NE(queue.Current(), nullptr);
-    EXPECT_NE(queue.Current(), first);
-    EXPECT_EQ(queue.Current()->More(), 3);
-    EXPECT_EQ(queue.AlertsMade(), 2);
-    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return watch.isNull(); }));
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return first.isNull(); }));
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    EXPECT_EQ(ShownAlerts().front()->Record().body, "message 5");
+    EXPECT_EQ(ShownAlerts().front()->More(), 3);
+    EXPECT_EQ(ShownAlertTitles(), std::vector<std::string>{"New message (+3 more)"});
 }
 
 // The count's title comes from the string tables of the three languages.
