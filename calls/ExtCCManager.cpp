@@ -374,7 +374,7 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     auto signIn = std::make_unique<SAuthenticateMethod>();
     signIn->setParams(user, timeText, digest);
     auto waiter = RequestWaiter::Create(clock_);
-    Enqueue(QueueEntry(std::move(signIn), waiter));
+    Push(QueueEntry(std::move(signIn), waiter), true);
     lastHeard_ = connectTime_;
     // From here on the socket and the TLS connection are the network thread's own.
     state_.store(LinkState::Connecting);
@@ -419,15 +419,23 @@ bool ExtCCManager::Disconnect() {
 }
 
 void ExtCCManager::Enqueue(QueueEntry&& entry) {
+    Push(std::move(entry), false);
+}
+
+void ExtCCManager::Push(QueueEntry&& entry, bool signIn) {
     {
         MutexGuard lock(queueMutex_);
-        if (!cancelled_.load()) {
+        // A link becomes Idle under this lock before what is left in the queue is failed, so an
+        // entry either reaches a link that will take or fail it, or is refused here: none waits
+        // in a queue that nothing reads until the next link. Only the sign-in is queued while
+        // Idle, by SConnect itself.
+        if (!cancelled_.load() && (signIn || state_.load() != LinkState::Idle)) {
             queue_.push_back(std::move(entry));
             entry = QueueEntry();
         }
     }
     if (entry.method || entry.waiter) {
-        // Cancelled: nothing goes out any more, and nobody waits for it.
+        // Cancelled, or no link: nothing goes out, and nobody waits for it.
         if (entry.waiter) {
             entry.waiter->Complete(nullptr);
         }
@@ -590,6 +598,10 @@ void ExtCCManager::HandleLink(short revents, bool polled) {
     }
     if (!linkLost_) {
         TimeoutScan();
+    }
+    if (!linkLost_) {
+        // A file phase held for answers that have now failed may begin.
+        SendNext();
     }
     if (!linkLost_) {
         CheckLiveness();
@@ -832,6 +844,14 @@ void ExtCCManager::MatchAnswer(std::string_view document) {
     if (DropLateAnswer(document)) {
         return;
     }
+    auto question = std::find_if(pending_.begin(), pending_.end(),
+                                 [](const QueueEntry& entry) { return entry.liveness; });
+    if (question != pending_.end()) {
+        // An answer of another shape than the question's is none the less its answer.
+        question->Release();
+        pending_.erase(question);
+        return;
+    }
     Trace("RPCProcessing: a document that answers no pending request was dropped\n");
 }
 
@@ -925,14 +945,29 @@ void ExtCCManager::SendNext() {
             if (queue_.empty()) {
                 return;
             }
-            entry = std::move(queue_.front());
+            QueueEntry& next = queue_.front();
+            if ((next.uploadFile || next.downloadFile) && AnswerDue()) {
+                // The phase reads its start signal straight off the socket: an answer still due
+                // (the question whether the exchange is there, a late one) would be taken for it,
+                // and the link would be out of step. It begins once they have come or failed.
+                if (heldSerial_ != next.serial) {
+                    heldSerial_ = next.serial;
+                    Trace("RPCProcessing: %s waits for the answers due before its file phase\n",
+                          next.method->GetMethodName());
+                }
+                return;
+            }
+            entry = std::move(next);
             queue_.pop_front();
         }
         // Taken before the write: once the document is out, its answer may come at any moment.
         entry.sentTime = clock_.Now();
         if (!BuildAndSendXml(entry.method.get())) {
-            // A message that cannot be written is dropped; its waiter ends its own wait.
+            // A message that cannot be written is dropped, and whoever waits for it released.
             Trace("RPCProcessing: a message that cannot be written was dropped\n");
+            if (entry.waiter) {
+                entry.waiter->Complete(nullptr);
+            }
             entry.Release();
             continue;
         }
@@ -963,6 +998,14 @@ void ExtCCManager::SendNext() {
             entry.Release();
         }
     }
+}
+
+bool ExtCCManager::AnswerDue() const {
+    // Only the client's own question is waited for: the exchange answers a file request's
+    // phase in its own order, but the question is ours, and may be out at any moment.
+    return rxBegin_ != rxEnd_ ||
+           std::any_of(pending_.begin(), pending_.end(),
+                       [](const QueueEntry& entry) { return entry.liveness; });
 }
 
 bool ExtCCManager::BuildAndSendXml(const XmlRpcMethod* method, bool writeNow) {
@@ -1188,9 +1231,13 @@ void ExtCCManager::OnDisconnected() {
     std::vector<std::shared_ptr<TimedEvent>> waiting;
     {
         MutexGuard lock(idleMutex_);
+        MutexGuard queueLock(queueMutex_);
         state_.store(LinkState::Idle);
         waiting.swap(idleWaiters_);
     }
+    // Queued while the link was ending: the queue's lock has seen Idle since, so nothing
+    // follows these.
+    FailAllRequests(FailureType::ClosedLocally);
     for (const std::shared_ptr<TimedEvent>& ended : waiting) {
         ended->Set();
     }

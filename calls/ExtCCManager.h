@@ -99,6 +99,7 @@ public:
     bool IsCancelled() const { return cancelled_.load(); }
 
     // Moves the entry to the back of the send queue and wakes the network thread. Any thread.
+    // Without a link (Idle) or once cancelled, the entry is dropped and its waiter released.
     void Enqueue(QueueEntry&& entry);
 
     // Seconds; also the connect time-out. SConnect sets it from its argument.
@@ -178,6 +179,8 @@ private:
     bool WaitConnected(int handle, int timeoutSeconds, DisconnectCause& cause);
     SslHandle SSLConnecting(int handle, const std::string& host, int timeoutSeconds);
     void DropStaleQueue();
+    // Queues the entry unless cancelled or (but for the sign-in) without a link.
+    void Push(QueueEntry&& entry, bool signIn);
 
     // Network thread.
     void HandleConnecting(short revents, bool polled);
@@ -192,6 +195,9 @@ private:
     // True when the document is the answer to a request a fault has already failed.
     bool DropLateAnswer(std::string_view document);
     void SendNext();
+    // Whether the answer to the client's own question may still come (or a document is part
+    // read), which a file phase would take for its start signal.
+    bool AnswerDue() const;
     // Appends the document to the written text and, with writeNow, hands it to the socket.
     bool BuildAndSendXml(const XmlRpcMethod* method, bool writeNow = true);
     void Flush();
@@ -293,6 +299,9 @@ private:
     // Set by a phase wait that ran out once the phase had begun (or its request was not written
     // whole): the link is then out of step.
     bool phaseTimedOut_ = false;
+
+    // The queue entry last held back for the answers due before its file phase (traced once).
+    uint64_t heldSerial_ = 0;
 
     ThreadMutex queueMutex_;
     std::deque<QueueEntry> queue_;

@@ -33,9 +33,16 @@ public:
     void OnDisconnected(int32_t cause) override {
         {
             std::unique_lock lock(holdMutex_);
+            held_ = true;
+            released_.notify_all();
             released_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [this] { return go_; });
         }
         RecordingOwner::OnDisconnected(cause);
+    }
+    // Waits until the network thread is held in its report of the end.
+    bool WaitHeld() {
+        std::unique_lock lock(holdMutex_);
+        return released_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [this] { return held_; });
     }
     void Release() {
         {
@@ -48,6 +55,7 @@ public:
 private:
     std::mutex holdMutex_;
     std::condition_variable released_;
+    bool held_ = false;
     bool go_ = false;
 };
 
@@ -462,14 +470,19 @@ TEST_F(LinkTest, ADocumentTheSocketCannotTakeAtOnceIsWrittenWhole) {
 }
 
 TEST_F(LinkTest, AMessageThatCannotBeWrittenIsDropped) {
-    auto client = SignedIn();
+    // On a clock that never moves only the client can release the caller.
+    ManualClock clock;
+    auto client = SignedIn(clock);
     const int since = exchange_.NextIndex();
     auto broken = MakeRequest(MethodIndex::CloseCall, 1);
     broken->Unwritable();
-    client->Enqueue(QueueEntry(std::move(broken)));
+    auto waiter = RequestWaiter::Create(clock);
+    client->Enqueue(QueueEntry(std::move(broken), waiter));
     client->Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 2)));
     ASSERT_TRUE(exchange_.WaitDocument({{"method", "closecall"}, {"id", "2"}}, since));
     EXPECT_TRUE(exchange_.Documents({{"method", "closecall"}, {"id", "1"}}, since).empty());
+    EXPECT_TRUE(WaitReleased(*waiter)) << "the caller of a dropped message still waits";
+    EXPECT_FALSE(waiter->Results().answered);
 }
 
 TEST_F(LinkTest, OnlyASignedInLinkForwardsEvents) {
@@ -531,6 +544,46 @@ TEST_F(LinkTest, EveryCallerWaitingForTheEndOfALinkIsReleasedWhenItEnds) {
     EXPECT_TRUE(first.get());
     EXPECT_TRUE(second.get());
     EXPECT_EQ(owner.Events("disconnected").size(), 1u);
+}
+
+// A caller may queue its request just as the link ends (the link was up when it looked) or
+// after; the waiter is released either way, on a clock that never moves, and nothing of it
+// reaches the next link.
+TEST_F(LinkTest, ARequestQueuedAsTheLinkEndsOrAfterIsReleased) {
+    struct Row {
+        const char* name;
+        bool whileEnding;
+    };
+    const Row rows[] = {{"while the end is being reported", true}, {"once the link has ended", false}};
+    // The exchange numbers its links from 1 in the order they come.
+    int links = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ManualClock clock;
+        HoldingOwner owner;
+        ExtCCManager client(&owner, clock);
+        ASSERT_TRUE(Connect(client, exchange_.Port()));
+        ASSERT_TRUE(exchange_.WaitLink("signed_in", ++links).has_value());
+        ASSERT_TRUE(exchange_.CloseLink(links));
+        // The network thread has failed what was queued and is reporting the end.
+        ASSERT_TRUE(owner.WaitHeld());
+        auto waiter = RequestWaiter::Create(clock);
+        if (row.whileEnding) {
+            client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 70), waiter));
+            owner.Release();
+        } else {
+            owner.Release();
+            ASSERT_TRUE(WaitUntil([&] { return client.GetLinkState() == LinkState::Idle; }));
+            client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 70), waiter));
+        }
+        EXPECT_TRUE(WaitReleased(*waiter)) << "a caller waits for ever on a link that has ended";
+        EXPECT_FALSE(waiter->Results().answered);
+        const int since = exchange_.NextIndex();
+        ASSERT_TRUE(Connect(client, exchange_.Port()));
+        ASSERT_TRUE(exchange_.WaitLink("signed_in", ++links).has_value());
+        EXPECT_TRUE(exchange_.Documents({{"method", "closecall"}}, since).empty());
+        EXPECT_TRUE(client.Disconnect());
+    }
 }
 
 // An exchange that stops answering: the first unanswered request fails after the request

@@ -213,6 +213,46 @@ TEST_F(RawFilePhaseTest, ASilentOrStalledExchangeEndsThePhase) {
     }
 }
 
+// The client's question whether the exchange is still there is out when a download is queued:
+// the phase begins only once its answer has come, so the answer is read as a document and not
+// taken for the phase's start signal, which would put the link out of step and leave the
+// download's caller waiting for an answer that is never read.
+TEST_F(RawFilePhaseTest, APhaseBeginsOnlyOnceTheAnswersDueBeforeItHaveCome) {
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"files": {"voicemail": {"size": 100}},
+        "rules": [{"method": "closecall", "action": "silent", "times": 1}]})")));
+    ManualClock clock;
+    ExtCCManager client(&owner_, clock);
+    SignIn(client);
+    TraceRecorder trace;
+    int since = exchange_.NextIndex();
+    client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 71)));
+    ASSERT_TRUE(exchange_.WaitDocument({{"method", "closecall"}}, since));
+    // The exchange reads nothing while the question goes out and the download is queued.
+    ASSERT_TRUE(exchange_.Stall(1));
+    clock.Advance(std::chrono::seconds(21));
+    ASSERT_TRUE(trace.WaitFor("asking whether it is there"));
+    ASSERT_TRUE(exchange_.WaitUnread(1, 1));
+    std::FILE* file = std::tmpfile();
+    const int fd = dup(fileno(file));
+    auto waiter = RequestWaiter::Create(clock);
+    since = exchange_.NextIndex();
+    client.Enqueue(Download(72, 100, file, waiter));
+    ASSERT_TRUE(trace.WaitFor("waits for the answers due before its file phase"));
+    ASSERT_TRUE(exchange_.Resume(1));
+    auto download = exchange_.WaitDocument({{"kind", "download"}}, since);
+    ASSERT_TRUE(download.has_value());
+    EXPECT_EQ(download->record["complete"], true);
+    EXPECT_TRUE(WaitReleased(*waiter)) << "the download's answer was never read";
+    EXPECT_TRUE(waiter->Results().answered);
+    std::string written(110, '\0');
+    const ssize_t got = pread(fd, written.data(), written.size(), 0);
+    close(fd);
+    ASSERT_EQ(got, 100);
+    written.resize(100);
+    EXPECT_EQ(written, Generated(100));
+    EXPECT_TRUE(owner_.Events("disconnected").empty());
+}
+
 TEST_F(RawFilePhaseTest, AClientDestroyedDuringAStalledPhaseStopsAtOnce) {
     ASSERT_TRUE(exchange_.Configure(Json(R"({"upload": {"stall_after_blocks": 1}})")));
     // On a clock that never moves the phase's own time-out never comes: only the stop can end

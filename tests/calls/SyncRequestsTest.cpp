@@ -304,7 +304,14 @@ TEST_F(SyncRequestsTest, SpeedDialAndPresenceFiles) {
         EXPECT_EQ(error, TransferError::TimedOut);
         EXPECT_FALSE(fs::exists(target));
         ASSERT_TRUE(exchange_.Configure(Json(R"({"rules": []})")));
+        // The size request left behind times out on its own. Nothing has come for longer than a
+        // request time-out, so the link asks whether the exchange is there; the next row begins
+        // once that question is answered, so that its answer cannot meet the next file phase.
+        const int since = exchange_.NextIndex();
         clock_.Advance(std::chrono::seconds(21));
+        ASSERT_TRUE(exchange_.WaitDocument({{"method", "getsysteminfo"}}, since));
+        std::vector<std::string> files;
+        ASSERT_TRUE(control_->GetFiles("200", files, error)) << "answered behind the question";
     }
 }
 
