@@ -13,28 +13,23 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdarg>
 #include <cstring>
 #include <exception>
 
 #include "base/Utility.h"
 #include "base/WriteLog.h"
+#include "calls/AnswerResults.h"
+#include "calls/LinkTrace.h"
 #include "protocol/AuthenticateResponseMethod.h"
 #include "protocol/FaultResponseMethod.h"
-#include "protocol/GetCallGUIDResponseMethod.h"
-#include "protocol/GetFilesResponseMethod.h"
 #include "protocol/GetSystemInfoMethod.h"
 #include "protocol/MethodTable.h"
 #include "protocol/ParseMethodCall.h"
-#include "protocol/ResultResponseMethod.h"
 #include "protocol/SAuthenticateMethod.h"
-#include "protocol/SizeResponseMethod.h"
 #include "protocol/XmlRpcRequestMethod.h"
 #include "protocol/XmlRpcResponseMethod.h"
-#include "protocol/XmlRpcValueInt.h"
 
 std::atomic<int> ExtCCManager::liveClients_{0};
-std::atomic<ExtCCManager::TraceSink> ExtCCManager::traceSink_{nullptr};
 
 namespace {
 
@@ -46,20 +41,15 @@ std::chrono::seconds Seconds(int seconds) {
     return std::chrono::seconds(std::max(seconds, 0));
 }
 
-}  // namespace
-
-void ExtCCManager::Trace(const char* format, ...) {
-    const TraceSink sink = traceSink_.load();
-    if (sink == nullptr) {
-        return;
+// Frees the entry and releases whoever waits for it; nothing is reported.
+void ReleaseEntry(QueueEntry& entry) {
+    if (entry.waiter) {
+        entry.waiter->Complete(nullptr);
     }
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    sink(line);
+    entry.Release();
 }
+
+}  // namespace
 
 // ---- construction and destruction ----
 
@@ -78,14 +68,14 @@ ExtCCManager::ExtCCManager(IExtCCOwner* owner, Clock& clock)
         }
     }
     if (wakeHandle_ < 0) {
-        Trace("ExtCC: no wake-up socket; the network thread looks at its queue every 100 ms\n");
+        LinkTrace("ExtCC: no wake-up socket; the network thread looks at its queue every 100 ms\n");
     }
     // A clock that jumps (in tests) must wake the thread so it can look at its time-outs again.
     clockWatch_ = clock_.OnJump([this] { Wake(); });
     out_.reserve(16384);
     thread_ = Thread::BeginThread(&ExtCCManager::RPCProcessingEntry, this, 0);
     const int live = ++liveClients_;
-    Trace("ExtCC Created: %d\n", live);
+    LinkTrace("ExtCC Created: %d\n", live);
 }
 
 ExtCCManager::~ExtCCManager() {
@@ -95,7 +85,7 @@ ExtCCManager::~ExtCCManager() {
     if (Thread::WaitForThread(thread_.get(), kStopWaitMs) != 0) {
         // Threads are not killed here: every wait of the network thread is bounded or woken, so
         // it ends; the join below waits for it.
-        Trace("ExtCC: network thread still busy after %u ms\n", kStopWaitMs);
+        LinkTrace("ExtCC: network thread still busy after %u ms\n", kStopWaitMs);
     }
     thread_.reset();
     clockWatch_ = Clock::Watch();
@@ -104,18 +94,12 @@ ExtCCManager::~ExtCCManager() {
     wake_.Close();
     // Nothing is reported any more, but no caller may be left waiting for a client that is gone.
     for (QueueEntry& entry : queue_) {
-        if (entry.waiter) {
-            entry.waiter->Complete(nullptr);
-        }
-        entry.Release();
+        ReleaseEntry(entry);
     }
     for (QueueEntry& entry : pending_) {
-        if (entry.waiter) {
-            entry.waiter->Complete(nullptr);
-        }
-        entry.Release();
+        ReleaseEntry(entry);
     }
-    Trace("ExtCC Destroyed: %d\n", live);
+    LinkTrace("ExtCC Destroyed: %d\n", live);
 }
 
 unsigned ExtCCManager::RPCProcessingEntry(void* client) {
@@ -177,62 +161,6 @@ void ExtCCManager::ReportConnectFailure(DisconnectCause cause) {
     }
 }
 
-SslHandle ExtCCManager::SSLConnecting(int handle, const std::string& host, int timeoutSeconds) {
-    SslHandle ssl = tls_.NewConnection(handle, host);
-    if (!ssl) {
-        Trace("SSLConnecting: no TLS connection: %s\n", TlsContext::TakeErrorText(nullptr).c_str());
-        return nullptr;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + Seconds(timeoutSeconds);
-    for (;;) {
-        ERR_clear_error();
-        const int result = SSL_connect(ssl.get());
-        if (result == 1) {
-            break;
-        }
-        const int error = SSL_get_error(ssl.get(), result);
-        short events = 0;
-        if (error == SSL_ERROR_WANT_READ) {
-            events = POLLIN;
-        } else if (error == SSL_ERROR_WANT_WRITE) {
-            events = POLLOUT;
-        } else {
-            Trace("SSLConnecting: handshake failed: %s\n",
-                  TlsContext::TakeErrorText(ssl.get()).c_str());
-            return nullptr;
-        }
-        const int ready = life_.PollUntilCancelled(handle, events, deadline);
-        if (ready == 0) {
-            Trace("SSLConnecting: handshake timed out\n");
-            return nullptr;
-        }
-        if (ready < 0) {
-            Trace("SSLConnecting: handshake %s\n", life_.IsCancelled() ? "cancelled" : "failed");
-            return nullptr;
-        }
-    }
-    X509* certificate = SSL_get1_peer_certificate(ssl.get());
-    if (certificate == nullptr) {
-        Trace("SSLConnecting: the exchange sent no certificate\n");
-        return nullptr;
-    }
-    char* subject = X509_NAME_oneline(X509_get_subject_name(certificate), nullptr, 0);
-    char* issuer = X509_NAME_oneline(X509_get_issuer_name(certificate), nullptr, 0);
-    const bool named = subject != nullptr && issuer != nullptr;
-    if (named) {
-        Trace("SSLConnecting. SSL connection using %s\n",
-              SSL_CIPHER_get_name(SSL_get_current_cipher(ssl.get())));
-        Trace("SSLConnecting. Subject: %s Issuer: %s\n", subject, issuer);
-    }
-    OPENSSL_free(subject);
-    OPENSSL_free(issuer);
-    X509_free(certificate);
-    if (!named) {
-        return nullptr;
-    }
-    return ssl;
-}
-
 void ExtCCManager::DropStaleQueue() {
     // Requests queued while there was no link belong to no sign-in; written on the new link they
     // would reach the exchange before "sauthenticate".
@@ -242,10 +170,7 @@ void ExtCCManager::DropStaleQueue() {
         stale.swap(queue_);
     }
     for (QueueEntry& entry : stale) {
-        if (entry.waiter) {
-            entry.waiter->Complete(nullptr);
-        }
-        entry.Release();
+        ReleaseEntry(entry);
     }
 }
 
@@ -261,7 +186,7 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
 
     sockaddr_in address{};
     if (!BsdSocket::GetHostByName(host.c_str(), &address)) {
-        Trace("Cannot resolve host %s!\n", host.c_str());
+        LinkTrace("Cannot resolve host %s!\n", host.c_str());
         ReportConnectFailure(DisconnectCause::HostUnreachable);
         return false;
     }
@@ -270,7 +195,7 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     auto socket = std::make_unique<BsdSocket>(false);
     if (!socket->CreateSocketEx(AF_INET, SOCK_STREAM, IPPROTO_TCP) ||
         !socket->ChangeMode(BsdSocket::kModeNonBlocking)) {
-        Trace("SConnect: socket set-up failed: %s\n", BsdSocket::GetLastError().c_str());
+        LinkTrace("SConnect: socket set-up failed: %s\n", BsdSocket::GetLastError().c_str());
         ReportConnectFailure(DisconnectCause::HostUnreachable);
         return false;
     }
@@ -278,7 +203,8 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     if (connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
         errno != EINPROGRESS) {
         const int error = errno;
-        Trace("SConnect: connect to %s:%u failed: %s\n", host.c_str(), port, std::strerror(error));
+        LinkTrace("SConnect: connect to %s:%u failed: %s\n", host.c_str(), port,
+                  std::strerror(error));
         // A refused connect means the exchange is not listening (yet): say so, and ask for a
         // reconnect, as a connect that never completes does.
         ReportConnectFailure(error == ECONNREFUSED ? DisconnectCause::ConnectionRefused
@@ -294,11 +220,11 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     if (secure_.load()) {
         DisconnectCause failure = DisconnectCause::ConnectionTimeout;
         if (!life_.WaitConnected(handle, requestTimeout, failure)) {
-            Trace("SConnect: connect to %s:%u did not complete\n", host.c_str(), port);
+            LinkTrace("SConnect: connect to %s:%u did not complete\n", host.c_str(), port);
             ReportConnectFailure(failure);
             return false;
         }
-        ssl = SSLConnecting(handle, host, requestTimeout);
+        ssl = life_.SSLConnecting(tls_, handle, host, requestTimeout);
         if (!ssl) {
             ReportConnectFailure(DisconnectCause::SecureConnectionError);
             return false;
@@ -325,8 +251,8 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     }
     // Refused, faulted or unanswered: the waiter has given up, so a late answer can no longer
     // sign the link in. End it, so the owner learns the end with its cause (1 refused, else 0).
-    Trace("SConnect: sign-in to %s:%u not accepted (cause %d)\n", host.c_str(), port,
-          static_cast<int>(life_.Cause()));
+    LinkTrace("SConnect: sign-in to %s:%u not accepted (cause %d)\n", host.c_str(), port,
+              static_cast<int>(life_.Cause()));
     Disconnect();
     return false;
 }
@@ -337,7 +263,7 @@ bool ExtCCManager::Disconnect() {
         return true;
     }
     Wake();
-    Trace("Disconnect: waiting for the link to end\n");
+    LinkTrace("Disconnect: waiting for the link to end\n");
     return ended->Wait(kDisconnectWaitMs);
 }
 
@@ -359,10 +285,7 @@ void ExtCCManager::Push(QueueEntry&& entry, bool signIn) {
     }
     if (entry.method || entry.waiter) {
         // Cancelled, or no link: nothing goes out, and nobody waits for it.
-        if (entry.waiter) {
-            entry.waiter->Complete(nullptr);
-        }
-        entry.Release();
+        ReleaseEntry(entry);
         return;
     }
     Wake();
@@ -376,7 +299,7 @@ void ExtCCManager::Cancel() {
             return;
         }
     }
-    Trace("ExtCC: cancelled\n");
+    LinkTrace("ExtCC: cancelled\n");
     // A link is ended by the network thread, which fails what is pending; what is still queued
     // while there is no link is released here, as nobody else would.
     const LinkState state = life_.AskToEnd();
@@ -446,7 +369,7 @@ unsigned ExtCCManager::RPCProcessing() {
             HandleLink(revents, withSocket);
         }
     }
-    Trace("##### Exit process data: %d\n", static_cast<int>(life_.State()));
+    LinkTrace("##### Exit process data: %d\n", static_cast<int>(life_.State()));
     return 0;
 }
 
@@ -480,8 +403,8 @@ void ExtCCManager::HandleConnecting(short revents, bool polled) {
             if (error == ECONNREFUSED) {
                 life_.SetCause(DisconnectCause::ConnectionRefused);
             }
-            Trace("RPCProcessing: connect to %s:%u failed: %s\n", host_.c_str(), port_,
-                  std::strerror(error != 0 ? error : ECONNRESET));
+            LinkTrace("RPCProcessing: connect to %s:%u failed: %s\n", host_.c_str(), port_,
+                      std::strerror(error != 0 ? error : ECONNRESET));
             LoseLink(FailureType::ClosedRemotely);
             return;
         }
@@ -495,7 +418,7 @@ void ExtCCManager::HandleConnecting(short revents, bool polled) {
         return;
     }
     if (clock_.Now() >= connectTime_ + Seconds(requestTimeout_.load())) {
-        Trace("RPCProcessing: connect to %s:%u timed out\n", host_.c_str(), port_);
+        LinkTrace("RPCProcessing: connect to %s:%u timed out\n", host_.c_str(), port_);
         FailAllRequests(FailureType::Timeout);
         OnDisconnected();
     }
@@ -540,8 +463,8 @@ void ExtCCManager::ReadSocket() {
                     (error == SSL_ERROR_SYSCALL && result < 0 && WouldBlock(errno))) {
                     return;
                 }
-                Trace("RPCProcessing: TLS read ended the link (%d, %s)\n", error,
-                      TlsContext::TakeErrorText(nullptr).c_str());
+                LinkTrace("RPCProcessing: TLS read ended the link (%d, %s)\n", error,
+                          TlsContext::TakeErrorText(nullptr).c_str());
                 life_.Lose(FailureType::ClosedRemotely);
                 return;
             }
@@ -552,8 +475,8 @@ void ExtCCManager::ReadSocket() {
                 return;
             }
             if (count <= 0) {
-                Trace("RPCProcessing: read ended the link (%s)\n",
-                      count == 0 ? "closed by the exchange" : std::strerror(errno));
+                LinkTrace("RPCProcessing: read ended the link (%s)\n",
+                          count == 0 ? "closed by the exchange" : std::strerror(errno));
                 life_.Lose(FailureType::ClosedRemotely);
                 return;
             }
@@ -612,7 +535,7 @@ bool ExtCCManager::ProcessMessage() {
         call = ParsedMethodCall();
     }
     if (call.IsUnsupported()) {
-        Trace("RPCProcessing: unknown or unreadable method call answered with a fault\n");
+        LinkTrace("RPCProcessing: unknown or unreadable method call answered with a fault\n");
         FaultResponseMethod fault;
         fault.SetFault(1, "Unknown XML RPC method");
         BuildAndSendXml(&fault, false);
@@ -620,7 +543,7 @@ bool ExtCCManager::ProcessMessage() {
     }
     if (call.outcome == MethodCallOutcome::Parsed) {
         XmlRpcRequestMethod& method = *call.method;
-        Trace("Received method: %s %d\n", method.GetMethodName(), method.GetMethodIndex());
+        LinkTrace("Received method: %s %d\n", method.GetMethodName(), method.GetMethodIndex());
         // "process" is left unanswered: its answer is the console's to give.
         if (method.GetMethodIndex() != MethodIndex::CallArrived) {
             std::unique_ptr<XmlRpcResponseMethod> answer = method.newResponse(false);
@@ -640,21 +563,6 @@ bool ExtCCManager::ProcessMessage() {
     MatchAnswer(text);
     return !life_.IsLost();
 }
-
-namespace {
-
-// A fault document that names its code: the exchange refused a request. One without a code is
-// matched by id only, as any other answer.
-bool IsRefusal(const XmlRpcResponseMethod& answer) {
-    if (!answer.IsFault()) {
-        return false;
-    }
-    const auto* fault = dynamic_cast<const FaultResponseMethod*>(&answer);
-    return fault != nullptr && fault->GetFaultStruct() != nullptr &&
-           fault->GetFaultStruct()->FindAs<XmlRpcValueInt>("faultCode") != nullptr;
-}
-
-}  // namespace
 
 void ExtCCManager::MatchAnswer(std::string_view document) {
     for (auto it = pending_.begin(); it != pending_.end(); ++it) {
@@ -686,9 +594,9 @@ void ExtCCManager::MatchAnswer(std::string_view document) {
             answer->execute(*this);
         }
         if (refusal) {
-            Trace("RPCProcessing: a fault taken as the answer to %s %llu\n",
-                  entry.method->GetMethodName(),
-                  static_cast<unsigned long long>(entry.method->GetId()));
+            LinkTrace("RPCProcessing: a fault taken as the answer to %s %llu\n",
+                      entry.method->GetMethodName(),
+                      static_cast<unsigned long long>(entry.method->GetId()));
             KeepRefused(std::move(entry.method));
         }
         entry.Release();
@@ -706,7 +614,7 @@ void ExtCCManager::MatchAnswer(std::string_view document) {
         pending_.erase(question);
         return;
     }
-    Trace("RPCProcessing: a document that answers no pending request was dropped\n");
+    LinkTrace("RPCProcessing: a document that answers no pending request was dropped\n");
 }
 
 void ExtCCManager::KeepRefused(std::unique_ptr<XmlRpcMethod> method) {
@@ -724,8 +632,9 @@ bool ExtCCManager::DropLateAnswer(std::string_view document) {
         }
         // The fault that failed this request was meant for another one; the owner has been told
         // of a failure already, so this answer is not passed on.
-        Trace("RPCProcessing: the answer to %s %llu came after a fault had failed it; dropped\n",
-              (*it)->GetMethodName(), static_cast<unsigned long long>((*it)->GetId()));
+        LinkTrace(
+            "RPCProcessing: the answer to %s %llu came after a fault had failed it; dropped\n",
+            (*it)->GetMethodName(), static_cast<unsigned long long>((*it)->GetId()));
         refused_.erase(it);
         return true;
     }
@@ -754,32 +663,8 @@ void ExtCCManager::StoreAnswer(const XmlRpcResponseMethod& answer, RequestResult
             results.second = signIn->GetText();
             return;
         }
-        case MethodIndex::GetCallGUID:
-            if (const auto* guid = dynamic_cast<const GetCallGUIDResponseMethod*>(&answer)) {
-                results.first = guid->GetGuid();
-            }
-            return;
-        case MethodIndex::GetFiles:
-            if (const auto* files = dynamic_cast<const GetFilesResponseMethod*>(&answer)) {
-                results.first = files->JoinedNames();
-            }
-            return;
-        case MethodIndex::FileTransfer:
-        case MethodIndex::TransferVoiceMail:
-        case MethodIndex::TransferGlobalSpeedDial:
-        case MethodIndex::TransferPrsList:
-            if (const auto* result = dynamic_cast<const ResultResponseMethod*>(&answer)) {
-                results.first = result->Succeeded() ? "OK" : "FAILED";
-            }
-            return;
-        case MethodIndex::GetVoiceMailSize:
-        case MethodIndex::GetGlobalSpeedDialInfo:
-        case MethodIndex::GetPrsListInfo:
-            if (const auto* size = dynamic_cast<const SizeResponseMethod*>(&answer)) {
-                results.first = std::to_string(size->GetSize());
-            }
-            return;
         default:
+            StoreAnswerResults(answer, results);
             return;
     }
 }
@@ -804,8 +689,8 @@ void ExtCCManager::SendNext() {
                 // and the link would be out of step. It begins once they have come or failed.
                 if (heldSerial_ != next.serial) {
                     heldSerial_ = next.serial;
-                    Trace("RPCProcessing: %s waits for the answers due before its file phase\n",
-                          next.method->GetMethodName());
+                    LinkTrace("RPCProcessing: %s waits for the answers due before its file phase\n",
+                              next.method->GetMethodName());
                 }
                 return;
             }
@@ -816,11 +701,8 @@ void ExtCCManager::SendNext() {
         entry.sentTime = clock_.Now();
         if (!BuildAndSendXml(entry.method.get())) {
             // A message that cannot be written is dropped, and whoever waits for it released.
-            Trace("RPCProcessing: a message that cannot be written was dropped\n");
-            if (entry.waiter) {
-                entry.waiter->Complete(nullptr);
-            }
-            entry.Release();
+            LinkTrace("RPCProcessing: a message that cannot be written was dropped\n");
+            ReleaseEntry(entry);
             continue;
         }
         if (entry.uploadFile || entry.downloadFile) {
@@ -861,7 +743,7 @@ bool ExtCCManager::BuildAndSendXml(const XmlRpcMethod* method, bool writeNow) {
         return false;
     }
     if (out_.size() - outStart_ > kMaxPendingOutput) {
-        Trace("RPCProcessing: the exchange takes nothing off the link; ending it\n");
+        LinkTrace("RPCProcessing: the exchange takes nothing off the link; ending it\n");
         life_.Lose(FailureType::ClosedRemotely);
         return true;
     }
@@ -890,8 +772,8 @@ void ExtCCManager::Flush() {
                     writeWaitsFor_ = POLLIN;
                     return;
                 }
-                Trace("RPCProcessing: TLS write failed (%d, %s)\n", error,
-                      TlsContext::TakeErrorText(nullptr).c_str());
+                LinkTrace("RPCProcessing: TLS write failed (%d, %s)\n", error,
+                          TlsContext::TakeErrorText(nullptr).c_str());
                 life_.Lose(FailureType::ClosedRemotely);
                 return;
             }
@@ -903,7 +785,7 @@ void ExtCCManager::Flush() {
                     writeWaitsFor_ = POLLOUT;
                     return;
                 }
-                Trace("RPCProcessing: write failed (%s)\n", std::strerror(errno));
+                LinkTrace("RPCProcessing: write failed (%s)\n", std::strerror(errno));
                 life_.Lose(FailureType::ClosedRemotely);
                 return;
             }
@@ -935,9 +817,9 @@ void ExtCCManager::TimeoutScan() {
             entry.Release();
             continue;
         }
-        Trace("RPCProcessing: Request failed. Method: %s. ID: %llu\n",
-              entry.method->GetMethodName(),
-              static_cast<unsigned long long>(entry.method->GetId()));
+        LinkTrace("RPCProcessing: Request failed. Method: %s. ID: %llu\n",
+                  entry.method->GetMethodName(),
+                  static_cast<unsigned long long>(entry.method->GetId()));
         if (life_.ShouldAsk(now, limit)) {
             // Not a byte for a whole request time-out: ask whether the exchange is still there
             // before the owner hears of the failure, so that the question's time runs from now.
@@ -959,7 +841,7 @@ void ExtCCManager::AskWhetherThere(Clock::TimePoint now) {
     QueueEntry entry(std::move(question));
     entry.liveness = true;
     entry.sentTime = now;
-    Trace(
+    LinkTrace(
         "RPCProcessing: nothing heard from %s for a request time-out; asking whether it is "
         "there\n",
         host_.c_str());
@@ -1031,8 +913,8 @@ void ExtCCManager::LoseLink(FailureType type) {
 }
 
 void ExtCCManager::OnDisconnected() {
-    Trace("OnDisconnected: State: %d %s. Cause: %d\n", static_cast<int>(life_.State()),
-          host_.c_str(), static_cast<int>(life_.Cause()));
+    LinkTrace("OnDisconnected: State: %d %s. Cause: %d\n", static_cast<int>(life_.State()),
+              host_.c_str(), static_cast<int>(life_.Cause()));
     ShutdownTls();
     socket_.reset();
     reader_.Reset();
@@ -1051,261 +933,4 @@ void ExtCCManager::OnDisconnected() {
     // Queued while the link was ending: the queue's lock has seen Idle since, so nothing
     // follows these.
     FailAllRequests(FailureType::ClosedLocally);
-}
-
-// ---- raw file phases ----
-
-RawPhaseSocket::WaitResult ExtCCManager::WaitFor(short events, Clock::TimePoint deadline) {
-    for (;;) {
-        pollfd entries[2];
-        nfds_t count = 0;
-        entries[count++] = pollfd{Handle(), events, 0};
-        if (wakeHandle_ >= 0) {
-            entries[count++] = pollfd{wakeHandle_, POLLIN, 0};
-        }
-        const int ready = poll(entries, count, PollTimeout(deadline));
-        if (ready < 0 && errno != EINTR) {
-            return WaitResult::Stopped;
-        }
-        if (ready > 0 && count > 1 && entries[1].revents != 0) {
-            DrainWakeups();
-        }
-        if (!running_.load() || life_.IsCancelled() || life_.State() == LinkState::Closing) {
-            return WaitResult::Stopped;
-        }
-        if (ready > 0 && entries[0].revents != 0) {
-            return WaitResult::Ready;
-        }
-        if (clock_.Now() >= deadline) {
-            return WaitResult::TimedOut;
-        }
-    }
-}
-
-long ExtCCManager::Receive(char* into, size_t size) {
-    const long received = recv(Handle(), into, size, 0);
-    if (received > 0) {
-        life_.Heard(clock_.Now());
-    }
-    return received;
-}
-
-long ExtCCManager::Send(const char* data, size_t size) {
-    return send(Handle(), data, size, MSG_NOSIGNAL);
-}
-
-RawFilePhase::Outcome ExtCCManager::FlushBeforePhase() {
-    // The request document must be on the wire whole before raw bytes follow it.
-    while (HasOutput() && !life_.IsLost()) {
-        Flush();
-        if (HasOutput() && !life_.IsLost()) {
-            const auto wait = WaitFor(writeWaitsFor_, clock_.Now() + Seconds(requestTimeout_.load()));
-            if (wait != WaitResult::Ready) {
-                return wait == WaitResult::Stopped ? RawFilePhase::Outcome::Stopped
-                                                   : RawFilePhase::Outcome::OutOfStep;
-            }
-        }
-    }
-    return life_.IsLost() ? RawFilePhase::Outcome::SocketEnded : RawFilePhase::Outcome::Moved;
-}
-
-bool ExtCCManager::RunPhase(RawFilePhase::Kind kind, FileHandle file, int64_t length) {
-    RawFilePhase::Outcome outcome = FlushBeforePhase();
-    if (outcome == RawFilePhase::Outcome::Moved) {
-        RawFilePhase phase(kind, std::move(file), length, requestTimeout_.load(), clock_, *this);
-        outcome = phase.Run();
-    }
-    switch (outcome) {
-        case RawFilePhase::Outcome::Moved:
-            return true;
-        case RawFilePhase::Outcome::OutOfStep:
-            // The exchange stopped in the middle of the phase: what it sends next may be raw
-            // bytes or a document, so the link cannot go on.
-            WriteLog("[CC] The file phase stalled; the link to %s is ended", host_.c_str());
-            life_.Lose(FailureType::Timeout);
-            break;
-        case RawFilePhase::Outcome::SocketEnded:
-            life_.Lose(FailureType::ClosedRemotely);
-            break;
-        case RawFilePhase::Outcome::NotStarted:
-        case RawFilePhase::Outcome::FileFailed:
-        case RawFilePhase::Outcome::Stopped:
-            break;
-    }
-    Trace("%s Failed: %lld bytes\n", kind == RawFilePhase::Kind::Upload ? "Upload" : "Download",
-          static_cast<long long>(length));
-    return false;
-}
-
-bool ExtCCManager::UploadFile(FileHandle file, int64_t length) {
-    return RunPhase(RawFilePhase::Kind::Upload, std::move(file), length);
-}
-
-bool ExtCCManager::DownloadFile(FileHandle file, int64_t length) {
-    return RunPhase(RawFilePhase::Kind::Download, std::move(file), length);
-}
-
-// ---- what a signed-in link forwards ----
-
-void ExtCCManager::OnGetExtensionResponse(bool, const std::string&) {}
-
-void ExtCCManager::OnCallArrived(uint64_t id, const PartyInfo& from, const PartyInfo& to,
-                                 uint64_t origCallId, const XmlRpcValue* ext,
-                                 const std::string& callGuid) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnCallArrived(id, from, to, origCallId, ext, callGuid);
-    }
-}
-
-void ExtCCManager::OnCallStateChanged(uint64_t id, int state, int errorCode) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnCallStateChanged(id, state, errorCode);
-    }
-}
-
-void ExtCCManager::OnMessagePlayed(uint64_t id) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnMessagePlayed(id);
-    }
-}
-
-void ExtCCManager::OnDTMFInjected(uint64_t id) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnDTMFInjected(id);
-    }
-}
-
-void ExtCCManager::OnDtmfDigitReceived(uint64_t id, char digit) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnDtmfDigitReceived(id, digit);
-    }
-}
-
-void ExtCCManager::OnCallHeld(uint64_t id, bool held, bool flag) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnCallHeld(id, held, flag);
-    }
-}
-
-void ExtCCManager::OnCallParked(uint64_t id, const std::string& text, bool parked) {
-    if (owner_ != nullptr) {
-        owner_->OnCallParked(id, text, parked);
-    }
-}
-
-void ExtCCManager::OnSubscribeResponse(uint64_t id, bool result, int code) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnSubscribeResponse(id, result, code);
-    }
-}
-
-void ExtCCManager::OnMailArrived(uint64_t id, const PartyInfo& sender, const std::string& time,
-                                 int duration, int mailId) {
-    if (owner_ != nullptr) {
-        owner_->OnMailArrived(id, sender, time, duration, mailId);
-    }
-}
-
-void ExtCCManager::OnCDRArrived(uint64_t id, int number, const CdrInfo& record,
-                                const CdrStatistics* statistics) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnCDRArrived(id, number, record, statistics);
-    }
-}
-
-void ExtCCManager::OnDialogArrived(uint64_t id, const DialogInfoList& dialogs) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnDialogArrived(id, dialogs);
-    }
-}
-
-void ExtCCManager::OnPresenceListArrived(uint64_t id, bool dndPresent, int dnd, bool fwdPresent,
-                                         int fwd, bool cwPresent, int cw, bool statusPresent,
-                                         const std::string& status) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        const std::string copy = status;
-        owner->OnPresenceListArrived(id, dndPresent, dnd, fwdPresent, fwd, cwPresent, cw,
-                                     statusPresent, copy);
-    }
-}
-
-void ExtCCManager::OnExtListArrived(uint64_t id, const ExtListEntryList& extensions) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnExtListArrived(id, extensions);
-    }
-}
-
-void ExtCCManager::OnCallOriginated(uint64_t id, const std::string& ext, const PartyInfo& from,
-                                    const PartyInfo& to, const std::string& pattern) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnCallOriginated(id, ext, from, to, pattern);
-    }
-}
-
-void ExtCCManager::OnCallOriginatedEx(uint64_t id, const std::string& ext, const PartyInfo& from,
-                                      const PartyInfo& to, const std::string& pattern,
-                                      const std::string& dialedNumber) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnCallOriginatedEx(id, ext, from, to, pattern, dialedNumber);
-    }
-}
-
-void ExtCCManager::OnMWIListArrived(uint64_t id, const MwiInfoList& entries) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnMWIListArrived(id, entries);
-    }
-}
-
-void ExtCCManager::OnVMListArrived(uint64_t id, const VoiceMailInfoList& messages) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnVMListArrived(id, messages);
-    }
-}
-
-void ExtCCManager::OnFault(uint64_t id, int code, const std::string& text) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnRequestFailed(id, code, text);
-    }
-}
-
-void ExtCCManager::OnCallsListArrived(uint64_t id, const std::string& text,
-                                      const ActiveCallInfoList& calls) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        // The owner's window may take a while; the answers made so far go out first.
-        if (HasOutput()) {
-            Flush();
-        }
-        owner->SendCallsList(id, text, calls);
-    }
-}
-
-void ExtCCManager::OnCallIsSplit(uint64_t id, uint64_t firstCallId, const PartyInfo& firstParty,
-                                 uint64_t secondCallId, const PartyInfo& secondParty) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        if (firstCallId == 0 || secondCallId == 0 || firstCallId == secondCallId) {
-            firstCallId = 0;
-            secondCallId = 0;
-        }
-        owner->OnCallIsSplit(id, firstCallId, firstParty, secondCallId, secondParty);
-    }
-}
-
-void ExtCCManager::OnUpdateCustomOnlineStatus(uint64_t id, const std::string& extension,
-                                              const std::string& status, const std::string& note) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnUpdateCustomOnlineStatus(id, extension, status, note);
-    }
-}
-
-void ExtCCManager::OnIMArrived(uint64_t id, const std::string& from, const PartyInfo& contact,
-                               const PartyInfo& to, const MsgContent& content) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnIMArrived(id, from, contact, to, content);
-    }
-}
-
-void ExtCCManager::OnResponseIM(uint64_t id, int a, int b) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnResponseIM(id, a, b);
-    }
 }

@@ -19,6 +19,7 @@
 #include "calls/IExtCCOwner.h"
 #include "calls/LinkLife.h"
 #include "calls/LinkState.h"
+#include "calls/LinkTrace.h"
 #include "calls/QueueEntry.h"
 #include "calls/RawFilePhase.h"
 #include "calls/TlsContext.h"
@@ -72,7 +73,7 @@ public:
     // How many requests failed by a fault are remembered for their late answers.
     static constexpr size_t kRefusedKept = 32;
 
-    using TraceSink = void (*)(const char* line);
+    using TraceSink = LinkTraceSink;
 
     // Starts the network thread. owner may be null (nothing is reported). clock measures the
     // request, connect, sign-in and phase time-outs; it must outlive the client.
@@ -121,7 +122,7 @@ public:
     static int LiveClients() { return liveClients_.load(); }
     // Where the client's diagnostic lines go (none by default). The lines name methods, ids,
     // states and addresses; never a document, a digest or a password.
-    static void SetTraceSink(TraceSink sink) { traceSink_.store(sink); }
+    static void SetTraceSink(TraceSink sink) { SetLinkTraceSink(sink); }
 
     // IRpcCallback: what a signed-in link forwards to the owner.
     void OnGetExtensionResponse(bool result, const std::string& text) override;
@@ -167,7 +168,6 @@ private:
 
     // Connect steps, on the owner's thread.
     void ReportConnectFailure(DisconnectCause cause);
-    SslHandle SSLConnecting(int handle, const std::string& host, int timeoutSeconds);
     void DropStaleQueue();
     // Queues the entry unless cancelled or (but for the sign-in) without a link.
     void Push(QueueEntry&& entry, bool signIn);
@@ -224,8 +224,6 @@ private:
     IExtCCOwner* ReadyOwner() const;
     int Handle() const;
 
-    static void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
     IExtCCOwner* const owner_;
     Clock& clock_;
 
@@ -266,5 +264,4 @@ private:
     std::unique_ptr<Thread> thread_;
 
     static std::atomic<int> liveClients_;
-    static std::atomic<TraceSink> traceSink_;
 };

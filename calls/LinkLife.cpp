@@ -9,6 +9,12 @@
 #include <cerrno>
 #include <cstdint>
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include "calls/LinkTrace.h"
+
 LinkLife::LinkLife() : cancelHandle_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 LinkLife::~LinkLife() {
@@ -107,6 +113,65 @@ bool LinkLife::WaitConnected(int handle, int timeoutSeconds, DisconnectCause& ca
     cause = error == ECONNREFUSED ? DisconnectCause::ConnectionRefused
                                   : DisconnectCause::HostUnreachable;
     return false;
+}
+
+SslHandle LinkLife::SSLConnecting(TlsContext& tls, int handle, const std::string& host,
+                                  int timeoutSeconds) const {
+    SslHandle ssl = tls.NewConnection(handle, host);
+    if (!ssl) {
+        LinkTrace("SSLConnecting: no TLS connection: %s\n",
+                  TlsContext::TakeErrorText(nullptr).c_str());
+        return nullptr;
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(std::max(timeoutSeconds, 0));
+    for (;;) {
+        ERR_clear_error();
+        const int result = SSL_connect(ssl.get());
+        if (result == 1) {
+            break;
+        }
+        const int error = SSL_get_error(ssl.get(), result);
+        short events = 0;
+        if (error == SSL_ERROR_WANT_READ) {
+            events = POLLIN;
+        } else if (error == SSL_ERROR_WANT_WRITE) {
+            events = POLLOUT;
+        } else {
+            LinkTrace("SSLConnecting: handshake failed: %s\n",
+                      TlsContext::TakeErrorText(ssl.get()).c_str());
+            return nullptr;
+        }
+        const int ready = PollUntilCancelled(handle, events, deadline);
+        if (ready == 0) {
+            LinkTrace("SSLConnecting: handshake timed out\n");
+            return nullptr;
+        }
+        if (ready < 0) {
+            LinkTrace("SSLConnecting: handshake %s\n", IsCancelled() ? "cancelled" : "failed");
+            return nullptr;
+        }
+    }
+    X509* certificate = SSL_get1_peer_certificate(ssl.get());
+    if (certificate == nullptr) {
+        LinkTrace("SSLConnecting: the exchange sent no certificate\n");
+        return nullptr;
+    }
+    char* subject = X509_NAME_oneline(X509_get_subject_name(certificate), nullptr, 0);
+    char* issuer = X509_NAME_oneline(X509_get_issuer_name(certificate), nullptr, 0);
+    const bool named = subject != nullptr && issuer != nullptr;
+    if (named) {
+        LinkTrace("SSLConnecting. SSL connection using %s\n",
+                  SSL_CIPHER_get_name(SSL_get_current_cipher(ssl.get())));
+        LinkTrace("SSLConnecting. Subject: %s Issuer: %s\n", subject, issuer);
+    }
+    OPENSSL_free(subject);
+    OPENSSL_free(issuer);
+    X509_free(certificate);
+    if (!named) {
+        return nullptr;
+    }
+    return ssl;
 }
 
 void LinkLife::Lose(FailureType type) {

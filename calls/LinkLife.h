@@ -4,12 +4,14 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/ThreadMutex.h"
 #include "calls/DisconnectCause.h"
 #include "calls/FailureType.h"
 #include "calls/LinkState.h"
+#include "calls/TlsContext.h"
 #include "platform/Clock.h"
 #include "platform/TimedEvent.h"
 
@@ -59,6 +61,10 @@ public:
                            std::chrono::steady_clock::time_point deadline) const;
     // Waits for a non-blocking connect; false with the cause when it failed or timed out.
     bool WaitConnected(int handle, int timeoutSeconds, DisconnectCause& cause) const;
+    // The TLS handshake on a connected socket, the exchange's certificate verified for host;
+    // null when it failed, timed out or was cancelled.
+    SslHandle SSLConnecting(TlsContext& tls, int handle, const std::string& host,
+                            int timeoutSeconds) const;
 
     // The current link failed (the first failure counts); the pass that sees it ends the link.
     void Lose(FailureType type);
@@ -71,7 +77,9 @@ public:
     // a whole request time-out, and no question is out yet. Asking starts the question's time.
     bool ShouldAsk(Clock::TimePoint now, Clock::Duration limit);
     // By when something must have come since the question; max when none is out.
-    Clock::TimePoint AnswerDeadline() const { return askedUntil_.value_or(Clock::TimePoint::max()); }
+    Clock::TimePoint AnswerDeadline() const {
+        return askedUntil_.value_or(Clock::TimePoint::max());
+    }
     // Nothing at all has come since the question, and its time is up: the exchange is silent.
     bool IsSilent(Clock::TimePoint now) const { return askedUntil_ && now >= *askedUntil_; }
     // A new link starts clean: heard from at its start, nothing lost, nothing asked.

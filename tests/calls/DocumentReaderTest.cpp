@@ -62,7 +62,8 @@ TEST(DocumentReaderTest, ADocumentOverTheBoundIsSkippedToItsEnd) {
     const Row rows[] = {
         {"end in the read that follows", {big, "\r\n\r\nnext\r\n\r\n"}},
         {"end split over two reads", {big + "\r\n", "\r\nnext\r\n\r\n"}},
-        {"end and next in the last read", {big.substr(0, kBound + 1), big + "\r\n\r\nnext\r\n\r\n"}},
+        {"end and next in the last read",
+         {big.substr(0, kBound + 1), big + "\r\n\r\nnext\r\n\r\n"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -40,7 +40,8 @@ public:
     // Waits until the network thread is held in its report of the end.
     bool WaitHeld() {
         std::unique_lock lock(holdMutex_);
-        return released_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [this] { return held_; });
+        return released_.wait_for(lock, std::chrono::milliseconds(kWaitMs),
+                                  [this] { return held_; });
     }
     void Release() {
         {
@@ -548,7 +549,8 @@ TEST_F(LinkTest, ARequestQueuedAsTheLinkEndsOrAfterIsReleased) {
         const char* name;
         bool whileEnding;
     };
-    const Row rows[] = {{"while the end is being reported", true}, {"once the link has ended", false}};
+    const Row rows[] = {{"while the end is being reported", true},
+                        {"once the link has ended", false}};
     // The exchange numbers its links from 1 in the order they come.
     int links = 0;
     for (const Row& row : rows) {
