@@ -92,9 +92,10 @@ RawFilePhase::Outcome RawFilePhase::SendAll(const char* data, size_t length) {
     return Outcome::Moved;
 }
 
-RawFilePhase::Outcome RawFilePhase::Upload() {
+RawFilePhase::Outcome RawFilePhase::ReceiveStart() {
+    // The exchange may take its time to begin, as it may to answer.
     Signal signal;
-    Outcome outcome = ReceiveSignal(signal, After(requestTimeout_));
+    const Outcome outcome = ReceiveSignal(signal, After(requestTimeout_));
     if (outcome != Outcome::Moved) {
         return outcome;
     }
@@ -102,6 +103,15 @@ RawFilePhase::Outcome RawFilePhase::Upload() {
         return Outcome::NotStarted;
     }
     step_ = Step::Moving;
+    return Outcome::Moved;
+}
+
+RawFilePhase::Outcome RawFilePhase::Upload() {
+    Outcome outcome = ReceiveStart();
+    if (outcome != Outcome::Moved) {
+        return outcome;
+    }
+    Signal signal;
     char block[kBlockSize];
     for (int64_t left = length_; left > 0;) {
         const size_t size = static_cast<size_t>(std::min<int64_t>(left, kBlockSize));
@@ -124,15 +134,10 @@ RawFilePhase::Outcome RawFilePhase::Upload() {
 }
 
 RawFilePhase::Outcome RawFilePhase::Download() {
-    Signal signal;
-    Outcome outcome = ReceiveSignal(signal, After(requestTimeout_));
+    Outcome outcome = ReceiveStart();
     if (outcome != Outcome::Moved) {
         return outcome;
     }
-    if (std::strcmp(signal, "OK") != 0) {
-        return Outcome::NotStarted;
-    }
-    step_ = Step::Moving;
     const Clock::TimePoint bound = clock_.Now() + DownloadBound(length_);
     outcome = SendAll("READY", 5);
     if (outcome != Outcome::Moved) {

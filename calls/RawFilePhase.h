@@ -74,6 +74,8 @@ private:
     // One signal of at most kSignalSize bytes, waited for until the deadline.
     Outcome ReceiveSignal(Signal& signal, Clock::TimePoint deadline);
     Outcome SendAll(const char* data, size_t length);
+    // The start signal, waited for up to the request time-out; Moved when it reads "OK".
+    Outcome ReceiveStart();
     Outcome Upload();
     Outcome Download();
     int StallSeconds() const;
