@@ -40,8 +40,6 @@ public:
     State GetState() const { return state_; }
     // No text is held: the last byte read ended a document.
     bool IsEmpty() const { return begin_ == end_; }
-    // The memory the text takes, in bytes.
-    size_t Capacity() const { return buffer_.capacity(); }
 
 private:
     size_t Held() const { return end_ - begin_; }

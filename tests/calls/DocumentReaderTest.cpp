@@ -23,7 +23,8 @@ std::vector<std::string> ReadAll(DocumentReader& reader, const std::vector<std::
         }
         reader.DropOverBound();
         if (mostHeld != nullptr) {
-            *mostHeld = std::max(*mostHeld, reader.Capacity());
+            // The room behind the text held shows how large the buffer has grown.
+            *mostHeld = std::max(*mostHeld, reader.Room(1).size());
         }
     }
     return documents;
@@ -64,6 +65,10 @@ TEST(DocumentReaderTest, ADocumentOverTheBoundIsSkippedToItsEnd) {
         {"end split over two reads", {big + "\r\n", "\r\nnext\r\n\r\n"}},
         {"end and next in the last read",
          {big.substr(0, kBound + 1), big + "\r\n\r\nnext\r\n\r\n"}},
+        {"many reads of half the bound",
+         {big.substr(0, kBound / 2), big.substr(0, kBound / 2), big.substr(0, kBound / 2),
+          big.substr(0, kBound / 2), big.substr(0, kBound / 2), big.substr(0, kBound / 2),
+          "\r\n\r\nnext\r\n\r\n"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -76,7 +81,8 @@ TEST(DocumentReaderTest, ADocumentOverTheBoundIsSkippedToItsEnd) {
         for (const std::string& read : row.reads) {
             largestRead = std::max(largestRead, read.size());
         }
-        EXPECT_LE(mostHeld, 2 * (kBound + largestRead + 1));
+        // Never more than the bound and one read (and the few bytes that may begin an end).
+        EXPECT_LE(mostHeld, kBound + largestRead + DocumentReader::kEndSize);
     }
 }
 
