@@ -378,14 +378,11 @@ bool CCallControl::DeleteVoiceMail(const std::string& extension,
 
 namespace {
 
-// A size the exchange reported, as decimal text; anything that is not a number gives 0, and a
-// number too large to fit gives UINT64_MAX.
+// A size the exchange reported, as the decimal text the link makes of it; anything that is not
+// a number gives 0.
 uint64_t SizeFromText(const std::string& text) {
     uint64_t size = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
-    if (error == std::errc::result_out_of_range) {
-        return UINT64_MAX;
-    }
     if (error != std::errc() || end != text.data() + text.size()) {
         return 0;
     }
@@ -562,6 +559,9 @@ bool CCallControl::Download(
     } else {
         // "OK" comes only after the phase has moved every byte and closed the file.
         ok = waited.results.answered && waited.results.first == "OK";
+        if (waited.results.answered && waited.results.first == "FAILED") {
+            error = TransferError::DownloadRefused;
+        }
     }
     if (ok && std::rename(aside.c_str(), localPath.c_str()) != 0) {
         error = TransferError::FileError;

@@ -7,6 +7,7 @@
 #include "calls/ShellServices.h"
 #include "platform/Clock.h"
 #include "platform/StringTable.h"
+#include "protocol/ActiveCallInfo.h"
 #include "store/WinConfig.h"
 
 namespace {

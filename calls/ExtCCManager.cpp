@@ -7,43 +7,31 @@
 #include <openssl/x509.h>
 #include <poll.h>
 #include <pthread.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdarg>
 #include <cstring>
 #include <exception>
 
 #include "base/Utility.h"
 #include "base/WriteLog.h"
-#include "calls/FindDocumentEnd.h"
+#include "calls/AnswerResults.h"
+#include "calls/LinkTrace.h"
 #include "protocol/AuthenticateResponseMethod.h"
 #include "protocol/FaultResponseMethod.h"
-#include "protocol/GetCallGUIDResponseMethod.h"
-#include "protocol/GetFilesResponseMethod.h"
 #include "protocol/GetSystemInfoMethod.h"
 #include "protocol/MethodTable.h"
 #include "protocol/ParseMethodCall.h"
-#include "protocol/ResultResponseMethod.h"
 #include "protocol/SAuthenticateMethod.h"
-#include "protocol/SizeResponseMethod.h"
 #include "protocol/XmlRpcRequestMethod.h"
 #include "protocol/XmlRpcResponseMethod.h"
-#include "protocol/XmlRpcValueInt.h"
 
 std::atomic<int> ExtCCManager::liveClients_{0};
-std::atomic<ExtCCManager::TraceSink> ExtCCManager::traceSink_{nullptr};
 
 namespace {
-
-constexpr size_t kDocumentEndSize = 4;
-// The received text's buffer: its first size, and the most it keeps between documents.
-constexpr size_t kInitialReceiveSize = 64 * 1024;
-constexpr size_t kKeptReceiveSize = 1024 * 1024;
 
 bool WouldBlock(int code) {
     return code == EAGAIN || code == EWOULDBLOCK || code == EINTR;
@@ -53,25 +41,20 @@ std::chrono::seconds Seconds(int seconds) {
     return std::chrono::seconds(std::max(seconds, 0));
 }
 
-}  // namespace
-
-void ExtCCManager::Trace(const char* format, ...) {
-    const TraceSink sink = traceSink_.load();
-    if (sink == nullptr) {
-        return;
+// Frees the entry and releases whoever waits for it; nothing is reported.
+void ReleaseEntry(QueueEntry& entry) {
+    if (entry.waiter) {
+        entry.waiter->Complete(nullptr);
     }
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    sink(line);
+    entry.Release();
 }
+
+}  // namespace
 
 // ---- construction and destruction ----
 
 ExtCCManager::ExtCCManager(IExtCCOwner* owner, Clock& clock)
-    : owner_(owner), clock_(clock), wake_(true) {
+    : owner_(owner), clock_(clock), reader_(kMaxDocumentSize), wake_(true) {
     sockaddr_in loopback{};
     loopback.sin_family = AF_INET;
     loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -85,17 +68,14 @@ ExtCCManager::ExtCCManager(IExtCCOwner* owner, Clock& clock)
         }
     }
     if (wakeHandle_ < 0) {
-        Trace("ExtCC: no wake-up socket; the network thread looks at its queue every 100 ms\n");
+        LinkTrace("ExtCC: no wake-up socket; the network thread looks at its queue every 100 ms\n");
     }
-    cancelHandle_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     // A clock that jumps (in tests) must wake the thread so it can look at its time-outs again.
     clockWatch_ = clock_.OnJump([this] { Wake(); });
-    rxBuffer_.resize(kInitialReceiveSize);
-    rxCapacity_.store(rxBuffer_.size());
     out_.reserve(16384);
     thread_ = Thread::BeginThread(&ExtCCManager::RPCProcessingEntry, this, 0);
     const int live = ++liveClients_;
-    Trace("ExtCC Created: %d\n", live);
+    LinkTrace("ExtCC Created: %d\n", live);
 }
 
 ExtCCManager::~ExtCCManager() {
@@ -105,30 +85,21 @@ ExtCCManager::~ExtCCManager() {
     if (Thread::WaitForThread(thread_.get(), kStopWaitMs) != 0) {
         // Threads are not killed here: every wait of the network thread is bounded or woken, so
         // it ends; the join below waits for it.
-        Trace("ExtCC: network thread still busy after %u ms\n", kStopWaitMs);
+        LinkTrace("ExtCC: network thread still busy after %u ms\n", kStopWaitMs);
     }
     thread_.reset();
     clockWatch_ = Clock::Watch();
     ShutdownTls();
     socket_.reset();
     wake_.Close();
-    if (cancelHandle_ >= 0) {
-        close(cancelHandle_);
-    }
     // Nothing is reported any more, but no caller may be left waiting for a client that is gone.
     for (QueueEntry& entry : queue_) {
-        if (entry.waiter) {
-            entry.waiter->Complete(nullptr);
-        }
-        entry.Release();
+        ReleaseEntry(entry);
     }
     for (QueueEntry& entry : pending_) {
-        if (entry.waiter) {
-            entry.waiter->Complete(nullptr);
-        }
-        entry.Release();
+        ReleaseEntry(entry);
     }
-    Trace("ExtCC Destroyed: %d\n", live);
+    LinkTrace("ExtCC Destroyed: %d\n", live);
 }
 
 unsigned ExtCCManager::RPCProcessingEntry(void* client) {
@@ -178,119 +149,16 @@ int ExtCCManager::Handle() const {
 }
 
 IExtCCOwner* ExtCCManager::ReadyOwner() const {
-    return state_.load(std::memory_order_relaxed) == LinkState::Ready ? owner_ : nullptr;
+    return life_.State() == LinkState::Ready ? owner_ : nullptr;
 }
 
 // ---- connect, sign-in and disconnect (owner's thread) ----
 
 void ExtCCManager::ReportConnectFailure(DisconnectCause cause) {
-    cause_.store(cause);
+    life_.SetCause(cause);
     if (owner_ != nullptr) {
         owner_->OnDisconnected(static_cast<int32_t>(cause));
     }
-}
-
-int ExtCCManager::PollUntilCancelled(int handle, short events,
-                                     std::chrono::steady_clock::time_point deadline) {
-    for (;;) {
-        if (cancelled_.load()) {
-            return -1;
-        }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (left <= 0) {
-            return 0;
-        }
-        pollfd entries[2] = {{handle, events, 0}, {cancelHandle_, POLLIN, 0}};
-        const nfds_t count = cancelHandle_ >= 0 ? 2 : 1;
-        // Without a cancel handle the flag is looked at every second.
-        const int ready = poll(entries, count, static_cast<int>(std::min<long long>(left, 1000)));
-        if (ready < 0 && errno != EINTR) {
-            return -1;
-        }
-        if (ready > 0 && entries[0].revents != 0 && !cancelled_.load()) {
-            return 1;
-        }
-    }
-}
-
-bool ExtCCManager::WaitConnected(int handle, int timeoutSeconds, DisconnectCause& cause) {
-    const auto deadline = std::chrono::steady_clock::now() + Seconds(timeoutSeconds);
-    const int ready = PollUntilCancelled(handle, POLLOUT, deadline);
-    if (ready == 0 || (ready < 0 && cancelled_.load())) {
-        cause = DisconnectCause::ConnectionTimeout;
-        return false;
-    }
-    if (ready < 0) {
-        cause = DisconnectCause::HostUnreachable;
-        return false;
-    }
-    int error = 0;
-    socklen_t size = sizeof error;
-    getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &size);
-    if (error == 0) {
-        return true;
-    }
-    cause = error == ECONNREFUSED ? DisconnectCause::ConnectionRefused
-                                  : DisconnectCause::HostUnreachable;
-    return false;
-}
-
-SslHandle ExtCCManager::SSLConnecting(int handle, const std::string& host, int timeoutSeconds) {
-    SslHandle ssl = tls_.NewConnection(handle, host);
-    if (!ssl) {
-        Trace("SSLConnecting: no TLS connection: %s\n", TlsContext::TakeErrorText(nullptr).c_str());
-        return nullptr;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + Seconds(timeoutSeconds);
-    for (;;) {
-        ERR_clear_error();
-        const int result = SSL_connect(ssl.get());
-        if (result == 1) {
-            break;
-        }
-        const int error = SSL_get_error(ssl.get(), result);
-        short events = 0;
-        if (error == SSL_ERROR_WANT_READ) {
-            events = POLLIN;
-        } else if (error == SSL_ERROR_WANT_WRITE) {
-            events = POLLOUT;
-        } else {
-            Trace("SSLConnecting: handshake failed: %s\n",
-                  TlsContext::TakeErrorText(ssl.get()).c_str());
-            return nullptr;
-        }
-        const int ready = PollUntilCancelled(handle, events, deadline);
-        if (ready == 0) {
-            Trace("SSLConnecting: handshake timed out\n");
-            return nullptr;
-        }
-        if (ready < 0) {
-            Trace("SSLConnecting: handshake %s\n", cancelled_.load() ? "cancelled" : "failed");
-            return nullptr;
-        }
-    }
-    X509* certificate = SSL_get1_peer_certificate(ssl.get());
-    if (certificate == nullptr) {
-        Trace("SSLConnecting: the exchange sent no certificate\n");
-        return nullptr;
-    }
-    char* subject = X509_NAME_oneline(X509_get_subject_name(certificate), nullptr, 0);
-    char* issuer = X509_NAME_oneline(X509_get_issuer_name(certificate), nullptr, 0);
-    const bool named = subject != nullptr && issuer != nullptr;
-    if (named) {
-        Trace("SSLConnecting. SSL connection using %s\n",
-              SSL_CIPHER_get_name(SSL_get_current_cipher(ssl.get())));
-        Trace("SSLConnecting. Subject: %s Issuer: %s\n", subject, issuer);
-    }
-    OPENSSL_free(subject);
-    OPENSSL_free(issuer);
-    X509_free(certificate);
-    if (!named) {
-        return nullptr;
-    }
-    return ssl;
 }
 
 void ExtCCManager::DropStaleQueue() {
@@ -302,10 +170,7 @@ void ExtCCManager::DropStaleQueue() {
         stale.swap(queue_);
     }
     for (QueueEntry& entry : stale) {
-        if (entry.waiter) {
-            entry.waiter->Complete(nullptr);
-        }
-        entry.Release();
+        ReleaseEntry(entry);
     }
 }
 
@@ -313,7 +178,7 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
                             const std::string& user, const std::string& timeText,
                             const std::string& digest) {
     MutexGuard connectLock(connectMutex_);
-    if (state_.load() != LinkState::Idle || cancelled_.load()) {
+    if (life_.State() != LinkState::Idle || life_.IsCancelled()) {
         return false;
     }
     host_ = host;
@@ -321,7 +186,7 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
 
     sockaddr_in address{};
     if (!BsdSocket::GetHostByName(host.c_str(), &address)) {
-        Trace("Cannot resolve host %s!\n", host.c_str());
+        LinkTrace("Cannot resolve host %s!\n", host.c_str());
         ReportConnectFailure(DisconnectCause::HostUnreachable);
         return false;
     }
@@ -330,7 +195,7 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     auto socket = std::make_unique<BsdSocket>(false);
     if (!socket->CreateSocketEx(AF_INET, SOCK_STREAM, IPPROTO_TCP) ||
         !socket->ChangeMode(BsdSocket::kModeNonBlocking)) {
-        Trace("SConnect: socket set-up failed: %s\n", BsdSocket::GetLastError().c_str());
+        LinkTrace("SConnect: socket set-up failed: %s\n", BsdSocket::GetLastError().c_str());
         ReportConnectFailure(DisconnectCause::HostUnreachable);
         return false;
     }
@@ -338,7 +203,8 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     if (connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
         errno != EINPROGRESS) {
         const int error = errno;
-        Trace("SConnect: connect to %s:%u failed: %s\n", host.c_str(), port, std::strerror(error));
+        LinkTrace("SConnect: connect to %s:%u failed: %s\n", host.c_str(), port,
+                  std::strerror(error));
         // A refused connect means the exchange is not listening (yet): say so, and ask for a
         // reconnect, as a connect that never completes does.
         ReportConnectFailure(error == ECONNREFUSED ? DisconnectCause::ConnectionRefused
@@ -347,18 +213,18 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     }
 
     requestTimeout_.store(requestTimeout);
-    cause_.store(DisconnectCause::ConnectionTimeout);
+    life_.SetCause(DisconnectCause::ConnectionTimeout);
     connectTime_ = clock_.Now();
 
     SslHandle ssl;
     if (secure_.load()) {
         DisconnectCause failure = DisconnectCause::ConnectionTimeout;
-        if (!WaitConnected(handle, requestTimeout, failure)) {
-            Trace("SConnect: connect to %s:%u did not complete\n", host.c_str(), port);
+        if (!life_.WaitConnected(handle, requestTimeout, failure)) {
+            LinkTrace("SConnect: connect to %s:%u did not complete\n", host.c_str(), port);
             ReportConnectFailure(failure);
             return false;
         }
-        ssl = SSLConnecting(handle, host, requestTimeout);
+        ssl = life_.SSLConnecting(tls_, handle, host, requestTimeout);
         if (!ssl) {
             ReportConnectFailure(DisconnectCause::SecureConnectionError);
             return false;
@@ -375,46 +241,29 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     signIn->setParams(user, timeText, digest);
     auto waiter = RequestWaiter::Create(clock_);
     Push(QueueEntry(std::move(signIn), waiter), true);
-    lastHeard_ = connectTime_;
+    life_.Start(connectTime_);
     // From here on the socket and the TLS connection are the network thread's own.
-    state_.store(LinkState::Connecting);
+    life_.Begin();
     Wake();
-    if (linkHandedOver_) {
-        linkHandedOver_();
-    }
     waiter->Wait(kSignInWaitMs);
-    if (state_.load() == LinkState::Ready) {
+    if (life_.State() == LinkState::Ready) {
         return true;
     }
     // Refused, faulted or unanswered: the waiter has given up, so a late answer can no longer
     // sign the link in. End it, so the owner learns the end with its cause (1 refused, else 0).
-    Trace("SConnect: sign-in to %s:%u not accepted (cause %d)\n", host.c_str(), port,
-          static_cast<int>(cause_.load()));
+    LinkTrace("SConnect: sign-in to %s:%u not accepted (cause %d)\n", host.c_str(), port,
+              static_cast<int>(life_.Cause()));
     Disconnect();
     return false;
 }
 
 bool ExtCCManager::Disconnect() {
-    // An event of this caller's own, taken under the mutex the link becomes Idle under: a connect
-    // that follows the end at once (a reconnect) cannot take the end away from this caller, nor
-    // make it wait for the end of the next link.
-    auto ended = TimedEvent::Create(clock_, true);
-    {
-        MutexGuard lock(idleMutex_);
-        LinkState state = state_.load();
-        for (;;) {
-            if (state == LinkState::Idle) {
-                return true;
-            }
-            if (state == LinkState::Closing ||
-                state_.compare_exchange_weak(state, LinkState::Closing)) {
-                break;
-            }
-        }
-        idleWaiters_.push_back(ended);
+    const std::shared_ptr<TimedEvent> ended = life_.AskToEndAndWatch(clock_);
+    if (!ended) {
+        return true;
     }
     Wake();
-    Trace("Disconnect: waiting for the link to end\n");
+    LinkTrace("Disconnect: waiting for the link to end\n");
     return ended->Wait(kDisconnectWaitMs);
 }
 
@@ -429,17 +278,14 @@ void ExtCCManager::Push(QueueEntry&& entry, bool signIn) {
         // entry either reaches a link that will take or fail it, or is refused here: none waits
         // in a queue that nothing reads until the next link. Only the sign-in is queued while
         // Idle, by SConnect itself.
-        if (!cancelled_.load() && (signIn || state_.load() != LinkState::Idle)) {
+        if (!life_.IsCancelled() && (signIn || life_.State() != LinkState::Idle)) {
             queue_.push_back(std::move(entry));
             entry = QueueEntry();
         }
     }
     if (entry.method || entry.waiter) {
         // Cancelled, or no link: nothing goes out, and nobody waits for it.
-        if (entry.waiter) {
-            entry.waiter->Complete(nullptr);
-        }
-        entry.Release();
+        ReleaseEntry(entry);
         return;
     }
     Wake();
@@ -447,22 +293,16 @@ void ExtCCManager::Push(QueueEntry&& entry, bool signIn) {
 
 void ExtCCManager::Cancel() {
     {
+        // Under the queue lock, so nothing is queued after it.
         MutexGuard lock(queueMutex_);
-        if (cancelled_.exchange(true)) {
+        if (!life_.Cancel()) {
             return;
         }
     }
-    Trace("ExtCC: cancelled\n");
-    if (cancelHandle_ >= 0) {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(cancelHandle_, &one, sizeof one);
-    }
+    LinkTrace("ExtCC: cancelled\n");
     // A link is ended by the network thread, which fails what is pending; what is still queued
     // while there is no link is released here, as nobody else would.
-    LinkState state = state_.load();
-    while (state != LinkState::Idle && state != LinkState::Closing &&
-           !state_.compare_exchange_weak(state, LinkState::Closing)) {
-    }
+    const LinkState state = life_.AskToEnd();
     Wake();
     if (state == LinkState::Idle) {
         DropStaleQueue();
@@ -475,10 +315,10 @@ unsigned ExtCCManager::RPCProcessing() {
     // Named so that a debugger or profiler tells the network threads apart from the others.
     pthread_setname_np(pthread_self(), "extcc-network");
     while (running_.load()) {
-        LinkState state = state_.load();
+        const LinkState state = life_.State();
         // A link that SConnect handed over just after a Cancel found none.
-        if (cancelled_.load() && state != LinkState::Idle && state != LinkState::Closing) {
-            state_.compare_exchange_strong(state, LinkState::Closing);
+        if (life_.IsCancelled() && state != LinkState::Idle && state != LinkState::Closing) {
+            life_.Move(state, LinkState::Closing);
             continue;
         }
         if (state == LinkState::Closing) {
@@ -519,8 +359,7 @@ unsigned ExtCCManager::RPCProcessing() {
             DrainWakeups();
         }
         // The owner may have asked for the end, or started a link, while the thread slept.
-        const LinkState now = state_.load();
-        if (now != state) {
+        if (life_.State() != state) {
             continue;
         }
         const short revents = withSocket ? entries[socketEntry].revents : 0;
@@ -530,7 +369,7 @@ unsigned ExtCCManager::RPCProcessing() {
             HandleLink(revents, withSocket);
         }
     }
-    Trace("##### Exit process data: %d\n", static_cast<int>(state_.load()));
+    LinkTrace("##### Exit process data: %d\n", static_cast<int>(life_.State()));
     return 0;
 }
 
@@ -541,7 +380,7 @@ Clock::TimePoint ExtCCManager::NextDeadline(LinkState state) const {
     if (state != LinkState::Connected && state != LinkState::Ready) {
         return Clock::TimePoint::max();
     }
-    Clock::TimePoint next = livenessDeadline_;
+    Clock::TimePoint next = life_.AnswerDeadline();
     if (!pending_.empty()) {
         const QueueEntry& oldest = pending_.front();
         const int index = oldest.method->GetMethodIndex();
@@ -562,25 +401,24 @@ void ExtCCManager::HandleConnecting(short revents, bool polled) {
             // Refused or reset before the link was up: a lost link before the sign-in, which the
             // owner reconnects; a refusal is told as one.
             if (error == ECONNREFUSED) {
-                cause_.store(DisconnectCause::ConnectionRefused);
+                life_.SetCause(DisconnectCause::ConnectionRefused);
             }
-            Trace("RPCProcessing: connect to %s:%u failed: %s\n", host_.c_str(), port_,
-                  std::strerror(error != 0 ? error : ECONNRESET));
+            LinkTrace("RPCProcessing: connect to %s:%u failed: %s\n", host_.c_str(), port_,
+                      std::strerror(error != 0 ? error : ECONNRESET));
             LoseLink(FailureType::ClosedRemotely);
             return;
         }
         const int on = 1;
         socket_->SetSocketOption(SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on),
                                  sizeof on);
-        LinkState expected = LinkState::Connecting;
-        if (!state_.compare_exchange_strong(expected, LinkState::Connected)) {
+        if (!life_.Move(LinkState::Connecting, LinkState::Connected)) {
             return;
         }
         HandleLink(0, false);
         return;
     }
     if (clock_.Now() >= connectTime_ + Seconds(requestTimeout_.load())) {
-        Trace("RPCProcessing: connect to %s:%u timed out\n", host_.c_str(), port_);
+        LinkTrace("RPCProcessing: connect to %s:%u timed out\n", host_.c_str(), port_);
         FailAllRequests(FailureType::Timeout);
         OnDisconnected();
     }
@@ -590,65 +428,31 @@ void ExtCCManager::HandleLink(short revents, bool polled) {
     if (polled && (revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         ReadSocket();
     }
-    if (!linkLost_ && HasOutput()) {
+    if (!life_.IsLost() && HasOutput()) {
         Flush();
     }
-    if (!linkLost_) {
+    if (!life_.IsLost()) {
         SendNext();
     }
-    if (!linkLost_) {
+    if (!life_.IsLost()) {
         TimeoutScan();
     }
-    if (!linkLost_) {
-        // A file phase held for answers that have now failed may begin.
+    if (!life_.IsLost()) {
+        // A file phase held for an answer that has now failed may begin.
         SendNext();
     }
-    if (!linkLost_) {
+    if (!life_.IsLost()) {
         CheckLiveness();
     }
-    if (linkLost_) {
-        LoseLink(lossType_);
+    if (life_.IsLost()) {
+        LoseLink(life_.Loss());
     }
-}
-
-void ExtCCManager::CompactReceiveText(size_t room) {
-    if (rxBegin_ == rxEnd_) {
-        rxBegin_ = rxEnd_ = rxScan_ = 0;
-        if (rxBuffer_.size() > kKeptReceiveSize) {
-            // A large document has gone: its memory goes with it.
-            std::vector<char>(kInitialReceiveSize).swap(rxBuffer_);
-        }
-    }
-    if (rxBuffer_.size() - rxEnd_ >= room) {
-        return;
-    }
-    if (rxBegin_ > 0) {
-        std::memmove(rxBuffer_.data(), rxBuffer_.data() + rxBegin_, rxEnd_ - rxBegin_);
-        rxEnd_ -= rxBegin_;
-        rxScan_ -= std::min(rxScan_, rxBegin_);
-        rxBegin_ = 0;
-    }
-    if (rxBuffer_.size() - rxEnd_ < room) {
-        // Never more than the largest document and one read: a larger one is skipped.
-        const size_t most = std::max(maxDocumentSize_, kInitialReceiveSize) + room;
-        const size_t size = std::max(std::min(rxBuffer_.size() * 2, most), rxEnd_ + room);
-        rxBuffer_.reserve(size);
-        rxBuffer_.resize(size);
-        rxCapacity_.store(std::max(rxCapacity_.load(), rxBuffer_.capacity()));
-    }
-}
-
-void ExtCCManager::DropSkippedText() {
-    const size_t keep = std::min(rxEnd_ - rxBegin_, kDocumentEndSize - 1);
-    rxBegin_ = rxEnd_ - keep;
-    rxScan_ = rxBegin_;
 }
 
 void ExtCCManager::ReadSocket() {
     int fullReads = 0;
     for (;;) {
-        CompactReceiveText(kReadSize + 1);
-        char* area = rxBuffer_.data() + rxEnd_;
+        char* area = reader_.Room(kReadSize + 1).data();
         long count;
         if (ssl_) {
             ERR_clear_error();
@@ -659,9 +463,9 @@ void ExtCCManager::ReadSocket() {
                     (error == SSL_ERROR_SYSCALL && result < 0 && WouldBlock(errno))) {
                     return;
                 }
-                Trace("RPCProcessing: TLS read ended the link (%d, %s)\n", error,
-                      TlsContext::TakeErrorText(nullptr).c_str());
-                linkLost_ = true;
+                LinkTrace("RPCProcessing: TLS read ended the link (%d, %s)\n", error,
+                          TlsContext::TakeErrorText(nullptr).c_str());
+                life_.Lose(FailureType::ClosedRemotely);
                 return;
             }
             count = result;
@@ -671,32 +475,24 @@ void ExtCCManager::ReadSocket() {
                 return;
             }
             if (count <= 0) {
-                Trace("RPCProcessing: read ended the link (%s)\n",
-                      count == 0 ? "closed by the exchange" : std::strerror(errno));
-                linkLost_ = true;
+                LinkTrace("RPCProcessing: read ended the link (%s)\n",
+                          count == 0 ? "closed by the exchange" : std::strerror(errno));
+                life_.Lose(FailureType::ClosedRemotely);
                 return;
             }
         }
-        rxEnd_ += static_cast<size_t>(count);
-        Heard();
+        reader_.Appended(static_cast<size_t>(count));
+        life_.Heard(clock_.Now());
         // The answers to the calls read in this pass go out together, in the order they were
         // made, once the pass has read what it will (the caller flushes).
         while (ProcessMessage()) {
         }
-        if (linkLost_) {
+        if (life_.IsLost() || !life_.IsOpen()) {
             return;
         }
-        const LinkState state = state_.load();
-        if (state != LinkState::Connected && state != LinkState::Ready) {
-            return;
-        }
-        if (!skipping_ && rxEnd_ - rxBegin_ > maxDocumentSize_) {
+        if (reader_.DropOverBound()) {
             WriteLog("[CC] A document of more than %zu bytes from %s is skipped to its end",
-                     maxDocumentSize_, host_.c_str());
-            skipping_ = true;
-        }
-        if (skipping_) {
-            DropSkippedText();
+                     kMaxDocumentSize, host_.c_str());
         }
         if (ssl_) {
             // Bytes OpenSSL has already taken off the socket never show in poll(): handle them
@@ -716,40 +512,21 @@ void ExtCCManager::ReadSocket() {
 }
 
 bool ExtCCManager::ProcessMessage() {
-    if (rxBegin_ == rxEnd_) {
+    const std::optional<std::string_view> document = reader_.Next();
+    if (!document) {
         return false;
     }
-    const size_t from = std::max(rxScan_, rxBegin_);
-    char* base = rxBuffer_.data();
-    const char* found = FindDocumentEnd(base + from, base + rxEnd_);
-    if (found == nullptr) {
-        rxScan_ =
-            rxEnd_ - rxBegin_ >= kDocumentEndSize ? rxEnd_ - (kDocumentEndSize - 1) : rxBegin_;
-        return false;
-    }
-    const size_t end = static_cast<size_t>(found - base);
-    char* document = base + rxBegin_;
-    const size_t length = end - rxBegin_;
-    rxBegin_ = end + kDocumentEndSize;
-    rxScan_ = rxBegin_;
-    if (skipping_) {
-        // The end of the document that was too large: what follows is read as usual.
-        skipping_ = false;
-        Trace("RPCProcessing: the skipped document has ended\n");
-        return true;
-    }
-    if (length == 0) {
+    if (document->empty()) {
         // An empty document is skipped; the ones behind it are handled now, not after the next
         // read.
         return true;
     }
-    const LinkState state = state_.load();
-    if (state != LinkState::Connected && state != LinkState::Ready) {
+    if (!life_.IsOpen()) {
         return false;
     }
     // Read with its length: a NUL inside a text must not cut the document short, or the whole
     // message would be lost as unreadable.
-    const std::string_view text(document, length);
+    const std::string_view text = *document;
 
     ParsedMethodCall call;
     try {
@@ -758,15 +535,15 @@ bool ExtCCManager::ProcessMessage() {
         call = ParsedMethodCall();
     }
     if (call.IsUnsupported()) {
-        Trace("RPCProcessing: unknown or unreadable method call answered with a fault\n");
+        LinkTrace("RPCProcessing: unknown or unreadable method call answered with a fault\n");
         FaultResponseMethod fault;
         fault.SetFault(1, "Unknown XML RPC method");
         BuildAndSendXml(&fault, false);
-        return !linkLost_;
+        return !life_.IsLost();
     }
     if (call.outcome == MethodCallOutcome::Parsed) {
         XmlRpcRequestMethod& method = *call.method;
-        Trace("Received method: %s %d\n", method.GetMethodName(), method.GetMethodIndex());
+        LinkTrace("Received method: %s %d\n", method.GetMethodName(), method.GetMethodIndex());
         // "process" is left unanswered: its answer is the console's to give.
         if (method.GetMethodIndex() != MethodIndex::CallArrived) {
             std::unique_ptr<XmlRpcResponseMethod> answer = method.newResponse(false);
@@ -775,32 +552,17 @@ bool ExtCCManager::ProcessMessage() {
                 BuildAndSendXml(answer.get(), false);
             }
         }
-        if (linkLost_) {
+        if (life_.IsLost()) {
             return false;
         }
         method.execute(*this);
         call.method.reset();
         SendNext();
-        return !linkLost_;
+        return !life_.IsLost();
     }
     MatchAnswer(text);
-    return !linkLost_;
+    return !life_.IsLost();
 }
-
-namespace {
-
-// A fault document that names its code: the exchange refused a request. One without a code is
-// matched by id only, as any other answer.
-bool IsRefusal(const XmlRpcResponseMethod& answer) {
-    if (!answer.IsFault()) {
-        return false;
-    }
-    const auto* fault = dynamic_cast<const FaultResponseMethod*>(&answer);
-    return fault != nullptr && fault->GetFaultStruct() != nullptr &&
-           fault->GetFaultStruct()->FindAs<XmlRpcValueInt>("faultCode") != nullptr;
-}
-
-}  // namespace
 
 void ExtCCManager::MatchAnswer(std::string_view document) {
     for (auto it = pending_.begin(); it != pending_.end(); ++it) {
@@ -832,9 +594,9 @@ void ExtCCManager::MatchAnswer(std::string_view document) {
             answer->execute(*this);
         }
         if (refusal) {
-            Trace("RPCProcessing: a fault taken as the answer to %s %llu\n",
-                  entry.method->GetMethodName(),
-                  static_cast<unsigned long long>(entry.method->GetId()));
+            LinkTrace("RPCProcessing: a fault taken as the answer to %s %llu\n",
+                      entry.method->GetMethodName(),
+                      static_cast<unsigned long long>(entry.method->GetId()));
             KeepRefused(std::move(entry.method));
         }
         entry.Release();
@@ -852,7 +614,7 @@ void ExtCCManager::MatchAnswer(std::string_view document) {
         pending_.erase(question);
         return;
     }
-    Trace("RPCProcessing: a document that answers no pending request was dropped\n");
+    LinkTrace("RPCProcessing: a document that answers no pending request was dropped\n");
 }
 
 void ExtCCManager::KeepRefused(std::unique_ptr<XmlRpcMethod> method) {
@@ -870,8 +632,9 @@ bool ExtCCManager::DropLateAnswer(std::string_view document) {
         }
         // The fault that failed this request was meant for another one; the owner has been told
         // of a failure already, so this answer is not passed on.
-        Trace("RPCProcessing: the answer to %s %llu came after a fault had failed it; dropped\n",
-              (*it)->GetMethodName(), static_cast<unsigned long long>((*it)->GetId()));
+        LinkTrace(
+            "RPCProcessing: the answer to %s %llu came after a fault had failed it; dropped\n",
+            (*it)->GetMethodName(), static_cast<unsigned long long>((*it)->GetId()));
         refused_.erase(it);
         return true;
     }
@@ -890,43 +653,18 @@ void ExtCCManager::StoreAnswer(const XmlRpcResponseMethod& answer, RequestResult
                 return;
             }
             if (signIn->GetResult()) {
-                cause_.store(DisconnectCause::Disconnected);
-                LinkState expected = LinkState::Connected;
-                state_.compare_exchange_strong(expected, LinkState::Ready);
+                life_.SetCause(DisconnectCause::Disconnected);
+                life_.Move(LinkState::Connected, LinkState::Ready);
                 results.first = "OK";
             } else {
-                cause_.store(DisconnectCause::InvalidCredentials);
+                life_.SetCause(DisconnectCause::InvalidCredentials);
                 results.first = "FAILED";
             }
             results.second = signIn->GetText();
             return;
         }
-        case MethodIndex::GetCallGUID:
-            if (const auto* guid = dynamic_cast<const GetCallGUIDResponseMethod*>(&answer)) {
-                results.first = guid->GetGuid();
-            }
-            return;
-        case MethodIndex::GetFiles:
-            if (const auto* files = dynamic_cast<const GetFilesResponseMethod*>(&answer)) {
-                results.first = files->JoinedNames();
-            }
-            return;
-        case MethodIndex::FileTransfer:
-        case MethodIndex::TransferVoiceMail:
-        case MethodIndex::TransferGlobalSpeedDial:
-        case MethodIndex::TransferPrsList:
-            if (const auto* result = dynamic_cast<const ResultResponseMethod*>(&answer)) {
-                results.first = result->Succeeded() ? "OK" : "FAILED";
-            }
-            return;
-        case MethodIndex::GetVoiceMailSize:
-        case MethodIndex::GetGlobalSpeedDialInfo:
-        case MethodIndex::GetPrsListInfo:
-            if (const auto* size = dynamic_cast<const SizeResponseMethod*>(&answer)) {
-                results.first = std::to_string(size->GetSize());
-            }
-            return;
         default:
+            StoreAnswerResults(answer, results);
             return;
     }
 }
@@ -934,9 +672,8 @@ void ExtCCManager::StoreAnswer(const XmlRpcResponseMethod& answer, RequestResult
 void ExtCCManager::SendNext() {
     // Wake-up bytes are drained together, so one call writes every queued message the socket
     // takes; the next one goes out only once the socket has taken the previous one whole.
-    while (!HasOutput() && !linkLost_) {
-        const LinkState state = state_.load();
-        if (state != LinkState::Connected && state != LinkState::Ready) {
+    while (!HasOutput() && !life_.IsLost()) {
+        if (!life_.IsOpen()) {
             return;
         }
         QueueEntry entry;
@@ -952,8 +689,8 @@ void ExtCCManager::SendNext() {
                 // and the link would be out of step. It begins once they have come or failed.
                 if (heldSerial_ != next.serial) {
                     heldSerial_ = next.serial;
-                    Trace("RPCProcessing: %s waits for the answers due before its file phase\n",
-                          next.method->GetMethodName());
+                    LinkTrace("RPCProcessing: %s waits for the answers due before its file phase\n",
+                              next.method->GetMethodName());
                 }
                 return;
             }
@@ -964,15 +701,11 @@ void ExtCCManager::SendNext() {
         entry.sentTime = clock_.Now();
         if (!BuildAndSendXml(entry.method.get())) {
             // A message that cannot be written is dropped, and whoever waits for it released.
-            Trace("RPCProcessing: a message that cannot be written was dropped\n");
-            if (entry.waiter) {
-                entry.waiter->Complete(nullptr);
-            }
-            entry.Release();
+            LinkTrace("RPCProcessing: a message that cannot be written was dropped\n");
+            ReleaseEntry(entry);
             continue;
         }
         if (entry.uploadFile || entry.downloadFile) {
-            phaseTimedOut_ = false;
             bool moved = true;
             if (entry.uploadFile) {
                 moved = UploadFile(std::move(entry.uploadFile), entry.length) && moved;
@@ -981,14 +714,6 @@ void ExtCCManager::SendNext() {
                 moved = DownloadFile(std::move(entry.downloadFile), entry.length) && moved;
             }
             entry.phaseFailed = !moved;
-            if (phaseTimedOut_ && !linkLost_) {
-                // The exchange stopped in the middle of the phase (or never began it): what it
-                // sends next may be raw bytes or a document, so the link cannot go on.
-                WriteLog("[CC] The file phase of %s stalled; the link to %s is ended",
-                         entry.method->GetMethodName(), host_.c_str());
-                linkLost_ = true;
-                lossType_ = FailureType::Timeout;
-            }
             // The answer follows the phase, so the request's time runs from its end.
             entry.sentTime = clock_.Now();
         }
@@ -1003,7 +728,7 @@ void ExtCCManager::SendNext() {
 bool ExtCCManager::AnswerDue() const {
     // Only the client's own question is waited for: the exchange answers a file request's
     // phase in its own order, but the question is ours, and may be out at any moment.
-    return rxBegin_ != rxEnd_ ||
+    return !reader_.IsEmpty() ||
            std::any_of(pending_.begin(), pending_.end(),
                        [](const QueueEntry& entry) { return entry.liveness; });
 }
@@ -1018,8 +743,8 @@ bool ExtCCManager::BuildAndSendXml(const XmlRpcMethod* method, bool writeNow) {
         return false;
     }
     if (out_.size() - outStart_ > kMaxPendingOutput) {
-        Trace("RPCProcessing: the exchange takes nothing off the link; ending it\n");
-        linkLost_ = true;
+        LinkTrace("RPCProcessing: the exchange takes nothing off the link; ending it\n");
+        life_.Lose(FailureType::ClosedRemotely);
         return true;
     }
     if (writeNow) {
@@ -1029,7 +754,7 @@ bool ExtCCManager::BuildAndSendXml(const XmlRpcMethod* method, bool writeNow) {
 }
 
 void ExtCCManager::Flush() {
-    while (outStart_ < out_.size() && !linkLost_) {
+    while (outStart_ < out_.size() && !life_.IsLost()) {
         const char* data = out_.data() + outStart_;
         const size_t left = out_.size() - outStart_;
         long written;
@@ -1047,9 +772,9 @@ void ExtCCManager::Flush() {
                     writeWaitsFor_ = POLLIN;
                     return;
                 }
-                Trace("RPCProcessing: TLS write failed (%d, %s)\n", error,
-                      TlsContext::TakeErrorText(nullptr).c_str());
-                linkLost_ = true;
+                LinkTrace("RPCProcessing: TLS write failed (%d, %s)\n", error,
+                          TlsContext::TakeErrorText(nullptr).c_str());
+                life_.Lose(FailureType::ClosedRemotely);
                 return;
             }
             written = result;
@@ -1060,8 +785,8 @@ void ExtCCManager::Flush() {
                     writeWaitsFor_ = POLLOUT;
                     return;
                 }
-                Trace("RPCProcessing: write failed (%s)\n", std::strerror(errno));
-                linkLost_ = true;
+                LinkTrace("RPCProcessing: write failed (%s)\n", std::strerror(errno));
+                life_.Lose(FailureType::ClosedRemotely);
                 return;
             }
         }
@@ -1092,10 +817,10 @@ void ExtCCManager::TimeoutScan() {
             entry.Release();
             continue;
         }
-        Trace("RPCProcessing: Request failed. Method: %s. ID: %llu\n",
-              entry.method->GetMethodName(),
-              static_cast<unsigned long long>(entry.method->GetId()));
-        if (now - lastHeard_ >= limit) {
+        LinkTrace("RPCProcessing: Request failed. Method: %s. ID: %llu\n",
+                  entry.method->GetMethodName(),
+                  static_cast<unsigned long long>(entry.method->GetId()));
+        if (life_.ShouldAsk(now, limit)) {
             // Not a byte for a whole request time-out: ask whether the exchange is still there
             // before the owner hears of the failure, so that the question's time runs from now.
             AskWhetherThere(now);
@@ -1111,47 +836,27 @@ void ExtCCManager::TimeoutScan() {
 }
 
 void ExtCCManager::AskWhetherThere(Clock::TimePoint now) {
-    if (livenessDeadline_ != Clock::TimePoint::max()) {
-        return;
-    }
     auto question = std::make_unique<GetSystemInfoMethod>();
     question->SetId(Utility::GenerateUniqueNumber());
     QueueEntry entry(std::move(question));
     entry.liveness = true;
     entry.sentTime = now;
-    Trace(
+    LinkTrace(
         "RPCProcessing: nothing heard from %s for a request time-out; asking whether it is "
         "there\n",
         host_.c_str());
-    heardSinceAsked_ = false;
-    // The time runs from the question, not from when the socket takes it: an exchange that no
-    // longer reads is as silent as one that no longer writes.
-    livenessDeadline_ = now + Seconds(requestTimeout_.load());
     if (BuildAndSendXml(entry.method.get())) {
         pending_.push_back(std::move(entry));
     }
 }
 
-void ExtCCManager::Heard() {
-    lastHeard_ = clock_.Now();
-    heardSinceAsked_ = true;
-}
-
 void ExtCCManager::CheckLiveness() {
-    if (livenessDeadline_ == Clock::TimePoint::max()) {
-        return;
-    }
-    if (heardSinceAsked_) {
-        livenessDeadline_ = Clock::TimePoint::max();
-        return;
-    }
-    if (clock_.Now() < livenessDeadline_) {
+    if (!life_.IsSilent(clock_.Now())) {
         return;
     }
     WriteLog("[CC] The exchange %s has sent nothing for two request time-outs; the link is lost",
              host_.c_str());
-    linkLost_ = true;
-    lossType_ = FailureType::Timeout;
+    life_.Lose(FailureType::Timeout);
 }
 
 void ExtCCManager::FailEntry(QueueEntry& entry, FailureType type) {
@@ -1208,376 +913,24 @@ void ExtCCManager::LoseLink(FailureType type) {
 }
 
 void ExtCCManager::OnDisconnected() {
-    const LinkState state = state_.load();
-    const DisconnectCause cause = cause_.load();
-    Trace("OnDisconnected: State: %d %s. Cause: %d\n", static_cast<int>(state), host_.c_str(),
-          static_cast<int>(cause));
+    LinkTrace("OnDisconnected: State: %d %s. Cause: %d\n", static_cast<int>(life_.State()),
+              host_.c_str(), static_cast<int>(life_.Cause()));
     ShutdownTls();
     socket_.reset();
-    rxBegin_ = rxEnd_ = rxScan_ = 0;
-    skipping_ = false;
+    reader_.Reset();
     out_.clear();
     outStart_ = 0;
     writeWaitsFor_ = 0;
-    linkLost_ = false;
-    lossType_ = FailureType::ClosedRemotely;
-    phaseTimedOut_ = false;
     refused_.clear();
-    livenessDeadline_ = Clock::TimePoint::max();
-    heardSinceAsked_ = false;
+    life_.Start(clock_.Now());
     if (owner_ != nullptr) {
-        owner_->OnDisconnected(static_cast<int32_t>(cause));
+        owner_->OnDisconnected(static_cast<int32_t>(life_.Cause()));
     }
-    std::vector<std::shared_ptr<TimedEvent>> waiting;
     {
-        MutexGuard lock(idleMutex_);
         MutexGuard queueLock(queueMutex_);
-        state_.store(LinkState::Idle);
-        waiting.swap(idleWaiters_);
+        life_.Ended();
     }
     // Queued while the link was ending: the queue's lock has seen Idle since, so nothing
     // follows these.
     FailAllRequests(FailureType::ClosedLocally);
-    for (const std::shared_ptr<TimedEvent>& ended : waiting) {
-        ended->Set();
-    }
-}
-
-// ---- raw file phases ----
-
-int ExtCCManager::PhaseStallSeconds() const {
-    return std::min(kPhaseStallSeconds, std::max(requestTimeout_.load(), 1));
-}
-
-ExtCCManager::WaitResult ExtCCManager::WaitSocket(short events, int seconds) {
-    const Clock::TimePoint deadline = clock_.Now() + Seconds(seconds);
-    for (;;) {
-        pollfd entries[2];
-        nfds_t count = 0;
-        entries[count++] = pollfd{Handle(), events, 0};
-        if (wakeHandle_ >= 0) {
-            entries[count++] = pollfd{wakeHandle_, POLLIN, 0};
-        }
-        const int ready = poll(entries, count, PollTimeout(deadline));
-        if (ready < 0 && errno != EINTR) {
-            return WaitResult::Stopped;
-        }
-        if (ready > 0 && count > 1 && entries[1].revents != 0) {
-            DrainWakeups();
-        }
-        if (!running_.load() || cancelled_.load() || state_.load() == LinkState::Closing) {
-            return WaitResult::Stopped;
-        }
-        if (ready > 0 && entries[0].revents != 0) {
-            return WaitResult::Ready;
-        }
-        if (clock_.Now() >= deadline) {
-            phaseTimedOut_ = true;
-            return WaitResult::TimedOut;
-        }
-    }
-}
-
-bool ExtCCManager::ReceiveSignal(char (&signal)[kSignalSize + 1], int seconds) {
-    std::memset(signal, 0, sizeof signal);
-    for (;;) {
-        const WaitResult wait = WaitSocket(POLLIN, seconds);
-        if (wait != WaitResult::Ready) {
-            Trace("Raw phase: no signal from the exchange (%s)\n",
-                  wait == WaitResult::TimedOut ? "timed out" : "stopped");
-            return false;
-        }
-        const long received = recv(Handle(), signal, kSignalSize, 0);
-        if (received > 0) {
-            Heard();
-            return true;
-        }
-        if (received < 0 && WouldBlock(errno)) {
-            continue;
-        }
-        linkLost_ = true;
-        return false;
-    }
-}
-
-bool ExtCCManager::SendRaw(const char* data, size_t length) {
-    size_t sent = 0;
-    while (sent < length) {
-        const long result = send(Handle(), data + sent, length - sent, MSG_NOSIGNAL);
-        if (result > 0) {
-            sent += static_cast<size_t>(result);
-            continue;
-        }
-        if (result < 0 && WouldBlock(errno)) {
-            if (WaitSocket(POLLOUT, PhaseStallSeconds()) != WaitResult::Ready) {
-                return false;
-            }
-            continue;
-        }
-        linkLost_ = true;
-        return false;
-    }
-    return true;
-}
-
-bool ExtCCManager::FlushBeforePhase() {
-    // The request document must be on the wire whole before raw bytes follow it.
-    while (HasOutput() && !linkLost_) {
-        Flush();
-        if (HasOutput() && !linkLost_ &&
-            WaitSocket(writeWaitsFor_, requestTimeout_.load()) != WaitResult::Ready) {
-            return false;
-        }
-    }
-    return !linkLost_;
-}
-
-bool ExtCCManager::ReceiveStart(char (&signal)[kSignalSize + 1]) {
-    if (!FlushBeforePhase()) {
-        return false;
-    }
-    // The exchange may take its time to begin, as it may to answer; a start that never comes
-    // leaves the link in step, and the request waits for its answer as any other.
-    if (!ReceiveSignal(signal, requestTimeout_.load())) {
-        phaseTimedOut_ = false;
-        return false;
-    }
-    return std::strcmp(signal, "OK") == 0;
-}
-
-bool ExtCCManager::UploadFile(FileHandle file, int64_t length) {
-    bool result = false;
-    char signal[kSignalSize + 1];
-    if (ReceiveStart(signal)) {
-        result = true;
-        char block[kBlockSize];
-        int64_t left = length;
-        while (left > 0) {
-            const size_t size = static_cast<size_t>(std::min<int64_t>(left, kBlockSize));
-            const size_t read = std::fread(block, 1, size, file.get());
-            if (read == 0 || !SendRaw(block, read) || !ReceiveSignal(signal, PhaseStallSeconds())) {
-                result = false;
-                break;
-            }
-            left -= static_cast<int64_t>(read);
-        }
-    }
-    if (!result) {
-        Trace("Upload Failed: %lld bytes\n", static_cast<long long>(length));
-    }
-    file.reset();
-    return result;
-}
-
-bool ExtCCManager::DownloadFile(FileHandle file, int64_t length) {
-    bool result = false;
-    char signal[kSignalSize + 1];
-    if (ReceiveStart(signal) && SendRaw("READY", 5)) {
-        result = true;
-        bool written = true;
-        char block[kBlockSize];
-        int64_t left = length;
-        while (left > 0) {
-            // Each wait is for the next byte: a slow exchange may take long in all, a stalled
-            // one fails within the stall time. Nothing after a stall is taken for the file.
-            if (WaitSocket(POLLIN, PhaseStallSeconds()) != WaitResult::Ready) {
-                result = false;
-                break;
-            }
-            const size_t size = static_cast<size_t>(std::min<int64_t>(left, kBlockSize));
-            const long received = recv(Handle(), block, size, 0);
-            if (received < 0 && WouldBlock(errno)) {
-                continue;
-            }
-            if (received <= 0) {
-                linkLost_ = true;
-                result = false;
-                break;
-            }
-            Heard();
-            if (!SendRaw("OK", 2)) {
-                result = false;
-                break;
-            }
-            // A failed write still takes the rest of the file off the link, which stays in step.
-            if (written && std::fwrite(block, 1, static_cast<size_t>(received), file.get()) !=
-                               static_cast<size_t>(received)) {
-                written = false;
-            }
-            left -= received;
-        }
-        // The caller puts the file in place of the old one only when it is whole on the disk.
-        written = written && std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
-        result = result && written;
-    }
-    if (!result) {
-        Trace("Download Failed: %lld bytes\n", static_cast<long long>(length));
-    }
-    file.reset();
-    return result;
-}
-
-// ---- what a signed-in link forwards ----
-
-void ExtCCManager::OnGetExtensionResponse(bool, const std::string&) {}
-
-void ExtCCManager::OnCallArrived(uint64_t id, const PartyInfo& from, const PartyInfo& to,
-                                 uint64_t origCallId, const XmlRpcValue* ext,
-                                 const std::string& callGuid) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnCallArrived(id, from, to, origCallId, ext, callGuid);
-    }
-}
-
-void ExtCCManager::OnCallStateChanged(uint64_t id, int state, int errorCode) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnCallStateChanged(id, state, errorCode);
-    }
-}
-
-void ExtCCManager::OnMessagePlayed(uint64_t id) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnMessagePlayed(id);
-    }
-}
-
-void ExtCCManager::OnDTMFInjected(uint64_t id) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnDTMFInjected(id);
-    }
-}
-
-void ExtCCManager::OnDtmfDigitReceived(uint64_t id, char digit) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnDtmfDigitReceived(id, digit);
-    }
-}
-
-void ExtCCManager::OnCallHeld(uint64_t id, bool held, bool flag) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnCallHeld(id, held, flag);
-    }
-}
-
-void ExtCCManager::OnCallParked(uint64_t id, const std::string& text, bool parked) {
-    if (owner_ != nullptr) {
-        owner_->OnCallParked(id, text, parked);
-    }
-}
-
-void ExtCCManager::OnSubscribeResponse(uint64_t id, bool result, int code) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnSubscribeResponse(id, result, code);
-    }
-}
-
-void ExtCCManager::OnMailArrived(uint64_t id, const PartyInfo& sender, const std::string& time,
-                                 int duration, int mailId) {
-    if (owner_ != nullptr) {
-        owner_->OnMailArrived(id, sender, time, duration, mailId);
-    }
-}
-
-void ExtCCManager::OnCDRArrived(uint64_t id, int number, const CdrInfo& record,
-                                const CdrStatistics* statistics) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnCDRArrived(id, number, record, statistics);
-    }
-}
-
-void ExtCCManager::OnDialogArrived(uint64_t id, const DialogInfoList& dialogs) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnDialogArrived(id, dialogs);
-    }
-}
-
-void ExtCCManager::OnPresenceListArrived(uint64_t id, bool dndPresent, int dnd, bool fwdPresent,
-                                         int fwd, bool cwPresent, int cw, bool statusPresent,
-                                         const std::string& status) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        const std::string copy = status;
-        owner->OnPresenceListArrived(id, dndPresent, dnd, fwdPresent, fwd, cwPresent, cw,
-                                     statusPresent, copy);
-    }
-}
-
-void ExtCCManager::OnExtListArrived(uint64_t id, const ExtListEntryList& extensions) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnExtListArrived(id, extensions);
-    }
-}
-
-void ExtCCManager::OnCallOriginated(uint64_t id, const std::string& ext, const PartyInfo& from,
-                                    const PartyInfo& to, const std::string& pattern) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnCallOriginated(id, ext, from, to, pattern);
-    }
-}
-
-void ExtCCManager::OnCallOriginatedEx(uint64_t id, const std::string& ext, const PartyInfo& from,
-                                      const PartyInfo& to, const std::string& pattern,
-                                      const std::string& dialedNumber) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnCallOriginatedEx(id, ext, from, to, pattern, dialedNumber);
-    }
-}
-
-void ExtCCManager::OnMWIListArrived(uint64_t id, const MwiInfoList& entries) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnMWIListArrived(id, entries);
-    }
-}
-
-void ExtCCManager::OnVMListArrived(uint64_t id, const VoiceMailInfoList& messages) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnVMListArrived(id, messages);
-    }
-}
-
-void ExtCCManager::OnFault(uint64_t id, int code, const std::string& text) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnRequestFailed(id, code, text);
-    }
-}
-
-void ExtCCManager::OnCallsListArrived(uint64_t id, const std::string& text,
-                                      const ActiveCallInfoList& calls) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        // The owner's window may take a while; the answers made so far go out first.
-        if (HasOutput()) {
-            Flush();
-        }
-        owner->SendCallsList(id, text, calls);
-    }
-}
-
-void ExtCCManager::OnCallIsSplit(uint64_t id, uint64_t firstCallId, const PartyInfo& firstParty,
-                                 uint64_t secondCallId, const PartyInfo& secondParty) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        if (firstCallId == 0 || secondCallId == 0 || firstCallId == secondCallId) {
-            firstCallId = 0;
-            secondCallId = 0;
-        }
-        owner->OnCallIsSplit(id, firstCallId, firstParty, secondCallId, secondParty);
-    }
-}
-
-void ExtCCManager::OnUpdateCustomOnlineStatus(uint64_t id, const std::string& extension,
-                                              const std::string& status, const std::string& note) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnUpdateCustomOnlineStatus(id, extension, status, note);
-    }
-}
-
-void ExtCCManager::OnIMArrived(uint64_t id, const std::string& from, const PartyInfo& contact,
-                               const PartyInfo& to, const MsgContent& content) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnIMArrived(id, from, contact, to, content);
-    }
-}
-
-void ExtCCManager::OnResponseIM(uint64_t id, int a, int b) {
-    if (IExtCCOwner* owner = ReadyOwner()) {
-        owner->OnResponseIM(id, a, b);
-    }
 }

@@ -14,10 +14,14 @@
 #include "base/Thread.h"
 #include "base/ThreadMutex.h"
 #include "calls/DisconnectCause.h"
+#include "calls/DocumentReader.h"
 #include "calls/FailureType.h"
 #include "calls/IExtCCOwner.h"
+#include "calls/LinkLife.h"
 #include "calls/LinkState.h"
+#include "calls/LinkTrace.h"
 #include "calls/QueueEntry.h"
+#include "calls/RawFilePhase.h"
 #include "calls/TlsContext.h"
 #include "platform/Clock.h"
 #include "platform/TimedEvent.h"
@@ -41,7 +45,12 @@ class XmlRpcResponseMethod;
 // Threads: the owner's thread constructs, destroys, connects (SConnect), disconnects and queues;
 // any thread may queue. Everything else runs on the network thread, including every IExtCCOwner
 // call. The link state is read by any thread without a lock.
-class ExtCCManager : public IRpcCallback {
+//
+// Its parts: LinkLife (the link's state, cause, cancel, loss and whether the exchange is heard
+// from), DocumentReader (the received text cut into documents, within the size bound) and
+// RawFilePhase (one upload or download on the socket); the network thread's loop is
+// RPCProcessing.
+class ExtCCManager : public IRpcCallback, private RawPhaseSocket {
 public:
     static constexpr int kDefaultRequestTimeout = 20;
     static constexpr uint32_t kSignInWaitMs = 5000;
@@ -60,15 +69,11 @@ public:
     static constexpr size_t kMaxPendingOutput = 4u << 20;
     // A raw phase whose peer neither sends nor takes a byte for this long fails, and ends the
     // link, whose stream is then out of step.
-    static constexpr int kPhaseStallSeconds = 10;
-    // Raw file phases: one start signal or acknowledgement is read into this many bytes, and a
-    // file moves in blocks of this size.
-    static constexpr int kSignalSize = 32;
-    static constexpr int kBlockSize = 1024;
+    static constexpr int kPhaseStallSeconds = RawFilePhase::kStallSeconds;
     // How many requests failed by a fault are remembered for their late answers.
     static constexpr size_t kRefusedKept = 32;
 
-    using TraceSink = void (*)(const char* line);
+    using TraceSink = LinkTraceSink;
 
     // Starts the network thread. owner may be null (nothing is reported). clock measures the
     // request, connect, sign-in and phase time-outs; it must outlive the client.
@@ -96,7 +101,6 @@ public:
     // connected later fails at once. For an owner that is going and must join the thread that
     // uses the client.
     void Cancel();
-    bool IsCancelled() const { return cancelled_.load(); }
 
     // Moves the entry to the back of the send queue and wakes the network thread. Any thread.
     // Without a link (Idle) or once cancelled, the entry is dropped and its waiter released.
@@ -109,26 +113,16 @@ public:
     void SetSecureConnection(bool secure) { secure_.store(secure); }
     bool IsSecureConnection() const { return secure_.load(); }
 
-    LinkState GetLinkState() const { return state_.load(); }
+    LinkState GetLinkState() const { return life_.State(); }
     // The cause the next end of the link reports.
-    DisconnectCause GetCause() const { return cause_.load(); }
+    DisconnectCause GetCause() const { return life_.Cause(); }
     // The clock the client measures its waits on; callers make their RequestWaiters on it.
     Clock& GetClock() const { return clock_; }
-    // The largest received document read (kMaxDocumentSize unless set); set before SConnect.
-    void SetMaxDocumentSize(size_t bytes) { maxDocumentSize_ = bytes; }
-    // The most memory the received text has ever taken, in bytes (any thread).
-    size_t ReceiveBufferCapacity() const { return rxCapacity_.load(); }
-
-    // For tests: called on SConnect's thread right after the new link is handed to the network
-    // thread, before SConnect waits for the sign-in's answer; lets a test hold SConnect there while
-    // the network thread runs. Set before SConnect is called.
-    void SetLinkHandedOverHook(std::function<void()> hook) { linkHandedOver_ = std::move(hook); }
-
     // Number of live clients in the process.
     static int LiveClients() { return liveClients_.load(); }
     // Where the client's diagnostic lines go (none by default). The lines name methods, ids,
     // states and addresses; never a document, a digest or a password.
-    static void SetTraceSink(TraceSink sink) { traceSink_.store(sink); }
+    static void SetTraceSink(TraceSink sink) { SetLinkTraceSink(sink); }
 
     // IRpcCallback: what a signed-in link forwards to the owner.
     void OnGetExtensionResponse(bool result, const std::string& text) override;
@@ -169,15 +163,11 @@ public:
     void OnResponseIM(uint64_t id, int a, int b) override;
 
 private:
-    enum class WaitResult { Ready, TimedOut, Stopped };
-
     static unsigned RPCProcessingEntry(void* client);
     unsigned RPCProcessing();
 
     // Connect steps, on the owner's thread.
     void ReportConnectFailure(DisconnectCause cause);
-    bool WaitConnected(int handle, int timeoutSeconds, DisconnectCause& cause);
-    SslHandle SSLConnecting(int handle, const std::string& host, int timeoutSeconds);
     void DropStaleQueue();
     // Queues the entry unless cancelled or (but for the sign-in) without a link.
     void Push(QueueEntry&& entry, bool signIn);
@@ -203,25 +193,16 @@ private:
     void Flush();
     bool UploadFile(FileHandle file, int64_t length);
     bool DownloadFile(FileHandle file, int64_t length);
-    // Waits up to seconds on the client's clock for the socket, the stop or the cancel.
-    WaitResult WaitSocket(short events, int seconds);
-    // How long a phase waits for the next byte to move: the stall time, or the request
-    // time-out when that is shorter.
-    int PhaseStallSeconds() const;
-    // Polls the handle for events (and the cancel) until the steady deadline; 1 ready, 0 timed
-    // out, -1 failed or cancelled. For the connect steps on the owner's thread.
-    int PollUntilCancelled(int handle, short events,
-                           std::chrono::steady_clock::time_point deadline);
-    // Writes the request whole, then reads the phase's start signal; true when it is "OK".
-    bool ReceiveStart(char (&signal)[kSignalSize + 1]);
-    // One signal of at most kSignalSize bytes, waited for up to seconds.
-    bool ReceiveSignal(char (&signal)[kSignalSize + 1], int seconds);
-    bool SendRaw(const char* data, size_t length);
-    bool FlushBeforePhase();
+    // Runs one phase right after its request document; false when the file did not move whole.
+    // A phase that stalled once begun, or whose socket failed, loses the link.
+    bool RunPhase(RawFilePhase::Kind kind, FileHandle file, int64_t length);
+    RawFilePhase::Outcome FlushBeforePhase();
+    // RawPhaseSocket: the link's socket, woken by the stop, the cancel and a disconnect.
+    WaitResult WaitFor(short events, Clock::TimePoint deadline) override;
+    long Receive(char* into, size_t size) override;
+    long Send(const char* data, size_t size) override;
     void TimeoutScan();
-    // The exchange sent something (a document's bytes or a raw phase's): it is there.
-    void Heard();
-    // Asks the exchange whether it is still there ("getsysteminfo"), unless a question is out.
+    // Asks the exchange whether it is still there ("getsysteminfo").
     void AskWhetherThere(Clock::TimePoint now);
     // Ends the link as lost when a question is out and nothing at all has come since it was
     // asked, by the end of a request time-out.
@@ -236,10 +217,6 @@ private:
     void LoseLink(FailureType type);
     void ShutdownTls();
     bool HasOutput() const { return outStart_ < out_.size(); }
-    void CompactReceiveText(size_t room);
-    // Drops the received text of a document being skipped, all but the bytes that may begin its
-    // end.
-    void DropSkippedText();
 
     void Wake();
     void DrainWakeups();
@@ -247,20 +224,13 @@ private:
     IExtCCOwner* ReadyOwner() const;
     int Handle() const;
 
-    static void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
     IExtCCOwner* const owner_;
     Clock& clock_;
 
-    std::atomic<LinkState> state_{LinkState::Idle};
-    std::atomic<DisconnectCause> cause_{DisconnectCause::ConnectionTimeout};
+    LinkLife life_;
     std::atomic<int> requestTimeout_{kDefaultRequestTimeout};
     std::atomic<bool> secure_{false};
     std::atomic<bool> running_{true};
-    // Set for good by Cancel (under the queue lock, so nothing is queued after it).
-    std::atomic<bool> cancelled_{false};
-    // Readable once Cancel ran; never drained, so every poll that watches it wakes.
-    int cancelHandle_ = -1;
 
     // The current link. Made by SConnect while the network thread sleeps, then the thread's.
     std::unique_ptr<BsdSocket> socket_;
@@ -270,36 +240,13 @@ private:
     uint16_t port_ = 0;
     // Serialises SConnect callers.
     ThreadMutex connectMutex_;
-    std::function<void()> linkHandedOver_;
 
-    // Received text not yet cut into documents: rxBuffer_[rxBegin_, rxEnd_); the search for the
-    // next document end resumes at rxScan_.
-    std::vector<char> rxBuffer_;
-    size_t rxBegin_ = 0;
-    size_t rxEnd_ = 0;
-    size_t rxScan_ = 0;
-    size_t maxDocumentSize_ = kMaxDocumentSize;
-    std::atomic<size_t> rxCapacity_{0};
-    // A document over maxDocumentSize_ is being dropped up to its end.
-    bool skipping_ = false;
+    DocumentReader reader_;
     // Written text the socket has not taken yet: out_[outStart_, end).
     std::string out_;
     size_t outStart_ = 0;
     // What a blocked TLS write waits for (POLLOUT, or POLLIN during a renegotiation).
     short writeWaitsFor_ = 0;
-    // Set by a failed read or write; the pass that sees it ends the link, failing the requests
-    // with lossType_.
-    bool linkLost_ = false;
-    FailureType lossType_ = FailureType::ClosedRemotely;
-    // When the exchange last sent a byte (the link's start before it has), and whether it has
-    // since the client last asked whether it is there; by when it must have (max: not asked).
-    Clock::TimePoint lastHeard_{};
-    bool heardSinceAsked_ = false;
-    Clock::TimePoint livenessDeadline_ = Clock::TimePoint::max();
-    // Set by a phase wait that ran out once the phase had begun (or its request was not written
-    // whole): the link is then out of step.
-    bool phaseTimedOut_ = false;
-
     // The queue entry last held back for the answers due before its file phase (traced once).
     uint64_t heldSerial_ = 0;
 
@@ -310,10 +257,6 @@ private:
     // Requests a fault has failed, oldest first (at most kRefusedKept). Network thread only.
     std::deque<std::unique_ptr<XmlRpcMethod>> refused_;
 
-    // What the callers of Disconnect wait on: each its own event, set when the link it asked to
-    // end has ended, however soon a new connect follows. state_ becomes Idle under the mutex.
-    ThreadMutex idleMutex_;
-    std::vector<std::shared_ptr<TimedEvent>> idleWaiters_;
     TlsContext tls_;
     BsdSocket wake_;
     int wakeHandle_ = -1;
@@ -321,5 +264,4 @@ private:
     std::unique_ptr<Thread> thread_;
 
     static std::atomic<int> liveClients_;
-    static std::atomic<TraceSink> traceSink_;
 };

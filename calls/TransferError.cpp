@@ -14,6 +14,8 @@ const char* TransferErrorText(TransferError error) {
             return "refused";
         case TransferError::TooLarge:
             return "file too large";
+        case TransferError::DownloadRefused:
+            return "the exchange refused it";
     }
     return "unknown";
 }

@@ -253,6 +253,30 @@ TEST_F(RawFilePhaseTest, APhaseBeginsOnlyOnceTheAnswersDueBeforeItHaveCome) {
     EXPECT_TRUE(owner_.Events("disconnected").empty());
 }
 
+// The exchange stores each uploaded block before it acknowledges it, and may take as long as it
+// may take to answer: an acknowledgement that comes after the stall time but within the request
+// time-out keeps the upload and its link.
+TEST_F(RawFilePhaseTest, AnUploadAcknowledgementMayTakeTheRequestTimeout) {
+    ASSERT_TRUE(exchange_.Configure(Json(R"({"upload": {"stall_after_blocks": 1}})")));
+    ManualClock clock;
+    ExtCCManager client(&owner_, clock);
+    SignIn(client);
+    auto waiter = RequestWaiter::Create(clock);
+    const int since = exchange_.NextIndex();
+    client.Enqueue(Upload(81, Generated(300), waiter));
+    auto upload = exchange_.WaitDocument({{"kind", "upload"}}, since);
+    ASSERT_TRUE(upload.has_value());
+    EXPECT_EQ(upload->record["blocks"], 1);
+    clock.Advance(std::chrono::seconds(15));
+    SendOptions onTheLink;
+    onTheLink.link = upload->link;
+    ASSERT_TRUE(exchange_.SendRaw("OK", onTheLink));
+    ASSERT_TRUE(exchange_.Send(Json(R"([{"response": ["81", true]}])"), onTheLink));
+    EXPECT_TRUE(WaitReleased(*waiter));
+    EXPECT_TRUE(waiter->Results().answered) << "the upload was given up before its acknowledgement";
+    EXPECT_TRUE(owner_.Events("disconnected").empty());
+}
+
 TEST_F(RawFilePhaseTest, AClientDestroyedDuringAStalledPhaseStopsAtOnce) {
     ASSERT_TRUE(exchange_.Configure(Json(R"({"upload": {"stall_after_blocks": 1}})")));
     // On a clock that never moves the phase's own time-out never comes: only the stop can end

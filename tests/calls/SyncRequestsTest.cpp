@@ -170,11 +170,11 @@ TEST_F(SyncRequestsTest, VoiceMailDownloadFailures) {
     EXPECT_EQ(error, TransferError::NothingToTransfer);
     EXPECT_FALSE(fs::exists(target));
 
-    // The exchange reports failure: false without an error, and the bytes are not put in place.
+    // The exchange reports failure: refused, and the bytes are not put in place.
     ASSERT_TRUE(exchange_.Configure(
         Json(R"({"files": {"voicemail": {"size": 100}}, "download": {"result": false}})")));
     EXPECT_FALSE(control_->TransferVoiceMail("200", target.string(), 1, error));
-    EXPECT_EQ(error, TransferError::NoError);
+    EXPECT_EQ(error, TransferError::DownloadRefused);
     EXPECT_FALSE(fs::exists(target));
 
     // Refused at its start, nothing moved: however the exchange answers, nothing is put in place.
@@ -291,7 +291,7 @@ TEST_F(SyncRequestsTest, SpeedDialAndPresenceFiles) {
         ASSERT_TRUE(exchange_.Configure(
             {{"files", {{row.file, "3,Cy,202\n"}}}, {"download", {{"result", false}}}}));
         EXPECT_FALSE((control_.get()->*row.transfer)(target.string(), error));
-        EXPECT_EQ(error, TransferError::NoError);
+        EXPECT_EQ(error, TransferError::DownloadRefused);
         EXPECT_EQ(ReadFile(target), "1,Bob,200\n2,Ann,201\n");
         fs::remove(target);
 
@@ -380,6 +380,40 @@ TEST_F(SyncRequestsTest, AShortDownloadLeavesThePreviousFileWhole) {
     EXPECT_FALSE(control_->TransferPrsList(target.string(), error));
     EXPECT_EQ(error, TransferError::TooLarge);
     EXPECT_EQ(ReadFile(target), previous);
+}
+
+// A peer that trickles a byte just inside the stall time does not hold the download for the
+// caller's whole wait (30 s for the presence list): the transfer's own bound, its size at the
+// least rate plus the allowance, ends it and the link, and nothing is put in place.
+TEST_F(SyncRequestsTest, ATricklingDownloadEndsAtItsOwnBound) {
+    const fs::path target = folder_ / "presencestatuses.cfg";
+    ASSERT_TRUE(exchange_.Configure(Json(R"({
+        "files": {"presence": {"text": "0", "announce": 1000}},
+        "download": {"stall_after_bytes": 1}})")));
+    const int since = exchange_.NextIndex();
+    TransferError error = TransferError::NoError;
+    auto result = std::async(std::launch::async,
+                             [&] { return control_->TransferPrsList(target.string(), error); });
+    auto download = exchange_.WaitDocument({{"kind", "download"}}, since);
+    ASSERT_TRUE(download.has_value());
+    SendOptions onTheLink;
+    onTheLink.link = download->link;
+    // Each byte is acknowledged ("OK") before the next comes, 9 s later.
+    ASSERT_TRUE(exchange_.WaitUnread(2, download->link));
+    const auto trickle = std::chrono::seconds(ExtCCManager::kPhaseStallSeconds - 1);
+    clock_.Advance(trickle);
+    ASSERT_TRUE(exchange_.SendRaw("1", onTheLink));
+    ASSERT_TRUE(exchange_.WaitUnread(4, download->link));
+    // Past 1,000 bytes' bound, and still short of the caller's wait.
+    clock_.Advance(trickle);
+    const bool ended = exchange_.WaitLink("closed", download->link).has_value();
+    if (!ended) {
+        clock_.Advance(std::chrono::seconds(CCallControl::kFileLeastWaitSeconds));
+    }
+    ASSERT_TRUE(ended) << "the trickle held the download past its bound";
+    ASSERT_EQ(result.wait_for(std::chrono::milliseconds(kWaitMs)), std::future_status::ready);
+    EXPECT_FALSE(result.get());
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(SyncRequestsTest, NothingIsSentWithoutASignedInLink) {
