@@ -414,7 +414,7 @@ TEST_F(LinkTest, ADocumentOverTheBoundIsSkippedAndTheLinkGoesOn) {
         int chunk;  // the exchange's writes
     };
     const Row rows[] = {
-        {"twice the bound in one write", 2 * kBound, 0},
+        {"a megabyte over the bound in one write", kBound + (1u << 20), 0},
         {"just over the bound, in pieces", kBound + 1, 256 * 1024},
     };
     uint64_t id = 900;
@@ -431,6 +431,7 @@ TEST_F(LinkTest, ADocumentOverTheBoundIsSkippedAndTheLinkGoesOn) {
             "<param><value><int>0</int></value></param>\r\n</params>\r\n</methodCall>\r\n\r\n";
         SendOptions options;
         options.chunk = row.chunk;
+        options.replyWaitMs = 120000;
         ASSERT_TRUE(exchange_.Send(
             nlohmann::json::array({filler, {{"raw", "\r\n\r\n" + notification}}}), options));
         ASSERT_TRUE(WaitUntil([&] {

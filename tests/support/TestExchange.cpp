@@ -255,11 +255,11 @@ std::optional<nlohmann::json> TestExchange::Command(nlohmann::json command, int 
     return reply;
 }
 
-bool TestExchange::SimpleCommand(nlohmann::json command, int link) {
+bool TestExchange::SimpleCommand(nlohmann::json command, int link, int replyWaitMs) {
     if (link > 0) {
         command["link"] = link;
     }
-    return Command(std::move(command), kDefaultWaitMs).has_value();
+    return Command(std::move(command), replyWaitMs > 0 ? replyWaitMs : kDefaultWaitMs).has_value();
 }
 
 bool TestExchange::Configure(const nlohmann::json& scenario) {
@@ -272,7 +272,7 @@ bool TestExchange::Send(const nlohmann::json& documents, const SendOptions& opti
         command["chunk"] = options.chunk;
         command["delay_ms"] = options.delayMs;
     }
-    return SimpleCommand(std::move(command), options.link);
+    return SimpleCommand(std::move(command), options.link, options.replyWaitMs);
 }
 
 bool TestExchange::Notify(const std::string& method, const nlohmann::json& params,

@@ -38,6 +38,9 @@ struct SendOptions {
     int link = 0;
     int chunk = 0;
     int delayMs = 0;
+    // The exchange answers a send once the client has taken every byte: a send of many megabytes
+    // to a client under the sanitizers on a loaded machine needs longer than the usual bound.
+    int replyWaitMs = 0;  // 0: the usual bound
 };
 
 // One record of the exchange: a document it received ("call", "response", "fault",
@@ -126,7 +129,7 @@ private:
     bool Fail(const std::string& why);
     bool WriteLine(const std::string& line);
     std::optional<std::string> ReadLine(int timeoutMs);
-    bool SimpleCommand(nlohmann::json command, int link);
+    bool SimpleCommand(nlohmann::json command, int link, int replyWaitMs = 0);
 
     pid_t pid_ = -1;
     int channel_ = -1;
