@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <netinet/tcp.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -368,16 +371,37 @@ TEST(BsdSocketTransfer, SendAndReceiveByModeAndTimeOut) {
     }
 }
 
+// Whether a thread of this process sleeps in the kernel ("S" in its stat line).
+bool ThreadSleeps(pid_t tid) {
+    FILE* file = std::fopen(("/proc/self/task/" + std::to_string(tid) + "/stat").c_str(), "r");
+    if (file == nullptr) {
+        return false;
+    }
+    char line[512] = {};
+    const size_t got = std::fread(line, 1, sizeof line - 1, file);
+    std::fclose(file);
+    const char* end = std::strrchr(line, ')');  // the name may hold blanks
+    return got > 0 && end != nullptr && end[1] == ' ' && end[2] == 'S';
+}
+
 TEST(BsdSocketTransfer, ReceiveWithoutTimeLimitWaitsForData) {
     TcpPair pair;
     ASSERT_TRUE(pair.Open());
-    std::thread sender([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        pair.client.Send(kHello, kHelloLength, 0, 0);
-    });
+    std::promise<pid_t> receiverId;
     char buffer[16];
-    EXPECT_EQ(pair.server.Receive(buffer, sizeof buffer, BsdSocket::kNoTimeLimit, 0), kHelloLength);
-    sender.join();
+    auto received = std::async(std::launch::async, [&] {
+        receiverId.set_value(static_cast<pid_t>(syscall(SYS_gettid)));
+        return pair.server.Receive(buffer, sizeof buffer, BsdSocket::kNoTimeLimit, 0);
+    });
+    const pid_t tid = receiverId.get_future().get();
+    // The data is sent only once the receiver sleeps in the kernel, in its wait for data.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ThreadSleeps(tid) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(received.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    pair.client.Send(kHello, kHelloLength, 0, 0);
+    EXPECT_EQ(received.get(), kHelloLength);
 }
 
 TEST(BsdSocketTransfer, PeerCloseAndReset) {

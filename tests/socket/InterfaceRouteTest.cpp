@@ -235,10 +235,11 @@ public:
         return result_.wait_for(limit) == std::future_status::ready;
     }
     bool Result() { return result_.get(); }
-    // Until the helper says a wait has begun (bounded).
+    // Until the helper says a wait has begun; the bound is only a hang's.
     static bool Started(const RouteHelper& helper) {
-        for (int i = 0; i < 2000 && !helper.IsWaiting(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!helper.IsWaiting() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
         }
         return helper.IsWaiting();
     }
