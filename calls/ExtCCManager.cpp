@@ -923,9 +923,6 @@ void ExtCCManager::OnDisconnected() {
     writeWaitsFor_ = 0;
     refused_.clear();
     life_.Start(clock_.Now());
-    if (owner_ != nullptr) {
-        owner_->OnDisconnected(static_cast<int32_t>(life_.Cause()));
-    }
     {
         MutexGuard queueLock(queueMutex_);
         life_.Ended();
@@ -933,4 +930,10 @@ void ExtCCManager::OnDisconnected() {
     // Queued while the link was ending: the queue's lock has seen Idle since, so nothing
     // follows these.
     FailAllRequests(FailureType::ClosedLocally);
+    // The owner learns of the end last: whoever it tells may connect again at once (an operator's
+    // click on the connection button), and that connect must find the link Idle and its queue
+    // cleared, not be refused by, or lose its sign-in to, the end of the last one.
+    if (owner_ != nullptr) {
+        owner_->OnDisconnected(static_cast<int32_t>(life_.Cause()));
+    }
 }

@@ -200,6 +200,7 @@ private:
     // RawPhaseSocket: the link's socket, woken by the stop, the cancel and a disconnect.
     WaitResult WaitFor(short events, Clock::TimePoint deadline) override;
     long Receive(char* into, size_t size) override;
+    long Peek(char* into, size_t size) override;
     long Send(const char* data, size_t size) override;
     void TimeoutScan();
     // Asks the exchange whether it is still there ("getsysteminfo").

@@ -44,6 +44,10 @@ long ExtCCManager::Receive(char* into, size_t size) {
     return received;
 }
 
+long ExtCCManager::Peek(char* into, size_t size) {
+    return recv(Handle(), into, size, MSG_PEEK);
+}
+
 long ExtCCManager::Send(const char* data, size_t size) {
     return send(Handle(), data, size, MSG_NOSIGNAL);
 }

@@ -61,11 +61,18 @@ RawFilePhase::Outcome RawFilePhase::ReceiveSignal(Signal& signal, Clock::TimePoi
         if (wait != RawPhaseSocket::WaitResult::Ready) {
             return Failed(wait);
         }
-        const long received = socket_.Receive(signal, kSignalSize);
-        if (received > 0) {
-            return Outcome::Moved;
+        const long peeked = socket_.Peek(signal, kSignalSize);
+        if (peeked > 0) {
+            const void* document = std::memchr(signal, '<', static_cast<size_t>(peeked));
+            const long length =
+                document != nullptr ? static_cast<const char*>(document) - signal : peeked;
+            std::memset(signal + length, 0, sizeof signal - static_cast<size_t>(length));
+            if (length == 0 || socket_.Receive(signal, static_cast<size_t>(length)) == length) {
+                return Outcome::Moved;
+            }
+            return Outcome::SocketEnded;
         }
-        if (received < 0 && WouldBlock(errno)) {
+        if (peeked < 0 && WouldBlock(errno)) {
             continue;
         }
         return Outcome::SocketEnded;
@@ -127,6 +134,10 @@ RawFilePhase::Outcome RawFilePhase::Upload() {
         }
         if (outcome != Outcome::Moved) {
             return outcome;
+        }
+        if (signal[0] == '\0') {
+            // The exchange answered in the middle of the file.
+            return Outcome::OutOfStep;
         }
         left -= static_cast<int64_t>(read);
     }

@@ -17,6 +17,8 @@ public:
     // stop (a cancel, a disconnect, the client's end).
     virtual WaitResult WaitFor(short events, Clock::TimePoint deadline) = 0;
     virtual long Receive(char* into, size_t size) = 0;
+    // What Receive would return, left on the socket.
+    virtual long Peek(char* into, size_t size) = 0;
     virtual long Send(const char* data, size_t size) = 0;
 };
 
@@ -71,7 +73,9 @@ public:
 private:
     using Signal = char[kSignalSize + 1];
 
-    // One signal of at most kSignalSize bytes, waited for until the deadline.
+    // One signal of at most kSignalSize bytes, waited for until the deadline. A signal ends where
+    // a document begins: the exchange may write its answer right behind its last acknowledgement,
+    // and those bytes are left on the socket for the link. Empty when a document came instead.
     Outcome ReceiveSignal(Signal& signal, Clock::TimePoint deadline);
     Outcome SendAll(const char* data, size_t length);
     // The start signal, waited for up to the request time-out; Moved when it reads "OK".

@@ -3,7 +3,7 @@
 #   tools/dev.sh run      install what is missing, build, run the console
 #   tools/dev.sh test     install what is missing, build the plain and the sanitizer builds,
 #                         check that no test source captures another's names in a unity batch,
-#                         run every test in both, make and list the Debian packages, then run
+#                         run every test in both (in a network namespace of loopback only), make and list the Debian packages, then run
 #                         the fuzz targets for a bounded time
 #   tools/dev.sh package  install what is missing, build, make the Debian packages
 #                         (build/default/packages/*.deb) and list them
@@ -55,6 +55,23 @@ step_summary() {
 
 quiet() { "$@" >/dev/null; }
 
+# Runs a command in a network namespace of its own with only loopback up, so that a test that
+# reaches beyond loopback (a name lookup included) fails there and then. As root the namespace is
+# made directly; a desktop user makes it in a user namespace of their own, and runs the command
+# as themselves inside it, so that tests of file permissions still see an ordinary user.
+isolated() {
+    if ((EUID == 0)) && unshare --net true 2>/dev/null; then
+        unshare --net bash -c 'ip link set lo up && exec "$@"' isolated "$@"
+    elif unshare --map-root-user --net true 2>/dev/null; then
+        unshare --map-root-user --net bash -c \
+            'ip link set lo up && exec unshare --map-user="$0" --map-group="$1" "${@:2}"' \
+            "$(id -u)" "$(id -g)" "$@"
+    else
+        echo "== no network namespace can be made here: the tests run on the machine's network"
+        "$@"
+    fi
+}
+
 build() {
     local preset=$1
     step "configure $preset" quiet cmake --preset "$preset"
@@ -89,9 +106,9 @@ test)
     echo "== test batches"
     step "test batches" tools/check-test-batches.py build/default || status=1
     echo "== tests (plain build)"
-    step "tests default" ctest --preset default -j "$test_jobs" || status=1
+    step "tests default" isolated ctest --preset default -j "$test_jobs" || status=1
     echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
-    step "tests asan" ctest --preset asan -j "$test_jobs" || status=1
+    step "tests asan" isolated ctest --preset asan -j "$test_jobs" || status=1
     echo "== Debian packages"
     step packages package || status=1
     if [[ -x tools/fuzz.sh ]]; then

@@ -100,6 +100,7 @@ void WholeProgram::WriteConsoleProfile(const CHalyxApp::Setup& setup,
     profile.user = std::to_string(kOperator);
     profile.password = "secret";
     profile.watched = watched;
+    profile.updateServer = "http://127.0.0.1:" + std::to_string(updateServer.Port());
     std::string error;
     ASSERT_TRUE(WriteSignedInProfile(profile, error)) << error;
 }

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/CHalyxApp.h"
+#include "support/RefusingPort.h"
 #include "support/TestExchange.h"
 
 class CHalyxContactsWnd;
@@ -168,6 +169,9 @@ protected:
     // clock when null.
     Clock* clock = nullptr;
     TestExchange exchange;
+    // The profile's update server: a loopback port that refuses, so that the console's check for
+    // updates never looks up or reaches the vendor's server.
+    RefusingPort updateServer;
     std::unique_ptr<CHalyxApp> app;
     std::vector<std::string> watched;
 };

@@ -143,6 +143,8 @@ private:
 
 // Keeps the exchange clients' trace lines while it lives. The sink is process-wide, so one
 // recorder at a time; lines traced by a network thread while it goes away are dropped safely.
+// A recorder can also hold the thread that traces a given line until the test lets it go (or
+// kWaitMs pass), to make callers meet a link at that point.
 class TraceRecorder {
 public:
     TraceRecorder() {
@@ -154,8 +156,15 @@ public:
     }
     ~TraceRecorder() {
         ExtCCManager::SetTraceSink(nullptr);
-        std::lock_guard lock(InstanceMutex());
-        Instance() = nullptr;
+        {
+            std::lock_guard lock(InstanceMutex());
+            Instance() = nullptr;
+        }
+        // A thread already in Keep holds this recorder's lock or waits in a hold.
+        std::unique_lock lock(mutex_);
+        hold_.clear();
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return holding_ == 0; });
     }
     TraceRecorder(const TraceRecorder&) = delete;
     TraceRecorder& operator=(const TraceRecorder&) = delete;
@@ -176,6 +185,23 @@ public:
         return lines_;
     }
 
+    // From now on, a thread that traces a line containing part waits there until Release.
+    void HoldAt(const std::string& part) {
+        std::lock_guard lock(mutex_);
+        hold_ = part;
+    }
+    // Waits until a thread is held.
+    bool WaitHeld() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(kWaitMs),
+                                 [this] { return holding_ > 0; });
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        hold_.clear();
+        changed_.notify_all();
+    }
+
 private:
     static std::mutex& InstanceMutex() {
         static std::mutex mutex;
@@ -186,10 +212,23 @@ private:
         return instance;
     }
     static void Keep(const char* line) {
-        std::lock_guard instanceLock(InstanceMutex());
-        if (TraceRecorder* recorder = Instance()) {
-            std::lock_guard lock(recorder->mutex_);
-            recorder->lines_.emplace_back(line);
+        std::unique_lock instanceLock(InstanceMutex());
+        TraceRecorder* recorder = Instance();
+        if (recorder == nullptr) {
+            return;
+        }
+        // Taken before the instance lock goes, so the recorder's end waits for this thread.
+        std::unique_lock lock(recorder->mutex_);
+        instanceLock.unlock();
+        recorder->lines_.emplace_back(line);
+        recorder->changed_.notify_all();
+        const std::string& hold = recorder->hold_;
+        if (!hold.empty() && recorder->lines_.back().find(hold) != std::string::npos) {
+            ++recorder->holding_;
+            recorder->changed_.notify_all();
+            recorder->changed_.wait_for(lock, std::chrono::milliseconds(kWaitMs),
+                                        [recorder] { return recorder->hold_.empty(); });
+            --recorder->holding_;
             recorder->changed_.notify_all();
         }
     }
@@ -197,6 +236,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> lines_;
+    std::string hold_;
+    int holding_ = 0;
 };
 
 inline std::string Md5Hex(const std::string& text) {

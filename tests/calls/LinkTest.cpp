@@ -1,10 +1,9 @@
 // A signed-in link against the test exchange: framing, answering the exchange's calls, matching
 // answers, time-outs, the end of a link and its causes, and the bounds on what a peer can make
 // the client hold.
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -26,39 +25,8 @@ std::string CloseCallDocument(const std::string& id) {
            "</string></value>\r\n</param>\r\n</params>\r\n</methodCall>\r\n\r\n";
 }
 
-// An owner that holds the network thread in its report of the end of a link until the test lets
-// it go, so that callers can be made to wait for that end first.
-class HoldingOwner : public RecordingOwner {
-public:
-    void OnDisconnected(int32_t cause) override {
-        {
-            std::unique_lock lock(holdMutex_);
-            held_ = true;
-            released_.notify_all();
-            released_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [this] { return go_; });
-        }
-        RecordingOwner::OnDisconnected(cause);
-    }
-    // Waits until the network thread is held in its report of the end.
-    bool WaitHeld() {
-        std::unique_lock lock(holdMutex_);
-        return released_.wait_for(lock, std::chrono::milliseconds(kWaitMs),
-                                  [this] { return held_; });
-    }
-    void Release() {
-        {
-            std::lock_guard lock(holdMutex_);
-            go_ = true;
-        }
-        released_.notify_all();
-    }
-
-private:
-    std::mutex holdMutex_;
-    std::condition_variable released_;
-    bool held_ = false;
-    bool go_ = false;
-};
+// What the network thread traces as it begins to end a link.
+constexpr char kEnding[] = "OnDisconnected: State";
 
 class LinkTest : public ::testing::Test {
 protected:
@@ -431,7 +399,6 @@ TEST_F(LinkTest, ADocumentOverTheBoundIsSkippedAndTheLinkGoesOn) {
             "<param><value><int>0</int></value></param>\r\n</params>\r\n</methodCall>\r\n\r\n";
         SendOptions options;
         options.chunk = row.chunk;
-        options.replyWaitMs = 120000;
         ASSERT_TRUE(exchange_.Send(
             nlohmann::json::array({filler, {{"raw", "\r\n\r\n" + notification}}}), options));
         ASSERT_TRUE(WaitUntil([&] {
@@ -524,15 +491,16 @@ TEST_F(LinkTest, OnlyASignedInLinkForwardsEvents) {
 // clock that never moves, none of them may be left to wait out the disconnect wait.
 TEST_F(LinkTest, EveryCallerWaitingForTheEndOfALinkIsReleasedWhenItEnds) {
     ManualClock clock;
-    HoldingOwner owner;
+    RecordingOwner owner;
     ExtCCManager client(&owner, clock);
     ASSERT_TRUE(Connect(client, exchange_.Port()));
     TraceRecorder trace;
+    trace.HoldAt(kEnding);
     auto first = std::async(std::launch::async, [&] { return client.Disconnect(); });
     auto second = std::async(std::launch::async, [&] { return client.Disconnect(); });
     // Both wait before the network thread has ended the link.
     ASSERT_TRUE(trace.WaitFor("Disconnect: waiting", 2));
-    owner.Release();
+    trace.Release();
     const auto bound = std::chrono::milliseconds(kWaitMs);
     const bool firstBack = first.wait_for(bound) == std::future_status::ready;
     const bool secondBack = second.wait_for(bound) == std::future_status::ready;
@@ -544,6 +512,48 @@ TEST_F(LinkTest, EveryCallerWaitingForTheEndOfALinkIsReleasedWhenItEnds) {
     EXPECT_EQ(owner.Events("disconnected").size(), 1u);
 }
 
+// Whoever learns of the end of a link may connect again at once, as an operator's click on the
+// connection button does: the link is Idle by then, and the next sign-in goes through, whether
+// the exchange or the console ended the last link.
+TEST_F(LinkTest, TheOwnerLearnsOfTheEndOnceTheNextLinkCanBeMade) {
+    class StateAtTheEnd : public RecordingOwner {
+    public:
+        void OnDisconnected(int32_t cause) override {
+            stateWhenTold = client->GetLinkState();
+            RecordingOwner::OnDisconnected(cause);
+        }
+        ExtCCManager* client = nullptr;
+        std::atomic<LinkState> stateWhenTold{LinkState::Ready};
+    };
+    struct Row {
+        const char* name;
+        bool byTheExchange;
+    };
+    const Row rows[] = {{"the exchange closes the link", true},
+                        {"the console signs out", false}};
+    int links = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StateAtTheEnd owner;
+        ExtCCManager client(&owner);
+        owner.client = &client;
+        ASSERT_TRUE(Connect(client, exchange_.Port()));
+        ASSERT_TRUE(exchange_.WaitLink("signed_in", ++links).has_value());
+        if (row.byTheExchange) {
+            ASSERT_TRUE(exchange_.CloseLink(links));
+        } else {
+            ASSERT_TRUE(client.Disconnect());
+        }
+        ASSERT_TRUE(owner.WaitFor("disconnected"));
+        EXPECT_EQ(owner.stateWhenTold.load(), LinkState::Idle)
+            << "the owner was told of the end while the link was still ending";
+        // Connecting again the moment the end is known signs in.
+        EXPECT_TRUE(Connect(client, exchange_.Port()));
+        ASSERT_TRUE(exchange_.WaitLink("signed_in", ++links).has_value());
+        EXPECT_TRUE(client.Disconnect());
+    }
+}
+
 // A caller may queue its request just as the link ends (the link was up when it looked) or
 // after; the waiter is released either way, on a clock that never moves, and nothing of it
 // reaches the next link.
@@ -552,26 +562,28 @@ TEST_F(LinkTest, ARequestQueuedAsTheLinkEndsOrAfterIsReleased) {
         const char* name;
         bool whileEnding;
     };
-    const Row rows[] = {{"while the end is being reported", true},
+    const Row rows[] = {{"while the link is ending", true},
                         {"once the link has ended", false}};
     // The exchange numbers its links from 1 in the order they come.
     int links = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ManualClock clock;
-        HoldingOwner owner;
+        RecordingOwner owner;
         ExtCCManager client(&owner, clock);
         ASSERT_TRUE(Connect(client, exchange_.Port()));
         ASSERT_TRUE(exchange_.WaitLink("signed_in", ++links).has_value());
+        TraceRecorder trace;
+        trace.HoldAt(kEnding);
         ASSERT_TRUE(exchange_.CloseLink(links));
-        // The network thread has failed what was queued and is reporting the end.
-        ASSERT_TRUE(owner.WaitHeld());
+        // The network thread has failed what was pending and is ending the link.
+        ASSERT_TRUE(trace.WaitHeld());
         auto waiter = RequestWaiter::Create(clock);
         if (row.whileEnding) {
             client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 70), waiter));
-            owner.Release();
+            trace.Release();
         } else {
-            owner.Release();
+            trace.Release();
             ASSERT_TRUE(WaitUntil([&] { return client.GetLinkState() == LinkState::Idle; }));
             client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 70), waiter));
         }

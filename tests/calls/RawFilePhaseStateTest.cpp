@@ -51,11 +51,23 @@ public:
         }
         return static_cast<long>(taken);
     }
+    long Peek(char* into, size_t size) override {
+        const std::string& bytes = pieces_.front().bytes;
+        return static_cast<long>(bytes.copy(into, std::min(size, bytes.size())));
+    }
     long Send(const char* data, size_t size) override {
         sent_.append(data, size);
         return static_cast<long>(size);
     }
     const std::string& Sent() const { return sent_; }
+    // What the phase left for the link to read.
+    std::string Left() const {
+        std::string left;
+        for (const Piece& piece : pieces_) {
+            left += piece.bytes;
+        }
+        return left;
+    }
 
 private:
     ManualClock& clock_;
@@ -121,6 +133,47 @@ TEST(RawFilePhaseStateTest, HowAPhaseEnds) {
         EXPECT_EQ(phase.GetStep(), RawFilePhase::Step::AwaitingStart);
         EXPECT_EQ(phase.Run(), row.outcome);
         EXPECT_EQ(phase.GetStep(), RawFilePhase::Step::Ended);
+    }
+}
+
+// An exchange may write its answer right behind a signal, and the two may arrive in one piece:
+// the phase takes the signal and leaves the answer whole for the link.
+TEST(RawFilePhaseStateTest, ASignalEndsWhereTheAnswerBegins) {
+    using Outcome = RawFilePhase::Outcome;
+    using Kind = RawFilePhase::Kind;
+    const std::string answer = "<?xml version=\"1.0\"?>\r\n<methodResponse>...";
+    struct Row {
+        const char* name;
+        Kind kind;
+        int64_t length;
+        std::deque<ScriptedPeer::Piece> pieces;
+        Outcome outcome;
+    };
+    const Row rows[] = {
+        {"the last acknowledgement with the answer",
+         Kind::Upload,
+         1500,
+         {{0s, "OK"}, {0s, "OK"}, {0s, "OK" + answer}},
+         Outcome::Moved},
+        {"a refused start with its answer", Kind::Upload, 10, {{0s, "NO" + answer}},
+         Outcome::NotStarted},
+        {"an answer in place of the start", Kind::Download, 4, {{0s, answer}},
+         Outcome::NotStarted},
+        {"an answer in the middle of an upload",
+         Kind::Upload,
+         1500,
+         {{0s, "OK"}, {0s, answer}},
+         Outcome::OutOfStep},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ManualClock clock;
+        ScriptedPeer peer(clock, row.pieces);
+        FileHandle file = row.kind == Kind::Upload ? FileWith(std::string(row.length, 'u'))
+                                                   : FileHandle(std::tmpfile());
+        RawFilePhase phase(row.kind, std::move(file), row.length, 20, clock, peer);
+        EXPECT_EQ(phase.Run(), row.outcome);
+        EXPECT_EQ(peer.Left(), answer);
     }
 }
 

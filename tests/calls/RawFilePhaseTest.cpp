@@ -256,25 +256,43 @@ TEST_F(RawFilePhaseTest, APhaseBeginsOnlyOnceTheAnswersDueBeforeItHaveCome) {
 // The exchange stores each uploaded block before it acknowledges it, and may take as long as it
 // may take to answer: an acknowledgement that comes after the stall time but within the request
 // time-out keeps the upload and its link.
+// The acknowledgement and the answer behind it may reach the console apart or in one piece.
 TEST_F(RawFilePhaseTest, AnUploadAcknowledgementMayTakeTheRequestTimeout) {
+    struct Row {
+        const char* name;
+        bool oneWrite;
+    };
+    const Row rows[] = {{"acknowledgement, then answer", false},
+                        {"acknowledgement and answer in one write", true}};
     ASSERT_TRUE(exchange_.Configure(Json(R"({"upload": {"stall_after_blocks": 1}})")));
-    ManualClock clock;
-    ExtCCManager client(&owner_, clock);
-    SignIn(client);
-    auto waiter = RequestWaiter::Create(clock);
-    const int since = exchange_.NextIndex();
-    client.Enqueue(Upload(81, Generated(300), waiter));
-    auto upload = exchange_.WaitDocument({{"kind", "upload"}}, since);
-    ASSERT_TRUE(upload.has_value());
-    EXPECT_EQ(upload->record["blocks"], 1);
-    clock.Advance(std::chrono::seconds(15));
-    SendOptions onTheLink;
-    onTheLink.link = upload->link;
-    ASSERT_TRUE(exchange_.SendRaw("OK", onTheLink));
-    ASSERT_TRUE(exchange_.Send(Json(R"([{"response": ["81", true]}])"), onTheLink));
-    EXPECT_TRUE(WaitReleased(*waiter));
-    EXPECT_TRUE(waiter->Results().answered) << "the upload was given up before its acknowledgement";
-    EXPECT_TRUE(owner_.Events("disconnected").empty());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingOwner owner;
+        ManualClock clock;
+        ExtCCManager client(&owner, clock);
+        SignIn(client);
+        auto waiter = RequestWaiter::Create(clock);
+        const int since = exchange_.NextIndex();
+        client.Enqueue(Upload(81, Generated(300), waiter));
+        auto upload = exchange_.WaitDocument({{"kind", "upload"}}, since);
+        ASSERT_TRUE(upload.has_value());
+        EXPECT_EQ(upload->record["blocks"], 1);
+        clock.Advance(std::chrono::seconds(15));
+        SendOptions onTheLink;
+        onTheLink.link = upload->link;
+        const nlohmann::json answer = Json(R"({"response": ["81", true]})");
+        if (row.oneWrite) {
+            ASSERT_TRUE(exchange_.Send(nlohmann::json::array({{{"raw", "OK"}}, answer}), onTheLink));
+        } else {
+            ASSERT_TRUE(exchange_.SendRaw("OK", onTheLink));
+            ASSERT_TRUE(exchange_.Send(nlohmann::json::array({answer}), onTheLink));
+        }
+        EXPECT_TRUE(WaitReleased(*waiter));
+        EXPECT_TRUE(waiter->Results().answered)
+            << "the upload was given up before its acknowledgement";
+        EXPECT_TRUE(owner.Events("disconnected").empty());
+        EXPECT_TRUE(client.Disconnect());
+    }
 }
 
 TEST_F(RawFilePhaseTest, AClientDestroyedDuringAStalledPhaseStopsAtOnce) {

@@ -267,12 +267,14 @@ bool TestExchange::Configure(const nlohmann::json& scenario) {
 }
 
 bool TestExchange::Send(const nlohmann::json& documents, const SendOptions& options) {
-    nlohmann::json command = {{"cmd", "send"}, {"documents", documents}};
+    const int waitMs = options.replyWaitMs > 0 ? options.replyWaitMs : kSendWaitMs;
+    // The exchange's own wait for its link to write the bytes is the same bound.
+    nlohmann::json command = {{"cmd", "send"}, {"documents", documents}, {"timeout_ms", waitMs}};
     if (options.chunk > 0) {
         command["chunk"] = options.chunk;
         command["delay_ms"] = options.delayMs;
     }
-    return SimpleCommand(std::move(command), options.link, options.replyWaitMs);
+    return SimpleCommand(std::move(command), options.link, waitMs);
 }
 
 bool TestExchange::Notify(const std::string& method, const nlohmann::json& params,

@@ -32,15 +32,16 @@ struct TestExchangeOptions {
     std::string clientId;
 };
 
-// How the exchange writes what a test sends. link 0 is the newest open link; chunk > 0 writes the
+// How the exchange writes what a test sends. link 0 is the newest open link that has subscribed
+// (a console's own link, not a file transfer's), else the newest open link; chunk > 0 writes the
 // bytes in pieces of that size with delayMs between them.
 struct SendOptions {
     int link = 0;
     int chunk = 0;
     int delayMs = 0;
-    // The exchange answers a send once the client has taken every byte: a send of many megabytes
-    // to a client under the sanitizers on a loaded machine needs longer than the usual bound.
-    int replyWaitMs = 0;  // 0: the usual bound
+    // The exchange answers a send once the client has taken every byte: a send of megabytes to a
+    // client under the sanitizers on a loaded machine needs longer than a command's usual bound.
+    int replyWaitMs = 0;  // 0: TestExchange::kSendWaitMs
 };
 
 // One record of the exchange: a document it received ("call", "response", "fault",
@@ -66,6 +67,9 @@ struct RecordedDocument {
 class TestExchange {
 public:
     static constexpr int kDefaultWaitMs = 10000;
+    // A send is answered once the client has read it; only a client that stopped reading takes
+    // this long, however loaded the machine.
+    static constexpr int kSendWaitMs = 120000;
 
     TestExchange() = default;
     ~TestExchange();

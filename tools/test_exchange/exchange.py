@@ -190,6 +190,8 @@ class Link:
         self.state = "accepted"
         self.tls = False
         self.signed_in = False
+        # A console's own link subscribes; the links of its file transfers never do.
+        self.subscribed = False
         self.stalled = False
         self.closed_by = None
         self.after_download = False
@@ -412,6 +414,8 @@ class Link:
         record["rule"] = rule.get("action", "answer")
         if verb == "sauthenticate":
             record["signin"] = self.check_signin(record["params"])
+        if verb == "subscribe":
+            self.subscribed = True
         rec_index = self.exchange.recorder.add(record)
         if rule.get("delay_ms"):
             time.sleep(rule["delay_ms"] / 1000.0)
@@ -696,7 +700,10 @@ class Exchange:
             open_links = [l for l in self.links.values() if l.state == "open"]
             if not open_links:
                 raise KeyError("no open link")
-            return open_links[-1]
+            # What the exchange sends unasked goes on the link its subscriptions came on, however
+            # many file transfers opened links after it.
+            subscribed = [l for l in open_links if l.subscribed]
+            return (subscribed or open_links)[-1]
 
     def statuses(self):
         with self.links_lock:

@@ -170,6 +170,23 @@ class NotifyTest(ExchangeTestCase):
         self.assertEqual(peer.read_document()["kind"], "unreadable")
         self.assertEqual(peer.raw_recv(10), b"Z" * 10)
 
+    def test_a_notice_goes_on_the_link_that_subscribed_not_a_newer_transfer_link(self):
+        console = self.peer()
+        console.sock.settimeout(10)
+        console.sign_in()
+        console.send_call(CALL + "subscribe", ["1", 6, ""])
+        console.read_document()
+        transfer = self.peer()
+        transfer.sign_in()
+        self.exchange.wait_link("signed_in", link=2)
+        self.exchange.command("notify", method=CALL + "messageplayed", params=["7"])
+        self.assertEqual(console.read_document()["params"], ["7"])
+        # With no subscribed link left, the newest open link takes it.
+        console.sock.close()
+        self.exchange.wait_link("closed", link=1)
+        self.exchange.command("notify", method=CALL + "messageplayed", params=["8"])
+        self.assertEqual(transfer.read_document()["params"], ["8"])
+
     def test_link_commands_fail_cleanly_without_a_link(self):
         with self.assertRaises(ExchangeError):
             self.exchange.command("notify", method=CALL + "messageplayed", params=["1"])
