@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/HexDigit.h"
 #include "base/Utf8Text.h"
 
 namespace {
@@ -96,18 +97,6 @@ bool IsDigit(int c) {
     return c >= '0' && c <= '9';
 }
 
-int HexValue(int c) {
-    if (IsDigit(c)) {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // Numbers grow digit by digit; anything past the Unicode range only needs to stay past it.
 uint32_t Accumulate(uint32_t number, uint32_t base, uint32_t digit) {
@@ -206,8 +195,9 @@ void DecodeEntities(Next next, Put put) {
                     }
                     break;
                 case State::Hex:
-                    if (HexValue(c) >= 0) {
-                        number = Accumulate(number, 16, static_cast<uint32_t>(HexValue(c)));
+                    if (HexDigitValue(static_cast<char>(c)) >= 0) {
+                        number = Accumulate(number, 16,
+                                            static_cast<uint32_t>(HexDigitValue(static_cast<char>(c))));
                     } else if (c == ';') {
                         putCodePoint(number);
                         state = State::Text;

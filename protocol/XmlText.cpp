@@ -9,6 +9,7 @@
 #endif
 
 #include "base/FindByte.h"
+#include "base/HexDigit.h"
 #include "base/Utf8Text.h"
 
 namespace {
@@ -38,16 +39,10 @@ bool IsReferable(uint32_t code) {
 }
 
 int DigitValue(char c, bool hex) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+    if (hex) {
+        return HexDigitValue(c);
     }
-    if (hex && c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (hex && c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
 // "#" digits ";" or "#x" hex digits ";" at the start of rest: the bytes it takes, with the

@@ -1,31 +1,13 @@
 #include "shell/DialableNumber.h"
 
 #include <array>
-#include <cctype>
+
+#include "base/HexDigit.h"
+#include "protocol/AsciiCase.h"
 
 namespace DialableNumber {
 
 namespace {
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    const int lower = std::tolower(static_cast<unsigned char>(c));
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
 
 // The text with its %XX escapes decoded; nothing when an escape is broken.
 std::optional<std::string> PercentDecoded(std::string_view text) {
@@ -39,8 +21,8 @@ std::optional<std::string> PercentDecoded(std::string_view text) {
         if (i + 2 >= text.size()) {
             return std::nullopt;
         }
-        const int high = HexValue(text[i + 1]);
-        const int low = HexValue(text[i + 2]);
+        const int high = HexDigitValue(text[i + 1]);
+        const int low = HexDigitValue(text[i + 2]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }
@@ -71,7 +53,7 @@ std::optional<std::string> Of(std::string_view text) {
     bool hasHost = false;
     bool schemed = false;
     for (const Scheme& scheme : kSchemes) {
-        if (StartsWithIgnoringCase(rest, scheme.prefix)) {
+        if (StartsWithNoCase(rest, scheme.prefix)) {
             rest.remove_prefix(scheme.prefix.size());
             hasHost = scheme.hasHost;
             schemed = true;

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
+#include "base/HexDigit.h"
 #include "socket/BsdSocket.h"
 #include "socket/Netlink.h"
 #include "socket/SocketErrors.h"
@@ -30,17 +30,6 @@ std::string PhysicalAddressText(const std::vector<unsigned char>& bytes) {
         text += part;
     }
     return text;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
 }
 
 // An address already listed with the same mask under another name takes the new name and keeps
@@ -71,8 +60,8 @@ bool InterfaceInfo::StringToPhysAddr(char* bytes) const {
         if (i < 5 && mPhysAddr[at + 2] != '-') {
             return false;
         }
-        const int high = HexValue(mPhysAddr[at]);
-        const int low = HexValue(mPhysAddr[at + 1]);
+        const int high = HexDigitValue(mPhysAddr[at]);
+        const int low = HexDigitValue(mPhysAddr[at + 1]);
         if (high < 0 || low < 0) {
             return false;
         }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/Base64.h"
+#include "base/HexDigit.h"
 
 namespace UpdateDescription {
 
@@ -28,21 +29,9 @@ bool FromHexInto(const std::string& hex, std::array<uint8_t, N>& out) {
     if (hex.size() != N * 2) {
         return false;
     }
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
-    };
     for (size_t i = 0; i < N; ++i) {
-        const int hi = nibble(hex[2 * i]);
-        const int lo = nibble(hex[2 * i + 1]);
+        const int hi = HexDigitValue(hex[2 * i]);
+        const int lo = HexDigitValue(hex[2 * i + 1]);
         if (hi < 0 || lo < 0) {
             return false;
         }
