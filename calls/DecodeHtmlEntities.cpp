@@ -97,7 +97,6 @@ bool IsDigit(int c) {
     return c >= '0' && c <= '9';
 }
 
-
 // Numbers grow digit by digit; anything past the Unicode range only needs to stay past it.
 uint32_t Accumulate(uint32_t number, uint32_t base, uint32_t digit) {
     if (number > kMaxCodePoint) {
@@ -195,9 +194,8 @@ void DecodeEntities(Next next, Put put) {
                     }
                     break;
                 case State::Hex:
-                    if (HexDigitValue(static_cast<char>(c)) >= 0) {
-                        number = Accumulate(number, 16,
-                                            static_cast<uint32_t>(HexDigitValue(static_cast<char>(c))));
+                    if (const int digit = HexDigitValue(static_cast<char>(c)); digit >= 0) {
+                        number = Accumulate(number, 16, static_cast<uint32_t>(digit));
                     } else if (c == ';') {
                         putCodePoint(number);
                         state = State::Text;

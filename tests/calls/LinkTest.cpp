@@ -529,8 +529,7 @@ TEST_F(LinkTest, TheOwnerLearnsOfTheEndOnceTheNextLinkCanBeMade) {
         const char* name;
         bool byTheExchange;
     };
-    const Row rows[] = {{"the exchange closes the link", true},
-                        {"the console signs out", false}};
+    const Row rows[] = {{"the exchange closes the link", true}, {"the console signs out", false}};
     int links = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -562,8 +561,7 @@ TEST_F(LinkTest, ARequestQueuedAsTheLinkEndsOrAfterIsReleased) {
         const char* name;
         bool whileEnding;
     };
-    const Row rows[] = {{"while the link is ending", true},
-                        {"once the link has ended", false}};
+    const Row rows[] = {{"while the link is ending", true}, {"once the link has ended", false}};
     // The exchange numbers its links from 1 in the order they come.
     int links = 0;
     for (const Row& row : rows) {

@@ -282,7 +282,8 @@ TEST_F(RawFilePhaseTest, AnUploadAcknowledgementMayTakeTheRequestTimeout) {
         onTheLink.link = upload->link;
         const nlohmann::json answer = Json(R"({"response": ["81", true]})");
         if (row.oneWrite) {
-            ASSERT_TRUE(exchange_.Send(nlohmann::json::array({{{"raw", "OK"}}, answer}), onTheLink));
+            ASSERT_TRUE(
+                exchange_.Send(nlohmann::json::array({{{"raw", "OK"}}, answer}), onTheLink));
         } else {
             ASSERT_TRUE(exchange_.SendRaw("OK", onTheLink));
             ASSERT_TRUE(exchange_.Send(nlohmann::json::array({answer}), onTheLink));
