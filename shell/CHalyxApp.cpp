@@ -30,6 +30,7 @@
 #include "shell/HistoryNotices.h"
 #include "shell/MessageBoxButtons.h"
 #include "shell/StartUpRules.h"
+#include "shell/StartUpWindow.h"
 #include "shell/TransparentTips.h"
 #if HALYX_UPDATER
 #include "shell/UpdaterHandOver.h"
@@ -45,6 +46,7 @@ namespace {
 
 constexpr uint32_t kStringAnotherInstance = 350;
 constexpr uint32_t kStringProfileNotOpened = 4602;
+constexpr uint32_t kStringKeyringAsks = 4610;
 
 }  // namespace
 
@@ -79,6 +81,7 @@ std::string CHalyxApp::ProgramVersion() {
 }
 
 CHalyxApp::~CHalyxApp() {
+    startUp_.reset();
     handOver_.reset();
     frame_.reset();
     profile_.reset();
@@ -133,8 +136,17 @@ std::string CHalyxApp::ProfileFolder() const {
 }
 
 bool CHalyxApp::EndEarly(int exitCode) {
+    startUp_.reset();
     exitCode_ = exitCode;
     return false;
+}
+
+bool CHalyxApp::KeyringAsks() const {
+    if (setup_.keyringAsks) {
+        return setup_.keyringAsks();
+    }
+    return setup_.keyBackend != ProfileKeyStore::Backend::FileOnly &&
+           ProfileKeyStore::KeyringWouldAsk();
 }
 
 bool CHalyxApp::InitInstance() {
@@ -192,6 +204,15 @@ bool CHalyxApp::InitInstance() {
     settings_->SetInt("Update", "Restart", 0);
     WriteLog("Application in use: %s x%d %s\n", productTitle_.c_str(), 64, moduleVersion_.c_str());
 
+    // The profile's key may sit in a keyring that asks its question first: a window of the
+    // console comes before it and says what the question is.
+    if (setup_.createFrame && KeyringAsks()) {
+        WriteLog("[MAIN] The desktop's keyring asks for its password before the profile opens\n");
+        startUp_ = std::make_unique<StartUpWindow>(
+            QString::fromStdString(productTitle_),
+            QString::fromStdString(strings::Load(kStringKeyringAsks, language_)));
+        startUp_->ShowNow();
+    }
     if (!LoadProfile()) {
         return EndEarly(kExitFailure);
     }
@@ -209,6 +230,7 @@ bool CHalyxApp::InitInstance() {
         return EndEarly(kExitFailure);
     }
     frame_->show();
+    startUp_.reset();
     if (!setup_.number.empty()) {
         frame_->TakeNumber(setup_.number);
     }

@@ -26,6 +26,7 @@ class MessageLoop;
 class PointerSource;
 class ProcessLauncher;
 class SoundOutput;
+class StartUpWindow;
 class UpdaterFactory;
 class DesktopNotifier;
 class WinProfile;
@@ -61,6 +62,9 @@ public:
         Clock* clock = nullptr;
         std::function<void(const std::string&)> messageBox;  // none: a message box
         ProfileKeyStore::Backend keyBackend = ProfileKeyStore::Backend::Automatic;
+        // Whether the desktop's keyring asks the user before it hands out the profile's key;
+        // none: the keyring itself is asked (never with a key file only).
+        std::function<bool()> keyringAsks;
         DefaultAccountSettings defaultAccount;
         bool createFrame = true;  // false: start-up ends after the profile (tests)
         // The number of the command line ("201", "+15550100"): put into the phone pane once the
@@ -167,6 +171,7 @@ private:
     void OpenHandOverChannel();
     bool CreateFolder(std::string& folder, const std::string& name);
     bool LoadProfile();
+    bool KeyringAsks() const;
     void FitMainWindow();
     void OnThreadMessage(Message& message);
     void ShowMessage(const std::string& text);
@@ -181,6 +186,8 @@ private:
     int exitCode_ = 0;
     std::unique_ptr<LogStream> log_;
     std::unique_ptr<WinProfile> profile_;
+    // Shown from before the profile opens until the frame is shown, while the keyring asks.
+    std::unique_ptr<StartUpWindow> startUp_;
     // Before the frame: its tips take no clicks from the first one on.
     std::unique_ptr<TransparentTips> tips_;
     std::unique_ptr<CMainFrame> frame_;
