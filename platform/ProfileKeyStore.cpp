@@ -120,6 +120,31 @@ bool ProfileKeyStore::KeyringAnswers() {
     return answers;
 }
 
+bool ProfileKeyStore::KeyringWouldAsk() {
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus == nullptr || *bus == '\0') {
+        return false;
+    }
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    bool asks = false;
+    if (service != nullptr) {
+        SecretCollection* collection = secret_collection_for_alias_sync(
+            service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+        if (error == nullptr) {
+            asks = collection == nullptr || secret_collection_get_locked(collection) != FALSE;
+        }
+        if (collection != nullptr) {
+            g_object_unref(collection);
+        }
+        g_object_unref(service);
+    }
+    if (error != nullptr) {
+        g_error_free(error);
+    }
+    return asks;
+}
+
 ProfileKeyStore::Lookup ProfileKeyStore::LookupKeyring(SecretCipher::Key& key,
                                                        std::string& error) const {
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");

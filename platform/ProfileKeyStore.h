@@ -34,6 +34,10 @@ public:
     // Backend::Automatic's choice: a session bus is named in the environment and a Secret
     // Service answers on it.
     static bool KeyringAnswers();
+    // The keyring answers but would ask the user before it hands out or keeps a key: it has no
+    // default collection yet (it asks for a password for a new one) or that collection is locked
+    // (it asks for the password that unlocks it). Asking this asks the user nothing.
+    static bool KeyringWouldAsk();
 
     // The steps of writing a key file, in order; a test stops the process at each one to show
     // that no crash leaves a key file without a key.

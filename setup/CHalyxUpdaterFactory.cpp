@@ -4,6 +4,7 @@
 #include "shell/CHalyxApp.h"
 #include "store/WinLayout.h"
 #include "store/WinProfile.h"
+#include "update/CompareVersions.h"
 #include "update/UpdateSession.h"
 
 CHalyxUpdaterFactory::CHalyxUpdaterFactory(CHalyxApp& app)
@@ -16,7 +17,8 @@ std::unique_ptr<UpdaterInstance> CHalyxUpdaterFactory::Create(const UpdaterReque
     environment.loop = &app_.Loop();
     environment.session = session_;
     environment.appDataFolder = app_.GetAppDataFolder();
-    environment.ownVersion = app_.GetModuleVersion();
+    // The update server compares versions of four numbers.
+    environment.ownVersion = AsFourPartVersion(app_.GetModuleVersion());
     environment.productTitle = app_.GetProductTitle();
     if (WinProfile* profile = app_.GetProfile()) {
         const Rect& r = profile->GetLayout().mainRect;

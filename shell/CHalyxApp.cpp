@@ -30,6 +30,7 @@
 #include "shell/HistoryNotices.h"
 #include "shell/MessageBoxButtons.h"
 #include "shell/StartUpRules.h"
+#include "shell/StartUpWindow.h"
 #include "shell/TransparentTips.h"
 #if HALYX_UPDATER
 #include "shell/UpdaterHandOver.h"
@@ -45,6 +46,7 @@ namespace {
 
 constexpr uint32_t kStringAnotherInstance = 350;
 constexpr uint32_t kStringProfileNotOpened = 4602;
+constexpr uint32_t kStringKeyringAsks = 4610;
 
 }  // namespace
 
@@ -73,12 +75,13 @@ CHalyxApp::CHalyxApp(Setup setup) : setup_(std::move(setup)) {
 }
 
 std::string CHalyxApp::ProgramVersion() {
-    std::string version;
-    StartUpRules::FormatModuleVersion(HALYX_VERSION_HIGH, HALYX_VERSION_LOW, version);
-    return version;
+    // The version the program is built and packaged as, whole ("1.0.0", "1.0.1"): one version
+    // has one spelling wherever it is shown.
+    return HALYX_VERSION;
 }
 
 CHalyxApp::~CHalyxApp() {
+    startUp_.reset();
     handOver_.reset();
     frame_.reset();
     profile_.reset();
@@ -133,8 +136,17 @@ std::string CHalyxApp::ProfileFolder() const {
 }
 
 bool CHalyxApp::EndEarly(int exitCode) {
+    startUp_.reset();
     exitCode_ = exitCode;
     return false;
+}
+
+bool CHalyxApp::KeyringAsks() const {
+    if (setup_.keyringAsks) {
+        return setup_.keyringAsks();
+    }
+    return setup_.keyBackend != ProfileKeyStore::Backend::FileOnly &&
+           ProfileKeyStore::KeyringWouldAsk();
 }
 
 bool CHalyxApp::InitInstance() {
@@ -167,7 +179,8 @@ bool CHalyxApp::InitInstance() {
             }
         }
         instanceMarker_ = std::move(marker);
-        OpenHandOverChannel();
+        // A note an ended console left behind must not send a second start elsewhere.
+        instanceMarker_->WriteNote("");
     }
 
     std::string logs = setup_.appDataFolder + "Logs";
@@ -182,10 +195,6 @@ bool CHalyxApp::InitInstance() {
     } else {
         WriteLog("Running on %s\n", system.c_str());
     }
-    if (!handOverError_.empty()) {
-        WriteLog("[MAIN] No number can be handed over by a second start: %s\n",
-                 handOverError_.c_str());
-    }
 
     settings_ = std::make_unique<AppSettingsFile>(setup_.settingsPath);
     if (settings_->SetAside()) {
@@ -195,6 +204,15 @@ bool CHalyxApp::InitInstance() {
     settings_->SetInt("Update", "Restart", 0);
     WriteLog("Application in use: %s x%d %s\n", productTitle_.c_str(), 64, moduleVersion_.c_str());
 
+    // The profile's key may sit in a keyring that asks its question first: a window of the
+    // console comes before it and says what the question is.
+    if (setup_.createFrame && KeyringAsks()) {
+        WriteLog("[MAIN] The desktop's keyring asks for its password before the profile opens\n");
+        startUp_ = std::make_unique<StartUpWindow>(
+            QString::fromStdString(productTitle_),
+            QString::fromStdString(strings::Load(kStringKeyringAsks, language_)));
+        startUp_->ShowNow();
+    }
     if (!LoadProfile()) {
         return EndEarly(kExitFailure);
     }
@@ -212,28 +230,36 @@ bool CHalyxApp::InitInstance() {
         return EndEarly(kExitFailure);
     }
     frame_->show();
-    // The number of the command line, or a newer one a second start handed over meanwhile.
-    const std::string number = waitingNumber_.empty() ? setup_.number : waitingNumber_;
-    waitingNumber_.clear();
-    if (!number.empty()) {
-        frame_->TakeNumber(number);
+    startUp_.reset();
+    if (!setup_.number.empty()) {
+        frame_->TakeNumber(setup_.number);
+    }
+    // Only now can a number handed over reach the phone pane: a second start that came earlier
+    // finds no door and says that its number was not taken, rather than being told "OK" by a
+    // start-up that may still fail.
+    if (instanceMarker_) {
+        OpenHandOverChannel();
     }
     return true;
 }
 
 bool CHalyxApp::EndAsSecondConsole(const std::string& markerPath) {
-    if (!setup_.number.empty()) {
-        // The running console noted where it listens; one that noted nothing is looked for where
-        // this one would listen.
-        std::string path = InstanceLock::ReadNote(markerPath);
-        path = path.substr(0, path.find('\n'));
-        if (path.empty() && !setup_.runtimeFolder.empty()) {
-            path = HandOverChannel::PathFor(setup_.runtimeFolder, ProfileFolder());
-        }
-        std::string error = "no runtime folder";
-        if (!path.empty() && HandOverChannel::Send(path, setup_.number, error)) {
-            return EndEarly(kExitSuccess);
-        }
+    // The running console takes the number, or comes forward for a start without one (a start
+    // from the desktop's menu). The running console noted where it listens; one that noted
+    // nothing is looked for where this one would listen.
+    std::string path = InstanceLock::ReadNote(markerPath);
+    path = path.substr(0, path.find('\n'));
+    if (path.empty() && !setup_.runtimeFolder.empty()) {
+        path = HandOverChannel::PathFor(setup_.runtimeFolder, ProfileFolder());
+    }
+    std::string error = "no runtime folder";
+    if (!path.empty() && HandOverChannel::Send(path, setup_.number, error)) {
+        return EndEarly(kExitSuccess);
+    }
+    if (setup_.number.empty()) {
+        std::fprintf(stderr, "halyx: the running console was not brought forward: %s\n",
+                     error.c_str());
+    } else {
         std::fprintf(stderr, "halyx: the number %s was not handed to the running console: %s\n",
                      setup_.number.c_str(), error.c_str());
     }
@@ -242,10 +268,8 @@ bool CHalyxApp::EndAsSecondConsole(const std::string& markerPath) {
 }
 
 void CHalyxApp::OpenHandOverChannel() {
-    // A note an ended console left behind must not send a second start elsewhere.
-    instanceMarker_->WriteNote("");
     if (setup_.runtimeFolder.empty()) {
-        handOverError_ = "no runtime folder";
+        WriteLog("[MAIN] No number can be handed over by a second start: no runtime folder\n");
         return;
     }
     auto channel = std::make_unique<HandOverChannel>(
@@ -253,7 +277,8 @@ void CHalyxApp::OpenHandOverChannel() {
     const std::string path = HandOverChannel::PathFor(setup_.runtimeFolder, ProfileFolder());
     std::string error;
     if (!channel->Listen(path, error)) {
-        handOverError_ = path + ": " + error;
+        WriteLog("[MAIN] No number can be handed over by a second start: %s: %s\n", path.c_str(),
+                 error.c_str());
         return;
     }
     instanceMarker_->WriteNote(channel->Path() + "\n");
@@ -261,16 +286,25 @@ void CHalyxApp::OpenHandOverChannel() {
 }
 
 bool CHalyxApp::TakeNumber(const std::string& number) {
-    if (closingFlag_) {
+    if (closingFlag_ || !frame_) {
         return false;
     }
-    WriteLog("[MAIN] Number handed over: %s\n", number.c_str());
-    if (frame_) {
-        frame_->TakeNumber(number);
-    } else {
-        waitingNumber_ = number;
+    if (number.empty()) {
+        WriteLog("[MAIN] A second start brings the console forward\n");
+        frame_->BringForward();
+        return true;
     }
+    WriteLog("[MAIN] Number handed over: %s\n", number.c_str());
+    frame_->TakeNumber(number);
     return true;
+}
+
+std::string CHalyxApp::UpdaterProgramPath() const {
+    std::string folder = setup_.programFolder;
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return folder + "updater";
 }
 
 std::string CHalyxApp::HandOverPath() const {

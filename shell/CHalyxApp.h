@@ -26,6 +26,7 @@ class MessageLoop;
 class PointerSource;
 class ProcessLauncher;
 class SoundOutput;
+class StartUpWindow;
 class UpdaterFactory;
 class DesktopNotifier;
 class WinProfile;
@@ -61,6 +62,9 @@ public:
         Clock* clock = nullptr;
         std::function<void(const std::string&)> messageBox;  // none: a message box
         ProfileKeyStore::Backend keyBackend = ProfileKeyStore::Backend::Automatic;
+        // Whether the desktop's keyring asks the user before it hands out the profile's key;
+        // none: the keyring itself is asked (never with a key file only).
+        std::function<bool()> keyringAsks;
         DefaultAccountSettings defaultAccount;
         bool createFrame = true;  // false: start-up ends after the profile (tests)
         // The number of the command line ("201", "+15550100"): put into the phone pane once the
@@ -84,7 +88,8 @@ public:
     static constexpr const char* kUpdaterMarker = "QUORVELHALYXUPDATER_APPLICATION";
     static constexpr const char* kInstanceMarker = "QUORVELHALYX_APPLICATION";
 
-    // The program's version as --version and the log show it ("1.0").
+    // The program's version as its package, --version, the log and the about box show it
+    // ("1.0.0").
     static std::string ProgramVersion();
 
     explicit CHalyxApp(Setup setup);
@@ -98,11 +103,11 @@ public:
     // the process's exit code: success, why start-up ended early, or that unsaved history was
     // dropped.
     int ExitInstance();
-    // A number from outside (the command line, or a second start through the hand-over socket):
-    // the window comes forward and the number goes into the phone pane, once there is one.
-    // False when the console takes no number any more (it is closing).
+    // A number from a second start through the hand-over socket: the window comes forward and
+    // the number goes into the phone pane; an empty number only brings the window forward.
+    // False when the console takes nothing (no window yet, or it is closing).
     bool TakeNumber(const std::string& number);
-    // Where a second start reaches this console; empty when it cannot.
+    // Where a second start reaches this console (once its window is up); empty when it cannot.
     std::string HandOverPath() const;
     // Rows of the history that could not be saved are dropped at exit: the log says so and the
     // exit code tells that the console ended with a failure.
@@ -137,6 +142,8 @@ public:
     const std::string& GetAppDataFolder() const { return setup_.appDataFolder; }
     const std::string& GetPicturesFolder() const { return setup_.picturesFolder; }
     const std::string& GetMediaFolder() const { return setup_.mediaFolder; }
+    // Where the updater program is looked for: "updater" in the program's folder.
+    std::string UpdaterProgramPath() const;
     const std::string& GetModuleVersion() const { return moduleVersion_; }
     const std::string& GetProductTitle() const { return productTitle_; }
     // No desktop version this console knows runs here: always -1, so nothing that depends on
@@ -158,12 +165,13 @@ private:
     std::string ProfileFolder() const;
     // Start-up ends here with that exit code.
     bool EndEarly(int exitCode);
-    // The profile is held by another console: this start hands its number over, or says that
-    // another console runs.
+    // The profile is held by another console: this start hands its number over (or asks it to
+    // come forward), or says that another console runs.
     bool EndAsSecondConsole(const std::string& markerPath);
     void OpenHandOverChannel();
     bool CreateFolder(std::string& folder, const std::string& name);
     bool LoadProfile();
+    bool KeyringAsks() const;
     void FitMainWindow();
     void OnThreadMessage(Message& message);
     void ShowMessage(const std::string& text);
@@ -175,11 +183,11 @@ private:
     std::unique_ptr<UpdaterFactory> updaters_;
     std::unique_ptr<InstanceLock> instanceMarker_;
     std::unique_ptr<HandOverChannel> handOver_;
-    std::string handOverError_;  // why no second start can reach this console
-    std::string waitingNumber_;  // handed over before the frame exists
     int exitCode_ = 0;
     std::unique_ptr<LogStream> log_;
     std::unique_ptr<WinProfile> profile_;
+    // Shown from before the profile opens until the frame is shown, while the keyring asks.
+    std::unique_ptr<StartUpWindow> startUp_;
     // Before the frame: its tips take no clicks from the first one on.
     std::unique_ptr<TransparentTips> tips_;
     std::unique_ptr<CMainFrame> frame_;

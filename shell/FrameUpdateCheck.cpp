@@ -17,6 +17,7 @@ constexpr uint32_t kStringDescriptionInvalid = 2413;
 constexpr uint32_t kStringUpdaterMissing = 2414;
 constexpr uint32_t kStringUnexpectedFailure = 2415;
 constexpr uint32_t kStringConnectionFailed = 2416;
+constexpr uint32_t kStringNoUpdaterProgram = 2417;
 constexpr uint32_t kStringUpdateTitle = 4430;
 constexpr const char* kSection = "Update";
 
@@ -141,6 +142,16 @@ int64_t FrameUpdateCheck::OnUpdateResult(int status, int64_t fromCheck) {
         return 0;
     }
     updater_.reset();
+    // Only the updater program installs an update, after the console has ended: without one,
+    // accepting the update would end the console for nothing.
+    if ((status == kUpdateConfirmed || status == kUpdateNow || status == kUpdateOnExit) &&
+        !host_.HasUpdaterProgram()) {
+        WriteLog("No updater program beside the console: the update is not installed\n");
+        settings_.SetInt(kSection, "Pending", 0);
+        host_.ShowMessageBox(strings::Load(kStringUpdateTitle),
+                             strings::Load(kStringNoUpdaterProgram), true);
+        return 0;
+    }
     switch (status) {
         case kUpdateAvailable:
             Open(kUpdaterCountdown, std::string(), kCountdownSeconds);

@@ -23,4 +23,6 @@ public:
                                  int timeoutSeconds) = 0;
     // One of the frame's numbered timers, once.
     virtual void StartFrameTimer(uint32_t id, uint32_t ms) = 0;
+    // An updater program lies beside the console to hand a downloaded update to at exit.
+    virtual bool HasUpdaterProgram() const = 0;
 };

@@ -7,12 +7,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+#include <algorithm>
 
 #include "shell/DialableNumber.h"
 
 namespace {
 
 constexpr char kDialVerb[] = "DIAL ";
+constexpr char kShowLine[] = "SHOW";
 constexpr char kTaken[] = "OK\n";
 constexpr char kRefused[] = "NO\n";
 constexpr int kConnectBoundMs = 5000;
@@ -63,22 +65,30 @@ std::string HandOverChannel::Path() const {
     return server_ ? server_->fullServerName().toStdString() : std::string();
 }
 
-bool HandOverChannel::IsOwnUser(const QLocalSocket& socket) {
+std::optional<pid_t> HandOverChannel::OwnUsersPeer(const QLocalSocket& socket) {
     struct ucred peer {};
     socklen_t size = sizeof peer;
     const int fd = static_cast<int>(socket.socketDescriptor());
-    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-           peer.uid == ::getuid();
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+        peer.uid != ::getuid()) {
+        return std::nullopt;
+    }
+    return peer.pid;
 }
 
 void HandOverChannel::OnNewConnection() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        if (static_cast<int>(clients_.size()) >= kMaxClients || !IsOwnUser(*socket)) {
+        const std::optional<pid_t> peer = OwnUsersPeer(*socket);
+        const bool peerTalks =
+            peer && std::any_of(clients_.begin(), clients_.end(),
+                                [&](const auto& entry) { return entry.second.peer == *peer; });
+        if (static_cast<int>(clients_.size()) >= kMaxClients || !peer || peerTalks) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
         Client& client = clients_[socket];
+        client.peer = *peer;
         client.idle = new QTimer(socket);
         client.idle->setSingleShot(true);
         connect(client.idle, &QTimer::timeout, this, [this, socket] { Drop(socket); });
@@ -118,7 +128,9 @@ void HandOverChannel::OnReadable(QLocalSocket* socket) {
     client.line.clear();
     client.idle->stop();
     bool taken = false;
-    if (line.startsWith(kDialVerb)) {
+    if (line == kShowLine) {
+        taken = receiver_ && receiver_(std::string());
+    } else if (line.startsWith(kDialVerb)) {
         const std::optional<std::string> number =
             DialableNumber::Of(line.mid(sizeof kDialVerb - 1).toStdString());
         if (number && receiver_) {
@@ -140,7 +152,9 @@ bool HandOverChannel::Send(const std::string& path, const std::string& number, s
         error = "no console answers at " + path + ": " + socket.errorString().toStdString();
         return false;
     }
-    socket.write(QByteArray(kDialVerb) + QByteArray::fromStdString(number) + '\n');
+    socket.write((number.empty() ? QByteArray(kShowLine)
+                                 : QByteArray(kDialVerb) + QByteArray::fromStdString(number)) +
+                 '\n');
     QByteArray answer;
     while (!answer.contains('\n') && answer.size() < 16) {
         if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(kAnswerBoundMs)) {
@@ -152,6 +166,7 @@ bool HandOverChannel::Send(const std::string& path, const std::string& number, s
         return true;
     }
     error = answer.isEmpty() ? "the running console did not answer"
+            : number.empty() ? "the running console did not come forward"
                              : "the running console did not take the number";
     return false;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QObject>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLocalServer;
@@ -14,16 +17,19 @@ class QTimer;
 // The door through which a second start of halyx hands its number to the console that already
 // runs on the profile: a local socket in the runtime folder that only this user can open (the
 // socket is owner-only, and a peer of another user is turned away). A client writes one line,
-// "DIAL <number>\n", and reads "OK\n" once the console took the number, or "NO\n".
+// "DIAL <number>\n" (a start with a number) or "SHOW\n" (a start without one: the console comes
+// forward), and reads "OK\n" once the console took it, or "NO\n".
 //
 // What arrives is outside input: a line longer than kMaxLine ends the connection, only a
 // dialable number is taken (nothing else is done with the text), a client that stays silent is
-// cut off after kIdleMs, and at most kMaxClients talk at once. GUI thread.
+// cut off after kIdleMs, at most kMaxClients talk at once, and one process talks on one
+// connection at a time, so no single process can keep the door shut. GUI thread.
 class HandOverChannel : public QObject {
     Q_OBJECT
 
 public:
-    // Takes a number handed over; true when the console took it.
+    // Takes a number handed over, or (an empty number) brings the console forward; true when the
+    // console did.
     using Receiver = std::function<bool(const std::string& number)>;
 
     static constexpr qsizetype kMaxLine = 128;
@@ -45,22 +51,24 @@ public:
     bool IsListening() const;
     std::string Path() const;
 
-    // A second start's side: hands the number to the console listening at path and waits
-    // (bounded) for its answer; false, and why, when the number was not taken.
+    // A second start's side: hands the number (none: asks the console to come forward) to the
+    // console listening at path and waits (bounded) for its answer; false, and why, when the
+    // console did not take it.
     static bool Send(const std::string& path, const std::string& number, std::string& error);
 
 private:
     struct Client {
         QTimer* idle = nullptr;  // child of the socket
         QByteArray line;
+        pid_t peer = 0;  // the process at the other end
     };
 
     void OnNewConnection();
     void OnReadable(QLocalSocket* socket);
     // Ends a client's connection and forgets it (once).
     void Drop(QLocalSocket* socket);
-    // Turns away a peer that runs as another user.
-    static bool IsOwnUser(const QLocalSocket& socket);
+    // The process at the other end when it runs as this user; none for another user's.
+    static std::optional<pid_t> OwnUsersPeer(const QLocalSocket& socket);
 
     Receiver receiver_;
     std::unique_ptr<QLocalServer> server_;

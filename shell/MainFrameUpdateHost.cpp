@@ -1,5 +1,7 @@
 #include "shell/MainFrameUpdateHost.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <chrono>
@@ -59,4 +61,8 @@ void MainFrameUpdateHost::ShowInfoBalloon(const std::string& title, const std::s
 
 void MainFrameUpdateHost::StartFrameTimer(uint32_t id, uint32_t ms) {
     frameWindow_.SetTimer(id, std::chrono::milliseconds(ms), TimerMode::Once);
+}
+
+bool MainFrameUpdateHost::HasUpdaterProgram() const {
+    return ::access(app_.UpdaterProgramPath().c_str(), X_OK) == 0;
 }

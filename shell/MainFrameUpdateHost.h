@@ -24,6 +24,7 @@ public:
     void ShowInfoBalloon(const std::string& title, const std::string& text,
                          int timeoutSeconds) override;
     void StartFrameTimer(uint32_t id, uint32_t ms) override;
+    bool HasUpdaterProgram() const override;
 
 private:
     CHalyxApp& app_;

@@ -64,6 +64,11 @@ std::unique_ptr<OutlookImport> OutlookImport::Make(std::shared_ptr<OutlookPlatfo
     int is64 = 0;
     if (!platform || !FindOutlook(*platform, version, is64)) {
         WriteLog("WARNING: Microsoft Office Outlook is missing\n");
+        // The line above is the one every console's log has carried; on this system it only
+        // means that no Outlook address book is there to read.
+        WriteLog(
+            "[CONTACTS] No Outlook address book on this system: the contacts list shows "
+            "the directory's and the console's own contacts\n");
         return nullptr;
     }
     if (!is64) {

@@ -3,10 +3,12 @@
 #   tools/dev.sh run      install what is missing, build, run the console
 #   tools/dev.sh test     install what is missing, build the plain and the sanitizer builds,
 #                         check that no test source captures another's names in a unity batch,
-#                         run every test in both (in a network namespace of loopback only), make and list the Debian packages, then run
+#                         run every test in both (in a network namespace of loopback only),
+#                         make, list and check the Debian package, then run
 #                         the fuzz targets for a bounded time
-#   tools/dev.sh package  install what is missing, build, make the Debian packages
-#                         (build/default/packages/*.deb) and list them
+#   tools/dev.sh package  install what is missing, build the package's own build, make the
+#                         Debian package (build/package/packages/*.deb), list it and check it
+#                         with lintian
 #   tools/dev.sh deps     only install what is missing
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -78,16 +80,39 @@ build() {
     step "build $preset" cmake --build --preset "$preset" -j "$jobs"
 }
 
-# The Debian packages of the plain build, stripped, each listed with its control fields and files.
+# The Debian package, from a build of its own: Debian's build flags (hardened: stack protector,
+# fortified functions, read-only relocations bound at load), no self-update client (the package
+# manager updates the console), no tests. The debug information is left out, as the package is
+# stripped anyway. The package is listed with its control fields and files, and lintian must find
+# no error and no warning in it.
 package() {
-    rm -rf build/default/packages
-    (cd build/default && cpack -G DEB >/dev/null)
+    local flags
+    flags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g \
+        DEB_CXXFLAGS_MAINT_STRIP=-g dpkg-buildflags --export=sh)
+    local CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
+    eval "$(grep -E '^export (CFLAGS|CXXFLAGS|CPPFLAGS|LDFLAGS)=' <<<"$flags" | sed 's/^export /local /')"
+    step "configure package" quiet cmake --preset package \
+        -DCMAKE_C_FLAGS="$CPPFLAGS $CFLAGS" -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" \
+        -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS"
+    step "build package" cmake --build --preset package -j "$jobs"
+    rm -rf build/package/packages
+    (cd build/package && cpack -G DEB >/dev/null)
     local deb
-    for deb in build/default/packages/*.deb; do
+    for deb in build/package/packages/*.deb; do
         echo "== $deb"
         dpkg-deb -I "$deb"
         dpkg-deb -c "$deb"
     done
+    # One version, one spelling: the program says the version its package has.
+    local version said
+    version=$(dpkg-deb -f build/package/packages/*.deb Version)
+    said=$(build/package/halyx --version)
+    if [[ "$said" != "Halyx Console $version" ]]; then
+        echo "== the package is $version, but the program says: $said" >&2
+        return 1
+    fi
+    echo "== lintian"
+    step lintian lintian --fail-on error,warning --tag-display-limit 0 build/package/packages/*.deb
 }
 
 export CCACHE_BASEDIR="$root"
@@ -120,7 +145,6 @@ test)
     ;;
 package)
     deps
-    build default
     package
     ;;
 run)

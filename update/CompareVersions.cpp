@@ -61,3 +61,15 @@ int CompareVersions(const std::string& newVersion, const std::string& currentVer
     }
     return 0;
 }
+
+std::string AsFourPartVersion(const std::string& version) {
+    std::vector<std::string> pieces;
+    if (version.empty() || SplitVersion(version, -2, pieces) != -2) {
+        return version;
+    }
+    std::string four = version;
+    for (size_t i = pieces.size(); i < 4; ++i) {
+        four += ".0";
+    }
+    return four;
+}

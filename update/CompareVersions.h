@@ -8,3 +8,8 @@
 // -3 (a piece with a non-digit, or a fifth piece, in either). Numbers of any length compare by
 // value.
 int CompareVersions(const std::string& newVersion, const std::string& currentVersion);
+
+// A version as the update server's description writes it, four numbers: the pieces that a
+// shorter version leaves out are 0 ("1.0.0" is "1.0.0.0"). A version of four or more pieces is
+// returned as it is.
+std::string AsFourPartVersion(const std::string& version);

@@ -16,6 +16,14 @@ namespace UpdateHttp {
 
 namespace {
 
+// The failure lines keep the words they always had, named after the calls of another platform's
+// HTTP library; the number in them is libcurl's, and this line says what it means.
+void LogTransferError(CURLcode rc) {
+    if (rc != CURLE_OK) {
+        WriteLog("[UPDATE] Error %d: %s\n", static_cast<int>(rc), curl_easy_strerror(rc));
+    }
+}
+
 struct CurlFree {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
@@ -239,20 +247,24 @@ int FetchDescription(const std::string& url, std::string& answer, const Options&
     if (rc != CURLE_OK && !cut) {
         if (IsConnectFailure(request.curl.get(), rc) && answer.empty()) {
             WriteLog("Failed in call to InternetConnect, Error:%d\n", static_cast<int>(rc));
+            LogTransferError(rc);
             return kUpdateInternetFailure;
         }
         WriteLog("Failed in call to HttpSendRequest, Error:%d\n", static_cast<int>(rc));
+        LogTransferError(rc);
     }
     curl_off_t length = -1;
     if (curl_easy_getinfo(request.curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) !=
             CURLE_OK ||
         length < 0) {
         WriteLog("Failed in call to HttpQueryInfo, Error:%d\n", static_cast<int>(rc));
+        LogTransferError(rc);
         answer.clear();
         return kUpdateSessionFailure;
     }
     if (rc != CURLE_OK && !cut) {
         WriteLog("Failed in call to InternetReadFile, Error:%d\n", static_cast<int>(rc));
+        LogTransferError(rc);
     }
     return answer.empty() ? kUpdateConfigDownloadFailed : 0;
 }
@@ -277,9 +289,11 @@ int CheckUpdaterFile(const std::string& url, const Options& options,
     if (rc != CURLE_OK && rc != CURLE_WRITE_ERROR && headers.text.empty()) {
         if (IsConnectFailure(request.curl.get(), rc)) {
             WriteLog("Failed in call to InternetConnect, Error:%d\n", static_cast<int>(rc));
+            LogTransferError(rc);
             return kUpdateInternetFailure;
         }
         WriteLog("Failed in call to HttpSendRequest, Error:%d\n", static_cast<int>(rc));
+        LogTransferError(rc);
         return kUpdateUpdaterDownloadFailed;
     }
     if (headers.text.empty()) {
@@ -336,9 +350,11 @@ DownloadOutcome Download(const std::string& url, const std::string& path,
     if (rc != CURLE_OK) {
         if (IsConnectFailure(request.curl.get(), rc) && sink.fd < 0) {
             WriteLog("Failed in call to InternetConnect, Error:%d\n", static_cast<int>(rc));
+            LogTransferError(rc);
             return {DownloadOutcome::kNotStarted, kUpdateInternetFailure};
         }
         WriteLog("Failed in call to InternetReadFile, Error:%d\n", static_cast<int>(rc));
+        LogTransferError(rc);
         closeAndRemove();
         return {DownloadOutcome::kBroken, kUpdateUpdaterDownloadFailed};
     }

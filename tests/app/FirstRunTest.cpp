@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,67 @@ TEST_F(FirstRun, ASetUpConsoleShowsItsCardsWithoutTheNotice) {
     SignIn();
     QWidget* notice = Notice();
     EXPECT_TRUE(notice == nullptr || !notice->isVisible());
+}
+
+// Records each top-level window as it is shown, with whether the console had opened its profile
+// (and so asked for the profile's key) by then.
+class ShownWindows : public QObject {
+public:
+    explicit ShownWindows(const std::unique_ptr<CHalyxApp>& app) : app_(app) {
+        qApp->installEventFilter(this);
+    }
+    ~ShownWindows() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (event->type() == QEvent::Show && widget != nullptr && widget->isWindow()) {
+            const bool profileOpen = app_ && app_->GetProfile() != nullptr;
+            shown.push_back(widget->objectName().toStdString() +
+                            (profileOpen ? " (profile open)" : " (no profile yet)"));
+            if (auto* text = widget->findChild<QLabel*>("startUpText")) {
+                startUpText = text->text();
+            }
+        }
+        return false;
+    }
+    std::vector<std::string> shown;
+    QString startUpText;
+
+private:
+    const std::unique_ptr<CHalyxApp>& app_;
+};
+
+// A desktop keyring that must ask for its password (a new keyring, or a locked one) asks once a
+// window of the console says what the question is; one that asks nothing brings no such window.
+TEST_F(FirstRun, AKeyringThatAsksAsksOnceAWindowOfTheConsoleIsThere) {
+    struct Row {
+        bool keyringAsks;
+        std::vector<std::string> firstShown;
+    };
+    const Row rows[] = {
+        {true, {"startUpWindow (no profile yet)", "mainFrame (profile open)"}},
+        {false, {"mainFrame (profile open)"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.keyringAsks);
+        CHalyxApp::Setup setup = ConsoleSetup();
+        setup.keyringAsks = [&row] { return row.keyringAsks; };
+        ShownWindows windows(app);
+        app = std::make_unique<CHalyxApp>(std::move(setup));
+        ASSERT_TRUE(app->InitInstance());
+        ASSERT_GE(windows.shown.size(), row.firstShown.size());
+        EXPECT_EQ(row.firstShown,
+                  std::vector<std::string>(
+                      windows.shown.begin(),
+                      windows.shown.begin() + static_cast<std::ptrdiff_t>(row.firstShown.size())));
+        // It says what the keyring asks for.
+        EXPECT_EQ(row.keyringAsks ? Resources::String(4610) : QString(), windows.startUpText);
+        // It goes once the main window is there.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            EXPECT_FALSE(window->objectName() == "startUpWindow" && window->isVisible());
+        }
+        app->ExitInstance();
+        app.reset();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,11 +65,15 @@ struct NoLauncher : ProcessLauncher {
 };
 
 // The whole console with its main frame and the program's panes over a throwaway folder, its
-// update dialogs recording what they are asked, and no updater to start.
+// update dialogs recording what they are asked, and an updater program beside it that is never
+// started.
 class FrameUpdateWiring : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string root = dir.path().toStdString();
+        std::filesystem::create_directories(root + "/bin");
+        std::ofstream(root + "/bin/updater") << "#!/bin/sh\n";
+        std::filesystem::permissions(root + "/bin/updater", std::filesystem::perms::owner_all);
         setup = ThrowawayAppSetup(root);
         setup.programFolder = root + "/bin";
         setup.launcher = &launcher;
@@ -199,7 +204,31 @@ TEST_F(FrameUpdateWiring, AFailedCheckWarnsAndANeedlessOneInforms) {
     }
 }
 
-// On a desktop without a tray, the automatic check's news of a new version reaches the desktop's
+// A console without an updater program beside it accepts no update: it says so and keeps
+// running, whether the operator chose to update now or at exit.
+TEST_F(FrameUpdateWiring, WithoutAnUpdaterProgramAnAcceptedUpdateKeepsTheConsoleRunning) {
+    std::filesystem::remove(setup.programFolder + "/updater");
+    AppSettingsFile settings(setup.settingsPath);
+    for (const int decision : {14, 15}) {  // update now, update at exit
+        SCOPED_TRACE(decision);
+        frame->OnCheckForUpdates();
+        ASSERT_EQ(1, recorded.alive);
+        const TargetHandle window = recorded.requests.back().mainWindow;
+        std::vector<SeenUpdateBox> seen;
+        ReadTheNextBox(frame, seen);
+        ASSERT_TRUE(window.Post(WM_MF_UPDATE_RESULT, decision, 0));
+        ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !seen.empty(); }));
+        EXPECT_EQ(QMessageBox::Warning, seen[0].icon);
+        EXPECT_EQ(
+            "No update program lies beside the console to install the update: nothing is "
+            "installed, and the console keeps running.",
+            seen[0].text.toStdString());
+        EXPECT_FALSE(app->ClosingFlag());
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(0, settings.GetInt("Update", "Pending", -1));
+    }
+}
+
 // On a desktop without a tray, the automatic check's news of a new version reaches the desktop's
 // notification service, and opening that notice offers the update, as the balloon's click does.
 TEST_F(FrameUpdateWiring, WithoutATrayANewVersionIsADesktopNoticeThatOffersTheUpdate) {

@@ -97,6 +97,16 @@ TEST_F(HandOver, TheNumberWaitsForThePhonePaneAndLiesThereReadyForEnter) {
         << "Enter placed no call";
 }
 
+TEST_F(HandOver, ASecondStartWithoutANumberBringsTheWindowForward) {
+    CMainFrame& frame = Frame();
+    frame.showMinimized();
+    ASSERT_TRUE(ProcessUntil([&] { return frame.isMinimized(); }));
+    EXPECT_EQ("OK\n", Talk("SHOW\n"));
+    EXPECT_FALSE(frame.isMinimized());
+    EXPECT_EQ("", frame.WaitingNumber());
+    EXPECT_FALSE(frame.IsTimerRunning(CMainFrame::kTimerHandedNumber));
+}
+
 TEST_F(HandOver, OnlyADialableNumberIsTakenFromTheSocket) {
     OwnPhoneOnline();
     struct Row {
@@ -108,6 +118,7 @@ TEST_F(HandOver, OnlyADialableNumberIsTakenFromTheSocket) {
         {"a name, not a number", "DIAL sip:alice@example.com\n", "NO\n"},
         {"a command after the number", "DIAL 201; rm -rf ~\n", "NO\n"},
         {"another verb", "CALL 201\n", "NO\n"},
+        {"a number after the window's verb", "SHOW 201\n", "NO\n"},
         {"no number", "DIAL \n", "NO\n"},
         {"a NUL inside",
          QByteArray("DIAL 2\0"

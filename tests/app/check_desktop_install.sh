@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix as a packager would and checks what a desktop finds
 # there: the desktop file and the AppStream description pass their validators, the icons the
-# desktop file names are there, and the installed program finds its socket library.
-#   check_desktop_install.sh <build folder> <application id>
+# desktop file names are there, the manual page reads without a warning, the copyright and
+# changelog are there, and the installed program finds its socket library and says its version.
+#   check_desktop_install.sh <build folder> <application id> <version>
 set -euo pipefail
 build=$1
 id=$2
+version=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 prefix=$scratch/usr
@@ -49,4 +51,20 @@ fi
 resolved=$(ldd "$program" | awk '/libqvsock\.so/ { print $3 }')
 [[ "$resolved" == "$prefix"/* ]] ||
     { echo "the installed program takes libqvsock from ${resolved:-nowhere}"; exit 1; }
-echo "installed: $(realpath --relative-to="$prefix" "$program"), $id.desktop, metainfo, icons"
+[[ "$("$program" --version)" == "Halyx Console $version" ]] ||
+    { echo "the installed program says $("$program" --version), not $version"; exit 1; }
+
+# What a Debian system expects beside the program.
+page=$prefix/share/man/man1/halyx.1.gz
+[[ -s "$page" ]] || { echo "no manual page at $page"; exit 1; }
+warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
+[[ -z "$warnings" ]] || { echo "the manual page warns: $warnings"; exit 1; }
+zcat "$page" | grep -q "^\.SH \"EXIT STATUS\"" || { echo "the manual page has no exit statuses"; exit 1; }
+for doc in copyright changelog.gz; do
+    [[ -s "$prefix/share/doc/halyx/$doc" ]] || { echo "no $doc"; exit 1; }
+done
+grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+    "$prefix/share/doc/halyx/copyright" || { echo "the copyright is not machine-readable"; exit 1; }
+zcat "$prefix/share/doc/halyx/changelog.gz" | head -1 | grep -q "^halyx ($version) " ||
+    { echo "the changelog's newest entry is not $version"; exit 1; }
+echo "installed: $(realpath --relative-to="$prefix" "$program"), $id.desktop, metainfo, icons, halyx(1)"

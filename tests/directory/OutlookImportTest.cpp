@@ -170,6 +170,11 @@ TEST(OutlookImport, WithoutOutlookOnlyAWarningIsLoggedAndNoThreadStarts) {
     EXPECT_TRUE(store.GetSource(CContactStore::kOutlookSource).empty());
     std::string text = log.Text();
     EXPECT_EQ(1u, CountOccurrences(text, "WARNING: Microsoft Office Outlook is missing\n"));
+    // What that means on this system.
+    EXPECT_EQ(1u, CountOccurrences(text,
+                                   "[CONTACTS] No Outlook address book on this system: the "
+                                   "contacts list shows the directory's and the console's "
+                                   "own contacts\n"));
     EXPECT_EQ(std::string::npos, text.find("MAPI"));
 }
 

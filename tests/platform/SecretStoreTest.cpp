@@ -113,6 +113,7 @@ TEST(ProfileKeyStore, AutomaticWithoutSessionBusUsesKeyFile) {
     SecretCipher::Key key{};
     std::string error;
     EXPECT_FALSE(ProfileKeyStore::KeyringAnswers());
+    EXPECT_FALSE(ProfileKeyStore::KeyringWouldAsk());
     ASSERT_TRUE(store.GetKey(key, error)) << error;
     EXPECT_EQ(ProfileKeyStore::Source::KeyFile, store.LastSource());
     EXPECT_FALSE(
@@ -200,6 +201,8 @@ TEST(ProfileKeyStoreKeyring, KeyLivesInTheKeyringWhenSecretServiceAnswers) {
         std::printf("SKIP: no Secret Service answered on the test's session bus\n");
         return;
     }
+    // An unlocked keyring hands its keys out without a question.
+    EXPECT_FALSE(ProfileKeyStore::KeyringWouldAsk());
     TempDir dir;
     SecretCipher::Key key{};
     std::string error;

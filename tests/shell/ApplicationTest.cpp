@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include "platform/qt/AppSettingsFile.h"
 #include "shell/CHalyxApp.h"
 #include "shell/ExitCodes.h"
+#include "shell/HandOverChannel.h"
 #include "store/CContactStore.h"
 #include "store/CHistoryManager.h"
 #include "store/SQLiteDatabase.h"
@@ -156,6 +158,33 @@ TEST_F(ConsoleFolders, OneProfileRunsOneConsoleWhateverItsRuntimeFolder) {
     EXPECT_TRUE(third.InitInstance());
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(kExitSuccess, third.ExitInstance());
+}
+
+TEST_F(ConsoleFolders, NoSecondStartReachesAConsoleBeforeItsWindowCanTakeTheNumber) {
+    // Start-up ends after the profile: no window ever takes a number here, so a second start
+    // must not be told that its number was taken.
+    const CHalyxApp::Setup setup = MakeSetup();
+    CHalyxApp first(setup);
+    ASSERT_TRUE(first.InitInstance());
+    EXPECT_EQ("", first.HandOverPath());
+    std::string profileFolder = first.GetAppDataFolder();
+    profileFolder.pop_back();
+    QLocalSocket socket;
+    QByteArray answer;
+    QObject::connect(&socket, &QLocalSocket::readyRead, [&] { answer += socket.readAll(); });
+    socket.connectToServer(
+        QString::fromStdString(HandOverChannel::PathFor(setup.runtimeFolder, profileFolder)));
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] {
+        return socket.state() == QLocalSocket::ConnectedState ||
+               socket.state() == QLocalSocket::UnconnectedState;
+    }));
+    if (socket.state() == QLocalSocket::ConnectedState) {
+        socket.write("DIAL 201\n");
+        ASSERT_TRUE(QtTestApp::ProcessUntil(
+            [&] { return socket.state() == QLocalSocket::UnconnectedState; }));
+    }
+    EXPECT_NE("OK\n", answer.toStdString());
+    EXPECT_EQ(kExitSuccess, first.ExitInstance());
 }
 
 TEST_F(ConsoleFolders, TheSecondConsolesBoxCarriesTheProgramsTitle) {

@@ -11,6 +11,7 @@
 #include "platform/qt/AppSettingsFile.h"
 #include "shell/FrameUpdateCheck.h"
 #include "shell/FrameUpdateHost.h"
+#include "update/UpdaterStatus.h"
 #if HALYX_UPDATER
 #include "shell/UpdaterHandOver.h"
 #endif
@@ -67,9 +68,11 @@ struct RecordingHost : FrameUpdateHost {
     void StartFrameTimer(uint32_t id, uint32_t ms) override {
         timers.push_back(std::to_string(id) + "@" + std::to_string(ms));
     }
+    bool HasUpdaterProgram() const override { return updaterProgram; }
 
     bool closing = false;
     bool settingsOpen = false;
+    bool updaterProgram = true;
     std::string server = "https://updates.example/dl/protected/Halyx_Update/";
     std::vector<std::string> boxes;
     std::vector<std::string> balloons;
@@ -216,6 +219,41 @@ TEST_F(FrameUpdate, EveryResultOfACheckOrADialog) {
         if (row.fromCheck != 0 && !row.closing) {
             EXPECT_FALSE(check->IsAutomaticCheckPending());
         }
+        check.reset();
+        host = RecordingHost();
+        factory.log = UpdaterLog();
+    }
+}
+
+// Without an updater program beside the console nothing could install the update: accepting it
+// says so, downloads nothing, marks nothing pending and never ends the console.
+TEST_F(FrameUpdate, AnAcceptedUpdateWithoutAnUpdaterProgramEndsNothing) {
+    const char* box =
+        "Halyx Update|No update program lies beside the console to install the update: nothing "
+        "is installed, and the console keeps running.|warning";
+    struct Row {
+        const char* what;
+        int status;
+    };
+    const Row rows[] = {
+        {"offer accepted", kUpdateConfirmed},
+        {"update now", kUpdateNow},
+        {"update on exit", kUpdateOnExit},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        host.updaterProgram = false;
+        check->OnCheckForUpdates();
+        factory.log.created.clear();
+        MarkValues();
+        EXPECT_EQ(0, check->OnUpdateResult(row.status, 0));
+        EXPECT_EQ(0, Value("Pending"));
+        EXPECT_EQ(kUntouched, Value("Restart"));
+        EXPECT_EQ(std::vector<std::string>{box}, host.boxes);
+        EXPECT_TRUE(host.timers.empty()) << "the console would end";
+        EXPECT_TRUE(factory.log.created.empty()) << "a download would start";
+        EXPECT_FALSE(check->HasUpdater());
         check.reset();
         host = RecordingHost();
         factory.log = UpdaterLog();

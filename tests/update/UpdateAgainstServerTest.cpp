@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/CapturedLog.h"
 #include "support/UpdateServer.h"
 #include "update/UpdateSession.h"
 #include "update/UpdateSteps.h"
@@ -111,7 +112,15 @@ TEST_F(UpdateAgainstServer, CheckFailsWithoutAServerOrAUsableAddress) {
     const uint16_t port = server_.Port();
     server_.Stop();
     input.baseUrl = "http://127.0.0.1:" + std::to_string(port) + "/dl/protected/Halyx_Update/";
-    EXPECT_EQ(kUpdateInternetFailure, UpdateSteps::Check(input, session_, abort_));
+    {
+        // The log says what the failure's number means here.
+        CapturedLog log;
+        EXPECT_EQ(kUpdateInternetFailure, UpdateSteps::Check(input, session_, abort_));
+        const std::string text = log.Text();
+        EXPECT_NE(std::string::npos, text.find("Failed in call to InternetConnect, Error:7\n"));
+        EXPECT_NE(std::string::npos, text.find("[UPDATE] Error 7: Couldn't connect to server\n"))
+            << text;
+    }
     input.baseUrl = "ftp://127.0.0.1/dl/";
     EXPECT_EQ(kUpdateInternetFailure, UpdateSteps::Check(input, session_, abort_));
 }

@@ -46,6 +46,26 @@ TEST(CompareVersions, NewerEqualOlderAndMalformed) {
     }
 }
 
+// The console's own version, as short as its package spells it, compares as four numbers.
+TEST(CompareVersions, TheOwnVersionComparesAsFourNumbers) {
+    struct Row {
+        const char* own;
+        const char* four;
+    };
+    const Row rows[] =
+        {
+            {"1.0.0", "1.0.0.0"}, {"1.0", "1.0.0.0"},           {"1.0.1", "1.0.1.0"},
+            {"3", "3.0.0.0"},     {"2.3.40.500", "2.3.40.500"}, {"", ""},
+            {"1.x", "1.x"},  // not a version: left for the comparison to refuse
+        };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.own);
+        EXPECT_EQ(row.four, AsFourPartVersion(row.own));
+    }
+    EXPECT_EQ(1, CompareVersions("1.0.1.0", AsFourPartVersion("1.0.0")));
+    EXPECT_EQ(0, CompareVersions("1.0.0.0", AsFourPartVersion("1.0.0")));
+}
+
 TEST(UpdateDescription, Base64DecodingRules) {
     struct Row {
         const char* text;

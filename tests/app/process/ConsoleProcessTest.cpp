@@ -4,11 +4,14 @@
 // and a number handed to the console from its command line or from a second start.
 #include <gtest/gtest.h>
 
+#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -204,8 +207,9 @@ TEST_F(ConsoleProcess, OptionsAnswerWithoutADisplayAndEndWithTheirCodes) {
     const Row rows[] = {
         {{"--help"}, 0, {"Usage:", "--version", "tel:", "sip:", "callto:", "Exit codes:"}, {}},
         {{"-h"}, 0, {"Usage:"}, {}},
-        {{"--version"}, 0, {"Halyx Console 1.0\n"}, {}},
-        {{"-v"}, 0, {"Halyx Console 1.0\n"}, {}},
+        // The version the package is made with, whole.
+        {{"--version"}, 0, {"Halyx Console " HALYX_PACKAGE_VERSION "\n"}, {}},
+        {{"-v"}, 0, {"Halyx Console " HALYX_PACKAGE_VERSION "\n"}, {}},
         {{"--bogus"}, 2, {}, {"Unknown option 'bogus'", "--help"}},
         {{"--version", "--no-such"}, 2, {}, {"Unknown option 'no-such'"}},
         {{"sip:alice@example.com"}, 2, {}, {"sip:alice@example.com", "no number"}},
@@ -280,29 +284,82 @@ TEST_F(ConsoleProcess, ASecondStartHandsItsNumberToTheRunningConsole) {
     OwnPhoneOnline();
 
     struct Row {
-        const char* argument;
-        const char* number;
+        std::vector<std::string> arguments;
+        std::string logged;   // what the running console's log gains
         const char* runtime;  // the second start's runtime folder
     };
+    const std::string forward = "[MAIN] A second start brings the console forward";
     const Row rows[] = {
-        {"tel:201", "201", "/run"},
-        {"sip:202@exchange.example.com", "202", "/run"},
-        {"callto:203", "203", "/run"},
-        {"204", "204", "/run"},
-        {"tel:+1-555-0100", "+15550100", "/run"},
+        {{"tel:201"}, "[DIALER] SetPhoneNumber UN: 201.", "/run"},
+        {{"sip:202@exchange.example.com"}, "[DIALER] SetPhoneNumber UN: 202.", "/run"},
+        {{"callto:203"}, "[DIALER] SetPhoneNumber UN: 203.", "/run"},
+        {{"204"}, "[DIALER] SetPhoneNumber UN: 204.", "/run"},
+        {{"tel:+1-555-0100"}, "[DIALER] SetPhoneNumber UN: +15550100.", "/run"},
         // Another login session on the same profile finds the console through its lock.
-        {"tel:206", "206", "/run-elsewhere"},
+        {{"tel:206"}, "[DIALER] SetPhoneNumber UN: 206.", "/run-elsewhere"},
+        // A start from the desktop's menu: no number, the console comes forward, no box.
+        {{}, forward, "/run"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.argument);
+        SCOPED_TRACE(row.logged);
         HalyxRun second(root, row.runtime);
-        ASSERT_TRUE(second.Start({row.argument}));
+        ASSERT_TRUE(second.Start(row.arguments));
         ASSERT_TRUE(second.WaitEnded()) << "the second start stayed";
         EXPECT_TRUE(second.EndedNormally());
         EXPECT_EQ(0, second.ExitCode()) << second.Err();
-        EXPECT_TRUE(LogGains(std::string("[DIALER] SetPhoneNumber UN: ") + row.number + "."));
+        EXPECT_TRUE(LogGains(row.logged));
         ASSERT_TRUE(first.Running());
     }
+    ASSERT_TRUE(first.Terminate());
+    EXPECT_EQ(0, first.ExitCode());
+}
+
+TEST_F(ConsoleProcess, OneProcessCannotKeepSecondStartsOut) {
+    StartExchange();
+    WriteProfile(exchange.Port());
+    HalyxRun first(root);
+    ASSERT_TRUE(first.Start({}));
+    OwnPhoneOnline();
+    std::string socketPath;
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] {
+        for (const auto& entry : std::filesystem::directory_iterator(root + "/run")) {
+            if (entry.path().extension() == ".socket") {
+                socketPath = entry.path().string();
+            }
+        }
+        return !socketPath.empty();
+    }));
+
+    // This process keeps every door it can get open and silent, and opens again each one the
+    // console closes, while a second start hands its number over.
+    std::vector<std::unique_ptr<QLocalSocket>> held(4);
+    const auto holdAll = [&] {
+        for (auto& socket : held) {
+            if (!socket || socket->state() == QLocalSocket::UnconnectedState) {
+                socket = std::make_unique<QLocalSocket>();
+                socket->connectToServer(QString::fromStdString(socketPath));
+            }
+        }
+    };
+    holdAll();
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] {
+        holdAll();
+        return std::all_of(held.begin(), held.end(), [](const auto& socket) {
+            return socket->state() == QLocalSocket::ConnectedState;
+        });
+    }));
+    HalyxRun second(root);
+    ASSERT_TRUE(second.Start({"207"}));
+    ASSERT_TRUE(QtTestApp::ProcessUntil(
+        [&] {
+            holdAll();
+            return !second.Running();
+        },
+        std::chrono::milliseconds(kEndBoundMs)))
+        << "the second start stayed";
+    EXPECT_EQ(0, second.ExitCode()) << second.Err();
+    EXPECT_TRUE(LogGains("[DIALER] SetPhoneNumber UN: 207."));
+    held.clear();
     ASSERT_TRUE(first.Terminate());
     EXPECT_EQ(0, first.ExitCode());
 }
