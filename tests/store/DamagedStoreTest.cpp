@@ -210,6 +210,42 @@ TEST_F(DamagedProfile, AStoreThatCannotBeReadIsKeptAsideToldAndStartedAfresh) {
     }
 }
 
+// A crash left a hot journal whose record is noise beside a sound history.db: playing it back
+// damages the calls table while the header and the schema still read. The damaged history is
+// kept aside and told like any unreadable store, never shown; the next start finds the fresh one
+// and has nothing more to tell.
+TEST_F(DamagedProfile, AHistoryDamagedByItsHotJournalIsKeptAsideAndTold) {
+    const std::string file = Folder() + "history.db";
+    uint32_t callsPage = 0;
+    {
+        SQLiteDatabase history(file);
+        SQLiteStatement q(history);
+        q.Sql("SELECT rootpage FROM sqlite_master WHERE name='calls';");
+        ASSERT_TRUE(q.FetchRow());
+        callsPage = static_cast<uint32_t>(q.GetColumnInt("rootpage"));
+    }
+    WriteGarbledHotJournal(file, callsPage, 4242);
+    told.clear();
+
+    std::unique_ptr<WinProfile> profile = Open();
+    ASSERT_NE(profile, nullptr) << log.Text();
+    const std::vector<std::string> kept = KeptCopiesOf(file);
+    ASSERT_EQ(kept.size(), 1u) << log.Text();
+    ASSERT_EQ(told.size(), 1u) << log.Text();
+    EXPECT_NE(told[0].find(file), npos) << told[0];
+    EXPECT_NE(told[0].find(kept[0]), npos) << told[0];
+    EXPECT_EQ(Count(profile->GetHistoryDb(), "calls"), 0);
+    EXPECT_TRUE(profile->GetHistoryManager()->GetCalls().empty());
+    EXPECT_EQ(Count(profile->GetConfigDb(), "watchcfg"), kWatched) << "the settings stay";
+    profile.reset();
+
+    told.clear();
+    profile = Open();
+    ASSERT_NE(profile, nullptr) << log.Text();
+    EXPECT_TRUE(told.empty()) << told.front();
+    EXPECT_EQ(KeptCopiesOf(file).size(), 1u);
+}
+
 TEST_F(DamagedProfile, AStoreThatOpensIsNeverMovedAndNothingIsTold) {
     std::unique_ptr<WinProfile> profile = Open();
     ASSERT_NE(profile, nullptr);
