@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "base/FileUtility.h"
 #include "platform/OutlookPlatform.h"
@@ -225,6 +226,10 @@ void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::s
     if (handle) {
         return;
     }
+    // A run that ended between moving a file aside and telling it left its note: told now.
+    if (std::optional<SetAsideOutcome> pending = PendingSetAside(path)) {
+        TellSetAside(*pending, messageSink_);
+    }
     auto db = std::make_unique<SQLiteDatabase>(path);
     std::string reason;
     if (db->IsReadable(reason)) {
@@ -232,14 +237,27 @@ void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::s
         return;
     }
     db.reset();
-    const SetAsideOutcome outcome = SetAsideFile(path, reason, Companions());
-    if (toldUnreadable_.insert(path).second || outcome.Moved()) {
-        TellSetAside(outcome, messageSink_);
-    }
+    SetAsideOutcome outcome = SetAsideFile(path, reason, Companions());
     if (!outcome.Moved()) {
+        if (toldUnreadable_.insert(path).second) {
+            TellSetAside(outcome, messageSink_);
+        }
         throw SQLiteException(reason + "; left as it is: " + outcome.error);
     }
-    handle = std::make_unique<SQLiteDatabase>(path);
+    // The notice says whether a new file took the old one's place, so the new one is made, and
+    // its first page written, before the operator is told.
+    try {
+        auto fresh = std::make_unique<SQLiteDatabase>(path);
+        fresh->Execute("PRAGMA user_version = 0;");
+        handle = std::move(fresh);
+    } catch (const SQLiteException& e) {
+        outcome.notReplaced = e.Description();
+    }
+    TellSetAside(outcome, messageSink_);
+    if (!handle) {
+        throw SQLiteException(reason + "; kept as " + outcome.keptAs +
+                              "; no new file: " + outcome.notReplaced);
+    }
 }
 
 std::string WinProfile::ProfileFile(const std::string& name) const {

@@ -18,6 +18,7 @@
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 #include "support/ProfileDamage.h"
+#include "support/TestDisk.h"
 
 namespace fs = std::filesystem;
 
@@ -33,9 +34,10 @@ protected:
 
     void SetUp() override { MakeProfile(); }
 
-    // A new base folder with the day's profile in it.
-    void MakeProfile() {
+    // A new base folder (or the one given, empty) with the day's profile in it.
+    void MakeProfile(const std::string& folder = {}) {
         dirHolder = std::make_unique<TempDir>();
+        base = folder.empty() ? std::string() : folder + "/";
         told.clear();
         std::unique_ptr<WinProfile> profile = Open();
         ASSERT_NE(profile, nullptr);
@@ -66,7 +68,7 @@ protected:
         return profile;
     }
 
-    std::string Base() const { return dirHolder->Base(); }
+    std::string Base() const { return base.empty() ? dirHolder->Base() : base; }
     std::string Folder() const { return Base() + "lumo/"; }
 
     static int Count(SQLiteDatabase* db, const std::string& table) {
@@ -82,6 +84,7 @@ protected:
 
     CapturedLog log;
     std::unique_ptr<TempDir> dirHolder;
+    std::string base;  // empty: dirHolder's
     std::vector<std::string> told;
 };
 
@@ -244,6 +247,66 @@ TEST_F(DamagedProfile, AHistoryDamagedByItsHotJournalIsKeptAsideAndTold) {
     ASSERT_NE(profile, nullptr) << log.Text();
     EXPECT_TRUE(told.empty()) << told.front();
     EXPECT_EQ(KeptCopiesOf(file).size(), 1u);
+}
+
+// The console is killed while it tells that it moved a damaged store aside (the box is up, or
+// was about to be): the next start tells it, and the start after that has nothing to tell.
+TEST_F(DamagedProfile, AStoreMovedAsideIsToldEvenWhenTheRunThatMovedItDied) {
+    const std::string file = Folder() + "history.db";
+    BreakStoreFile(file, StoreDamage::RandomBytes);
+    const ChildEnd end = RunInChild([&] {
+        WinProfile profile(Base(), &log.stream);
+        profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
+        profile.SetMessageSink([](const std::string&) { KillThisProcess(); });
+        OpenProfileAtStartUp(profile, DefaultAccountSettings{});
+        return true;
+    });
+    ASSERT_EQ(end, ChildEnd::Killed);
+    const std::vector<std::string> kept = KeptCopiesOf(file);
+    ASSERT_EQ(kept.size(), 1u) << "the dead run moved the file";
+    told.clear();
+
+    std::unique_ptr<WinProfile> profile = Open();
+    ASSERT_NE(profile, nullptr) << log.Text();
+    ASSERT_EQ(told.size(), 1u) << log.Text();
+    EXPECT_NE(told[0].find(file), npos) << told[0];
+    EXPECT_NE(told[0].find(kept[0]), npos) << told[0];
+    EXPECT_EQ(KeptCopiesOf(file).size(), 1u) << "the fresh store is not moved in turn";
+    profile.reset();
+
+    told.clear();
+    profile = Open();
+    ASSERT_NE(profile, nullptr) << log.Text();
+    EXPECT_TRUE(told.empty()) << told.front();
+}
+
+// A damaged store on a disk with no room left: it is moved aside, but no new one can be made.
+// The notice says so, with the reason and the folder to make room in; it never promises a new
+// store.
+TEST_F(DamagedProfile, AStoreThatCannotBeReplacedOnAFullDiskIsToldSo) {
+    TempDir outer;
+    const std::string data = outer.path + "/data";
+    ASSERT_TRUE(fs::create_directory(data));
+    TestDisk disk(data);
+    ASSERT_TRUE(disk.Ready()) << disk.Error();
+    MakeProfile(data);
+    const std::string file = Folder() + "history.db";
+    BreakStoreFile(file, StoreDamage::RandomBytes);
+    ASSERT_TRUE(disk.Fill()) << disk.Error();
+    told.clear();
+
+    std::unique_ptr<WinProfile> profile = Open();
+    const std::vector<std::string> kept = KeptCopiesOf(file);
+    ASSERT_EQ(kept.size(), 1u) << log.Text();
+    ASSERT_EQ(told.size(), 1u) << log.Text();
+    EXPECT_NE(told[0].find(file), npos) << told[0];
+    EXPECT_NE(told[0].find(kept[0]), npos) << told[0];
+    EXPECT_NE(told[0].find("no new one could be made"), npos) << told[0];
+    EXPECT_NE(told[0].find("full"), npos) << "the reason: " << told[0];
+    EXPECT_NE(told[0].find("Make room in " + Folder()), npos) << told[0];
+    EXPECT_EQ(told[0].find("a new one was made"), npos) << told[0];
+    profile.reset();
+    ASSERT_TRUE(disk.Free()) << disk.Error();
 }
 
 TEST_F(DamagedProfile, AStoreThatOpensIsNeverMovedAndNothingIsTold) {
