@@ -319,7 +319,7 @@ TEST_F(SettingsWindowsTest, NewServerInTheSettingsReconnectsAndClearsTheHistorie
         EXPECT_FALSE(sheet.IsWizard());
         EXPECT_EQ(commands_->OpenWindow(), &sheet);
         Type(sheet.GetActivePage(), "serverAddress", "localhost");
-        sheet.PressOk();
+        EXPECT_TRUE(PressOkAndWaitForTheAnswer(sheet));
         return sheet.result();
     });
     commands_->OnSettings();
@@ -349,7 +349,7 @@ TEST_F(SettingsWindowsTest, DirectoryChangeAloneKeepsTheLink) {
         auto& sheet = static_cast<CPropertySheet&>(dialog);
         EXPECT_TRUE(sheet.SetActivePage(1));
         Type(sheet.GetActivePage(), "ldapBase", "dc=lan");
-        sheet.PressOk();
+        EXPECT_TRUE(PressOkAndWaitForTheAnswer(sheet));
         return sheet.result();
     });
     commands_->OnSettings();
