@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr std::chrono::seconds kHoldBound{60};
+
 // The layer lives for the whole process: a file opened through it may outlive the SlowDisk.
 struct Layer {
     std::mutex mutex;
@@ -58,7 +60,10 @@ int SlowSync(sqlite3_file* file, int flags) {
         if (layer.active && layer.holding) {
             ++layer.held;
             layer.changed.notify_all();
-            layer.changed.wait(lock, [&] { return !layer.active || !layer.holding; });
+            // Bounded, so that a program that waits for the disk where it must not is found
+            // waiting, not hung.
+            layer.changed.wait_for(lock, kHoldBound,
+                                   [&] { return !layer.active || !layer.holding; });
             --layer.held;
         }
     }

@@ -21,7 +21,8 @@ public:
 
     // Every sync from now on takes this long (the benchmarks' slow disk).
     void SetSyncTime(std::chrono::milliseconds time);
-    // Syncs from now on wait until Release (the tests' slow disk: no time is raced).
+    // Syncs from now on wait until Release (the tests' slow disk: no time is raced), or for a
+    // minute, a bound only a program that waits for the disk where it must not reaches.
     void Hold();
     void Release();
     // Waits, up to a bound only a fault reaches, until a sync is held; true when one is.
