@@ -55,9 +55,14 @@ bool WinConfig::PictureBytes(const WatchExtension& entry, std::vector<uint8_t>& 
 void WinConfig::WriteWatchTable(SQLiteDatabase& db) {
     const HudConfig& hud = *hud_;
     SQLiteTransaction transaction(db);
-    // Inserting over rows that are still there would mix two lists: a failed delete ends the
-    // rewrite, and the old list stays.
-    db.Execute(Watch("DELETE FROM ", ";"));
+    try {
+        db.Execute(Watch("DELETE FROM ", ";"));
+    } catch (const SQLiteException& e) {
+        // Inserting over rows that are still there would mix two lists: a failed delete ends the
+        // rewrite, and the old list stays.
+        WriteLog("SaveWatchExtensionSettings:  DeleteAll SQL exception. %s\n", e.what());
+        throw;
+    }
     if (!hud.watchExtensions.empty()) {
         SQLiteStatement insert(db);
         insert.Sql(Watch("INSERT INTO ",

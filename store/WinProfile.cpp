@@ -1,6 +1,7 @@
 #include "store/WinProfile.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <optional>
@@ -25,6 +26,8 @@ namespace {
 // The operator is told when the profile's folders cannot be made ("%s": the folder).
 constexpr uint32_t kCannotCreateProfileText = 4413;
 constexpr uint32_t kCannotCreateFolderText = 4414;
+constexpr uint32_t kKeyUnavailableText = 4605;
+constexpr uint32_t kOthersCanWriteText = 4606;
 
 constexpr const char* kAccountsTableSql =
     "CREATE TABLE IF NOT EXISTS %s (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, user TEXT NOT "
@@ -168,6 +171,9 @@ SecretCipher* WinProfile::Cipher() {
             // Asked once per run: every later password is left unsaved rather than kept clear.
             keyUnavailable_ = true;
             WriteLog("No key for sealing passwords: %s\n", error.c_str());
+            // Without the key the stored passwords read as empty, and the exchange refuses the
+            // sign-in for a reason its answer cannot name: the operator hears the real one here.
+            ShowMessage(strings::Load(kKeyUnavailableText, {error, baseFolder_}));
         }
         SecretCipher::Cleanse(key.data(), key.size());
     }
@@ -212,6 +218,24 @@ bool WinProfile::OpenSecret(const std::string& stored, const std::string& contex
         return false;
     }
     return true;
+}
+
+void WinProfile::WarnOfFoldersOthersCanWrite() {
+    for (std::string folder : {baseFolder_, profileFolder_}) {
+        while (folder.size() > 1 && folder.back() == '/') {
+            folder.pop_back();
+        }
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 || (st.st_mode & S_IWOTH) == 0 ||
+            !toldWritable_.insert(folder).second) {
+            continue;
+        }
+        char rights[8];
+        std::snprintf(rights, sizeof rights, "%03o", static_cast<unsigned>(st.st_mode & 0777));
+        const std::string text = strings::Load(kOthersCanWriteText, {folder, rights, folder});
+        WriteLog("[PROFILE] %s\n", text.c_str());
+        ShowMessage(text);
+    }
 }
 
 void WinProfile::ShowMessage(const std::string& text) {
@@ -349,6 +373,7 @@ bool WinProfile::OpenLoggedProfile() {
             continue;
         }
         profileFolder_ = folder;
+        WarnOfFoldersOthersCanWrite();
         CreateConfigTables(false);
         CreateHistoryTables(false);
         CreateAppSettings();

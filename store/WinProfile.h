@@ -97,6 +97,10 @@ public:
 
 private:
     void ShowMessage(const std::string& text);
+    // A base or profile folder that every user may write in is told, once each per run: another
+    // user could put their own settings or key there. Nothing is changed: the rights may be an
+    // administrator's choice.
+    void WarnOfFoldersOthersCanWrite();
     // Opens the file into handle when the handle is still empty. A file that is there but does
     // not read as a database is moved aside, the operator told, and a new one made in its place;
     // when it cannot be moved it stays untouched and the handle empty. Throws SQLiteException
@@ -134,6 +138,7 @@ private:
     MessageSink messageSink_;
     // The unreadable files the operator was told about in this run, each told once.
     std::set<std::string> toldUnreadable_;
+    std::set<std::string> toldWritable_;
     LogStream* installedLog_ = nullptr;
     ProfileKeyStore::Backend keyBackend_ = ProfileKeyStore::Backend::Automatic;
     std::unique_ptr<SecretCipher> cipher_;

@@ -4,13 +4,17 @@
 // console goes on with a fresh store in its place.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "StoreTestSupport.h"
+#include "platform/ProfileKeyStore.h"
 #include "store/CHistoryManager.h"
 #include "store/DefaultAccount.h"
 #include "store/SQLiteDatabase.h"
@@ -307,6 +311,45 @@ TEST_F(DamagedProfile, AStoreThatCannotBeReplacedOnAFullDiskIsToldSo) {
     EXPECT_EQ(told[0].find("a new one was made"), npos) << told[0];
     profile.reset();
     ASSERT_TRUE(disk.Free()) << disk.Error();
+}
+
+// A profile other users can reach: its key file belongs to another user (so the stored
+// passwords read as empty, and the exchange would refuse the sign-in for no reason it can name),
+// or a folder of it every user may write. The operator is told what, where, and what to do.
+TEST_F(DamagedProfile, AProfileOtherUsersCanReachIsToldWithWhatToDo) {
+    struct Row {
+        const char* what;
+        std::function<void(const std::string& base, const std::string& folder)> expose;
+        std::vector<std::string> words;  // what the notice must say
+    };
+    const Row rows[] = {
+        {"the key file is another user's",
+         [](const std::string& base, const std::string&) {
+             ASSERT_EQ(::chown((base + ProfileKeyStore::kKeyFileName).c_str(), 54321, 54321), 0);
+         },
+         {"stored passwords", "belongs to user uid 54321", ProfileKeyStore::kKeyFileName,
+          "empty password", "Start the console as the user who owns"}},
+        {"every user may write in the profile folder",
+         [](const std::string&, const std::string& folder) {
+             fs::permissions(folder, fs::perms::all);
+         },
+         {"can be written by every user", "(its rights are 777)", "chmod 700 "}},
+        {"every user may write in the base folder",
+         [](const std::string& base, const std::string&) { fs::permissions(base, fs::perms::all); },
+         {"can be written by every user", "(its rights are 777)", "chmod 700 "}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MakeProfile();
+        row.expose(Base(), Folder());
+        told.clear();
+        std::unique_ptr<WinProfile> profile = Open();
+        ASSERT_NE(profile, nullptr) << log.Text();
+        ASSERT_EQ(told.size(), 1u) << log.Text();
+        for (const std::string& word : row.words) {
+            EXPECT_NE(told[0].find(word), npos) << word << " in: " << told[0];
+        }
+    }
 }
 
 TEST_F(DamagedProfile, AStoreThatOpensIsNeverMovedAndNothingIsTold) {
