@@ -1,14 +1,33 @@
 #include "setup/ProfileSettingsStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "base/WriteLog.h"
+#include "platform/StringTable.h"
 #include "store/CContactStore.h"
 #include "store/SQLiteTransaction.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 
 namespace {
+
+constexpr uint32_t kFolderGoneReason = 2406;
+
+// Why the change did not reach the file, as the operator is told it: SQLite calls a file whose
+// folder went away "a readonly database" or "unable to open", so the folder is asked first.
+std::string FailureReason(const std::string& path, const SQLiteException& e) {
+    const size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 && errno == ENOENT) {
+        return strings::Load(kFolderGoneReason, {folder});
+    }
+    return e.Description();
+}
 
 constexpr int kLdapPane = 2;
 constexpr int kLdapSource = 2;
@@ -56,7 +75,7 @@ void ProfileSettingsStore::WriteChange(const WinConfig& next,
         WriteLog("[MAIN] The settings could not be stored: %s\n", e.what());
         // Closing the connection takes back what the change wrote.
         connection.reset();
-        answer.reason = e.Description();
+        answer.reason = FailureReason(answer.file, e);
         done(answer);
         return;
     }
@@ -66,7 +85,7 @@ void ProfileSettingsStore::WriteChange(const WinConfig& next,
             answer.saved = true;
         } catch (const SQLiteException& e) {
             WriteLog("[MAIN] The settings could not be stored: %s\n", e.what());
-            answer.reason = e.Description();
+            answer.reason = FailureReason(answer.file, e);
         }
         connection.reset();
         return answer;

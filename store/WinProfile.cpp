@@ -279,9 +279,15 @@ void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::s
     }
     TellSetAside(outcome, messageSink_);
     if (!handle) {
-        throw SQLiteException(reason + "; kept as " + outcome.keptAs +
-                              "; no new file: " + outcome.notReplaced);
+        WriteLog("[PROFILE] %s: kept as %s; no new file: %s\n", path.c_str(),
+                 outcome.keptAs.c_str(), outcome.notReplaced.c_str());
+        throw SQLiteException(outcome.notReplaced);
     }
+}
+
+std::string WinProfile::OpenFailure(const std::string& path) const {
+    const auto found = openFailures_.find(path);
+    return found != openFailures_.end() ? found->second : std::string();
 }
 
 std::string WinProfile::ProfileFile(const std::string& name) const {
@@ -469,6 +475,9 @@ void WinProfile::CreateConfigTables(bool reset) {
         RunOnce(*configDb_, kKeyValueTableSql, kTableGeneralCfg);
     } catch (const SQLiteException& e) {
         WriteLog("ERROR on CreateConfigTables %s\n", e.what());
+        if (!configDb_) {
+            openFailures_[ProfileFile("config.db")] = e.Description();
+        }
     }
 }
 
@@ -484,6 +493,9 @@ void WinProfile::CreateHistoryTables(bool reset) {
         RunOnce(*historyDb_, kKeyValueTableSql, kTableHistoryCfg);
     } catch (const SQLiteException& e) {
         WriteLog("ERROR on CreateHistoryTables %s\n", e.what());
+        if (!historyDb_) {
+            openFailures_[ProfileFile("history.db")] = e.Description();
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -84,6 +85,10 @@ public:
     WinLayout& GetLayout() { return layout_; }
     const WinLayout& GetLayout() const { return layout_; }
 
+    // Why the store at path could not be opened when the profile was (SQLite's reason, or why no
+    // new one could be made in place of an unreadable one); empty when nothing failed.
+    std::string OpenFailure(const std::string& path) const;
+
     // The database handles; none while the file is not open.
     SQLiteDatabase* GetAppDb() const { return appDb_.get(); }
     SQLiteDatabase* GetContactsDb() const { return contactsDb_.get(); }
@@ -139,6 +144,7 @@ private:
     // The unreadable files the operator was told about in this run, each told once.
     std::set<std::string> toldUnreadable_;
     std::set<std::string> toldWritable_;
+    std::map<std::string, std::string> openFailures_;
     LogStream* installedLog_ = nullptr;
     ProfileKeyStore::Backend keyBackend_ = ProfileKeyStore::Backend::Automatic;
     std::unique_ptr<SecretCipher> cipher_;

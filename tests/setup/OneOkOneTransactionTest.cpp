@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -316,6 +317,30 @@ TEST_F(OneOkOneTransaction, ATableThatCannotBeSavedTakesTheOthersBack) {
         EXPECT_EQ(stored.watched, 2u);
         EXPECT_EQ(stored.directory, "ldap.old");
     }
+}
+
+// The profile folder removed while the console runs: the OK is not saved, and the answer says
+// what happened to the folder, not SQLite's "unable to open" or "readonly database".
+TEST_F(OneOkOneTransaction, AFolderRemovedWhileRunningIsTheReasonGiven) {
+    SetUpOldSettings();
+    const std::string folder = profile->GetProfileFolder();
+    std::filesystem::remove_all(folder);
+    WinConfig copy(*profile->GetConfig());
+    EditEverything(copy);
+    ConsoleManager console(*profile->GetConfig());
+    ASSERT_TRUE(console.created);
+    AnswerQueue answers;
+    ProfileSettingsStore store(*profile, {}, answers.Poster());
+    std::optional<SettingsWriteAnswer> answer;
+    SettingsWriteBack::ApplySettingsSheet(copy, store, console.settings,
+                                          [&](const SettingsWriteAnswer& a) { answer = a; });
+    ASSERT_TRUE(answer.has_value() || answers.RunNext());
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->saved);
+    EXPECT_NE(answer->reason.find("its folder " + folder + " was removed or moved"),
+              std::string::npos)
+        << answer->reason;
+    EXPECT_EQ(profile->GetConfig()->GetHudConfig().serverAddress, "pbx.old");
 }
 
 }  // namespace
