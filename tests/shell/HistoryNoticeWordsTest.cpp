@@ -59,10 +59,9 @@ TEST(HistoryNoticeWords, SayWhatHappenedToTheFileWhereAndWhatToDo) {
         } else {
             fs::remove_all(folder);
         }
-        const std::string text =
-            HistorySaveFailureText(*profile->GetHistoryManager(),
-                                   "attempt to write a readonly database")
-                .toStdString();
+        const std::string text = HistorySaveFailureText(*profile->GetHistoryManager(),
+                                                        "attempt to write a readonly database")
+                                     .toStdString();
         EXPECT_NE(text.find(folder), std::string::npos) << text;
         for (const std::string& words : row.says) {
             EXPECT_NE(text.find(words), std::string::npos) << words << " in: " << text;
