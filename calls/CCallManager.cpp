@@ -107,8 +107,16 @@ bool CCallManager::Create(MessageLoop& loop, ShellServices& shell, WinConfig& pr
     ownRequests_ = std::make_unique<CallControlRequests>(*callControl_);
     state_.SetRequests(*ownRequests_);
     const HudConfig& hud = profileConfig.GetHudConfig();
-    WriteLog("[CM] IP:%s Port:%d User:%s ", hud.serverAddress.c_str(), hud.serverPort,
-             hud.username.c_str());
+    if (hud.IsSetUp()) {
+        WriteLog("[CM] IP:%s Port:%d User:%s ", hud.serverAddress.c_str(), hud.serverPort,
+                 hud.username.c_str());
+    } else {
+        // The built-in defaults are no server of the operator's: naming them would suggest they
+        // are dialled.
+        WriteLog(
+            "[CM] No server is set up: nothing is dialled until the wizard or the settings "
+            "name one\n");
+    }
     return true;
 }
 

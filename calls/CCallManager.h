@@ -143,6 +143,11 @@ public:
     // The system woke up: a sign-out the sleep cut short is over, and the next connection starts
     // afresh with automatic reconnection.
     void ResumeAfterSleep();
+    // The profile's settings changed (and the file already holds them: the settings' own
+    // write-back stores them, with the watched list a new server starts afresh): connection
+    // settings that differ from the manager's copy end the link and sign in again with them,
+    // emptying the histories for a new server or user name; otherwise the watched cards are
+    // brought in line.
     void OnConfigChanged();
     // The manager's copy of the settings takes the profile's as they are now.
     void RefreshConfigCopy() { state_.RefreshConfigCopy(); }

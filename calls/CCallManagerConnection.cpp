@@ -227,13 +227,8 @@ void CCallManager::OnConfigChanged() {
         state_.Connection().MarkQuietDisconnect();
         Disconnect(false, false);
         current.hudExtensions.clear();
-        const bool serverChanged = previous.serverAddress != current.serverAddress;
-        if (serverChanged) {
-            current.ClearWatchExtensions();
-            current.watchListChanged = 1;
-            profileConfig.SaveWatchExtensionSettings();
-        }
-        if (serverChanged || previous.username != current.username) {
+        if (previous.serverAddress != current.serverAddress ||
+            previous.username != current.username) {
             state_.Shell().ClearHistory(6);
             state_.Shell().ReloadMessengerHistory();
         }
@@ -247,7 +242,6 @@ void CCallManager::OnConfigChanged() {
         // compared with becomes the profile's.
         registration_.OnSynchronize(previous, current);
     }
-    profileConfig.SaveHudSettings();
     state_.RefreshConfigCopy();
 }
 

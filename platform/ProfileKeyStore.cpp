@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <libsecret/secret.h>
 #include <openssl/crypto.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,19 @@ bool KeyFromText(const std::string& text, SecretCipher::Key& key) {
 
 std::string ErrorText(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
+}
+
+// "user name (uid N)", or "uid N" for a user the system does not know.
+std::string UserName(uid_t uid) {
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[1024];
+    const std::string number = "uid " + std::to_string(uid);
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
+        found->pw_name != nullptr) {
+        return "user " + std::string(found->pw_name) + " (" + number + ")";
+    }
+    return "user " + number;
 }
 
 // The start of a key's text and nothing else: what a write cut short by a crash leaves.
@@ -201,9 +215,16 @@ ProfileKeyStore::Lookup ProfileKeyStore::ReadKeyFile(SecretCipher::Key& key,
         return Lookup::NoService;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        error = "the key file is not a regular file of this user";
+        error = "the key file " + path + " is not a regular file";
+        return Lookup::NoService;
+    }
+    if (st.st_uid != ::geteuid()) {
+        ::close(fd);
+        // Another user's key is never used: whoever owns it could have chosen it.
+        error = "the key file " + path + " belongs to " + UserName(st.st_uid) + ", not to " +
+                UserName(::geteuid());
         return Lookup::NoService;
     }
     if ((st.st_mode & 077) != 0) {

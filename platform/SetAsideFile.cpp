@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr uint32_t kStringSetAside = 4600;
 constexpr uint32_t kStringLeftInPlace = 4601;
+constexpr uint32_t kStringNotReplaced = 4604;
 
 bool Exists(const std::string& path) {
     struct stat st {};
@@ -63,24 +65,49 @@ std::string KeptName(const std::string& path, const std::string& time, int attem
     return path.substr(0, dot) + mark + path.substr(dot);
 }
 
-std::string Fill(std::string text, const std::vector<std::string>& values) {
-    for (size_t i = 0; i < values.size(); ++i) {
-        const std::string marker = "%" + std::to_string(i + 1);
-        const size_t at = text.find(marker);
-        if (at != std::string::npos) {
-            text.replace(at, marker.size(), values[i]);
-        }
+std::string NotePath(const std::string& path) {
+    return path + ".set-aside";
+}
+
+// Writes what the operator is to be told into the note and makes it last: the note's bytes, then
+// its name in the folder.
+bool WriteNote(const std::string& path, const std::string& keptAs, const std::string& reason) {
+    const std::string note = NotePath(path);
+    const int fd =
+        ::open(note.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return false;
     }
-    return text;
+    // The two texts are kept apart by a NUL, which no path or reason holds.
+    const std::string text = keptAs + '\0' + reason;
+    bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    written = ::fsync(fd) == 0 && written;
+    ::close(fd);
+    const size_t slash = note.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : note.substr(0, slash + 1);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    if (!written) {
+        ::unlink(note.c_str());
+    }
+    return written;
 }
 
 }  // namespace
 
 std::string SetAsideOutcome::Notice() const {
-    if (Moved()) {
-        return Fill(strings::Load(kStringSetAside), {path, reason, keptAs});
+    if (!Moved()) {
+        return strings::Load(kStringLeftInPlace, {path, reason, error});
     }
-    return Fill(strings::Load(kStringLeftInPlace), {path, reason, error});
+    if (!notReplaced.empty()) {
+        const size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        return strings::Load(kStringNotReplaced, {path, reason, keptAs, notReplaced, folder});
+    }
+    return strings::Load(kStringSetAside, {path, reason, keptAs});
 }
 
 SetAsideOutcome SetAsideFile(const std::string& path, const std::string& reason,
@@ -99,6 +126,9 @@ SetAsideOutcome SetAsideFile(const std::string& path, const std::string& reason,
         if (taken) {
             continue;
         }
+        // Without the note a crash after the move would leave the operator untold; a note that
+        // cannot be written stops nothing, for the notice still follows in this run.
+        const bool noted = WriteNote(path, kept, reason);
         // The companions go first: a journal left beside the new file would be played into it.
         std::vector<std::string> moved;
         bool failed = false;
@@ -117,15 +147,50 @@ SetAsideOutcome SetAsideFile(const std::string& path, const std::string& reason,
             return outcome;
         }
         const int error = errno;
+        std::string stranded;
         for (const std::string& suffix : moved) {
-            ::rename((kept + suffix).c_str(), (path + suffix).c_str());
+            if (!MoveNoReplace(kept + suffix, path + suffix)) {
+                // The file stays, but its companion does not come back: whoever looks at the
+                // file must know where its journal went, for the file is incomplete without it.
+                stranded += "; " + path + suffix + " stays as " + kept + suffix + " (" +
+                            std::strerror(errno) + ")";
+            }
         }
-        if (error != EEXIST) {
-            outcome.error = std::strerror(error);
+        if (noted) {
+            ::unlink(NotePath(path).c_str());
+        }
+        if (error != EEXIST || !stranded.empty()) {
+            outcome.error = std::strerror(error) + stranded;
             return outcome;
         }
     }
     outcome.error = "no free name to keep it under";
+    return outcome;
+}
+
+std::optional<SetAsideOutcome> PendingSetAside(const std::string& path) {
+    const int fd = ::open(NotePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    const size_t split = text.find('\0');
+    SetAsideOutcome outcome;
+    outcome.path = path;
+    if (split != std::string::npos) {
+        outcome.keptAs = text.substr(0, split);
+        outcome.reason = text.substr(split + 1);
+    }
+    if (outcome.keptAs.empty() || !Exists(outcome.keptAs)) {
+        ::unlink(NotePath(path).c_str());
+        return std::nullopt;
+    }
     return outcome;
 }
 
@@ -135,5 +200,8 @@ void TellSetAside(const SetAsideOutcome& outcome,
     WriteLog("[PROFILE] %s\n", notice.c_str());
     if (show) {
         show(notice);
+    }
+    if (outcome.Moved()) {
+        ::unlink(NotePath(outcome.path).c_str());
     }
 }

@@ -1,21 +1,24 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 // What became of a file of the operator's that could not be read. Such a file is never written
 // over or deleted: it is moved out of the way under a name with the time, so that it can still
-// be looked at or repaired, and the console goes on with a new one in its place.
+// be looked at or repaired, and a new one is made in its place when that can be done.
 struct SetAsideOutcome {
     std::string path;    // the file that could not be read
     std::string reason;  // why it could not be read
     std::string keptAs;  // where it went; empty when it could not be moved
     std::string error;   // why it could not be moved
+    // Why no new file could be made in its place; empty when one was (or nobody tried yet).
+    std::string notReplaced;
 
     bool Moved() const { return !keptAs.empty(); }
-    // The operator's notice in the user-interface language: which file, why, and where it went
-    // (or that it stays where it is, untouched).
+    // The operator's notice in the user-interface language: which file, why, where it went and
+    // whether a new one took its place (or that it stays where it is, untouched).
     std::string Notice() const;
 };
 
@@ -23,10 +26,18 @@ struct SetAsideOutcome {
 // "-2", "-3", ... added while that name is taken), and each companion (path + suffix, such as
 // SQLite's "-journal") that exists to the new name + the same suffix, so that a journal stays
 // with its database. Never replaces an existing file.
+// Before anything moves, a note (path + ".set-aside") saying where the file goes is on the disk,
+// and it stays until TellSetAside has told the operator: a crash between the move and the telling
+// leaves the note for PendingSetAside at the next start.
 SetAsideOutcome SetAsideFile(const std::string& path, const std::string& reason,
                              const std::vector<std::string>& companionSuffixes = {});
 
+// The set-aside of path that a run moved but never told (it ended first), read from its note;
+// nothing when there is none. A note whose file never moved is dropped: the file is still there,
+// and whoever opens it finds it unreadable again.
+std::optional<SetAsideOutcome> PendingSetAside(const std::string& path);
+
 // How the operator is told: the notice goes to the log and to show (a message box in the
-// windowed program); show may be empty.
+// windowed program); show may be empty. The note of a moved file goes once the notice is given.
 void TellSetAside(const SetAsideOutcome& outcome,
                   const std::function<void(const std::string&)>& show);

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -311,22 +312,61 @@ void CPropertySheet::CancelPages() {
 }
 
 void CPropertySheet::PressOk() {
-    if (closing_ || !ApplyPages()) {
+    if (closing_ || saving_ || !ApplyPages()) {
         return;
     }
-    closing_ = true;
-    result_ = kIdOk;
-    done(kIdOk);
+    if (!commit_) {
+        OnCommitAnswer(true, QString());
+        return;
+    }
+    saving_ = true;
+    EnableButtons(false);
+    const QPointer<CPropertySheet> self(this);
+    commit_([self](bool saved, const QString& notSaved) {
+        if (self) {
+            self->OnCommitAnswer(saved, notSaved);
+        }
+    });
+}
+
+void CPropertySheet::OnCommitAnswer(bool saved, const QString& notSaved) {
+    if (saving_) {
+        saving_ = false;
+        EnableButtons(true);
+    }
+    if (saved) {
+        closing_ = true;
+        result_ = kIdOk;
+        done(kIdOk);
+        return;
+    }
+    // What the operator entered stays in the pages, for another OK once the cause is mended.
+    Dialogs().ShowMessage(this, notSaved, SetupDialogs::MessageIcon::Stop);
+}
+
+void CPropertySheet::EnableButtons(bool enabled) {
+    for (QPushButton* button : {ok_, cancel_, back_, next_, finish_}) {
+        if (button != nullptr) {
+            button->setEnabled(enabled);
+        }
+    }
+    if (apply_ != nullptr) {
+        apply_->setEnabled(enabled && !modified_.empty());
+    }
+    if (IsWizard() && enabled) {
+        SetWizardButtons(wizardButtons_);
+    }
 }
 
 void CPropertySheet::PressApply() {
-    if (!closing_) {
+    if (!closing_ && !saving_) {
         ApplyPages();
     }
 }
 
 void CPropertySheet::PressCancel() {
-    if (closing_) {
+    // A change being written cannot be called back: its answer decides.
+    if (closing_ || saving_) {
         return;
     }
     // What the operator typed into a wizard is not dropped without asking; at the program's end

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -33,8 +34,20 @@ public:
     static constexpr int kIdWizardFinish = 12325;
     static constexpr int kTreeWidth = 200;
 
+    // What OK does before the sheet closes: writes what the pages hold and calls answer, at
+    // once or later on the GUI thread, with whether it was saved and, when not, the text that
+    // says so. The sheet keeps running (its buttons off) while it waits, closes on a save, and
+    // stays open with everything entered when the save failed.
+    using Answer = std::function<void(bool saved, const QString& notSaved)>;
+    using Commit = std::function<void(Answer answer)>;
+
     CPropertySheet(Mode mode, const QString& caption, SetupHost* host, QWidget* parent = nullptr);
     ~CPropertySheet() override;
+
+    // Without one, OK closes the sheet at once.
+    void SetCommit(Commit commit) { commit_ = std::move(commit); }
+    // OK was pressed and its answer has not come yet.
+    bool IsSaving() const { return saving_; }
 
     // Takes the page as a child; pages show in the order they were added.
     void AddPage(CPropertyPage* page);
@@ -84,6 +97,8 @@ private:
     bool ActivatePage(int index, bool leaveCurrent);
     bool ApplyPages();
     void CancelPages();
+    void OnCommitAnswer(bool saved, const QString& notSaved);
+    void EnableButtons(bool enabled);
     void ShowPageTexts(CPropertyPage* page);
     // The page's first control that Tab reaches takes the focus, unless the focus already is in
     // the page.
@@ -99,6 +114,8 @@ private:
     int wizardButtons_ = 0;
     int result_ = kIdCancel;
     bool closing_ = false;
+    bool saving_ = false;
+    Commit commit_;
     bool entered_ = false;
     // The program ends: a close is a Cancel that asks nothing.
     bool programEnding_ = false;

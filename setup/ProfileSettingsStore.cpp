@@ -1,6 +1,12 @@
 #include "setup/ProfileSettingsStore.h"
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "base/WriteLog.h"
+#include "platform/StringTable.h"
 #include "store/CContactStore.h"
 #include "store/SQLiteTransaction.h"
 #include "store/WinConfig.h"
@@ -8,16 +14,100 @@
 
 namespace {
 
+constexpr uint32_t kFolderGoneReason = 2406;
+
+// Why the change did not reach the file, as the operator is told it: SQLite calls a file whose
+// folder went away "a readonly database" or "unable to open", so the folder is asked first.
+std::string FailureReason(const std::string& path, const SQLiteException& e) {
+    const size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 && errno == ENOENT) {
+        return strings::Load(kFolderGoneReason, {folder});
+    }
+    return e.Description();
+}
+
 constexpr int kLdapPane = 2;
 constexpr int kLdapSource = 2;
 
 }  // namespace
 
 ProfileSettingsStore::ProfileSettingsStore(WinProfile& profile,
-                                           std::function<void()> refreshContacts)
-    : profile_(profile), refreshContacts_(std::move(refreshContacts)) {}
+                                           std::function<void()> refreshContacts, ToGuiThread toGui)
+    : profile_(profile),
+      refreshContacts_(std::move(refreshContacts)),
+      toGui_(std::move(toGui)),
+      self_(std::make_shared<ProfileSettingsStore*>(this)) {}
 
-ProfileSettingsStore::~ProfileSettingsStore() = default;
+ProfileSettingsStore::~ProfileSettingsStore() {
+    if (committer_.joinable()) {
+        committer_.join();
+    }
+}
+
+void ProfileSettingsStore::WriteChange(const WinConfig& next,
+                                       std::function<void(const SettingsWriteAnswer&)> done) {
+    SettingsWriteAnswer answer;
+    SQLiteDatabase* db = profile_.GetConfigDb();
+    answer.file = db != nullptr ? db->Path() : profile_.GetProfileFolder() + "/config.db";
+    if (db == nullptr || writing_) {
+        answer.reason = db == nullptr ? "the file is not open" : "another change is being saved";
+        WriteLog("[MAIN] The settings could not be stored: %s\n", answer.reason.c_str());
+        done(answer);
+        return;
+    }
+    if (committer_.joinable()) {
+        committer_.join();
+    }
+    // A connection of the change's own: its commit may then wait for the disk on another thread
+    // while the GUI thread goes on using the profile's connection.
+    std::unique_ptr<SQLiteDatabase> connection;
+    try {
+        connection = std::make_unique<SQLiteDatabase>(db->Path(), SQLITE_OPEN_READWRITE);
+        connection->Execute("BEGIN IMMEDIATE;");
+        WinConfig writing(next);
+        writing.GetHudConfig().initialSetup = next.GetHudConfig().initialSetup;
+        writing.UseDatabase(connection.get());
+        writing.WriteChangedTables(*connection);
+    } catch (const SQLiteException& e) {
+        WriteLog("[MAIN] The settings could not be stored: %s\n", e.what());
+        // Closing the connection takes back what the change wrote.
+        connection.reset();
+        answer.reason = FailureReason(answer.file, e);
+        done(answer);
+        return;
+    }
+    auto commit = [connection = std::move(connection), answer]() mutable {
+        try {
+            connection->Execute("COMMIT;");
+            answer.saved = true;
+        } catch (const SQLiteException& e) {
+            WriteLog("[MAIN] The settings could not be stored: %s\n", e.what());
+            answer.reason = FailureReason(answer.file, e);
+        }
+        connection.reset();
+        return answer;
+    };
+    if (!toGui_) {
+        done(commit());
+        return;
+    }
+    writing_ = true;
+    committer_ = std::thread([this, commit = std::move(commit), done = std::move(done),
+                              self = std::weak_ptr<ProfileSettingsStore*>(self_)]() mutable {
+        const SettingsWriteAnswer answer = commit();
+        toGui_([self, answer, done = std::move(done)] {
+            const std::shared_ptr<ProfileSettingsStore*> store = self.lock();
+            if (!store) {
+                return;
+            }
+            (*store)->writing_ = false;
+            done(answer);
+        });
+    });
+}
 
 WinConfig& ProfileSettingsStore::Config() {
     return *profile_.GetConfig();

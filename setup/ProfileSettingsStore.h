@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "setup/SettingsStore.h"
 
@@ -10,15 +11,24 @@ class WinProfile;
 
 // The settings write-back's store: the signed-in profile with its settings, layout and contact
 // store; refreshContacts has the contacts pane show its list again.
+// GUI thread. A change written by WriteChange is committed on a thread of the store's own, on a
+// connection of its own; toGui brings the answer back to the GUI thread (it may drop it when the
+// GUI goes first). Without toGui the commit runs, and the answer comes, before WriteChange
+// returns.
 class ProfileSettingsStore final : public SettingsStore {
 public:
-    ProfileSettingsStore(WinProfile& profile, std::function<void()> refreshContacts);
-    // A change begun and never committed is undone.
+    using ToGuiThread = std::function<void(std::function<void()>)>;
+
+    ProfileSettingsStore(WinProfile& profile, std::function<void()> refreshContacts,
+                         ToGuiThread toGui = {});
+    // A change begun and never committed is undone; a commit under way is waited for.
     ~ProfileSettingsStore() override;
 
     WinConfig& Config() override;
     void BeginChange() override;
     bool CommitChange() override;
+    void WriteChange(const WinConfig& next,
+                     std::function<void(const SettingsWriteAnswer&)> done) override;
     bool SaveRoutingSettings() override;
     bool SaveHudSettings() override;
     bool SaveWatchExtensionSettings() override;
@@ -37,4 +47,11 @@ private:
 
     std::unique_ptr<SQLiteTransaction> change_;
     bool changeFailed_ = false;
+
+    ToGuiThread toGui_;
+    // The commit of the change WriteChange handed off, while it runs or until it is joined.
+    std::thread committer_;
+    bool writing_ = false;
+    // Answers that arrive after the store is gone are dropped.
+    std::shared_ptr<ProfileSettingsStore*> self_;
 };

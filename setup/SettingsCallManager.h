@@ -5,8 +5,9 @@ class SettingsCallManager {
 public:
     virtual ~SettingsCallManager() = default;
 
-    // Reconnects when the profile's connection settings differ from those in use (and saves
-    // them), or brings a connected console's cards in line with the watched list.
+    // Reconnects when the profile's connection settings differ from those in use, or brings a
+    // connected console's cards in line with the watched list. Saves nothing: the write-back has
+    // stored the settings before.
     virtual void OnConfigChanged() = 0;
     // The manager's own copy of the settings becomes the profile's.
     virtual void RefreshConfigCopy() = 0;

@@ -4,6 +4,7 @@
 #include "calls/CCallManager.h"
 #include "calls/ConnectionStatus.h"
 #include "calls/ExtCCManager.h"
+#include "platform/StringTable.h"
 #include "resources/Resources.h"
 #include "setup/CAboutBox.h"
 #include "setup/CEditWatch.h"
@@ -32,6 +33,7 @@ constexpr int kWizardHeaderPicture = 694;
 constexpr int kSettingsTitle = 2401;
 constexpr uint32_t kStringUserNameQuestion = 2400;
 constexpr uint32_t kStringServerQuestion = 4603;
+constexpr uint32_t kStringSettingsNotSaved = 2405;
 constexpr uint32_t kWizardConnectMs = 1000;
 // How long a cancelled sign-in may take to end before the log says so: its waits end at once,
 // then its link's thread.
@@ -92,22 +94,47 @@ void SettingsCommands::RunOnCopy(const std::function<bool(WinConfig& copy)>& run
 }
 
 void SettingsCommands::OnSettings() {
-    RunOnCopy(
-        [this](WinConfig& copy) {
-            CPropertySheet sheet(CPropertySheet::Mode::Tree, Resources::String(kSettingsTitle),
-                                 this, context_.frame);
-            sheet.AddPage(new CPropPageConnectionSettings(&copy));
-            sheet.AddPage(new CPropPageLDAPSettings(&copy));
-            sheet.AddPage(new CPropPageRouteTable(&copy));
-            sheet.AddPage(new CPropPageWatchExt(&copy));
-            const int result = sheet.DoModal();
-            if (result != CPropertySheet::kIdOk && result != 6) {
-                return false;
+    WinProfile* profile = Profile();
+    if (profile == nullptr || profile->GetConfig() == nullptr || settingsOpen_ ||
+        context_.callManager == nullptr) {
+        return;
+    }
+    settingsOpen_ = true;
+    {
+        WinConfig copy(*profile->GetConfig());
+        CPropertySheet sheet(CPropertySheet::Mode::Tree, Resources::String(kSettingsTitle), this,
+                             context_.frame);
+        sheet.AddPage(new CPropPageConnectionSettings(&copy));
+        sheet.AddPage(new CPropPageLDAPSettings(&copy));
+        sheet.AddPage(new CPropPageRouteTable(&copy));
+        sheet.AddPage(new CPropPageWatchExt(&copy));
+        sheet.SetCommit(
+            [this, &copy](const CPropertySheet::Answer& answer) { CommitSheet(copy, answer); });
+        sheet.DoModal();
+    }
+    settingsOpen_ = false;
+    openWindow_ = nullptr;
+}
+
+void SettingsCommands::CommitSheet(WinConfig& copy, const CPropertySheet::Answer& answer) {
+    WinProfile* profile = Profile();
+    if (!sheetStore_ || &sheetStore_->Config() != profile->GetConfig()) {
+        sheetStore_ = std::make_unique<ProfileSettingsStore>(
+            *profile, context_.refreshContacts, [this](std::function<void()> deliver) {
+                QMetaObject::invokeMethod(&answers_, std::move(deliver), Qt::QueuedConnection);
+            });
+        sheetManager_ = std::make_unique<CallManagerSettings>(*context_.callManager);
+    }
+    ConfirmHistoryLoss(copy);
+    SettingsWriteBack::ApplySettingsSheet(
+        copy, *sheetStore_, *sheetManager_, [answer](const SettingsWriteAnswer& written) {
+            if (written.saved) {
+                answer(true, QString());
+                return;
             }
-            ConfirmHistoryLoss(copy);
-            return true;
-        },
-        SettingsWriteBack::ApplySettingsSheet);
+            answer(false, QString::fromStdString(strings::Load(kStringSettingsNotSaved,
+                                                               {written.file, written.reason})));
+        });
 }
 
 void SettingsCommands::ConfirmHistoryLoss(WinConfig& copy) {

@@ -3,7 +3,11 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
+#include "setup/CPropertySheet.h"
+#include "setup/CallManagerSettings.h"
+#include "setup/ProfileSettingsStore.h"
 #include "setup/SetupDialogs.h"
 #include "setup/SetupHost.h"
 #include "setup/SignInWorkers.h"
@@ -54,8 +58,17 @@ private:
     // with the result that applies), then writes the copy back; nothing while one is open.
     void RunOnCopy(const std::function<bool(WinConfig& copy)>& run, const Apply& apply);
 
+    // The sheet's OK: asks about the histories a new server or user name empties, then writes
+    // the copy back; answer tells the sheet whether it was saved.
+    void CommitSheet(WinConfig& copy, const CPropertySheet::Answer& answer);
+
     Context context_;
     SetupDialogs dialogs_;
+    // Where the answers of the sheet's writes arrive on the GUI thread; made before, and so gone
+    // after, the store whose thread sends them.
+    QObject answers_;
+    std::unique_ptr<ProfileSettingsStore> sheetStore_;
+    std::unique_ptr<CallManagerSettings> sheetManager_;
     // The download page's sign-in workers, which end with the program's windows.
     SignInWorkers signIns_;
     bool settingsOpen_ = false;

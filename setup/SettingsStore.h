@@ -1,6 +1,17 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 class WinConfig;
+
+// Whether a change of the settings reached the file; when it did not, which file and why, in the
+// words the operator is shown.
+struct SettingsWriteAnswer {
+    bool saved = false;
+    std::string file;
+    std::string reason;
+};
 
 // The profile's side of the settings write-back: its settings, their saving operations, and the
 // directory source that follows the directory settings. GUI thread.
@@ -13,6 +24,12 @@ public:
     // together or not at all. CommitChange answers false when they did not.
     virtual void BeginChange() = 0;
     virtual bool CommitChange() = 0;
+    // The sheet's OK: every record of next marked changed is written in one transaction, and the
+    // wait for the disk happens away from the GUI thread; done runs later on the GUI thread with
+    // the answer. The profile's settings in memory stay as they are. One change at a time: a
+    // second while one is being written is answered not saved.
+    virtual void WriteChange(const WinConfig& next,
+                             std::function<void(const SettingsWriteAnswer&)> done) = 0;
     // Each rewrites its table when its record is marked changed, clearing the mark.
     virtual bool SaveRoutingSettings() = 0;
     virtual bool SaveHudSettings() = 0;

@@ -1,5 +1,7 @@
 #include "setup/SettingsWriteBack.h"
 
+#include <memory>
+
 #include "base/WriteLog.h"
 #include "calls/ConnectionStatus.h"
 #include "setup/SettingsCallManager.h"
@@ -36,59 +38,81 @@ void CommitOrMarkAgain(SettingsStore& store) {
 }  // namespace
 
 void SettingsWriteBack::ApplySettingsSheet(const WinConfig& copy, SettingsStore& store,
-                                           SettingsCallManager& callManager) {
-    store.BeginChange();
-    WinConfig& config = store.Config();
-    config = copy;
-    HudConfig& hud = config.GetHudConfig();
+                                           SettingsCallManager& callManager,
+                                           std::function<void(const SettingsWriteAnswer&)> done) {
+    const WinConfig& live = store.Config();
+    auto next = std::make_shared<WinConfig>(live);
+    *next = copy;
+    HudConfig& hud = next->GetHudConfig();
     hud.initialSetup = 0;
-    bool refreshCopy = false;
-
-    if (config.GetRoutingConfig().changed != 0) {
-        WriteLog("[MAIN] ConfigChanged. Routing Settings changed\n");
-        store.SaveRoutingSettings();
+    const bool connectionChanged = hud.changed != 0;
+    if (connectionChanged && live.GetHudConfig().serverAddress != hud.serverAddress) {
+        // Another exchange has other extensions: the watched list starts again from the own one.
+        hud.ClearWatchExtensions();
+        hud.watchListChanged = 1;
     }
-    if (hud.changed != 0) {
-        WriteLog("[MAIN] ConfigChanged. Halyx Settings changed\n");
-        callManager.OnConfigChanged();
-        refreshCopy = true;
-    } else {
-        // The cleared initial-setup flag is stored with the connection settings.
-        hud.changed = 1;
-        store.SaveHudSettings();
-    }
+    // The cleared initial-setup flag is stored with the connection settings, changed or not.
+    hud.changed = 1;
     if (hud.FindWatchExtension(hud.queueSipPhone) == nullptr) {
         SetupRules::AddOwnExtension(hud, false);
-        if (hud.watchListChanged == 0) {
-            hud.watchListChanged = 1;
-            store.SaveWatchExtensionSettings();
-        }
+        hud.watchListChanged = 1;
     }
-    if (hud.watchListChanged != 0) {
+    const bool routingChanged = next->GetRoutingConfig().changed != 0;
+    const bool watchedChanged = hud.watchListChanged != 0;
+    const bool ldapChanged = next->GetLdapConfig().changed != 0;
+    if (routingChanged) {
+        WriteLog("[MAIN] ConfigChanged. Routing Settings changed\n");
+    }
+    if (connectionChanged) {
+        WriteLog("[MAIN] ConfigChanged. Halyx Settings changed\n");
+    }
+    if (watchedChanged) {
         WriteLog("[MAIN] ConfigChanged. Watch Extensions changed\n");
-        callManager.OnConfigChanged();
-        store.SaveWatchExtensionSettings();
-        hud.watchListEdited = 0;
-        refreshCopy = true;
     }
-    LdapConfig& ldap = config.GetLdapConfig();
-    if (ldap.changed != 0) {
+    if (ldapChanged) {
         WriteLog("[MAIN] ConfigChanged. LDAP Settings changed\n");
-        store.SaveLdapSettings();
-        if (store.IsLdapPaneOn()) {
-            store.ClearLdapSource();
-        }
-        if (store.HasContactStore()) {
-            store.ReloadLdap();
-        }
     }
-    if (config.GetRoutingConfig().changed != 0) {
-        store.SaveHudSettings();
-    }
-    if (refreshCopy) {
-        callManager.RefreshConfigCopy();
-    }
-    CommitOrMarkAgain(store);
+    store.WriteChange(
+        *next, [next, connectionChanged, watchedChanged, ldapChanged, &store, &callManager,
+                done = std::move(done)](const SettingsWriteAnswer& answer) {
+            if (!answer.saved) {
+                WriteLog("[MAIN] The settings were not saved (%s): those in use stay\n",
+                         answer.reason.c_str());
+                done(answer);
+                return;
+            }
+            WinConfig& config = store.Config();
+            config = *next;
+            HudConfig& current = config.GetHudConfig();
+            current.initialSetup = 0;
+            // The manager compares what it reads here with its own copy: the connection settings
+            // first, then, with them in use, the watched list.
+            current.changed = connectionChanged ? 1 : 0;
+            if (connectionChanged) {
+                callManager.OnConfigChanged();
+            }
+            current.changed = 0;
+            if (watchedChanged) {
+                callManager.OnConfigChanged();
+                current.watchListEdited = 0;
+            }
+            // The file holds every record now.
+            current.watchListChanged = 0;
+            config.GetRoutingConfig().changed = 0;
+            config.GetLdapConfig().changed = 0;
+            if (ldapChanged) {
+                if (store.IsLdapPaneOn()) {
+                    store.ClearLdapSource();
+                }
+                if (store.HasContactStore()) {
+                    store.ReloadLdap();
+                }
+            }
+            if (connectionChanged || watchedChanged) {
+                callManager.RefreshConfigCopy();
+            }
+            done(answer);
+        });
 }
 
 void SettingsWriteBack::ApplySetupWizard(const WinConfig& copy, SettingsStore& store,

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
+
+#include "setup/SettingsStore.h"
+
 class HudConfig;
 class SettingsCallManager;
-class SettingsStore;
 class WinConfig;
 
 // What closing the settings sheet with OK and finishing the setup wizard do with the edited
@@ -15,8 +18,14 @@ namespace SettingsWriteBack {
 enum class HistoryLoss { None, NewServer, NewUserName };
 HistoryLoss HistoriesDeletedBy(const HudConfig& before, const HudConfig& after);
 
+// The sheet's OK. Everything the OK changes is written first, in one transaction and without
+// the GUI thread waiting for the disk; only once the file holds it does the copy become the
+// profile's settings and are the call manager and the directory told. done then runs (on the GUI
+// thread) with the answer; a change that was not saved leaves the profile's settings, the link
+// and the file as they were. store and callManager must outlive the answer.
 void ApplySettingsSheet(const WinConfig& copy, SettingsStore& store,
-                        SettingsCallManager& callManager);
+                        SettingsCallManager& callManager,
+                        std::function<void(const SettingsWriteAnswer&)> done);
 // The frame then starts its connect timer (1,000 ms), which connects with the new settings.
 void ApplySetupWizard(const WinConfig& copy, SettingsStore& store,
                       SettingsCallManager& callManager);

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <cstdio>
+#include <optional>
 
 #include "base/FileUtility.h"
 #include "base/LogStream.h"
@@ -196,6 +197,10 @@ bool CHalyxApp::InitInstance() {
         WriteLog("Running on %s\n", system.c_str());
     }
 
+    // A run that ended between moving the settings file aside and telling it left its note.
+    if (std::optional<SetAsideOutcome> pending = PendingSetAside(setup_.settingsPath)) {
+        TellSetAside(*pending, [this](const std::string& text) { ShowMessage(text); });
+    }
     settings_ = std::make_unique<AppSettingsFile>(setup_.settingsPath);
     if (settings_->SetAside()) {
         TellSetAside(*settings_->SetAside(),

@@ -1,5 +1,6 @@
 #include "shell/HistoryNotices.h"
 
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -12,6 +13,8 @@ namespace {
 constexpr uint32_t kTitleString = 57344;
 constexpr uint32_t kSaveFailureText = 2440;
 constexpr uint32_t kUnsavedAtExitText = 2441;
+constexpr uint32_t kNotOpenText = 2442;
+constexpr uint32_t kFolderGoneText = 2443;
 
 QString FileOf(const CHistoryManager& history) {
     const std::string file = history.HistoryFile();
@@ -21,7 +24,17 @@ QString FileOf(const CHistoryManager& history) {
 }  // namespace
 
 QString HistorySaveFailureText(const CHistoryManager& history, const std::string& reason) {
-    // One pass, so a reason that holds a "%2" keeps it.
+    const QString file = QString::fromStdString(history.HistoryPlace());
+    const QString folder = QFileInfo(file).absolutePath();
+    // One pass each, so a reason that holds a "%2" keeps it.
+    const std::string notOpen = history.WhyNotOpen();
+    if (!notOpen.empty()) {
+        return Resources::String(kNotOpenText).arg(file, QString::fromStdString(notOpen), folder);
+    }
+    // SQLite calls a file whose folder went "a readonly database": the folder says what happened.
+    if (!QFileInfo::exists(folder)) {
+        return Resources::String(kFolderGoneText).arg(folder, file);
+    }
     return Resources::String(kSaveFailureText).arg(QString::fromStdString(reason), FileOf(history));
 }
 

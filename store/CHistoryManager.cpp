@@ -293,6 +293,23 @@ std::string CHistoryManager::HistoryFile() const {
     return db != nullptr ? db->Path() : std::string();
 }
 
+std::string CHistoryManager::HistoryPlace() const {
+    const std::string open = HistoryFile();
+    if (!open.empty() || profile_ == nullptr) {
+        return open.empty() ? std::string("history.db") : open;
+    }
+    return profile_->GetProfileFolder() + "/history.db";
+}
+
+std::string CHistoryManager::WhyNotOpen() const {
+    if (HistoryDb() != nullptr) {
+        return std::string();
+    }
+    const std::string why =
+        profile_ != nullptr ? profile_->OpenFailure(HistoryPlace()) : std::string();
+    return why.empty() ? std::string("no profile is open") : why;
+}
+
 bool CHistoryManager::IsOwnAddress(const std::string& address) const {
     return EqualNoCase(address, ownPhone_) || EqualNoCase(address, ownUser_);
 }

@@ -136,6 +136,10 @@ public:
     size_t UnsavedCount() const { return UnsavedCalls() + UnsavedMessages(); }
     // The path of history.db; empty while it is not open.
     std::string HistoryFile() const;
+    // Where history.db belongs (the profile's folder), open or not.
+    std::string HistoryPlace() const;
+    // Why history.db is not open (what its opening at start-up met); empty while it is open.
+    std::string WhyNotOpen() const;
     // The unsaved entries ClearAll dropped: history that never reached history.db.
     size_t DroppedUnsaved() const { return droppedUnsaved_; }
     // Told once when saving starts to fail, again only after a save has written everything.

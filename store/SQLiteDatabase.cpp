@@ -68,6 +68,38 @@ bool SQLiteDatabase::IsReadable(std::string& reason) {
         reason = e.Description();
         return false;
     }
+    // A file whose header and schema read can still be damaged further in: a hot journal with
+    // garbled records, rolled back by the read above, writes its garbage into the pages. The
+    // quick check walks every page once, so such a store is found here and not by the first
+    // list that shows its rows.
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1);", -1, &check, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(check);
+        ThrowError();
+    }
+    std::string verdict;
+    rc = sqlite3_step(check);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(check, 0);
+        verdict = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+        rc = sqlite3_step(check);
+    }
+    const int code = sqlite3_extended_errcode(db_);
+    const std::string error = sqlite3_errmsg(db_);
+    sqlite3_finalize(check);
+    if (rc != SQLITE_DONE) {
+        const int primary = code & 0xFF;
+        if (primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT) {
+            throw SQLiteException(error, code);
+        }
+        reason = error;
+        return false;
+    }
+    if (verdict != "ok") {
+        reason = "database disk image is malformed: " + verdict;
+        return false;
+    }
     return true;
 }
 

@@ -30,8 +30,8 @@ public:
     void Execute(const std::string& sql);
 
     // Whether the file reads as a database: false, with SQLite's description in reason, when it
-    // is not one or is damaged (malformed, cut short). Any other failure (locked, no rights, an
-    // I/O error) throws, for then the file itself may well be sound.
+    // is not one or is damaged (malformed, cut short, or failing SQLite's quick check). Any other
+    // failure (locked, no rights, an I/O error) throws, for then the file itself may well be sound.
     bool IsReadable(std::string& reason);
 
     int64_t LastInsertRowId() const;

@@ -69,6 +69,9 @@ bool WinConfig::LoadSettings() {
 }
 
 SQLiteDatabase* WinConfig::ConfigDb() const {
+    if (database_ != nullptr) {
+        return database_;
+    }
     return profile_ != nullptr ? profile_->GetConfigDb() : nullptr;
 }
 
@@ -252,6 +255,21 @@ bool WinConfig::WriteHudTable(SQLiteDatabase& db) {
     insert.FreeQuery();
     transaction.Commit();
     return true;
+}
+
+void WinConfig::WriteChangedTables(SQLiteDatabase& db) {
+    if (routing_->changed != 0) {
+        WriteRoutingTable(db);
+    }
+    if (!WriteHudTable(db)) {
+        throw SQLiteException("the password cannot be sealed: no key for it", 0);
+    }
+    if (hud_->watchListChanged != 0) {
+        WriteWatchTable(db);
+    }
+    if (ldap_->changed != 0 && !WriteLdapTable(db)) {
+        throw SQLiteException("the directory password cannot be sealed: no key for it", 0);
+    }
 }
 
 bool WinConfig::SaveHudSettings() {

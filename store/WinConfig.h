@@ -60,6 +60,17 @@ public:
     bool SaveLdapSettings();
     void LoadLdapSettings();
 
+    // Writes every record marked changed (the connection settings always, with Route_Enable and
+    // InitialSetup) into db, within the caller's transaction, and clears no mark: the caller's
+    // commit decides. Throws SQLiteException at the first failure, a password that cannot be
+    // sealed included, so the caller takes the whole change back.
+    void WriteChangedTables(SQLiteDatabase& db);
+
+    // From now on the loads and saves of this copy use db (a connection of its own to the
+    // profile's config.db, in a change its owner commits) in place of the profile's connection;
+    // null goes back to the profile's. The passwords are still sealed with the profile's key.
+    void UseDatabase(SQLiteDatabase* db) { database_ = db; }
+
     WinProfile* GetProfile() const { return profile_; }
     RoutingConfig& GetRoutingConfig() { return *routing_; }
     const RoutingConfig& GetRoutingConfig() const { return *routing_; }
@@ -84,6 +95,9 @@ private:
     // false, writing nothing, when the password cannot be sealed.
     bool WriteHudTable(SQLiteDatabase& db);
     bool WriteLdapTable(SQLiteDatabase& db);
+    // The same for tables routingcfg and watchcfg, which hold no password.
+    void WriteRoutingTable(SQLiteDatabase& db);
+    void WriteWatchTable(SQLiteDatabase& db);
     // The JPEG bytes of an entry's picture; empty when it has none or it cannot be encoded
     // (error then names the reason).
     // Stores the entry's picture in its row; false (and the watch-list change flag set) when the
@@ -93,6 +107,7 @@ private:
                              std::string& error);
 
     WinProfile* profile_;
+    SQLiteDatabase* database_ = nullptr;
     std::unique_ptr<RoutingConfig> routing_;
     std::unique_ptr<GeneralConfig> general_;
     std::unique_ptr<PresenceStatusList> presence_;

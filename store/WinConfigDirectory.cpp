@@ -15,40 +15,44 @@
 // Routing rules (table routingcfg), presence statuses (the exchange's file) and directory
 // settings (table ldapcfg).
 
+void WinConfig::WriteRoutingTable(SQLiteDatabase& db) {
+    const std::string table = GetTableName(kTableRoutingCfg);
+    SQLiteTransaction transaction(db);
+    db.Execute("DELETE FROM " + table + ";");
+    if (!routing_->rules.empty()) {
+        SQLiteStatement insert(db);
+        insert.Sql("INSERT INTO " + table +
+                   " (id, pattern, discard, prefix, suffix, description) VALUES (@id, "
+                   "@pattern, @discard, @prefix, @suffix, @description);");
+        for (const RoutingRule& rule : routing_->rules) {
+            try {
+                insert.BindNull(1);
+                insert.BindString(2, rule.pattern);
+                insert.BindInt(3, rule.discard);
+                insert.BindString(4, rule.prefix);
+                insert.BindString(5, rule.suffix);
+                insert.BindString(6, rule.description);
+                insert.Execute();
+                insert.Reset();
+            } catch (const SQLiteException& e) {
+                // A rule the table refuses is left out; anything worse ends the rewrite.
+                if ((e.Code() & 0xFF) != SQLITE_CONSTRAINT) {
+                    throw;
+                }
+                insert.Reset();
+            }
+        }
+    }
+    transaction.Commit();
+}
+
 bool WinConfig::SaveRoutingSettings() {
     SQLiteDatabase* db = ConfigDb();
     if (db == nullptr || routing_->changed == 0) {
         return false;
     }
-    const std::string table = GetTableName(kTableRoutingCfg);
     try {
-        SQLiteTransaction transaction(*db);
-        db->Execute("DELETE FROM " + table + ";");
-        if (!routing_->rules.empty()) {
-            SQLiteStatement insert(*db);
-            insert.Sql("INSERT INTO " + table +
-                       " (id, pattern, discard, prefix, suffix, description) VALUES (@id, "
-                       "@pattern, @discard, @prefix, @suffix, @description);");
-            for (const RoutingRule& rule : routing_->rules) {
-                try {
-                    insert.BindNull(1);
-                    insert.BindString(2, rule.pattern);
-                    insert.BindInt(3, rule.discard);
-                    insert.BindString(4, rule.prefix);
-                    insert.BindString(5, rule.suffix);
-                    insert.BindString(6, rule.description);
-                    insert.Execute();
-                    insert.Reset();
-                } catch (const SQLiteException& e) {
-                    // A rule the table refuses is left out; anything worse ends the rewrite.
-                    if ((e.Code() & 0xFF) != SQLITE_CONSTRAINT) {
-                        throw;
-                    }
-                    insert.Reset();
-                }
-            }
-        }
-        transaction.Commit();
+        WriteRoutingTable(*db);
     } catch (const SQLiteException& e) {
         WriteLog("SaveRoutingSettings: SQL exception. %s\n", e.what());
         return false;

@@ -52,56 +52,61 @@ bool WinConfig::PictureBytes(const WatchExtension& entry, std::vector<uint8_t>& 
     return entry.picture->EncodeJpeg(bytes, error);
 }
 
+void WinConfig::WriteWatchTable(SQLiteDatabase& db) {
+    const HudConfig& hud = *hud_;
+    SQLiteTransaction transaction(db);
+    try {
+        db.Execute(Watch("DELETE FROM ", ";"));
+    } catch (const SQLiteException& e) {
+        // Inserting over rows that are still there would mix two lists: a failed delete ends the
+        // rewrite, and the old list stays.
+        WriteLog("SaveWatchExtensionSettings:  DeleteAll SQL exception. %s\n", e.what());
+        throw;
+    }
+    if (!hud.watchExtensions.empty()) {
+        SQLiteStatement insert(db);
+        insert.Sql(Watch("INSERT INTO ",
+                         " (extension, name, type, picture) VALUES (@extension, @name, "
+                         "@type, @picture);"));
+        for (const WatchExtension& entry : hud.watchExtensions) {
+            std::vector<uint8_t> picture;
+            std::string error;
+            const bool hasBytes = PictureBytes(entry, picture, error);
+            if (!hasBytes && !error.empty()) {
+                WriteLog("SaveWatchExtensionSettings. Picture save failed: Ext %s. %s\n",
+                         entry.extension.c_str(), error.c_str());
+            }
+            try {
+                insert.BindString(1, entry.extension);
+                insert.BindString(2, StoredName(entry));
+                insert.BindInt(3, entry.type);
+                insert.BindBlob(4, hasBytes ? picture.data() : nullptr,
+                                static_cast<int>(picture.size()));
+                insert.Execute();
+                insert.Reset();
+            } catch (const SQLiteException& e) {
+                WriteLog("SaveWatchExtensionSettings:  SQL exception. %s\n", e.what());
+                if (!IsRowConstraint(e)) {
+                    throw;
+                }
+                insert.Reset();
+            }
+        }
+    }
+    transaction.Commit();
+}
+
 bool WinConfig::SaveWatchExtensionSettings() {
     SQLiteDatabase* db = ConfigDb();
-    HudConfig& hud = *hud_;
     if (db == nullptr) {
         return false;
     }
-    if (hud.watchListChanged == 0) {
+    if (hud_->watchListChanged == 0) {
         return true;
     }
     try {
-        SQLiteTransaction transaction(*db);
-        try {
-            db->Execute(Watch("DELETE FROM ", ";"));
-        } catch (const SQLiteException& e) {
-            // Inserting over rows that are still there would mix two lists; keep the old one.
-            WriteLog("SaveWatchExtensionSettings:  DeleteAll SQL exception. %s\n", e.what());
-            return false;
-        }
-        if (!hud.watchExtensions.empty()) {
-            SQLiteStatement insert(*db);
-            insert.Sql(Watch("INSERT INTO ",
-                             " (extension, name, type, picture) VALUES (@extension, @name, "
-                             "@type, @picture);"));
-            for (const WatchExtension& entry : hud.watchExtensions) {
-                std::vector<uint8_t> picture;
-                std::string error;
-                const bool hasBytes = PictureBytes(entry, picture, error);
-                if (!hasBytes && !error.empty()) {
-                    WriteLog("SaveWatchExtensionSettings. Picture save failed: Ext %s. %s\n",
-                             entry.extension.c_str(), error.c_str());
-                }
-                try {
-                    insert.BindString(1, entry.extension);
-                    insert.BindString(2, StoredName(entry));
-                    insert.BindInt(3, entry.type);
-                    insert.BindBlob(4, hasBytes ? picture.data() : nullptr,
-                                    static_cast<int>(picture.size()));
-                    insert.Execute();
-                    insert.Reset();
-                } catch (const SQLiteException& e) {
-                    WriteLog("SaveWatchExtensionSettings:  SQL exception. %s\n", e.what());
-                    if (!IsRowConstraint(e)) {
-                        throw;
-                    }
-                    insert.Reset();
-                }
-            }
-        }
-        transaction.Commit();
-        hud.watchListChanged = 0;
+        WriteWatchTable(*db);
+        hud_->watchListChanged = 0;
         return true;
     } catch (const SQLiteException& e) {
         // The old rows stay and the flag stays set, so the next save writes the list again.

@@ -1,8 +1,10 @@
 #include "store/WinProfile.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "base/FileUtility.h"
 #include "platform/OutlookPlatform.h"
@@ -24,6 +26,8 @@ namespace {
 // The operator is told when the profile's folders cannot be made ("%s": the folder).
 constexpr uint32_t kCannotCreateProfileText = 4413;
 constexpr uint32_t kCannotCreateFolderText = 4414;
+constexpr uint32_t kKeyUnavailableText = 4605;
+constexpr uint32_t kOthersCanWriteText = 4606;
 
 constexpr const char* kAccountsTableSql =
     "CREATE TABLE IF NOT EXISTS %s (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, user TEXT NOT "
@@ -167,6 +171,9 @@ SecretCipher* WinProfile::Cipher() {
             // Asked once per run: every later password is left unsaved rather than kept clear.
             keyUnavailable_ = true;
             WriteLog("No key for sealing passwords: %s\n", error.c_str());
+            // Without the key the stored passwords read as empty, and the exchange refuses the
+            // sign-in for a reason its answer cannot name: the operator hears the real one here.
+            ShowMessage(strings::Load(kKeyUnavailableText, {error, baseFolder_}));
         }
         SecretCipher::Cleanse(key.data(), key.size());
     }
@@ -213,6 +220,24 @@ bool WinProfile::OpenSecret(const std::string& stored, const std::string& contex
     return true;
 }
 
+void WinProfile::WarnOfFoldersOthersCanWrite() {
+    for (std::string folder : {baseFolder_, profileFolder_}) {
+        while (folder.size() > 1 && folder.back() == '/') {
+            folder.pop_back();
+        }
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 || (st.st_mode & S_IWOTH) == 0 ||
+            !toldWritable_.insert(folder).second) {
+            continue;
+        }
+        char rights[8];
+        std::snprintf(rights, sizeof rights, "%03o", static_cast<unsigned>(st.st_mode & 0777));
+        const std::string text = strings::Load(kOthersCanWriteText, {folder, rights, folder});
+        WriteLog("[PROFILE] %s\n", text.c_str());
+        ShowMessage(text);
+    }
+}
+
 void WinProfile::ShowMessage(const std::string& text) {
     if (messageSink_) {
         messageSink_(text);
@@ -225,6 +250,10 @@ void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::s
     if (handle) {
         return;
     }
+    // A run that ended between moving a file aside and telling it left its note: told now.
+    if (std::optional<SetAsideOutcome> pending = PendingSetAside(path)) {
+        TellSetAside(*pending, messageSink_);
+    }
     auto db = std::make_unique<SQLiteDatabase>(path);
     std::string reason;
     if (db->IsReadable(reason)) {
@@ -232,14 +261,33 @@ void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::s
         return;
     }
     db.reset();
-    const SetAsideOutcome outcome = SetAsideFile(path, reason, Companions());
-    if (toldUnreadable_.insert(path).second || outcome.Moved()) {
-        TellSetAside(outcome, messageSink_);
-    }
+    SetAsideOutcome outcome = SetAsideFile(path, reason, Companions());
     if (!outcome.Moved()) {
+        if (toldUnreadable_.insert(path).second) {
+            TellSetAside(outcome, messageSink_);
+        }
         throw SQLiteException(reason + "; left as it is: " + outcome.error);
     }
-    handle = std::make_unique<SQLiteDatabase>(path);
+    // The notice says whether a new file took the old one's place, so the new one is made, and
+    // its first page written, before the operator is told.
+    try {
+        auto fresh = std::make_unique<SQLiteDatabase>(path);
+        fresh->Execute("PRAGMA user_version = 0;");
+        handle = std::move(fresh);
+    } catch (const SQLiteException& e) {
+        outcome.notReplaced = e.Description();
+    }
+    TellSetAside(outcome, messageSink_);
+    if (!handle) {
+        WriteLog("[PROFILE] %s: kept as %s; no new file: %s\n", path.c_str(),
+                 outcome.keptAs.c_str(), outcome.notReplaced.c_str());
+        throw SQLiteException(outcome.notReplaced);
+    }
+}
+
+std::string WinProfile::OpenFailure(const std::string& path) const {
+    const auto found = openFailures_.find(path);
+    return found != openFailures_.end() ? found->second : std::string();
 }
 
 std::string WinProfile::ProfileFile(const std::string& name) const {
@@ -331,6 +379,7 @@ bool WinProfile::OpenLoggedProfile() {
             continue;
         }
         profileFolder_ = folder;
+        WarnOfFoldersOthersCanWrite();
         CreateConfigTables(false);
         CreateHistoryTables(false);
         CreateAppSettings();
@@ -426,6 +475,9 @@ void WinProfile::CreateConfigTables(bool reset) {
         RunOnce(*configDb_, kKeyValueTableSql, kTableGeneralCfg);
     } catch (const SQLiteException& e) {
         WriteLog("ERROR on CreateConfigTables %s\n", e.what());
+        if (!configDb_) {
+            openFailures_[ProfileFile("config.db")] = e.Description();
+        }
     }
 }
 
@@ -441,6 +493,9 @@ void WinProfile::CreateHistoryTables(bool reset) {
         RunOnce(*historyDb_, kKeyValueTableSql, kTableHistoryCfg);
     } catch (const SQLiteException& e) {
         WriteLog("ERROR on CreateHistoryTables %s\n", e.what());
+        if (!historyDb_) {
+            openFailures_[ProfileFile("history.db")] = e.Description();
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -84,6 +85,10 @@ public:
     WinLayout& GetLayout() { return layout_; }
     const WinLayout& GetLayout() const { return layout_; }
 
+    // Why the store at path could not be opened when the profile was (SQLite's reason, or why no
+    // new one could be made in place of an unreadable one); empty when nothing failed.
+    std::string OpenFailure(const std::string& path) const;
+
     // The database handles; none while the file is not open.
     SQLiteDatabase* GetAppDb() const { return appDb_.get(); }
     SQLiteDatabase* GetContactsDb() const { return contactsDb_.get(); }
@@ -97,6 +102,10 @@ public:
 
 private:
     void ShowMessage(const std::string& text);
+    // A base or profile folder that every user may write in is told, once each per run: another
+    // user could put their own settings or key there. Nothing is changed: the rights may be an
+    // administrator's choice.
+    void WarnOfFoldersOthersCanWrite();
     // Opens the file into handle when the handle is still empty. A file that is there but does
     // not read as a database is moved aside, the operator told, and a new one made in its place;
     // when it cannot be moved it stays untouched and the handle empty. Throws SQLiteException
@@ -134,6 +143,8 @@ private:
     MessageSink messageSink_;
     // The unreadable files the operator was told about in this run, each told once.
     std::set<std::string> toldUnreadable_;
+    std::set<std::string> toldWritable_;
+    std::map<std::string, std::string> openFailures_;
     LogStream* installedLog_ = nullptr;
     ProfileKeyStore::Backend keyBackend_ = ProfileKeyStore::Backend::Automatic;
     std::unique_ptr<SecretCipher> cipher_;

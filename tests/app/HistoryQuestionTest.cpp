@@ -2,6 +2,7 @@
 // every stored call and message, not the few the panes hold: a new server asks as a new user
 // name does, and No keeps the histories with the server and user name they belong to.
 #include <QLineEdit>
+#include <QTest>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ protected:
                     }
                 }
                 sheet->PressOk();
+                // The settings are written away from the GUI thread: the answer comes through
+                // the loop.
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->IsSaving(); }, 30000));
                 return sheet->result();
             },
             [](const QString& message, SetupDialogs::MessageIcon) {

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <string>
@@ -54,6 +55,9 @@ protected:
                 if (auto* sheet = qobject_cast<CPropertySheet*>(&shown)) {
                     edit(*sheet);
                     sheet->PressOk();
+                    // The settings are written away from the GUI thread: the answer comes
+                    // through the loop.
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->IsSaving(); }, 30000));
                     return sheet->result();
                 }
                 return dialog ? dialog(shown) : 0;

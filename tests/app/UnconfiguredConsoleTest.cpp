@@ -102,6 +102,10 @@ TEST_F(UnconfiguredConsole, NeitherTheStartNorTheConnectionButtonDialsAServerNob
         PressConnectionButton();
         EXPECT_EQ(Link(), ConnectionState::Disconnected);
         EXPECT_TRUE(exchange.Documents({{"method", "sauthenticate"}}).empty());
+        // The log names no server, as none is dialled, and says why.
+        const std::string log = ReadWholeFile(app->GetAppDataFolder() + "Logs/halyx.log");
+        EXPECT_EQ(log.find("[CM] IP:"), std::string::npos);
+        EXPECT_NE(log.find("[CM] No server is set up"), std::string::npos);
     }
 }
 

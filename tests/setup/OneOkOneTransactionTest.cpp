@@ -1,12 +1,23 @@
-// OK in the settings sheet and Finish in the wizard, on a real profile on disk, with the process
-// killed at a point of the write-back as a crash or a power cut there would: the next start finds
-// either everything the operator confirmed or everything as it was before, never a mix.
+// OK in the settings sheet and Finish in the wizard, on a real profile on disk and through the
+// console's own call manager, with the process killed at a point of the write-back as a crash or
+// a power cut there would: the next start finds either everything the operator confirmed or
+// everything as it was before, never a mix.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
+#include "../calls/CallManagerDoubles.h"
 #include "../store/ProfileFixture.h"
+#include "calls/CCallManager.h"
+#include "platform/HeadlessLoop.h"
+#include "setup/CallManagerSettings.h"
 #include "setup/ProfileSettingsStore.h"
 #include "setup/SettingsCallManager.h"
 #include "setup/SettingsWriteBack.h"
@@ -14,23 +25,76 @@
 #include "store/SQLiteStatement.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "support/SlowDisk.h"
 
 namespace {
 
-// Where the write-back is cut short: at the start of one of the store's saves, or just before
-// its change is committed.
-enum class CutAt { Nothing, RoutingSave, WatchSave, LdapSave, HudSave, Commit };
+// Where the write-back is cut short: at the start of one of the store's saves, just before its
+// change is committed, as the sheet's change is handed to be written, at the first sync of that
+// change's commit, or as the answer that it was written arrives.
+enum class CutAt {
+    Nothing,
+    RoutingSave,
+    WatchSave,
+    LdapSave,
+    HudSave,
+    Commit,
+    Write,
+    FirstSync,
+    Answer
+};
+
+// The answers of the store's commit thread, run on the test's thread as the GUI thread runs them.
+class AnswerQueue {
+public:
+    ProfileSettingsStore::ToGuiThread Poster() {
+        return [this](std::function<void()> answer) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            answers_.push_back(std::move(answer));
+            arrived_.notify_all();
+        };
+    }
+    // Runs the next answer; false when none came within a bound only a hang reaches.
+    bool RunNext() {
+        std::function<void()> answer;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!arrived_.wait_for(lock, std::chrono::seconds(30),
+                                   [&] { return !answers_.empty(); })) {
+                return false;
+            }
+            answer = std::move(answers_.front());
+            answers_.erase(answers_.begin());
+        }
+        answer();
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<std::function<void()>> answers_;
+};
 
 // The profile's store, with the process killed when the write-back reaches the cut.
 class CrashingStore : public SettingsStore {
 public:
-    CrashingStore(WinProfile& profile, CutAt cut) : store_(profile, {}), cut_(cut) {}
+    CrashingStore(WinProfile& profile, CutAt cut, AnswerQueue& answers)
+        : store_(profile, {}, answers.Poster()), cut_(cut) {}
 
     WinConfig& Config() override { return store_.Config(); }
     void BeginChange() override { store_.BeginChange(); }
     bool CommitChange() override {
         Reach(CutAt::Commit);
         return store_.CommitChange();
+    }
+    void WriteChange(const WinConfig& next,
+                     std::function<void(const SettingsWriteAnswer&)> done) override {
+        Reach(CutAt::Write);
+        store_.WriteChange(next, [this, done = std::move(done)](const SettingsWriteAnswer& a) {
+            Reach(CutAt::Answer);
+            done(a);
+        });
     }
     bool SaveRoutingSettings() override {
         Reach(CutAt::RoutingSave);
@@ -64,25 +128,17 @@ private:
     CutAt cut_;
 };
 
-// The console's call manager as far as the write-back goes: a change of the connection settings
-// is saved by the manager itself.
-class SavingCallManager : public SettingsCallManager {
-public:
-    explicit SavingCallManager(SettingsStore& store) : store_(store) {}
-    void OnConfigChanged() override {
-        if (store_.Config().GetHudConfig().changed != 0) {
-            store_.SaveHudSettings();
-        }
-    }
-    void RefreshConfigCopy() override {}
-    int ConnectionState() const override { return 0; }
-    void EnableAutoReconnect() override {}
-    void MarkQuietDisconnect() override {}
-    void SetReconnectAttempts(int) override {}
-    void Disconnect(bool, bool) override {}
+// The console's own call manager over the profile's settings, as the program wires it: the
+// write-back reaches it through the same adapter.
+struct ConsoleManager {
+    explicit ConsoleManager(WinConfig& config) { created = manager.Create(loop, shell, config); }
+    ~ConsoleManager() { manager.DestroyAllCalls(); }
 
-private:
-    SettingsStore& store_;
+    HeadlessLoop loop;
+    RecordingShell shell;
+    CCallManager manager;
+    CallManagerSettings settings{manager};
+    bool created = false;
 };
 
 class OneOkOneTransaction : public ::testing::Test {
@@ -160,31 +216,28 @@ protected:
 };
 
 TEST_F(OneOkOneTransaction, AKillAnywhereInTheWriteBackLeavesAllOldOrAllNew) {
-    using Apply = void (*)(const WinConfig&, SettingsStore&, SettingsCallManager&);
+    enum class Window { Sheet, Wizard };
     struct Row {
         const char* what;
-        Apply apply;
+        Window window;
         CutAt cut;
         bool confirmed;  // the OK reached the file
     };
     const Row rows[] = {
-        {"sheet, killed before the routing rules", SettingsWriteBack::ApplySettingsSheet,
-         CutAt::RoutingSave, false},
-        {"sheet, killed before the watched list", SettingsWriteBack::ApplySettingsSheet,
-         CutAt::WatchSave, false},
-        {"sheet, killed before the directory", SettingsWriteBack::ApplySettingsSheet,
-         CutAt::LdapSave, false},
-        {"sheet, killed just before the commit", SettingsWriteBack::ApplySettingsSheet,
-         CutAt::Commit, false},
-        {"sheet, not killed", SettingsWriteBack::ApplySettingsSheet, CutAt::Nothing, true},
-        {"wizard, killed before the directory", SettingsWriteBack::ApplySetupWizard,
-         CutAt::LdapSave, false},
-        {"wizard, killed before the connection", SettingsWriteBack::ApplySetupWizard,
-         CutAt::HudSave, false},
-        {"wizard, not killed", SettingsWriteBack::ApplySetupWizard, CutAt::Nothing, true},
+        {"sheet, killed as the change is handed to be written", Window::Sheet, CutAt::Write, false},
+        {"sheet, killed at the first sync of the commit", Window::Sheet, CutAt::FirstSync, false},
+        {"sheet, killed as the answer arrives", Window::Sheet, CutAt::Answer, true},
+        {"sheet, not killed", Window::Sheet, CutAt::Nothing, true},
+        {"wizard, killed before the directory", Window::Wizard, CutAt::LdapSave, false},
+        {"wizard, killed before the connection", Window::Wizard, CutAt::HudSave, false},
+        {"wizard, killed just before the commit", Window::Wizard, CutAt::Commit, false},
+        {"wizard, not killed", Window::Wizard, CutAt::Nothing, true},
     };
     const Stored before{"pbx.old", "old", 2, "ldap.old"};
-    const Stored after{"pbx.new", "new", 3, "ldap.new"};
+    // The new server's watched list starts again from the own extension; the wizard takes the
+    // list as the operator picked it.
+    const Stored afterSheet{"pbx.new", "new", 1, "ldap.new"};
+    const Stored afterWizard{"pbx.new", "new", 3, "ldap.new"};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         SetUpOldSettings();
@@ -195,14 +248,32 @@ TEST_F(OneOkOneTransaction, AKillAnywhereInTheWriteBackLeavesAllOldOrAllNew) {
             }
             WinConfig copy(*profile->GetConfig());
             EditEverything(copy);
-            CrashingStore store(*profile, row.cut);
-            SavingCallManager manager(store);
-            row.apply(copy, store, manager);
-            return true;
+            ConsoleManager console(*profile->GetConfig());
+            if (!console.created) {
+                return false;
+            }
+            AnswerQueue answers;
+            CrashingStore store(*profile, row.cut, answers);
+            if (row.window == Window::Wizard) {
+                SettingsWriteBack::ApplySetupWizard(copy, store, console.settings);
+                return true;
+            }
+            std::unique_ptr<SlowDisk> disk;
+            if (row.cut == CutAt::FirstSync) {
+                disk = std::make_unique<SlowDisk>(profile->GetProfileFolder());
+                disk->OnSync([] { KillThisProcess(); });
+            }
+            bool saved = false;
+            SettingsWriteBack::ApplySettingsSheet(
+                copy, store, console.settings,
+                [&](const SettingsWriteAnswer& answer) { saved = answer.saved; });
+            return answers.RunNext() && saved;
         });
         EXPECT_EQ(end, row.cut == CutAt::Nothing ? ChildEnd::Finished : ChildEnd::Killed);
         const Stored stored = Read();
-        const Stored& expected = row.confirmed ? after : before;
+        const Stored& expected = !row.confirmed                ? before
+                                 : row.window == Window::Sheet ? afterSheet
+                                                               : afterWizard;
         EXPECT_EQ(stored.server, expected.server);
         EXPECT_EQ(stored.rule, expected.rule);
         EXPECT_EQ(stored.watched, expected.watched);
@@ -210,28 +281,66 @@ TEST_F(OneOkOneTransaction, AKillAnywhereInTheWriteBackLeavesAllOldOrAllNew) {
     }
 }
 
-// A table that cannot be saved takes the others back with it: nothing of the OK reaches the file,
-// and the edit stays marked to be saved again.
+// A table that cannot be saved, the connection settings' included, takes the others back with
+// it: nothing of the OK reaches the file, the console keeps the settings it had (the link is not
+// touched), and the answer names the file and the reason.
 TEST_F(OneOkOneTransaction, ATableThatCannotBeSavedTakesTheOthersBack) {
+    for (const char* table : {"hudcfg", "ldapcfg", "watchcfg", "routingcfg"}) {
+        SCOPED_TRACE(table);
+        SetUpOldSettings();
+        SQLiteDatabase& db = *profile->GetConfigDb();
+        db.Execute(std::string("CREATE TRIGGER refuse BEFORE DELETE ON ") + table +
+                   " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+        WinConfig copy(*profile->GetConfig());
+        EditEverything(copy);
+        ConsoleManager console(*profile->GetConfig());
+        ASSERT_TRUE(console.created);
+        AnswerQueue answers;
+        ProfileSettingsStore store(*profile, {}, answers.Poster());
+        std::optional<SettingsWriteAnswer> answer;
+        SettingsWriteBack::ApplySettingsSheet(copy, store, console.settings,
+                                              [&](const SettingsWriteAnswer& a) { answer = a; });
+        ASSERT_TRUE(answer.has_value() || answers.RunNext());
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_FALSE(answer->saved);
+        EXPECT_EQ(answer->file, profile->GetConfigDb()->Path());
+        EXPECT_NE(answer->reason.find("refused"), std::string::npos) << answer->reason;
+        const WinConfig& config = *profile->GetConfig();
+        EXPECT_EQ(config.GetHudConfig().serverAddress, "pbx.old");
+        EXPECT_EQ(config.GetLdapConfig().serverAddress, "ldap.old");
+        EXPECT_TRUE(console.shell.historyCleared.empty()) << "the histories stay";
+        db.Execute("DROP TRIGGER refuse;");
+
+        const Stored stored = Read();
+        EXPECT_EQ(stored.server, "pbx.old");
+        EXPECT_EQ(stored.rule, "old");
+        EXPECT_EQ(stored.watched, 2u);
+        EXPECT_EQ(stored.directory, "ldap.old");
+    }
+}
+
+// The profile folder removed while the console runs: the OK is not saved, and the answer says
+// what happened to the folder, not SQLite's "unable to open" or "readonly database".
+TEST_F(OneOkOneTransaction, AFolderRemovedWhileRunningIsTheReasonGiven) {
     SetUpOldSettings();
-    SQLiteDatabase& db = *profile->GetConfigDb();
-    db.Execute(
-        "CREATE TRIGGER refuse_directory BEFORE INSERT ON ldapcfg "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const std::string folder = profile->GetProfileFolder();
+    std::filesystem::remove_all(folder);
     WinConfig copy(*profile->GetConfig());
     EditEverything(copy);
-    ProfileSettingsStore store(*profile, {});
-    SavingCallManager manager(store);
-    SettingsWriteBack::ApplySettingsSheet(copy, store, manager);
-    EXPECT_NE(0, store.Config().GetLdapConfig().changed);
-    EXPECT_NE(0, store.Config().GetHudConfig().changed);
-    db.Execute("DROP TRIGGER refuse_directory;");
-
-    const Stored stored = Read();
-    EXPECT_EQ(stored.server, "pbx.old");
-    EXPECT_EQ(stored.rule, "old");
-    EXPECT_EQ(stored.watched, 2u);
-    EXPECT_EQ(stored.directory, "ldap.old");
+    ConsoleManager console(*profile->GetConfig());
+    ASSERT_TRUE(console.created);
+    AnswerQueue answers;
+    ProfileSettingsStore store(*profile, {}, answers.Poster());
+    std::optional<SettingsWriteAnswer> answer;
+    SettingsWriteBack::ApplySettingsSheet(copy, store, console.settings,
+                                          [&](const SettingsWriteAnswer& a) { answer = a; });
+    ASSERT_TRUE(answer.has_value() || answers.RunNext());
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->saved);
+    EXPECT_NE(answer->reason.find("its folder " + folder + " was removed or moved"),
+              std::string::npos)
+        << answer->reason;
+    EXPECT_EQ(profile->GetConfig()->GetHudConfig().serverAddress, "pbx.old");
 }
 
 }  // namespace

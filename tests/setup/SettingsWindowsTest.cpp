@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -24,9 +27,11 @@
 #include "setup/CUpdateStatusDlg.h"
 #include "setup/SettingsCommands.h"
 #include "shell/CHalyxApp.h"
+#include "store/SQLiteDatabase.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 #include "support/LogTail.h"
+#include "support/SlowDisk.h"
 #include "support/TestExchange.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ThrowawayApp.h"
@@ -319,7 +324,7 @@ TEST_F(SettingsWindowsTest, NewServerInTheSettingsReconnectsAndClearsTheHistorie
         EXPECT_FALSE(sheet.IsWizard());
         EXPECT_EQ(commands_->OpenWindow(), &sheet);
         Type(sheet.GetActivePage(), "serverAddress", "localhost");
-        sheet.PressOk();
+        EXPECT_TRUE(PressOkAndWaitForTheAnswer(sheet));
         return sheet.result();
     });
     commands_->OnSettings();
@@ -343,13 +348,89 @@ TEST_F(SettingsWindowsTest, NewServerInTheSettingsReconnectsAndClearsTheHistorie
     }
 }
 
+// OK whose settings cannot be written: the sheet says so, naming the file and the reason, and
+// stays open with what the operator entered; the console goes on with the settings it had. Once
+// the cause is gone, the same OK saves and closes.
+TEST_F(SettingsWindowsTest, AnOkThatIsNotSavedKeepsTheSheetOpenWithWhatWasEntered) {
+    SQLiteDatabase& db = *app_->GetProfile()->GetConfigDb();
+    db.Execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON hudcfg BEGIN SELECT RAISE(ABORT, 'database or "
+        "disk is full'); END;");
+    const std::string before = Config()->GetHudConfig().serverAddress;
+    std::vector<int> results;
+    bool openWhileTold = false;
+    QString entered;
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        Type(sheet.GetActivePage(), "serverAddress", "localhost");
+        EXPECT_TRUE(PressOkAndWaitForTheAnswer(sheet));
+        results.push_back(sheet.result());
+        openWhileTold = commands_->IsWindowOpen();
+        entered = Find<QLineEdit>(sheet.GetActivePage(), "serverAddress")->text();
+        EXPECT_EQ(Config()->GetHudConfig().serverAddress, before) << "the settings in use stay";
+        db.Execute("DROP TRIGGER refuse;");
+        EXPECT_TRUE(PressOkAndWaitForTheAnswer(sheet));
+        results.push_back(sheet.result());
+        return sheet.result();
+    });
+    commands_->OnSettings();
+    EXPECT_EQ(results, (std::vector<int>{0, CPropertySheet::kIdOk}));
+    EXPECT_TRUE(openWhileTold);
+    EXPECT_EQ(entered, "localhost");
+    ASSERT_EQ(operatorPlays.messages.size(), 1u);
+    const std::string& told = operatorPlays.messages[0];
+    EXPECT_NE(told.find("were not saved"), std::string::npos) << told;
+    EXPECT_NE(told.find(db.Path()), std::string::npos) << told;
+    EXPECT_NE(told.find("database or disk is full"), std::string::npos) << told;
+    EXPECT_EQ(operatorPlays.icons[0], SetupDialogs::MessageIcon::Stop);
+    EXPECT_EQ(Config()->GetHudConfig().serverAddress, "localhost");
+    EXPECT_EQ(Stored()->GetHudConfig().serverAddress, "localhost");
+}
+
+// A disk that takes its time over every sync: after OK the window goes on (the GUI thread is
+// back at once, the sheet waits with its buttons off), the profile is not changed before the
+// file holds the change, and the sheet closes when the disk is done.
+TEST_F(SettingsWindowsTest, OnASlowDiskTheWindowGoesOnWhileTheSheetWaitsForItsAnswer) {
+    SlowDisk disk(app_->GetProfile()->GetProfileFolder());
+    disk.Hold();
+    bool savingWhileHeld = false;
+    bool okOffWhileHeld = false;
+    bool heldOnAnotherThread = false;
+    bool loopRanWhileHeld = false;
+    std::string serverWhileHeld;
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        Type(sheet.GetActivePage(), "serverAddress", "localhost");
+        sheet.PressOk();
+        heldOnAnotherThread = disk.WaitForHeldSync(std::chrono::seconds(30));
+        savingWhileHeld = sheet.IsSaving();
+        okOffWhileHeld = !Find<QPushButton>(&sheet, "ok")->isEnabled();
+        serverWhileHeld = Config()->GetHudConfig().serverAddress;
+        bool ran = false;
+        QTimer::singleShot(0, &sheet, [&] { ran = true; });
+        loopRanWhileHeld = QTest::qWaitFor([&] { return ran; }, 30000);
+        disk.Release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.IsSaving(); }, 30000));
+        return sheet.result();
+    });
+    commands_->OnSettings();
+    EXPECT_TRUE(heldOnAnotherThread);
+    EXPECT_TRUE(savingWhileHeld);
+    EXPECT_TRUE(okOffWhileHeld);
+    EXPECT_TRUE(loopRanWhileHeld);
+    EXPECT_NE(serverWhileHeld, "localhost");
+    EXPECT_TRUE(operatorPlays.messages.empty());
+    EXPECT_EQ(Config()->GetHudConfig().serverAddress, "localhost");
+    EXPECT_EQ(Stored()->GetHudConfig().serverAddress, "localhost");
+}
+
 TEST_F(SettingsWindowsTest, DirectoryChangeAloneKeepsTheLink) {
     SignIn();
     MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
         auto& sheet = static_cast<CPropertySheet&>(dialog);
         EXPECT_TRUE(sheet.SetActivePage(1));
         Type(sheet.GetActivePage(), "ldapBase", "dc=lan");
-        sheet.PressOk();
+        EXPECT_TRUE(PressOkAndWaitForTheAnswer(sheet));
         return sheet.result();
     });
     commands_->OnSettings();

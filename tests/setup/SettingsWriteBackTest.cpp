@@ -2,6 +2,7 @@
 // that write into one log, so the order of saves and calls is what the tables compare.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,26 @@ public:
     // Memory has no file to reach: every change is whole at once.
     void BeginChange() override {}
     bool CommitChange() override { return true; }
+    // Logs the tables the change writes; refused, it answers not saved.
+    void WriteChange(const WinConfig& next,
+                     std::function<void(const SettingsWriteAnswer&)> done) override {
+        std::string tables;
+        const auto add = [&](int changed, const char* table) {
+            if (changed != 0) {
+                tables += (tables.empty() ? "" : ",") + std::string(table);
+            }
+        };
+        add(next.GetRoutingConfig().changed, "routing");
+        add(next.GetHudConfig().changed, "hud");
+        add(next.GetHudConfig().watchListChanged, "watch");
+        add(next.GetLdapConfig().changed, "ldap");
+        log_.push_back("Write(" + tables + ")");
+        SettingsWriteAnswer answer;
+        answer.saved = !refuse;
+        answer.file = "config.db";
+        answer.reason = refuse ? "database or disk is full" : "";
+        done(answer);
+    }
     bool SaveRoutingSettings() override {
         log_.push_back("SaveRouting");
         config_.GetRoutingConfig().changed = 0;
@@ -52,25 +73,22 @@ public:
 
     bool ldapPaneOn = false;
     bool hasContacts = true;
+    bool refuse = false;
 
 private:
     Log& log_;
     WinConfig config_;
 };
 
-// Records every call; OnConfigChanged saves the connection settings when they are marked, as
-// the console's call manager does.
+// Records every call, with what the profile's settings hold when the manager is told.
 class RecordingCallManager : public SettingsCallManager {
 public:
     RecordingCallManager(Log& log, MemoryStore& store) : log_(log), store_(store) {}
 
     void OnConfigChanged() override {
-        HudConfig& hud = store_.Config().GetHudConfig();
+        const HudConfig& hud = store_.Config().GetHudConfig();
         log_.push_back(hud.changed != 0 ? "OnConfigChanged(connection)"
                                         : "OnConfigChanged(watched)");
-        if (hud.changed != 0) {
-            store_.SaveHudSettings();
-        }
     }
     void RefreshConfigCopy() override { log_.push_back("RefreshConfigCopy"); }
     int ConnectionState() const override { return state; }
@@ -115,39 +133,39 @@ TEST(SettingsWriteBackTest, SettingsSheetSavesExactlyWhatChanged) {
         {"nothing changed: the cleared initial-setup flag is stored",
          [](WinConfig&) {},
          false,
-         {"SaveHud"}},
+         {"Write(hud)"}},
         {"connection settings",
          [](WinConfig& c) {
              c.GetHudConfig().serverPort = 5000;
              c.GetHudConfig().changed = 1;
          },
          false,
-         {"OnConfigChanged(connection)", "SaveHud", "RefreshConfigCopy"}},
+         {"Write(hud)", "OnConfigChanged(connection)", "RefreshConfigCopy"}},
         {"routing rules",
          [](WinConfig& c) {
              c.GetRoutingConfig().rules.push_back({"9", 1, "", "", ""});
              c.GetRoutingConfig().changed = 1;
          },
          false,
-         {"SaveRouting", "SaveHud"}},
+         {"Write(routing,hud)"}},
         {"watched list reordered and marked changed",
          [](WinConfig& c) {
              c.GetHudConfig().watchListChanged = 1;
              c.GetHudConfig().watchListEdited = 1;
          },
          false,
-         {"SaveHud", "OnConfigChanged(watched)", "SaveWatch", "RefreshConfigCopy"}},
+         {"Write(hud,watch)", "OnConfigChanged(watched)", "RefreshConfigCopy"}},
         {"only the directory base, pane hidden",
          [](WinConfig& c) {
              c.GetLdapConfig().base = "dc=lan";
              c.GetLdapConfig().changed = 1;
          },
          false,
-         {"SaveHud", "SaveLdap", "ReloadLdap"}},
+         {"Write(hud,ldap)", "ReloadLdap"}},
         {"directory with the pane shown",
          [](WinConfig& c) { c.GetLdapConfig().changed = 1; },
          true,
-         {"SaveHud", "SaveLdap", "ClearLdapSource", "ReloadLdap"}},
+         {"Write(hud,ldap)", "ClearLdapSource", "ReloadLdap"}},
         {"everything",
          [](WinConfig& c) {
              c.GetRoutingConfig().changed = 1;
@@ -156,8 +174,8 @@ TEST(SettingsWriteBackTest, SettingsSheetSavesExactlyWhatChanged) {
              c.GetLdapConfig().changed = 1;
          },
          false,
-         {"SaveRouting", "OnConfigChanged(connection)", "SaveHud", "OnConfigChanged(watched)",
-          "SaveWatch", "SaveLdap", "ReloadLdap", "RefreshConfigCopy"}},
+         {"Write(routing,hud,watch,ldap)", "OnConfigChanged(connection)",
+          "OnConfigChanged(watched)", "ReloadLdap", "RefreshConfigCopy"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,13 +186,52 @@ TEST(SettingsWriteBackTest, SettingsSheetSavesExactlyWhatChanged) {
         SetUpProfile(store.Config());
         WinConfig copy(store.Config());
         c.edit(copy);
-        SettingsWriteBack::ApplySettingsSheet(copy, store, manager);
+        std::optional<SettingsWriteAnswer> answer;
+        SettingsWriteBack::ApplySettingsSheet(copy, store, manager,
+                                              [&](const SettingsWriteAnswer& a) { answer = a; });
         EXPECT_EQ(log, c.expected);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_TRUE(answer->saved);
         const HudConfig& hud = store.Config().GetHudConfig();
         EXPECT_EQ(hud.initialSetup, 0);
         EXPECT_EQ(hud.watchListEdited, 0);
+        EXPECT_EQ(hud.changed, 0) << "stored";
+        EXPECT_EQ(hud.watchListChanged, 0) << "stored";
         EXPECT_EQ(store.Config().GetRoutingConfig().rules, copy.GetRoutingConfig().rules);
     }
+}
+
+// An OK whose change does not reach the file changes nothing else either: the profile keeps the
+// settings it had, the call manager and the directory are not told, and the answer says so.
+TEST(SettingsWriteBackTest, ASheetChangeThatIsNotSavedLeavesEverythingAsItWas) {
+    Log log;
+    MemoryStore store(log);
+    store.refuse = true;
+    store.ldapPaneOn = true;
+    RecordingCallManager manager(log, store);
+    SetUpProfile(store.Config());
+    const WinConfig before(store.Config());
+    WinConfig copy(store.Config());
+    copy.GetHudConfig().serverAddress = "pbx.new";
+    copy.GetHudConfig().changed = 1;
+    copy.GetRoutingConfig().rules.push_back({"9", 1, "", "", ""});
+    copy.GetRoutingConfig().changed = 1;
+    copy.GetLdapConfig().serverAddress = "ldap.new";
+    copy.GetLdapConfig().changed = 1;
+    std::optional<SettingsWriteAnswer> answer;
+    SettingsWriteBack::ApplySettingsSheet(copy, store, manager,
+                                          [&](const SettingsWriteAnswer& a) { answer = a; });
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->saved);
+    EXPECT_EQ(answer->reason, "database or disk is full");
+    EXPECT_EQ(log, Log{"Write(routing,hud,watch,ldap)"});
+    const WinConfig& config = store.Config();
+    EXPECT_EQ(config.GetHudConfig().serverAddress, before.GetHudConfig().serverAddress);
+    EXPECT_EQ(config.GetHudConfig().watchExtensions.size(),
+              before.GetHudConfig().watchExtensions.size());
+    EXPECT_TRUE(config.GetRoutingConfig().rules.empty());
+    EXPECT_EQ(config.GetLdapConfig().serverAddress, before.GetLdapConfig().serverAddress);
+    EXPECT_EQ(config.GetHudConfig().initialSetup, 1);
 }
 
 TEST(SettingsWriteBackTest, ANewServerOrANewUserNameEmptiesTheHistoriesToAskAbout) {
@@ -216,9 +273,9 @@ TEST(SettingsWriteBackTest, SettingsSheetAddsTheOwnExtensionWhenNoneIsWatched) {
     edited.watchExtensions.clear();
     edited.username = "300";
     edited.changed = 1;
-    SettingsWriteBack::ApplySettingsSheet(copy, store, manager);
-    EXPECT_EQ(log,
-              (Log{"OnConfigChanged(connection)", "SaveHud", "SaveWatch", "RefreshConfigCopy"}));
+    SettingsWriteBack::ApplySettingsSheet(copy, store, manager, [](const SettingsWriteAnswer&) {});
+    EXPECT_EQ(log, (Log{"Write(hud,watch)", "OnConfigChanged(connection)",
+                        "OnConfigChanged(watched)", "RefreshConfigCopy"}));
     const HudConfig& hud = store.Config().GetHudConfig();
     ASSERT_EQ(hud.watchExtensions.size(), 1u);
     EXPECT_EQ(hud.watchExtensions[0].extension, "300");

@@ -10,12 +10,14 @@
 #include <QScrollBar>
 #include <QString>
 #include <QStyle>
+#include <QTest>
 #include <QWidget>
 #include <string>
 #include <vector>
 
 #include "calls/ConnectionStatus.h"
 #include "setup/CListCtrl_SortItems.h"
+#include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"
 #include "setup/SetupHost.h"
 #include "store/HudConfig.h"
@@ -63,6 +65,14 @@ public:
 private:
     SetupDialogs::HookGuard guard_;
 };
+
+// OK as the operator presses it, then the wait for its answer: the settings are written away
+// from the GUI thread, and the answer comes through the loop. False when none came within a
+// bound only a hang reaches.
+inline bool PressOkAndWaitForTheAnswer(CPropertySheet& sheet) {
+    sheet.PressOk();
+    return QTest::qWaitFor([&] { return !sheet.IsSaving(); }, 30000);
+}
 
 template <class W = QWidget>
 W* Find(QWidget* parent, const char* name) {

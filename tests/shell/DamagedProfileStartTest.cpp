@@ -90,6 +90,34 @@ TEST_F(DamagedProfileStart, AnUnreadableSettingsFileIsKeptAsideAndTold) {
     app.ExitInstance();
 }
 
+// The run that moved the settings file aside ended before anyone was told: the next start tells
+// it, once.
+TEST_F(DamagedProfileStart, ASettingsFileMovedAsideByARunThatDiedIsToldAtTheNextStart) {
+    const std::string path = MakeSetup().settingsPath;
+    FillWithRandomBytes(path, 3000, 77);
+    const ChildEnd end = RunInChild([&] {
+        AppSettingsFile settings(path);
+        KillThisProcess();
+        return true;
+    });
+    ASSERT_EQ(end, ChildEnd::Killed);
+    const std::vector<std::string> kept = KeptCopiesOf(path);
+    ASSERT_EQ(kept.size(), 1u) << "the dead run moved the file";
+    {
+        CHalyxApp app(MakeSetup());
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(path), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find(kept[0]), std::string::npos) << told[0];
+        app.ExitInstance();
+    }
+    told.clear();
+    CHalyxApp again(MakeSetup());
+    ASSERT_TRUE(again.InitInstance());
+    EXPECT_TRUE(told.empty()) << told.front();
+    again.ExitInstance();
+}
+
 TEST_F(DamagedProfileStart, AProfileThatCannotBeOpenedEndsTheStartWithAWord) {
     // Something that is no file where the accounts belong: nothing to move aside, nothing a
     // default account could be written to.

@@ -4,13 +4,17 @@
 // console goes on with a fresh store in its place.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "StoreTestSupport.h"
+#include "platform/ProfileKeyStore.h"
 #include "store/CHistoryManager.h"
 #include "store/DefaultAccount.h"
 #include "store/SQLiteDatabase.h"
@@ -18,6 +22,7 @@
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 #include "support/ProfileDamage.h"
+#include "support/TestDisk.h"
 
 namespace fs = std::filesystem;
 
@@ -33,9 +38,10 @@ protected:
 
     void SetUp() override { MakeProfile(); }
 
-    // A new base folder with the day's profile in it.
-    void MakeProfile() {
+    // A new base folder (or the one given, empty) with the day's profile in it.
+    void MakeProfile(const std::string& folder = {}) {
         dirHolder = std::make_unique<TempDir>();
+        base = folder.empty() ? std::string() : folder + "/";
         told.clear();
         std::unique_ptr<WinProfile> profile = Open();
         ASSERT_NE(profile, nullptr);
@@ -66,7 +72,7 @@ protected:
         return profile;
     }
 
-    std::string Base() const { return dirHolder->Base(); }
+    std::string Base() const { return base.empty() ? dirHolder->Base() : base; }
     std::string Folder() const { return Base() + "lumo/"; }
 
     static int Count(SQLiteDatabase* db, const std::string& table) {
@@ -82,6 +88,7 @@ protected:
 
     CapturedLog log;
     std::unique_ptr<TempDir> dirHolder;
+    std::string base;  // empty: dirHolder's
     std::vector<std::string> told;
 };
 
@@ -207,6 +214,141 @@ TEST_F(DamagedProfile, AStoreThatCannotBeReadIsKeptAsideToldAndStartedAfresh) {
         EXPECT_EQ(Count(profile->GetHistoryDb(), "calls"), historyLost ? 1 : kCalls + 1);
         profile.reset();
         EXPECT_EQ(ReadWholeFile(kept[0]), damagedBytes) << "the kept copy is never written";
+    }
+}
+
+// A crash left a hot journal whose record is noise beside a sound history.db: playing it back
+// damages the calls table while the header and the schema still read. The damaged history is
+// kept aside and told like any unreadable store, never shown; the next start finds the fresh one
+// and has nothing more to tell.
+TEST_F(DamagedProfile, AHistoryDamagedByItsHotJournalIsKeptAsideAndTold) {
+    const std::string file = Folder() + "history.db";
+    uint32_t callsPage = 0;
+    {
+        SQLiteDatabase history(file);
+        SQLiteStatement q(history);
+        q.Sql("SELECT rootpage FROM sqlite_master WHERE name='calls';");
+        ASSERT_TRUE(q.FetchRow());
+        callsPage = static_cast<uint32_t>(q.GetColumnInt("rootpage"));
+    }
+    WriteGarbledHotJournal(file, callsPage, 4242);
+    told.clear();
+
+    std::unique_ptr<WinProfile> profile = Open();
+    ASSERT_NE(profile, nullptr) << log.Text();
+    const std::vector<std::string> kept = KeptCopiesOf(file);
+    ASSERT_EQ(kept.size(), 1u) << log.Text();
+    ASSERT_EQ(told.size(), 1u) << log.Text();
+    EXPECT_NE(told[0].find(file), npos) << told[0];
+    EXPECT_NE(told[0].find(kept[0]), npos) << told[0];
+    EXPECT_EQ(Count(profile->GetHistoryDb(), "calls"), 0);
+    EXPECT_TRUE(profile->GetHistoryManager()->GetCalls().empty());
+    EXPECT_EQ(Count(profile->GetConfigDb(), "watchcfg"), kWatched) << "the settings stay";
+    profile.reset();
+
+    told.clear();
+    profile = Open();
+    ASSERT_NE(profile, nullptr) << log.Text();
+    EXPECT_TRUE(told.empty()) << told.front();
+    EXPECT_EQ(KeptCopiesOf(file).size(), 1u);
+}
+
+// The console is killed while it tells that it moved a damaged store aside (the box is up, or
+// was about to be): the next start tells it, and the start after that has nothing to tell.
+TEST_F(DamagedProfile, AStoreMovedAsideIsToldEvenWhenTheRunThatMovedItDied) {
+    const std::string file = Folder() + "history.db";
+    BreakStoreFile(file, StoreDamage::RandomBytes);
+    const ChildEnd end = RunInChild([&] {
+        WinProfile profile(Base(), &log.stream);
+        profile.SetKeyBackend(ProfileKeyStore::Backend::FileOnly);
+        profile.SetMessageSink([](const std::string&) { KillThisProcess(); });
+        OpenProfileAtStartUp(profile, DefaultAccountSettings{});
+        return true;
+    });
+    ASSERT_EQ(end, ChildEnd::Killed);
+    const std::vector<std::string> kept = KeptCopiesOf(file);
+    ASSERT_EQ(kept.size(), 1u) << "the dead run moved the file";
+    told.clear();
+
+    std::unique_ptr<WinProfile> profile = Open();
+    ASSERT_NE(profile, nullptr) << log.Text();
+    ASSERT_EQ(told.size(), 1u) << log.Text();
+    EXPECT_NE(told[0].find(file), npos) << told[0];
+    EXPECT_NE(told[0].find(kept[0]), npos) << told[0];
+    EXPECT_EQ(KeptCopiesOf(file).size(), 1u) << "the fresh store is not moved in turn";
+    profile.reset();
+
+    told.clear();
+    profile = Open();
+    ASSERT_NE(profile, nullptr) << log.Text();
+    EXPECT_TRUE(told.empty()) << told.front();
+}
+
+// A damaged store on a disk with no room left: it is moved aside, but no new one can be made.
+// The notice says so, with the reason and the folder to make room in; it never promises a new
+// store.
+TEST_F(DamagedProfile, AStoreThatCannotBeReplacedOnAFullDiskIsToldSo) {
+    TempDir outer;
+    const std::string data = outer.path + "/data";
+    ASSERT_TRUE(fs::create_directory(data));
+    TestDisk disk(data);
+    ASSERT_TRUE(disk.Ready()) << disk.Error();
+    MakeProfile(data);
+    const std::string file = Folder() + "history.db";
+    BreakStoreFile(file, StoreDamage::RandomBytes);
+    ASSERT_TRUE(disk.Fill()) << disk.Error();
+    told.clear();
+
+    std::unique_ptr<WinProfile> profile = Open();
+    const std::vector<std::string> kept = KeptCopiesOf(file);
+    ASSERT_EQ(kept.size(), 1u) << log.Text();
+    ASSERT_EQ(told.size(), 1u) << log.Text();
+    EXPECT_NE(told[0].find(file), npos) << told[0];
+    EXPECT_NE(told[0].find(kept[0]), npos) << told[0];
+    EXPECT_NE(told[0].find("no new one could be made"), npos) << told[0];
+    EXPECT_NE(told[0].find("full"), npos) << "the reason: " << told[0];
+    EXPECT_NE(told[0].find("Make room in " + Folder()), npos) << told[0];
+    EXPECT_EQ(told[0].find("a new one was made"), npos) << told[0];
+    profile.reset();
+    ASSERT_TRUE(disk.Free()) << disk.Error();
+}
+
+// A profile other users can reach: its key file belongs to another user (so the stored
+// passwords read as empty, and the exchange would refuse the sign-in for no reason it can name),
+// or a folder of it every user may write. The operator is told what, where, and what to do.
+TEST_F(DamagedProfile, AProfileOtherUsersCanReachIsToldWithWhatToDo) {
+    struct Row {
+        const char* what;
+        std::function<void(const std::string& base, const std::string& folder)> expose;
+        std::vector<std::string> words;  // what the notice must say
+    };
+    const Row rows[] = {
+        {"the key file is another user's",
+         [](const std::string& base, const std::string&) {
+             ASSERT_EQ(::chown((base + ProfileKeyStore::kKeyFileName).c_str(), 54321, 54321), 0);
+         },
+         {"stored passwords", "belongs to user uid 54321", ProfileKeyStore::kKeyFileName,
+          "empty password", "Start the console as the user who owns"}},
+        {"every user may write in the profile folder",
+         [](const std::string&, const std::string& folder) {
+             fs::permissions(folder, fs::perms::all);
+         },
+         {"can be written by every user", "(its rights are 777)", "chmod 700 "}},
+        {"every user may write in the base folder",
+         [](const std::string& base, const std::string&) { fs::permissions(base, fs::perms::all); },
+         {"can be written by every user", "(its rights are 777)", "chmod 700 "}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MakeProfile();
+        row.expose(Base(), Folder());
+        told.clear();
+        std::unique_ptr<WinProfile> profile = Open();
+        ASSERT_NE(profile, nullptr) << log.Text();
+        ASSERT_EQ(told.size(), 1u) << log.Text();
+        for (const std::string& word : row.words) {
+            EXPECT_NE(told[0].find(word), npos) << word << " in: " << told[0];
+        }
     }
 }
 
