@@ -1,7 +1,6 @@
 // Large lists from the exchange, taken by the console as halyx builds it (app/Program.h), signed
 // in to the test exchange on loopback: how long the GUI thread goes without serving its events
-// while it takes each list, as a heartbeat on the GUI thread sees it (a precise 1 ms timer; its
-// longest gap is the longest stretch the window did not respond).
+// while it takes each list, as the GUI thread's probe sees it (bench/support/GuiThreadProbe.h).
 //   extension list   the first extension list of 50,000 entries (the sign-in), then the same
 //                    list again with every hundredth name changed
 //   voice mail       a mailbox of 10,000 messages, then the same list with half of them heard
@@ -11,10 +10,8 @@
 // exchange writes each list from a thread of the benchmark's own while the GUI thread serves the
 // console, as a real exchange would.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <QApplication>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +23,7 @@
 
 #include "bench/support/BenchGoals.h"
 #include "bench/support/DrawnFrames.h"
+#include "bench/support/GuiThreadProbe.h"
 #include "bench/support/ProgramConsole.h"
 #include "calls/CCallManager.h"
 #include "panes/CHalyxVoiceMailWnd.h"
@@ -50,61 +48,9 @@ constexpr char kPassword[] = "secret";
 // Only a hang reaches this.
 constexpr auto kBound = std::chrono::seconds(120);
 
-double Ms(Clock::duration span) {
-    return std::chrono::duration<double, std::milli>(span).count();
-}
-
-double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// The GUI thread's pulse: a precise 1 ms timer that notes, between two of its turns, the longest
-// gap (what the operator waits for) and the most processor time the GUI thread spent (its
-// longest piece of work, whatever other programs took of the machine meanwhile).
-class Heartbeat {
-public:
-    Heartbeat() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Beat(); });
-    }
-    void Start() {
-        longest_ = Clock::duration::zero();
-        mostCpu_ = 0;
-        last_ = Clock::now();
-        lastCpu_ = ThreadCpuMs();
-        timer_.start();
-    }
-    // Ends the pulse, the stretch still open counted.
-    void Stop() {
-        timer_.stop();
-        Beat();
-    }
-    double LongestMs() const { return Ms(longest_); }
-    double MostCpuMs() const { return mostCpu_; }
-
-private:
-    void Beat() {
-        const Clock::time_point now = Clock::now();
-        const double cpu = ThreadCpuMs();
-        longest_ = std::max(longest_, now - last_);
-        mostCpu_ = std::max(mostCpu_, cpu - lastCpu_);
-        last_ = now;
-        lastCpu_ = cpu;
-    }
-
-    QTimer timer_;
-    Clock::time_point last_;
-    Clock::duration longest_{};
-    double lastCpu_ = 0;
-    double mostCpu_ = 0;
-};
-
 // What taking one list cost the GUI thread: its longest stretch without a turn of the event
 // loop, its longest piece of work (processor time between two turns), and its processor time
-// while the list came (the heartbeat's own turns included).
+// while the list came (the probe's own turns included).
 struct Taken {
     double longestMs = -1;
     double workMs = -1;
@@ -151,10 +97,10 @@ public:
     // list set off (the paint of what changed).
     Taken Take(const RecordedDocument& subscription, const std::string& verb, const json& list,
                const std::function<bool()>& done) {
-        Heartbeat heartbeat;
+        GuiThreadProbe probe;
         bool sent = false;
-        const double cpu = ThreadCpuMs();
-        heartbeat.Start();
+        const double cpu = GuiThreadCpuMs();
+        probe.Start();
         std::thread writer([&] {
             SendOptions options;
             options.link = subscription.link;
@@ -165,11 +111,11 @@ public:
         writer.join();
         const Clock::time_point settle = Clock::now() + std::chrono::milliseconds(200);
         ServeUntil([&] { return Clock::now() >= settle; }, kBound);
-        heartbeat.Stop();
+        probe.Stop();
         Taken result;
-        result.longestMs = heartbeat.LongestMs();
-        result.workMs = heartbeat.MostCpuMs();
-        result.cpuMs = ThreadCpuMs() - cpu;
+        result.longestMs = probe.LongestMs();
+        result.workMs = probe.MostCpuMs();
+        result.cpuMs = GuiThreadCpuMs() - cpu;
         if (!sent || !taken) {
             return {};
         }
