@@ -281,6 +281,9 @@ void CCallManager::OnTimer(uint32_t id) {
         case kTimerReleaseExtList:
             registration_.ReleaseTakenList();
             break;
+        case kTimerRegisterWatch:
+            registration_.RegisterPendingWatch();
+            break;
         case kTimerSignOut:
         case kTimerSignOutShutdown:
             StartSignOut();

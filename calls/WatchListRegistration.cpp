@@ -537,47 +537,78 @@ int WatchListRegistration::RegisterWatchExtensions() {
         SubscribePhone(ownPhone, true);
     }
 
+    pendingWatch_.clear();
+    nextWatch_ = 0;
     if (hud.watchExtensions.empty()) {
         WriteLog("[CM] Watch extension list is empty");
     } else {
         WinProfile* profile = state_.ProfileConfig()->GetProfile();
-        CContactStore* contacts = profile ? profile->GetContactStore() : nullptr;
-        if (contacts != nullptr) {
+        if (CContactStore* contacts = profile ? profile->GetContactStore() : nullptr) {
             contacts->ClearSource(kExchangeSource);
         }
+        pendingWatch_.reserve(hud.watchExtensions.size());
         for (const WatchExtension& watched : hud.watchExtensions) {
-            if (state_.HasShell() && state_.Shell().IsClosing()) {
-                break;
+            if (watched.extension != hud.queueSipPhone) {
+                pendingWatch_.push_back(watched);
             }
-            if (watched.extension == hud.queueSipPhone) {
-                continue;
-            }
-            auto made = std::make_unique<WatchedPhone>();
-            made->number = watched.extension;
-            made->displayName = watched.GetDisplayName();
-            made->line = watched.line;
-            made->type = watched.type;
-            made->picture = watched.picture;
-            made->thumbnail = watched.thumbnail;
-            WatchedPhone* phone = made.get();
-            {
-                MutexGuard guard(line->GetMutex());
-                line->AddPhone(std::move(made));
-            }
-            if (state_.HasShell()) {
-                state_.CardView().AddCard(*phone);
-            }
-            if (contacts != nullptr) {
-                ContactFieldMap fields;
-                fields["FirstName"] = {0, phone->displayName};
-                fields["DisplayName"] = {0, phone->displayName};
-                fields["Extension:"] = {1, watched.extension};
-                fields["SIP:"] = {1, watched.sipAddress};
-                contacts->AddContact(fields, kExchangeSource);
-            }
-            SubscribePhone(*phone, watched.type == kExtUser);
         }
     }
+    state_.Manager().KillTimer(CallManagerState::kTimerRegisterWatch);
+    RegisterPendingWatch();
+    return 1;
+}
+
+void WatchListRegistration::RegisterPendingWatch() {
+    HudLine* line = FindLine(0);
+    if (line == nullptr || state_.ProfileConfig() == nullptr) {
+        pendingWatch_.clear();
+        return;
+    }
+    WinProfile* profile = state_.ProfileConfig()->GetProfile();
+    CContactStore* contacts = profile ? profile->GetContactStore() : nullptr;
+    const size_t end = std::min(pendingWatch_.size(), nextWatch_ + kRegisterSlice);
+    for (; nextWatch_ < end; ++nextWatch_) {
+        if (state_.HasShell() && state_.Shell().IsClosing()) {
+            nextWatch_ = pendingWatch_.size();
+            break;
+        }
+        const WatchExtension& watched = pendingWatch_[nextWatch_];
+        auto made = std::make_unique<WatchedPhone>();
+        made->number = watched.extension;
+        made->displayName = watched.GetDisplayName();
+        made->line = watched.line;
+        made->type = watched.type;
+        made->picture = watched.picture;
+        made->thumbnail = watched.thumbnail;
+        WatchedPhone* phone = made.get();
+        {
+            MutexGuard guard(line->GetMutex());
+            // One made meanwhile (the settings added it while the slices ran) stays.
+            if (line->FindPhone(watched.extension) != nullptr) {
+                continue;
+            }
+            line->AddPhone(std::move(made));
+        }
+        if (state_.HasShell()) {
+            state_.CardView().AddCard(*phone);
+        }
+        if (contacts != nullptr) {
+            ContactFieldMap fields;
+            fields["FirstName"] = {0, phone->displayName};
+            fields["DisplayName"] = {0, phone->displayName};
+            fields["Extension:"] = {1, watched.extension};
+            fields["SIP:"] = {1, watched.sipAddress};
+            contacts->AddContact(fields, kExchangeSource);
+        }
+        SubscribePhone(*phone, watched.type == kExtUser);
+    }
+    if (nextWatch_ < pendingWatch_.size()) {
+        state_.Manager().SetTimer(CallManagerState::kTimerRegisterWatch, 0);
+        return;
+    }
+    pendingWatch_.clear();
+    pendingWatch_.shrink_to_fit();
+    nextWatch_ = 0;
     for (CallManagerListener* listener : state_.Listeners()) {
         listener->OnRegistered();
     }
@@ -588,7 +619,6 @@ int WatchListRegistration::RegisterWatchExtensions() {
         // The thumbnail buttons follow every registration, whether or not the overlay was up.
         state_.Shell().UpdateThumbBar(true);
     }
-    return 1;
 }
 
 void WatchListRegistration::OnSubscribed(Message& message) {
@@ -718,6 +748,10 @@ int WatchListRegistration::Unregister() {
         state_.CardView().RemoveAllCards();
     }
     RemoveOwnLine();
+    // Nothing is left to be made for a line that is gone.
+    pendingWatch_.clear();
+    nextWatch_ = 0;
+    state_.Manager().KillTimer(CallManagerState::kTimerRegisterWatch);
     imHandling_ = false;
     voiceMailSubscription_ = 0;
     extListSubscription_ = 0;

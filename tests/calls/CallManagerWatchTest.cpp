@@ -84,6 +84,16 @@ protected:
         list->entries = std::move(entries);
         Post(WM_CC_EXT_LIST, registration_.ExtListSubscription(), std::move(list));
     }
+    // The turns a registration's further slices take; how many there were.
+    int RunRegistrationTurns() {
+        int turns = 0;
+        while (owner_.Running(CallManagerState::kTimerRegisterWatch)) {
+            owner_.timers.erase(CallManagerState::kTimerRegisterWatch);
+            registration_.RegisterPendingWatch();
+            ++turns;
+        }
+        return turns;
+    }
     WatchedPhone* Phone(const std::string& ext) {
         HudLine* line = registration_.FindLine(0);
         return line ? WatchListRegistration::FindLinePhone(*line, ext) : nullptr;
@@ -121,6 +131,7 @@ TEST_F(CallManagerWatchTest, RegistersZeroOneAndManyWatchedExtensions) {
         EXPECT_EQ(registration_.State(), 1);
         EXPECT_EQ(shell_.dialer.status, "Retrieving extensions list...");
         SendExtList(entries);
+        RunRegistrationTurns();
         EXPECT_EQ(registration_.State(), 2);
         const HudConfig& hud = config_.GetHudConfig();
         EXPECT_EQ(hud.queueSipPhone, "200");
@@ -141,6 +152,45 @@ TEST_F(CallManagerWatchTest, RegistersZeroOneAndManyWatchedExtensions) {
             EXPECT_EQ(Phone("3000")->displayName, "Ext 3000");
             EXPECT_EQ(Phone("3000")->dialogAnswered, 0);
         }
+    }
+}
+
+// A sign-in watching 5,000 extensions made every phone, card and subscription in one turn and the
+// window stood still for seconds. They are made a slice a turn; the registration is told once
+// the last slice is made, and a link that ends meanwhile leaves nothing to be made.
+TEST_F(CallManagerWatchTest, AWatchListOfThousandsIsMadeASliceATurn) {
+    constexpr size_t kWatched = 1050;
+    const size_t slice = WatchListRegistration::kRegisterSlice;
+    std::vector<ExtListEntry> entries = {Entry("200", "Op")};
+    for (size_t i = 0; i < kWatched; ++i) {
+        const std::string ext = std::to_string(3000 + i);
+        entries.push_back(Entry(ext, "Ext " + ext));
+        Watch(ext);
+    }
+    shell_.cards.withCards = true;
+    for (const bool endEarly : {false, true}) {
+        SCOPED_TRACE(endEarly);
+        registration_.Unregister();
+        requests_.wire.clear();
+        shell_.thumbBar.clear();
+        registration_.Register();
+        SendExtList(entries);
+        // The own phone and the first slice at once.
+        EXPECT_EQ(requests_.Count("dlg "), slice + 1);
+        EXPECT_NE(Phone(std::to_string(3000 + slice - 1)), nullptr);
+        EXPECT_EQ(Phone(std::to_string(3000 + slice)), nullptr);
+        EXPECT_TRUE(shell_.thumbBar.empty()) << "told before the last slice";
+        if (endEarly) {
+            registration_.Unregister();
+            EXPECT_EQ(RunRegistrationTurns(), 0);
+            EXPECT_EQ(Phone(std::to_string(3000 + slice)), nullptr);
+            continue;
+        }
+        EXPECT_EQ(RunRegistrationTurns(), static_cast<int>((kWatched + slice - 1) / slice) - 1);
+        EXPECT_EQ(requests_.Count("dlg "), kWatched + 1);
+        EXPECT_EQ(requests_.Count("prs "), kWatched + 1);
+        EXPECT_NE(Phone(std::to_string(3000 + kWatched - 1)), nullptr);
+        EXPECT_EQ(shell_.thumbBar, std::vector<bool>{true});
     }
 }
 
