@@ -250,7 +250,7 @@ void WatchListRegistration::TakeExtList(int32_t lineId, const std::vector<ExtLis
     WriteLog("[CM] OnNotifyExtList: line: %d, Ext count: = %d", lineId,
              static_cast<int>(entries.size()));
     if (registrationState_ == 2) {
-        UpdateExtensionList(entries);
+        UpdateExtensionList(entries, prepared);
         return;
     }
     registrationState_ = 2;
@@ -341,7 +341,8 @@ void WatchListRegistration::TakeExtList(int32_t lineId, const std::vector<ExtLis
     }
 }
 
-void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>& entries) {
+void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>& entries,
+                                                std::vector<HUDExtension>* prepared) {
     HudLine* line = FindLine(0);
     if (line == nullptr || state_.ProfileConfig() == nullptr) {
         return;
@@ -349,6 +350,10 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
     HudConfig& hud = state_.ProfileConfig()->GetHudConfig();
     WriteLog("[CM] Update extension list. size=%d", static_cast<int>(entries.size()));
     bool changed = false;
+    // A list of 50,000 may rename every one: the log says how many, once.
+    size_t added = 0;
+    size_t renamed = 0;
+    size_t retyped = 0;
     ExtensionIndex directory(hud.hudExtensions, examined_);
     // The watch list stays as it is until the extensions no longer listed are taken out below.
     std::unordered_map<std::string, WatchExtension*> watchedByNumber;
@@ -356,12 +361,19 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
         ++examined_;
         watchedByNumber.emplace(watched.extension, &watched);
     }
+    // The prepared extensions follow the entries that enter, in their order.
+    size_t nextPrepared = 0;
     for (const ExtListEntry& entry : entries) {
         if (state_.Connection().IsDisconnecting()) {
             return;
         }
         if (entry.ext.empty()) {
             continue;
+        }
+        HUDExtension* made = nullptr;
+        if (prepared != nullptr && EntersExchangeExtensions(entry.type) &&
+            nextPrepared < prepared->size() && (*prepared)[nextPrepared].extension == entry.ext) {
+            made = &(*prepared)[nextPrepared++];
         }
         if (entry.ext == hud.username) {
             const std::string sipUser = SipUser(entry.sipAddress);
@@ -377,21 +389,25 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
         HUDExtension* known = directory.Find(entry.ext);
         if (known == nullptr) {
             if (EntersExchangeExtensions(entry.type)) {
-                directory.Append(MakeHudExtension(entry));
-                WriteLog("Adding new extension: %s", entry.ext.c_str());
+                directory.Append(made != nullptr ? std::move(*made) : MakeHudExtension(entry));
+                ++added;
             }
             continue;
         }
         bool nameChanged = false;
         bool typeChanged = false;
         if (known->display != entry.display) {
-            WriteLog("[CM] Changed DN: %s", entry.ext.c_str());
+            ++renamed;
             known->display = entry.display;
-            DecodeHtmlEntities(entry.display, known->name);
+            if (made != nullptr) {
+                known->name = std::move(made->name);
+            } else {
+                DecodeHtmlEntities(entry.display, known->name);
+            }
             nameChanged = true;
         }
         if (known->type != entry.type) {
-            WriteLog("[CM] Changed Type: %s", entry.ext.c_str());
+            ++retyped;
             known->type = entry.type;
             typeChanged = true;
         }
@@ -460,6 +476,8 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
             changed = true;
         }
     }
+    WriteLog("[CM] Extension list updated: %zu new, %zu renamed, %zu of another type, %zu gone",
+             added, renamed, retyped, extensions.size() - kept);
     extensions.erase(extensions.begin() + static_cast<std::ptrdiff_t>(kept), extensions.end());
     state_.RefreshConfigCopy();
     if (changed) {

@@ -73,7 +73,10 @@ public:
     // An extension list on the own subscription: the first one registers the watch list, later
     // ones update it.
     void OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntry>& entries);
-    void UpdateExtensionList(const std::vector<ExtListEntry>& entries);
+    // prepared: the entries made into the exchange's extensions where the list arrived
+    // (ExtListEvent), taken from; without them the entries are made here.
+    void UpdateExtensionList(const std::vector<ExtListEntry>& entries,
+                             std::vector<HUDExtension>* prepared = nullptr);
     // The exchange's answer to one of the subscriptions.
     void OnSubscribed(Message& message);
     // Subscribes the phone's dialogs and, with presence, its presence.

@@ -322,6 +322,42 @@ TEST_F(CallManagerWatchTest, ListsOfManyExtensionsCostInProportionToThem) {
     EXPECT_EQ(hud.hudExtensions.back().extension, std::to_string(3000 + kExtensions + 999));
 }
 
+// A later list came made into the exchange's extensions by the network thread, and the GUI thread
+// made every entry of it again. The extensions made where the list arrived are taken as they are:
+// new ones enter as made, renamed ones take the made name, and an entry that was not made (a
+// pickup group) is still followed.
+TEST_F(CallManagerWatchTest, ALaterListTakesTheExtensionsMadeWhereItArrived) {
+    Watch("301");
+    registration_.Register();
+    SendExtList({Entry("200", "Op"), Entry("301", "A"), Entry("302", "B")});
+    const std::vector<ExtListEntry> entries = {Entry("200", "Op"), Entry("301", "A &lt;new&gt;"),
+                                               Entry("302", "Pick", 2), Entry("305", "E")};
+    auto list = std::make_unique<ExtListEvent>();
+    list->entries = entries;
+    list->extensions = MakeHudExtensions(entries);
+    // Marked, so that a name made again shows.
+    for (HUDExtension& made : *list->extensions) {
+        made.name = "made " + made.extension;
+    }
+    Post(WM_CC_EXT_LIST, registration_.ExtListSubscription(), std::move(list));
+    const HudConfig& hud = config_.GetHudConfig();
+    struct Row {
+        const char* extension;
+        const char* name;
+        int type;
+    };
+    const Row rows[] = {{"301", "made 301", 1}, {"302", "Pick", 2}, {"305", "made 305", 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.extension);
+        const HUDExtension* known = hud.FindHudExtension(row.extension);
+        ASSERT_NE(known, nullptr);
+        EXPECT_EQ(known->name, row.name);
+        EXPECT_EQ(known->type, row.type);
+    }
+    ASSERT_NE(Phone("301"), nullptr);
+    EXPECT_EQ(Phone("301")->displayName, "made 301");
+}
+
 // A number the exchange lists twice: a later list changes the first extension with it and keeps
 // the other, and one new in the list twice enters once, with the later name.
 TEST_F(CallManagerWatchTest, ANumberListedTwiceChangesTheFirstExtensionWithIt) {
