@@ -479,6 +479,10 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
     WriteLog("[CM] Extension list updated: %zu new, %zu renamed, %zu of another type, %zu gone",
              added, renamed, retyped, extensions.size() - kept);
     extensions.erase(extensions.begin() + static_cast<std::ptrdiff_t>(kept), extensions.end());
+    if (extensions.capacity() > extensions.size() + extensions.size() / 8) {
+        // A list that grew by tens of thousands left the room of as many again behind it.
+        extensions.shrink_to_fit();
+    }
     state_.RefreshConfigCopy();
     if (changed) {
         hud.watchListChanged = 1;
