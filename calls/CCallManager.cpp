@@ -255,6 +255,8 @@ int64_t CCallManager::HandleMessage(Message& message) {
         default:
             break;
     }
+    // Whatever the message did to the calls, the cards learn here whom the operator holds aside.
+    registration_.FollowHeldAside();
     // Whatever a handler left in the message is freed with it.
     return 0;
 }

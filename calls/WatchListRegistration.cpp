@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -770,6 +771,7 @@ int WatchListRegistration::Unregister() {
         state_.CardView().RemoveAllCards();
     }
     RemoveOwnLine();
+    heldAside_.clear();
     // Nothing is left to be made for a line that is gone.
     pendingWatch_.clear();
     nextWatch_ = 0;
@@ -783,6 +785,33 @@ int WatchListRegistration::Unregister() {
     // connection attempt as if the operator had asked for it, and stop reconnecting.
     state_.Manager().KillTimer(CallManagerState::kTimerExtList);
     return 1;
+}
+
+void WatchListRegistration::FollowHeldAside() {
+    std::vector<std::string> now = state_.Calls().HeldAsideNumbers();
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    if (now == heldAside_) {
+        return;
+    }
+    std::vector<std::string> changed;
+    std::set_symmetric_difference(now.begin(), now.end(), heldAside_.begin(), heldAside_.end(),
+                                  std::back_inserter(changed));
+    heldAside_ = std::move(now);
+    HudLine* line = FindLine(0);
+    if (line == nullptr) {
+        return;
+    }
+    for (const std::string& number : changed) {
+        WatchedPhone* phone = FindLinePhone(*line, number);
+        if (phone == nullptr) {
+            continue;
+        }
+        phone->heldAside = std::binary_search(heldAside_.begin(), heldAside_.end(), number) ? 1 : 0;
+        if (state_.HasShell() && state_.CardView().HasCard(*phone)) {
+            state_.CardView().RenderCard(*phone);
+        }
+    }
 }
 
 int WatchListRegistration::RemoveOwnLine() {

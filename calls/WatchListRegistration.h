@@ -102,6 +102,10 @@ public:
     void OnCustomStatus(Message& message);
     // The exchange's presence statuses were loaded: the own card looks its status up again.
     void OnPresenceStatusesLoaded();
+    // After each change of the calls: the phones whose calls the operator now holds aside, or
+    // no longer does, are marked and their cards laid out again. The call table is looked at
+    // once here, never by a card.
+    void FollowHeldAside();
 
 private:
     // The first list or an update; prepared: the entries already made into the exchange's
@@ -123,4 +127,6 @@ private:
     std::map<uint64_t, std::string> dialogSubscriptions_;
     std::map<uint64_t, std::string> presenceSubscriptions_;
     std::vector<std::unique_ptr<HudLine>> lines_;
+    // The numbers held aside when last looked, sorted.
+    std::vector<std::string> heldAside_;
 };

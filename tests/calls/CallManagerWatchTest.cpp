@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "calls/CallEventHeader.h"
 #include "calls/CallEvents.h"
 #include "calls/CallManagerState.h"
+#include "calls/CallRecord.h"
+#include "calls/CallTable.h"
 #include "calls/DialogListEvent.h"
 #include "calls/EventRequests.h"
 #include "calls/ExtListEvent.h"
@@ -411,6 +414,51 @@ TEST_F(CallManagerWatchTest, ACardShowsANotificationOfManyDialogsOnce) {
         EXPECT_EQ(shell_.cards.callStates.back().second, Phone(row.extension)->calls.size());
     }
     EXPECT_EQ(Phone("300")->calls.size(), 1001u);
+}
+
+// A card asked the call table, under its lock, whether its extension was held aside each time it
+// was laid out: every second for every talking card. The manager marks the phones when the calls
+// change, and only the cards whose mark changed are laid out again.
+TEST_F(CallManagerWatchTest, APartyHeldAsideIsMarkedOnItsPhoneWhenTheCallsChange) {
+    Watch("201");
+    Watch("202");
+    shell_.cards.withCards = true;
+    registration_.Register();
+    SendExtList({Entry("200", "Op"), Entry("201", "Ann"), Entry("202", "Bob")});
+    const auto setHold = [this](uint64_t id, const std::string& target, int32_t phase) {
+        CallLock call = state_.Calls().FindCallRecord(id);
+        if (!call) {
+            call = state_.Calls().CreateCallRecord(id);
+        }
+        call->kind = LegKind::Remote;
+        call->peerId = 0;
+        call->target = target;
+        call->holdPhase = phase;
+        call->holdState = HoldState::AcceptOn;
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> rendered;
+        int32_t ann;
+        int32_t bob;
+    };
+    const Row rows[] = {
+        {"Ann held aside", [&] { setHold(7, "201@pbx", 1); }, {"201"}, 1, 0},
+        {"nothing changed", [] {}, {}, 1, 0},
+        {"Bob held aside too", [&] { setHold(8, "202", 1); }, {"202"}, 1, 1},
+        {"Ann taken back", [&] { setHold(7, "201@pbx", 0); }, {"201"}, 0, 1},
+        {"Bob's call gone", [&] { state_.Calls().FindCallRecord(8).Destroy(); }, {"202"}, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        shell_.cards.rendered.clear();
+        row.change();
+        registration_.FollowHeldAside();
+        EXPECT_EQ(shell_.cards.rendered, row.rendered);
+        EXPECT_EQ(Phone("201")->heldAside, row.ann);
+        EXPECT_EQ(Phone("202")->heldAside, row.bob);
+    }
 }
 
 TEST_F(CallManagerWatchTest, SubscriptionAnswersAndWatchEvents) {
