@@ -56,10 +56,6 @@ public:
     void StatusTextChanged(const std::string& note, WatchedPhone& own) override {
         Router().StatusTextChanged(&note, &own);
     }
-    bool IsHeldAside(const WatchedPhone& phone) const override {
-        const CCallManager* manager = frame_.CallManager();
-        return manager != nullptr && manager->Calls().IsHeldAside(phone.number);
-    }
 
 private:
     MainFrameRouter& Router() { return frame_.Router(); }

@@ -263,6 +263,8 @@ int64_t CCallManager::HandleMessage(Message& message) {
         default:
             break;
     }
+    // Whatever the message did to the calls, the cards learn here whom the operator holds aside.
+    registration_.FollowHeldAside();
     // Whatever a handler left in the message is freed with it.
     return 0;
 }
@@ -288,6 +290,9 @@ void CCallManager::OnTimer(uint32_t id) {
             break;
         case kTimerReleaseExtList:
             registration_.ReleaseTakenList();
+            break;
+        case kTimerRegisterWatch:
+            registration_.RegisterPendingWatch();
             break;
         case kTimerSignOut:
         case kTimerSignOutShutdown:

@@ -193,6 +193,8 @@ public:
     // ---- state the windows and tests read; changed only by the manager's own operations ----
     // RegistrationState: 0 none, 1 waiting for the extension list, 2 extension list received.
     int32_t RegistrationState() const { return registration_.State(); }
+    // The watched extensions of the registration are still being made, a slice a turn.
+    bool IsRegisteringWatch() const { return registration_.IsRegisteringWatch(); }
     uint64_t ExtensionsExamined() const { return registration_.ExtensionsExamined(); }
     // The call the dialer's actions apply to (0: none), and the calls that can become it, oldest
     // first.

@@ -57,6 +57,8 @@ public:
         kTimerServiceCall = 7,
         // What an extension list leaves behind is freed in a turn of its own.
         kTimerReleaseExtList = 8,
+        // The watched extensions of a registration are made a slice a turn.
+        kTimerRegisterWatch = 9,
     };
     static constexpr int kErrorTextCount = 6;
 

@@ -149,20 +149,17 @@ int CallTable::CountCallsOnGuiId(int32_t guiId) const {
     return count;
 }
 
-bool CallTable::IsHeldAside(const std::string& number) const {
-    if (number.empty()) {
-        return false;
-    }
+std::vector<std::string> CallTable::HeldAsideNumbers() const {
+    std::vector<std::string> numbers;
     MutexGuard guard(mutex_);
     for (const auto& [id, record] : calls_) {
         const std::string& target = record->target;
         if (record->kind == LegKind::Remote && record->peerId == 0 && record->holdPhase == 1 &&
-            record->holdState == HoldState::AcceptOn &&
-            target.compare(0, target.find('@'), number) == 0) {
-            return true;
+            record->holdState == HoldState::AcceptOn) {
+            numbers.push_back(target.substr(0, target.find('@')));
         }
     }
-    return false;
+    return numbers;
 }
 
 size_t CallTable::CountCallRecords() const {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/ThreadMutex.h"
 #include "calls/CallRecord.h"
@@ -87,9 +88,10 @@ public:
     void DestroyAllCalls();
     int CountCallsOnGuiId(int32_t guiId) const;
     size_t CountCallRecords() const;
-    // True while the operator holds the party of that number aside: its leg is parted from the
-    // operator's and on hold, as it waits while the operator consults another party.
-    bool IsHeldAside(const std::string& number) const;
+    // The numbers of the parties the operator holds aside, in the table's order (a number
+    // may repeat): their legs are parted from the operator's and on hold, as they wait while the
+    // operator consults another party.
+    std::vector<std::string> HeldAsideNumbers() const;
 
     // The table's mutex, for code that must hold it across several finds (and for tests of the
     // locking contract, which a const table allows); records themselves come only through the

@@ -16,7 +16,7 @@ constexpr size_t kKeptSize = 1024 * 1024;
 DocumentReader::DocumentReader(size_t maxDocumentSize)
     : maxDocumentSize_(maxDocumentSize), buffer_(kInitialSize) {}
 
-std::span<char> DocumentReader::Room(size_t room) {
+void DocumentReader::LetGoOfLargeBuffer() {
     if (begin_ == end_) {
         begin_ = end_ = scan_ = 0;
         if (buffer_.size() > kKeptSize) {
@@ -24,6 +24,10 @@ std::span<char> DocumentReader::Room(size_t room) {
             std::vector<char>(kInitialSize).swap(buffer_);
         }
     }
+}
+
+std::span<char> DocumentReader::Room(size_t room) {
+    LetGoOfLargeBuffer();
     if (buffer_.size() - end_ < room && begin_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, Held());
         end_ -= begin_;
@@ -78,6 +82,9 @@ bool DocumentReader::DropOverBound() {
         begin_ = end_ - std::min(Held(), kEndSize - 1);
         scan_ = begin_;
     }
+    // The link may stay quiet for hours after a list of 50,000 extensions: the room it took is
+    // not kept until the next read.
+    LetGoOfLargeBuffer();
     return began;
 }
 

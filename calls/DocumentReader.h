@@ -29,10 +29,11 @@ public:
     void Appended(size_t count);
     // The next whole document, possibly empty; none until more text comes. The end of a document
     // being skipped is taken here and never handed out. A document stays valid until the next
-    // call of Room or Reset.
+    // call of Room, DropOverBound or Reset.
     std::optional<std::string_view> Next();
     // Once the documents of a read are taken: a document still open beyond the bound begins to be
-    // skipped (true then, once for each such document), and the text of one being skipped goes.
+    // skipped (true then, once for each such document), and the text of one being skipped goes;
+    // with no text left, a buffer a large document grew is let go.
     bool DropOverBound();
     // Forgets the text held, for a new link.
     void Reset();
@@ -43,6 +44,8 @@ public:
 
 private:
     size_t Held() const { return end_ - begin_; }
+    // With no text held, starts the buffer over, at its first size when a document grew it.
+    void LetGoOfLargeBuffer();
 
     const size_t maxDocumentSize_;
     State state_ = State::Reading;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -250,7 +251,7 @@ void WatchListRegistration::TakeExtList(int32_t lineId, const std::vector<ExtLis
     WriteLog("[CM] OnNotifyExtList: line: %d, Ext count: = %d", lineId,
              static_cast<int>(entries.size()));
     if (registrationState_ == 2) {
-        UpdateExtensionList(entries);
+        UpdateExtensionList(entries, prepared);
         return;
     }
     registrationState_ = 2;
@@ -341,7 +342,8 @@ void WatchListRegistration::TakeExtList(int32_t lineId, const std::vector<ExtLis
     }
 }
 
-void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>& entries) {
+void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>& entries,
+                                                std::vector<HUDExtension>* prepared) {
     HudLine* line = FindLine(0);
     if (line == nullptr || state_.ProfileConfig() == nullptr) {
         return;
@@ -349,6 +351,10 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
     HudConfig& hud = state_.ProfileConfig()->GetHudConfig();
     WriteLog("[CM] Update extension list. size=%d", static_cast<int>(entries.size()));
     bool changed = false;
+    // A list of 50,000 may rename every one: the log says how many, once.
+    size_t added = 0;
+    size_t renamed = 0;
+    size_t retyped = 0;
     ExtensionIndex directory(hud.hudExtensions, examined_);
     // The watch list stays as it is until the extensions no longer listed are taken out below.
     std::unordered_map<std::string, WatchExtension*> watchedByNumber;
@@ -356,12 +362,19 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
         ++examined_;
         watchedByNumber.emplace(watched.extension, &watched);
     }
+    // The prepared extensions follow the entries that enter, in their order.
+    size_t nextPrepared = 0;
     for (const ExtListEntry& entry : entries) {
         if (state_.Connection().IsDisconnecting()) {
             return;
         }
         if (entry.ext.empty()) {
             continue;
+        }
+        HUDExtension* made = nullptr;
+        if (prepared != nullptr && EntersExchangeExtensions(entry.type) &&
+            nextPrepared < prepared->size() && (*prepared)[nextPrepared].extension == entry.ext) {
+            made = &(*prepared)[nextPrepared++];
         }
         if (entry.ext == hud.username) {
             const std::string sipUser = SipUser(entry.sipAddress);
@@ -377,21 +390,25 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
         HUDExtension* known = directory.Find(entry.ext);
         if (known == nullptr) {
             if (EntersExchangeExtensions(entry.type)) {
-                directory.Append(MakeHudExtension(entry));
-                WriteLog("Adding new extension: %s", entry.ext.c_str());
+                directory.Append(made != nullptr ? std::move(*made) : MakeHudExtension(entry));
+                ++added;
             }
             continue;
         }
         bool nameChanged = false;
         bool typeChanged = false;
         if (known->display != entry.display) {
-            WriteLog("[CM] Changed DN: %s", entry.ext.c_str());
+            ++renamed;
             known->display = entry.display;
-            DecodeHtmlEntities(entry.display, known->name);
+            if (made != nullptr) {
+                known->name = std::move(made->name);
+            } else {
+                DecodeHtmlEntities(entry.display, known->name);
+            }
             nameChanged = true;
         }
         if (known->type != entry.type) {
-            WriteLog("[CM] Changed Type: %s", entry.ext.c_str());
+            ++retyped;
             known->type = entry.type;
             typeChanged = true;
         }
@@ -460,7 +477,13 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
             changed = true;
         }
     }
+    WriteLog("[CM] Extension list updated: %zu new, %zu renamed, %zu of another type, %zu gone",
+             added, renamed, retyped, extensions.size() - kept);
     extensions.erase(extensions.begin() + static_cast<std::ptrdiff_t>(kept), extensions.end());
+    if (extensions.capacity() > extensions.size() + extensions.size() / 8) {
+        // A list that grew by tens of thousands left the room of as many again behind it.
+        extensions.shrink_to_fit();
+    }
     state_.RefreshConfigCopy();
     if (changed) {
         hud.watchListChanged = 1;
@@ -537,47 +560,78 @@ int WatchListRegistration::RegisterWatchExtensions() {
         SubscribePhone(ownPhone, true);
     }
 
+    pendingWatch_.clear();
+    nextWatch_ = 0;
     if (hud.watchExtensions.empty()) {
         WriteLog("[CM] Watch extension list is empty");
     } else {
         WinProfile* profile = state_.ProfileConfig()->GetProfile();
-        CContactStore* contacts = profile ? profile->GetContactStore() : nullptr;
-        if (contacts != nullptr) {
+        if (CContactStore* contacts = profile ? profile->GetContactStore() : nullptr) {
             contacts->ClearSource(kExchangeSource);
         }
+        pendingWatch_.reserve(hud.watchExtensions.size());
         for (const WatchExtension& watched : hud.watchExtensions) {
-            if (state_.HasShell() && state_.Shell().IsClosing()) {
-                break;
+            if (watched.extension != hud.queueSipPhone) {
+                pendingWatch_.push_back(watched);
             }
-            if (watched.extension == hud.queueSipPhone) {
-                continue;
-            }
-            auto made = std::make_unique<WatchedPhone>();
-            made->number = watched.extension;
-            made->displayName = watched.GetDisplayName();
-            made->line = watched.line;
-            made->type = watched.type;
-            made->picture = watched.picture;
-            made->thumbnail = watched.thumbnail;
-            WatchedPhone* phone = made.get();
-            {
-                MutexGuard guard(line->GetMutex());
-                line->AddPhone(std::move(made));
-            }
-            if (state_.HasShell()) {
-                state_.CardView().AddCard(*phone);
-            }
-            if (contacts != nullptr) {
-                ContactFieldMap fields;
-                fields["FirstName"] = {0, phone->displayName};
-                fields["DisplayName"] = {0, phone->displayName};
-                fields["Extension:"] = {1, watched.extension};
-                fields["SIP:"] = {1, watched.sipAddress};
-                contacts->AddContact(fields, kExchangeSource);
-            }
-            SubscribePhone(*phone, watched.type == kExtUser);
         }
     }
+    state_.Manager().KillTimer(CallManagerState::kTimerRegisterWatch);
+    RegisterPendingWatch();
+    return 1;
+}
+
+void WatchListRegistration::RegisterPendingWatch() {
+    HudLine* line = FindLine(0);
+    if (line == nullptr || state_.ProfileConfig() == nullptr) {
+        pendingWatch_.clear();
+        return;
+    }
+    WinProfile* profile = state_.ProfileConfig()->GetProfile();
+    CContactStore* contacts = profile ? profile->GetContactStore() : nullptr;
+    const size_t end = std::min(pendingWatch_.size(), nextWatch_ + kRegisterSlice);
+    for (; nextWatch_ < end; ++nextWatch_) {
+        if (state_.HasShell() && state_.Shell().IsClosing()) {
+            nextWatch_ = pendingWatch_.size();
+            break;
+        }
+        const WatchExtension& watched = pendingWatch_[nextWatch_];
+        auto made = std::make_unique<WatchedPhone>();
+        made->number = watched.extension;
+        made->displayName = watched.GetDisplayName();
+        made->line = watched.line;
+        made->type = watched.type;
+        made->picture = watched.picture;
+        made->thumbnail = watched.thumbnail;
+        WatchedPhone* phone = made.get();
+        {
+            MutexGuard guard(line->GetMutex());
+            // One made meanwhile (the settings added it while the slices ran) stays.
+            if (line->FindPhone(watched.extension) != nullptr) {
+                continue;
+            }
+            line->AddPhone(std::move(made));
+        }
+        if (state_.HasShell()) {
+            state_.CardView().AddCard(*phone);
+        }
+        if (contacts != nullptr) {
+            ContactFieldMap fields;
+            fields["FirstName"] = {0, phone->displayName};
+            fields["DisplayName"] = {0, phone->displayName};
+            fields["Extension:"] = {1, watched.extension};
+            fields["SIP:"] = {1, watched.sipAddress};
+            contacts->AddContact(fields, kExchangeSource);
+        }
+        SubscribePhone(*phone, watched.type == kExtUser);
+    }
+    if (nextWatch_ < pendingWatch_.size()) {
+        state_.Manager().SetTimer(CallManagerState::kTimerRegisterWatch, 0);
+        return;
+    }
+    pendingWatch_.clear();
+    pendingWatch_.shrink_to_fit();
+    nextWatch_ = 0;
     for (CallManagerListener* listener : state_.Listeners()) {
         listener->OnRegistered();
     }
@@ -588,7 +642,6 @@ int WatchListRegistration::RegisterWatchExtensions() {
         // The thumbnail buttons follow every registration, whether or not the overlay was up.
         state_.Shell().UpdateThumbBar(true);
     }
-    return 1;
 }
 
 void WatchListRegistration::OnSubscribed(Message& message) {
@@ -718,6 +771,11 @@ int WatchListRegistration::Unregister() {
         state_.CardView().RemoveAllCards();
     }
     RemoveOwnLine();
+    heldAside_.clear();
+    // Nothing is left to be made for a line that is gone.
+    pendingWatch_.clear();
+    nextWatch_ = 0;
+    state_.Manager().KillTimer(CallManagerState::kTimerRegisterWatch);
     imHandling_ = false;
     voiceMailSubscription_ = 0;
     extListSubscription_ = 0;
@@ -727,6 +785,33 @@ int WatchListRegistration::Unregister() {
     // connection attempt as if the operator had asked for it, and stop reconnecting.
     state_.Manager().KillTimer(CallManagerState::kTimerExtList);
     return 1;
+}
+
+void WatchListRegistration::FollowHeldAside() {
+    std::vector<std::string> now = state_.Calls().HeldAsideNumbers();
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    if (now == heldAside_) {
+        return;
+    }
+    std::vector<std::string> changed;
+    std::set_symmetric_difference(now.begin(), now.end(), heldAside_.begin(), heldAside_.end(),
+                                  std::back_inserter(changed));
+    heldAside_ = std::move(now);
+    HudLine* line = FindLine(0);
+    if (line == nullptr) {
+        return;
+    }
+    for (const std::string& number : changed) {
+        WatchedPhone* phone = FindLinePhone(*line, number);
+        if (phone == nullptr) {
+            continue;
+        }
+        phone->heldAside = std::binary_search(heldAside_.begin(), heldAside_.end(), number) ? 1 : 0;
+        if (state_.HasShell() && state_.CardView().HasCard(*phone)) {
+            state_.CardView().RenderCard(*phone);
+        }
+    }
 }
 
 int WatchListRegistration::RemoveOwnLine() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calls/watch/WatchExtension.h"
 #include "protocol/DialogInfo.h"
 
 class CallManagerState;
@@ -51,8 +52,16 @@ public:
     int Register();
     // 1 when something was registered (and is now cancelled), else 0.
     int Unregister();
-    // 1, or 0 without line 0.
+    // 1, or 0 without line 0. The own phone and its card are made at once; the other watched
+    // extensions' phones, cards and subscriptions kRegisterSlice at a time, the first slice at
+    // once and each further one in a turn of its own (the manager's timer runs
+    // RegisterPendingWatch), so that a watch list of thousands never holds the window for
+    // more than a slice. The listeners hear of the registration once the last slice is made.
     int RegisterWatchExtensions();
+    void RegisterPendingWatch();
+    // Watched extensions of the registration are still to be made.
+    bool IsRegisteringWatch() const { return nextWatch_ < pendingWatch_.size(); }
+    static constexpr size_t kRegisterSlice = 100;
     // The extension list did not come in time: the link is ended as lost, and reconnected.
     void OnExtListTimeout();
     // Takes the list over and keeps it until ReleaseTakenList, which a timer of the manager runs
@@ -64,7 +73,10 @@ public:
     // An extension list on the own subscription: the first one registers the watch list, later
     // ones update it.
     void OnNotifyExtList(int32_t lineId, const std::vector<ExtListEntry>& entries);
-    void UpdateExtensionList(const std::vector<ExtListEntry>& entries);
+    // prepared: the entries made into the exchange's extensions where the list arrived
+    // (ExtListEvent), taken from; without them the entries are made here.
+    void UpdateExtensionList(const std::vector<ExtListEntry>& entries,
+                             std::vector<HUDExtension>* prepared = nullptr);
     // The exchange's answer to one of the subscriptions.
     void OnSubscribed(Message& message);
     // Subscribes the phone's dialogs and, with presence, its presence.
@@ -90,6 +102,10 @@ public:
     void OnCustomStatus(Message& message);
     // The exchange's presence statuses were loaded: the own card looks its status up again.
     void OnPresenceStatusesLoaded();
+    // After each change of the calls: the phones whose calls the operator now holds aside, or
+    // no longer does, are marked and their cards laid out again. The call table is looked at
+    // once here, never by a card.
+    void FollowHeldAside();
 
 private:
     // The first list or an update; prepared: the entries already made into the exchange's
@@ -105,7 +121,12 @@ private:
     uint64_t cdrSubscription_ = 0;
     uint64_t examined_ = 0;
     std::unique_ptr<ExtListEvent> taken_;
+    // The watched extensions still to be made, from nextWatch_ on.
+    std::vector<WatchExtension> pendingWatch_;
+    size_t nextWatch_ = 0;
     std::map<uint64_t, std::string> dialogSubscriptions_;
     std::map<uint64_t, std::string> presenceSubscriptions_;
     std::vector<std::unique_ptr<HudLine>> lines_;
+    // The numbers held aside when last looked, sorted.
+    std::vector<std::string> heldAside_;
 };

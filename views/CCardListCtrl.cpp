@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <mutex>
 
 #include "base/WriteLog.h"
@@ -56,6 +57,7 @@ int64_t CCardListCtrl::Now() const {
 
 CCardListCtrl::~CCardListCtrl() {
     // The cards go before the widget base deletes its other children.
+    byNumber_.clear();
     cards_.clear();
 }
 
@@ -81,10 +83,32 @@ int CCardListCtrl::AddCard(WatchedPhone& phone) {
     ++nextCardNumber_;
     card->Bind(&phone);
     card->InitCard();
+    byNumber_.emplace(LowerAscii(phone.number), card.get());
     cards_.push_back(std::move(card));
-    RelayoutCards();
+    const CardGrid grid = CardGrid::Compute(width(), static_cast<int>(cards_.size()));
+    if (grid.columns != grid_.columns || grid.gap != grid_.gap) {
+        RelayoutCards();
+    } else {
+        // The cards before stay where they are: only the new one is placed, so that a sign-in
+        // with thousands of cards costs each card the same.
+        grid_ = grid;
+        if (scroller_ != nullptr && scroller_->ContentHeight() != grid_.contentHeight) {
+            scroller_->SetContentHeight(grid_.contentHeight);
+            scroller_->OnSize();
+        }
+        CHalyxCard& added = *cards_.back();
+        added.setGeometry(grid_.CardRect(static_cast<int>(cards_.size()) - 1, ScrollPosition()));
+        added.setVisible(added.geometry().intersects(rect()));
+    }
     WriteLog("[WATCHLIST] AddCard: %s\n", phone.number.c_str());
     return 1;
+}
+
+void CCardListCtrl::RebuildIndex() {
+    byNumber_.clear();
+    for (const auto& card : cards_) {
+        byNumber_.emplace(LowerAscii(card->Number()), card.get());
+    }
 }
 
 void CCardListCtrl::EndDragOf(CHalyxCard& card) {
@@ -96,12 +120,8 @@ void CCardListCtrl::EndDragOf(CHalyxCard& card) {
 }
 
 CHalyxCard* CCardListCtrl::FindCard(const WatchedPhone& phone) const {
-    for (const auto& card : cards_) {
-        if (EqualsNoCase(card->Number(), phone.number)) {
-            return card.get();
-        }
-    }
-    return nullptr;
+    const auto found = byNumber_.find(LowerAscii(phone.number));
+    return found != byNumber_.end() ? found->second : nullptr;
 }
 
 int CCardListCtrl::RemoveCard(const WatchedPhone* phone) {
@@ -109,16 +129,18 @@ int CCardListCtrl::RemoveCard(const WatchedPhone* phone) {
         return 0;
     }
     WriteLog("[WATCHLIST] RemoveCard: %s\n", phone->number.c_str());
-    for (auto it = cards_.begin(); it != cards_.end(); ++it) {
-        if (EqualsNoCase((*it)->Number(), phone->number)) {
-            EndDragOf(**it);
-            (*it)->Bind(nullptr);
-            cards_.erase(it);
-            RelayoutCards();
-            return 1;
-        }
+    CHalyxCard* card = FindCard(*phone);
+    if (card == nullptr) {
+        return 0;
     }
-    return 0;
+    const auto it = std::find_if(cards_.begin(), cards_.end(),
+                                 [card](const auto& each) { return each.get() == card; });
+    EndDragOf(*card);
+    card->Bind(nullptr);
+    byNumber_.erase(LowerAscii(phone->number));
+    cards_.erase(it);
+    RelayoutCards();
+    return 1;
 }
 
 int CCardListCtrl::RemoveAllCards() {
@@ -127,6 +149,7 @@ int CCardListCtrl::RemoveAllCards() {
         card->Bind(nullptr);
     }
     cards_.clear();
+    byNumber_.clear();
     RelayoutCards();
     return 1;
 }
@@ -152,6 +175,7 @@ void CCardListCtrl::SyncCards(HudLine& line) {
             card.update();
         }
     }
+    RebuildIndex();
 }
 
 void CCardListCtrl::RecolourCards(int type, bool own) {

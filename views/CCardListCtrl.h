@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "calls/watch/QueueCallerMap.h"
@@ -112,6 +113,9 @@ protected:
 
 private:
     void BuildHighlightShadow();
+    // The cards by their numbers (ASCII case folded), the first in display order for each,
+    // so that finding a card costs the same however many there are.
+    void RebuildIndex();
     // Ends the drag of a card about to be removed.
     void EndDragOf(CHalyxCard& card);
     // Hover timer: the hovered card's picture at its natural size, while the pointer is still
@@ -123,6 +127,7 @@ private:
     std::function<void(int, bool, CHalyxCard*)> autoScroll_;
     std::function<void(const std::string&, const std::string&)> swapStore_;
     std::vector<std::unique_ptr<CHalyxCard>> cards_;
+    std::unordered_map<std::string, CHalyxCard*> byNumber_;
     // How many cards the list last logged it was drawn with.
     size_t cardsDrawn_ = 0;
     CardGrid grid_;

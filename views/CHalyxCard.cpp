@@ -89,8 +89,7 @@ CardLook CHalyxCard::Look(const QImage* glow) const {
                                        : CardBackground::Plain;
     look.statuses = env.statuses;
     look.now = list_.Now();
-    look.heldAside =
-        phone_ != nullptr && env.requests != nullptr && env.requests->IsHeldAside(*phone_);
+    look.heldAside = phone_ != nullptr && phone_->heldAside != 0;
     return look;
 }
 

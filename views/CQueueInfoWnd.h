@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,10 @@ class QWheelEvent;
 // The callers waiting in a watched queue with their waiting times, repainted every second while
 // open. One exists for all cards; a card shows it for itself. However many wait, it shows at
 // most kMostRows of them at a time, and the wheel and its scroll bar reach the others; it is as
-// wide as the callers' names need, up to kMostWidth. Only the rows in view are painted. GUI
-// thread.
+// wide as the callers' names need, up to kMostWidth. Only the rows in view are painted. A queue
+// of a thousand callers changes hundreds of times a second: each caller's name is measured and
+// fitted once, a refresh takes in only the callers that changed and repaints only their rows in
+// view, and a paint draws only what it was asked for. GUI thread.
 class CQueueInfoWnd : public CPopupInfoWnd {
     Q_OBJECT
 
@@ -41,9 +45,9 @@ public:
     // top; 1 when shown.
     int ShowCallers(QWidget* owner, const TargetHandle& notify,
                     const std::vector<QueueCaller>& callers, const QPoint& screenPoint);
-    // Takes the new callers: a pop-up with as many callers only repaints, else it keeps its
-    // top-left corner and takes the new height. The rows in view stay where they were as far as
-    // the callers reach.
+    // Takes the new callers: the rows in view that changed are repainted; a pop-up whose size
+    // the callers change keeps its top-left corner and takes the new size. The rows in view stay
+    // where they were as far as the callers reach.
     void Refresh(const std::vector<QueueCaller>& callers);
     const std::vector<QueueCaller>& Callers() const { return callers_; }
     bool IsShown() const { return IsWindowCreated() && isVisible(); }
@@ -68,11 +72,37 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The name column's width for the callers: their widest text, kept between what kWidth and
+    // What the pop-up keeps of a caller beside it: the width its text asks of the name column,
+    // and its text as last fitted into the column (for the room given).
+    struct Row {
+        int width = 0;
+        int fittedRoom = -1;
+        QString fitted;
+    };
+
+    // The rows a refresh replaced: from first (-1 when none changed), count new ones in place of
+    // as many or of another number (then the rows below moved).
+    struct Changed {
+        int first = -1;
+        int count = 0;
+    };
+    // Takes the callers over, measuring only those that differ from the ones held: the callers
+    // both lists share at their starts and ends stay.
+    Changed TakeCallers(const std::vector<QueueCaller>& callers);
+    // The width the caller's text asks of the name column, kept between what kWidth and
     // kMostWidth leave for it.
-    void MeasureNames();
+    int MeasureName(const QueueCaller& caller) const;
+    // The name column's width: the widest the callers ask for.
+    void UpdateNameWidth();
+    // The caller's text fitted into the name column.
+    const QString& FittedName(size_t row, int room, const QFontMetrics& metrics);
+    // The window's size over that work area, and how many rows it shows whole.
+    QSize FittedSize(const QRect& work, int& rows);
+    // Repaints those of count rows from row on that are in view.
+    void UpdateRows(int row, int count);
     // The width of the two columns.
     int ColumnsWidth() const;
     // The waiting times of the rows in view.
@@ -81,6 +111,10 @@ private:
 
     const Clock* clock_;
     std::vector<QueueCaller> callers_;
+    // One for each caller.
+    std::vector<Row> rows_;
+    // How many callers ask for each name-column width.
+    std::map<int, int> widths_;
     QFont headerFont_;
     QFont callerFont_;
     int nameWidth_ = 0;

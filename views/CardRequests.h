@@ -23,7 +23,4 @@ public:
     virtual void RenameCard(const std::string* name, WatchedPhone& phone) = 0;
     virtual void SetOnlineStatus(const std::string& extension, const std::string& status) = 0;
     virtual void StatusTextChanged(const std::string& note, WatchedPhone& own) = 0;
-    // Whether the operator holds the extension's call aside (he consults another party while it
-    // waits); the card says so.
-    virtual bool IsHeldAside(const WatchedPhone&) const { return false; }
 };

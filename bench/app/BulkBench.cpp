@@ -1,23 +1,27 @@
 // Large lists from the exchange, taken by the console as halyx builds it (app/Program.h), signed
 // in to the test exchange on loopback: how long the GUI thread goes without serving its events
-// while it takes each list, as a heartbeat on the GUI thread sees it (a precise 1 ms timer; its
-// longest gap is the longest stretch the window did not respond).
+// while it takes each list, as the GUI thread's probe sees it (bench/support/GuiThreadProbe.h).
 //   extension list   the first extension list of 50,000 entries (the sign-in), then the same
 //                    list again with every hundredth name changed
 //   voice mail       a mailbox of 10,000 messages, then the same list with half of them heard
+//   sign-in          5,000 and 10,000 watched extensions: from the connect to every card
+//                    subscribed and drawn, the GUI thread's longest stretch and its processor
+//                    time per card (the cost of a card must not grow with the cards there are)
+//   unwatched        an extension list of 10,000, then one of 50,000: what the console keeps
+//                    resident for each extension nobody watches
 // Goal: every piece of work the list sets off within one frame (16.7 ms) of the GUI thread's
 // processor time; the longest wait of the window (which counts other programs' turns on a busy
 // machine too) and the GUI thread's processor time for the whole list are printed beside it. The
 // exchange writes each list from a thread of the benchmark's own while the GUI thread serves the
 // console, as a real exchange would.
 #include <benchmark/benchmark.h>
-#include <time.h>
+#include <malloc.h>
 
 #include <QApplication>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,9 +29,13 @@
 #include <vector>
 
 #include "bench/support/BenchGoals.h"
+#include "bench/support/CardsExchange.h"
 #include "bench/support/DrawnFrames.h"
+#include "bench/support/GuiThreadProbe.h"
 #include "bench/support/ProgramConsole.h"
 #include "calls/CCallManager.h"
+#include "calls/watch/HudLine.h"
+#include "calls/watch/WatchedPhone.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "shell/CHalyxApp.h"
 #include "shell/CMainFrame.h"
@@ -35,6 +43,8 @@
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 #include "support/TestExchange.h"
+#include "views/CCardListCtrl.h"
+#include "views/CHalyxWatchView.h"
 #include "views/CVoiceMailList.h"
 
 namespace {
@@ -50,61 +60,9 @@ constexpr char kPassword[] = "secret";
 // Only a hang reaches this.
 constexpr auto kBound = std::chrono::seconds(120);
 
-double Ms(Clock::duration span) {
-    return std::chrono::duration<double, std::milli>(span).count();
-}
-
-double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// The GUI thread's pulse: a precise 1 ms timer that notes, between two of its turns, the longest
-// gap (what the operator waits for) and the most processor time the GUI thread spent (its
-// longest piece of work, whatever other programs took of the machine meanwhile).
-class Heartbeat {
-public:
-    Heartbeat() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Beat(); });
-    }
-    void Start() {
-        longest_ = Clock::duration::zero();
-        mostCpu_ = 0;
-        last_ = Clock::now();
-        lastCpu_ = ThreadCpuMs();
-        timer_.start();
-    }
-    // Ends the pulse, the stretch still open counted.
-    void Stop() {
-        timer_.stop();
-        Beat();
-    }
-    double LongestMs() const { return Ms(longest_); }
-    double MostCpuMs() const { return mostCpu_; }
-
-private:
-    void Beat() {
-        const Clock::time_point now = Clock::now();
-        const double cpu = ThreadCpuMs();
-        longest_ = std::max(longest_, now - last_);
-        mostCpu_ = std::max(mostCpu_, cpu - lastCpu_);
-        last_ = now;
-        lastCpu_ = cpu;
-    }
-
-    QTimer timer_;
-    Clock::time_point last_;
-    Clock::duration longest_{};
-    double lastCpu_ = 0;
-    double mostCpu_ = 0;
-};
-
 // What taking one list cost the GUI thread: its longest stretch without a turn of the event
 // loop, its longest piece of work (processor time between two turns), and its processor time
-// while the list came (the heartbeat's own turns included).
+// while the list came (the probe's own turns included).
 struct Taken {
     double longestMs = -1;
     double workMs = -1;
@@ -151,10 +109,10 @@ public:
     // list set off (the paint of what changed).
     Taken Take(const RecordedDocument& subscription, const std::string& verb, const json& list,
                const std::function<bool()>& done) {
-        Heartbeat heartbeat;
+        GuiThreadProbe probe;
         bool sent = false;
-        const double cpu = ThreadCpuMs();
-        heartbeat.Start();
+        const double cpu = GuiThreadCpuMs();
+        probe.Start();
         std::thread writer([&] {
             SendOptions options;
             options.link = subscription.link;
@@ -165,11 +123,11 @@ public:
         writer.join();
         const Clock::time_point settle = Clock::now() + std::chrono::milliseconds(200);
         ServeUntil([&] { return Clock::now() >= settle; }, kBound);
-        heartbeat.Stop();
+        probe.Stop();
         Taken result;
-        result.longestMs = heartbeat.LongestMs();
-        result.workMs = heartbeat.MostCpuMs();
-        result.cpuMs = ThreadCpuMs() - cpu;
+        result.longestMs = probe.LongestMs();
+        result.workMs = probe.MostCpuMs();
+        result.cpuMs = GuiThreadCpuMs() - cpu;
         if (!sent || !taken) {
             return {};
         }
@@ -329,6 +287,117 @@ void VoiceMailList(benchmark::State& state) {
 }
 BENCHMARK(VoiceMailList)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 
+// The process's resident memory now, in megabytes.
+double ResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// What the program's allocations hold now, in megabytes: the memory in use, not what the
+// allocator keeps aside for later.
+double HeldMegabytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The console as halyx starts it signs in watching count extensions, each with its card: from
+// the connect to every card subscribed and the window drawn.
+void SignInWatched(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        TestExchange exchange;
+        ProgramConsole console;
+        const std::vector<std::string> watched = cards_exchange::Watched(count);
+        GuiThreadProbe probe;
+        const double cpu = GuiThreadCpuMs();
+        const Clock::time_point start = Clock::now();
+        std::string error;
+        if (!console.StartWithCards(exchange, watched, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        probe.Start();
+        CCallManager& manager = *console.Frame().CallManager();
+        auto& view = dynamic_cast<CHalyxWatchView&>(console.Frame().Watch());
+        const bool signedIn = ServeUntil(
+            [&] {
+                HudLine* line = manager.FindLine(0);
+                if (manager.RegistrationState() != 2 || line == nullptr ||
+                    view.List().Cards().size() < watched.size() + 1) {
+                    return false;
+                }
+                WatchedPhone* last = manager.FindLinePhone(*line, watched.back());
+                return last != nullptr && last->dialogSubscribed != 0 &&
+                       last->presenceSubscribed != 0;
+            },
+            kBound);
+        DrawnFrames drawn(console.Frame());
+        drawn.Settle();
+        probe.Stop();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!signedIn) {
+            state.SkipWithError("the console did not sign in with every card");
+            return;
+        }
+        probe.Report(state);
+        state.counters["signin_s"] = seconds;
+        state.counters["cpu_per_card_ms"] = (GuiThreadCpuMs() - cpu) / count;
+        console.Stop();
+    }
+}
+BENCHMARK(SignInWatched)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// An extension list of 10,000, then one of 50,000: what stays resident for each of the 40,000
+// extensions nobody watches once the second list is taken and the first let go.
+void UnwatchedExtensions(benchmark::State& state) {
+    constexpr int kFirst = 10000;
+    constexpr int kSecond = 50000;
+    for (auto _ : state) {
+        const std::unique_ptr<BulkConsole> started = StartConsole(state);
+        if (!started) {
+            return;
+        }
+        BulkConsole& console = *started;
+        const std::optional<RecordedDocument> subscription = console.Subscription(6);
+        CCallManager& manager = console.Manager();
+        const std::vector<HUDExtension>& known = console.Hud().hudExtensions;
+        console.Take(*subscription, "extlistarrived", Extensions(kFirst, ""), [&] {
+            return manager.RegistrationState() == 2 && known.size() == static_cast<size_t>(kFirst);
+        });
+        const double before = ResidentMegabytes();
+        const double heldBefore = HeldMegabytes();
+        const Taken taken =
+            console.Take(*subscription, "extlistarrived", Extensions(kSecond, ""),
+                         [&] { return known.size() == static_cast<size_t>(kSecond); });
+        // The list taken is let go in slices, a turn at a time.
+        const Clock::time_point settle = Clock::now() + std::chrono::seconds(1);
+        ServeUntil([&] { return Clock::now() >= settle; }, kBound);
+        const double after = ResidentMegabytes();
+        const double heldAfter = HeldMegabytes();
+        if (taken.longestMs < 0) {
+            state.SkipWithError("the console did not take the second list");
+            return;
+        }
+        state.counters["before_MB"] = before;
+        state.counters["after_MB"] = after;
+        state.counters["bytes_per_extension"] = (after - before) * 1024 * 1024 / (kSecond - kFirst);
+        state.counters["held_bytes_per_extension"] =
+            (heldAfter - heldBefore) * 1024 * 1024 / (kSecond - kFirst);
+    }
+}
+BENCHMARK(UnwatchedExtensions)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 void PrintTaken(const FigureReporter& figures, const char* benchmark, const char* what,
                 const std::string& prefix) {
     const auto longest = figures.Counter(benchmark, prefix + "longest_ms");
@@ -351,6 +420,46 @@ const BenchGoals kGoals([](const FigureReporter& figures) {
                "again_");
     PrintTaken(figures, "VoiceMailList", "a mailbox of 10,000 voice-mail messages", "first_");
     PrintTaken(figures, "VoiceMailList", "the same mailbox, half of it heard", "heard_");
+
+    for (const char* watched : {"5000", "10000"}) {
+        const std::string name = std::string("SignInWatched/") + watched;
+        const auto longest = figures.Counter(name, "longest_ms");
+        const auto perCard = figures.Counter(name, "cpu_per_card_ms");
+        const auto seconds = figures.Counter(name, "signin_s");
+        if (longest && perCard && seconds) {
+            std::printf(
+                "sign-in with %s watched: signed in and drawn in %.2f s, the GUI thread's longest "
+                "stretch %.1f ms (its own work %.1f ms), %.3f ms of its processor time a card\n",
+                watched, *seconds, *longest, figures.Counter(name, "longest_cpu_ms").value_or(0),
+                *perCard);
+        }
+    }
+    PrintGoal("sign-in with 5,000 watched: no GUI-thread stretch over 250 ms",
+              figures.Counter("SignInWatched/5000", "longest_ms"), GoalBound::AtMost, 250,
+              "%.1f ms");
+    PrintGoal("sign-in with 5,000 watched: the GUI thread's longest piece of work within one frame",
+              figures.Counter("SignInWatched/5000", "most_cpu_ms"), GoalBound::AtMost, kFrameMs,
+              "%.1f ms");
+    PrintGoal(
+        "the cost of a card linear in the cards: a card of 10,000 costs at most 1.5x one of 5,000",
+        Ratio(figures.Counter("SignInWatched/10000", "cpu_per_card_ms"),
+              figures.Counter("SignInWatched/5000", "cpu_per_card_ms")),
+        GoalBound::AtMost, 1.5, "%.2fx");
+    const auto before = figures.Counter("UnwatchedExtensions", "before_MB");
+    const auto after = figures.Counter("UnwatchedExtensions", "after_MB");
+    if (before && after) {
+        std::printf("extension lists of 10,000 then 50,000: resident %.0f MB, then %.0f MB\n",
+                    *before, *after);
+    }
+    if (const auto resident = figures.Counter("UnwatchedExtensions", "bytes_per_extension")) {
+        std::printf(
+            "one extension nobody watches: %.0f bytes resident (what the allocator keeps of the "
+            "list's work included)\n",
+            *resident);
+    }
+    PrintGoal("one extension nobody watches holds at most 400 bytes of the console's memory",
+              figures.Counter("UnwatchedExtensions", "held_bytes_per_extension"), GoalBound::AtMost,
+              400, "%.0f bytes");
 });
 
 }  // namespace

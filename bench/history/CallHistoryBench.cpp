@@ -9,20 +9,17 @@
 //   clear 1,000,000  "Clear History" of a table of a million calls: the GUI thread's longest
 //                    stretch until the rows are gone and the file has given its space back, and
 //                    the file's size before and after
-// The GUI thread's stretches are read by a probe that runs whenever the thread returns to its
-// event loop: the time between two of its turns is a piece of work the thread did meanwhile,
-// and the thread's processor time in it is the work itself (the rest waited for the disk to
+// The GUI thread's stretches are read by its probe (bench/support/GuiThreadProbe.h): the time
+// between two of its turns is a piece of work the thread did meanwhile, and the thread's
+// processor time in it is the work itself (the rest waited for the disk to
 // confirm a write, or for other programs' turns on a busy machine). Goals: the work of every
 // stretch within one frame (16 ms of processor time), no stretch over 250 ms however it was
 // spent; 20,000 records stored within 5 s, 100,000 within 20 s.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <time.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -36,6 +33,7 @@
 #include "bench/support/BenchGoals.h"
 #include "bench/support/CardsExchange.h"
 #include "bench/support/DrawnFrames.h"
+#include "bench/support/GuiThreadProbe.h"
 #include "bench/support/ProgramConsole.h"
 #include "calls/CCallManager.h"
 #include "shell/CHalyxApp.h"
@@ -55,65 +53,6 @@ using nlohmann::json;
 constexpr int kWatched = 10;
 // Documents the exchange writes in one go; it reads the console's answers between them.
 constexpr int kDocumentsPerWrite = 5000;
-
-double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// The longest stretch of the GUI thread between two returns to its event loop, while it runs.
-class StretchProbe {
-public:
-    StretchProbe() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-    }
-    void Start() {
-        longest_ = 0;
-        longestCpu_ = 0;
-        mostCpu_ = 0;
-        over250_ = 0;
-        clock_.start();
-        lastCpu_ = ThreadCpuMs();
-        last_ = 0;
-        timer_.start(0);
-    }
-    void Stop() {
-        Tick();
-        timer_.stop();
-    }
-    double Longest() const { return longest_; }
-    double LongestCpu() const { return longestCpu_; }
-    double MostCpu() const { return mostCpu_; }
-    int Over250() const { return over250_; }
-
-private:
-    void Tick() {
-        const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
-        const double cpu = ThreadCpuMs();
-        const double stretch = now - last_;
-        if (stretch > longest_) {
-            longest_ = stretch;
-            longestCpu_ = cpu - lastCpu_;
-        }
-        mostCpu_ = std::max(mostCpu_, cpu - lastCpu_);
-        if (stretch > 250) {
-            ++over250_;
-        }
-        last_ = now;
-        lastCpu_ = cpu;
-    }
-
-    QTimer timer_;
-    QElapsedTimer clock_;
-    double last_ = 0;
-    double lastCpu_ = 0;
-    double longest_ = 0;
-    double longestCpu_ = 0;
-    double mostCpu_ = 0;
-    int over250_ = 0;
-};
 
 // The console as halyx starts it, over a throwaway profile, signed in with its cards.
 class SignedInHistory {
@@ -222,20 +161,13 @@ SignedInHistory* TheConsole(benchmark::State& state) {
     return console.get();
 }
 
-void ReportStretch(benchmark::State& state, const StretchProbe& probe) {
-    state.counters["longest_ms"] = probe.Longest();
-    state.counters["longest_cpu_ms"] = probe.LongestCpu();
-    state.counters["most_cpu_ms"] = probe.MostCpu();
-    state.counters["over_250ms"] = probe.Over250();
-}
-
 // count records in one burst, timed until every one is committed.
 void RecordBurst(benchmark::State& state, int count) {
     SignedInHistory* console = TheConsole(state);
     if (console == nullptr) {
         return;
     }
-    StretchProbe probe;
+    GuiThreadProbe probe;
     for (auto _ : state) {
         const int64_t last = console->LastRowId();
         const int64_t before = console->StoredCalls();
@@ -257,7 +189,7 @@ void RecordBurst(benchmark::State& state, int count) {
         }
         state.SetIterationTime(seconds);
         state.counters["store_s"] = seconds;
-        ReportStretch(state, probe);
+        probe.Report(state);
         state.counters["listed"] = static_cast<double>(console->Store().GetCalls().size());
     }
 }
@@ -276,7 +208,7 @@ void ClearMillion(benchmark::State& state) {
         return;
     }
     constexpr int kRows = 1000000;
-    StretchProbe probe;
+    GuiThreadProbe probe;
     for (auto _ : state) {
         {
             SQLiteDatabase writer(console->HistoryPath());
@@ -302,7 +234,7 @@ void ClearMillion(benchmark::State& state) {
         state.counters["file_before_mb"] = before / 1e6;
         state.counters["file_after_mb"] =
             static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-        ReportStretch(state, probe);
+        probe.Report(state);
     }
 }
 
@@ -325,7 +257,7 @@ void PrintStretch(const FigureReporter& figures, const char* name, const char* w
                   "(its processor time, the most)",
               figures.Counter(name, "most_cpu_ms"), GoalBound::Under, 16.0, "%.1f ms");
     PrintGoal(std::string(what) + ": no stretch of the GUI thread over 250 ms (waits included)",
-              figures.Counter(name, "over_250ms"), GoalBound::AtMost, 0, "%.0f");
+              figures.Counter(name, "stalls"), GoalBound::AtMost, 0, "%.0f");
 }
 
 const BenchGoals kGoals([](const FigureReporter& figures) {

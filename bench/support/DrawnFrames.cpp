@@ -1,5 +1,7 @@
 #include "bench/support/DrawnFrames.h"
 
+#include "bench/support/GuiThreadProbe.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -20,12 +22,6 @@
 #endif
 
 namespace {
-
-double ThreadProcessorMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // The process at the other end of the X connection, when the server is on a local socket; 0 when
 // it is not known.
@@ -185,12 +181,12 @@ void DrawnFrames::Settle() {
 
 double DrawnFrames::Measure(const std::function<void()>& change) {
     const double serverStart = serverPid_ > 0 ? MainThreadProcessorMs(serverPid_) : -1;
-    const double processorStart = ThreadProcessorMs();
+    const double processorStart = GuiThreadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     change();
     Settle();
     const auto end = std::chrono::steady_clock::now();
-    processorTimes_.push_back(ThreadProcessorMs() - processorStart);
+    processorTimes_.push_back(GuiThreadCpuMs() - processorStart);
     if (serverStart >= 0) {
         const double serverEnd = MainThreadProcessorMs(serverPid_);
         if (serverEnd >= serverStart) {

@@ -14,6 +14,16 @@
 //   scroll_max_ms, scroll_p95_ms one wheel step of the card list until the view is drawn on the
 //                               display (every frame under 16 ms)
 //   hwm_MB                      the process's resident high-water mark (under 120 MB)
+// The queue pop-up under load: a watched queue with 1,000 callers, its pop-up open as when the
+// pointer rests on the card, and 200 changes of its callers a second for 10 s (one leaves, one
+// joins, in turn), each its own event from the exchange.
+//   queue_lag_p50_ms, queue_lag_max_ms  from the exchange writing a change to the card and the
+//                               pop-up having taken it (the longest under 250 ms)
+//   queue_most_cpu_ms, queue_longest_ms  the GUI thread's longest piece of work (its processor
+//                               time; within one frame, 16 ms) and its longest stretch without a
+//                               turn of its event loop, as the GUI thread's probe sees them
+//   queue_agree                 1 when the card's queue and the pop-up show the same callers at
+//                               the end
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -25,6 +35,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -35,10 +46,12 @@
 
 #include "bench/support/BenchGoals.h"
 #include "bench/support/DrawnFrames.h"
+#include "bench/support/GuiThreadProbe.h"
 #include "calls/CCallManager.h"
 #include "calls/CardViewServices.h"
 #include "calls/DialerServices.h"
 #include "calls/ShellServices.h"
+#include "calls/watch/ExtensionType.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
 #include "platform/qt/QtMessageLoop.h"
@@ -49,6 +62,7 @@
 #include "views/CCardListCtrl.h"
 #include "views/CHalyxCard.h"
 #include "views/CHalyxWatchView.h"
+#include "views/CQueueInfoWnd.h"
 
 namespace {
 
@@ -455,6 +469,213 @@ void WatchCardsUnderLoad(benchmark::State& state) {
 }
 BENCHMARK(WatchCardsUnderLoad)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+constexpr int kQueueCallers = 1000;
+constexpr int kQueueChanges = 2000;
+constexpr char kQueue[] = "3000";
+
+// The card view as the call manager reaches it, noting for each change of the queue how long
+// after the exchange wrote it the card and its pop-up took it.
+class LaggingCardView final : public CardViewServices {
+public:
+    explicit LaggingCardView(CHalyxWatchView& view) : view_(view) {}
+
+    int AddCard(WatchedPhone& phone) override { return view_.AddCard(phone); }
+    void RemoveCard(WatchedPhone& phone) override { view_.RemoveCard(phone); }
+    void RemoveAllCards() override { view_.RemoveAllCards(); }
+    bool HasCard(const WatchedPhone& phone) const override { return view_.HasCard(phone); }
+    void SyncCards() override { view_.SyncCards(); }
+    void ModifyCard(WatchedPhone& phone) override { view_.ModifyCard(phone); }
+    void UpdateCallState(WatchedPhone& phone) override {
+        view_.UpdateCallState(phone);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (phone.number == kQueue && !written_.empty()) {
+            lags.push_back(Ms(Clock::now() - written_.front()));
+            written_.pop_front();
+        }
+    }
+    void RenderCard(WatchedPhone& phone) override { view_.RenderCard(phone); }
+    void SetPresence(WatchedPhone& phone) override { view_.SetPresence(phone); }
+    void RefreshCard(WatchedPhone& phone) override { view_.RefreshCard(phone); }
+
+    // The feeder thread: the exchange is about to write a change of the queue.
+    void Expect() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        written_.push_back(Clock::now());
+    }
+    size_t Pending() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return written_.size();
+    }
+
+    std::vector<double> lags;
+
+private:
+    CHalyxWatchView& view_;
+    std::mutex mutex_;
+    std::deque<Clock::time_point> written_;
+};
+
+json QueueCaller(int call, int dialogState) {
+    json dialog = {{"CallID", std::to_string(500000 + call)},
+                   {"CallType", 0},
+                   {"DlgState", dialogState},
+                   {"Dir", 0},
+                   {"CallState", 1},
+                   {"Remote", "\"Caller " + std::to_string(call) +
+                                  "\" <sip:" + std::to_string(60000 + call) + "@127.0.0.1>"},
+                   {"Local", std::string("sip:") + kQueue + "@127.0.0.1"}};
+    if (dialogState == 3) {
+        dialog["Event"] = 4;
+    }
+    return dialog;
+}
+
+void QueuePopupUnderLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        TestExchange exchange;
+        TestExchangeOptions options;
+        options.scenario = json::parse(R"({"users": {"200": "secret"},
+            "rules": [{"method": "subscribe", "action": "answer", "values": [true, 0]}]})");
+        if (!exchange.Start(options)) {
+            state.SkipWithError(
+                ("the test exchange did not start: " + exchange.LastError()).c_str());
+            return;
+        }
+        WinConfig config(static_cast<WinProfile*>(nullptr));
+        HudConfig& hud = config.GetHudConfig();
+        hud.username = "200";
+        hud.queueSipPhone = "200";
+        hud.password = "secret";
+        hud.serverAddress = "127.0.0.1";
+        hud.serverPort = exchange.Port();
+        hud.requestTimeout = 60;
+        WatchExtension queueEntry;
+        queueEntry.extension = kQueue;
+        queueEntry.type = kExtAcdGroup;
+        hud.watchExtensions.push_back(queueEntry);
+
+        QtMessageLoop loop;
+        std::unique_ptr<CCallManager> owned;
+        CHalyxWatchView view([&owned] { return owned ? owned->FindLine(0) : nullptr; });
+        view.resize(1200, 800);
+        CardEnvironment environment;
+        environment.config = &hud;
+        view.SetEnvironment(environment);
+        view.show();
+        LaggingCardView cards(view);
+        BenchShell shell(cards);
+        owned = std::make_unique<CCallManager>();
+        CCallManager& manager = *owned;
+        if (!manager.Create(loop, shell, config)) {
+            state.SkipWithError("the call manager was not created");
+            return;
+        }
+        manager.RefreshConfigCopy();
+        const int since = exchange.NextIndex();
+        manager.Connect();
+        if (!ServeUntil([&] { return manager.RegistrationState() == 1; }, 60)) {
+            state.SkipWithError("no sign-in");
+            return;
+        }
+        auto extList = exchange.WaitDocument({{"method", "subscribe"}}, since, 60000);
+        json queue = Extension(kQueue, "Sales queue");
+        queue["Type"] = kExtAcdGroup;
+        if (!extList ||
+            !exchange.Notify(
+                std::string(kCall) + "extlistarrived",
+                json::array({extList->id, json::array({Extension("200", "Operator"), queue})}))) {
+            state.SkipWithError("no extension list");
+            return;
+        }
+        WatchedPhone* phone = nullptr;
+        if (!ServeUntil(
+                [&] {
+                    HudLine* line = manager.FindLine(0);
+                    phone = line != nullptr ? manager.FindLinePhone(*line, kQueue) : nullptr;
+                    return phone != nullptr && phone->dialogSubscribed != 0 &&
+                           view.List().FindCard(*phone) != nullptr;
+                },
+                60)) {
+            state.SkipWithError("the queue was not subscribed");
+            return;
+        }
+        std::string dialogId;
+        for (const RecordedDocument& doc : exchange.Documents({{"method", "subscribe"}}, since)) {
+            if (doc.params.size() > 2 && doc.params[1] == 3) {
+                dialogId = doc.id;
+            }
+        }
+        json waiting = json::array();
+        for (int call = 0; call < kQueueCallers; ++call) {
+            waiting.push_back(QueueCaller(call, 4));
+        }
+        if (!exchange.Notify(std::string(kCall) + "dlgarrived", json::array({dialogId, waiting})) ||
+            !ServeUntil([&] { return phone->calls.size() == kQueueCallers; }, 60)) {
+            state.SkipWithError("the queue's callers did not arrive");
+            return;
+        }
+        // The pointer rests on the card: its pop-up opens.
+        CHalyxCard& card = *view.List().FindCard(*phone);
+        card.OnTimer(CHalyxCard::kQueueTimer);
+        CQueueInfoWnd& popup = view.List().QueuePopup();
+        if (!ServeUntil([&] { return popup.IsShown() && popup.AnimationFrame() < 0; }, 30)) {
+            state.SkipWithError("the queue pop-up did not open");
+            return;
+        }
+
+        // The feeder: a change every 5 ms, the longest waiting caller leaving and a new one
+        // joining in turn.
+        GuiThreadProbe probe;
+        probe.Start();
+        std::atomic<bool> fed{false};
+        std::atomic<int> failures{0};
+        std::thread feeder([&] {
+            const Clock::time_point start = Clock::now();
+            for (int k = 0; k < kQueueChanges; ++k) {
+                std::this_thread::sleep_until(
+                    start + std::chrono::microseconds(k * 1000000 / kEventsPerSecond));
+                const json dialog =
+                    k % 2 == 0 ? QueueCaller(k / 2, 3) : QueueCaller(kQueueCallers + k / 2, 4);
+                cards.Expect();
+                if (!exchange.Notify(std::string(kCall) + "dlgarrived",
+                                     json::array({dialogId, json::array({dialog})}))) {
+                    ++failures;
+                }
+            }
+            fed = true;
+            QMetaObject::invokeMethod(
+                qApp, [] {}, Qt::QueuedConnection);
+        });
+        const bool handled = ServeUntil([&] { return fed && cards.Pending() == 0; }, 300);
+        feeder.join();
+        // What the last changes set off is painted.
+        QApplication::processEvents();
+        probe.Stop();
+        if (!handled || failures != 0) {
+            state.SkipWithError("changes went missing");
+            return;
+        }
+        QueueCallerMap shown;
+        phone->FillQueueCallerMap(shown);
+        bool agree = popup.IsShown() && popup.Callers().size() == shown.size();
+        for (size_t i = 0; agree && i < shown.size(); ++i) {
+            agree = popup.Callers()[i].remoteParty == shown[i].remoteParty &&
+                    popup.Callers()[i].talkStart == shown[i].talkStart;
+        }
+        probe.Report(state, "queue_");
+        state.counters["queue_lag_p50_ms"] = Percentile(cards.lags, 0.5);
+        state.counters["queue_lag_max_ms"] = Percentile(cards.lags, 1.0);
+        state.counters["queue_agree"] = agree ? 1 : 0;
+
+        popup.Close();
+        manager.Disconnect(true, true);
+        ServeUntil([&] { return manager.Connection().IsDisconnected(); }, 30);
+        manager.WaitForCommands(30000);
+        manager.DestroyWindow();
+    }
+}
+BENCHMARK(QueuePopupUnderLoad)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 const BenchGoals kGoals([](const FigureReporter& figures) {
     auto figure = [&figures](const char* name) {
         return figures.Counter("WatchCardsUnderLoad", name);
@@ -472,6 +693,26 @@ const BenchGoals kGoals([](const FigureReporter& figures) {
               GoalBound::Under, 16, "%.2f ms");
     PrintGoal("resident high-water mark (VmHWM) under 120 MB", figure("hwm_MB"), GoalBound::Under,
               120, "%.0f MB");
+
+    const auto queue = [&figures](const char* name) {
+        return figures.Counter("QueuePopupUnderLoad", name);
+    };
+    if (const auto p50 = queue("queue_lag_p50_ms")) {
+        std::printf(
+            "open queue pop-up, 1,000 callers, 200 changes a second: a change taken %.2f ms "
+            "after the exchange wrote it (median); the GUI thread's longest stretch %.1f ms\n",
+            *p50, queue("queue_longest_ms").value_or(0));
+    }
+    PrintGoal("open queue pop-up under 200 changes a second: every change taken within 250 ms",
+              queue("queue_lag_max_ms"), GoalBound::Under, 250, "%.1f ms");
+    PrintGoal(
+        "open queue pop-up under 200 changes a second: the GUI thread's longest piece of work "
+        "within one frame (16 ms)",
+        queue("queue_most_cpu_ms"), GoalBound::Under, 16, "%.1f ms");
+    PrintGoal("open queue pop-up under 200 changes a second: no GUI-thread stall over 250 ms",
+              queue("queue_stalls"), GoalBound::AtMost, 0, "%.0f");
+    PrintGoal("the card and the pop-up show the same callers after the storm", queue("queue_agree"),
+              GoalBound::AtLeast, 1, "%.0f");
 });
 
 }  // namespace

@@ -184,10 +184,22 @@ std::string WatchedPhone::LookupDisplayName(const std::string& text) const {
 }
 
 void WatchedPhone::FillQueueCallerMap(QueueCallerMap& callers) const {
-    callers.clear();
+    // Filled over what it held: an open queue pop-up fills it at every change of the queue's
+    // calls, and its entries keep the room their texts had.
+    size_t count = 0;
     for (const WatchCallInfo& call : calls) {
-        if (call.state == kPhoneOffHook && call.active != 0) {
+        if (call.state != kPhoneOffHook || call.active == 0) {
+            continue;
+        }
+        if (count < callers.size()) {
+            QueueCaller& caller = callers[count];
+            caller.remoteParty = call.remoteParty;
+            caller.displayName = call.displayName;
+            caller.talkStart = call.talkStart;
+        } else {
             callers.push_back(QueueCaller{call.remoteParty, call.displayName, call.talkStart});
         }
+        ++count;
     }
+    callers.resize(count);
 }

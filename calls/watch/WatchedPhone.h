@@ -38,6 +38,9 @@ struct WatchedPhone {
     int32_t type = 0;
     int32_t ownPhone = 0;
     int32_t lineState = 0;  // PhoneState for the card
+    // The operator holds this extension's call aside (he consults another party while it
+    // waits): set by the call manager when its calls change, read by the card.
+    int32_t heldAside = 0;
     std::shared_ptr<const Picture> picture;
     std::shared_ptr<const Picture> thumbnail;
 

@@ -101,12 +101,14 @@ public:
     void UpdateCallState(WatchedPhone& phone) override {
         callStates.push_back({phone.number, phone.calls.size()});
     }
-    void RenderCard(WatchedPhone&) override {}
+    void RenderCard(WatchedPhone& phone) override { rendered.push_back(phone.number); }
     void SetPresence(WatchedPhone&) override {}
     void RefreshCard(WatchedPhone&) override {}
 
     // Every phone has a card (else none has).
     bool withCards = false;
+    // The phones whose cards were laid out anew, in order.
+    std::vector<std::string> rendered;
     // Each call state a card was asked to show: the phone's number and its calls then.
     std::vector<std::pair<std::string, size_t>> callStates;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "calls/CallEventHeader.h"
 #include "calls/CallEvents.h"
 #include "calls/CallManagerState.h"
+#include "calls/CallRecord.h"
+#include "calls/CallTable.h"
 #include "calls/DialogListEvent.h"
 #include "calls/EventRequests.h"
 #include "calls/ExtListEvent.h"
@@ -84,6 +87,16 @@ protected:
         list->entries = std::move(entries);
         Post(WM_CC_EXT_LIST, registration_.ExtListSubscription(), std::move(list));
     }
+    // The turns a registration's further slices take; how many there were.
+    int RunRegistrationTurns() {
+        int turns = 0;
+        while (owner_.Running(CallManagerState::kTimerRegisterWatch)) {
+            owner_.timers.erase(CallManagerState::kTimerRegisterWatch);
+            registration_.RegisterPendingWatch();
+            ++turns;
+        }
+        return turns;
+    }
     WatchedPhone* Phone(const std::string& ext) {
         HudLine* line = registration_.FindLine(0);
         return line ? WatchListRegistration::FindLinePhone(*line, ext) : nullptr;
@@ -121,6 +134,7 @@ TEST_F(CallManagerWatchTest, RegistersZeroOneAndManyWatchedExtensions) {
         EXPECT_EQ(registration_.State(), 1);
         EXPECT_EQ(shell_.dialer.status, "Retrieving extensions list...");
         SendExtList(entries);
+        RunRegistrationTurns();
         EXPECT_EQ(registration_.State(), 2);
         const HudConfig& hud = config_.GetHudConfig();
         EXPECT_EQ(hud.queueSipPhone, "200");
@@ -141,6 +155,45 @@ TEST_F(CallManagerWatchTest, RegistersZeroOneAndManyWatchedExtensions) {
             EXPECT_EQ(Phone("3000")->displayName, "Ext 3000");
             EXPECT_EQ(Phone("3000")->dialogAnswered, 0);
         }
+    }
+}
+
+// A sign-in watching 5,000 extensions made every phone, card and subscription in one turn and the
+// window stood still for seconds. They are made a slice a turn; the registration is told once
+// the last slice is made, and a link that ends meanwhile leaves nothing to be made.
+TEST_F(CallManagerWatchTest, AWatchListOfThousandsIsMadeASliceATurn) {
+    constexpr size_t kWatched = 1050;
+    const size_t slice = WatchListRegistration::kRegisterSlice;
+    std::vector<ExtListEntry> entries = {Entry("200", "Op")};
+    for (size_t i = 0; i < kWatched; ++i) {
+        const std::string ext = std::to_string(3000 + i);
+        entries.push_back(Entry(ext, "Ext " + ext));
+        Watch(ext);
+    }
+    shell_.cards.withCards = true;
+    for (const bool endEarly : {false, true}) {
+        SCOPED_TRACE(endEarly);
+        registration_.Unregister();
+        requests_.wire.clear();
+        shell_.thumbBar.clear();
+        registration_.Register();
+        SendExtList(entries);
+        // The own phone and the first slice at once.
+        EXPECT_EQ(requests_.Count("dlg "), slice + 1);
+        EXPECT_NE(Phone(std::to_string(3000 + slice - 1)), nullptr);
+        EXPECT_EQ(Phone(std::to_string(3000 + slice)), nullptr);
+        EXPECT_TRUE(shell_.thumbBar.empty()) << "told before the last slice";
+        if (endEarly) {
+            registration_.Unregister();
+            EXPECT_EQ(RunRegistrationTurns(), 0);
+            EXPECT_EQ(Phone(std::to_string(3000 + slice)), nullptr);
+            continue;
+        }
+        EXPECT_EQ(RunRegistrationTurns(), static_cast<int>((kWatched + slice - 1) / slice) - 1);
+        EXPECT_EQ(requests_.Count("dlg "), kWatched + 1);
+        EXPECT_EQ(requests_.Count("prs "), kWatched + 1);
+        EXPECT_NE(Phone(std::to_string(3000 + kWatched - 1)), nullptr);
+        EXPECT_EQ(shell_.thumbBar, std::vector<bool>{true});
     }
 }
 
@@ -272,6 +325,42 @@ TEST_F(CallManagerWatchTest, ListsOfManyExtensionsCostInProportionToThem) {
     EXPECT_EQ(hud.hudExtensions.back().extension, std::to_string(3000 + kExtensions + 999));
 }
 
+// A later list came made into the exchange's extensions by the network thread, and the GUI thread
+// made every entry of it again. The extensions made where the list arrived are taken as they are:
+// new ones enter as made, renamed ones take the made name, and an entry that was not made (a
+// pickup group) is still followed.
+TEST_F(CallManagerWatchTest, ALaterListTakesTheExtensionsMadeWhereItArrived) {
+    Watch("301");
+    registration_.Register();
+    SendExtList({Entry("200", "Op"), Entry("301", "A"), Entry("302", "B")});
+    const std::vector<ExtListEntry> entries = {Entry("200", "Op"), Entry("301", "A &lt;new&gt;"),
+                                               Entry("302", "Pick", 2), Entry("305", "E")};
+    auto list = std::make_unique<ExtListEvent>();
+    list->entries = entries;
+    list->extensions = MakeHudExtensions(entries);
+    // Marked, so that a name made again shows.
+    for (HUDExtension& made : *list->extensions) {
+        made.name = "made " + made.extension;
+    }
+    Post(WM_CC_EXT_LIST, registration_.ExtListSubscription(), std::move(list));
+    const HudConfig& hud = config_.GetHudConfig();
+    struct Row {
+        const char* extension;
+        const char* name;
+        int type;
+    };
+    const Row rows[] = {{"301", "made 301", 1}, {"302", "Pick", 2}, {"305", "made 305", 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.extension);
+        const HUDExtension* known = hud.FindHudExtension(row.extension);
+        ASSERT_NE(known, nullptr);
+        EXPECT_EQ(known->name, row.name);
+        EXPECT_EQ(known->type, row.type);
+    }
+    ASSERT_NE(Phone("301"), nullptr);
+    EXPECT_EQ(Phone("301")->displayName, "made 301");
+}
+
 // A number the exchange lists twice: a later list changes the first extension with it and keeps
 // the other, and one new in the list twice enters once, with the later name.
 TEST_F(CallManagerWatchTest, ANumberListedTwiceChangesTheFirstExtensionWithIt) {
@@ -325,6 +414,51 @@ TEST_F(CallManagerWatchTest, ACardShowsANotificationOfManyDialogsOnce) {
         EXPECT_EQ(shell_.cards.callStates.back().second, Phone(row.extension)->calls.size());
     }
     EXPECT_EQ(Phone("300")->calls.size(), 1001u);
+}
+
+// A card asked the call table, under its lock, whether its extension was held aside each time it
+// was laid out: every second for every talking card. The manager marks the phones when the calls
+// change, and only the cards whose mark changed are laid out again.
+TEST_F(CallManagerWatchTest, APartyHeldAsideIsMarkedOnItsPhoneWhenTheCallsChange) {
+    Watch("201");
+    Watch("202");
+    shell_.cards.withCards = true;
+    registration_.Register();
+    SendExtList({Entry("200", "Op"), Entry("201", "Ann"), Entry("202", "Bob")});
+    const auto setHold = [this](uint64_t id, const std::string& target, int32_t phase) {
+        CallLock call = state_.Calls().FindCallRecord(id);
+        if (!call) {
+            call = state_.Calls().CreateCallRecord(id);
+        }
+        call->kind = LegKind::Remote;
+        call->peerId = 0;
+        call->target = target;
+        call->holdPhase = phase;
+        call->holdState = HoldState::AcceptOn;
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> rendered;
+        int32_t ann;
+        int32_t bob;
+    };
+    const Row rows[] = {
+        {"Ann held aside", [&] { setHold(7, "201@pbx", 1); }, {"201"}, 1, 0},
+        {"nothing changed", [] {}, {}, 1, 0},
+        {"Bob held aside too", [&] { setHold(8, "202", 1); }, {"202"}, 1, 1},
+        {"Ann taken back", [&] { setHold(7, "201@pbx", 0); }, {"201"}, 0, 1},
+        {"Bob's call gone", [&] { state_.Calls().FindCallRecord(8).Destroy(); }, {"202"}, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        shell_.cards.rendered.clear();
+        row.change();
+        registration_.FollowHeldAside();
+        EXPECT_EQ(shell_.cards.rendered, row.rendered);
+        EXPECT_EQ(Phone("201")->heldAside, row.ann);
+        EXPECT_EQ(Phone("202")->heldAside, row.bob);
+    }
 }
 
 TEST_F(CallManagerWatchTest, SubscriptionAnswersAndWatchEvents) {

@@ -197,7 +197,14 @@ protected:
         EXPECT_EQ(subscribe->params.at(1), 6);
         extListId_ = subscribe->id;
         SendExtList(entries);
-        ASSERT_TRUE(Pump([&] { return manager_.RegistrationState() == 2; }));
+        // The watched extensions are made a slice a turn, on the manager's timer.
+        ASSERT_TRUE(Pump([&] {
+            if (manager_.IsRegisteringWatch()) {
+                clock_.Advance(std::chrono::milliseconds(1));
+                return false;
+            }
+            return manager_.RegistrationState() == 2;
+        }));
     }
     void SendExtList(const json& entries) {
         ASSERT_TRUE(exchange_.Notify("Services.CallProcessingService.extlistarrived",

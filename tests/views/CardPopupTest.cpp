@@ -249,6 +249,132 @@ TEST(QueueInfoWnd, NamesWidenThePopUpUpToItsMost) {
     }
 }
 
+// With 1,000 callers and 200 changes a second, every change copied, measured and repainted the
+// whole queue and the window fell seconds behind. A change costs the pop-up the callers it
+// touches: only their rows in view are painted again, and one out of sight paints nothing.
+TEST(QueueInfoWnd, ARefreshPaintsOnlyTheRowsInViewThatChanged) {
+    struct Row {
+        const char* what;
+        std::function<void(std::vector<QueueCaller>&)> change;
+        // The rows in view that must be painted, from first to last; none when first is -1.
+        int first;
+        int last;
+    };
+    const int lastInView = CQueueInfoWnd::kMostRows - 1;
+    const Row rows[] = {
+        {"a caller in view renamed", [](auto& c) { c[3].displayName = "Ann"; }, 3, 3},
+        {"two neighbours in view renamed",
+         [](auto& c) {
+             c[6].displayName = "Bob";
+             c[7].displayName = "Cy";
+         },
+         6, 7},
+        {"a caller out of sight renamed", [](auto& c) { c[500].displayName = "Dan"; }, -1, -1},
+        {"a caller in view left", [](auto& c) { c.erase(c.begin() + 5); }, 5, lastInView},
+        {"a caller joined in view",
+         [](auto& c) {
+             c.insert(c.begin() + 9, QueueCaller{"999", "", PopupNow() - 1});
+         },
+         9, lastInView},
+        {"a caller out of sight left", [](auto& c) { c.erase(c.begin() + 700); }, -1, -1},
+        {"a caller joined at the end",
+         [](auto& c) {
+             c.push_back({"998", "", PopupNow()});
+         },
+         -1, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FixedAreaPopup<CQueueInfoWnd> popup;
+        std::vector<QueueCaller> callers = Callers(1000);
+        ASSERT_EQ(popup.ShowCallers(nullptr, {}, callers, {100, 100}), 1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup, 30000));
+        // The entrance played to its end, and painted.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return popup.IsAnimated() && popup.AnimationFrame() < 0; }, 30000));
+        QApplication::processEvents();
+        const QRect geometry = popup.geometry();
+        PaintedAreas painted;
+        popup.installEventFilter(&painted);
+        row.change(callers);
+        popup.Refresh(callers);
+        QApplication::processEvents();
+        EXPECT_EQ(popup.geometry(), geometry);
+        EXPECT_EQ(popup.Callers().size(), callers.size());
+        if (row.first < 0) {
+            EXPECT_TRUE(painted.areas.empty());
+            continue;
+        }
+        ASSERT_FALSE(painted.areas.empty());
+        QRect all;
+        for (const QRect& area : painted.areas) {
+            all |= area;
+        }
+        const int top = popup.HeaderRowHeight() + row.first * popup.CallerRowHeight();
+        EXPECT_EQ(all.top(), top);
+        EXPECT_EQ(all.bottom(), top + (row.last - row.first + 1) * popup.CallerRowHeight());
+    }
+}
+
+// The pop-up takes in only the callers that changed: after a storm of joins, leaves and renames,
+// far apart and side by side, in view and out of it, it shows what a pop-up shown with the
+// callers of the end shows, pixel for pixel, and is as wide.
+TEST(QueueInfoWnd, AfterAStormThePopUpShowsWhatOneShownAnewWould) {
+    ManualClock clock;
+    clock.SetWallSeconds(PopupNow());
+    FixedAreaPopup<CQueueInfoWnd> popup;
+    popup.SetClock(clock);
+    std::vector<QueueCaller> callers = Callers(40);
+    ASSERT_EQ(popup.ShowCallers(nullptr, {}, callers, {100, 100}), 1);
+    uint32_t seed = 7;
+    const auto next = [&seed](size_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<size_t>((seed >> 8) % below);
+    };
+    const std::string names[] = {"", "Ann", "A caller with a rather long name",
+                                 std::string(120, 'W'), "Bob"};
+    for (int change = 0; change < 600; ++change) {
+        const size_t at = next(callers.size() + 1);
+        switch (next(4)) {
+            case 0:
+                callers.insert(callers.begin() + static_cast<std::ptrdiff_t>(at),
+                               QueueCaller{std::to_string(7000 + change) + "@pbx", names[next(5)],
+                                           PopupNow() - change});
+                break;
+            case 1:
+                if (callers.size() > 1 && at < callers.size()) {
+                    callers.erase(callers.begin() + static_cast<std::ptrdiff_t>(at));
+                }
+                break;
+            case 2:
+                if (at < callers.size()) {
+                    callers[at].displayName = names[next(5)];
+                }
+                break;
+            default:
+                // Two far apart in one refresh.
+                callers.front().displayName = names[next(5)];
+                callers.back().talkStart -= 1;
+                break;
+        }
+        popup.Refresh(callers);
+        if (change % 97 == 0) {
+            popup.Scroll(SB_LINEDOWN);
+        }
+    }
+    popup.Scroll(SB_TOP);
+    ASSERT_EQ(popup.Callers().size(), callers.size());
+    for (size_t i = 0; i < callers.size(); ++i) {
+        EXPECT_EQ(QueueCallerText(popup.Callers()[i]), QueueCallerText(callers[i])) << i;
+    }
+    FixedAreaPopup<CQueueInfoWnd> fresh;
+    fresh.SetClock(clock);
+    ASSERT_EQ(fresh.ShowCallers(nullptr, {}, callers, {100, 100}), 1);
+    EXPECT_EQ(popup.size(), fresh.size());
+    EXPECT_EQ(popup.ShownRows(), fresh.ShownRows());
+    EXPECT_TRUE(popup.RenderClient() == fresh.RenderClient());
+}
+
 TEST(ContactInfoWnd, ShowsThePictureFramedAndClosesWhenThePointerMovesOverIt) {
     FixedAreaPopup<CContactInfoWnd> popup;
     QImage picture(120, 80, QImage::Format_RGB32);
