@@ -298,15 +298,22 @@ TEST_F(VoiceMailPaneFixture, PlayClickDownloadsOnceAndPlaysWhenTheDownloadEnds) 
     EXPECT_EQ(1u, Sent(WM_MF_PLAY_VOICEMAIL).size());
     EXPECT_FALSE(pane.List()->Timers().IsRunning(CVoiceMailList::kTimerConfirm));
 
-    EXPECT_EQ(1, pane.OnVoiceMailDownloaded(1, true));
+    EXPECT_EQ(1, pane.OnVoiceMailDownloaded(1, true, ""));
     EXPECT_FALSE(pane.List()->MailRows().Downloading());
     ASSERT_EQ(2u, Sent(WM_MF_PLAY_VOICEMAIL).size());
     EXPECT_EQ(1, Sent(WM_MF_PLAY_VOICEMAIL)[1].message.id);
-    // A failed download only ends the animation; an unknown message changes nothing.
+    // A failed download ends the animation and says why under the list; an unknown message
+    // changes nothing.
     QTest::mouseClick(pane.List(), Qt::LeftButton, {}, Cell(2, 20));
-    EXPECT_EQ(1, pane.OnVoiceMailDownloaded(2, false));
+    EXPECT_EQ(1, pane.OnVoiceMailDownloaded(2, false, "The exchange has no file for the message"));
     EXPECT_EQ(3u, Sent(WM_MF_PLAY_VOICEMAIL).size());
-    EXPECT_EQ(0, pane.OnVoiceMailDownloaded(9, true));
+    EXPECT_FALSE(pane.List()->MailRows().Downloading());
+    const auto* notice = pane.findChild<const CLabel*>("voiceMailNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->Text().toStdString(),
+              "Voice mail not played: The exchange has no file for the message");
+    EXPECT_EQ(0, pane.OnVoiceMailDownloaded(9, true, ""));
 
     // The link drops during a download: the mark goes with the rows.
     QTest::mouseClick(pane.List(), Qt::LeftButton, {}, Cell(2, 20));
