@@ -14,6 +14,7 @@
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "panes/ContactsPaneRules.h"
+#include "platform/ManualClock.h"
 #include "platform/MessageLoop.h"
 #include "platform/Picture.h"
 #include "platform/StringTable.h"
@@ -118,6 +119,8 @@ class VoiceMailPaneFixture : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(pane.Create(mainWindow.Handle()));
+        // Today is the day of the messages: their rows show the time of day alone.
+        pane.List()->SetClock(clock);
         pane.resize(320, 300);
         pane.show();
         pane.List()->SetDialogs(
@@ -144,6 +147,7 @@ protected:
         return sent;
     }
 
+    ManualClock clock;
     MainWindowRecorder mainWindow;
     CHalyxVoiceMailWnd pane{"/nonexistent-voice-mail"};
     std::vector<std::string> questions;
