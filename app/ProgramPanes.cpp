@@ -98,6 +98,7 @@ std::unique_ptr<CConsoleWndBase> MakeHistory(CMainFrame& frame) {
     if (!pane->Create(frame.Handle())) {
         return nullptr;
     }
+    pane->List()->SetClock(frame.App().Loop().GetClock());
     return pane;
 }
 
@@ -122,6 +123,7 @@ std::unique_ptr<CConsoleWndBase> MakeVoiceMail(CMainFrame& frame) {
     if (!pane->Create(frame.Handle())) {
         return nullptr;
     }
+    pane->List()->SetClock(frame.App().Loop().GetClock());
     if (frame.CallManager() != nullptr) {
         frame.CallManager()->SetFileViews(pane.get());
     }

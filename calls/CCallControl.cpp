@@ -513,7 +513,7 @@ bool CCallControl::FileTransfer(const std::string& extension, const std::string&
 bool CCallControl::Download(
     std::unique_ptr<XmlRpcMethod> sizeRequest, uint32_t sizeWaitMs,
     const std::function<std::unique_ptr<XmlRpcMethod>(int32_t size)>& transfer,
-    const std::string& localPath, unsigned sizeShift, uint32_t leastWaitSeconds,
+    const std::string& localPath, unsigned sizeShift, uint32_t leastWaitSeconds, int64_t largest,
     TransferError& error) {
     error = TransferError::NoError;
     if (!IsReady()) {
@@ -529,9 +529,10 @@ bool CCallControl::Download(
         error = TransferError::NothingToTransfer;
         return false;
     }
-    if (!IsValidTransferSize(static_cast<int64_t>(std::min<uint64_t>(announced, INT64_MAX)))) {
-        WriteLog("[CM] The exchange announced a file of %s bytes; at most %d are taken",
-                 sized.results.first.c_str(), kMaxTransferSize);
+    const auto bound = std::min<int64_t>(largest, kMaxTransferSize);
+    if (announced > static_cast<uint64_t>(bound)) {
+        WriteLog("[CM] The exchange announced a file of %s bytes; at most %lld are taken",
+                 sized.results.first.c_str(), static_cast<long long>(bound));
         error = TransferError::TooLarge;
         return false;
     }
@@ -575,7 +576,7 @@ bool CCallControl::Download(
 }
 
 bool CCallControl::TransferVoiceMail(const std::string& extension, const std::string& localPath,
-                                     int32_t messageId, TransferError& error) {
+                                     int32_t messageId, int64_t listedSize, TransferError& error) {
     auto sizeRequest = std::make_unique<GetVoiceMailSizeMethod>();
     sizeRequest->SetParams(Utility::GenerateUniqueNumber(), extension, messageId);
     return Download(
@@ -585,7 +586,8 @@ bool CCallControl::TransferVoiceMail(const std::string& extension, const std::st
             method->SetParams(Utility::GenerateUniqueNumber(), extension, messageId, size);
             return std::unique_ptr<XmlRpcMethod>(std::move(method));
         },
-        localPath, 10, kVoiceMailLeastWaitSeconds, error);
+        localPath, 10, kVoiceMailLeastWaitSeconds,
+        listedSize > 0 ? std::min(listedSize, kMaxVoiceMailSize) : kMaxVoiceMailSize, error);
 }
 
 bool CCallControl::TransferGlobalSpeedDial(const std::string& localPath, TransferError& error) {
@@ -598,7 +600,7 @@ bool CCallControl::TransferGlobalSpeedDial(const std::string& localPath, Transfe
             method->SetParams(Utility::GenerateUniqueNumber(), 0, size);
             return std::unique_ptr<XmlRpcMethod>(std::move(method));
         },
-        localPath, 12, kFileLeastWaitSeconds, error);
+        localPath, 12, kFileLeastWaitSeconds, kMaxTransferSize, error);
 }
 
 bool CCallControl::TransferPrsList(const std::string& localPath, TransferError& error) {
@@ -611,7 +613,7 @@ bool CCallControl::TransferPrsList(const std::string& localPath, TransferError& 
             method->SetParams(Utility::GenerateUniqueNumber(), size);
             return std::unique_ptr<XmlRpcMethod>(std::move(method));
         },
-        localPath, 12, kFileLeastWaitSeconds, error);
+        localPath, 12, kFileLeastWaitSeconds, kMaxTransferSize, error);
 }
 
 // ---- posting ----

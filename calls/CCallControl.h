@@ -40,6 +40,9 @@ public:
     static constexpr uint32_t kFileInfoWaitMs = 5000;
     static constexpr uint32_t kVoiceMailLeastWaitSeconds = 10;
     static constexpr uint32_t kFileLeastWaitSeconds = 30;
+    // The largest voice message taken: over an hour of 16-bit sound at 8 kHz, which no message
+    // of a mailbox reaches.
+    static constexpr int64_t kMaxVoiceMailSize = 64 * 1024 * 1024;
 
     // targetWindow: the receiver of the call-control messages, or an empty handle for none. tag:
     // its low byte goes into every header. clock: measures every wait of the client and of the
@@ -137,9 +140,11 @@ public:
     // presence-status list, into the local file. The bytes go into a file beside it, which
     // replaces the local file only once it came whole and the exchange reported the transfer
     // complete; otherwise it is removed and a local file from before stays as it was. True when
-    // the local file was replaced.
+    // the local file was replaced. A voice message is taken only when the exchange's size answer
+    // is within listedSize, the size its mailbox list gave (0: none given), and within
+    // kMaxVoiceMailSize; otherwise nothing is downloaded and the error is TooLarge.
     bool TransferVoiceMail(const std::string& extension, const std::string& localPath,
-                           int32_t messageId, TransferError& error);
+                           int32_t messageId, int64_t listedSize, TransferError& error);
     bool TransferGlobalSpeedDial(const std::string& localPath, TransferError& error);
     bool TransferPrsList(const std::string& localPath, TransferError& error);
 
@@ -207,7 +212,7 @@ private:
     bool Download(std::unique_ptr<XmlRpcMethod> sizeRequest, uint32_t sizeWaitMs,
                   const std::function<std::unique_ptr<XmlRpcMethod>(int32_t size)>& transfer,
                   const std::string& localPath, unsigned sizeShift, uint32_t leastWaitSeconds,
-                  TransferError& error);
+                  int64_t largest, TransferError& error);
 
     // The window, or an empty handle once the call control is ending.
     TargetHandle Window() const;

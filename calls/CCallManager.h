@@ -78,6 +78,7 @@ public:
         int32_t command = 0;
         std::string text;
         int64_t number = 0;
+        int64_t size = 0;  // a download's size as listed; 0 when none was
         std::string server;
         uint16_t port = 0;
         int requestTimeout = 30;
@@ -246,7 +247,9 @@ public:
     int DownloadSpeedDialFile();
     int DownloadPresenceFile();
     int DeleteVoiceMailFile(int32_t messageId, int64_t time, uint32_t flags);
-    bool PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t flags);
+    // Plays the message's file, or downloads it first; listedSize is the size the mailbox list
+    // gave, 0 when none, which bounds the download.
+    bool PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t flags, int64_t listedSize = 0);
     void StopWave();
 
 private:
@@ -273,7 +276,8 @@ private:
     void OnConnected();
     void OnDisconnected(int32_t cause);
     void StartSignOut();
-    void StartCommand(int32_t command, const std::string& text = {}, int64_t number = 0);
+    void StartCommand(int32_t command, const std::string& text = {}, int64_t number = 0,
+                      int64_t size = 0);
     void RunCommand(CommandRecord& record);
     void CommandFinished(int32_t command);
 

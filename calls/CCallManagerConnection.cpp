@@ -260,11 +260,13 @@ bool CCallManager::WaitForCommands(uint32_t timeoutMs) const {
     return true;
 }
 
-void CCallManager::StartCommand(int32_t command, const std::string& text, int64_t number) {
+void CCallManager::StartCommand(int32_t command, const std::string& text, int64_t number,
+                                int64_t size) {
     auto record = std::make_unique<CommandRecord>();
     record->command = command;
     record->text = text;
     record->number = number;
+    record->size = size;
     // The worker gets the settings as they are now; a later change never reaches a running one.
     const HudConfig& hud = state_.ProfileConfig()->GetHudConfig();
     record->server = hud.serverAddress;

@@ -25,6 +25,32 @@ namespace {
 // Why a voice message did not play, when the player itself gives no reason.
 constexpr uint32_t kPlaybackFailedText = 4493;
 constexpr uint32_t kNoSoundPlayerText = 4494;
+// Why a voice message could not be downloaded, as the operator reads it.
+constexpr uint32_t kDownloadFailedText = 4495;
+constexpr uint32_t kDownloadTimedOutText = 4496;
+constexpr uint32_t kNothingToDownloadText = 4497;
+constexpr uint32_t kDownloadNotWrittenText = 4498;
+constexpr uint32_t kDownloadRefusedText = 4499;
+constexpr uint32_t kDownloadTooLargeText = 4500;
+
+std::string DownloadFailure(TransferError error) {
+    switch (error) {
+        case TransferError::TimedOut:
+            return strings::Load(kDownloadTimedOutText);
+        case TransferError::NothingToTransfer:
+            return strings::Load(kNothingToDownloadText);
+        case TransferError::FileError:
+            return strings::Load(kDownloadNotWrittenText);
+        case TransferError::Refused:
+        case TransferError::DownloadRefused:
+            return strings::Load(kDownloadRefusedText);
+        case TransferError::TooLarge:
+            return strings::Load(kDownloadTooLargeText);
+        case TransferError::NoError:
+            break;
+    }
+    return strings::Load(kDownloadFailedText);
+}
 
 ConnectionSettings SettingsOf(const CCallManager::CommandRecord& record) {
     ConnectionSettings settings;
@@ -95,8 +121,9 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
                 SettingsOf(record),
                 [&](CCallControl& control) {
                     TransferError error = TransferError::NoError;
-                    const bool ok = control.TransferVoiceMail(
-                        ownPhone, record.text, static_cast<int32_t>(record.number), error);
+                    const bool ok = control.TransferVoiceMail(ownPhone, record.text,
+                                                              static_cast<int32_t>(record.number),
+                                                              record.size, error);
                     // A message that did not come whole was never put in place, so the next request
                     // downloads it again instead of playing a part of it.
                     if (!ok) {
@@ -107,8 +134,12 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
                     // Signed out before the pane hears of it, as the exchange expects one link a
                     // user.
                     control.Disconnect();
-                    mainWindow.Post(WM_MF_VOICEMAIL_DOWNLOADED,
-                                    static_cast<uint64_t>(record.number), ok ? 0 : 1);
+                    // A failure carries its reason for the operator.
+                    mainWindow.Post(Message(
+                        WM_MF_VOICEMAIL_DOWNLOADED, static_cast<uint64_t>(record.number),
+                        ok ? 0 : 1, Payload(),
+                        ok ? Payload()
+                           : Payload(std::make_unique<std::string>(DownloadFailure(error)))));
                 },
                 state_.GetClock(), &workerLinks_);
             break;
@@ -276,13 +307,14 @@ int CCallManager::DeleteVoiceMailFile(int32_t messageId, int64_t time, uint32_t 
     return state_.EventRequestsSender().DeleteVoiceMail(ownPhone, {messageId}) ? 1 : 0;
 }
 
-bool CCallManager::PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t flags) {
+bool CCallManager::PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t flags,
+                                     int64_t listedSize) {
     std::string path;
     if (!VoiceMailPath(state_.ProfileConfig(), messageId, time, flags, path)) {
         return false;
     }
     if (!FileExists(path)) {
-        StartCommand(kCmdDownloadVoiceMail, path, messageId);
+        StartCommand(kCmdDownloadVoiceMail, path, messageId, listedSize);
         return true;
     }
     if ((flags & kVoiceMailFax) != 0) {

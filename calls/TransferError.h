@@ -9,7 +9,7 @@ enum class TransferError : int32_t {
     NothingToTransfer = 2,  // the exchange reported size 0
     FileError = 3,          // the local file could not be opened
     Refused = 4,            // the exchange did not take the upload
-    TooLarge = 5,           // the exchange announced a file larger than any the link takes
+    TooLarge = 5,           // the exchange announced more than the link, or the listing, allows
     DownloadRefused = 6,    // the exchange answered the download with "FAILED"
 };
 

@@ -179,6 +179,7 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
     list->SetScrollBar(listBar_);
     list->SetHistory(history_);
     list->SetMainWindow(mainWindow);
+    list->SetClock(clock_);
     if (!list->CreateList(this, kIdMessageList)) {
         return false;
     }
@@ -190,6 +191,7 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
     partyList_->SetScrollBar(partyBar_);
     partyList_->SetHistory(history_);
     partyList_->SetMainWindow(mainWindow);
+    partyList_->SetClock(clock_);
     partyList_->SetRefreshHandler([this] { RefreshLists(); });
     const bool made = partyList_->CreateList(this, kIdPartyList);
     partyList_->hide();

@@ -10,6 +10,7 @@ namespace {
 
 // "Voice mail not played: ", in the console's language; the reason follows it.
 constexpr uint32_t kNotPlayedText = 2116;
+constexpr uint32_t kDownloadFailedText = 4495;
 
 }  // namespace
 
@@ -82,12 +83,18 @@ void CHalyxVoiceMailWnd::OnVoiceMailNotPlayed(int32_t messageId, const std::stri
     }
 }
 
-int CHalyxVoiceMailWnd::OnVoiceMailDownloaded(int64_t messageId, bool succeeded) {
+int CHalyxVoiceMailWnd::OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
+                                              const std::string& failure) {
     VoiceMessage message;
     if (!list_ || !list_->FindRow(messageId, message)) {
         return 0;
     }
     list_->EndDownload();
+    if (!succeeded) {
+        OnVoiceMailNotPlayed(static_cast<int32_t>(messageId),
+                             failure.empty() ? strings::Load(kDownloadFailedText) : failure);
+        return 1;
+    }
     if (succeeded && list_->MainWindow()) {
         list_->MainWindow().Send(
             Message(WM_MF_PLAY_VOICEMAIL, 0, 0, Payload(), Payload::Borrow(message)));

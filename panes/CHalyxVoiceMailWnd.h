@@ -52,7 +52,10 @@ public:
     }
 
     // ---- VoiceMailDownloads ----
-    int OnVoiceMailDownloaded(int64_t messageId, bool succeeded) override;
+    // A failed download is told under the list as a message that did not play (the generic
+    // reason when none came).
+    int OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
+                              const std::string& failure) override;
 
     void OnMwiListArrived(const MwiInfoList& counts) override;
     void OnDisconnected(int32_t cause) override;

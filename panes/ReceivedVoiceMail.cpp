@@ -32,14 +32,12 @@ bool ReceivedVoiceMail::Apply(const VoiceMailInfoList& received, VoiceMailRows& 
     std::unordered_map<int32_t, size_t> known;
     known.reserve(messages_.size() + received.size());
     for (size_t i = 0; i < messages_.size(); ++i) {
-        ++examined_;
         known.emplace(messages_[i].msgId, i);
     }
     // The rows change once for the whole list: new rows, new states, rows that go.
     std::vector<VoiceMessage> added;
     std::unordered_map<int64_t, int32_t> states;
     for (const VoiceMailInfo& info : received) {
-        ++examined_;
         const auto [at, isNew] = known.try_emplace(info.msgId, messages_.size());
         if (isNew) {
             messages_.push_back(info);
@@ -56,12 +54,10 @@ bool ReceivedVoiceMail::Apply(const VoiceMailInfoList& received, VoiceMailRows& 
         std::unordered_set<int32_t> listed;
         listed.reserve(received.size());
         for (const VoiceMailInfo& info : received) {
-            ++examined_;
             listed.insert(info.msgId);
         }
         std::unordered_set<int64_t> gone;
         std::erase_if(messages_, [&](const VoiceMailInfo& own) {
-            ++examined_;
             if (listed.count(own.msgId) != 0) {
                 return false;
             }

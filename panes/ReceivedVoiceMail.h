@@ -20,10 +20,6 @@ public:
     bool Clear(VoiceMailRows& rows);
 
     const VoiceMailInfoList& Messages() const { return messages_; }
-    // How many messages, known or received, were looked at to match the lists by id so far:
-    // what taking lists has cost. The cost of one received message must not grow with the
-    // messages already known.
-    uint64_t Examined() const { return examined_; }
 
     // The messages waiting in the mailbox: new, old, new urgent and old urgent of every entry
     // of type 0, saturated at the largest int; a count below zero is unknown and adds nothing.
@@ -31,5 +27,4 @@ public:
 
 private:
     VoiceMailInfoList messages_;
-    uint64_t examined_ = 0;
 };

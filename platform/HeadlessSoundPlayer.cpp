@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include "platform/MessageLoop.h"
+#include "platform/WaveHeader.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ uint32_t HeadlessSoundPlayer::Play(const std::string& path, const TargetHandle& 
         return 0;
     }
     sf_close(file);
-    if (!IsWave(info.format) || info.samplerate <= 0) {
+    // A header that claims more than the file holds is refused as a real player refuses it.
+    if (!IsWave(info.format) || info.samplerate <= 0 || !WaveBytesToPlay(path)) {
         std::lock_guard lock(mutex_);
         lastError_ = "not a wave file: " + path;
         return 0;

@@ -12,8 +12,9 @@
 class MessageLoop;
 
 // A player without an audio device: it opens the file as a real player would (an unreadable
-// or non-sound file fails), "plays" it for the sound's duration measured on the loop's clock,
-// and then posts kSoundSuccessful. Tests drive it with a ManualClock.
+// or non-sound file fails, and so does a wave file whose header claims more than it holds),
+// "plays" it for the sound's duration measured on the loop's clock, and then posts
+// kSoundSuccessful. Tests drive it with a ManualClock.
 class HeadlessSoundPlayer final : public SoundPlayer {
 public:
     // The player's timers run on `loop`, which must outlive the player.

@@ -1292,8 +1292,9 @@ void CMainFrame::RefreshCard(WatchedPhone& phone) {
     cardView_->RefreshCard(phone);
 }
 
-void CMainFrame::OnVoiceMailDownloaded(int64_t messageId, bool succeeded) {
+void CMainFrame::OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
+                                       const std::string& failure) {
     if (auto* downloads = dynamic_cast<VoiceMailDownloads*>(voiceMail_)) {
-        downloads->OnVoiceMailDownloaded(messageId, succeeded);
+        downloads->OnVoiceMailDownloaded(messageId, succeeded, failure);
     }
 }

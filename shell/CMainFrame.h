@@ -278,7 +278,8 @@ public:
     void BringForward() override;
     void PostToMessenger(uint64_t messageId, int64_t lParam) override;
     void RefreshCard(WatchedPhone& phone) override;
-    void OnVoiceMailDownloaded(int64_t messageId, bool succeeded) override;
+    void OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
+                               const std::string& failure) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

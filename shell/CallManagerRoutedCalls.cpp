@@ -46,7 +46,7 @@ bool CallManagerRoutedCalls::DeleteVoiceMailFile(const VoiceMessage& message) {
 
 bool CallManagerRoutedCalls::PlayVoiceMailFile(const VoiceMessage& message) {
     return manager_.PlayVoiceMailFile(static_cast<int32_t>(message.id), message.startTime,
-                                      static_cast<uint32_t>(message.type));
+                                      static_cast<uint32_t>(message.type), message.size);
 }
 
 void CallManagerRoutedCalls::DownloadSpeedDialFile() {

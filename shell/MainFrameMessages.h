@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/Message.h"
 
@@ -48,6 +49,8 @@ inline constexpr MessageCode WM_MF_STATUS_TEXT_CHANGED = WM_APP + 0x43;
 class VoiceMailDownloads {
 public:
     virtual ~VoiceMailDownloads() = default;
-    // 1 when a row has the message (played after a success), 0 when none has.
-    virtual int OnVoiceMailDownloaded(int64_t messageId, bool succeeded) = 0;
+    // 1 when a row has the message (played after a success, its failure told to the operator),
+    // 0 when none has.
+    virtual int OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
+                                      const std::string& failure) = 0;
 };

@@ -85,7 +85,8 @@ int64_t MainFrameRouter::Route(Message& message, bool& handled) {
         return BargeIn(mode, phone);
     }
     if (code == WM_MF_VOICEMAIL_DOWNLOADED) {
-        VoiceMailDownloaded(static_cast<int64_t>(message.wParam), message.lParam);
+        VoiceMailDownloaded(static_cast<int64_t>(message.wParam), message.lParam,
+                            message.payload.Get<std::string>());
         return 0;
     }
     if (code == WM_MF_STATUS_TEXT_CHANGED) {
@@ -218,8 +219,10 @@ int64_t MainFrameRouter::BargeIn(int kind, const WatchedPhone* phone) {
     return 0;
 }
 
-void MainFrameRouter::VoiceMailDownloaded(int64_t messageId, int64_t failed) {
-    windows_.OnVoiceMailDownloaded(messageId, failed == 0);
+void MainFrameRouter::VoiceMailDownloaded(int64_t messageId, int64_t failed,
+                                          const std::string* failure) {
+    windows_.OnVoiceMailDownloaded(messageId, failed == 0,
+                                   failure != nullptr ? *failure : std::string());
 }
 
 void MainFrameRouter::StatusTextChanged(const std::string* text, WatchedPhone* own) {

@@ -33,7 +33,7 @@ public:
     int64_t PlayVoiceMail(const VoiceMessage* message);
     void LoadSpeedDial();
     int64_t BargeIn(int kind, const WatchedPhone* phone);
-    void VoiceMailDownloaded(int64_t messageId, int64_t failed);
+    void VoiceMailDownloaded(int64_t messageId, int64_t failed, const std::string* failure);
     void StatusTextChanged(const std::string* text, WatchedPhone* own);
     void ShowMessenger(uint64_t messageId, int64_t lParam);
     // Connected, and the phone pane takes calls.

@@ -33,5 +33,7 @@ public:
     virtual void PostToMessenger(uint64_t messageId, int64_t lParam) = 0;
 
     virtual void RefreshCard(WatchedPhone& phone) = 0;
-    virtual void OnVoiceMailDownloaded(int64_t messageId, bool succeeded) = 0;
+    // failure: why the download failed, as the operator reads it.
+    virtual void OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
+                                       const std::string& failure) = 0;
 };

@@ -80,12 +80,17 @@ void CCallHistoryList::FillList() {
         const int rowHeight = GetRowHeight();
         const int right = width();
         int y = 0;
+        RowTimeKinds times(Now());
         for (CallHistoryEntry* entry : entries_) {
+            times.Add(entry->record.startTime);
             entry->rect = Rect{0, y, right, y + rowHeight};
             rows.push_back({entry->record.id, entry->rect});
             y += rowHeight;
             content += rowHeight;
         }
+        // The time takes the room its texts need (a date on rows of other days).
+        FitTimeColumn(kColumnTime, times);
+        MutableColumns().FitToWidth(right);
     }
     SetRows(std::move(rows), content);
 }
@@ -129,7 +134,7 @@ void CCallHistoryList::Draw(QPainter& painter) {
                                    metrics, party.width()));
         const QRect time = cell(kColumnTime);
         painter.drawText(time, flags,
-                         metrics.elidedText(QString::fromStdString(TimeOfDayText(record.startTime)),
+                         metrics.elidedText(QString::fromStdString(RowTime(record.startTime)),
                                             Qt::ElideRight, time.width()));
         const QRect duration = cell(kColumnDuration);
         painter.drawText(duration, flags,

@@ -51,8 +51,23 @@ void CFilteredMsgHistoryList::FillList() {
     if (!FillWanted()) {
         return;
     }
+    // The time takes the room its texts need (a date on rows of other days) before the messages
+    // are wrapped in what is left.
+    RowTimeKinds times(Now());
+    if (History() != nullptr) {
+        for (const auto& entry : History()->GetPartyMessages()) {
+            times.Add(entry->record.time);
+        }
+    }
+    const int before = Columns().Width(kColumnTime);
+    FitTimeColumn(kColumnTime, times);
+    const int messageWidth =
+        Columns().Width(kColumnMessage) - (Columns().Width(kColumnTime) - before);
+    MutableColumns().SetWidth(kColumnMessage, messageWidth);
+    if (messageWidth < 0) {
+        return;
+    }
     const FontTextMeasurer measurer(RowFont());
-    const int messageWidth = Columns().Width(kColumnMessage);
     std::vector<MessageRow> rows;
     int y = 0;
     if (History() != nullptr) {
@@ -123,7 +138,7 @@ void CFilteredMsgHistoryList::Draw(QPainter& painter) {
         const QRect time(columns.Left(kColumnTime), top, columns.Width(kColumnTime),
                          row.rect.bottom - row.rect.top);
         painter.drawText(time, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         metrics.elidedText(QString::fromStdString(TimeOfDayText(record.time)),
+                         metrics.elidedText(QString::fromStdString(RowTime(record.time)),
                                             Qt::ElideRight, time.width()));
         if (!delete_.isNull()) {
             painter.drawImage(columns.Left(kColumnDelete), top, delete_);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/Clock.h"
 #include "platform/Payload.h"
 #include "resources/Resources.h"
 #include "shell/AccessibleRowList.h"
@@ -23,7 +24,8 @@ CHalyxHistoryList::CHalyxHistoryList(HistoryListColumns columns, QWidget* parent
     : QWidget(parent),
       columns_(std::move(columns)),
       timers_([this](uint32_t id) { OnTimer(id); }),
-      pointer_(pointer) {
+      pointer_(pointer),
+      clock_(&Clock::Steady()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
@@ -89,6 +91,30 @@ void CHalyxHistoryList::FitColumnToTexts(int index, std::initializer_list<const 
         width = std::max(width, TextWidth(text));
     }
     columns_.Widen(index, width + HistoryListColumns::kTextGap);
+}
+
+void CHalyxHistoryList::FitTimeColumn(int index, const RowTimeKinds& kinds) {
+    int width = TextWidth(kWidestClock);
+    for (const std::string& text : kinds.WidestTexts()) {
+        width = std::max(width, TextWidth(text));
+    }
+    columns_.SetWidth(index, width + HistoryListColumns::kTextGap);
+}
+
+void CHalyxHistoryList::SetClock(const Clock& clock) {
+    clock_ = &clock;
+}
+
+int64_t CHalyxHistoryList::Now() const {
+    return clock_->WallSeconds();
+}
+
+int64_t CHalyxHistoryList::Today() const {
+    return LocalDayOf(clock_->WallSeconds());
+}
+
+std::string CHalyxHistoryList::RowTime(int64_t seconds) const {
+    return RowTimeText(seconds, clock_->WallSeconds());
 }
 
 void CHalyxHistoryList::Reload() {

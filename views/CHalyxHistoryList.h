@@ -23,7 +23,10 @@
 #include "store/HistoryParty.h"
 #include "store/Rect.h"
 #include "views/HistoryListColumns.h"
+#include "views/HistoryTexts.h"
 #include "views/HoverPopup.h"
+
+class Clock;
 
 class QPainter;
 
@@ -120,6 +123,14 @@ public:
     bool SelectRow(std::optional<int64_t> id);
     // What the last paint put on the screen.
     QImage RenderList();
+    // The clock whose calendar time says which day is today (the system's until one is set; it
+    // must outlive the list).
+    void SetClock(const Clock& clock);
+    // What a row shows of a time, today being the clock's (RowTimeText).
+    std::string RowTime(int64_t seconds) const;
+    // Today by the clock (LocalDayOf), and the clock's time.
+    int64_t Today() const;
+    int64_t Now() const;
 
 protected:
     // pointer: where the list reads the pointer (outlives the list).
@@ -175,6 +186,9 @@ protected:
     // Widens a column to the widest of these texts in the row font and the gap after it (after
     // Create, which makes the font).
     void FitColumnToTexts(int index, std::initializer_list<const char*> widest);
+    // Sets the time column as wide as the widest texts of the kinds (as wide as "00:00:00" for
+    // none); the flexible column is the caller's to fit after it.
+    void FitTimeColumn(int index, const RowTimeKinds& kinds);
     // The handle the pop-up tells when the pointer leaves it.
     TargetHandle PopupNotifyTarget();
     // A drag fetched the text: the pop-up and the hover row go.
@@ -205,6 +219,7 @@ private:
     bool resizeMark_ = false;
     NumberedTimers timers_;
     const PointerSource& pointer_;
+    const Clock* clock_;
     HoverPopup hover_{*this, timers_, [this] { return PopupWindow(); }, [this] { ClosePopup(); },
                       pointer_};
 };

@@ -119,11 +119,15 @@ void CMessageHistoryList::FillList() {
             y += rowHeight;
         }
     }
-    // The partners' names take the room they need, as far as the messages leave it.
+    // The time takes the room its texts need (a date on rows of other days); the partners' names
+    // take the room they need, as far as the messages leave it.
+    RowTimeKinds times(Now());
     int widest = 0;
     for (const MessageRow& row : rows) {
+        times.Add(row.record.time);
         widest = std::max(widest, TextWidth(PartyText(Partner(row.record))));
     }
+    FitTimeColumn(kColumnTime, times);
     MutableColumns().ShareWithFlexible(kColumnParty, widest + HistoryListColumns::kTextGap,
                                        kPartyLeastWidth, width());
     SetMessageRows(std::move(rows), y);
@@ -181,7 +185,7 @@ void CMessageHistoryList::Draw(QPainter& painter) {
                          ShownLine(FirstLine(record.body), metrics, message.width()));
         const QRect time = cell(kColumnTime);
         painter.drawText(time, flags,
-                         metrics.elidedText(QString::fromStdString(TimeOfDayText(record.time)),
+                         metrics.elidedText(QString::fromStdString(RowTime(record.time)),
                                             Qt::ElideRight, time.width()));
     }
 }

@@ -158,17 +158,26 @@ void CVoiceMailList::resizeEvent(QResizeEvent* event) {
 
 void CVoiceMailList::FitTextColumns() {
     // With messages, the time and the duration take what their texts need and the caller keeps
-    // the rest of the row; without, they keep room for the widest texts.
-    int time = 0;
+    // the rest of the row; without, they keep room for the widest texts. The texts change only
+    // with the rows and with the day (today's times show no date), so only then are they
+    // measured again.
+    const std::pair<uint64_t, int64_t> fit{rows_.Changes(), Today()};
+    if (fit == fittedFor_) {
+        return;
+    }
+    fittedFor_ = fit;
+    RowTimeKinds times(Now());
     int duration = 0;
     DigitShapeWidths widths(*this);
     for (const auto& row : rows_.Get()) {
-        time = std::max(time, widths.Width(TimeOfDayText(row->message.startTime)));
+        times.Add(row->message.startTime);
         duration = std::max(duration, widths.Width(DurationCellText(row->message)));
     }
+    FitTimeColumn(kColumnTime, times);
     HistoryListColumns& columns = MutableColumns();
-    columns.SetWidth(kColumnTime,
-                     rows_.Get().empty() ? widestTimeColumn_ : time + HistoryListColumns::kTextGap);
+    if (rows_.Get().empty()) {
+        columns.SetWidth(kColumnTime, widestTimeColumn_);
+    }
     columns.SetWidth(kColumnDuration, rows_.Get().empty()
                                           ? widestDurationColumn_
                                           : duration + HistoryListColumns::kTextGap);
@@ -252,7 +261,7 @@ void CVoiceMailList::Draw(QPainter& painter) {
             message.state == VoiceMessage::kHeard ? kHistoryTextColour : kHistoryRedColour;
         painter.setPen(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
         painter.drawText(cell(kColumnParty), flags, PartyCellText(message));
-        text(kColumnTime, TimeOfDayText(message.startTime));
+        text(kColumnTime, RowTime(message.startTime));
         text(kColumnDuration, DurationCellText(message));
         std::string path;
         const bool pathKnown = VoiceMailLocalPath(folder_, message, path);

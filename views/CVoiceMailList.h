@@ -105,6 +105,7 @@ private:
     void Confirm();
     bool SendToMainWindow(uint32_t code, VoiceMessage& message);
     // The time and duration columns as wide as the rows' texts need (the caller gets the rest).
+    // Measured again only when the rows or the day have changed since the last fit.
     void FitTextColumns();
     // A message's duration, or a fax's size.
     static std::string DurationCellText(const VoiceMessage& message);
@@ -112,6 +113,8 @@ private:
     VoiceMailRows rows_;
     int widestTimeColumn_ = 0;
     int widestDurationColumn_ = 0;
+    // The rows' changes and the day the columns were last fitted for; none yet.
+    std::pair<uint64_t, int64_t> fittedFor_{UINT64_MAX, 0};
     std::string folder_;
     QImage play_;
     QImage stop_;

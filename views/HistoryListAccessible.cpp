@@ -60,7 +60,7 @@ public:
         }
         return HistoryRowName({CallTypeWord(record->callType),
                                SpokenText(PartyText(CallRowParty(*record))),
-                               QString::fromStdString(TimeOfDayText(record->startTime)),
+                               QString::fromStdString(calls_.RowTime(record->startTime)),
                                QString::fromStdString(FormatDuration(record->duration))});
     }
     QString RowDescription(int row) const override {
@@ -93,7 +93,7 @@ public:
         return HistoryRowName({DirectionWord(record->direction),
                                SpokenText(PartyText(CMessageHistoryList::Partner(*record))),
                                SpokenLine(body.substr(0, body.find_first_of("\r\n"))),
-                               QString::fromStdString(TimeOfDayText(record->time))});
+                               QString::fromStdString(messages_.RowTime(record->time))});
     }
     QString RowDescription(int row) const override {
         const MessageRecord* record = Record(row);
@@ -107,7 +107,6 @@ protected:
         return row >= 0 && static_cast<size_t>(row) < rows.size() ? &rows[row].record : nullptr;
     }
 
-private:
     const CMessageHistoryList& messages_;
 };
 
@@ -122,7 +121,7 @@ public:
             return {};
         }
         return HistoryRowName({DirectionWord(record->direction), SpokenLine(record->body),
-                               QString::fromStdString(TimeOfDayText(record->time))});
+                               QString::fromStdString(messages_.RowTime(record->time))});
     }
 };
 
@@ -138,7 +137,7 @@ public:
         }
         const bool fax = (message->type & VoiceMessage::kFax) != 0;
         return HistoryRowName({SpokenText(PartyText(message->caller)),
-                               QString::fromStdString(TimeOfDayText(message->startTime)),
+                               QString::fromStdString(mail_.RowTime(message->startTime)),
                                QString::fromStdString(fax ? FaxSizeText(message->size)
                                                           : FormatDuration(message->duration))});
     }

@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint32_t kTimeErrorText = 4453;
 constexpr uint32_t kJanuaryText = 4460;  // the months follow it, "Jan" to "Dec"
+constexpr uint32_t kUnknownTimeText = 4482;
 
 bool LocalTime(int64_t seconds, std::tm& local) {
     const std::time_t time = static_cast<std::time_t>(seconds);
@@ -70,6 +71,9 @@ std::string TimeOfDayText(int64_t seconds) {
 }
 
 std::string DateTimeText(int64_t seconds) {
+    if (seconds == 0) {
+        return strings::Load(kUnknownTimeText);
+    }
     std::tm local{};
     if (!LocalTime(seconds, local) || local.tm_mon < 0 || local.tm_mon > 11) {
         return strings::Load(kTimeErrorText);
@@ -83,6 +87,102 @@ std::string DateTimeText(int64_t seconds) {
         return strings::Load(kTimeErrorText);
     }
     return std::string(day) + "-" + month + "-" + time;
+}
+
+namespace {
+
+// Whether the local time of `seconds` also names another moment: the clocks went back over it.
+// Clocks change by at most two hours, so the other moment is that near.
+bool IsRepeatedLocalTime(int64_t seconds, const std::tm& local) {
+    for (const int64_t shift : {-7200, -5400, -3600, -2700, -1800, 1800, 2700, 3600, 5400, 7200}) {
+        std::tm other{};
+        if (LocalTime(seconds + shift, other) && other.tm_gmtoff != local.tm_gmtoff &&
+            other.tm_year == local.tm_year && other.tm_yday == local.tm_yday &&
+            other.tm_hour == local.tm_hour && other.tm_min == local.tm_min &&
+            other.tm_sec == local.tm_sec) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string RowTimeText(int64_t seconds, int64_t now) {
+    std::tm local{};
+    if (seconds == 0 || !LocalTime(seconds, local) || local.tm_mon < 0 || local.tm_mon > 11) {
+        return strings::Load(kUnknownTimeText);
+    }
+    const bool isToday = LocalDayOf(now) == LocalDayOf(seconds);
+    std::string text = isToday ? TimeOfDayText(seconds) : DateTimeText(seconds);
+    if (IsRepeatedLocalTime(seconds, local) && local.tm_zone != nullptr) {
+        text += std::string(" ") + local.tm_zone;
+    }
+    return text;
+}
+
+int64_t LocalDayOf(int64_t seconds) {
+    std::tm local{};
+    if (!LocalTime(seconds, local)) {
+        return -1;
+    }
+    return (static_cast<int64_t>(local.tm_year) + 1900) * 400 + local.tm_yday;
+}
+
+RowTimeKinds::RowTimeKinds(int64_t now) {
+    std::tm day{};
+    if (!LocalTime(now, day)) {
+        return;
+    }
+    day.tm_hour = 0;
+    day.tm_min = 0;
+    day.tm_sec = 0;
+    day.tm_isdst = -1;
+    std::tm next = day;
+    ++next.tm_mday;
+    const std::time_t start = std::mktime(&day);
+    const std::time_t end = std::mktime(&next);
+    if (start == static_cast<std::time_t>(-1) || end == static_cast<std::time_t>(-1)) {
+        return;
+    }
+    dayStart_ = start;
+    dayEnd_ = end;
+    // A day longer than 24 hours repeats an hour.
+    todayRepeats_ = dayEnd_ - dayStart_ > 24 * 3600;
+}
+
+void RowTimeKinds::Add(int64_t seconds) {
+    if (seconds == 0) {
+        unknown_ = true;
+    } else if (seconds >= dayStart_ && seconds < dayEnd_) {
+        today_ = true;
+    } else {
+        dated_ = true;
+    }
+}
+
+std::vector<std::string> RowTimeKinds::WidestTexts() const {
+    // Digits are all as wide as "0"; the month names and the zone's abbreviations are what vary.
+    tzset();
+    std::string zone;
+    for (const char* name : {tzname[0], tzname[1]}) {
+        if (name != nullptr && std::string(name).size() > zone.size()) {
+            zone = name;
+        }
+    }
+    std::vector<std::string> texts;
+    if (unknown_) {
+        texts.push_back(strings::Load(kUnknownTimeText));
+    }
+    if (today_) {
+        texts.push_back(todayRepeats_ ? "00:00:00 " + zone : "00:00:00");
+    }
+    if (dated_) {
+        for (uint32_t month = 0; month < 12; ++month) {
+            texts.push_back("00-" + strings::Load(kJanuaryText + month) + "-0000 00:00:00 " + zone);
+        }
+    }
+    return texts;
 }
 
 std::string FaxSizeText(int64_t bytes) {

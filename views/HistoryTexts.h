@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "store/HistoryParty.h"
 
@@ -37,9 +38,41 @@ inline constexpr const char* kWidestFaxSize = "0000.0 MB";
 // The local time of day "hh:mm:ss"; empty when the time cannot be converted.
 std::string TimeOfDayText(int64_t seconds);
 
-// The local date and time "d-Mon-yyyy hh:mm:ss" (day of month as two digits); "Time error" when
-// the time cannot be converted.
+// The local date and time "d-Mon-yyyy hh:mm:ss" (day of month as two digits); "unknown" for 0 (a
+// time the exchange sent in a form that could not be read), "Time error" when the time cannot be
+// converted.
 std::string DateTimeText(int64_t seconds);
+
+// What a list row shows of a time, seen at `now` (both in seconds since 1970): the time of day
+// "hh:mm:ss" on the local day of now, on any other day the date before it as DateTimeText writes
+// it. In the hour that a change of the clocks repeats, the zone's abbreviation follows, so that
+// the two 01:30 of the night the clocks go back read apart ("01:30:00 CEST", "01:30:00 CET"). A
+// time of 0 (a start the exchange sent in a form that could not be read) or one that cannot be
+// converted reads "unknown".
+std::string RowTimeText(int64_t seconds, int64_t now);
+// The local day of a time, as a number that differs from one day to the next (-1 when the time
+// cannot be converted): the day whose times RowTimeText writes without a date.
+int64_t LocalDayOf(int64_t seconds);
+// Which kinds of text RowTimeText writes for a list's times, seen at `now`: the time of day (with
+// the zone on a day whose clocks go back), a date and time (with room for the zone), "unknown".
+// A time column as wide as the widest texts of the kinds shows every row's time whole; finding
+// the kinds costs no conversion of each time.
+class RowTimeKinds {
+public:
+    explicit RowTimeKinds(int64_t now);
+    void Add(int64_t seconds);
+    // The widest texts of the kinds the added times need; none before a time is added.
+    std::vector<std::string> WidestTexts() const;
+
+private:
+    // Today's first second and the first of tomorrow; equal when today cannot be converted.
+    int64_t dayStart_ = 0;
+    int64_t dayEnd_ = 0;
+    bool todayRepeats_ = false;  // the clocks go back today
+    bool unknown_ = false;
+    bool today_ = false;
+    bool dated_ = false;
+};
 
 // A fax's size: "%.1f MB" above 1048576 bytes, "%.1f KB" above 1024, else "%.1f B", with a
 // point for the decimals whatever the locale.

@@ -10,23 +10,34 @@
 
 bool VoiceMailRows::Above(const std::unique_ptr<VoiceMailRow>& a,
                           const std::unique_ptr<VoiceMailRow>& b) {
-    ++comparisons_;
     return a->message.startTime > b->message.startTime;
 }
 
 void VoiceMailRows::AddRow(const VoiceMessage& message) {
+    if (Find(message.id) != nullptr) {
+        return;
+    }
     auto row = std::make_unique<VoiceMailRow>();
     row->message = message;
     // Below every row that did not start earlier, so that equal times keep their arrival order.
     const auto at = std::upper_bound(rows_.begin(), rows_.end(), row,
                                      [this](const auto& a, const auto& b) { return Above(a, b); });
     rows_.insert(at, std::move(row));
+    ++changes_;
 }
 
 void VoiceMailRows::AddRows(std::vector<VoiceMessage> messages) {
     const auto held = static_cast<std::ptrdiff_t>(rows_.size());
+    std::unordered_set<int64_t> ids;
+    ids.reserve(rows_.size() + messages.size());
+    for (const auto& row : rows_) {
+        ids.insert(row->message.id);
+    }
     rows_.reserve(rows_.size() + messages.size());
     for (VoiceMessage& message : messages) {
+        if (!ids.insert(message.id).second) {
+            continue;
+        }
         auto row = std::make_unique<VoiceMailRow>();
         row->message = std::move(message);
         rows_.push_back(std::move(row));
@@ -36,6 +47,7 @@ void VoiceMailRows::AddRows(std::vector<VoiceMessage> messages) {
     const auto above = [this](const auto& a, const auto& b) { return Above(a, b); };
     std::stable_sort(rows_.begin() + held, rows_.end(), above);
     std::inplace_merge(rows_.begin(), rows_.begin() + held, rows_.end(), above);
+    ++changes_;
 }
 
 VoiceMailRow* VoiceMailRows::Find(int64_t id) const {
@@ -57,26 +69,25 @@ bool VoiceMailRows::SetRowState(int64_t id, int32_t state) {
 }
 
 void VoiceMailRows::SetRowStates(const std::unordered_map<int64_t, int32_t>& states) {
-    std::unordered_set<int64_t> done;
     for (const auto& row : rows_) {
         const auto found = states.find(row->message.id);
-        if (found != states.end() && done.insert(found->first).second) {
+        if (found != states.end()) {
             row->message.state = found->second;
         }
     }
 }
 
 size_t VoiceMailRows::RemoveRows(const std::unordered_set<int64_t>& ids) {
-    std::unordered_set<int64_t> pending = ids;
     auto kept = rows_.begin();
     for (auto& row : rows_) {
-        if (pending.erase(row->message.id) == 0) {
+        if (ids.count(row->message.id) == 0) {
             *kept++ = std::move(row);
         }
     }
     const auto removed = static_cast<size_t>(rows_.end() - kept);
     rows_.erase(kept, rows_.end());
-    if (downloading_ && ids.count(*downloading_) != 0 && Find(*downloading_) == nullptr) {
+    changes_ += removed != 0 ? 1 : 0;
+    if (downloading_ && ids.count(*downloading_) != 0) {
         EndDownload();
     }
     return removed;
@@ -89,15 +100,14 @@ bool VoiceMailRows::RemoveRow(int64_t id) {
         return false;
     }
     rows_.erase(found);
-    // Another row may carry the same id; the marks stay while one does.
-    if (Find(id) == nullptr) {
-        ForgetMarks(id);
-    }
+    ++changes_;
+    ForgetMarks(id);
     return true;
 }
 
 void VoiceMailRows::ClearRows() {
     rows_.clear();
+    ++changes_;
     downloading_.reset();
     frame_ = 0;
     ticks_ = 0;

@@ -18,7 +18,9 @@ struct VoiceMailRow {
     int playing = 0;  // 1 while the call manager plays this message
 };
 
-// The voice-mail list's own rows, newest first, and the marks that name rows: the row whose
+// The voice-mail list's own rows, newest first, one for each message id (an id names one
+// message: a message whose id is held already is not taken again, as the exchange's lists are
+// taken), and the marks that name rows: the row whose
 // download/play click is being served and the deletion waiting for its confirmation (the list
 // base keeps the selection). Marks hold message ids, never rows, and a row that goes takes its
 // download mark along.
@@ -32,16 +34,16 @@ public:
     static constexpr int kDownloadTickLimit = 400;
 
     // A new row with a copy of the message, not playing, where its start time puts it: latest
-    // first, equal times keeping their arrival order.
+    // first, equal times keeping their arrival order. Nothing when a row has the id.
     void AddRow(const VoiceMessage& message);
-    // As AddRow for each message in turn, at the cost of sorting the new rows and merging them
-    // into the others once.
+    // As AddRow for each message in turn (the first of messages with the same id is taken), at
+    // the cost of sorting the new rows and merging them into the others once.
     void AddRows(std::vector<VoiceMessage> messages);
-    // The first row with the id takes the state; false when none has it.
+    // The row with the id takes the state; false when none has it.
     bool SetRowState(int64_t id, int32_t state);
     // As SetRowState for each id and its state, in one pass over the rows.
     void SetRowStates(const std::unordered_map<int64_t, int32_t>& states);
-    // Deletes the first row with the id; false when none has it.
+    // Deletes the row with the id; false when none has it.
     bool RemoveRow(int64_t id);
     // As RemoveRow for each id, in one pass over the rows; how many rows went.
     size_t RemoveRows(const std::unordered_set<int64_t>& ids);
@@ -49,16 +51,14 @@ public:
     // Flag 1 marks the row with the id as playing, flag 0 clears every playing mark; true when
     // a mark changed (the list repaints).
     bool SetActiveRow(int flag, int64_t id);
-    // A copy of the first row's message with the id; false when none has it.
+    // A copy of the message of the row with the id; false when none has it.
     bool FindRow(int64_t id, VoiceMessage& message) const;
     VoiceMailRow* Find(int64_t id) const;
 
     const Rows& Get() const { return rows_; }
+    // Counts the changes of which rows are held (added, removed, cleared), not of their states.
+    uint64_t Changes() const { return changes_; }
     bool Empty() const { return rows_.empty(); }
-    // How often two rows were compared to keep them in order since the rows were made: what
-    // taking messages has cost. The cost of one message must not grow with the rows already
-    // held.
-    uint64_t Comparisons() const { return comparisons_; }
 
     // ---- the download mark ----
     // Starts serving a download/play click on the row; false while another one is served.
@@ -85,7 +85,7 @@ private:
     bool Above(const std::unique_ptr<VoiceMailRow>& a, const std::unique_ptr<VoiceMailRow>& b);
 
     Rows rows_;
-    uint64_t comparisons_ = 0;
+    uint64_t changes_ = 0;
     std::optional<int64_t> downloading_;
     int frame_ = 0;
     int ticks_ = 0;

@@ -12,8 +12,11 @@
 
 class QSoundEffect;
 
-// Plays sound files on an audio output (the system's default unless another is handed in). Without
-// an output device every Play fails at once and LastError says so; a sound whose device goes or
+// Plays sound files on an audio output (the system's default unless another is handed in). A file
+// whose wave header claims more than the file holds is refused as unplayable; what plays is a
+// private copy of the checked bytes, which nothing else writes, so ending a sound never waits on
+// Qt's loader for bytes that do not come. Without an output device every Play fails at once and
+// LastError says so; a sound whose device goes or
 // fails before it ends is reported as a failure with the reason in LastError. Play and Close may be
 // called from any thread: the player itself lives on the thread that made it (the GUI thread) and
 // plays there; the end of a sound is posted to the target given to Play.
@@ -33,13 +36,31 @@ public:
     bool HasOutputDevice() const { return output_.Reported(); }
 
 private:
+    // A private copy of a sound file, removed with it.
+    class SoundCopy {
+    public:
+        explicit SoundCopy(std::string path) : path_(std::move(path)) {}
+        ~SoundCopy();
+        SoundCopy(const SoundCopy&) = delete;
+        SoundCopy& operator=(const SoundCopy&) = delete;
+        const std::string& Path() const { return path_; }
+
+    private:
+        std::string path_;
+    };
+
     struct Device {
         TargetHandle notify;
+        std::unique_ptr<SoundCopy> copy;       // outlives the effect that reads it
         std::unique_ptr<QSoundEffect> effect;  // made on the player's thread
         bool started = false;
     };
 
-    void StartOnOwnThread(uint32_t device, const std::string& path);
+    // The first `length` bytes of the file, copied aside with the RIFF size fitted to them; none
+    // when the copy cannot be made.
+    static std::unique_ptr<SoundCopy> CopyAside(const std::string& path, uint64_t length);
+
+    void StartOnOwnThread(uint32_t device, const std::string& path, const std::string& copy);
     // Ends a device whose sound cannot be played, with the reason.
     void Fail(uint32_t device, const std::string& reason);
     void OnPlayingChanged(uint32_t device);

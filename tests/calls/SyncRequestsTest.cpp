@@ -148,7 +148,7 @@ TEST_F(SyncRequestsTest, VoiceMailDownload) {
     const fs::path target = folder_ / "vm-7.wav";
     TransferError error = TransferError::Refused;
     const int since = exchange_.NextIndex();
-    EXPECT_TRUE(control_->TransferVoiceMail("200", target.string(), 7, error));
+    EXPECT_TRUE(control_->TransferVoiceMail("200", target.string(), 7, 0, error));
     EXPECT_EQ(error, TransferError::NoError);
     EXPECT_EQ(ReadFile(target), Generated(3000));
     auto size = exchange_.WaitDocument({{"method", "getvoicemailsize"}}, since);
@@ -160,38 +160,75 @@ TEST_F(SyncRequestsTest, VoiceMailDownload) {
     EXPECT_EQ(transfer->params[3], 3000);
 }
 
+// The size answer is held against the size the mailbox list gave and against the largest voice
+// message taken: over either, nothing is asked for and no file is made.
+TEST_F(SyncRequestsTest, AVoiceMessageIsTakenOnlyWithinItsListedSize) {
+    struct Row {
+        const char* name;
+        int64_t listed;
+        int64_t announced;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"as listed", 3000, 3000, true},
+        {"smaller than listed", 5000, 3000, true},
+        {"none listed", 0, 3000, true},
+        {"a byte over the listing", 2999, 3000, false},
+        {"200,000,000 for a listing of 48,044", 48044, 200'000'000, false},
+        {"none listed, over the largest message", 0, CCallControl::kMaxVoiceMailSize + 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string files = R"({"files": {"voicemail": {"size": 3000, "announce": )" +
+                                  std::to_string(row.announced) + "}}}";
+        ASSERT_TRUE(exchange_.Configure(Json(files.c_str())));
+        const fs::path target = folder_ / "vm.wav";
+        fs::remove(target);
+        TransferError error = TransferError::NoError;
+        const int since = exchange_.NextIndex();
+        EXPECT_EQ(control_->TransferVoiceMail("200", target.string(), 7, row.listed, error),
+                  row.taken);
+        EXPECT_EQ(fs::exists(target), row.taken);
+        EXPECT_EQ(error, row.taken ? TransferError::NoError : TransferError::TooLarge);
+        EXPECT_EQ(exchange_.Documents({{"method", "transfervoicemail"}}, since).empty(),
+                  !row.taken);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()),
+                  row.taken ? 1 : 0);
+    }
+}
+
 TEST_F(SyncRequestsTest, VoiceMailDownloadFailures) {
     const fs::path target = folder_ / "vm.wav";
     TransferError error = TransferError::NoError;
 
     // Nothing to fetch: no local file is made.
     ASSERT_TRUE(exchange_.Configure(Json(R"({"files": {"voicemail": ""}})")));
-    EXPECT_FALSE(control_->TransferVoiceMail("200", target.string(), 1, error));
+    EXPECT_FALSE(control_->TransferVoiceMail("200", target.string(), 1, 0, error));
     EXPECT_EQ(error, TransferError::NothingToTransfer);
     EXPECT_FALSE(fs::exists(target));
 
     // The exchange reports failure: refused, and the bytes are not put in place.
     ASSERT_TRUE(exchange_.Configure(
         Json(R"({"files": {"voicemail": {"size": 100}}, "download": {"result": false}})")));
-    EXPECT_FALSE(control_->TransferVoiceMail("200", target.string(), 1, error));
+    EXPECT_FALSE(control_->TransferVoiceMail("200", target.string(), 1, 0, error));
     EXPECT_EQ(error, TransferError::DownloadRefused);
     EXPECT_FALSE(fs::exists(target));
 
     // Refused at its start, nothing moved: however the exchange answers, nothing is put in place.
     ASSERT_TRUE(exchange_.Configure(Json(R"({"download": {"start": "NO", "result": true}})")));
-    EXPECT_FALSE(control_->TransferVoiceMail("200", target.string(), 1, error));
+    EXPECT_FALSE(control_->TransferVoiceMail("200", target.string(), 1, 0, error));
     EXPECT_FALSE(fs::exists(target));
 
     ASSERT_TRUE(exchange_.Configure(Json(R"({"download": {"start": "OK", "result": null}})")));
     EXPECT_FALSE(
-        control_->TransferVoiceMail("200", (folder_ / "no/such/dir.wav").string(), 1, error));
+        control_->TransferVoiceMail("200", (folder_ / "no/such/dir.wav").string(), 1, 0, error));
     EXPECT_EQ(error, TransferError::FileError);
 
     // No size answer within 10 s.
     ASSERT_TRUE(exchange_.Configure(
         Json(R"({"rules": [{"method": "getvoicemailsize", "action": "silent"}]})")));
     EXPECT_FALSE(
-        RunOutWait([&] { return control_->TransferVoiceMail("200", target.string(), 1, error); },
+        RunOutWait([&] { return control_->TransferVoiceMail("200", target.string(), 1, 0, error); },
                    std::chrono::seconds(1)));
     EXPECT_EQ(error, TransferError::TimedOut);
 }
@@ -206,7 +243,7 @@ TEST_F(SyncRequestsTest, AnswerAfterTheCallerGaveUpIsDropped) {
     TransferError error = TransferError::NoError;
     const int since = exchange_.NextIndex();
     auto result = std::async(std::launch::async, [&] {
-        return control_->TransferVoiceMail("200", target.string(), 1, error);
+        return control_->TransferVoiceMail("200", target.string(), 1, 0, error);
     });
     ASSERT_TRUE(exchange_.WaitDocument({{"method", "getvoicemailsize"}}, since));
     // The size wait is 10 s, the request's own time-out 20 s: the answer still finds its entry.
@@ -246,7 +283,7 @@ TEST_F(SyncRequestsTest, DownloadWaitGrowsWithTheSize) {
         TransferError error = TransferError::NoError;
         const int since = exchange_.NextIndex();
         auto result = std::async(std::launch::async, [&] {
-            return control_->TransferVoiceMail("200", target.string(), 1, error);
+            return control_->TransferVoiceMail("200", target.string(), 1, 0, error);
         });
         ASSERT_TRUE(exchange_.WaitDocument({{"method", "transfervoicemail"}}, since));
         // The exchange never answers: only the wait ends the transfer, and not before its time.
@@ -423,7 +460,7 @@ TEST_F(SyncRequestsTest, NothingIsSentWithoutASignedInLink) {
     const int since = exchange_.NextIndex();
     EXPECT_FALSE(control_->GetFiles("200", files, error));
     EXPECT_FALSE(control_->FileTransfer("200", "/etc/hostname", error));
-    EXPECT_FALSE(control_->TransferVoiceMail("200", (folder_ / "x").string(), 1, error));
+    EXPECT_FALSE(control_->TransferVoiceMail("200", (folder_ / "x").string(), 1, 0, error));
     EXPECT_FALSE(control_->TransferGlobalSpeedDial((folder_ / "y").string(), error));
     EXPECT_FALSE(control_->TransferPrsList((folder_ / "z").string(), error));
     EXPECT_FALSE(control_->DeleteVoiceMail("200", {1, 2}));

@@ -14,6 +14,7 @@
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "panes/ContactsPaneRules.h"
+#include "platform/ManualClock.h"
 #include "platform/MessageLoop.h"
 #include "platform/Picture.h"
 #include "platform/StringTable.h"
@@ -118,6 +119,8 @@ class VoiceMailPaneFixture : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(pane.Create(mainWindow.Handle()));
+        // Today is the day of the messages: their rows show the time of day alone.
+        pane.List()->SetClock(clock);
         pane.resize(320, 300);
         pane.show();
         pane.List()->SetDialogs(
@@ -144,6 +147,7 @@ protected:
         return sent;
     }
 
+    ManualClock clock;
     MainWindowRecorder mainWindow;
     CHalyxVoiceMailWnd pane{"/nonexistent-voice-mail"};
     std::vector<std::string> questions;
@@ -298,15 +302,22 @@ TEST_F(VoiceMailPaneFixture, PlayClickDownloadsOnceAndPlaysWhenTheDownloadEnds) 
     EXPECT_EQ(1u, Sent(WM_MF_PLAY_VOICEMAIL).size());
     EXPECT_FALSE(pane.List()->Timers().IsRunning(CVoiceMailList::kTimerConfirm));
 
-    EXPECT_EQ(1, pane.OnVoiceMailDownloaded(1, true));
+    EXPECT_EQ(1, pane.OnVoiceMailDownloaded(1, true, ""));
     EXPECT_FALSE(pane.List()->MailRows().Downloading());
     ASSERT_EQ(2u, Sent(WM_MF_PLAY_VOICEMAIL).size());
     EXPECT_EQ(1, Sent(WM_MF_PLAY_VOICEMAIL)[1].message.id);
-    // A failed download only ends the animation; an unknown message changes nothing.
+    // A failed download ends the animation and says why under the list; an unknown message
+    // changes nothing.
     QTest::mouseClick(pane.List(), Qt::LeftButton, {}, Cell(2, 20));
-    EXPECT_EQ(1, pane.OnVoiceMailDownloaded(2, false));
+    EXPECT_EQ(1, pane.OnVoiceMailDownloaded(2, false, "The exchange has no file for the message"));
     EXPECT_EQ(3u, Sent(WM_MF_PLAY_VOICEMAIL).size());
-    EXPECT_EQ(0, pane.OnVoiceMailDownloaded(9, true));
+    EXPECT_FALSE(pane.List()->MailRows().Downloading());
+    const auto* notice = pane.findChild<const CLabel*>("voiceMailNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->Text().toStdString(),
+              "Voice mail not played: The exchange has no file for the message");
+    EXPECT_EQ(0, pane.OnVoiceMailDownloaded(9, true, ""));
 
     // The link drops during a download: the mark goes with the rows.
     QTest::mouseClick(pane.List(), Qt::LeftButton, {}, Cell(2, 20));

@@ -96,8 +96,10 @@ TEST(VoiceMailAgainstExchange, PlayClickDownloadsThenPlays) {
                                                  static_cast<uint32_t>(voiceMail->type));
             }
             if (message.code == WM_MF_VOICEMAIL_DOWNLOADED) {
+                const std::string* failure = message.payload.Get<std::string>();
                 return pane.OnVoiceMailDownloaded(static_cast<int64_t>(message.wParam),
-                                                  message.lParam == 0);
+                                                  message.lParam == 0,
+                                                  failure != nullptr ? *failure : std::string());
             }
             return 0;
         });

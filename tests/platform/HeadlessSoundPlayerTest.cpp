@@ -14,6 +14,7 @@
 #include "platform/ManualClock.h"
 #include "platform/MessageTarget.h"
 #include "support/TempDir.h"
+#include "support/WaveBytes.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -129,7 +130,11 @@ TEST(HeadlessSoundPlayerTest, FilesAWaveDeviceCannotOpenAreRefused) {
     ASSERT_NE(file, nullptr);
     sf_close(file);
 
-    for (const std::string& path : {dir.path + "/missing.wav", text, au}) {
+    // A message whose header promises 100,000,000 bytes of sound and that holds 400.
+    const std::string lying = dir.path + "/lying.wav";
+    std::ofstream(lying, std::ios::binary) << WaveBytes(50, 100'000'000);
+
+    for (const std::string& path : {dir.path + "/missing.wav", text, au, lying}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(f.player.Play(path, f.manager.Handle()), 0u);
         EXPECT_FALSE(f.player.LastError().empty());

@@ -99,8 +99,10 @@ public:
         log.push_back("messenger " + std::to_string(messageId) + " " + std::to_string(lParam));
     }
     void RefreshCard(WatchedPhone& phone) override { log.push_back("refresh " + phone.number); }
-    void OnVoiceMailDownloaded(int64_t messageId, bool succeeded) override {
-        log.push_back("downloaded " + std::to_string(messageId) + (succeeded ? " ok" : " failed"));
+    void OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
+                               const std::string& failure) override {
+        log.push_back("downloaded " + std::to_string(messageId) +
+                      (succeeded ? " ok" : " failed: " + failure));
     }
 
     RecordingDialer dialer;
@@ -354,7 +356,18 @@ TEST_F(Router, RequestsReachTheirReceiverOnlyWhenConnectedAndTheDialerReady) {
          0,
          {},
          {},
-         {"downloaded 17 failed"}},
+         {"downloaded 17 failed: "}},
+        {"voice mail download failed, with why",
+         [] {
+             return Message(WM_MF_VOICEMAIL_DOWNLOADED, 17, 1, Payload(),
+                            Payload(std::make_unique<std::string>("too large")));
+         },
+         false,
+         false,
+         0,
+         {},
+         {},
+         {"downloaded 17 failed: too large"}},
         {"status text",
          [&] {
              return Message(WM_MF_STATUS_TEXT_CHANGED, 0, 0, Payload::Borrow(status),

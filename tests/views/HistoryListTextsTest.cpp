@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ManualClock.h"
 #include "shell/ShownText.h"
 #include "store/CHistoryManager.h"
 #include "support/qt/QtTestApp.h"
@@ -68,10 +69,13 @@ protected:
     template <typename List>
     List* Make(int controlId) {
         auto* list = new List(&parent);
+        // Today is the day of the records: their rows show the time of day alone.
+        list->SetClock(clock);
         EXPECT_TRUE(list->CreateList(&parent, controlId));
         return list;
     }
 
+    ManualClock clock;
     QWidget parent;
     CHistoryManager history{nullptr};
 };

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <string>
 #include <vector>
 
@@ -58,9 +57,57 @@ TEST(VoiceMailRows, NewestFirstAndStableForEqualTimes) {
     EXPECT_EQ((std::vector<int64_t>{2, 3, 1, 5}), Ids(rows));
 }
 
-// A row is taken with the comparisons of a binary search, however many rows there are: a list
-// of 10,000 messages costs the list a frame, not a second. Equal times keep their arrival order.
-TEST(VoiceMailRows, TakingARowCostsABinarySearch) {
+// An id names one message: a message whose id a row holds already is not taken again, however it
+// comes (the exchange's lists are taken so), and then playing, downloading and deleting it all
+// concern that one row. A deleted message leaves no row behind with its id, nor its marks.
+TEST(VoiceMailRows, AnIdNamesOneRowHoweverItComes) {
+    struct Row {
+        const char* how;
+        void (*add)(VoiceMailRows& rows);
+    };
+    const Row rows[] = {
+        {"twice in one list",
+         [](VoiceMailRows& r) {
+             r.AddRows({Message(7, 100), Message(8, 50), Message(7, 200)});
+         }},
+        {"one by one",
+         [](VoiceMailRows& r) {
+             r.AddRow(Message(7, 100));
+             r.AddRow(Message(8, 50));
+             r.AddRow(Message(7, 200));
+         }},
+        {"again in a later list",
+         [](VoiceMailRows& r) {
+             r.AddRows({Message(7, 100)});
+             r.AddRows({Message(7, 200), Message(8, 50)});
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        for (const bool oneAtATime : {true, false}) {
+            SCOPED_TRACE(oneAtATime ? "RemoveRow" : "RemoveRows");
+            VoiceMailRows list;
+            row.add(list);
+            EXPECT_EQ(Ids(list), (std::vector<int64_t>{7, 8}));
+            EXPECT_EQ(list.Find(7)->message.startTime, 100) << "the first one stays";
+            ASSERT_TRUE(list.BeginDownload(7));
+            EXPECT_TRUE(list.SetActiveRow(1, 7));
+            if (oneAtATime) {
+                EXPECT_TRUE(list.RemoveRow(7));
+            } else {
+                EXPECT_EQ(list.RemoveRows({7}), 1u);
+            }
+            EXPECT_EQ(list.Find(7), nullptr);
+            EXPECT_EQ(list.Downloading(), std::nullopt);
+            EXPECT_FALSE(list.RemoveRow(7));
+            EXPECT_EQ(Ids(list), (std::vector<int64_t>{8}));
+        }
+    }
+}
+
+// Rows taken one by one, onto few or many, stay newest first, and equal times keep their arrival
+// order. (What taking a mailbox of 10,000 costs is bench_bulk's to measure.)
+TEST(VoiceMailRows, RowsTakenOneByOneStayNewestFirstInArrivalOrder) {
     struct Row {
         const char* what;
         int held;
@@ -79,13 +126,10 @@ TEST(VoiceMailRows, TakingARowCostsABinarySearch) {
         for (int i = 0; i < row.held; ++i) {
             list.AddRow(Message(i, (i * 104729) % 7000));
         }
-        const uint64_t before = list.Comparisons();
         for (int i = 0; i < row.added; ++i) {
             list.AddRow(Message(row.held + i, row.start(i)));
         }
         const auto total = static_cast<size_t>(row.held + row.added);
-        const uint64_t perRow = static_cast<uint64_t>(std::bit_width(total)) + 1;
-        EXPECT_LE(list.Comparisons() - before, static_cast<uint64_t>(row.added) * perRow);
         ASSERT_EQ(list.Get().size(), total);
         for (size_t i = 1; i < total; ++i) {
             const VoiceMessage& above = list.Get()[i - 1]->message;

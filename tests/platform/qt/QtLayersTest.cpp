@@ -88,6 +88,33 @@ TEST(QtSoundPlayer, AnOutputThatCannotBeHadEndsTheSoundAsAFailure) {
     EXPECT_FALSE(player.Close(device)) << "the failed device is closed already";
 }
 
+// A message whose header promises 100,000,000 bytes of sound and that holds 400 is refused
+// before anything waits for the rest: Qt's loader would wait for it for good, and whoever ends
+// the sound after it with it. An output is reported, so only the file stops it.
+TEST(QtSoundPlayer, AFileWhoseHeaderClaimsMoreThanItHoldsIsRefusedAsUnplayable) {
+    const MissingSoundOutput unusable(MissingSoundOutput::Kind::kUnusable);
+    QTemporaryDir dir;
+    const std::string wav = dir.filePath("message.wav").toStdString();
+    std::ofstream(wav, std::ios::binary) << WaveBytes(50, 100'000'000);
+    QtMessageLoop loop;
+    std::vector<std::pair<uint64_t, int64_t>> notices;
+    MessageTarget owner(loop, [&](Message& m) -> int64_t {
+        if (m.code == MM_MCINOTIFY) {
+            notices.emplace_back(m.wParam, m.lParam);
+        }
+        return 0;
+    });
+    QtSoundPlayer player(unusable);
+    EXPECT_EQ(player.Play(wav, owner.Handle()), 0u);
+    EXPECT_EQ(player.LastError(), "The sound device cannot play " + wav);
+    // A whole file with the same output starts, and fails for the output alone.
+    std::ofstream(wav, std::ios::binary | std::ios::trunc) << WaveBytes(50);
+    const uint32_t device = player.Play(wav, owner.Handle());
+    ASSERT_NE(device, 0u);
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !notices.empty(); }));
+    EXPECT_EQ(notices, (std::vector<std::pair<uint64_t, int64_t>>{{kSoundFailure, device}}));
+}
+
 #ifdef HALYX_HAVE_QTDBUS
 QDBusMessage PrepareForSleep(bool sleeping) {
     QDBusMessage notice = QDBusMessage::createSignal(
