@@ -37,10 +37,12 @@ class XmlRpcResponseMethod;
 // runs it against this client (which forwards what the owner needs), writes the queued requests,
 // matches their answers (a fault, which names no request, fails the oldest request written),
 // fails requests that wait longer than the request time-out, ends a link on which the exchange
-// has fallen silent, and fails everything when the link ends. An exchange is silent when a
-// request times out after a whole request time-out without a byte from it, and nothing comes
-// either within a request time-out of the question the client then asks ("getsysteminfo"). Other
-// threads only queue messages (Enqueue) and wake the thread with one byte on a loopback UDP socket.
+// has fallen silent, and fails everything when the link ends. The client asks the exchange
+// whether it is still there ("getsysteminfo") when a request times out after a whole request
+// time-out without a byte from it, and when a signed-in link has carried nothing from it for
+// kQuietQuestionSeconds; an exchange from which nothing comes within the question's time is
+// silent. Other threads only queue messages (Enqueue) and wake the thread with one byte on a
+// loopback UDP socket.
 //
 // Threads: the owner's thread constructs, destroys, connects (SConnect), disconnects and queues;
 // any thread may queue. Everything else runs on the network thread, including every IExtCCOwner
@@ -70,6 +72,12 @@ public:
     // A raw phase whose peer neither sends nor takes a byte for this long fails, and ends the
     // link, whose stream is then out of step.
     static constexpr int kPhaseStallSeconds = RawFilePhase::kStallSeconds;
+    // A signed-in link on which nothing has come for this long is asked whether the exchange is
+    // still there, and lost when nothing comes within the request time-out, at most
+    // kQuietAnswerSeconds. An idle link thus costs one small request and its answer a minute, and
+    // an exchange that fell silent (or whose packets are dropped) is lost within 100 s.
+    static constexpr int kQuietQuestionSeconds = 60;
+    static constexpr int kQuietAnswerSeconds = 40;
     // How many requests failed by a fault are remembered for their late answers.
     static constexpr size_t kRefusedKept = 32;
 
@@ -202,8 +210,12 @@ private:
     long Receive(char* into, size_t size) override;
     long Send(const char* data, size_t size) override;
     void TimeoutScan();
-    // Asks the exchange whether it is still there ("getsysteminfo").
-    void AskWhetherThere(Clock::TimePoint now);
+    // Asks a signed-in link that has been quiet for kQuietQuestionSeconds whether the exchange is
+    // still there.
+    void AskWhenQuiet();
+    // Asks the exchange whether it is still there ("getsysteminfo"); quiet is how long nothing
+    // came, for the trace.
+    void AskWhetherThere(Clock::TimePoint now, Clock::Duration quiet);
     // Ends the link as lost when a question is out and nothing at all has come since it was
     // asked, by the end of a request time-out.
     void CheckLiveness();

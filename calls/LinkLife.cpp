@@ -185,13 +185,14 @@ void LinkLife::Heard(Clock::TimePoint now) {
     askedUntil_.reset();
 }
 
-bool LinkLife::ShouldAsk(Clock::TimePoint now, Clock::Duration limit) {
-    if (askedUntil_ || now - lastHeard_ < limit) {
+bool LinkLife::ShouldAsk(Clock::TimePoint now, Clock::Duration quiet,
+                         Clock::Duration answerWithin) {
+    if (askedUntil_ || now - lastHeard_ < quiet) {
         return false;
     }
     // The time runs from the question, not from when the socket takes it: an exchange that no
     // longer reads is as silent as one that no longer writes.
-    askedUntil_ = now + limit;
+    askedUntil_ = now + answerWithin;
     return true;
 }
 

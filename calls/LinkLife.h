@@ -73,12 +73,17 @@ public:
 
     // The exchange sent something (a document's bytes or a raw phase's): it is there.
     void Heard(Clock::TimePoint now);
-    // Whether to ask the exchange if it is still there: a request timed out, nothing has come for
-    // a whole request time-out, and no question is out yet. Asking starts the question's time.
-    bool ShouldAsk(Clock::TimePoint now, Clock::Duration limit);
+    // Whether to ask the exchange if it is still there: nothing has come for quiet, and no
+    // question is out yet. Asking starts the question's time: something must come within
+    // answerWithin.
+    bool ShouldAsk(Clock::TimePoint now, Clock::Duration quiet, Clock::Duration answerWithin);
     // By when something must have come since the question; max when none is out.
     Clock::TimePoint AnswerDeadline() const {
         return askedUntil_.value_or(Clock::TimePoint::max());
+    }
+    // When a link quiet for that long is due its question; max while one is out.
+    Clock::TimePoint QuietUntil(Clock::Duration quiet) const {
+        return askedUntil_ ? Clock::TimePoint::max() : lastHeard_ + quiet;
     }
     // Nothing at all has come since the question, and its time is up: the exchange is silent.
     bool IsSilent(Clock::TimePoint now) const { return askedUntil_ && now >= *askedUntil_; }

@@ -8,6 +8,7 @@
 
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
+#include "calls/ExtCCManager.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerCore.h"
 #include "platform/ManualClock.h"
@@ -113,6 +114,59 @@ INSTANTIATE_TEST_SUITE_P(Silences, SilentAfterSignIn,
                              return info.param.name;
                          });
 
+class QuietAfterSignIn : public SilentExchange, public ::testing::WithParamInterface<SilenceRow> {};
+
+// Signed in, every request answered, and then the operator does nothing while the exchange falls
+// silent: it answers nothing, or takes nothing off the link (its packets dropped). The console
+// sends nothing of its own, yet a minute later asks whether the exchange is there; when nothing
+// comes within the request time-out the link is shown as lost and made again.
+TEST_P(QuietAfterSignIn, IsAskedAfterAMinuteAndShownAsLost) {
+    const SilenceRow& row = GetParam();
+    StartExchange();
+    StartConsole();
+    app->GetProfile()->GetConfig()->GetHudConfig().requestTimeout = kSilenceTimeoutSeconds;
+    SignIn();
+    const auto own = WaitSubscription(9, std::to_string(kOperator));
+    ASSERT_TRUE(own.has_value());
+    const int link = own->link;
+    if (row.reads) {
+        ASSERT_TRUE(
+            exchange.Configure({{"rules", json::array({{{"action", "silent"}, {"link", link}}})}}));
+    } else {
+        ASSERT_TRUE(exchange.Stall(link));
+    }
+    const int since = exchange.NextIndex();
+    Advance(std::chrono::seconds(ExtCCManager::kQuietQuestionSeconds));
+    if (row.reads) {
+        ASSERT_TRUE(WaitDocument({{"method", "getsysteminfo"}, {"link", link}}, since))
+            << "the console never asked whether the exchange is there";
+    } else {
+        ASSERT_TRUE(exchange.WaitUnread(1, link)) << "the console never asked";
+    }
+    EXPECT_EQ(Manager().Connection().State(), ConnectionState::Connected);
+
+    Advance(std::chrono::seconds(kSilenceTimeoutSeconds));
+    ASSERT_TRUE(ProcessUntil([&] { return Manager().Connection().IsDisconnected(); }))
+        << "the silent exchange is still shown as connected";
+    EXPECT_TRUE(exchange.WaitLink("closed", link).has_value());
+    EXPECT_EQ(Frame().TrayIcon()->IconResourceId(), CMainFrame::kTrayDisconnectedPicture);
+    EXPECT_EQ(ActiveSlotStatus(), "Disconnected");
+
+    ASSERT_TRUE(exchange.Configure({{"rules", json::array()}}));
+    const int again = exchange.NextIndex();
+    Advance(std::chrono::seconds(30));
+    const auto signIn = WaitDocument({{"method", "sauthenticate"}}, again);
+    ASSERT_TRUE(signIn.has_value()) << "the console never signed in again";
+    EXPECT_NE(signIn->link, link);
+}
+
+INSTANTIATE_TEST_SUITE_P(Silences, QuietAfterSignIn,
+                         ::testing::Values(SilenceRow{"AnswersNothing", true},
+                                           SilenceRow{"TakesNothing", false}),
+                         [](const ::testing::TestParamInfo<SilenceRow>& info) {
+                             return info.param.name;
+                         });
+
 // The exchange answers the sign-in and sends nothing after it, not even the extension list: a
 // minute later the console gives the link up, and signs in again after the usual delay.
 TEST_F(SilentExchange, WithoutTheExtensionListTheConsoleSignsInAgain) {
@@ -121,7 +175,7 @@ TEST_F(SilentExchange, WithoutTheExtensionListTheConsoleSignsInAgain) {
     ConnectNow();
     ASSERT_TRUE(ProcessUntil([&] { return Manager().RegistrationState() == 1; }));
     ASSERT_TRUE(WaitDocument({{"method", "subscribe"}}));
-    Advance(std::chrono::seconds(60));
+    Advance(std::chrono::seconds(ExtCCManager::kQuietQuestionSeconds));
     ASSERT_TRUE(ProcessUntil([&] { return Manager().Connection().IsDisconnecting(); }));
     // The sign-out follows a second later.
     Advance(std::chrono::seconds(1));
