@@ -56,6 +56,9 @@ public:
         OnImsArrived(ims);
     }
     virtual void OnImResponse(const uint64_t* /*messageId*/, const IntPairEvent&) {}
+    // A request that is no call's failed without an answer (timed out, faulted, or its link
+    // ended first): when it sent one of the operator's messages, the exchange never took it.
+    virtual void OnImNotSent(uint64_t /*requestId*/, const CodeTextEvent&) {}
     virtual void OnRegistered() {}
     virtual void OnDisconnected(int32_t cause) { (void)cause; }
 };

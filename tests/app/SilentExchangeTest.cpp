@@ -3,17 +3,27 @@
 // signs in again; its exit waits for nothing. Time runs on a clock the test moves, so every wait
 // of the console (request time-outs, the reconnect delay, the shut-down's ticks) passes only when
 // the test says so.
+#include <sqlite3.h>
+#include <QTest>
 #include <chrono>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
 #include "calls/ExtCCManager.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerCore.h"
+#include "panes/CHalyxMessengerWnd.h"
 #include "platform/ManualClock.h"
+#include "shell/CAddressTextBox.h"
+#include "shell/CHalyxButton.h"
 #include "shell/CHalyxTrayIcon.h"
 #include "shell/CMainFrame.h"
+#include "store/CHistoryManager.h"
+#include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 
@@ -166,6 +176,106 @@ INSTANTIATE_TEST_SUITE_P(Silences, QuietAfterSignIn,
                          [](const ::testing::TestParamInfo<SilenceRow>& info) {
                              return info.param.name;
                          });
+
+// What the exchange does with an instant message the operator sends.
+struct SendRow {
+    const char* name;
+    enum class Exchange { Delivers, AnswersNothing, EndsTheLink } exchange;
+    int status;
+    // A part of the messenger's notice afterwards; empty when there is none.
+    const char* notice;
+};
+
+void PrintTo(const SendRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class MessageIntoSilence : public SilentExchange, public ::testing::WithParamInterface<SendRow> {
+protected:
+    const MessageRecord* Sent() const {
+        for (const auto& entry : app->GetProfile()->GetHistoryManager()->GetMessages()) {
+            if (entry->record.direction == 1) {
+                return &entry->record;
+            }
+        }
+        return nullptr;
+    }
+    // The sent message's status and error code as history.db holds them, read through a
+    // connection of its own; nothing when it holds no sent message.
+    std::optional<std::pair<int, int>> Stored() const {
+        SQLiteDatabase reader(app->GetProfile()->GetHistoryDb()->Path(), SQLITE_OPEN_READONLY);
+        SQLiteStatement row(reader);
+        row.Sql("SELECT msg_status, err_code FROM messages WHERE direction = 1;");
+        if (!row.FetchRow()) {
+            return std::nullopt;
+        }
+        return std::make_pair(row.GetColumnInt(0), row.GetColumnInt(1));
+    }
+};
+
+// A message is shown and stored as delivered once the exchange took and delivered it. One whose
+// request the exchange never answered, or whose link ended before the answer, is shown and
+// stored as not delivered (red, "Not delivered", its error code kept) with a notice that says
+// why, and its text is back in the box to be sent again.
+TEST_P(MessageIntoSilence, IsShownAsSentOnlyOnceTheExchangeTookIt) {
+    const SendRow& row = GetParam();
+    using Exchange = SendRow::Exchange;
+    json rules = json::array();
+    if (row.exchange == Exchange::Delivers) {
+        rules.push_back({{"method", "sendim"},
+                         {"action", "answer"},
+                         {"then", json::array({{{"method", kCallService + "responseim"},
+                                                {"params", {"$id", true}}}})}});
+    } else if (row.exchange == Exchange::EndsTheLink) {
+        rules.push_back({{"method", "sendim"}, {"action", "silent"}});
+    }
+    StartExchange({{"rules", rules}});
+    StartConsole();
+    app->GetProfile()->GetConfig()->GetHudConfig().requestTimeout = kSilenceTimeoutSeconds;
+    SignIn();
+    const auto own = WaitSubscription(9, std::to_string(kOperator));
+    ASSERT_TRUE(own.has_value());
+    if (row.exchange == Exchange::AnswersNothing) {
+        ASSERT_TRUE(exchange.Configure(
+            {{"rules", json::array({{{"action", "silent"}, {"link", own->link}}})}}));
+    }
+
+    CHalyxMessengerWnd& messenger = Messenger();
+    messenger.AddressBox()->SetText("201");
+    messenger.MessageBox()->SetText("are you there");
+    ASSERT_FALSE(messenger.SendButton()->IsDisabled());
+    QTest::mouseClick(messenger.SendButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitDocument({{"method", "sendim"}}).has_value());
+    ASSERT_NE(Sent(), nullptr);
+    if (row.exchange == Exchange::AnswersNothing) {
+        Advance(std::chrono::seconds(kSilenceTimeoutSeconds));
+    } else if (row.exchange == Exchange::EndsTheLink) {
+        ASSERT_TRUE(exchange.CloseLink(own->link));
+    }
+    ASSERT_TRUE(ProcessUntil([&] { return Sent()->deliveryStatus == row.status; }))
+        << "status " << Sent()->deliveryStatus;
+    ASSERT_TRUE(ProcessUntil([&] {
+        const auto stored = Stored();
+        return stored && stored->first == row.status;
+    })) << "history.db never held the message's status";
+    if (row.status == 0) {
+        EXPECT_NE(Stored()->second, 0) << "no error code kept";
+        EXPECT_TRUE(messenger.Notice().contains(row.notice)) << messenger.Notice().toStdString();
+        EXPECT_EQ(messenger.MessageBox()->Text(), "are you there");
+    } else {
+        EXPECT_TRUE(messenger.Notice().isEmpty()) << messenger.Notice().toStdString();
+        EXPECT_EQ(messenger.MessageBox()->Text(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sends, MessageIntoSilence,
+    ::testing::Values(SendRow{"Delivered", SendRow::Exchange::Delivers, 2, ""},
+                      SendRow{"NeverAnswered", SendRow::Exchange::AnswersNothing, 0,
+                              "was not sent: the exchange did not take it"},
+                      SendRow{"LinkEndsFirst", SendRow::Exchange::EndsTheLink, 0,
+                              "was not sent: the connection to the exchange was lost"}),
+    [](const ::testing::TestParamInfo<SendRow>& info) { return info.param.name; });
 
 // The exchange answers the sign-in and sends nothing after it, not even the extension list: a
 // minute later the console gives the link up, and signs in again after the usual delay.
