@@ -1,5 +1,7 @@
 // Secure links: the exchange's certificate must be issued by a trusted authority and name the
 // host the console asked for; a failure is a secure-connection error.
+#include <signal.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -130,6 +132,40 @@ TEST_F(TlsLinkTest, BytesOpenSslHoldsAreHandledWithoutFurtherTraffic) {
     ASSERT_TRUE(
         exchange_.Notify("Services.CallProcessingService.closecall", Json(R"(["600"])"), bytewise));
     EXPECT_TRUE(exchange_.WaitDocument({{"kind", "response"}, {"id", "600"}}, since));
+}
+
+// An exchange that resets a secure link just after the sign-in, while the client still writes
+// its first requests: whatever the client writes then (a request, the TLS close notice) fails,
+// and never with a signal that would end the process. The end is told as a lost link, and the
+// client connects again. SIGPIPE is at its default here, as in a program that never touched it.
+TEST_F(TlsLinkTest, AResetJustAfterTheSignInNeverEndsTheProcess) {
+    struct sigaction previous {};
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &defaults, &previous);
+    ASSERT_TRUE(StartExchange(certificates_->serverCert, certificates_->serverKey))
+        << exchange_.LastError();
+    RecordingOwner owner;
+    ExtCCManager client(&owner);
+    client.SetSecureConnection(true);
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(Connect(client, exchange_.Port()));
+        // Each round's link is the exchange's next.
+        ASSERT_TRUE(exchange_.WaitLink("signed_in", round).has_value());
+        for (int i = 0; i < 20; ++i) {
+            client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 100 + i)));
+        }
+        ASSERT_TRUE(exchange_.CloseLink(round, true));
+        ASSERT_TRUE(owner.WaitFor("disconnected", round));
+        EXPECT_EQ(owner.Events("disconnected").back().code, 3);
+        ASSERT_TRUE(WaitUntil([&] { return client.GetLinkState() == LinkState::Idle; }));
+        // Whatever is written on the dead socket now fails without a signal, too.
+        for (int i = 0; i < 20; ++i) {
+            client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 200 + i)));
+        }
+    }
+    sigaction(SIGPIPE, &previous, nullptr);
 }
 
 }  // namespace
