@@ -20,6 +20,7 @@
 #include "calls/CodeTextEvent.h"
 #include "calls/CustomStatusEvent.h"
 #include "calls/DialogListEvent.h"
+#include "calls/DisconnectCause.h"
 #include "calls/ExtListEvent.h"
 #include "calls/ImEvent.h"
 #include "calls/IntPairEvent.h"
@@ -985,6 +986,12 @@ void CCallControl::OnRequestFailed(uint64_t id, int code, const std::string& tex
 }
 
 void CCallControl::OnDisconnected(int32_t cause) {
-    // The cause travels as the value itself; nothing is allocated.
-    Window().Post(WM_CC_DISCONNECTED, static_cast<uint64_t>(static_cast<uint32_t>(cause)), 0);
+    // The cause travels as the value itself, with why a secure link was refused beside it;
+    // nothing is allocated.
+    const TlsRefusal refusal =
+        cause == static_cast<int32_t>(DisconnectCause::SecureConnectionError) && client_
+            ? client_->GetTlsRefusal()
+            : TlsRefusal::None;
+    Window().Post(WM_CC_DISCONNECTED, static_cast<uint64_t>(static_cast<uint32_t>(cause)),
+                  static_cast<int64_t>(refusal));
 }

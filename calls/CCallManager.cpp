@@ -169,6 +169,7 @@ int64_t CCallManager::HandleMessage(Message& message) {
             events_.OnRequestFailed(message);
             break;
         case WM_CC_DISCONNECTED:
+            state_.Connection().SetSecureRefusal(static_cast<int32_t>(message.lParam));
             OnDisconnected(static_cast<int32_t>(message.wParam));
             break;
         case WM_CC_CONNECTED:

@@ -200,6 +200,7 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     }
     host_ = host;
     port_ = port;
+    tlsRefusal_.store(TlsRefusal::None);
 
     sockaddr_in address{};
     if (!BsdSocket::GetHostByName(host.c_str(), &address)) {
@@ -241,8 +242,12 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
             ReportConnectFailure(failure);
             return false;
         }
-        ssl = life_.SSLConnecting(tls_, handle, host, requestTimeout);
+        TlsRefusal refusal = TlsRefusal::None;
+        ssl = life_.SSLConnecting(tls_, handle, host, requestTimeout, refusal);
         if (!ssl) {
+            WriteLog("[CC] Secure connection to %s:%u refused: %s", host.c_str(), port,
+                     TlsRefusalLogText(refusal));
+            tlsRefusal_.store(refusal);
             ReportConnectFailure(DisconnectCause::SecureConnectionError);
             return false;
         }

@@ -124,6 +124,9 @@ public:
     LinkState GetLinkState() const { return life_.State(); }
     // The cause the next end of the link reports.
     DisconnectCause GetCause() const { return life_.Cause(); }
+    // Why the last connect's secure link was refused (None until one was, and after each new
+    // connect); read when its cause, SecureConnectionError, is reported.
+    TlsRefusal GetTlsRefusal() const { return tlsRefusal_.load(); }
     // The clock the client measures its waits on; callers make their RequestWaiters on it.
     Clock& GetClock() const { return clock_; }
     // Number of live clients in the process.
@@ -242,6 +245,7 @@ private:
     LinkLife life_;
     std::atomic<int> requestTimeout_{kDefaultRequestTimeout};
     std::atomic<bool> secure_{false};
+    std::atomic<TlsRefusal> tlsRefusal_{TlsRefusal::None};
     std::atomic<bool> running_{true};
 
     // The current link. Made by SConnect while the network thread sleeps, then the thread's.

@@ -116,7 +116,8 @@ bool LinkLife::WaitConnected(int handle, int timeoutSeconds, DisconnectCause& ca
 }
 
 SslHandle LinkLife::SSLConnecting(TlsContext& tls, int handle, const std::string& host,
-                                  int timeoutSeconds) const {
+                                  int timeoutSeconds, TlsRefusal& refusal) const {
+    refusal = TlsRefusal::None;
     SslHandle ssl = tls.NewConnection(handle, host);
     if (!ssl) {
         LinkTrace("SSLConnecting: no TLS connection: %s\n",
@@ -138,6 +139,8 @@ SslHandle LinkLife::SSLConnecting(TlsContext& tls, int handle, const std::string
         } else if (error == SSL_ERROR_WANT_WRITE) {
             events = POLLOUT;
         } else {
+            // Read before the trace empties OpenSSL's error queue.
+            refusal = TlsRefusalOf(ssl.get());
             LinkTrace("SSLConnecting: handshake failed: %s\n",
                       TlsContext::TakeErrorText(ssl.get()).c_str());
             return nullptr;

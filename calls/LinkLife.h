@@ -12,6 +12,7 @@
 #include "calls/FailureType.h"
 #include "calls/LinkState.h"
 #include "calls/TlsContext.h"
+#include "calls/TlsRefusal.h"
 #include "platform/Clock.h"
 #include "platform/TimedEvent.h"
 
@@ -62,9 +63,9 @@ public:
     // Waits for a non-blocking connect; false with the cause when it failed or timed out.
     bool WaitConnected(int handle, int timeoutSeconds, DisconnectCause& cause) const;
     // The TLS handshake on a connected socket, the exchange's certificate verified for host;
-    // null when it failed, timed out or was cancelled.
+    // null when it failed (why, in refusal), timed out or was cancelled.
     SslHandle SSLConnecting(TlsContext& tls, int handle, const std::string& host,
-                            int timeoutSeconds) const;
+                            int timeoutSeconds, TlsRefusal& refusal) const;
 
     // The current link failed (the first failure counts); the pass that sees it ends the link.
     void Lose(FailureType type);

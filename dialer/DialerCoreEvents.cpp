@@ -12,6 +12,7 @@
 #include "calls/CallTable.h"
 #include "calls/DecodeHtmlEntities.h"
 #include "calls/DisconnectCause.h"
+#include "calls/TlsRefusal.h"
 #include "calls/watch/HUDExtension.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchExtension.h"
@@ -238,7 +239,11 @@ void DialerCore::OnDisconnected(int32_t cause) {
     controls_.tools.erase(kVoiceMailSlot + 1);
     ResetCallSlots();
     SetActiveGuiID(0);
-    SlotAt(activeSlot_).statusText = DisconnectCauseText(cause);
+    SlotAt(activeSlot_).statusText =
+        cause == static_cast<int32_t>(DisconnectCause::SecureConnectionError)
+            ? SecureConnectionErrorText(
+                  static_cast<TlsRefusal>(manager_.Connection().SecureRefusal()))
+            : DisconnectCauseText(cause);
     DrawGuiCall(activeSlot_);
     host_.RepaintSlot(kVoiceMailSlot);
     host_.ControlsChanged();

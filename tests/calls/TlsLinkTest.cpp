@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 
 #include <gtest/gtest.h>
 
 #include "CallsTestSupport.h"
+#include "calls/TlsRefusal.h"
 #include "support/TestExchange.h"
 
 namespace tls_link_test {
@@ -54,16 +56,20 @@ TEST_F(TlsLinkTest, TheExchangesCertificateIsVerified) {
         std::string TestCertificates::*key;
         const char* host;
         bool ok;
+        // Why a refused link was refused.
+        TlsRefusal refusal;
     };
     const Row rows[] = {
         {"trusted, by address", &TestCertificates::serverCert, &TestCertificates::serverKey,
-         "127.0.0.1", true},
+         "127.0.0.1", true, TlsRefusal::None},
         {"trusted, by name", &TestCertificates::serverCert, &TestCertificates::serverKey,
-         "localhost", true},
+         "localhost", true, TlsRefusal::None},
         {"issued for another name", &TestCertificates::wrongNameCert,
-         &TestCertificates::wrongNameKey, "127.0.0.1", false},
+         &TestCertificates::wrongNameKey, "127.0.0.1", false, TlsRefusal::OtherName},
+        {"issued for another name, asked by name", &TestCertificates::wrongNameCert,
+         &TestCertificates::wrongNameKey, "localhost", false, TlsRefusal::OtherName},
         {"issued by an authority nobody trusts", &TestCertificates::untrustedCert,
-         &TestCertificates::untrustedKey, "127.0.0.1", false},
+         &TestCertificates::untrustedKey, "127.0.0.1", false, TlsRefusal::Untrusted},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -82,6 +88,7 @@ TEST_F(TlsLinkTest, TheExchangesCertificateIsVerified) {
         } else {
             ASSERT_TRUE(owner.WaitFor("disconnected"));
             EXPECT_EQ(owner.Events("disconnected")[0].code, 4);
+            EXPECT_EQ(client.GetTlsRefusal(), row.refusal);
             EXPECT_EQ(client.GetLinkState(), LinkState::Idle);
             EXPECT_TRUE(exchange_.Documents({{"method", "sauthenticate"}}).empty());
         }
@@ -132,6 +139,33 @@ TEST_F(TlsLinkTest, BytesOpenSslHoldsAreHandledWithoutFurtherTraffic) {
     ASSERT_TRUE(
         exchange_.Notify("Services.CallProcessingService.closecall", Json(R"(["600"])"), bytewise));
     EXPECT_TRUE(exchange_.WaitDocument({{"kind", "response"}, {"id", "600"}}, since));
+}
+
+// A plain exchange on the port the console expects TLS on answers the ClientHello in plain text:
+// the handshake fails at once, as a secure-connection error whose reason is a peer that does not
+// speak TLS, not when the request time-out runs out.
+TEST_F(TlsLinkTest, APlainTextAnswerFailsTheHandshakeAtOnce) {
+    TestExchangeOptions options;
+    options.scenario = Json(R"({"users": {"200": "secret"}})");
+    ASSERT_TRUE(exchange_.Start(options)) << exchange_.LastError();
+    RecordingOwner owner;
+    ExtCCManager client(&owner);
+    client.SetSecureConnection(true);
+    // A time-out the test's waits never reach: only the answer can end the handshake in time.
+    constexpr int kLongTimeout = 600;
+    auto connected = std::async(std::launch::async,
+                                [&] { return Connect(client, exchange_.Port(), kLongTimeout); });
+    const auto link = exchange_.WaitLink("open");
+    ASSERT_TRUE(link.has_value());
+    SendOptions onLink;
+    onLink.link = (*link)["link"].get<int>();
+    ASSERT_TRUE(exchange_.Send(Json(R"([{"fault": [1, "Unknown XML RPC method"]}])"), onLink));
+    ASSERT_EQ(connected.wait_for(std::chrono::milliseconds(kWaitMs)), std::future_status::ready)
+        << "the handshake waited for its time-out";
+    EXPECT_FALSE(connected.get());
+    ASSERT_TRUE(owner.WaitFor("disconnected"));
+    EXPECT_EQ(owner.Events("disconnected")[0].code, 4);
+    EXPECT_EQ(client.GetTlsRefusal(), TlsRefusal::NotTls);
 }
 
 // An exchange that resets a secure link just after the sign-in, while the client still writes
