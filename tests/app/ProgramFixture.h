@@ -167,6 +167,9 @@ protected:
     // What the console measures time on (its loop's timers, the link's time-outs); the steady
     // clock when null.
     Clock* clock = nullptr;
+    // Both set: StartExchange takes TLS links only, with this certificate and key.
+    std::string exchangeCert;
+    std::string exchangeKey;
     TestExchange exchange;
     std::unique_ptr<CHalyxApp> app;
     std::vector<std::string> watched;
