@@ -14,11 +14,13 @@
 #include "calls/CCallManager.h"
 #include "calls/ExtCCManager.h"
 #include "dialer/CHalyxDialer.h"
+#include "dialer/DialerControls.h"
 #include "dialer/DialerCore.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "platform/ManualClock.h"
 #include "shell/CAddressTextBox.h"
 #include "shell/CHalyxButton.h"
+#include "shell/CHalyxCustomEdit.h"
 #include "shell/CHalyxTrayIcon.h"
 #include "shell/CMainFrame.h"
 #include "store/CHistoryManager.h"
@@ -276,6 +278,45 @@ INSTANTIATE_TEST_SUITE_P(
                       SendRow{"LinkEndsFirst", SendRow::Exchange::EndsTheLink, 0,
                               "was not sent: the connection to the exchange was lost"}),
     [](const ::testing::TestParamInfo<SendRow>& info) { return info.param.name; });
+
+// The operator dials while the exchange has fallen silent: the call shows "Calling..." until the
+// link is found lost, and then the phone pane says that this call did not go through because
+// the link was lost, not only that the link went.
+TEST_F(SilentExchange, ACallDialledIntoTheSilenceIsToldAsNotPlaced) {
+    StartExchange();
+    StartConsole();
+    app->GetProfile()->GetConfig()->GetHudConfig().requestTimeout = kSilenceTimeoutSeconds;
+    SignIn();
+    OwnPresence("Online");
+    CHalyxButton* dnd =
+        Dialer().findChild<CHalyxButton*>(QString("dialerButton%1").arg(DialerId::kDnd));
+    ASSERT_NE(dnd, nullptr);
+    ASSERT_TRUE(ProcessUntil([&] { return !dnd->IsDisabled(); }));
+    const auto own = WaitSubscription(9, std::to_string(kOperator));
+    ASSERT_TRUE(own.has_value());
+    ASSERT_TRUE(exchange.Configure(
+        {{"rules", json::array({{{"action", "silent"}, {"link", own->link}}})}}));
+
+    auto* box = Dialer().findChild<CAddressTextBox*>("dialerAddress");
+    ASSERT_NE(box, nullptr);
+    for (char c : std::string("201")) {
+        QTest::keyClick(box->isVisible() ? static_cast<QWidget*>(box->Inner())
+                                         : static_cast<QWidget*>(&Dialer()),
+                        c);
+    }
+    QTest::keyClick(box->Inner(), Qt::Key_Return);
+    ASSERT_TRUE(WaitDocument({{"method", "createcall"}}).has_value());
+    ASSERT_TRUE(ProcessUntil([&] { return ActiveSlotStatus() == "Calling..."; }))
+        << ActiveSlotStatus();
+
+    Advance(std::chrono::seconds(kSilenceTimeoutSeconds));
+    Advance(std::chrono::seconds(kSilenceTimeoutSeconds));
+    ASSERT_TRUE(ProcessUntil([&] { return Manager().Connection().IsDisconnected(); }));
+    EXPECT_EQ(ActiveSlotStatus(),
+              "The call to 201 Ext 201 did not go through: the connection to the exchange was "
+              "lost");
+    EXPECT_NE(Log().find("The call to 201 Ext 201 did not go through"), std::string::npos);
+}
 
 // The exchange answers the sign-in and sends nothing after it, not even the extension list: a
 // minute later the console gives the link up, and signs in again after the usual delay.
