@@ -975,6 +975,13 @@ void CCallControl::OnResponseIM(uint64_t id, int a, int b) {
     Post(WM_CC_IM_RESPONSE, Header(id), std::move(pair));
 }
 
+void CCallControl::OnImTaken(uint64_t id) {
+    if (!HasWindow()) {
+        return;
+    }
+    Post(WM_CC_IM_TAKEN, Header(id), Payload());
+}
+
 void CCallControl::OnRequestFailed(uint64_t id, int code, const std::string& text) {
     if (!HasWindow()) {
         return;

@@ -223,6 +223,9 @@ int64_t CCallManager::HandleMessage(Message& message) {
         case WM_CC_IM_RESPONSE:
             events_.OnImResponse(message);
             break;
+        case WM_CC_IM_TAKEN:
+            events_.OnImTaken(message);
+            break;
         case WM_CC_FILE_LIST:
             OnFileListReceived(message);
             break;

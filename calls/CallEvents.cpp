@@ -180,6 +180,14 @@ void CallEvents::OnImResponse(Message& message) {
     }
 }
 
+void CallEvents::OnImTaken(Message& message) {
+    if (const CallEventHeader* header = HeaderOf(message)) {
+        for (CallManagerListener* listener : state_.Listeners()) {
+            listener->OnImTaken(header->id);
+        }
+    }
+}
+
 uint64_t CallEvents::SendIM(const std::string& number, const std::string& body,
                             const std::string& type, const std::string& subtype) {
     if (state_.ProfileConfig() == nullptr) {

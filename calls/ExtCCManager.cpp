@@ -618,6 +618,11 @@ void ExtCCManager::MatchAnswer(std::string_view document) {
                 answer->SetId(entry.method->GetId());
             }
             answer->execute(*this);
+            IExtCCOwner* owner = ReadyOwner();
+            if (!refusal && owner != nullptr &&
+                entry.method->GetMethodIndex() == MethodIndex::SendIM) {
+                owner->OnImTaken(entry.method->GetId());
+            }
         }
         if (refusal) {
             LinkTrace("RPCProcessing: a fault taken as the answer to %s %llu\n",

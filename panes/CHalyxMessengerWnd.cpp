@@ -465,6 +465,7 @@ void CHalyxMessengerWnd::OnSend() {
         return;
     }
     SetNotice(QString());
+    untaken_.insert(requestId);
     if (history_ != nullptr) {
         history_->AddMessage(record);
         list_->MarkForRefill();
@@ -562,6 +563,8 @@ void CHalyxMessengerWnd::OnImResponse(const uint64_t* messageId, const IntPairEv
     if (history_ == nullptr || messageId == nullptr || !created_) {
         return;
     }
+    // A delivery report means the exchange took the message, whatever became of its request.
+    untaken_.erase(*messageId);
     if (result.first != 0) {
         if (history_->UpdateMessageStatus(*messageId, result.first, result.second) != 0) {
             // The rows hold copies of the records: the new status needs a refill.
@@ -577,8 +580,12 @@ void CHalyxMessengerWnd::OnImResponse(const uint64_t* messageId, const IntPairEv
     }
 }
 
+void CHalyxMessengerWnd::OnImTaken(uint64_t requestId) {
+    untaken_.erase(requestId);
+}
+
 void CHalyxMessengerWnd::OnImNotSent(uint64_t requestId, const CodeTextEvent& failure) {
-    if (history_ == nullptr || !created_) {
+    if (untaken_.erase(requestId) == 0 || history_ == nullptr || !created_) {
         return;
     }
     // The exchange never took the message: shown and kept as not delivered, its text offered
@@ -618,6 +625,20 @@ void CHalyxMessengerWnd::OnRegistered() {
 void CHalyxMessengerWnd::OnDisconnected(int32_t /*cause*/) {
     SetButtonDisabled(dialPadButton_, true);
     SetButtonDisabled(send_, true);
+    // Whatever the exchange had not taken when the link ended never went, however the link ended
+    // (the operator's own sign-out tells no request of its failure).
+    std::set<uint64_t> lost;
+    lost.swap(untaken_);
+    if (history_ == nullptr || !created_) {
+        return;
+    }
+    for (uint64_t requestId : lost) {
+        if (MarkNotDelivered(requestId, static_cast<int>(FailureType::ClosedLocally))) {
+            WriteLog("[IM] Message request %llu not taken by the exchange: the link ended\n",
+                     static_cast<unsigned long long>(requestId));
+            OfferRefusedText(requestId, kLinkLostBeforeTakenText, std::nullopt);
+        }
+    }
 }
 
 void CHalyxMessengerWnd::SetButtonDisabled(CHalyxButton* button, bool disabled) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,7 @@ public:
     void OnImsArrived(const std::vector<ImEvent>& ims) override;
     void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) override;
     void OnImResponse(const uint64_t* messageId, const IntPairEvent& result) override;
+    void OnImTaken(uint64_t requestId) override;
     void OnImNotSent(uint64_t requestId, const CodeTextEvent& failure) override;
     void OnRegistered() override;
     void OnDisconnected(int32_t cause) override;
@@ -160,6 +162,9 @@ private:
     SlideAnimation slide_;
     PointQueue slideQueue_;
     bool created_ = false;
+    // The requests of the messages sent on the current link that the exchange has not taken yet:
+    // the end of the link leaves them not sent.
+    std::set<uint64_t> untaken_;
     bool filterActive_ = false;
     std::unique_ptr<CDialPadWnd> dialPad_;
     // Shared with the alerts only so that an alert closing after the pane finds it gone.

@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Silences, QuietAfterSignIn,
 // What the exchange does with an instant message the operator sends.
 struct SendRow {
     const char* name;
-    enum class Exchange { Delivers, AnswersNothing, EndsTheLink } exchange;
+    enum class Exchange { Delivers, AnswersNothing, EndsTheLink, OperatorSignsOut } exchange;
     int status;
     // A part of the messenger's notice afterwards; empty when there is none.
     const char* notice;
@@ -216,9 +216,9 @@ protected:
 };
 
 // A message is shown and stored as delivered once the exchange took and delivered it. One whose
-// request the exchange never answered, or whose link ended before the answer, is shown and
-// stored as not delivered (red, "Not delivered", its error code kept) with a notice that says
-// why, and its text is back in the box to be sent again.
+// request the exchange never answered, or whose link ended before the answer (lost, or ended by
+// the operator), is shown and stored as not delivered (red, "Not delivered", its error code kept)
+// with a notice that says why, and its text is back in the box to be sent again.
 TEST_P(MessageIntoSilence, IsShownAsSentOnlyOnceTheExchangeTookIt) {
     const SendRow& row = GetParam();
     using Exchange = SendRow::Exchange;
@@ -228,7 +228,8 @@ TEST_P(MessageIntoSilence, IsShownAsSentOnlyOnceTheExchangeTookIt) {
                          {"action", "answer"},
                          {"then", json::array({{{"method", kCallService + "responseim"},
                                                 {"params", {"$id", true}}}})}});
-    } else if (row.exchange == Exchange::EndsTheLink) {
+    } else if (row.exchange == Exchange::EndsTheLink ||
+               row.exchange == Exchange::OperatorSignsOut) {
         rules.push_back({{"method", "sendim"}, {"action", "silent"}});
     }
     StartExchange({{"rules", rules}});
@@ -253,6 +254,11 @@ TEST_P(MessageIntoSilence, IsShownAsSentOnlyOnceTheExchangeTookIt) {
         Advance(std::chrono::seconds(kSilenceTimeoutSeconds));
     } else if (row.exchange == Exchange::EndsTheLink) {
         ASSERT_TRUE(exchange.CloseLink(own->link));
+    } else if (row.exchange == Exchange::OperatorSignsOut) {
+        Manager().DisconnectByUser();
+        // The sign-out follows a second later.
+        Advance(std::chrono::seconds(1));
+        ASSERT_TRUE(ProcessUntil([&] { return Manager().Connection().IsDisconnected(); }));
     }
     ASSERT_TRUE(ProcessUntil([&] { return Sent()->deliveryStatus == row.status; }))
         << "status " << Sent()->deliveryStatus;
@@ -276,7 +282,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SendRow{"NeverAnswered", SendRow::Exchange::AnswersNothing, 0,
                               "was not sent: the exchange did not take it"},
                       SendRow{"LinkEndsFirst", SendRow::Exchange::EndsTheLink, 0,
-                              "was not sent: the connection to the exchange was lost"}),
+                              "was not sent: the connection to the exchange ended"},
+                      SendRow{"OperatorSignsOutFirst", SendRow::Exchange::OperatorSignsOut, 0,
+                              "was not sent: the connection to the exchange ended"}),
     [](const ::testing::TestParamInfo<SendRow>& info) { return info.param.name; });
 
 // The operator dials while the exchange has fallen silent: the call shows "Calling..." until the
