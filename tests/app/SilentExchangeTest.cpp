@@ -317,7 +317,11 @@ TEST_F(SilentExchange, ACallDialledIntoTheSilenceIsToldAsNotPlaced) {
     ASSERT_TRUE(ProcessUntil([&] { return ActiveSlotStatus() == "Calling..."; }))
         << ActiveSlotStatus();
 
+    // The call's request fails a request time-out later, and the console asks whether the
+    // exchange is there; the question's time runs from when it is asked.
+    const int since = exchange.NextIndex();
     Advance(std::chrono::seconds(kSilenceTimeoutSeconds));
+    ASSERT_TRUE(WaitDocument({{"method", "getsysteminfo"}, {"link", own->link}}, since));
     Advance(std::chrono::seconds(kSilenceTimeoutSeconds));
     ASSERT_TRUE(ProcessUntil([&] { return Manager().Connection().IsDisconnected(); }));
     EXPECT_EQ(ActiveSlotStatus(),
