@@ -237,13 +237,13 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     SslHandle ssl;
     if (secure_.load()) {
         DisconnectCause failure = DisconnectCause::ConnectionTimeout;
-        if (!life_.WaitConnected(handle, requestTimeout, failure)) {
+        if (!connector_.WaitConnected(handle, requestTimeout, failure)) {
             LinkTrace("SConnect: connect to %s:%u did not complete\n", host.c_str(), port);
             ReportConnectFailure(failure);
             return false;
         }
         TlsRefusal refusal = TlsRefusal::None;
-        ssl = life_.SSLConnecting(tls_, handle, host, requestTimeout, refusal);
+        ssl = connector_.SSLConnecting(tls_, handle, host, requestTimeout, refusal);
         if (!ssl) {
             WriteLog("[CC] Secure connection to %s:%u refused: %s", host.c_str(), port,
                      TlsRefusalLogText(refusal));

@@ -17,6 +17,7 @@
 #include "calls/DocumentReader.h"
 #include "calls/FailureType.h"
 #include "calls/IExtCCOwner.h"
+#include "calls/LinkConnector.h"
 #include "calls/LinkLife.h"
 #include "calls/LinkState.h"
 #include "calls/LinkTrace.h"
@@ -49,7 +50,8 @@ class XmlRpcResponseMethod;
 // call. The link state is read by any thread without a lock.
 //
 // Its parts: LinkLife (the link's state, cause, cancel, loss and whether the exchange is heard
-// from), DocumentReader (the received text cut into documents, within the size bound) and
+// from), LinkConnector (the connect wait and the TLS handshake, on the connecting thread),
+// DocumentReader (the received text cut into documents, within the size bound) and
 // RawFilePhase (one upload or download on the socket); the network thread's loop is
 // RPCProcessing.
 class ExtCCManager : public IRpcCallback, private RawPhaseSocket {
@@ -243,6 +245,7 @@ private:
     Clock& clock_;
 
     LinkLife life_;
+    LinkConnector connector_{life_};
     std::atomic<int> requestTimeout_{kDefaultRequestTimeout};
     std::atomic<bool> secure_{false};
     std::atomic<TlsRefusal> tlsRefusal_{TlsRefusal::None};
