@@ -261,6 +261,11 @@ void DialerCore::OnDisconnected(int32_t cause) {
                       static_cast<TlsRefusal>(manager_.Connection().SecureRefusal()))
                 : DisconnectCauseText(cause);
     }
+    // The line shows what fits of it; its tip shows it whole.
+    GuiCall& shown = SlotAt(activeSlot_);
+    shown.tipText = shown.statusText;
+    controls_.tools[activeSlot_ + 1] = shown.statusText;
+    endTipSlot_ = activeSlot_;
     DrawGuiCall(activeSlot_);
     host_.RepaintSlot(kVoiceMailSlot);
     host_.ControlsChanged();

@@ -1,5 +1,6 @@
 // A console set to a secure link, against an exchange whose TLS link it must refuse: the phone
-// pane and the log say why it was refused, not only that it was.
+// pane (its line, and the line's tip where the line is too short) and the log say why it was
+// refused, not only that it was.
 #include <cstdlib>
 #include <string>
 
@@ -64,6 +65,10 @@ TEST_P(SecureLinkRefused, ThePhonePaneAndTheLogSayWhy) {
                core.Slot(core.GetActiveGuiID()).statusText != "Connecting...";
     }));
     EXPECT_EQ(core.Slot(core.GetActiveGuiID()).statusText, row.shown);
+    // The line is too short for the reason; its tip shows it whole.
+    const auto tip = core.Controls().tools.find(core.GetActiveGuiID() + 1);
+    ASSERT_NE(tip, core.Controls().tools.end()) << "no tip over the status line";
+    EXPECT_EQ(tip->second, row.shown);
     EXPECT_NE(Log().find(std::string("refused: ") + row.logged), std::string::npos) << Log();
     EXPECT_TRUE(exchange.Documents({{"method", "sauthenticate"}}).empty());
 }
