@@ -48,6 +48,22 @@ protected:
         Frame().OnTimer(CMainFrame::kTimerConnect);
     }
     void Advance(std::chrono::seconds step) { manualClock.Advance(step); }
+    // From now on the exchange answers nothing on the console's link, and with stall takes
+    // nothing off it either. Returns once the console has read everything the exchange sent
+    // before, so that no late answer counts as heard after the clock moves: the console answers
+    // a call behind them, which it reads only after them.
+    void Silence(int link, bool stall) {
+        ASSERT_TRUE(
+            exchange.Configure({{"rules", json::array({{{"action", "silent"}, {"link", link}}})}}));
+        const int since = exchange.NextIndex();
+        SendOptions onLink;
+        onLink.link = link;
+        ASSERT_TRUE(exchange.Notify(kCallService + "nosuchverb", json::array({"1"}), onLink));
+        ASSERT_TRUE(WaitDocument({{"kind", "fault"}, {"link", link}}, since));
+        if (stall) {
+            ASSERT_TRUE(exchange.Stall(link));
+        }
+    }
     std::string ActiveSlotStatus() {
         const DialerCore& core = Dialer().Core();
         return core.Slot(core.GetActiveGuiID()).statusText;
@@ -141,12 +157,7 @@ TEST_P(QuietAfterSignIn, IsAskedAfterAMinuteAndShownAsLost) {
     const auto own = WaitSubscription(9, std::to_string(kOperator));
     ASSERT_TRUE(own.has_value());
     const int link = own->link;
-    if (row.reads) {
-        ASSERT_TRUE(
-            exchange.Configure({{"rules", json::array({{{"action", "silent"}, {"link", link}}})}}));
-    } else {
-        ASSERT_TRUE(exchange.Stall(link));
-    }
+    Silence(link, !row.reads);
     const int since = exchange.NextIndex();
     Advance(std::chrono::seconds(ExtCCManager::kQuietQuestionSeconds));
     if (row.reads) {
@@ -239,8 +250,7 @@ TEST_P(MessageIntoSilence, IsShownAsSentOnlyOnceTheExchangeTookIt) {
     const auto own = WaitSubscription(9, std::to_string(kOperator));
     ASSERT_TRUE(own.has_value());
     if (row.exchange == Exchange::AnswersNothing) {
-        ASSERT_TRUE(exchange.Configure(
-            {{"rules", json::array({{{"action", "silent"}, {"link", own->link}}})}}));
+        Silence(own->link, false);
     }
 
     CHalyxMessengerWnd& messenger = Messenger();
@@ -302,8 +312,7 @@ TEST_F(SilentExchange, ACallDialledIntoTheSilenceIsToldAsNotPlaced) {
     ASSERT_TRUE(ProcessUntil([&] { return !dnd->IsDisabled(); }));
     const auto own = WaitSubscription(9, std::to_string(kOperator));
     ASSERT_TRUE(own.has_value());
-    ASSERT_TRUE(exchange.Configure(
-        {{"rules", json::array({{{"action", "silent"}, {"link", own->link}}})}}));
+    Silence(own->link, false);
 
     auto* box = Dialer().findChild<CAddressTextBox*>("dialerAddress");
     ASSERT_NE(box, nullptr);
