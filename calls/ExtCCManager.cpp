@@ -43,10 +43,10 @@ std::chrono::seconds Seconds(int seconds) {
 }
 
 // Keep-alive, with probes short enough that a link whose packets are all dropped ends within a
-// minute and a half even while the console has nothing to say: 30 s quiet, then three probes 10 s
-// apart. Data the exchange does not acknowledge for 90 s ends the link too, which keep-alive alone
-// would never do while the question whether the exchange is there is still unacknowledged. The
-// question is the first guard; these catch what the kernel sees first.
+// minute even while the console has nothing to say: 30 s quiet, then three probes 10 s apart.
+// Data the exchange does not acknowledge for 90 s ends the link too, which keep-alive alone would
+// never do while something written (the question whether the exchange is there) is still
+// unacknowledged. The question is the first guard; these catch what the kernel sees first.
 void KeepAliveShort(BsdSocket& socket) {
     const auto set = [&socket](int level, int name, int value) {
         socket.SetSocketOption(level, name, reinterpret_cast<const char*>(&value), sizeof value);
