@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -57,6 +58,11 @@ int main(int argc, char** argv) {
             break;
     }
 
+    // A write to a peer that has gone must fail, never end the console. The exchange links send
+    // without the signal themselves; this covers the sockets of the libraries the console uses
+    // (the directory's LDAP, over TLS too), which write as they please. Started programs get the
+    // default back (FileOpener, and QProcess for the updater).
+    std::signal(SIGPIPE, SIG_IGN);
     gToolkitHandler = qInstallMessageHandler(EndWithoutDisplay);
     QApplication qt(argc, argv);
     qInstallMessageHandler(gToolkitHandler);

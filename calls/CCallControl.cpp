@@ -20,6 +20,7 @@
 #include "calls/CodeTextEvent.h"
 #include "calls/CustomStatusEvent.h"
 #include "calls/DialogListEvent.h"
+#include "calls/DisconnectCause.h"
 #include "calls/ExtListEvent.h"
 #include "calls/ImEvent.h"
 #include "calls/IntPairEvent.h"
@@ -976,6 +977,13 @@ void CCallControl::OnResponseIM(uint64_t id, int a, int b) {
     Post(WM_CC_IM_RESPONSE, Header(id), std::move(pair));
 }
 
+void CCallControl::OnImTaken(uint64_t id) {
+    if (!HasWindow()) {
+        return;
+    }
+    Post(WM_CC_IM_TAKEN, Header(id), Payload());
+}
+
 void CCallControl::OnRequestFailed(uint64_t id, int code, const std::string& text) {
     if (!HasWindow()) {
         return;
@@ -987,6 +995,12 @@ void CCallControl::OnRequestFailed(uint64_t id, int code, const std::string& tex
 }
 
 void CCallControl::OnDisconnected(int32_t cause) {
-    // The cause travels as the value itself; nothing is allocated.
-    Window().Post(WM_CC_DISCONNECTED, static_cast<uint64_t>(static_cast<uint32_t>(cause)), 0);
+    // The cause travels as the value itself, with why a secure link was refused beside it;
+    // nothing is allocated.
+    const TlsRefusal refusal =
+        cause == static_cast<int32_t>(DisconnectCause::SecureConnectionError) && client_
+            ? client_->GetTlsRefusal()
+            : TlsRefusal::None;
+    Window().Post(WM_CC_DISCONNECTED, static_cast<uint64_t>(static_cast<uint32_t>(cause)),
+                  static_cast<int64_t>(refusal));
 }

@@ -188,6 +188,7 @@ public:
     void OnIMArrived(uint64_t id, const std::string& from, const PartyInfo& contact,
                      const PartyInfo& to, const MsgContent& content) override;
     void OnResponseIM(uint64_t id, int a, int b) override;
+    void OnImTaken(uint64_t id) override;
     void OnRequestFailed(uint64_t id, int code, const std::string& text) override;
     void OnDisconnected(int32_t cause) override;
 

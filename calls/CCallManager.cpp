@@ -177,6 +177,7 @@ int64_t CCallManager::HandleMessage(Message& message) {
             events_.OnRequestFailed(message);
             break;
         case WM_CC_DISCONNECTED:
+            state_.Connection().SetSecureRefusal(static_cast<int32_t>(message.lParam));
             OnDisconnected(static_cast<int32_t>(message.wParam));
             break;
         case WM_CC_CONNECTED:
@@ -229,6 +230,9 @@ int64_t CCallManager::HandleMessage(Message& message) {
             break;
         case WM_CC_IM_RESPONSE:
             events_.OnImResponse(message);
+            break;
+        case WM_CC_IM_TAKEN:
+            events_.OnImTaken(message);
             break;
         case WM_CC_FILE_LIST:
             OnFileListReceived(message);

@@ -13,6 +13,7 @@
 #include "calls/DialerServices.h"
 #include "calls/DisconnectCause.h"
 #include "calls/ShellServices.h"
+#include "calls/TlsRefusal.h"
 #include "store/WinConfig.h"
 
 namespace {
@@ -29,8 +30,10 @@ struct CauseRow {
     bool reconnects;
 };
 
-CauseRow CauseOf(int32_t cause) {
-    std::string text = DisconnectCauseText(cause);
+CauseRow CauseOf(int32_t cause, int32_t secureRefusal) {
+    std::string text = cause == static_cast<int32_t>(DisconnectCause::SecureConnectionError)
+                           ? SecureConnectionErrorText(static_cast<TlsRefusal>(secureRefusal))
+                           : DisconnectCauseText(cause);
     switch (cause) {
         case 0:
         case 4:
@@ -184,7 +187,7 @@ void CCallManager::OnDisconnected(int32_t cause) {
         reconnectAfterDisconnect_ = false;
         return;
     }
-    const CauseRow row = CauseOf(cause);
+    const CauseRow row = CauseOf(cause, state_.Connection().SecureRefusal());
     if (state_.Connection().ReconnectAttempts() < 2) {
         if (!state_.Connection().QuietDisconnect() && !shell.IsClosing()) {
             shell.ShowBalloonTip(row.text, "Halyx", row.icon, 10);

@@ -31,6 +31,9 @@ inline constexpr MessageCode WM_CC_CALL_SPLIT = WM_APP + 0x1D;   // SplitCallEve
 inline constexpr MessageCode WM_CC_PRESENCE = WM_APP + 0x1E;     // PresenceEvent
 inline constexpr MessageCode WM_CC_IM_ARRIVED = WM_APP + 0x21;   // ImEvent
 inline constexpr MessageCode WM_CC_IM_RESPONSE = WM_APP + 0x22;  // IntPairEvent
+// The exchange answered the request of an instant message the operator sent: it took it. The
+// header's id is the message's; no payload.
+inline constexpr MessageCode WM_CC_IM_TAKEN = WM_APP + 0x20;
 // Posted by the call manager to itself behind the instant messages waiting in its queue; no
 // header, no payload.
 inline constexpr MessageCode WM_CC_IM_BURST_END = WM_APP + 0x23;

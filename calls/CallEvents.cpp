@@ -104,10 +104,22 @@ void CallEvents::OnRequestFailed(Message& message) {
     if (failure == nullptr) {
         return;
     }
-    NotifyAboutRecord(state_.Calls(), state_.Listeners(), message,
-                      [failure](CallManagerListener& listener, CallRecord& record) {
-                          listener.OnRequestFailed(record, *failure);
-                      });
+    const CallEventHeader* header = HeaderOf(message);
+    if (header == nullptr) {
+        return;
+    }
+    {
+        CallLock record(state_.Calls().FindCallRecord(header->id));
+        if (record) {
+            for (CallManagerListener* listener : state_.Listeners()) {
+                listener->OnRequestFailed(*record, *failure);
+            }
+            return;
+        }
+    }
+    for (CallManagerListener* listener : state_.Listeners()) {
+        listener->OnImNotSent(header->id, *failure);
+    }
 }
 
 bool CallEvents::OnCdrArrived(Message& message) {
@@ -165,6 +177,14 @@ void CallEvents::OnImResponse(Message& message) {
     const uint64_t messageId = header->id;
     for (CallManagerListener* listener : state_.Listeners()) {
         listener->OnImResponse(&messageId, *result);
+    }
+}
+
+void CallEvents::OnImTaken(Message& message) {
+    if (const CallEventHeader* header = HeaderOf(message)) {
+        for (CallManagerListener* listener : state_.Listeners()) {
+            listener->OnImTaken(header->id);
+        }
     }
 }
 

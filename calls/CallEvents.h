@@ -51,6 +51,7 @@ public:
     static constexpr size_t kImBurstLimit = 500;
     bool OnImBurstEnd();
     void OnImResponse(Message& message);
+    void OnImTaken(Message& message);
     void OnCallSplit(Message& message);
     void OnCallsListArrived(Message& message);
     void OnCallHeld(Message& message);

@@ -56,6 +56,12 @@ public:
         OnImsArrived(ims);
     }
     virtual void OnImResponse(const uint64_t* /*messageId*/, const IntPairEvent&) {}
+    // The exchange took a message the operator sent (its request was answered); the delivery
+    // report follows as OnImResponse.
+    virtual void OnImTaken(uint64_t /*requestId*/) {}
+    // A request that is no call's failed without an answer (timed out, faulted, or its link
+    // ended first): when it sent one of the operator's messages, the exchange never took it.
+    virtual void OnImNotSent(uint64_t /*requestId*/, const CodeTextEvent&) {}
     virtual void OnRegistered() {}
     virtual void OnDisconnected(int32_t cause) { (void)cause; }
 };

@@ -47,6 +47,10 @@ public:
     // The console is shutting down: the end of the link shows no balloon.
     void MarkShuttingDown() { reconnectAttempts_ = 2; }
 
+    // Why the last secure link was refused (a TlsRefusal), told with the end of each link.
+    int32_t SecureRefusal() const { return secureRefusal_.load(); }
+    void SetSecureRefusal(int32_t refusal) { secureRefusal_ = refusal; }
+
     // A lost link is re-established automatically.
     bool AutoReconnect() const { return autoReconnect_.load(); }
     void EnableAutoReconnect() { autoReconnect_ = true; }
@@ -59,4 +63,5 @@ private:
     std::atomic<int32_t> reconnectAttempts_{1};
     std::atomic<bool> userDisconnect_{false};
     std::atomic<bool> quietDisconnect_{false};
+    std::atomic<int32_t> secureRefusal_{0};
 };

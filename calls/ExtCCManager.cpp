@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -39,6 +40,22 @@ bool WouldBlock(int code) {
 
 std::chrono::seconds Seconds(int seconds) {
     return std::chrono::seconds(std::max(seconds, 0));
+}
+
+// Keep-alive, with probes short enough that a link whose packets are all dropped ends within a
+// minute even while the console has nothing to say: 30 s quiet, then three probes 10 s apart.
+// Data the exchange does not acknowledge for 90 s ends the link too, which keep-alive alone would
+// never do while something written (the question whether the exchange is there) is still
+// unacknowledged. The question is the first guard; these catch what the kernel sees first.
+void KeepAliveShort(BsdSocket& socket) {
+    const auto set = [&socket](int level, int name, int value) {
+        socket.SetSocketOption(level, name, reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    set(SOL_SOCKET, SO_KEEPALIVE, 1);
+    set(IPPROTO_TCP, TCP_KEEPIDLE, 30);
+    set(IPPROTO_TCP, TCP_KEEPINTVL, 10);
+    set(IPPROTO_TCP, TCP_KEEPCNT, 3);
+    set(IPPROTO_TCP, TCP_USER_TIMEOUT, 90 * 1000);
 }
 
 // Frees the entry and releases whoever waits for it; nothing is reported.
@@ -183,6 +200,7 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     }
     host_ = host;
     port_ = port;
+    tlsRefusal_.store(TlsRefusal::None);
 
     sockaddr_in address{};
     if (!BsdSocket::GetHostByName(host.c_str(), &address)) {
@@ -219,13 +237,17 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     SslHandle ssl;
     if (secure_.load()) {
         DisconnectCause failure = DisconnectCause::ConnectionTimeout;
-        if (!life_.WaitConnected(handle, requestTimeout, failure)) {
+        if (!connector_.WaitConnected(handle, requestTimeout, failure)) {
             LinkTrace("SConnect: connect to %s:%u did not complete\n", host.c_str(), port);
             ReportConnectFailure(failure);
             return false;
         }
-        ssl = life_.SSLConnecting(tls_, handle, host, requestTimeout);
+        TlsRefusal refusal = TlsRefusal::None;
+        ssl = connector_.SSLConnecting(tls_, handle, host, requestTimeout, refusal);
         if (!ssl) {
+            WriteLog("[CC] Secure connection to %s:%u refused: %s", host.c_str(), port,
+                     TlsRefusalLogText(refusal));
+            tlsRefusal_.store(refusal);
             ReportConnectFailure(DisconnectCause::SecureConnectionError);
             return false;
         }
@@ -381,6 +403,9 @@ Clock::TimePoint ExtCCManager::NextDeadline(LinkState state) const {
         return Clock::TimePoint::max();
     }
     Clock::TimePoint next = life_.AnswerDeadline();
+    if (state == LinkState::Ready) {
+        next = std::min(next, life_.QuietUntil(Seconds(kQuietQuestionSeconds)));
+    }
     if (!pending_.empty()) {
         const QueueEntry& oldest = pending_.front();
         const int index = oldest.method->GetMethodIndex();
@@ -408,9 +433,7 @@ void ExtCCManager::HandleConnecting(short revents, bool polled) {
             LoseLink(FailureType::ClosedRemotely);
             return;
         }
-        const int on = 1;
-        socket_->SetSocketOption(SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on),
-                                 sizeof on);
+        KeepAliveShort(*socket_);
         if (!life_.Move(LinkState::Connecting, LinkState::Connected)) {
             return;
         }
@@ -436,6 +459,9 @@ void ExtCCManager::HandleLink(short revents, bool polled) {
     }
     if (!life_.IsLost()) {
         TimeoutScan();
+    }
+    if (!life_.IsLost()) {
+        AskWhenQuiet();
     }
     if (!life_.IsLost()) {
         // A file phase held for an answer that has now failed may begin.
@@ -587,11 +613,16 @@ void ExtCCManager::MatchAnswer(std::string_view document) {
                     results.first = "FAILED";
                 }
             });
-        } else {
+        } else if (!entry.liveness) {
             if (refusal) {
                 answer->SetId(entry.method->GetId());
             }
             answer->execute(*this);
+            IExtCCOwner* owner = ReadyOwner();
+            if (!refusal && owner != nullptr &&
+                entry.method->GetMethodIndex() == MethodIndex::SendIM) {
+                owner->OnImTaken(entry.method->GetId());
+            }
         }
         if (refusal) {
             LinkTrace("RPCProcessing: a fault taken as the answer to %s %llu\n",
@@ -820,10 +851,10 @@ void ExtCCManager::TimeoutScan() {
         LinkTrace("RPCProcessing: Request failed. Method: %s. ID: %llu\n",
                   entry.method->GetMethodName(),
                   static_cast<unsigned long long>(entry.method->GetId()));
-        if (life_.ShouldAsk(now, limit)) {
+        if (life_.ShouldAsk(now, limit, limit)) {
             // Not a byte for a whole request time-out: ask whether the exchange is still there
             // before the owner hears of the failure, so that the question's time runs from now.
-            AskWhetherThere(now);
+            AskWhetherThere(now, limit);
         }
         // The waiter is released first, so whoever learns of the failure from the owner finds
         // the caller already released.
@@ -835,16 +866,30 @@ void ExtCCManager::TimeoutScan() {
     }
 }
 
-void ExtCCManager::AskWhetherThere(Clock::TimePoint now) {
+void ExtCCManager::AskWhenQuiet() {
+    // Only a signed-in link: before the sign-in's answer the exchange has nothing to say yet, and
+    // the sign-in has a wait of its own.
+    if (life_.State() != LinkState::Ready) {
+        return;
+    }
+    const Clock::TimePoint now = clock_.Now();
+    const auto answerWithin =
+        std::min(Seconds(requestTimeout_.load()), Seconds(kQuietAnswerSeconds));
+    if (life_.ShouldAsk(now, Seconds(kQuietQuestionSeconds), answerWithin)) {
+        AskWhetherThere(now, Seconds(kQuietQuestionSeconds));
+    }
+}
+
+void ExtCCManager::AskWhetherThere(Clock::TimePoint now, Clock::Duration quiet) {
     auto question = std::make_unique<GetSystemInfoMethod>();
     question->SetId(Utility::GenerateUniqueNumber());
     QueueEntry entry(std::move(question));
     entry.liveness = true;
     entry.sentTime = now;
     LinkTrace(
-        "RPCProcessing: nothing heard from %s for a request time-out; asking whether it is "
-        "there\n",
-        host_.c_str());
+        "RPCProcessing: nothing heard from %s for %lld s; asking whether it is there\n",
+        host_.c_str(),
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(quiet).count()));
     if (BuildAndSendXml(entry.method.get())) {
         pending_.push_back(std::move(entry));
     }
@@ -854,7 +899,7 @@ void ExtCCManager::CheckLiveness() {
     if (!life_.IsSilent(clock_.Now())) {
         return;
     }
-    WriteLog("[CC] The exchange %s has sent nothing for two request time-outs; the link is lost",
+    WriteLog("[CC] The exchange %s has not answered whether it is there; the link is lost",
              host_.c_str());
     life_.Lose(FailureType::Timeout);
 }

@@ -17,6 +17,7 @@
 #include "calls/DocumentReader.h"
 #include "calls/FailureType.h"
 #include "calls/IExtCCOwner.h"
+#include "calls/LinkConnector.h"
 #include "calls/LinkLife.h"
 #include "calls/LinkState.h"
 #include "calls/LinkTrace.h"
@@ -37,17 +38,20 @@ class XmlRpcResponseMethod;
 // runs it against this client (which forwards what the owner needs), writes the queued requests,
 // matches their answers (a fault, which names no request, fails the oldest request written),
 // fails requests that wait longer than the request time-out, ends a link on which the exchange
-// has fallen silent, and fails everything when the link ends. An exchange is silent when a
-// request times out after a whole request time-out without a byte from it, and nothing comes
-// either within a request time-out of the question the client then asks ("getsysteminfo"). Other
-// threads only queue messages (Enqueue) and wake the thread with one byte on a loopback UDP socket.
+// has fallen silent, and fails everything when the link ends. The client asks the exchange
+// whether it is still there ("getsysteminfo") when a request times out after a whole request
+// time-out without a byte from it, and when a signed-in link has carried nothing from it for
+// kQuietQuestionSeconds; an exchange from which nothing comes within the question's time is
+// silent. Other threads only queue messages (Enqueue) and wake the thread with one byte on a
+// loopback UDP socket.
 //
 // Threads: the owner's thread constructs, destroys, connects (SConnect), disconnects and queues;
 // any thread may queue. Everything else runs on the network thread, including every IExtCCOwner
 // call. The link state is read by any thread without a lock.
 //
 // Its parts: LinkLife (the link's state, cause, cancel, loss and whether the exchange is heard
-// from), DocumentReader (the received text cut into documents, within the size bound) and
+// from), LinkConnector (the connect wait and the TLS handshake, on the connecting thread),
+// DocumentReader (the received text cut into documents, within the size bound) and
 // RawFilePhase (one upload or download on the socket); the network thread's loop is
 // RPCProcessing.
 class ExtCCManager : public IRpcCallback, private RawPhaseSocket {
@@ -70,6 +74,12 @@ public:
     // A raw phase whose peer neither sends nor takes a byte for this long fails, and ends the
     // link, whose stream is then out of step.
     static constexpr int kPhaseStallSeconds = RawFilePhase::kStallSeconds;
+    // A signed-in link on which nothing has come for this long is asked whether the exchange is
+    // still there, and lost when nothing comes within the request time-out, at most
+    // kQuietAnswerSeconds. An idle link thus costs one small request and its answer a minute, and
+    // an exchange that fell silent (or whose packets are dropped) is lost within 100 s.
+    static constexpr int kQuietQuestionSeconds = 60;
+    static constexpr int kQuietAnswerSeconds = 40;
     // How many requests failed by a fault are remembered for their late answers.
     static constexpr size_t kRefusedKept = 32;
 
@@ -116,6 +126,9 @@ public:
     LinkState GetLinkState() const { return life_.State(); }
     // The cause the next end of the link reports.
     DisconnectCause GetCause() const { return life_.Cause(); }
+    // Why the last connect's secure link was refused (None until one was, and after each new
+    // connect); read when its cause, SecureConnectionError, is reported.
+    TlsRefusal GetTlsRefusal() const { return tlsRefusal_.load(); }
     // The clock the client measures its waits on; callers make their RequestWaiters on it.
     Clock& GetClock() const { return clock_; }
     // Number of live clients in the process.
@@ -203,8 +216,12 @@ private:
     long Peek(char* into, size_t size) override;
     long Send(const char* data, size_t size) override;
     void TimeoutScan();
-    // Asks the exchange whether it is still there ("getsysteminfo").
-    void AskWhetherThere(Clock::TimePoint now);
+    // Asks a signed-in link that has been quiet for kQuietQuestionSeconds whether the exchange is
+    // still there.
+    void AskWhenQuiet();
+    // Asks the exchange whether it is still there ("getsysteminfo"); quiet is how long nothing
+    // came, for the trace.
+    void AskWhetherThere(Clock::TimePoint now, Clock::Duration quiet);
     // Ends the link as lost when a question is out and nothing at all has come since it was
     // asked, by the end of a request time-out.
     void CheckLiveness();
@@ -229,8 +246,10 @@ private:
     Clock& clock_;
 
     LinkLife life_;
+    LinkConnector connector_{life_};
     std::atomic<int> requestTimeout_{kDefaultRequestTimeout};
     std::atomic<bool> secure_{false};
+    std::atomic<TlsRefusal> tlsRefusal_{TlsRefusal::None};
     std::atomic<bool> running_{true};
 
     // The current link. Made by SConnect while the network thread sleeps, then the thread's.

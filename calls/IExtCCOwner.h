@@ -55,6 +55,9 @@ public:
                              const PartyInfo& /*contact*/, const PartyInfo& /*to*/,
                              const MsgContent& /*content*/) {}
     virtual void OnResponseIM(uint64_t /*id*/, int /*a*/, int /*b*/) {}
+    // The exchange answered the request of an instant message sent on this link (not with a
+    // fault): it took the message, whose delivery report comes later.
+    virtual void OnImTaken(uint64_t /*id*/) {}
 
     // The active-calls list, handed over synchronously: the owner's window handles it before this
     // returns, and neither text nor list may be kept.

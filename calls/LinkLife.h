@@ -11,7 +11,6 @@
 #include "calls/DisconnectCause.h"
 #include "calls/FailureType.h"
 #include "calls/LinkState.h"
-#include "calls/TlsContext.h"
 #include "platform/Clock.h"
 #include "platform/TimedEvent.h"
 
@@ -19,9 +18,11 @@
 // that ends every wait of the client for good, the loss the network thread found on the current
 // link, whether the exchange has been heard from, and the callers waiting for a link's end.
 //
-// Threads: the state, the cause and the cancel are read and changed by any thread; the loss and
-// the hearing are the network thread's own. A link becomes Idle under the lock that Disconnect's
-// callers register under, so none of them misses the end it asked for.
+// Threads: the state, the cause and the cancel are read and changed by any thread. The loss and
+// the hearing belong to whoever owns the link's socket: the connecting thread while the link is
+// Idle (SConnect starts them clean, then hands the link over with Begin), the network thread
+// from then on (it starts them clean again when the link ends). A link becomes Idle under the
+// lock that Disconnect's callers register under, so none of them misses the end it asked for.
 class LinkLife {
 public:
     LinkLife();
@@ -52,20 +53,9 @@ public:
     // Ends every wait for good; true the first time.
     bool Cancel();
     bool IsCancelled() const { return cancelled_.load(); }
-    // Readable once Cancel ran (never drained), so every poll that watches it wakes; -1 when the
-    // system gave none.
+    // Readable once Cancel ran (never drained), so every poll that watches it wakes (the
+    // connector's among them); -1 when the system gave none.
     int CancelHandle() const { return cancelHandle_; }
-    // Polls the handle for events until the steady deadline or the cancel; 1 ready, 0 timed out,
-    // -1 failed or cancelled. For the connect steps, which run before the link's clock matters.
-    int PollUntilCancelled(int handle, short events,
-                           std::chrono::steady_clock::time_point deadline) const;
-    // Waits for a non-blocking connect; false with the cause when it failed or timed out.
-    bool WaitConnected(int handle, int timeoutSeconds, DisconnectCause& cause) const;
-    // The TLS handshake on a connected socket, the exchange's certificate verified for host;
-    // null when it failed, timed out or was cancelled.
-    SslHandle SSLConnecting(TlsContext& tls, int handle, const std::string& host,
-                            int timeoutSeconds) const;
-
     // The current link failed (the first failure counts); the pass that sees it ends the link.
     void Lose(FailureType type);
     bool IsLost() const { return loss_.has_value(); }
@@ -73,12 +63,17 @@ public:
 
     // The exchange sent something (a document's bytes or a raw phase's): it is there.
     void Heard(Clock::TimePoint now);
-    // Whether to ask the exchange if it is still there: a request timed out, nothing has come for
-    // a whole request time-out, and no question is out yet. Asking starts the question's time.
-    bool ShouldAsk(Clock::TimePoint now, Clock::Duration limit);
+    // Whether to ask the exchange if it is still there: nothing has come for quiet, and no
+    // question is out yet. Asking starts the question's time: something must come within
+    // answerWithin.
+    bool ShouldAsk(Clock::TimePoint now, Clock::Duration quiet, Clock::Duration answerWithin);
     // By when something must have come since the question; max when none is out.
     Clock::TimePoint AnswerDeadline() const {
         return askedUntil_.value_or(Clock::TimePoint::max());
+    }
+    // When a link quiet for that long is due its question; max while one is out.
+    Clock::TimePoint QuietUntil(Clock::Duration quiet) const {
+        return askedUntil_ ? Clock::TimePoint::max() : lastHeard_ + quiet;
     }
     // Nothing at all has come since the question, and its time is up: the exchange is silent.
     bool IsSilent(Clock::TimePoint now) const { return askedUntil_ && now >= *askedUntil_; }

@@ -1,8 +1,54 @@
 #include "calls/TlsContext.h"
 
 #include <arpa/inet.h>
+#include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
+#include <sys/socket.h>
+
+namespace {
+
+// OpenSSL's socket BIO writes with write(), so a peer that has gone (a reset link, whose end the
+// client then tells with a close notice) raises SIGPIPE, which ends any program that has not
+// turned it off. This BIO is the socket BIO but for its writes, which are sent with
+// MSG_NOSIGNAL: no write of a TLS link raises the signal, on whichever thread and in whichever
+// program links the client, without a process-wide setting behind the program's back.
+int SendWithoutSignal(BIO* bio, const char* data, int length) {
+    const int handle = static_cast<int>(BIO_get_fd(bio, nullptr));
+    const ssize_t sent = send(handle, data, static_cast<size_t>(length), MSG_NOSIGNAL);
+    BIO_clear_retry_flags(bio);
+    if (sent <= 0 && BIO_sock_should_retry(static_cast<int>(sent))) {
+        BIO_set_retry_write(bio);
+    }
+    return static_cast<int>(sent);
+}
+
+BIO_METHOD* MakeSocketWithoutSignal() {
+    const BIO_METHOD* socket = BIO_s_socket();
+    BIO_METHOD* method = BIO_meth_new(
+        BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR, "socket without SIGPIPE");
+    if (method == nullptr) {
+        return nullptr;
+    }
+    if (BIO_meth_set_write(method, &SendWithoutSignal) != 1 ||
+        BIO_meth_set_read(method, BIO_meth_get_read(socket)) != 1 ||
+        BIO_meth_set_puts(method, BIO_meth_get_puts(socket)) != 1 ||
+        BIO_meth_set_ctrl(method, BIO_meth_get_ctrl(socket)) != 1 ||
+        BIO_meth_set_create(method, BIO_meth_get_create(socket)) != 1 ||
+        BIO_meth_set_destroy(method, BIO_meth_get_destroy(socket)) != 1) {
+        BIO_meth_free(method);
+        return nullptr;
+    }
+    return method;
+}
+
+// Made once for the process and kept to its end: every connection's BIO refers to it.
+const BIO_METHOD* SocketWithoutSignal() {
+    static BIO_METHOD* const method = MakeSocketWithoutSignal();
+    return method;
+}
+
+}  // namespace
 
 TlsContext::TlsContext() {
     OPENSSL_init_ssl(0, nullptr);
@@ -32,10 +78,18 @@ SslHandle TlsContext::NewConnection(int handle, const std::string& host) const {
     if (context_ == nullptr) {
         return nullptr;
     }
+    const BIO_METHOD* method = SocketWithoutSignal();
     SslHandle ssl(SSL_new(context_));
-    if (!ssl || SSL_set_fd(ssl.get(), handle) != 1) {
+    if (!ssl || method == nullptr) {
         return nullptr;
     }
+    // Both directions on one BIO that leaves the socket open: the client closes it itself.
+    BIO* bio = BIO_new(method);
+    if (bio == nullptr) {
+        return nullptr;
+    }
+    BIO_set_fd(bio, handle, BIO_NOCLOSE);
+    SSL_set_bio(ssl.get(), bio, bio);
     in_addr address{};
     if (inet_pton(AF_INET, host.c_str(), &address) == 1) {
         if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl.get()), host.c_str()) != 1) {

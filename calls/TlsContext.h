@@ -24,7 +24,8 @@ public:
     // Null when the context could not be made; every secure connect then fails.
     SSL_CTX* Get() const { return context_; }
 
-    // A new connection on the socket handle that checks the certificate against host: an IPv4
+    // A new connection on the socket handle that checks the certificate against host (its writes
+    // never raise SIGPIPE, whatever the process does with that signal): an IPv4
     // address text is compared with the certificate's addresses, anything else with its names
     // (and sent as the server name). Null on failure.
     SslHandle NewConnection(int handle, const std::string& host) const;

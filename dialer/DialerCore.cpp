@@ -147,6 +147,11 @@ void DialerCore::UpdateConnectionState(int32_t connectionState) {
     button.tip = strings::Load(connectionState == 3   ? kConnectedTip
                                : connectionState == 0 ? kConnectingTip
                                                       : kDisconnectedTip);
+    if (connectionState != 2 && endTipSlot_ >= 0) {
+        controls_.tools.erase(endTipSlot_ + 1);
+        SlotAt(endTipSlot_).tipText.clear();
+        endTipSlot_ = -1;
+    }
     host_.ControlsChanged();
 }
 

@@ -245,6 +245,9 @@ private:
     std::vector<GuiCall> slots_;
     DialerControls controls_;
     int32_t activeSlot_ = 0;
+    // The slot whose tip holds why the link ended (its line may be too short for the reason);
+    // -1 while none does. The tip goes once the console connects again.
+    int32_t endTipSlot_ = -1;
     int32_t lineState_ = kLineNone;
     int32_t dndState_ = kDndUnknown;
     std::string presence_ = "Offline";

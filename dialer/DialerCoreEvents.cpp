@@ -12,6 +12,7 @@
 #include "calls/CallTable.h"
 #include "calls/DecodeHtmlEntities.h"
 #include "calls/DisconnectCause.h"
+#include "calls/TlsRefusal.h"
 #include "calls/watch/HUDExtension.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchExtension.h"
@@ -227,6 +228,16 @@ void DialerCore::OnMwiListArrived(const MwiInfoList& list) {
 }
 
 void DialerCore::OnDisconnected(int32_t cause) {
+    // A call still being placed when the link ends never went through: the operator is told so,
+    // not only that the link went.
+    std::string notPlaced;
+    for (int32_t i = 0; i < kVoiceMailSlot && notPlaced.empty(); ++i) {
+        const GuiCall& slot = SlotAt(i);
+        if (slot.inUse != 0 && slot.statusText == "Calling...") {
+            const std::string party = slot.number + " " + slot.displayName;
+            notPlaced = std::string(StringUtils::Trimmed(std::string_view(party)));
+        }
+    }
     lineState_ = kLineNone;
     dndState_ = kDndUnknown;
     UpdateConnectionState(manager_.Connection().State());
@@ -238,7 +249,23 @@ void DialerCore::OnDisconnected(int32_t cause) {
     controls_.tools.erase(kVoiceMailSlot + 1);
     ResetCallSlots();
     SetActiveGuiID(0);
-    SlotAt(activeSlot_).statusText = DisconnectCauseText(cause);
+    constexpr uint32_t kCallNotPlacedText = 4188;
+    if (!notPlaced.empty()) {
+        WriteLog("[DIALER] The call to %s did not go through: the link ended (cause %d)",
+                 notPlaced.c_str(), static_cast<int>(cause));
+        SlotAt(activeSlot_).statusText = strings::Load(kCallNotPlacedText, {notPlaced});
+    } else {
+        SlotAt(activeSlot_).statusText =
+            cause == static_cast<int32_t>(DisconnectCause::SecureConnectionError)
+                ? SecureConnectionErrorText(
+                      static_cast<TlsRefusal>(manager_.Connection().SecureRefusal()))
+                : DisconnectCauseText(cause);
+    }
+    // The line shows what fits of it; its tip shows it whole.
+    GuiCall& shown = SlotAt(activeSlot_);
+    shown.tipText = shown.statusText;
+    controls_.tools[activeSlot_ + 1] = shown.statusText;
+    endTipSlot_ = activeSlot_;
     DrawGuiCall(activeSlot_);
     host_.RepaintSlot(kVoiceMailSlot);
     host_.ControlsChanged();

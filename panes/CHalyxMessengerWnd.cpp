@@ -8,6 +8,7 @@
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
+#include "calls/FailureType.h"
 #include "dialer/CDialPadWnd.h"
 #include "dialer/MessageIds.h"
 #include "panes/MessengerRules.h"
@@ -46,6 +47,8 @@ constexpr uint32_t kSendTip = 2110;
 constexpr uint32_t kNotSentText = 4163;
 constexpr uint32_t kNotSentOfflineText = 4164;
 constexpr uint32_t kNotDeliveredText = 4165;
+constexpr uint32_t kNeverTakenText = 4181;
+constexpr uint32_t kLinkLostBeforeTakenText = 4182;
 // Arial's metric twin.
 const QString kFace = QStringLiteral("Liberation Sans");
 const QColor kInkColour(7, 33, 49);
@@ -464,6 +467,7 @@ void CHalyxMessengerWnd::OnSend() {
         return;
     }
     SetNotice(QString());
+    untaken_.insert(requestId);
     if (history_ != nullptr) {
         history_->AddMessage(record);
         list_->MarkForRefill();
@@ -476,7 +480,8 @@ void CHalyxMessengerWnd::OnSend() {
     message_->SetText(QString());
 }
 
-void CHalyxMessengerWnd::OfferRefusedText(uint64_t requestId, int errorCode) {
+void CHalyxMessengerWnd::OfferRefusedText(uint64_t requestId, uint32_t noticeId,
+                                          std::optional<int> errorCode) {
     const auto& messages = history_->GetMessages();
     const auto found = std::find_if(messages.begin(), messages.end(), [requestId](const auto& e) {
         return e->record.requestId == requestId && e->record.direction != 0;
@@ -486,9 +491,9 @@ void CHalyxMessengerWnd::OfferRefusedText(uint64_t requestId, int errorCode) {
     }
     const MessageRecord& record = (*found)->record;
     // One pass, so a party named with a "%2" keeps it.
-    SetNotice(
-        Resources::String(kNotDeliveredText)
-            .arg(QString::fromStdString(PartyText(record.recipient)), QString::number(errorCode)));
+    const QString party = QString::fromStdString(PartyText(record.recipient));
+    const QString notice = Resources::String(noticeId);
+    SetNotice(errorCode ? notice.arg(party, QString::number(*errorCode)) : notice.arg(party));
     // Only into an empty box and while the same party is addressed: never over a new text, and
     // never towards someone else.
     const std::string address = TrimBlanks(ToStd(AddressText()));
@@ -560,17 +565,58 @@ void CHalyxMessengerWnd::OnImResponse(const uint64_t* messageId, const IntPairEv
     if (history_ == nullptr || messageId == nullptr || !created_) {
         return;
     }
-    if (history_->UpdateMessageStatus(*messageId, result.first, result.second) == 0) {
+    // A delivery report means the exchange took the message, whatever became of its request.
+    untaken_.erase(*messageId);
+    if (result.first != 0) {
+        if (history_->UpdateMessageStatus(*messageId, result.first, result.second) != 0) {
+            // The rows hold copies of the records: the new status needs a refill.
+            RefillList(list_);
+            if (!history_->GetSelectedParty().empty()) {
+                RefillList(partyList_);
+            }
+        }
         return;
+    }
+    if (MarkNotDelivered(*messageId, result.second)) {
+        OfferRefusedText(*messageId, kNotDeliveredText, result.second);
+    }
+}
+
+void CHalyxMessengerWnd::OnImTaken(uint64_t requestId) {
+    untaken_.erase(requestId);
+}
+
+void CHalyxMessengerWnd::OnImNotSent(uint64_t requestId, const CodeTextEvent& failure) {
+    if (untaken_.erase(requestId) == 0 || history_ == nullptr || !created_) {
+        return;
+    }
+    // The exchange never took the message: shown and kept as not delivered, its text offered
+    // again, never left looking sent.
+    if (MarkNotDelivered(requestId, failure.code)) {
+        WriteLog("[IM] Message request %llu not taken by the exchange: %s\n",
+                 static_cast<unsigned long long>(requestId), failure.text.c_str());
+        const bool linkLost =
+            failure.text == FailureText(static_cast<int32_t>(FailureType::ClosedLocally)) ||
+            failure.text == FailureText(static_cast<int32_t>(FailureType::ClosedRemotely));
+        OfferRefusedText(requestId, linkLost ? kLinkLostBeforeTakenText : kNeverTakenText,
+                         std::nullopt);
+    }
+}
+
+bool CHalyxMessengerWnd::MarkNotDelivered(uint64_t requestId, int errorCode) {
+    const auto& messages = history_->GetMessages();
+    const bool sent = std::any_of(messages.begin(), messages.end(), [requestId](const auto& e) {
+        return e->record.requestId == requestId && e->record.direction != 0;
+    });
+    if (!sent || history_->UpdateMessageStatus(requestId, 0, errorCode) == 0) {
+        return false;
     }
     // The rows hold copies of the records: the new status needs a refill.
     RefillList(list_);
     if (!history_->GetSelectedParty().empty()) {
         RefillList(partyList_);
     }
-    if (result.first == 0) {
-        OfferRefusedText(*messageId, result.second);
-    }
+    return true;
 }
 
 void CHalyxMessengerWnd::OnRegistered() {
@@ -581,6 +627,20 @@ void CHalyxMessengerWnd::OnRegistered() {
 void CHalyxMessengerWnd::OnDisconnected(int32_t /*cause*/) {
     SetButtonDisabled(dialPadButton_, true);
     SetButtonDisabled(send_, true);
+    // Whatever the exchange had not taken when the link ended never went, however the link ended
+    // (the operator's own sign-out tells no request of its failure).
+    std::set<uint64_t> lost;
+    lost.swap(untaken_);
+    if (history_ == nullptr || !created_) {
+        return;
+    }
+    for (uint64_t requestId : lost) {
+        if (MarkNotDelivered(requestId, static_cast<int>(FailureType::ClosedLocally))) {
+            WriteLog("[IM] Message request %llu not taken by the exchange: the link ended\n",
+                     static_cast<unsigned long long>(requestId));
+            OfferRefusedText(requestId, kLinkLostBeforeTakenText, std::nullopt);
+        }
+    }
 }
 
 void CHalyxMessengerWnd::SetButtonDisabled(CHalyxButton* button, bool disabled) {

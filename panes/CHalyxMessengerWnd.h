@@ -4,6 +4,8 @@
 #include <QRect>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,8 @@ public:
     void OnImsArrived(const std::vector<ImEvent>& ims) override;
     void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) override;
     void OnImResponse(const uint64_t* messageId, const IntPairEvent& result) override;
+    void OnImTaken(uint64_t requestId) override;
+    void OnImNotSent(uint64_t requestId, const CodeTextEvent& failure) override;
     void OnRegistered() override;
     void OnDisconnected(int32_t cause) override;
     void OnAddressEditChange(QWidget* edit) override;
@@ -137,8 +141,12 @@ private:
     void SetNotice(const QString& text);
     // Refill mark, fill, scroll bar and repaint of one list.
     static void RefillList(CHalyxHistoryList* list);
-    // Puts the text of a refused message back into an empty message box.
-    void OfferRefusedText(uint64_t requestId, int errorCode);
+    // Marks the sent message of the request as not delivered (the error code kept), refills the
+    // lists; false when no sent message has that request.
+    bool MarkNotDelivered(uint64_t requestId, int errorCode);
+    // Tells the operator (the notice's text: %1 the recipient, then %2 the error code when one is
+    // given) and puts the text of a refused message back into an empty message box.
+    void OfferRefusedText(uint64_t requestId, uint32_t noticeId, std::optional<int> errorCode);
     QString AddressText() const;
     QString MessageText() const;
 
@@ -154,6 +162,9 @@ private:
     SlideAnimation slide_;
     PointQueue slideQueue_;
     bool created_ = false;
+    // The requests of the messages sent on the current link that the exchange has not taken yet:
+    // the end of the link leaves them not sent.
+    std::set<uint64_t> untaken_;
     bool filterActive_ = false;
     std::unique_ptr<CDialPadWnd> dialPad_;
     // Shared with the alerts only so that an alert closing after the pane finds it gone.

@@ -81,6 +81,8 @@ void WholeProgram::StartExchange(const json& extra) {
                                                 {"action", "answer"},
                                                 {"values", json::array({true, 0})}}})}};
     options.scenario.update(extra);
+    options.tlsCert = exchangeCert;
+    options.tlsKey = exchangeKey;
     ASSERT_TRUE(exchange.Start(options)) << exchange.LastError();
 }
 

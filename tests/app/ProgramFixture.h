@@ -168,6 +168,9 @@ protected:
     // What the console measures time on (its loop's timers, the link's time-outs); the steady
     // clock when null.
     Clock* clock = nullptr;
+    // Both set: StartExchange takes TLS links only, with this certificate and key.
+    std::string exchangeCert;
+    std::string exchangeKey;
     TestExchange exchange;
     // The profile's update server: a loopback port that refuses, so that the console's check for
     // updates never looks up or reaches the vendor's server.

@@ -691,6 +691,85 @@ TEST_F(LinkTest, AnExchangeThatFallsSilentIsLostWithinTwoRequestTimeouts) {
     }
 }
 
+// A signed-in link on which the operator does nothing and the exchange says nothing: after a
+// minute of quiet the client asks whether the exchange is there, once. An exchange that answers
+// keeps its link, and is asked again only after another minute of quiet; one that answers
+// nothing, or reads nothing (its packets dropped), is lost when the question's time is up: the
+// request time-out, at most 40 s, so a silence is told within two minutes whatever the time-out.
+TEST_F(LinkTest, AQuietLinkIsAskedWhetherTheExchangeIsThere) {
+    enum class Exchange { Answers, AnswersNothing, ReadsNothing };
+    struct Row {
+        const char* name;
+        Exchange exchange;
+        int requestTimeout;
+        int answerWithin;
+    };
+    const Row rows[] = {
+        {"answers", Exchange::Answers, 20, 20},
+        {"answers nothing", Exchange::AnswersNothing, 20, 20},
+        {"reads nothing", Exchange::ReadsNothing, 20, 20},
+        {"answers nothing, long request time-out", Exchange::AnswersNothing, 300, 40},
+    };
+    constexpr int kQuiet = ExtCCManager::kQuietQuestionSeconds;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ManualClock clock;
+        RecordingOwner owner;
+        ExtCCManager client(&owner, clock);
+        const int signedIn = exchange_.NextIndex();
+        ASSERT_TRUE(Connect(client, exchange_.Port(), row.requestTimeout));
+        const auto signIn = exchange_.WaitDocument({{"method", "sauthenticate"}}, signedIn);
+        ASSERT_TRUE(signIn.has_value());
+        const int link = signIn->link;
+        if (row.exchange == Exchange::ReadsNothing) {
+            ASSERT_TRUE(exchange_.Stall(link));
+        } else if (row.exchange == Exchange::AnswersNothing) {
+            ASSERT_TRUE(exchange_.Configure(
+                {{"rules", nlohmann::json::array({{{"action", "silent"}, {"link", link}}})}}));
+        }
+        const int since = exchange_.NextIndex();
+        clock.Advance(std::chrono::seconds(kQuiet - 1));
+        EXPECT_FALSE(exchange_.WaitDocument({{"method", "getsysteminfo"}}, since, 200))
+            << "asked before the link was quiet for a minute";
+        clock.Advance(std::chrono::seconds(1));
+        if (row.exchange == Exchange::ReadsNothing) {
+            ASSERT_TRUE(exchange_.WaitUnread(1, link)) << "the client never asked";
+        } else {
+            const auto asked = exchange_.WaitDocument({{"method", "getsysteminfo"}}, since);
+            ASSERT_TRUE(asked.has_value()) << "the client never asked";
+            EXPECT_EQ(asked->link, link);
+        }
+        if (row.exchange == Exchange::Answers) {
+            // The answer has been read once a call sent behind it is answered.
+            const int before = exchange_.NextIndex();
+            SendOptions onLink;
+            onLink.link = link;
+            ASSERT_TRUE(exchange_.SendRaw(CloseCallDocument("79"), onLink));
+            ExpectAnswered({"79"}, before);
+            const int asked = exchange_.NextIndex();
+            clock.Advance(std::chrono::seconds(kQuiet - 1));
+            EXPECT_FALSE(owner.WaitFor("disconnected", 1, 200)) << "an answered link was lost";
+            EXPECT_TRUE(exchange_.Documents({{"method", "getsysteminfo"}}, asked).empty())
+                << "asked again before another minute of quiet";
+            clock.Advance(std::chrono::seconds(1));
+            EXPECT_TRUE(exchange_.WaitDocument({{"method", "getsysteminfo"}}, asked).has_value());
+            EXPECT_EQ(client.GetLinkState(), LinkState::Ready);
+            EXPECT_TRUE(owner.Events("failed").empty());
+        } else {
+            clock.Advance(std::chrono::seconds(row.answerWithin - 1));
+            EXPECT_FALSE(owner.WaitFor("disconnected", 1, 200)) << "ended before its time";
+            clock.Advance(std::chrono::seconds(1));
+            ASSERT_TRUE(owner.WaitFor("disconnected")) << "a silent exchange kept its link";
+            EXPECT_EQ(owner.Events("disconnected")[0].code, 3);
+            EXPECT_TRUE(exchange_.WaitLink("closed", link).has_value());
+            // The question is the client's own: nobody is told it failed.
+            EXPECT_TRUE(owner.Events("failed").empty());
+        }
+        client.Disconnect();
+        ASSERT_TRUE(exchange_.Configure({{"rules", nlohmann::json::array()}}));
+    }
+}
+
 }  // namespace
 
 }  // namespace link_test

@@ -1,11 +1,15 @@
 // Secure links: the exchange's certificate must be issued by a trusted authority and name the
 // host the console asked for; a failure is a secure-connection error.
+#include <signal.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 
 #include <gtest/gtest.h>
 
 #include "CallsTestSupport.h"
+#include "calls/TlsRefusal.h"
 #include "support/TestExchange.h"
 
 namespace tls_link_test {
@@ -52,16 +56,20 @@ TEST_F(TlsLinkTest, TheExchangesCertificateIsVerified) {
         std::string TestCertificates::*key;
         const char* host;
         bool ok;
+        // Why a refused link was refused.
+        TlsRefusal refusal;
     };
     const Row rows[] = {
         {"trusted, by address", &TestCertificates::serverCert, &TestCertificates::serverKey,
-         "127.0.0.1", true},
+         "127.0.0.1", true, TlsRefusal::None},
         {"trusted, by name", &TestCertificates::serverCert, &TestCertificates::serverKey,
-         "localhost", true},
+         "localhost", true, TlsRefusal::None},
         {"issued for another name", &TestCertificates::wrongNameCert,
-         &TestCertificates::wrongNameKey, "127.0.0.1", false},
+         &TestCertificates::wrongNameKey, "127.0.0.1", false, TlsRefusal::OtherName},
+        {"issued for another name, asked by name", &TestCertificates::wrongNameCert,
+         &TestCertificates::wrongNameKey, "localhost", false, TlsRefusal::OtherName},
         {"issued by an authority nobody trusts", &TestCertificates::untrustedCert,
-         &TestCertificates::untrustedKey, "127.0.0.1", false},
+         &TestCertificates::untrustedKey, "127.0.0.1", false, TlsRefusal::Untrusted},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -80,6 +88,7 @@ TEST_F(TlsLinkTest, TheExchangesCertificateIsVerified) {
         } else {
             ASSERT_TRUE(owner.WaitFor("disconnected"));
             EXPECT_EQ(owner.Events("disconnected")[0].code, 4);
+            EXPECT_EQ(client.GetTlsRefusal(), row.refusal);
             EXPECT_EQ(client.GetLinkState(), LinkState::Idle);
             EXPECT_TRUE(exchange_.Documents({{"method", "sauthenticate"}}).empty());
         }
@@ -130,6 +139,67 @@ TEST_F(TlsLinkTest, BytesOpenSslHoldsAreHandledWithoutFurtherTraffic) {
     ASSERT_TRUE(
         exchange_.Notify("Services.CallProcessingService.closecall", Json(R"(["600"])"), bytewise));
     EXPECT_TRUE(exchange_.WaitDocument({{"kind", "response"}, {"id", "600"}}, since));
+}
+
+// A plain exchange on the port the console expects TLS on answers the ClientHello in plain text:
+// the handshake fails at once, as a secure-connection error whose reason is a peer that does not
+// speak TLS, not when the request time-out runs out.
+TEST_F(TlsLinkTest, APlainTextAnswerFailsTheHandshakeAtOnce) {
+    TestExchangeOptions options;
+    options.scenario = Json(R"({"users": {"200": "secret"}})");
+    ASSERT_TRUE(exchange_.Start(options)) << exchange_.LastError();
+    RecordingOwner owner;
+    ExtCCManager client(&owner);
+    client.SetSecureConnection(true);
+    // A time-out the test's waits never reach: only the answer can end the handshake in time.
+    constexpr int kLongTimeout = 600;
+    auto connected = std::async(std::launch::async,
+                                [&] { return Connect(client, exchange_.Port(), kLongTimeout); });
+    const auto link = exchange_.WaitLink("open");
+    ASSERT_TRUE(link.has_value());
+    SendOptions onLink;
+    onLink.link = (*link)["link"].get<int>();
+    ASSERT_TRUE(exchange_.Send(Json(R"([{"fault": [1, "Unknown XML RPC method"]}])"), onLink));
+    ASSERT_EQ(connected.wait_for(std::chrono::milliseconds(kWaitMs)), std::future_status::ready)
+        << "the handshake waited for its time-out";
+    EXPECT_FALSE(connected.get());
+    ASSERT_TRUE(owner.WaitFor("disconnected"));
+    EXPECT_EQ(owner.Events("disconnected")[0].code, 4);
+    EXPECT_EQ(client.GetTlsRefusal(), TlsRefusal::NotTls);
+}
+
+// An exchange that resets a secure link just after the sign-in, while the client still writes
+// its first requests: whatever the client writes then (a request, the TLS close notice) fails,
+// and never with a signal that would end the process. The end is told as a lost link, and the
+// client connects again. SIGPIPE is at its default here, as in a program that never touched it.
+TEST_F(TlsLinkTest, AResetJustAfterTheSignInNeverEndsTheProcess) {
+    struct sigaction previous {};
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &defaults, &previous);
+    ASSERT_TRUE(StartExchange(certificates_->serverCert, certificates_->serverKey))
+        << exchange_.LastError();
+    RecordingOwner owner;
+    ExtCCManager client(&owner);
+    client.SetSecureConnection(true);
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(Connect(client, exchange_.Port()));
+        // Each round's link is the exchange's next.
+        ASSERT_TRUE(exchange_.WaitLink("signed_in", round).has_value());
+        for (int i = 0; i < 20; ++i) {
+            client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 100 + i)));
+        }
+        ASSERT_TRUE(exchange_.CloseLink(round, true));
+        ASSERT_TRUE(owner.WaitFor("disconnected", round));
+        EXPECT_EQ(owner.Events("disconnected").back().code, 3);
+        ASSERT_TRUE(WaitUntil([&] { return client.GetLinkState() == LinkState::Idle; }));
+        // Whatever is written on the dead socket now fails without a signal, too.
+        for (int i = 0; i < 20; ++i) {
+            client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 200 + i)));
+        }
+    }
+    sigaction(SIGPIPE, &previous, nullptr);
 }
 
 }  // namespace
