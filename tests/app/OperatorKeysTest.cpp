@@ -30,13 +30,16 @@
 #include "shell/CLabel.h"
 #include "shell/CMainFrame.h"
 #include "shell/FrameClientArea.h"
+#include "shell/FrameMenus.h"
 #include "views/CCallHistoryList.h"
 #include "views/CCardListCtrl.h"
 #include "views/CFilteredMsgHistoryList.h"
 #include "views/CHalyxCard.h"
 #include "views/CHalyxWatchView.h"
+#include "views/CIncomingAlertWnd.h"
 #include "views/CVoiceMailList.h"
 #include "views/NumberHandOver.h"
+#include "views/OpenAlertList.h"
 
 namespace {
 
@@ -676,6 +679,100 @@ TEST_F(OperatorKeys, TheMenuKeyOpensACardsActionsAndItsContextMenu) {
     EXPECT_EQ(std::vector<std::string>(talking.begin(), talking.begin() + 4),
               (std::vector<std::string>{"Call", "Listen in", "Whisper", "Barge in"}));
     EXPECT_TRUE(Reached("pbx:*91201")) << "listening in placed no call";
+}
+
+// Escape closes the message alerts at once, and only them: the number being typed in the phone
+// pane stays until the next Escape.
+TEST_F(OperatorKeys, EscapeClosesTheAlertsBeforeItMeansAnythingElse) {
+    StartAtThePhone();
+    TypeDigits("20");
+    ASSERT_EQ(QApplication::focusWidget(), Box().Inner());
+    for (const char* id : {"6001", "6002"}) {
+        ASSERT_TRUE(exchange.Notify(kCallService + "imarrived", ArrivedIm("201", "hello", id)));
+    }
+    ASSERT_TRUE(ProcessUntil([&] {
+        const auto& open = Messenger().OpenAlerts().Alerts();
+        return !open.empty() && std::all_of(open.begin(), open.end(),
+                                            [](auto* alert) { return alert->isVisible(); });
+    }));
+    Press(Qt::Key_Escape);
+    EXPECT_TRUE(ProcessUntil([&] { return Messenger().OpenAlerts().IsEmpty(); }))
+        << "Escape left alerts open";
+    EXPECT_EQ(Box().Text(), "20") << "the same Escape cancelled the number";
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(Box().isVisible()) << "with no alert Escape is the phone pane's again";
+}
+
+// The console's menu (F10) shows and hides each pane from the keyboard: "Panes" lists them,
+// checked while open; a pane opened there takes the keyboard.
+TEST_F(OperatorKeys, TheConsolesMenuOpensAndClosesEachPane) {
+    StartAtThePhone();
+    struct Entry {
+        std::string text;
+        bool checked = false;
+        bool enabled = false;
+    };
+    // Opens F10, then "Panes", lists its entries and chooses the one named choose (none: Escape).
+    const auto panesMenu = [&](const std::string& choose) {
+        std::vector<Entry> entries;
+        bool looked = false;
+        QTimer::singleShot(0, &Frame(), [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* panes = nullptr;
+            for (QAction* action : menu != nullptr ? menu->actions() : QList<QAction*>()) {
+                if (action->text() == "Panes") {
+                    panes = action;
+                }
+            }
+            if (panes == nullptr) {
+                looked = true;
+                QTest::keyClick(menu, Qt::Key_Escape);
+                return;
+            }
+            menu->setActiveAction(panes);
+            QTest::keyClick(menu, Qt::Key_Right);
+            auto* sub = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (QAction* action :
+                 sub != nullptr && sub != menu ? sub->actions() : QList<QAction*>()) {
+                entries.push_back(
+                    {action->text().toStdString(), action->isChecked(), action->isEnabled()});
+                if (action->text().toStdString() == choose) {
+                    sub->setActiveAction(action);
+                }
+            }
+            looked = true;
+            QTest::keyClick(sub != nullptr ? sub : menu,
+                            choose.empty() ? Qt::Key_Escape : Qt::Key_Return);
+            if (choose.empty() && QApplication::activePopupWidget() != nullptr) {
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            }
+        });
+        Press(Qt::Key_F10);
+        EXPECT_TRUE(ProcessUntil([&] { return looked; }));
+        Frame().activateWindow();
+        EXPECT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+        return entries;
+    };
+    const std::vector<Entry> entries = panesMenu("");
+    ASSERT_GE(entries.size(), 5u) << "no \"Panes\" in the console's menu";
+    EXPECT_EQ(static_cast<size_t>(std::count_if(entries.begin(), entries.end(),
+                                                [](const Entry& e) { return e.checked; })),
+              PanesInOrder().size() - 1)
+        << "the open panes are not the checked ones";
+    // The last open pane is closed, then opened again.
+    const auto open = std::find_if(entries.rbegin(), entries.rend(),
+                                   [](const Entry& e) { return e.checked && e.enabled; });
+    ASSERT_NE(open, entries.rend());
+    const std::string name = open->text;
+    const size_t openBefore = PanesInOrder().size();
+    panesMenu(name);
+    ASSERT_TRUE(ProcessUntil([&] { return PanesInOrder().size() == openBefore - 1; }))
+        << name << " did not close";
+    const std::vector<Entry> after = panesMenu(name);
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+                            [&](const Entry& e) { return e.text == name && !e.checked; }));
+    EXPECT_TRUE(ProcessUntil([&] { return PanesInOrder().size() == openBefore; }))
+        << name << " did not open again";
 }
 
 }  // namespace
