@@ -516,6 +516,13 @@ CConsoleWndBase* CMainFrame::FindPaneByIndex(int kind) const {
 }
 
 void CMainFrame::ApplyMinimumSize(int width, int height) {
+    // What the panes need never holds the window larger than the screen's work area: the
+    // caption's buttons and the bottom edge stay in reach, the panes give way.
+    const QRect area = Screens::WorkAreaAt(isVisible() ? geometry().center() : QCursor::pos());
+    if (!area.isEmpty()) {
+        width = std::min(width, area.width());
+        height = std::min(height, area.height());
+    }
     setMinimumSize(width, height);
     if (this->width() < width) {
         resize(width, std::max(this->height(), height));

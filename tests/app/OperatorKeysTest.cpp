@@ -20,6 +20,7 @@
 #include "dialer/CDialPadWnd.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerControls.h"
+#include "panes/CHalyxContactsWnd.h"
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "panes/CHalyxVoiceMailWnd.h"
@@ -31,10 +32,14 @@
 #include "shell/CMainFrame.h"
 #include "shell/FrameClientArea.h"
 #include "shell/FrameMenus.h"
+#include "shell/PaneKind.h"
+#include "store/CHalyxContact.h"
 #include "views/CCallHistoryList.h"
 #include "views/CCardListCtrl.h"
 #include "views/CFilteredMsgHistoryList.h"
 #include "views/CHalyxCard.h"
+#include "views/CHalyxContactsList.h"
+#include "views/CHalyxContactsTreeCtrl.h"
 #include "views/CHalyxWatchView.h"
 #include "views/CIncomingAlertWnd.h"
 #include "views/CVoiceMailList.h"
@@ -773,6 +778,56 @@ TEST_F(OperatorKeys, TheConsolesMenuOpensAndClosesEachPane) {
                             [&](const Entry& e) { return e.text == name && !e.checked; }));
     EXPECT_TRUE(ProcessUntil([&] { return PanesInOrder().size() == openBefore; }))
         << name << " did not open again";
+}
+
+// The contacts tree at the keyboard: the arrows walk the names, Right opens a contact and the
+// arrows then reach its numbers, Return calls the number.
+TEST_F(OperatorKeys, TheContactsTreeWalksByArrowsAndCallsOnReturn) {
+    json scenario = LegsAsTheExchangeRunsThem();
+    scenario["files"] = {{"speeddial", "1,201,Ann Baker\r\n2,202,Bob Carter\r\n"}};
+    StartAtThePhone(scenario);
+    // Room for the speed dial in the small offscreen screen.
+    Frame().ShowPane(kPaneVoicemail, false);
+    Frame().ShowPane(kPaneSendIm, false);
+    Frame().ShowPane(kPaneSpeedDial, true);
+    CHalyxContactsTreeCtrl& tree = *Contacts().List()->Tree();
+    ASSERT_TRUE(ProcessUntil([&] { return tree.Rows().size() == 2; }));
+    const uint64_t ann = tree.Rows()[0]->id;
+    const uint64_t bob = tree.Rows()[1]->id;
+    ASSERT_TRUE(PaneKeysTo(Contacts()));
+    for (int tab = 0; tab < 4 && QApplication::focusWidget() != &tree; ++tab) {
+        Press(Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), &tree) << "Tab never reaches the tree: " << FocusName();
+    struct Step {
+        int key;
+        uint64_t contact;
+        int number;  // -1: the name row
+    };
+    const Step steps[] = {{0, ann, -1},
+                          {Qt::Key_Down, bob, -1},
+                          {Qt::Key_Down, bob, -1},
+                          {Qt::Key_Right, bob, -1},
+                          {Qt::Key_Down, bob, 0},
+                          {Qt::Key_Up, bob, -1},
+                          {Qt::Key_Up, ann, -1},
+                          {Qt::Key_Home, ann, -1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        if (step.key != 0) {
+            Press(step.key);
+        }
+        EXPECT_EQ(tree.CurrentContact(), std::optional<uint64_t>(step.contact));
+        EXPECT_EQ(tree.CurrentNumber(), step.number);
+    }
+    // End goes to the last number of the open contact at the end.
+    Press(Qt::Key_End);
+    const CHalyxContact* open = tree.Rows()[1];
+    ASSERT_FALSE(open->phoneEntries.empty());
+    EXPECT_EQ(tree.CurrentNumber(), static_cast<int>(open->phoneEntries.size()) - 1);
+    const std::string number = open->phoneEntries.back().number;
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(Placement("tel:" + number).has_value()) << "Return did not call Bob's " << number;
 }
 
 }  // namespace
