@@ -692,8 +692,14 @@ TEST_F(OperatorKeys, EscapeClosesTheAlertsBeforeItMeansAnythingElse) {
     StartAtThePhone();
     TypeDigits("20");
     ASSERT_EQ(QApplication::focusWidget(), Box().Inner());
+    // On the console's own link, not a download's that may be the newest.
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    ASSERT_TRUE(records.has_value());
+    SendOptions onTheConsolesLink;
+    onTheConsolesLink.link = records->link;
     for (const char* id : {"6001", "6002"}) {
-        ASSERT_TRUE(exchange.Notify(kCallService + "imarrived", ArrivedIm("201", "hello", id)));
+        ASSERT_TRUE(exchange.Notify(kCallService + "imarrived", ArrivedIm("201", "hello", id),
+                                    onTheConsolesLink));
     }
     ASSERT_TRUE(ProcessUntil([&] {
         const auto& open = Messenger().OpenAlerts().Alerts();
