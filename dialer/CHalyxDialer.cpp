@@ -428,8 +428,7 @@ void CHalyxDialer::SetAddressText(const std::string& text) {
     // show.
     const QString shown = ShownOneLine(text);
     if (address_->Text() != shown) {
-        address_->Inner()->SetText(shown);
-        address_->Inner()->moveCursor(QTextCursor::End);
+        address_->ShowText(shown);
     }
 }
 

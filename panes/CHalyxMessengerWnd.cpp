@@ -1,6 +1,7 @@
 #include "panes/CHalyxMessengerWnd.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -151,6 +152,9 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
     send_ = makeButton(kIdSendButton, "messengerSend", kSendTip, kSendPicture, kSendAltPicture,
                        QRect(0, 0, 20, 20));
     connect(send_, &CHalyxButton::clicked, this, &CHalyxMessengerWnd::OnSend);
+    // Both buttons are keyboard stops: a grey one drops out of the round by itself.
+    dialPadButton_->SetTabStop(true);
+    send_->SetTabStop(true);
 
     message_ = new CAddressTextBox(this);
     message_->setObjectName("messengerMessage");
@@ -438,6 +442,39 @@ bool CHalyxMessengerWnd::Connected() const {
 }
 
 // ---- sending ----
+
+QList<QWidget*> CHalyxMessengerWnd::PaneTabStops() const {
+    if (!created_) {
+        return CListenerPane::PaneTabStops();
+    }
+    // The way the eye reads the pane: whom to, the pad beside it, the text, Send, then the
+    // conversation and all the messages.
+    QList<QWidget*> stops;
+    for (QWidget* control :
+         {static_cast<QWidget*>(address_->Inner()), static_cast<QWidget*>(dialPadButton_),
+          static_cast<QWidget*>(message_->Inner()), static_cast<QWidget*>(send_),
+          static_cast<QWidget*>(partyList_.data()), static_cast<QWidget*>(list_.data())}) {
+        if (IsTabStop(control)) {
+            stops.append(control);
+        }
+    }
+    return stops;
+}
+
+bool CHalyxMessengerWnd::eventFilter(QObject* watched, QEvent* event) {
+    // Return in the text starts a new line, as it always did; Ctrl+Return sends from either box,
+    // as the Send button does (nothing while it is grey).
+    if (event->type() == QEvent::KeyPress && created_ &&
+        (watched == message_->Inner() || watched == address_->Inner())) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers().testFlag(Qt::ControlModifier)) {
+            OnSend();
+            return true;
+        }
+    }
+    return CListenerPane::eventFilter(watched, event);
+}
 
 void CHalyxMessengerWnd::OnSend() {
     if (send_ == nullptr || send_->IsDisabled()) {

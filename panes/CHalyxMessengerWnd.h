@@ -128,6 +128,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QList<QWidget*> PaneTabStops() const override;
 
 private:
     int64_t HandleMessage(Message& message);

@@ -303,6 +303,8 @@ private:
     // The window's placement into the layout: its normal rectangle and whether it is maximized.
     void StorePlacement();
     void OnStatusCommand(int command);
+    // The frame's menu opens or closes a pane, as the hover menu's item does.
+    void OnPaneCommand(int kind);
     WinLayout* LayoutOrNull() const;
     bool CreateWatchView();
     bool CreatePanes();

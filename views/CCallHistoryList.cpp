@@ -10,6 +10,7 @@
 #include "views/CHistoryInfoWnd.h"
 #include "views/CallHistoryRows.h"
 #include "views/HistoryTexts.h"
+#include "views/NumberHandOver.h"
 
 namespace {
 
@@ -155,6 +156,10 @@ bool CCallHistoryList::GetDragText(std::string& text) {
         EndHoverForDrag();
     }
     return !text.empty();
+}
+
+void CCallHistoryList::OnReturnKey(int64_t id) {
+    CallNumber(MainWindow(), RowNumber(id));
 }
 
 std::string CCallHistoryList::RowNumber(int64_t id) const {

@@ -200,6 +200,16 @@ bool CMessageHistoryList::GetDragText(std::string& text) {
     return !text.empty();
 }
 
+void CMessageHistoryList::OnReturnKey(int64_t id) {
+    std::string number = RowNumber(id);
+    if (number.empty() || !MainWindow()) {
+        return;
+    }
+    // The send borrows the text; it stays here until it returns.
+    MainWindow().Send(
+        Message(WM_MF_SET_PHONE_NUMBER, 0, kMessengerId, Payload(), Payload::Borrow(number)));
+}
+
 std::string CMessageHistoryList::RowNumber(int64_t id) const {
     const MessageRow* row = FindMessageRow(id);
     return row != nullptr ? RowNumber(row->record) : std::string();
