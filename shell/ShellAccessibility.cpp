@@ -8,6 +8,7 @@
 #include "shell/CXeScrollBarBase.h"
 #include "shell/ControlsAccessible.h"
 #include "shell/FrameAccessible.h"
+#include "shell/SpokenNotice.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ QAccessibleInterface* ShellAccessibleFactory(const QString& className, QObject* 
     }
     if (className == QLatin1String("CLabel")) {
         return new LabelAccessible(static_cast<CLabel*>(object));
+    }
+    if (className == QLatin1String("SpokenNotice")) {
+        return new QAccessibleWidget(static_cast<SpokenNotice*>(object), QAccessible::Notification);
     }
     return nullptr;
 }

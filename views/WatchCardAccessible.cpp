@@ -3,12 +3,14 @@
 #include <QAccessibleEvent>
 #include <QPointer>
 #include <algorithm>
+#include <optional>
 
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/WatchedPhone.h"
 #include "resources/Resources.h"
 #include "shell/AccessibleEvents.h"
 #include "shell/AccessibleRowList.h"
+#include "shell/SpokenNotice.h"
 #include "views/CCardListCtrl.h"
 #include "views/CHalyxCard.h"
 #include "views/CardActions.h"
@@ -201,6 +203,18 @@ void WatchCardAccessible::Refresh() {
         QAccessibleEvent event(this, QAccessible::DescriptionChanged);
         accessible_events::Send(event);
     }
+    // A reader follows a card's description only while the card has the focus; a ringing
+    // extension is news wherever the focus is, once for each caller that rings it.
+    const WatchedPhone* phone = Card().Phone();
+    const CardCallState calls = phone != nullptr ? GetCardCallState(*phone) : CardCallState{};
+    std::optional<QString> ringing;
+    if (calls.monitored && calls.background == kPhoneRing) {
+        ringing = CardPartner(calls.call);
+    }
+    if (ringing && ringing != ringing_) {
+        SpokenNotice::Announce(&Card(), name, description);
+    }
+    ringing_ = ringing;
 }
 
 void NotifyCardChanged(CHalyxCard& card) {

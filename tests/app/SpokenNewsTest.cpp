@@ -1,0 +1,249 @@
+// What a screen reader speaks by itself while the operator's focus is elsewhere: a call's
+// progress and its party, a message as its alert shows, a ringing watched extension, new voice
+// mail and a missed call, as the console tells the desktop's accessibility bridge: a reader
+// speaks an object of the notification role that shows, with its name and description.
+#include <QAccessible>
+#include <QAccessibleEvent>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "ProgramFixture.h"
+#include "dialer/CHalyxDialer.h"
+#include "dialer/DialerControls.h"
+#include "shell/AccessibleEvents.h"
+#include "shell/CAddressTextBox.h"
+#include "shell/CHalyxButton.h"
+#include "shell/CLabel.h"
+#include "shell/CMainFrame.h"
+#include "support/CallRecordNotice.h"
+#include "support/qt/ShownAlerts.h"
+#include "views/CIncomingAlertWnd.h"
+
+namespace {
+
+using nlohmann::json;
+
+// One notice as the bridge got it, read off the object when it was sent.
+struct BridgeNotice {
+    QAccessible::Event type;
+    QAccessible::Role role;
+    QString name;
+    QString description;
+    QPointer<QObject> object;
+};
+
+class SpokenNews : public WholeProgram {
+protected:
+    void SetUp() override {
+        previous_ = accessible_events::SetListener([this](QAccessibleEvent& event) {
+            QAccessibleInterface* face = event.accessibleInterface();
+            const bool valid = face != nullptr && face->isValid();
+            heard.push_back({event.type(), valid ? face->role() : QAccessible::NoRole,
+                             valid ? face->text(QAccessible::Name) : QString(),
+                             valid ? face->text(QAccessible::Description) : QString(),
+                             event.object()});
+        });
+    }
+    void TearDown() override {
+        WholeProgram::TearDown();
+        accessible_events::SetListener(std::move(previous_));
+    }
+
+    // What a reader speaks: each notification that showed, its name and description.
+    std::vector<QString> Spoken() const {
+        std::vector<QString> spoken;
+        for (const BridgeNotice& notice : heard) {
+            if (notice.type == QAccessible::ObjectShow &&
+                notice.role == QAccessible::Notification) {
+                spoken.push_back(notice.name + " | " + notice.description);
+            }
+        }
+        return spoken;
+    }
+    // Waits until a reader has spoken something with all of these words.
+    bool SpeaksWithin(const std::vector<QString>& words) {
+        return ProcessUntil([&] {
+            for (const QString& spoken : Spoken()) {
+                bool all = true;
+                for (const QString& word : words) {
+                    all = all && spoken.contains(word);
+                }
+                if (all) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+    std::string SpokenList() const {
+        std::string list;
+        for (const QString& spoken : Spoken()) {
+            list += "\n  " + spoken.toStdString();
+        }
+        return list.empty() ? " nothing" : list;
+    }
+
+    SendOptions OnLinkOf(const std::optional<RecordedDocument>& subscription) {
+        SendOptions options;
+        options.link = subscription->link;
+        return options;
+    }
+    std::string Status() const {
+        return Dialer().findChild<CLabel*>("dialerStatus")->Text().toStdString();
+    }
+
+    std::vector<BridgeNotice> heard;
+
+private:
+    accessible_events::Listener previous_;
+};
+
+TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
+    StartExchange(LegsAsTheExchangeRunsThem());
+    StartConsole({"201", "202"});
+    SignIn();
+    OwnPresence("Online");
+    ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDnd).IsDisabled(); }));
+
+    // The operator dials while the messenger holds the focus.
+    auto* number = Dialer().findChild<CAddressTextBox*>("dialerAddress");
+    ASSERT_NE(number, nullptr);
+    Dialer().SetPhoneNumber("201", "", 0);
+    ASSERT_EQ(number->Text(), "201");
+    heard.clear();
+    DialerButton(DialerId::kCall).click();
+    PlacedCall("tel:201");
+    ASSERT_TRUE(ProcessUntil([&] { return Status() == "Call established"; })) << Status();
+    EXPECT_TRUE(SpeaksWithin({"Calling...", "201"})) << SpokenList();
+    EXPECT_TRUE(SpeaksWithin({"Call established", "201"})) << SpokenList();
+
+    // The clock runs: the duration label is the one thing whose name changes, once a tick.
+    heard.clear();
+    for (int tick = 0; tick < 8; ++tick) {
+        Dialer().OnDialerTimer(DialerCore::kTimerDuration);
+    }
+    int renamed = 0;
+    for (const BridgeNotice& notice : heard) {
+        if (notice.type != QAccessible::NameChanged) {
+            continue;
+        }
+        ++renamed;
+        EXPECT_EQ(notice.object != nullptr ? notice.object->objectName().toStdString() : "gone",
+                  "dialerDuration")
+            << "renamed to the same name: " << notice.name.toStdString();
+    }
+    EXPECT_LE(renamed, 8);
+    EXPECT_TRUE(Spoken().empty()) << "the clock is not news:" << SpokenList();
+
+    // Ann hangs up: the pane shows the operator's presence again, and so much is spoken.
+    heard.clear();
+    const std::optional<RecordedDocument> placed = Placement("tel:201");
+    ASSERT_TRUE(placed.has_value());
+    ASSERT_TRUE(exchange.Notify(kCallService + "callstatechanged", json::array({placed->id, 3, 0}),
+                                OnLinkOf(placed)));
+    ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; }));
+    EXPECT_TRUE(SpeaksWithin({"Status: Online"})) << SpokenList();
+    EXPECT_FALSE(Spoken().back().contains("201")) << SpokenList();
+
+    // Do not disturb, on and off, as the exchange confirms it.
+    heard.clear();
+    OwnPresence("DND");
+    EXPECT_TRUE(SpeaksWithin({"DND"})) << SpokenList();
+    OwnPresence("Online");
+    EXPECT_TRUE(SpeaksWithin({"Online"})) << SpokenList();
+}
+
+TEST_F(SpokenNews, AMessagesAlertIsANotificationWithItsSenderAndText) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    ASSERT_TRUE(records.has_value());
+    heard.clear();
+    ASSERT_TRUE(
+        exchange.Notify(kCallService + "imarrived",
+                        ArrivedIm("\"Ann Baker\" <sip:201@127.0.0.1>", "Lunch at noon?", "6001"),
+                        OnLinkOf(records)));
+    ASSERT_TRUE(ProcessUntil([] { return ShownAlerts().size() == 1; }));
+    CIncomingAlertWnd* alert = ShownAlerts().front();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(alert);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::AlertMessage);
+    EXPECT_TRUE(face->text(QAccessible::Name).contains("Ann Baker"))
+        << face->text(QAccessible::Name).toStdString();
+    EXPECT_TRUE(face->text(QAccessible::Name).startsWith("New message"));
+    EXPECT_EQ(face->text(QAccessible::Description), "Lunch at noon?");
+    EXPECT_TRUE(SpeaksWithin({"New message", "Ann Baker", "201", "Lunch at noon?"}))
+        << SpokenList();
+
+    // A second message while the alert shows brings it up to date, and is spoken too.
+    heard.clear();
+    ASSERT_TRUE(exchange.Notify(
+        kCallService + "imarrived",
+        ArrivedIm("\"Ann Baker\" <sip:201@127.0.0.1>", "Or at one?", "6002"), OnLinkOf(records)));
+    EXPECT_TRUE(SpeaksWithin({"Ann Baker", "Or at one?"})) << SpokenList();
+}
+
+TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
+    StartExchange();
+    StartConsole({"201", "202"});
+    SignIn();
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    const std::optional<RecordedDocument> mail = WaitSubscription(10);
+    const std::optional<RecordedDocument> dialogs = WaitSubscription(3, "202");
+    ASSERT_TRUE(records.has_value() && mail.has_value() && dialogs.has_value());
+
+    struct NewsCase {
+        const char* what;
+        std::function<void()> send;
+        std::vector<QString> spoken;
+    };
+    const NewsCase cases[] = {
+        {"ringing",
+         [&] {
+             const json entry = {{"CallID", "5001"},
+                                 {"CallType", 0},
+                                 {"DlgState", 1},
+                                 {"Dir", 0},
+                                 {"CallState", 1},
+                                 {"Dur", 0},
+                                 {"Remote", "\"Florist\" <sip:0698765432@127.0.0.1>"},
+                                 {"Local", "sip:202@127.0.0.1"}};
+             ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                         json::array({dialogs->id, json::array({entry})}),
+                                         OnLinkOf(dialogs)));
+         },
+         {"202", "Ringing", "Florist", "0698765432"}},
+        {"voice mail",
+         [&] {
+             ASSERT_TRUE(
+                 exchange.Notify(kCallService + "mwilistarrived",
+                                 json::array({mail->id, json::array({{{"Type", 0},
+                                                                      {"NewMsg", 2},
+                                                                      {"OldMsg", 1},
+                                                                      {"NewUrgentMsg", 0},
+                                                                      {"OldUrgentMsg", 0}}})}),
+                                 OnLinkOf(mail)));
+         },
+         {"New voice mail", "2"}},
+        {"missed call",
+         [&] {
+             json notice = CallRecordNotice(records->id, 1);
+             notice["params"][1] = 2;
+             notice["params"][2]["From"] = "\"Jon King\" 210@127.0.0.1";
+             ASSERT_TRUE(exchange.Send(json::array({notice}), OnLinkOf(records)));
+         },
+         {"Missed call", "Jon King", "210"}},
+    };
+    for (const NewsCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        heard.clear();
+        row.send();
+        EXPECT_TRUE(SpeaksWithin(row.spoken)) << SpokenList();
+    }
+}
+
+}  // namespace
