@@ -1,23 +1,36 @@
 // What a screen reader speaks by itself while the operator's focus is elsewhere: a call's
 // progress and its party, a message as its alert shows, a ringing watched extension, new voice
-// mail and a missed call, as the console tells the desktop's accessibility bridge: a reader
-// speaks an object of the notification role that shows, with its name and description.
+// mail, a missed call, the setup wizard's results and pages, as the console tells the desktop's
+// accessibility bridge: a reader speaks an object of the notification role that shows, with its
+// name and description, and names the group the focus enters. And what the controls without a
+// text of their own are called, in the console's language.
 #include <QAccessible>
 #include <QAccessibleEvent>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "dialer/CDialPadWnd.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerControls.h"
+#include "setup/CListCtrl_SortItems.h"
+#include "setup/CPropPageDownloadWatchExt.h"
+#include "setup/CPropertySheet.h"
+#include "setup/SetupDialogs.h"
 #include "shell/AccessibleEvents.h"
 #include "shell/CAddressTextBox.h"
 #include "shell/CHalyxButton.h"
 #include "shell/CLabel.h"
 #include "shell/CMainFrame.h"
+#include "shell/FrameMenus.h"
 #include "support/CallRecordNotice.h"
 #include "support/qt/ShownAlerts.h"
 #include "views/CIncomingAlertWnd.h"
@@ -33,6 +46,8 @@ struct BridgeNotice {
     QString name;
     QString description;
     QPointer<QObject> object;
+    // A state change: whether it was the checked state that changed.
+    bool checkedChanged = false;
 };
 
 class SpokenNews : public WholeProgram {
@@ -41,10 +56,12 @@ protected:
         previous_ = accessible_events::SetListener([this](QAccessibleEvent& event) {
             QAccessibleInterface* face = event.accessibleInterface();
             const bool valid = face != nullptr && face->isValid();
-            heard.push_back({event.type(), valid ? face->role() : QAccessible::NoRole,
-                             valid ? face->text(QAccessible::Name) : QString(),
-                             valid ? face->text(QAccessible::Description) : QString(),
-                             event.object()});
+            heard.push_back(
+                {event.type(), valid ? face->role() : QAccessible::NoRole,
+                 valid ? face->text(QAccessible::Name) : QString(),
+                 valid ? face->text(QAccessible::Description) : QString(), event.object(),
+                 event.type() == QAccessible::StateChanged &&
+                     static_cast<QAccessibleStateChangeEvent&>(event).changedStates().checked});
         });
     }
     void TearDown() override {
@@ -245,5 +262,174 @@ TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
         EXPECT_TRUE(SpeaksWithin(row.spoken)) << SpokenList();
     }
 }
+
+TEST_F(SpokenNews, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    struct PageSeen {
+        QAccessible::Role role;
+        QString name;
+    };
+    std::vector<PageSeen> pages;
+    bool walked = false;
+    auto walk = [&](CPropertySheet& sheet) {
+        auto page = [&] {
+            QAccessibleInterface* face =
+                QAccessible::queryAccessibleInterface(sheet.GetActivePage());
+            pages.push_back({face->role(), face->text(QAccessible::Name)});
+        };
+        ASSERT_TRUE(sheet.Start());
+        // As its modal run shows it.
+        sheet.show();
+        page();
+        sheet.PressNext();
+        page();
+        auto* secure = sheet.findChild<QCheckBox*>("secureConnection");
+        ASSERT_NE(secure, nullptr);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(secure)->text(QAccessible::Name),
+                  "Secure Connection");
+        sheet.findChild<QLineEdit*>("serverAddress")->setText("127.0.0.1");
+        sheet.findChild<QLineEdit*>("serverPort")->setText(QString::number(exchange.Port()));
+        sheet.findChild<QLineEdit*>("userName")->setText("200");
+        sheet.findChild<QLineEdit*>("password")->setText("secret");
+        sheet.PressNext();
+        page();
+
+        // The download's outcome is spoken while the focus stays where it was.
+        auto* download = qobject_cast<CPropPageDownloadWatchExt*>(sheet.GetActivePage());
+        ASSERT_NE(download, nullptr);
+        heard.clear();
+        const int since = exchange.NextIndex();
+        download->DownloadButton()->click();
+        const std::optional<RecordedDocument> list = WaitDocument({{"method", "subscribe"}}, since);
+        ASSERT_TRUE(list.has_value());
+        auto entry = [](const char* ext, const char* name) {
+            return json{
+                {"Ext", ext}, {"Display", name}, {"SipAddress", ""}, {"Type", 1}, {"Line", 0}};
+        };
+        ASSERT_TRUE(
+            exchange.Notify(kCallService + "extlistarrived",
+                            json{list->id, json::array({entry("201", "Ann"), entry("202", "Bob")})},
+                            OnLinkOf(list)));
+        EXPECT_TRUE(SpeaksWithin({"2 extensions are available for watching."}))
+            << SpokenList() << "\n status: " << download->StatusText().toStdString();
+
+        // Its rows can be ticked, and a reader hears the tick Space gives.
+        CListCtrl_SortItems& rows = download->List();
+        QAccessibleTableInterface* table =
+            QAccessible::queryAccessibleInterface(&rows)->tableInterface();
+        ASSERT_NE(table, nullptr);
+        // The view lays its rows out before a reader can reach them.
+        ASSERT_TRUE(ProcessUntil([&] { return table->cellAt(1, 0) != nullptr; }));
+        QAccessibleInterface* cell = table->cellAt(1, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->state().checkable);
+        const bool was = cell->state().checked;
+        heard.clear();
+        rows.SetSelectionMark(1);
+        QTest::keyClick(&rows, Qt::Key_Space);
+        EXPECT_NE(cell->state().checked, was);
+        bool told = false;
+        for (const BridgeNotice& notice : heard) {
+            told = told || (notice.type == QAccessible::StateChanged && notice.checkedChanged &&
+                            notice.name.contains("202"));
+        }
+        EXPECT_TRUE(told) << "no state change of the row";
+
+        sheet.PressNext();
+        page();
+        sheet.PressNext();
+        page();
+        heard.clear();
+        sheet.PressNext();
+        page();
+        EXPECT_TRUE(SpeaksWithin({"Summary", "Address: 127.0.0.1", "User name: 200"}))
+            << SpokenList();
+        sheet.PressFinish();
+        walked = true;
+    };
+    const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
+        if (auto* sheet = qobject_cast<CPropertySheet*>(&shown)) {
+            walk(*sheet);
+            return sheet->result();
+        }
+        return 0;
+    });
+    Frame().OnCommand(kCmdSetupWizard);
+    ASSERT_TRUE(ProcessUntil([&] { return walked; }));
+
+    // Each page is a group named by the wizard's line for it.
+    const std::vector<QString> names = {"Getting started",
+                                        "Setup connection to Quorvel IP PBX",
+                                        "Select extensions to watch",
+                                        "Setup connection to LDAP server",
+                                        "Configure routing rules",
+                                        "Summary"};
+    ASSERT_EQ(pages.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(pages[i].role, QAccessible::Grouping) << i;
+        EXPECT_EQ(pages[i].name, names[i]);
+    }
+}
+
+// What a reader calls the controls that show no text of their own, in the console's language.
+class SpokenNames : public SpokenNews, public ::testing::WithParamInterface<Language> {};
+
+TEST_P(SpokenNames, ControlsWithoutATextOfTheirOwnAreNamedInTheConsolesLanguage) {
+    struct NameCase {
+        const char* english;
+        const char* french;
+        const char* spanish;
+    };
+    const auto expected = [&](const NameCase& row) {
+        const std::string locale = GetParam().locale;
+        return QString::fromUtf8(locale.rfind("fr", 0) == 0   ? row.french
+                                 : locale.rfind("es", 0) == 0 ? row.spanish
+                                                              : row.english);
+    };
+    localeName = GetParam().locale;
+    StartExchange();
+    StartConsole();
+    SignIn();
+
+    // The dial pad is a window named as its button is.
+    OwnPresence("Online");
+    ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDialPad).IsDisabled(); }));
+    DialerButton(DialerId::kDialPad).click();
+    ASSERT_TRUE(ProcessUntil([&] { return Dialer().DialPad() != nullptr; }));
+    QAccessibleInterface* pad = QAccessible::queryAccessibleInterface(Dialer().DialPad());
+    EXPECT_EQ(pad->role(), QAccessible::Window);
+    EXPECT_EQ(pad->text(QAccessible::Name),
+              expected({"Dial pad", "Clavier numérique", "Teclado de marcación"}));
+
+    // A message's alert is called what its title shows.
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    ASSERT_TRUE(records.has_value());
+    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived",
+                                ArrivedIm("\"Ann\" <sip:201@127.0.0.1>", "Hi", "6001"),
+                                OnLinkOf(records)));
+    ASSERT_TRUE(ProcessUntil([] { return ShownAlerts().size() == 1; }));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(ShownAlerts().front())
+                    ->text(QAccessible::Name)
+                    .startsWith(expected({"New message", "Nouveau message", "Mensaje nuevo"})));
+
+    // The settings sheet's list of pages has a name.
+    QString tree;
+    const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
+        if (auto* list = shown.findChild<QTreeWidget*>("pageTree")) {
+            tree = QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name);
+        }
+        return 0;
+    });
+    Frame().OnCommand(kCmdSettingsSheet);
+    EXPECT_EQ(tree,
+              expected({"Settings pages", "Pages des paramètres", "Páginas de configuración"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SpokenNames,
+                         ::testing::Values(Language{"English", "en_US.UTF-8", 1033},
+                                           Language{"French", "fr_FR.UTF-8", 1036},
+                                           Language{"Spanish", "es_ES.UTF-8", 3082}));
 
 }  // namespace
