@@ -21,6 +21,7 @@
 #include "dialer/CDialPadWnd.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerControls.h"
+#include "panes/CHalyxHistory.h"
 #include "setup/CListCtrl_SortItems.h"
 #include "setup/CPropPageDownloadWatchExt.h"
 #include "setup/CPropertySheet.h"
@@ -33,6 +34,7 @@
 #include "shell/FrameMenus.h"
 #include "support/CallRecordNotice.h"
 #include "support/qt/ShownAlerts.h"
+#include "views/CCallHistoryList.h"
 #include "views/CIncomingAlertWnd.h"
 
 namespace {
@@ -413,6 +415,25 @@ TEST_P(SpokenNames, ControlsWithoutATextOfTheirOwnAreNamedInTheConsolesLanguage)
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(ShownAlerts().front())
                     ->text(QAccessible::Name)
                     .startsWith(expected({"New message", "Nouveau message", "Mensaje nuevo"})));
+
+    // The lists are called what they are, and a card's calls are told in the same words.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(History().List())->text(QAccessible::Name),
+              expected({"Call history", "Historique des appels", "Historial de llamadas"}));
+    const std::optional<RecordedDocument> dialogs = WaitSubscription(3, "202");
+    ASSERT_TRUE(dialogs.has_value());
+    const json ringing = {{"CallID", "5001"},
+                          {"CallType", 0},
+                          {"DlgState", 1},
+                          {"Dir", 0},
+                          {"CallState", 1},
+                          {"Dur", 0},
+                          {"Remote", "\"Florist\" <sip:0698765432@127.0.0.1>"},
+                          {"Local", "sip:202@127.0.0.1"}};
+    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                json::array({dialogs->id, json::array({ringing})}),
+                                OnLinkOf(dialogs)));
+    EXPECT_TRUE(SpeaksWithin({"202", expected({"Ringing", "Sonne", "Sonando"}), "Florist"}))
+        << SpokenList();
 
     // The settings sheet's list of pages has a name.
     QString tree;
