@@ -164,7 +164,7 @@ TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
     ASSERT_TRUE(exchange.Notify(kCallService + "callstatechanged", json::array({placed->id, 3, 0}),
                                 OnLinkOf(placed)));
     ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; }));
-    EXPECT_TRUE(SpeaksWithin({"Status: Online"})) << SpokenList();
+    ASSERT_TRUE(SpeaksWithin({"Status: Online"})) << SpokenList();
     EXPECT_FALSE(Spoken().back().contains("201")) << SpokenList();
 
     // Do not disturb, on and off, as the exchange confirms it.
