@@ -7,9 +7,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStringList>
 #include <QToolTip>
 #include <algorithm>
+#include <vector>
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
@@ -424,13 +424,21 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
     // is left out, so a screen reader hears the pane only when a call's state or party changes.
     const std::pair<const CLabel*, const DialerControls::Label*> lines[] = {
         {status_, &model.status}, {name_, &model.name}, {number_, &model.number}};
-    QStringList shown;
+    std::vector<QString> shown;
     for (const auto& [label, state] : lines) {
         if (state->visible && !label->Text().isEmpty()) {
-            shown.append(label->Text());
+            shown.push_back(label->Text());
         }
     }
-    const QString spoken = shown.join(QStringLiteral(". "));
+    // Lines read as sentences; one that ends its own sentence ("Calling...") gets no stop.
+    QString spoken;
+    for (const QString& line : shown) {
+        if (!spoken.isEmpty()) {
+            spoken +=
+                spoken.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ");
+        }
+        spoken += line;
+    }
     if (spoken == spoken_) {
         return;
     }

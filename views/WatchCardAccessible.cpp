@@ -214,12 +214,14 @@ void WatchCardAccessible::Refresh() {
         accessible_events::Send(event);
     }
     // A reader follows a card's description only while the card has the focus; a ringing
-    // extension is news wherever the focus is, once for each caller that rings it.
+    // extension is news wherever the focus is, once for each call that rings it (its caller's
+    // name may come a moment after the call).
     const WatchedPhone* phone = Card().Phone();
     const CardCallState calls = phone != nullptr ? GetCardCallState(*phone) : CardCallState{};
     std::optional<QString> ringing;
     if (calls.monitored && calls.background == kPhoneRing) {
-        ringing = CardPartner(calls.call);
+        ringing =
+            calls.call.callId != 0 ? QString::number(calls.call.callId) : CardPartner(calls.call);
     }
     if (ringing && ringing != ringing_) {
         SpokenNotice::Announce(&Card(), name, description);

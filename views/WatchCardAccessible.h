@@ -47,7 +47,7 @@ private:
     bool told_ = false;
     QString name_;
     QString description_;
-    // Who rings the extension, as last told; none while nobody does.
+    // The call that rings the extension, as last told; none while none does.
     std::optional<QString> ringing_;
 };
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -263,6 +264,28 @@ TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
         row.send();
         EXPECT_TRUE(SpeaksWithin(row.spoken)) << SpokenList();
     }
+
+    // The same call again, its caller's name known now: the card tells it, and the ringing is
+    // not spoken a second time.
+    heard.clear();
+    const json named = {{"CallID", "5001"},
+                        {"CallType", 0},
+                        {"DlgState", 1},
+                        {"Dir", 0},
+                        {"CallState", 1},
+                        {"Dur", 0},
+                        {"Remote", "\"Florist Shop\" <sip:0698765432@127.0.0.1>"},
+                        {"Local", "sip:202@127.0.0.1"}};
+    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                json::array({dialogs->id, json::array({named})}),
+                                OnLinkOf(dialogs)));
+    ASSERT_TRUE(ProcessUntil([&] {
+        return std::any_of(heard.begin(), heard.end(), [](const BridgeNotice& notice) {
+            return notice.type == QAccessible::DescriptionChanged &&
+                   notice.description.contains("Florist Shop");
+        });
+    })) << "the card did not tell its new caller";
+    EXPECT_TRUE(Spoken().empty()) << SpokenList();
 }
 
 TEST_F(SpokenNews, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
