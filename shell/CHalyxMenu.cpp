@@ -66,7 +66,7 @@ const QImage& HoverMenuItem::Picture() const {
 CHalyxMenu::CHalyxMenu(QWidget* parent)
     : QWidget(parent), timers_([this](uint32_t id) { OnTimer(id); }) {
     setObjectName("hoverMenu");
-    setAccessibleName("Pane menu");
+    setAccessibleName(Resources::String(2196));
     setMouseTracking(true);
     labelFont_ = QFont("Liberation Sans");
     labelFont_.setPointSize(8);

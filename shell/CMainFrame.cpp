@@ -46,6 +46,7 @@
 #include "shell/RoutedDialer.h"
 #include "shell/SetUpNotice.h"
 #include "shell/SetupWindows.h"
+#include "shell/SpokenNotice.h"
 #include "shell/StartUpRules.h"
 #include "shell/VoiceMessage.h"
 #include "shell/WindowUtilities.h"
@@ -719,6 +720,11 @@ bool CMainFrame::NotifyDesktop(DesktopNotifier::Kind kind, const QString& title,
     }
     if (!isActiveWindow()) {
         QApplication::alert(this);
+    }
+    // A screen reader speaks it too, wherever the focus is; a message's alert speaks for itself
+    // when it shows.
+    if (kind != DesktopNotifier::Kind::Message) {
+        SpokenNotice::Announce(this, title, text);
     }
     const bool seen = trayHooks_->HasTray() && isVisible() && !isMinimized() && !hiddenInTray_;
     return !seen && notifier_ != nullptr && notifier_->Show(kind, title, text);

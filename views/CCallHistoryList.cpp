@@ -33,7 +33,7 @@ CCallHistoryList::CCallHistoryList(QWidget* parent, const PointerSource& pointer
     : CHalyxHistoryList(CallColumns(), parent, pointer) {
     setObjectName("CallHistoryList");
     popup_ = std::make_unique<CCallHistoryInfoWnd>();
-    setAccessibleName("Call history");
+    setAccessibleName(Resources::String(2185));
 }
 
 CCallHistoryList::~CCallHistoryList() {

@@ -13,6 +13,7 @@
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
 #include "platform/Clock.h"
+#include "resources/Resources.h"
 #include "shell/CWindowScroller.h"
 #include "store/HudConfig.h"
 #include "views/CContactInfoWnd.h"
@@ -35,7 +36,7 @@ CCardListCtrl::CCardListCtrl(QWidget* parent, const PointerSource& pointer)
       timers_([this](uint32_t id) { OnTimer(id); }),
       pointer_(pointer) {
     setObjectName("cardList");
-    setAccessibleName("Watched extensions");
+    setAccessibleName(Resources::String(2191));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     grid_ = CardGrid::Compute(width(), 0);

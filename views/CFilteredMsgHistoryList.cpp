@@ -28,7 +28,7 @@ HistoryListColumns PartyColumns() {
 CFilteredMsgHistoryList::CFilteredMsgHistoryList(QWidget* parent)
     : CMessageHistoryList(PartyColumns(), parent) {
     setObjectName("FilteredMessageList");
-    setAccessibleName("Conversation");
+    setAccessibleName(Resources::String(2189));
 }
 
 CFilteredMsgHistoryList::~CFilteredMsgHistoryList() = default;

@@ -48,7 +48,7 @@ CHalyxContactsTreeCtrl::CHalyxContactsTreeCtrl(CHalyxContactsList& list, QWidget
       timers_([this](uint32_t id) { OnTimer(id); }),
       pointer_(pointer) {
     setObjectName("ContactsTree");
-    setAccessibleName("Contacts");
+    setAccessibleName(Resources::String(374));
     setProperty("controlId", kControlId);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);

@@ -73,7 +73,7 @@ CVoiceMailList::CVoiceMailList(QWidget* parent, const PointerSource& pointer)
       tell_(TellWithMessageBox) {
     setObjectName("VoiceMailList");
     popup_ = std::make_unique<CVoiceMailInfoWnd>();
-    setAccessibleName("Voice mail");
+    setAccessibleName(Resources::String(2186));
 }
 
 CVoiceMailList::~CVoiceMailList() {
