@@ -1009,6 +1009,9 @@ void CMainFrame::OnExit() {
         (updates_ && updates_->IsWindowOpen())) {
         return;
     }
+    if (!IsClosing() && window_) {
+        exitChosen_ = true;
+    }
     OnEndSession();
 }
 
@@ -1103,7 +1106,7 @@ void CMainFrame::FinishShutDown() {
         ShowDimmedText(Resources::String(kSavingConfigurationText), false);
     }
     StorePlacement();
-    app_.SaveConfiguration();
+    app_.SaveConfiguration(exitChosen_);
     saved_ = true;
     hide();
     dim_->DestroyWindow();

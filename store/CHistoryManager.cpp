@@ -7,7 +7,10 @@
 #include <string_view>
 #include <unordered_set>
 
+#include <sqlite3.h>
+
 #include "base/StringUtils.h"
+#include "platform/MessageTarget.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/SQLiteTransaction.h"
@@ -16,6 +19,14 @@
 #include "store/WriteLog.h"
 
 namespace {
+
+constexpr uint32_t kRetryTimerId = 1;
+
+// Another process holds the file: worth trying again in a while, unlike a damaged table.
+bool IsLockFailure(const SQLiteException& failure) {
+    const int primary = failure.Code() & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
 
 char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -319,19 +330,35 @@ std::string CHistoryManager::FixBodyTabs(std::string body) {
 
 int CHistoryManager::LoadCalls() {
     if (HistoryDb() == nullptr) {
+        ArmRetry();
         return 0;
     }
-    ReadCalls(kLoadLimit);
+    callsLoaded_ = ReadCalls(kLoadLimit);
+    if (!callsLoaded_) {
+        ArmRetry();
+    }
     return 1;
 }
 
-void CHistoryManager::ReadCalls(int limit) {
+bool CHistoryManager::ReadCalls(int limit, bool keepHeld) {
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
-        return;
+        return false;
     }
-    RemoveFilteredCalls();
+    if (!keepHeld) {
+        RemoveFilteredCalls();
+    }
     ReadOwnAddresses();
+    // A row whose call is listed already (written after a load that found the file locked) is
+    // not listed twice.
+    std::unordered_set<int64_t> listed;
+    for (const auto& held : calls_) {
+        if (held->record.unsaved == 0) {
+            listed.insert(held->record.id);
+        }
+    }
+    CallList read;
+    bool whole = true;
     try {
         SQLiteStatement query(*db);
         query.Sql("SELECT * FROM " + Table(kTableCalls) +
@@ -372,33 +399,61 @@ void CHistoryManager::ReadCalls(int limit) {
             if (record.caller.address.empty() || record.callee.address.empty() ||
                 record.callType == 0 ||
                 EqualNoCase(record.caller.storedText, record.callee.storedText) ||
-                IsOwnAddress(record.caller.address) == IsOwnAddress(record.callee.address)) {
+                IsOwnAddress(record.caller.address) == IsOwnAddress(record.callee.address) ||
+                listed.contains(record.id)) {
                 continue;
             }
-            calls_.push_back(std::move(entry));
+            read.push_back(std::move(entry));
         }
-    } catch (const SQLiteException&) {
-        // What was read stays.
+    } catch (const SQLiteException& failure) {
+        // A locked file is read again later, whole; of a damaged one what was read stays.
+        if (IsLockFailure(failure)) {
+            read.clear();
+            whole = false;
+        }
+    }
+    uint64_t largestRead = 0;
+    for (auto& entry : read) {
+        largestRead = std::max(largestRead, static_cast<uint64_t>(entry->record.id));
+        calls_.push_back(std::move(entry));
+    }
+    if (keepHeld && largestRead > 0) {
+        MoveUnsavedIdsAbove(largestRead);
     }
     if (!calls_.empty()) {
         SortCalls(callSortColumn_, callSortDirection_);
     }
+    return whole;
 }
 
 int CHistoryManager::LoadMessages() {
     if (HistoryDb() == nullptr) {
+        ArmRetry();
         return 0;
     }
-    ReadMessages(kLoadLimit);
+    messagesLoaded_ = ReadMessages(kLoadLimit);
+    if (!messagesLoaded_) {
+        ArmRetry();
+    }
     return 1;
 }
 
-void CHistoryManager::ReadMessages(int limit) {
+bool CHistoryManager::ReadMessages(int limit, bool keepHeld) {
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
-        return;
+        return false;
     }
-    ClearMessages();
+    if (!keepHeld) {
+        ClearMessages();
+    }
+    std::unordered_set<uint64_t> listed;
+    for (const auto& held : messages_) {
+        if (held->record.unsaved == 0) {
+            listed.insert(held->record.id);
+        }
+    }
+    MessageList read;
+    bool whole = true;
     try {
         SQLiteStatement query(*db);
         query.Sql("SELECT * FROM " + Table(kTableMessages) + " ORDER BY id DESC LIMIT " +
@@ -436,19 +491,145 @@ void CHistoryManager::ReadMessages(int limit) {
                 record.Clear();
             }
             if (record.recipient.address.empty() || record.sender.address.empty() ||
-                record.body.empty()) {
+                record.body.empty() || listed.contains(record.id)) {
                 continue;
             }
-            latestMessageTime_ = std::max(latestMessageTime_, record.time);
-            messages_.push_back(std::move(entry));
+            read.push_back(std::move(entry));
         }
-    } catch (const SQLiteException&) {
-        // What was read stays.
+    } catch (const SQLiteException& failure) {
+        // A locked file is read again later, whole; of a damaged one what was read stays.
+        if (IsLockFailure(failure)) {
+            read.clear();
+            whole = false;
+        }
+    }
+    uint64_t largestRead = 0;
+    for (auto& entry : read) {
+        latestMessageTime_ = std::max(latestMessageTime_, entry->record.time);
+        largestRead = std::max(largestRead, entry->record.id);
+        messages_.push_back(std::move(entry));
+    }
+    if (keepHeld && largestRead > 0) {
+        MoveUnsavedIdsAbove(largestRead);
     }
     if (!messages_.empty()) {
         SortMessages(messageSortColumn_, messageSortDirection_);
     }
-    idFixUp_ = messages_.empty() ? 1 : 0;
+    if (!keepHeld) {
+        idFixUp_ = messages_.empty() ? 1 : 0;
+    }
+    return whole;
+}
+
+void CHistoryManager::MoveUnsavedIdsAbove(uint64_t largestRow) {
+    uint64_t last = std::max({largestRow, LargestEntryId(calls_), LargestEntryId(messages_),
+                              LargestEntryId(partyMessages_)});
+    for (CallHistoryEntry* entry : pendingCalls_) {
+        if (static_cast<uint64_t>(entry->record.id) <= largestRow) {
+            entry->record.id = static_cast<int64_t>(++last);
+        }
+    }
+    for (MessageHistoryEntry* entry : pendingMessages_) {
+        if (entry->record.id <= largestRow) {
+            MoveMessageId(entry->record, ++last);
+        }
+    }
+}
+
+void CHistoryManager::StartRetries(MessageLoop& loop) {
+    retryTimer_ = std::make_unique<MessageTarget>(loop, [this](Message& message) -> int64_t {
+        if (message.code == WM_TIMER && message.wParam == kRetryTimerId) {
+            Retry();
+        }
+        return 0;
+    });
+    retryArmed_ = false;
+    if (!IsLoaded() || UnsavedCount() > 0 || HistoryDb() == nullptr) {
+        ArmRetry();
+    }
+}
+
+void CHistoryManager::ArmRetry() {
+    if (retryTimer_ && !retryArmed_) {
+        retryArmed_ = retryTimer_->SetTimer(kRetryTimerId, kRetryInterval);
+    }
+}
+
+bool CHistoryManager::Retry() {
+    if (HistoryDb() == nullptr && profile_ != nullptr) {
+        profile_->CreateHistoryTables(false);
+    }
+    if (HistoryDb() != nullptr) {
+        // Read before the waiting rows are written, so none of them is read back as a row.
+        const size_t callsBefore = calls_.size();
+        const size_t messagesBefore = messages_.size();
+        if (!callsLoaded_) {
+            callsLoaded_ = ReadCalls(kLoadLimit, true);
+        }
+        if (!messagesLoaded_) {
+            messagesLoaded_ = ReadMessages(kLoadLimit, true);
+        }
+        if (calls_.size() != callsBefore || messages_.size() != messagesBefore) {
+            WriteLog("[HISTORY] %zu calls and %zu messages read from %s\n",
+                     calls_.size() - callsBefore, messages_.size() - messagesBefore,
+                     HistoryFile().c_str());
+            SetCallFilter(callFilter_);
+            FilterMessagesByParty();
+            // A listener may remove itself while told.
+            const auto listeners = loadListeners_;
+            for (const auto& listener : listeners) {
+                listener.second();
+            }
+        }
+        if (!pendingCalls_.empty()) {
+            SaveCalls(0);
+        }
+        if (!pendingMessages_.empty()) {
+            SaveMessages(0);
+        }
+    }
+    const bool done = HistoryDb() != nullptr && IsLoaded() && UnsavedCount() == 0;
+    if (done && retryArmed_) {
+        retryTimer_->KillTimer(kRetryTimerId);
+        retryArmed_ = false;
+    }
+    return done;
+}
+
+int CHistoryManager::AddLoadListener(std::function<void()> listener) {
+    const int id = nextListenerId_++;
+    loadListeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void CHistoryManager::RemoveLoadListener(int id) {
+    std::erase_if(loadListeners_, [id](const auto& listener) { return listener.first == id; });
+}
+
+bool CHistoryManager::SaveAtExit() {
+    retryTimer_.reset();
+    retryArmed_ = false;
+    if (HistoryDb() == nullptr && profile_ != nullptr) {
+        profile_->CreateHistoryTables(false);
+    }
+    SQLiteDatabase* db = HistoryDb();
+    if (db != nullptr) {
+        db->SetBusyTimeout(kExitLockWaitMs);
+    }
+    bool saved = SaveCalls(0);
+    // A lock that outlasted the wait is not waited for again by the saves that follow.
+    if (!saved && db != nullptr) {
+        db->SetBusyTimeout(0);
+    }
+    saved = SaveMessages(0) && saved;
+    if (!saved && db != nullptr) {
+        db->SetBusyTimeout(0);
+    }
+    SaveHistorySettings();
+    if (db != nullptr) {
+        db->SetBusyTimeout(0);
+    }
+    return saved;
 }
 
 uint64_t CHistoryManager::LastCallId() const {
@@ -548,10 +729,11 @@ void CHistoryManager::NoteSave(const std::string& failure) {
         }
         return;
     }
+    ArmRetry();
     if (saveFailing_) {
         return;
     }
-    // Once, not per row: what waits is written at the next save that succeeds.
+    // Once, not per row: what waits is written by the retries or the next save that succeeds.
     saveFailing_ = true;
     const std::string reason = failure.empty() ? std::string("unknown reason") : failure;
     const std::string file = HistoryFile();
@@ -667,11 +849,23 @@ std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> re
         stored->clear();
         stored->reserve(messages_.size() - first);
     }
+    std::vector<MessageHistoryEntry*> refused;
     for (size_t i = first; i < messages_.size(); ++i) {
-        added.push_back(messages_[i]->record.id);
+        const bool committed = messages_[i]->record.unsaved == 0;
         if (stored != nullptr) {
-            stored->push_back(messages_[i]->record.unsaved == 0);
+            stored->push_back(committed);
+            if (!committed) {
+                // The exchange hears it was not taken and keeps it: kept here as well, it would
+                // be stored later and again when the exchange sends it once more.
+                refused.push_back(messages_[i].get());
+                added.push_back(0);
+                continue;
+            }
         }
+        added.push_back(messages_[i]->record.id);
+    }
+    if (!refused.empty()) {
+        ForgetMessages(refused);
     }
     if (partyGrew) {
         SortFrom<MessageHistoryEntry, TimeAndId>(partyMessages_, 0, messageSortDirection_ != 0,
@@ -679,6 +873,20 @@ std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> re
     }
     PlaceMessages(first);
     return added;
+}
+
+void CHistoryManager::ForgetMessages(const std::vector<MessageHistoryEntry*>& entries) {
+    const std::unordered_set<const MessageHistoryEntry*> gone(entries.begin(), entries.end());
+    for (const MessageHistoryEntry* entry : entries) {
+        const MessageRecord& record = entry->record;
+        std::erase_if(partyMessages_, [&record](const auto& copy) {
+            return copy->record.id == record.id && copy->record.requestId == record.requestId &&
+                   copy->record.time == record.time && copy->record.direction == record.direction;
+        });
+    }
+    std::erase_if(pendingMessages_,
+                  [&gone](const MessageHistoryEntry* entry) { return gone.contains(entry); });
+    std::erase_if(messages_, [&gone](const auto& entry) { return gone.contains(entry.get()); });
 }
 
 void CHistoryManager::RemoveFilteredCalls() {

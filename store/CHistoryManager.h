@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "store/MessageHistoryEntry.h"
 #include "store/MessageRecord.h"
 
+class MessageLoop;
+class MessageTarget;
 class SQLiteDatabase;
 class WinProfile;
 
@@ -31,6 +34,13 @@ class WinProfile;
 // among the sorted entries without sorting them all again. While the console runs the call list
 // keeps at most kListLimit calls (the oldest written ones go first); clearing the calls table
 // runs a piece at a time (ContinueClearing) and gives the freed space back to the file system.
+//
+// The GUI thread never waits for history.db: a statement that finds the file locked by another
+// process fails at once, and what it could not do is tried again by a timer every
+// kRetryInterval (StartRetries) until it is done: opening the file when it was locked at
+// start-up, reading the stored history (merged with what came meanwhile, and told to the load
+// listeners), and writing the rows that wait in memory. Only the exit's last save waits for a
+// lock, at most kExitLockWait.
 //
 // GUI thread only. The history views read the sort directions from the store.
 class CHistoryManager {
@@ -55,16 +65,36 @@ public:
     static constexpr size_t kListLimit = 5000;
     // Told the reason SQLite gave when saving starts to fail.
     using SaveFailureSink = std::function<void(const std::string& reason)>;
+    // How soon what failed is tried again, and how long the exit's save waits for a lock.
+    static constexpr std::chrono::milliseconds kRetryInterval{2000};
+    static constexpr int kExitLockWaitMs = 3000;
 
     explicit CHistoryManager(WinProfile* profile);
     virtual ~CHistoryManager();
     CHistoryManager(const CHistoryManager&) = delete;
     CHistoryManager& operator=(const CHistoryManager&) = delete;
 
-    // The newest calls that pass the load checks; 1 when history.db is open, else 0.
+    // The newest calls that pass the load checks; 1 when history.db is open, else 0. A load that
+    // could not read the table (or found no file) is done again by the retries.
     int LoadCalls();
     // The newest messages that pass the load checks; 1 when history.db is open, else 0.
     int LoadMessages();
+    // From now on what failed is tried again by a timer of loop's (the clock of the loop drives
+    // it). The loop outlives the store.
+    void StartRetries(MessageLoop& loop);
+    // One round of the retries: opens history.db when it is not open, reads what was not read,
+    // writes what waits. True when nothing is left to try.
+    bool Retry();
+    // Whether the stored history has been read (the retries read it once the file can be read).
+    bool IsLoaded() const { return callsLoaded_ && messagesLoaded_; }
+    // Told on the GUI thread whenever rows read later than start-up joined the lists; the views
+    // refill. The id removes the listener again.
+    int AddLoadListener(std::function<void()> listener);
+    void RemoveLoadListener(int id);
+    // The exit's save: the unsaved calls and messages and the sort columns, waiting for another
+    // process's lock at most kExitLockWaitMs in all; the retries end. True when every entry has
+    // its row.
+    bool SaveAtExit();
     // Writes the unsaved entries; with rewrite, replaces the table's rows by every entry. True
     // when every entry has its row.
     bool SaveCalls(int rewrite);
@@ -82,7 +112,8 @@ public:
     uint64_t AddMessage(const MessageRecord& record);
     // The same for many at once, written in one transaction in the order given and placed among
     // the sorted entries; their ids in the order given. With stored, also whether each message's
-    // row was committed.
+    // row was committed; then a message that was not is not kept either (its id is 0): the
+    // exchange hears that it was not taken and sends it again.
     std::vector<int64_t> AddCalls(std::vector<CallHistoryRecord> records);
     std::vector<uint64_t> AddMessages(std::vector<MessageRecord> records,
                                       std::vector<bool>* stored = nullptr);
@@ -148,9 +179,11 @@ public:
     static std::string FixBodyTabs(std::string body);
 
 protected:
-    // The load's reading part, with the number of newest rows to read.
-    void ReadCalls(int limit);
-    void ReadMessages(int limit);
+    // The load's reading part, with the number of newest rows to read; false when the table
+    // could not be read to its end. With keepHeld the entries in memory stay (a load after
+    // start-up), else the calls of the filter and every message go first.
+    bool ReadCalls(int limit, bool keepHeld = false);
+    bool ReadMessages(int limit, bool keepHeld = false);
     // The lists themselves, for measuring whole-table saves and loads.
     CallList& MutableCalls() { return calls_; }
     MessageList& MutableMessages() { return messages_; }
@@ -171,6 +204,13 @@ private:
     static const std::string& OtherParty(const MessageRecord& record);
     // Gives a listed message (and its party view copy) another id.
     void MoveMessageId(MessageRecord& record, uint64_t id);
+    // After rows were read later: an entry still unsaved whose id a read row may have gets one
+    // past the largest.
+    void MoveUnsavedIdsAbove(uint64_t largestRow);
+    // Removes the received messages that were not committed, from every list.
+    void ForgetMessages(const std::vector<MessageHistoryEntry*>& entries);
+    // Starts the retry timer when something is left to try.
+    void ArmRetry();
 
     WinProfile* profile_;
     CallList calls_;
@@ -196,4 +236,10 @@ private:
     bool saveFailing_ = false;
     size_t droppedUnsaved_ = 0;
     int64_t latestMessageTime_ = 0;
+    bool callsLoaded_ = false;
+    bool messagesLoaded_ = false;
+    std::unique_ptr<MessageTarget> retryTimer_;
+    bool retryArmed_ = false;
+    std::vector<std::pair<int, std::function<void()>>> loadListeners_;
+    int nextListenerId_ = 1;
 };

@@ -221,11 +221,13 @@ void WinProfile::ShowMessage(const std::string& text) {
     }
 }
 
-void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::string& path) {
+void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::string& path,
+                           int busyTimeoutMs) {
     if (handle) {
         return;
     }
-    auto db = std::make_unique<SQLiteDatabase>(path);
+    auto db = std::make_unique<SQLiteDatabase>(path, SQLiteDatabase::kDefaultFlags, nullptr,
+                                               busyTimeoutMs);
     std::string reason;
     if (db->IsReadable(reason)) {
         handle = std::move(db);
@@ -239,7 +241,8 @@ void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::s
     if (!outcome.Moved()) {
         throw SQLiteException(reason + "; left as it is: " + outcome.error);
     }
-    handle = std::make_unique<SQLiteDatabase>(path);
+    handle = std::make_unique<SQLiteDatabase>(path, SQLiteDatabase::kDefaultFlags, nullptr,
+                                              busyTimeoutMs);
 }
 
 std::string WinProfile::ProfileFile(const std::string& name) const {
@@ -431,7 +434,7 @@ void WinProfile::CreateConfigTables(bool reset) {
 
 void WinProfile::CreateHistoryTables(bool reset) {
     try {
-        OpenStore(historyDb_, ProfileFile("history.db"));
+        OpenStore(historyDb_, ProfileFile("history.db"), 0);
         if (reset) {
             DropUnlessItHoldsRows(*historyDb_, kTableCalls);
             DropUnlessItHoldsRows(*historyDb_, kTableMessages);
@@ -441,6 +444,11 @@ void WinProfile::CreateHistoryTables(bool reset) {
         RunOnce(*historyDb_, kKeyValueTableSql, kTableHistoryCfg);
     } catch (const SQLiteException& e) {
         WriteLog("ERROR on CreateHistoryTables %s\n", e.what());
+        // Another process holds the file: it is opened again, tables and all, once it is free.
+        const int primary = e.Code() & 0xFF;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+            historyDb_.reset();
+        }
     }
 }
 
