@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <memory_resource>
 #include <optional>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "base/StringUtils.h"
 #include "platform/MessageTarget.h"
+#include "store/HistoryWriter.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/SQLiteTransaction.h"
@@ -21,6 +23,18 @@
 namespace {
 
 constexpr uint32_t kRetryTimerId = 1;
+// Posted by the writer's thread to the retry target when a job of its is done.
+constexpr MessageCode kWritesDone = WM_APP + 0x3F1;
+
+// What one job of the writer did with the calls it was given: each written copy's index with
+// its row's id, and why the rest were not.
+struct CallWrite {
+    std::vector<CallHistoryEntry> copies;
+    std::vector<uint64_t> keys;
+    std::vector<std::pair<size_t, uint64_t>> written;
+    std::string failure;
+    bool committed = false;
+};
 
 // Another process holds the file: worth trying again in a while, unlike a damaged table.
 bool IsLockFailure(const SQLiteException& failure) {
@@ -540,13 +554,126 @@ void CHistoryManager::StartRetries(MessageLoop& loop) {
     retryTimer_ = std::make_unique<MessageTarget>(loop, [this](Message& message) -> int64_t {
         if (message.code == WM_TIMER && message.wParam == kRetryTimerId) {
             Retry();
+        } else if (message.code == kWritesDone && writer_) {
+            writer_->ApplyDone();
         }
         return 0;
     });
     retryArmed_ = false;
+    StartWriter();
     if (!IsLoaded() || UnsavedCount() > 0 || HistoryDb() == nullptr) {
         ArmRetry();
     }
+}
+
+void CHistoryManager::StartWriter() {
+    if (writer_ || !retryTimer_ || HistoryDb() == nullptr) {
+        return;
+    }
+    writer_ = std::make_unique<HistoryWriter>(
+        HistoryFile(), [target = retryTimer_->Handle()] { target.Post(kWritesDone); });
+    writerClearing_ = std::make_shared<HistoryTableClearing>();
+}
+
+void CHistoryManager::FinishWrites() {
+    if (writer_) {
+        writer_->Finish();
+    }
+}
+
+uint64_t CHistoryManager::LargestCallRow() const {
+    return std::max(LargestRowId(HistoryDb(), Table(kTableCalls)), largestWrittenCall_);
+}
+
+void CHistoryManager::WriteCallsLater(bool evenUnread) {
+    // Read first: a row written before the stored ones are listed would be listed twice.
+    if (!callsLoaded_ && !evenUnread) {
+        ArmRetry();
+        return;
+    }
+    auto job = std::make_shared<CallWrite>();
+    for (CallHistoryEntry* entry : pendingCalls_) {
+        bool underWay = false;
+        for (const auto& [key, held] : callsUnderWay_) {
+            if (held == entry) {
+                underWay = true;
+                break;
+            }
+        }
+        if (underWay) {
+            continue;
+        }
+        const uint64_t key = nextWriteKey_++;
+        callsUnderWay_.emplace(key, entry);
+        job->copies.push_back(*entry);
+        job->keys.push_back(key);
+    }
+    if (job->copies.empty()) {
+        return;
+    }
+    const std::string table = Table(kTableCalls);
+    writer_->Queue(
+        [job, table](SQLiteDatabase* db) {
+            if (db == nullptr) {
+                job->failure = "the history file cannot be opened";
+                return;
+            }
+            std::vector<CallHistoryEntry*> rows;
+            rows.reserve(job->copies.size());
+            for (CallHistoryEntry& copy : job->copies) {
+                rows.push_back(&copy);
+            }
+            std::vector<std::pair<CallHistoryEntry*, uint64_t>> written;
+            job->committed = InsertRows(
+                *db, table,
+                " (id, caller, callee, duration, calltype, starttime, direction, dialed_number) "
+                "VALUES (@id, @caller, @callee, @duration, @calltype, @starttime, @direction, "
+                "@dialed_number );",
+                rows, 0,
+                [](SQLiteStatement& insert, const CallHistoryRecord& record) {
+                    insert.BindString(2, record.caller.storedText);
+                    insert.BindString(3, record.callee.storedText);
+                    insert.BindInt(4, record.duration);
+                    insert.BindInt(5, record.callType);
+                    insert.BindInt64(6, record.startTime);
+                    insert.BindInt(7, record.direction);
+                    insert.BindString(8, record.dialledNumber);
+                },
+                written, job->failure);
+            for (const auto& [copy, rowId] : written) {
+                job->written.emplace_back(static_cast<size_t>(copy - job->copies.data()), rowId);
+            }
+        },
+        [this, job] {
+            // The calls still listed take their rows' ids; those removed meanwhile have rows the
+            // table keeps (a clear queued after them removes those too).
+            std::vector<std::pair<CallHistoryEntry*, uint64_t>> written;
+            for (const auto& [index, rowId] : job->written) {
+                largestWrittenCall_ = std::max(largestWrittenCall_, rowId);
+                const auto held = callsUnderWay_.find(job->keys[index]);
+                if (held != callsUnderWay_.end()) {
+                    written.emplace_back(held->second, rowId);
+                }
+            }
+            for (const uint64_t key : job->keys) {
+                callsUnderWay_.erase(key);
+            }
+            TakeWrittenRows(
+                written, pendingCalls_,
+                [](CallHistoryEntry& entry, uint64_t id) {
+                    entry.record.id = static_cast<int64_t>(id);
+                },
+                [this] { return std::max(LargestCallRow(), LargestEntryId(calls_)); });
+            NoteSave(job->committed ? std::string() : job->failure);
+            if (job->committed && !job->failure.empty()) {
+                // Some rows failed alone: they wait for the next round.
+                ArmRetry();
+            }
+            // Calls written may make room for older ones to go: the views then refill.
+            if (TrimCalls()) {
+                TellLoadListeners();
+            }
+        });
 }
 
 void CHistoryManager::ArmRetry() {
@@ -575,12 +702,9 @@ bool CHistoryManager::Retry() {
                      HistoryFile().c_str());
             SetCallFilter(callFilter_);
             FilterMessagesByParty();
-            // A listener may remove itself while told.
-            const auto listeners = loadListeners_;
-            for (const auto& listener : listeners) {
-                listener.second();
-            }
+            TellLoadListeners();
         }
+        StartWriter();
         if (!pendingCalls_.empty()) {
             SaveCalls(0);
         }
@@ -594,6 +718,14 @@ bool CHistoryManager::Retry() {
         retryArmed_ = false;
     }
     return done;
+}
+
+void CHistoryManager::TellLoadListeners() {
+    // A listener may remove itself while told.
+    const auto listeners = loadListeners_;
+    for (const auto& listener : listeners) {
+        listener.second();
+    }
 }
 
 int CHistoryManager::AddLoadListener(std::function<void()> listener) {
@@ -616,7 +748,11 @@ bool CHistoryManager::SaveAtExit() {
     if (db != nullptr) {
         db->SetBusyTimeout(kExitLockWaitMs);
     }
-    bool saved = SaveCalls(0);
+    if (writer_) {
+        WriteCallsLater(true);
+        writer_->Finish();
+    }
+    bool saved = writer_ ? pendingCalls_.empty() : SaveCalls(0);
     // A lock that outlasted the wait is not waited for again by the saves that follow.
     if (!saved && db != nullptr) {
         db->SetBusyTimeout(0);
@@ -633,7 +769,7 @@ bool CHistoryManager::SaveAtExit() {
 }
 
 uint64_t CHistoryManager::LastCallId() const {
-    return std::max(LargestRowId(HistoryDb(), Table(kTableCalls)), LargestEntryId(calls_));
+    return std::max(LargestCallRow(), LargestEntryId(calls_));
 }
 
 uint64_t CHistoryManager::LastMessageId() const {
@@ -646,6 +782,10 @@ bool CHistoryManager::SaveCalls(int rewrite) {
     if (db == nullptr) {
         NoteSave("the history file is not open");
         return false;
+    }
+    if (writer_ && rewrite == 0) {
+        WriteCallsLater();
+        return pendingCalls_.empty();
     }
     std::vector<std::pair<CallHistoryEntry*, uint64_t>> written;
     std::string failure;
@@ -791,7 +931,7 @@ int64_t CHistoryManager::AddCall(const CallHistoryRecord& record) {
 
 std::vector<int64_t> CHistoryManager::AddCalls(std::vector<CallHistoryRecord> records) {
     // Ids as one call at a time would get them, with the table and the list looked at once.
-    IdGiver<CallHistoryEntry> ids(LargestRowId(HistoryDb(), Table(kTableCalls)), {&calls_});
+    IdGiver<CallHistoryEntry> ids(LargestCallRow(), {&calls_});
     const size_t first = calls_.size();
     for (CallHistoryRecord& record : records) {
         auto entry = std::make_unique<CallHistoryEntry>();
@@ -891,6 +1031,9 @@ void CHistoryManager::ForgetMessages(const std::vector<MessageHistoryEntry*>& en
 
 void CHistoryManager::RemoveFilteredCalls() {
     filteredCalls_.clear();
+    std::erase_if(callsUnderWay_, [this](const auto& underWay) {
+        return InCallFilter(callFilter_, underWay.second->record.callType);
+    });
     std::erase_if(pendingCalls_, [this](const CallHistoryEntry* entry) {
         return InCallFilter(callFilter_, entry->record.callType);
     });
@@ -922,11 +1065,30 @@ bool CHistoryManager::ClearCalls(int tableFlag) {
         default:
             break;
     }
+    if (writer_) {
+        // After the rows queued before it, a piece at a time on the writer's thread; a piece
+        // that fails is logged there and leaves the rows it did not reach.
+        ++writerClears_;
+        writer_->Queue(
+            [clearing = writerClearing_, table = Table(kTableCalls),
+             condition](SQLiteDatabase* db) {
+                if (db != nullptr && clearing->Start(*db, table, condition)) {
+                    while (clearing->Step(*db)) {
+                    }
+                }
+            },
+            [this] { --writerClears_; });
+        return true;
+    }
     // The rows stay when the first piece fails; memory no longer shows them.
     return clearing_.Start(*db, Table(kTableCalls), condition);
 }
 
 bool CHistoryManager::ContinueClearing() {
+    // The writer clears on its own thread: nothing is left for the caller to drive.
+    if (writer_) {
+        return false;
+    }
     SQLiteDatabase* db = HistoryDb();
     return db != nullptr && clearing_.Step(*db);
 }
@@ -1071,6 +1233,9 @@ void CHistoryManager::ClearMessages() {
 }
 
 void CHistoryManager::ClearAll() {
+    if (writer_) {
+        writer_->Finish();
+    }
     if (SQLiteDatabase* db = HistoryDb()) {
         clearing_.Finish(*db);
     }
@@ -1121,9 +1286,9 @@ void CHistoryManager::PlaceCalls(size_t first) {
     }
 }
 
-void CHistoryManager::TrimCalls() {
+bool CHistoryManager::TrimCalls() {
     if (calls_.size() <= kListLimit) {
-        return;
+        return false;
     }
     // Ids grow with the rows: the smallest written ones are the oldest calls, and a call whose
     // row is not written yet is never dropped.
@@ -1136,7 +1301,7 @@ void CHistoryManager::TrimCalls() {
     }
     const size_t excess = std::min(calls_.size() - kListLimit, written.size());
     if (excess == 0) {
-        return;
+        return false;
     }
     std::nth_element(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(excess - 1),
                      written.end());
@@ -1147,6 +1312,7 @@ void CHistoryManager::TrimCalls() {
     std::erase_if(filteredCalls_,
                   [&dropped](const CallHistoryEntry* entry) { return dropped(*entry); });
     std::erase_if(calls_, [&dropped](const auto& entry) { return dropped(*entry); });
+    return true;
 }
 
 void CHistoryManager::SortMessages(int column, int direction) {

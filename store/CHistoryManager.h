@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <unordered_map>
+
 #include "store/CallHistoryEntry.h"
 #include "store/CallHistoryRecord.h"
 #include "store/HistoryTableClearing.h"
 #include "store/MessageHistoryEntry.h"
 #include "store/MessageRecord.h"
 
+class HistoryWriter;
 class MessageLoop;
 class MessageTarget;
 class SQLiteDatabase;
@@ -39,8 +42,12 @@ class WinProfile;
 // process fails at once, and what it could not do is tried again by a timer every
 // kRetryInterval (StartRetries) until it is done: opening the file when it was locked at
 // start-up, reading the stored history (merged with what came meanwhile, and told to the load
-// listeners), and writing the rows that wait in memory. Only the exit's last save waits for a
-// lock, at most kExitLockWait.
+// listeners), and writing the rows that wait in memory. Once the retries run, the call rows and
+// the clears of the calls table are written by a HistoryWriter on a thread of its own, so that
+// neither a lock nor a disk slow to confirm its writes holds the GUI thread; a call is unsaved
+// until its row's commit has come back. Messages are written at once on the GUI thread, for the
+// exchange is told whether each arriving one was committed. The exit waits for the writer, and
+// its last save of messages waits for a lock at most kExitLockWaitMs.
 //
 // GUI thread only. The history views read the sort directions from the store.
 class CHistoryManager {
@@ -87,9 +94,13 @@ public:
     bool Retry();
     // Whether the stored history has been read (the retries read it once the file can be read).
     bool IsLoaded() const { return callsLoaded_ && messagesLoaded_; }
-    // Told on the GUI thread whenever rows read later than start-up joined the lists; the views
-    // refill. The id removes the listener again.
+    // Told on the GUI thread whenever rows read later than start-up joined the lists, or the
+    // writer's commits gave the listed calls their rows' ids; the views refill. The id removes
+    // the listener again.
     int AddLoadListener(std::function<void()> listener);
+    // Waits until the writer has done everything given to it and takes the outcomes (the exit,
+    // and tests that look at the file).
+    void FinishWrites();
     void RemoveLoadListener(int id);
     // The exit's save: the unsaved calls and messages and the sort columns, waiting for another
     // process's lock at most kExitLockWaitMs in all; the retries end. True when every entry has
@@ -124,7 +135,7 @@ public:
     // One more piece of a clear of the calls table, then of giving its space back; true while
     // work remains.
     bool ContinueClearing();
-    bool IsClearing() const { return clearing_.Pending(); }
+    bool IsClearing() const { return clearing_.Pending() || writerClears_ > 0; }
     void SetCallFilter(int filter);
     void SetMessageView(int view) { messageView_ = view; }
     // The conversations (first message of each other party) with the flag, else every message.
@@ -197,8 +208,8 @@ private:
     // Sorts the entries from first on and merges them among those before, which are in order.
     void PlaceCalls(size_t first);
     void PlaceMessages(size_t first);
-    // Drops the oldest written calls beyond kListLimit.
-    void TrimCalls();
+    // Drops the oldest written calls beyond kListLimit; whether any went.
+    bool TrimCalls();
     // After a save: logs and tells a save that left rows unwritten, or that all are written again.
     void NoteSave(const std::string& failure);
     static const std::string& OtherParty(const MessageRecord& record);
@@ -211,6 +222,15 @@ private:
     void ForgetMessages(const std::vector<MessageHistoryEntry*>& entries);
     // Starts the retry timer when something is left to try.
     void ArmRetry();
+    // Makes the writer once the file is open and the retries can hear from it.
+    void StartWriter();
+    // Hands the unsaved calls that are not under way yet to the writer; before the stored calls
+    // were read only with evenUnread (the exit).
+    void WriteCallsLater(bool evenUnread = false);
+    // The largest id of a calls row known here: the table's when it can be read at once, and
+    // the writer's latest.
+    uint64_t LargestCallRow() const;
+    void TellLoadListeners();
 
     WinProfile* profile_;
     CallList calls_;
@@ -242,4 +262,14 @@ private:
     bool retryArmed_ = false;
     std::vector<std::pair<int, std::function<void()>>> loadListeners_;
     int nextListenerId_ = 1;
+    // The calls whose rows the writer is writing, by the key their job knows them by.
+    std::unordered_map<uint64_t, CallHistoryEntry*> callsUnderWay_;
+    uint64_t nextWriteKey_ = 1;
+    uint64_t largestWrittenCall_ = 0;
+    // Clears of the calls table queued with the writer and not yet done; the writer's clearing
+    // is used on its thread alone.
+    int writerClears_ = 0;
+    std::shared_ptr<HistoryTableClearing> writerClearing_;
+    // Last: it ends (and its thread with it) before anything its outcomes would touch.
+    std::unique_ptr<HistoryWriter> writer_;
 };

@@ -162,7 +162,8 @@ public:
             error = "the console did not sign in and subscribe to call records";
             return false;
         }
-        reader_ = std::make_unique<SQLiteDatabase>(HistoryPath(), SQLITE_OPEN_READONLY);
+        // The GUI thread polls through it: it never waits for the writer's lock.
+        reader_ = std::make_unique<SQLiteDatabase>(HistoryPath(), SQLITE_OPEN_READONLY, nullptr, 0);
         return true;
     }
 
@@ -173,17 +174,27 @@ public:
     bool Connected() const { return Frame().CallManager()->Connection().IsConnected(); }
 
     int64_t StoredCalls() {
-        SQLiteStatement count(*reader_);
-        count.Sql("SELECT COUNT(*) FROM calls;");
-        return count.FetchRow() ? count.GetColumnInt64(0) : -1;
+        try {
+            SQLiteStatement count(*reader_);
+            count.Sql("SELECT COUNT(*) FROM calls;");
+            return count.FetchRow() ? count.GetColumnInt64(0) : -1;
+        } catch (const SQLiteException&) {
+            return -1;
+        }
     }
 
     // The largest row id of the calls table: one look at the end of its key, so that waiting
     // for the rows costs the GUI thread nothing worth measuring.
     int64_t LastRowId() {
-        SQLiteStatement last(*reader_);
-        last.Sql("SELECT MAX(id) FROM calls;");
-        return last.FetchRow() ? last.GetColumnInt64(0) : -1;
+        // A commit that takes longer than the reader waits (a slow disk) is looked at again at
+        // the next turn.
+        try {
+            SQLiteStatement last(*reader_);
+            last.Sql("SELECT MAX(id) FROM calls;");
+            return last.FetchRow() ? last.GetColumnInt64(0) : -1;
+        } catch (const SQLiteException&) {
+            return -1;
+        }
     }
 
     // Sends count records numbered from first on, kDocumentsPerWrite at a time, from a thread of

@@ -73,7 +73,9 @@ TEST_F(CallHistoryBulk, AFloodOfCallRecordsIsStoredInPiecesWithTheLinkKept) {
         allRead = answered();
     }
     ASSERT_TRUE(allRead) << "the console did not read the records";
-    ASSERT_TRUE(ProcessUntil([&] { return StoredCalls() == kRecords; }))
+    // Stored, and the commits heard back by the GUI thread.
+    ASSERT_TRUE(
+        ProcessUntil([&] { return StoredCalls() == kRecords && Store().UnsavedCount() == 0; }))
         << StoredCalls() << " of " << kRecords << " stored";
     EXPECT_LE(commits.Count(), kRecords / 500 + 2);
 

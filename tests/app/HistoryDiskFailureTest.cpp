@@ -102,7 +102,8 @@ TEST_F(HistoryDiskFailure, AFullDiskIsToldOnceAndAnExitThatDropsHistoryFails) {
         ASSERT_TRUE(
             ProcessUntil([&] { return Store().GetCalls().size() == static_cast<size_t>(n); }));
     }
-    ASSERT_EQ(Notices().size(), 1u);
+    // The failure is told once the write has come back from the disk.
+    ASSERT_TRUE(ProcessUntil([&] { return Notices().size() == 1u; }));
     QMessageBox* notice = Notices().front();
     EXPECT_TRUE(notice->isVisible());
     EXPECT_NE(notice->text().indexOf("full"), -1) << notice->text().toStdString();
