@@ -755,15 +755,15 @@ bool CHistoryManager::SaveAtExit() {
     bool saved = writer_ ? pendingCalls_.empty() : SaveCalls(0);
     // A lock that outlasted the wait is not waited for again by the saves that follow.
     if (!saved && db != nullptr) {
-        db->SetBusyTimeout(0);
+        db->SetBusyTimeout(kLockWaitMs);
     }
     saved = SaveMessages(0) && saved;
     if (!saved && db != nullptr) {
-        db->SetBusyTimeout(0);
+        db->SetBusyTimeout(kLockWaitMs);
     }
     SaveHistorySettings();
     if (db != nullptr) {
-        db->SetBusyTimeout(0);
+        db->SetBusyTimeout(kLockWaitMs);
     }
     return saved;
 }

@@ -39,7 +39,7 @@ class WinProfile;
 // runs a piece at a time (ContinueClearing) and gives the freed space back to the file system.
 //
 // The GUI thread never waits for history.db: a statement that finds the file locked by another
-// process fails at once, and what it could not do is tried again by a timer every
+// process fails within kLockWaitMs, and what it could not do is tried again by a timer every
 // kRetryInterval (StartRetries) until it is done: opening the file when it was locked at
 // start-up, reading the stored history (merged with what came meanwhile, and told to the load
 // listeners), and writing the rows that wait in memory. Once the retries run, the call rows and
@@ -72,8 +72,11 @@ public:
     static constexpr size_t kListLimit = 5000;
     // Told the reason SQLite gave when saving starts to fail.
     using SaveFailureSink = std::function<void(const std::string& reason)>;
-    // How soon what failed is tried again, and how long the exit's save waits for a lock.
+    // How soon what failed is tried again; how long a statement of the GUI thread waits for a
+    // lock (the writer's short transactions are waited out, another process's lock is not); how
+    // long the exit's save waits for a lock.
     static constexpr std::chrono::milliseconds kRetryInterval{2000};
+    static constexpr int kLockWaitMs = 100;
     static constexpr int kExitLockWaitMs = 3000;
 
     explicit CHistoryManager(WinProfile* profile);

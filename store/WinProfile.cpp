@@ -434,7 +434,7 @@ void WinProfile::CreateConfigTables(bool reset) {
 
 void WinProfile::CreateHistoryTables(bool reset) {
     try {
-        OpenStore(historyDb_, ProfileFile("history.db"), 0);
+        OpenStore(historyDb_, ProfileFile("history.db"), CHistoryManager::kLockWaitMs);
         if (reset) {
             DropUnlessItHoldsRows(*historyDb_, kTableCalls);
             DropUnlessItHoldsRows(*historyDb_, kTableMessages);

@@ -63,8 +63,9 @@ public:
     // the reset drops only tables that hold no rows.
     bool CreateProfile(const ProfileAccount& account);
     void CreateConfigTables(bool reset);
-    // history.db never waits for another process's lock: a locked file leaves the handle empty
-    // (the history store opens it later), and a locked statement fails at once.
+    // history.db never waits long for another process's lock: a locked file leaves the handle
+    // empty (the history store opens it later), and a locked statement fails within
+    // CHistoryManager::kLockWaitMs.
     void CreateHistoryTables(bool reset);
     void ResetContactsTables(bool reset);
     bool CreateAppSettings();
