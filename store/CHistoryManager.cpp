@@ -1145,17 +1145,18 @@ int CHistoryManager::UpdateMessageStatus(uint64_t requestId, int delivered, int 
     SQLiteDatabase* db = HistoryDb();
     // A message not yet written has no row of its own; it is written with this status later.
     if (db != nullptr && record.unsaved == 0) {
-        try {
-            SQLiteStatement update(*db);
-            update.Sql("UPDATE " + Table(kTableMessages) +
-                       " SET msg_status=@msg_status, err_code=@err_code WHERE id=@id");
-            update.BindInt(1, record.deliveryStatus);
-            update.BindInt(2, record.errorCode);
-            update.BindInt64(3, static_cast<int64_t>(record.id));
-            update.ExecuteAndFree();
-        } catch (const SQLiteException&) {
-            // The row keeps its old status.
-        }
+        const std::string sql = "UPDATE " + Table(kTableMessages) +
+                                " SET msg_status=@msg_status, err_code=@err_code WHERE id=@id";
+        auto update = [sql, status = record.deliveryStatus, code = record.errorCode,
+                       id = static_cast<int64_t>(record.id)](SQLiteDatabase& on) {
+            SQLiteStatement statement(on);
+            statement.Sql(sql);
+            statement.BindInt(1, status);
+            statement.BindInt(2, code);
+            statement.BindInt64(3, id);
+            statement.ExecuteAndFree();
+        };
+        WriteNowOrLater(*db, update, "the delivery status of a message");
     }
     if (messageView_ == kAllMessages) {
         return 1;
@@ -1213,14 +1214,43 @@ bool CHistoryManager::DeleteMessage(uint64_t id) {
     if (!rowOfItsOwn) {
         return true;
     }
+    const std::string sql = "DELETE FROM " + Table(kTableMessages) + " WHERE id=@id;";
+    return WriteNowOrLater(
+        *db,
+        [sql, row = static_cast<int64_t>(id)](SQLiteDatabase& on) {
+            SQLiteStatement erase(on);
+            erase.Sql(sql);
+            erase.BindInt64(1, row);
+            erase.ExecuteAndFree();
+        },
+        "a deleted message");
+}
+
+bool CHistoryManager::WriteNowOrLater(SQLiteDatabase& db,
+                                      const std::function<void(SQLiteDatabase&)>& write,
+                                      const char* what) {
+    if (writer_) {
+        // Nobody waits for it: it goes to the writer, behind what was given to it before.
+        writer_->Queue(
+            [write, what = std::string(what)](SQLiteDatabase* on) {
+                try {
+                    if (on == nullptr) {
+                        throw SQLiteException("the history file cannot be opened", SQLITE_CANTOPEN);
+                    }
+                    write(*on);
+                } catch (const SQLiteException& failure) {
+                    WriteLog("[HISTORY] %s is not written: %s\n", what.c_str(),
+                             failure.Description().c_str());
+                }
+            },
+            nullptr);
+        return true;
+    }
     try {
-        SQLiteStatement erase(*db);
-        erase.Sql("DELETE FROM " + Table(kTableMessages) + " WHERE id=@id;");
-        erase.BindInt64(1, static_cast<int64_t>(id));
-        erase.ExecuteAndFree();
+        write(db);
         return true;
     } catch (const SQLiteException&) {
-        // The row stays.
+        // The row stays as it was.
         return false;
     }
 }

@@ -149,7 +149,8 @@ public:
     // view, also among the party's messages), else 0.
     int UpdateMessageStatus(uint64_t requestId, int delivered, int errorCode);
     void FilterMessagesByParty();
-    // false when the message's row stays in the table.
+    // false when the message's row stays in the table (with the writer, it goes later; a failure
+    // there is logged).
     bool DeleteMessage(uint64_t id);
     void ClearMessages();
     // Empties the lists at exit: a clear of the calls table still running is finished first, the
@@ -234,6 +235,10 @@ private:
     // the writer's latest.
     uint64_t LargestCallRow() const;
     void TellLoadListeners();
+    // One statement that no caller waits for: by the writer when there is one (true once it is
+    // queued; a failure there is logged with what), else at once (false when it failed).
+    bool WriteNowOrLater(SQLiteDatabase& db, const std::function<void(SQLiteDatabase&)>& write,
+                         const char* what);
 
     WinProfile* profile_;
     CallList calls_;
