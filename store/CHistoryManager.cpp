@@ -576,7 +576,8 @@ void CHistoryManager::StartWriter() {
 }
 
 void CHistoryManager::FinishWrites() {
-    if (writer_) {
+    // An outcome applied may hand on what came meanwhile.
+    while (writer_ && writer_->Outstanding() > 0) {
         writer_->Finish();
     }
 }
@@ -589,6 +590,10 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
     // Read first: a row written before the stored ones are listed would be listed twice.
     if (!callsLoaded_ && !evenUnread) {
         ArmRetry();
+        return;
+    }
+    // One job at a time: what comes while a commit is under way goes together in the next.
+    if (callsJobOutstanding_) {
         return;
     }
     auto job = std::make_shared<CallWrite>();
@@ -611,6 +616,7 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
     if (job->copies.empty()) {
         return;
     }
+    callsJobOutstanding_ = true;
     const std::string table = Table(kTableCalls);
     writer_->Queue(
         [job, table](SQLiteDatabase* db) {
@@ -664,10 +670,14 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
                     entry.record.id = static_cast<int64_t>(id);
                 },
                 [this] { return std::max(LargestCallRow(), LargestEntryId(calls_)); });
+            callsJobOutstanding_ = false;
             NoteSave(job->committed ? std::string() : job->failure);
             if (job->committed && !job->failure.empty()) {
                 // Some rows failed alone: they wait for the next round.
                 ArmRetry();
+            } else if (job->committed) {
+                // What came meanwhile.
+                WriteCallsLater();
             }
             // Calls written may make room for older ones to go: the views then refill.
             if (TrimCalls()) {
@@ -749,8 +759,9 @@ bool CHistoryManager::SaveAtExit() {
         db->SetBusyTimeout(kExitLockWaitMs);
     }
     if (writer_) {
+        // A commit that comes back hands on what came meanwhile; a failure ends the round.
         WriteCallsLater(true);
-        writer_->Finish();
+        FinishWrites();
     }
     bool saved = writer_ ? pendingCalls_.empty() : SaveCalls(0);
     // A lock that outlasted the wait is not waited for again by the saves that follow.
@@ -1263,9 +1274,7 @@ void CHistoryManager::ClearMessages() {
 }
 
 void CHistoryManager::ClearAll() {
-    if (writer_) {
-        writer_->Finish();
-    }
+    FinishWrites();
     if (SQLiteDatabase* db = HistoryDb()) {
         clearing_.Finish(*db);
     }

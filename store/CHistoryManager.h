@@ -273,6 +273,8 @@ private:
     // The calls whose rows the writer is writing, by the key their job knows them by.
     std::unordered_map<uint64_t, CallHistoryEntry*> callsUnderWay_;
     uint64_t nextWriteKey_ = 1;
+    // A job of calls is with the writer and has not come back.
+    bool callsJobOutstanding_ = false;
     uint64_t largestWrittenCall_ = 0;
     // Clears of the calls table queued with the writer and not yet done; the writer's clearing
     // is used on its thread alone.
