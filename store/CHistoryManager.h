@@ -5,9 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
-
 #include <unordered_map>
+#include <vector>
 
 #include "store/CallHistoryEntry.h"
 #include "store/CallHistoryRecord.h"
@@ -42,12 +41,13 @@ class WinProfile;
 // process fails within kLockWaitMs, and what it could not do is tried again by a timer every
 // kRetryInterval (StartRetries) until it is done: opening the file when it was locked at
 // start-up, reading the stored history (merged with what came meanwhile, and told to the load
-// listeners), and writing the rows that wait in memory. Once the retries run, the call rows and
-// the clears of the calls table are written by a HistoryWriter on a thread of its own, so that
-// neither a lock nor a disk slow to confirm its writes holds the GUI thread; a call is unsaved
-// until its row's commit has come back. Messages are written at once on the GUI thread, for the
-// exchange is told whether each arriving one was committed. The exit waits for the writer, and
-// its last save of messages waits for a lock at most kExitLockWaitMs.
+// listeners), and writing the rows that wait in memory. Once the retries run, the call rows, the
+// clears of the calls table, delivery reports and deletions of messages are written by a
+// HistoryWriter on a thread of its own, so that neither a lock nor a disk slow to confirm its
+// writes holds the GUI thread; a call is unsaved until its row's commit has come back. New
+// messages are written at once on the GUI thread, for the exchange is told whether each arriving
+// one was committed. The exit waits for the writer, and its last save of messages waits for a
+// lock at most kExitLockWaitMs.
 //
 // GUI thread only. The history views read the sort directions from the store.
 class CHistoryManager {
@@ -97,14 +97,14 @@ public:
     bool Retry();
     // Whether the stored history has been read (the retries read it once the file can be read).
     bool IsLoaded() const { return callsLoaded_ && messagesLoaded_; }
-    // Told on the GUI thread whenever rows read later than start-up joined the lists, or the
-    // writer's commits gave the listed calls their rows' ids; the views refill. The id removes
-    // the listener again.
+    // Told on the GUI thread whenever rows read later than start-up joined the lists, or calls
+    // left the list once the writer's commits made room; the views refill. The id removes the
+    // listener again.
     int AddLoadListener(std::function<void()> listener);
+    void RemoveLoadListener(int id);
     // Waits until the writer has done everything given to it and takes the outcomes (the exit,
     // and tests that look at the file).
     void FinishWrites();
-    void RemoveLoadListener(int id);
     // The exit's save: the unsaved calls and messages and the sort columns, waiting for another
     // process's lock at most kExitLockWaitMs in all; the retries end. True when every entry has
     // its row.
