@@ -671,7 +671,8 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
                 },
                 [this] { return std::max(LargestCallRow(), LargestEntryId(calls_)); });
             callsJobOutstanding_ = false;
-            NoteSave(job->committed ? std::string() : job->failure);
+            // Rows that failed alone leave their reason even when the rest were committed.
+            NoteSave(job->failure);
             if (job->committed && !job->failure.empty()) {
                 // Some rows failed alone: they wait for the next round.
                 ArmRetry();

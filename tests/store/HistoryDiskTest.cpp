@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ProfileFixture.h"
+#include "platform/HeadlessLoop.h"
+#include "platform/ManualClock.h"
 #include "store/CHistoryManager.h"
 #include "store/HudConfig.h"
 #include "store/SQLiteDatabase.h"
@@ -179,6 +181,23 @@ TEST_P(HistoryOnAFailingDisk, AReadOnlyProfileIsToldAtTheFirstSave) {
     EXPECT_EQ(Store().GetMessages().size(), 1u);
     EXPECT_EQ(Store().UnsavedCount(), 1u);
     EXPECT_EQ(StoredBodies(), std::vector<std::string>{"before"});
+}
+
+// The same profile with the calls written by the history writer, as the program writes them:
+// the reason the rows were refused is told, though the writer's transaction itself went through.
+TEST_P(HistoryOnAFailingDisk, TheWriterTellsWhyItsCallsCouldNotBeSaved) {
+    profile->profile.reset();
+    ASSERT_TRUE(disk->MakeReadOnly()) << disk->Error();
+    profile->Reopen();
+    ASSERT_TRUE(Opened());
+    ManualClock clock;
+    HeadlessLoop loop(clock);
+    Store().StartRetries(loop);
+    Store().AddCalls({Call("201@pbx", 1), Call("202@pbx", 2)});
+    Store().FinishWrites();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("readonly"), std::string::npos) << told[0];
+    EXPECT_EQ(Store().UnsavedCalls(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, HistoryOnAFailingDisk,
