@@ -74,9 +74,10 @@ TEST_F(CallHistoryBulk, AFloodOfCallRecordsIsStoredInPiecesWithTheLinkKept) {
     }
     ASSERT_TRUE(allRead) << "the console did not read the records";
     // Stored, and the commits heard back by the GUI thread.
-    ASSERT_TRUE(
-        ProcessUntil([&] { return StoredCalls() == kRecords && Store().UnsavedCount() == 0; }))
-        << StoredCalls() << " of " << kRecords << " stored";
+    ASSERT_TRUE(ProcessUntil([&] {
+        return StoredCalls() == kRecords && Store().UnsavedCount() == 0;
+    })) << StoredCalls()
+        << " of " << kRecords << " stored";
     EXPECT_LE(commits.Count(), kRecords / 500 + 2);
 
     EXPECT_EQ(Store().GetCalls().size(), CHistoryManager::kListLimit);
