@@ -443,10 +443,15 @@ void WinProfile::CreateHistoryTables(bool reset) {
         RunOnce(*historyDb_, kMessagesTableSql, kTableMessages);
         RunOnce(*historyDb_, kKeyValueTableSql, kTableHistoryCfg);
     } catch (const SQLiteException& e) {
-        WriteLog("ERROR on CreateHistoryTables %s\n", e.what());
-        // Another process holds the file: it is opened again, tables and all, once it is free.
+        // Another process holds the file: it is opened again, tables and all, once it is free,
+        // and the log says so once, not at every try.
         const int primary = e.Code() & 0xFF;
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        const bool locked = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+        if (!locked || !historyLockLogged_) {
+            WriteLog("ERROR on CreateHistoryTables %s\n", e.what());
+        }
+        if (locked) {
+            historyLockLogged_ = true;
             historyDb_.reset();
         }
     }

@@ -143,4 +143,6 @@ private:
     ProfileKeyStore::Backend keyBackend_ = ProfileKeyStore::Backend::Automatic;
     std::unique_ptr<SecretCipher> cipher_;
     bool keyUnavailable_ = false;
+    // A lock on history.db was logged; the tries that follow are not.
+    bool historyLockLogged_ = false;
 };
