@@ -158,6 +158,8 @@ private:
     WinConfig* config_;
     const DialRules* rules_;
     CHistoryManager* history_;
+    // The store tells when history it read late (history.db was locked) joined the lists.
+    int loadListener_ = 0;
     TargetHandle mainWindow_;
     std::unique_ptr<MessageTarget> target_;
     NumberedTimers timers_;

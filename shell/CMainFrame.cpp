@@ -1046,6 +1046,9 @@ void CMainFrame::OnExit() {
         (updates_ && updates_->IsWindowOpen())) {
         return;
     }
+    if (!IsClosing() && window_) {
+        exitChosen_ = true;
+    }
     OnEndSession();
 }
 
@@ -1140,7 +1143,7 @@ void CMainFrame::FinishShutDown() {
         ShowDimmedText(Resources::String(kSavingConfigurationText), false);
     }
     StorePlacement();
-    app_.SaveConfiguration();
+    app_.SaveConfiguration(exitChosen_);
     saved_ = true;
     hide();
     dim_->DestroyWindow();
