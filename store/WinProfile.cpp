@@ -273,8 +273,8 @@ void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::s
     // The notice says whether a new file took the old one's place, so the new one is made, and
     // its first page written, before the operator is told.
     try {
-        auto fresh = std::make_unique<SQLiteDatabase>(path, SQLiteDatabase::kDefaultFlags,
-                                                      nullptr, busyTimeoutMs);
+        auto fresh = std::make_unique<SQLiteDatabase>(path, SQLiteDatabase::kDefaultFlags, nullptr,
+                                                      busyTimeoutMs);
         fresh->Execute("PRAGMA user_version = 0;");
         handle = std::move(fresh);
     } catch (const SQLiteException& e) {
