@@ -130,7 +130,17 @@ protected:
     // F6 until the keyboard is in the area (a pane or the cards); false when it never gets there.
     bool PaneKeysTo(const std::function<bool(QWidget*)>& arrived) {
         for (size_t press = 0; press <= Frame().Client().Panes().size() + 1; ++press) {
-            if (QApplication::focusWidget() != nullptr && arrived(QApplication::focusWidget())) {
+            if (QApplication::focusWidget() == nullptr) {
+                // A window that came and went (a call's pop-up, a question) can leave no window
+                // active on the offscreen platform, where no window manager gives the operator's
+                // window back: the operator's keys go to the console's window, so it is made
+                // active again.
+                Frame().activateWindow();
+                if (!ProcessUntil([] { return QApplication::focusWidget() != nullptr; })) {
+                    return false;
+                }
+            }
+            if (arrived(QApplication::focusWidget())) {
                 return true;
             }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
@@ -588,6 +598,9 @@ TEST_F(OperatorKeys, ListsMoveByArrowsAndActOnReturnAndDelete) {
     }
     Press(Qt::Key_Return);
     EXPECT_TRUE(Placement("tel:201").has_value()) << "Return did not call the party back";
+    // The call runs its course before the keys go on, so that the phone pane's changes do not
+    // meet the next F6 presses half-way.
+    ASSERT_TRUE(ProcessUntil([&] { return Status() == "Call established"; })) << Status();
 
     // Voice mail: Return plays (downloads first), Delete asks first.
     CVoiceMailList& mail = ListOneVoiceMessage();
