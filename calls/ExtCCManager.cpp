@@ -89,7 +89,6 @@ ExtCCManager::ExtCCManager(IExtCCOwner* owner, Clock& clock)
     }
     // A clock that jumps (in tests) must wake the thread so it can look at its time-outs again.
     clockWatch_ = clock_.OnJump([this] { Wake(); });
-    out_.reserve(16384);
     thread_ = Thread::BeginThread(&ExtCCManager::RPCProcessingEntry, this, 0);
     const int live = ++liveClients_;
     LinkTrace("ExtCC Created: %d\n", live);
@@ -113,8 +112,8 @@ ExtCCManager::~ExtCCManager() {
     for (QueueEntry& entry : queue_) {
         ReleaseEntry(entry);
     }
-    for (QueueEntry& entry : pending_) {
-        ReleaseEntry(entry);
+    while (std::optional<QueueEntry> entry = requests_.TakeOldest()) {
+        ReleaseEntry(*entry);
     }
     LinkTrace("ExtCC Destroyed: %d\n", live);
 }
@@ -362,7 +361,7 @@ unsigned ExtCCManager::RPCProcessing() {
             if (state != LinkState::Connecting) {
                 events = POLLIN;
                 if (HasOutput()) {
-                    events |= writeWaitsFor_;
+                    events |= out_.WaitsFor();
                 }
             }
             entries[count++] = pollfd{Handle(), events, 0};
@@ -406,15 +405,7 @@ Clock::TimePoint ExtCCManager::NextDeadline(LinkState state) const {
     if (state == LinkState::Ready) {
         next = std::min(next, life_.QuietUntil(Seconds(kQuietQuestionSeconds)));
     }
-    if (!pending_.empty()) {
-        const QueueEntry& oldest = pending_.front();
-        const int index = oldest.method->GetMethodIndex();
-        // Sign-in requests never time out here, and nothing behind them does either.
-        if (index != MethodIndex::Authenticate && index != MethodIndex::SAuthenticate) {
-            next = std::min(next, oldest.sentTime + Seconds(requestTimeout_.load()));
-        }
-    }
-    return next;
+    return std::min(next, requests_.Deadline(Seconds(requestTimeout_.load())));
 }
 
 void ExtCCManager::HandleConnecting(short revents, bool polled) {
@@ -591,85 +582,39 @@ bool ExtCCManager::ProcessMessage() {
 }
 
 void ExtCCManager::MatchAnswer(std::string_view document) {
-    for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-        std::unique_ptr<XmlRpcResponseMethod> answer = it->method->ParseResponse(document);
-        if (!answer) {
-            continue;
-        }
-        // A fault names no request, so it goes to the oldest one written: while the exchange
-        // answers in order, that is the one it refuses, and its owner learns it now instead of
-        // when the request times out.
-        const bool refusal = IsRefusal(*answer);
-        if (!refusal && answer->GetId() != it->method->GetId()) {
-            continue;
-        }
-        QueueEntry entry = std::move(*it);
-        pending_.erase(it);
-        if (entry.waiter) {
-            entry.waiter->Complete([&](RequestResults& results) {
-                StoreAnswer(*answer, results);
-                if (entry.phaseFailed) {
-                    // The exchange may think the file moved; the file says otherwise.
-                    results.first = "FAILED";
-                }
-            });
-        } else if (!entry.liveness) {
-            if (refusal) {
-                answer->SetId(entry.method->GetId());
+    std::optional<RequestTable::Answered> answered = requests_.Match(document);
+    if (!answered) {
+        return;
+    }
+    QueueEntry& entry = answered->entry;
+    XmlRpcResponseMethod& answer = *answered->answer;
+    const bool refusal = answered->refusal;
+    if (entry.waiter) {
+        entry.waiter->Complete([&](RequestResults& results) {
+            StoreAnswer(answer, results);
+            if (entry.phaseFailed) {
+                // The exchange may think the file moved; the file says otherwise.
+                results.first = "FAILED";
             }
-            answer->execute(*this);
-            IExtCCOwner* owner = ReadyOwner();
-            if (!refusal && owner != nullptr &&
-                entry.method->GetMethodIndex() == MethodIndex::SendIM) {
-                owner->OnImTaken(entry.method->GetId());
-            }
-        }
+        });
+    } else if (!entry.liveness) {
         if (refusal) {
-            LinkTrace("RPCProcessing: a fault taken as the answer to %s %llu\n",
-                      entry.method->GetMethodName(),
-                      static_cast<unsigned long long>(entry.method->GetId()));
-            KeepRefused(std::move(entry.method));
+            answer.SetId(entry.method->GetId());
         }
-        entry.Release();
-        SendNext();
-        return;
-    }
-    if (DropLateAnswer(document)) {
-        return;
-    }
-    auto question = std::find_if(pending_.begin(), pending_.end(),
-                                 [](const QueueEntry& entry) { return entry.liveness; });
-    if (question != pending_.end()) {
-        // An answer of another shape than the question's is none the less its answer.
-        question->Release();
-        pending_.erase(question);
-        return;
-    }
-    LinkTrace("RPCProcessing: a document that answers no pending request was dropped\n");
-}
-
-void ExtCCManager::KeepRefused(std::unique_ptr<XmlRpcMethod> method) {
-    if (refused_.size() >= kRefusedKept) {
-        refused_.pop_front();
-    }
-    refused_.push_back(std::move(method));
-}
-
-bool ExtCCManager::DropLateAnswer(std::string_view document) {
-    for (auto it = refused_.begin(); it != refused_.end(); ++it) {
-        std::unique_ptr<XmlRpcResponseMethod> answer = (*it)->ParseResponse(document);
-        if (!answer || answer->IsFault() || answer->GetId() != (*it)->GetId()) {
-            continue;
+        answer.execute(*this);
+        IExtCCOwner* owner = ReadyOwner();
+        if (!refusal && owner != nullptr && entry.method->GetMethodIndex() == MethodIndex::SendIM) {
+            owner->OnImTaken(entry.method->GetId());
         }
-        // The fault that failed this request was meant for another one; the owner has been told
-        // of a failure already, so this answer is not passed on.
-        LinkTrace(
-            "RPCProcessing: the answer to %s %llu came after a fault had failed it; dropped\n",
-            (*it)->GetMethodName(), static_cast<unsigned long long>((*it)->GetId()));
-        refused_.erase(it);
-        return true;
     }
-    return false;
+    if (refusal) {
+        LinkTrace("RPCProcessing: a fault taken as the answer to %s %llu\n",
+                  entry.method->GetMethodName(),
+                  static_cast<unsigned long long>(entry.method->GetId()));
+        requests_.KeepRefused(std::move(entry.method));
+    }
+    entry.Release();
+    SendNext();
 }
 
 void ExtCCManager::StoreAnswer(const XmlRpcResponseMethod& answer, RequestResults& results) {
@@ -749,7 +694,7 @@ void ExtCCManager::SendNext() {
             entry.sentTime = clock_.Now();
         }
         if (entry.method->GetKind() == XmlRpcMethod::KindRequest) {
-            pending_.push_back(std::move(entry));
+            requests_.Add(std::move(entry));
         } else {
             entry.Release();
         }
@@ -759,24 +704,22 @@ void ExtCCManager::SendNext() {
 bool ExtCCManager::AnswerDue() const {
     // Only the client's own question is waited for: the exchange answers a file request's
     // phase in its own order, but the question is ours, and may be out at any moment.
-    return !reader_.IsEmpty() ||
-           std::any_of(pending_.begin(), pending_.end(),
-                       [](const QueueEntry& entry) { return entry.liveness; });
+    return !reader_.IsEmpty() || requests_.QuestionOut();
 }
 
 bool ExtCCManager::BuildAndSendXml(const XmlRpcMethod* method, bool writeNow) {
     if (method == nullptr) {
         return false;
     }
-    const size_t mark = out_.size();
-    if (!method->toXml(out_)) {
-        out_.resize(mark);
-        return false;
-    }
-    if (out_.size() - outStart_ > kMaxPendingOutput) {
-        LinkTrace("RPCProcessing: the exchange takes nothing off the link; ending it\n");
-        life_.Lose(FailureType::ClosedRemotely);
-        return true;
+    switch (out_.Add(*method)) {
+        case WriteBuffer::Added::Unwritable:
+            return false;
+        case WriteBuffer::Added::OverBound:
+            LinkTrace("RPCProcessing: the exchange takes nothing off the link; ending it\n");
+            life_.Lose(FailureType::ClosedRemotely);
+            return true;
+        case WriteBuffer::Added::Yes:
+            break;
     }
     if (writeNow) {
         Flush();
@@ -785,72 +728,18 @@ bool ExtCCManager::BuildAndSendXml(const XmlRpcMethod* method, bool writeNow) {
 }
 
 void ExtCCManager::Flush() {
-    while (outStart_ < out_.size() && !life_.IsLost()) {
-        const char* data = out_.data() + outStart_;
-        const size_t left = out_.size() - outStart_;
-        long written;
-        if (ssl_) {
-            ERR_clear_error();
-            const int result =
-                SSL_write(ssl_.get(), data, static_cast<int>(std::min<size_t>(left, 1u << 30)));
-            if (result <= 0) {
-                const int error = SSL_get_error(ssl_.get(), result);
-                if (error == SSL_ERROR_WANT_WRITE) {
-                    writeWaitsFor_ = POLLOUT;
-                    return;
-                }
-                if (error == SSL_ERROR_WANT_READ) {
-                    writeWaitsFor_ = POLLIN;
-                    return;
-                }
-                LinkTrace("RPCProcessing: TLS write failed (%d, %s)\n", error,
-                          TlsContext::TakeErrorText(nullptr).c_str());
-                life_.Lose(FailureType::ClosedRemotely);
-                return;
-            }
-            written = result;
-        } else {
-            written = send(Handle(), data, left, MSG_NOSIGNAL);
-            if (written < 0) {
-                if (WouldBlock(errno)) {
-                    writeWaitsFor_ = POLLOUT;
-                    return;
-                }
-                LinkTrace("RPCProcessing: write failed (%s)\n", std::strerror(errno));
-                life_.Lose(FailureType::ClosedRemotely);
-                return;
-            }
-        }
-        outStart_ += static_cast<size_t>(written);
-    }
-    if (outStart_ >= out_.size()) {
-        out_.clear();
-        outStart_ = 0;
-        writeWaitsFor_ = 0;
+    if (!life_.IsLost() && !out_.Flush(Handle(), ssl_.get())) {
+        life_.Lose(FailureType::ClosedRemotely);
     }
 }
 
 void ExtCCManager::TimeoutScan() {
     const Clock::TimePoint now = clock_.Now();
     const auto limit = Seconds(requestTimeout_.load());
-    while (!pending_.empty()) {
-        QueueEntry& oldest = pending_.front();
-        const int index = oldest.method->GetMethodIndex();
-        if (now - oldest.sentTime < limit || index == MethodIndex::Authenticate ||
-            index == MethodIndex::SAuthenticate) {
-            return;
-        }
-        QueueEntry entry = std::move(oldest);
-        pending_.pop_front();
-        if (entry.liveness) {
-            // Whether anything came meanwhile is the liveness check's to judge; an answer of
-            // another shape than the question's is none the less an answer.
-            entry.Release();
-            continue;
-        }
+    while (std::optional<QueueEntry> entry = requests_.TakeExpired(now, limit)) {
         LinkTrace("RPCProcessing: Request failed. Method: %s. ID: %llu\n",
-                  entry.method->GetMethodName(),
-                  static_cast<unsigned long long>(entry.method->GetId()));
+                  entry->method->GetMethodName(),
+                  static_cast<unsigned long long>(entry->method->GetId()));
         if (life_.ShouldAsk(now, limit, limit)) {
             // Not a byte for a whole request time-out: ask whether the exchange is still there
             // before the owner hears of the failure, so that the question's time runs from now.
@@ -858,11 +747,12 @@ void ExtCCManager::TimeoutScan() {
         }
         // The waiter is released first, so whoever learns of the failure from the owner finds
         // the caller already released.
-        if (entry.waiter) {
-            entry.waiter->Complete(nullptr);
+        if (entry->waiter) {
+            entry->waiter->Complete(nullptr);
         }
-        OnRequestFailed(entry.method->GetId(), FailureType::Timeout, index);
-        entry.Release();
+        OnRequestFailed(entry->method->GetId(), FailureType::Timeout,
+                        entry->method->GetMethodIndex());
+        entry->Release();
     }
 }
 
@@ -891,7 +781,7 @@ void ExtCCManager::AskWhetherThere(Clock::TimePoint now, Clock::Duration quiet) 
         host_.c_str(),
         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(quiet).count()));
     if (BuildAndSendXml(entry.method.get())) {
-        pending_.push_back(std::move(entry));
+        requests_.Add(std::move(entry));
     }
 }
 
@@ -928,10 +818,8 @@ void ExtCCManager::FailAllRequests(FailureType type) {
         // Reported without the queue lock: the owner may queue from its handler.
         FailEntry(entry, type);
     }
-    while (!pending_.empty()) {
-        QueueEntry entry = std::move(pending_.front());
-        pending_.pop_front();
-        FailEntry(entry, type);
+    while (std::optional<QueueEntry> entry = requests_.TakeOldest()) {
+        FailEntry(*entry, type);
     }
 }
 
@@ -963,10 +851,8 @@ void ExtCCManager::OnDisconnected() {
     ShutdownTls();
     socket_.reset();
     reader_.Reset();
-    out_.clear();
-    outStart_ = 0;
-    writeWaitsFor_ = 0;
-    refused_.clear();
+    out_.Clear();
+    requests_.ForgetRefused();
     life_.Start(clock_.Now());
     {
         MutexGuard queueLock(queueMutex_);

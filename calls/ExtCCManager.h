@@ -23,7 +23,9 @@
 #include "calls/LinkTrace.h"
 #include "calls/QueueEntry.h"
 #include "calls/RawFilePhase.h"
+#include "calls/RequestTable.h"
 #include "calls/TlsContext.h"
+#include "calls/WriteBuffer.h"
 #include "platform/Clock.h"
 #include "platform/TimedEvent.h"
 #include "protocol/IRpcCallback.h"
@@ -51,9 +53,10 @@ class XmlRpcResponseMethod;
 //
 // Its parts: LinkLife (the link's state, cause, cancel, loss and whether the exchange is heard
 // from), LinkConnector (the connect wait and the TLS handshake, on the connecting thread),
-// DocumentReader (the received text cut into documents, within the size bound) and
-// RawFilePhase (one upload or download on the socket); the network thread's loop is
-// RPCProcessing.
+// DocumentReader (the received text cut into documents, within the size bound), RequestTable
+// (the requests written and waiting for their answers, matched and timed out), WriteBuffer (the
+// written text the socket has not taken yet) and RawFilePhase (one upload or download on the
+// socket); the network thread's loop is RPCProcessing.
 class ExtCCManager : public IRpcCallback, private RawPhaseSocket {
 public:
     static constexpr int kDefaultRequestTimeout = 20;
@@ -80,8 +83,6 @@ public:
     // an exchange that fell silent (or whose packets are dropped) is lost within 100 s.
     static constexpr int kQuietQuestionSeconds = 60;
     static constexpr int kQuietAnswerSeconds = 40;
-    // How many requests failed by a fault are remembered for their late answers.
-    static constexpr size_t kRefusedKept = 32;
 
     using TraceSink = LinkTraceSink;
 
@@ -192,11 +193,6 @@ private:
     bool ProcessMessage();
     void MatchAnswer(std::string_view document);
     void StoreAnswer(const XmlRpcResponseMethod& answer, RequestResults& results);
-    // Remembers a request that a fault failed, so that its own answer, should it still come, is
-    // known and dropped.
-    void KeepRefused(std::unique_ptr<XmlRpcMethod> method);
-    // True when the document is the answer to a request a fault has already failed.
-    bool DropLateAnswer(std::string_view document);
     void SendNext();
     // Whether the answer to the client's own question may still come (or a document is part
     // read), which a file phase would take for its start signal.
@@ -234,7 +230,7 @@ private:
     void OnDisconnected();
     void LoseLink(FailureType type);
     void ShutdownTls();
-    bool HasOutput() const { return outStart_ < out_.size(); }
+    bool HasOutput() const { return out_.HasOutput(); }
 
     void Wake();
     void DrainWakeups();
@@ -262,20 +258,13 @@ private:
     ThreadMutex connectMutex_;
 
     DocumentReader reader_;
-    // Written text the socket has not taken yet: out_[outStart_, end).
-    std::string out_;
-    size_t outStart_ = 0;
-    // What a blocked TLS write waits for (POLLOUT, or POLLIN during a renegotiation).
-    short writeWaitsFor_ = 0;
+    WriteBuffer out_{kMaxPendingOutput};
     // The queue entry last held back for the answers due before its file phase (traced once).
     uint64_t heldSerial_ = 0;
 
     ThreadMutex queueMutex_;
     std::deque<QueueEntry> queue_;
-    // Requests written and waiting for their answer, oldest first. Network thread only.
-    std::deque<QueueEntry> pending_;
-    // Requests a fault has failed, oldest first (at most kRefusedKept). Network thread only.
-    std::deque<std::unique_ptr<XmlRpcMethod>> refused_;
+    RequestTable requests_;
 
     TlsContext tls_;
     BsdSocket wake_;

@@ -58,7 +58,7 @@ RawFilePhase::Outcome ExtCCManager::FlushBeforePhase() {
         Flush();
         if (HasOutput() && !life_.IsLost()) {
             const auto wait =
-                WaitFor(writeWaitsFor_,
+                WaitFor(out_.WaitsFor(),
                         clock_.Now() + std::chrono::seconds(std::max(requestTimeout_.load(), 0)));
             if (wait != WaitResult::Ready) {
                 return wait == WaitResult::Stopped ? RawFilePhase::Outcome::Stopped
