@@ -1,11 +1,7 @@
 #include "calls/ExtCCManager.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -42,22 +38,6 @@ std::chrono::seconds Seconds(int seconds) {
     return std::chrono::seconds(std::max(seconds, 0));
 }
 
-// Keep-alive, with probes short enough that a link whose packets are all dropped ends within a
-// minute even while the console has nothing to say: 30 s quiet, then three probes 10 s apart.
-// Data the exchange does not acknowledge for 90 s ends the link too, which keep-alive alone would
-// never do while something written (the question whether the exchange is there) is still
-// unacknowledged. The question is the first guard; these catch what the kernel sees first.
-void KeepAliveShort(BsdSocket& socket) {
-    const auto set = [&socket](int level, int name, int value) {
-        socket.SetSocketOption(level, name, reinterpret_cast<const char*>(&value), sizeof value);
-    };
-    set(SOL_SOCKET, SO_KEEPALIVE, 1);
-    set(IPPROTO_TCP, TCP_KEEPIDLE, 30);
-    set(IPPROTO_TCP, TCP_KEEPINTVL, 10);
-    set(IPPROTO_TCP, TCP_KEEPCNT, 3);
-    set(IPPROTO_TCP, TCP_USER_TIMEOUT, 90 * 1000);
-}
-
 // Frees the entry and releases whoever waits for it; nothing is reported.
 void ReleaseEntry(QueueEntry& entry) {
     if (entry.waiter) {
@@ -71,24 +51,9 @@ void ReleaseEntry(QueueEntry& entry) {
 // ---- construction and destruction ----
 
 ExtCCManager::ExtCCManager(IExtCCOwner* owner, Clock& clock)
-    : owner_(owner), clock_(clock), reader_(kMaxDocumentSize), wake_(true) {
-    sockaddr_in loopback{};
-    loopback.sin_family = AF_INET;
-    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    loopback.sin_port = 0;
-    if (wake_.CreateUDPSocket(&loopback) && wake_.ChangeMode(BsdSocket::kModeNonBlocking)) {
-        loopback.sin_port = htons(wake_.GetSelfPort());
-        const int handle = static_cast<int>(static_cast<BsdSocket::Handle>(wake_));
-        // Connected to itself: every byte sent on it arrives on it.
-        if (connect(handle, reinterpret_cast<const sockaddr*>(&loopback), sizeof loopback) == 0) {
-            wakeHandle_ = handle;
-        }
-    }
-    if (wakeHandle_ < 0) {
-        LinkTrace("ExtCC: no wake-up socket; the network thread looks at its queue every 100 ms\n");
-    }
+    : owner_(owner), clock_(clock), reader_(kMaxDocumentSize) {
     // A clock that jumps (in tests) must wake the thread so it can look at its time-outs again.
-    clockWatch_ = clock_.OnJump([this] { Wake(); });
+    clockWatch_ = clock_.OnJump([this] { wake_.Wake(); });
     thread_ = Thread::BeginThread(&ExtCCManager::RPCProcessingEntry, this, 0);
     const int live = ++liveClients_;
     LinkTrace("ExtCC Created: %d\n", live);
@@ -97,7 +62,7 @@ ExtCCManager::ExtCCManager(IExtCCOwner* owner, Clock& clock)
 ExtCCManager::~ExtCCManager() {
     const int live = --liveClients_;
     running_.store(false);
-    Wake();
+    wake_.Wake();
     if (Thread::WaitForThread(thread_.get(), kStopWaitMs) != 0) {
         // Threads are not killed here: every wait of the network thread is bounded or woken, so
         // it ends; the join below waits for it.
@@ -120,44 +85,6 @@ ExtCCManager::~ExtCCManager() {
 
 unsigned ExtCCManager::RPCProcessingEntry(void* client) {
     return static_cast<ExtCCManager*>(client)->RPCProcessing();
-}
-
-// ---- wake-up ----
-
-void ExtCCManager::Wake() {
-    if (wakeHandle_ >= 0) {
-        const char byte = 0;
-        // A full socket buffer means wake-ups are already waiting; nothing is lost.
-        send(wakeHandle_, &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
-    }
-}
-
-void ExtCCManager::DrainWakeups() {
-    if (wakeHandle_ < 0) {
-        return;
-    }
-    char bytes[64];
-    for (int i = 0; i < 1024; ++i) {
-        if (recv(wakeHandle_, bytes, sizeof bytes, MSG_DONTWAIT) <= 0) {
-            break;
-        }
-    }
-}
-
-int ExtCCManager::PollTimeout(Clock::TimePoint deadline) const {
-    int limit = -1;
-    if (deadline != Clock::TimePoint::max()) {
-        const Clock::TimePoint wakeAt = clock_.WakeAt(deadline);
-        if (wakeAt != Clock::TimePoint::max()) {
-            const auto left = wakeAt - std::chrono::steady_clock::now();
-            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-            limit = static_cast<int>(std::clamp<decltype(ms)>(ms, 0, 24 * 3600 * 1000));
-        }
-    }
-    if (wakeHandle_ < 0 && (limit < 0 || limit > 100)) {
-        limit = 100;
-    }
-    return limit;
 }
 
 int ExtCCManager::Handle() const {
@@ -201,33 +128,13 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     port_ = port;
     tlsRefusal_.store(TlsRefusal::None);
 
-    sockaddr_in address{};
-    if (!BsdSocket::GetHostByName(host.c_str(), &address)) {
-        LinkTrace("Cannot resolve host %s!\n", host.c_str());
-        ReportConnectFailure(DisconnectCause::HostUnreachable);
-        return false;
-    }
-    address.sin_port = htons(port);
-
-    auto socket = std::make_unique<BsdSocket>(false);
-    if (!socket->CreateSocketEx(AF_INET, SOCK_STREAM, IPPROTO_TCP) ||
-        !socket->ChangeMode(BsdSocket::kModeNonBlocking)) {
-        LinkTrace("SConnect: socket set-up failed: %s\n", BsdSocket::GetLastError().c_str());
-        ReportConnectFailure(DisconnectCause::HostUnreachable);
+    DisconnectCause failure = DisconnectCause::HostUnreachable;
+    std::unique_ptr<BsdSocket> socket = connector_.Open(host, port, failure);
+    if (!socket) {
+        ReportConnectFailure(failure);
         return false;
     }
     const int handle = static_cast<int>(static_cast<BsdSocket::Handle>(*socket));
-    if (connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
-        errno != EINPROGRESS) {
-        const int error = errno;
-        LinkTrace("SConnect: connect to %s:%u failed: %s\n", host.c_str(), port,
-                  std::strerror(error));
-        // A refused connect means the exchange is not listening (yet): say so, and ask for a
-        // reconnect, as a connect that never completes does.
-        ReportConnectFailure(error == ECONNREFUSED ? DisconnectCause::ConnectionRefused
-                                                   : DisconnectCause::HostUnreachable);
-        return false;
-    }
 
     requestTimeout_.store(requestTimeout);
     life_.SetCause(DisconnectCause::ConnectionTimeout);
@@ -235,7 +142,7 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
 
     SslHandle ssl;
     if (secure_.load()) {
-        DisconnectCause failure = DisconnectCause::ConnectionTimeout;
+        failure = DisconnectCause::ConnectionTimeout;
         if (!connector_.WaitConnected(handle, requestTimeout, failure)) {
             LinkTrace("SConnect: connect to %s:%u did not complete\n", host.c_str(), port);
             ReportConnectFailure(failure);
@@ -265,7 +172,7 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     life_.Start(connectTime_);
     // From here on the socket and the TLS connection are the network thread's own.
     life_.Begin();
-    Wake();
+    wake_.Wake();
     waiter->Wait(kSignInWaitMs);
     if (life_.State() == LinkState::Ready) {
         return true;
@@ -283,7 +190,7 @@ bool ExtCCManager::Disconnect() {
     if (!ended) {
         return true;
     }
-    Wake();
+    wake_.Wake();
     LinkTrace("Disconnect: waiting for the link to end\n");
     return ended->Wait(kDisconnectWaitMs);
 }
@@ -309,7 +216,7 @@ void ExtCCManager::Push(QueueEntry&& entry, bool signIn) {
         ReleaseEntry(entry);
         return;
     }
-    Wake();
+    wake_.Wake();
 }
 
 void ExtCCManager::Cancel() {
@@ -324,7 +231,7 @@ void ExtCCManager::Cancel() {
     // A link is ended by the network thread, which fails what is pending; what is still queued
     // while there is no link is released here, as nobody else would.
     const LinkState state = life_.AskToEnd();
-    Wake();
+    wake_.Wake();
     if (state == LinkState::Idle) {
         DropStaleQueue();
     }
@@ -349,8 +256,8 @@ unsigned ExtCCManager::RPCProcessing() {
         }
         pollfd entries[2];
         nfds_t count = 0;
-        if (wakeHandle_ >= 0) {
-            entries[count++] = pollfd{wakeHandle_, POLLIN, 0};
+        if (wake_.Handle() >= 0) {
+            entries[count++] = pollfd{wake_.Handle(), POLLIN, 0};
         }
         const bool withSocket =
             socket_ != nullptr && (state == LinkState::Connecting ||
@@ -366,7 +273,7 @@ unsigned ExtCCManager::RPCProcessing() {
             }
             entries[count++] = pollfd{Handle(), events, 0};
         }
-        const int ready = poll(entries, count, PollTimeout(NextDeadline(state)));
+        const int ready = poll(entries, count, wake_.PollTimeout(clock_, NextDeadline(state)));
         if (!running_.load()) {
             break;
         }
@@ -376,8 +283,8 @@ unsigned ExtCCManager::RPCProcessing() {
             }
         }
         // Read only what poll reported: reading an empty socket costs a system call per pass.
-        if (wakeHandle_ >= 0 && entries[0].revents != 0) {
-            DrainWakeups();
+        if (wake_.Handle() >= 0 && entries[0].revents != 0) {
+            wake_.Drain();
         }
         // The owner may have asked for the end, or started a link, while the thread slept.
         if (life_.State() != state) {
@@ -424,7 +331,7 @@ void ExtCCManager::HandleConnecting(short revents, bool polled) {
             LoseLink(FailureType::ClosedRemotely);
             return;
         }
-        KeepAliveShort(*socket_);
+        LinkConnector::KeepAliveShort(*socket_);
         if (!life_.Move(LinkState::Connecting, LinkState::Connected)) {
             return;
         }
@@ -730,6 +637,12 @@ bool ExtCCManager::BuildAndSendXml(const XmlRpcMethod* method, bool writeNow) {
 void ExtCCManager::Flush() {
     if (!life_.IsLost() && !out_.Flush(Handle(), ssl_.get())) {
         life_.Lose(FailureType::ClosedRemotely);
+    }
+}
+
+void ExtCCManager::FlushAnswers() {
+    if (HasOutput()) {
+        Flush();
     }
 }
 

@@ -18,6 +18,7 @@
 #include "calls/FailureType.h"
 #include "calls/IExtCCOwner.h"
 #include "calls/LinkConnector.h"
+#include "calls/LinkForwarder.h"
 #include "calls/LinkLife.h"
 #include "calls/LinkState.h"
 #include "calls/LinkTrace.h"
@@ -25,10 +26,10 @@
 #include "calls/RawFilePhase.h"
 #include "calls/RequestTable.h"
 #include "calls/TlsContext.h"
+#include "calls/WakeSocket.h"
 #include "calls/WriteBuffer.h"
 #include "platform/Clock.h"
 #include "platform/TimedEvent.h"
-#include "protocol/IRpcCallback.h"
 #include "socket/BsdSocket.h"
 
 class XmlRpcResponseMethod;
@@ -57,7 +58,7 @@ class XmlRpcResponseMethod;
 // (the requests written and waiting for their answers, matched and timed out), WriteBuffer (the
 // written text the socket has not taken yet) and RawFilePhase (one upload or download on the
 // socket); the network thread's loop is RPCProcessing.
-class ExtCCManager : public IRpcCallback, private RawPhaseSocket {
+class ExtCCManager : public LinkForwarder {
 public:
     static constexpr int kDefaultRequestTimeout = 20;
     static constexpr uint32_t kSignInWaitMs = 5000;
@@ -138,44 +139,6 @@ public:
     // states and addresses; never a document, a digest or a password.
     static void SetTraceSink(TraceSink sink) { SetLinkTraceSink(sink); }
 
-    // IRpcCallback: what a signed-in link forwards to the owner.
-    void OnGetExtensionResponse(bool result, const std::string& text) override;
-    void OnCallArrived(uint64_t id, const PartyInfo& from, const PartyInfo& to, uint64_t origCallId,
-                       const XmlRpcValue* ext, const std::string& callGuid) override;
-    void OnCallStateChanged(uint64_t id, int state, int errorCode) override;
-    void OnMessagePlayed(uint64_t id) override;
-    void OnDTMFInjected(uint64_t id) override;
-    void OnDtmfDigitReceived(uint64_t id, char digit) override;
-    void OnCallHeld(uint64_t id, bool held, bool flag) override;
-    void OnCallParked(uint64_t id, const std::string& text, bool parked) override;
-    void OnSubscribeResponse(uint64_t id, bool result, int code) override;
-    void OnMailArrived(uint64_t id, const PartyInfo& sender, const std::string& time, int duration,
-                       int mailId) override;
-    void OnCDRArrived(uint64_t id, int number, const CdrInfo& record,
-                      const CdrStatistics* statistics) override;
-    void OnDialogArrived(uint64_t id, const DialogInfoList& dialogs) override;
-    void OnPresenceListArrived(uint64_t id, bool dndPresent, int dnd, bool fwdPresent, int fwd,
-                               bool cwPresent, int cw, bool statusPresent,
-                               const std::string& status) override;
-    void OnExtListArrived(uint64_t id, const ExtListEntryList& extensions) override;
-    void OnCallOriginated(uint64_t id, const std::string& ext, const PartyInfo& from,
-                          const PartyInfo& to, const std::string& pattern) override;
-    void OnCallOriginatedEx(uint64_t id, const std::string& ext, const PartyInfo& from,
-                            const PartyInfo& to, const std::string& pattern,
-                            const std::string& dialedNumber) override;
-    void OnMWIListArrived(uint64_t id, const MwiInfoList& entries) override;
-    void OnVMListArrived(uint64_t id, const VoiceMailInfoList& messages) override;
-    void OnFault(uint64_t id, int code, const std::string& text) override;
-    void OnCallsListArrived(uint64_t id, const std::string& text,
-                            const ActiveCallInfoList& calls) override;
-    void OnCallIsSplit(uint64_t id, uint64_t firstCallId, const PartyInfo& firstParty,
-                       uint64_t secondCallId, const PartyInfo& secondParty) override;
-    void OnUpdateCustomOnlineStatus(uint64_t id, const std::string& extension,
-                                    const std::string& status, const std::string& note) override;
-    void OnIMArrived(uint64_t id, const std::string& from, const PartyInfo& contact,
-                     const PartyInfo& to, const MsgContent& content) override;
-    void OnResponseIM(uint64_t id, int a, int b) override;
-
 private:
     static unsigned RPCProcessingEntry(void* client);
     unsigned RPCProcessing();
@@ -205,12 +168,7 @@ private:
     // Runs one phase right after its request document; false when the file did not move whole.
     // A phase that stalled once begun, or whose socket failed, loses the link.
     bool RunPhase(RawFilePhase::Kind kind, FileHandle file, int64_t length);
-    RawFilePhase::Outcome FlushBeforePhase();
-    // RawPhaseSocket: the link's socket, woken by the stop, the cancel and a disconnect.
-    WaitResult WaitFor(short events, Clock::TimePoint deadline) override;
-    long Receive(char* into, size_t size) override;
-    long Peek(char* into, size_t size) override;
-    long Send(const char* data, size_t size) override;
+    RawFilePhase::Outcome FlushBeforePhase(RawPhaseSocket& socket);
     void TimeoutScan();
     // Asks a signed-in link that has been quiet for kQuietQuestionSeconds whether the exchange is
     // still there.
@@ -232,10 +190,10 @@ private:
     void ShutdownTls();
     bool HasOutput() const { return out_.HasOutput(); }
 
-    void Wake();
-    void DrainWakeups();
-    int PollTimeout(Clock::TimePoint deadline) const;
-    IExtCCOwner* ReadyOwner() const;
+    // LinkForwarder's seam.
+    IExtCCOwner* Owner() const override { return owner_; }
+    IExtCCOwner* ReadyOwner() const override;
+    void FlushAnswers() override;
     int Handle() const;
 
     IExtCCOwner* const owner_;
@@ -267,8 +225,7 @@ private:
     RequestTable requests_;
 
     TlsContext tls_;
-    BsdSocket wake_;
-    int wakeHandle_ = -1;
+    WakeSocket wake_;
     Clock::Watch clockWatch_;
     std::unique_ptr<Thread> thread_;
 
