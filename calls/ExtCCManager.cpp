@@ -1,7 +1,5 @@
 #include "calls/ExtCCManager.h"
 
-#include <openssl/err.h>
-#include <openssl/ssl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -29,10 +27,6 @@
 std::atomic<int> ExtCCManager::liveClients_{0};
 
 namespace {
-
-bool WouldBlock(int code) {
-    return code == EAGAIN || code == EWOULDBLOCK || code == EINTR;
-}
 
 std::chrono::seconds Seconds(int seconds) {
     return std::chrono::seconds(std::max(seconds, 0));
@@ -70,11 +64,10 @@ ExtCCManager::~ExtCCManager() {
     }
     thread_.reset();
     clockWatch_ = Clock::Watch();
-    ShutdownTls();
-    socket_.reset();
+    stream_.Close();
     wake_.Close();
     // Nothing is reported any more, but no caller may be left waiting for a client that is gone.
-    for (QueueEntry& entry : queue_) {
+    for (QueueEntry& entry : queue_.TakeAll()) {
         ReleaseEntry(entry);
     }
     while (std::optional<QueueEntry> entry = requests_.TakeOldest()) {
@@ -85,10 +78,6 @@ ExtCCManager::~ExtCCManager() {
 
 unsigned ExtCCManager::RPCProcessingEntry(void* client) {
     return static_cast<ExtCCManager*>(client)->RPCProcessing();
-}
-
-int ExtCCManager::Handle() const {
-    return socket_ ? static_cast<int>(static_cast<BsdSocket::Handle>(*socket_)) : -1;
 }
 
 IExtCCOwner* ExtCCManager::ReadyOwner() const {
@@ -107,12 +96,7 @@ void ExtCCManager::ReportConnectFailure(DisconnectCause cause) {
 void ExtCCManager::DropStaleQueue() {
     // Requests queued while there was no link belong to no sign-in; written on the new link they
     // would reach the exchange before "sauthenticate".
-    std::deque<QueueEntry> stale;
-    {
-        MutexGuard lock(queueMutex_);
-        stale.swap(queue_);
-    }
-    for (QueueEntry& entry : stale) {
+    for (QueueEntry& entry : queue_.TakeAll()) {
         ReleaseEntry(entry);
     }
 }
@@ -160,8 +144,7 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     }
 
     DropStaleQueue();
-    socket_ = std::move(socket);
-    ssl_ = std::move(ssl);
+    stream_.Open(std::move(socket), std::move(ssl));
     // The sign-in is queued while the link is still Idle, where the network thread leaves the
     // queue alone: once the state says Connecting the thread may already be awake and find the
     // connect failed, and a sign-in queued after that failure would never be released.
@@ -200,18 +183,7 @@ void ExtCCManager::Enqueue(QueueEntry&& entry) {
 }
 
 void ExtCCManager::Push(QueueEntry&& entry, bool signIn) {
-    {
-        MutexGuard lock(queueMutex_);
-        // A link becomes Idle under this lock before what is left in the queue is failed, so an
-        // entry either reaches a link that will take or fail it, or is refused here: none waits
-        // in a queue that nothing reads until the next link. Only the sign-in is queued while
-        // Idle, by SConnect itself.
-        if (!life_.IsCancelled() && (signIn || life_.State() != LinkState::Idle)) {
-            queue_.push_back(std::move(entry));
-            entry = QueueEntry();
-        }
-    }
-    if (entry.method || entry.waiter) {
+    if (!queue_.Push(entry, signIn)) {
         // Cancelled, or no link: nothing goes out, and nobody waits for it.
         ReleaseEntry(entry);
         return;
@@ -220,12 +192,8 @@ void ExtCCManager::Push(QueueEntry&& entry, bool signIn) {
 }
 
 void ExtCCManager::Cancel() {
-    {
-        // Under the queue lock, so nothing is queued after it.
-        MutexGuard lock(queueMutex_);
-        if (!life_.Cancel()) {
-            return;
-        }
+    if (!queue_.Cancel()) {
+        return;
     }
     LinkTrace("ExtCC: cancelled\n");
     // A link is ended by the network thread, which fails what is pending; what is still queued
@@ -260,8 +228,8 @@ unsigned ExtCCManager::RPCProcessing() {
             entries[count++] = pollfd{wake_.Handle(), POLLIN, 0};
         }
         const bool withSocket =
-            socket_ != nullptr && (state == LinkState::Connecting ||
-                                   state == LinkState::Connected || state == LinkState::Ready);
+            stream_.IsOpen() && (state == LinkState::Connecting || state == LinkState::Connected ||
+                                 state == LinkState::Ready);
         const nfds_t socketEntry = count;
         if (withSocket) {
             short events = POLLOUT;
@@ -271,7 +239,7 @@ unsigned ExtCCManager::RPCProcessing() {
                     events |= out_.WaitsFor();
                 }
             }
-            entries[count++] = pollfd{Handle(), events, 0};
+            entries[count++] = pollfd{stream_.Handle(), events, 0};
         }
         const int ready = poll(entries, count, wake_.PollTimeout(clock_, NextDeadline(state)));
         if (!running_.load()) {
@@ -319,7 +287,7 @@ void ExtCCManager::HandleConnecting(short revents, bool polled) {
     if (polled && revents != 0) {
         int error = 0;
         socklen_t size = sizeof error;
-        getsockopt(Handle(), SOL_SOCKET, SO_ERROR, &error, &size);
+        getsockopt(stream_.Handle(), SOL_SOCKET, SO_ERROR, &error, &size);
         if (error != 0 || (revents & POLLOUT) == 0) {
             // Refused or reset before the link was up: a lost link before the sign-in, which the
             // owner reconnects; a refusal is told as one.
@@ -331,7 +299,7 @@ void ExtCCManager::HandleConnecting(short revents, bool polled) {
             LoseLink(FailureType::ClosedRemotely);
             return;
         }
-        LinkConnector::KeepAliveShort(*socket_);
+        LinkConnector::KeepAliveShort(stream_.Socket());
         if (!life_.Move(LinkState::Connecting, LinkState::Connected)) {
             return;
         }
@@ -377,33 +345,14 @@ void ExtCCManager::ReadSocket() {
     int fullReads = 0;
     for (;;) {
         char* area = reader_.Room(kReadSize + 1).data();
-        long count;
-        if (ssl_) {
-            ERR_clear_error();
-            const int result = SSL_read(ssl_.get(), area, static_cast<int>(kTlsReadSize));
-            if (result <= 0) {
-                const int error = SSL_get_error(ssl_.get(), result);
-                if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE ||
-                    (error == SSL_ERROR_SYSCALL && result < 0 && WouldBlock(errno))) {
-                    return;
-                }
-                LinkTrace("RPCProcessing: TLS read ended the link (%d, %s)\n", error,
-                          TlsContext::TakeErrorText(nullptr).c_str());
-                life_.Lose(FailureType::ClosedRemotely);
-                return;
-            }
-            count = result;
-        } else {
-            count = recv(Handle(), area, kReadSize, 0);
-            if (count < 0 && WouldBlock(errno)) {
-                return;
-            }
-            if (count <= 0) {
-                LinkTrace("RPCProcessing: read ended the link (%s)\n",
-                          count == 0 ? "closed by the exchange" : std::strerror(errno));
-                life_.Lose(FailureType::ClosedRemotely);
-                return;
-            }
+        long count = 0;
+        const LinkStream::Read read = stream_.Receive(area, kReadSize, kTlsReadSize, count);
+        if (read == LinkStream::Read::Again) {
+            return;
+        }
+        if (read == LinkStream::Read::Ended) {
+            life_.Lose(FailureType::ClosedRemotely);
+            return;
         }
         reader_.Appended(static_cast<size_t>(count));
         life_.Heard(clock_.Now());
@@ -418,10 +367,10 @@ void ExtCCManager::ReadSocket() {
             WriteLog("[CC] A document of more than %zu bytes from %s is skipped to its end",
                      kMaxDocumentSize, host_.c_str());
         }
-        if (ssl_) {
+        if (stream_.Tls() != nullptr) {
             // Bytes OpenSSL has already taken off the socket never show in poll(): handle them
             // now, or a document would wait for unrelated later traffic.
-            if (SSL_has_pending(ssl_.get()) == 0) {
+            if (!stream_.TlsPending()) {
                 return;
             }
             continue;
@@ -559,27 +508,24 @@ void ExtCCManager::SendNext() {
         if (!life_.IsOpen()) {
             return;
         }
-        QueueEntry entry;
-        {
-            MutexGuard lock(queueMutex_);
-            if (queue_.empty()) {
-                return;
-            }
-            QueueEntry& next = queue_.front();
-            if ((next.uploadFile || next.downloadFile) && AnswerDue()) {
+        std::optional<QueueEntry> next = queue_.TakeFrontIf([this](const QueueEntry& front) {
+            if ((front.uploadFile || front.downloadFile) && AnswerDue()) {
                 // The phase reads its start signal straight off the socket: an answer still due
                 // (the question whether the exchange is there, a late one) would be taken for it,
                 // and the link would be out of step. It begins once they have come or failed.
-                if (heldSerial_ != next.serial) {
-                    heldSerial_ = next.serial;
+                if (heldSerial_ != front.serial) {
+                    heldSerial_ = front.serial;
                     LinkTrace("RPCProcessing: %s waits for the answers due before its file phase\n",
-                              next.method->GetMethodName());
+                              front.method->GetMethodName());
                 }
-                return;
+                return false;
             }
-            entry = std::move(next);
-            queue_.pop_front();
+            return true;
+        });
+        if (!next) {
+            return;
         }
+        QueueEntry entry = std::move(*next);
         // Taken before the write: once the document is out, its answer may come at any moment.
         entry.sentTime = clock_.Now();
         if (!BuildAndSendXml(entry.method.get())) {
@@ -589,14 +535,13 @@ void ExtCCManager::SendNext() {
             continue;
         }
         if (entry.uploadFile || entry.downloadFile) {
-            bool moved = true;
-            if (entry.uploadFile) {
-                moved = UploadFile(std::move(entry.uploadFile), entry.length) && moved;
-            }
-            if (entry.downloadFile) {
-                moved = DownloadFile(std::move(entry.downloadFile), entry.length) && moved;
-            }
-            entry.phaseFailed = !moved;
+            using Kind = RawFilePhase::Kind;
+            const bool uploaded = !entry.uploadFile ||
+                                  RunPhase(Kind::Upload, std::move(entry.uploadFile), entry.length);
+            const bool downloaded =
+                !entry.downloadFile ||
+                RunPhase(Kind::Download, std::move(entry.downloadFile), entry.length);
+            entry.phaseFailed = !(uploaded && downloaded);
             // The answer follows the phase, so the request's time runs from its end.
             entry.sentTime = clock_.Now();
         }
@@ -635,7 +580,7 @@ bool ExtCCManager::BuildAndSendXml(const XmlRpcMethod* method, bool writeNow) {
 }
 
 void ExtCCManager::Flush() {
-    if (!life_.IsLost() && !out_.Flush(Handle(), ssl_.get())) {
+    if (!life_.IsLost() && !out_.Flush(stream_.Handle(), stream_.Tls())) {
         life_.Lose(FailureType::ClosedRemotely);
     }
 }
@@ -718,18 +663,9 @@ void ExtCCManager::FailEntry(QueueEntry& entry, FailureType type) {
 }
 
 void ExtCCManager::FailAllRequests(FailureType type) {
-    for (;;) {
-        QueueEntry entry;
-        {
-            MutexGuard lock(queueMutex_);
-            if (queue_.empty()) {
-                break;
-            }
-            entry = std::move(queue_.front());
-            queue_.pop_front();
-        }
-        // Reported without the queue lock: the owner may queue from its handler.
-        FailEntry(entry, type);
+    // Each is reported without the queue's lock: the owner may queue from its handler.
+    while (std::optional<QueueEntry> entry = queue_.TakeFront()) {
+        FailEntry(*entry, type);
     }
     while (std::optional<QueueEntry> entry = requests_.TakeOldest()) {
         FailEntry(*entry, type);
@@ -742,17 +678,6 @@ void ExtCCManager::OnRequestFailed(uint64_t id, FailureType type, int /*methodIn
     }
 }
 
-void ExtCCManager::ShutdownTls() {
-    if (ssl_) {
-        // The close notice is sent if the socket takes it; the peer's answer is not awaited.
-        if (SSL_shutdown(ssl_.get()) == 0) {
-            SSL_shutdown(ssl_.get());
-        }
-        ERR_clear_error();
-        ssl_.reset();
-    }
-}
-
 void ExtCCManager::LoseLink(FailureType type) {
     FailAllRequests(type);
     OnDisconnected();
@@ -761,16 +686,12 @@ void ExtCCManager::LoseLink(FailureType type) {
 void ExtCCManager::OnDisconnected() {
     LinkTrace("OnDisconnected: State: %d %s. Cause: %d\n", static_cast<int>(life_.State()),
               host_.c_str(), static_cast<int>(life_.Cause()));
-    ShutdownTls();
-    socket_.reset();
+    stream_.Close();
     reader_.Reset();
     out_.Clear();
     requests_.ForgetRefused();
     life_.Start(clock_.Now());
-    {
-        MutexGuard queueLock(queueMutex_);
-        life_.Ended();
-    }
+    queue_.Ended();
     // Queued while the link was ending: the queue's lock has seen Idle since, so nothing
     // follows these.
     FailAllRequests(FailureType::ClosedLocally);

@@ -21,10 +21,12 @@
 #include "calls/LinkForwarder.h"
 #include "calls/LinkLife.h"
 #include "calls/LinkState.h"
+#include "calls/LinkStream.h"
 #include "calls/LinkTrace.h"
 #include "calls/QueueEntry.h"
 #include "calls/RawFilePhase.h"
 #include "calls/RequestTable.h"
+#include "calls/SendQueue.h"
 #include "calls/TlsContext.h"
 #include "calls/WakeSocket.h"
 #include "calls/WriteBuffer.h"
@@ -53,11 +55,14 @@ class XmlRpcResponseMethod;
 // call. The link state is read by any thread without a lock.
 //
 // Its parts: LinkLife (the link's state, cause, cancel, loss and whether the exchange is heard
-// from), LinkConnector (the connect wait and the TLS handshake, on the connecting thread),
-// DocumentReader (the received text cut into documents, within the size bound), RequestTable
-// (the requests written and waiting for their answers, matched and timed out), WriteBuffer (the
-// written text the socket has not taken yet) and RawFilePhase (one upload or download on the
-// socket); the network thread's loop is RPCProcessing.
+// from), LinkConnector (the connect, its wait and the TLS handshake, on the connecting thread),
+// LinkStream (the socket and its TLS connection, read and closed), WakeSocket (the thread's
+// wake-up), SendQueue (the messages queued and not yet written), WriteBuffer (the written text
+// the socket has not taken yet), RequestTable (the requests written and waiting for their
+// answers, matched and timed out), DocumentReader (the received text cut into documents, within
+// the size bound), LinkForwarder (what the exchange's calls and answers tell the owner) and
+// RawFilePhase with LinkPhaseSocket (one upload or download on the socket); the network thread's
+// loop is RPCProcessing.
 class ExtCCManager : public LinkForwarder {
 public:
     static constexpr int kDefaultRequestTimeout = 20;
@@ -163,8 +168,6 @@ private:
     // Appends the document to the written text and, with writeNow, hands it to the socket.
     bool BuildAndSendXml(const XmlRpcMethod* method, bool writeNow = true);
     void Flush();
-    bool UploadFile(FileHandle file, int64_t length);
-    bool DownloadFile(FileHandle file, int64_t length);
     // Runs one phase right after its request document; false when the file did not move whole.
     // A phase that stalled once begun, or whose socket failed, loses the link.
     bool RunPhase(RawFilePhase::Kind kind, FileHandle file, int64_t length);
@@ -187,14 +190,12 @@ private:
     // Ends the current link and reports it to the owner.
     void OnDisconnected();
     void LoseLink(FailureType type);
-    void ShutdownTls();
     bool HasOutput() const { return out_.HasOutput(); }
 
     // LinkForwarder's seam.
     IExtCCOwner* Owner() const override { return owner_; }
     IExtCCOwner* ReadyOwner() const override;
     void FlushAnswers() override;
-    int Handle() const;
 
     IExtCCOwner* const owner_;
     Clock& clock_;
@@ -207,8 +208,7 @@ private:
     std::atomic<bool> running_{true};
 
     // The current link. Made by SConnect while the network thread sleeps, then the thread's.
-    std::unique_ptr<BsdSocket> socket_;
-    SslHandle ssl_;
+    LinkStream stream_;
     Clock::TimePoint connectTime_{};
     std::string host_;
     uint16_t port_ = 0;
@@ -220,8 +220,7 @@ private:
     // The queue entry last held back for the answers due before its file phase (traced once).
     uint64_t heldSerial_ = 0;
 
-    ThreadMutex queueMutex_;
-    std::deque<QueueEntry> queue_;
+    SendQueue queue_{life_};
     RequestTable requests_;
 
     TlsContext tls_;

@@ -24,7 +24,7 @@ RawFilePhase::Outcome ExtCCManager::FlushBeforePhase(RawPhaseSocket& socket) {
 }
 
 bool ExtCCManager::RunPhase(RawFilePhase::Kind kind, FileHandle file, int64_t length) {
-    LinkPhaseSocket socket(Handle(), wake_, life_, clock_, running_);
+    LinkPhaseSocket socket(stream_.Handle(), wake_, life_, clock_, running_);
     RawFilePhase::Outcome outcome = FlushBeforePhase(socket);
     if (outcome == RawFilePhase::Outcome::Moved) {
         RawFilePhase phase(kind, std::move(file), length, requestTimeout_.load(), clock_, socket);
@@ -50,12 +50,4 @@ bool ExtCCManager::RunPhase(RawFilePhase::Kind kind, FileHandle file, int64_t le
     LinkTrace("%s Failed: %lld bytes\n", kind == RawFilePhase::Kind::Upload ? "Upload" : "Download",
               static_cast<long long>(length));
     return false;
-}
-
-bool ExtCCManager::UploadFile(FileHandle file, int64_t length) {
-    return RunPhase(RawFilePhase::Kind::Upload, std::move(file), length);
-}
-
-bool ExtCCManager::DownloadFile(FileHandle file, int64_t length) {
-    return RunPhase(RawFilePhase::Kind::Download, std::move(file), length);
 }

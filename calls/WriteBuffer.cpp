@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "calls/LinkStream.h"
 #include "calls/LinkTrace.h"
 #include "calls/TlsContext.h"
 
@@ -51,7 +52,7 @@ bool WriteBuffer::Flush(int handle, SSL* ssl) {
         } else {
             written = send(handle, data, left, MSG_NOSIGNAL);
             if (written < 0) {
-                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+                if (LinkStream::WouldBlock(errno)) {
                     waitsFor_ = POLLOUT;
                     return true;
                 }
