@@ -8,6 +8,7 @@
 #include "setup/CHalyxUpdaterFactory.h"
 #endif
 #include "setup/SettingsCommands.h"
+#include "setup/SetupAccessibility.h"
 #include "shell/ShellAccessibility.h"
 #include "views/ViewsAccessibility.h"
 
@@ -17,6 +18,7 @@ void WireProgram(CHalyxApp::Setup& setup) {
     // Every window is readable by a screen reader from the first one made.
     InstallShellAccessibility();
     InstallViewsAccessibility();
+    InstallSetupAccessibility();
     setup.panes = ProgramPanes();
     setup.setupWindows = SettingsCommands::Maker();
 #if HALYX_UPDATER

@@ -158,7 +158,7 @@ bool CallEvents::OnImBurstEnd() {
     }
     // Taken out first: a listener that runs the loop may see the next burst begin.
     const EventBurst<ImEvent>::Piece piece = imBurst_.Take(kImBurstLimit);
-    std::vector<bool> taken(piece.events.size(), true);
+    std::vector<bool> taken(piece.events.size(), false);
     for (CallManagerListener* listener : state_.Listeners()) {
         listener->TakeIms(piece.events, taken);
     }

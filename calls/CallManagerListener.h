@@ -47,10 +47,10 @@ public:
     // the exchange is told they were taken once every listener has returned, so a listener that
     // keeps them stores them here.
     virtual void OnImsArrived(const std::vector<ImEvent>&) {}
-    // The same burst with what the exchange will be told of each message: taken[i] is true when
-    // called, and a listener that keeps messages sets it false for each it could not commit
-    // (the exchange then hears that the message was not taken). By default the burst goes to
-    // OnImsArrived and every message counts as taken.
+    // The same burst with what the exchange will be told of each message: taken[i] is false
+    // until a listener that keeps messages sets it true for each it committed; a message nobody
+    // committed is answered as not taken, and the exchange sends it again. By default the burst
+    // goes to OnImsArrived and nothing is taken.
     virtual void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) {
         (void)taken;
         OnImsArrived(ims);

@@ -691,14 +691,19 @@ void ExtCCManager::OnDisconnected() {
     out_.Clear();
     requests_.ForgetRefused();
     life_.Start(clock_.Now());
-    queue_.Ended();
+    const std::vector<std::shared_ptr<TimedEvent>> disconnectCallers = queue_.Ended();
     // Queued while the link was ending: the queue's lock has seen Idle since, so nothing
     // follows these.
     FailAllRequests(FailureType::ClosedLocally);
-    // The owner learns of the end last: whoever it tells may connect again at once (an operator's
-    // click on the connection button), and that connect must find the link Idle and its queue
-    // cleared, not be refused by, or lose its sign-in to, the end of the last one.
+    // The owner learns of the end once the link is Idle: whoever it tells may connect again at
+    // once (an operator's click on the connection button), and that connect must find the link
+    // Idle and its queue cleared, not be refused by, or lose its sign-in to, the end of the last.
     if (owner_ != nullptr) {
         owner_->OnDisconnected(static_cast<int32_t>(life_.Cause()));
+    }
+    // Disconnect's callers return last: a sign-in's worker that returns may let go of the last
+    // share of this client, and the owner must have been told by then.
+    for (const std::shared_ptr<TimedEvent>& ended : disconnectCallers) {
+        ended->Set();
     }
 }

@@ -34,16 +34,12 @@ std::shared_ptr<TimedEvent> LinkLife::AskToEndAndWatch(Clock& clock) {
     return ended;
 }
 
-void LinkLife::Ended() {
+std::vector<std::shared_ptr<TimedEvent>> LinkLife::Ended() {
     std::vector<std::shared_ptr<TimedEvent>> waiting;
-    {
-        MutexGuard lock(idleMutex_);
-        state_.store(LinkState::Idle);
-        waiting.swap(idleWaiters_);
-    }
-    for (const std::shared_ptr<TimedEvent>& ended : waiting) {
-        ended->Set();
-    }
+    MutexGuard lock(idleMutex_);
+    state_.store(LinkState::Idle);
+    waiting.swap(idleWaiters_);
+    return waiting;
 }
 
 bool LinkLife::Cancel() {

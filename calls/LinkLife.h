@@ -44,8 +44,10 @@ public:
     LinkState AskToEnd();
     // For Disconnect: an event set once the link has ended, or null when there is none to end.
     std::shared_ptr<TimedEvent> AskToEndAndWatch(Clock& clock);
-    // The network thread has ended the link: Idle, and every Disconnect caller is told.
-    void Ended();
+    // The network thread has ended the link: Idle. Returns the events of the Disconnect callers,
+    // which the thread sets once it has told everything of the end: a caller that returns may go
+    // on to destroy the client and its owner.
+    [[nodiscard]] std::vector<std::shared_ptr<TimedEvent>> Ended();
 
     DisconnectCause Cause() const { return cause_.load(); }
     void SetCause(DisconnectCause cause) { cause_.store(cause); }

@@ -17,9 +17,9 @@ bool SendQueue::Cancel() {
     return life_.Cancel();
 }
 
-void SendQueue::Ended() {
+std::vector<std::shared_ptr<TimedEvent>> SendQueue::Ended() {
     MutexGuard lock(mutex_);
-    life_.Ended();
+    return life_.Ended();
 }
 
 std::optional<QueueEntry> SendQueue::TakeFrontIf(

@@ -2,11 +2,14 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/ThreadMutex.h"
 #include "calls/LinkLife.h"
 #include "calls/QueueEntry.h"
+#include "platform/TimedEvent.h"
 
 // The messages queued for a link that its network thread has not written yet, oldest first. The
 // queue's lock is also the one under which the link's life is cancelled and becomes Idle, so an
@@ -29,8 +32,9 @@ public:
     bool Push(QueueEntry& entry, bool signIn);
     // The client's cancel, under the lock so that nothing is queued after it; true the first time.
     bool Cancel();
-    // The network thread has ended the link: Idle, under the lock.
-    void Ended();
+    // The network thread has ended the link: Idle, under the lock. Returns the events of the
+    // Disconnect callers, for the thread to set once it has told everything of the end.
+    [[nodiscard]] std::vector<std::shared_ptr<TimedEvent>> Ended();
 
     // The oldest entry, taken out when mayGo says so; none when the queue is empty or it is held.
     std::optional<QueueEntry> TakeFrontIf(const std::function<bool(const QueueEntry&)>& mayGo);

@@ -15,6 +15,8 @@ constexpr int kColumns[] = {11, 54, 97};
 constexpr int kRows[] = {14, 46, 78, 110};
 constexpr char kKeyCharacters[] = "123456789*0#";
 constexpr int kWorkAreaMargin = 5;
+// What a screen reader calls the pad: the dial-pad button's own words.
+constexpr int kDialPadName = 2107;
 const QColor kPressedShade(7, 33, 49, 72);
 
 struct SharedPad {
@@ -31,6 +33,7 @@ SharedPad& Shared() {
 }  // namespace
 
 CDialPadWnd::CDialPadWnd(QWidget* parent) : CPopupInfoWnd(parent) {
+    setAccessibleName(Resources::String(kDialPadName));
     SetKind(kDialPad);
     SetAnimation(3, 10, 200);
     SharedPad& shared = Shared();

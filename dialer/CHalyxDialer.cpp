@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 #include <algorithm>
+#include <vector>
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
@@ -26,6 +27,7 @@
 #include "shell/PaneKind.h"
 #include "shell/PlainToolTip.h"
 #include "shell/ShownText.h"
+#include "shell/SpokenNotice.h"
 #include "shell/WindowUtilities.h"
 
 namespace {
@@ -407,6 +409,7 @@ void CHalyxDialer::ControlsChanged() {
     apply(number_, model.number);
     apply(name_, model.name);
     apply(duration_, model.duration);
+    SpeakCallState(model);
     if (!model.address.visible && address_->isVisible() && AddressHasFocus()) {
         // A hidden box would hand the focus on along the chain, into another pane; it stays with
         // the pane, where the next digit opens input again.
@@ -414,6 +417,39 @@ void CHalyxDialer::ControlsChanged() {
     }
     address_->setVisible(model.address.visible);
     applying_ = false;
+}
+
+void CHalyxDialer::SpeakCallState(const DialerControls& model) {
+    // The status, the party's name and its number, as the pane shows them; the running duration
+    // is left out, so a screen reader hears the pane only when a call's state or party changes.
+    const std::pair<const CLabel*, const DialerControls::Label*> lines[] = {
+        {status_, &model.status}, {name_, &model.name}, {number_, &model.number}};
+    std::vector<QString> shown;
+    for (const auto& [label, state] : lines) {
+        if (state->visible && !label->Text().isEmpty()) {
+            shown.push_back(label->Text());
+        }
+    }
+    // Lines read as sentences; one that ends its own sentence ("Calling...") gets no stop.
+    QString spoken;
+    for (const QString& line : shown) {
+        if (!spoken.isEmpty()) {
+            spoken +=
+                spoken.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ");
+        }
+        spoken += line;
+    }
+    if (spoken == spoken_) {
+        return;
+    }
+    // The labels change out of the focus, where a reader does not follow them: the window's
+    // notice speaks for them.
+    const bool first = !spokenOnce_;
+    spokenOnce_ = true;
+    spoken_ = spoken;
+    if (!first) {
+        SpokenNotice::Announce(this, spoken);
+    }
 }
 
 std::string CHalyxDialer::AddressText() const {
@@ -428,8 +464,7 @@ void CHalyxDialer::SetAddressText(const std::string& text) {
     // show.
     const QString shown = ShownOneLine(text);
     if (address_->Text() != shown) {
-        address_->Inner()->SetText(shown);
-        address_->Inner()->moveCursor(QTextCursor::End);
+        address_->ShowText(shown);
     }
 }
 

@@ -187,6 +187,8 @@ private:
 
     int64_t HandleMessage(Message& message);
     void Layout();
+    // Has a screen reader speak the call's state and party when they changed.
+    void SpeakCallState(const DialerControls& model);
     // The slot under the point; -1 when none.
     int32_t SlotAt(const QPoint& point) const;
     // The keys of the pane: Enter dials, Esc cancels, a digit, letter, "*" or "#" opens input.
@@ -216,4 +218,7 @@ private:
     CLabel* name_ = nullptr;
     CLabel* duration_ = nullptr;
     CAddressTextBox* address_ = nullptr;
+    // What a screen reader last heard of the call, once the pane showed anything.
+    QString spoken_;
+    bool spokenOnce_ = false;
 };

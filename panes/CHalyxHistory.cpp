@@ -45,12 +45,18 @@ CHalyxHistory::CHalyxHistory(CHistoryManager* history, const HudConfig* own, QWi
         history_->SetSaveFailureSink([this](const std::string& reason) {
             ShowHistorySaveFailure(this, HistorySaveFailureText(*history_, reason));
         });
+        loadListener_ = history_->AddLoadListener([this] {
+            if (created_) {
+                ReloadList();
+            }
+        });
     }
 }
 
 CHalyxHistory::~CHalyxHistory() {
     if (history_ != nullptr) {
         history_->SetSaveFailureSink(nullptr);
+        history_->RemoveLoadListener(loadListener_);
     }
 }
 

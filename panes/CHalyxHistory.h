@@ -63,6 +63,8 @@ private:
     void Layout();
 
     CHistoryManager* history_;
+    // The store tells when history it read late (history.db was locked) joined the lists.
+    int loadListener_ = 0;
     const HudConfig* own_;
     const PointerSource& pointer_;
     // Incoming, Outgoing, Missed, All: the order in which they are made.

@@ -1,6 +1,7 @@
 #include "panes/CHalyxMessengerWnd.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -95,12 +96,22 @@ CHalyxMessengerWnd::CHalyxMessengerWnd(CCallManager* manager, MessageLoop& loop,
           std::make_unique<MessageTarget>(loop, [this](Message& m) { return HandleMessage(m); })),
       timers_([this](uint32_t id) { OnTimer(id); }) {
     SetTitle(QStringLiteral("Send IM"));
+    if (history_ != nullptr) {
+        loadListener_ = history_->AddLoadListener([this] {
+            if (created_) {
+                RefreshLists();
+            }
+        });
+    }
     SetMinSize(300, 300);
     SetMaxSize(400, 400);
     setObjectName("Messenger");
 }
 
 CHalyxMessengerWnd::~CHalyxMessengerWnd() {
+    if (history_ != nullptr) {
+        history_->RemoveLoadListener(loadListener_);
+    }
     // The alerts still open stand for this pane's messages: they go with it rather than wait for
     // their own time to close. (Each takes itself off the list as it goes.)
     while (!openAlerts_->IsEmpty()) {
@@ -151,6 +162,9 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
     send_ = makeButton(kIdSendButton, "messengerSend", kSendTip, kSendPicture, kSendAltPicture,
                        QRect(0, 0, 20, 20));
     connect(send_, &CHalyxButton::clicked, this, &CHalyxMessengerWnd::OnSend);
+    // Both buttons are keyboard stops: a grey one drops out of the round by itself.
+    dialPadButton_->SetTabStop(true);
+    send_->SetTabStop(true);
 
     message_ = new CAddressTextBox(this);
     message_->setObjectName("messengerMessage");
@@ -439,6 +453,39 @@ bool CHalyxMessengerWnd::Connected() const {
 
 // ---- sending ----
 
+QList<QWidget*> CHalyxMessengerWnd::PaneTabStops() const {
+    if (!created_) {
+        return CListenerPane::PaneTabStops();
+    }
+    // The way the eye reads the pane: whom to, the pad beside it, the text, Send, then the
+    // conversation and all the messages.
+    QList<QWidget*> stops;
+    for (QWidget* control :
+         {static_cast<QWidget*>(address_->Inner()), static_cast<QWidget*>(dialPadButton_),
+          static_cast<QWidget*>(message_->Inner()), static_cast<QWidget*>(send_),
+          static_cast<QWidget*>(partyList_.data()), static_cast<QWidget*>(list_.data())}) {
+        if (IsTabStop(control)) {
+            stops.append(control);
+        }
+    }
+    return stops;
+}
+
+bool CHalyxMessengerWnd::eventFilter(QObject* watched, QEvent* event) {
+    // Return in the text starts a new line, as it always did; Ctrl+Return sends from either box,
+    // as the Send button does (nothing while it is grey).
+    if (event->type() == QEvent::KeyPress && created_ &&
+        (watched == message_->Inner() || watched == address_->Inner())) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers().testFlag(Qt::ControlModifier)) {
+            OnSend();
+            return true;
+        }
+    }
+    return CListenerPane::eventFilter(watched, event);
+}
+
 void CHalyxMessengerWnd::OnSend() {
     if (send_ == nullptr || send_->IsDisabled()) {
         return;
@@ -506,7 +553,7 @@ void CHalyxMessengerWnd::OfferRefusedText(uint64_t requestId, uint32_t noticeId,
 // ---- receiving and delivery ----
 
 void CHalyxMessengerWnd::OnImsArrived(const std::vector<ImEvent>& ims) {
-    std::vector<bool> taken(ims.size(), true);
+    std::vector<bool> taken(ims.size(), false);
     TakeIms(ims, taken);
 }
 
@@ -528,11 +575,23 @@ void CHalyxMessengerWnd::TakeIms(const std::vector<ImEvent>& ims, std::vector<bo
         records.push_back(BuildReceivedRecord(firstId + records.size(), im, now));
     }
     // Stored before anything shows them, all in one write however many came together; only what
-    // was committed counts as taken.
+    // was committed counts as taken, and only that is kept and shown.
     std::vector<bool> stored;
     const std::vector<uint64_t> ids = history_->AddMessages(std::move(records), &stored);
+    size_t kept = 0;
+    uint64_t newestId = 0;
     for (size_t i = 0; i < stored.size() && i < taken.size(); ++i) {
-        taken[i] = taken[i] && stored[i];
+        if (stored[i]) {
+            taken[i] = true;
+            ++kept;
+            newestId = ids[i];
+        }
+    }
+    if (kept < ims.size()) {
+        WriteLog("[IM] %zu messages not taken: they could not be stored\n", ims.size() - kept);
+    }
+    if (kept == 0) {
+        return;
     }
     RefillList(list_);
     if (!history_->GetSelectedParty().empty()) {
@@ -540,9 +599,9 @@ void CHalyxMessengerWnd::TakeIms(const std::vector<ImEvent>& ims, std::vector<bo
     }
     // The alert shows the message as the store keeps it.
     MessageRecord newest;
-    if (!ids.empty() && history_->FindMessage(ids.back(), newest) != 0) {
-        alerts_.Add(newest, static_cast<int>(ids.size()));
-        NotifyArrived(newest, ids.size());
+    if (history_->FindMessage(newestId, newest) != 0) {
+        alerts_.Add(newest, static_cast<int>(kept));
+        NotifyArrived(newest, kept);
     }
 }
 

@@ -128,6 +128,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QList<QWidget*> PaneTabStops() const override;
 
 private:
     int64_t HandleMessage(Message& message);
@@ -156,6 +158,8 @@ private:
     WinConfig* config_;
     const DialRules* rules_;
     CHistoryManager* history_;
+    // The store tells when history it read late (history.db was locked) joined the lists.
+    int loadListener_ = 0;
     TargetHandle mainWindow_;
     std::unique_ptr<MessageTarget> target_;
     NumberedTimers timers_;

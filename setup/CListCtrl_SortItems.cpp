@@ -1,5 +1,7 @@
 #include "setup/CListCtrl_SortItems.h"
 
+#include <QAccessible>
+#include <QAccessibleEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,6 +10,7 @@
 #include <algorithm>
 
 #include "setup/ExtensionRowSource.h"
+#include "shell/AccessibleEvents.h"
 
 namespace {
 
@@ -19,8 +22,9 @@ class ExtensionItem final : public QTreeWidgetItem {
 public:
     explicit ExtensionItem(int sourceIndex) {
         setData(0, kSourceIndexRole, sourceIndex);
-        // The list toggles the boxes itself, so a click on one leaves the selection alone.
-        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        // The list toggles the boxes itself, so a click on one leaves the selection alone;
+        // a row says it can be checked all the same, or a screen reader would not tell.
+        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     }
 
     QVariant data(int column, int role) const override {
@@ -183,7 +187,26 @@ void CListCtrl_SortItems::SetCheck(int row, bool checked) {
         return;
     }
     item->setData(0, Qt::CheckStateRole, checked ? Qt::Checked : Qt::Unchecked);
+    TellCheckChanged(row);
     emit checkChanged(row);
+}
+
+void CListCtrl_SortItems::TellCheckChanged(int row) {
+    if (!accessible_events::Listening()) {
+        return;
+    }
+    // Qt's list tells a screen reader of a changed cell only as a change of its model, which
+    // the desktop's bridge passes over: the row's box is told as the row's checked state.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface* table = list != nullptr ? list->tableInterface() : nullptr;
+    QAccessibleInterface* cell = table != nullptr ? table->cellAt(row, 0) : nullptr;
+    if (cell == nullptr) {
+        return;
+    }
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(cell, changed);
+    accessible_events::Send(event);
 }
 
 int CListCtrl_SortItems::ItemData(int row) const {
@@ -262,6 +285,21 @@ QRect CListCtrl_SortItems::CheckBoxRect(int row) const {
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
     option.checkState = GetCheck(row) ? Qt::Checked : Qt::Unchecked;
     return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+}
+
+bool CListCtrl_SortItems::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (event != nullptr) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+                return false;
+            default:
+                break;
+        }
+    }
+    return CListCtrl_Sortable::edit(index, trigger, event);
 }
 
 void CListCtrl_SortItems::mousePressEvent(QMouseEvent* event) {

@@ -73,12 +73,19 @@ signals:
     void columnClicked(int column);
 
 protected:
+    using CListCtrl_Sortable::edit;
+    // The boxes are the list's own to toggle: the item delegate, which would toggle a checkable
+    // row's box by itself on a release or a key, never sees the mouse or the keys.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // A screen reader hears that the row's box changed.
+    void TellCheckChanged(int row);
+
     const ExtensionRowSource& source_;
     bool ascending_ = false;
     int sortColumn_ = -1;

@@ -33,8 +33,12 @@ CPropPageConnectionSettings::CPropPageConnectionSettings(WinConfig* config, QWid
     grid->addWidget(PageControls::MakeLabel(this, QStringLiteral("sec. ")), grid->rowCount() - 1,
                     2);
     const int row = grid->rowCount();
-    grid->addWidget(PageControls::MakeLabel(this, QStringLiteral("Secure Connection: ")), row, 0);
+    QLabel* secureLabel = PageControls::MakeLabel(this, QStringLiteral("Secure Connection: "));
+    grid->addWidget(secureLabel, row, 0);
     secureBox_ = PageControls::Named(new QCheckBox(this), 1089, "secureConnection");
+    // The box has no text of its own: the label beside it names it for a screen reader.
+    secureLabel->setBuddy(secureBox_);
+    secureBox_->setAccessibleName(QStringLiteral("Secure Connection"));
     grid->addWidget(secureBox_, row, 1);
 
     SetDefaults();

@@ -30,6 +30,7 @@
 #include "setup/SetupHost.h"
 #include "setup/SetupRules.h"
 #include "setup/SignInWorkers.h"
+#include "shell/SpokenNotice.h"
 #include "store/WinConfig.h"
 
 CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, SignInWorkers& signIns,
@@ -148,6 +149,14 @@ void CPropPageDownloadWatchExt::ShowAvailableCount() {
 
 void CPropPageDownloadWatchExt::ShowStatus(const QString& text) {
     status_->setText(text);
+    // The line tells how a download goes while the focus is on the list or the button: a
+    // screen reader speaks each new state of it, but not every dot of the waiting animation.
+    const QString spoken =
+        !animationText_.isEmpty() && text.startsWith(animationText_) ? animationText_ : text;
+    if (isVisible() && spoken != spokenStatus_) {
+        SpokenNotice::Announce(this, spoken);
+    }
+    spokenStatus_ = spoken;
 }
 
 QString CPropPageDownloadWatchExt::StatusText() const {

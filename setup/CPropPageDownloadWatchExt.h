@@ -103,6 +103,8 @@ private:
     int retrieval_ = kRetrievalNone;
     uint64_t subscription_ = 0;
     QString animationText_;
+    // The status a screen reader last heard.
+    QString spokenStatus_;
     int animationCounter_ = 1;
     bool clicked_ = false;
     // A list arrived while the page was up: leaving it rewrites the copy's watched list.

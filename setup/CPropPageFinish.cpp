@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "resources/Resources.h"
@@ -74,4 +75,14 @@ QString CPropPageFinish::SummaryText(int controlId) const {
     return index >= 0 && index < static_cast<int>(summary_.size())
                ? summary_[static_cast<size_t>(index)]->text()
                : QString();
+}
+
+QString CPropPageFinish::SpokenSummary() const {
+    QStringList lines;
+    for (const QLabel* label : summary_) {
+        if (label != nullptr && !label->text().isEmpty()) {
+            lines.append(label->text());
+        }
+    }
+    return lines.join(QStringLiteral(". "));
 }

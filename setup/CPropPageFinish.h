@@ -24,6 +24,8 @@ public:
     void ShowSummary();
     // The text of a summary control (1129 to 1138).
     QString SummaryText(int controlId) const;
+    // The summary's lines that show.
+    QString SpokenSummary() const override;
 
 private:
     WinConfig* config_ = nullptr;

@@ -37,6 +37,10 @@ public:
     virtual bool OnApply();
     virtual void OnCancel();
 
+    // What the page shows where the focus does not go, for a screen reader to speak as the page
+    // is shown; nothing by default.
+    virtual QString SpokenSummary() const { return {}; }
+
     // Moves the fields into the controls (save false) or reads the controls into the fields
     // (save true); false when a control refused its value (its message has been shown).
     virtual bool DoDataExchange(bool save);

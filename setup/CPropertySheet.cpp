@@ -20,11 +20,15 @@
 #include "setup/CPropertyPage.h"
 #include "setup/SetupDialogs.h"
 #include "setup/SetupHost.h"
+#include "shell/AccessibleEvents.h"
+#include "shell/SpokenNotice.h"
 #include "shell/WindowUtilities.h"
 
 namespace {
 
 constexpr int kDiscardQuestion = 2402;
+// What a screen reader calls the tree of pages.
+constexpr int kPageListName = 2184;
 
 QPushButton* MakeButton(QWidget* parent, QHBoxLayout* row, const QString& text, const char* name) {
     auto* button = new QPushButton(text, parent);
@@ -63,6 +67,7 @@ CPropertySheet::CPropertySheet(Mode mode, const QString& caption, SetupHost* hos
         tree_->setHeaderHidden(true);
         tree_->setRootIsDecorated(false);
         tree_->setFixedWidth(kTreeWidth);
+        tree_->setAccessibleName(Resources::String(kPageListName));
         captionBar_ = new QLabel(this);
         captionBar_->setObjectName("captionBar");
         QFont bold = captionBar_->font();
@@ -211,6 +216,12 @@ bool CPropertySheet::ActivatePage(int index, bool leaveCurrent) {
     if (IsWizard() || previous < 0) {
         FocusFirstField(page);
     }
+    // What a page shows out of the focus (the wizard's summary) is spoken once the focus has
+    // settled, which a reader speaks first.
+    const QString summary = page->SpokenSummary();
+    if (!summary.isEmpty()) {
+        SpokenNotice::Announce(this, page->accessibleName(), summary);
+    }
     return true;
 }
 
@@ -235,6 +246,14 @@ void CPropertySheet::ShowPageTexts(CPropertyPage* page) {
         setWindowTitle(page->Title());
         headerTitle_->setText(page->HeaderTitle());
         headerSubtitle_->setText(page->HeaderSubtitle());
+    }
+    if (page != nullptr) {
+        // A reader names the page as the focus enters it: by the wizard's line for the page (its
+        // banner is the same on every page), or by the page's caption in the tree.
+        const QString name = IsWizard() && !page->HeaderSubtitle().isEmpty()
+                                 ? page->HeaderSubtitle()
+                                 : page->Caption();
+        accessible_events::Rename(page, name);
     }
 }
 

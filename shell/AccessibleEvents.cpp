@@ -1,6 +1,7 @@
 #include "shell/AccessibleEvents.h"
 
 #include <QAccessibleEvent>
+#include <QWidget>
 #include <utility>
 
 namespace accessible_events {
@@ -36,6 +37,17 @@ void SendAbout(QObject* object, QAccessible::Event type) {
     }
     QAccessibleEvent event(object, type);
     Send(event);
+}
+
+void Rename(QWidget* widget, const QString& name) {
+    if (widget == nullptr || widget->accessibleName() == name) {
+        return;
+    }
+    widget->setAccessibleName(name);
+    if (CurrentListener() != nullptr) {
+        QAccessibleEvent event(widget, QAccessible::NameChanged);
+        CurrentListener()(event);
+    }
 }
 
 }  // namespace accessible_events

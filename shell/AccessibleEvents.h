@@ -5,6 +5,8 @@
 
 class QAccessibleEvent;
 class QObject;
+class QString;
+class QWidget;
 
 // Where the windows' accessibility notices go: to Qt, which hands them on to the desktop's
 // assistive technology (a screen reader on the AT-SPI bus) while one listens. While nobody
@@ -24,5 +26,9 @@ Listener SetListener(Listener listener);
 
 // A notice of that type about the object itself, when someone listens.
 void SendAbout(QObject* object, QAccessible::Event type);
+
+// Gives the widget a new accessible name; a name that stays as it was is no news, and nothing is
+// told. Qt tells its bridge of the change itself; a listener set here hears it from here.
+void Rename(QWidget* widget, const QString& name);
 
 }  // namespace accessible_events

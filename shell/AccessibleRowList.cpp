@@ -332,10 +332,13 @@ QAccessibleInterface* AccessibleRowList::child(int index) const {
 }
 
 int AccessibleRowList::indexOfChild(const QAccessibleInterface* child) const {
-    if (child == nullptr || child->parent() != this) {
+    // The list's own widgets (its scroll bar) name it as their parent too, but only rows are its
+    // children here.
+    const auto* row = dynamic_cast<const AccessibleRow*>(child);
+    if (row == nullptr || row->parent() != this) {
         return -1;
     }
-    return static_cast<const AccessibleRow*>(child)->Index();
+    return row->Index();
 }
 
 QAccessibleInterface* AccessibleRowList::childAt(int x, int y) const {

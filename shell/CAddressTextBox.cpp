@@ -11,8 +11,15 @@ void CAddressTextBox::SetText(const QString& text) {
     if (Inner() == nullptr) {
         return;
     }
-    Inner()->SetText(text);
+    ShowText(text);
     Inner()->setFocus();
+}
+
+void CAddressTextBox::ShowText(const QString& text) {
+    if (Inner() == nullptr) {
+        return;
+    }
+    Inner()->SetText(text);
     Inner()->moveCursor(QTextCursor::End);
 }
 

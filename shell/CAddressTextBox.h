@@ -18,6 +18,9 @@ public:
 
     // Sets the text, focuses the edit and puts the caret after the text.
     void SetText(const QString& text);
+    // The same without the focus: a box filled by the program (a call's number, a number handed
+    // over) must not pull the keyboard out of the pane or window the operator works in.
+    void ShowText(const QString& text);
     // Focuses the edit and selects all its text.
     void SelectAll();
     // Adds one character at the end (a dial-pad key) without moving the focus.

@@ -221,11 +221,31 @@ void CConsoleWndBase::SetActive(int active, int redraw) {
 }
 
 void CConsoleWndBase::TakeFocus() {
-    if (QWidget* first = FirstTabStopIn(this)) {
-        first->setFocus(Qt::TabFocusReason);
+    if (const QList<QWidget*> stops = PaneTabStops(); !stops.isEmpty()) {
+        stops.first()->setFocus(Qt::TabFocusReason);
     } else {
         setFocus(Qt::TabFocusReason);
     }
+}
+
+bool CConsoleWndBase::IsTabStop(const QWidget* control) const {
+    return IsTabStopIn(this, control);
+}
+
+QList<QWidget*> CConsoleWndBase::PaneTabStops() const {
+    return TabStopsIn(this);
+}
+
+bool CConsoleWndBase::focusNextPrevChild(bool next) {
+    const QList<QWidget*> stops = PaneTabStops();
+    if (stops.isEmpty()) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    const qsizetype count = stops.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void CConsoleWndBase::SetDockHighlight(CConsoleWndBase* dragged, int on) {

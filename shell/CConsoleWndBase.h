@@ -143,6 +143,14 @@ protected:
     void leaveEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab comes round inside the pane, through its controls in the window's Tab order: what is
+    // typed after it belongs to this pane. F6 and Ctrl+Tab move between panes.
+    bool focusNextPrevChild(bool next) override;
+    // The pane's controls that Tab reaches now, in Tab order (the window's, unless the pane
+    // names its own).
+    virtual QList<QWidget*> PaneTabStops() const;
+    // Whether Tab reaches the pane's control now.
+    bool IsTabStop(const QWidget* control) const;
 
 private:
     WinLayout* Layout() const;

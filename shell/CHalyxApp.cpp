@@ -221,6 +221,10 @@ bool CHalyxApp::InitInstance() {
     if (!LoadProfile()) {
         return EndEarly(kExitFailure);
     }
+    // What history.db could not take at start-up (another process held it) is tried again.
+    if (CHistoryManager* history = profile_->GetHistoryManager()) {
+        history->StartRetries(Loop());
+    }
     FitMainWindow();
     if (!setup_.createFrame) {
         return true;
@@ -385,7 +389,7 @@ bool CHalyxApp::OwnsInstanceMarker() const {
     return instanceMarker_ && instanceMarker_->IsHeld() && settings_ != nullptr;
 }
 
-void CHalyxApp::SaveConfiguration() {
+void CHalyxApp::SaveConfiguration(bool attended) {
     if (!profile_) {
         return;
     }
@@ -394,12 +398,17 @@ void CHalyxApp::SaveConfiguration() {
     CHistoryManager* history = profile_->GetHistoryManager();
     WinConfig* config = profile_->GetConfig();
     if (history != nullptr) {
-        history->SaveCalls(0);
-        history->SaveMessages(0);
-        history->SaveHistorySettings();
-        // What still cannot be written goes with the lists: the operator hears it first.
+        history->SaveAtExit();
+        // What still cannot be written goes with the lists: the operator hears it first, or,
+        // where nobody is there to answer a box, standard error does.
         if (history->UnsavedCount() > 0) {
-            ShowMessage(HistoryUnsavedAtExitText(*history).toStdString());
+            const std::string text = HistoryUnsavedAtExitText(*history).toStdString();
+            if (attended) {
+                ShowMessage(text);
+            } else {
+                std::fprintf(stderr, "halyx: %s\n", text.c_str());
+                std::fflush(stderr);
+            }
         }
     }
     if (config != nullptr) {

@@ -112,8 +112,10 @@ public:
     // Rows of the history that could not be saved are dropped at exit: the log says so and the
     // exit code tells that the console ended with a failure.
     void ReportUnsavedDropped(size_t rows);
-    // The shut-down sequence's save, in its order; nothing without a profile.
-    void SaveConfiguration();
+    // The shut-down sequence's save, in its order; nothing without a profile. attended: the
+    // operator chose Exit and is there to read a box; an end nobody attends (a signal, a logout)
+    // asks nothing and tells what it drops on standard error and in the log.
+    void SaveConfiguration(bool attended = true);
     // The three status commands set the own status and are consumed; false for any other id.
     bool PreTranslateCommand(uint32_t commandId);
 

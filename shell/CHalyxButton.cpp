@@ -6,6 +6,7 @@
 #include <QToolTip>
 
 #include "resources/Resources.h"
+#include "shell/AccessibleEvents.h"
 #include "shell/ImageEffects.h"
 #include "shell/PlainToolTip.h"
 #include "shell/TipWindow.h"
@@ -23,7 +24,7 @@ CHalyxButton::CHalyxButton(QWidget* parent)
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
     setFlat(true);
-    setAccessibleName(QStringLiteral("Button"));
+    setAccessibleName(Resources::String(2197));
     // A pressed button's tip has said what it had to say, as the desktop's own tips do: by the
     // pointer, by Space or Enter, or by its key.
     connect(this, &QAbstractButton::pressed, this, &CHalyxButton::HideTip);
@@ -122,7 +123,9 @@ QColor CHalyxButton::FocusMarkColour() const {
 
 void CHalyxButton::SetText(const QString& text) {
     tipText_ = text;
-    setAccessibleName(text);
+    // The owners set their buttons' texts again on every change of their state, most of which
+    // leave the texts as they are: a screen reader hears only of a new name.
+    accessible_events::Rename(this, text);
 }
 
 void CHalyxButton::SetOwnCursor(const QCursor& cursor) {

@@ -30,7 +30,9 @@ bool CHalyxCustomEdit::Create(bool multiLine, const QRect& rect, int id) {
     multiLine_ = multiLine;
     setProperty("controlId", id);
     setLineWrapMode(multiLine ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    setTabChangesFocus(!multiLine);
+    // Tab moves on in every box: a message's text takes no tab from the keyboard (the wire turns
+    // it into blanks anyway), and the keyboard must be able to leave the box.
+    setTabChangesFocus(true);
     autoScrollBar_ = multiLine;
     lineLimit_ = kAutoScrollLineLimit;
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "resources/Resources.h"
 #include "shell/CHalyxCustomEdit.h"
 #include "shell/WindowUtilities.h"
 
@@ -20,7 +21,7 @@ bool CHalyxEdit::Create(const QString& text, bool visible, const QRect& rect, in
         return false;
     }
     setProperty("controlId", id);
-    setAccessibleName(text.isEmpty() ? QStringLiteral("Text box") : text);
+    setAccessibleName(text.isEmpty() ? Resources::String(2198) : text);
     setGeometry(rect);
 
     inner_ = new CHalyxCustomEdit(this);

@@ -66,7 +66,7 @@ const QImage& HoverMenuItem::Picture() const {
 CHalyxMenu::CHalyxMenu(QWidget* parent)
     : QWidget(parent), timers_([this](uint32_t id) { OnTimer(id); }) {
     setObjectName("hoverMenu");
-    setAccessibleName("Pane menu");
+    setAccessibleName(Resources::String(2196));
     setMouseTracking(true);
     labelFont_ = QFont("Liberation Sans");
     labelFont_.setPointSize(8);
@@ -408,6 +408,52 @@ QRect CHalyxMenu::LabelRect(int kind) const {
                  QFontMetrics(labelFont_).height());
 }
 
+bool CHalyxMenu::MayOpen(int kind) const {
+    const bool otherSourceOpen =
+        IsContactKind(kind) &&
+        (IsPaneOn(kPaneSpeedDial) || IsPaneOn(kPaneContacts) || IsPaneOn(kPaneLdap));
+    return CountPanesOn() <= 3 || otherSourceOpen;
+}
+
+void CHalyxMenu::SwitchItem(int kind) {
+    HoverMenuItem& item = items_[kind];
+    item.SetOn(item.IsOn() != 0 ? 0 : 1);
+    if (item.IsOn() != 0 && IsContactKind(kind)) {
+        for (int other = kPaneSpeedDial; other <= kPaneLdap; ++other) {
+            if (other != kind) {
+                SetItemOn(other, false);
+            }
+        }
+    }
+    update(ItemArea(kind));
+    if (showPane_) {
+        showPane_(kind, !IsPaneOn(kind));
+    }
+}
+
+std::vector<CHalyxMenu::PaneChoice> CHalyxMenu::PaneChoices() const {
+    std::vector<PaneChoice> choices;
+    for (int kind : kShownKinds) {
+        PaneChoice choice;
+        choice.kind = kind;
+        choice.label = Resources::String(items_[kind].labelId);
+        choice.open = IsPaneOn(kind);
+        choice.allowed = choice.open || MayOpen(kind);
+        choices.push_back(choice);
+    }
+    return choices;
+}
+
+bool CHalyxMenu::TogglePane(int kind) {
+    if (kind < 0 || kind >= kItemCount || (!IsPaneOn(kind) && !MayOpen(kind))) {
+        return false;
+    }
+    // The item follows what the layout holds, whatever the strip showed last.
+    items_[kind].SetOn(IsPaneOn(kind) ? 1 : 0);
+    SwitchItem(kind);
+    return true;
+}
+
 void CHalyxMenu::TellPanesAreFull(int kind) {
     notice_ = QString::fromStdString(
         strings::Load(kPanesFullText, {Resources::String(items_[kind].labelId).toStdString()}));
@@ -485,10 +531,7 @@ void CHalyxMenu::mousePressEvent(QMouseEvent* event) {
         item.pressed = 1;
         return;
     }
-    const bool otherSourceOpen =
-        IsContactKind(at) &&
-        (IsPaneOn(kPaneSpeedDial) || IsPaneOn(kPaneContacts) || IsPaneOn(kPaneLdap));
-    if (CountPanesOn() <= 3 || otherSourceOpen) {
+    if (MayOpen(at)) {
         item.pressed = 1;
     } else {
         // Told once the button is up: a tip shown at the press would go with the release.
@@ -519,19 +562,7 @@ void CHalyxMenu::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (at >= 0 && at < kItemCount && items_[at].pressed != 0) {
-        HoverMenuItem& item = items_[at];
-        item.SetOn(item.IsOn() != 0 ? 0 : 1);
-        if (item.IsOn() != 0 && IsContactKind(at)) {
-            for (int other = kPaneSpeedDial; other <= kPaneLdap; ++other) {
-                if (other != at) {
-                    SetItemOn(other, false);
-                }
-            }
-        }
-        update(ItemArea(at));
-        if (showPane_) {
-            showPane_(at, !IsPaneOn(at));
-        }
+        SwitchItem(at);
     }
     for (HoverMenuItem& item : items_) {
         item.pressed = 0;

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "shell/GuiItem.h"
 #include "shell/NumberedTimers.h"
@@ -76,6 +77,19 @@ public:
     // What the strip tells the operator (the tip beside an item), empty when it tells nothing.
     const QString& Notice() const { return notice_; }
 
+    // The strip's choices as the frame's menu offers them to the keyboard: each pane kind the
+    // strip shows, its label, whether it is open, and whether it may open now (at most four
+    // panes; a contact source replaces the one open).
+    struct PaneChoice {
+        int kind = 0;
+        QString label;
+        bool open = false;
+        bool allowed = true;
+    };
+    std::vector<PaneChoice> PaneChoices() const;
+    // Opens or closes the pane as a click on its item does; false when it may not open.
+    bool TogglePane(int kind);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -93,6 +107,8 @@ private:
     WinLayout* CurrentLayout() const;
     bool IsPaneOn(int kind) const;
     int CountPanesOn() const;
+    // Whether the closed pane may open beside those open now.
+    bool MayOpen(int kind) const;
     // The item (kind 0 to 9) under a point; -1 for none.
     int ItemAt(QPoint point) const;
     // Places the item with its picture's centre at x.
@@ -102,6 +118,8 @@ private:
     int ReachRight(int kind) const;
     // What an item's look changes: its picture and its label.
     QRect ItemArea(int kind) const;
+    // Opens or closes the item's pane, the strip's look with it.
+    void SwitchItem(int kind);
     // A fifth pane is refused: the tip beside its item says why.
     void TellPanesAreFull(int kind);
     void UpdateCursor(QPoint point);

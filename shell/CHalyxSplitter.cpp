@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "resources/Resources.h"
 #include "shell/CConsoleWndBase.h"
 #include "shell/ControlsAccessible.h"
 #include "shell/WindowUtilities.h"
@@ -14,7 +15,7 @@
 CHalyxSplitter::CHalyxSplitter(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
-    setAccessibleName("Splitter");
+    setAccessibleName(Resources::String(2194));
     SetOrientation(kVertical);
 }
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "shell/AccessibleEvents.h"
 #include "shell/PlainToolTip.h"
 
 std::vector<GradientBand> LabelGradientBands(const QRect& area, const QColor& start,
@@ -75,7 +76,7 @@ void CLabel::SetText(const QString& text) {
         return;
     }
     text_ = text;
-    setAccessibleName(text);
+    accessible_events::Rename(this, text);
     if (text.isEmpty()) {
         UpdateToolTip(false);
     }

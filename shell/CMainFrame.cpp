@@ -41,10 +41,12 @@
 #include "shell/MainFrameRouter.h"
 #include "shell/MainFrameUpdateHost.h"
 #include "shell/PaneKind.h"
+#include "shell/PopupEscapeKey.h"
 #include "shell/QtNotificationArea.h"
 #include "shell/RoutedDialer.h"
 #include "shell/SetUpNotice.h"
 #include "shell/SetupWindows.h"
+#include "shell/SpokenNotice.h"
 #include "shell/StartUpRules.h"
 #include "shell/VoiceMessage.h"
 #include "shell/WindowUtilities.h"
@@ -480,6 +482,8 @@ bool CMainFrame::CreatePanes() {
     for (CConsoleWndBase* pane : {contacts_, dialer_, history_, messenger_, voiceMail_}) {
         client_->AddPane(pane);
     }
+    // After the panes: the filter installed last sees a key first, before a pane's own.
+    new PopupEscapeKey(*this);
     // The windows that take part in drag and drop; the lists inside the panes that serve as
     // sources are found by their control ids.
     dragDrop_->Register(watch_, CDragDropMgr::kTarget);
@@ -513,6 +517,13 @@ CConsoleWndBase* CMainFrame::FindPaneByIndex(int kind) const {
 }
 
 void CMainFrame::ApplyMinimumSize(int width, int height) {
+    // What the panes need never holds the window larger than the screen's work area: the
+    // caption's buttons and the bottom edge stay in reach, the panes give way.
+    const QRect area = Screens::WorkAreaAt(isVisible() ? geometry().center() : QCursor::pos());
+    if (!area.isEmpty()) {
+        width = std::min(width, area.width());
+        height = std::min(height, area.height());
+    }
     setMinimumSize(width, height);
     if (this->width() < width) {
         resize(width, std::max(this->height(), height));
@@ -710,6 +721,11 @@ bool CMainFrame::NotifyDesktop(DesktopNotifier::Kind kind, const QString& title,
     if (!isActiveWindow()) {
         QApplication::alert(this);
     }
+    // A screen reader speaks it too, wherever the focus is; a message's alert speaks for itself
+    // when it shows.
+    if (kind != DesktopNotifier::Kind::Message) {
+        SpokenNotice::Announce(this, title, text);
+    }
     const bool seen = trayHooks_->HasTray() && isVisible() && !isMinimized() && !hiddenInTray_;
     return !seen && notifier_ != nullptr && notifier_->Show(kind, title, text);
 }
@@ -848,6 +864,10 @@ bool CMainFrame::OnCommand(int id) {
         OnStatusCommand(id);
         return true;
     }
+    if (id >= kCmdPaneFirst && id <= kCmdPaneLast) {
+        OnPaneCommand(id - kCmdPaneFirst);
+        return true;
+    }
     switch (id) {
         case kCmdShowHide:
             OnShowHide();
@@ -900,6 +920,18 @@ void CMainFrame::OnStatusCommand(int command) {
     }
 }
 
+void CMainFrame::OnPaneCommand(int kind) {
+    if (menu_ == nullptr || !menu_->TogglePane(kind)) {
+        return;
+    }
+    // A pane opened from the keyboard takes the keyboard.
+    for (CConsoleWndBase* pane : client_->Panes()) {
+        if (pane->Kind() == kind && pane->isVisible()) {
+            pane->TakeFocus();
+        }
+    }
+}
+
 std::vector<MenuItemModel> CMainFrame::FrameMenu(bool forTray) const {
     FrameMenuState state;
     state.connected = callManager_ && callManager_->Connection().IsConnected();
@@ -920,6 +952,11 @@ std::vector<MenuItemModel> CMainFrame::FrameMenu(bool forTray) const {
     state.windowShown = !forTray || (isVisible() && !hiddenInTray_);
     state.defaultCommand = forTray ? kCmdShowHide : 0;
     state.canCheckForUpdates = updates_ != nullptr;
+    if (menu_ != nullptr && client_->Layout() != nullptr) {
+        for (const CHalyxMenu::PaneChoice& choice : menu_->PaneChoices()) {
+            state.panes.push_back({choice.kind, choice.label, choice.open, choice.allowed});
+        }
+    }
     return FrameMenuModel(state);
 }
 
@@ -1008,6 +1045,9 @@ void CMainFrame::OnExit() {
     if ((setupWindows_ && setupWindows_->IsWindowOpen()) ||
         (updates_ && updates_->IsWindowOpen())) {
         return;
+    }
+    if (!IsClosing() && window_) {
+        exitChosen_ = true;
     }
     OnEndSession();
 }
@@ -1103,7 +1143,7 @@ void CMainFrame::FinishShutDown() {
         ShowDimmedText(Resources::String(kSavingConfigurationText), false);
     }
     StorePlacement();
-    app_.SaveConfiguration();
+    app_.SaveConfiguration(exitChosen_);
     saved_ = true;
     hide();
     dim_->DestroyWindow();

@@ -213,9 +213,11 @@ public:
 
     // ---- connection control, power and shut-down ----
     void OnPowerBroadcast(int event);
-    // The exit command: refused while a settings, wizard or update window is open.
+    // The exit command: refused while a settings, wizard or update window is open. The operator
+    // chose it, so the save may ask.
     void OnExit();
-    // The session ends (logout, SIGTERM): the exit's save path runs whatever window is open.
+    // The session ends (logout, SIGTERM): the exit's save path runs whatever window is open, and
+    // asks nothing, for nobody is there to answer.
     void OnEndSession();
     // A window command, carried out unless it was swallowed (then false). The desktop's own
     // minimise, maximise and restore reach the frame as these commands too.
@@ -303,6 +305,8 @@ private:
     // The window's placement into the layout: its normal rectangle and whether it is maximized.
     void StorePlacement();
     void OnStatusCommand(int command);
+    // The frame's menu opens or closes a pane, as the hover menu's item does.
+    void OnPaneCommand(int kind);
     WinLayout* LayoutOrNull() const;
     bool CreateWatchView();
     bool CreatePanes();
@@ -357,6 +361,8 @@ private:
     int shutDownTotalTicks_ = 0;    // every tick since the exit command
     bool closed_ = false;
     bool saved_ = false;
+    // The operator chose Exit: the end may ask before it drops anything.
+    bool exitChosen_ = false;
     bool hiddenInTray_ = false;
     bool minimized_ = false;
     // A window command is changing the window's state: that change is no command of its own.

@@ -65,26 +65,53 @@ CPopupInfoWnd::CPopupInfoWnd(QWidget* parent)
 
 CPopupInfoWnd::~CPopupInfoWnd() = default;
 
-void CPopupInfoWnd::HideOwnedBy(const QWidget& window) {
-    // Every pop-up is a window of its own, so the application's list of windows holds them all.
-    // Guarded copies: what a pop-up does when it closes may end another one.
-    std::vector<QPointer<CPopupInfoWnd>> alive;
+namespace {
+
+// The pop-ups the window owns, shown now. Every pop-up is a window of its own, so the
+// application's list of windows holds them all. Guarded copies: what a pop-up does when it
+// closes may end another one.
+std::vector<QPointer<CPopupInfoWnd>> ShownPopupsOf(const QWidget& window, bool alerts) {
+    std::vector<QPointer<CPopupInfoWnd>> shown;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* popup = qobject_cast<CPopupInfoWnd*>(top)) {
-            alive.emplace_back(popup);
-        }
-    }
-    for (const QPointer<CPopupInfoWnd>& popup : alive) {
-        const QWidget* owner = popup ? popup->Owner() : nullptr;
-        if (owner == nullptr || popup->Kind() == kMessageAlert || !popup->isVisible() ||
+        auto* popup = qobject_cast<CPopupInfoWnd*>(top);
+        const QWidget* owner = popup != nullptr ? popup->Owner() : nullptr;
+        if (owner == nullptr || !popup->isVisible() ||
+            (!alerts && popup->Kind() == CPopupInfoWnd::kMessageAlert) ||
             (owner != &window && !window.isAncestorOf(owner))) {
             continue;
         }
-        popup->Close();
-        if (popup) {
-            popup->DestroyWindow();
-        }
+        shown.emplace_back(popup);
     }
+    return shown;
+}
+
+// Closes it as its class does; a message alert goes with its window, the others keep theirs
+// for the next show.
+void ClosePopup(const QPointer<CPopupInfoWnd>& popup) {
+    if (!popup) {
+        return;
+    }
+    const bool alert = popup->Kind() == CPopupInfoWnd::kMessageAlert;
+    popup->Close();
+    if (popup && !alert) {
+        popup->DestroyWindow();
+    }
+}
+
+}  // namespace
+
+void CPopupInfoWnd::HideOwnedBy(const QWidget& window) {
+    for (const QPointer<CPopupInfoWnd>& popup : ShownPopupsOf(window, false)) {
+        ClosePopup(popup);
+    }
+}
+
+bool CPopupInfoWnd::DismissOwnedBy(const QWidget& window) {
+    const std::vector<QPointer<CPopupInfoWnd>> shown = ShownPopupsOf(window, true);
+    for (const QPointer<CPopupInfoWnd>& popup : shown) {
+        ClosePopup(popup);
+    }
+    return !shown.empty();
 }
 
 void CPopupInfoWnd::SetOwner(QWidget* window, TargetHandle target) {

@@ -62,6 +62,9 @@ public:
     // is the window or lies inside it, message alerts excepted (they stay until read or timed
     // out wherever the window goes). Closes each as its class does.
     static void HideOwnedBy(const QWidget& window);
+    // Escape in the window: closes every shown pop-up of its own at once, message alerts
+    // included (as their close boxes do, without waiting); false when none showed.
+    static bool DismissOwnedBy(const QWidget& window);
     const TargetHandle& OwnerTarget() const { return ownerTarget_; }
 
     // ---- the operations the pop-ups supply or change ----

@@ -28,7 +28,7 @@ CXeScrollBarBase::CXeScrollBarBase(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(QStringLiteral("Scroll bar"));
+    setAccessibleName(Resources::String(2195));
 }
 
 CXeScrollBarBase::~CXeScrollBarBase() = default;

@@ -17,6 +17,7 @@ constexpr uint32_t kStringShow = 4101;
 constexpr uint32_t kStringHide = 4102;
 constexpr uint32_t kStringUpdateStatusText = 4103;
 constexpr uint32_t kStringClearHistory = 4104;
+constexpr uint32_t kStringPanes = 4112;
 constexpr uint32_t kStringIncomingCalls = 4105;
 constexpr uint32_t kStringOutgoingCalls = 4106;
 constexpr uint32_t kStringMissedCalls = 4107;
@@ -88,6 +89,16 @@ std::vector<MenuItemModel> FrameMenuModel(const FrameMenuState& state) {
             item.checked = false;
         }
         items.push_back(std::move(status));
+    }
+    if (!state.panes.empty()) {
+        MenuItemModel panes = MenuItem(0, Resources::String(kStringPanes));
+        for (const FrameMenuState::Pane& pane : state.panes) {
+            MenuItemModel item = MenuItem(kCmdPaneFirst + pane.kind, pane.label);
+            item.checked = pane.open;
+            item.enabled = pane.allowed;
+            panes.submenu.push_back(std::move(item));
+        }
+        items.push_back(std::move(panes));
     }
     MenuItemModel clear = MenuItem(0, Resources::String(kStringClearHistory));
     clear.submenu = {MenuItem(kCmdClearIncoming, Resources::String(kStringIncomingCalls)),

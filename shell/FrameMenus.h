@@ -18,6 +18,9 @@ inline constexpr int kCmdClearIncoming = 32923;
 inline constexpr int kCmdClearOutgoing = 32924;
 inline constexpr int kCmdClearMissed = 32925;
 inline constexpr int kCmdClearAll = 32926;
+// Opens or closes the pane of kind k (kCmdPaneFirst + k).
+inline constexpr int kCmdPaneFirst = 32930;
+inline constexpr int kCmdPaneLast = kCmdPaneFirst + 7;
 // The own presence statuses: status i is kCmdStatusFirst + i; the entry after the last status
 // opens the status-text dialog. Nothing above kCmdStatusLast is handed out.
 inline constexpr int kCmdStatusFirst = 32780;
@@ -46,9 +49,19 @@ struct FrameMenuState {
     int defaultCommand = 0;
     // A console built without the self-update client offers no update check.
     bool canCheckForUpdates = true;
+    // The panes the "Panes" submenu shows and hides (checked while open, grey while they may
+    // not open); none, no submenu.
+    struct Pane {
+        int kind = 0;
+        QString label;
+        bool open = false;
+        bool allowed = true;
+    };
+    std::vector<Pane> panes;
 };
 
 // The frame's menu: "Show | Hide", the status submenu (only while connected and not offline),
+// "Panes" (each pane, checked while open),
 // "Clear History" with its four kinds, "Settings...", "Check for Updates" (where the console can
 // update itself), "&About..." and
 // "E&xit". The tray icon shows it with kCmdShowHide as its default; the caption without one.

@@ -10,7 +10,8 @@
 
 // wParam the tray icon's id, lParam the notification code; 1 when the frame handled it.
 inline constexpr MessageCode WM_MF_TRAY_NOTIFY = WM_APP + 0x25;
-// wParam the mode; the payload borrows the WatchedPhone (number and display name).
+// wParam the mode; the payload borrows the WatchedPhone (number and display name), or the number
+// alone (std::string: a list's row called from the keyboard).
 inline constexpr MessageCode WM_MF_MAKE_CALL = WM_APP + 0x26;
 // wParam the call id.
 inline constexpr MessageCode WM_MF_INTERCEPT_CALL = WM_APP + 0x27;

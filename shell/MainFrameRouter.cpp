@@ -39,7 +39,11 @@ int64_t MainFrameRouter::Route(Message& message, bool& handled) {
     WatchedPhone* phone = message.payload.Get<WatchedPhone>();
     const MessageCode code = message.code;
     if (code == WM_MF_MAKE_CALL) {
-        return phone != nullptr ? MakeCall(mode, phone->number, phone->displayName) : 1;
+        if (phone != nullptr) {
+            return MakeCall(mode, phone->number, phone->displayName);
+        }
+        const std::string* number = message.payload.Get<std::string>();
+        return number != nullptr ? MakeCall(mode, *number, std::string()) : 1;
     }
     if (code == WM_MF_INTERCEPT_CALL) {
         return InterceptCall(message.wParam);

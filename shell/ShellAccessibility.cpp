@@ -5,9 +5,11 @@
 #include "shell/CHalyxSplitter.h"
 #include "shell/CLabel.h"
 #include "shell/CMainFrame.h"
+#include "shell/CPopupInfoWnd.h"
 #include "shell/CXeScrollBarBase.h"
 #include "shell/ControlsAccessible.h"
 #include "shell/FrameAccessible.h"
+#include "shell/SpokenNotice.h"
 
 namespace {
 
@@ -23,6 +25,14 @@ QAccessibleInterface* ShellAccessibleFactory(const QString& className, QObject* 
     }
     if (className == QLatin1String("CLabel")) {
         return new LabelAccessible(static_cast<CLabel*>(object));
+    }
+    if (className == QLatin1String("CPopupInfoWnd")) {
+        // A pop-up is a window of its own; as a plain widget it would be a filler, which a
+        // reader passes over.
+        return new QAccessibleWidget(static_cast<CPopupInfoWnd*>(object), QAccessible::Window);
+    }
+    if (className == QLatin1String("SpokenNotice")) {
+        return new QAccessibleWidget(static_cast<SpokenNotice*>(object), QAccessible::Notification);
     }
     return nullptr;
 }

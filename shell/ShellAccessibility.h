@@ -1,6 +1,7 @@
 #pragma once
 
 // Gives the shell's owner-drawn controls their faces for screen readers (Qt's accessibility
-// factory): the main frame with its caption, the scroll bars, the splitters and the labels.
+// factory): the main frame with its caption, the scroll bars, the splitters, the labels and the
+// windows' spoken notices.
 // Installed once by the program before its windows are made; installing again changes nothing.
 void InstallShellAccessibility();

@@ -48,10 +48,17 @@ Rect FitToWorkArea(Rect w, const Rect& work, int minHeight) {
         w.top = work.top;
     }
     w.top = std::max(w.top, work.top);
-    w.right = std::min(w.right, w.left + (work.right - work.left));
-    w.right = std::max(w.right, w.left + 640);
-    w.bottom = std::min(w.bottom, w.top + (work.bottom - work.top));
-    w.bottom = std::max(w.bottom, w.top + minHeight);
+    const int workWidth = work.right - work.left;
+    const int workHeight = work.bottom - work.top;
+    // The least size never makes the window larger than the area: on a small screen its close
+    // button and its bottom would be out of reach.
+    const int width = std::clamp(w.right - w.left, std::min(640, workWidth), workWidth);
+    const int height = std::clamp(w.bottom - w.top, std::min(minHeight, workHeight), workHeight);
+    // Whole inside the area: moved back from its right and bottom edges.
+    w.left = std::max(work.left, std::min(w.left, work.right - width));
+    w.top = std::max(work.top, std::min(w.top, work.bottom - height));
+    w.right = w.left + width;
+    w.bottom = w.top + height;
     return w;
 }
 

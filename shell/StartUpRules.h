@@ -19,7 +19,8 @@ uint32_t LocaleIdOf(const std::string& localeName);
 
 // Fits the main window's stored rectangle to a work area: a window lying off the area (within
 // 30 pixels of an edge) moves back to its left or top edge, it never starts above it, it is at
-// most as large as the area and at least 640 x minHeight.
+// most as large as the area and at least 640 x minHeight (or the whole area, where that is
+// smaller), and it lies wholly inside the area.
 Rect FitToWorkArea(Rect window, const Rect& work, int minHeight = 540);
 
 // The program's version text from the file version's two double words: "a.b.c.d" when the low

@@ -30,17 +30,28 @@ bool FindWndClass(const std::string& name, WndClassInfo& info) {
     return true;
 }
 
-QWidget* FirstTabStopIn(QWidget* area) {
+bool IsTabStopIn(const QWidget* area, const QWidget* control) {
+    return control != nullptr && area->isAncestorOf(control) &&
+           (control->focusPolicy() & Qt::TabFocus) != 0 && control->isVisibleTo(area) &&
+           control->isEnabled();
+}
+
+QList<QWidget*> TabStopsIn(const QWidget* area) {
     // The window's chain in Tab order; the area's controls need not follow the area in it.
+    QList<QWidget*> stops;
     QWidget* start = area->window();
     for (QWidget* next = start->nextInFocusChain(); next != start;
          next = next->nextInFocusChain()) {
-        if (area->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) != 0 &&
-            next->isVisibleTo(area) && next->isEnabled()) {
-            return next;
+        if (IsTabStopIn(area, next)) {
+            stops.append(next);
         }
     }
-    return nullptr;
+    return stops;
+}
+
+QWidget* FirstTabStopIn(QWidget* area) {
+    const QList<QWidget*> stops = TabStopsIn(area);
+    return stops.isEmpty() ? nullptr : stops.first();
 }
 
 QRect GetClientRectOrEmpty(const QWidget* window) {

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPainter>
 #include <QRect>
 #include <Qt>
@@ -34,6 +35,10 @@ QFont FontOfCellHeight(const QString& family, int cellHeight, int weight);
 // The first control inside area that Tab reaches (in its window's Tab order), shown and enabled;
 // null when there is none.
 QWidget* FirstTabStopIn(QWidget* area);
+// Every such control, in that order.
+QList<QWidget*> TabStopsIn(const QWidget* area);
+// Whether Tab reaches the control inside area now.
+bool IsTabStopIn(const QWidget* area, const QWidget* control);
 
 // The window's client rectangle, or an empty one when there is no window.
 QRect GetClientRectOrEmpty(const QWidget* window);

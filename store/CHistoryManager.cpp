@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <memory_resource>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
 
+#include <sqlite3.h>
+
 #include "base/StringUtils.h"
+#include "platform/MessageTarget.h"
+#include "store/HistoryWriter.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/SQLiteTransaction.h"
@@ -16,6 +21,26 @@
 #include "store/WriteLog.h"
 
 namespace {
+
+constexpr uint32_t kRetryTimerId = 1;
+// Posted by the writer's thread to the retry target when a job of its is done.
+constexpr MessageCode kWritesDone = WM_APP + 0x3F1;
+
+// What one job of the writer did with the calls it was given: each written copy's index with
+// its row's id, and why the rest were not.
+struct CallWrite {
+    std::vector<CallHistoryEntry> copies;
+    std::vector<uint64_t> keys;
+    std::vector<std::pair<size_t, uint64_t>> written;
+    std::string failure;
+    bool committed = false;
+};
+
+// Another process holds the file: worth trying again in a while, unlike a damaged table.
+bool IsLockFailure(const SQLiteException& failure) {
+    const int primary = failure.Code() & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
 
 char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -336,19 +361,35 @@ std::string CHistoryManager::FixBodyTabs(std::string body) {
 
 int CHistoryManager::LoadCalls() {
     if (HistoryDb() == nullptr) {
+        ArmRetry();
         return 0;
     }
-    ReadCalls(kLoadLimit);
+    callsLoaded_ = ReadCalls(kLoadLimit);
+    if (!callsLoaded_) {
+        ArmRetry();
+    }
     return 1;
 }
 
-void CHistoryManager::ReadCalls(int limit) {
+bool CHistoryManager::ReadCalls(int limit, bool keepHeld) {
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
-        return;
+        return false;
     }
-    RemoveFilteredCalls();
+    if (!keepHeld) {
+        RemoveFilteredCalls();
+    }
     ReadOwnAddresses();
+    // A row whose call is listed already (written after a load that found the file locked) is
+    // not listed twice.
+    std::unordered_set<int64_t> listed;
+    for (const auto& held : calls_) {
+        if (held->record.unsaved == 0) {
+            listed.insert(held->record.id);
+        }
+    }
+    CallList read;
+    bool whole = true;
     try {
         SQLiteStatement query(*db);
         query.Sql("SELECT * FROM " + Table(kTableCalls) +
@@ -389,33 +430,61 @@ void CHistoryManager::ReadCalls(int limit) {
             if (record.caller.address.empty() || record.callee.address.empty() ||
                 record.callType == 0 ||
                 EqualNoCase(record.caller.storedText, record.callee.storedText) ||
-                IsOwnAddress(record.caller.address) == IsOwnAddress(record.callee.address)) {
+                IsOwnAddress(record.caller.address) == IsOwnAddress(record.callee.address) ||
+                listed.contains(record.id)) {
                 continue;
             }
-            calls_.push_back(std::move(entry));
+            read.push_back(std::move(entry));
         }
-    } catch (const SQLiteException&) {
-        // What was read stays.
+    } catch (const SQLiteException& failure) {
+        // A locked file is read again later, whole; of a damaged one what was read stays.
+        if (IsLockFailure(failure)) {
+            read.clear();
+            whole = false;
+        }
+    }
+    uint64_t largestRead = 0;
+    for (auto& entry : read) {
+        largestRead = std::max(largestRead, static_cast<uint64_t>(entry->record.id));
+        calls_.push_back(std::move(entry));
+    }
+    if (keepHeld && largestRead > 0) {
+        MoveUnsavedIdsAbove(largestRead);
     }
     if (!calls_.empty()) {
         SortCalls(callSortColumn_, callSortDirection_);
     }
+    return whole;
 }
 
 int CHistoryManager::LoadMessages() {
     if (HistoryDb() == nullptr) {
+        ArmRetry();
         return 0;
     }
-    ReadMessages(kLoadLimit);
+    messagesLoaded_ = ReadMessages(kLoadLimit);
+    if (!messagesLoaded_) {
+        ArmRetry();
+    }
     return 1;
 }
 
-void CHistoryManager::ReadMessages(int limit) {
+bool CHistoryManager::ReadMessages(int limit, bool keepHeld) {
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
-        return;
+        return false;
     }
-    ClearMessages();
+    if (!keepHeld) {
+        ClearMessages();
+    }
+    std::unordered_set<uint64_t> listed;
+    for (const auto& held : messages_) {
+        if (held->record.unsaved == 0) {
+            listed.insert(held->record.id);
+        }
+    }
+    MessageList read;
+    bool whole = true;
     try {
         SQLiteStatement query(*db);
         query.Sql("SELECT * FROM " + Table(kTableMessages) + " ORDER BY id DESC LIMIT " +
@@ -453,23 +522,283 @@ void CHistoryManager::ReadMessages(int limit) {
                 record.Clear();
             }
             if (record.recipient.address.empty() || record.sender.address.empty() ||
-                record.body.empty()) {
+                record.body.empty() || listed.contains(record.id)) {
                 continue;
             }
-            latestMessageTime_ = std::max(latestMessageTime_, record.time);
-            messages_.push_back(std::move(entry));
+            read.push_back(std::move(entry));
         }
-    } catch (const SQLiteException&) {
-        // What was read stays.
+    } catch (const SQLiteException& failure) {
+        // A locked file is read again later, whole; of a damaged one what was read stays.
+        if (IsLockFailure(failure)) {
+            read.clear();
+            whole = false;
+        }
+    }
+    uint64_t largestRead = 0;
+    for (auto& entry : read) {
+        latestMessageTime_ = std::max(latestMessageTime_, entry->record.time);
+        largestRead = std::max(largestRead, entry->record.id);
+        messages_.push_back(std::move(entry));
+    }
+    if (keepHeld && largestRead > 0) {
+        MoveUnsavedIdsAbove(largestRead);
     }
     if (!messages_.empty()) {
         SortMessages(messageSortColumn_, messageSortDirection_);
     }
-    idFixUp_ = messages_.empty() ? 1 : 0;
+    if (!keepHeld) {
+        idFixUp_ = messages_.empty() ? 1 : 0;
+    }
+    return whole;
+}
+
+void CHistoryManager::MoveUnsavedIdsAbove(uint64_t largestRow) {
+    uint64_t last = std::max({largestRow, LargestEntryId(calls_), LargestEntryId(messages_),
+                              LargestEntryId(partyMessages_)});
+    for (CallHistoryEntry* entry : pendingCalls_) {
+        if (static_cast<uint64_t>(entry->record.id) <= largestRow) {
+            entry->record.id = static_cast<int64_t>(++last);
+        }
+    }
+    for (MessageHistoryEntry* entry : pendingMessages_) {
+        if (entry->record.id <= largestRow) {
+            MoveMessageId(entry->record, ++last);
+        }
+    }
+}
+
+void CHistoryManager::StartRetries(MessageLoop& loop) {
+    retryTimer_ = std::make_unique<MessageTarget>(loop, [this](Message& message) -> int64_t {
+        if (message.code == WM_TIMER && message.wParam == kRetryTimerId) {
+            Retry();
+        } else if (message.code == kWritesDone && writer_) {
+            writer_->ApplyDone();
+        }
+        return 0;
+    });
+    retryArmed_ = false;
+    StartWriter();
+    if (!IsLoaded() || UnsavedCount() > 0 || HistoryDb() == nullptr) {
+        ArmRetry();
+    }
+}
+
+void CHistoryManager::StartWriter() {
+    if (writer_ || !retryTimer_ || HistoryDb() == nullptr) {
+        return;
+    }
+    writer_ = std::make_unique<HistoryWriter>(
+        HistoryFile(), [target = retryTimer_->Handle()] { target.Post(kWritesDone); });
+    writerClearing_ = std::make_shared<HistoryTableClearing>();
+}
+
+void CHistoryManager::FinishWrites() {
+    // An outcome applied may hand on what came meanwhile.
+    while (writer_ && writer_->Outstanding() > 0) {
+        writer_->Finish();
+    }
+}
+
+uint64_t CHistoryManager::LargestCallRow() const {
+    return std::max(LargestRowId(HistoryDb(), Table(kTableCalls)), largestWrittenCall_);
+}
+
+void CHistoryManager::WriteCallsLater(bool evenUnread) {
+    // Read first: a row written before the stored ones are listed would be listed twice.
+    if (!callsLoaded_ && !evenUnread) {
+        ArmRetry();
+        return;
+    }
+    // One job at a time: what comes while a commit is under way goes together in the next.
+    if (callsJobOutstanding_) {
+        return;
+    }
+    auto job = std::make_shared<CallWrite>();
+    for (CallHistoryEntry* entry : pendingCalls_) {
+        bool underWay = false;
+        for (const auto& [key, held] : callsUnderWay_) {
+            if (held == entry) {
+                underWay = true;
+                break;
+            }
+        }
+        if (underWay) {
+            continue;
+        }
+        const uint64_t key = nextWriteKey_++;
+        callsUnderWay_.emplace(key, entry);
+        job->copies.push_back(*entry);
+        job->keys.push_back(key);
+    }
+    if (job->copies.empty()) {
+        return;
+    }
+    callsJobOutstanding_ = true;
+    const std::string table = Table(kTableCalls);
+    writer_->Queue(
+        [job, table](SQLiteDatabase* db) {
+            if (db == nullptr) {
+                job->failure = "the history file cannot be opened";
+                return;
+            }
+            std::vector<CallHistoryEntry*> rows;
+            rows.reserve(job->copies.size());
+            for (CallHistoryEntry& copy : job->copies) {
+                rows.push_back(&copy);
+            }
+            std::vector<std::pair<CallHistoryEntry*, uint64_t>> written;
+            job->committed = InsertRows(
+                *db, table,
+                " (id, caller, callee, duration, calltype, starttime, direction, dialed_number) "
+                "VALUES (@id, @caller, @callee, @duration, @calltype, @starttime, @direction, "
+                "@dialed_number );",
+                rows, 0,
+                [](SQLiteStatement& insert, const CallHistoryRecord& record) {
+                    insert.BindString(2, record.caller.storedText);
+                    insert.BindString(3, record.callee.storedText);
+                    insert.BindInt(4, record.duration);
+                    insert.BindInt(5, record.callType);
+                    insert.BindInt64(6, record.startTime);
+                    insert.BindInt(7, record.direction);
+                    insert.BindString(8, record.dialledNumber);
+                },
+                written, job->failure);
+            for (const auto& [copy, rowId] : written) {
+                job->written.emplace_back(static_cast<size_t>(copy - job->copies.data()), rowId);
+            }
+        },
+        [this, job] {
+            // The calls still listed take their rows' ids; those removed meanwhile have rows the
+            // table keeps (a clear queued after them removes those too).
+            std::vector<std::pair<CallHistoryEntry*, uint64_t>> written;
+            for (const auto& [index, rowId] : job->written) {
+                largestWrittenCall_ = std::max(largestWrittenCall_, rowId);
+                const auto held = callsUnderWay_.find(job->keys[index]);
+                if (held != callsUnderWay_.end()) {
+                    written.emplace_back(held->second, rowId);
+                }
+            }
+            for (const uint64_t key : job->keys) {
+                callsUnderWay_.erase(key);
+            }
+            TakeWrittenRows(
+                written, pendingCalls_,
+                [](CallHistoryEntry& entry, uint64_t id) {
+                    entry.record.id = static_cast<int64_t>(id);
+                },
+                [this] { return std::max(LargestCallRow(), LargestEntryId(calls_)); });
+            callsJobOutstanding_ = false;
+            // Rows that failed alone leave their reason even when the rest were committed.
+            NoteSave(job->failure);
+            if (job->committed && !job->failure.empty()) {
+                // Some rows failed alone: they wait for the next round.
+                ArmRetry();
+            } else if (job->committed) {
+                // What came meanwhile.
+                WriteCallsLater();
+            }
+            // Calls written may make room for older ones to go: the views then refill.
+            if (TrimCalls()) {
+                TellLoadListeners();
+            }
+        });
+}
+
+void CHistoryManager::ArmRetry() {
+    if (retryTimer_ && !retryArmed_) {
+        retryArmed_ = retryTimer_->SetTimer(kRetryTimerId, kRetryInterval);
+    }
+}
+
+bool CHistoryManager::Retry() {
+    if (HistoryDb() == nullptr && profile_ != nullptr) {
+        profile_->CreateHistoryTables(false);
+    }
+    if (HistoryDb() != nullptr) {
+        // Read before the waiting rows are written, so none of them is read back as a row.
+        const size_t callsBefore = calls_.size();
+        const size_t messagesBefore = messages_.size();
+        if (!callsLoaded_) {
+            callsLoaded_ = ReadCalls(kLoadLimit, true);
+        }
+        if (!messagesLoaded_) {
+            messagesLoaded_ = ReadMessages(kLoadLimit, true);
+        }
+        if (calls_.size() != callsBefore || messages_.size() != messagesBefore) {
+            WriteLog("[HISTORY] %zu calls and %zu messages read from %s\n",
+                     calls_.size() - callsBefore, messages_.size() - messagesBefore,
+                     HistoryFile().c_str());
+            SetCallFilter(callFilter_);
+            FilterMessagesByParty();
+            TellLoadListeners();
+        }
+        StartWriter();
+        if (!pendingCalls_.empty()) {
+            SaveCalls(0);
+        }
+        if (!pendingMessages_.empty()) {
+            SaveMessages(0);
+        }
+    }
+    const bool done = HistoryDb() != nullptr && IsLoaded() && UnsavedCount() == 0;
+    if (done && retryArmed_) {
+        retryTimer_->KillTimer(kRetryTimerId);
+        retryArmed_ = false;
+    }
+    return done;
+}
+
+void CHistoryManager::TellLoadListeners() {
+    // A listener may remove itself while told.
+    const auto listeners = loadListeners_;
+    for (const auto& listener : listeners) {
+        listener.second();
+    }
+}
+
+int CHistoryManager::AddLoadListener(std::function<void()> listener) {
+    const int id = nextListenerId_++;
+    loadListeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void CHistoryManager::RemoveLoadListener(int id) {
+    std::erase_if(loadListeners_, [id](const auto& listener) { return listener.first == id; });
+}
+
+bool CHistoryManager::SaveAtExit() {
+    retryTimer_.reset();
+    retryArmed_ = false;
+    if (HistoryDb() == nullptr && profile_ != nullptr) {
+        profile_->CreateHistoryTables(false);
+    }
+    SQLiteDatabase* db = HistoryDb();
+    if (db != nullptr) {
+        db->SetBusyTimeout(kExitLockWaitMs);
+    }
+    if (writer_) {
+        // A commit that comes back hands on what came meanwhile; a failure ends the round.
+        WriteCallsLater(true);
+        FinishWrites();
+    }
+    bool saved = writer_ ? pendingCalls_.empty() : SaveCalls(0);
+    // A lock that outlasted the wait is not waited for again by the saves that follow.
+    if (!saved && db != nullptr) {
+        db->SetBusyTimeout(kLockWaitMs);
+    }
+    saved = SaveMessages(0) && saved;
+    if (!saved && db != nullptr) {
+        db->SetBusyTimeout(kLockWaitMs);
+    }
+    SaveHistorySettings();
+    if (db != nullptr) {
+        db->SetBusyTimeout(kLockWaitMs);
+    }
+    return saved;
 }
 
 uint64_t CHistoryManager::LastCallId() const {
-    return std::max(LargestRowId(HistoryDb(), Table(kTableCalls)), LargestEntryId(calls_));
+    return std::max(LargestCallRow(), LargestEntryId(calls_));
 }
 
 uint64_t CHistoryManager::LastMessageId() const {
@@ -482,6 +811,10 @@ bool CHistoryManager::SaveCalls(int rewrite) {
     if (db == nullptr) {
         NoteSave("the history file is not open");
         return false;
+    }
+    if (writer_ && rewrite == 0) {
+        WriteCallsLater();
+        return pendingCalls_.empty();
     }
     std::vector<std::pair<CallHistoryEntry*, uint64_t>> written;
     std::string failure;
@@ -565,10 +898,11 @@ void CHistoryManager::NoteSave(const std::string& failure) {
         }
         return;
     }
+    ArmRetry();
     if (saveFailing_) {
         return;
     }
-    // Once, not per row: what waits is written at the next save that succeeds.
+    // Once, not per row: what waits is written by the retries or the next save that succeeds.
     saveFailing_ = true;
     const std::string reason = failure.empty() ? std::string("unknown reason") : failure;
     const std::string file = HistoryFile();
@@ -626,7 +960,7 @@ int64_t CHistoryManager::AddCall(const CallHistoryRecord& record) {
 
 std::vector<int64_t> CHistoryManager::AddCalls(std::vector<CallHistoryRecord> records) {
     // Ids as one call at a time would get them, with the table and the list looked at once.
-    IdGiver<CallHistoryEntry> ids(LargestRowId(HistoryDb(), Table(kTableCalls)), {&calls_});
+    IdGiver<CallHistoryEntry> ids(LargestCallRow(), {&calls_});
     const size_t first = calls_.size();
     for (CallHistoryRecord& record : records) {
         auto entry = std::make_unique<CallHistoryEntry>();
@@ -684,11 +1018,23 @@ std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> re
         stored->clear();
         stored->reserve(messages_.size() - first);
     }
+    std::vector<MessageHistoryEntry*> refused;
     for (size_t i = first; i < messages_.size(); ++i) {
-        added.push_back(messages_[i]->record.id);
+        const bool committed = messages_[i]->record.unsaved == 0;
         if (stored != nullptr) {
-            stored->push_back(messages_[i]->record.unsaved == 0);
+            stored->push_back(committed);
+            if (!committed) {
+                // The exchange hears it was not taken and keeps it: kept here as well, it would
+                // be stored later and again when the exchange sends it once more.
+                refused.push_back(messages_[i].get());
+                added.push_back(0);
+                continue;
+            }
         }
+        added.push_back(messages_[i]->record.id);
+    }
+    if (!refused.empty()) {
+        ForgetMessages(refused);
     }
     if (partyGrew) {
         SortFrom<MessageHistoryEntry, TimeAndId>(partyMessages_, 0, messageSortDirection_ != 0,
@@ -698,8 +1044,25 @@ std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> re
     return added;
 }
 
+void CHistoryManager::ForgetMessages(const std::vector<MessageHistoryEntry*>& entries) {
+    const std::unordered_set<const MessageHistoryEntry*> gone(entries.begin(), entries.end());
+    for (const MessageHistoryEntry* entry : entries) {
+        const MessageRecord& record = entry->record;
+        std::erase_if(partyMessages_, [&record](const auto& copy) {
+            return copy->record.id == record.id && copy->record.requestId == record.requestId &&
+                   copy->record.time == record.time && copy->record.direction == record.direction;
+        });
+    }
+    std::erase_if(pendingMessages_,
+                  [&gone](const MessageHistoryEntry* entry) { return gone.contains(entry); });
+    std::erase_if(messages_, [&gone](const auto& entry) { return gone.contains(entry.get()); });
+}
+
 void CHistoryManager::RemoveFilteredCalls() {
     filteredCalls_.clear();
+    std::erase_if(callsUnderWay_, [this](const auto& underWay) {
+        return InCallFilter(callFilter_, underWay.second->record.callType);
+    });
     std::erase_if(pendingCalls_, [this](const CallHistoryEntry* entry) {
         return InCallFilter(callFilter_, entry->record.callType);
     });
@@ -731,11 +1094,30 @@ bool CHistoryManager::ClearCalls(int tableFlag) {
         default:
             break;
     }
+    if (writer_) {
+        // After the rows queued before it, a piece at a time on the writer's thread; a piece
+        // that fails is logged there and leaves the rows it did not reach.
+        ++writerClears_;
+        writer_->Queue(
+            [clearing = writerClearing_, table = Table(kTableCalls),
+             condition](SQLiteDatabase* db) {
+                if (db != nullptr && clearing->Start(*db, table, condition)) {
+                    while (clearing->Step(*db)) {
+                    }
+                }
+            },
+            [this] { --writerClears_; });
+        return true;
+    }
     // The rows stay when the first piece fails; memory no longer shows them.
     return clearing_.Start(*db, Table(kTableCalls), condition);
 }
 
 bool CHistoryManager::ContinueClearing() {
+    // The writer clears on its own thread: nothing is left for the caller to drive.
+    if (writer_) {
+        return false;
+    }
     SQLiteDatabase* db = HistoryDb();
     return db != nullptr && clearing_.Step(*db);
 }
@@ -792,17 +1174,18 @@ int CHistoryManager::UpdateMessageStatus(uint64_t requestId, int delivered, int 
     SQLiteDatabase* db = HistoryDb();
     // A message not yet written has no row of its own; it is written with this status later.
     if (db != nullptr && record.unsaved == 0) {
-        try {
-            SQLiteStatement update(*db);
-            update.Sql("UPDATE " + Table(kTableMessages) +
-                       " SET msg_status=@msg_status, err_code=@err_code WHERE id=@id");
-            update.BindInt(1, record.deliveryStatus);
-            update.BindInt(2, record.errorCode);
-            update.BindInt64(3, static_cast<int64_t>(record.id));
-            update.ExecuteAndFree();
-        } catch (const SQLiteException&) {
-            // The row keeps its old status.
-        }
+        const std::string sql = "UPDATE " + Table(kTableMessages) +
+                                " SET msg_status=@msg_status, err_code=@err_code WHERE id=@id";
+        auto update = [sql, status = record.deliveryStatus, code = record.errorCode,
+                       id = static_cast<int64_t>(record.id)](SQLiteDatabase& on) {
+            SQLiteStatement statement(on);
+            statement.Sql(sql);
+            statement.BindInt(1, status);
+            statement.BindInt(2, code);
+            statement.BindInt64(3, id);
+            statement.ExecuteAndFree();
+        };
+        WriteNowOrLater(*db, update, "the delivery status of a message");
     }
     if (messageView_ == kAllMessages) {
         return 1;
@@ -860,14 +1243,43 @@ bool CHistoryManager::DeleteMessage(uint64_t id) {
     if (!rowOfItsOwn) {
         return true;
     }
+    const std::string sql = "DELETE FROM " + Table(kTableMessages) + " WHERE id=@id;";
+    return WriteNowOrLater(
+        *db,
+        [sql, row = static_cast<int64_t>(id)](SQLiteDatabase& on) {
+            SQLiteStatement erase(on);
+            erase.Sql(sql);
+            erase.BindInt64(1, row);
+            erase.ExecuteAndFree();
+        },
+        "a deleted message");
+}
+
+bool CHistoryManager::WriteNowOrLater(SQLiteDatabase& db,
+                                      const std::function<void(SQLiteDatabase&)>& write,
+                                      const char* what) {
+    if (writer_) {
+        // Nobody waits for it: it goes to the writer, behind what was given to it before.
+        writer_->Queue(
+            [write, what = std::string(what)](SQLiteDatabase* on) {
+                try {
+                    if (on == nullptr) {
+                        throw SQLiteException("the history file cannot be opened", SQLITE_CANTOPEN);
+                    }
+                    write(*on);
+                } catch (const SQLiteException& failure) {
+                    WriteLog("[HISTORY] %s is not written: %s\n", what.c_str(),
+                             failure.Description().c_str());
+                }
+            },
+            nullptr);
+        return true;
+    }
     try {
-        SQLiteStatement erase(*db);
-        erase.Sql("DELETE FROM " + Table(kTableMessages) + " WHERE id=@id;");
-        erase.BindInt64(1, static_cast<int64_t>(id));
-        erase.ExecuteAndFree();
+        write(db);
         return true;
     } catch (const SQLiteException&) {
-        // The row stays.
+        // The row stays as it was.
         return false;
     }
 }
@@ -880,6 +1292,7 @@ void CHistoryManager::ClearMessages() {
 }
 
 void CHistoryManager::ClearAll() {
+    FinishWrites();
     if (SQLiteDatabase* db = HistoryDb()) {
         clearing_.Finish(*db);
     }
@@ -930,9 +1343,9 @@ void CHistoryManager::PlaceCalls(size_t first) {
     }
 }
 
-void CHistoryManager::TrimCalls() {
+bool CHistoryManager::TrimCalls() {
     if (calls_.size() <= kListLimit) {
-        return;
+        return false;
     }
     // Ids grow with the rows: the smallest written ones are the oldest calls, and a call whose
     // row is not written yet is never dropped.
@@ -945,7 +1358,7 @@ void CHistoryManager::TrimCalls() {
     }
     const size_t excess = std::min(calls_.size() - kListLimit, written.size());
     if (excess == 0) {
-        return;
+        return false;
     }
     std::nth_element(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(excess - 1),
                      written.end());
@@ -956,6 +1369,7 @@ void CHistoryManager::TrimCalls() {
     std::erase_if(filteredCalls_,
                   [&dropped](const CallHistoryEntry* entry) { return dropped(*entry); });
     std::erase_if(calls_, [&dropped](const auto& entry) { return dropped(*entry); });
+    return true;
 }
 
 void CHistoryManager::SortMessages(int column, int direction) {

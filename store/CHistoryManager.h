@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/CallHistoryEntry.h"
@@ -12,6 +14,9 @@
 #include "store/MessageHistoryEntry.h"
 #include "store/MessageRecord.h"
 
+class HistoryWriter;
+class MessageLoop;
+class MessageTarget;
 class SQLiteDatabase;
 class WinProfile;
 
@@ -31,6 +36,18 @@ class WinProfile;
 // among the sorted entries without sorting them all again. While the console runs the call list
 // keeps at most kListLimit calls (the oldest written ones go first); clearing the calls table
 // runs a piece at a time (ContinueClearing) and gives the freed space back to the file system.
+//
+// The GUI thread never waits for history.db: a statement that finds the file locked by another
+// process fails within kLockWaitMs, and what it could not do is tried again by a timer every
+// kRetryInterval (StartRetries) until it is done: opening the file when it was locked at
+// start-up, reading the stored history (merged with what came meanwhile, and told to the load
+// listeners), and writing the rows that wait in memory. Once the retries run, the call rows, the
+// clears of the calls table, delivery reports and deletions of messages are written by a
+// HistoryWriter on a thread of its own, so that neither a lock nor a disk slow to confirm its
+// writes holds the GUI thread; a call is unsaved until its row's commit has come back. New
+// messages are written at once on the GUI thread, for the exchange is told whether each arriving
+// one was committed. The exit waits for the writer, and its last save of messages waits for a
+// lock at most kExitLockWaitMs.
 //
 // GUI thread only. The history views read the sort directions from the store.
 class CHistoryManager {
@@ -55,16 +72,43 @@ public:
     static constexpr size_t kListLimit = 5000;
     // Told the reason SQLite gave when saving starts to fail.
     using SaveFailureSink = std::function<void(const std::string& reason)>;
+    // How soon what failed is tried again; how long a statement of the GUI thread waits for a
+    // lock (the writer's short transactions are waited out, another process's lock is not); how
+    // long the exit's save waits for a lock.
+    static constexpr std::chrono::milliseconds kRetryInterval{2000};
+    static constexpr int kLockWaitMs = 100;
+    static constexpr int kExitLockWaitMs = 3000;
 
     explicit CHistoryManager(WinProfile* profile);
     virtual ~CHistoryManager();
     CHistoryManager(const CHistoryManager&) = delete;
     CHistoryManager& operator=(const CHistoryManager&) = delete;
 
-    // The newest calls that pass the load checks; 1 when history.db is open, else 0.
+    // The newest calls that pass the load checks; 1 when history.db is open, else 0. A load that
+    // could not read the table (or found no file) is done again by the retries.
     int LoadCalls();
     // The newest messages that pass the load checks; 1 when history.db is open, else 0.
     int LoadMessages();
+    // From now on what failed is tried again by a timer of loop's (the clock of the loop drives
+    // it). The loop outlives the store.
+    void StartRetries(MessageLoop& loop);
+    // One round of the retries: opens history.db when it is not open, reads what was not read,
+    // writes what waits. True when nothing is left to try.
+    bool Retry();
+    // Whether the stored history has been read (the retries read it once the file can be read).
+    bool IsLoaded() const { return callsLoaded_ && messagesLoaded_; }
+    // Told on the GUI thread whenever rows read later than start-up joined the lists, or calls
+    // left the list once the writer's commits made room; the views refill. The id removes the
+    // listener again.
+    int AddLoadListener(std::function<void()> listener);
+    void RemoveLoadListener(int id);
+    // Waits until the writer has done everything given to it and takes the outcomes (the exit,
+    // and tests that look at the file).
+    void FinishWrites();
+    // The exit's save: the unsaved calls and messages and the sort columns, waiting for another
+    // process's lock at most kExitLockWaitMs in all; the retries end. True when every entry has
+    // its row.
+    bool SaveAtExit();
     // Writes the unsaved entries; with rewrite, replaces the table's rows by every entry. True
     // when every entry has its row.
     bool SaveCalls(int rewrite);
@@ -82,7 +126,8 @@ public:
     uint64_t AddMessage(const MessageRecord& record);
     // The same for many at once, written in one transaction in the order given and placed among
     // the sorted entries; their ids in the order given. With stored, also whether each message's
-    // row was committed.
+    // row was committed; then a message that was not is not kept either (its id is 0): the
+    // exchange hears that it was not taken and sends it again.
     std::vector<int64_t> AddCalls(std::vector<CallHistoryRecord> records);
     std::vector<uint64_t> AddMessages(std::vector<MessageRecord> records,
                                       std::vector<bool>* stored = nullptr);
@@ -93,7 +138,7 @@ public:
     // One more piece of a clear of the calls table, then of giving its space back; true while
     // work remains.
     bool ContinueClearing();
-    bool IsClearing() const { return clearing_.Pending(); }
+    bool IsClearing() const { return clearing_.Pending() || writerClears_ > 0; }
     void SetCallFilter(int filter);
     void SetMessageView(int view) { messageView_ = view; }
     // The conversations (first message of each other party) with the flag, else every message.
@@ -104,7 +149,8 @@ public:
     // view, also among the party's messages), else 0.
     int UpdateMessageStatus(uint64_t requestId, int delivered, int errorCode);
     void FilterMessagesByParty();
-    // false when the message's row stays in the table.
+    // false when the message's row stays in the table (with the writer, it goes later; a failure
+    // there is logged).
     bool DeleteMessage(uint64_t id);
     void ClearMessages();
     // Empties the lists at exit: a clear of the calls table still running is finished first, the
@@ -152,9 +198,11 @@ public:
     static std::string FixBodyTabs(std::string body);
 
 protected:
-    // The load's reading part, with the number of newest rows to read.
-    void ReadCalls(int limit);
-    void ReadMessages(int limit);
+    // The load's reading part, with the number of newest rows to read; false when the table
+    // could not be read to its end. With keepHeld the entries in memory stay (a load after
+    // start-up), else the calls of the filter and every message go first.
+    bool ReadCalls(int limit, bool keepHeld = false);
+    bool ReadMessages(int limit, bool keepHeld = false);
     // The lists themselves, for measuring whole-table saves and loads.
     CallList& MutableCalls() { return calls_; }
     MessageList& MutableMessages() { return messages_; }
@@ -168,13 +216,33 @@ private:
     // Sorts the entries from first on and merges them among those before, which are in order.
     void PlaceCalls(size_t first);
     void PlaceMessages(size_t first);
-    // Drops the oldest written calls beyond kListLimit.
-    void TrimCalls();
+    // Drops the oldest written calls beyond kListLimit; whether any went.
+    bool TrimCalls();
     // After a save: logs and tells a save that left rows unwritten, or that all are written again.
     void NoteSave(const std::string& failure);
     static const std::string& OtherParty(const MessageRecord& record);
     // Gives a listed message (and its party view copy) another id.
     void MoveMessageId(MessageRecord& record, uint64_t id);
+    // After rows were read later: an entry still unsaved whose id a read row may have gets one
+    // past the largest.
+    void MoveUnsavedIdsAbove(uint64_t largestRow);
+    // Removes the received messages that were not committed, from every list.
+    void ForgetMessages(const std::vector<MessageHistoryEntry*>& entries);
+    // Starts the retry timer when something is left to try.
+    void ArmRetry();
+    // Makes the writer once the file is open and the retries can hear from it.
+    void StartWriter();
+    // Hands the unsaved calls that are not under way yet to the writer; before the stored calls
+    // were read only with evenUnread (the exit).
+    void WriteCallsLater(bool evenUnread = false);
+    // The largest id of a calls row known here: the table's when it can be read at once, and
+    // the writer's latest.
+    uint64_t LargestCallRow() const;
+    void TellLoadListeners();
+    // One statement that no caller waits for: by the writer when there is one (true once it is
+    // queued; a failure there is logged with what), else at once (false when it failed).
+    bool WriteNowOrLater(SQLiteDatabase& db, const std::function<void(SQLiteDatabase&)>& write,
+                         const char* what);
 
     WinProfile* profile_;
     CallList calls_;
@@ -200,4 +268,22 @@ private:
     bool saveFailing_ = false;
     size_t droppedUnsaved_ = 0;
     int64_t latestMessageTime_ = 0;
+    bool callsLoaded_ = false;
+    bool messagesLoaded_ = false;
+    std::unique_ptr<MessageTarget> retryTimer_;
+    bool retryArmed_ = false;
+    std::vector<std::pair<int, std::function<void()>>> loadListeners_;
+    int nextListenerId_ = 1;
+    // The calls whose rows the writer is writing, by the key their job knows them by.
+    std::unordered_map<uint64_t, CallHistoryEntry*> callsUnderWay_;
+    uint64_t nextWriteKey_ = 1;
+    // A job of calls is with the writer and has not come back.
+    bool callsJobOutstanding_ = false;
+    uint64_t largestWrittenCall_ = 0;
+    // Clears of the calls table queued with the writer and not yet done; the writer's clearing
+    // is used on its thread alone.
+    int writerClears_ = 0;
+    std::shared_ptr<HistoryTableClearing> writerClearing_;
+    // Last: it ends (and its thread with it) before anything its outcomes would touch.
+    std::unique_ptr<HistoryWriter> writer_;
 };

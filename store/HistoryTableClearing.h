@@ -17,7 +17,7 @@ class SQLiteDatabase;
 // costs what is left, not what was deleted. A file that keeps much after a partial clear keeps
 // its size, and its free pages take the next rows.
 //
-// GUI thread only, like the store that owns it.
+// One owner thread: the store's (the GUI thread), or the history writer's for the clears it runs.
 class HistoryTableClearing {
 public:
     // Rows (by id) one piece deletes, and pages one piece gives back.

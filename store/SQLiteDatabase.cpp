@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-SQLiteDatabase::SQLiteDatabase(const std::string& path, int flags, const char* vfs) : path_(path) {
+SQLiteDatabase::SQLiteDatabase(const std::string& path, int flags, const char* vfs,
+                               int busyTimeoutMs)
+    : path_(path) {
     // Create a missing file ourselves so it is owner-only from its first byte; SQLite gives its
     // journal files the rights of the database file.
     if ((flags & SQLITE_OPEN_CREATE) != 0 && path.find('\0') == std::string::npos &&
@@ -25,7 +27,7 @@ SQLiteDatabase::SQLiteDatabase(const std::string& path, int flags, const char* v
     }
     sqlite3_extended_result_codes(db_, 1);
     // A brief collision with another connection is waited out, not turned into a lost write.
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
     // Deleted rows are overwritten, so a value replaced by its sealed form leaves no copy behind
     // in the file's free pages.
     sqlite3_exec(db_, "PRAGMA secure_delete=ON;", nullptr, nullptr, nullptr);
@@ -105,6 +107,10 @@ bool SQLiteDatabase::IsReadable(std::string& reason) {
 
 int64_t SQLiteDatabase::LastInsertRowId() const {
     return sqlite3_last_insert_rowid(db_);
+}
+
+void SQLiteDatabase::SetBusyTimeout(int milliseconds) {
+    sqlite3_busy_timeout(db_, milliseconds);
 }
 
 int SQLiteDatabase::Changes() const {

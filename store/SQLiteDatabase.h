@@ -10,7 +10,8 @@ struct sqlite3;
 // One open SQLite database file. The file is opened (or created, owner-only) by the constructor
 // and closed by the destructor; every failure throws SQLiteException. A statement that finds the
 // file locked by another connection (the sqlite3 tool, a reader of the history) waits up to
-// kBusyTimeoutMs for it instead of failing at once. One owner thread.
+// busyTimeoutMs (kBusyTimeoutMs unless told) for it instead of failing at once; with 0 it fails
+// at once, for a caller that must never wait on another process. One owner thread.
 class SQLiteDatabase {
 public:
     // The default flags open read-write and create the file when it is missing.
@@ -18,7 +19,7 @@ public:
     static constexpr int kBusyTimeoutMs = 3000;
 
     explicit SQLiteDatabase(const std::string& path, int flags = kDefaultFlags,
-                            const char* vfs = nullptr);
+                            const char* vfs = nullptr, int busyTimeoutMs = kBusyTimeoutMs);
     ~SQLiteDatabase();
     SQLiteDatabase(const SQLiteDatabase&) = delete;
     SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
@@ -37,6 +38,8 @@ public:
     int64_t LastInsertRowId() const;
     int Changes() const;
     bool InTransaction() const;
+    // How long a statement waits for another connection's lock from now on.
+    void SetBusyTimeout(int milliseconds);
 
     // Throws SQLiteException with the database's current error text and code.
     [[noreturn]] void ThrowError(

@@ -246,7 +246,8 @@ void WinProfile::ShowMessage(const std::string& text) {
     }
 }
 
-void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::string& path) {
+void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::string& path,
+                           int busyTimeoutMs) {
     if (handle) {
         return;
     }
@@ -254,7 +255,8 @@ void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::s
     if (std::optional<SetAsideOutcome> pending = PendingSetAside(path)) {
         TellSetAside(*pending, messageSink_);
     }
-    auto db = std::make_unique<SQLiteDatabase>(path);
+    auto db = std::make_unique<SQLiteDatabase>(path, SQLiteDatabase::kDefaultFlags, nullptr,
+                                               busyTimeoutMs);
     std::string reason;
     if (db->IsReadable(reason)) {
         handle = std::move(db);
@@ -271,7 +273,8 @@ void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::s
     // The notice says whether a new file took the old one's place, so the new one is made, and
     // its first page written, before the operator is told.
     try {
-        auto fresh = std::make_unique<SQLiteDatabase>(path);
+        auto fresh = std::make_unique<SQLiteDatabase>(path, SQLiteDatabase::kDefaultFlags, nullptr,
+                                                      busyTimeoutMs);
         fresh->Execute("PRAGMA user_version = 0;");
         handle = std::move(fresh);
     } catch (const SQLiteException& e) {
@@ -483,7 +486,7 @@ void WinProfile::CreateConfigTables(bool reset) {
 
 void WinProfile::CreateHistoryTables(bool reset) {
     try {
-        OpenStore(historyDb_, ProfileFile("history.db"));
+        OpenStore(historyDb_, ProfileFile("history.db"), CHistoryManager::kLockWaitMs);
         if (reset) {
             DropUnlessItHoldsRows(*historyDb_, kTableCalls);
             DropUnlessItHoldsRows(*historyDb_, kTableMessages);
@@ -492,8 +495,17 @@ void WinProfile::CreateHistoryTables(bool reset) {
         RunOnce(*historyDb_, kMessagesTableSql, kTableMessages);
         RunOnce(*historyDb_, kKeyValueTableSql, kTableHistoryCfg);
     } catch (const SQLiteException& e) {
-        WriteLog("ERROR on CreateHistoryTables %s\n", e.what());
-        if (!historyDb_) {
+        // Another process holds the file: it is opened again, tables and all, once it is free,
+        // and the log says so once, not at every try.
+        const int primary = e.Code() & 0xFF;
+        const bool locked = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+        if (!locked || !historyLockLogged_) {
+            WriteLog("ERROR on CreateHistoryTables %s\n", e.what());
+        }
+        if (locked) {
+            historyLockLogged_ = true;
+            historyDb_.reset();
+        } else if (!historyDb_) {
             openFailures_[ProfileFile("history.db")] = e.Description();
         }
     }

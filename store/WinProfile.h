@@ -11,10 +11,10 @@
 #include "platform/ProfileKeyStore.h"
 #include "platform/SecretCipher.h"
 #include "store/ProfileAccount.h"
+#include "store/SQLiteDatabase.h"
 #include "store/WinLayout.h"
 
 class LogStream;
-class SQLiteDatabase;
 class WinConfig;
 class CHistoryManager;
 class CContactStore;
@@ -64,6 +64,9 @@ public:
     // the reset drops only tables that hold no rows.
     bool CreateProfile(const ProfileAccount& account);
     void CreateConfigTables(bool reset);
+    // history.db never waits long for another process's lock: a locked file leaves the handle
+    // empty (the history store opens it later), and a locked statement fails within
+    // CHistoryManager::kLockWaitMs.
     void CreateHistoryTables(bool reset);
     void ResetContactsTables(bool reset);
     bool CreateAppSettings();
@@ -109,8 +112,10 @@ private:
     // Opens the file into handle when the handle is still empty. A file that is there but does
     // not read as a database is moved aside, the operator told, and a new one made in its place;
     // when it cannot be moved it stays untouched and the handle empty. Throws SQLiteException
-    // whenever the handle stays empty.
-    void OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::string& path);
+    // whenever the handle stays empty. busyTimeoutMs: how long the handle waits for another
+    // process's lock.
+    void OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::string& path,
+                   int busyTimeoutMs = SQLiteDatabase::kBusyTimeoutMs);
     std::string ProfileFile(const std::string& name) const;
     SecretCipher* Cipher();
     struct ClearAccountRow {
@@ -149,4 +154,6 @@ private:
     ProfileKeyStore::Backend keyBackend_ = ProfileKeyStore::Backend::Automatic;
     std::unique_ptr<SecretCipher> cipher_;
     bool keyUnavailable_ = false;
+    // A lock on history.db was logged; the tries that follow are not.
+    bool historyLockLogged_ = false;
 };

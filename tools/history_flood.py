@@ -8,11 +8,12 @@ about its history and how it ended.
   tools/history_flood.py full-disk                 the disk fills during calls, then the exit
   tools/history_flood.py read-only                 the profile cannot be written from the start
 
-The console runs on $DISPLAY (the disk scenarios need one: the console asks the operator to
-confirm what its exit drops, and the script answers with xdotool), else offscreen. The disk
-scenarios need root: the profile lives on a small tmpfs mounted in a mount namespace of the
-script's own, so nothing outside sees it. Screenshots go to --shots (with ImageMagick's import).
-Expects a build in build/default.
+The console runs on $DISPLAY, else offscreen. It is ended by SIGTERM, as at a logout: it asks
+nothing then, and says on standard error what its exit drops. The disk scenarios need root: the
+profile lives on a small tmpfs mounted in a mount namespace of the script's own, so nothing
+outside sees it. The script judges on what the console did (rows in history.db, lines in its log,
+its answers to the exchange), each waited for with a bound that only a hang reaches. Screenshots
+go to --shots (with ImageMagick's import). Expects a build in build/default.
 """
 
 import argparse
@@ -109,12 +110,31 @@ class Console:
             db.close()
 
     def history_log(self):
-        path = os.path.join(self.data, "Logs", "halyx.log")
-        try:
-            with open(path, errors="replace") as log:
-                return [line.rstrip() for line in log if "[HISTORY]" in line]
-        except OSError as error:
-            return ["(no log: %s)" % error.strerror]
+        """The log's history lines; a console that cannot write its log (a read-only profile)
+        writes them to standard error instead."""
+        lines = []
+        for path in (os.path.join(self.data, "Logs", "halyx.log"),
+                     os.path.join(self.folder, "halyx.out")):
+            try:
+                with open(path, errors="replace") as log:
+                    lines += [line.rstrip() for line in log if "[HISTORY]" in line]
+            except OSError:
+                pass
+        return lines
+
+    def wait_log(self, text, times=1, deadline=60):
+        """Waits until the history lines of the log name text that many times."""
+        until = time.time() + deadline
+        while time.time() < until:
+            if sum(text in line for line in self.history_log()) >= times:
+                return True
+            time.sleep(0.1)
+        print("== the log never said %r %d times" % (text, times))
+        return False
+
+    def told_on_exit(self):
+        with open(os.path.join(self.folder, "halyx.out"), errors="replace") as out:
+            return [line.rstrip() for line in out if line.startswith("halyx: ")]
 
     def shot(self, name):
         if self.shots and os.environ.get("DISPLAY") and shutil.which("import"):
@@ -122,23 +142,19 @@ class Console:
             subprocess.run(["import", "-display", os.environ["DISPLAY"], "-window", "root", path])
             print("   screenshot: %s" % path)
 
-    def end(self, answer_boxes=False):
-        """Ends the console as the desktop would (its save path runs); a box it shows on the way
-        out is photographed and answered."""
+    def end(self):
+        """Ends the console as the desktop does at a logout (its save path runs, nobody answers
+        anything); one that has not ended after a minute hangs, and is killed."""
         if self.proc is None or self.proc.poll() is not None:
             return self.proc.returncode if self.proc else None
         self.proc.send_signal(signal.SIGTERM)
-        for _ in range(2):
-            try:
-                return self.proc.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                if not answer_boxes:
-                    break
-                self.shot("exit-notice")
-                subprocess.run(["xdotool", "key", "Return"])
-        self.proc.kill()
-        self.proc.wait()
-        return "killed"
+        try:
+            return self.proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.shot("hung-exit")
+            self.proc.kill()
+            self.proc.wait()
+            return "killed (it hung on its way out)"
 
 
 def wait_subscription(exchange, kind, deadline=60):
@@ -226,23 +242,24 @@ def run_full_disk(args, folder, exchange):
     send_records(exchange, subscription, 1, 10)
     wait_rows(console, 10, 60)
     report(console, "10 calls, room on the disk")
-    def calls_on_full_disk(first, count, what):
+    def calls_on_full_disk(first, count, what, outage):
         fill(data)
         print("== the disk is full%s" % what)
         send_records(exchange, subscription, first, count)
-        time.sleep(3)
+        console.wait_log("could not be saved", times=outage)
         report(console, "%d calls more on the full disk" % count)
 
-    calls_on_full_disk(11, 9, "")
+    calls_on_full_disk(11, 9, "", 1)
     console.shot("full-disk-notice")
     os.remove(os.path.join(data, ".filler"))
     print("== room again")
     send_records(exchange, subscription, 20, 1)
     wait_rows(console, 20, 60)
     report(console, "1 call more with room again")
-    calls_on_full_disk(21, 5, " again")
-    code = console.end(answer_boxes=True)
+    calls_on_full_disk(21, 5, " again", 2)
+    code = console.end()
     print("== the console ended with %s" % code)
+    print("\n".join(console.told_on_exit()))
     os.remove(os.path.join(data, ".filler"))
     report(console, "after the exit")
     print("\n".join(console.history_log()))
@@ -258,18 +275,20 @@ def run_read_only(args, folder, exchange):
     subscription = wait_subscription(exchange, 2)
     report(console, "at start")
     since = exchange.command("documents", match={"method": "responseim"})["count"]
+    # The calls go first: the answer to the message, which comes after, says they were handled.
+    send_records(exchange, subscription, 1, 3)
     exchange.command("send", link=subscription["link"], documents=[
         {"method": CALL + "imarrived",
          "params": [{"From": "201", "Contact": '"Ext 201"<pbx:201>', "To": "tel:200",
                      "MsgType": "text", "MsgSubType": "plain", "MsgBody": "Are you there?"},
                     "7001"]}])
-    send_records(exchange, subscription, 1, 3)
     answer = exchange.wait_document(timeout_ms=20000, since=since, method="responseim")
     print("== the console answered the message: %s" % json.dumps(answer.get("params")))
-    time.sleep(2)
+    console.wait_log("could not be saved")
     report(console, "a message and 3 calls later")
     console.shot("read-only-notice")
-    print("== the console ended with %s" % console.end(answer_boxes=True))
+    print("== the console ended with %s" % console.end())
+    print("\n".join(console.told_on_exit()))
     print("\n".join(console.history_log()))
 
 
@@ -282,8 +301,6 @@ def main():
     if args.scenario != "burst":
         if os.geteuid() != 0:
             sys.exit("== the disk scenarios mount a tmpfs: run them as root")
-        if not os.environ.get("DISPLAY"):
-            sys.exit("== the disk scenarios need a display: the console asks before its exit")
         if os.environ.get("HALYX_FLOOD_NAMESPACE") != "1":
             # A mount namespace of our own: the tmpfs is seen by this script and its console only.
             os.execvpe("unshare", ["unshare", "--mount", "--propagation", "private",

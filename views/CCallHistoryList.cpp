@@ -10,6 +10,7 @@
 #include "views/CHistoryInfoWnd.h"
 #include "views/CallHistoryRows.h"
 #include "views/HistoryTexts.h"
+#include "views/NumberHandOver.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ CCallHistoryList::CCallHistoryList(QWidget* parent, const PointerSource& pointer
     : CHalyxHistoryList(CallColumns(), parent, pointer) {
     setObjectName("CallHistoryList");
     popup_ = std::make_unique<CCallHistoryInfoWnd>();
-    setAccessibleName("Call history");
+    setAccessibleName(Resources::String(2185));
 }
 
 CCallHistoryList::~CCallHistoryList() {
@@ -155,6 +156,10 @@ bool CCallHistoryList::GetDragText(std::string& text) {
         EndHoverForDrag();
     }
     return !text.empty();
+}
+
+void CCallHistoryList::OnReturnKey(int64_t id) {
+    CallNumber(MainWindow(), RowNumber(id));
 }
 
 std::string CCallHistoryList::RowNumber(int64_t id) const {

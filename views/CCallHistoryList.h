@@ -51,6 +51,8 @@ protected:
     void ClosePopup() override;
     QWidget* PopupWindow() const override;
     std::string RowNumber(int64_t id) const override;
+    // Return calls the row's party back.
+    void OnReturnKey(int64_t id) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -1,9 +1,11 @@
 #include "views/CCardListCtrl.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 #include "base/WriteLog.h"
@@ -11,6 +13,7 @@
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
 #include "platform/Clock.h"
+#include "resources/Resources.h"
 #include "shell/CWindowScroller.h"
 #include "store/HudConfig.h"
 #include "views/CContactInfoWnd.h"
@@ -33,7 +36,7 @@ CCardListCtrl::CCardListCtrl(QWidget* parent, const PointerSource& pointer)
       timers_([this](uint32_t id) { OnTimer(id); }),
       pointer_(pointer) {
     setObjectName("cardList");
-    setAccessibleName("Watched extensions");
+    setAccessibleName(Resources::String(2191));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     grid_ = CardGrid::Compute(width(), 0);
@@ -227,6 +230,82 @@ void CCardListCtrl::RelayoutCards() {
         }
     }
     ShowCardsInView();
+}
+
+void CCardListCtrl::MoveFocusFrom(const CHalyxCard& card, int key) {
+    const auto at = std::find_if(cards_.begin(), cards_.end(),
+                                 [&card](const auto& each) { return each.get() == &card; });
+    if (at == cards_.end()) {
+        return;
+    }
+    const auto count = static_cast<std::ptrdiff_t>(cards_.size());
+    const std::ptrdiff_t index = at - cards_.begin();
+    const std::ptrdiff_t columns = std::max(1, grid_.columns);
+    std::ptrdiff_t to = index;
+    switch (key) {
+        case Qt::Key_Left:
+            to = index - 1;
+            break;
+        case Qt::Key_Right:
+            to = index + 1;
+            break;
+        case Qt::Key_Up:
+            to = index - columns;
+            break;
+        case Qt::Key_Down:
+            // The last row may be short: Down from above its end goes to the last card.
+            to = index + columns < count                   ? index + columns
+                 : index / columns < (count - 1) / columns ? count - 1
+                                                           : index;
+            break;
+        case Qt::Key_Home:
+            to = 0;
+            break;
+        case Qt::Key_End:
+            to = count - 1;
+            break;
+        default:
+            return;
+    }
+    if (to >= 0 && to < count) {
+        FocusCard(static_cast<size_t>(to));
+    }
+}
+
+void CCardListCtrl::FocusCard(size_t index) {
+    if (index >= cards_.size()) {
+        return;
+    }
+    CHalyxCard& card = *cards_[index];
+    if (scroller_ != nullptr) {
+        const QRect place = card.geometry();
+        int by = 0;
+        if (place.top() < 0) {
+            by = place.top() - grid_.gap;
+        } else if (place.bottom() >= height()) {
+            by = place.bottom() + 1 + grid_.gap - height();
+        }
+        if (by != 0) {
+            scroller_->OnVScroll(by < 0 ? SB_LINEUP : SB_LINEDOWN, std::abs(by));
+            scroller_->OnVScroll(SB_ENDSCROLL, 0);
+        }
+    }
+    ShowCardsInView();
+    card.show();
+    card.setFocus(Qt::OtherFocusReason);
+}
+
+bool CCardListCtrl::focusNextPrevChild(bool next) {
+    const QWidget* focus = QApplication::focusWidget();
+    const auto at = std::find_if(cards_.begin(), cards_.end(),
+                                 [focus](const auto& each) { return each.get() == focus; });
+    if (at == cards_.end() || cards_.empty()) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    const size_t count = cards_.size();
+    const auto index = static_cast<size_t>(at - cards_.begin());
+    FocusCard(next ? (index + 1) % count : (index + count - 1) % count);
+    return true;
 }
 
 void CCardListCtrl::ShowCardsInView() {

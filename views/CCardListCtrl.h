@@ -79,6 +79,11 @@ public:
     void OnTimer(uint32_t id);
     // A card reports the pointer on its thumbnail (on) or elsewhere.
     void OnCardHover(bool on, CHalyxCard* card);
+    // Gives the keyboard to the card an arrow key (Home, End) leads to from card, in the grid's
+    // rows and columns, scrolling it into view; the ends stop it.
+    void MoveFocusFrom(const CHalyxCard& card, int key);
+    // Gives the keyboard to the card at index, scrolled into view.
+    void FocusCard(size_t index);
     // A picture dropped at a screen point goes to the card there, if any.
     void DropPictureAt(const QPoint& screenPoint, const QImage& image);
 
@@ -107,6 +112,8 @@ public:
     const OwnCardPresence& OwnPresence() const { return ownPresence_; }
 
 protected:
+    // Tab and Shift+Tab go round the cards as the arrows go along them.
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

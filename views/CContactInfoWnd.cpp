@@ -2,9 +2,11 @@
 
 #include <QPainter>
 
+#include "resources/Resources.h"
+
 CContactInfoWnd::CContactInfoWnd(QWidget* parent) : CPopupInfoWnd(parent) {
     setObjectName("contactInfo");
-    setAccessibleName("Picture");
+    setAccessibleName(Resources::String(4120));
     SetKind(kContactPicture);
     SetAnimation(2, 20, 200);
 }

@@ -28,7 +28,7 @@ HistoryListColumns PartyColumns() {
 CFilteredMsgHistoryList::CFilteredMsgHistoryList(QWidget* parent)
     : CMessageHistoryList(PartyColumns(), parent) {
     setObjectName("FilteredMessageList");
-    setAccessibleName("Conversation");
+    setAccessibleName(Resources::String(2189));
 }
 
 CFilteredMsgHistoryList::~CFilteredMsgHistoryList() = default;
@@ -203,20 +203,32 @@ void CFilteredMsgHistoryList::OnLButtonDown(const QPoint& point) {
     }
     if (DeleteCell(*row).contains(point)) {
         ClearClickOnText();
-        // The pop-up, the hover row and its timer go with the message.
-        EndHoverForDrag();
-        Select(std::nullopt);
-        const uint64_t id = row->record.id;
-        if (History() != nullptr) {
-            History()->DeleteMessage(id);
-            if (refresh_) {
-                refresh_();
-            }
-        }
-        update();
+        DeleteRow(row->record.id);
         return;
     }
     pressedLink_ = LinkAt(point);
+}
+
+void CFilteredMsgHistoryList::OnDeleteKey(int64_t id) {
+    const std::optional<int64_t> next = NeighbourOf(id);
+    DeleteRow(static_cast<uint64_t>(id));
+    // The keyboard stays on the conversation, at the message after the one that went.
+    if (next) {
+        SelectRow(next);
+    }
+}
+
+void CFilteredMsgHistoryList::DeleteRow(uint64_t id) {
+    // The pop-up, the hover row and its timer go with the message.
+    EndHoverForDrag();
+    Select(std::nullopt);
+    if (History() != nullptr) {
+        History()->DeleteMessage(id);
+        if (refresh_) {
+            refresh_();
+        }
+    }
+    update();
 }
 
 bool CFilteredMsgHistoryList::OnLButtonUp(const QPoint& point) {

@@ -61,7 +61,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
+    // Delete takes the message away, as its delete cell does.
+    void OnDeleteKey(int64_t id) override;
+
 private:
+    void DeleteRow(uint64_t id);
     const MessageRow* MessageRowAt(const QPoint& point) const;
 
     QImage delete_;

@@ -49,9 +49,10 @@ CHalyxCard::CHalyxCard(CCardListCtrl& list, int cardNumber, QWidget* parent)
       timers_([this](uint32_t id) { OnTimer(id); }) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    // A press on a card leaves the focus where it is (the number being typed keeps it); keys
-    // reach a card only while it is dragged, and cancel the drag.
-    setFocusPolicy(Qt::NoFocus);
+    // A press on a card leaves the focus where it is (the number being typed keeps it); the
+    // keyboard reaches the cards through the pane keys and moves among them with the arrows.
+    // Any key cancels a drag.
+    setFocusPolicy(Qt::TabFocus);
     resize(kCardWidth, kCardHeight);
 }
 
@@ -373,6 +374,26 @@ void CHalyxCard::paintEvent(QPaintEvent*) {
     // Qt keeps the window's picture; a card draws only the parts the paint asks for.
     QPainter painter(this);
     PaintCard(painter, layout_, &list_.Glow(), blinkPhase_);
+    if (hasFocus()) {
+        // The card with the keyboard wears a ring in the desktop's highlight colour inside its
+        // rounded frame.
+        QPen pen(palette().color(QPalette::Active, QPalette::Highlight), kFocusMarkWidth);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const qreal inset = 3 + kFocusMarkWidth / 2.0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 6, 6);
+    }
+}
+
+void CHalyxCard::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CHalyxCard::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void CHalyxCard::mousePressEvent(QMouseEvent* event) {
@@ -582,7 +603,9 @@ CardRequest CHalyxCard::DoubleClickRequest() const {
 }
 
 void CHalyxCard::contextMenuEvent(QContextMenuEvent* event) {
-    if (dragging_ || phone_ == nullptr) {
+    // The Menu key opens the card's keyboard menu from the key itself; the desktop's context
+    // event for the same key would open a second one.
+    if (dragging_ || phone_ == nullptr || event->reason() == QContextMenuEvent::Keyboard) {
         return;
     }
     list_.OnCardHover(false, nullptr);
@@ -769,9 +792,88 @@ void CHalyxCard::leaveEvent(QEvent* event) {
 }
 
 void CHalyxCard::keyPressEvent(QKeyEvent* event) {
-    QWidget::keyPressEvent(event);
     event->accept();
+    if (dragging_) {
+        CancelDrag();
+        return;
+    }
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (key) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            list_.MoveFocusFrom(*this, key);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (phone_ != nullptr) {
+                SendRequest(DoubleClickRequest(), *phone_);
+            }
+            return;
+        case Qt::Key_Menu:
+            OpenKeyboardMenu();
+            return;
+        case Qt::Key_F10:
+            if (modifiers == Qt::ShiftModifier) {
+                OpenKeyboardMenu();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    event->ignore();
     CancelDrag();
+}
+
+bool CHalyxCard::OffersBargeIn() const {
+    const CHalyxCard* own = list_.Cards().empty() ? nullptr : list_.Cards().front().get();
+    if (phone_ == nullptr || IsOwnCard() || own == nullptr || !own->IsOwnCard() ||
+        own->Phone() == nullptr) {
+        return false;
+    }
+    const CardEnvironment& env = list_.Environment();
+    const std::string ownNumber = env.config != nullptr ? env.config->queueSipPhone : std::string();
+    return DropOnOwnCardRequest(*phone_, *own->Phone(), ownNumber).kind ==
+           CardRequestKind::kBargeInMenu;
+}
+
+std::vector<MenuItemModel> CHalyxCard::KeyboardMenu() const {
+    if (phone_ == nullptr) {
+        return {};
+    }
+    return CardKeyboardMenuModel(
+        CardActionText(DoubleClickRequest(), *phone_), OffersBargeIn(),
+        CardContextMenuModel(
+            IsOwnCard(), phone_->type,
+            list_.Environment().config != nullptr ? list_.Environment().config->cardType : 0));
+}
+
+void CHalyxCard::OpenKeyboardMenu() {
+    if (phone_ == nullptr) {
+        return;
+    }
+    list_.OnCardHover(false, nullptr);
+    // The menu runs its own loop, in which the card may go.
+    const QPointer<CHalyxCard> self(this);
+    const int chosen =
+        TrackMenuModel(KeyboardMenu(), mapToGlobal(QPoint(width() / 2, height() / 2)), window());
+    if (!self || chosen == 0 || phone_ == nullptr) {
+        return;
+    }
+    if (chosen == kCmdCardAction) {
+        SendRequest(DoubleClickRequest(), *phone_);
+        return;
+    }
+    // The card stays where it stands: the joining commands send a dropped card home.
+    homeRect_ = geometry();
+    startScroll_ = list_.ScrollPosition();
+    OnCommand(chosen);
 }
 
 void CHalyxCard::EndDrag() {

@@ -96,6 +96,8 @@ public:
     // The menu a right click at that point opens: the status menu on the own card's presence
     // icon, else the card's context menu.
     std::vector<MenuItemModel> MenuAt(const QPoint& point) const;
+    // The menu the keyboard opens on the card: its action, joining its call, its context menu.
+    std::vector<MenuItemModel> KeyboardMenu() const;
     // The shared queue pop-up shows this card's callers now.
     bool QueuePopupShown() const;
     // The queue pop-up reports the pointer leaving it (its item id).
@@ -119,11 +121,15 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
     // Keys of the whole application while the card is dragged.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr int kFocusMarkWidth = 2;
+
     CardLook Look(const QImage* glow) const;
     void StopBlink();
     // Closes the queue pop-up unless the pointer is on it.
@@ -135,6 +141,9 @@ private:
     // owns when it moves, is sized, maximized or deactivated); true while it still shows.
     bool KeepQueuePopupState();
     void DropAction(CHalyxCard& target);
+    // The own card's phone dropped on the card would offer listening in on its call.
+    bool OffersBargeIn() const;
+    void OpenKeyboardMenu();
     // The home rectangle follows the list's scrolling since the drag began.
     void FollowScroll();
     void SlideHome();

@@ -1,6 +1,8 @@
 #include "views/CHalyxContactsTreeCtrl.h"
 
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -46,11 +48,12 @@ CHalyxContactsTreeCtrl::CHalyxContactsTreeCtrl(CHalyxContactsList& list, QWidget
       timers_([this](uint32_t id) { OnTimer(id); }),
       pointer_(pointer) {
     setObjectName("ContactsTree");
-    setAccessibleName("Contacts");
+    setAccessibleName(Resources::String(374));
     setProperty("controlId", kControlId);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    // A keyboard stop of its pane.
+    setFocusPolicy(Qt::StrongFocus);
     nameLineHeight_ = QFontMetrics(nameFont_).boundingRect(QStringLiteral("X")).height() + 4;
     numberRowHeight_ = QFontMetrics(numberFont_).boundingRect(QStringLiteral("X")).height() + 4;
     defaultPicture_ = Resources::Image(kDefaultPicture);
@@ -244,8 +247,189 @@ void CHalyxContactsTreeCtrl::paintEvent(QPaintEvent* /*event*/) {
                              numberMetrics.elidedText(number, Qt::ElideRight, numberRect.width()));
         }
     }
+    if (hasFocus() && currentContact_) {
+        // The keyboard's row, framed in the lists' selection colour.
+        for (const CHalyxContact* contact : rows_) {
+            if (contact->id != *currentContact_) {
+                continue;
+            }
+            const bool onNumber = currentNumber_ >= 0 && contact->expanded != 0 &&
+                                  currentNumber_ < static_cast<int>(contact->phoneEntries.size());
+            Rect row = onNumber ? contact->phoneEntries[static_cast<size_t>(currentNumber_)].rect
+                                : contact->displayNameRect;
+            row.right = width();
+            painter.setPen(QColor(160, 224, 198));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(ToQRect(row).adjusted(0, 0, -1, -1));
+        }
+    }
     painter.end();
     QPainter(this).drawImage(0, 0, image);
+}
+
+CHalyxContact* CHalyxContactsTreeCtrl::Current(size_t& index) const {
+    const CContactStore* store = list_.Store();
+    if (store == nullptr || !currentContact_) {
+        return nullptr;
+    }
+    const size_t count = ContactsTreeSourceSize(*store, list_.FilterActive());
+    for (index = 0; index < count; ++index) {
+        CHalyxContact* contact = ContactsTreeSourceAt(*store, list_.FilterActive(), index);
+        if (contact != nullptr && contact->id == *currentContact_) {
+            return contact;
+        }
+    }
+    return nullptr;
+}
+
+void CHalyxContactsTreeCtrl::SetOpen(CHalyxContact& contact, bool open) {
+    if ((contact.expanded != 0) == open) {
+        return;
+    }
+    contact.expanded = open ? 1 : 0;
+    if (!open) {
+        for (PhoneEntry& entry : contact.phoneEntries) {
+            entry.rect = Rect{};
+        }
+    }
+    RebuildRows();
+    if (NeedsSecondLayoutPass(rows_, ContactRowHeight(), height())) {
+        RebuildRows();
+    }
+}
+
+void CHalyxContactsTreeCtrl::ShowCurrent() {
+    size_t index = 0;
+    const CHalyxContact* current = Current(index);
+    const CContactStore* store = list_.Store();
+    CXeScrollBarBase* bar = list_.ScrollBar();
+    if (current != nullptr && store != nullptr && bar != nullptr) {
+        // Where the row lies with the tree scrolled to its top.
+        int top = 0;
+        for (size_t i = 0; i < index; ++i) {
+            const CHalyxContact* before = ContactsTreeSourceAt(*store, list_.FilterActive(), i);
+            top += ContactRowHeight();
+            if (before != nullptr && before->expanded != 0) {
+                top += NumberRowHeight() * static_cast<int>(before->phoneEntries.size());
+            }
+        }
+        int rowHeight = ContactRowHeight();
+        if (currentNumber_ >= 0) {
+            top += ContactRowHeight() + NumberRowHeight() * currentNumber_;
+            rowHeight = NumberRowHeight();
+        }
+        const int offset = bar->GetPos();
+        int to = offset;
+        if (top < offset) {
+            to = top;
+        } else if (top + rowHeight > offset + height()) {
+            to = top + rowHeight - height();
+        }
+        if (to != offset) {
+            list_.OnVScroll(SB_THUMBPOSITION, to);
+        }
+    }
+    update();
+}
+
+void CHalyxContactsTreeCtrl::keyPressEvent(QKeyEvent* event) {
+    CContactStore* store = list_.Store();
+    const size_t count =
+        store != nullptr ? ContactsTreeSourceSize(*store, list_.FilterActive()) : 0;
+    if (count == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    size_t index = 0;
+    CHalyxContact* current = Current(index);
+    const auto moveTo = [this, store](size_t to, bool lastNumber) {
+        CHalyxContact* contact = ContactsTreeSourceAt(*store, list_.FilterActive(), to);
+        currentContact_ = contact->id;
+        currentNumber_ = lastNumber && contact->expanded != 0
+                             ? static_cast<int>(contact->phoneEntries.size()) - 1
+                             : -1;
+    };
+    const int key = event->key();
+    if (current == nullptr) {
+        // The keyboard starts at the first contact, whatever the key.
+        moveTo(0, false);
+        ShowCurrent();
+        event->accept();
+        return;
+    }
+    const int numbers = current->expanded != 0 ? static_cast<int>(current->phoneEntries.size()) : 0;
+    switch (key) {
+        case Qt::Key_Down:
+            if (currentNumber_ + 1 < numbers) {
+                ++currentNumber_;
+            } else if (index + 1 < count) {
+                moveTo(index + 1, false);
+            }
+            break;
+        case Qt::Key_Up:
+            if (currentNumber_ >= 0) {
+                --currentNumber_;
+            } else if (index > 0) {
+                moveTo(index - 1, true);
+            }
+            break;
+        case Qt::Key_Home:
+            moveTo(0, false);
+            break;
+        case Qt::Key_End:
+            moveTo(count - 1, true);
+            break;
+        case Qt::Key_Right:
+            SetOpen(*current, true);
+            break;
+        case Qt::Key_Left:
+            currentNumber_ = -1;
+            SetOpen(*current, false);
+            break;
+        case Qt::Key_Space:
+            currentNumber_ = -1;
+            SetOpen(*current, current->expanded == 0);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            std::string number;
+            if (currentNumber_ >= 0 && currentNumber_ < numbers) {
+                number = current->phoneEntries[static_cast<size_t>(currentNumber_)].number;
+            } else {
+                // The name row calls what a press on the name offers to drag: the default number.
+                for (const PhoneEntry& entry : current->phoneEntries) {
+                    if (entry.viewState != 0 || number.empty()) {
+                        number = entry.number;
+                    }
+                }
+            }
+            CallNumber(list_.MainWindow(), number);
+            break;
+        }
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+    ShowCurrent();
+}
+
+void CHalyxContactsTreeCtrl::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    size_t index = 0;
+    const CContactStore* store = list_.Store();
+    if (Current(index) == nullptr && store != nullptr &&
+        ContactsTreeSourceSize(*store, list_.FilterActive()) > 0 &&
+        event->reason() != Qt::MouseFocusReason) {
+        currentContact_ = ContactsTreeSourceAt(*store, list_.FilterActive(), 0)->id;
+        currentNumber_ = -1;
+    }
+    update();
+}
+
+void CHalyxContactsTreeCtrl::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void CHalyxContactsTreeCtrl::resizeEvent(QResizeEvent* event) {

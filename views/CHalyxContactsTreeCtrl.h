@@ -74,6 +74,11 @@ public:
     int NumberRowHeight() const { return numberRowHeight_; }
     const QImage& DefaultPicture() const { return defaultPicture_; }
 
+    // The keyboard's place in the tree: a contact (by id) and one of its numbers, or its name
+    // row (number -1); none until the keyboard came.
+    std::optional<uint64_t> CurrentContact() const { return currentContact_; }
+    int CurrentNumber() const { return currentNumber_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -83,6 +88,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // The arrows walk the names and the numbers of the open contacts; Right and Left (Space)
+    // open and close a contact; Return calls the number, or a contact's default number.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     ContactsTreeMetrics Metrics() const;
@@ -90,6 +100,12 @@ private:
     QWidget* PopupWindow() const;
     // The hover timer's end: the contact's picture enlarged, when it has one.
     void ShowPicture(std::optional<int64_t> row);
+    // The keyboard's contact in the tree's source, with its place; null when it is gone.
+    CHalyxContact* Current(size_t& index) const;
+    // Opens or closes the contact as a press on its name does.
+    void SetOpen(CHalyxContact& contact, bool open);
+    // Scrolls until the keyboard's row shows whole, and repaints.
+    void ShowCurrent();
 
     CHalyxContactsList& list_;
     QFont nameFont_;
@@ -99,6 +115,8 @@ private:
     QImage defaultPicture_;
     std::vector<CHalyxContact*> rows_;
     int total_ = 0;
+    std::optional<uint64_t> currentContact_;
+    int currentNumber_ = -1;
     std::string dragText_;
     QImage dragPicture_;
     bool hoverPopups_ = true;

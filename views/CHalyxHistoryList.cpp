@@ -1,6 +1,8 @@
 #include "views/CHalyxHistoryList.h"
 
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -28,7 +30,8 @@ CHalyxHistoryList::CHalyxHistoryList(HistoryListColumns columns, QWidget* parent
       clock_(&Clock::Steady()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    // A keyboard stop of its pane: the arrows move the selection, Return and Delete act on it.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 CHalyxHistoryList::~CHalyxHistoryList() = default;
@@ -301,6 +304,114 @@ void CHalyxHistoryList::focusOutEvent(QFocusEvent* event) {
         NotifyRowSelection(this, std::exchange(selected_, std::nullopt), std::nullopt);
         update();
     }
+}
+
+void CHalyxHistoryList::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // Reached by the keyboard, the list shows where the arrows start from.
+    const Qt::FocusReason reason = event->reason();
+    if (!selected_ && !rows_.empty() && reason != Qt::MouseFocusReason &&
+        reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+        MoveSelection(0);
+    }
+}
+
+void CHalyxHistoryList::MoveSelection(int step) {
+    if (rows_.empty()) {
+        return;
+    }
+    const auto last = static_cast<std::ptrdiff_t>(rows_.size()) - 1;
+    std::ptrdiff_t to = step < 0 ? last : 0;
+    if (selected_) {
+        const auto at = std::find_if(rows_.begin(), rows_.end(),
+                                     [this](const ListRow& row) { return row.id == *selected_; });
+        if (at != rows_.end()) {
+            to = std::clamp<std::ptrdiff_t>((at - rows_.begin()) + step, 0, last);
+        }
+    }
+    const int64_t id = rows_[static_cast<size_t>(to)].id;
+    SelectRow(id);
+    ScrollIntoView(id);
+}
+
+std::optional<int64_t> CHalyxHistoryList::NeighbourOf(int64_t id) const {
+    const auto at =
+        std::find_if(rows_.begin(), rows_.end(), [id](const ListRow& row) { return row.id == id; });
+    if (at == rows_.end()) {
+        return std::nullopt;
+    }
+    if (std::next(at) != rows_.end()) {
+        return std::next(at)->id;
+    }
+    if (at != rows_.begin()) {
+        return std::prev(at)->id;
+    }
+    return std::nullopt;
+}
+
+void CHalyxHistoryList::ScrollIntoView(int64_t id) {
+    const ListRow* row = FindRow(id);
+    if (row == nullptr || !scrollBar_) {
+        return;
+    }
+    const int offset = ScrollPosition();
+    int to = offset;
+    if (row->rect.top < offset) {
+        to = row->rect.top;
+    } else if (row->rect.bottom > offset + height()) {
+        to = row->rect.bottom - height();
+    }
+    if (to != offset) {
+        // Through the bar's owner, which moves and refills the list as for the bar's own codes.
+        emit scrollBar_->vScroll(SB_THUMBPOSITION, to);
+        emit scrollBar_->vScroll(SB_ENDSCROLL, 0);
+    }
+}
+
+void CHalyxHistoryList::keyPressEvent(QKeyEvent* event) {
+    const int page = std::max(1, height() / std::max(1, GetRowHeight()) - 1);
+    switch (event->key()) {
+        case Qt::Key_Up:
+            MoveSelection(-1);
+            break;
+        case Qt::Key_Down:
+            MoveSelection(1);
+            break;
+        case Qt::Key_PageUp:
+            MoveSelection(-page);
+            break;
+        case Qt::Key_PageDown:
+            MoveSelection(page);
+            break;
+        case Qt::Key_Home:
+            MoveSelection(-static_cast<int>(rows_.size()));
+            break;
+        case Qt::Key_End:
+            MoveSelection(static_cast<int>(rows_.size()));
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (selected_) {
+                OnReturnKey(*selected_);
+            }
+            break;
+        case Qt::Key_Delete:
+            if (selected_) {
+                OnDeleteKey(*selected_);
+            }
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+void CHalyxHistoryList::OnReturnKey(int64_t id) {
+    if (PopupShown()) {
+        hover_.Reset();
+    }
+    HandOverNumber(mainWindow_, RowNumber(id));
 }
 
 // ---- double-click ----

@@ -121,6 +121,9 @@ public:
     // Selects the row with the id (none clears the selection) as a click on it does, without
     // taking the focus; false when the list has no such row.
     bool SelectRow(std::optional<int64_t> id);
+    // Moves the selection by step rows (the first or the last row when none is selected), stops
+    // at the ends and scrolls the row into view, as the arrow keys do.
+    void MoveSelection(int step);
     // What the last paint put on the screen.
     QImage RenderList();
     // The clock whose calendar time says which day is today (the system's until one is set; it
@@ -143,6 +146,8 @@ protected:
     // The first row that can be visible at the scroll offset (rows are in display order).
     size_t FirstVisibleRow(int offset) const;
     const ListRow* FindRow(int64_t id) const;
+    // The row after the one with the id, else the one before it; none when it is alone or gone.
+    std::optional<int64_t> NeighbourOf(int64_t id) const;
     void Select(std::optional<int64_t> id) { selected_ = id; }
     bool IsRefillMarked() const { return refillMark_; }
     void ClearRefillMark() { refillMark_ = false; }
@@ -162,6 +167,11 @@ protected:
     virtual bool InHoverArea(const ListRow& row, const QPoint& point) const;
     // The number a double-click on the row hands to the dialer and the messenger.
     virtual std::string RowNumber(int64_t id) const = 0;
+    // Return on the selected row: what a double-click does, unless the list does more.
+    virtual void OnReturnKey(int64_t id);
+    // Delete on the selected row: what the row's delete cell does, question and all; nothing
+    // where a row has none.
+    virtual void OnDeleteKey(int64_t /*id*/) {}
     // The flexible column follows the width.
     HistoryListColumns& MutableColumns() { return columns_; }
     // The width of a text in the row font.
@@ -202,8 +212,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Scrolls the list through its bar, as the bar's own codes do, until the row shows whole.
+    void ScrollIntoView(int64_t id);
+
     QFont font_;
     QPointer<CXeScrollBarBase> scrollBar_;
     int rowHeight_ = 0;

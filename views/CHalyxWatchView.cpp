@@ -11,6 +11,7 @@
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
+#include "resources/Resources.h"
 #include "shell/CHalyxScrollBar.h"
 #include "views/CCardContainerWnd.h"
 #include "views/CCardListCtrl.h"
@@ -22,7 +23,7 @@ CHalyxWatchView::CHalyxWatchView(std::function<HudLine*()> line, QWidget* parent
                                  const PointerSource& pointer)
     : QWidget(parent), line_(std::move(line)) {
     setObjectName("watchView");
-    setAccessibleName("Watch view");
+    setAccessibleName(Resources::String(2190));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The view takes the focus itself, from presses on the container, the list or the bar only:
     // a press on a card, which passes no press on, leaves the focus where it is.

@@ -8,8 +8,10 @@
 
 #include "platform/Message.h"
 #include "platform/StringTable.h"
+#include "shell/AccessibleRowList.h"
 #include "shell/MainFrameMessages.h"
 #include "shell/ShownText.h"
+#include "shell/SpokenNotice.h"
 #include "shell/TextLayout.h"
 #include "shell/TextMeasurer.h"
 #include "views/AlertPlacement.h"
@@ -36,7 +38,7 @@ QFont AlertFont(const char* family, double points, int weight) {
 
 CIncomingAlertWnd::CIncomingAlertWnd(QWidget* parent) : CPopupInfoWnd(parent) {
     setObjectName("IncomingAlert");
-    setAccessibleName("New message");
+    setAccessibleName(QString::fromStdString(strings::Load(kTitleString)).trimmed());
     setAttribute(Qt::WA_DeleteOnClose);
     SetKind(kMessageAlert);
     SetAnimation(2, 10, 100);
@@ -77,9 +79,23 @@ int CIncomingAlertWnd::ShowMessage(QWidget* owner, const TargetHandle& mainWindo
         line.value = ShownBytes(*values[i], CharsForLines(kTextRight - kTextLeft, maxLines));
         lines.push_back(std::move(line));
     }
+    // A screen reader speaks the alert as it shows: the title with the sender, then the text.
+    QString sender = SpokenText(record_.sender.name);
+    const QString address = SpokenText(record_.sender.address);
+    if (!address.isEmpty() && address != sender) {
+        sender += (sender.isEmpty() ? QString() : QStringLiteral(" ")) + address;
+    }
+    const QString title = QString::fromStdString(Title()).trimmed();
+    setAccessibleName(sender.isEmpty() ? title : title + QStringLiteral(": ") + sender);
+    setAccessibleDescription(SpokenText(record_.body));
     const int shown = Show(kAlertAnchor, false);
     if (showing && shown != 0) {
         SetAnimated(true);
+    }
+    if (shown != 0) {
+        // The alert never takes the focus, where a reader would read it: its notice speaks it,
+        // on every message it shows.
+        SpokenNotice::Announce(this, accessibleName(), accessibleDescription());
     }
     update();
     return shown;

@@ -32,7 +32,7 @@ std::string_view FirstLine(std::string_view body) {
 CMessageHistoryList::CMessageHistoryList(QWidget* parent)
     : CMessageHistoryList(ConversationColumns(), parent) {
     setObjectName("MessageHistoryList");
-    setAccessibleName("Conversations");
+    setAccessibleName(Resources::String(2188));
 }
 
 CMessageHistoryList::CMessageHistoryList(HistoryListColumns columns, QWidget* parent)
@@ -198,6 +198,16 @@ bool CMessageHistoryList::GetDragText(std::string& text) {
     }
     text = RowNumber(row->record);
     return !text.empty();
+}
+
+void CMessageHistoryList::OnReturnKey(int64_t id) {
+    std::string number = RowNumber(id);
+    if (number.empty() || !MainWindow()) {
+        return;
+    }
+    // The send borrows the text; it stays here until it returns.
+    MainWindow().Send(
+        Message(WM_MF_SET_PHONE_NUMBER, 0, kMessengerId, Payload(), Payload::Borrow(number)));
 }
 
 std::string CMessageHistoryList::RowNumber(int64_t id) const {

@@ -87,6 +87,8 @@ protected:
     void ClosePopup() override;
     QWidget* PopupWindow() const override;
     std::string RowNumber(int64_t id) const override;
+    // Return opens the conversation with the row's party in the messenger.
+    void OnReturnKey(int64_t id) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

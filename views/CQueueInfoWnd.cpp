@@ -5,6 +5,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "resources/Resources.h"
 #include "shell/CHalyxScrollBar.h"
 #include "shell/ShownText.h"
 #include "views/CardRules.h"
@@ -68,7 +69,7 @@ CQueueInfoWnd::CQueueInfoWnd(QWidget* parent)
       headerFont_(ArialPoints(9)),
       callerFont_(ArialPoints(8.5)) {
     setObjectName("queueInfo");
-    setAccessibleName("Queue callers");
+    setAccessibleName(Resources::String(2192));
     SetKind(kQueueCallers);
     SetAnimation(0, 10, 100);
     SetLeaveNotify(true);

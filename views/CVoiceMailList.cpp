@@ -73,7 +73,7 @@ CVoiceMailList::CVoiceMailList(QWidget* parent, const PointerSource& pointer)
       tell_(TellWithMessageBox) {
     setObjectName("VoiceMailList");
     popup_ = std::make_unique<CVoiceMailInfoWnd>();
-    setAccessibleName("Voice mail");
+    setAccessibleName(Resources::String(2186));
 }
 
 CVoiceMailList::~CVoiceMailList() {
@@ -285,23 +285,43 @@ void CVoiceMailList::OnLButtonDown(const QPoint& point) {
         const VoiceMailCell where = VoiceMailCellAt(row->rect, offset, point.x(), point.y());
         if (where == VoiceMailCell::kDelete) {
             ClearClickOnText();
-            if (rows_.Downloading()) {
-                return;
-            }
-            rows_.RequestDeletion(row->message.id);
-            Timers().Set(kTimerConfirm, kConfirmDelayMs);
+            DeleteRow(*row);
             return;
         }
         if (where == VoiceMailCell::kDownload) {
             ClearClickOnText();
-            if (!rows_.BeginDownload(row->message.id)) {
-                return;
-            }
-            Timers().Set(kTimerAnimation, kAnimationMs);
-            VoiceMessage message = row->message;
-            SendToMainWindow(WM_MF_PLAY_VOICEMAIL, message);
+            PlayRow(*row);
             return;
         }
+    }
+}
+
+void CVoiceMailList::DeleteRow(const VoiceMailRow& row) {
+    if (rows_.Downloading()) {
+        return;
+    }
+    rows_.RequestDeletion(row.message.id);
+    Timers().Set(kTimerConfirm, kConfirmDelayMs);
+}
+
+void CVoiceMailList::PlayRow(const VoiceMailRow& row) {
+    if (!rows_.BeginDownload(row.message.id)) {
+        return;
+    }
+    Timers().Set(kTimerAnimation, kAnimationMs);
+    VoiceMessage message = row.message;
+    SendToMainWindow(WM_MF_PLAY_VOICEMAIL, message);
+}
+
+void CVoiceMailList::OnReturnKey(int64_t id) {
+    if (const VoiceMailRow* row = rows_.Find(id)) {
+        PlayRow(*row);
+    }
+}
+
+void CVoiceMailList::OnDeleteKey(int64_t id) {
+    if (const VoiceMailRow* row = rows_.Find(id)) {
+        DeleteRow(*row);
     }
 }
 

@@ -97,10 +97,16 @@ protected:
     QWidget* PopupWindow() const override;
     bool InHoverArea(const ListRow& row, const QPoint& point) const override;
     std::string RowNumber(int64_t id) const override;
+    // Return plays the message, Delete asks whether to delete it, as the row's cells do.
+    void OnReturnKey(int64_t id) override;
+    void OnDeleteKey(int64_t id) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // What the row's play and delete cells do.
+    void PlayRow(const VoiceMailRow& row);
+    void DeleteRow(const VoiceMailRow& row);
     void Repaint();
     void Confirm();
     bool SendToMainWindow(uint32_t code, VoiceMessage& message);

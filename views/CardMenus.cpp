@@ -3,9 +3,11 @@
 #include <cstdint>
 
 #include "calls/watch/ExtensionType.h"
+#include "calls/watch/WatchedPhone.h"
 #include "resources/Resources.h"
 #include "store/HudConfig.h"
 #include "views/CColorMenu.h"
+#include "views/CardActions.h"
 #include "views/CardRules.h"
 
 namespace {
@@ -44,6 +46,41 @@ std::vector<MenuItemModel> CardContextMenuModel(bool ownCard, int type, int card
 std::vector<MenuItemModel> BargeInMenuModel() {
     return {MenuItem(kCmdListenIn, Text(4131)), MenuItem(kCmdWhisper, Text(4132)),
             MenuItem(kCmdBargeIn, Text(4133))};
+}
+
+QString CardActionText(const CardRequest& request, const WatchedPhone& phone) {
+    switch (request.kind) {
+        case CardRequestKind::kMakeCall:
+            return Text(2101);
+        case CardRequestKind::kParkOrPickup:
+            return Text(phone.callCount == 0 ? 2103 : 2182);
+        case CardRequestKind::kInterceptCall:
+            return Text(2183);
+        default:
+            return {};
+    }
+}
+
+std::vector<MenuItemModel> CardKeyboardMenuModel(const QString& actionText, bool offerBargeIn,
+                                                 std::vector<MenuItemModel> contextMenu) {
+    std::vector<MenuItemModel> items;
+    if (!actionText.isEmpty()) {
+        MenuItemModel action = MenuItem(kCmdCardAction, actionText);
+        action.isDefault = true;
+        items.push_back(action);
+    }
+    if (offerBargeIn) {
+        for (MenuItemModel& item : BargeInMenuModel()) {
+            items.push_back(std::move(item));
+        }
+    }
+    if (!items.empty() && !contextMenu.empty()) {
+        items.push_back(MenuSeparator());
+    }
+    for (MenuItemModel& item : contextMenu) {
+        items.push_back(std::move(item));
+    }
+    return items;
 }
 
 bool ApplyCardColour(HudConfig& config, int type, bool ownCard, int index) {

@@ -7,6 +7,8 @@
 #include "shell/MenuModel.h"
 
 class HudConfig;
+struct CardRequest;
+struct WatchedPhone;
 
 // Command ids of the card menus.
 inline constexpr int kCmdRemoveCard = 32884;
@@ -22,6 +24,8 @@ inline constexpr int kCmdStyle2 = 32916;
 inline constexpr int kCmdListenIn = 32919;
 inline constexpr int kCmdWhisper = 32920;
 inline constexpr int kCmdBargeIn = 32921;
+// The card's own action, what a double-click does (only in the menu the keyboard opens).
+inline constexpr int kCmdCardAction = 32922;
 
 // A card's context menu: the picture items only on a user's card, the eighteen colours under
 // "Design", the frame styles with the current one checked, renaming, and removal except on
@@ -29,6 +33,17 @@ inline constexpr int kCmdBargeIn = 32921;
 std::vector<MenuItemModel> CardContextMenuModel(bool ownCard, int type, int cardType);
 
 std::vector<MenuItemModel> BargeInMenuModel();
+
+// The menu the keyboard opens on a card (the Menu key, Shift+F10): first what the mouse does to
+// the card by other gestures, which the keyboard has no other way to reach: its double-click
+// action (actionText, none when empty) and, when the card's call can be joined, listening in,
+// whispering and barging in; then the card's context menu.
+// The name of what a card's request does ("Call", "Park", "Pick up", "Intercept"); empty when it
+// does nothing.
+QString CardActionText(const CardRequest& request, const WatchedPhone& phone);
+
+std::vector<MenuItemModel> CardKeyboardMenuModel(const QString& actionText, bool offerBargeIn,
+                                                 std::vector<MenuItemModel> contextMenu);
 
 // Chooses colour index for the card's border key; false (and nothing marked changed) when the
 // type has no key or the key holds it already.

@@ -14,3 +14,13 @@ void HandOverNumber(const TargetHandle& mainWindow, const std::string& number) {
         mainWindow.Send(Message(WM_MF_SET_PHONE_NUMBER, 0, pane, Payload(), Payload::Borrow(text)));
     }
 }
+
+void CallNumber(const TargetHandle& mainWindow, const std::string& number) {
+    if (number.empty() || !mainWindow) {
+        return;
+    }
+    std::string text = number;
+    constexpr int kFromDoubleClick = 9;
+    mainWindow.Send(
+        Message(WM_MF_MAKE_CALL, kFromDoubleClick, 0, Payload(), Payload::Borrow(text)));
+}

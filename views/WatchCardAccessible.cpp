@@ -3,12 +3,14 @@
 #include <QAccessibleEvent>
 #include <QPointer>
 #include <algorithm>
+#include <optional>
 
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/WatchedPhone.h"
 #include "resources/Resources.h"
 #include "shell/AccessibleEvents.h"
 #include "shell/AccessibleRowList.h"
+#include "shell/SpokenNotice.h"
 #include "views/CCardListCtrl.h"
 #include "views/CHalyxCard.h"
 #include "views/CardActions.h"
@@ -22,18 +24,28 @@ constexpr uint32_t kCardParkText = 2103;
 constexpr uint32_t kCardPickUpText = 2182;
 constexpr uint32_t kCardInterceptText = 2183;
 
+// What a reader hears of a card's calls, in the operator's language.
+constexpr uint32_t kRingingText = 2199;
+constexpr uint32_t kBusyText = 2200;
+constexpr uint32_t kTalkingText = 2201;
+constexpr uint32_t kInCallText = 2202;
+constexpr uint32_t kIdleText = 2203;
+constexpr uint32_t kCallsNotShownText = 2204;
+constexpr uint32_t kCallCountText = 2205;
+constexpr uint32_t kDoNotDisturbText = 2106;
+
 QString CardLineState(int state) {
     switch (state) {
         case kPhoneRing:
-            return QStringLiteral("Ringing");
+            return Resources::String(kRingingText);
         case kPhoneBusy:
-            return QStringLiteral("Busy");
+            return Resources::String(kBusyText);
         case kPhoneOffHook:
-            return QStringLiteral("Talking");
+            return Resources::String(kTalkingText);
         case kPhoneInCall:
-            return QStringLiteral("In call");
+            return Resources::String(kInCallText);
         default:
-            return QStringLiteral("Idle");
+            return Resources::String(kIdleText);
     }
 }
 
@@ -57,7 +69,7 @@ QString CardSpokenState(const WatchedPhone& phone) {
     }
     if (phone.presenceAnswered != 0 && phone.presenceSubscribed != 0) {
         QString presence =
-            phone.dnd != 0 ? QStringLiteral("Do not disturb") : SpokenText(phone.status);
+            phone.dnd != 0 ? Resources::String(kDoNotDisturbText) : SpokenText(phone.status);
         if (!phone.customNote.empty()) {
             presence += QStringLiteral(" (") + SpokenText(phone.customNote) + QLatin1Char(')');
         }
@@ -66,7 +78,7 @@ QString CardSpokenState(const WatchedPhone& phone) {
     const CardCallState state = GetCardCallState(phone);
     if (!state.monitored) {
         if (phone.dialogAnswered != 0) {
-            parts.append(QStringLiteral("Calls not shown"));
+            parts.append(Resources::String(kCallsNotShownText));
         }
         return parts.join(QStringLiteral(". "));
     }
@@ -77,7 +89,7 @@ QString CardSpokenState(const WatchedPhone& phone) {
     parts.append(calls);
     int64_t earliest = 0;
     if (const int active = phone.CountActiveCalls(earliest); active > 1) {
-        parts.append(QStringLiteral("%1 calls").arg(active));
+        parts.append(Resources::String(kCallCountText).arg(active));
     }
     return parts.join(QStringLiteral(". "));
 }
@@ -201,6 +213,20 @@ void WatchCardAccessible::Refresh() {
         QAccessibleEvent event(this, QAccessible::DescriptionChanged);
         accessible_events::Send(event);
     }
+    // A reader follows a card's description only while the card has the focus; a ringing
+    // extension is news wherever the focus is, once for each call that rings it (its caller's
+    // name may come a moment after the call).
+    const WatchedPhone* phone = Card().Phone();
+    const CardCallState calls = phone != nullptr ? GetCardCallState(*phone) : CardCallState{};
+    std::optional<QString> ringing;
+    if (calls.monitored && calls.background == kPhoneRing) {
+        ringing =
+            calls.call.callId != 0 ? QString::number(calls.call.callId) : CardPartner(calls.call);
+    }
+    if (ringing && ringing != ringing_) {
+        SpokenNotice::Announce(&Card(), name, description);
+    }
+    ringing_ = ringing;
 }
 
 void NotifyCardChanged(CHalyxCard& card) {

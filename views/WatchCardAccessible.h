@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class CCardListCtrl;
 class CHalyxCard;
@@ -46,6 +47,8 @@ private:
     bool told_ = false;
     QString name_;
     QString description_;
+    // The call that rings the extension, as last told; none while none does.
+    std::optional<QString> ringing_;
 };
 
 // The card list as a screen reader reads it: a list of the cards in the order they stand.

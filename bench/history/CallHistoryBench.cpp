@@ -9,6 +9,13 @@
 //   clear 1,000,000  "Clear History" of a table of a million calls: the GUI thread's longest
 //                    stretch until the rows are gone and the file has given its space back, and
 //                    the file's size before and after
+//   locked store     500 records while another process holds history.db in an exclusive
+//                    transaction, which ends once the console has them all: the GUI thread's
+//                    longest stretch until every row is committed, and the time from the lock's
+//                    end to the last row
+//   slow disk        2,000 records in one burst while every sync of the profile's files takes
+//                    2 s (an SQLite file layer over the system's): the GUI thread's longest
+//                    stretch until every row is committed
 // The GUI thread's stretches are read by its probe (bench/support/GuiThreadProbe.h): the time
 // between two of its turns is a piece of work the thread did meanwhile, and the thread's
 // processor time in it is the work itself (the rest waited for the disk to
@@ -45,6 +52,7 @@
 #include "store/WinProfile.h"
 #include "support/CallRecordNotice.h"
 #include "support/CallsTable.h"
+#include "support/TestDisk.h"
 
 namespace {
 
@@ -65,6 +73,14 @@ public:
     }
 
     bool Start(std::string& error) {
+        // The profile's files go through a file layer whose syncs the slow-disk run slows down;
+        // until then they take what the system's take.
+        TestDisk::PreferStandIn(true);
+        disk_ = std::make_unique<TestDisk>(console_.Folder());
+        if (!disk_->Ready()) {
+            error = "no test disk: " + disk_->Error();
+            return false;
+        }
         const std::vector<std::string> watched = cards_exchange::Watched(kWatched);
         if (!console_.StartWithCards(exchange_, watched, error)) {
             return false;
@@ -85,27 +101,39 @@ public:
             error = "the console did not sign in and subscribe to call records";
             return false;
         }
-        reader_ = std::make_unique<SQLiteDatabase>(HistoryPath(), SQLITE_OPEN_READONLY);
+        // The GUI thread polls through it: it never waits for the writer's lock.
+        reader_ = std::make_unique<SQLiteDatabase>(HistoryPath(), SQLITE_OPEN_READONLY, nullptr, 0);
         return true;
     }
 
     std::string HistoryPath() const { return console_.App().GetProfile()->GetHistoryDb()->Path(); }
     CHistoryManager& Store() const { return *console_.App().GetProfile()->GetHistoryManager(); }
     CMainFrame& Frame() const { return console_.Frame(); }
+    TestDisk& Disk() const { return *disk_; }
     bool Connected() const { return Frame().CallManager()->Connection().IsConnected(); }
 
     int64_t StoredCalls() {
-        SQLiteStatement count(*reader_);
-        count.Sql("SELECT COUNT(*) FROM calls;");
-        return count.FetchRow() ? count.GetColumnInt64(0) : -1;
+        try {
+            SQLiteStatement count(*reader_);
+            count.Sql("SELECT COUNT(*) FROM calls;");
+            return count.FetchRow() ? count.GetColumnInt64(0) : -1;
+        } catch (const SQLiteException&) {
+            return -1;
+        }
     }
 
     // The largest row id of the calls table: one look at the end of its key, so that waiting
     // for the rows costs the GUI thread nothing worth measuring.
     int64_t LastRowId() {
-        SQLiteStatement last(*reader_);
-        last.Sql("SELECT MAX(id) FROM calls;");
-        return last.FetchRow() ? last.GetColumnInt64(0) : -1;
+        // A commit that takes longer than the reader waits (a slow disk) is looked at again at
+        // the next turn.
+        try {
+            SQLiteStatement last(*reader_);
+            last.Sql("SELECT MAX(id) FROM calls;");
+            return last.FetchRow() ? last.GetColumnInt64(0) : -1;
+        } catch (const SQLiteException&) {
+            return -1;
+        }
     }
 
     // Sends count records numbered from first on, kDocumentsPerWrite at a time, from a thread of
@@ -134,6 +162,8 @@ public:
     }
 
 private:
+    // Outlives every connection to the files it stands under.
+    std::unique_ptr<TestDisk> disk_;
     TestExchange exchange_;
     // Ends before the exchange it is signed in to.
     ProgramConsole console_;
@@ -238,9 +268,84 @@ void ClearMillion(benchmark::State& state) {
     }
 }
 
+// 500 records while another connection holds history.db in an exclusive transaction, which
+// ends once the console holds them all in memory.
+void BurstOnALockedStore(benchmark::State& state) {
+    SignedInHistory* console = TheConsole(state);
+    if (console == nullptr) {
+        return;
+    }
+    constexpr int kCount = 500;
+    GuiThreadProbe probe;
+    for (auto _ : state) {
+        const int64_t last = console->LastRowId();
+        const int64_t before = console->StoredCalls();
+        auto holder = std::make_unique<SQLiteDatabase>(console->HistoryPath());
+        holder->Execute("BEGIN EXCLUSIVE;");
+        probe.Start();
+        console->StartSending(static_cast<int>(before) + 1, kCount);
+        const bool held = ServeUntil(
+            [&] { return console->Store().UnsavedCalls() == static_cast<size_t>(kCount); },
+            std::chrono::seconds(300));
+        holder->Execute("ROLLBACK;");
+        holder.reset();
+        const auto released = std::chrono::steady_clock::now();
+        const bool stored =
+            held && ServeUntil([&] { return console->LastRowId() == last + kCount; },
+                               std::chrono::seconds(300));
+        probe.Stop();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+        if (!console->EndSending() || !stored) {
+            state.SkipWithError(held ? "the rows were not stored once the lock went"
+                                     : "the console did not take the records");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["stored_after_lock_s"] = seconds;
+        probe.Report(state);
+    }
+}
+
+// 2,000 records in one burst while every sync of the profile's files takes 2 s.
+void BurstOnASlowDisk(benchmark::State& state) {
+    SignedInHistory* console = TheConsole(state);
+    if (console == nullptr) {
+        return;
+    }
+    constexpr int kCount = 2000;
+    GuiThreadProbe probe;
+    for (auto _ : state) {
+        const int64_t last = console->LastRowId();
+        const int64_t before = console->StoredCalls();
+        if (!console->Disk().SlowSyncs(2000)) {
+            state.SkipWithError("the syncs cannot be slowed");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        probe.Start();
+        console->StartSending(static_cast<int>(before) + 1, kCount);
+        const bool stored = ServeUntil([&] { return console->LastRowId() == last + kCount; },
+                                       std::chrono::seconds(600));
+        probe.Stop();
+        console->Disk().SlowSyncs(0);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!console->EndSending() || !stored) {
+            state.SkipWithError("not every record was stored");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["store_s"] = seconds;
+        probe.Report(state);
+    }
+}
+
 BENCHMARK(Burst20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(Burst100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ClearMillion)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BurstOnALockedStore)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BurstOnASlowDisk)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void PrintStretch(const FigureReporter& figures, const char* name, const char* what) {
     const auto longest = figures.Counter(name, "longest_ms");
@@ -279,6 +384,11 @@ const BenchGoals kGoals([](const FigureReporter& figures) {
     }
     PrintGoal("history.db after clearing 1,000,000 calls under 1 MB", after, GoalBound::Under, 1.0,
               "%.2f MB");
+    PrintStretch(figures, "BurstOnALockedStore", "500 call records on a locked history.db");
+    PrintGoal("500 call records kept back by a lock stored within 5 s of its end",
+              figures.Counter("BurstOnALockedStore", "stored_after_lock_s"), GoalBound::Under, 5.0,
+              "%.2f s");
+    PrintStretch(figures, "BurstOnASlowDisk", "2,000 call records while every sync takes 2 s");
 });
 
 }  // namespace

@@ -34,6 +34,8 @@ public:
     // Ends the console (the destructor does, too).
     void Stop();
 
+    // The throwaway folder that holds the console's profile; there before Start.
+    std::string Folder() const { return dir_.path().toStdString(); }
     CHalyxApp& App() const { return *app_; }
     CMainFrame& Frame() const;
 

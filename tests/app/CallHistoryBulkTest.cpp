@@ -73,8 +73,11 @@ TEST_F(CallHistoryBulk, AFloodOfCallRecordsIsStoredInPiecesWithTheLinkKept) {
         allRead = answered();
     }
     ASSERT_TRUE(allRead) << "the console did not read the records";
-    ASSERT_TRUE(ProcessUntil([&] { return StoredCalls() == kRecords; }))
-        << StoredCalls() << " of " << kRecords << " stored";
+    // Stored, and the commits heard back by the GUI thread.
+    ASSERT_TRUE(ProcessUntil([&] {
+        return StoredCalls() == kRecords && Store().UnsavedCount() == 0;
+    })) << StoredCalls()
+        << " of " << kRecords << " stored";
     EXPECT_LE(commits.Count(), kRecords / 500 + 2);
 
     EXPECT_EQ(Store().GetCalls().size(), CHistoryManager::kListLimit);
@@ -88,8 +91,9 @@ TEST_F(CallHistoryBulk, AFloodOfCallRecordsIsStoredInPiecesWithTheLinkKept) {
     EXPECT_TRUE(exchange.Documents({{"event", "closed"}, {"link", onItsLink.link}}, since).empty());
 }
 
-// "Clear History" of 100,000 calls: the list is empty at once, the rows go a piece at a time
-// while the console keeps taking calls, and the file gives its space back.
+// "Clear History" of 100,000 calls: the list is empty at once, the rows go a piece at a time on
+// the history writer's thread while the console keeps taking calls, and the file gives its space
+// back.
 TEST_F(CallHistoryBulk, ClearingALargeHistoryEmptiesTheListAtOnceAndShrinksTheFile) {
     constexpr int kRows = 100000;
     {
@@ -102,8 +106,8 @@ TEST_F(CallHistoryBulk, ClearingALargeHistoryEmptiesTheListAtOnceAndShrinksTheFi
     Frame().OnCommand(kCmdClearAll);
     EXPECT_TRUE(Store().GetCalls().empty());
     EXPECT_TRUE(History().List()->Rows().empty());
-    // Only the first piece went at once; a call that comes meanwhile stays.
-    EXPECT_GT(StoredCalls(), 0);
+    // The rows go a piece at a time on the history writer's thread, however far it has got by
+    // now; a call that comes meanwhile stays.
     ASSERT_TRUE(exchange.Send(json::array({CallRecordNotice(subscription, 1)}), onItsLink));
     ASSERT_TRUE(ProcessUntil([&] {
         return StoredCalls() == 1 && std::filesystem::file_size(HistoryPath()) < before / 20;

@@ -102,7 +102,8 @@ TEST_F(HistoryDiskFailure, AFullDiskIsToldOnceAndAnExitThatDropsHistoryFails) {
         ASSERT_TRUE(
             ProcessUntil([&] { return Store().GetCalls().size() == static_cast<size_t>(n); }));
     }
-    ASSERT_EQ(Notices().size(), 1u);
+    // The failure is told once the write has come back from the disk.
+    ASSERT_TRUE(ProcessUntil([&] { return Notices().size() == 1u; }));
     QMessageBox* notice = Notices().front();
     EXPECT_TRUE(notice->isVisible());
     EXPECT_NE(notice->text().indexOf("full"), -1) << notice->text().toStdString();
@@ -123,8 +124,9 @@ TEST_F(HistoryDiskFailure, AFullDiskIsToldOnceAndAnExitThatDropsHistoryFails) {
     EXPECT_EQ(app->ExitInstance(), kExitDataDropped);
 }
 
-// A profile that cannot be written from the start: an arriving message is shown but the exchange
-// hears it was not taken, the operator is told, and the exit fails.
+// A profile that cannot be written from the start: the exchange hears that an arriving message
+// was not taken, the operator is told that history cannot be saved, and the message is neither
+// shown nor kept, so the exit drops nothing of it: the exchange still holds it.
 TEST_F(HistoryDiskFailure, AReadOnlyProfileRefusesTheMessagesItCannotStore) {
     StartOnTheDisk(true);
     const int since = exchange.NextIndex();
@@ -136,16 +138,14 @@ TEST_F(HistoryDiskFailure, AReadOnlyProfileRefusesTheMessagesItCannotStore) {
         WaitDocument({{"method", "responseim"}, {"id", "7001"}}, since);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->params, json::array({"7001", false, 4}));
-    ASSERT_EQ(Store().GetMessages().size(), 1u);
-    EXPECT_EQ(Store().GetMessages().front()->record.body, "Are you there?");
+    EXPECT_TRUE(Store().GetMessages().empty());
     ASSERT_EQ(Notices().size(), 1u);
     EXPECT_NE(Notices().front()->text().indexOf("readonly"), -1)
         << Notices().front()->text().toStdString();
 
     ExitConsole();
-    ASSERT_EQ(LossTold().size(), 1u);
-    EXPECT_NE(LossTold()[0].find("(calls: 0, messages: 1)"), std::string::npos) << LossTold()[0];
-    EXPECT_EQ(app->ExitInstance(), kExitDataDropped);
+    EXPECT_TRUE(LossTold().empty());
+    EXPECT_EQ(app->ExitInstance(), kExitSuccess);
 }
 
 }  // namespace

@@ -111,6 +111,9 @@ TEST_F(HistoryQuestion, EveryChangeThatDeletesTheHistoriesAsksAndCountsWhatIsSto
             continue;
         }
         EXPECT_EQ(ProfileHud().serverAddress, row.text);
+        // The calls' rows go on the history writer's thread.
+        ASSERT_TRUE(
+            ProcessUntil([&] { return !app->GetProfile()->GetHistoryManager()->IsClearing(); }));
         EXPECT_EQ(StoredRows("calls"), 0);
         EXPECT_EQ(StoredRows("messages"), 0);
     }

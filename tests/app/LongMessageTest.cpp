@@ -23,6 +23,18 @@ protected:
         SignIn();
     }
 
+    // Sent on the console's own link (its call-record subscription's), not on a download's that
+    // may be the newest when the message goes out.
+    bool SendIm(const nlohmann::json& params) {
+        const std::optional<RecordedDocument> records = WaitSubscription(2);
+        if (!records) {
+            return false;
+        }
+        SendOptions onItsLink;
+        onItsLink.link = records->link;
+        return exchange.Notify(kCallService + "imarrived", params, onItsLink);
+    }
+
     // The open alert of the message with that body, else null.
     CIncomingAlertWnd* AlertOf(const std::string& body) {
         for (CIncomingAlertWnd* alert : Messenger().OpenAlerts().Alerts()) {
@@ -36,7 +48,7 @@ protected:
 
 TEST_F(LongMessage, AHugeMessageShowsItsAlertAndTheConsoleGoesOnAnswering) {
     const std::string huge(3 * 1024 * 1024, 'x');
-    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived", ArrivedIm("201", huge, "6001")));
+    ASSERT_TRUE(SendIm(ArrivedIm("201", huge, "6001")));
     ASSERT_TRUE(ProcessUntil([&] { return AlertOf(huge) != nullptr; }));
     auto taken = WaitDocument({{"method", "responseim"}});
     ASSERT_TRUE(taken);
@@ -59,8 +71,7 @@ TEST_F(LongMessage, AHugeMessageShowsItsAlertAndTheConsoleGoesOnAnswering) {
     // The next message, with a sender and a text that try to turn around, is taken and shown in
     // the order it was written.
     const std::string evil = "\u202Eevil.exe";
-    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived",
-                                ArrivedIm("\"\u202Eevil.exe\"<pbx:201>", evil, "6002")));
+    ASSERT_TRUE(SendIm(ArrivedIm("\"\u202Eevil.exe\"<pbx:201>", evil, "6002")));
     ASSERT_TRUE(ProcessUntil([&] { return AlertOf(evil) != nullptr; }));
     auto next = WaitDocument({{"method", "responseim"}}, taken->index + 1);
     ASSERT_TRUE(next);

@@ -15,11 +15,15 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "calls/watch/ExtensionType.h"
+#include "calls/watch/WatchedPhone.h"
 #include "dialer/CDialPadWnd.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerControls.h"
+#include "panes/CHalyxContactsWnd.h"
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxMessengerWnd.h"
+#include "panes/CHalyxVoiceMailWnd.h"
 #include "shell/CAddressTextBox.h"
 #include "shell/CConsoleWndBase.h"
 #include "shell/CHalyxButton.h"
@@ -27,7 +31,20 @@
 #include "shell/CLabel.h"
 #include "shell/CMainFrame.h"
 #include "shell/FrameClientArea.h"
+#include "shell/FrameMenus.h"
+#include "shell/PaneKind.h"
+#include "store/CHalyxContact.h"
+#include "views/CCallHistoryList.h"
+#include "views/CCardListCtrl.h"
+#include "views/CFilteredMsgHistoryList.h"
+#include "views/CHalyxCard.h"
+#include "views/CHalyxContactsList.h"
+#include "views/CHalyxContactsTreeCtrl.h"
+#include "views/CHalyxWatchView.h"
+#include "views/CIncomingAlertWnd.h"
+#include "views/CVoiceMailList.h"
 #include "views/NumberHandOver.h"
+#include "views/OpenAlertList.h"
 
 namespace {
 
@@ -42,10 +59,12 @@ constexpr int kPhoneTabOrder[] = {
 class OperatorKeys : public WholeProgram {
 protected:
     // Signed in, online, the main window active and the phone pane holding the keyboard.
-    void StartAtThePhone(const json& scenario = json::object()) {
+    void StartAtThePhone(const json& scenario = json::object(),
+                         const std::vector<std::string>& extensions = {"201", "202"},
+                         const std::map<std::string, int>& types = {}) {
         StartExchange(scenario);
-        StartConsole({"201", "202"});
-        SignIn();
+        StartConsole(extensions);
+        SignIn(types);
         OwnPresence("Online");
         ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDnd).IsDisabled(); }));
         Frame().activateWindow();
@@ -87,19 +106,102 @@ protected:
         ASSERT_TRUE(exchange.Notify(kCallService + "callstatechanged",
                                     json::array({placed->id, 3, 0}), options));
     }
-    // The open panes in the order the pane keys go through them: column by column from the
-    // left, each from the top.
-    std::vector<CConsoleWndBase*> PanesInOrder() const {
-        std::vector<CConsoleWndBase*> open;
+    // The open panes and the card area in the order the pane keys go through them: column by
+    // column from the left, each from the top.
+    std::vector<QWidget*> PanesInOrder() const {
+        std::vector<QWidget*> open;
         for (CConsoleWndBase* pane : Frame().Client().Panes()) {
             if (pane->isVisible()) {
                 open.push_back(pane);
             }
         }
-        std::sort(open.begin(), open.end(), [](const CConsoleWndBase* a, const CConsoleWndBase* b) {
+        open.push_back(&WatchView());
+        std::stable_sort(open.begin(), open.end(), [](const QWidget* a, const QWidget* b) {
             return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
         });
         return open;
+    }
+    static std::string FocusName() {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr ? focus->metaObject()->className() + std::string(" ") +
+                                      focus->objectName().toStdString()
+                                : "nothing";
+    }
+    // F6 until the keyboard is in the area (a pane or the cards); false when it never gets there.
+    bool PaneKeysTo(const std::function<bool(QWidget*)>& arrived) {
+        for (size_t press = 0; press <= Frame().Client().Panes().size() + 1; ++press) {
+            if (QApplication::focusWidget() != nullptr && arrived(QApplication::focusWidget())) {
+                return true;
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        }
+        return false;
+    }
+    bool PaneKeysTo(QWidget& pane) {
+        return PaneKeysTo([&pane](QWidget* focus) { return pane.isAncestorOf(focus); });
+    }
+    CHalyxCard* Card(const std::string& number) const {
+        WatchedPhone* phone = Phone(number);
+        return phone != nullptr ? WatchView().List().FindCard(*phone) : nullptr;
+    }
+    // A watched extension's call with partner in that dialog state (1 ringing, 4 talking).
+    void ReportCall(const std::string& extension, const std::string& partner, int state) {
+        const std::optional<RecordedDocument> dialogs = WaitSubscription(3, extension);
+        ASSERT_TRUE(dialogs.has_value());
+        const json entry = {
+            {"CallID", "50" + extension},
+            {"CallType", 0},
+            {"DlgState", state},
+            {"Dir", 0},
+            {"CallState", 1},
+            {"Dur", 0},
+            {"Remote", "\"Caller " + partner + "\" <sip:" + partner + "@127.0.0.1>"},
+            {"Local", "sip:" + extension + "@127.0.0.1"}};
+        SendOptions onItsLink;
+        onItsLink.link = dialogs->link;
+        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                    json::array({dialogs->id, json::array({entry})}), onItsLink));
+        ASSERT_TRUE(ProcessUntil([&] { return Phone(extension)->callCount > 0; }));
+    }
+    // The texts of the menu the key opens on the focused widget; the menu is then worked with
+    // the keys given (Escape closes it unchosen).
+    std::vector<std::string> MenuOfKey(int key, Qt::KeyboardModifiers modifiers,
+                                       const std::vector<int>& thenKeys) {
+        std::vector<std::string> texts;
+        bool looked = false;
+        QTimer::singleShot(0, &Frame(), [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (const QAction* action : menu->actions()) {
+                    texts.push_back(action->text().toStdString());
+                }
+                for (int then : thenKeys) {
+                    QTest::keyClick(menu, static_cast<Qt::Key>(then));
+                }
+            }
+            looked = true;
+        });
+        QWidget* focus = QApplication::focusWidget();
+        Press(key, modifiers);
+        EXPECT_TRUE(ProcessUntil([&] { return looked; }));
+        // The offscreen desktop gives the window back no activation when a menu closes.
+        Frame().activateWindow();
+        EXPECT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+        if (focus != nullptr) {
+            focus->setFocus(Qt::OtherFocusReason);
+        }
+        return texts;
+    }
+    // The operator's telephone, once answered, is handed on to the watched destination.
+    bool Reached(const std::string& destination) {
+        return ProcessUntil([&] {
+            for (const RecordedDocument& transfer :
+                 exchange.Documents({{"method", "transfercall"}})) {
+                if (transfer.params.size() > 1 && transfer.params[1] == destination) {
+                    return true;
+                }
+            }
+            return false;
+        });
     }
     // Rests the pointer on the button until its tip shows.
     void RestOn(CHalyxButton& button) {
@@ -290,8 +392,8 @@ TEST_F(OperatorKeys, EveryButtonsTipNamesItsKey) {
 
 TEST_F(OperatorKeys, PaneKeysMoveTheKeyboardFromPaneToPaneAndComeRound) {
     StartAtThePhone();
-    const std::vector<CConsoleWndBase*> panes = PanesInOrder();
-    ASSERT_GE(panes.size(), 3u);
+    const std::vector<QWidget*> panes = PanesInOrder();
+    ASSERT_GE(panes.size(), 4u);
     const auto phone = std::find(panes.begin(), panes.end(), &Dialer()) - panes.begin();
     struct Row {
         const char* name;
@@ -310,15 +412,20 @@ TEST_F(OperatorKeys, PaneKeysMoveTheKeyboardFromPaneToPaneAndComeRound) {
         Dialer().setFocus();
         for (std::ptrdiff_t i = 1; i <= count; ++i) {
             Press(row.key, row.modifiers);
-            CConsoleWndBase* expected =
+            QWidget* expected =
                 panes[static_cast<size_t>(((phone + row.step * i) % count + count) % count)];
             QWidget* focus = QApplication::focusWidget();
             ASSERT_TRUE(focus == expected || expected->isAncestorOf(focus))
-                << "press " << i << ": " << expected->Title().toStdString()
+                << "press " << i << ": " << expected->accessibleName().toStdString()
                 << " does not hold the keyboard";
-            EXPECT_TRUE(expected->IsActive());
-            for (CConsoleWndBase* other : panes) {
-                if (other != expected) {
+            auto* pane = qobject_cast<CConsoleWndBase*>(expected);
+            if (pane == nullptr) {
+                continue;  // the cards: the pane that was active stays so
+            }
+            EXPECT_TRUE(pane->IsActive());
+            for (QWidget* area : panes) {
+                auto* other = qobject_cast<CConsoleWndBase*>(area);
+                if (other != nullptr && other != expected) {
                     EXPECT_FALSE(other->IsActive()) << other->Title().toStdString();
                 }
             }
@@ -400,6 +507,333 @@ TEST_F(OperatorKeys, TheTransferTipGoesWhenItsButtonGoesGrey) {
     AnnHangsUp();
     ASSERT_TRUE(ProcessUntil([&] { return transfer.IsDisabled(); }));
     EXPECT_EQ(ShownTipWindow(), nullptr) << "the grey button's tip stayed";
+}
+
+// The messenger at the keyboard: Tab goes round whom to, the pad, the text, Send and the two
+// lists without typing a tab; Return starts a new line of the message, Ctrl+Return sends it.
+TEST_F(OperatorKeys, CtrlReturnSendsTheMessageAndTabGoesRoundTheMessenger) {
+    StartAtThePhone();
+    auto* address = Messenger().findChild<CAddressTextBox*>("messengerAddress");
+    auto* message = Messenger().findChild<CAddressTextBox*>("messengerMessage");
+    auto* send = Messenger().findChild<CHalyxButton*>("messengerSend");
+    auto* pad = Messenger().findChild<CHalyxButton*>("messengerDialPad");
+    ASSERT_TRUE(address != nullptr && message != nullptr && send != nullptr && pad != nullptr);
+    address->Inner()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(address->Inner(), "201");
+    // The conversation with 201 opens beside the text.
+    ASSERT_TRUE(ProcessUntil([&] {
+        return Messenger().ListSlideQueue().empty() && Messenger().PartyList()->isVisible();
+    }));
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), pad) << FocusName();
+    Press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), message->Inner()) << FocusName();
+    QTest::keyClicks(message->Inner(), "hi");
+    Press(Qt::Key_Return);
+    QTest::keyClicks(message->Inner(), "there");
+    EXPECT_EQ(message->Text().toStdString(), "hi\nthere");
+
+    // All the messages follow the conversation where the pane is tall enough to show them.
+    std::vector<QWidget*> ring = {
+        send, Messenger().PartyList(), Messenger().MessageList(), address->Inner(),
+        pad,  message->Inner()};
+    if (!Messenger().MessageList()->isVisible()) {
+        ring.erase(ring.begin() + 2);
+    }
+    for (size_t step = 0; step < ring.size(); ++step) {
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), ring[step]) << "Tab " << step << ": " << FocusName();
+    }
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), pad) << FocusName();
+    EXPECT_EQ(message->Text().toStdString(), "hi\nthere") << "Tab typed into the message";
+    EXPECT_EQ(address->Text().toStdString(), "201");
+
+    const int since = exchange.NextIndex();
+    message->Inner()->setFocus(Qt::OtherFocusReason);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    const std::optional<RecordedDocument> sent = WaitDocument({{"method", "sendim"}}, since);
+    ASSERT_TRUE(sent.has_value()) << "Ctrl+Return sent nothing";
+    EXPECT_NE(sent->params.dump().find("hi\\r\\nthere"), std::string::npos) << sent->params.dump();
+    EXPECT_TRUE(message->Text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), message->Inner()) << FocusName();
+}
+
+// The lists at the keyboard: the pane keys reach each list, which shows its first row; the
+// arrows move the selection and stop at the ends; Return calls back, plays or opens the
+// conversation, and Delete deletes with the question the delete cell asks.
+TEST_F(OperatorKeys, ListsMoveByArrowsAndActOnReturnAndDelete) {
+    StartAtThePhone(LegsAsTheExchangeRunsThem());
+    ReportCallRecord("201", 1);
+    ReportCallRecord("201", 2);
+    CCallHistoryList& calls = *History().List();
+    ASSERT_TRUE(ProcessUntil([&] { return calls.Rows().size() == 2; }));
+    ASSERT_TRUE(PaneKeysTo(History()));
+    ASSERT_EQ(QApplication::focusWidget(), &calls) << FocusName();
+    const int64_t first = calls.Rows()[0].id;
+    const int64_t second = calls.Rows()[1].id;
+    struct Step {
+        int key;
+        int64_t selected;
+    };
+    const Step steps[] = {{0, first},           {Qt::Key_Down, second}, {Qt::Key_Down, second},
+                          {Qt::Key_Up, first},  {Qt::Key_Up, first},    {Qt::Key_End, second},
+                          {Qt::Key_Home, first}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        if (step.key != 0) {
+            Press(step.key);
+        }
+        EXPECT_EQ(calls.Selected(), std::optional<int64_t>(step.selected));
+    }
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(Placement("tel:201").has_value()) << "Return did not call the party back";
+
+    // Voice mail: Return plays (downloads first), Delete asks first.
+    CVoiceMailList& mail = ListOneVoiceMessage();
+    std::vector<std::string> asked;
+    mail.SetDialogs(
+        [&asked](const std::string& question) {
+            asked.push_back(question);
+            return true;
+        },
+        [](const std::string&) {});
+    ASSERT_TRUE(PaneKeysTo(VoiceMail()));
+    ASSERT_EQ(QApplication::focusWidget(), &mail) << FocusName();
+    EXPECT_EQ(mail.Selected(), std::optional<int64_t>(7));
+    Press(Qt::Key_Delete);
+    mail.Timers().Kill(CVoiceMailList::kTimerConfirm);
+    mail.OnTimer(CVoiceMailList::kTimerConfirm);
+    ASSERT_EQ(asked.size(), 1u) << "Delete did not ask";
+    EXPECT_TRUE(WaitDocument({{"method", "deletevmlist"}}).has_value());
+    ListOneVoiceMessage();
+    mail.setFocus(Qt::TabFocusReason);
+    const int since = exchange.NextIndex();
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(WaitDocument({{"method", "getvoicemailsize"}}, since).has_value())
+        << "Return did not play the message";
+
+    // A message from 201: Return in all the messages opens the conversation with 201.
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    ASSERT_TRUE(records.has_value());
+    SendOptions onTheConsolesLink;  // not a download's
+    onTheConsolesLink.link = records->link;
+    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived", ArrivedIm("201", "hello", "6001"),
+                                onTheConsolesLink));
+    CHalyxHistoryList& all = *Messenger().MessageList();
+    ASSERT_TRUE(ProcessUntil([&] { return all.Rows().size() == 1; }));
+    all.setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_Return);
+    auto* address = Messenger().findChild<CAddressTextBox*>("messengerAddress");
+    EXPECT_EQ(address->Text().toStdString(), "201");
+    CFilteredMsgHistoryList& party = *Messenger().PartyList();
+    EXPECT_TRUE(ProcessUntil([&] {
+        return Messenger().ListSlideQueue().empty() && party.isVisible() &&
+               party.Rows().size() == 1;
+    })) << "Return opened no conversation";
+}
+
+// The cards at the keyboard: the pane keys reach them, the arrows go along the grid, Enter does
+// what a double-click does (here: picks up a parked call).
+TEST_F(OperatorKeys, ArrowsGoAlongTheCardsAndEnterDoesTheCardsAction) {
+    StartAtThePhone(LegsAsTheExchangeRunsThem(), {"201", "202", "229"}, {{"229", kExtCallPark}});
+    ReportCall("229", "204", 4);
+    ASSERT_TRUE(PaneKeysTo([](QWidget* focus) { return qobject_cast<CHalyxCard*>(focus); }))
+        << "the pane keys never reach the cards";
+    ASSERT_EQ(QApplication::focusWidget(), Card("200")) << FocusName();
+    struct Step {
+        int key;
+        const char* card;
+    };
+    const Step steps[] = {{Qt::Key_Left, "200"}, {Qt::Key_Right, "201"},  {Qt::Key_Right, "202"},
+                          {Qt::Key_End, "229"},  {Qt::Key_Right, "229"},  {Qt::Key_Home, "200"},
+                          {Qt::Key_Tab, "201"},  {Qt::Key_Backtab, "200"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.card);
+        Press(step.key, step.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(QApplication::focusWidget(), Card(step.card)) << FocusName();
+    }
+    // Down goes a row down the grid, or to the last card from above a short last row.
+    const int columns = WatchView().List().Grid().columns;
+    Press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(),
+              WatchView().List().Cards()[static_cast<size_t>(std::min(columns, 3))].get())
+        << FocusName();
+
+    Card("229")->setFocus(Qt::OtherFocusReason);
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(Reached("pbx:229")) << "Enter did not pick the parked call up";
+}
+
+// The Menu key and Shift+F10 open a card's actions: what the mouse does by a double-click or a
+// drop on the own card, then its context menu. Listening in on a talking extension is chosen.
+TEST_F(OperatorKeys, TheMenuKeyOpensACardsActionsAndItsContextMenu) {
+    StartAtThePhone(LegsAsTheExchangeRunsThem());
+    ReportCall("201", "204", 4);
+    Card("202")->setFocus(Qt::OtherFocusReason);
+    const std::vector<std::string> idle =
+        MenuOfKey(Qt::Key_F10, Qt::ShiftModifier, {Qt::Key_Escape});
+    ASSERT_GE(idle.size(), 3u) << "Shift+F10 opened no menu";
+    EXPECT_EQ(idle[0], "Call");
+    EXPECT_NE(std::find(idle.begin(), idle.end(), "Remove Card"), idle.end());
+
+    Card("201")->setFocus(Qt::OtherFocusReason);
+    const std::vector<std::string> talking =
+        MenuOfKey(Qt::Key_Menu, Qt::NoModifier, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+    ASSERT_GE(talking.size(), 4u) << "the Menu key opened no menu";
+    EXPECT_EQ(std::vector<std::string>(talking.begin(), talking.begin() + 4),
+              (std::vector<std::string>{"Call", "Listen in", "Whisper", "Barge in"}));
+    EXPECT_TRUE(Reached("pbx:*91201")) << "listening in placed no call";
+}
+
+// Escape closes the message alerts at once, and only them: the number being typed in the phone
+// pane stays until the next Escape.
+TEST_F(OperatorKeys, EscapeClosesTheAlertsBeforeItMeansAnythingElse) {
+    StartAtThePhone();
+    TypeDigits("20");
+    ASSERT_EQ(QApplication::focusWidget(), Box().Inner());
+    // On the console's own link, not a download's that may be the newest.
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    ASSERT_TRUE(records.has_value());
+    SendOptions onTheConsolesLink;
+    onTheConsolesLink.link = records->link;
+    for (const char* id : {"6001", "6002"}) {
+        ASSERT_TRUE(exchange.Notify(kCallService + "imarrived", ArrivedIm("201", "hello", id),
+                                    onTheConsolesLink));
+    }
+    ASSERT_TRUE(ProcessUntil([&] {
+        const auto& open = Messenger().OpenAlerts().Alerts();
+        return !open.empty() && std::all_of(open.begin(), open.end(),
+                                            [](auto* alert) { return alert->isVisible(); });
+    }));
+    Press(Qt::Key_Escape);
+    EXPECT_TRUE(ProcessUntil([&] { return Messenger().OpenAlerts().IsEmpty(); }))
+        << "Escape left alerts open";
+    EXPECT_EQ(Box().Text(), "20") << "the same Escape cancelled the number";
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(Box().isVisible()) << "with no alert Escape is the phone pane's again";
+}
+
+// The console's menu (F10) shows and hides each pane from the keyboard: "Panes" lists them,
+// checked while open; a pane opened there takes the keyboard.
+TEST_F(OperatorKeys, TheConsolesMenuOpensAndClosesEachPane) {
+    StartAtThePhone();
+    struct Entry {
+        std::string text;
+        bool checked = false;
+        bool enabled = false;
+    };
+    // Opens F10, then "Panes", lists its entries and chooses the one named choose (none: Escape).
+    const auto panesMenu = [&](const std::string& choose) {
+        std::vector<Entry> entries;
+        bool looked = false;
+        QTimer::singleShot(0, &Frame(), [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* panes = nullptr;
+            for (QAction* action : menu != nullptr ? menu->actions() : QList<QAction*>()) {
+                if (action->text() == "Panes") {
+                    panes = action;
+                }
+            }
+            if (panes == nullptr) {
+                looked = true;
+                QTest::keyClick(menu, Qt::Key_Escape);
+                return;
+            }
+            menu->setActiveAction(panes);
+            QTest::keyClick(menu, Qt::Key_Right);
+            auto* sub = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (QAction* action :
+                 sub != nullptr && sub != menu ? sub->actions() : QList<QAction*>()) {
+                entries.push_back(
+                    {action->text().toStdString(), action->isChecked(), action->isEnabled()});
+                if (action->text().toStdString() == choose) {
+                    sub->setActiveAction(action);
+                }
+            }
+            looked = true;
+            QTest::keyClick(sub != nullptr ? sub : menu,
+                            choose.empty() ? Qt::Key_Escape : Qt::Key_Return);
+            if (choose.empty() && QApplication::activePopupWidget() != nullptr) {
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            }
+        });
+        Press(Qt::Key_F10);
+        EXPECT_TRUE(ProcessUntil([&] { return looked; }));
+        Frame().activateWindow();
+        EXPECT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+        return entries;
+    };
+    const std::vector<Entry> entries = panesMenu("");
+    ASSERT_GE(entries.size(), 5u) << "no \"Panes\" in the console's menu";
+    EXPECT_EQ(static_cast<size_t>(std::count_if(entries.begin(), entries.end(),
+                                                [](const Entry& e) { return e.checked; })),
+              PanesInOrder().size() - 1)
+        << "the open panes are not the checked ones";
+    // The last open pane is closed, then opened again.
+    const auto open = std::find_if(entries.rbegin(), entries.rend(),
+                                   [](const Entry& e) { return e.checked && e.enabled; });
+    ASSERT_NE(open, entries.rend());
+    const std::string name = open->text;
+    const size_t openBefore = PanesInOrder().size();
+    panesMenu(name);
+    ASSERT_TRUE(ProcessUntil([&] { return PanesInOrder().size() == openBefore - 1; }))
+        << name << " did not close";
+    const std::vector<Entry> after = panesMenu(name);
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+                            [&](const Entry& e) { return e.text == name && !e.checked; }));
+    EXPECT_TRUE(ProcessUntil([&] { return PanesInOrder().size() == openBefore; }))
+        << name << " did not open again";
+}
+
+// The contacts tree at the keyboard: the arrows walk the names, Right opens a contact and the
+// arrows then reach its numbers, Return calls the number.
+TEST_F(OperatorKeys, TheContactsTreeWalksByArrowsAndCallsOnReturn) {
+    json scenario = LegsAsTheExchangeRunsThem();
+    scenario["files"] = {{"speeddial", "1,201,Ann Baker\r\n2,202,Bob Carter\r\n"}};
+    StartAtThePhone(scenario);
+    // Room for the speed dial in the small offscreen screen.
+    Frame().ShowPane(kPaneVoicemail, false);
+    Frame().ShowPane(kPaneSendIm, false);
+    Frame().ShowPane(kPaneSpeedDial, true);
+    CHalyxContactsTreeCtrl& tree = *Contacts().List()->Tree();
+    ASSERT_TRUE(ProcessUntil([&] { return tree.Rows().size() == 2; }));
+    const uint64_t ann = tree.Rows()[0]->id;
+    const uint64_t bob = tree.Rows()[1]->id;
+    ASSERT_TRUE(PaneKeysTo(Contacts()));
+    for (int tab = 0; tab < 4 && QApplication::focusWidget() != &tree; ++tab) {
+        Press(Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), &tree) << "Tab never reaches the tree: " << FocusName();
+    struct Step {
+        int key;
+        uint64_t contact;
+        int number;  // -1: the name row
+    };
+    const Step steps[] = {{0, ann, -1},
+                          {Qt::Key_Down, bob, -1},
+                          {Qt::Key_Down, bob, -1},
+                          {Qt::Key_Right, bob, -1},
+                          {Qt::Key_Down, bob, 0},
+                          {Qt::Key_Up, bob, -1},
+                          {Qt::Key_Up, ann, -1},
+                          {Qt::Key_Home, ann, -1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        if (step.key != 0) {
+            Press(step.key);
+        }
+        EXPECT_EQ(tree.CurrentContact(), std::optional<uint64_t>(step.contact));
+        EXPECT_EQ(tree.CurrentNumber(), step.number);
+    }
+    // End goes to the last number of the open contact at the end.
+    Press(Qt::Key_End);
+    const CHalyxContact* open = tree.Rows()[1];
+    ASSERT_FALSE(open->phoneEntries.empty());
+    EXPECT_EQ(tree.CurrentNumber(), static_cast<int>(open->phoneEntries.size()) - 1);
+    const std::string number = open->phoneEntries.back().number;
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(Placement("tel:" + number).has_value()) << "Return did not call Bob's " << number;
 }
 
 }  // namespace

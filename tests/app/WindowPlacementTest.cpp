@@ -2,6 +2,7 @@
 // restart: its button shows the restore picture and its first click gives the window the
 // rectangle it had before it was maximised.
 #include "ProgramFixture.h"
+#include "platform/qt/Screens.h"
 #include "shell/CMainFrame.h"
 
 namespace {
@@ -27,6 +28,20 @@ TEST_F(WindowPlacement, AWindowMaximizedAtExitComesBackMaximizedAndItsButtonRest
     Frame().ToggleMaximize();
     EXPECT_FALSE(Frame().IsMaximized());
     EXPECT_EQ(Frame().geometry(), normal) << "the first click changed nothing";
+}
+
+// The window saved on a larger screen starts inside the work area of a small one (the offscreen
+// screen is 800 x 600): its caption's buttons and its bottom edge can be reached.
+TEST_F(WindowPlacement, AWindowNeverStartsLargerThanTheWorkArea) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    const QRect area = Screens::WorkAreaAt(Frame().geometry().center());
+    ASSERT_FALSE(area.isEmpty());
+    EXPECT_TRUE(area.contains(Frame().geometry()))
+        << "the window " << Frame().geometry().width() << "x" << Frame().geometry().height()
+        << " at " << Frame().x() << "," << Frame().y() << " overflows the work area "
+        << area.width() << "x" << area.height();
 }
 
 }  // namespace

@@ -464,15 +464,17 @@ TEST_F(CallEventsTest, CallsListEntriesFoundByGuidLabelTheirRow) {
 
 // Messages that wait in the queue together reach the listeners as one burst, and the exchange
 // hears that each was taken only after the listeners (the messenger stores them) have returned.
+// This listener keeps every message it is given.
 class BurstListener : public CallManagerListener {
 public:
     explicit BurstListener(Lines& lines) : lines_(lines) {}
-    void OnImsArrived(const std::vector<ImEvent>& ims) override {
+    void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) override {
         std::string line = "burst";
         for (const ImEvent& im : ims) {
             line += " " + im.MsgBody;
         }
         lines_.push_back(line);
+        taken.assign(ims.size(), true);
     }
 
 private:
@@ -505,9 +507,10 @@ TEST_F(CallEventsTest, MessagesWaitingTogetherArriveAsOneBurstAndAreTakenAfterIt
 TEST_F(CallEventsTest, AFloodIsHandedOnInPiecesEachTakenAfterItsListeners) {
     struct Pieces : CallManagerListener {
         explicit Pieces(const Lines& wire) : wire(wire) {}
-        void OnImsArrived(const std::vector<ImEvent>& ims) override {
+        void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) override {
             sizes.push_back(ims.size());
             answeredBefore.push_back(wire.size());
+            taken.assign(ims.size(), true);
         }
         const Lines& wire;
         std::vector<size_t> sizes;
@@ -533,10 +536,11 @@ TEST_F(CallEventsTest, AFloodIsHandedOnInPiecesEachTakenAfterItsListeners) {
 // Each message of a burst reaches the listener once, in the order the messages came.
 TEST_F(CallEventsTest, BurstReachesAListenerInOrder) {
     struct EachOnce : CallManagerListener {
-        void OnImsArrived(const std::vector<ImEvent>& ims) override {
+        void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) override {
             for (const ImEvent& im : ims) {
                 bodies.push_back(im.MsgBody);
             }
+            taken.assign(ims.size(), true);
         }
         Lines bodies;
     } single;
@@ -554,32 +558,60 @@ TEST_F(CallEventsTest, BurstReachesAListenerInOrder) {
     EXPECT_EQ(events.lines, (Lines{"responseim 1 1", "responseim 2 1", "responseim 3 1"}));
 }
 
-// A message that a listener could not commit is answered as not taken; the others of its burst
-// are taken. A listener that says nothing leaves every message taken.
-TEST_F(CallEventsTest, AMessageNotCommittedIsAnsweredNotTaken) {
+// The exchange hears that a message was taken only when a listener committed it: one that only
+// looks at the burst (or no listener at all) takes nothing, and a message the keeper could not
+// commit is refused while the rest of its burst is taken.
+TEST_F(CallEventsTest, AMessageIsTakenOnlyWhenAListenerCommittedIt) {
     struct Keeper : CallManagerListener {
         void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) override {
             for (size_t i = 0; i < ims.size(); ++i) {
-                if (ims[i].MsgBody == "lost") {
-                    taken[i] = false;
+                if (ims[i].MsgBody != "lost") {
+                    taken[i] = true;
                 }
             }
         }
-    } keeper;
-    BurstListener silent(events.lines);
-    manager.AddListener(keeper);
-    manager.AddListener(silent);
-    for (uint64_t id = 1; id <= 3; ++id) {
-        auto header = std::make_unique<CallEventHeader>();
-        header->id = id;
-        auto im = std::make_unique<ImEvent>();
-        im->MsgBody = id == 2 ? "lost" : "kept";
-        ASSERT_TRUE(manager.Handle().Post(WM_CC_IM_ARRIVED, Payload(std::move(header)),
-                                          Payload(std::move(im))));
+    };
+    struct Onlooker : CallManagerListener {
+        explicit Onlooker(Lines& lines) : lines(lines) {}
+        void OnImsArrived(const std::vector<ImEvent>& ims) override {
+            lines.push_back("looked at " + std::to_string(ims.size()));
+        }
+        Lines& lines;
+    };
+    // Each row adds a listener to those of the rows before.
+    struct Row {
+        const char* name;
+        CallManagerListener* added;
+        Lines expected;
+    };
+    Keeper keeper;
+    Onlooker onlooker(events.lines);
+    const Row rows[] = {
+        {"nobody", nullptr, {"responseim 1 0", "responseim 2 0", "responseim 3 0"}},
+        {"onlooker alone",
+         &onlooker,
+         {"looked at 3", "responseim 1 0", "responseim 2 0", "responseim 3 0"}},
+        {"onlooker and keeper",
+         &keeper,
+         {"looked at 3", "responseim 1 1", "responseim 2 0", "responseim 3 1"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        events.lines.clear();
+        if (row.added != nullptr) {
+            manager.AddListener(*row.added);
+        }
+        for (uint64_t id = 1; id <= 3; ++id) {
+            auto header = std::make_unique<CallEventHeader>();
+            header->id = id;
+            auto im = std::make_unique<ImEvent>();
+            im->MsgBody = id == 2 ? "lost" : "kept";
+            ASSERT_TRUE(manager.Handle().Post(WM_CC_IM_ARRIVED, Payload(std::move(header)),
+                                              Payload(std::move(im))));
+        }
+        loop.RunUntilIdle();
+        EXPECT_EQ(events.lines, row.expected);
     }
-    loop.RunUntilIdle();
-    EXPECT_EQ(events.lines, (Lines{"burst kept lost kept", "responseim 1 1", "responseim 2 0",
-                                   "responseim 3 1"}));
 }
 
 // Call records that wait in the queue together reach the listeners together, in pieces of at

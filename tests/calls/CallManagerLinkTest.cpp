@@ -70,12 +70,14 @@ public:
     std::vector<int> rebuilt;
 };
 
+// Keeps every message it is given, as the messenger does with those it stores.
 class ImListener : public CallManagerListener {
 public:
-    void OnImsArrived(const std::vector<ImEvent>& ims) override {
+    void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) override {
         for (const ImEvent& im : ims) {
             arrived.push_back(im.From + ": " + im.MsgBody);
         }
+        taken.assign(ims.size(), true);
     }
     void OnImResponse(const uint64_t* id, const IntPairEvent& result) override {
         responses.push_back(std::to_string(*id) + " " + std::to_string(result.first) + " " +

@@ -575,10 +575,11 @@ TEST_F(CallManagerWatchTest, InstantMessagesBothWays) {
     auto im = std::make_unique<ImEvent>();
     im->MsgBody = "hi";
     Post(WM_CC_IM_ARRIVED, 88, std::move(im));
-    // Taken only once the burst it came in has reached the listeners.
+    // Answered only once the burst it came in has reached the listeners; with no listener to
+    // keep it, it was not taken.
     EXPECT_EQ(requests_.wire.back(), "sendim 200 tel:301 Op text/plain hello");
     events_.OnImBurstEnd();
-    EXPECT_EQ(requests_.wire.back(), "responseim 88 1");
+    EXPECT_EQ(requests_.wire.back(), "responseim 88 0");
 }
 
 }  // namespace

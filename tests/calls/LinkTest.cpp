@@ -3,7 +3,9 @@
 // the client hold.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -551,6 +553,52 @@ TEST_F(LinkTest, TheOwnerLearnsOfTheEndOnceTheNextLinkCanBeMade) {
         ASSERT_TRUE(exchange_.WaitLink("signed_in", ++links).has_value());
         EXPECT_TRUE(client.Disconnect());
     }
+}
+
+// A caller of Disconnect may let go of the client and its owner as soon as it returns (a
+// sign-in's worker holds the last share of its call control): it returns only once the owner
+// has been told of the end.
+TEST_F(LinkTest, DisconnectReturnsOnlyOnceTheOwnerKnowsOfTheEnd) {
+    class HeldWhenTold : public RecordingOwner {
+    public:
+        void OnDisconnected(int32_t cause) override {
+            {
+                std::unique_lock lock(mutex_);
+                held_ = true;
+                changed_.notify_all();
+                changed_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [this] { return go_; });
+            }
+            RecordingOwner::OnDisconnected(cause);
+        }
+        bool WaitHeld() {
+            std::unique_lock lock(mutex_);
+            return changed_.wait_for(lock, std::chrono::milliseconds(kWaitMs),
+                                     [this] { return held_; });
+        }
+        void Release() {
+            std::lock_guard lock(mutex_);
+            go_ = true;
+            changed_.notify_all();
+        }
+
+    private:
+        std::mutex mutex_;
+        std::condition_variable changed_;
+        bool held_ = false;
+        bool go_ = false;
+    };
+    HeldWhenTold owner;
+    ExtCCManager client(&owner);
+    ASSERT_TRUE(Connect(client, exchange_.Port()));
+    auto disconnect = std::async(std::launch::async, [&] { return client.Disconnect(); });
+    ASSERT_TRUE(owner.WaitHeld());
+    // Whatever returns while the owner is still being told returns too early; a quarter of a
+    // second is long enough to see it on any machine, and a correct Disconnect never returns here.
+    EXPECT_EQ(disconnect.wait_for(std::chrono::milliseconds(250)), std::future_status::timeout)
+        << "Disconnect returned before the owner was told of the end";
+    owner.Release();
+    EXPECT_TRUE(disconnect.get());
+    EXPECT_EQ(owner.Events("disconnected").size(), 1u);
 }
 
 // A caller may queue its request just as the link ends (the link was up when it looked) or

@@ -17,6 +17,7 @@
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "store/CHistoryManager.h"
+#include "store/ProfileFixture.h"
 #include "store/WinConfig.h"
 #include "views/CIncomingAlertWnd.h"
 
@@ -83,7 +84,8 @@ TEST(MessengerClockStep, MessagesStayInArrivalOrderWhenTheClockIsSetBack) {
     config.GetHudConfig().queueSipPhone = "200";
     CCallManager manager;
     ASSERT_TRUE(manager.Create(loop, shell, config));
-    CHistoryManager history(nullptr);
+    LoadedProfile profile;
+    CHistoryManager& history = *profile->GetHistoryManager();
     MessageTarget frame(loop, [](Message&) -> int64_t { return 0; });
     CHalyxMessengerWnd pane(&manager, loop, &config, nullptr, &history);
     ASSERT_TRUE(pane.Create(frame.Handle()));

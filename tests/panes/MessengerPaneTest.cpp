@@ -29,6 +29,7 @@
 #include "shell/OpenLink.h"
 #include "store/CHistoryManager.h"
 #include "store/HudConfig.h"
+#include "store/ProfileFixture.h"
 #include "store/WinConfig.h"
 #include "support/LinkSignals.h"
 #include "support/qt/QtTestApp.h"
@@ -118,7 +119,9 @@ protected:
     RecordingShell shell;
     CCallManager manager;
     WinConfig config{static_cast<WinProfile*>(nullptr)};
-    CHistoryManager history{nullptr};
+    // A store with its file: only what it commits is taken and shown.
+    LoadedProfile profile;
+    CHistoryManager& history = *profile->GetHistoryManager();
     std::vector<Message> toFrame;
     MessageTarget mainWindow{
         loop, [this](Message& message) -> int64_t {
@@ -326,18 +329,27 @@ TEST_F(MessengerPaneTest, ArrivingMessagesAreStoredAndAlerted) {
 }
 
 // The exchange hears that a message was taken only once it is committed: a store without its
-// file keeps the messages to show but commits none, and a pane without a store keeps nothing.
+// file commits none and keeps none (the exchange sends them again), and a pane without a store
+// keeps nothing. Nothing is taken unless this pane says so.
 TEST_F(MessengerPaneTest, MessagesThatAreNotCommittedAreNotTaken) {
-    std::vector<bool> taken(2, true);
-    pane->TakeIms({Arrived("201", "one"), Arrived("202", "two")}, taken);
+    CHistoryManager fileless(nullptr);
+    CHalyxMessengerWnd withoutFile(&manager, loop, &config, nullptr, &fileless);
+    ASSERT_TRUE(withoutFile.Create(mainWindow.Handle()));
+    std::vector<bool> taken(2, false);
+    withoutFile.TakeIms({Arrived("201", "one"), Arrived("202", "two")}, taken);
     EXPECT_EQ(taken, (std::vector<bool>{false, false}));
-    EXPECT_EQ(history.GetMessages().size(), 2u);
+    EXPECT_TRUE(fileless.GetMessages().empty());
+    EXPECT_TRUE(withoutFile.OpenAlerts().Alerts().empty());
 
     CHalyxMessengerWnd storeless(&manager, loop, &config, nullptr, nullptr);
     ASSERT_TRUE(storeless.Create(mainWindow.Handle()));
-    taken.assign(1, true);
+    taken.assign(1, false);
     storeless.TakeIms({Arrived("203", "three")}, taken);
     EXPECT_EQ(taken, std::vector<bool>{false});
+
+    taken.assign(1, false);
+    pane->TakeIms({Arrived("204", "four")}, taken);
+    EXPECT_EQ(taken, std::vector<bool>{true});
     CloseAllAlerts(*pane);
 }
 

@@ -190,4 +190,29 @@ TEST_F(AccessibleRowListTest, SelectionIsTheTablesAndTheRowsState) {
     EXPECT_EQ(HeardOf(QAccessible::SelectionRemove), std::vector<QString>{"row 3"});
 }
 
+TEST_F(AccessibleRowListTest, OnlyItsOwnRowsHaveAnIndexAmongItsChildren) {
+    list.keys = KeysUpTo(5);
+    // A widget inside the list (as a scroll bar is) names the list as its parent, and so does a
+    // row of the list; a row of another list does not.
+    QWidget bar(&list);
+    KeyedRowsWidget other;
+    other.keys = KeysUpTo(3);
+    KeyedRowsAccessible& face = Face();
+    struct ChildCase {
+        const char* what;
+        QAccessibleInterface* child;
+        int index;
+    };
+    const ChildCase cases[] = {
+        {"a row", face.child(3), 3},
+        {"a widget inside the list", QAccessible::queryAccessibleInterface(&bar), -1},
+        {"another list's row", QAccessible::queryAccessibleInterface(&other)->child(1), -1},
+        {"nothing", nullptr, -1},
+    };
+    for (const ChildCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(face.indexOfChild(row.child), row.index);
+    }
+}
+
 }  // namespace

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ProfileFixture.h"
+#include "platform/HeadlessLoop.h"
+#include "platform/ManualClock.h"
 #include "store/CHistoryManager.h"
 #include "store/HudConfig.h"
 #include "store/SQLiteDatabase.h"
@@ -111,17 +113,22 @@ protected:
     std::vector<std::string> told;
 };
 
-// The disk fills during calls: the operator is told once, not per row; the calls stay listed;
-// once there is room they are written in the order they came; a second outage is told again;
-// what is unsaved when the lists are emptied is counted as dropped.
+// The disk fills during calls: the operator is told once, not per row; the calls and the sent
+// messages stay listed; once there is room they are written in the order they came; a second
+// outage is told again; what is unsaved when the lists are emptied is counted as dropped. A
+// received message that could not be committed is refused, so it is neither kept nor stored
+// later: the exchange sends it again.
 TEST_P(HistoryOnAFailingDisk, AFullDiskIsToldOnceAndWhatWaitsIsWrittenInOrderOnceThereIsRoom) {
     Store().AddCall(Call("201@pbx", 100));
     ASSERT_TRUE(disk->Fill()) << disk->Error();
     Store().AddCall(Call("202@pbx", 101));
     Store().AddCalls({Call("203@pbx", 102), Call("204@pbx", 103)});
+    Store().AddMessages({Message("m1", 104), Message("m2", 104)});
     std::vector<bool> stored;
-    Store().AddMessages({Message("m1", 104), Message("m2", 104)}, &stored);
-    EXPECT_EQ(stored, (std::vector<bool>{false, false}));
+    const std::vector<uint64_t> refusedIds =
+        Store().AddMessages({Message("refused", 104)}, &stored);
+    EXPECT_EQ(stored, std::vector<bool>{false});
+    EXPECT_EQ(refusedIds, std::vector<uint64_t>{0});
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("full"), std::string::npos) << told[0];
     EXPECT_EQ(LinesWith("could not be saved"), 1u);
@@ -170,8 +177,27 @@ TEST_P(HistoryOnAFailingDisk, AReadOnlyProfileIsToldAtTheFirstSave) {
     Store().AddCall(Call("201@pbx", 3));
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("readonly"), std::string::npos) << told[0];
-    EXPECT_EQ(Store().UnsavedCount(), 2u);
+    // The refused message is not kept; the call waits.
+    EXPECT_EQ(Store().GetMessages().size(), 1u);
+    EXPECT_EQ(Store().UnsavedCount(), 1u);
     EXPECT_EQ(StoredBodies(), std::vector<std::string>{"before"});
+}
+
+// The same profile with the calls written by the history writer, as the program writes them:
+// the reason the rows were refused is told, though the writer's transaction itself went through.
+TEST_P(HistoryOnAFailingDisk, TheWriterTellsWhyItsCallsCouldNotBeSaved) {
+    profile->profile.reset();
+    ASSERT_TRUE(disk->MakeReadOnly()) << disk->Error();
+    profile->Reopen();
+    ASSERT_TRUE(Opened());
+    ManualClock clock;
+    HeadlessLoop loop(clock);
+    Store().StartRetries(loop);
+    Store().AddCalls({Call("201@pbx", 1), Call("202@pbx", 2)});
+    Store().FinishWrites();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("readonly"), std::string::npos) << told[0];
+    EXPECT_EQ(Store().UnsavedCalls(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, HistoryOnAFailingDisk,

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -51,6 +53,7 @@ struct StandIn {
     sqlite3_vfs vfs{};
     std::string folder;
     std::atomic<Mode> mode{Mode::Normal};
+    std::atomic<int> syncDelayMs{0};
 };
 StandIn g_standIn;
 
@@ -87,6 +90,10 @@ int Truncate(sqlite3_file* file, sqlite3_int64 size) {
     return Real(file)->pMethods->xTruncate(Real(file), size);
 }
 int Sync(sqlite3_file* file, int flags) {
+    const int delay = g_standIn.syncDelayMs.load();
+    if (Watched(file) && delay > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    }
     return Real(file)->pMethods->xSync(Real(file), flags);
 }
 int FileSize(sqlite3_file* file, sqlite3_int64* size) {
@@ -275,11 +282,20 @@ TestDisk::TestDisk(const std::string& folder) : folder_(folder), filler_(folder 
     }
 }
 
+bool TestDisk::SlowSyncs(int milliseconds) {
+    if (real_ || !ready_) {
+        return false;
+    }
+    g_standIn.syncDelayMs = milliseconds;
+    return true;
+}
+
 TestDisk::~TestDisk() {
     if (real_) {
         ::umount2(folder_.c_str(), MNT_DETACH);
     } else if (ready_) {
         g_standIn.mode = Mode::Normal;
+        g_standIn.syncDelayMs = 0;
         sqlite3_vfs_unregister(&g_standIn.vfs);
     }
 }

@@ -36,6 +36,10 @@ public:
     bool Free();
     // Nothing under the folder can be written from now on; only before the stores open.
     bool MakeReadOnly();
+    // Every sync of a file under the folder takes this long from now on (0: as the system's),
+    // as on a disk that is slow to confirm its writes. The stand-in only: false on a real file
+    // system.
+    bool SlowSyncs(int milliseconds);
 
 private:
     std::string folder_;

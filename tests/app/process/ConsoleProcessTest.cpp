@@ -20,6 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "SignedInProfile.h"
+#include "store/SQLiteDatabase.h"
+#include "support/CallRecordNotice.h"
 #include "support/TestExchange.h"
 #include "support/TextCount.h"
 #include "support/qt/QtTestApp.h"
@@ -190,6 +192,18 @@ protected:
                                     json::array({{{"Status", "Online"}, {"DND", 0}}, own->id}),
                                     options))
             << exchange.LastError();
+    }
+
+    // The console's subscription of the given kind (2: call records), as the exchange got it.
+    std::optional<RecordedDocument> Subscription(int kind) {
+        for (int since = 0;;) {
+            std::optional<RecordedDocument> next =
+                exchange.WaitDocument({{"method", "subscribe"}}, since, kEndBoundMs);
+            if (!next || (next->params.size() > 1 && next->params[1] == kind)) {
+                return next;
+            }
+            since = next->index + 1;
+        }
     }
 
     QTemporaryDir dir;
@@ -373,6 +387,32 @@ TEST_F(ConsoleProcess, ANumberOnTheFirstStartWaitsForThePhonePane) {
     EXPECT_TRUE(LogGains("[DIALER] SetPhoneNumber UN: 201."));
     ASSERT_TRUE(halyx.Terminate());
     EXPECT_EQ(0, halyx.ExitCode());
+}
+
+// SIGTERM at the end of the session while history could not be saved (another process holds
+// history.db): nobody is there to answer a box, so the console asks nothing, says on standard
+// error what it drops and ends by itself with the code that says so.
+TEST_F(ConsoleProcess, AnEndNobodyAttendsTellsWhatItDropsAndEndsWithItsCode) {
+    StartExchange();
+    WriteProfile(exchange.Port());
+    HalyxRun halyx(root);
+    ASSERT_TRUE(halyx.Start({}));
+    const std::optional<RecordedDocument> records = Subscription(2);
+    ASSERT_TRUE(records.has_value()) << "the call records were never subscribed to";
+    SQLiteDatabase holder(DataFolder() + std::to_string(kOperator) + "/history.db");
+    holder.Execute("BEGIN EXCLUSIVE;");
+    SendOptions onItsLink;
+    onItsLink.link = records->link;
+    ASSERT_TRUE(exchange.Send(nlohmann::json::array({CallRecordNotice(records->id, 1)}), onItsLink))
+        << exchange.LastError();
+    ASSERT_TRUE(LogGains("[HISTORY] 1 calls and 0 messages could not be saved"));
+
+    ASSERT_TRUE(halyx.Terminate()) << "the console waited for an answer nobody gives";
+    EXPECT_TRUE(halyx.EndedNormally());
+    EXPECT_EQ(7, halyx.ExitCode()) << halyx.Err();
+    EXPECT_NE(halyx.Err().find("(calls: 1, messages: 0)"), std::string::npos) << halyx.Err();
+    EXPECT_NE(Log().find("history rows that could not be saved are dropped at exit"),
+              std::string::npos);
 }
 
 }  // namespace

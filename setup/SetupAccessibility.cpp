@@ -1,0 +1,23 @@
+#include "setup/SetupAccessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+#include "setup/CPropertyPage.h"
+
+namespace {
+
+QAccessibleInterface* SetupAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("CPropertyPage")) {
+        // A plain widget is a filler, which a reader passes over without a word.
+        return new QAccessibleWidget(static_cast<CPropertyPage*>(object), QAccessible::Grouping);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallSetupAccessibility() {
+    // Qt keeps a factory once however often it is installed.
+    QAccessible::installFactory(SetupAccessibleFactory);
+}

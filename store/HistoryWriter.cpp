@@ -1,0 +1,91 @@
+#include "store/HistoryWriter.h"
+
+#include <memory>
+#include <utility>
+
+#include "store/SQLiteDatabase.h"
+#include "store/WriteLog.h"
+
+HistoryWriter::HistoryWriter(std::string path, std::function<void()> wake)
+    : path_(std::move(path)), wake_(std::move(wake)), thread_([this] { Run(); }) {}
+
+HistoryWriter::~HistoryWriter() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void HistoryWriter::Queue(Work work, Apply apply) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued_.push_back(Job{std::move(work), std::move(apply)});
+    }
+    changed_.notify_all();
+}
+
+size_t HistoryWriter::ApplyDone() {
+    std::deque<Apply> done;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done.swap(done_);
+    }
+    for (Apply& apply : done) {
+        if (apply) {
+            apply();
+        }
+    }
+    return done.size();
+}
+
+void HistoryWriter::Finish() {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return (queued_.empty() && !working_) || stopping_; });
+    }
+    ApplyDone();
+}
+
+size_t HistoryWriter::Outstanding() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return queued_.size() + (working_ ? 1 : 0) + done_.size();
+}
+
+void HistoryWriter::Run() {
+    // Opened on this thread, at the first job, and used by this thread alone.
+    std::unique_ptr<SQLiteDatabase> db;
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
+            if (stopping_) {
+                return;
+            }
+            job = std::move(queued_.front());
+            queued_.pop_front();
+            working_ = true;
+        }
+        if (!db) {
+            try {
+                // A collision with another connection is waited out here, where nobody feels it.
+                db = std::make_unique<SQLiteDatabase>(path_);
+            } catch (const SQLiteException& failure) {
+                WriteLog("[HISTORY] %s cannot be opened for writing: %s\n", path_.c_str(),
+                         failure.Description().c_str());
+            }
+        }
+        job.work(db.get());
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_.push_back(std::move(job.apply));
+            working_ = false;
+        }
+        changed_.notify_all();
+        if (wake_) {
+            wake_();
+        }
+    }
+}

@@ -1,0 +1,479 @@
+// What a screen reader speaks by itself while the operator's focus is elsewhere: a call's
+// progress and its party, a message as its alert shows, a ringing watched extension, new voice
+// mail, a missed call, the setup wizard's results and pages, as the console tells the desktop's
+// accessibility bridge: a reader speaks an object of the notification role that shows, with its
+// name and description, and names the group the focus enters. And what the controls without a
+// text of their own are called, in the console's language.
+#include <QAccessible>
+#include <QAccessibleEvent>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ProgramFixture.h"
+#include "dialer/CDialPadWnd.h"
+#include "dialer/CHalyxDialer.h"
+#include "dialer/DialerControls.h"
+#include "panes/CHalyxHistory.h"
+#include "setup/CListCtrl_SortItems.h"
+#include "setup/CPropPageDownloadWatchExt.h"
+#include "setup/CPropertySheet.h"
+#include "setup/SetupDialogs.h"
+#include "shell/AccessibleEvents.h"
+#include "shell/CAddressTextBox.h"
+#include "shell/CHalyxButton.h"
+#include "shell/CLabel.h"
+#include "shell/CMainFrame.h"
+#include "shell/FrameMenus.h"
+#include "support/CallRecordNotice.h"
+#include "support/qt/ShownAlerts.h"
+#include "views/CCallHistoryList.h"
+#include "views/CIncomingAlertWnd.h"
+
+namespace {
+
+using nlohmann::json;
+
+// One notice as the bridge got it, read off the object when it was sent.
+struct BridgeNotice {
+    QAccessible::Event type;
+    QAccessible::Role role;
+    QString name;
+    QString description;
+    QPointer<QObject> object;
+    // A state change: whether it was the checked state that changed.
+    bool checkedChanged = false;
+};
+
+class SpokenNews : public WholeProgram {
+protected:
+    void SetUp() override {
+        previous_ = accessible_events::SetListener([this](QAccessibleEvent& event) {
+            QAccessibleInterface* face = event.accessibleInterface();
+            const bool valid = face != nullptr && face->isValid();
+            heard.push_back(
+                {event.type(), valid ? face->role() : QAccessible::NoRole,
+                 valid ? face->text(QAccessible::Name) : QString(),
+                 valid ? face->text(QAccessible::Description) : QString(), event.object(),
+                 event.type() == QAccessible::StateChanged &&
+                     static_cast<QAccessibleStateChangeEvent&>(event).changedStates().checked});
+        });
+    }
+    void TearDown() override {
+        WholeProgram::TearDown();
+        accessible_events::SetListener(std::move(previous_));
+    }
+
+    // What a reader speaks: each notification that showed, its name and description.
+    std::vector<QString> Spoken() const {
+        std::vector<QString> spoken;
+        for (const BridgeNotice& notice : heard) {
+            if (notice.type == QAccessible::ObjectShow &&
+                notice.role == QAccessible::Notification) {
+                spoken.push_back(notice.name + " | " + notice.description);
+            }
+        }
+        return spoken;
+    }
+    // Waits until a reader has spoken something with all of these words.
+    bool SpeaksWithin(const std::vector<QString>& words) {
+        return ProcessUntil([&] {
+            for (const QString& spoken : Spoken()) {
+                bool all = true;
+                for (const QString& word : words) {
+                    all = all && spoken.contains(word);
+                }
+                if (all) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+    std::string SpokenList() const {
+        std::string list;
+        for (const QString& spoken : Spoken()) {
+            list += "\n  " + spoken.toStdString();
+        }
+        return list.empty() ? " nothing" : list;
+    }
+
+    SendOptions OnLinkOf(const std::optional<RecordedDocument>& subscription) {
+        SendOptions options;
+        options.link = subscription->link;
+        return options;
+    }
+    std::string Status() const {
+        return Dialer().findChild<CLabel*>("dialerStatus")->Text().toStdString();
+    }
+
+    std::vector<BridgeNotice> heard;
+
+private:
+    accessible_events::Listener previous_;
+};
+
+TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
+    StartExchange(LegsAsTheExchangeRunsThem());
+    StartConsole({"201", "202"});
+    SignIn();
+    OwnPresence("Online");
+    ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDnd).IsDisabled(); }));
+
+    // The operator dials while the messenger holds the focus.
+    auto* number = Dialer().findChild<CAddressTextBox*>("dialerAddress");
+    ASSERT_NE(number, nullptr);
+    Dialer().SetPhoneNumber("201", "", 0);
+    ASSERT_EQ(number->Text(), "201");
+    heard.clear();
+    DialerButton(DialerId::kCall).click();
+    PlacedCall("tel:201");
+    ASSERT_TRUE(ProcessUntil([&] { return Status() == "Call established"; })) << Status();
+    EXPECT_TRUE(SpeaksWithin({"Calling...", "201"})) << SpokenList();
+    EXPECT_TRUE(SpeaksWithin({"Call established", "201"})) << SpokenList();
+
+    // The clock runs: the duration label is the one thing whose name changes, once a tick.
+    heard.clear();
+    for (int tick = 0; tick < 8; ++tick) {
+        Dialer().OnDialerTimer(DialerCore::kTimerDuration);
+    }
+    int renamed = 0;
+    for (const BridgeNotice& notice : heard) {
+        if (notice.type != QAccessible::NameChanged) {
+            continue;
+        }
+        ++renamed;
+        EXPECT_EQ(notice.object != nullptr ? notice.object->objectName().toStdString() : "gone",
+                  "dialerDuration")
+            << "renamed to the same name: " << notice.name.toStdString();
+    }
+    EXPECT_LE(renamed, 8);
+    EXPECT_TRUE(Spoken().empty()) << "the clock is not news:" << SpokenList();
+
+    // Ann hangs up: the pane shows the operator's presence again, and so much is spoken.
+    heard.clear();
+    const std::optional<RecordedDocument> placed = Placement("tel:201");
+    ASSERT_TRUE(placed.has_value());
+    ASSERT_TRUE(exchange.Notify(kCallService + "callstatechanged", json::array({placed->id, 3, 0}),
+                                OnLinkOf(placed)));
+    ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; }));
+    ASSERT_TRUE(SpeaksWithin({"Status: Online"})) << SpokenList();
+    EXPECT_FALSE(Spoken().back().contains("201")) << SpokenList();
+
+    // Do not disturb, on and off, as the exchange confirms it.
+    heard.clear();
+    OwnPresence("DND");
+    EXPECT_TRUE(SpeaksWithin({"DND"})) << SpokenList();
+    OwnPresence("Online");
+    EXPECT_TRUE(SpeaksWithin({"Online"})) << SpokenList();
+}
+
+TEST_F(SpokenNews, AMessagesAlertIsANotificationWithItsSenderAndText) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    ASSERT_TRUE(records.has_value());
+    heard.clear();
+    ASSERT_TRUE(
+        exchange.Notify(kCallService + "imarrived",
+                        ArrivedIm("\"Ann Baker\" <sip:201@127.0.0.1>", "Lunch at noon?", "6001"),
+                        OnLinkOf(records)));
+    ASSERT_TRUE(ProcessUntil([] { return ShownAlerts().size() == 1; }));
+    CIncomingAlertWnd* alert = ShownAlerts().front();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(alert);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::AlertMessage);
+    EXPECT_TRUE(face->text(QAccessible::Name).contains("Ann Baker"))
+        << face->text(QAccessible::Name).toStdString();
+    EXPECT_TRUE(face->text(QAccessible::Name).startsWith("New message"));
+    EXPECT_EQ(face->text(QAccessible::Description), "Lunch at noon?");
+    EXPECT_TRUE(SpeaksWithin({"New message", "Ann Baker", "201", "Lunch at noon?"}))
+        << SpokenList();
+
+    // A second message while the alert shows brings it up to date, and is spoken too.
+    heard.clear();
+    ASSERT_TRUE(exchange.Notify(
+        kCallService + "imarrived",
+        ArrivedIm("\"Ann Baker\" <sip:201@127.0.0.1>", "Or at one?", "6002"), OnLinkOf(records)));
+    EXPECT_TRUE(SpeaksWithin({"Ann Baker", "Or at one?"})) << SpokenList();
+}
+
+TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
+    StartExchange();
+    StartConsole({"201", "202"});
+    SignIn();
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    const std::optional<RecordedDocument> mail = WaitSubscription(10);
+    const std::optional<RecordedDocument> dialogs = WaitSubscription(3, "202");
+    ASSERT_TRUE(records.has_value() && mail.has_value() && dialogs.has_value());
+
+    struct NewsCase {
+        const char* what;
+        std::function<void()> send;
+        std::vector<QString> spoken;
+    };
+    const NewsCase cases[] = {
+        {"ringing",
+         [&] {
+             const json entry = {{"CallID", "5001"},
+                                 {"CallType", 0},
+                                 {"DlgState", 1},
+                                 {"Dir", 0},
+                                 {"CallState", 1},
+                                 {"Dur", 0},
+                                 {"Remote", "\"Florist\" <sip:0698765432@127.0.0.1>"},
+                                 {"Local", "sip:202@127.0.0.1"}};
+             ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                         json::array({dialogs->id, json::array({entry})}),
+                                         OnLinkOf(dialogs)));
+         },
+         {"202", "Ringing", "Florist", "0698765432"}},
+        {"voice mail",
+         [&] {
+             ASSERT_TRUE(
+                 exchange.Notify(kCallService + "mwilistarrived",
+                                 json::array({mail->id, json::array({{{"Type", 0},
+                                                                      {"NewMsg", 2},
+                                                                      {"OldMsg", 1},
+                                                                      {"NewUrgentMsg", 0},
+                                                                      {"OldUrgentMsg", 0}}})}),
+                                 OnLinkOf(mail)));
+         },
+         {"New voice mail", "2"}},
+        {"missed call",
+         [&] {
+             json notice = CallRecordNotice(records->id, 1);
+             notice["params"][1] = 2;
+             notice["params"][2]["From"] = "\"Jon King\" 210@127.0.0.1";
+             ASSERT_TRUE(exchange.Send(json::array({notice}), OnLinkOf(records)));
+         },
+         {"Missed call", "Jon King", "210"}},
+    };
+    for (const NewsCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        heard.clear();
+        row.send();
+        EXPECT_TRUE(SpeaksWithin(row.spoken)) << SpokenList();
+    }
+
+    // The same call again, its caller's name known now: the card tells it, and the ringing is
+    // not spoken a second time.
+    heard.clear();
+    const json named = {{"CallID", "5001"},
+                        {"CallType", 0},
+                        {"DlgState", 1},
+                        {"Dir", 0},
+                        {"CallState", 1},
+                        {"Dur", 0},
+                        {"Remote", "\"Florist Shop\" <sip:0698765432@127.0.0.1>"},
+                        {"Local", "sip:202@127.0.0.1"}};
+    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                json::array({dialogs->id, json::array({named})}),
+                                OnLinkOf(dialogs)));
+    ASSERT_TRUE(ProcessUntil([&] {
+        return std::any_of(heard.begin(), heard.end(), [](const BridgeNotice& notice) {
+            return notice.type == QAccessible::DescriptionChanged &&
+                   notice.description.contains("Florist Shop");
+        });
+    })) << "the card did not tell its new caller";
+    EXPECT_TRUE(Spoken().empty()) << SpokenList();
+}
+
+TEST_F(SpokenNews, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    struct PageSeen {
+        QAccessible::Role role;
+        QString name;
+    };
+    std::vector<PageSeen> pages;
+    bool walked = false;
+    auto walk = [&](CPropertySheet& sheet) {
+        auto page = [&] {
+            QAccessibleInterface* face =
+                QAccessible::queryAccessibleInterface(sheet.GetActivePage());
+            pages.push_back({face->role(), face->text(QAccessible::Name)});
+        };
+        ASSERT_TRUE(sheet.Start());
+        // As its modal run shows it.
+        sheet.show();
+        page();
+        sheet.PressNext();
+        page();
+        auto* secure = sheet.findChild<QCheckBox*>("secureConnection");
+        ASSERT_NE(secure, nullptr);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(secure)->text(QAccessible::Name),
+                  "Secure Connection");
+        sheet.findChild<QLineEdit*>("serverAddress")->setText("127.0.0.1");
+        sheet.findChild<QLineEdit*>("serverPort")->setText(QString::number(exchange.Port()));
+        sheet.findChild<QLineEdit*>("userName")->setText("200");
+        sheet.findChild<QLineEdit*>("password")->setText("secret");
+        sheet.PressNext();
+        page();
+
+        // The download's outcome is spoken while the focus stays where it was.
+        auto* download = qobject_cast<CPropPageDownloadWatchExt*>(sheet.GetActivePage());
+        ASSERT_NE(download, nullptr);
+        heard.clear();
+        const int since = exchange.NextIndex();
+        download->DownloadButton()->click();
+        const std::optional<RecordedDocument> list = WaitDocument({{"method", "subscribe"}}, since);
+        ASSERT_TRUE(list.has_value());
+        auto entry = [](const char* ext, const char* name) {
+            return json{
+                {"Ext", ext}, {"Display", name}, {"SipAddress", ""}, {"Type", 1}, {"Line", 0}};
+        };
+        ASSERT_TRUE(
+            exchange.Notify(kCallService + "extlistarrived",
+                            json{list->id, json::array({entry("201", "Ann"), entry("202", "Bob")})},
+                            OnLinkOf(list)));
+        EXPECT_TRUE(SpeaksWithin({"2 extensions are available for watching."}))
+            << SpokenList() << "\n status: " << download->StatusText().toStdString();
+
+        // Its rows can be ticked, and a reader hears the tick Space gives.
+        CListCtrl_SortItems& rows = download->List();
+        QAccessibleTableInterface* table =
+            QAccessible::queryAccessibleInterface(&rows)->tableInterface();
+        ASSERT_NE(table, nullptr);
+        // The view lays its rows out before a reader can reach them.
+        ASSERT_TRUE(ProcessUntil([&] { return table->cellAt(1, 0) != nullptr; }));
+        QAccessibleInterface* cell = table->cellAt(1, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->state().checkable);
+        const bool was = cell->state().checked;
+        heard.clear();
+        rows.SetSelectionMark(1);
+        QTest::keyClick(&rows, Qt::Key_Space);
+        EXPECT_NE(cell->state().checked, was);
+        bool told = false;
+        for (const BridgeNotice& notice : heard) {
+            told = told || (notice.type == QAccessible::StateChanged && notice.checkedChanged &&
+                            notice.name.contains("202"));
+        }
+        EXPECT_TRUE(told) << "no state change of the row";
+
+        sheet.PressNext();
+        page();
+        sheet.PressNext();
+        page();
+        heard.clear();
+        sheet.PressNext();
+        page();
+        EXPECT_TRUE(SpeaksWithin({"Summary", "Address: 127.0.0.1", "User name: 200"}))
+            << SpokenList();
+        sheet.PressFinish();
+        walked = true;
+    };
+    const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
+        if (auto* sheet = qobject_cast<CPropertySheet*>(&shown)) {
+            walk(*sheet);
+            return sheet->result();
+        }
+        return 0;
+    });
+    Frame().OnCommand(kCmdSetupWizard);
+    ASSERT_TRUE(ProcessUntil([&] { return walked; }));
+
+    // Each page is a group named by the wizard's line for it.
+    const std::vector<QString> names = {"Getting started",
+                                        "Setup connection to Quorvel IP PBX",
+                                        "Select extensions to watch",
+                                        "Setup connection to LDAP server",
+                                        "Configure routing rules",
+                                        "Summary"};
+    ASSERT_EQ(pages.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(pages[i].role, QAccessible::Grouping) << i;
+        EXPECT_EQ(pages[i].name, names[i]);
+    }
+}
+
+// What a reader calls the controls that show no text of their own, in the console's language.
+class SpokenNames : public SpokenNews, public ::testing::WithParamInterface<Language> {};
+
+TEST_P(SpokenNames, ControlsWithoutATextOfTheirOwnAreNamedInTheConsolesLanguage) {
+    struct NameCase {
+        const char* english;
+        const char* french;
+        const char* spanish;
+    };
+    const auto expected = [&](const NameCase& row) {
+        const std::string locale = GetParam().locale;
+        return QString::fromUtf8(locale.rfind("fr", 0) == 0   ? row.french
+                                 : locale.rfind("es", 0) == 0 ? row.spanish
+                                                              : row.english);
+    };
+    localeName = GetParam().locale;
+    StartExchange();
+    StartConsole();
+    SignIn();
+
+    // The dial pad is a window named as its button is.
+    OwnPresence("Online");
+    ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDialPad).IsDisabled(); }));
+    DialerButton(DialerId::kDialPad).click();
+    ASSERT_TRUE(ProcessUntil([&] { return Dialer().DialPad() != nullptr; }));
+    QAccessibleInterface* pad = QAccessible::queryAccessibleInterface(Dialer().DialPad());
+    EXPECT_EQ(pad->role(), QAccessible::Window);
+    EXPECT_EQ(pad->text(QAccessible::Name),
+              expected({"Dial pad", "Clavier numérique", "Teclado de marcación"}));
+
+    // A message's alert is called what its title shows.
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    ASSERT_TRUE(records.has_value());
+    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived",
+                                ArrivedIm("\"Ann\" <sip:201@127.0.0.1>", "Hi", "6001"),
+                                OnLinkOf(records)));
+    ASSERT_TRUE(ProcessUntil([] { return ShownAlerts().size() == 1; }));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(ShownAlerts().front())
+                    ->text(QAccessible::Name)
+                    .startsWith(expected({"New message", "Nouveau message", "Mensaje nuevo"})));
+
+    // The lists are called what they are, and a card's calls are told in the same words.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(History().List())->text(QAccessible::Name),
+              expected({"Call history", "Historique des appels", "Historial de llamadas"}));
+    const std::optional<RecordedDocument> dialogs = WaitSubscription(3, "202");
+    ASSERT_TRUE(dialogs.has_value());
+    const json ringing = {{"CallID", "5001"},
+                          {"CallType", 0},
+                          {"DlgState", 1},
+                          {"Dir", 0},
+                          {"CallState", 1},
+                          {"Dur", 0},
+                          {"Remote", "\"Florist\" <sip:0698765432@127.0.0.1>"},
+                          {"Local", "sip:202@127.0.0.1"}};
+    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                json::array({dialogs->id, json::array({ringing})}),
+                                OnLinkOf(dialogs)));
+    EXPECT_TRUE(SpeaksWithin({"202", expected({"Ringing", "Sonne", "Sonando"}), "Florist"}))
+        << SpokenList();
+
+    // The settings sheet's list of pages has a name.
+    QString tree;
+    const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
+        if (auto* list = shown.findChild<QTreeWidget*>("pageTree")) {
+            tree = QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name);
+        }
+        return 0;
+    });
+    Frame().OnCommand(kCmdSettingsSheet);
+    EXPECT_EQ(tree,
+              expected({"Settings pages", "Pages des paramètres", "Páginas de configuración"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SpokenNames,
+                         ::testing::Values(Language{"English", "en_US.UTF-8", 1033},
+                                           Language{"French", "fr_FR.UTF-8", 1036},
+                                           Language{"Spanish", "es_ES.UTF-8", 3082}));
+
+}  // namespace

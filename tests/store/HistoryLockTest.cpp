@@ -1,0 +1,196 @@
+// History while another process holds history.db (the sqlite3 tool in a transaction, a backup):
+// the store never waits for the lock, keeps what it could not write in memory and tries again
+// by its timer, so that nothing waits for the next call or message. A lock at start-up only
+// delays the stored history: it is read and listed once the file is free. A received message
+// that could not be committed is refused, so it is neither kept nor stored later.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProfileFixture.h"
+#include "platform/HeadlessLoop.h"
+#include "platform/ManualClock.h"
+#include "store/CHistoryManager.h"
+#include "store/HudConfig.h"
+#include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
+#include "store/WinConfig.h"
+#include "store/WinProfile.h"
+
+namespace {
+
+// A second connection to the file that holds it in an exclusive transaction until released.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path) : db_(path) { db_.Execute("BEGIN EXCLUSIVE;"); }
+    void Release() {
+        if (db_.InTransaction()) {
+            db_.Execute("ROLLBACK;");
+        }
+    }
+
+private:
+    SQLiteDatabase db_;
+};
+
+class HistoryUnderALock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(profile.loaded);
+        ASSERT_NO_FATAL_FAILURE(OwnPhone());
+        path = profile->GetProfileFolder() + "/history.db";
+    }
+    // The own phone, so that the operator's calls pass the load checks in later runs too.
+    void OwnPhone() {
+        HudConfig& hud = profile->GetConfig()->GetHudConfig();
+        hud.queueSipPhone = "101@pbx";
+        hud.changed = 1;
+        ASSERT_TRUE(profile->GetConfig()->SaveHudSettings());
+    }
+    CHistoryManager& Store() { return *profile->GetHistoryManager(); }
+
+    CallHistoryRecord Call(const std::string& other, int64_t start) {
+        CallHistoryRecord record;
+        record.callType = 4;
+        record.startTime = start;
+        record.caller.storedText = other;
+        record.caller.Parse();
+        record.callee.storedText = "101@pbx";
+        record.callee.Parse();
+        return record;
+    }
+    // direction 0: received from 202; otherwise sent to 202.
+    MessageRecord Message(const std::string& body, int64_t time, int direction) {
+        MessageRecord record;
+        record.time = time;
+        record.body = body;
+        record.type = "text";
+        record.subtype = "plain";
+        record.direction = direction;
+        HistoryParty me;
+        me.storedText = "101@pbx";
+        me.Parse();
+        HistoryParty them;
+        them.storedText = "202@pbx";
+        them.Parse();
+        record.sender = direction != 0 ? me : them;
+        record.recipient = direction != 0 ? them : me;
+        return record;
+    }
+    std::vector<std::string> Rows(const std::string& sql) {
+        SQLiteDatabase reader(path, SQLITE_OPEN_READONLY);
+        SQLiteStatement query(reader);
+        query.Sql(sql);
+        std::vector<std::string> rows;
+        while (query.FetchRow()) {
+            rows.push_back(query.GetColumnString(0));
+        }
+        return rows;
+    }
+    std::vector<std::string> StoredCallers() {
+        return Rows("SELECT caller FROM calls ORDER BY id;");
+    }
+    std::vector<std::string> StoredBodies() {
+        return Rows("SELECT msg_body FROM messages ORDER BY id;");
+    }
+    std::vector<std::string> ListedCallers() {
+        std::vector<std::string> callers;
+        for (const auto& entry : Store().GetCalls()) {
+            callers.push_back(entry->record.caller.storedText);
+        }
+        return callers;
+    }
+    std::vector<std::string> ListedBodies() {
+        std::vector<std::string> bodies;
+        for (const auto& entry : Store().GetMessages()) {
+            bodies.push_back(entry->record.body);
+        }
+        return bodies;
+    }
+    // One interval of the retry timer goes by.
+    void RetryInterval() {
+        clock.Advance(CHistoryManager::kRetryInterval);
+        loop.RunUntilIdle();
+    }
+
+    LoadedProfile profile;
+    std::string path;
+    ManualClock clock;
+    HeadlessLoop loop{clock};
+};
+
+// A lock held from before the start: nothing is listed and the new call waits; once the lock
+// goes, the next round of the timer opens the file, lists what it holds beside the new call (the
+// views are told once) and writes the call.
+TEST_F(HistoryUnderALock, ALockAtStartUpOnlyDelaysTheStoredHistory) {
+    Store().AddCalls({Call("201@pbx", 100), Call("202@pbx", 101)});
+    Store().AddMessage(Message("stored before", 102, 0));
+    ASSERT_EQ(StoredCallers().size(), 2u);
+    profile.profile.reset();
+
+    auto lock = std::make_unique<FileLock>(path);
+    profile.Reopen();
+    ASSERT_TRUE(profile.loaded);
+    int told = 0;
+    Store().AddLoadListener([&told] { ++told; });
+    Store().StartRetries(loop);
+    EXPECT_FALSE(Store().IsLoaded());
+    EXPECT_TRUE(Store().GetCalls().empty());
+    Store().AddCall(Call("203@pbx", 103));
+    RetryInterval();
+    EXPECT_EQ(ListedCallers(), std::vector<std::string>{"203@pbx"});
+    EXPECT_EQ(told, 0);
+
+    lock->Release();
+    RetryInterval();
+    Store().FinishWrites();
+    EXPECT_TRUE(Store().IsLoaded());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(ListedCallers(), (std::vector<std::string>{"203@pbx", "202@pbx", "201@pbx"}));
+    EXPECT_EQ(ListedBodies(), std::vector<std::string>{"stored before"});
+    EXPECT_EQ(StoredCallers(), (std::vector<std::string>{"201@pbx", "202@pbx", "203@pbx"}));
+    EXPECT_EQ(Store().UnsavedCount(), 0u);
+    // Every listed call has the id of its own row.
+    std::vector<int64_t> ids;
+    for (const auto& entry : Store().GetCalls()) {
+        ids.push_back(entry->record.id);
+    }
+    EXPECT_EQ(ids, (std::vector<int64_t>{3, 2, 1}));
+    RetryInterval();
+    EXPECT_EQ(told, 1);
+}
+
+// Rows kept back by a lock are written by the timer within an interval of its end, without
+// waiting for another call or message (the calls by the writer's thread, which alone waits for
+// the lock); a received message the lock kept from being committed was refused, so it is not
+// kept and never stored.
+TEST_F(HistoryUnderALock, RowsKeptBackAreWrittenByTheTimerAndRefusedMessagesNever) {
+    Store().StartRetries(loop);
+    FileLock lock(path);
+    Store().AddCalls({Call("201@pbx", 100), Call("202@pbx", 101)});
+    Store().AddMessage(Message("sent", 102, 1));
+    std::vector<bool> stored;
+    const std::vector<uint64_t> ids = Store().AddMessages({Message("received", 103, 0)}, &stored);
+    EXPECT_EQ(stored, std::vector<bool>{false});
+    EXPECT_EQ(ids, std::vector<uint64_t>{0});
+    EXPECT_EQ(ListedBodies(), std::vector<std::string>{"sent"});
+    EXPECT_EQ(Store().UnsavedCount(), 3u);
+    RetryInterval();
+    EXPECT_EQ(Store().UnsavedCount(), 3u);
+
+    lock.Release();
+    // The writer may still be waiting out the lock it met on its own thread; whatever it gave up
+    // is handed to it again by the next round.
+    for (int round = 0; round < 5 && Store().UnsavedCount() > 0; ++round) {
+        RetryInterval();
+        Store().FinishWrites();
+    }
+    EXPECT_EQ(Store().UnsavedCount(), 0u);
+    EXPECT_EQ(StoredCallers(), (std::vector<std::string>{"201@pbx", "202@pbx"}));
+    EXPECT_EQ(StoredBodies(), std::vector<std::string>{"sent"});
+    EXPECT_NE(profile.log.Text().find("saved again"), std::string::npos);
+}
+
+}  // namespace
