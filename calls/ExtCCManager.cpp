@@ -1,11 +1,5 @@
 #include "calls/ExtCCManager.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -34,28 +28,8 @@ std::atomic<int> ExtCCManager::liveClients_{0};
 
 namespace {
 
-bool WouldBlock(int code) {
-    return code == EAGAIN || code == EWOULDBLOCK || code == EINTR;
-}
-
 std::chrono::seconds Seconds(int seconds) {
     return std::chrono::seconds(std::max(seconds, 0));
-}
-
-// Keep-alive, with probes short enough that a link whose packets are all dropped ends within a
-// minute even while the console has nothing to say: 30 s quiet, then three probes 10 s apart.
-// Data the exchange does not acknowledge for 90 s ends the link too, which keep-alive alone would
-// never do while something written (the question whether the exchange is there) is still
-// unacknowledged. The question is the first guard; these catch what the kernel sees first.
-void KeepAliveShort(BsdSocket& socket) {
-    const auto set = [&socket](int level, int name, int value) {
-        socket.SetSocketOption(level, name, reinterpret_cast<const char*>(&value), sizeof value);
-    };
-    set(SOL_SOCKET, SO_KEEPALIVE, 1);
-    set(IPPROTO_TCP, TCP_KEEPIDLE, 30);
-    set(IPPROTO_TCP, TCP_KEEPINTVL, 10);
-    set(IPPROTO_TCP, TCP_KEEPCNT, 3);
-    set(IPPROTO_TCP, TCP_USER_TIMEOUT, 90 * 1000);
 }
 
 // Frees the entry and releases whoever waits for it; nothing is reported.
@@ -71,25 +45,9 @@ void ReleaseEntry(QueueEntry& entry) {
 // ---- construction and destruction ----
 
 ExtCCManager::ExtCCManager(IExtCCOwner* owner, Clock& clock)
-    : owner_(owner), clock_(clock), reader_(kMaxDocumentSize), wake_(true) {
-    sockaddr_in loopback{};
-    loopback.sin_family = AF_INET;
-    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    loopback.sin_port = 0;
-    if (wake_.CreateUDPSocket(&loopback) && wake_.ChangeMode(BsdSocket::kModeNonBlocking)) {
-        loopback.sin_port = htons(wake_.GetSelfPort());
-        const int handle = static_cast<int>(static_cast<BsdSocket::Handle>(wake_));
-        // Connected to itself: every byte sent on it arrives on it.
-        if (connect(handle, reinterpret_cast<const sockaddr*>(&loopback), sizeof loopback) == 0) {
-            wakeHandle_ = handle;
-        }
-    }
-    if (wakeHandle_ < 0) {
-        LinkTrace("ExtCC: no wake-up socket; the network thread looks at its queue every 100 ms\n");
-    }
+    : owner_(owner), clock_(clock), reader_(kMaxDocumentSize) {
     // A clock that jumps (in tests) must wake the thread so it can look at its time-outs again.
-    clockWatch_ = clock_.OnJump([this] { Wake(); });
-    out_.reserve(16384);
+    clockWatch_ = clock_.OnJump([this] { wake_.Wake(); });
     thread_ = Thread::BeginThread(&ExtCCManager::RPCProcessingEntry, this, 0);
     const int live = ++liveClients_;
     LinkTrace("ExtCC Created: %d\n", live);
@@ -98,7 +56,7 @@ ExtCCManager::ExtCCManager(IExtCCOwner* owner, Clock& clock)
 ExtCCManager::~ExtCCManager() {
     const int live = --liveClients_;
     running_.store(false);
-    Wake();
+    wake_.Wake();
     if (Thread::WaitForThread(thread_.get(), kStopWaitMs) != 0) {
         // Threads are not killed here: every wait of the network thread is bounded or woken, so
         // it ends; the join below waits for it.
@@ -106,63 +64,20 @@ ExtCCManager::~ExtCCManager() {
     }
     thread_.reset();
     clockWatch_ = Clock::Watch();
-    ShutdownTls();
-    socket_.reset();
+    stream_.Close();
     wake_.Close();
     // Nothing is reported any more, but no caller may be left waiting for a client that is gone.
-    for (QueueEntry& entry : queue_) {
+    for (QueueEntry& entry : queue_.TakeAll()) {
         ReleaseEntry(entry);
     }
-    for (QueueEntry& entry : pending_) {
-        ReleaseEntry(entry);
+    while (std::optional<QueueEntry> entry = requests_.TakeOldest()) {
+        ReleaseEntry(*entry);
     }
     LinkTrace("ExtCC Destroyed: %d\n", live);
 }
 
 unsigned ExtCCManager::RPCProcessingEntry(void* client) {
     return static_cast<ExtCCManager*>(client)->RPCProcessing();
-}
-
-// ---- wake-up ----
-
-void ExtCCManager::Wake() {
-    if (wakeHandle_ >= 0) {
-        const char byte = 0;
-        // A full socket buffer means wake-ups are already waiting; nothing is lost.
-        send(wakeHandle_, &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
-    }
-}
-
-void ExtCCManager::DrainWakeups() {
-    if (wakeHandle_ < 0) {
-        return;
-    }
-    char bytes[64];
-    for (int i = 0; i < 1024; ++i) {
-        if (recv(wakeHandle_, bytes, sizeof bytes, MSG_DONTWAIT) <= 0) {
-            break;
-        }
-    }
-}
-
-int ExtCCManager::PollTimeout(Clock::TimePoint deadline) const {
-    int limit = -1;
-    if (deadline != Clock::TimePoint::max()) {
-        const Clock::TimePoint wakeAt = clock_.WakeAt(deadline);
-        if (wakeAt != Clock::TimePoint::max()) {
-            const auto left = wakeAt - std::chrono::steady_clock::now();
-            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-            limit = static_cast<int>(std::clamp<decltype(ms)>(ms, 0, 24 * 3600 * 1000));
-        }
-    }
-    if (wakeHandle_ < 0 && (limit < 0 || limit > 100)) {
-        limit = 100;
-    }
-    return limit;
-}
-
-int ExtCCManager::Handle() const {
-    return socket_ ? static_cast<int>(static_cast<BsdSocket::Handle>(*socket_)) : -1;
 }
 
 IExtCCOwner* ExtCCManager::ReadyOwner() const {
@@ -181,12 +96,7 @@ void ExtCCManager::ReportConnectFailure(DisconnectCause cause) {
 void ExtCCManager::DropStaleQueue() {
     // Requests queued while there was no link belong to no sign-in; written on the new link they
     // would reach the exchange before "sauthenticate".
-    std::deque<QueueEntry> stale;
-    {
-        MutexGuard lock(queueMutex_);
-        stale.swap(queue_);
-    }
-    for (QueueEntry& entry : stale) {
+    for (QueueEntry& entry : queue_.TakeAll()) {
         ReleaseEntry(entry);
     }
 }
@@ -202,33 +112,13 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     port_ = port;
     tlsRefusal_.store(TlsRefusal::None);
 
-    sockaddr_in address{};
-    if (!BsdSocket::GetHostByName(host.c_str(), &address)) {
-        LinkTrace("Cannot resolve host %s!\n", host.c_str());
-        ReportConnectFailure(DisconnectCause::HostUnreachable);
-        return false;
-    }
-    address.sin_port = htons(port);
-
-    auto socket = std::make_unique<BsdSocket>(false);
-    if (!socket->CreateSocketEx(AF_INET, SOCK_STREAM, IPPROTO_TCP) ||
-        !socket->ChangeMode(BsdSocket::kModeNonBlocking)) {
-        LinkTrace("SConnect: socket set-up failed: %s\n", BsdSocket::GetLastError().c_str());
-        ReportConnectFailure(DisconnectCause::HostUnreachable);
+    DisconnectCause failure = DisconnectCause::HostUnreachable;
+    std::unique_ptr<BsdSocket> socket = connector_.Open(host, port, failure);
+    if (!socket) {
+        ReportConnectFailure(failure);
         return false;
     }
     const int handle = static_cast<int>(static_cast<BsdSocket::Handle>(*socket));
-    if (connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
-        errno != EINPROGRESS) {
-        const int error = errno;
-        LinkTrace("SConnect: connect to %s:%u failed: %s\n", host.c_str(), port,
-                  std::strerror(error));
-        // A refused connect means the exchange is not listening (yet): say so, and ask for a
-        // reconnect, as a connect that never completes does.
-        ReportConnectFailure(error == ECONNREFUSED ? DisconnectCause::ConnectionRefused
-                                                   : DisconnectCause::HostUnreachable);
-        return false;
-    }
 
     requestTimeout_.store(requestTimeout);
     life_.SetCause(DisconnectCause::ConnectionTimeout);
@@ -236,7 +126,7 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
 
     SslHandle ssl;
     if (secure_.load()) {
-        DisconnectCause failure = DisconnectCause::ConnectionTimeout;
+        failure = DisconnectCause::ConnectionTimeout;
         if (!connector_.WaitConnected(handle, requestTimeout, failure)) {
             LinkTrace("SConnect: connect to %s:%u did not complete\n", host.c_str(), port);
             ReportConnectFailure(failure);
@@ -254,8 +144,7 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     }
 
     DropStaleQueue();
-    socket_ = std::move(socket);
-    ssl_ = std::move(ssl);
+    stream_.Open(std::move(socket), std::move(ssl));
     // The sign-in is queued while the link is still Idle, where the network thread leaves the
     // queue alone: once the state says Connecting the thread may already be awake and find the
     // connect failed, and a sign-in queued after that failure would never be released.
@@ -266,7 +155,7 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     life_.Start(connectTime_);
     // From here on the socket and the TLS connection are the network thread's own.
     life_.Begin();
-    Wake();
+    wake_.Wake();
     waiter->Wait(kSignInWaitMs);
     if (life_.State() == LinkState::Ready) {
         return true;
@@ -284,7 +173,7 @@ bool ExtCCManager::Disconnect() {
     if (!ended) {
         return true;
     }
-    Wake();
+    wake_.Wake();
     LinkTrace("Disconnect: waiting for the link to end\n");
     return ended->Wait(kDisconnectWaitMs);
 }
@@ -294,38 +183,23 @@ void ExtCCManager::Enqueue(QueueEntry&& entry) {
 }
 
 void ExtCCManager::Push(QueueEntry&& entry, bool signIn) {
-    {
-        MutexGuard lock(queueMutex_);
-        // A link becomes Idle under this lock before what is left in the queue is failed, so an
-        // entry either reaches a link that will take or fail it, or is refused here: none waits
-        // in a queue that nothing reads until the next link. Only the sign-in is queued while
-        // Idle, by SConnect itself.
-        if (!life_.IsCancelled() && (signIn || life_.State() != LinkState::Idle)) {
-            queue_.push_back(std::move(entry));
-            entry = QueueEntry();
-        }
-    }
-    if (entry.method || entry.waiter) {
+    if (!queue_.Push(entry, signIn)) {
         // Cancelled, or no link: nothing goes out, and nobody waits for it.
         ReleaseEntry(entry);
         return;
     }
-    Wake();
+    wake_.Wake();
 }
 
 void ExtCCManager::Cancel() {
-    {
-        // Under the queue lock, so nothing is queued after it.
-        MutexGuard lock(queueMutex_);
-        if (!life_.Cancel()) {
-            return;
-        }
+    if (!queue_.Cancel()) {
+        return;
     }
     LinkTrace("ExtCC: cancelled\n");
     // A link is ended by the network thread, which fails what is pending; what is still queued
     // while there is no link is released here, as nobody else would.
     const LinkState state = life_.AskToEnd();
-    Wake();
+    wake_.Wake();
     if (state == LinkState::Idle) {
         DropStaleQueue();
     }
@@ -350,24 +224,24 @@ unsigned ExtCCManager::RPCProcessing() {
         }
         pollfd entries[2];
         nfds_t count = 0;
-        if (wakeHandle_ >= 0) {
-            entries[count++] = pollfd{wakeHandle_, POLLIN, 0};
+        if (wake_.Handle() >= 0) {
+            entries[count++] = pollfd{wake_.Handle(), POLLIN, 0};
         }
         const bool withSocket =
-            socket_ != nullptr && (state == LinkState::Connecting ||
-                                   state == LinkState::Connected || state == LinkState::Ready);
+            stream_.IsOpen() && (state == LinkState::Connecting || state == LinkState::Connected ||
+                                 state == LinkState::Ready);
         const nfds_t socketEntry = count;
         if (withSocket) {
             short events = POLLOUT;
             if (state != LinkState::Connecting) {
                 events = POLLIN;
                 if (HasOutput()) {
-                    events |= writeWaitsFor_;
+                    events |= out_.WaitsFor();
                 }
             }
-            entries[count++] = pollfd{Handle(), events, 0};
+            entries[count++] = pollfd{stream_.Handle(), events, 0};
         }
-        const int ready = poll(entries, count, PollTimeout(NextDeadline(state)));
+        const int ready = poll(entries, count, wake_.PollTimeout(clock_, NextDeadline(state)));
         if (!running_.load()) {
             break;
         }
@@ -377,8 +251,8 @@ unsigned ExtCCManager::RPCProcessing() {
             }
         }
         // Read only what poll reported: reading an empty socket costs a system call per pass.
-        if (wakeHandle_ >= 0 && entries[0].revents != 0) {
-            DrainWakeups();
+        if (wake_.Handle() >= 0 && entries[0].revents != 0) {
+            wake_.Drain();
         }
         // The owner may have asked for the end, or started a link, while the thread slept.
         if (life_.State() != state) {
@@ -406,22 +280,14 @@ Clock::TimePoint ExtCCManager::NextDeadline(LinkState state) const {
     if (state == LinkState::Ready) {
         next = std::min(next, life_.QuietUntil(Seconds(kQuietQuestionSeconds)));
     }
-    if (!pending_.empty()) {
-        const QueueEntry& oldest = pending_.front();
-        const int index = oldest.method->GetMethodIndex();
-        // Sign-in requests never time out here, and nothing behind them does either.
-        if (index != MethodIndex::Authenticate && index != MethodIndex::SAuthenticate) {
-            next = std::min(next, oldest.sentTime + Seconds(requestTimeout_.load()));
-        }
-    }
-    return next;
+    return std::min(next, requests_.Deadline(Seconds(requestTimeout_.load())));
 }
 
 void ExtCCManager::HandleConnecting(short revents, bool polled) {
     if (polled && revents != 0) {
         int error = 0;
         socklen_t size = sizeof error;
-        getsockopt(Handle(), SOL_SOCKET, SO_ERROR, &error, &size);
+        getsockopt(stream_.Handle(), SOL_SOCKET, SO_ERROR, &error, &size);
         if (error != 0 || (revents & POLLOUT) == 0) {
             // Refused or reset before the link was up: a lost link before the sign-in, which the
             // owner reconnects; a refusal is told as one.
@@ -433,7 +299,7 @@ void ExtCCManager::HandleConnecting(short revents, bool polled) {
             LoseLink(FailureType::ClosedRemotely);
             return;
         }
-        KeepAliveShort(*socket_);
+        LinkConnector::KeepAliveShort(stream_.Socket());
         if (!life_.Move(LinkState::Connecting, LinkState::Connected)) {
             return;
         }
@@ -479,33 +345,14 @@ void ExtCCManager::ReadSocket() {
     int fullReads = 0;
     for (;;) {
         char* area = reader_.Room(kReadSize + 1).data();
-        long count;
-        if (ssl_) {
-            ERR_clear_error();
-            const int result = SSL_read(ssl_.get(), area, static_cast<int>(kTlsReadSize));
-            if (result <= 0) {
-                const int error = SSL_get_error(ssl_.get(), result);
-                if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE ||
-                    (error == SSL_ERROR_SYSCALL && result < 0 && WouldBlock(errno))) {
-                    return;
-                }
-                LinkTrace("RPCProcessing: TLS read ended the link (%d, %s)\n", error,
-                          TlsContext::TakeErrorText(nullptr).c_str());
-                life_.Lose(FailureType::ClosedRemotely);
-                return;
-            }
-            count = result;
-        } else {
-            count = recv(Handle(), area, kReadSize, 0);
-            if (count < 0 && WouldBlock(errno)) {
-                return;
-            }
-            if (count <= 0) {
-                LinkTrace("RPCProcessing: read ended the link (%s)\n",
-                          count == 0 ? "closed by the exchange" : std::strerror(errno));
-                life_.Lose(FailureType::ClosedRemotely);
-                return;
-            }
+        long count = 0;
+        const LinkStream::Read read = stream_.Receive(area, kReadSize, kTlsReadSize, count);
+        if (read == LinkStream::Read::Again) {
+            return;
+        }
+        if (read == LinkStream::Read::Ended) {
+            life_.Lose(FailureType::ClosedRemotely);
+            return;
         }
         reader_.Appended(static_cast<size_t>(count));
         life_.Heard(clock_.Now());
@@ -520,10 +367,10 @@ void ExtCCManager::ReadSocket() {
             WriteLog("[CC] A document of more than %zu bytes from %s is skipped to its end",
                      kMaxDocumentSize, host_.c_str());
         }
-        if (ssl_) {
+        if (stream_.Tls() != nullptr) {
             // Bytes OpenSSL has already taken off the socket never show in poll(): handle them
             // now, or a document would wait for unrelated later traffic.
-            if (SSL_has_pending(ssl_.get()) == 0) {
+            if (!stream_.TlsPending()) {
                 return;
             }
             continue;
@@ -591,85 +438,39 @@ bool ExtCCManager::ProcessMessage() {
 }
 
 void ExtCCManager::MatchAnswer(std::string_view document) {
-    for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-        std::unique_ptr<XmlRpcResponseMethod> answer = it->method->ParseResponse(document);
-        if (!answer) {
-            continue;
-        }
-        // A fault names no request, so it goes to the oldest one written: while the exchange
-        // answers in order, that is the one it refuses, and its owner learns it now instead of
-        // when the request times out.
-        const bool refusal = IsRefusal(*answer);
-        if (!refusal && answer->GetId() != it->method->GetId()) {
-            continue;
-        }
-        QueueEntry entry = std::move(*it);
-        pending_.erase(it);
-        if (entry.waiter) {
-            entry.waiter->Complete([&](RequestResults& results) {
-                StoreAnswer(*answer, results);
-                if (entry.phaseFailed) {
-                    // The exchange may think the file moved; the file says otherwise.
-                    results.first = "FAILED";
-                }
-            });
-        } else if (!entry.liveness) {
-            if (refusal) {
-                answer->SetId(entry.method->GetId());
+    std::optional<RequestTable::Answered> answered = requests_.Match(document);
+    if (!answered) {
+        return;
+    }
+    QueueEntry& entry = answered->entry;
+    XmlRpcResponseMethod& answer = *answered->answer;
+    const bool refusal = answered->refusal;
+    if (entry.waiter) {
+        entry.waiter->Complete([&](RequestResults& results) {
+            StoreAnswer(answer, results);
+            if (entry.phaseFailed) {
+                // The exchange may think the file moved; the file says otherwise.
+                results.first = "FAILED";
             }
-            answer->execute(*this);
-            IExtCCOwner* owner = ReadyOwner();
-            if (!refusal && owner != nullptr &&
-                entry.method->GetMethodIndex() == MethodIndex::SendIM) {
-                owner->OnImTaken(entry.method->GetId());
-            }
-        }
+        });
+    } else if (!entry.liveness) {
         if (refusal) {
-            LinkTrace("RPCProcessing: a fault taken as the answer to %s %llu\n",
-                      entry.method->GetMethodName(),
-                      static_cast<unsigned long long>(entry.method->GetId()));
-            KeepRefused(std::move(entry.method));
+            answer.SetId(entry.method->GetId());
         }
-        entry.Release();
-        SendNext();
-        return;
-    }
-    if (DropLateAnswer(document)) {
-        return;
-    }
-    auto question = std::find_if(pending_.begin(), pending_.end(),
-                                 [](const QueueEntry& entry) { return entry.liveness; });
-    if (question != pending_.end()) {
-        // An answer of another shape than the question's is none the less its answer.
-        question->Release();
-        pending_.erase(question);
-        return;
-    }
-    LinkTrace("RPCProcessing: a document that answers no pending request was dropped\n");
-}
-
-void ExtCCManager::KeepRefused(std::unique_ptr<XmlRpcMethod> method) {
-    if (refused_.size() >= kRefusedKept) {
-        refused_.pop_front();
-    }
-    refused_.push_back(std::move(method));
-}
-
-bool ExtCCManager::DropLateAnswer(std::string_view document) {
-    for (auto it = refused_.begin(); it != refused_.end(); ++it) {
-        std::unique_ptr<XmlRpcResponseMethod> answer = (*it)->ParseResponse(document);
-        if (!answer || answer->IsFault() || answer->GetId() != (*it)->GetId()) {
-            continue;
+        answer.execute(*this);
+        IExtCCOwner* owner = ReadyOwner();
+        if (!refusal && owner != nullptr && entry.method->GetMethodIndex() == MethodIndex::SendIM) {
+            owner->OnImTaken(entry.method->GetId());
         }
-        // The fault that failed this request was meant for another one; the owner has been told
-        // of a failure already, so this answer is not passed on.
-        LinkTrace(
-            "RPCProcessing: the answer to %s %llu came after a fault had failed it; dropped\n",
-            (*it)->GetMethodName(), static_cast<unsigned long long>((*it)->GetId()));
-        refused_.erase(it);
-        return true;
     }
-    return false;
+    if (refusal) {
+        LinkTrace("RPCProcessing: a fault taken as the answer to %s %llu\n",
+                  entry.method->GetMethodName(),
+                  static_cast<unsigned long long>(entry.method->GetId()));
+        requests_.KeepRefused(std::move(entry.method));
+    }
+    entry.Release();
+    SendNext();
 }
 
 void ExtCCManager::StoreAnswer(const XmlRpcResponseMethod& answer, RequestResults& results) {
@@ -707,27 +508,24 @@ void ExtCCManager::SendNext() {
         if (!life_.IsOpen()) {
             return;
         }
-        QueueEntry entry;
-        {
-            MutexGuard lock(queueMutex_);
-            if (queue_.empty()) {
-                return;
-            }
-            QueueEntry& next = queue_.front();
-            if ((next.uploadFile || next.downloadFile) && AnswerDue()) {
+        std::optional<QueueEntry> next = queue_.TakeFrontIf([this](const QueueEntry& front) {
+            if ((front.uploadFile || front.downloadFile) && AnswerDue()) {
                 // The phase reads its start signal straight off the socket: an answer still due
                 // (the question whether the exchange is there, a late one) would be taken for it,
                 // and the link would be out of step. It begins once they have come or failed.
-                if (heldSerial_ != next.serial) {
-                    heldSerial_ = next.serial;
+                if (heldSerial_ != front.serial) {
+                    heldSerial_ = front.serial;
                     LinkTrace("RPCProcessing: %s waits for the answers due before its file phase\n",
-                              next.method->GetMethodName());
+                              front.method->GetMethodName());
                 }
-                return;
+                return false;
             }
-            entry = std::move(next);
-            queue_.pop_front();
+            return true;
+        });
+        if (!next) {
+            return;
         }
+        QueueEntry entry = std::move(*next);
         // Taken before the write: once the document is out, its answer may come at any moment.
         entry.sentTime = clock_.Now();
         if (!BuildAndSendXml(entry.method.get())) {
@@ -737,19 +535,18 @@ void ExtCCManager::SendNext() {
             continue;
         }
         if (entry.uploadFile || entry.downloadFile) {
-            bool moved = true;
-            if (entry.uploadFile) {
-                moved = UploadFile(std::move(entry.uploadFile), entry.length) && moved;
-            }
-            if (entry.downloadFile) {
-                moved = DownloadFile(std::move(entry.downloadFile), entry.length) && moved;
-            }
-            entry.phaseFailed = !moved;
+            using Kind = RawFilePhase::Kind;
+            const bool uploaded = !entry.uploadFile ||
+                                  RunPhase(Kind::Upload, std::move(entry.uploadFile), entry.length);
+            const bool downloaded =
+                !entry.downloadFile ||
+                RunPhase(Kind::Download, std::move(entry.downloadFile), entry.length);
+            entry.phaseFailed = !(uploaded && downloaded);
             // The answer follows the phase, so the request's time runs from its end.
             entry.sentTime = clock_.Now();
         }
         if (entry.method->GetKind() == XmlRpcMethod::KindRequest) {
-            pending_.push_back(std::move(entry));
+            requests_.Add(std::move(entry));
         } else {
             entry.Release();
         }
@@ -759,24 +556,22 @@ void ExtCCManager::SendNext() {
 bool ExtCCManager::AnswerDue() const {
     // Only the client's own question is waited for: the exchange answers a file request's
     // phase in its own order, but the question is ours, and may be out at any moment.
-    return !reader_.IsEmpty() ||
-           std::any_of(pending_.begin(), pending_.end(),
-                       [](const QueueEntry& entry) { return entry.liveness; });
+    return !reader_.IsEmpty() || requests_.QuestionOut();
 }
 
 bool ExtCCManager::BuildAndSendXml(const XmlRpcMethod* method, bool writeNow) {
     if (method == nullptr) {
         return false;
     }
-    const size_t mark = out_.size();
-    if (!method->toXml(out_)) {
-        out_.resize(mark);
-        return false;
-    }
-    if (out_.size() - outStart_ > kMaxPendingOutput) {
-        LinkTrace("RPCProcessing: the exchange takes nothing off the link; ending it\n");
-        life_.Lose(FailureType::ClosedRemotely);
-        return true;
+    switch (out_.Add(*method)) {
+        case WriteBuffer::Added::Unwritable:
+            return false;
+        case WriteBuffer::Added::OverBound:
+            LinkTrace("RPCProcessing: the exchange takes nothing off the link; ending it\n");
+            life_.Lose(FailureType::ClosedRemotely);
+            return true;
+        case WriteBuffer::Added::Yes:
+            break;
     }
     if (writeNow) {
         Flush();
@@ -785,72 +580,24 @@ bool ExtCCManager::BuildAndSendXml(const XmlRpcMethod* method, bool writeNow) {
 }
 
 void ExtCCManager::Flush() {
-    while (outStart_ < out_.size() && !life_.IsLost()) {
-        const char* data = out_.data() + outStart_;
-        const size_t left = out_.size() - outStart_;
-        long written;
-        if (ssl_) {
-            ERR_clear_error();
-            const int result =
-                SSL_write(ssl_.get(), data, static_cast<int>(std::min<size_t>(left, 1u << 30)));
-            if (result <= 0) {
-                const int error = SSL_get_error(ssl_.get(), result);
-                if (error == SSL_ERROR_WANT_WRITE) {
-                    writeWaitsFor_ = POLLOUT;
-                    return;
-                }
-                if (error == SSL_ERROR_WANT_READ) {
-                    writeWaitsFor_ = POLLIN;
-                    return;
-                }
-                LinkTrace("RPCProcessing: TLS write failed (%d, %s)\n", error,
-                          TlsContext::TakeErrorText(nullptr).c_str());
-                life_.Lose(FailureType::ClosedRemotely);
-                return;
-            }
-            written = result;
-        } else {
-            written = send(Handle(), data, left, MSG_NOSIGNAL);
-            if (written < 0) {
-                if (WouldBlock(errno)) {
-                    writeWaitsFor_ = POLLOUT;
-                    return;
-                }
-                LinkTrace("RPCProcessing: write failed (%s)\n", std::strerror(errno));
-                life_.Lose(FailureType::ClosedRemotely);
-                return;
-            }
-        }
-        outStart_ += static_cast<size_t>(written);
+    if (!life_.IsLost() && !out_.Flush(stream_.Handle(), stream_.Tls())) {
+        life_.Lose(FailureType::ClosedRemotely);
     }
-    if (outStart_ >= out_.size()) {
-        out_.clear();
-        outStart_ = 0;
-        writeWaitsFor_ = 0;
+}
+
+void ExtCCManager::FlushAnswers() {
+    if (HasOutput()) {
+        Flush();
     }
 }
 
 void ExtCCManager::TimeoutScan() {
     const Clock::TimePoint now = clock_.Now();
     const auto limit = Seconds(requestTimeout_.load());
-    while (!pending_.empty()) {
-        QueueEntry& oldest = pending_.front();
-        const int index = oldest.method->GetMethodIndex();
-        if (now - oldest.sentTime < limit || index == MethodIndex::Authenticate ||
-            index == MethodIndex::SAuthenticate) {
-            return;
-        }
-        QueueEntry entry = std::move(oldest);
-        pending_.pop_front();
-        if (entry.liveness) {
-            // Whether anything came meanwhile is the liveness check's to judge; an answer of
-            // another shape than the question's is none the less an answer.
-            entry.Release();
-            continue;
-        }
+    while (std::optional<QueueEntry> entry = requests_.TakeExpired(now, limit)) {
         LinkTrace("RPCProcessing: Request failed. Method: %s. ID: %llu\n",
-                  entry.method->GetMethodName(),
-                  static_cast<unsigned long long>(entry.method->GetId()));
+                  entry->method->GetMethodName(),
+                  static_cast<unsigned long long>(entry->method->GetId()));
         if (life_.ShouldAsk(now, limit, limit)) {
             // Not a byte for a whole request time-out: ask whether the exchange is still there
             // before the owner hears of the failure, so that the question's time runs from now.
@@ -858,11 +605,12 @@ void ExtCCManager::TimeoutScan() {
         }
         // The waiter is released first, so whoever learns of the failure from the owner finds
         // the caller already released.
-        if (entry.waiter) {
-            entry.waiter->Complete(nullptr);
+        if (entry->waiter) {
+            entry->waiter->Complete(nullptr);
         }
-        OnRequestFailed(entry.method->GetId(), FailureType::Timeout, index);
-        entry.Release();
+        OnRequestFailed(entry->method->GetId(), FailureType::Timeout,
+                        entry->method->GetMethodIndex());
+        entry->Release();
     }
 }
 
@@ -891,7 +639,7 @@ void ExtCCManager::AskWhetherThere(Clock::TimePoint now, Clock::Duration quiet) 
         host_.c_str(),
         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(quiet).count()));
     if (BuildAndSendXml(entry.method.get())) {
-        pending_.push_back(std::move(entry));
+        requests_.Add(std::move(entry));
     }
 }
 
@@ -915,40 +663,18 @@ void ExtCCManager::FailEntry(QueueEntry& entry, FailureType type) {
 }
 
 void ExtCCManager::FailAllRequests(FailureType type) {
-    for (;;) {
-        QueueEntry entry;
-        {
-            MutexGuard lock(queueMutex_);
-            if (queue_.empty()) {
-                break;
-            }
-            entry = std::move(queue_.front());
-            queue_.pop_front();
-        }
-        // Reported without the queue lock: the owner may queue from its handler.
-        FailEntry(entry, type);
+    // Each is reported without the queue's lock: the owner may queue from its handler.
+    while (std::optional<QueueEntry> entry = queue_.TakeFront()) {
+        FailEntry(*entry, type);
     }
-    while (!pending_.empty()) {
-        QueueEntry entry = std::move(pending_.front());
-        pending_.pop_front();
-        FailEntry(entry, type);
+    while (std::optional<QueueEntry> entry = requests_.TakeOldest()) {
+        FailEntry(*entry, type);
     }
 }
 
 void ExtCCManager::OnRequestFailed(uint64_t id, FailureType type, int /*methodIndex*/) {
     if (IExtCCOwner* owner = ReadyOwner()) {
         owner->OnRequestFailed(id, static_cast<int>(type), FailureText(static_cast<int>(type)));
-    }
-}
-
-void ExtCCManager::ShutdownTls() {
-    if (ssl_) {
-        // The close notice is sent if the socket takes it; the peer's answer is not awaited.
-        if (SSL_shutdown(ssl_.get()) == 0) {
-            SSL_shutdown(ssl_.get());
-        }
-        ERR_clear_error();
-        ssl_.reset();
     }
 }
 
@@ -960,19 +686,12 @@ void ExtCCManager::LoseLink(FailureType type) {
 void ExtCCManager::OnDisconnected() {
     LinkTrace("OnDisconnected: State: %d %s. Cause: %d\n", static_cast<int>(life_.State()),
               host_.c_str(), static_cast<int>(life_.Cause()));
-    ShutdownTls();
-    socket_.reset();
+    stream_.Close();
     reader_.Reset();
-    out_.clear();
-    outStart_ = 0;
-    writeWaitsFor_ = 0;
-    refused_.clear();
+    out_.Clear();
+    requests_.ForgetRefused();
     life_.Start(clock_.Now());
-    std::vector<std::shared_ptr<TimedEvent>> disconnectCallers;
-    {
-        MutexGuard queueLock(queueMutex_);
-        disconnectCallers = life_.Ended();
-    }
+    const std::vector<std::shared_ptr<TimedEvent>> disconnectCallers = queue_.Ended();
     // Queued while the link was ending: the queue's lock has seen Idle since, so nothing
     // follows these.
     FailAllRequests(FailureType::ClosedLocally);

@@ -4,8 +4,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,15 +16,20 @@
 #include "calls/FailureType.h"
 #include "calls/IExtCCOwner.h"
 #include "calls/LinkConnector.h"
+#include "calls/LinkForwarder.h"
 #include "calls/LinkLife.h"
 #include "calls/LinkState.h"
+#include "calls/LinkStream.h"
 #include "calls/LinkTrace.h"
 #include "calls/QueueEntry.h"
 #include "calls/RawFilePhase.h"
+#include "calls/RequestTable.h"
+#include "calls/SendQueue.h"
 #include "calls/TlsContext.h"
+#include "calls/WakeSocket.h"
+#include "calls/WriteBuffer.h"
 #include "platform/Clock.h"
 #include "platform/TimedEvent.h"
-#include "protocol/IRpcCallback.h"
 #include "socket/BsdSocket.h"
 
 class XmlRpcResponseMethod;
@@ -50,11 +53,15 @@ class XmlRpcResponseMethod;
 // call. The link state is read by any thread without a lock.
 //
 // Its parts: LinkLife (the link's state, cause, cancel, loss and whether the exchange is heard
-// from), LinkConnector (the connect wait and the TLS handshake, on the connecting thread),
-// DocumentReader (the received text cut into documents, within the size bound) and
-// RawFilePhase (one upload or download on the socket); the network thread's loop is
-// RPCProcessing.
-class ExtCCManager : public IRpcCallback, private RawPhaseSocket {
+// from), LinkConnector (the connect, its wait and the TLS handshake, on the connecting thread),
+// LinkStream (the socket and its TLS connection, read and closed), WakeSocket (the thread's
+// wake-up), SendQueue (the messages queued and not yet written), WriteBuffer (the written text
+// the socket has not taken yet), RequestTable (the requests written and waiting for their
+// answers, matched and timed out), DocumentReader (the received text cut into documents, within
+// the size bound), LinkForwarder (what the exchange's calls and answers tell the owner) and
+// RawFilePhase with LinkPhaseSocket (one upload or download on the socket); the network thread's
+// loop is RPCProcessing.
+class ExtCCManager : public LinkForwarder {
 public:
     static constexpr int kDefaultRequestTimeout = 20;
     static constexpr uint32_t kSignInWaitMs = 5000;
@@ -80,8 +87,6 @@ public:
     // an exchange that fell silent (or whose packets are dropped) is lost within 100 s.
     static constexpr int kQuietQuestionSeconds = 60;
     static constexpr int kQuietAnswerSeconds = 40;
-    // How many requests failed by a fault are remembered for their late answers.
-    static constexpr size_t kRefusedKept = 32;
 
     using TraceSink = LinkTraceSink;
 
@@ -137,44 +142,6 @@ public:
     // states and addresses; never a document, a digest or a password.
     static void SetTraceSink(TraceSink sink) { SetLinkTraceSink(sink); }
 
-    // IRpcCallback: what a signed-in link forwards to the owner.
-    void OnGetExtensionResponse(bool result, const std::string& text) override;
-    void OnCallArrived(uint64_t id, const PartyInfo& from, const PartyInfo& to, uint64_t origCallId,
-                       const XmlRpcValue* ext, const std::string& callGuid) override;
-    void OnCallStateChanged(uint64_t id, int state, int errorCode) override;
-    void OnMessagePlayed(uint64_t id) override;
-    void OnDTMFInjected(uint64_t id) override;
-    void OnDtmfDigitReceived(uint64_t id, char digit) override;
-    void OnCallHeld(uint64_t id, bool held, bool flag) override;
-    void OnCallParked(uint64_t id, const std::string& text, bool parked) override;
-    void OnSubscribeResponse(uint64_t id, bool result, int code) override;
-    void OnMailArrived(uint64_t id, const PartyInfo& sender, const std::string& time, int duration,
-                       int mailId) override;
-    void OnCDRArrived(uint64_t id, int number, const CdrInfo& record,
-                      const CdrStatistics* statistics) override;
-    void OnDialogArrived(uint64_t id, const DialogInfoList& dialogs) override;
-    void OnPresenceListArrived(uint64_t id, bool dndPresent, int dnd, bool fwdPresent, int fwd,
-                               bool cwPresent, int cw, bool statusPresent,
-                               const std::string& status) override;
-    void OnExtListArrived(uint64_t id, const ExtListEntryList& extensions) override;
-    void OnCallOriginated(uint64_t id, const std::string& ext, const PartyInfo& from,
-                          const PartyInfo& to, const std::string& pattern) override;
-    void OnCallOriginatedEx(uint64_t id, const std::string& ext, const PartyInfo& from,
-                            const PartyInfo& to, const std::string& pattern,
-                            const std::string& dialedNumber) override;
-    void OnMWIListArrived(uint64_t id, const MwiInfoList& entries) override;
-    void OnVMListArrived(uint64_t id, const VoiceMailInfoList& messages) override;
-    void OnFault(uint64_t id, int code, const std::string& text) override;
-    void OnCallsListArrived(uint64_t id, const std::string& text,
-                            const ActiveCallInfoList& calls) override;
-    void OnCallIsSplit(uint64_t id, uint64_t firstCallId, const PartyInfo& firstParty,
-                       uint64_t secondCallId, const PartyInfo& secondParty) override;
-    void OnUpdateCustomOnlineStatus(uint64_t id, const std::string& extension,
-                                    const std::string& status, const std::string& note) override;
-    void OnIMArrived(uint64_t id, const std::string& from, const PartyInfo& contact,
-                     const PartyInfo& to, const MsgContent& content) override;
-    void OnResponseIM(uint64_t id, int a, int b) override;
-
 private:
     static unsigned RPCProcessingEntry(void* client);
     unsigned RPCProcessing();
@@ -192,11 +159,6 @@ private:
     bool ProcessMessage();
     void MatchAnswer(std::string_view document);
     void StoreAnswer(const XmlRpcResponseMethod& answer, RequestResults& results);
-    // Remembers a request that a fault failed, so that its own answer, should it still come, is
-    // known and dropped.
-    void KeepRefused(std::unique_ptr<XmlRpcMethod> method);
-    // True when the document is the answer to a request a fault has already failed.
-    bool DropLateAnswer(std::string_view document);
     void SendNext();
     // Whether the answer to the client's own question may still come (or a document is part
     // read), which a file phase would take for its start signal.
@@ -204,17 +166,10 @@ private:
     // Appends the document to the written text and, with writeNow, hands it to the socket.
     bool BuildAndSendXml(const XmlRpcMethod* method, bool writeNow = true);
     void Flush();
-    bool UploadFile(FileHandle file, int64_t length);
-    bool DownloadFile(FileHandle file, int64_t length);
     // Runs one phase right after its request document; false when the file did not move whole.
     // A phase that stalled once begun, or whose socket failed, loses the link.
     bool RunPhase(RawFilePhase::Kind kind, FileHandle file, int64_t length);
-    RawFilePhase::Outcome FlushBeforePhase();
-    // RawPhaseSocket: the link's socket, woken by the stop, the cancel and a disconnect.
-    WaitResult WaitFor(short events, Clock::TimePoint deadline) override;
-    long Receive(char* into, size_t size) override;
-    long Peek(char* into, size_t size) override;
-    long Send(const char* data, size_t size) override;
+    RawFilePhase::Outcome FlushBeforePhase(RawPhaseSocket& socket);
     void TimeoutScan();
     // Asks a signed-in link that has been quiet for kQuietQuestionSeconds whether the exchange is
     // still there.
@@ -233,14 +188,12 @@ private:
     // Ends the current link and reports it to the owner.
     void OnDisconnected();
     void LoseLink(FailureType type);
-    void ShutdownTls();
-    bool HasOutput() const { return outStart_ < out_.size(); }
+    bool HasOutput() const { return out_.HasOutput(); }
 
-    void Wake();
-    void DrainWakeups();
-    int PollTimeout(Clock::TimePoint deadline) const;
-    IExtCCOwner* ReadyOwner() const;
-    int Handle() const;
+    // LinkForwarder's seam.
+    IExtCCOwner* Owner() const override { return owner_; }
+    IExtCCOwner* ReadyOwner() const override;
+    void FlushAnswers() override;
 
     IExtCCOwner* const owner_;
     Clock& clock_;
@@ -253,8 +206,7 @@ private:
     std::atomic<bool> running_{true};
 
     // The current link. Made by SConnect while the network thread sleeps, then the thread's.
-    std::unique_ptr<BsdSocket> socket_;
-    SslHandle ssl_;
+    LinkStream stream_;
     Clock::TimePoint connectTime_{};
     std::string host_;
     uint16_t port_ = 0;
@@ -262,24 +214,15 @@ private:
     ThreadMutex connectMutex_;
 
     DocumentReader reader_;
-    // Written text the socket has not taken yet: out_[outStart_, end).
-    std::string out_;
-    size_t outStart_ = 0;
-    // What a blocked TLS write waits for (POLLOUT, or POLLIN during a renegotiation).
-    short writeWaitsFor_ = 0;
+    WriteBuffer out_{kMaxPendingOutput};
     // The queue entry last held back for the answers due before its file phase (traced once).
     uint64_t heldSerial_ = 0;
 
-    ThreadMutex queueMutex_;
-    std::deque<QueueEntry> queue_;
-    // Requests written and waiting for their answer, oldest first. Network thread only.
-    std::deque<QueueEntry> pending_;
-    // Requests a fault has failed, oldest first (at most kRefusedKept). Network thread only.
-    std::deque<std::unique_ptr<XmlRpcMethod>> refused_;
+    SendQueue queue_{life_};
+    RequestTable requests_;
 
     TlsContext tls_;
-    BsdSocket wake_;
-    int wakeHandle_ = -1;
+    WakeSocket wake_;
     Clock::Watch clockWatch_;
     std::unique_ptr<Thread> thread_;
 

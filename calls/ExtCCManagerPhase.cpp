@@ -1,68 +1,22 @@
-// The link's side of a raw file phase: the request document flushed before it, the socket the
-// phase waits on, and what its end means for the link.
-#include <poll.h>
-#include <sys/socket.h>
-
-#include <cerrno>
-
+// The link's side of a raw file phase: the request document flushed before it, and what the
+// phase's end means for the link.
 #include "base/WriteLog.h"
 #include "calls/ExtCCManager.h"
+#include "calls/LinkPhaseSocket.h"
 #include "calls/LinkTrace.h"
 
-RawPhaseSocket::WaitResult ExtCCManager::WaitFor(short events, Clock::TimePoint deadline) {
-    for (;;) {
-        pollfd entries[2];
-        nfds_t count = 0;
-        entries[count++] = pollfd{Handle(), events, 0};
-        if (wakeHandle_ >= 0) {
-            entries[count++] = pollfd{wakeHandle_, POLLIN, 0};
-        }
-        const int ready = poll(entries, count, PollTimeout(deadline));
-        if (ready < 0 && errno != EINTR) {
-            return WaitResult::Stopped;
-        }
-        if (ready > 0 && count > 1 && entries[1].revents != 0) {
-            DrainWakeups();
-        }
-        if (!running_.load() || life_.IsCancelled() || life_.State() == LinkState::Closing) {
-            return WaitResult::Stopped;
-        }
-        if (ready > 0 && entries[0].revents != 0) {
-            return WaitResult::Ready;
-        }
-        if (clock_.Now() >= deadline) {
-            return WaitResult::TimedOut;
-        }
-    }
-}
-
-long ExtCCManager::Receive(char* into, size_t size) {
-    const long received = recv(Handle(), into, size, 0);
-    if (received > 0) {
-        life_.Heard(clock_.Now());
-    }
-    return received;
-}
-
-long ExtCCManager::Peek(char* into, size_t size) {
-    return recv(Handle(), into, size, MSG_PEEK);
-}
-
-long ExtCCManager::Send(const char* data, size_t size) {
-    return send(Handle(), data, size, MSG_NOSIGNAL);
-}
-
-RawFilePhase::Outcome ExtCCManager::FlushBeforePhase() {
+RawFilePhase::Outcome ExtCCManager::FlushBeforePhase(RawPhaseSocket& socket) {
     // The request document must be on the wire whole before raw bytes follow it.
     while (HasOutput() && !life_.IsLost()) {
         Flush();
         if (HasOutput() && !life_.IsLost()) {
-            const auto wait =
-                WaitFor(writeWaitsFor_,
-                        clock_.Now() + std::chrono::seconds(std::max(requestTimeout_.load(), 0)));
-            if (wait != WaitResult::Ready) {
-                return wait == WaitResult::Stopped ? RawFilePhase::Outcome::Stopped
-                                                   : RawFilePhase::Outcome::OutOfStep;
+            const auto wait = socket.WaitFor(
+                out_.WaitsFor(),
+                clock_.Now() + std::chrono::seconds(std::max(requestTimeout_.load(), 0)));
+            if (wait != RawPhaseSocket::WaitResult::Ready) {
+                return wait == RawPhaseSocket::WaitResult::Stopped
+                           ? RawFilePhase::Outcome::Stopped
+                           : RawFilePhase::Outcome::OutOfStep;
             }
         }
     }
@@ -70,9 +24,10 @@ RawFilePhase::Outcome ExtCCManager::FlushBeforePhase() {
 }
 
 bool ExtCCManager::RunPhase(RawFilePhase::Kind kind, FileHandle file, int64_t length) {
-    RawFilePhase::Outcome outcome = FlushBeforePhase();
+    LinkPhaseSocket socket(stream_.Handle(), wake_, life_, clock_, running_);
+    RawFilePhase::Outcome outcome = FlushBeforePhase(socket);
     if (outcome == RawFilePhase::Outcome::Moved) {
-        RawFilePhase phase(kind, std::move(file), length, requestTimeout_.load(), clock_, *this);
+        RawFilePhase phase(kind, std::move(file), length, requestTimeout_.load(), clock_, socket);
         outcome = phase.Run();
     }
     switch (outcome) {
@@ -95,12 +50,4 @@ bool ExtCCManager::RunPhase(RawFilePhase::Kind kind, FileHandle file, int64_t le
     LinkTrace("%s Failed: %lld bytes\n", kind == RawFilePhase::Kind::Upload ? "Upload" : "Download",
               static_cast<long long>(length));
     return false;
-}
-
-bool ExtCCManager::UploadFile(FileHandle file, int64_t length) {
-    return RunPhase(RawFilePhase::Kind::Upload, std::move(file), length);
-}
-
-bool ExtCCManager::DownloadFile(FileHandle file, int64_t length) {
-    return RunPhase(RawFilePhase::Kind::Download, std::move(file), length);
 }

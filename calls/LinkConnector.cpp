@@ -1,16 +1,63 @@
 #include "calls/LinkConnector.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include "calls/LinkTrace.h"
+
+std::unique_ptr<BsdSocket> LinkConnector::Open(const std::string& host, uint16_t port,
+                                               DisconnectCause& cause) const {
+    sockaddr_in address{};
+    if (!BsdSocket::GetHostByName(host.c_str(), &address)) {
+        LinkTrace("Cannot resolve host %s!\n", host.c_str());
+        cause = DisconnectCause::HostUnreachable;
+        return nullptr;
+    }
+    address.sin_port = htons(port);
+
+    auto socket = std::make_unique<BsdSocket>(false);
+    if (!socket->CreateSocketEx(AF_INET, SOCK_STREAM, IPPROTO_TCP) ||
+        !socket->ChangeMode(BsdSocket::kModeNonBlocking)) {
+        LinkTrace("SConnect: socket set-up failed: %s\n", BsdSocket::GetLastError().c_str());
+        cause = DisconnectCause::HostUnreachable;
+        return nullptr;
+    }
+    const int handle = static_cast<int>(static_cast<BsdSocket::Handle>(*socket));
+    if (connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+        errno != EINPROGRESS) {
+        const int error = errno;
+        LinkTrace("SConnect: connect to %s:%u failed: %s\n", host.c_str(), port,
+                  std::strerror(error));
+        // A refused connect means the exchange is not listening (yet): say so, and ask for a
+        // reconnect, as a connect that never completes does.
+        cause = error == ECONNREFUSED ? DisconnectCause::ConnectionRefused
+                                      : DisconnectCause::HostUnreachable;
+        return nullptr;
+    }
+    return socket;
+}
+
+void LinkConnector::KeepAliveShort(BsdSocket& socket) {
+    const auto set = [&socket](int level, int name, int value) {
+        socket.SetSocketOption(level, name, reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    set(SOL_SOCKET, SO_KEEPALIVE, 1);
+    set(IPPROTO_TCP, TCP_KEEPIDLE, 30);
+    set(IPPROTO_TCP, TCP_KEEPINTVL, 10);
+    set(IPPROTO_TCP, TCP_KEEPCNT, 3);
+    set(IPPROTO_TCP, TCP_USER_TIMEOUT, 90 * 1000);
+}
 
 int LinkConnector::PollUntilCancelled(int handle, short events,
                                       std::chrono::steady_clock::time_point deadline) const {
