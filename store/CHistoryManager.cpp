@@ -898,13 +898,18 @@ void CHistoryManager::NoteSave(const std::string& failure) {
         }
         return;
     }
+    if (failure.empty()) {
+        // Nothing failed: what still waits is under way (the writer's thread has it, or it came
+        // after the writer's round and follows it).
+        return;
+    }
     ArmRetry();
     if (saveFailing_) {
         return;
     }
     // Once, not per row: what waits is written by the retries or the next save that succeeds.
     saveFailing_ = true;
-    const std::string reason = failure.empty() ? std::string("unknown reason") : failure;
+    const std::string& reason = failure;
     const std::string file = HistoryFile();
     WriteLog("[HISTORY] %zu calls and %zu messages could not be saved to %s: %s\n",
              pendingCalls_.size(), pendingMessages_.size(),

@@ -193,4 +193,22 @@ TEST_F(HistoryUnderALock, RowsKeptBackAreWrittenByTheTimerAndRefusedMessagesNeve
     EXPECT_NE(profile.log.Text().find("saved again"), std::string::npos);
 }
 
+// Calls the writer's thread has not yet committed are under way, not unsaved by a fault: a
+// message saved meanwhile tells the operator of no failure, however slow the writer is.
+TEST_F(HistoryUnderALock, CallsUnderWayWithTheWriterAreNoFailedSave) {
+    Store().StartRetries(loop);
+    std::vector<std::string> told;
+    Store().SetSaveFailureSink([&told](const std::string& reason) { told.push_back(reason); });
+    // The writer's end of each round reaches the store only through the loop, which has not run.
+    Store().AddCalls({Call("201@pbx", 100), Call("202@pbx", 101)});
+    Store().AddMessage(Message("sent", 102, 1));
+    EXPECT_TRUE(told.empty()) << "told: " << told.front();
+    Store().FinishWrites();
+    loop.RunUntilIdle();
+    EXPECT_EQ(Store().UnsavedCount(), 0u);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(StoredCallers(), (std::vector<std::string>{"201@pbx", "202@pbx"}));
+    EXPECT_EQ(StoredBodies(), std::vector<std::string>{"sent"});
+}
+
 }  // namespace
