@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calls/CCallManager.h"
@@ -30,13 +32,20 @@
 #include "support/LinkSignals.h"
 
 // Whether a thread other than this one can take the call table now, as the exchange's call-id
-// workers must while a box waits for the operator.
+// workers must while a box waits for the operator. Such a worker may hold the table for a moment
+// of its own, so the other thread keeps trying; only a table held for the whole box, ten seconds
+// on, counts as kept.
 inline bool AnotherThreadTakesTheCallTable(const CallTable& calls) {
     return std::async(std::launch::async,
                       [&calls] {
                           ThreadMutex& mutex = calls.Mutex();
-                          if (!mutex.TryLock()) {
-                              return false;
+                          const auto until =
+                              std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                          while (!mutex.TryLock()) {
+                              if (std::chrono::steady_clock::now() >= until) {
+                                  return false;
+                              }
+                              std::this_thread::yield();
                           }
                           mutex.Unlock();
                           return true;
