@@ -91,6 +91,12 @@ TEST_F(SignInTest, OutcomesOfTheSignIn) {
     }
 }
 
+// A name no resolver can resolve: its first label is longer than the 63 bytes a label may have,
+// so the lookup fails on this machine without asking any name server.
+constexpr char kUnresolvable[] =
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.invalid";
+static_assert(sizeof kUnresolvable - 1 - sizeof ".invalid" + 1 == 64);
+
 TEST_F(SignInTest, ConnectFailuresReportTheirCause) {
     const RefusingPort refusing;
     const uint16_t closedPort = refusing.Port();
@@ -103,7 +109,7 @@ TEST_F(SignInTest, ConnectFailuresReportTheirCause) {
         int cause;
     };
     const Row rows[] = {
-        {"host does not resolve", "no-such-host.invalid", 4849, false, 7},
+        {"host does not resolve", kUnresolvable, 4849, false, 7},
         {"refused connect (restarting exchange)", "127.0.0.1", closedPort, false, 8},
         {"refused secure connect", "127.0.0.1", closedPort, true, 8},
     };
