@@ -55,7 +55,10 @@ protected:
                            std::to_string(201 + i) + "', '', 1);");
         }
         config.Execute("INSERT INTO routingcfg (pattern) VALUES ('9');");
-        config.Execute("INSERT INTO ldapcfg (key, value) VALUES ('ServerAddress', 'ldap.lan');");
+        // A directory the contact store searches at once: its name fails here without asking a
+        // name server (a first label over 63 bytes).
+        config.Execute("INSERT INTO ldapcfg (key, value) VALUES ('ServerAddress', '" +
+                       std::string(64, 'a') + ".invalid');");
         config.Execute("COMMIT;");
         StoreHistoryRows(*profile->GetHistoryDb(), kCalls, kMessages);
     }
