@@ -29,6 +29,18 @@
 
 namespace {
 
+// The servers the settings name. The call manager and the directory try them as soon as they
+// are taken, so each is a name that fails here without asking a name server (its first label is
+// longer than the 63 bytes a label may have).
+constexpr char kOldServer[] =
+    "pbx-oldxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid";
+constexpr char kNewServer[] =
+    "pbx-newxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid";
+constexpr char kOldDirectory[] =
+    "ldap-oldxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid";
+constexpr char kNewDirectory[] =
+    "ldap-newxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid";
+
 // Where the write-back is cut short: at the start of one of the store's saves, just before its
 // change is committed, as the sheet's change is handed to be written, at the first sync of that
 // change's commit, or as the answer that it was written arrives.
@@ -150,7 +162,7 @@ protected:
         ASSERT_TRUE(profile.loaded);
         WinConfig& config = *profile->GetConfig();
         HudConfig& hud = config.GetHudConfig();
-        hud.serverAddress = "pbx.old";
+        hud.serverAddress = kOldServer;
         hud.username = "200";
         hud.queueSipPhone = "200";
         hud.initialSetup = 0;
@@ -165,7 +177,7 @@ protected:
         hud.watchListChanged = 1;
         config.GetRoutingConfig().rules = {{"9", 1, "", "", "old"}};
         config.GetRoutingConfig().changed = 1;
-        config.GetLdapConfig().serverAddress = "ldap.old";
+        config.GetLdapConfig().serverAddress = kOldDirectory;
         config.GetLdapConfig().changed = 1;
         ASSERT_TRUE(config.SaveRoutingSettings());
         ASSERT_TRUE(config.SaveHudSettings());
@@ -199,7 +211,7 @@ protected:
     // The operator's edit: every page changed.
     static void EditEverything(WinConfig& copy) {
         HudConfig& hud = copy.GetHudConfig();
-        hud.serverAddress = "pbx.new";
+        hud.serverAddress = kNewServer;
         hud.changed = 1;
         WatchExtension entry;
         entry.extension = "202";
@@ -208,7 +220,7 @@ protected:
         hud.watchListChanged = 1;
         copy.GetRoutingConfig().rules.front().description = "new";
         copy.GetRoutingConfig().changed = 1;
-        copy.GetLdapConfig().serverAddress = "ldap.new";
+        copy.GetLdapConfig().serverAddress = kNewDirectory;
         copy.GetLdapConfig().changed = 1;
     }
 
@@ -233,11 +245,11 @@ TEST_F(OneOkOneTransaction, AKillAnywhereInTheWriteBackLeavesAllOldOrAllNew) {
         {"wizard, killed just before the commit", Window::Wizard, CutAt::Commit, false},
         {"wizard, not killed", Window::Wizard, CutAt::Nothing, true},
     };
-    const Stored before{"pbx.old", "old", 2, "ldap.old"};
+    const Stored before{kOldServer, "old", 2, kOldDirectory};
     // The new server's watched list starts again from the own extension; the wizard takes the
     // list as the operator picked it.
-    const Stored afterSheet{"pbx.new", "new", 1, "ldap.new"};
-    const Stored afterWizard{"pbx.new", "new", 3, "ldap.new"};
+    const Stored afterSheet{kNewServer, "new", 1, kNewDirectory};
+    const Stored afterWizard{kNewServer, "new", 3, kNewDirectory};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         SetUpOldSettings();
@@ -306,16 +318,16 @@ TEST_F(OneOkOneTransaction, ATableThatCannotBeSavedTakesTheOthersBack) {
         EXPECT_EQ(answer->file, profile->GetConfigDb()->Path());
         EXPECT_NE(answer->reason.find("refused"), std::string::npos) << answer->reason;
         const WinConfig& config = *profile->GetConfig();
-        EXPECT_EQ(config.GetHudConfig().serverAddress, "pbx.old");
-        EXPECT_EQ(config.GetLdapConfig().serverAddress, "ldap.old");
+        EXPECT_EQ(config.GetHudConfig().serverAddress, kOldServer);
+        EXPECT_EQ(config.GetLdapConfig().serverAddress, kOldDirectory);
         EXPECT_TRUE(console.shell.historyCleared.empty()) << "the histories stay";
         db.Execute("DROP TRIGGER refuse;");
 
         const Stored stored = Read();
-        EXPECT_EQ(stored.server, "pbx.old");
+        EXPECT_EQ(stored.server, kOldServer);
         EXPECT_EQ(stored.rule, "old");
         EXPECT_EQ(stored.watched, 2u);
-        EXPECT_EQ(stored.directory, "ldap.old");
+        EXPECT_EQ(stored.directory, kOldDirectory);
     }
 }
 
@@ -340,7 +352,7 @@ TEST_F(OneOkOneTransaction, AFolderRemovedWhileRunningIsTheReasonGiven) {
     EXPECT_NE(answer->reason.find("its folder " + folder + " was removed or moved"),
               std::string::npos)
         << answer->reason;
-    EXPECT_EQ(profile->GetConfig()->GetHudConfig().serverAddress, "pbx.old");
+    EXPECT_EQ(profile->GetConfig()->GetHudConfig().serverAddress, kOldServer);
 }
 
 }  // namespace
