@@ -7,10 +7,10 @@
 #if HALYX_UPDATER
 #include "setup/CHalyxUpdaterFactory.h"
 #endif
+#include "app/ViewsAccessibility.h"
+#include "frame/ShellAccessibility.h"
 #include "setup/SettingsCommands.h"
 #include "setup/SetupAccessibility.h"
-#include "shell/ShellAccessibility.h"
-#include "views/ViewsAccessibility.h"
 
 void WireProgram(CHalyxApp::Setup& setup) {
     // The stores' and the cards' pictures are read by Qt's image reader.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/CHalyxApp.h"
+#include "start/CHalyxApp.h"
 
 // Gives an application set-up the program's windows: the real panes, the card dialogs, the
 // settings sheet, wizard and about box, and the update dialogs. halyx's main and the

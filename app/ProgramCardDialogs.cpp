@@ -2,11 +2,11 @@
 
 #include <QMessageBox>
 
-#include "shell/CHalyxApp.h"
-#include "shell/CMainFrame.h"
-#include "shell/MessageBoxButtons.h"
-#include "shell/SelectPictureFile.h"
-#include "shell/SetupWindows.h"
+#include "controls/MessageBoxButtons.h"
+#include "desktop/SelectPictureFile.h"
+#include "frame/CMainFrame.h"
+#include "frame/SetupWindows.h"
+#include "start/CHalyxApp.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 

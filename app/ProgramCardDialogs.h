@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/CardDialogs.h"
+#include "cards/CardDialogs.h"
 
 class CMainFrame;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/PaneFactory.h"
+#include "frame/PaneFactory.h"
 
 // The program's pane classes: the one place where each folder's pane joins the main frame.
 PaneFactory ProgramPanes();

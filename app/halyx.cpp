@@ -9,11 +9,11 @@
 #include "platform/qt/QuitSignals.h"
 
 #include "app/Program.h"
+#include "frame/CMainFrame.h"
 #include "resources/Resources.h"
-#include "shell/CHalyxApp.h"
-#include "shell/CMainFrame.h"
-#include "shell/CommandLine.h"
-#include "shell/ExitCodes.h"
+#include "start/CHalyxApp.h"
+#include "start/CommandLine.h"
+#include "start/ExitCodes.h"
 
 namespace {
 

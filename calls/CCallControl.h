@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "calls/ExtCCManager.h"
-#include "calls/IExtCCOwner.h"
-#include "calls/LinkState.h"
-#include "calls/QueueEntry.h"
-#include "calls/RequestWaiter.h"
 #include "calls/TransferError.h"
+#include "link/ExtCCManager.h"
+#include "link/IExtCCOwner.h"
+#include "link/LinkState.h"
+#include "link/QueueEntry.h"
+#include "link/RequestWaiter.h"
 #include "platform/Clock.h"
 #include "platform/Message.h"
 #include "platform/Payload.h"

@@ -11,9 +11,9 @@
 #include "calls/CallControlCodes.h"
 #include "calls/CallManagerListener.h"
 #include "calls/DialerServices.h"
-#include "calls/DisconnectCause.h"
 #include "calls/ShellServices.h"
-#include "calls/TlsRefusal.h"
+#include "link/DisconnectCause.h"
+#include "link/TlsRefusal.h"
 #include "store/WinConfig.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "calls/ExtCCManager.h"
+#include "link/ExtCCManager.h"
 
 void WorkerLinks::Add(ExtCCManager& client) {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "controls/CPopupInfoWnd.h"
 #include "platform/Message.h"
 #include "platform/TargetHandle.h"
-#include "shell/CPopupInfoWnd.h"
 
 // Posted to the pad's owner for a key pressed and released: wParam the key's character.
 inline constexpr MessageCode WM_DIALPAD_KEY = WM_APP + 0x2F;

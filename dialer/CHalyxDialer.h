@@ -12,12 +12,12 @@
 #include <string>
 
 #include "calls/DialerServices.h"
+#include "controls/NumberedTimers.h"
 #include "dialer/DialerCore.h"
 #include "dialer/DialerHost.h"
+#include "frame/CConsoleWndBase.h"
+#include "frame/RoutedDialer.h"
 #include "platform/Message.h"
-#include "shell/CConsoleWndBase.h"
-#include "shell/NumberedTimers.h"
-#include "shell/RoutedDialer.h"
 
 class CAddressTextBox;
 class CCallManager;

@@ -6,18 +6,18 @@
 #include <QWheelEvent>
 
 #include "base/WriteLog.h"
+#include "controls/CHalyxCustomEdit.h"
+#include "frame/MainFrameMessages.h"
+#include "lists/CHalyxContactsTreeCtrl.h"
+#include "lists/ContactsTreeLayout.h"
 #include "panes/ContactsPaneRules.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageTarget.h"
 #include "platform/StringTable.h"
+#include "popups/HistoryTexts.h"
 #include "resources/Resources.h"
-#include "shell/CHalyxCustomEdit.h"
-#include "shell/MainFrameMessages.h"
 #include "store/CContactStore.h"
 #include "store/WinLayout.h"
-#include "views/CHalyxContactsTreeCtrl.h"
-#include "views/ContactsTreeLayout.h"
-#include "views/HistoryTexts.h"
 
 CHalyxContactsWnd::CHalyxContactsWnd(CContactStore* store, QWidget* parent,
                                      const PointerSource& pointer)

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "controls/CHalyxButton.h"
+#include "controls/CSearchTextBox.h"
+#include "frame/CListenerPane.h"
+#include "lists/CHalyxContactsList.h"
 #include "platform/TargetHandle.h"
 #include "platform/qt/PointerSource.h"
-#include "shell/CHalyxButton.h"
-#include "shell/CListenerPane.h"
-#include "shell/CSearchTextBox.h"
-#include "views/CHalyxContactsList.h"
 
 class CContactStore;
 class MessageTarget;

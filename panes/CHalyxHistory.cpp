@@ -2,10 +2,10 @@
 
 #include "panes/CdrCallRecord.h"
 #include "platform/StringTable.h"
+#include "popups/HistoryTexts.h"
 #include "resources/Resources.h"
-#include "shell/HistoryNotices.h"
+#include "start/HistoryNotices.h"
 #include "store/CHistoryManager.h"
-#include "views/HistoryTexts.h"
 
 namespace {
 

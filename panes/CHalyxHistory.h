@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "controls/CHalyxButton.h"
+#include "controls/NumberedTimers.h"
+#include "lists/CCallHistoryList.h"
 #include "panes/CHistoryListPane.h"
 #include "platform/qt/PointerSource.h"
-#include "shell/CHalyxButton.h"
-#include "shell/NumberedTimers.h"
-#include "views/CCallHistoryList.h"
 
 class CHistoryManager;
 class HudConfig;

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "alerts/IncomingAlertQueue.h"
+#include "alerts/OpenAlertList.h"
+#include "controls/NumberedTimers.h"
+#include "controls/SlideAnimation.h"
+#include "frame/CListenerPane.h"
+#include "lists/CFilteredMsgHistoryList.h"
 #include "panes/MessageStamps.h"
 #include "platform/TargetHandle.h"
-#include "shell/CListenerPane.h"
-#include "shell/NumberedTimers.h"
-#include "shell/SlideAnimation.h"
-#include "views/CFilteredMsgHistoryList.h"
-#include "views/IncomingAlertQueue.h"
-#include "views/OpenAlertList.h"
 
 struct MessageRecord;
 class CAddressTextBox;

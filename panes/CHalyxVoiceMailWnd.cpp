@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/WriteLog.h"
+#include "controls/CLabel.h"
 #include "platform/StringTable.h"
-#include "shell/CLabel.h"
 
 namespace {
 

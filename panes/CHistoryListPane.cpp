@@ -2,7 +2,7 @@
 
 #include <QWheelEvent>
 
-#include "views/ListScrolling.h"
+#include "lists/ListScrolling.h"
 
 CHistoryListPane::CHistoryListPane(int kind, QWidget* parent) : CListenerPane(kind, parent) {}
 

@@ -2,9 +2,9 @@
 
 #include <QPointer>
 
-#include "shell/CHalyxScrollBar.h"
-#include "shell/CListenerPane.h"
-#include "views/CHalyxHistoryList.h"
+#include "controls/CHalyxScrollBar.h"
+#include "frame/CListenerPane.h"
+#include "lists/CHalyxHistoryList.h"
 
 // What the history and voice-mail panes share: a history list with its skinned scroll bar, and
 // the bar's codes and the wheel turned into the list's scroll position. GUI thread.

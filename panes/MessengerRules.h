@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "popups/HistoryTexts.h"  // TrimBlanks
 #include "store/MessageRecord.h"
-#include "views/HistoryTexts.h"  // TrimBlanks
 
 struct ImEvent;
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "calls/DecodeHtmlEntities.h"
-#include "shell/VoiceMessage.h"
-#include "views/VoiceMailRows.h"
+#include "frame/VoiceMessage.h"
+#include "lists/VoiceMailRows.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/Message.h"
-#include "shell/UpdaterInstance.h"
+#include "start/UpdaterInstance.h"
 #include "update/UpdateHttp.h"
 
 class MessageLoop;

@@ -1,7 +1,7 @@
 #include "setup/CHalyxUpdaterFactory.h"
 
 #include "setup/CHalyxUpdater.h"
-#include "shell/CHalyxApp.h"
+#include "start/CHalyxApp.h"
 #include "store/WinLayout.h"
 #include "store/WinProfile.h"
 #include "update/CompareVersions.h"

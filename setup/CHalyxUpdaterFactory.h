@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "shell/UpdaterInstance.h"
+#include "start/UpdaterInstance.h"
 
 class CHalyxApp;
 class UpdateSession;

@@ -9,8 +9,8 @@
 #include <QStyleOptionViewItem>
 #include <algorithm>
 
+#include "controls/AccessibleEvents.h"
 #include "setup/ExtensionRowSource.h"
-#include "shell/AccessibleEvents.h"
 
 namespace {
 

@@ -17,10 +17,11 @@
 #include "calls/CallEventHeader.h"
 #include "calls/ConnectionStatus.h"
 #include "calls/DecodeHtmlEntities.h"
-#include "calls/DisconnectCause.h"
 #include "calls/ExtListEvent.h"
 #include "calls/IntPairEvent.h"
 #include "calls/watch/ExtensionType.h"
+#include "desktop/SpokenNotice.h"
+#include "link/DisconnectCause.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageTarget.h"
 #include "resources/Resources.h"
@@ -30,7 +31,6 @@
 #include "setup/SetupHost.h"
 #include "setup/SetupRules.h"
 #include "setup/SignInWorkers.h"
-#include "shell/SpokenNotice.h"
 #include "store/WinConfig.h"
 
 CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, SignInWorkers& signIns,

@@ -16,13 +16,13 @@
 #include <algorithm>
 
 #include "base/WriteLog.h"
+#include "controls/AccessibleEvents.h"
+#include "controls/WindowUtilities.h"
+#include "desktop/SpokenNotice.h"
 #include "resources/Resources.h"
 #include "setup/CPropertyPage.h"
 #include "setup/SetupDialogs.h"
 #include "setup/SetupHost.h"
-#include "shell/AccessibleEvents.h"
-#include "shell/SpokenNotice.h"
-#include "shell/WindowUtilities.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <functional>
 #include <memory>
 
+#include "frame/SetupWindows.h"
 #include "setup/CPropertySheet.h"
 #include "setup/CallManagerSettings.h"
 #include "setup/ProfileSettingsStore.h"
 #include "setup/SetupDialogs.h"
 #include "setup/SetupHost.h"
 #include "setup/SignInWorkers.h"
-#include "shell/SetupWindows.h"
 
 class SettingsCallManager;
 class SettingsStore;

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <utility>
 
-#include "shell/MessageBoxButtons.h"
+#include "controls/MessageBoxButtons.h"
 
 int SetupDialogs::RunModal(QDialog& dialog) const {
     if (modal_) {

@@ -7,9 +7,9 @@
 #include <QSvgGenerator>
 #include <cstdio>
 
+#include "frame/CMainFrame.h"
 #include "resources/ArtPainter.h"
 #include "resources/ArtTable.h"
-#include "shell/CMainFrame.h"
 
 namespace {
 

@@ -36,16 +36,16 @@
 #include "calls/CCallManager.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
+#include "cards/CCardListCtrl.h"
+#include "cards/CHalyxWatchView.h"
+#include "frame/CMainFrame.h"
+#include "lists/CVoiceMailList.h"
 #include "panes/CHalyxVoiceMailWnd.h"
-#include "shell/CHalyxApp.h"
-#include "shell/CMainFrame.h"
+#include "start/CHalyxApp.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 #include "support/TestExchange.h"
-#include "views/CCardListCtrl.h"
-#include "views/CHalyxWatchView.h"
-#include "views/CVoiceMailList.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchGoals.h"
-#include "calls/ExtCCManager.h"
-#include "calls/FindDocumentEnd.h"
+#include "link/ExtCCManager.h"
+#include "link/FindDocumentEnd.h"
 #include "protocol/ParseMethodCall.h"
 #include "protocol/XmlRpcResponseMethod.h"
 

@@ -28,7 +28,7 @@
 #include "setup/CPropertySheet.h"
 #include "setup/SettingsCommands.h"
 #include "setup/SetupDialogs.h"
-#include "shell/CHalyxApp.h"
+#include "start/CHalyxApp.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 #include "support/SlowDisk.h"

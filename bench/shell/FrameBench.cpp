@@ -30,12 +30,12 @@
 #include "calls/CCallManager.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
-#include "shell/CHalyxApp.h"
-#include "shell/CHalyxSplitter.h"
-#include "shell/CMainFrame.h"
-#include "shell/FrameClientArea.h"
-#include "views/CCardListCtrl.h"
-#include "views/CHalyxWatchView.h"
+#include "cards/CCardListCtrl.h"
+#include "cards/CHalyxWatchView.h"
+#include "frame/CHalyxSplitter.h"
+#include "frame/CMainFrame.h"
+#include "frame/FrameClientArea.h"
+#include "start/CHalyxApp.h"
 
 namespace {
 

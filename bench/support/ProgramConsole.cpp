@@ -3,8 +3,8 @@
 #include "SignedInProfile.h"
 #include "app/Program.h"
 #include "bench/support/CardsExchange.h"
-#include "shell/CHalyxApp.h"
-#include "shell/CMainFrame.h"
+#include "frame/CMainFrame.h"
+#include "start/CHalyxApp.h"
 #include "support/qt/ThrowawayApp.h"
 
 ProgramConsole::ProgramConsole() = default;

@@ -54,15 +54,15 @@
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
+#include "cards/CCardContainerWnd.h"
+#include "cards/CCardListCtrl.h"
+#include "cards/CHalyxCard.h"
+#include "cards/CHalyxWatchView.h"
+#include "cards/CQueueInfoWnd.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "support/TestExchange.h"
-#include "views/CCardContainerWnd.h"
-#include "views/CCardListCtrl.h"
-#include "views/CHalyxCard.h"
-#include "views/CHalyxWatchView.h"
-#include "views/CQueueInfoWnd.h"
 
 namespace {
 

@@ -16,18 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "alerts/CIncomingAlertWnd.h"
 #include "bench/support/BenchGoals.h"
 #include "bench/support/DrawnFrames.h"
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/WatchedPhone.h"
-#include "shell/CHalyxScrollBar.h"
+#include "cards/CardLayout.h"
+#include "controls/CHalyxScrollBar.h"
+#include "lists/CCallHistoryList.h"
+#include "lists/CFilteredMsgHistoryList.h"
+#include "lists/CHalyxContactsList.h"
 #include "store/CContactStore.h"
 #include "store/CHistoryManager.h"
-#include "views/CCallHistoryList.h"
-#include "views/CFilteredMsgHistoryList.h"
-#include "views/CHalyxContactsList.h"
-#include "views/CIncomingAlertWnd.h"
-#include "views/CardLayout.h"
 
 namespace {
 

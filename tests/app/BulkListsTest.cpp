@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ProgramFixture.h"
+#include "lists/CVoiceMailList.h"
 #include "panes/CHalyxVoiceMailWnd.h"
-#include "views/CVoiceMailList.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
+#include "frame/CMainFrame.h"
+#include "frame/FrameMenus.h"
+#include "lists/CCallHistoryList.h"
 #include "panes/CHalyxHistory.h"
-#include "shell/CMainFrame.h"
-#include "shell/FrameMenus.h"
 #include "store/CHistoryManager.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinProfile.h"
 #include "support/CallRecordNotice.h"
 #include "support/CallsTable.h"
-#include "views/CCallHistoryList.h"
 
 namespace {
 

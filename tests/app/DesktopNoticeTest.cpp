@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ProgramFixture.h"
+#include "frame/CMainFrame.h"
 #include "panes/CHalyxMessengerWnd.h"
-#include "shell/CMainFrame.h"
 #include "support/CallRecordNotice.h"
 #include "support/qt/RecordingNotifier.h"
 #include "support/qt/RecordingTray.h"

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "cards/CHalyxWatchView.h"
+#include "frame/CConsoleWndBase.h"
+#include "frame/CMainFrame.h"
+#include "frame/FrameIds.h"
 #include "resources/Resources.h"
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"
-#include "shell/CConsoleWndBase.h"
-#include "shell/CMainFrame.h"
-#include "shell/FrameIds.h"
-#include "views/CHalyxWatchView.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "app/ProgramPanes.h"
+#include "frame/CMainFrame.h"
+#include "frame/FrameMenus.h"
+#include "frame/FrameUpdateCheck.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/qt/AppSettingsFile.h"
-#include "shell/CHalyxApp.h"
-#include "shell/CMainFrame.h"
-#include "shell/FrameMenus.h"
-#include "shell/FrameUpdateCheck.h"
-#include "shell/UpdaterInstance.h"
+#include "start/CHalyxApp.h"
+#include "start/UpdaterInstance.h"
 #include "store/GeneralConfig.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/RecordingNotifier.h"

@@ -9,12 +9,12 @@
 
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
+#include "controls/CHalyxCustomEdit.h"
+#include "dialer/CAddressTextBox.h"
 #include "dialer/CHalyxDialer.h"
-#include "shell/CAddressTextBox.h"
-#include "shell/CHalyxCustomEdit.h"
-#include "shell/CMainFrame.h"
-#include "shell/MainFrameRouter.h"
-#include "shell/PaneKind.h"
+#include "frame/CMainFrame.h"
+#include "frame/MainFrameRouter.h"
+#include "frame/PaneKind.h"
 
 namespace {
 

@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "frame/CMainFrame.h"
+#include "lists/CCallHistoryList.h"
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxMessengerWnd.h"
-#include "shell/CMainFrame.h"
-#include "shell/ExitCodes.h"
-#include "shell/HistoryNotices.h"
+#include "start/ExitCodes.h"
+#include "start/HistoryNotices.h"
 #include "store/CHistoryManager.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinProfile.h"
 #include "support/CallRecordNotice.h"
 #include "support/TestDisk.h"
-#include "views/CCallHistoryList.h"
 
 namespace {
 

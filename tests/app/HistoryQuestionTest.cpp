@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "frame/CMainFrame.h"
+#include "frame/FrameMenus.h"
 #include "setup/CPropertyPage.h"
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"
-#include "shell/CMainFrame.h"
-#include "shell/FrameMenus.h"
 #include "store/CHistoryManager.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"

@@ -3,10 +3,10 @@
 
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
+#include "lists/CCallHistoryList.h"
 #include "panes/CHalyxHistory.h"
 #include "store/CHistoryManager.h"
 #include "store/WinProfile.h"
-#include "views/CCallHistoryList.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
+#include "controls/CHalyxButton.h"
+#include "desktop/CHalyxTrayIcon.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/MessageIds.h"
-#include "shell/CHalyxButton.h"
-#include "shell/CHalyxTrayIcon.h"
-#include "shell/CMainFrame.h"
+#include "frame/CMainFrame.h"
 
 namespace {
 

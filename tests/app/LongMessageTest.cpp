@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "ProgramFixture.h"
+#include "alerts/CIncomingAlertWnd.h"
+#include "controls/ShownText.h"
 #include "panes/CHalyxMessengerWnd.h"
-#include "shell/ShownText.h"
-#include "views/CIncomingAlertWnd.h"
 
 namespace {
 

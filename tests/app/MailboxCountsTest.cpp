@@ -5,8 +5,8 @@
 
 #include "ProgramFixture.h"
 #include "dialer/CHalyxDialer.h"
+#include "lists/CVoiceMailList.h"
 #include "panes/CHalyxVoiceMailWnd.h"
-#include "views/CVoiceMailList.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ProgramFixture.h"
+#include "alerts/CIncomingAlertWnd.h"
 #include "base/Utf8Text.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "store/CHistoryManager.h"
@@ -12,7 +13,6 @@
 #include "store/SQLiteStatement.h"
 #include "store/WinProfile.h"
 #include "support/qt/ShownAlerts.h"
-#include "views/CIncomingAlertWnd.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include "ProgramFixture.h"
 #include "calls/watch/WatchedPhone.h"
-#include "shell/CMainFrame.h"
-#include "shell/FrameMenus.h"
+#include "cards/CCardListCtrl.h"
+#include "cards/CHalyxCard.h"
+#include "cards/CHalyxWatchView.h"
+#include "frame/CMainFrame.h"
+#include "frame/FrameMenus.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
-#include "views/CCardListCtrl.h"
-#include "views/CHalyxCard.h"
-#include "views/CHalyxWatchView.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "ProgramFixture.h"
-#include "shell/CConsoleWndBase.h"
-#include "shell/CMainFrame.h"
-#include "shell/FrameClientArea.h"
-#include "views/CHalyxWatchView.h"
+#include "cards/CHalyxWatchView.h"
+#include "frame/CConsoleWndBase.h"
+#include "frame/CMainFrame.h"
+#include "frame/FrameClientArea.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "ProgramFixture.h"
+#include "controls/CHalyxButton.h"
+#include "frame/CMainFrame.h"
 #include "platform/StringTable.h"
-#include "shell/CHalyxButton.h"
-#include "shell/CMainFrame.h"
 
 namespace {
 

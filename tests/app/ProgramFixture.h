@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/CHalyxApp.h"
+#include "start/CHalyxApp.h"
 #include "support/RefusingPort.h"
 #include "support/TestExchange.h"
 

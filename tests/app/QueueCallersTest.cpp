@@ -9,13 +9,13 @@
 #include "ProgramFixture.h"
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/WatchedPhone.h"
-#include "shell/CHalyxScrollBar.h"
+#include "cards/CCardListCtrl.h"
+#include "cards/CHalyxCard.h"
+#include "cards/CHalyxWatchView.h"
+#include "cards/CQueueInfoWnd.h"
+#include "cards/CardLayout.h"
+#include "controls/CHalyxScrollBar.h"
 #include "support/qt/PlacedPointer.h"
-#include "views/CCardListCtrl.h"
-#include "views/CHalyxCard.h"
-#include "views/CHalyxWatchView.h"
-#include "views/CQueueInfoWnd.h"
-#include "views/CardLayout.h"
 
 namespace {
 

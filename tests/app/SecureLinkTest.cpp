@@ -8,7 +8,7 @@
 #include "calls/CCallManager.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerCore.h"
-#include "shell/CMainFrame.h"
+#include "frame/CMainFrame.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 

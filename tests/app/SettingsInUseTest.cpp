@@ -13,15 +13,16 @@
 
 #include "ProgramFixture.h"
 #include "calls/watch/WatchedPhone.h"
+#include "cards/CHalyxWatchView.h"
+#include "frame/CMainFrame.h"
+#include "frame/FrameMenus.h"
+#include "frame/FrameUpdateCheck.h"
 #include "platform/qt/AppSettingsFile.h"
 #include "setup/CDownloadDlg.h"
 #include "setup/CListCtrl_SortItems.h"
 #include "setup/CPropPageWatchExt.h"
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"
-#include "shell/CMainFrame.h"
-#include "shell/FrameMenus.h"
-#include "shell/FrameUpdateCheck.h"
 #include "store/CHistoryManager.h"
 #include "store/GeneralConfig.h"
 #include "store/WinConfig.h"
@@ -29,7 +30,6 @@
 #include "support/RefusingPort.h"
 #include "support/UpdateServer.h"
 #include "update/UpdaterStatus.h"
-#include "views/CHalyxWatchView.h"
 
 namespace {
 

@@ -19,24 +19,24 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "alerts/CIncomingAlertWnd.h"
+#include "controls/AccessibleEvents.h"
+#include "controls/CHalyxButton.h"
+#include "controls/CLabel.h"
+#include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerControls.h"
+#include "frame/CMainFrame.h"
+#include "frame/FrameMenus.h"
+#include "lists/CCallHistoryList.h"
 #include "panes/CHalyxHistory.h"
 #include "setup/CListCtrl_SortItems.h"
 #include "setup/CPropPageDownloadWatchExt.h"
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"
-#include "shell/AccessibleEvents.h"
-#include "shell/CAddressTextBox.h"
-#include "shell/CHalyxButton.h"
-#include "shell/CLabel.h"
-#include "shell/CMainFrame.h"
-#include "shell/FrameMenus.h"
 #include "support/CallRecordNotice.h"
 #include "support/qt/ShownAlerts.h"
-#include "views/CCallHistoryList.h"
-#include "views/CIncomingAlertWnd.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "controls/CLabel.h"
+#include "lists/CVoiceMailList.h"
 #include "panes/CHalyxVoiceMailWnd.h"
-#include "shell/CLabel.h"
 #include "store/WinProfile.h"
 #include "support/qt/MissingSoundOutput.h"
-#include "views/CVoiceMailList.h"
 
 namespace {
 

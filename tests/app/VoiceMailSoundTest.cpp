@@ -9,15 +9,15 @@
 
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
+#include "controls/CHalyxButton.h"
+#include "controls/CLabel.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerControls.h"
+#include "frame/CMainFrame.h"
+#include "lists/CVoiceMailList.h"
 #include "panes/CHalyxVoiceMailWnd.h"
-#include "shell/CHalyxButton.h"
-#include "shell/CLabel.h"
-#include "shell/CMainFrame.h"
 #include "store/WinProfile.h"
 #include "support/qt/MissingSoundOutput.h"
-#include "views/CVoiceMailList.h"
 
 // The test list names the kind of missing sound device (found by argument lookup, hence outside
 // the unnamed namespace).

@@ -2,8 +2,8 @@
 // restart: its button shows the restore picture and its first click gives the window the
 // rectangle it had before it was maximised.
 #include "ProgramFixture.h"
+#include "frame/CMainFrame.h"
 #include "platform/qt/Screens.h"
-#include "shell/CMainFrame.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <nlohmann/json.hpp>
 
 #include "calls/ClientIdentity.h"
-#include "calls/ExtCCManager.h"
-#include "calls/IExtCCOwner.h"
-#include "calls/RequestWaiter.h"
+#include "link/ExtCCManager.h"
+#include "link/IExtCCOwner.h"
+#include "link/RequestWaiter.h"
 #include "protocol/ExtListEntry.h"
 #include "protocol/MethodFactory.h"
 #include "protocol/XmlRpcRequestMethod.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calls/DocumentReader.h"
+#include "link/DocumentReader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calls/FindDocumentEnd.h"
+#include "link/FindDocumentEnd.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calls/RawFilePhase.h"
+#include "link/RawFilePhase.h"
 #include "platform/ManualClock.h"
 
 namespace {

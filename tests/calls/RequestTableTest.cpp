@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "CallsTestSupport.h"
-#include "calls/RequestTable.h"
+#include "link/RequestTable.h"
 #include "protocol/MethodTable.h"
 
 namespace request_table_test {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calls/RequestWaiter.h"
+#include "link/RequestWaiter.h"
 #include "platform/ManualClock.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "CallsTestSupport.h"
-#include "calls/TlsRefusal.h"
+#include "link/TlsRefusal.h"
 #include "support/TestExchange.h"
 
 namespace tls_link_test {

@@ -13,11 +13,11 @@
 #include <thread>
 
 #include "DialerCoreFixture.h"
+#include "controls/CHalyxButton.h"
+#include "controls/CHalyxCustomEdit.h"
+#include "controls/CLabel.h"
+#include "dialer/CAddressTextBox.h"
 #include "dialer/CHalyxDialer.h"
-#include "shell/CAddressTextBox.h"
-#include "shell/CHalyxButton.h"
-#include "shell/CHalyxCustomEdit.h"
-#include "shell/CLabel.h"
 #include "support/TestExchange.h"
 #include "tests/support/PumpUntil.h"
 

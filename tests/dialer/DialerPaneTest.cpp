@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "DialerCoreFixture.h"
+#include "controls/CHalyxButton.h"
+#include "controls/CHalyxCustomEdit.h"
+#include "controls/CLabel.h"
+#include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
 #include "dialer/CHalyxDialer.h"
-#include "shell/CAddressTextBox.h"
-#include "shell/CHalyxButton.h"
-#include "shell/CHalyxCustomEdit.h"
-#include "shell/CLabel.h"
 #include "support/qt/QtTestApp.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "alerts/CIncomingAlertWnd.h"
 #include "calls/CCallManager.h"
 #include "calls/CallManagerDoubles.h"
 #include "calls/ImEvent.h"
@@ -19,7 +20,6 @@
 #include "store/CHistoryManager.h"
 #include "store/ProfileFixture.h"
 #include "store/WinConfig.h"
-#include "views/CIncomingAlertWnd.h"
 
 namespace {
 

@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "alerts/CIncomingAlertWnd.h"
 #include "calls/CCallManager.h"
+#include "controls/CHalyxButton.h"
+#include "dialer/CAddressTextBox.h"
+#include "frame/MainFrameMessages.h"
+#include "lists/CFilteredMsgHistoryList.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtMessageLoop.h"
-#include "shell/CAddressTextBox.h"
-#include "shell/CHalyxButton.h"
-#include "shell/MainFrameMessages.h"
 #include "store/CHistoryManager.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "support/TestExchange.h"
 #include "support/qt/QtTestApp.h"
-#include "views/CFilteredMsgHistoryList.h"
-#include "views/CIncomingAlertWnd.h"
 
 #include "calls/CallManagerDoubles.h"
 #include "store/ProfileFixture.h"

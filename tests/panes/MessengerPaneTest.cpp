@@ -13,20 +13,24 @@
 #include <string>
 #include <vector>
 
+#include "alerts/CIncomingAlertWnd.h"
 #include "calls/CCallManager.h"
 #include "calls/CallManagerDoubles.h"
 #include "calls/ImEvent.h"
 #include "calls/IntPairEvent.h"
+#include "controls/CHalyxButton.h"
+#include "controls/CHalyxCustomEdit.h"
+#include "controls/CHalyxScrollBar.h"
+#include "controls/OpenLink.h"
+#include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
+#include "frame/MainFrameMessages.h"
+#include "lists/CFilteredMsgHistoryList.h"
+#include "lists/CMessageHistoryList.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtMessageLoop.h"
-#include "shell/CAddressTextBox.h"
-#include "shell/CHalyxButton.h"
-#include "shell/CHalyxCustomEdit.h"
-#include "shell/CHalyxScrollBar.h"
-#include "shell/MainFrameMessages.h"
-#include "shell/OpenLink.h"
+#include "popups/CHistoryInfoWnd.h"
 #include "store/CHistoryManager.h"
 #include "store/HudConfig.h"
 #include "store/ProfileFixture.h"
@@ -34,10 +38,6 @@
 #include "support/LinkSignals.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ShownAlerts.h"
-#include "views/CFilteredMsgHistoryList.h"
-#include "views/CHistoryInfoWnd.h"
-#include "views/CIncomingAlertWnd.h"
-#include "views/CMessageHistoryList.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "calls/CdrEvent.h"
+#include "lists/CallHistoryRows.h"
+#include "lists/VoiceMailRows.h"
 #include "panes/CdrCallRecord.h"
 #include "panes/ContactsPaneRules.h"
 #include "panes/ReceivedVoiceMail.h"
@@ -13,8 +15,6 @@
 #include "store/CHistoryManager.h"
 #include "store/HudConfig.h"
 #include "store/WinLayout.h"
-#include "views/CallHistoryRows.h"
-#include "views/VoiceMailRows.h"
 
 namespace {
 

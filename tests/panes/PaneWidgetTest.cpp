@@ -10,6 +10,14 @@
 #include <vector>
 
 #include "calls/CdrEvent.h"
+#include "controls/CHalyxCustomEdit.h"
+#include "controls/CLabel.h"
+#include "controls/CSearchTextBox.h"
+#include "controls/CXeScrollBarBase.h"
+#include "lists/CHalyxContactsTreeCtrl.h"
+#include "lists/CVoiceMailList.h"
+#include "lists/HistoryListColumns.h"
+#include "lists/VoiceMailRows.h"
 #include "panes/CHalyxContactsWnd.h"
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxVoiceMailWnd.h"
@@ -18,21 +26,13 @@
 #include "platform/MessageLoop.h"
 #include "platform/Picture.h"
 #include "platform/StringTable.h"
-#include "shell/CHalyxCustomEdit.h"
-#include "shell/CLabel.h"
-#include "shell/CSearchTextBox.h"
-#include "shell/CXeScrollBarBase.h"
+#include "popups/HistoryTexts.h"
 #include "store/CContactStore.h"
 #include "store/CHistoryManager.h"
 #include "store/ContactLoad.h"
 #include "store/HudConfig.h"
 #include "support/qt/MainWindowRecorder.h"
 #include "support/qt/QtTestApp.h"
-#include "views/CHalyxContactsTreeCtrl.h"
-#include "views/CVoiceMailList.h"
-#include "views/HistoryListColumns.h"
-#include "views/HistoryTexts.h"
-#include "views/VoiceMailRows.h"
 
 namespace {
 

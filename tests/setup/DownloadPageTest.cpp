@@ -11,8 +11,8 @@
 
 #include "HangBreaker.h"
 #include "SetupTestSupport.h"
-#include "calls/ExtCCManager.h"
-#include "calls/LinkState.h"
+#include "link/ExtCCManager.h"
+#include "link/LinkState.h"
 #include "platform/ManualClock.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "setup/CListCtrl_SortItems.h"

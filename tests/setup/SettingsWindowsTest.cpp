@@ -26,7 +26,7 @@
 #include "setup/CPropertySheet.h"
 #include "setup/CUpdateStatusDlg.h"
 #include "setup/SettingsCommands.h"
-#include "shell/CHalyxApp.h"
+#include "start/CHalyxApp.h"
 #include "store/SQLiteDatabase.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"

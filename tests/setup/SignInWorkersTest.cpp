@@ -11,7 +11,7 @@
 #include "HangBreaker.h"
 #include "calls/CCallControl.h"
 #include "calls/CallControlCodes.h"
-#include "calls/ExtCCManager.h"
+#include "link/ExtCCManager.h"
 #include "platform/LoopThread.h"
 #include "platform/ManualClock.h"
 #include "platform/MessageTarget.h"

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/AccessibleEvents.h"
-#include "shell/AccessibleRowList.h"
+#include "controls/AccessibleEvents.h"
+#include "controls/AccessibleRowList.h"
 
 namespace {
 

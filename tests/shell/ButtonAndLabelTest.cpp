@@ -13,9 +13,9 @@
 #include <functional>
 #include <vector>
 
+#include "controls/CHalyxButton.h"
+#include "controls/CLabel.h"
 #include "resources/Resources.h"
-#include "shell/CHalyxButton.h"
-#include "shell/CLabel.h"
 #include "support/qt/QtTestApp.h"
 
 namespace {

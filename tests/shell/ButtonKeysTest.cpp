@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "shell/CHalyxButton.h"
+#include "controls/CHalyxButton.h"
 #include "support/qt/QtTestApp.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/CommandLine.h"
-#include "shell/DialableNumber.h"
+#include "start/CommandLine.h"
+#include "start/DialableNumber.h"
 
 namespace {
 

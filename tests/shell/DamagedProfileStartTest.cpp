@@ -12,7 +12,7 @@
 
 #include "../store/StoreTestSupport.h"
 #include "platform/qt/AppSettingsFile.h"
-#include "shell/CHalyxApp.h"
+#include "start/CHalyxApp.h"
 #include "store/CHistoryManager.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"

@@ -6,7 +6,7 @@
 #include <QVariantMap>
 #include <vector>
 
-#include "shell/FreedesktopNotifier.h"
+#include "desktop/FreedesktopNotifier.h"
 #include "support/qt/QtTestApp.h"
 
 #ifdef HALYX_HAVE_QTDBUS

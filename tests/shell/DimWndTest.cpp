@@ -3,7 +3,7 @@
 #include <QPalette>
 #include <QWidget>
 
-#include "shell/CDimWnd.h"
+#include "controls/CDimWnd.h"
 
 namespace {
 

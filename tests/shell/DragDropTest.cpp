@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/CDragDropMgr.h"
-#include "shell/CListenerPane.h"
-#include "shell/FrameIds.h"
-#include "shell/PaneKind.h"
+#include "frame/CDragDropMgr.h"
+#include "frame/CListenerPane.h"
+#include "frame/FrameIds.h"
+#include "frame/PaneKind.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <QPainter>
 #include <vector>
 
-#include "shell/AnimatedBlit.h"
-#include "shell/CHalyxBufferDC.h"
-#include "shell/CMemDC.h"
-#include "shell/FormatDuration.h"
-#include "shell/SlideAnimation.h"
-#include "shell/WindowUtilities.h"
+#include "controls/AnimatedBlit.h"
+#include "controls/CHalyxBufferDC.h"
+#include "controls/CMemDC.h"
+#include "controls/FormatDuration.h"
+#include "controls/SlideAnimation.h"
+#include "controls/WindowUtilities.h"
 
 namespace {
 

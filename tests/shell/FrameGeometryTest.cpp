@@ -3,7 +3,7 @@
 #include <QRect>
 #include <array>
 
-#include "shell/FrameGeometry.h"
+#include "frame/FrameGeometry.h"
 
 namespace frame_geometry_test {
 

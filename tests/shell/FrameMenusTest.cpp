@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/FrameMenus.h"
+#include "frame/FrameMenus.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/FrameTaskbar.h"
+#include "frame/FrameTaskbar.h"
 #include "shell/TrayDoubles.h"
 
 namespace {

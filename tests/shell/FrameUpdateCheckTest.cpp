@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "frame/FrameUpdateCheck.h"
+#include "frame/FrameUpdateHost.h"
 #include "platform/ManualClock.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/qt/AppSettingsFile.h"
-#include "shell/FrameUpdateCheck.h"
-#include "shell/FrameUpdateHost.h"
 #include "update/UpdaterStatus.h"
 #if HALYX_UPDATER
-#include "shell/UpdaterHandOver.h"
+#include "start/UpdaterHandOver.h"
 #endif
 
 namespace {

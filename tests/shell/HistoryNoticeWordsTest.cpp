@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../store/ProfileFixture.h"
-#include "shell/HistoryNotices.h"
+#include "start/HistoryNotices.h"
 #include "store/CHistoryManager.h"
 #include "support/ProfileDamage.h"
 #include "support/TestDisk.h"

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "frame/CHalyxMenu.h"
+#include "frame/PaneKind.h"
 #include "platform/StringTable.h"
 #include "resources/Resources.h"
-#include "shell/CHalyxMenu.h"
-#include "shell/PaneKind.h"
 #include "store/WinLayout.h"
 
 namespace {

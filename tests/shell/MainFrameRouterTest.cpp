@@ -7,14 +7,14 @@
 
 #include "calls/FileViewServices.h"
 #include "calls/watch/WatchedPhone.h"
-#include "shell/FrameIds.h"
-#include "shell/MainFrameMessages.h"
-#include "shell/MainFrameRouter.h"
-#include "shell/PaneKind.h"
-#include "shell/RoutedCalls.h"
-#include "shell/RoutedDialer.h"
-#include "shell/RouterWindows.h"
-#include "shell/VoiceMessage.h"
+#include "frame/FrameIds.h"
+#include "frame/MainFrameMessages.h"
+#include "frame/MainFrameRouter.h"
+#include "frame/PaneKind.h"
+#include "frame/RoutedCalls.h"
+#include "frame/RoutedDialer.h"
+#include "frame/RouterWindows.h"
+#include "frame/VoiceMessage.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "shell/PaneKind.h"
-#include "shell/PaneLayoutRules.h"
+#include "frame/PaneKind.h"
+#include "frame/PaneLayoutRules.h"
 #include "store/WinLayout.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "controls/CPopupInfoWnd.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
 #include "platform/MessageTarget.h"
-#include "shell/CPopupInfoWnd.h"
 #include "support/qt/QtTestApp.h"
 
 namespace {

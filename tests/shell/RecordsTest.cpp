@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/SelectPictureFile.h"
-#include "shell/VoiceMessage.h"
+#include "desktop/SelectPictureFile.h"
+#include "frame/VoiceMessage.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "controls/CHalyxScrollBar.h"
+#include "controls/CXeScrollBarBase.h"
 #include "platform/StringTable.h"
-#include "shell/CHalyxScrollBar.h"
-#include "shell/CXeScrollBarBase.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <string>
 
-#include "shell/ShownText.h"
+#include "controls/ShownText.h"
 
 namespace {
 

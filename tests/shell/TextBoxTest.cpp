@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "shell/CAddressTextBox.h"
-#include "shell/CHalyxCustomEdit.h"
-#include "shell/CListenerPane.h"
-#include "shell/CSearchTextBox.h"
-#include "shell/OpenLink.h"
-#include "shell/PaneKind.h"
+#include "controls/CHalyxCustomEdit.h"
+#include "controls/CSearchTextBox.h"
+#include "controls/OpenLink.h"
+#include "dialer/CAddressTextBox.h"
+#include "frame/CListenerPane.h"
+#include "frame/PaneKind.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/OpenLink.h"
-#include "shell/ShownText.h"
-#include "shell/TextLayout.h"
-#include "shell/TextMeasurer.h"
+#include "controls/OpenLink.h"
+#include "controls/ShownText.h"
+#include "controls/TextLayout.h"
+#include "controls/TextMeasurer.h"
 
 namespace {
 

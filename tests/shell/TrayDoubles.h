@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/NotificationArea.h"
-#include "shell/TaskbarList.h"
+#include "desktop/NotificationArea.h"
+#include "desktop/TaskbarList.h"
 
 // A notification area that records what the icon asks of it.
 class RecordingArea final : public NotificationArea {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "shell/CHalyxTrayIcon.h"
-#include "shell/QtNotificationArea.h"
+#include "desktop/CHalyxTrayIcon.h"
+#include "desktop/QtNotificationArea.h"
 #include "shell/TrayDoubles.h"
 
 namespace {

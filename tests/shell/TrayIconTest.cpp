@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/CHalyxTrayIcon.h"
-#include "shell/NotificationArea.h"
+#include "desktop/CHalyxTrayIcon.h"
+#include "desktop/NotificationArea.h"
 #include "shell/TrayDoubles.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "shell/CHalyxScrollBar.h"
-#include "shell/CWindowScroller.h"
+#include "controls/CHalyxScrollBar.h"
+#include "controls/CWindowScroller.h"
 
 namespace {
 

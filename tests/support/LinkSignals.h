@@ -4,7 +4,7 @@
 
 #include "calls/CCallManager.h"
 #include "calls/CallControlCodes.h"
-#include "calls/DisconnectCause.h"
+#include "link/DisconnectCause.h"
 
 // The call manager's own signals about its link, for tests of panes and windows that need a
 // manager signed in (or out) without an exchange: the same messages its sign-in worker and the

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "views/AlertPlacement.h"
+#include "alerts/AlertPlacement.h"
 
 namespace {
 

@@ -19,16 +19,16 @@
 
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/WatchedPhone.h"
+#include "cards/CCardContainerWnd.h"
+#include "cards/CCardListCtrl.h"
+#include "cards/CHalyxCard.h"
+#include "cards/CHalyxWatchView.h"
+#include "cards/CardDialogs.h"
+#include "cards/CardGrid.h"
+#include "cards/CardMenus.h"
+#include "cards/CardRequests.h"
 #include "store/HudConfig.h"
 #include "support/qt/QtTestApp.h"
-#include "views/CCardContainerWnd.h"
-#include "views/CCardListCtrl.h"
-#include "views/CHalyxCard.h"
-#include "views/CHalyxWatchView.h"
-#include "views/CardDialogs.h"
-#include "views/CardGrid.h"
-#include "views/CardMenus.h"
-#include "views/CardRequests.h"
 
 namespace {
 

@@ -12,16 +12,16 @@
 #include "calls/CallManagerDoubles.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
+#include "cards/CCardListCtrl.h"
+#include "cards/CHalyxCard.h"
+#include "cards/CHalyxWatchView.h"
+#include "cards/CardRequests.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "support/TestExchange.h"
 #include "tests/support/PumpUntil.h"
-#include "views/CCardListCtrl.h"
-#include "views/CHalyxCard.h"
-#include "views/CHalyxWatchView.h"
-#include "views/CardRequests.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/WatchedPhone.h"
+#include "cards/CColorMenu.h"
+#include "cards/CardLayout.h"
+#include "cards/CardMenus.h"
+#include "cards/CardRules.h"
+#include "cards/CardTheme.h"
 #include "platform/Picture.h"
 #include "resources/Resources.h"
 #include "store/PresenceStatusList.h"
-#include "views/CColorMenu.h"
-#include "views/CardLayout.h"
-#include "views/CardMenus.h"
-#include "views/CardRules.h"
-#include "views/CardTheme.h"
 
 namespace {
 

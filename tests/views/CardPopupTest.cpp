@@ -14,10 +14,10 @@
 
 #include "calls/watch/QueueCallerMap.h"
 #include "calls/watch/WatchedPhone.h"
+#include "cards/CQueueInfoWnd.h"
+#include "controls/CHalyxScrollBar.h"
 #include "platform/ManualClock.h"
-#include "shell/CHalyxScrollBar.h"
-#include "views/CContactInfoWnd.h"
-#include "views/CQueueInfoWnd.h"
+#include "popups/CContactInfoWnd.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/WatchedPhone.h"
+#include "cards/CardActions.h"
+#include "cards/CardGrid.h"
+#include "cards/CardMenus.h"
+#include "cards/CardRules.h"
 #include "store/HudConfig.h"
-#include "views/CardActions.h"
-#include "views/CardGrid.h"
-#include "views/CardMenus.h"
-#include "views/CardRules.h"
 
 namespace {
 

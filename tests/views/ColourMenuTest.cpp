@@ -6,11 +6,11 @@
 #include <QTest>
 #include <QWidgetAction>
 
-#include "shell/MenuModel.h"
-#include "shell/PlainToolTip.h"
-#include "views/CColorMenu.h"
-#include "views/CardMenus.h"
-#include "views/CardRules.h"
+#include "cards/CColorMenu.h"
+#include "cards/CardMenus.h"
+#include "cards/CardRules.h"
+#include "controls/MenuModel.h"
+#include "controls/PlainToolTip.h"
 
 namespace {
 

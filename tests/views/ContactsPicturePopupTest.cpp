@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "lists/CHalyxContactsList.h"
+#include "lists/CHalyxContactsTreeCtrl.h"
 #include "platform/Picture.h"
+#include "popups/CContactInfoWnd.h"
+#include "popups/HoverTracker.h"
 #include "store/CContactStore.h"
 #include "support/qt/PlacedPointer.h"
-#include "views/CContactInfoWnd.h"
-#include "views/CHalyxContactsList.h"
-#include "views/CHalyxContactsTreeCtrl.h"
-#include "views/HoverTracker.h"
 
 namespace {
 

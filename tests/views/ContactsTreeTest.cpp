@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "lists/ContactsTreeLayout.h"
+#include "lists/ScrollRange.h"
 #include "platform/Picture.h"
 #include "store/CContactStore.h"
-#include "views/ContactsTreeLayout.h"
-#include "views/ScrollRange.h"
 
 namespace {
 

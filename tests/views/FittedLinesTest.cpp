@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/TextMeasurer.h"
-#include "views/FittedLines.h"
+#include "controls/TextMeasurer.h"
+#include "popups/FittedLines.h"
 
 namespace {
 

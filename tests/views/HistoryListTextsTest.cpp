@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "controls/ShownText.h"
+#include "lists/CCallHistoryList.h"
+#include "lists/CFilteredMsgHistoryList.h"
+#include "lists/CMessageHistoryList.h"
+#include "lists/CVoiceMailList.h"
+#include "lists/HistoryListColumns.h"
 #include "platform/ManualClock.h"
-#include "shell/ShownText.h"
+#include "popups/HistoryTexts.h"
 #include "store/CHistoryManager.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/TextRecorder.h"
-#include "views/CCallHistoryList.h"
-#include "views/CFilteredMsgHistoryList.h"
-#include "views/CMessageHistoryList.h"
-#include "views/CVoiceMailList.h"
-#include "views/HistoryListColumns.h"
-#include "views/HistoryTexts.h"
 
 namespace {
 

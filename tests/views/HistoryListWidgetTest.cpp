@@ -9,11 +9,11 @@
 #include <memory>
 #include <optional>
 
-#include "shell/CHalyxScrollBar.h"
+#include "controls/CHalyxScrollBar.h"
+#include "lists/CCallHistoryList.h"
 #include "store/CHistoryManager.h"
 #include "support/qt/MainWindowRecorder.h"
 #include "support/qt/QtTestApp.h"
-#include "views/CCallHistoryList.h"
 #include "views/ViewsTestSupport.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/OpenLink.h"
-#include "views/CHistoryInfoWnd.h"
+#include "controls/OpenLink.h"
+#include "popups/CHistoryInfoWnd.h"
 #include "views/ViewsTestSupport.h"
 
 namespace {

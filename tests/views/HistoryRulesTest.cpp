@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "calls/DecodeHtmlEntities.h"
-#include "shell/CXeScrollBarBase.h"
+#include "controls/CXeScrollBarBase.h"
+#include "lists/CallHistoryRows.h"
+#include "lists/HistoryListColumns.h"
+#include "lists/ScrollCommand.h"
+#include "lists/ScrollRange.h"
+#include "popups/HistoryInfoLines.h"
+#include "popups/HistoryTexts.h"
+#include "popups/HoverTracker.h"
 #include "store/CHistoryManager.h"
 #include "support/FrenchLocale.h"
-#include "views/CallHistoryRows.h"
-#include "views/HistoryInfoLines.h"
-#include "views/HistoryListColumns.h"
-#include "views/HistoryTexts.h"
-#include "views/HoverTracker.h"
-#include "views/ScrollCommand.h"
-#include "views/ScrollRange.h"
 #include "views/ViewsTestSupport.h"
 
 namespace {

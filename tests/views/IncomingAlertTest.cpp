@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "alerts/CIncomingAlertWnd.h"
+#include "alerts/IncomingAlertQueue.h"
+#include "controls/ShownText.h"
+#include "frame/MainFrameMessages.h"
 #include "platform/MessageTarget.h"
 #include "platform/StringTable.h"
 #include "platform/qt/QtMessageLoop.h"
-#include "shell/MainFrameMessages.h"
-#include "shell/ShownText.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ShownAlerts.h"
-#include "views/CIncomingAlertWnd.h"
-#include "views/IncomingAlertQueue.h"
 
 namespace {
 

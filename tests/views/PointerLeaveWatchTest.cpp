@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "shell/NumberedTimers.h"
+#include "controls/NumberedTimers.h"
+#include "popups/PointerLeaveWatch.h"
 #include "support/qt/PlacedPointer.h"
-#include "views/PointerLeaveWatch.h"
 
 namespace {
 

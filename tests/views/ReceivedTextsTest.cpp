@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "controls/ShownText.h"
+#include "frame/CDragDropData.h"
+#include "frame/DragDropMessages.h"
+#include "lists/CCallHistoryList.h"
+#include "lists/CHalyxContactsList.h"
+#include "lists/CHalyxContactsTreeCtrl.h"
+#include "lists/CVoiceMailList.h"
 #include "platform/Picture.h"
-#include "shell/CDragDropData.h"
-#include "shell/DragDropMessages.h"
-#include "shell/ShownText.h"
 #include "store/CContactStore.h"
 #include "store/CHistoryManager.h"
 #include "support/qt/PlacedPointer.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/TextRecorder.h"
-#include "views/CCallHistoryList.h"
-#include "views/CHalyxContactsList.h"
-#include "views/CHalyxContactsTreeCtrl.h"
-#include "views/CVoiceMailList.h"
 #include "views/ViewsTestSupport.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "frame/VoiceMessage.h"
+#include "lists/CVoiceMailList.h"
 #include "platform/ManualClock.h"
-#include "shell/VoiceMessage.h"
-#include "views/CVoiceMailList.h"
-#include "views/HistoryTexts.h"
+#include "popups/HistoryTexts.h"
 
 namespace {
 

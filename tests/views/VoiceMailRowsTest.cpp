@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "lists/VoiceMailRows.h"
 #include "support/FrenchLocale.h"
 #include "views/ViewsTestSupport.h"
-#include "views/VoiceMailRows.h"
 
 namespace {
 

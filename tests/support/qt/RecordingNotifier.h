@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "shell/DesktopNotifier.h"
+#include "desktop/DesktopNotifier.h"
 
 // The desktop's notification service as a test sees it: what the console sent, kept in order, and
 // a click on a notice. Test consoles get one, so no test ever shows a notice on a real desktop.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/TrayHooks.h"
+#include "desktop/TrayHooks.h"
 
 // The tray icon as the frame sees it: every call recorded.
 class RecordingTray final : public TrayHooks {

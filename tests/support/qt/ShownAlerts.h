@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "views/CIncomingAlertWnd.h"
+#include "alerts/CIncomingAlertWnd.h"
 
 // The message alerts on the screen, as the operator sees them: the alert windows shown, from the
 // lowest up (they stack upwards from the work area's corner).

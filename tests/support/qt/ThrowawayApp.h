@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/CHalyxApp.h"
+#include "start/CHalyxApp.h"
 #include "support/qt/RecordingNotifier.h"
 
 // The application as the program sets it up, with every folder and file it keeps below root: its

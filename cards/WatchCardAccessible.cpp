@@ -1,0 +1,272 @@
+#include "cards/WatchCardAccessible.h"
+
+#include <QAccessibleEvent>
+#include <QPointer>
+#include <algorithm>
+#include <optional>
+
+#include "calls/watch/ExtensionType.h"
+#include "calls/watch/WatchedPhone.h"
+#include "cards/CCardListCtrl.h"
+#include "cards/CHalyxCard.h"
+#include "cards/CardActions.h"
+#include "cards/CardRules.h"
+#include "controls/AccessibleEvents.h"
+#include "controls/AccessibleRowList.h"
+#include "desktop/SpokenNotice.h"
+#include "resources/Resources.h"
+
+namespace {
+
+// The words of the card's actions, in the operator's language.
+constexpr uint32_t kCardCallText = 2101;
+constexpr uint32_t kCardParkText = 2103;
+constexpr uint32_t kCardPickUpText = 2182;
+constexpr uint32_t kCardInterceptText = 2183;
+
+// What a reader hears of a card's calls, in the operator's language.
+constexpr uint32_t kRingingText = 2199;
+constexpr uint32_t kBusyText = 2200;
+constexpr uint32_t kTalkingText = 2201;
+constexpr uint32_t kInCallText = 2202;
+constexpr uint32_t kIdleText = 2203;
+constexpr uint32_t kCallsNotShownText = 2204;
+constexpr uint32_t kCallCountText = 2205;
+constexpr uint32_t kDoNotDisturbText = 2106;
+
+QString CardLineState(int state) {
+    switch (state) {
+        case kPhoneRing:
+            return Resources::String(kRingingText);
+        case kPhoneBusy:
+            return Resources::String(kBusyText);
+        case kPhoneOffHook:
+            return Resources::String(kTalkingText);
+        case kPhoneInCall:
+            return Resources::String(kInCallText);
+        default:
+            return Resources::String(kIdleText);
+    }
+}
+
+// The other party of a call as the card shows it: its name, and its number up to the at-sign.
+QString CardPartner(const WatchCallInfo& call) {
+    const std::string& remote = call.remoteParty;
+    const QString number = SpokenText(remote.substr(0, remote.find('@')));
+    const QString name = SpokenText(call.displayName);
+    if (name.isEmpty() || name == number) {
+        return number;
+    }
+    return number.isEmpty() ? name : name + QLatin1Char(' ') + number;
+}
+
+}  // namespace
+
+QString CardSpokenState(const WatchedPhone& phone) {
+    QStringList parts;
+    if (phone.type != kExtUser) {
+        parts.append(QString::fromLatin1(GetExtensionTypeName(phone.type)));
+    }
+    if (phone.presenceAnswered != 0 && phone.presenceSubscribed != 0) {
+        QString presence =
+            phone.dnd != 0 ? Resources::String(kDoNotDisturbText) : SpokenText(phone.status);
+        if (!phone.customNote.empty()) {
+            presence += QStringLiteral(" (") + SpokenText(phone.customNote) + QLatin1Char(')');
+        }
+        parts.append(presence);
+    }
+    const CardCallState state = GetCardCallState(phone);
+    if (!state.monitored) {
+        if (phone.dialogAnswered != 0) {
+            parts.append(Resources::String(kCallsNotShownText));
+        }
+        return parts.join(QStringLiteral(". "));
+    }
+    QString calls = CardLineState(state.background);
+    if (const QString partner = CardPartner(state.call); !partner.isEmpty()) {
+        calls += QStringLiteral(": ") + partner;
+    }
+    parts.append(calls);
+    int64_t earliest = 0;
+    if (const int active = phone.CountActiveCalls(earliest); active > 1) {
+        parts.append(Resources::String(kCallCountText).arg(active));
+    }
+    return parts.join(QStringLiteral(". "));
+}
+
+// ---- the card ----
+
+WatchCardAccessible::WatchCardAccessible(CHalyxCard* card)
+    : QAccessibleWidget(card, QAccessible::ListItem) {}
+
+CHalyxCard& WatchCardAccessible::Card() const {
+    return *static_cast<CHalyxCard*>(widget());
+}
+
+const QString& WatchCardAccessible::CallAction() {
+    static const QString name = QStringLiteral("Call");
+    return name;
+}
+
+const QString& WatchCardAccessible::ParkAction() {
+    static const QString name = QStringLiteral("Park");
+    return name;
+}
+
+const QString& WatchCardAccessible::PickUpAction() {
+    static const QString name = QStringLiteral("Pick up");
+    return name;
+}
+
+const QString& WatchCardAccessible::InterceptAction() {
+    static const QString name = QStringLiteral("Intercept");
+    return name;
+}
+
+QString WatchCardAccessible::ActionOf(const CardRequest& request, const WatchedPhone* phone) {
+    switch (request.kind) {
+        case CardRequestKind::kMakeCall:
+            return CallAction();
+        case CardRequestKind::kParkOrPickup:
+            return phone != nullptr && phone->callCount == 0 ? ParkAction() : PickUpAction();
+        case CardRequestKind::kInterceptCall:
+            return InterceptAction();
+        default:
+            return {};
+    }
+}
+
+QString WatchCardAccessible::text(QAccessible::Text type) const {
+    const WatchedPhone* phone = Card().Phone();
+    if (phone == nullptr) {
+        return QAccessibleWidget::text(type);
+    }
+    switch (type) {
+        case QAccessible::Name:
+            return SpokenText(phone->number + " " + phone->displayName);
+        case QAccessible::Description:
+            return CardSpokenState(*phone);
+        default:
+            return QAccessibleWidget::text(type);
+    }
+}
+
+QStringList WatchCardAccessible::actionNames() const {
+    const QString action = ActionOf(Card().DoubleClickRequest(), Card().Phone());
+    return action.isEmpty() ? QStringList() : QStringList{action};
+}
+
+QString WatchCardAccessible::localizedActionName(const QString& name) const {
+    if (name == CallAction()) {
+        return Resources::String(kCardCallText);
+    }
+    if (name == ParkAction()) {
+        return Resources::String(kCardParkText);
+    }
+    if (name == PickUpAction()) {
+        return Resources::String(kCardPickUpText);
+    }
+    if (name == InterceptAction()) {
+        return Resources::String(kCardInterceptText);
+    }
+    return QAccessibleWidget::localizedActionName(name);
+}
+
+void WatchCardAccessible::doAction(const QString& name) {
+    if (!actionNames().contains(name)) {
+        return;
+    }
+    // Run from the loop, as a double-click is: the request may open a window that waits for the
+    // operator, and the listener that asked for the action must not wait with it.
+    QPointer<CHalyxCard> card(&Card());
+    QMetaObject::invokeMethod(
+        card,
+        [card, name] {
+            if (!card || card->Phone() == nullptr) {
+                return;
+            }
+            const CardRequest request = card->DoubleClickRequest();
+            if (ActionOf(request, card->Phone()) == name) {
+                card->SendRequest(request, *card->Phone());
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+QStringList WatchCardAccessible::keyBindingsForAction(const QString&) const {
+    return {};
+}
+
+void WatchCardAccessible::Refresh() {
+    const QString name = text(QAccessible::Name);
+    const QString description = text(QAccessible::Description);
+    const bool told = std::exchange(told_, true);
+    const bool renamed = told && name != name_;
+    const bool changed = told && description != description_;
+    name_ = name;
+    description_ = description;
+    if (renamed) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        accessible_events::Send(event);
+    }
+    if (changed) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        accessible_events::Send(event);
+    }
+    // A reader follows a card's description only while the card has the focus; a ringing
+    // extension is news wherever the focus is, once for each call that rings it (its caller's
+    // name may come a moment after the call).
+    const WatchedPhone* phone = Card().Phone();
+    const CardCallState calls = phone != nullptr ? GetCardCallState(*phone) : CardCallState{};
+    std::optional<QString> ringing;
+    if (calls.monitored && calls.background == kPhoneRing) {
+        ringing =
+            calls.call.callId != 0 ? QString::number(calls.call.callId) : CardPartner(calls.call);
+    }
+    if (ringing && ringing != ringing_) {
+        SpokenNotice::Announce(&Card(), name, description);
+    }
+    ringing_ = ringing;
+}
+
+void NotifyCardChanged(CHalyxCard& card) {
+    if (!accessible_events::Listening()) {
+        return;
+    }
+    if (auto* face =
+            dynamic_cast<WatchCardAccessible*>(QAccessible::queryAccessibleInterface(&card))) {
+        face->Refresh();
+    }
+}
+
+// ---- the card list ----
+
+CardListAccessible::CardListAccessible(CCardListCtrl* list)
+    : QAccessibleWidget(list, QAccessible::List) {}
+
+CCardListCtrl& CardListAccessible::List() const {
+    return *static_cast<CCardListCtrl*>(widget());
+}
+
+int CardListAccessible::childCount() const {
+    return static_cast<int>(List().Cards().size());
+}
+
+QAccessibleInterface* CardListAccessible::child(int index) const {
+    const auto& cards = List().Cards();
+    if (index < 0 || static_cast<size_t>(index) >= cards.size()) {
+        return nullptr;
+    }
+    return QAccessible::queryAccessibleInterface(cards[static_cast<size_t>(index)].get());
+}
+
+int CardListAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    if (child == nullptr) {
+        return -1;
+    }
+    const QObject* object = child->object();
+    const auto& cards = List().Cards();
+    const auto found = std::find_if(cards.begin(), cards.end(),
+                                    [object](const auto& card) { return card.get() == object; });
+    return found == cards.end() ? -1 : static_cast<int>(found - cards.begin());
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QAccessibleWidget>
+
+class CLabel;
+class CXeScrollBarBase;
+class QWidget;
+
+// A control whose value is a position in pixels or units, one at a time.
+class ValueControlAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QVariant minimumStepSize() const override { return 1; }
+
+protected:
+    ValueControlAccessible(QWidget* control, QAccessible::Role role)
+        : QAccessibleWidget(control, role) {}
+};
+
+// The console's own scroll bar as a screen reader reads it: a scroll bar whose value is its
+// position, between its first position and the last that still fills a page; a value set from
+// outside scrolls the owner as a dropped thumb does. GUI thread.
+class ScrollBarAccessible final : public ValueControlAccessible {
+public:
+    explicit ScrollBarAccessible(CXeScrollBarBase* bar);
+
+    QAccessible::State state() const override;
+
+    QVariant currentValue() const override;
+    void setCurrentValue(const QVariant& value) override;
+    QVariant maximumValue() const override;
+    QVariant minimumValue() const override;
+
+private:
+    CXeScrollBarBase& Bar() const;
+};
+
+// The console's label as a screen reader reads it: static text named by its text.
+class LabelAccessible final : public QAccessibleWidget {
+public:
+    explicit LabelAccessible(CLabel* label);
+
+    QString text(QAccessible::Text type) const override;
+    QAccessible::State state() const override;
+
+private:
+    CLabel& Label() const;
+};
+
+// The value of a scroll bar or a splitter moved from before to now: listeners hear it.
+void NotifyValueChanged(QWidget* control, int before, int now);

@@ -1,0 +1,101 @@
+#include "controls/MenuModel.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidgetAction>
+
+#include "controls/PlainToolTip.h"
+
+namespace {
+
+// A menu entry drawn as its picture. A click chooses it as a click on a text entry would: the
+// action is triggered and the menus it sits in close.
+class PictureMenuItem : public QWidget {
+public:
+    PictureMenuItem(QWidgetAction* action, const MenuItemModel& item, QWidget* parent)
+        : QWidget(parent), action_(action), picture_(item.picture), frame_(item.pictureFrame) {
+        setFixedSize(picture_.deviceIndependentSize().toSize() + QSize(2, 2));
+        setMouseTracking(true);
+        setAccessibleName(item.text);
+        setToolTip(PlainToolTip(item.text));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.drawImage(QPoint(1, 1), picture_);
+        painter.setPen(hovered_ ? frame_ : QColor(Qt::white));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    void enterEvent(QEnterEvent*) override {
+        hovered_ = true;
+        update();
+    }
+    void leaveEvent(QEvent*) override {
+        hovered_ = false;
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) {
+            return;
+        }
+        action_->trigger();
+        for (QWidget* menu = parentWidget(); qobject_cast<QMenu*>(menu) != nullptr;
+             menu = menu->parentWidget()) {
+            menu->close();
+        }
+    }
+
+private:
+    QWidgetAction* action_;
+    QImage picture_;
+    QColor frame_;
+    bool hovered_ = false;
+};
+
+}  // namespace
+
+void FillMenu(QMenu& menu, const std::vector<MenuItemModel>& items) {
+    for (const MenuItemModel& item : items) {
+        if (item.IsSeparator()) {
+            menu.addSeparator();
+        } else if (!item.picture.isNull() && item.submenu.empty()) {
+            auto* action = new QWidgetAction(&menu);
+            action->setText(item.text);
+            action->setData(item.id);
+            action->setDefaultWidget(new PictureMenuItem(action, item, &menu));
+            menu.addAction(action);
+        } else if (!item.submenu.empty()) {
+            QMenu* submenu = menu.addMenu(item.text);
+            submenu->menuAction()->setData(item.id);
+            FillMenu(*submenu, item.submenu);
+        } else {
+            QAction* action = menu.addAction(item.text);
+            action->setData(item.id);
+            action->setCheckable(item.checked);
+            action->setChecked(item.checked);
+            action->setEnabled(item.enabled);
+            if (item.isDefault) {
+                menu.setDefaultAction(action);
+            }
+        }
+    }
+}
+
+int TrackMenuModel(const std::vector<MenuItemModel>& items, const QPoint& screenPoint,
+                   QWidget* parent) {
+    QMenu menu(parent);
+    FillMenu(menu, items);
+    // A picture entry closes the menus itself, so the choice comes as a triggered action.
+    const QAction* triggered = nullptr;
+    QObject::connect(&menu, &QMenu::triggered, &menu,
+                     [&triggered](const QAction* action) { triggered = action; });
+    const QAction* chosen = menu.exec(screenPoint);
+    if (chosen == nullptr) {
+        chosen = triggered;
+    }
+    return chosen != nullptr ? chosen->data().toInt() : 0;
+}

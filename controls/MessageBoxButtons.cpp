@@ -1,0 +1,23 @@
+#include "controls/MessageBoxButtons.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <cstdint>
+
+#include "resources/Resources.h"
+
+void UseOwnButtonTexts(QMessageBox& box) {
+    struct Row {
+        QMessageBox::StandardButton button;
+        uint32_t text;
+    };
+    static constexpr Row kRows[] = {{QMessageBox::Ok, 4150},
+                                    {QMessageBox::Yes, 4151},
+                                    {QMessageBox::No, 4152},
+                                    {QMessageBox::Cancel, 531}};
+    for (const Row& row : kRows) {
+        if (QAbstractButton* button = box.button(row.button)) {
+            button->setText(Resources::String(row.text));
+        }
+    }
+}

@@ -1,0 +1,5 @@
+#include "controls/TextMeasurer.h"
+
+int FontTextMeasurer::LineHeight() const {
+    return metrics_.height();
+}

@@ -1,0 +1,5 @@
+#include "desktop/TaskbarList.h"
+
+std::unique_ptr<TaskbarList> MakeSystemTaskbarList() {
+    return nullptr;
+}

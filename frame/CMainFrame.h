@@ -1,0 +1,370 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calls/ShellServices.h"
+#include "controls/MenuModel.h"
+#include "desktop/CHalyxTrayIcon.h"
+#include "desktop/DesktopNotifier.h"
+#include "desktop/TaskbarList.h"
+#include "desktop/TrayHooks.h"
+#include "frame/DragDropMessages.h"
+#include "frame/FrameGeometry.h"
+#include "frame/PaneFactory.h"
+#include "frame/RouterWindows.h"
+#include "platform/Message.h"
+#include "platform/TargetHandle.h"
+
+class CCallManager;
+class CConsoleWndBase;
+class CDimWnd;
+class CDragDropMgr;
+class CHalyxMenu;
+class CHalyxApp;
+class FileOpener;
+class FrameChrome;
+class FrameClientArea;
+class FrameTaskbar;
+class FrameUpdateCheck;
+class HandedNumber;
+class MainFrameRouter;
+class MainFrameUpdateHost;
+class MessageTarget;
+class PowerEvents;
+class QtSoundPlayer;
+class RoutedCalls;
+class SetUpNotice;
+class SetupWindows;
+struct WinLayout;
+
+// The console's top-level window. It owns the call manager, the watch view and the five docked
+// panes (the program's makers build them), which it lays out on their sites from the window
+// layout, registers as the call manager's listeners and lets the user open, close, dock
+// and resize. It routes the panes' and cards' requests to the dialer, the other panes and the
+// call manager, connects, reconnects, sleeps and wakes with the system, and shuts down in
+// order: disconnect, wait (bounded), save, close. It has no decoration of the desktop's: its
+// caption and borders are its own, and it keeps an icon in the notification area.
+class CMainFrame final : public QWidget,
+                         public ShellServices,
+                         public DragDropWindow,
+                         public RouterWindows,
+                         public TrayIconOwner {
+    Q_OBJECT
+
+public:
+    // The frame's timers.
+    enum Timer : uint32_t {
+        kTimerShutDown = 3,      // waits for the sign-out before the frame closes
+        kTimerConnect = 4,       // the first connection, and reconnections
+        kTimerMouseOutside = 5,  // the pointer's leaving the application is noticed
+        kTimerHoverMenu = 6,     // the pointer rested in the hover band: the menu opens
+        kTimerUpdateNow = 7,     // an update accepted for now: the exit command runs
+        kTimerUpdateCheck = 8,   // the automatic update check after the first connection
+        kTimerHandedNumber = 9,  // a number handed from outside waits for the phone pane
+    };
+    static constexpr int kShutDownTicks = 50;
+    static constexpr int kShutDownIntervalMs = 100;
+    // However the exchange answers, the shut-down saves and closes after this many ticks
+    // (10 s), so the console never stays dimmed with nothing saved.
+    static constexpr int kShutDownLimitTicks = 100;
+    static constexpr int kConnectDelayMs = 1000;
+    static constexpr int kMouseOutsideIntervalMs = 100;
+    static constexpr int kHandedNumberIntervalMs = 500;
+    // The system's power notices.
+    enum PowerEvent : int { kPowerSuspend = 4, kPowerResumeAutomatic = 7, kPowerBatteryLow = 9 };
+    // The window commands the frame sees.
+    enum SysCommand : int {
+        kScMinimize = 0xF020,
+        kScMaximize = 0xF030,
+        kScClose = 0xF060,
+        kScRestore = 0xF120,
+    };
+    // Tray notifications the frame answers itself.
+    enum TrayNotify : int64_t {
+        kNinBalloonShow = 1026,
+        kNinBalloonHide = 1027,
+        kNinBalloonTimeout = 1028,
+        kNinBalloonUserClick = 1029,
+    };
+
+    // The tray icon: its id (also the menu's), picture and default command.
+    static constexpr uint32_t kTrayIconId = 462;
+    static constexpr int kTrayIconPicture = 463;
+    // The tray icon's look while the console is not connected (the taskbar overlay's picture).
+    static constexpr int kTrayDisconnectedPicture = 616;
+    // The program's icon: the frame's window icon.
+    static constexpr int kProgramIcon = 128;
+    static constexpr int kTrayDefaultCommand = 32774;
+
+    // The client area's offset inside the frame's border and caption.
+    static constexpr int kBorder = FrameGeometry::kBorder;
+    static constexpr int kCaption = FrameGeometry::kCaption;
+
+    // The panes and the watch view come from their makers when the frame is created.
+    CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Before Create: the notification area the tray icon uses and the maker of the taskbar list
+    // (by default the desktop's; tests give doubles).
+    void SetNotificationArea(std::unique_ptr<NotificationArea> area);
+    void SetTaskbarFactory(std::function<std::unique_ptr<TaskbarList>()> factory);
+
+    // Makes the call manager and the contents and applies the stored rectangle; false when the
+    // call manager, the watch view or a pane cannot be made.
+    bool Create();
+    CCallManager* CallManager() const { return callManager_.get(); }
+    // Where the panes and lists send their requests (empty before Create).
+    TargetHandle Handle() const;
+    CHalyxApp& App() const { return app_; }
+    // The watch view (after Create).
+    QWidget& Watch() const { return *watch_; }
+
+    // ---- the panes ----
+    FrameClientArea& Client() const { return *client_; }
+    CHalyxMenu& HoverMenu() const { return *menu_; }
+    // The bottom border under the watch view, where a resting pointer opens the hover menu
+    // (frame coordinates), and the menu's place over the watch view's bottom.
+    QRect HoverBand() const;
+    QRect HoverMenuRect() const;
+    void OnHoverMenuLeave();
+
+    // ---- caption, borders, tray and taskbar ----
+    FrameChrome& Chrome() const { return *chrome_; }
+    // False while the frame is still being made (its caption is made with it).
+    bool HasChrome() const { return chrome_ != nullptr; }
+    // Null before Create.
+    CHalyxTrayIcon* TrayIcon() const { return tray_.get(); }
+    // Whether the desktop shows the console's tray icon now.
+    bool HasTray() const { return trayHooks_->HasTray(); }
+    // A notice the operator must not miss (a message, a missed call, new voice mail, an update).
+    // Where there is no tray, or the window is hidden or minimised, it goes to the desktop's
+    // notification service, and clicking it brings the console forward; the window asks for the
+    // desktop's attention while it is not the active one. True when the desktop was sent it.
+    bool NotifyDesktop(DesktopNotifier::Kind kind, const QString& title, const QString& text);
+    // Null before Create.
+    DesktopNotifier* Notifier() const { return notifier_.get(); }
+    FrameTaskbar& Taskbar() const { return *taskbar_; }
+    // The frame's own maximize: the window covers the work area of the screen under the
+    // cursor, and the next toggle gives back exactly the rectangle it had.
+    void ToggleMaximize();
+    void ToggleMaximizeTo(const QRect& workArea);
+    bool IsMaximized() const { return maximized_; }
+    QRect NormalRect() const { return normalRect_; }
+    // Timer 5.
+    void CheckMouseOutside();
+    // The caption's menu at a screen point.
+    void OnNcRButtonUp(const QPoint& screenPoint);
+    // The caption's tray button: hidden into the tray with a notice that says where it went.
+    void HideInTray();
+    // A card's pending pop-up is cancelled: the pointer is on the frame's border.
+    void CancelCardHover();
+    // The frame's timers; the interval of a running one, -1 when it is not running.
+    void StartFrameTimer(uint32_t id, int intervalMs, bool once = false);
+    void StopFrameTimer(uint32_t id);
+    int FrameTimerInterval(uint32_t id) const;
+    CDragDropMgr& DragDrop() const { return *dragDrop_; }
+    // The drag-and-drop conversation: the source builds the payload, a target is asked only
+    // while connected, and a dropped number goes to the pane it was dropped on.
+    int64_t OnDragDropMessage(const DragDropMessage& message) override;
+    // The pane windows by control id (null until created).
+    CConsoleWndBase* DialerPane() const { return dialer_; }
+    CConsoleWndBase* HistoryPane() const { return history_; }
+    CConsoleWndBase* MessengerPane() const { return messenger_; }
+    CConsoleWndBase* ContactsPane() const { return contacts_; }
+    CConsoleWndBase* VoiceMailPane() const { return voiceMail_; }
+    void ShowPane(int kind, bool open);
+    void RecalcPaneLayout();
+    int CountOpenPanes();
+    CConsoleWndBase* FindPaneByIndex(int kind) const;
+
+    // The frame's numbered timers (tests call it directly).
+    void OnTimer(uint32_t id);
+    bool IsTimerRunning(uint32_t id) const;
+
+    // ---- requests, commands and the frame's menu ----
+    MainFrameRouter& Router() const { return *router_; }
+    // A number from outside (the command line, a second start): the window comes forward and
+    // the number goes into the phone pane as soon as the pane takes calls (timer 9 looks again
+    // while it waits). A newer number replaces one that waits.
+    void TakeNumber(const std::string& number);
+    // The handed number that still waits for the phone pane; empty when none.
+    std::string WaitingNumber() const;
+    // The frame's commands (menu, tray, caption); false for an id that is not the frame's.
+    bool OnCommand(int id);
+    // The frame's menu as the tray icon shows it (with its default item) or the caption.
+    std::vector<MenuItemModel> FrameMenu(bool forTray) const;
+    // A right click in the caption: the frame's menu at the point, not while the settings sheet
+    // is open or an update object exists (a check running in the background included).
+    void OnCaptionMenu(const QPoint& globalPoint);
+    // The caption's menu opened by its key (F10), under the caption's left end.
+    void OnCaptionMenuKey();
+    // Hides the window into the tray or brings it back.
+    void OnShowHide();
+    bool IsHiddenInTray() const { return hiddenInTray_; }
+    // What the shut-down and the router ask of the tray icon; borrowed, null restores the
+    // frame's own tray icon. Its owner sets it back to null before it goes.
+    void SetTrayHooks(TrayHooks* hooks);
+
+    // ---- connection control, power and shut-down ----
+    void OnPowerBroadcast(int event);
+    // The exit command: refused while a settings, wizard or update window is open. The operator
+    // chose it, so the save may ask.
+    void OnExit();
+    // The session ends (logout, SIGTERM): the exit's save path runs whatever window is open, and
+    // asks nothing, for nobody is there to answer.
+    void OnEndSession();
+    // A window command, carried out unless it was swallowed (then false). The desktop's own
+    // minimise, maximise and restore reach the frame as these commands too.
+    bool OnSysCommand(int command);
+    bool IsMinimizedFlag() const { return minimized_; }
+    bool IsMaximizedFlag() const { return maximized_; }
+    CDimWnd& Dimmer() const { return *dim_; }
+    // The configuration was saved by the shut-down (or the end of the session).
+    bool IsSaved() const { return saved_; }
+
+    // The settings sheet, the setup wizard and the about box (commands 32775, 32776, 32772).
+    void OnSettings();
+    void OnShowWizard();
+    void OnAbout();
+    SetupWindows* Setup() const { return setupWindows_.get(); }
+    // The card area's notice while the console is not set up (after Create).
+    SetUpNotice& NotSetUpNotice() const { return *setUpNotice_; }
+    // Shows or hides that notice by the profile's settings.
+    void ShowSetUpState();
+    // The update check command; the frame's update side (null when the program has no updater).
+    void OnCheckForUpdates();
+    FrameUpdateCheck* Updates() const { return updates_.get(); }
+
+    // ---- ShellServices ----
+    DialerServices& Dialer() override;
+    CardViewServices& CardView() override;
+    bool IsClosing() const override;
+    void StartReconnectTimer(uint32_t ms) override;
+    // The operator connects or disconnects by hand: no automatic connection is pending.
+    void KillReconnectTimer();
+    bool WantsBalloonTimer() const override;
+    void StartBalloonTimer(uint32_t ms) override;
+    void UpdateThumbBar(bool connected) override;
+    bool HasTaskbar() const override;
+    bool IsDisconnectedOverlayShown() const override;
+    void ShowDisconnectedOverlay(const std::string& description) override;
+    void RemoveDisconnectedOverlay() override;
+    void ShowBalloonTip(const std::string& text, const std::string& title, int icon,
+                        int timeoutSeconds) override;
+    void ClearHistory(int view) override;
+    void ReloadMessengerHistory() override;
+
+    // ---- TrayIconOwner ----
+    // The tray icon's notification: 1 when the frame handled it, 0 when the icon handles it.
+    int64_t OnTrayNotify(uint32_t iconId, uint32_t code) override;
+    QWidget* OpenDialogWindow() const override;
+    std::vector<MenuItemModel> TrayMenu() override;
+    void OnTrayCommand(int command) override;
+    QWidget& TrayOwnerWindow() override { return *this; }
+
+    // ---- RouterWindows ----
+    RoutedDialer* RoutingDialer() override;
+    bool IsPaneVisible(int controlId) const override;
+    int LastActivePaneId() const override;
+    void SetPaneNumber(int controlId, const std::string& number) override;
+    int CountPanesOn() const override;
+    bool IsPaneOn(int kind) const override;
+    bool IsPaneActive(int kind) const override;
+    void ActivatePane(int kind) override;
+    void BringForward() override;
+    void PostToMessenger(uint64_t messageId, int64_t lParam) override;
+    void RefreshCard(WatchedPhone& phone) override;
+    void OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
+                               const std::string& failure) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    int64_t HandleMessage(Message& message);
+    // After a drop or an abort every drag source forgets the drag.
+    void EndDragAtSources();
+    // The flags and the log of a window command taken from the window state it starts in; with
+    // carryOut the window's state then changes as the command says.
+    bool HandleSysCommand(int command, Qt::WindowStates before, bool carryOut);
+    void OnWindowStateChange(Qt::WindowStates before);
+    void OnShutDownTick();
+    void FinishShutDown();
+    // Writes the status text on the dimming overlay, shown over the frame for the first text.
+    void ShowDimmedText(const QString& text, bool first);
+    // The window's placement into the layout: its normal rectangle and whether it is maximized.
+    void StorePlacement();
+    void OnStatusCommand(int command);
+    // The frame's menu opens or closes a pane, as the hover menu's item does.
+    void OnPaneCommand(int kind);
+    WinLayout* LayoutOrNull() const;
+    bool CreateWatchView();
+    bool CreatePanes();
+    CConsoleWndBase* MakePane(const PaneFactory::Make& make, int id, const char* name);
+    void ApplyMinimumSize(int width, int height);
+
+    CHalyxApp& app_;
+    PaneFactory paneFactory_;
+    void FollowWatchView();
+    // The stored rectangle is fitted to the work area once more, or the frame covers it when it
+    // was saved maximized.
+    void OnFirstShow();
+    static constexpr int kFirstShowMinHeight = 480;
+
+    FrameClientArea* client_ = nullptr;  // child widget
+    CHalyxMenu* menu_ = nullptr;         // child widget, raised over the client area
+    std::unique_ptr<FrameChrome> chrome_;
+    std::unique_ptr<FrameTaskbar> taskbar_;
+    std::unique_ptr<NotificationArea> notificationArea_;  // until the tray icon takes it
+    std::unique_ptr<CHalyxTrayIcon> tray_;
+    std::unique_ptr<DesktopNotifier> notifier_;
+    std::unique_ptr<TrayHooks> ownTrayHooks_;  // over tray_
+    TrayHooks* trayHooks_ = nullptr;
+    std::map<uint32_t, int> frameTimers_;
+    QWidget* watch_ = nullptr;                  // child widget
+    SetUpNotice* setUpNotice_ = nullptr;        // child of the watch view
+    CardViewServices* cardView_ = nullptr;      // the watch view's card services
+    DialerServices* dialerServices_ = nullptr;  // the phone pane's
+    // The panes are children of the client area.
+    CConsoleWndBase* dialer_ = nullptr;
+    CConsoleWndBase* history_ = nullptr;
+    CConsoleWndBase* messenger_ = nullptr;
+    CConsoleWndBase* contacts_ = nullptr;
+    CConsoleWndBase* voiceMail_ = nullptr;
+    bool firstShow_ = true;
+    bool maximized_ = false;
+    QRect normalRect_;
+    std::unique_ptr<MessageTarget> window_;
+    std::unique_ptr<QtSoundPlayer> soundPlayer_;
+    std::unique_ptr<FileOpener> fileOpener_;
+    std::unique_ptr<CCallManager> callManager_;
+    std::unique_ptr<CDragDropMgr> dragDrop_;
+    std::unique_ptr<SetupWindows> setupWindows_;
+    std::unique_ptr<MainFrameUpdateHost> updateHost_;
+    std::unique_ptr<FrameUpdateCheck> updates_;
+    std::unique_ptr<RoutedCalls> routedCalls_;
+    std::unique_ptr<MainFrameRouter> router_;
+    std::unique_ptr<HandedNumber> handedNumber_;
+    CDimWnd* dim_ = nullptr;        // child widget, raised over everything
+    PowerEvents* power_ = nullptr;  // child object
+    int shutDownTicks_ = 0;         // ticks of the wait for the workers' commands
+    int shutDownTotalTicks_ = 0;    // every tick since the exit command
+    bool closed_ = false;
+    bool saved_ = false;
+    // The operator chose Exit: the end may ask before it drops anything.
+    bool exitChosen_ = false;
+    bool hiddenInTray_ = false;
+    bool minimized_ = false;
+    // A window command is changing the window's state: that change is no command of its own.
+    bool carryingOutSysCommand_ = false;
+};

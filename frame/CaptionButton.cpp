@@ -1,0 +1,54 @@
+#include "frame/CaptionButton.h"
+
+#include "base/WriteLog.h"
+#include "resources/Resources.h"
+
+namespace {
+
+// Normal, hot and pressed pictures of each button; the maximize button's restore pictures.
+constexpr int kPictureIds[4][3] = {
+    {546, 547, 548}, {549, 550, 551}, {552, 553, 554}, {555, 556, 557}};
+constexpr int kRestorePictureIds[3] = {568, 569, 570};
+
+QImage LoadPicture(int id) {
+    QImage image = Resources::Image(id);
+    if (image.isNull()) {
+        WriteLog("FAILED TO LOAD RESOUREC: %d\n", id);
+    }
+    return image;
+}
+
+}  // namespace
+
+void CaptionButton::Load(int buttonIndex) {
+    index = buttonIndex;
+    for (int state = 0; state < 3; ++state) {
+        images[state] = LoadPicture(kPictureIds[buttonIndex][state]);
+        if (buttonIndex == kMaximize) {
+            images[3 + state] = LoadPicture(kRestorePictureIds[state]);
+        }
+    }
+}
+
+const QImage& CaptionButton::Picture(bool maximized) const {
+    const int state = pressed ? kPressed : hot ? kHot : kNormal;
+    return images[index == kMaximize && maximized ? 3 + state : state];
+}
+
+QString CaptionButton::ToolTip(bool maximized) const {
+    constexpr uint32_t kStringClose = 4140;
+    constexpr uint32_t kStringMaximize = 4141;
+    constexpr uint32_t kStringRestoreDown = 4142;
+    constexpr uint32_t kStringMinimize = 4143;
+    constexpr uint32_t kStringHideInTray = 4144;
+    switch (index) {
+        case kClose:
+            return Resources::String(kStringClose);
+        case kMaximize:
+            return Resources::String(maximized ? kStringRestoreDown : kStringMaximize);
+        case kMinimize:
+            return Resources::String(kStringMinimize);
+        default:
+            return Resources::String(kStringHideInTray);
+    }
+}

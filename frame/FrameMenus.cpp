@@ -1,0 +1,124 @@
+#include "frame/FrameMenus.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+#include "resources/Resources.h"
+
+#include "controls/ShownText.h"
+
+namespace {
+
+// The menu's texts in the operator's language.
+constexpr uint32_t kStringStatus = 427;
+constexpr uint32_t kStringSettings = 367;
+constexpr uint32_t kStringShow = 4101;
+constexpr uint32_t kStringHide = 4102;
+constexpr uint32_t kStringUpdateStatusText = 4103;
+constexpr uint32_t kStringClearHistory = 4104;
+constexpr uint32_t kStringPanes = 4112;
+constexpr uint32_t kStringIncomingCalls = 4105;
+constexpr uint32_t kStringOutgoingCalls = 4106;
+constexpr uint32_t kStringMissedCalls = 4107;
+constexpr uint32_t kStringAllCalls = 4108;
+constexpr uint32_t kStringCheckForUpdates = 4109;
+constexpr uint32_t kStringAbout = 4110;
+constexpr uint32_t kStringExit = 4111;
+
+bool IsOffline(const std::string& text) {
+    static const std::string kOffline = "offline";
+    return text.size() == kOffline.size() &&
+           std::equal(text.begin(), text.end(), kOffline.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+// How many statuses fit in the command range with the status-text entry after them.
+size_t UsableStatuses(size_t count) {
+    return std::min(count, static_cast<size_t>(kCmdStatusLast - kCmdStatusFirst));
+}
+
+}  // namespace
+
+QString MenuText(const std::string& text) {
+    // A menu item is one line, never wider than a screen.
+    constexpr int kWidestItem = 1024;
+    return ShownText(text, CharsForWidth(kWidestItem))
+        .replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+std::vector<MenuItemModel> StatusMenuModel(const std::vector<std::string>& statuses,
+                                           int currentCommand) {
+    std::vector<MenuItemModel> items;
+    const size_t count = UsableStatuses(statuses.size());
+    for (size_t i = 0; i < count; ++i) {
+        if (IsOffline(statuses[i])) {
+            continue;
+        }
+        const int command = kCmdStatusFirst + static_cast<int>(i);
+        MenuItemModel item = MenuItem(command, MenuText(statuses[i]));
+        item.checked = command == currentCommand;
+        items.push_back(std::move(item));
+    }
+    items.push_back(MenuSeparator());
+    items.push_back(MenuItem(kCmdStatusFirst + static_cast<int>(count),
+                             Resources::String(kStringUpdateStatusText)));
+    return items;
+}
+
+int StatusCommandIndex(int command, size_t statusCount) {
+    const size_t count = UsableStatuses(statusCount);
+    if (command < kCmdStatusFirst || command > kCmdStatusFirst + static_cast<int>(count)) {
+        return -2;
+    }
+    const auto index = static_cast<size_t>(command - kCmdStatusFirst);
+    return index == count ? -1 : static_cast<int>(index);
+}
+
+std::vector<MenuItemModel> FrameMenuModel(const FrameMenuState& state) {
+    std::vector<MenuItemModel> items;
+    items.push_back(
+        MenuItem(kCmdShowHide, Resources::String(state.windowShown ? kStringHide : kStringShow)));
+    if (state.connected && !state.ownOffline) {
+        MenuItemModel status = MenuItem(kCmdStatusMenu, Resources::String(kStringStatus));
+        status.submenu = StatusMenuModel(state.statuses, state.ownStatusCommand);
+        // The frame's menus draw the current status as the default item, not with a check.
+        for (MenuItemModel& item : status.submenu) {
+            item.isDefault = item.checked;
+            item.checked = false;
+        }
+        items.push_back(std::move(status));
+    }
+    if (!state.panes.empty()) {
+        MenuItemModel panes = MenuItem(0, Resources::String(kStringPanes));
+        for (const FrameMenuState::Pane& pane : state.panes) {
+            MenuItemModel item = MenuItem(kCmdPaneFirst + pane.kind, pane.label);
+            item.checked = pane.open;
+            item.enabled = pane.allowed;
+            panes.submenu.push_back(std::move(item));
+        }
+        items.push_back(std::move(panes));
+    }
+    MenuItemModel clear = MenuItem(0, Resources::String(kStringClearHistory));
+    clear.submenu = {MenuItem(kCmdClearIncoming, Resources::String(kStringIncomingCalls)),
+                     MenuItem(kCmdClearOutgoing, Resources::String(kStringOutgoingCalls)),
+                     MenuItem(kCmdClearMissed, Resources::String(kStringMissedCalls)),
+                     MenuItem(kCmdClearAll, Resources::String(kStringAllCalls))};
+    items.push_back(std::move(clear));
+    items.push_back(MenuSeparator());
+    items.push_back(MenuItem(kCmdSettingsSheet, Resources::String(kStringSettings)));
+    items.push_back(MenuSeparator());
+    if (state.canCheckForUpdates) {
+        items.push_back(MenuItem(kCmdCheckForUpdates, Resources::String(kStringCheckForUpdates)));
+    }
+    items.push_back(MenuItem(kCmdAboutBox, Resources::String(kStringAbout)));
+    items.push_back(MenuSeparator());
+    items.push_back(MenuItem(kCmdExit, Resources::String(kStringExit)));
+    for (MenuItemModel& item : items) {
+        if (item.id != 0 && item.id == state.defaultCommand) {
+            item.isDefault = true;
+        }
+    }
+    return items;
+}

@@ -1,0 +1,32 @@
+#include "frame/HandedNumber.h"
+
+#include "base/WriteLog.h"
+#include "frame/FrameIds.h"
+#include "frame/MainFrameRouter.h"
+#include "frame/PaneKind.h"
+#include "frame/RouterWindows.h"
+
+HandedNumber::HandedNumber(MainFrameRouter& router, RouterWindows& windows)
+    : router_(router), windows_(windows) {}
+
+bool HandedNumber::Take(const std::string& number) {
+    waiting_ = number;
+    return Deliver();
+}
+
+bool HandedNumber::Deliver() {
+    if (waiting_.empty()) {
+        return true;
+    }
+    if (!router_.IsDialerReady()) {
+        return false;
+    }
+    if (!windows_.IsPaneOn(kPanePhone)) {
+        windows_.ShowPane(kPanePhone, true);
+    }
+    WriteLog("[MAIN] The handed number %s goes into the phone pane\n", waiting_.c_str());
+    const std::string number = std::move(waiting_);
+    waiting_.clear();
+    router_.RouteNumberToPane(number, kIdDialer);
+    return true;
+}

@@ -1,0 +1,46 @@
+#include "frame/ShellAccessibility.h"
+
+#include <QAccessible>
+
+#include "controls/CLabel.h"
+#include "controls/CPopupInfoWnd.h"
+#include "controls/CXeScrollBarBase.h"
+#include "controls/ControlsAccessible.h"
+#include "desktop/SpokenNotice.h"
+#include "frame/CHalyxSplitter.h"
+#include "frame/CMainFrame.h"
+#include "frame/FrameAccessible.h"
+#include "frame/SplitterAccessible.h"
+
+namespace {
+
+QAccessibleInterface* ShellAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("CMainFrame")) {
+        return new FrameAccessible(static_cast<CMainFrame*>(object));
+    }
+    if (className == QLatin1String("CXeScrollBarBase")) {
+        return new ScrollBarAccessible(static_cast<CXeScrollBarBase*>(object));
+    }
+    if (className == QLatin1String("CHalyxSplitter")) {
+        return new SplitterAccessible(static_cast<CHalyxSplitter*>(object));
+    }
+    if (className == QLatin1String("CLabel")) {
+        return new LabelAccessible(static_cast<CLabel*>(object));
+    }
+    if (className == QLatin1String("CPopupInfoWnd")) {
+        // A pop-up is a window of its own; as a plain widget it would be a filler, which a
+        // reader passes over.
+        return new QAccessibleWidget(static_cast<CPopupInfoWnd*>(object), QAccessible::Window);
+    }
+    if (className == QLatin1String("SpokenNotice")) {
+        return new QAccessibleWidget(static_cast<SpokenNotice*>(object), QAccessible::Notification);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallShellAccessibility() {
+    // Qt keeps a factory once however often it is installed.
+    QAccessible::installFactory(ShellAccessibleFactory);
+}

@@ -1,0 +1,6 @@
+#include "frame/VoiceMessage.h"
+
+void VoiceMessage::Clear() {
+    *this = VoiceMessage();
+    id = -1;
+}

@@ -1,0 +1,26 @@
+#include "lists/NumberHandOver.h"
+
+#include "frame/FrameIds.h"
+#include "frame/MainFrameMessages.h"
+#include "platform/Payload.h"
+
+void HandOverNumber(const TargetHandle& mainWindow, const std::string& number) {
+    if (number.empty() || !mainWindow) {
+        return;
+    }
+    // Both sends borrow the text; it stays here until they return.
+    std::string text = number;
+    for (int pane : {kIdDialer, kIdMessenger}) {
+        mainWindow.Send(Message(WM_MF_SET_PHONE_NUMBER, 0, pane, Payload(), Payload::Borrow(text)));
+    }
+}
+
+void CallNumber(const TargetHandle& mainWindow, const std::string& number) {
+    if (number.empty() || !mainWindow) {
+        return;
+    }
+    std::string text = number;
+    constexpr int kFromDoubleClick = 9;
+    mainWindow.Send(
+        Message(WM_MF_MAKE_CALL, kFromDoubleClick, 0, Payload(), Payload::Borrow(text)));
+}

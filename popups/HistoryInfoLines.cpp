@@ -1,0 +1,148 @@
+#include "popups/HistoryInfoLines.h"
+
+#include "controls/FormatDuration.h"
+#include "platform/StringTable.h"
+#include "popups/HistoryTexts.h"
+
+namespace {
+
+// What the pop-ups say of a record, in the operator's language.
+enum InfoText : uint32_t {
+    kOutgoingText = 4440,
+    kIncomingText = 4441,
+    kMissedText = 4442,
+    kNotAnsweredText = 4443,
+    kAnsweredText = 4444,
+    kNotDeliveredText = 4445,
+    kPendingText = 4446,
+    kDeliveredText = 4447,
+    kVideoText = 4448,
+    kVoiceText = 4449,
+    kNewText = 4450,
+    kReadText = 4451,
+    kPlayedText = 4452,
+};
+
+std::string DirectionText(int32_t direction) {
+    return strings::Load(direction != 0 ? kOutgoingText : kIncomingText);
+}
+
+// A party with a name takes two lines: the name (as the lists show it) under the label, the
+// address under a blank label; without a name, one line with the address.
+void AddParty(std::vector<HistoryInfoLine>& lines, const std::string& label,
+              const std::string& blank, const HistoryParty& party, const std::string& address) {
+    const std::string name = ShownName(party);
+    if (!name.empty()) {
+        lines.push_back({label, name});
+        lines.push_back({blank, address});
+    } else {
+        lines.push_back({label, address});
+    }
+}
+
+std::string VoiceMailTypeText(int32_t type) {
+    if ((type & VoiceMessage::kFax) != 0) {
+        return "FAX";
+    }
+    if ((type & VoiceMessage::kVideo) != 0) {
+        return strings::Load(kVideoText);
+    }
+    if ((type & VoiceMessage::kVoice) != 0) {
+        return strings::Load(kVoiceText);
+    }
+    return {};
+}
+
+std::string VoiceMailStatusText(const VoiceMessage& message) {
+    const bool faxOrVideo = (message.type & (VoiceMessage::kFax | VoiceMessage::kVideo)) != 0;
+    const bool voice = (message.type & VoiceMessage::kVoice) != 0;
+    if (message.state == VoiceMessage::kNew) {
+        return strings::Load(kNewText);
+    }
+    if (message.state == VoiceMessage::kHeard && faxOrVideo) {
+        return strings::Load(kReadText);
+    }
+    if (message.state == VoiceMessage::kHeard && voice) {
+        return strings::Load(kPlayedText);
+    }
+    return VoiceMailTypeText(message.type);
+}
+
+}  // namespace
+
+const std::vector<std::string>& CallHistoryLabels() {
+    static const std::vector<std::string> labels{"Type:",   "Status:", "Caller:",    " ",
+                                                 "Callee:", " ",       "Date/Time:", "Duration:"};
+    return labels;
+}
+
+const std::vector<std::string>& MessageHistoryLabels() {
+    static const std::vector<std::string> labels{"Type:",      "Status:", "Sender:",    " ",
+                                                 "Recipient:", " ",       "Date/Time:", "Message:"};
+    return labels;
+}
+
+const std::vector<std::string>& VoiceMailLabels() {
+    static const std::vector<std::string> labels{
+        "Type:", "Status:", "Sender:", " ", "Date/Time:", "Duration:"};
+    return labels;
+}
+
+std::vector<HistoryInfoLine> CallHistoryInfoLines(const CallHistoryRecord& record) {
+    const auto& labels = CallHistoryLabels();
+    std::vector<HistoryInfoLine> lines;
+    lines.push_back({labels[0], DirectionText(record.direction)});
+    std::string status = strings::Load(kMissedText);
+    if (record.callType == 1 || record.callType == 5) {
+        status = strings::Load(kNotAnsweredText);
+    } else if (record.callType == 2 || record.callType == 4) {
+        status = strings::Load(kAnsweredText);
+    }
+    lines.push_back({labels[1], status});
+    AddParty(lines, labels[2], labels[3], record.caller, record.caller.address);
+    AddParty(lines, labels[4], labels[5], record.callee, record.callee.address);
+    lines.push_back({labels[6], DateTimeText(record.startTime)});
+    lines.push_back({labels[7], FormatDuration(record.duration)});
+    return lines;
+}
+
+std::vector<HistoryInfoLine> MessageHistoryInfoLines(const MessageRecord& record) {
+    const auto& labels = MessageHistoryLabels();
+    std::vector<HistoryInfoLine> lines;
+    lines.push_back({labels[0], DirectionText(record.direction)});
+    std::string status;
+    switch (record.deliveryStatus) {
+        case 0:
+            status = strings::Load(kNotDeliveredText);
+            break;
+        case 1:
+            status = strings::Load(kPendingText);
+            break;
+        case 2:
+            status = strings::Load(kDeliveredText);
+            break;
+        default:
+            break;
+    }
+    lines.push_back({labels[1], status});
+    AddParty(lines, labels[2], labels[3], record.sender, record.sender.address);
+    AddParty(lines, labels[4], labels[5], record.recipient, record.recipient.address);
+    lines.push_back({labels[6], DateTimeText(record.time)});
+    lines.push_back({labels[7], record.body});
+    return lines;
+}
+
+std::vector<HistoryInfoLine> VoiceMailInfoLines(const VoiceMessage& message) {
+    const auto& labels = VoiceMailLabels();
+    std::vector<HistoryInfoLine> lines;
+    lines.push_back({labels[0], VoiceMailTypeText(message.type)});
+    lines.push_back({labels[1], VoiceMailStatusText(message)});
+    AddParty(lines, "Caller:", " ", message.caller, message.caller.userPart);
+    lines.push_back({labels[4], DateTimeText(message.startTime)});
+    if ((message.type & VoiceMessage::kFax) != 0) {
+        lines.push_back({"Size:", FaxSizeText(message.size)});
+    } else {
+        lines.push_back({labels[5], FormatDuration(message.duration)});
+    }
+    return lines;
+}

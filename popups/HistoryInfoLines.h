@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frame/VoiceMessage.h"
+#include "store/CallHistoryRecord.h"
+#include "store/MessageRecord.h"
+
+// The label/value lines of the pop-ups that the history, message and voice-mail lists show for
+// a row. Values are plain text; the pop-up lays them out and draws them.
+struct HistoryInfoLine {
+    std::string label;
+    std::string value;
+
+    bool operator==(const HistoryInfoLine&) const = default;
+};
+
+// The process-wide label tables.
+const std::vector<std::string>& CallHistoryLabels();
+const std::vector<std::string>& MessageHistoryLabels();
+const std::vector<std::string>& VoiceMailLabels();
+
+std::vector<HistoryInfoLine> CallHistoryInfoLines(const CallHistoryRecord& record);
+std::vector<HistoryInfoLine> MessageHistoryInfoLines(const MessageRecord& record);
+std::vector<HistoryInfoLine> VoiceMailInfoLines(const VoiceMessage& message);

@@ -1,9 +1,0 @@
-#include "shell/SetupWindows.h"
-
-bool SetupWindows::AskCardName(const std::string&, std::string&) {
-    return false;
-}
-
-bool SetupWindows::AskStatusText(const std::string&, std::string&) {
-    return false;
-}

@@ -1,5 +1,0 @@
-#include "shell/TaskbarList.h"
-
-std::unique_ptr<TaskbarList> MakeSystemTaskbarList() {
-    return nullptr;
-}

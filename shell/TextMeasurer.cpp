@@ -1,5 +1,0 @@
-#include "shell/TextMeasurer.h"
-
-int FontTextMeasurer::LineHeight() const {
-    return metrics_.height();
-}

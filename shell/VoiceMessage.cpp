@@ -1,6 +1,0 @@
-#include "shell/VoiceMessage.h"
-
-void VoiceMessage::Clear() {
-    *this = VoiceMessage();
-    id = -1;
-}

@@ -1,0 +1,478 @@
+#include "start/CHalyxApp.h"
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <cstdio>
+#include <optional>
+
+#include "base/FileUtility.h"
+#include "base/LogStream.h"
+#include "base/WriteLog.h"
+#include "calls/CCallManager.h"
+#include "controls/MessageBoxButtons.h"
+#include "controls/TransparentTips.h"
+#include "desktop/FreedesktopNotifier.h"
+#include "frame/CMainFrame.h"
+#include "platform/AppDataFolder.h"
+#include "platform/InstanceLock.h"
+#include "platform/SetAsideFile.h"
+#include "platform/StringTable.h"
+#include "platform/qt/AppSettingsFile.h"
+#include "platform/qt/PointerSource.h"
+#include "platform/qt/QtMessageLoop.h"
+#include "platform/qt/QtProcessLauncher.h"
+#include "platform/qt/Screens.h"
+#include "platform/qt/SoundOutput.h"
+#include "start/ExitCodes.h"
+#include "start/HandOverChannel.h"
+#include "start/HistoryNotices.h"
+#include "start/StartUpRules.h"
+#include "start/StartUpWindow.h"
+#if HALYX_UPDATER
+#include "start/UpdaterHandOver.h"
+#endif
+#include "start/UpdaterInstance.h"
+#include "store/CContactStore.h"
+#include "store/CHistoryManager.h"
+#include "store/HudConfig.h"
+#include "store/WinConfig.h"
+#include "store/WinProfile.h"
+
+namespace {
+
+constexpr uint32_t kStringAnotherInstance = 350;
+constexpr uint32_t kStringProfileNotOpened = 4602;
+constexpr uint32_t kStringKeyringAsks = 4610;
+
+}  // namespace
+
+CHalyxApp::Setup CHalyxApp::Setup::ForProgram() {
+    Setup setup;
+    setup.appDataFolder = ::GetAppDataFolder();
+    setup.picturesFolder =
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString();
+    setup.runtimeFolder = InstanceLock::RuntimeFolder();
+    setup.settingsPath = AppSettingsFile::DefaultPath();
+    setup.programFolder = QCoreApplication::applicationDirPath().toStdString();
+    setup.localeName = QLocale::system().name().toStdString();
+    return setup;
+}
+
+CHalyxApp::CHalyxApp(Setup setup) : setup_(std::move(setup)) {
+    if (setup_.launcher == nullptr) {
+        ownLauncher_ = std::make_unique<QtProcessLauncher>();
+        setup_.launcher = ownLauncher_.get();
+    }
+    loop_ =
+        std::make_unique<QtMessageLoop>(setup_.clock != nullptr ? *setup_.clock : Clock::Steady());
+    loop_->SetThreadMessageHandler([this](Message& message) { OnThreadMessage(message); });
+    InitFolders();
+    moduleVersion_ = ProgramVersion();
+}
+
+std::string CHalyxApp::ProgramVersion() {
+    // The version the program is built and packaged as, whole ("1.0.0", "1.0.1"): one version
+    // has one spelling wherever it is shown.
+    return HALYX_VERSION;
+}
+
+CHalyxApp::~CHalyxApp() {
+    startUp_.reset();
+    handOver_.reset();
+    frame_.reset();
+    profile_.reset();
+    if (log_) {
+        RemoveProcessLogStream(log_.get());
+        log_.reset();
+    }
+    loop_.reset();
+}
+
+bool CHalyxApp::CreateFolder(std::string& folder, const std::string& name) {
+    folder += name;
+    if (!FileUtility::IsDirExist(folder) && ::mkdir(folder.c_str(), 0700) != 0) {
+        ShowMessage("Can't create folder " + folder);
+        return false;
+    }
+    return true;
+}
+
+void CHalyxApp::InitFolders() {
+    // The data folder ends in the company's and the product's folders; each is made owner-only
+    // when missing, and a failure leaves the text as far as it was built.
+    std::string folder = setup_.appDataFolder;
+    if (folder.empty()) {
+        return;
+    }
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    const size_t product = folder.rfind('/');
+    const size_t company = product == std::string::npos ? product : folder.rfind('/', product - 1);
+    if (company == std::string::npos) {
+        return;
+    }
+    std::string built = folder.substr(0, company);
+    if (!FileUtility::IsDirExist(built)) {
+        FileUtility::CreateDir(built);
+    }
+    if (!CreateFolder(built, folder.substr(company, product - company)) ||
+        !CreateFolder(built, folder.substr(product))) {
+        return;
+    }
+    setup_.appDataFolder = built + "/";
+}
+
+std::string CHalyxApp::ProfileFolder() const {
+    std::string folder = setup_.appDataFolder;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+bool CHalyxApp::EndEarly(int exitCode) {
+    startUp_.reset();
+    exitCode_ = exitCode;
+    return false;
+}
+
+bool CHalyxApp::KeyringAsks() const {
+    if (setup_.keyringAsks) {
+        return setup_.keyringAsks();
+    }
+    return setup_.keyBackend != ProfileKeyStore::Backend::FileOnly &&
+           ProfileKeyStore::KeyringWouldAsk();
+}
+
+bool CHalyxApp::InitInstance() {
+    language_ = StartUpRules::SelectLanguage(StartUpRules::LocaleIdOf(setup_.localeName));
+    strings::SetUiLanguage(language_);
+
+    // The updater holds its marker while it installs: the console must not start meanwhile.
+    // The console only looks at that marker and keeps nothing of it.
+    if (!setup_.runtimeFolder.empty() && InstanceLock::IsHeldElsewhere(InstanceLock::PathFor(
+                                             setup_.runtimeFolder, kUpdaterMarker))) {
+        return EndEarly(kExitUpdaterRunning);
+    }
+    // One profile, one console: the marker lives in the profile's folder, so that a console of
+    // another login session, or of another machine that shares the home folder, finds it too.
+    if (!setup_.appDataFolder.empty()) {
+        auto marker =
+            std::make_unique<InstanceLock>(InstanceLock::PathFor(ProfileFolder(), kInstanceMarker));
+        switch (marker->Acquire()) {
+            case InstanceLock::Result::Taken:
+                break;
+            case InstanceLock::Result::HeldElsewhere:
+                return EndAsSecondConsole(marker->Path());
+            case InstanceLock::Result::Unusable: {
+                // No log exists yet: the reason goes to standard error as well.
+                const std::string text =
+                    "Can't use the profile folder " + ProfileFolder() + ": " + marker->Error();
+                std::fprintf(stderr, "halyx: %s\n", text.c_str());
+                ShowMessage(text);
+                return EndEarly(kExitProfileUnusable);
+            }
+        }
+        instanceMarker_ = std::move(marker);
+        // A note an ended console left behind must not send a second start elsewhere.
+        instanceMarker_->WriteNote("");
+    }
+
+    std::string logs = setup_.appDataFolder + "Logs";
+    if (!setup_.appDataFolder.empty() && !FileUtility::IsDirExist(logs)) {
+        ::mkdir(logs.c_str(), 0700);
+    }
+    log_ = std::make_unique<LogStream>(logs + "/halyx.log", true, false, 2097152, 1, 2048, false);
+    InstallProcessLogStream(log_.get());
+    const std::string system = QSysInfo::prettyProductName().toStdString();
+    if (system.empty() || system == "Unknown") {
+        WriteLog("Running on unknown system\n");
+    } else {
+        WriteLog("Running on %s\n", system.c_str());
+    }
+
+    // A run that ended between moving the settings file aside and telling it left its note.
+    if (std::optional<SetAsideOutcome> pending = PendingSetAside(setup_.settingsPath)) {
+        TellSetAside(*pending, [this](const std::string& text) { ShowMessage(text); });
+    }
+    settings_ = std::make_unique<AppSettingsFile>(setup_.settingsPath);
+    if (settings_->SetAside()) {
+        TellSetAside(*settings_->SetAside(),
+                     [this](const std::string& text) { ShowMessage(text); });
+    }
+    settings_->SetInt("Update", "Restart", 0);
+    WriteLog("Application in use: %s x%d %s\n", productTitle_.c_str(), 64, moduleVersion_.c_str());
+
+    // The profile's key may sit in a keyring that asks its question first: a window of the
+    // console comes before it and says what the question is.
+    if (setup_.createFrame && KeyringAsks()) {
+        WriteLog("[MAIN] The desktop's keyring asks for its password before the profile opens\n");
+        startUp_ = std::make_unique<StartUpWindow>(
+            QString::fromStdString(productTitle_),
+            QString::fromStdString(strings::Load(kStringKeyringAsks, language_)));
+        startUp_->ShowNow();
+    }
+    if (!LoadProfile()) {
+        return EndEarly(kExitFailure);
+    }
+    // What history.db could not take at start-up (another process held it) is tried again.
+    if (CHistoryManager* history = profile_->GetHistoryManager()) {
+        history->StartRetries(Loop());
+    }
+    FitMainWindow();
+    if (!setup_.createFrame) {
+        return true;
+    }
+    if (setup_.makeUpdaters) {
+        updaters_ = setup_.makeUpdaters(*this);
+    }
+    tips_ = std::make_unique<TransparentTips>();
+    frame_ = std::make_unique<CMainFrame>(*this, setup_.panes);
+    if (!frame_->Create()) {
+        frame_.reset();
+        return EndEarly(kExitFailure);
+    }
+    frame_->show();
+    startUp_.reset();
+    if (!setup_.number.empty()) {
+        frame_->TakeNumber(setup_.number);
+    }
+    // Only now can a number handed over reach the phone pane: a second start that came earlier
+    // finds no door and says that its number was not taken, rather than being told "OK" by a
+    // start-up that may still fail.
+    if (instanceMarker_) {
+        OpenHandOverChannel();
+    }
+    return true;
+}
+
+bool CHalyxApp::EndAsSecondConsole(const std::string& markerPath) {
+    // The running console takes the number, or comes forward for a start without one (a start
+    // from the desktop's menu). The running console noted where it listens; one that noted
+    // nothing is looked for where this one would listen.
+    std::string path = InstanceLock::ReadNote(markerPath);
+    path = path.substr(0, path.find('\n'));
+    if (path.empty() && !setup_.runtimeFolder.empty()) {
+        path = HandOverChannel::PathFor(setup_.runtimeFolder, ProfileFolder());
+    }
+    std::string error = "no runtime folder";
+    if (!path.empty() && HandOverChannel::Send(path, setup_.number, error)) {
+        return EndEarly(kExitSuccess);
+    }
+    if (setup_.number.empty()) {
+        std::fprintf(stderr, "halyx: the running console was not brought forward: %s\n",
+                     error.c_str());
+    } else {
+        std::fprintf(stderr, "halyx: the number %s was not handed to the running console: %s\n",
+                     setup_.number.c_str(), error.c_str());
+    }
+    ShowMessage(strings::Load(kStringAnotherInstance, language_));
+    return EndEarly(kExitAlreadyRunning);
+}
+
+void CHalyxApp::OpenHandOverChannel() {
+    if (setup_.runtimeFolder.empty()) {
+        WriteLog("[MAIN] No number can be handed over by a second start: no runtime folder\n");
+        return;
+    }
+    auto channel = std::make_unique<HandOverChannel>(
+        [this](const std::string& number) { return TakeNumber(number); });
+    const std::string path = HandOverChannel::PathFor(setup_.runtimeFolder, ProfileFolder());
+    std::string error;
+    if (!channel->Listen(path, error)) {
+        WriteLog("[MAIN] No number can be handed over by a second start: %s: %s\n", path.c_str(),
+                 error.c_str());
+        return;
+    }
+    instanceMarker_->WriteNote(channel->Path() + "\n");
+    handOver_ = std::move(channel);
+}
+
+bool CHalyxApp::TakeNumber(const std::string& number) {
+    if (closingFlag_ || !frame_) {
+        return false;
+    }
+    if (number.empty()) {
+        WriteLog("[MAIN] A second start brings the console forward\n");
+        frame_->BringForward();
+        return true;
+    }
+    WriteLog("[MAIN] Number handed over: %s\n", number.c_str());
+    frame_->TakeNumber(number);
+    return true;
+}
+
+std::string CHalyxApp::UpdaterProgramPath() const {
+    std::string folder = setup_.programFolder;
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return folder + "updater";
+}
+
+std::string CHalyxApp::HandOverPath() const {
+    return handOver_ ? handOver_->Path() : std::string();
+}
+
+bool CHalyxApp::LoadProfile() {
+    profile_ = std::make_unique<WinProfile>(setup_.appDataFolder, log_.get());
+    profile_->SetKeyBackend(setup_.keyBackend);
+    profile_->SetMessageSink([this](const std::string& text) { ShowMessage(text); });
+    // The default account is made once when no profile opens; a profile that still cannot be
+    // loaded ends start-up rather than trying for ever.
+    if (!OpenProfileAtStartUp(*profile_, setup_.defaultAccount)) {
+        WriteLog("No profile could be loaded\n");
+        profile_.reset();
+        ShowMessage(QString::fromStdString(strings::Load(kStringProfileNotOpened))
+                        .arg(QString::fromStdString(setup_.appDataFolder),
+                             QString::fromStdString(log_ ? log_->Path() : std::string()))
+                        .toStdString());
+        return false;
+    }
+    return true;
+}
+
+void CHalyxApp::FitMainWindow() {
+    const QRect area = Screens::WorkAreaAtCursor();
+    if (area.isEmpty()) {
+        return;
+    }
+    const Rect work{area.left(), area.top(), area.left() + area.width(),
+                    area.top() + area.height()};
+    WinLayout& layout = profile_->GetLayout();
+    layout.mainRect = StartUpRules::FitToWorkArea(layout.mainRect, work);
+}
+
+int CHalyxApp::ExitInstance() {
+    // Only the console that ran may hand an update over: one that found another instance or a
+    // running updater leaves the pending update to them.
+#if HALYX_UPDATER
+    if (OwnsInstanceMarker()) {
+        AppSettingsFile& settings = *settings_;
+        UpdaterHandOver(settings, *setup_.launcher, setup_.programFolder).Run();
+    }
+#endif
+    // The door closes before the profile is let go: a second start never finds a socket of a
+    // console that no longer holds the profile.
+    handOver_.reset();
+    instanceMarker_.reset();
+    return exitCode_;
+}
+
+void CHalyxApp::ReportUnsavedDropped(size_t rows) {
+    if (rows == 0) {
+        return;
+    }
+    WriteLog("[MAIN] %zu history rows that could not be saved are dropped at exit\n", rows);
+    exitCode_ = kExitDataDropped;
+}
+
+std::unique_ptr<DesktopNotifier> CHalyxApp::MakeDesktopNotifier() const {
+    return setup_.makeNotifier ? setup_.makeNotifier() : std::make_unique<FreedesktopNotifier>();
+}
+
+const SoundOutput& CHalyxApp::GetSoundOutput() const {
+    return setup_.soundOutput != nullptr ? *setup_.soundOutput : SoundOutput::System();
+}
+
+const PointerSource& CHalyxApp::GetPointer() const {
+    return setup_.pointer != nullptr ? *setup_.pointer : PointerSource::Screen();
+}
+
+bool CHalyxApp::OwnsInstanceMarker() const {
+    return instanceMarker_ && instanceMarker_->IsHeld() && settings_ != nullptr;
+}
+
+void CHalyxApp::SaveConfiguration(bool attended) {
+    if (!profile_) {
+        return;
+    }
+    WriteLog("Saving Configuration\n");
+    profile_->SaveAppSettings();
+    CHistoryManager* history = profile_->GetHistoryManager();
+    WinConfig* config = profile_->GetConfig();
+    if (history != nullptr) {
+        history->SaveAtExit();
+        // What still cannot be written goes with the lists: the operator hears it first, or,
+        // where nobody is there to answer a box, standard error does.
+        if (history->UnsavedCount() > 0) {
+            const std::string text = HistoryUnsavedAtExitText(*history).toStdString();
+            if (attended) {
+                ShowMessage(text);
+            } else {
+                std::fprintf(stderr, "halyx: %s\n", text.c_str());
+                std::fflush(stderr);
+            }
+        }
+    }
+    if (config != nullptr) {
+        config->SaveHalyxSettings();
+        config->SaveHudSettings();
+        config->SaveLdapSettings();
+        config->SaveWatchExtensionSettings();
+        config->GetHudConfig().ClearWatchExtensions();
+    }
+    if (history != nullptr) {
+        // What is still unsaved now goes with the lists, and the exit code says so.
+        history->ClearAll();
+        ReportUnsavedDropped(history->DroppedUnsaved());
+    }
+}
+
+bool CHalyxApp::PreTranslateCommand(uint32_t commandId) {
+    const char* status = nullptr;
+    switch (commandId) {
+        case kCmdStatusOnline:
+            status = "Online";
+            break;
+        case kCmdStatusAway:
+            status = "Away";
+            break;
+        case kCmdStatusDnd:
+            status = "DND";
+            break;
+        default:
+            return false;
+    }
+    CCallManager* manager = frame_ ? frame_->CallManager() : nullptr;
+    if (manager != nullptr && profile_ && profile_->GetConfig() != nullptr) {
+        manager->UpdateOnlineStatus(profile_->GetConfig()->GetHudConfig().queueSipPhone, status);
+    }
+    return true;
+}
+
+uintptr_t CHalyxApp::RegisterRelayTarget(const TargetHandle& target) {
+    if (!target.IsValid()) {
+        return 0;
+    }
+    const uintptr_t key = nextRelayKey_++;
+    relayTargets_[key] = target;
+    return key;
+}
+
+void CHalyxApp::OnThreadMessage(Message& message) {
+    if (message.code != WM_CONTACTS_LOADED || message.lParam == 0) {
+        return;
+    }
+    const auto it = relayTargets_.find(static_cast<uintptr_t>(message.lParam));
+    if (it != relayTargets_.end()) {
+        it->second.Post(WM_CONTACTS_LOADED, message.wParam, 0);
+    }
+}
+
+void CHalyxApp::ShowMessage(const std::string& text) {
+    if (setup_.messageBox) {
+        setup_.messageBox(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(productTitle_),
+                    QString::fromStdString(text), QMessageBox::Ok);
+    UseOwnButtonTexts(box);
+    box.exec();
+}

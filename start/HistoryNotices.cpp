@@ -1,0 +1,64 @@
+#include "start/HistoryNotices.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QWidget>
+
+#include "controls/MessageBoxButtons.h"
+#include "resources/Resources.h"
+#include "store/CHistoryManager.h"
+
+namespace {
+
+constexpr uint32_t kTitleString = 57344;
+constexpr uint32_t kSaveFailureText = 2440;
+constexpr uint32_t kUnsavedAtExitText = 2441;
+constexpr uint32_t kNotOpenText = 2442;
+constexpr uint32_t kFolderGoneText = 2443;
+
+QString FileOf(const CHistoryManager& history) {
+    const std::string file = history.HistoryFile();
+    return QString::fromStdString(file.empty() ? std::string("history.db") : file);
+}
+
+}  // namespace
+
+QString HistorySaveFailureText(const CHistoryManager& history, const std::string& reason) {
+    const QString file = QString::fromStdString(history.HistoryPlace());
+    const QString folder = QFileInfo(file).absolutePath();
+    // One pass each, so a reason that holds a "%2" keeps it.
+    const std::string notOpen = history.WhyNotOpen();
+    if (!notOpen.empty()) {
+        return Resources::String(kNotOpenText).arg(file, QString::fromStdString(notOpen), folder);
+    }
+    // SQLite calls a file whose folder went "a readonly database": the folder says what happened.
+    if (!QFileInfo::exists(folder)) {
+        return Resources::String(kFolderGoneText).arg(folder, file);
+    }
+    return Resources::String(kSaveFailureText).arg(QString::fromStdString(reason), FileOf(history));
+}
+
+QString HistoryUnsavedAtExitText(const CHistoryManager& history) {
+    return Resources::String(kUnsavedAtExitText)
+        .arg(QString::number(history.UnsavedCalls()), QString::number(history.UnsavedMessages()),
+             FileOf(history));
+}
+
+void ShowHistorySaveFailure(QWidget* parent, const QString& text) {
+    QWidget* window = parent != nullptr ? parent->window() : nullptr;
+    auto* box =
+        window != nullptr ? window->findChild<QMessageBox*>(kHistorySaveFailureNotice) : nullptr;
+    if (box == nullptr) {
+        box = new QMessageBox(QMessageBox::Warning, Resources::String(kTitleString), QString(),
+                              QMessageBox::Ok, window);
+        box->setObjectName(kHistorySaveFailureNotice);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        // The file name and SQLite's reason are never read as rich text.
+        box->setTextFormat(Qt::PlainText);
+        box->setModal(false);
+        UseOwnButtonTexts(*box);
+    }
+    box->setText(text);
+    box->show();
+    box->raise();
+}
