@@ -137,8 +137,9 @@ TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
     DialerButton(DialerId::kCall).click();
     PlacedCall("tel:201");
     ASSERT_TRUE(ProcessUntil([&] { return Status() == "Call established"; })) << Status();
-    EXPECT_TRUE(SpeaksWithin({"Calling...", "201"})) << SpokenList();
-    EXPECT_TRUE(SpeaksWithin({"Call established", "201"})) << SpokenList();
+    // The exchange's list names 201 "Ext 201".
+    EXPECT_TRUE(SpeaksWithin({"Calling...", "Ext 201. 201"})) << SpokenList();
+    EXPECT_TRUE(SpeaksWithin({"Call established. Ext 201. 201"})) << SpokenList();
 
     // The clock runs: the duration label is the one thing whose name changes, once a tick.
     heard.clear();
@@ -158,7 +159,8 @@ TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
     EXPECT_LE(renamed, 8);
     EXPECT_TRUE(Spoken().empty()) << "the clock is not news:" << SpokenList();
 
-    // Ann hangs up: the pane shows the operator's presence again, and so much is spoken.
+    // Ann hangs up: the pane goes straight back to the operator's presence, and a reader hears
+    // the call end with it, in one notice (a reader cuts a notice short with the next).
     heard.clear();
     const std::optional<RecordedDocument> placed = Placement("tel:201");
     ASSERT_TRUE(placed.has_value());
@@ -166,7 +168,10 @@ TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
                                 OnLinkOf(placed)));
     ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; }));
     ASSERT_TRUE(SpeaksWithin({"Status: Online"})) << SpokenList();
-    EXPECT_FALSE(Spoken().back().contains("201")) << SpokenList();
+    EXPECT_EQ(Status(), "Status: Online");
+    EXPECT_EQ(Spoken().back(), "Call ended. Ext 201. 201. Status: Online | ") << SpokenList();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Spoken().size(), 1u) << "the end was told twice:" << SpokenList();
 
     // Do not disturb, on and off, as the exchange confirms it.
     heard.clear();
