@@ -370,8 +370,18 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
         heard.clear();
         const int since = exchange.NextIndex();
         download->DownloadButton()->click();
-        const std::optional<RecordedDocument> list = WaitDocument({{"method", "subscribe"}}, since);
-        ASSERT_TRUE(list.has_value());
+        // The page's own link asks for the extension list; the console's link may subscribe to
+        // other news meanwhile.
+        std::optional<RecordedDocument> list;
+        ASSERT_TRUE(ProcessUntil([&] {
+            for (RecordedDocument& doc : exchange.Documents({{"method", "subscribe"}}, since)) {
+                if (doc.params.size() > 1 && doc.params[1] == 6) {
+                    list = std::move(doc);
+                    return true;
+                }
+            }
+            return false;
+        })) << "the page never asked for the extension list";
         auto entry = [](const char* ext, const char* name) {
             return json{
                 {"Ext", ext}, {"Display", name}, {"SipAddress", ""}, {"Type", 1}, {"Line", 0}};
