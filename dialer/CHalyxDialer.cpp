@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "base/WriteLog.h"
@@ -41,6 +42,21 @@ constexpr uint32_t kAddressBoxName = 2180;
 const QColor kTextColour(7, 33, 49);
 // Arial's metric twin.
 const QString kLabelFont = QStringLiteral("Liberation Sans");
+// Parties' names and numbers: one line, never wider than a screen.
+constexpr int kWidestLabel = 2048;
+
+// Lines read as sentences; one that ends its own sentence ("Calling...") gets no stop.
+QString Sentences(const std::vector<QString>& lines) {
+    QString spoken;
+    for (const QString& line : lines) {
+        if (!spoken.isEmpty()) {
+            spoken +=
+                spoken.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ");
+        }
+        spoken += line;
+    }
+    return spoken;
+}
 
 QColor FromColourRef(uint32_t colour) {
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
@@ -396,8 +412,6 @@ void CHalyxDialer::ControlsChanged() {
         button->SetOwnCursor(state.handCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
     auto apply = [](CLabel* label, const DialerControls::Label& state) {
-        // Parties' names and numbers: one line, never wider than a screen.
-        constexpr int kWidestLabel = 2048;
         const QString text = ShownOneLine(state.text, CharsForWidth(kWidestLabel));
         if (label->Text() != text) {
             label->SetText(text);
@@ -430,15 +444,7 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
             shown.push_back(label->Text());
         }
     }
-    // Lines read as sentences; one that ends its own sentence ("Calling...") gets no stop.
-    QString spoken;
-    for (const QString& line : shown) {
-        if (!spoken.isEmpty()) {
-            spoken +=
-                spoken.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ");
-        }
-        spoken += line;
-    }
+    const QString spoken = Sentences(shown);
     if (spoken == spoken_) {
         return;
     }
@@ -447,8 +453,31 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
     const bool first = !spokenOnce_;
     spokenOnce_ = true;
     spoken_ = spoken;
+    const QString end = std::exchange(callEnd_, QString());
     if (!first) {
-        SpokenNotice::Announce(this, spoken);
+        SpokenNotice::Announce(this, end.isEmpty() ? spoken : Sentences({end, spoken}));
+    }
+}
+
+void CHalyxDialer::OnCallEnded(const std::string& status, const std::string& name,
+                               const std::string& number) {
+    std::vector<QString> lines{QString::fromStdString(status)};
+    for (const std::string& party : {name, number}) {
+        if (!party.empty()) {
+            lines.push_back(ShownOneLine(party, CharsForWidth(kWidestLabel)));
+        }
+    }
+    callEnd_ = callEnd_.isEmpty() ? Sentences(lines) : Sentences({callEnd_, Sentences(lines)});
+    // The labels that change with the end speak it with them; when they do not change (the call
+    // was not the one shown), it is spoken by itself once the call manager is done with it.
+    QMetaObject::invokeMethod(
+        this, [this] { SpeakCallEnd(); }, Qt::QueuedConnection);
+}
+
+void CHalyxDialer::SpeakCallEnd() {
+    const QString end = std::exchange(callEnd_, QString());
+    if (!end.isEmpty()) {
+        SpokenNotice::Announce(this, end);
     }
 }
 

@@ -176,6 +176,8 @@ private:
     void SelectAllAddress() override;
     void KillReconnectTimer() override;
     void OnNewVoiceMail(const std::string& text) override;
+    void OnCallEnded(const std::string& status, const std::string& name,
+                     const std::string& number) override;
 
     // What an action of the logic left for the operator or the main frame, once it has returned
     // and released every call lock.
@@ -187,8 +189,11 @@ private:
 
     int64_t HandleMessage(Message& message);
     void Layout();
-    // Has a screen reader speak the call's state and party when they changed.
+    // Has a screen reader speak the call's state and party when they changed, after the end of
+    // a call told since.
     void SpeakCallState(const DialerControls& model);
+    // The end of a call the labels no longer show, when no change of theirs spoke it.
+    void SpeakCallEnd();
     // The slot under the point; -1 when none.
     int32_t SlotAt(const QPoint& point) const;
     // The keys of the pane: Enter dials, Esc cancels, a digit, letter, "*" or "#" opens input.
@@ -221,4 +226,7 @@ private:
     // What a screen reader last heard of the call, once the pane showed anything.
     QString spoken_;
     bool spokenOnce_ = false;
+    // The end of a call, until it is spoken (with what the labels show next, in one breath: a
+    // reader cuts a notice short with the next).
+    QString callEnd_;
 };

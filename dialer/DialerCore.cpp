@@ -16,6 +16,8 @@
 
 namespace {
 
+// How a call whose last status tells nothing new is told to have ended.
+constexpr const char* kCallEndedText = "Call ended";
 // The connection button's tips: the link's state.
 constexpr uint32_t kConnectedTip = 2108;
 constexpr uint32_t kConnectingTip = 394;
@@ -329,6 +331,9 @@ void DialerCore::FinalizeCall(CallRecord& record) {
     }
     WriteLog("[DIALER] FinalizeCall: GUIndex: %d. %llu", guiId, LogId(record.callId));
     GuiCall& slot = SlotAt(guiId);
+    // What the slot showed of the call while it lived: an end that says no more than that is
+    // told as the call's end.
+    const std::string shownWhileLive = slot.statusText;
     slot.statusText = record.statusText;
     slot.clockFlag = 0;
     if (durationRunning_) {
@@ -345,6 +350,12 @@ void DialerCore::FinalizeCall(CallRecord& record) {
     slot.MarkFree();
     if (record.monitorMode == 0) {
         slot.bargeinKind = kBargeinNone;
+    }
+    const bool endShown = record.trState == TrState::InProgress && guiId == activeSlot_;
+    if (!endShown) {
+        const bool news = !record.statusText.empty() && record.statusText != shownWhileLive;
+        host_.OnCallEnded(news ? record.statusText : std::string(kCallEndedText),
+                          record.displayName, record.target);
     }
     if (record.trState != TrState::InProgress && guiId == activeSlot_) {
         slot.numberFlag = 0;

@@ -75,6 +75,20 @@ void FrameClientArea::SetWatchView(QWidget* view) {
     watchView_ = view;
     view->setParent(this);
     view->show();
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { OnFocusMoved(now); });
+}
+
+void FrameClientArea::OnFocusMoved(QWidget* now) {
+    // The active frame says where the keyboard is: the card area draws no frame of its own, so
+    // once it takes the keyboard no pane keeps the look. The pane left stays the last active one.
+    if (now == nullptr || watchView_ == nullptr ||
+        (now != watchView_ && !watchView_->isAncestorOf(now))) {
+        return;
+    }
+    for (CConsoleWndBase* pane : panes_) {
+        pane->SetActive(0, 1);
+    }
 }
 
 void FrameClientArea::SetFrameActive(bool active) {

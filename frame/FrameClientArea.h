@@ -92,6 +92,7 @@ protected:
 
 private:
     std::vector<PaneMetrics> Metrics() const;
+    void OnFocusMoved(QWidget* now);
 
     std::function<WinLayout*()> layout_;
     std::function<void(int, int)> minimumSize_;

@@ -5,21 +5,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "resources/Resources.h"
 #include "setup/PageControls.h"
 #include "setup/SetupDialogs.h"
 
 CChangeRouteDlg::CChangeRouteDlg(const SetupDialogs& dialogs, QWidget* parent)
     : QDialog(parent), dialogs_(dialogs) {
     setObjectName("routeEditor");
-    setWindowTitle(QStringLiteral("Route Table"));
+    setWindowTitle(Resources::String(2776));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
-    const char* labels[] = {"Pattern:", "Discarded Symbols:", "Prefix:", "Suffix:", "Description:"};
+    // "Pattern:", "Discarded Symbols:", "Prefix:", "Suffix:", "Description:".
+    constexpr uint32_t kFirstLabel = 2777;
     const char* names[] = {"pattern", "discardedSymbols", "prefix", "suffix", "description"};
     for (int i = 0; i < 5; ++i) {
-        boxes_[static_cast<size_t>(i)] =
-            PageControls::AddEdit(grid, QString::fromLatin1(labels[i]), 1021 + i, names[i]);
+        boxes_[static_cast<size_t>(i)] = PageControls::AddEdit(
+            grid, Resources::String(kFirstLabel + static_cast<uint32_t>(i)), 1021 + i, names[i]);
     }
     QPushButton* ok = PageControls::AddOkCancel(this, layout);
     connect(ok, &QPushButton::clicked, this, &CChangeRouteDlg::OnOK);
@@ -45,8 +47,7 @@ void CChangeRouteDlg::OnOK() {
         count.toInt(&number);
     }
     if (!number) {
-        dialogs_.ShowMessage(this, QStringLiteral("Discarded Symbols must be a whole number."),
-                             SetupDialogs::MessageIcon::Exclamation);
+        dialogs_.ShowMessage(this, Resources::String(2782), SetupDialogs::MessageIcon::Exclamation);
         discard->setFocus();
         discard->selectAll();
         return;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "resources/Resources.h"
 #include "setup/CPropertySheet.h"
 #include "setup/PageControls.h"
 #include "setup/SetupDialogs.h"
@@ -18,27 +19,27 @@ using PageControls::AddEdit;
 using PageControls::AddNumberEdit;
 
 CPropPageConnectionSettings::CPropPageConnectionSettings(WinConfig* config, QWidget* parent)
-    : CPropertyPage(kTemplateId, QStringLiteral("Connection Settings"), parent), config_(config) {
+    : CPropertyPage(kTemplateId, Resources::String(2713), parent), config_(config) {
     setObjectName("connectionPage");
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
     outer->addStretch(1);
-    addressBox_ = AddEdit(grid, QStringLiteral("Server Address: "), 1006, "serverAddress");
-    portBox_ = AddNumberEdit(grid, QStringLiteral("Port: "), 1007, "serverPort");
-    userBox_ = AddEdit(grid, QStringLiteral("User Name: "), 1009, "userName");
-    passwordBox_ = AddEdit(grid, QStringLiteral("Password: "), 1010, "password");
+    addressBox_ = AddEdit(grid, Resources::String(2723), 1006, "serverAddress");
+    portBox_ = AddNumberEdit(grid, Resources::String(2724), 1007, "serverPort");
+    userBox_ = AddEdit(grid, Resources::String(2725), 1009, "userName");
+    passwordBox_ = AddEdit(grid, Resources::String(2726), 1010, "password");
     passwordBox_->setEchoMode(QLineEdit::Password);
-    timeoutBox_ = AddNumberEdit(grid, QStringLiteral("Request Timeout: "), 1008, "requestTimeout");
-    grid->addWidget(PageControls::MakeLabel(this, QStringLiteral("sec. ")), grid->rowCount() - 1,
+    timeoutBox_ = AddNumberEdit(grid, Resources::String(2727), 1008, "requestTimeout");
+    grid->addWidget(PageControls::MakeLabel(this, Resources::String(2728)), grid->rowCount() - 1,
                     2);
     const int row = grid->rowCount();
-    QLabel* secureLabel = PageControls::MakeLabel(this, QStringLiteral("Secure Connection: "));
+    QLabel* secureLabel = PageControls::MakeLabel(this, Resources::String(2729));
     grid->addWidget(secureLabel, row, 0);
     secureBox_ = PageControls::Named(new QCheckBox(this), 1089, "secureConnection");
     // The box has no text of its own: the label beside it names it for a screen reader.
     secureLabel->setBuddy(secureBox_);
-    secureBox_->setAccessibleName(QStringLiteral("Secure Connection"));
+    secureBox_->setAccessibleName(Resources::String(2730));
     grid->addWidget(secureBox_, row, 1);
 
     SetDefaults();
@@ -141,8 +142,7 @@ void CPropPageConnectionSettings::StoreToConfig() {
 bool CPropPageConnectionSettings::Refuse(bool messageFirst, bool activate) {
     const bool badAddress = !ValidateHost(address_);
     QLineEdit* box = badAddress ? addressBox_ : userBox_;
-    const QString text = badAddress ? QStringLiteral("Invalid hostname or IP address")
-                                    : QStringLiteral("Username is empty");
+    const QString text = badAddress ? Resources::String(2731) : Resources::String(2732);
     if (activate && GetParentSheet() != nullptr && GetParentSheet()->GetActivePage() != this) {
         StoreToConfig();
         GetParentSheet()->SetActivePage(this);

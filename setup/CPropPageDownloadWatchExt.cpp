@@ -35,7 +35,7 @@
 
 CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, SignInWorkers& signIns,
                                                      QWidget* parent)
-    : CPropertyPage(kTemplateId, QStringLiteral("Watched Extensions"), parent),
+    : CPropertyPage(kTemplateId, Resources::String(2714), parent),
       config_(config),
       signIns_(signIns) {
     setObjectName("downloadPage");
@@ -44,7 +44,7 @@ CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, SignInWo
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->SetCheckBoxes(true);
     layout->addWidget(list_, 1);
-    downloadButton_ = PageControls::MakeButton(this, QStringLiteral("Download"), 1127, "download");
+    downloadButton_ = PageControls::MakeButton(this, Resources::String(2733), 1127, "download");
     layout->addWidget(downloadButton_, 0, Qt::AlignLeft);
     status_ = PageControls::Named(PageControls::MakeLabel(this, QString()), 1128, "status");
     PageControls::MakeSunken(status_);
@@ -106,7 +106,7 @@ void CPropPageDownloadWatchExt::OnInitDialog() {
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     list_->InsertColumns({{Resources::String(360), 60},
                           {Resources::String(363), list_->viewport()->width() - scrollBar - 140},
-                          {QStringLiteral("Type"), 80}});
+                          {Resources::String(2734), 80}});
     ShowStatus(QString());
     subscription_ = 0;
     MarkWatched();
@@ -137,7 +137,7 @@ void CPropPageDownloadWatchExt::MarkWatched() {
     if (list_->RowCount() > 0) {
         ShowAvailableCount();
     } else {
-        ShowStatus(QStringLiteral("Download extensions list from Quorvel IP PBX."));
+        ShowStatus(Resources::String(2735));
     }
     list_->setFocus();
     update();
@@ -178,7 +178,7 @@ void CPropPageDownloadWatchExt::StopTimer(uint32_t id) {
 void CPropPageDownloadWatchExt::OnDownload() {
     animationCounter_ = 1;
     linkState_ = ConnectionState::Connecting;
-    animationText_ = QStringLiteral("Connecting");
+    animationText_ = Resources::String(2736);
     ShowStatus(animationText_);
     StartTimer(kTimerAnimation, kAnimationMs);
     downloadButton_->setEnabled(false);
@@ -228,7 +228,7 @@ void CPropPageDownloadWatchExt::OnConnected() {
     retrieval_ = kRetrievalWaiting;
     StartTimer(kTimerListTimeout, kListTimeoutMs);
     StartTimer(kTimerAnimation, kAnimationMs);
-    animationText_ = QStringLiteral("Retrieving extensions list");
+    animationText_ = Resources::String(2737);
     animationCounter_ = 1;
     ShowStatus(animationText_);
     subscription_ = control_ != nullptr ? control_->SubscribeExtList() : 0;
@@ -241,7 +241,7 @@ void CPropPageDownloadWatchExt::OnTimer(uint32_t id) {
             retrieval_ = kRetrievalNone;
             // The dots would go on for a list that is no longer awaited.
             StopTimer(kTimerAnimation);
-            ShowStatus(QStringLiteral("ERROR: No extensions list within 60 seconds"));
+            ShowStatus(Resources::String(2738));
             if (control_ != nullptr) {
                 control_->Disconnect();
             }
@@ -277,7 +277,7 @@ void CPropPageDownloadWatchExt::OnSubscribed(Message& message) {
     subscription_ = 0;
     StopTimer(kTimerListTimeout);
     StopTimer(kTimerAnimation);
-    ShowStatus(QStringLiteral("ERROR: Subscription failed"));
+    ShowStatus(Resources::String(2739));
     linkState_ = ConnectionState::Disconnecting;
     if (control_ != nullptr) {
         control_->Disconnect();
@@ -323,7 +323,7 @@ void CPropPageDownloadWatchExt::OnExtList(Message& message) {
     // The checks first: with no rows they would put the download prompt over the outcome.
     MarkWatched();
     if (list_->RowCount() == 0) {
-        ShowStatus(QStringLiteral("Extensions list is empty"));
+        ShowStatus(Resources::String(2740));
     } else {
         ShowAvailableCount();
     }
@@ -346,7 +346,7 @@ void CPropPageDownloadWatchExt::OnDisconnected(int32_t cause) {
     if (retrieval_ == kRetrievalWaiting) {
         StopTimer(kTimerListTimeout);
         StopTimer(kTimerAnimation);
-        ShowStatus(QStringLiteral("Disconnected"));
+        ShowStatus(Resources::String(2109));
     }
     linkState_ = ConnectionState::Disconnected;
     retrieval_ = kRetrievalNone;
@@ -405,7 +405,7 @@ void CPropPageDownloadWatchExt::OnCancel() {
     }
     StopTimer(kTimerAnimation);
     if (linkState_ != ConnectionState::Disconnected) {
-        ShowStatus(QStringLiteral("Disconnecting..."));
+        ShowStatus(Resources::String(2742));
         const bool signingIn = linkState_ == ConnectionState::Connecting;
         linkState_ = ConnectionState::Disconnecting;
         if (signingIn) {

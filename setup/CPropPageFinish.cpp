@@ -14,11 +14,10 @@
 #include "store/WinConfig.h"
 
 CPropPageFinish::CPropPageFinish(QWidget* parent)
-    : CPropertyPage(kTemplateId, QStringLiteral("Finish"), parent) {
+    : CPropertyPage(kTemplateId, Resources::String(2709), parent) {
     setObjectName("finishPage");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(
-        PageControls::MakeLabel(this, QStringLiteral("These are current configuration settings:")));
+    layout->addWidget(PageControls::MakeLabel(this, Resources::String(2765)));
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
@@ -38,13 +37,13 @@ CPropPageFinish::CPropPageFinish(QWidget* parent)
         summary_[static_cast<size_t>(index)] = label;
         return label;
     };
-    section(PageControls::MakeLabel(this, QStringLiteral("External connection settings")));
+    section(PageControls::MakeLabel(this, Resources::String(2719)));
     for (int i = 0; i < 4; ++i) {
         grid->addWidget(detail(i), row++, 1);
     }
     section(detail(4));
     section(detail(5));
-    section(PageControls::MakeLabel(this, QStringLiteral("LDAP settings")));
+    section(PageControls::MakeLabel(this, Resources::String(2721)));
     for (int i = 6; i < 10; ++i) {
         grid->addWidget(detail(i), row++, 1);
     }

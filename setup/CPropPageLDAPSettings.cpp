@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "resources/Resources.h"
 #include "setup/CPropertySheet.h"
 #include "setup/PageControls.h"
 #include "setup/SetupDialogs.h"
@@ -17,28 +18,26 @@ using PageControls::AddEdit;
 using PageControls::AddNumberEdit;
 
 CPropPageLDAPSettings::CPropPageLDAPSettings(WinConfig* config, QWidget* parent)
-    : CPropertyPage(kTemplateId, QStringLiteral("LDAP Settings"), parent), config_(config) {
+    : CPropertyPage(kTemplateId, Resources::String(2715), parent), config_(config) {
     setObjectName("ldapPage");
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
     outer->addStretch(1);
-    serverBox_ = AddEdit(grid, QStringLiteral("Server Address:"), 1126, "ldapServer");
-    portBox_ = AddNumberEdit(grid, QStringLiteral("Port:"), 1117, "ldapPort");
-    userBox_ = AddEdit(grid, QStringLiteral("User Name:"), 1118, "ldapUser");
-    passwordBox_ = AddEdit(grid, QStringLiteral("Password:"), 1119, "ldapPassword");
+    serverBox_ = AddEdit(grid, Resources::String(2723), 1126, "ldapServer");
+    portBox_ = AddNumberEdit(grid, Resources::String(2724), 1117, "ldapPort");
+    userBox_ = AddEdit(grid, Resources::String(2725), 1118, "ldapUser");
+    passwordBox_ = AddEdit(grid, Resources::String(2726), 1119, "ldapPassword");
     passwordBox_->setEchoMode(QLineEdit::Password);
-    baseBox_ = AddEdit(grid, QStringLiteral("Base:"), 1121, "ldapBase");
-    maxHitsBox_ = AddNumberEdit(grid, QStringLiteral("Max. Hits:"), 1120, "ldapMaxHits");
+    baseBox_ = AddEdit(grid, Resources::String(2745), 1121, "ldapBase");
+    maxHitsBox_ = AddNumberEdit(grid, Resources::String(2746), 1120, "ldapMaxHits");
     const int row = grid->rowCount();
-    grid->addWidget(PageControls::MakeLabel(this, QStringLiteral("Protocol:")), row, 0);
+    grid->addWidget(PageControls::MakeLabel(this, Resources::String(2747)), row, 0);
     protocolBox_ = PageControls::Named(new QComboBox(this), 1124, "ldapProtocol");
-    protocolBox_->addItems({QStringLiteral("Version 2"), QStringLiteral("Version 3")});
+    protocolBox_->addItems({Resources::String(2748), Resources::String(2749)});
     grid->addWidget(protocolBox_, row, 1);
-    nameAttributesBox_ =
-        AddEdit(grid, QStringLiteral("LDAP Name Attribute:"), 1122, "ldapNameAttribute");
-    numberAttributesBox_ =
-        AddEdit(grid, QStringLiteral("LDAP Number Attribute:"), 1123, "ldapNumberAttribute");
+    nameAttributesBox_ = AddEdit(grid, Resources::String(2750), 1122, "ldapNameAttribute");
+    numberAttributesBox_ = AddEdit(grid, Resources::String(2751), 1123, "ldapNumberAttribute");
     for (QLineEdit* box : {nameAttributesBox_, numberAttributesBox_}) {
         box->setMaxLength(kMaxAttributeText);
     }
@@ -164,8 +163,7 @@ bool CPropPageLDAPSettings::Refuse(bool activate) {
         StoreToConfig();
         GetParentSheet()->SetActivePage(this);
     }
-    Dialogs().ShowMessage(this, QStringLiteral("Invalid hostname or IP address"),
-                          SetupDialogs::MessageIcon::Stop);
+    Dialogs().ShowMessage(this, Resources::String(2731), SetupDialogs::MessageIcon::Stop);
     FocusAndSelect(serverBox_);
     return false;
 }

@@ -11,21 +11,20 @@
 #include "setup/SetupHost.h"
 
 CPropPageOverview::CPropPageOverview(QWidget* parent)
-    : CPropertyPage(kTemplateId, QStringLiteral("Getting Started"), parent) {
+    : CPropertyPage(kTemplateId, Resources::String(2712), parent) {
     setObjectName("overviewPage");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(
-        PageControls::MakeLabel(this, QStringLiteral("This wizard guides you through:")));
+    layout->addWidget(PageControls::MakeLabel(this, Resources::String(2718)));
     auto* grid = new QGridLayout;
     const QPixmap bullet = QPixmap::fromImage(Resources::Image(kBulletPicture));
     int row = 0;
-    // In the order of the pages that follow.
-    for (const char* line : {"External connection settings", "Watched extension settings",
-                             "LDAP settings", "Routing rules settings"}) {
+    // In the order of the pages that follow: the exchange's connection, the watched extensions,
+    // the directory, the routing rules.
+    for (uint32_t line : {2719u, 2720u, 2721u, 2722u}) {
         auto* mark = new QLabel(this);
         mark->setPixmap(bullet);
         grid->addWidget(mark, row, 0);
-        grid->addWidget(PageControls::MakeLabel(this, QString::fromLatin1(line)), row, 1);
+        grid->addWidget(PageControls::MakeLabel(this, Resources::String(line)), row, 1);
         ++row;
     }
     grid->setColumnStretch(1, 1);

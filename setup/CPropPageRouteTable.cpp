@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "resources/Resources.h"
 #include "setup/CChangeRouteDlg.h"
 #include "setup/CPropertySheet.h"
 #include "setup/PageControls.h"
@@ -20,11 +21,11 @@
 using PageControls::MakeButton;
 
 CPropPageRouteTable::CPropPageRouteTable(WinConfig* config, QWidget* parent)
-    : CPropertyPage(kTemplateId, QStringLiteral("Routing Table"), parent), config_(config) {
+    : CPropertyPage(kTemplateId, Resources::String(2716), parent), config_(config) {
     setObjectName("routingPage");
     auto* layout = new QVBoxLayout(this);
     enableBox_ =
-        PageControls::Named(new QCheckBox(QStringLiteral("Enable"), this), 1014, "routeEnable");
+        PageControls::Named(new QCheckBox(Resources::String(2752), this), 1014, "routeEnable");
     layout->addWidget(enableBox_);
     list_ = PageControls::Named(new QTreeWidget(this), 1015, "ruleList");
     list_->setRootIsDecorated(false);
@@ -33,11 +34,11 @@ CPropPageRouteTable::CPropPageRouteTable(WinConfig* config, QWidget* parent)
     list_->header()->setSectionsClickable(false);
     layout->addWidget(list_, 1);
     auto* buttons = new QHBoxLayout;
-    editButton_ = MakeButton(this, QStringLiteral("&Edit"), 1017, "editRule");
-    newButton_ = MakeButton(this, QStringLiteral("&New"), 1016, "newRule");
-    removeButton_ = MakeButton(this, QStringLiteral("&Remove"), 1018, "removeRule");
-    upButton_ = MakeButton(this, QStringLiteral("&Up"), 1019, "ruleUp");
-    downButton_ = MakeButton(this, QStringLiteral("Do&wn"), 1020, "ruleDown");
+    editButton_ = MakeButton(this, Resources::String(2753), 1017, "editRule");
+    newButton_ = MakeButton(this, Resources::String(2754), 1016, "newRule");
+    removeButton_ = MakeButton(this, Resources::String(2755), 1018, "removeRule");
+    upButton_ = MakeButton(this, Resources::String(2756), 1019, "ruleUp");
+    downButton_ = MakeButton(this, Resources::String(2757), 1020, "ruleDown");
     for (QPushButton* button : {editButton_, newButton_, removeButton_, upButton_, downButton_}) {
         buttons->addWidget(button);
     }
@@ -67,9 +68,9 @@ bool CPropPageRouteTable::DoDataExchange(bool save) {
 }
 
 void CPropPageRouteTable::OnInitDialog() {
-    list_->setHeaderLabels({QStringLiteral("Pattern"), QStringLiteral("Discarded Symbols"),
-                            QStringLiteral("Prefix"), QStringLiteral("Suffix"),
-                            QStringLiteral("Description")});
+    list_->setHeaderLabels({Resources::String(2758), Resources::String(2759),
+                            Resources::String(2760), Resources::String(2761),
+                            Resources::String(2762)});
     FitColumns();
     LoadRules();
 }
@@ -215,7 +216,7 @@ void CPropPageRouteTable::SelectRows(const std::vector<int>& rows) {
 
 void CPropPageRouteTable::OnNew() {
     CChangeRouteDlg dialog(Dialogs(), this);
-    dialog.title = QStringLiteral("Add rule");
+    dialog.title = Resources::String(2763);
     dialog.OnInitDialog();
     if (Dialogs().RunModal(dialog) != QDialog::Accepted || dialog.texts[0].isEmpty()) {
         return;
@@ -234,7 +235,7 @@ void CPropPageRouteTable::OnEdit() {
         return;
     }
     CChangeRouteDlg dialog(Dialogs(), this);
-    dialog.title = QStringLiteral("Edit rule");
+    dialog.title = Resources::String(2764);
     dialog.texts = GetRow(row);
     dialog.OnInitDialog();
     if (Dialogs().RunModal(dialog) != QDialog::Accepted || dialog.texts[0].isEmpty()) {

@@ -82,9 +82,9 @@ CPropertySheet::CPropertySheet(Mode mode, const QString& caption, SetupHost* hos
         body->addWidget(tree_);
         body->addLayout(right, 1);
         layout->addLayout(body, 1);
-        ok_ = MakeButton(this, buttons, QStringLiteral("OK"), "ok");
-        cancel_ = MakeButton(this, buttons, QStringLiteral("Cancel"), "cancel");
-        apply_ = MakeButton(this, buttons, QStringLiteral("&Apply"), "apply");
+        ok_ = MakeButton(this, buttons, Resources::String(4150), "ok");
+        cancel_ = MakeButton(this, buttons, Resources::String(531), "cancel");
+        apply_ = MakeButton(this, buttons, Resources::String(2711), "apply");
         apply_->setEnabled(false);
         ok_->setDefault(true);
         connect(ok_, &QPushButton::clicked, this, &CPropertySheet::PressOk);
@@ -117,10 +117,10 @@ CPropertySheet::CPropertySheet(Mode mode, const QString& caption, SetupHost* hos
         layout->addWidget(header);
         layout->addWidget(MakeRule(this));
         layout->addWidget(stack_, 1);
-        back_ = MakeButton(this, buttons, QStringLiteral("< &Back"), "back");
-        next_ = MakeButton(this, buttons, QStringLiteral("&Next >"), "next");
-        finish_ = MakeButton(this, buttons, QStringLiteral("Finish"), "finish");
-        cancel_ = MakeButton(this, buttons, QStringLiteral("Cancel"), "cancel");
+        back_ = MakeButton(this, buttons, Resources::String(2707), "back");
+        next_ = MakeButton(this, buttons, Resources::String(2708), "next");
+        finish_ = MakeButton(this, buttons, Resources::String(2709), "finish");
+        cancel_ = MakeButton(this, buttons, Resources::String(531), "cancel");
         connect(back_, &QPushButton::clicked, this, &CPropertySheet::PressBack);
         connect(next_, &QPushButton::clicked, this, &CPropertySheet::PressNext);
         connect(finish_, &QPushButton::clicked, this, &CPropertySheet::PressFinish);

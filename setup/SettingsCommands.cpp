@@ -171,23 +171,22 @@ void SettingsCommands::OnShowWizard() {
         [this](WinConfig& copy) {
             CPropertySheet sheet(CPropertySheet::Mode::Wizard, QString(), this, context_.frame);
             sheet.SetHeaderPicture(Resources::Image(kWizardHeaderPicture));
-            const QString title = QStringLiteral("Halyx Configuration Wizard");
+            const QString title = Resources::String(2700);
             // One banner on every page.
-            const QString console = QStringLiteral("Halyx Console");
+            const QString console = Resources::String(57344);
             auto* overview = new CPropPageOverview;
-            overview->SetWizardTexts(title, console, QStringLiteral("Getting started"));
+            overview->SetWizardTexts(title, console, Resources::String(2701));
             auto* connection = new CPropPageConnectionSettings(&copy);
-            connection->SetWizardTexts(title, console,
-                                       QStringLiteral("Setup connection to Quorvel IP PBX"));
+            connection->SetWizardTexts(title, console, Resources::String(2702));
             auto* download = new CPropPageDownloadWatchExt(&copy, signIns_);
-            download->SetWizardTexts(title, console, QStringLiteral("Select extensions to watch"));
+            download->SetWizardTexts(title, console, Resources::String(2703));
             auto* ldap = new CPropPageLDAPSettings(&copy);
-            ldap->SetWizardTexts(title, console, QStringLiteral("Setup connection to LDAP server"));
+            ldap->SetWizardTexts(title, console, Resources::String(2704));
             auto* routing = new CPropPageRouteTable(&copy);
-            routing->SetWizardTexts(title, console, QStringLiteral("Configure routing rules"));
+            routing->SetWizardTexts(title, console, Resources::String(2705));
             auto* finish = new CPropPageFinish;
             finish->SetConfig(&copy);
-            finish->SetWizardTexts(title, console, QStringLiteral("Summary"));
+            finish->SetWizardTexts(title, console, Resources::String(2706));
             for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
                      overview, connection, download, ldap, routing, finish}) {
                 sheet.AddPage(page);

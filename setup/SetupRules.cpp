@@ -37,10 +37,11 @@ bool MatchesHost(const std::string& text, const QRegularExpression& ipv4,
     return ipv4.match(subject).hasMatch() || hostName.match(subject).hasMatch();
 }
 
-std::string Printf(const char* format, int value) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
+// A text of the string tables with its one number: the table's text is never a format.
+std::string PrintfNumber(const std::string& format, int value) {
+    std::string out(format);
+    const size_t at = out.find("%d");
+    return at == std::string::npos ? out : out.replace(at, 2, std::to_string(value));
 }
 
 std::string PrintfText(const char* format, const std::string& value) {
@@ -107,9 +108,9 @@ std::string ResolvePassword(const std::string& boxText, bool typed, const std::s
 }
 
 std::string AvailableCountText(int rows) {
-    return Printf(rows < 2 ? "%d extension is available for watching."
-                           : "%d extensions are available for watching.",
-                  rows);
+    constexpr uint32_t kOneAvailable = 2743;
+    constexpr uint32_t kManyAvailable = 2744;
+    return PrintfNumber(strings::Load(rows < 2 ? kOneAvailable : kManyAvailable), rows);
 }
 
 std::string ExtensionTypeText(int type) {
@@ -202,20 +203,28 @@ std::vector<std::string> FinishSummary(const WinConfig& config) {
     const LdapConfig& ldap = config.GetLdapConfig();
     constexpr uint32_t kAddressLine = 2403;
     constexpr uint32_t kUserNameLine = 2404;
+    constexpr uint32_t kPortLine = 2766;
+    constexpr uint32_t kSecureLine = 2767;
+    constexpr uint32_t kPlainLine = 2768;
+    constexpr uint32_t kWatchedLine = 2769;
+    constexpr uint32_t kRoutingOnLine = 2770;
+    constexpr uint32_t kRoutingOffLine = 2771;
+    constexpr uint32_t kBaseLine = 2772;
     const std::string address = strings::Load(kAddressLine);
     const std::string userName = strings::Load(kUserNameLine);
+    const std::string port = strings::Load(kPortLine);
     return {
         PrintfText(address.c_str(), hud.serverAddress),
-        Printf("Port: %d", hud.serverPort),
+        PrintfNumber(port, hud.serverPort),
         PrintfText(userName.c_str(), hud.username),
-        PrintfText("Secure connection: %s", hud.secureConnection != 0 ? "Yes" : "No"),
-        Printf("Watched extensions count: %d", static_cast<int>(hud.watchExtensions.size())),
-        PrintfText("Routing rules are %s",
-                   config.GetRoutingConfig().routeEnable != 0 ? "enabled." : "disabled."),
+        strings::Load(hud.secureConnection != 0 ? kSecureLine : kPlainLine),
+        PrintfNumber(strings::Load(kWatchedLine), static_cast<int>(hud.watchExtensions.size())),
+        strings::Load(config.GetRoutingConfig().routeEnable != 0 ? kRoutingOnLine
+                                                                 : kRoutingOffLine),
         PrintfText(address.c_str(), ldap.serverAddress),
-        Printf("Port: %d", ldap.serverPort),
+        PrintfNumber(port, ldap.serverPort),
         PrintfText(userName.c_str(), ldap.username),
-        PrintfText("Base: %s", ldap.base),
+        PrintfText(strings::Load(kBaseLine).c_str(), ldap.base),
     };
 }
 

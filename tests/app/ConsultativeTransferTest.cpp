@@ -1,7 +1,10 @@
 // A consultative transfer in the running console: the operator talks to Ann, holds her while
 // consulting Bob, then joins the two and leaves. Afterwards the phone pane lets the operator
 // change do-not-disturb again, and the two cards name each other as partner.
+#include <QAccessible>
+#include <QAccessibleEvent>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"
+#include "controls/AccessibleEvents.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "controls/CLabel.h"
@@ -227,6 +231,44 @@ TEST_F(ConsultativeTransfer, TheHeldCallerShowsOnThePhonePaneAndOnHerCard) {
     EXPECT_TRUE(AskedToJoin(legs.ann, legs.bob));
     EXPECT_TRUE(SlotsInUse().empty());
     EXPECT_NE(TalkLine("201"), onHold);
+}
+
+// A screen reader hears the transfer carried out: the pane shows the outcome on Bob's slot, and
+// that is spoken once, with the party, when the operator's calls go.
+TEST_F(ConsultativeTransfer, TheTransfersOutcomeIsSpoken) {
+    std::vector<QString> spoken;
+    struct Listening {
+        explicit Listening(std::vector<QString>& into)
+            : previous(accessible_events::SetListener([&into](QAccessibleEvent& event) {
+                  QAccessibleInterface* face = event.accessibleInterface();
+                  if (event.type() == QAccessible::ObjectShow && face != nullptr &&
+                      face->isValid() && face->role() == QAccessible::Notification) {
+                      into.push_back(face->text(QAccessible::Name));
+                  }
+              })) {}
+        ~Listening() { accessible_events::SetListener(std::move(previous)); }
+        accessible_events::Listener previous;
+    } listening(spoken);
+    StartExchange(LegsAsTheExchangeRunsThem());
+    StartConsole({"201", "202"});
+    SignIn();
+    ConsultBobWhileAnnWaits();
+    spoken.clear();
+    Click(DialerId::kTransfer);
+    RunTransferTimer();
+    ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; })) << Status();
+    auto told = [&] {
+        return std::count_if(spoken.begin(), spoken.end(), [](const QString& notice) {
+            return notice.startsWith("Transfer succeeded") && notice.contains("202");
+        });
+    };
+    std::string all;
+    for (const QString& notice : spoken) {
+        all += "\n  " + notice.toStdString();
+    }
+    EXPECT_TRUE(ProcessUntil([&] { return told() > 0; })) << all;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told(), 1) << all;
 }
 
 }  // namespace

@@ -428,11 +428,10 @@ TEST_F(OperatorKeys, PaneKeysMoveTheKeyboardFromPaneToPaneAndComeRound) {
             ASSERT_TRUE(focus == expected || expected->isAncestorOf(focus))
                 << "press " << i << ": " << expected->accessibleName().toStdString()
                 << " does not hold the keyboard";
+            // The active look is where the keyboard is: on that pane alone, on none while the
+            // cards hold it.
             auto* pane = qobject_cast<CConsoleWndBase*>(expected);
-            if (pane == nullptr) {
-                continue;  // the cards: the pane that was active stays so
-            }
-            EXPECT_TRUE(pane->IsActive());
+            EXPECT_TRUE(pane == nullptr || pane->IsActive());
             for (QWidget* area : panes) {
                 auto* other = qobject_cast<CConsoleWndBase*>(area);
                 if (other != nullptr && other != expected) {

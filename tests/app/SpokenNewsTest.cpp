@@ -137,8 +137,9 @@ TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
     DialerButton(DialerId::kCall).click();
     PlacedCall("tel:201");
     ASSERT_TRUE(ProcessUntil([&] { return Status() == "Call established"; })) << Status();
-    EXPECT_TRUE(SpeaksWithin({"Calling...", "201"})) << SpokenList();
-    EXPECT_TRUE(SpeaksWithin({"Call established", "201"})) << SpokenList();
+    // The exchange's list names 201 "Ext 201".
+    EXPECT_TRUE(SpeaksWithin({"Calling...", "Ext 201. 201"})) << SpokenList();
+    EXPECT_TRUE(SpeaksWithin({"Call established. Ext 201. 201"})) << SpokenList();
 
     // The clock runs: the duration label is the one thing whose name changes, once a tick.
     heard.clear();
@@ -158,7 +159,8 @@ TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
     EXPECT_LE(renamed, 8);
     EXPECT_TRUE(Spoken().empty()) << "the clock is not news:" << SpokenList();
 
-    // Ann hangs up: the pane shows the operator's presence again, and so much is spoken.
+    // Ann hangs up: the pane goes straight back to the operator's presence, and a reader hears
+    // the call end with it, in one notice (a reader cuts a notice short with the next).
     heard.clear();
     const std::optional<RecordedDocument> placed = Placement("tel:201");
     ASSERT_TRUE(placed.has_value());
@@ -166,7 +168,10 @@ TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
                                 OnLinkOf(placed)));
     ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; }));
     ASSERT_TRUE(SpeaksWithin({"Status: Online"})) << SpokenList();
-    EXPECT_FALSE(Spoken().back().contains("201")) << SpokenList();
+    EXPECT_EQ(Status(), "Status: Online");
+    EXPECT_EQ(Spoken().back(), "Call ended. Ext 201. 201. Status: Online | ") << SpokenList();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Spoken().size(), 1u) << "the end was told twice:" << SpokenList();
 
     // Do not disturb, on and off, as the exchange confirms it.
     heard.clear();
@@ -288,7 +293,39 @@ TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
     EXPECT_TRUE(Spoken().empty()) << SpokenList();
 }
 
-TEST_F(SpokenNews, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
+// The wizard in the console's language: what a reader hears of it, page by page.
+struct WizardWords {
+    Language language;
+    const char* secure;
+    const char* available;
+    std::vector<const char*> summary;
+    std::vector<QString> pages;
+};
+void PrintTo(const WizardWords& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
+// The page a reader names as the focus enters it: the nearest group around what has the focus.
+// A reader asks the focused control's parents when Qt tells it of the focus, which the offscreen
+// platform, having no bridge, never does: the test asks them itself.
+std::string GroupOfFocus() {
+    for (QAccessibleInterface* face =
+             QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+         face != nullptr; face = face->parent()) {
+        if (face->role() == QAccessible::Grouping) {
+            return face->text(QAccessible::Name).toStdString();
+        }
+    }
+    return "no group around " + (QApplication::focusWidget() != nullptr
+                                     ? QApplication::focusWidget()->objectName().toStdString()
+                                     : std::string("no focus"));
+}
+
+class SpokenWizard : public SpokenNews, public ::testing::WithParamInterface<WizardWords> {};
+
+TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
+    const WizardWords& words = GetParam();
+    localeName = words.language.locale;
     StartExchange();
     StartConsole();
     SignIn();
@@ -297,27 +334,33 @@ TEST_F(SpokenNews, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
         QString name;
     };
     std::vector<PageSeen> pages;
+    std::vector<std::string> entered;
     bool walked = false;
     auto walk = [&](CPropertySheet& sheet) {
         auto page = [&] {
             QAccessibleInterface* face =
                 QAccessible::queryAccessibleInterface(sheet.GetActivePage());
             pages.push_back({face->role(), face->text(QAccessible::Name)});
+            entered.push_back(GroupOfFocus());
         };
         ASSERT_TRUE(sheet.Start());
-        // As its modal run shows it.
+        // As its modal run shows it, the window the operator works in.
         sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &sheet; }));
         page();
+        heard.clear();
         sheet.PressNext();
         page();
         auto* secure = sheet.findChild<QCheckBox*>("secureConnection");
         ASSERT_NE(secure, nullptr);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(secure)->text(QAccessible::Name),
-                  "Secure Connection");
+                  QString::fromUtf8(words.secure));
         sheet.findChild<QLineEdit*>("serverAddress")->setText("127.0.0.1");
         sheet.findChild<QLineEdit*>("serverPort")->setText(QString::number(exchange.Port()));
         sheet.findChild<QLineEdit*>("userName")->setText("200");
         sheet.findChild<QLineEdit*>("password")->setText("secret");
+        heard.clear();
         sheet.PressNext();
         page();
 
@@ -327,8 +370,18 @@ TEST_F(SpokenNews, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
         heard.clear();
         const int since = exchange.NextIndex();
         download->DownloadButton()->click();
-        const std::optional<RecordedDocument> list = WaitDocument({{"method", "subscribe"}}, since);
-        ASSERT_TRUE(list.has_value());
+        // The page's own link asks for the extension list; the console's link may subscribe to
+        // other news meanwhile.
+        std::optional<RecordedDocument> list;
+        ASSERT_TRUE(ProcessUntil([&] {
+            for (RecordedDocument& doc : exchange.Documents({{"method", "subscribe"}}, since)) {
+                if (doc.params.size() > 1 && doc.params[1] == 6) {
+                    list = std::move(doc);
+                    return true;
+                }
+            }
+            return false;
+        })) << "the page never asked for the extension list";
         auto entry = [](const char* ext, const char* name) {
             return json{
                 {"Ext", ext}, {"Display", name}, {"SipAddress", ""}, {"Type", 1}, {"Line", 0}};
@@ -337,7 +390,7 @@ TEST_F(SpokenNews, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
             exchange.Notify(kCallService + "extlistarrived",
                             json{list->id, json::array({entry("201", "Ann"), entry("202", "Bob")})},
                             OnLinkOf(list)));
-        EXPECT_TRUE(SpeaksWithin({"2 extensions are available for watching."}))
+        EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.available)}))
             << SpokenList() << "\n status: " << download->StatusText().toStdString();
 
         // Its rows can be ticked, and a reader hears the tick Space gives.
@@ -362,15 +415,20 @@ TEST_F(SpokenNews, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
         }
         EXPECT_TRUE(told) << "no state change of the row";
 
-        sheet.PressNext();
-        page();
+        heard.clear();
         sheet.PressNext();
         page();
         heard.clear();
         sheet.PressNext();
         page();
-        EXPECT_TRUE(SpeaksWithin({"Summary", "Address: 127.0.0.1", "User name: 200"}))
-            << SpokenList();
+        heard.clear();
+        sheet.PressNext();
+        page();
+        std::vector<QString> summary;
+        for (const char* line : words.summary) {
+            summary.push_back(QString::fromUtf8(line));
+        }
+        EXPECT_TRUE(SpeaksWithin(summary)) << SpokenList();
         sheet.PressFinish();
         walked = true;
     };
@@ -384,19 +442,52 @@ TEST_F(SpokenNews, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
     Frame().OnCommand(kCmdSetupWizard);
     ASSERT_TRUE(ProcessUntil([&] { return walked; }));
 
-    // Each page is a group named by the wizard's line for it.
-    const std::vector<QString> names = {"Getting started",
-                                        "Setup connection to Quorvel IP PBX",
-                                        "Select extensions to watch",
-                                        "Setup connection to LDAP server",
-                                        "Configure routing rules",
-                                        "Summary"};
-    ASSERT_EQ(pages.size(), names.size());
-    for (size_t i = 0; i < names.size(); ++i) {
-        EXPECT_EQ(pages[i].role, QAccessible::Grouping) << i;
-        EXPECT_EQ(pages[i].name, names[i]);
+    // Each page is a group named by the wizard's line for it, and the focus that Next puts in a
+    // page's first field enters that group, so a reader names the page: the two connection
+    // pages by names of their own.
+    ASSERT_EQ(pages.size(), words.pages.size());
+    for (size_t i = 0; i < words.pages.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pages[i].role, QAccessible::Grouping);
+        EXPECT_EQ(pages[i].name.toStdString(), words.pages[i].toStdString());
     }
+    constexpr size_t kExchangePage = 1;
+    constexpr size_t kDirectoryPage = 3;
+    EXPECT_EQ(entered[kExchangePage], words.pages[kExchangePage].toStdString());
+    EXPECT_EQ(entered[kDirectoryPage], words.pages[kDirectoryPage].toStdString());
+    EXPECT_NE(words.pages[kExchangePage], words.pages[kDirectoryPage]);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SpokenWizard,
+    ::testing::Values(
+        WizardWords{
+            {"English", "en_US.UTF-8", 1033},
+            "Secure Connection",
+            "2 extensions are available for watching.",
+            {"Summary", "Address: 127.0.0.1", "User name: 200", "Port: "},
+            {"Getting started", "Setup connection to Quorvel IP PBX", "Select extensions to watch",
+             "Setup connection to LDAP server", "Configure routing rules", "Summary"}},
+        WizardWords{
+            {"French", "fr_FR.UTF-8", 1036},
+            "Connexion sécurisée",
+            "2 postes peuvent être surveillés.",
+            {"Récapitulatif", "Adresse : 127.0.0.1", "Nom d'utilisateur : 200",
+             "Connexion sécurisée : non", "Les règles de routage sont désactivées."},
+            {"Pour commencer", "Connexion au central IP Quorvel",
+             QString::fromUtf8("Choix des postes à surveiller"), "Connexion au serveur LDAP",
+             QString::fromUtf8("Règles de routage"), QString::fromUtf8("Récapitulatif")}},
+        WizardWords{{"Spanish", "es_ES.UTF-8", 3082},
+                    "Conexión segura",
+                    "2 extensiones disponibles para vigilar.",
+                    {"Resumen", "Dirección: 127.0.0.1", "Nombre de usuario: 200", "Puerto: "},
+                    {"Primeros pasos", QString::fromUtf8("Conexión con la centralita IP Quorvel"),
+                     "Elegir las extensiones que vigilar",
+                     QString::fromUtf8("Conexión con el servidor LDAP"), "Reglas de enrutamiento",
+                     "Resumen"}}),
+    [](const ::testing::TestParamInfo<WizardWords>& info) {
+        return std::string(info.param.language.name);
+    });
 
 // What a reader calls the controls that show no text of their own, in the console's language.
 class SpokenNames : public SpokenNews, public ::testing::WithParamInterface<Language> {};

@@ -69,6 +69,10 @@ public:
     void SelectAllAddress() override { ++selections; }
     void KillReconnectTimer() override { ++reconnectKills; }
     void OnNewVoiceMail(const std::string& text) override { newVoiceMail.push_back(text); }
+    void OnCallEnded(const std::string& status, const std::string& name,
+                     const std::string& number) override {
+        ended.push_back(status + " " + name + " " + number);
+    }
     bool Running(uint32_t id) const { return timers.count(id) != 0; }
 
     // The main frame's answer to a request, recorded.
@@ -94,6 +98,7 @@ public:
     int selections = 0;
     int reconnectKills = 0;
     std::vector<std::string> newVoiceMail;
+    std::vector<std::string> ended;
     std::vector<std::string> messages;
     std::vector<DialerOutcome::MessageIcon> icons;
     // What happens while a box waits for the operator.

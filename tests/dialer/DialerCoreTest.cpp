@@ -232,6 +232,49 @@ TEST_F(DialerCoreTest, SlotFollowsTheCallFromDiallingToTheEnd) {
     EXPECT_TRUE(Enabled(DialerId::kDnd));
 }
 
+// A call that ends leaves the pane showing the presence again (or another call): how it ended is
+// told once, with its party, so a screen reader can say it. A status that says no more than the
+// running call did is told as the call's end.
+TEST_F(DialerCoreTest, TheEndOfACallIsToldWithItsParty) {
+    const struct {
+        const char* what;
+        bool park;
+        const char* told;
+    } rows[] = {{"the party hangs up", false, "Call ended  300"},
+                {"parked", true, "Call parked  700"}};
+    uint64_t local = 1001;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        GoOnline();
+        host.ended.clear();
+        Dial("300");
+        Establish(local, local + 1);
+        ASSERT_EQ(Active().statusText, "Call established");
+        if (row.park) {
+            ASSERT_EQ(manager.ParkCall(core.GetActiveGuiID(), "700"), 1);
+            State(local + 1, 5);
+            {
+                CallLock remote(manager.FindCallRecord(local + 1));
+                ASSERT_TRUE(remote);
+                remote->parkState = ParkState::ParkOn;  // the park answer
+            }
+        }
+        State(local + 1, 3);
+        EXPECT_EQ(host.ended, std::vector<std::string>{row.told});
+        manager.DestroyAllCalls();
+        local += 2;
+    }
+}
+
+TEST_F(DialerCoreTest, ACallEndedWhileItWasCallingIsToldAsEnded) {
+    GoOnline();
+    Dial("300");
+    State(1001, 0);
+    ASSERT_EQ(Active().statusText, "Calling to local phone");
+    State(1001, 3);
+    EXPECT_EQ(host.ended, std::vector<std::string>{"Call ended  300"});
+}
+
 TEST_F(DialerCoreTest, DurationClockDropsWholeDays) {
     struct Row {
         int64_t seconds;

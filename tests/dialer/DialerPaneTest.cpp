@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleEvent>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -8,12 +10,14 @@
 #include <vector>
 
 #include "DialerCoreFixture.h"
+#include "controls/AccessibleEvents.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "controls/CLabel.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
 #include "dialer/CHalyxDialer.h"
+#include "frame/ShellAccessibility.h"
 #include "support/qt/QtTestApp.h"
 
 namespace {
@@ -255,6 +259,49 @@ TEST_F(DialerPaneTest, SlotClicksAtTheirRectanglesSwitchTheActiveCall) {
     QTest::mouseClick(dialer.get(), Qt::LeftButton, {}, SlotCentre(1));
     EXPECT_EQ(dialer->GetActiveGuiID(), 1);
     EXPECT_EQ(manager.ActiveCall(), 1002u);
+}
+
+// A screen reader hears how a call ended, once: with what the pane shows next when the call was
+// the one shown, by itself when it was another.
+TEST_F(DialerPaneTest, TheEndOfACallIsSpokenOnceWhetherThePaneShowedItOrNot) {
+    std::vector<QString> spoken;
+    struct Listening {
+        explicit Listening(std::vector<QString>& into)
+            : previous(accessible_events::SetListener([&into](QAccessibleEvent& event) {
+                  QAccessibleInterface* face = event.accessibleInterface();
+                  if (event.type() == QAccessible::ObjectShow && face != nullptr &&
+                      face->isValid() && face->role() == QAccessible::Notification) {
+                      into.push_back(face->text(QAccessible::Name));
+                  }
+              })) {}
+        ~Listening() { accessible_events::SetListener(std::move(previous)); }
+        accessible_events::Listener previous;
+    } listening(spoken);
+    // As the program presents its windows to a reader.
+    InstallShellAccessibility();
+    TypeNumber("300");
+    QTest::keyClick(Box()->Inner(), Qt::Key_Return);
+    TypeNumber("310");
+    QTest::keyClick(Box()->Inner(), Qt::Key_Return);
+    ASSERT_EQ(dialer->GetActiveGuiID(), 1);
+    State(1001, 0);
+    State(1002, 0);
+    QCoreApplication::processEvents();
+
+    // The call to 300 ends out of sight: the labels stay on 310's call, and the end is told.
+    spoken.clear();
+    State(1001, 3);
+    ASSERT_EQ(dialer->Core().Slot(0).free, 1);
+    EXPECT_EQ(dialer->findChild<CLabel*>("dialerNumber")->Text(), "310");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spoken, std::vector<QString>{"Call ended. 300"});
+
+    // The call shown ends: its end and the presence the pane goes back to, in one notice.
+    spoken.clear();
+    State(1002, 3);
+    ASSERT_EQ(StatusLabel(), "Status: Online");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spoken, std::vector<QString>{"Call ended. 310. Status: Online"});
 }
 
 TEST_F(DialerPaneTest, RingingSlotBlinksOnItsTimer) {
