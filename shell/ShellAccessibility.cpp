@@ -9,6 +9,7 @@
 #include "shell/CXeScrollBarBase.h"
 #include "shell/ControlsAccessible.h"
 #include "shell/FrameAccessible.h"
+#include "shell/ReaderNoticeFilter.h"
 #include "shell/SpokenNotice.h"
 
 namespace {
@@ -42,4 +43,5 @@ QAccessibleInterface* ShellAccessibleFactory(const QString& className, QObject* 
 void InstallShellAccessibility() {
     // Qt keeps a factory once however often it is installed.
     QAccessible::installFactory(ShellAccessibleFactory);
+    reader_notice_filter::Install();
 }
