@@ -14,8 +14,6 @@ Sink& CurrentSink() {
     return sink;
 }
 
-void Filter(QAccessibleEvent* event);
-
 void Pass(QAccessibleEvent& event) {
     if (const Sink sink = CurrentSink()) {
         sink(event);
@@ -25,7 +23,7 @@ void Pass(QAccessibleEvent& event) {
     // for the one notice.
     QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(&event);
-    QAccessible::installUpdateHandler(Filter);
+    QAccessible::installUpdateHandler(Tell);
 }
 
 bool IsPasswordBox(QAccessibleEvent& event) {
@@ -44,75 +42,76 @@ bool HasFocus(QObject* object) {
 
 void PassMasked(QAccessibleEvent& event) {
     switch (event.type()) {
-    case QAccessible::TextInserted: {
-        const auto& typed = static_cast<QAccessibleTextInsertEvent&>(event);
-        QAccessibleTextInsertEvent masked(event.object(), typed.changePosition(),
-                                          Masked(typed.textInserted()));
-        masked.setCursorPosition(typed.cursorPosition());
-        Pass(masked);
-        return;
-    }
-    case QAccessible::TextRemoved: {
-        const auto& taken = static_cast<QAccessibleTextRemoveEvent&>(event);
-        QAccessibleTextRemoveEvent masked(event.object(), taken.changePosition(),
-                                          Masked(taken.textRemoved()));
-        masked.setCursorPosition(taken.cursorPosition());
-        Pass(masked);
-        return;
-    }
-    default: {
-        const auto& changed = static_cast<QAccessibleTextUpdateEvent&>(event);
-        QAccessibleTextUpdateEvent masked(event.object(), changed.changePosition(),
-                                          Masked(changed.textRemoved()),
-                                          Masked(changed.textInserted()));
-        masked.setCursorPosition(changed.cursorPosition());
-        Pass(masked);
-        return;
-    }
-    }
-}
-
-void Filter(QAccessibleEvent* event) {
-    switch (event->type()) {
-    case QAccessible::TableModelChanged:
-        // Qt has brought its table's rows up to date before it called here, and its bridge tells
-        // a reader nothing of it: a second pass through Qt would move the rows twice.
-        return;
-    case QAccessible::TextCaretMoved:
-    case QAccessible::TextSelectionChanged:
-        if (!HasFocus(event->object())) {
+        case QAccessible::TextInserted: {
+            const auto& typed = static_cast<QAccessibleTextInsertEvent&>(event);
+            QAccessibleTextInsertEvent masked(event.object(), typed.changePosition(),
+                                              Masked(typed.textInserted()));
+            masked.setCursorPosition(typed.cursorPosition());
+            Pass(masked);
             return;
         }
-        break;
-    case QAccessible::TextInserted:
-    case QAccessible::TextRemoved:
-    case QAccessible::TextUpdated:
-        if (IsPasswordBox(*event)) {
-            PassMasked(*event);
+        case QAccessible::TextRemoved: {
+            const auto& taken = static_cast<QAccessibleTextRemoveEvent&>(event);
+            QAccessibleTextRemoveEvent masked(event.object(), taken.changePosition(),
+                                              Masked(taken.textRemoved()));
+            masked.setCursorPosition(taken.cursorPosition());
+            Pass(masked);
             return;
         }
-        break;
-    case QAccessible::Focus: {
-        Pass(*event);
-        QAccessibleInterface* face = event->child() < 0 ? event->accessibleInterface() : nullptr;
-        QAccessibleInterface* inner =
-            face != nullptr && face->isValid() ? face->focusChild() : nullptr;
-        if (inner != nullptr && inner != face && inner->isValid()) {
-            QAccessibleEvent row(inner, QAccessible::Focus);
-            Pass(row);
+        default: {
+            const auto& changed = static_cast<QAccessibleTextUpdateEvent&>(event);
+            QAccessibleTextUpdateEvent masked(event.object(), changed.changePosition(),
+                                              Masked(changed.textRemoved()),
+                                              Masked(changed.textInserted()));
+            masked.setCursorPosition(changed.cursorPosition());
+            Pass(masked);
+            return;
         }
-        return;
     }
-    default:
-        break;
-    }
-    Pass(*event);
 }
 
 }  // namespace
 
+void Tell(QAccessibleEvent* event) {
+    switch (event->type()) {
+        case QAccessible::TableModelChanged:
+            // Qt has brought its table's rows up to date before it called here, and its bridge
+            // tells a reader nothing of it: a second pass through Qt would move the rows twice.
+            return;
+        case QAccessible::TextCaretMoved:
+        case QAccessible::TextSelectionChanged:
+            if (!HasFocus(event->object())) {
+                return;
+            }
+            break;
+        case QAccessible::TextInserted:
+        case QAccessible::TextRemoved:
+        case QAccessible::TextUpdated:
+            if (IsPasswordBox(*event)) {
+                PassMasked(*event);
+                return;
+            }
+            break;
+        case QAccessible::Focus: {
+            Pass(*event);
+            QAccessibleInterface* face =
+                event->child() < 0 ? event->accessibleInterface() : nullptr;
+            QAccessibleInterface* inner =
+                face != nullptr && face->isValid() ? face->focusChild() : nullptr;
+            if (inner != nullptr && inner != face && inner->isValid()) {
+                QAccessibleEvent row(inner, QAccessible::Focus);
+                Pass(row);
+            }
+            return;
+        }
+        default:
+            break;
+    }
+    Pass(*event);
+}
+
 void Install() {
-    QAccessible::installUpdateHandler(Filter);
+    QAccessible::installUpdateHandler(Tell);
 }
 
 Sink SetSink(Sink sink) {

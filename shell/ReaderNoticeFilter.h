@@ -22,6 +22,9 @@ namespace reader_notice_filter {
 using Sink = std::function<void(QAccessibleEvent& event)>;
 
 void Install();
+// What Qt hands the filter: the notice is put right and passed on. Qt hands over nothing while no
+// reader listens (as on the offscreen platform), where a test tells it here itself.
+void Tell(QAccessibleEvent* event);
 // Sets where the filtered notices go (none: Qt's bridge); returns the one it replaces.
 Sink SetSink(Sink sink);
 
