@@ -361,6 +361,12 @@ TEST_F(SpokenNews, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
                             notice.name.contains("202"));
         }
         EXPECT_TRUE(told) << "no state change of the row";
+        // A reader speaks no tick of a row of Qt's lists: the row's name says it, and a notice
+        // speaks the row with its new tick.
+        const QString tick = cell->state().checked ? "watched" : "not watched";
+        EXPECT_TRUE(cell->text(QAccessible::Name).endsWith(", " + tick))
+            << cell->text(QAccessible::Name).toStdString();
+        EXPECT_TRUE(SpeaksWithin({"202 Bob", "| " + tick})) << SpokenList();
 
         sheet.PressNext();
         page();
