@@ -862,7 +862,8 @@ void CHalyxCard::OpenKeyboardMenu() {
     // The menu runs its own loop, in which the card may go.
     const QPointer<CHalyxCard> self(this);
     const int chosen =
-        TrackMenuModel(KeyboardMenu(), mapToGlobal(QPoint(width() / 2, height() / 2)), window());
+        TrackMenuModel(KeyboardMenu(), mapToGlobal(QPoint(width() / 2, height() / 2)), window(),
+                       MenuOpenedBy::kKeyboard);
     if (!self || chosen == 0 || phone_ == nullptr) {
         return;
     }

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include "controls/PlainToolTip.h"
@@ -86,9 +87,25 @@ void FillMenu(QMenu& menu, const std::vector<MenuItemModel>& items) {
 }
 
 int TrackMenuModel(const std::vector<MenuItemModel>& items, const QPoint& screenPoint,
-                   QWidget* parent) {
+                   QWidget* parent, MenuOpenedBy openedBy) {
     QMenu menu(parent);
     FillMenu(menu, items);
+    if (openedBy == MenuOpenedBy::kKeyboard) {
+        // Chosen once the menu shows: a reader is told of an entry of a menu it can see.
+        QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu] {
+            QTimer::singleShot(0, &menu, [&menu] {
+                if (!menu.isVisible() || menu.activeAction() != nullptr) {
+                    return;
+                }
+                for (QAction* action : menu.actions()) {
+                    if (!action->isSeparator() && action->isVisible() && action->isEnabled()) {
+                        menu.setActiveAction(action);
+                        return;
+                    }
+                }
+            });
+        });
+    }
     // A picture entry closes the menus itself, so the choice comes as a triggered action.
     const QAction* triggered = nullptr;
     QObject::connect(&menu, &QMenu::triggered, &menu,

@@ -41,7 +41,12 @@ inline MenuItemModel MenuSeparator() {
 // Adds the items to a menu (a tray icon's menu is filled this way); each action's data is its id.
 void FillMenu(QMenu& menu, const std::vector<MenuItemModel>& items);
 
+// How a menu was asked for: a menu opened by a key shows its first entry chosen, as a desktop's
+// menus do, so that a screen reader speaks it as the menu opens (nothing is spoken of a menu with
+// no entry chosen) and Enter takes it.
+enum class MenuOpenedBy { kPointer, kKeyboard };
+
 // Opens the menu at a screen point and waits for the choice: the chosen id, 0 when the menu
 // was closed without one.
 int TrackMenuModel(const std::vector<MenuItemModel>& items, const QPoint& screenPoint,
-                   QWidget* parent);
+                   QWidget* parent, MenuOpenedBy openedBy = MenuOpenedBy::kPointer);

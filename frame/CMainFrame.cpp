@@ -960,13 +960,13 @@ std::vector<MenuItemModel> CMainFrame::FrameMenu(bool forTray) const {
     return FrameMenuModel(state);
 }
 
-void CMainFrame::OnCaptionMenu(const QPoint& globalPoint) {
+void CMainFrame::OnCaptionMenu(const QPoint& globalPoint, MenuOpenedBy openedBy) {
     // The update object keeps the menu shut from the start of its check, before it has a window.
     if ((updates_ && updates_->HasUpdater()) || (setupWindows_ && setupWindows_->IsWindowOpen())) {
         return;
     }
     QPointer<CMainFrame> self(this);
-    const int chosen = TrackMenuModel(FrameMenu(false), globalPoint, this);
+    const int chosen = TrackMenuModel(FrameMenu(false), globalPoint, this, openedBy);
     if (self && chosen != 0) {
         OnCommand(chosen);
     }
@@ -974,7 +974,7 @@ void CMainFrame::OnCaptionMenu(const QPoint& globalPoint) {
 
 void CMainFrame::OnCaptionMenuKey() {
     if (chrome_) {
-        OnCaptionMenu(mapToGlobal(chrome_->CaptionRect().bottomLeft()));
+        OnCaptionMenu(mapToGlobal(chrome_->CaptionRect().bottomLeft()), MenuOpenedBy::kKeyboard);
     }
 }
 

@@ -201,7 +201,7 @@ public:
     std::vector<MenuItemModel> FrameMenu(bool forTray) const;
     // A right click in the caption: the frame's menu at the point, not while the settings sheet
     // is open or an update object exists (a check running in the background included).
-    void OnCaptionMenu(const QPoint& globalPoint);
+    void OnCaptionMenu(const QPoint& globalPoint, MenuOpenedBy openedBy = MenuOpenedBy::kPointer);
     // The caption's menu opened by its key (F10), under the caption's left end.
     void OnCaptionMenuKey();
     // Hides the window into the tray or brings it back.

@@ -6,6 +6,7 @@
 #include "controls/CPopupInfoWnd.h"
 #include "controls/CXeScrollBarBase.h"
 #include "controls/ControlsAccessible.h"
+#include "desktop/ReaderNoticeFilter.h"
 #include "desktop/SpokenNotice.h"
 #include "frame/CHalyxSplitter.h"
 #include "frame/CMainFrame.h"
@@ -43,4 +44,5 @@ QAccessibleInterface* ShellAccessibleFactory(const QString& className, QObject* 
 void InstallShellAccessibility() {
     // Qt keeps a factory once however often it is installed.
     QAccessible::installFactory(ShellAccessibleFactory);
+    reader_notice_filter::Install();
 }

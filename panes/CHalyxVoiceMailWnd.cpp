@@ -4,6 +4,7 @@
 
 #include "base/WriteLog.h"
 #include "controls/CLabel.h"
+#include "desktop/SpokenNotice.h"
 #include "platform/StringTable.h"
 
 namespace {
@@ -77,9 +78,12 @@ void CHalyxVoiceMailWnd::OnVoiceMailNotPlayed(int32_t messageId, const std::stri
     }
     if (notice_ != nullptr) {
         noticeMessage_ = messageId;
-        notice_->SetText(QString::fromStdString(strings::Load(kNotPlayedText) + reason));
+        const QString text = QString::fromStdString(strings::Load(kNotPlayedText) + reason);
+        notice_->SetText(text);
         notice_->show();
         Layout();
+        // The line shows where the operator may not look: a reader says it wherever the focus is.
+        SpokenNotice::Announce(this, text);
     }
 }
 

@@ -10,12 +10,21 @@
 #include <algorithm>
 
 #include "controls/AccessibleEvents.h"
+#include "desktop/SpokenNotice.h"
+#include "resources/Resources.h"
 #include "setup/ExtensionRowSource.h"
 
 namespace {
 
 constexpr int kSourceIndexRole = Qt::UserRole;
 constexpr int kOwnTextRole = Qt::UserRole + 1;  // + column: a text set on the cell
+constexpr uint32_t kWatchedText = 2187;
+constexpr uint32_t kNotWatchedText = 2193;
+
+// Whether the row is ticked, as a screen reader says it.
+QString TickWord(bool checked) {
+    return Resources::String(checked ? kWatchedText : kNotWatchedText);
+}
 
 // A row whose cells ask the list for their texts when they are shown.
 class ExtensionItem final : public QTreeWidgetItem {
@@ -39,6 +48,12 @@ public:
                     list->indexOfTopLevelItem(const_cast<ExtensionItem*>(this)), column);
                 return text ? QString::fromStdString(*text) : QString();
             }
+        }
+        if (role == Qt::AccessibleTextRole && column == 0) {
+            // A reader (Orca) tells the tick of a row of Qt's lists only by an action name Qt
+            // does not give: the row's first cell says it in its name.
+            return data(0, Qt::DisplayRole).toString() + QStringLiteral(", ") +
+                   TickWord(data(0, Qt::CheckStateRole).toInt() == Qt::Checked);
         }
         return QTreeWidgetItem::data(column, role);
     }
@@ -207,6 +222,12 @@ void CListCtrl_SortItems::TellCheckChanged(int row) {
     changed.checked = true;
     QAccessibleStateChangeEvent event(cell, changed);
     accessible_events::Send(event);
+    // The focused row's new name is not spoken either: the notice says the row and its tick.
+    const QTreeWidgetItem* item = topLevelItem(row);
+    if (item != nullptr) {
+        SpokenNotice::Announce(this, item->text(0) + QLatin1Char(' ') + item->text(1),
+                               TickWord(GetCheck(row)));
+    }
 }
 
 int CListCtrl_SortItems::ItemData(int row) const {

@@ -726,6 +726,29 @@ TEST_F(OperatorKeys, EscapeClosesTheAlertsBeforeItMeansAnythingElse) {
     EXPECT_FALSE(Box().isVisible()) << "with no alert Escape is the phone pane's again";
 }
 
+// Opened by F10, the console's menu shows its first entry chosen: a screen reader speaks it as the
+// menu opens (of a menu with nothing chosen it says nothing), and Enter takes it.
+TEST_F(OperatorKeys, TheConsolesMenuOpensWithItsFirstEntryChosen) {
+    StartAtThePhone();
+    QString chosen;
+    QString first;
+    bool looked = false;
+    QTimer::singleShot(0, &Frame(), [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu != nullptr) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 5000));
+            chosen = menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
+            first = menu->actions().isEmpty() ? QString() : menu->actions().front()->text();
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+        looked = true;
+    });
+    Press(Qt::Key_F10);
+    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+    EXPECT_FALSE(first.isEmpty()) << "no menu opened";
+    EXPECT_EQ(chosen, first);
+}
+
 // The console's menu (F10) shows and hides each pane from the keyboard: "Panes" lists them,
 // checked while open; a pane opened there takes the keyboard.
 TEST_F(OperatorKeys, TheConsolesMenuOpensAndClosesEachPane) {

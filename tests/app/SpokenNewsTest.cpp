@@ -298,6 +298,9 @@ struct WizardWords {
     Language language;
     const char* secure;
     const char* available;
+    // What a row's name says of its tick: watched, not watched.
+    const char* watched;
+    const char* notWatched;
     std::vector<const char*> summary;
     std::vector<QString> pages;
 };
@@ -414,6 +417,13 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
                             notice.name.contains("202"));
         }
         EXPECT_TRUE(told) << "no state change of the row";
+        // A reader speaks no tick of a row of Qt's lists: the row's name says it, and a notice
+        // speaks the row with its new tick.
+        const QString tick =
+            QString::fromUtf8(cell->state().checked ? words.watched : words.notWatched);
+        EXPECT_TRUE(cell->text(QAccessible::Name).endsWith(", " + tick))
+            << cell->text(QAccessible::Name).toStdString();
+        EXPECT_TRUE(SpeaksWithin({"202 Bob", "| " + tick})) << SpokenList();
 
         heard.clear();
         sheet.PressNext();
@@ -465,6 +475,8 @@ INSTANTIATE_TEST_SUITE_P(
             {"English", "en_US.UTF-8", 1033},
             "Secure Connection",
             "2 extensions are available for watching.",
+            "watched",
+            "not watched",
             {"Summary", "Address: 127.0.0.1", "User name: 200", "Port: "},
             {"Getting started", "Setup connection to Quorvel IP PBX", "Select extensions to watch",
              "Setup connection to LDAP server", "Configure routing rules", "Summary"}},
@@ -472,6 +484,8 @@ INSTANTIATE_TEST_SUITE_P(
             {"French", "fr_FR.UTF-8", 1036},
             "Connexion sécurisée",
             "2 postes peuvent être surveillés.",
+            "surveillé",
+            "non surveillé",
             {"Récapitulatif", "Adresse : 127.0.0.1", "Nom d'utilisateur : 200",
              "Connexion sécurisée : non", "Les règles de routage sont désactivées."},
             {"Pour commencer", "Connexion au central IP Quorvel",
@@ -480,6 +494,8 @@ INSTANTIATE_TEST_SUITE_P(
         WizardWords{{"Spanish", "es_ES.UTF-8", 3082},
                     "Conexión segura",
                     "2 extensiones disponibles para vigilar.",
+                    "vigilada",
+                    "no vigilada",
                     {"Resumen", "Dirección: 127.0.0.1", "Nombre de usuario: 200", "Puerto: "},
                     {"Primeros pasos", QString::fromUtf8("Conexión con la centralita IP Quorvel"),
                      "Elegir las extensiones que vigilar",

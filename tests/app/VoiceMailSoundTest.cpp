@@ -1,14 +1,20 @@
 // A voice message that cannot sound (the console runs without a sound device) says why, gives
 // its cell back and can be played again; what it said goes with the list when the operator signs
 // out.
+#include <QAccessible>
+#include <QAccessibleEvent>
 #include <QTest>
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
+#include "controls/AccessibleEvents.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CLabel.h"
 #include "dialer/CHalyxDialer.h"
@@ -55,7 +61,29 @@ private:
     const MissingSoundOutput output_{GetParam()};
 };
 
+// What the windows' spoken notices said while it lived, as a screen reader hears them.
+class SpokenNotices {
+public:
+    SpokenNotices()
+        : previous_(accessible_events::SetListener([this](QAccessibleEvent& event) {
+              QAccessibleInterface* face = event.accessibleInterface();
+              if (event.type() == QAccessible::ObjectShow && face != nullptr &&
+                  face->role() == QAccessible::Notification) {
+                  said.push_back(face->text(QAccessible::Name));
+              }
+          })) {}
+    ~SpokenNotices() { accessible_events::SetListener(std::move(previous_)); }
+    SpokenNotices(const SpokenNotices&) = delete;
+    SpokenNotices& operator=(const SpokenNotices&) = delete;
+
+    std::vector<QString> said;
+
+private:
+    accessible_events::Listener previous_;
+};
+
 TEST_P(VoiceMailSound, APlayThatCannotSoundSaysWhyAndTheNextClickTriesAgain) {
+    const SpokenNotices spoken;
     StartExchange();
     StartConsole();
     SignIn();
@@ -72,6 +100,9 @@ TEST_P(VoiceMailSound, APlayThatCannotSoundSaysWhyAndTheNextClickTriesAgain) {
         const QString notice = Notice(VoiceMail());
         EXPECT_TRUE(notice.startsWith("Voice mail not played: ")) << notice.toStdString();
         EXPECT_NE(notice.indexOf("no audio output device"), -1) << notice.toStdString();
+        // Said where the operator may not look, a screen reader speaks it wherever the focus is.
+        EXPECT_EQ(std::count(spoken.said.begin(), spoken.said.end(), notice),
+                  static_cast<std::ptrdiff_t>(click));
         // The cell is up again: no download runs, nothing is marked as playing.
         EXPECT_FALSE(list.MailRows().Downloading());
         EXPECT_EQ(list.MailRows().Find(7)->playing, 0);

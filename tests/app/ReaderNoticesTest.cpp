@@ -1,0 +1,203 @@
+// What the desktop's bridge hands a screen reader of the console's real windows, as Qt's own
+// widgets tell it: a password typed is never told in the clear, the caret of a box is told only
+// while the box has the focus (else a reader takes a box filled as it takes the focus for focused
+// and never names it), and a list reached by the keyboard is told with its row last (else a
+// reader never speaks the row).
+#include <QAccessible>
+#include <QAccessibleEvent>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ProgramFixture.h"
+#include "desktop/ReaderNoticeFilter.h"
+#include "frame/CMainFrame.h"
+#include "frame/FrameMenus.h"
+#include "lists/CCallHistoryList.h"
+#include "panes/CHalyxHistory.h"
+#include "setup/CPropertySheet.h"
+#include "setup/SetupDialogs.h"
+
+namespace {
+
+class ReaderNotices : public WholeProgram {
+protected:
+    // A notice as the bridge got it: its kind, what it was about, and the text it carried.
+    struct Told {
+        QAccessible::Event type = QAccessible::InvalidEvent;
+        const QObject* object = nullptr;
+        QAccessible::Role role = QAccessible::NoRole;
+        QString name;
+        QString text;
+        QString removed;
+        int position = -1;
+    };
+
+    // Qt's widgets tell nothing on the offscreen platform, where no reader can listen: a test
+    // sends what they tell on a desktop, as they tell it, and sees what the bridge gets.
+    void SetUp() override {
+        previous_ = reader_notice_filter::SetSink([this](QAccessibleEvent& event) {
+            QAccessibleInterface* face = event.accessibleInterface();
+            const bool valid = face != nullptr && face->isValid();
+            Told told;
+            told.type = event.type();
+            told.object = event.object();
+            told.role = valid ? face->role() : QAccessible::NoRole;
+            told.name = valid ? face->text(QAccessible::Name) : QString();
+            switch (event.type()) {
+                case QAccessible::TextInserted:
+                    told.text = static_cast<QAccessibleTextInsertEvent&>(event).textInserted();
+                    told.position =
+                        static_cast<QAccessibleTextInsertEvent&>(event).changePosition();
+                    break;
+                case QAccessible::TextRemoved:
+                    told.text = static_cast<QAccessibleTextRemoveEvent&>(event).textRemoved();
+                    told.position =
+                        static_cast<QAccessibleTextRemoveEvent&>(event).changePosition();
+                    break;
+                case QAccessible::TextUpdated:
+                    told.text = static_cast<QAccessibleTextUpdateEvent&>(event).textInserted();
+                    told.removed = static_cast<QAccessibleTextUpdateEvent&>(event).textRemoved();
+                    break;
+                default:
+                    break;
+            }
+            told_.push_back(std::move(told));
+        });
+    }
+    void TearDown() override {
+        WholeProgram::TearDown();
+        reader_notice_filter::SetSink(std::move(previous_));
+    }
+
+    // Runs walk on the setup wizard, shown and active as its modal run has it, then cancels it.
+    void OnShownWizard(const std::function<void(CPropertySheet&)>& walk) {
+        bool walked = false;
+        const SetupDialogs::HookGuard guard(
+            SetupDialogsOf(),
+            [&](QDialog& shown) {
+                auto* sheet = qobject_cast<CPropertySheet*>(&shown);
+                if (sheet == nullptr) {
+                    return 0;
+                }
+                sheet->show();
+                QApplication::setActiveWindow(sheet);
+                EXPECT_TRUE(ProcessUntil([&] { return sheet->isActiveWindow(); }));
+                walk(*sheet);
+                sheet->PressCancel();
+                walked = true;
+                return sheet->result();
+            },
+            [](const QString&, SetupDialogs::MessageIcon) {},
+            // Cancelling asks whether to leave the wizard: it does.
+            [](const QString&) { return true; });
+        Frame().OnCommand(kCmdSetupWizard);
+        ASSERT_TRUE(ProcessUntil([&] { return walked; }));
+    }
+
+    std::vector<Told> told_;
+
+private:
+    reader_notice_filter::Sink previous_;
+};
+
+TEST_F(ReaderNotices, WhatIsTypedIntoAPasswordBoxIsToldMaskedAndIntoAnyOtherBoxAsTyped) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    OnShownWizard([&](CPropertySheet& sheet) {
+        sheet.PressNext();
+        auto* password = sheet.findChild<QLineEdit*>("password");
+        auto* user = sheet.findChild<QLineEdit*>("userName");
+        ASSERT_NE(password, nullptr);
+        ASSERT_NE(user, nullptr);
+        const QString mask = QString(QChar(0x25CF));
+        struct Case {
+            const char* what;
+            QLineEdit* box;
+            QString told;
+        };
+        const Case cases[] = {
+            {"password box", password, mask + mask + mask},
+            {"user name box", user, QStringLiteral("s3c")},
+        };
+        for (const Case& row : cases) {
+            SCOPED_TRACE(row.what);
+            // What Qt's box tells as "s3c" is typed, as "c" is taken back and as all of it is
+            // replaced by "xyz".
+            QAccessibleTextInsertEvent typed(row.box, 0, QStringLiteral("s3c"));
+            QAccessibleTextRemoveEvent taken(row.box, 2, QStringLiteral("c"));
+            QAccessibleTextUpdateEvent replaced(row.box, 0, QStringLiteral("s3c"),
+                                                QStringLiteral("xyz"));
+            told_.clear();
+            reader_notice_filter::Tell(&typed);
+            reader_notice_filter::Tell(&taken);
+            reader_notice_filter::Tell(&replaced);
+            ASSERT_EQ(told_.size(), 3u);
+            EXPECT_EQ(told_[0].type, QAccessible::TextInserted);
+            EXPECT_EQ(told_[0].text, row.told);
+            EXPECT_EQ(told_[0].position, 0);
+            EXPECT_EQ(told_[1].type, QAccessible::TextRemoved);
+            EXPECT_EQ(told_[1].text, row.told.right(1));
+            EXPECT_EQ(told_[1].position, 2);
+            EXPECT_EQ(told_[2].type, QAccessible::TextUpdated);
+            EXPECT_EQ(told_[2].removed, row.told);
+            EXPECT_EQ(told_[2].text, row.box == password ? row.told : QStringLiteral("xyz"));
+        }
+    });
+}
+
+TEST_F(ReaderNotices, ABoxsCaretIsToldOnlyWhileTheBoxHasTheFocus) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    OnShownWizard([&](CPropertySheet& sheet) {
+        sheet.PressNext();
+        auto* address = sheet.findChild<QLineEdit*>("serverAddress");
+        auto* port = sheet.findChild<QLineEdit*>("serverPort");
+        ASSERT_NE(address, nullptr);
+        ASSERT_NE(port, nullptr);
+        address->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(ProcessUntil([&] { return address->hasFocus(); }));
+        // The page fills its boxes before the first takes the focus: the caret of a box that
+        // has no focus yet, told then, was taken by a reader for the focus itself.
+        for (QLineEdit* box : {address, port}) {
+            SCOPED_TRACE(box->objectName().toStdString());
+            QAccessibleTextCursorEvent caret(box, 3);
+            QAccessibleTextSelectionEvent selection(box, 0, 3);
+            told_.clear();
+            reader_notice_filter::Tell(&caret);
+            reader_notice_filter::Tell(&selection);
+            EXPECT_EQ(told_.size(), box == address ? 2u : 0u);
+        }
+    });
+}
+
+TEST_F(ReaderNotices, AListTakingTheFocusIsToldWithItsRowLast) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    ReportCallRecord("\"Jon King\" 210@127.0.0.1", 1, 20);
+    CCallHistoryList* list = History().List();
+    ASSERT_TRUE(ProcessUntil([&] { return !list->Rows().empty(); }));
+    QApplication::setActiveWindow(&Frame());
+    ASSERT_TRUE(ProcessUntil([&] { return Frame().isActiveWindow(); }));
+    // Reached by the keyboard, the list shows its first row; Qt then tells the list's own focus,
+    // after what the list told of its row.
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+    QAccessibleEvent focus(list, QAccessible::Focus);
+    told_.clear();
+    reader_notice_filter::Tell(&focus);
+    ASSERT_EQ(told_.size(), 2u) << "the row's focus was not told after the list's";
+    EXPECT_EQ(told_[0].role, QAccessible::List);
+    EXPECT_EQ(told_[1].type, QAccessible::Focus);
+    EXPECT_EQ(told_[1].role, QAccessible::ListItem);
+    EXPECT_TRUE(told_[1].name.contains("Jon King")) << told_[1].name.toStdString();
+}
+
+}  // namespace
