@@ -330,9 +330,16 @@ std::string CHistoryManager::WhyNotOpen() const {
     if (HistoryDb() != nullptr) {
         return std::string();
     }
-    const std::string why =
-        profile_ != nullptr ? profile_->OpenFailure(HistoryPlace()) : std::string();
-    return why.empty() ? std::string("no profile is open") : why;
+    // A file another process held at start-up did not fail to open: the retries open it.
+    return profile_ != nullptr ? profile_->OpenFailure(HistoryPlace())
+                               : std::string("no profile is open");
+}
+
+std::string CHistoryManager::WhyNotSaved() const {
+    if (profile_ != nullptr && !profile_->HistoryBusy().empty()) {
+        return profile_->HistoryBusy();
+    }
+    return "the history file is not open";
 }
 
 bool CHistoryManager::IsOwnAddress(const std::string& address) const {
@@ -809,7 +816,7 @@ uint64_t CHistoryManager::LastMessageId() const {
 bool CHistoryManager::SaveCalls(int rewrite) {
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
-        NoteSave("the history file is not open");
+        NoteSave(WhyNotSaved());
         return false;
     }
     if (writer_ && rewrite == 0) {
@@ -849,7 +856,7 @@ bool CHistoryManager::SaveCalls(int rewrite) {
 bool CHistoryManager::SaveMessages(int rewrite) {
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
-        NoteSave("the history file is not open");
+        NoteSave(WhyNotSaved());
         return false;
     }
     // Each inserted row's id, taken from SQLite: status updates and deletions address the row by
@@ -910,10 +917,8 @@ void CHistoryManager::NoteSave(const std::string& failure) {
     // Once, not per row: what waits is written by the retries or the next save that succeeds.
     saveFailing_ = true;
     const std::string& reason = failure;
-    const std::string file = HistoryFile();
     WriteLog("[HISTORY] %zu calls and %zu messages could not be saved to %s: %s\n",
-             pendingCalls_.size(), pendingMessages_.size(),
-             file.empty() ? "history.db" : file.c_str(), reason.c_str());
+             pendingCalls_.size(), pendingMessages_.size(), HistoryPlace().c_str(), reason.c_str());
     if (saveFailureSink_) {
         saveFailureSink_(reason);
     }
