@@ -13,6 +13,7 @@
 #include "base/StringUtils.h"
 #include "platform/MessageTarget.h"
 #include "store/HistoryWriter.h"
+#include "store/KeyValue.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/SQLiteTransaction.h"
@@ -942,19 +943,21 @@ bool CHistoryManager::SaveHistorySettings() {
     if (db == nullptr) {
         return false;
     }
+    const KeyValueRows rows = {{GetKeyName(kKeyCallSortOrder), std::to_string(callSortColumn_)},
+                               {GetKeyName(kKeyMsgSortOrder), std::to_string(messageSortColumn_)}};
+    // Columns as they were stored: the exit does not wait for the disk to take them again.
+    if (TableHolds(*db, kTableHistoryCfg, rows)) {
+        return true;
+    }
     try {
         SQLiteTransaction transaction(*db);
         SQLiteStatement(*db).SqlStatement("DELETE FROM " + Table(kTableHistoryCfg) + ";");
         SQLiteStatement insert(*db);
         insert.Sql("INSERT INTO " + Table(kTableHistoryCfg) +
                    " (key, value) VALUES (@key, @value);");
-        insert.BindString(1, GetKeyName(kKeyCallSortOrder));
-        insert.BindString(2, std::to_string(callSortColumn_));
-        insert.Execute();
-        insert.Reset();
-        insert.BindString(1, GetKeyName(kKeyMsgSortOrder));
-        insert.BindString(2, std::to_string(messageSortColumn_));
-        insert.Execute();
+        for (const auto& [key, value] : rows) {
+            WriteKeyValue(insert, key, value);
+        }
         insert.FreeQuery();
         transaction.Commit();
         return true;
