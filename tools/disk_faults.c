@@ -1,5 +1,7 @@
-// A failing disk under one folder, for walking the console by hand (LD_PRELOAD): each sync of a
-// file under HALYX_FAULT_DIR waits HALYX_FAULT_SYNC_MS milliseconds first, and while the file
+// A failing disk under one folder, for walking the console by hand and for the tests that run the
+// program itself (LD_PRELOAD): each sync of a file under HALYX_FAULT_DIR waits
+// HALYX_FAULT_SYNC_MS milliseconds first (only while the file HALYX_FAULT_SLOW_WHEN exists, when
+// that is set; the file HALYX_FAULT_SYNC_SEEN is made as such a wait starts), and while the file
 // HALYX_FAULT_EIO_WHEN exists, every write and sync of a file under the folder fails with EIO.
 // Files elsewhere, and every other call, go straight to the C library.
 //
@@ -8,6 +10,7 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -39,11 +42,21 @@ static int Failing(int fd) {
 
 static void SlowSync(int fd) {
     const char* ms = getenv("HALYX_FAULT_SYNC_MS");
-    if (ms != NULL && atoi(ms) > 0 && UnderFolder(fd)) {
-        const long wait = atol(ms);
-        struct timespec time = {wait / 1000, (wait % 1000) * 1000000L};
-        while (nanosleep(&time, &time) != 0 && errno == EINTR) {
+    const char* when = getenv("HALYX_FAULT_SLOW_WHEN");
+    if (ms == NULL || atoi(ms) <= 0 || (when != NULL && access(when, F_OK) != 0) ||
+        !UnderFolder(fd)) {
+        return;
+    }
+    const char* seen = getenv("HALYX_FAULT_SYNC_SEEN");
+    if (seen != NULL) {
+        const int mark = open(seen, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (mark >= 0) {
+            close(mark);
         }
+    }
+    const long wait = atol(ms);
+    struct timespec time = {wait / 1000, (wait % 1000) * 1000000L};
+    while (nanosleep(&time, &time) != 0 && errno == EINTR) {
     }
 }
 
