@@ -29,6 +29,7 @@
 #include "platform/qt/Screens.h"
 #include "platform/qt/SoundOutput.h"
 #include "start/ExitCodes.h"
+#include "start/ExitDeadline.h"
 #include "start/HandOverChannel.h"
 #include "start/HistoryNotices.h"
 #include "start/StartUpRules.h"
@@ -394,11 +395,29 @@ void CHalyxApp::SaveConfiguration(bool attended) {
         return;
     }
     WriteLog("Saving Configuration\n");
-    profile_->SaveAppSettings();
     CHistoryManager* history = profile_->GetHistoryManager();
     WinConfig* config = profile_->GetConfig();
+    // Nobody waits for an end of the session but the session itself, which kills what outlasts
+    // it: the saves below are given a bound, and what they would drop is told before it.
+    std::unique_ptr<ExitDeadline> deadline;
+    const auto dropped = [history]() -> std::pair<std::string, int> {
+        if (history != nullptr && history->UnsavedCount() > 0) {
+            return {HistoryUnsavedAtExitText(*history).toStdString(), kExitDataDropped};
+        }
+        return {"The disk did not take the settings and layout of this run: they are not saved.",
+                kExitSuccess};
+    };
+    if (!attended) {
+        auto [told, code] = dropped();
+        deadline = std::make_unique<ExitDeadline>(std::move(told), code);
+    }
+    profile_->SaveAppSettings();
     if (history != nullptr) {
         history->SaveAtExit();
+        if (deadline) {
+            auto [told, code] = dropped();
+            deadline->Update(std::move(told), code);
+        }
         // What still cannot be written goes with the lists: the operator hears it first, or,
         // where nobody is there to answer a box, standard error does.
         if (history->UnsavedCount() > 0) {

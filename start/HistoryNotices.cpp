@@ -17,8 +17,7 @@ constexpr uint32_t kNotOpenText = 2442;
 constexpr uint32_t kFolderGoneText = 2443;
 
 QString FileOf(const CHistoryManager& history) {
-    const std::string file = history.HistoryFile();
-    return QString::fromStdString(file.empty() ? std::string("history.db") : file);
+    return QString::fromStdString(history.HistoryPlace());
 }
 
 }  // namespace

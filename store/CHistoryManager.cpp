@@ -13,6 +13,7 @@
 #include "base/StringUtils.h"
 #include "platform/MessageTarget.h"
 #include "store/HistoryWriter.h"
+#include "store/KeyValue.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/SQLiteTransaction.h"
@@ -330,9 +331,16 @@ std::string CHistoryManager::WhyNotOpen() const {
     if (HistoryDb() != nullptr) {
         return std::string();
     }
-    const std::string why =
-        profile_ != nullptr ? profile_->OpenFailure(HistoryPlace()) : std::string();
-    return why.empty() ? std::string("no profile is open") : why;
+    // A file another process held at start-up did not fail to open: the retries open it.
+    return profile_ != nullptr ? profile_->OpenFailure(HistoryPlace())
+                               : std::string("no profile is open");
+}
+
+std::string CHistoryManager::WhyNotSaved() const {
+    if (profile_ != nullptr && !profile_->HistoryBusy().empty()) {
+        return profile_->HistoryBusy();
+    }
+    return "the history file is not open";
 }
 
 bool CHistoryManager::IsOwnAddress(const std::string& address) const {
@@ -809,7 +817,7 @@ uint64_t CHistoryManager::LastMessageId() const {
 bool CHistoryManager::SaveCalls(int rewrite) {
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
-        NoteSave("the history file is not open");
+        NoteSave(WhyNotSaved());
         return false;
     }
     if (writer_ && rewrite == 0) {
@@ -849,7 +857,7 @@ bool CHistoryManager::SaveCalls(int rewrite) {
 bool CHistoryManager::SaveMessages(int rewrite) {
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
-        NoteSave("the history file is not open");
+        NoteSave(WhyNotSaved());
         return false;
     }
     // Each inserted row's id, taken from SQLite: status updates and deletions address the row by
@@ -910,10 +918,8 @@ void CHistoryManager::NoteSave(const std::string& failure) {
     // Once, not per row: what waits is written by the retries or the next save that succeeds.
     saveFailing_ = true;
     const std::string& reason = failure;
-    const std::string file = HistoryFile();
     WriteLog("[HISTORY] %zu calls and %zu messages could not be saved to %s: %s\n",
-             pendingCalls_.size(), pendingMessages_.size(),
-             file.empty() ? "history.db" : file.c_str(), reason.c_str());
+             pendingCalls_.size(), pendingMessages_.size(), HistoryPlace().c_str(), reason.c_str());
     if (saveFailureSink_) {
         saveFailureSink_(reason);
     }
@@ -937,19 +943,21 @@ bool CHistoryManager::SaveHistorySettings() {
     if (db == nullptr) {
         return false;
     }
+    const KeyValueRows rows = {{GetKeyName(kKeyCallSortOrder), std::to_string(callSortColumn_)},
+                               {GetKeyName(kKeyMsgSortOrder), std::to_string(messageSortColumn_)}};
+    // Columns as they were stored: the exit does not wait for the disk to take them again.
+    if (TableHolds(*db, kTableHistoryCfg, rows)) {
+        return true;
+    }
     try {
         SQLiteTransaction transaction(*db);
         SQLiteStatement(*db).SqlStatement("DELETE FROM " + Table(kTableHistoryCfg) + ";");
         SQLiteStatement insert(*db);
         insert.Sql("INSERT INTO " + Table(kTableHistoryCfg) +
                    " (key, value) VALUES (@key, @value);");
-        insert.BindString(1, GetKeyName(kKeyCallSortOrder));
-        insert.BindString(2, std::to_string(callSortColumn_));
-        insert.Execute();
-        insert.Reset();
-        insert.BindString(1, GetKeyName(kKeyMsgSortOrder));
-        insert.BindString(2, std::to_string(messageSortColumn_));
-        insert.Execute();
+        for (const auto& [key, value] : rows) {
+            WriteKeyValue(insert, key, value);
+        }
         insert.FreeQuery();
         transaction.Commit();
         return true;

@@ -184,7 +184,8 @@ public:
     std::string HistoryFile() const;
     // Where history.db belongs (the profile's folder), open or not.
     std::string HistoryPlace() const;
-    // Why history.db is not open (what its opening at start-up met); empty while it is open.
+    // Why history.db could not be opened (what its opening at start-up met); empty while it is
+    // open, and while it waits for another process's lock to go.
     std::string WhyNotOpen() const;
     // The unsaved entries ClearAll dropped: history that never reached history.db.
     size_t DroppedUnsaved() const { return droppedUnsaved_; }
@@ -210,6 +211,8 @@ protected:
 private:
     SQLiteDatabase* HistoryDb() const;
     bool IsOwnAddress(const std::string& address) const;
+    // Why a save found history.db not open: another process's lock, or no file.
+    std::string WhyNotSaved() const;
     void ReadOwnAddresses();
     void RemoveFilteredCalls();
     void RebuildConversations();

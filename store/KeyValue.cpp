@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/StringUtils.h"
+#include "store/SQLiteDatabase.h"
 #include "store/StoreNames.h"
 
 std::string IntToString(int value) {
@@ -104,6 +105,22 @@ void WriteKeyValue(SQLiteStatement& statement, const std::string& key, const std
     statement.BindString(2, value);
     statement.Execute();
     statement.Reset();
+}
+
+bool TableHolds(SQLiteDatabase& db, int tableIndex, KeyValueRows rows) {
+    KeyValueRows held;
+    try {
+        SQLiteStatement query(db);
+        query.Sql(KeyValueSelectSql(tableIndex));
+        while (query.FetchRow()) {
+            held.emplace_back(query.GetColumnString(0), query.GetColumnString(1));
+        }
+    } catch (const SQLiteException&) {
+        return false;
+    }
+    std::sort(held.begin(), held.end());
+    std::sort(rows.begin(), rows.end());
+    return held == rows;
 }
 
 std::string FormatRect(const Rect& rect) {

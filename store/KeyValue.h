@@ -1,9 +1,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "store/Rect.h"
 #include "store/SQLiteStatement.h"
+
+class SQLiteDatabase;
 
 // The rows of the key/value tables (hudcfg, ldapcfg, generalcfg, settings, historycfg).
 // A query offers each row to one reader per setting until one takes it; a reader takes the row
@@ -30,6 +34,12 @@ bool ReadRectValue(SQLiteStatement& statement, Rect& target, const char* keyColu
 
 // On a statement prepared with the key/value insert: binds key and value, steps once, resets.
 void WriteKeyValue(SQLiteStatement& statement, const std::string& key, const std::string& value);
+
+// Whether the table holds exactly these key/value rows, in any order: a save that would only write
+// them again is left out, for each commit waits for the disk to take it. False when the table
+// cannot be read.
+using KeyValueRows = std::vector<std::pair<std::string, std::string>>;
+bool TableHolds(SQLiteDatabase& db, int tableIndex, KeyValueRows rows);
 
 // "left,top,width,height".
 std::string FormatRect(const Rect& rect);

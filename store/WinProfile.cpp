@@ -494,6 +494,7 @@ void WinProfile::CreateHistoryTables(bool reset) {
         RunOnce(*historyDb_, kCallsTableSql, kTableCalls);
         RunOnce(*historyDb_, kMessagesTableSql, kTableMessages);
         RunOnce(*historyDb_, kKeyValueTableSql, kTableHistoryCfg);
+        historyBusy_.clear();
     } catch (const SQLiteException& e) {
         // Another process holds the file: it is opened again, tables and all, once it is free,
         // and the log says so once, not at every try.
@@ -504,6 +505,7 @@ void WinProfile::CreateHistoryTables(bool reset) {
         }
         if (locked) {
             historyLockLogged_ = true;
+            historyBusy_ = e.Description();
             historyDb_.reset();
         } else if (!historyDb_) {
             openFailures_[ProfileFile("history.db")] = e.Description();

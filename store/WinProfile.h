@@ -91,6 +91,9 @@ public:
     // Why the store at path could not be opened when the profile was (SQLite's reason, or why no
     // new one could be made in place of an unreadable one); empty when nothing failed.
     std::string OpenFailure(const std::string& path) const;
+    // Why history.db is not open yet while another process holds it (SQLite's words): no failure
+    // to open it, for it is opened again once it is free. Empty otherwise.
+    const std::string& HistoryBusy() const { return historyBusy_; }
 
     // The database handles; none while the file is not open.
     SQLiteDatabase* GetAppDb() const { return appDb_.get(); }
@@ -156,4 +159,5 @@ private:
     bool keyUnavailable_ = false;
     // A lock on history.db was logged; the tries that follow are not.
     bool historyLockLogged_ = false;
+    std::string historyBusy_;
 };

@@ -45,6 +45,23 @@ bool WinProfile::SaveAppSettings() {
         return false;
     }
     const WinLayout& layout = GetLayout();
+    KeyValueRows rows;
+    const char* mainStem = GetKeyName(kKeyMainWnd);
+    rows.emplace_back(Key(mainStem, "Pos"), FormatRect(layout.mainRect));
+    rows.emplace_back(Key(mainStem, "State"), IntToString(layout.showState));
+    rows.emplace_back(Key(GetKeyName(kKeyWatchWnd), "Pos"), FormatRect(layout.watchRect));
+    for (int pane = 0; pane < WinLayout::kPaneCount; ++pane) {
+        const char* stem = WinLayout::PaneStem(pane);
+        const PaneLayout& p = layout.panes[pane];
+        rows.emplace_back(Key(stem, "Pos"), FormatRect(p.rect));
+        rows.emplace_back(Key(stem, "On"), p.on != 0 ? "1" : "0");
+        rows.emplace_back(Key(stem, "Active"), p.active != 0 ? "1" : "0");
+        rows.emplace_back(Key(stem, "Site"), IntToString(p.site));
+    }
+    // The layout as it was stored: an exit does not wait for the disk to take it again.
+    if (TableHolds(*db, kTableSettings, rows)) {
+        return true;
+    }
     try {
         // One transaction: a failed save leaves the old rows, never an empty table.
         SQLiteTransaction transaction(*db);
@@ -56,17 +73,8 @@ bool WinProfile::SaveAppSettings() {
         }
         SQLiteStatement insert(*db);
         insert.Sql(KeyValueInsertSql(kTableSettings));
-        const char* mainStem = GetKeyName(kKeyMainWnd);
-        WriteKeyValue(insert, Key(mainStem, "Pos"), FormatRect(layout.mainRect));
-        WriteKeyValue(insert, Key(mainStem, "State"), IntToString(layout.showState));
-        WriteKeyValue(insert, Key(GetKeyName(kKeyWatchWnd), "Pos"), FormatRect(layout.watchRect));
-        for (int pane = 0; pane < WinLayout::kPaneCount; ++pane) {
-            const char* stem = WinLayout::PaneStem(pane);
-            const PaneLayout& p = layout.panes[pane];
-            WriteKeyValue(insert, Key(stem, "Pos"), FormatRect(p.rect));
-            WriteKeyValue(insert, Key(stem, "On"), p.on != 0 ? "1" : "0");
-            WriteKeyValue(insert, Key(stem, "Active"), p.active != 0 ? "1" : "0");
-            WriteKeyValue(insert, Key(stem, "Site"), IntToString(p.site));
+        for (const auto& [key, value] : rows) {
+            WriteKeyValue(insert, key, value);
         }
         insert.FreeQuery();
         transaction.Commit();

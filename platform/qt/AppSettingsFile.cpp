@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
+#include <QVariant>
 
 namespace {
 
@@ -53,8 +54,7 @@ bool AppSettingsFile::SetInt(const std::string& section, const std::string& name
     if (leftInPlace_) {
         return false;
     }
-    settings_->setValue(Key(section, name), value);
-    return Sync();
+    return Set(Key(section, name), value);
 }
 
 bool AppSettingsFile::SetString(const std::string& section, const std::string& name,
@@ -62,7 +62,18 @@ bool AppSettingsFile::SetString(const std::string& section, const std::string& n
     if (leftInPlace_) {
         return false;
     }
-    settings_->setValue(Key(section, name), QString::fromStdString(value));
+    return Set(Key(section, name), QString::fromStdString(value));
+}
+
+bool AppSettingsFile::Set(const QString& key, const QVariant& value) {
+    // Each write waits for the disk to take the whole file, on the GUI thread: a value the file
+    // already holds (what the updater or an earlier start wrote included) is not written again.
+    settings_->sync();
+    const QVariant held = settings_->value(key);
+    if (held.isValid() && held.toString() == value.toString()) {
+        return settings_->status() == QSettings::NoError;
+    }
+    settings_->setValue(key, value);
     return Sync();
 }
 

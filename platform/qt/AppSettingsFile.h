@@ -7,13 +7,16 @@
 #include "platform/SetAsideFile.h"
 
 class QSettings;
+class QString;
+class QVariant;
 
 // The application's own small settings file, in place of the desktop registry's key of the
 // company and product: values by section and name ("Update"/"Pending", "Update"/"Restart",
 // "Update"/"LastUpdate"). Each write reaches the file at once, so the updater program and a
-// later start see it. A file that is there but cannot be read as settings is never written
-// over: it is moved aside and a new one started (SetAside says so, for the operator to be
-// told); when it cannot be moved, nothing is written at all. GUI thread only.
+// later start see it; a value the file already holds is not written again. A file that is there but
+// cannot be read as settings is never written over: it is moved aside and a new one started
+// (SetAside says so, for the operator to be told); when it cannot be moved, nothing is written at
+// all. GUI thread only.
 class AppSettingsFile {
 public:
     // The file: $XDG_CONFIG_HOME (else ~/.config), "Quorvel Technologies", "Halyx Console.ini".
@@ -37,6 +40,7 @@ public:
     const std::optional<SetAsideOutcome>& SetAside() const { return setAside_; }
 
 private:
+    bool Set(const QString& key, const QVariant& value);
     bool Sync();
 
     std::string path_;

@@ -10,6 +10,7 @@
 #include "../store/ProfileFixture.h"
 #include "start/HistoryNotices.h"
 #include "store/CHistoryManager.h"
+#include "store/SQLiteDatabase.h"
 #include "support/ProfileDamage.h"
 #include "support/TestDisk.h"
 
@@ -74,6 +75,41 @@ TEST(HistoryNoticeWords, SayWhatHappenedToTheFileWhereAndWhatToDo) {
             disk->Free();
         }
     }
+}
+
+// A history.db that another process (the sqlite3 tool, a backup) holds when the console starts is
+// opened by the retries once it is free, and what came meanwhile is saved then: the notice names
+// the lock and the file, and never sends the operator to start the console again.
+TEST(HistoryNoticeWords, ALockAtStartUpIsWaitedOutNotAFileThatCouldNotBeOpened) {
+    LoadedProfile profile;
+    ASSERT_TRUE(profile.loaded);
+    const std::string file = profile->GetProfileFolder() + "/history.db";
+    SQLiteDatabase holder(file);
+    holder.Execute("BEGIN EXCLUSIVE;");
+    profile.Reopen();
+    ASSERT_EQ(profile->GetHistoryDb(), nullptr) << profile.log.Text();
+    CHistoryManager& history = *profile->GetHistoryManager();
+    std::string reason;
+    history.SetSaveFailureSink([&reason](const std::string& told) { reason = told; });
+    CallHistoryRecord call;
+    call.callType = 4;
+    call.startTime = 1700000000;
+    history.AddCall(call);
+    ASSERT_EQ(history.UnsavedCalls(), 1u);
+
+    const std::string text = HistorySaveFailureText(history, reason).toStdString();
+    for (const std::string& words :
+         {std::string("database is locked"), std::string("saves it as soon as it can"), file}) {
+        EXPECT_NE(text.find(words), std::string::npos) << words << " in: " << text;
+    }
+    for (const char* words : {"could not be opened", "no profile is open", "not open",
+                              "only until the console closes", "start the console again"}) {
+        EXPECT_EQ(text.find(words), std::string::npos) << words << " in: " << text;
+    }
+    EXPECT_NE(profile.log.Text().find("could not be saved to " + file + ": database is locked"),
+              std::string::npos)
+        << profile.log.Text();
+    holder.Execute("ROLLBACK;");
 }
 
 }  // namespace

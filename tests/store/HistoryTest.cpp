@@ -702,6 +702,8 @@ TEST_F(History, WritesAnswerWhetherTheTableHoldsWhatTheyStore) {
     Manager().AddCall(NewCall(3, 200));
     EXPECT_FALSE(Manager().SaveMessages(0));
     EXPECT_FALSE(Manager().SaveCalls(0));
+    // Columns the table holds already are not written again: a changed one is.
+    Manager().SortCalls(3, 0);
     EXPECT_FALSE(Manager().SaveHistorySettings());
     EXPECT_FALSE(Manager().DeleteMessage(1));
     EXPECT_FALSE(Manager().ClearCalls(1));

@@ -5,9 +5,11 @@
 #include <thread>
 
 #include "ProfileFixture.h"
+#include "store/CHistoryManager.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinLayout.h"
+#include "support/SlowDisk.h"
 
 namespace {
 
@@ -257,6 +259,42 @@ TEST(WinLayoutStore, FailedSaveKeepsTheOldRows) {
     EXPECT_FALSE(profile->SaveAppSettings());
     EXPECT_EQ(SettingsRows(*profile), before);
     EXPECT_NE(profile.log.Text().find("SaveAppSettings: Insert. "), std::string::npos);
+}
+
+// Every commit waits for the disk to take it, seconds each on a failing disk, and the exit saves
+// the layout and the history's sort columns after the signal that ends the console: what the
+// files hold already is not committed again, so such an exit still ends within seconds.
+TEST(WinLayoutStore, TheExitCommitsNothingTheFilesHoldAlready) {
+    TempDir dir;
+    SlowDisk disk(dir.path);
+    LoadedProfile profile(dir.Base());
+    ASSERT_TRUE(profile.loaded);
+    CHistoryManager& history = *profile->GetHistoryManager();
+    ASSERT_TRUE(profile->SaveAppSettings());
+    ASSERT_TRUE(history.SaveHistorySettings());
+    const int synced = disk.Syncs();
+    ASSERT_GT(synced, 0) << "the slow disk saw none of the profile's files";
+
+    profile.Reopen();
+    ASSERT_TRUE(profile.loaded);
+    CHistoryManager& again = *profile->GetHistoryManager();
+    const int opened = disk.Syncs();
+    EXPECT_TRUE(profile->SaveAppSettings());
+    EXPECT_TRUE(again.SaveHistorySettings());
+    EXPECT_EQ(opened, disk.Syncs()) << "what the files held was committed again";
+
+    // A change is committed, and comes back.
+    profile->GetLayout().showState = 3;
+    EXPECT_TRUE(profile->SaveAppSettings());
+    EXPECT_GT(disk.Syncs(), opened);
+    EXPECT_EQ(SettingsRows(*profile)["MainWndState"], "3");
+    again.SortCalls(3, 1);
+    const int sorted = disk.Syncs();
+    EXPECT_TRUE(again.SaveHistorySettings());
+    EXPECT_GT(disk.Syncs(), sorted);
+    SQLiteStatement query(*profile->GetHistoryDb());
+    query.Sql("SELECT value FROM historycfg WHERE value = '3';");
+    EXPECT_TRUE(query.FetchRow()) << "the call list's sort column did not reach the file";
 }
 
 TEST(WinLayoutStore, WithoutConfigDatabaseNothingHappens) {

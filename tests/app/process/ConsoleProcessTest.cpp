@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -66,6 +67,13 @@ public:
     void WithoutDisplay() {
         QProcessEnvironment environment = process_.processEnvironment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
+        process_.setProcessEnvironment(environment);
+    }
+
+    // A value of its environment (the failing disk's settings).
+    void Environment(const std::string& name, const std::string& value) {
+        QProcessEnvironment environment = process_.processEnvironment();
+        environment.insert(QString::fromStdString(name), QString::fromStdString(value));
         process_.setProcessEnvironment(environment);
     }
 
@@ -413,6 +421,42 @@ TEST_F(ConsoleProcess, AnEndNobodyAttendsTellsWhatItDropsAndEndsWithItsCode) {
     EXPECT_NE(halyx.Err().find("(calls: 1, messages: 0)"), std::string::npos) << halyx.Err();
     EXPECT_NE(Log().find("history rows that could not be saved are dropped at exit"),
               std::string::npos);
+}
+
+// The same end on a disk that takes minutes to sync (a failing disk, a hung network home folder):
+// the saves are cut at their bound, and the console still says what it drops and ends with its
+// code, long before the session would kill it without a word.
+TEST_F(ConsoleProcess, AnEndNobodyAttendsOnADiskThatDoesNotSyncEndsWithinItsBound) {
+    StartExchange();
+    WriteProfile(exchange.Port());
+    HalyxRun halyx(root);
+    const std::string slow = root + "/slow-disk";
+    const std::string held = root + "/sync-held";
+    halyx.Environment("LD_PRELOAD", HALYX_DISK_FAULTS);
+    // A sanitizer build's program takes a library loaded before its runtime.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    halyx.Environment("ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") +
+                                          ":verify_asan_link_order=0");
+    halyx.Environment("HALYX_FAULT_DIR", DataFolder());
+    halyx.Environment("HALYX_FAULT_SYNC_MS", "600000");
+    halyx.Environment("HALYX_FAULT_SLOW_WHEN", slow);
+    halyx.Environment("HALYX_FAULT_SYNC_SEEN", held);
+    ASSERT_TRUE(halyx.Start({}));
+    const std::optional<RecordedDocument> records = Subscription(2);
+    ASSERT_TRUE(records.has_value()) << "the call records were never subscribed to";
+    std::ofstream(slow) << "from now on\n";
+    SendOptions onItsLink;
+    onItsLink.link = records->link;
+    ASSERT_TRUE(exchange.Send(nlohmann::json::array({CallRecordNotice(records->id, 1)}), onItsLink))
+        << exchange.LastError();
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return std::filesystem::exists(held); }, kLogBound))
+        << "the call's row never reached the disk";
+
+    ASSERT_TRUE(halyx.Terminate()) << "the console waited for a disk that does not answer";
+    EXPECT_TRUE(halyx.EndedNormally());
+    EXPECT_EQ(7, halyx.ExitCode()) << halyx.Err();
+    EXPECT_NE(halyx.Err().find("(calls: 1, messages: 0)"), std::string::npos) << halyx.Err();
+    EXPECT_NE(Log().find("did not end within"), std::string::npos) << Log();
 }
 
 }  // namespace

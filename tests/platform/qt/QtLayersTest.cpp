@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <csignal>
@@ -47,6 +48,35 @@ TEST(AppSettingsFile, UpdateValuesReachTheFileAndReadBackWithDefaults) {
     EXPECT_EQ("2026-12-13", later.GetString("Update", "LastUpdate"));
     // Not a whole number: the default.
     EXPECT_EQ(5, later.GetInt("Update", "LastUpdate", 5));
+}
+
+// Every write replaces the whole file and waits for the disk on the GUI thread (seconds on a
+// failing disk, at each start and each update check): a value the file holds already, also one
+// another process wrote, leaves the file as it is.
+TEST(AppSettingsFile, AValueTheFileAlreadyHoldsIsNotWrittenAgain) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Halyx Console.ini").toStdString();
+    // A file written anew has a new time to the nanosecond (its inode number may come back).
+    const auto written = [&path] {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0
+                   ? std::pair(info.st_mtim.tv_sec, info.st_mtim.tv_nsec)
+                   : std::pair(time_t{0}, long{0});
+    };
+    {
+        AppSettingsFile earlier(path);
+        ASSERT_TRUE(earlier.SetInt("Update", "Restart", 0));
+        ASSERT_TRUE(earlier.SetString("Update", "LastUpdate", "2026-12-13"));
+    }
+    AppSettingsFile settings(path);
+    const auto before = written();
+    ASSERT_NE(before.first, time_t{0});
+    EXPECT_TRUE(settings.SetInt("Update", "Restart", 0));
+    EXPECT_TRUE(settings.SetString("Update", "LastUpdate", "2026-12-13"));
+    EXPECT_EQ(before, written()) << "the file was written again with what it held";
+    EXPECT_TRUE(settings.SetInt("Update", "Restart", 1));
+    EXPECT_NE(before, written()) << "a changed value did not reach the file";
+    EXPECT_EQ(1, AppSettingsFile(path).GetInt("Update", "Restart", 0));
 }
 
 TEST(QtSoundPlayer, WithoutAnOutputDevicePlayFailsAndSaysSo) {

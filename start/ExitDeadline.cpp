@@ -1,0 +1,54 @@
+#include "start/ExitDeadline.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "base/WriteLog.h"
+
+ExitDeadline::ExitDeadline(std::string told, int code, std::chrono::milliseconds bound, End end)
+    : told_(std::move(told)),
+      code_(code),
+      end_(std::move(end)),
+      thread_([this, bound] { Wait(bound); }) {}
+
+ExitDeadline::~ExitDeadline() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void ExitDeadline::Update(std::string told, int code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    told_ = std::move(told);
+    code_ = code;
+}
+
+void ExitDeadline::Wait(std::chrono::milliseconds bound) {
+    std::string told;
+    int code = 0;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (changed_.wait_for(lock, bound, [this] { return done_; })) {
+            return;
+        }
+        told = told_;
+        code = code_;
+    }
+    WriteLog(
+        "[MAIN] The exit's saves did not end within %lld s: the console ends without them. "
+        "%s\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(bound).count()),
+        told.c_str());
+    std::fprintf(stderr, "halyx: %s\n", told.c_str());
+    std::fflush(stderr);
+    if (end_) {
+        end_(code);
+        return;
+    }
+    ::_exit(code);
+}

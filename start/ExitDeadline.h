@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// The bound of an end nobody attends (a signal, the end of the session): the exit's saves wait
+// for the disk, and a disk that does not take them (syncs of minutes, a hung network folder)
+// would hold the process until the session kills it, telling nothing. When the saves have not
+// ended within the bound, the process ends by itself: what it drops, known when the saves began,
+// goes to standard error and the log, and the exit code says so. A commit cut short this way is
+// rolled back at the next start, so what is told as dropped is dropped.
+//
+// Made and ended on the GUI thread around the exit's saves; its own thread only waits and ends
+// the process.
+class ExitDeadline {
+public:
+    using End = std::function<void(int code)>;
+    static constexpr std::chrono::seconds kBound{10};
+
+    // told: the line for standard error and the log (without "halyx: "); code: the exit code.
+    // end: how the process ends (the tests' double), else at once, without running destructors,
+    // for the threads still waiting for the disk cannot be joined.
+    ExitDeadline(std::string told, int code, std::chrono::milliseconds bound = kBound,
+                 End end = {});
+    // What the saves drop now that some of them ended (GUI thread).
+    void Update(std::string told, int code);
+    // The saves ended: nothing happens.
+    ~ExitDeadline();
+    ExitDeadline(const ExitDeadline&) = delete;
+    ExitDeadline& operator=(const ExitDeadline&) = delete;
+
+private:
+    void Wait(std::chrono::milliseconds bound);
+
+    std::string told_;
+    int code_;
+    End end_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    // Last: it starts once everything it reads is made.
+    std::thread thread_;
+};
