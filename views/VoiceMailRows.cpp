@@ -29,6 +29,10 @@ void VoiceMailRows::AddRows(std::vector<VoiceMessage> messages) {
         row->message = std::move(message);
         rows_.push_back(std::move(row));
     }
+    if (static_cast<std::ptrdiff_t>(rows_.size()) == held) {
+        // Nothing new: the rows held, and so the columns fitted to them, stay as they are.
+        return;
+    }
     // Both steps are stable: equal times keep the held rows first, then the new ones in the
     // order they came.
     const auto above = [this](const auto& a, const auto& b) { return Above(a, b); };

@@ -54,7 +54,6 @@ public:
     const Rows& Get() const { return rows_; }
     // Counts the changes of which rows are held (added, removed, cleared), not of their states.
     uint64_t Changes() const { return changes_; }
-    bool Empty() const { return rows_.empty(); }
 
     // ---- the download mark ----
     // Starts serving a download/play click on the row; false while another one is served.

@@ -171,7 +171,7 @@ TEST(ReceivedVoiceMail, TheListDiff) {
     EXPECT_FALSE(received.Apply({Info(4, 0, 400), Info(1, 1, 100)}, rows));
 
     EXPECT_TRUE(received.Clear(rows));
-    EXPECT_TRUE(rows.Empty());
+    EXPECT_TRUE(rows.Get().empty());
     EXPECT_FALSE(received.Clear(rows));
 }
 

@@ -89,6 +89,11 @@ TEST(VoiceMailRows, AnIdNamesOneRowHoweverItComes) {
         row.add(list);
         EXPECT_EQ(Ids(list), (std::vector<int64_t>{7, 8}));
         EXPECT_EQ(list.Find(7)->message.startTime, 100) << "the first one stays";
+        // A list of known messages only, or of none, changes no row: nothing is fitted again.
+        const uint64_t changes = list.Changes();
+        list.AddRows({Message(7, 300), Message(8, 50)});
+        list.AddRows({});
+        EXPECT_EQ(list.Changes(), changes);
         ASSERT_TRUE(list.BeginDownload(7));
         EXPECT_TRUE(list.SetActiveRow(1, 7));
         EXPECT_EQ(list.RemoveRows({7}), 1u);
