@@ -10,20 +10,7 @@ namespace {
 constexpr std::string_view kBlanks = " \t\r\n";
 
 bool SameName(const std::string& a, const std::string& b, bool caseInsensitive) {
-    if (!caseInsensitive) {
-        return a == b;
-    }
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
+    return caseInsensitive ? StringUtils::EqualsIgnoringCase(a, b) : a == b;
 }
 
 }  // namespace

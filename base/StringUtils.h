@@ -15,8 +15,30 @@ bool CutNextToken(std::string& text, std::string& token, char delimiter);
 // allowDecimalPoint one '.' between digits.
 bool IsNumeric(const std::string& text, bool allowSign = false, bool allowDecimalPoint = false);
 
-// ASCII letters compared without their case (the exchange's ids and addresses are ASCII).
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+// An ASCII capital made small; any other byte stays as it is.
+constexpr char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// ASCII letters compared without their case (the exchange's ids, addresses and protocol names
+// are ASCII); other bytes must be equal.
+inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    // Texts nearly always come spelt as expected: only the bytes that differ are lowered.
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && LowerAscii(a[i]) != LowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
 // The text with its ASCII capitals made small.
 std::string Lowered(std::string_view text);
 

@@ -1,12 +1,13 @@
 #include "calls/DecodeHtmlEntities.h"
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
 
-#include "base/HexDigit.h"
 #include "base/Utf8Text.h"
+#include "protocol/XmlText.h"
 
 namespace {
 
@@ -76,8 +77,6 @@ constexpr NamedEntity kEntities[] = {
 // clang-format on
 static_assert(std::size(kEntities) == 251);
 
-constexpr uint32_t kMaxCodePoint = 0x10FFFF;
-
 const std::map<std::string_view, uint32_t>& EntityTable() {
     static const std::map<std::string_view, uint32_t> table = [] {
         std::map<std::string_view, uint32_t> t;
@@ -97,132 +96,62 @@ bool IsDigit(int c) {
     return c >= '0' && c <= '9';
 }
 
-// Numbers grow digit by digit; anything past the Unicode range only needs to stay past it.
-uint32_t Accumulate(uint32_t number, uint32_t base, uint32_t digit) {
-    if (number > kMaxCodePoint) {
-        return number;
-    }
-    return number * base + digit;
-}
-
-// The decoding state machine over any source and sink: next() gives the next byte, or -1 at the
-// end; put() takes the bytes to write.
-template <class Next, class Put>
-void DecodeEntities(Next next, Put put) {
-    enum class State { Text, Amp, Name, Hash, Decimal, Hex };
-    State state = State::Text;
-    std::string name;
-    uint32_t number = 0;
-    const auto putChar = [&](char c) { put(std::string_view(&c, 1)); };
-    const auto putCodePoint = [&](uint32_t cp) {
-        std::string bytes;
-        AppendUtf8(bytes, cp);
-        put(bytes);
-    };
-    const auto putName = [&](bool ended) {
-        putChar('&');
-        put(name);
-        if (ended) {
-            putChar(';');
+// Appends in to out with each complete reference replaced by its character in UTF-8.
+void DecodeEntities(std::string_view in, std::string& out) {
+    size_t at = 0;
+    while (at < in.size()) {
+        const size_t amp = in.find('&', at);
+        if (amp == std::string_view::npos) {
+            out.append(in.substr(at));
+            return;
         }
-    };
-
-    for (int c = next(); c != -1; c = next()) {
-        // A byte that ends a reference without completing it is handled again as text.
-        bool again = true;
-        while (again) {
-            again = false;
-            switch (state) {
-                case State::Text:
-                    if (c == '&') {
-                        name.clear();
-                        state = State::Amp;
-                    } else {
-                        putChar(static_cast<char>(c));
-                    }
-                    break;
-                case State::Amp:
-                    if (c == '#') {
-                        state = State::Hash;
-                    } else if (IsLetter(c)) {
-                        name.assign(1, static_cast<char>(c));
-                        state = State::Name;
-                    } else {
-                        putChar('&');
-                        state = State::Text;
-                        again = true;
-                    }
-                    break;
-                case State::Name:
-                    if (IsLetter(c) || IsDigit(c)) {
-                        name += static_cast<char>(c);
-                    } else if (c == ';') {
-                        auto found = EntityTable().find(name);
-                        if (found != EntityTable().end()) {
-                            putCodePoint(found->second);
-                        } else {
-                            putName(true);
-                        }
-                        state = State::Text;
-                    } else {
-                        putName(false);
-                        state = State::Text;
-                        again = true;
-                    }
-                    break;
-                case State::Hash:
-                    if (IsDigit(c)) {
-                        number = static_cast<uint32_t>(c - '0');
-                        state = State::Decimal;
-                    } else if (c == 'x' || c == 'X') {
-                        number = 0;
-                        state = State::Hex;
-                    } else {
-                        state = State::Text;
-                        again = true;
-                    }
-                    break;
-                case State::Decimal:
-                    if (IsDigit(c)) {
-                        number = Accumulate(number, 10, static_cast<uint32_t>(c - '0'));
-                    } else if (c == ';') {
-                        putCodePoint(number);
-                        state = State::Text;
-                    } else {
-                        state = State::Text;
-                        again = true;
-                    }
-                    break;
-                case State::Hex:
-                    if (const int digit = HexDigitValue(static_cast<char>(c)); digit >= 0) {
-                        number = Accumulate(number, 16, static_cast<uint32_t>(digit));
-                    } else if (c == ';') {
-                        putCodePoint(number);
-                        state = State::Text;
-                    } else {
-                        state = State::Text;
-                        again = true;
-                    }
-                    break;
+        out.append(in.substr(at, amp - at));
+        const std::string_view rest = in.substr(amp + 1);
+        if (!rest.empty() && rest[0] == '#') {
+            const NumericReference reference = ReadNumericReference(rest, "xX");
+            if (!reference.hex && reference.digits == 0) {
+                // A number sign without a number is dropped; what follows it is text.
+                at = amp + 2;
+                continue;
+            }
+            // An unfinished number is dropped too; the byte that cut it short is text.
+            if (reference.ended) {
+                AppendUtf8(out, reference.code);
+            }
+            at = amp + 1 + reference.length;
+            continue;
+        }
+        size_t end = 0;
+        if (!rest.empty() && IsLetter(rest[0])) {
+            for (end = 1; end < rest.size() && (IsLetter(rest[end]) || IsDigit(rest[end])); ++end) {
             }
         }
-    }
-    if (state == State::Amp || state == State::Name) {
-        putName(false);
+        const std::string_view name = rest.substr(0, end);
+        const bool ended = end > 0 && end < rest.size() && rest[end] == ';';
+        const auto found = ended ? EntityTable().find(name) : EntityTable().end();
+        if (found != EntityTable().end()) {
+            AppendUtf8(out, found->second);
+        } else {
+            // An unknown or unfinished name stays as it is, and so does an "&" before no name.
+            out += '&';
+            out.append(name);
+            if (ended) {
+                out += ';';
+            }
+        }
+        at = amp + 1 + end + (ended ? 1 : 0);
     }
 }
 
 }  // namespace
 
 void DecodeEntityStream(std::istream& input, std::ostream& output) {
-    DecodeEntities(
-        [&input] {
-            const int c = input.get();
-            return c == std::char_traits<char>::eof() ? -1 : c;
-        },
-        [&output](std::string_view bytes) {
-            output.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        });
+    const std::string text((std::istreambuf_iterator<char>(input)),
+                           std::istreambuf_iterator<char>());
+    std::string decoded;
+    decoded.reserve(text.size());
+    DecodeEntities(text, decoded);
+    output.write(decoded.data(), static_cast<std::streamsize>(decoded.size()));
 }
 
 bool DecodeHtmlEntities(const std::string& input, std::string& output) {
@@ -234,10 +163,7 @@ bool DecodeHtmlEntities(const std::string& input, std::string& output) {
         // Straight from string to string: an extension list of 50,000 names is decoded on the
         // GUI thread, where streams for each would cost a frame many times over.
         decoded.reserve(input.size());
-        size_t at = 0;
-        DecodeEntities(
-            [&] { return at < input.size() ? static_cast<unsigned char>(input[at++]) : -1; },
-            [&](std::string_view bytes) { decoded.append(bytes); });
+        DecodeEntities(input, decoded);
     }
     if (decoded.empty()) {
         output = input;

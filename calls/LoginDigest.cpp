@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "base/HexDigit.h"
 #include "calls/ClientIdentity.h"
 
 namespace LoginDigest {
@@ -38,17 +39,6 @@ std::string TimeText(std::time_t when) {
     return std::string(text, length);
 }
 
-std::string DigestToHex(const unsigned char* digest, size_t length) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(length * 2);
-    for (size_t i = 0; i < length; ++i) {
-        hex += kDigits[digest[i] >> 4];
-        hex += kDigits[digest[i] & 0x0F];
-    }
-    return hex;
-}
-
 std::string Compute(const std::string& user, const std::string& password,
                     const std::string& timeText) {
     std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
@@ -63,7 +53,7 @@ std::string Compute(const std::string& user, const std::string& password,
         EVP_DigestFinal_ex(context.get(), digest, &length) != 1) {
         return {};
     }
-    return DigestToHex(digest, length);
+    return HexText(digest, length);
 }
 
 }  // namespace LoginDigest

@@ -17,9 +17,6 @@ inline constexpr size_t kTimeTextSize = 128;
 // cannot be converted.
 std::string TimeText(std::time_t when);
 
-// Lower-case hexadecimal of the bytes, high nibble first.
-std::string DigestToHex(const unsigned char* digest, size_t length);
-
 // MD5 over user name, password, time text and kClientIdentifier, joined without separators, as
 // 32 lower-case hexadecimal characters. Empty only when the digest cannot be computed.
 std::string Compute(const std::string& user, const std::string& password,

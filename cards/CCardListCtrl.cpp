@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/StringUtils.h"
 #include "base/WriteLog.h"
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/HudLine.h"
@@ -86,7 +87,7 @@ int CCardListCtrl::AddCard(WatchedPhone& phone) {
     ++nextCardNumber_;
     card->Bind(&phone);
     card->InitCard();
-    byNumber_.emplace(LowerAscii(phone.number), card.get());
+    byNumber_.emplace(StringUtils::Lowered(phone.number), card.get());
     cards_.push_back(std::move(card));
     const CardGrid grid = CardGrid::Compute(width(), static_cast<int>(cards_.size()));
     if (grid.columns != grid_.columns || grid.gap != grid_.gap) {
@@ -110,7 +111,7 @@ int CCardListCtrl::AddCard(WatchedPhone& phone) {
 void CCardListCtrl::RebuildIndex() {
     byNumber_.clear();
     for (const auto& card : cards_) {
-        byNumber_.emplace(LowerAscii(card->Number()), card.get());
+        byNumber_.emplace(StringUtils::Lowered(card->Number()), card.get());
     }
 }
 
@@ -123,7 +124,7 @@ void CCardListCtrl::EndDragOf(CHalyxCard& card) {
 }
 
 CHalyxCard* CCardListCtrl::FindCard(const WatchedPhone& phone) const {
-    const auto found = byNumber_.find(LowerAscii(phone.number));
+    const auto found = byNumber_.find(StringUtils::Lowered(phone.number));
     return found != byNumber_.end() ? found->second : nullptr;
 }
 
@@ -140,7 +141,7 @@ int CCardListCtrl::RemoveCard(const WatchedPhone* phone) {
                                  [card](const auto& each) { return each.get() == card; });
     EndDragOf(*card);
     card->Bind(nullptr);
-    byNumber_.erase(LowerAscii(phone->number));
+    byNumber_.erase(StringUtils::Lowered(phone->number));
     cards_.erase(it);
     RelayoutCards();
     return 1;

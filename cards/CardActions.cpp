@@ -1,5 +1,6 @@
 #include "cards/CardActions.h"
 
+#include "base/StringUtils.h"
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/WatchedPhone.h"
 #include "cards/CardRules.h"
@@ -24,7 +25,7 @@ CardRequest ParkOrPickup() {
 CardRequest Intercept(const WatchedPhone& phone, const std::string& ownNumber) {
     CardRequest request;
     if (phone.FindRingingOrActiveCall(request.call) != 0 &&
-        !EqualsNoCase(request.call.remoteParty, ownNumber)) {
+        !StringUtils::EqualsIgnoringCase(request.call.remoteParty, ownNumber)) {
         request.kind = CardRequestKind::kInterceptCall;
     }
     return request;

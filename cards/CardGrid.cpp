@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/StringUtils.h"
 #include "cards/CardRules.h"
 
 CardGrid CardGrid::Compute(int clientWidth, int cardCount) {
@@ -56,7 +57,8 @@ int PickDropTarget(const QRect& dragged, const std::vector<QRect>& cards, int dr
 
 bool IsCardSwap(const std::string& draggedNumber, const std::string& targetNumber,
                 const std::string& ownNumber) {
-    return !EqualsNoCase(draggedNumber, ownNumber) && !EqualsNoCase(targetNumber, ownNumber);
+    return !StringUtils::EqualsIgnoringCase(draggedNumber, ownNumber) &&
+           !StringUtils::EqualsIgnoringCase(targetNumber, ownNumber);
 }
 
 std::vector<std::pair<size_t, WatchedPhone*>> PlanCardSync(

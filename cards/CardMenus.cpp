@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/StringUtils.h"
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/WatchedPhone.h"
 #include "cards/CColorMenu.h"
@@ -105,5 +106,5 @@ bool ApplyCardType(HudConfig& config, int command) {
 
 bool AcceptCardName(const std::string& entered, const std::string& number,
                     const std::string& currentName) {
-    return !EqualsNoCase(entered, number) && entered != currentName;
+    return !StringUtils::EqualsIgnoringCase(entered, number) && entered != currentName;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/StringUtils.h"
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/WatchedPhone.h"
 #include "platform/StringTable.h"
@@ -158,12 +159,12 @@ int PresenceIconFor(const std::string& status, bool dnd) {
     if (dnd) {
         return kPresenceIconDnd;
     }
-    const int icon = ListedPresenceIcon(LowerAscii(status));
+    const int icon = ListedPresenceIcon(StringUtils::Lowered(status));
     return icon != 0 ? icon : kPresenceIconOther;
 }
 
 PresenceTextClass ClassifyPresenceText(const std::string& status) {
-    const std::string lower = LowerAscii(status);
+    const std::string lower = StringUtils::Lowered(status);
     if (lower == "dnd" || lower == "do not disturb") {
         return {0, 0};
     }
@@ -193,17 +194,4 @@ std::string CallCountText(int count, int64_t seconds) {
                              {std::to_string(count), std::to_string(days)});
     }
     return std::to_string(count) + "/" + TalkTimeText(seconds);
-}
-
-std::string LowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && LowerAscii(a) == LowerAscii(b);
 }

@@ -81,7 +81,3 @@ PresenceTextClass ClassifyPresenceText(const std::string& status);
 std::string TalkTimeText(int64_t seconds);
 // "N/h:mm:ss" under a day, "N/d day" or "N/d days" from one day on.
 std::string CallCountText(int count, int64_t seconds);
-
-// The text in lower case (ASCII letters only; other bytes stay).
-std::string LowerAscii(std::string text);
-bool EqualsNoCase(const std::string& a, const std::string& b);

@@ -1,9 +1,9 @@
 #include "frame/FrameMenus.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 
+#include "base/StringUtils.h"
 #include "resources/Resources.h"
 
 #include "controls/ShownText.h"
@@ -27,11 +27,7 @@ constexpr uint32_t kStringAbout = 4110;
 constexpr uint32_t kStringExit = 4111;
 
 bool IsOffline(const std::string& text) {
-    static const std::string kOffline = "offline";
-    return text.size() == kOffline.size() &&
-           std::equal(text.begin(), text.end(), kOffline.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
+    return StringUtils::EqualsIgnoringCase(text, "offline");
 }
 
 // How many statuses fit in the command range with the status-text entry after them.

@@ -60,9 +60,6 @@ public:
     void SetDialogs(AskFunction ask, TellFunction tell);
 
     // ---- the rows ----
-    void AddRow(const VoiceMessage& message) { rows_.AddRow(message); }
-    void SetRowState(int64_t id, int32_t state) { rows_.SetRowState(id, state); }
-    void RemoveRow(int64_t id) { rows_.RemoveRow(id); }
     void ClearRows() override { rows_.ClearRows(); }
     // Playback started (1) or ended (0); repaints when a mark changed.
     void SetActiveRow(int flag, int64_t id);

@@ -13,19 +13,6 @@ bool VoiceMailRows::Above(const std::unique_ptr<VoiceMailRow>& a,
     return a->message.startTime > b->message.startTime;
 }
 
-void VoiceMailRows::AddRow(const VoiceMessage& message) {
-    if (Find(message.id) != nullptr) {
-        return;
-    }
-    auto row = std::make_unique<VoiceMailRow>();
-    row->message = message;
-    // Below every row that did not start earlier, so that equal times keep their arrival order.
-    const auto at = std::upper_bound(rows_.begin(), rows_.end(), row,
-                                     [this](const auto& a, const auto& b) { return Above(a, b); });
-    rows_.insert(at, std::move(row));
-    ++changes_;
-}
-
 void VoiceMailRows::AddRows(std::vector<VoiceMessage> messages) {
     const auto held = static_cast<std::ptrdiff_t>(rows_.size());
     std::unordered_set<int64_t> ids;
@@ -42,6 +29,10 @@ void VoiceMailRows::AddRows(std::vector<VoiceMessage> messages) {
         row->message = std::move(message);
         rows_.push_back(std::move(row));
     }
+    if (static_cast<std::ptrdiff_t>(rows_.size()) == held) {
+        // Nothing new: the rows held, and so the columns fitted to them, stay as they are.
+        return;
+    }
     // Both steps are stable: equal times keep the held rows first, then the new ones in the
     // order they came.
     const auto above = [this](const auto& a, const auto& b) { return Above(a, b); };
@@ -57,15 +48,6 @@ VoiceMailRow* VoiceMailRows::Find(int64_t id) const {
         }
     }
     return nullptr;
-}
-
-bool VoiceMailRows::SetRowState(int64_t id, int32_t state) {
-    VoiceMailRow* row = Find(id);
-    if (row == nullptr) {
-        return false;
-    }
-    row->message.state = state;
-    return true;
 }
 
 void VoiceMailRows::SetRowStates(const std::unordered_map<int64_t, int32_t>& states) {
@@ -93,30 +75,12 @@ size_t VoiceMailRows::RemoveRows(const std::unordered_set<int64_t>& ids) {
     return removed;
 }
 
-bool VoiceMailRows::RemoveRow(int64_t id) {
-    auto found = std::find_if(rows_.begin(), rows_.end(),
-                              [id](const auto& row) { return row->message.id == id; });
-    if (found == rows_.end()) {
-        return false;
-    }
-    rows_.erase(found);
-    ++changes_;
-    ForgetMarks(id);
-    return true;
-}
-
 void VoiceMailRows::ClearRows() {
     rows_.clear();
     ++changes_;
     downloading_.reset();
     frame_ = 0;
     ticks_ = 0;
-}
-
-void VoiceMailRows::ForgetMarks(int64_t id) {
-    if (downloading_ == id) {
-        EndDownload();
-    }
 }
 
 bool VoiceMailRows::SetActiveRow(int flag, int64_t id) {

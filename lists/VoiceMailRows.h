@@ -33,19 +33,15 @@ public:
     // even when no end is reported, so play and delete never stay blocked.
     static constexpr int kDownloadTickLimit = 400;
 
-    // A new row with a copy of the message, not playing, where its start time puts it: latest
-    // first, equal times keeping their arrival order. Nothing when a row has the id.
-    void AddRow(const VoiceMessage& message);
-    // As AddRow for each message in turn (the first of messages with the same id is taken), at
-    // the cost of sorting the new rows and merging them into the others once.
+    // A new row for each message whose id no row holds (of messages with the same id the first
+    // is taken), with a copy of the message, not playing, where its start time puts it: latest
+    // first, equal times keeping their arrival order. The new rows are sorted and merged into
+    // the others once.
     void AddRows(std::vector<VoiceMessage> messages);
-    // The row with the id takes the state; false when none has it.
-    bool SetRowState(int64_t id, int32_t state);
-    // As SetRowState for each id and its state, in one pass over the rows.
+    // The rows with the ids take their states, in one pass over the rows.
     void SetRowStates(const std::unordered_map<int64_t, int32_t>& states);
-    // Deletes the row with the id; false when none has it.
-    bool RemoveRow(int64_t id);
-    // As RemoveRow for each id, in one pass over the rows; how many rows went.
+    // Deletes the rows with the ids, in one pass over the rows, each taking its download mark
+    // along; how many rows went.
     size_t RemoveRows(const std::unordered_set<int64_t>& ids);
     void ClearRows();
     // Flag 1 marks the row with the id as playing, flag 0 clears every playing mark; true when
@@ -58,7 +54,6 @@ public:
     const Rows& Get() const { return rows_; }
     // Counts the changes of which rows are held (added, removed, cleared), not of their states.
     uint64_t Changes() const { return changes_; }
-    bool Empty() const { return rows_.empty(); }
 
     // ---- the download mark ----
     // Starts serving a download/play click on the row; false while another one is served.
@@ -80,7 +75,6 @@ public:
     void ClearPendingDeletion() { pendingDeletion_.Clear(); }
 
 private:
-    void ForgetMarks(int64_t id);
     // Whether a belongs above b: it started later.
     bool Above(const std::unique_ptr<VoiceMailRow>& a, const std::unique_ptr<VoiceMailRow>& b);
 

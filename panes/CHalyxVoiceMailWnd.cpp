@@ -53,8 +53,9 @@ void CHalyxVoiceMailWnd::OnVMListArrived(const std::vector<VoiceMailInfo>& messa
     if (!list_) {
         return;
     }
-    received_.Apply(messages, list_->MutableMailRows());
-    ReloadList();
+    if (received_.Apply(messages, list_->MutableMailRows())) {
+        ReloadList();
+    }
     // A notice about a message that is gone (deleted, here or elsewhere) says nothing any more.
     VoiceMessage kept;
     if (noticeMessage_ >= 0 && !list_->MailRows().FindRow(noticeMessage_, kept)) {
@@ -111,8 +112,9 @@ void CHalyxVoiceMailWnd::Empty() {
     if (!list_) {
         return;
     }
-    received_.Clear(list_->MutableMailRows());
-    ReloadList();
+    if (received_.Clear(list_->MutableMailRows())) {
+        ReloadList();
+    }
 }
 
 void CHalyxVoiceMailWnd::HideNotice() {

@@ -9,24 +9,9 @@
 
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool IsOwnParty(const HistoryParty& party, const HudConfig& own) {
-    return EqualNoCase(party.address, own.queueSipPhone) ||
-           EqualNoCase(party.address, own.queueSipUser);
+    return StringUtils::EqualsIgnoringCase(party.address, own.queueSipPhone) ||
+           StringUtils::EqualsIgnoringCase(party.address, own.queueSipUser);
 }
 
 }  // namespace
@@ -34,7 +19,7 @@ bool IsOwnParty(const HistoryParty& party, const HudConfig& own) {
 bool MakeCallHistoryRecord(const CdrEvent& cdr, const HudConfig& own, CallHistoryRecord& record) {
     const std::string from(StringUtils::Trimmed(cdr.From, " \t\r\n"));
     const std::string to(StringUtils::Trimmed(cdr.To, " \t\r\n"));
-    if (from.empty() || to.empty() || EqualNoCase(from, to)) {
+    if (from.empty() || to.empty() || StringUtils::EqualsIgnoringCase(from, to)) {
         return false;
     }
     if (cdr.Details == "call forwarded" || cdr.Details == "call transferred") {

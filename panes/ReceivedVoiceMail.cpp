@@ -28,7 +28,7 @@ VoiceMessage MessageOf(const VoiceMailInfo& info) {
 }  // namespace
 
 bool ReceivedVoiceMail::Apply(const VoiceMailInfoList& received, VoiceMailRows& rows) {
-    // Where each known message is in the copy, by id: the first one with the id.
+    // Where each known message is in the copy, by id.
     std::unordered_map<int32_t, size_t> known;
     known.reserve(messages_.size() + received.size());
     for (size_t i = 0; i < messages_.size(); ++i) {
@@ -37,7 +37,14 @@ bool ReceivedVoiceMail::Apply(const VoiceMailInfoList& received, VoiceMailRows& 
     // The rows change once for the whole list: new rows, new states, rows that go.
     std::vector<VoiceMessage> added;
     std::unordered_map<int64_t, int32_t> states;
+    std::unordered_set<int32_t> listed;
+    listed.reserve(received.size());
     for (const VoiceMailInfo& info : received) {
+        // An id names one message: of a list that names it twice the first is taken, as the
+        // rows take it.
+        if (!listed.insert(info.msgId).second) {
+            continue;
+        }
         const auto [at, isNew] = known.try_emplace(info.msgId, messages_.size());
         if (isNew) {
             messages_.push_back(info);
@@ -50,12 +57,8 @@ bool ReceivedVoiceMail::Apply(const VoiceMailInfoList& received, VoiceMailRows& 
     bool changed = !added.empty() || !states.empty();
     rows.AddRows(std::move(added));
     rows.SetRowStates(states);
-    if (messages_.size() != received.size()) {
-        std::unordered_set<int32_t> listed;
-        listed.reserve(received.size());
-        for (const VoiceMailInfo& info : received) {
-            listed.insert(info.msgId);
-        }
+    // Every listed message is in the copy now: the copy holds more only when some are gone.
+    if (messages_.size() != listed.size()) {
         std::unordered_set<int64_t> gone;
         std::erase_if(messages_, [&](const VoiceMailInfo& own) {
             if (listed.count(own.msgId) != 0) {
@@ -64,10 +67,8 @@ bool ReceivedVoiceMail::Apply(const VoiceMailInfoList& received, VoiceMailRows& 
             gone.insert(own.msgId);
             return true;
         });
-        if (!gone.empty()) {
-            rows.RemoveRows(gone);
-            changed = true;
-        }
+        rows.RemoveRows(gone);
+        changed = true;
     }
     return changed;
 }

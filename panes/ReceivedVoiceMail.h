@@ -12,9 +12,10 @@ class VoiceMailRows;
 // mailbox, in arrival order, and how a newly received list changes the list's rows.
 class ReceivedVoiceMail {
 public:
-    // Adds the messages not known yet, takes over changed states and, when the counts differ,
-    // removes what the exchange no longer lists, in the rows as in the copy. Fields other than
-    // the state of a known message are not taken over. True when the rows changed.
+    // Adds the messages not known yet, takes over changed states and removes what the exchange
+    // no longer lists, in the rows as in the copy. An id names one message: of a list that names
+    // an id twice only the first counts. Fields other than the state of a known message are not
+    // taken over. True when the rows changed.
     bool Apply(const VoiceMailInfoList& received, VoiceMailRows& rows);
     // Empties the copy and the rows; false when the copy was already empty.
     bool Clear(VoiceMailRows& rows);

@@ -2,25 +2,18 @@
 
 #include <string_view>
 
+#include "base/StringUtils.h"
+
 // Protocol names (elements, members, wire names) compare ignoring ASCII letter case only; other
-// bytes must be equal.
+// bytes must be equal. The protocol's names for the comparisons of the base library.
 inline char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    return StringUtils::LowerAscii(c);
 }
 
 inline bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    // Names nearly always come spelt as expected: lower only the bytes that differ.
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && AsciiLower(a[i]) != AsciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return StringUtils::EqualsIgnoringCase(a, b);
 }
 
 inline bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+    return StringUtils::StartsWithIgnoringCase(text, prefix);
 }

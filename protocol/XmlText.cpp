@@ -38,37 +38,15 @@ bool IsReferable(uint32_t code) {
            (code >= 0x10000 && code <= 0x10FFFF);
 }
 
-int DigitValue(char c, bool hex) {
-    if (hex) {
-        return HexDigitValue(c);
-    }
-    return c >= '0' && c <= '9' ? c - '0' : -1;
-}
-
 // "#" digits ";" or "#x" hex digits ";" at the start of rest: the bytes it takes, with the
-// character written at out; 0 when it names no character. The digits are read no further than
-// a value past U+10FFFF, so a long run of them costs no more than its length.
+// character written at out; 0 when it names no character.
 size_t ReadCharacterReference(std::string_view rest, char* out, size_t& written) {
-    const bool hex = Starts(rest, "#x");
-    size_t at = hex ? 2 : 1;
-    const uint32_t base = hex ? 16 : 10;
-    uint32_t code = 0;
-    const size_t first = at;
-    for (; at < rest.size(); ++at) {
-        const int digit = DigitValue(rest[at], hex);
-        if (digit < 0) {
-            break;
-        }
-        code = code * base + static_cast<uint32_t>(digit);
-        if (code > 0x10FFFF) {
-            return 0;
-        }
-    }
-    if (at == first || at == rest.size() || rest[at] != ';' || !IsReferable(code)) {
+    const NumericReference reference = ReadNumericReference(rest, "x");
+    if (reference.digits == 0 || !reference.ended || !IsReferable(reference.code)) {
         return 0;
     }
-    written = EncodeUtf8(code, out);
-    return at + 1;
+    written = EncodeUtf8(reference.code, out);
+    return reference.length;
 }
 
 // The reference that follows an "&" at the start of rest: the bytes it takes, with what it
@@ -118,6 +96,34 @@ size_t ExtraOf(const char* p, unsigned found) {
 #endif
 
 }  // namespace
+
+NumericReference ReadNumericReference(std::string_view rest, std::string_view hexMarks) {
+    NumericReference reference;
+    if (rest.empty() || rest[0] != '#') {
+        return reference;
+    }
+    size_t at = 1;
+    if (at < rest.size() && hexMarks.find(rest[at]) != std::string_view::npos) {
+        reference.hex = true;
+        ++at;
+    }
+    const uint32_t base = reference.hex ? 16 : 10;
+    for (; at < rest.size(); ++at) {
+        const char c = rest[at];
+        const int digit = reference.hex ? HexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (digit < 0) {
+            break;
+        }
+        ++reference.digits;
+        // A value past the Unicode range only needs to stay past it, however many digits follow.
+        if (reference.code <= kLargestCodePoint) {
+            reference.code = reference.code * base + static_cast<uint32_t>(digit);
+        }
+    }
+    reference.ended = at < rest.size() && rest[at] == ';';
+    reference.length = at + (reference.ended ? 1 : 0);
+    return reference;
+}
 
 size_t EscapedXmlTextSize(std::string_view text) {
     size_t extra = 0;

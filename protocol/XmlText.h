@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,3 +24,17 @@ size_t EscapedXmlTextSize(std::string_view text);
 // unknown name, a reference to NUL, a surrogate, U+FFFE, U+FFFF or past U+10FFFF, a number without
 // its semicolon) names no character and stays as it is. Runs in time linear in the text's length.
 void UnescapeXmlText(std::string& text);
+
+inline constexpr uint32_t kLargestCodePoint = 0x10FFFF;
+
+// A numeric character reference as it stands after its "&": "#", a mark of hexadecimal (one of
+// hexMarks) or none, the digits, and ";" when it ends there. What each reader makes of one that
+// is unfinished or names no character is its own rule; the reading is one.
+struct NumericReference {
+    size_t length = 0;  // the bytes it takes, its ";" included; 0 when rest holds no "#"
+    size_t digits = 0;
+    uint32_t code = 0;   // past kLargestCodePoint it only stays past it
+    bool hex = false;    // a hexadecimal mark came after the "#"
+    bool ended = false;  // a ";" follows the digits
+};
+NumericReference ReadNumericReference(std::string_view rest, std::string_view hexMarks);

@@ -73,8 +73,7 @@ MessageLoop* SettingsCommands::GuiLoop() const {
     return context_.app != nullptr ? &context_.app->Loop() : nullptr;
 }
 
-void SettingsCommands::RunOnCopy(const std::function<bool(WinConfig& copy)>& run,
-                                 const Apply& apply) {
+void SettingsCommands::OpenOnCopy(const std::function<void(WinConfig& copy)>& open) {
     WinProfile* profile = Profile();
     if (profile == nullptr || profile->GetConfig() == nullptr || settingsOpen_ ||
         context_.callManager == nullptr) {
@@ -83,25 +82,25 @@ void SettingsCommands::RunOnCopy(const std::function<bool(WinConfig& copy)>& run
     settingsOpen_ = true;
     {
         WinConfig copy(*profile->GetConfig());
-        if (run(copy)) {
-            ProfileSettingsStore store(*profile, context_.refreshContacts);
-            CallManagerSettings manager(*context_.callManager);
-            apply(copy, store, manager);
-        }
+        open(copy);
     }
     settingsOpen_ = false;
     openWindow_ = nullptr;
 }
 
+void SettingsCommands::RunOnCopy(const std::function<bool(WinConfig& copy)>& run,
+                                 const Apply& apply) {
+    OpenOnCopy([&](WinConfig& copy) {
+        if (run(copy)) {
+            ProfileSettingsStore store(*Profile(), context_.refreshContacts);
+            CallManagerSettings manager(*context_.callManager);
+            apply(copy, store, manager);
+        }
+    });
+}
+
 void SettingsCommands::OnSettings() {
-    WinProfile* profile = Profile();
-    if (profile == nullptr || profile->GetConfig() == nullptr || settingsOpen_ ||
-        context_.callManager == nullptr) {
-        return;
-    }
-    settingsOpen_ = true;
-    {
-        WinConfig copy(*profile->GetConfig());
+    OpenOnCopy([this](WinConfig& copy) {
         CPropertySheet sheet(CPropertySheet::Mode::Tree, Resources::String(kSettingsTitle), this,
                              context_.frame);
         sheet.AddPage(new CPropPageConnectionSettings(&copy));
@@ -111,9 +110,7 @@ void SettingsCommands::OnSettings() {
         sheet.SetCommit(
             [this, &copy](const CPropertySheet::Answer& answer) { CommitSheet(copy, answer); });
         sheet.DoModal();
-    }
-    settingsOpen_ = false;
-    openWindow_ = nullptr;
+    });
 }
 
 void SettingsCommands::CommitSheet(WinConfig& copy, const CPropertySheet::Answer& answer) {

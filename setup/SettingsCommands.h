@@ -54,8 +54,11 @@ private:
     // naming what goes (every stored call and message); No keeps the old server and user name
     // in the copy, and the histories with them.
     void ConfirmHistoryLoss(WinConfig& copy);
-    // Runs one window on a deep copy of the profile's settings (run answers whether it ended
-    // with the result that applies), then writes the copy back; nothing while one is open.
+    // Opens one settings window (open shows it and returns when it closed) on a deep copy of the
+    // profile's settings; nothing while one is open, or without a profile or a call manager.
+    void OpenOnCopy(const std::function<void(WinConfig& copy)>& open);
+    // As OpenOnCopy for a window whose end (run answers whether it ended with the result that
+    // applies) writes the copy back afterwards.
     void RunOnCopy(const std::function<bool(WinConfig& copy)>& run, const Apply& apply);
 
     // The sheet's OK: asks about the histories a new server or user name empties, then writes

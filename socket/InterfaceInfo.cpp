@@ -60,12 +60,11 @@ bool InterfaceInfo::StringToPhysAddr(char* bytes) const {
         if (i < 5 && mPhysAddr[at + 2] != '-') {
             return false;
         }
-        const int high = HexDigitValue(mPhysAddr[at]);
-        const int low = HexDigitValue(mPhysAddr[at + 1]);
-        if (high < 0 || low < 0) {
+        const int byte = HexByteValue(mPhysAddr[at], mPhysAddr[at + 1]);
+        if (byte < 0) {
             return false;
         }
-        parsed[i] = static_cast<unsigned char>(high * 16 + low);
+        parsed[i] = static_cast<unsigned char>(byte);
     }
     std::copy(parsed, parsed + 6, bytes);
     return true;

@@ -43,22 +43,6 @@ bool IsLockFailure(const SQLiteException& failure) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string Table(int index) {
     return GetTableName(index);
 }
@@ -94,6 +78,58 @@ struct MessageColumns {
           errCode(query.ColumnIndex(Column(kKeyErrCode))) {}
     int sender, recipient, time, body, type, subtype, direction, status, dialledNumber, errCode;
 };
+
+// The ids of the entries whose rows are in the file already (an unsaved entry has none yet).
+template <typename Entry>
+auto ListedIds(const std::vector<std::unique_ptr<Entry>>& entries) {
+    std::unordered_set<decltype(Entry::record.id)> ids;
+    for (const auto& held : entries) {
+        if (held->record.unsaved == 0) {
+            ids.insert(held->record.id);
+        }
+    }
+    return ids;
+}
+
+// Reads the rows the query selects, each straight into the entry that keeps it: fill reads a
+// row's fields at the positions of its Columns, looked up by name once at the first row (a field
+// that cannot be read leaves the record cleared), and keep answers whether the row is one to list;
+// a row not kept leaves its entry for the next. False when another process held the file: nothing
+// read is kept, and the table is read again later, whole. Of a damaged table what was read stays.
+template <typename Columns, typename Entry, typename Fill, typename Keep>
+bool ReadRows(SQLiteDatabase& db, const std::string& sql, Fill fill, Keep keep,
+              std::vector<std::unique_ptr<Entry>>& read) {
+    try {
+        SQLiteStatement query(db);
+        query.Sql(sql);
+        std::optional<Columns> columns;
+        std::unique_ptr<Entry> entry;
+        while (query.FetchRow()) {
+            if (entry) {
+                entry->record = decltype(entry->record)();
+            } else {
+                entry = std::make_unique<Entry>();
+            }
+            try {
+                if (!columns) {
+                    columns.emplace(query);
+                }
+                fill(query, *columns, entry->record);
+            } catch (const SQLiteException&) {
+                entry->record.Clear();
+            }
+            if (keep(entry->record)) {
+                read.push_back(std::move(entry));
+            }
+        }
+    } catch (const SQLiteException& failure) {
+        if (IsLockFailure(failure)) {
+            read.clear();
+            return false;
+        }
+    }
+    return true;
+}
 
 bool InCallFilter(int filter, int callType) {
     switch (filter) {
@@ -344,7 +380,8 @@ std::string CHistoryManager::WhyNotSaved() const {
 }
 
 bool CHistoryManager::IsOwnAddress(const std::string& address) const {
-    return EqualNoCase(address, ownPhone_) || EqualNoCase(address, ownUser_);
+    return StringUtils::EqualsIgnoringCase(address, ownPhone_) ||
+           StringUtils::EqualsIgnoringCase(address, ownUser_);
 }
 
 const std::string& CHistoryManager::OtherParty(const MessageRecord& record) {
@@ -368,12 +405,16 @@ std::string CHistoryManager::FixBodyTabs(std::string body) {
 }
 
 int CHistoryManager::LoadCalls() {
+    return LoadWith(callsLoaded_, [this] { return ReadCalls(kLoadLimit); });
+}
+
+int CHistoryManager::LoadWith(bool& loaded, const std::function<bool()>& read) {
     if (HistoryDb() == nullptr) {
         ArmRetry();
         return 0;
     }
-    callsLoaded_ = ReadCalls(kLoadLimit);
-    if (!callsLoaded_) {
+    loaded = read();
+    if (!loaded) {
         ArmRetry();
     }
     return 1;
@@ -390,67 +431,38 @@ bool CHistoryManager::ReadCalls(int limit, bool keepHeld) {
     ReadOwnAddresses();
     // A row whose call is listed already (written after a load that found the file locked) is
     // not listed twice.
-    std::unordered_set<int64_t> listed;
-    for (const auto& held : calls_) {
-        if (held->record.unsaved == 0) {
-            listed.insert(held->record.id);
-        }
-    }
+    const auto listed = ListedIds(calls_);
+    const auto fill = [](const SQLiteStatement& query, const CallColumns& columns,
+                         CallHistoryRecord& record) {
+        record.id = query.GetColumnInt64(0);
+        record.unsaved = 0;
+        record.callee.storedText = query.GetColumnString(columns.callee);
+        record.callee.Parse();
+        record.caller.storedText = query.GetColumnString(columns.caller);
+        record.caller.Parse();
+        record.startTime = query.GetColumnInt64(columns.startTime);
+        record.callType = query.GetColumnInt(columns.callType);
+        record.duration = query.GetColumnInt(columns.duration);
+        record.direction = query.GetColumnInt(columns.direction);
+        record.dialledNumber = query.GetColumnString(columns.dialledNumber);
+    };
+    // Exactly one side must be the operator's own phone; anything else is not a call of this
+    // console.
+    const auto keep = [&](const CallHistoryRecord& record) {
+        return !record.caller.address.empty() && !record.callee.address.empty() &&
+               record.callType != 0 &&
+               !StringUtils::EqualsIgnoringCase(record.caller.storedText,
+                                                record.callee.storedText) &&
+               IsOwnAddress(record.caller.address) != IsOwnAddress(record.callee.address) &&
+               !listed.contains(record.id);
+    };
     CallList read;
-    bool whole = true;
-    try {
-        SQLiteStatement query(*db);
-        query.Sql("SELECT * FROM " + Table(kTableCalls) +
-                  " WHERE calltype > 0 AND calltype < 6 ORDER BY id DESC LIMIT " +
-                  std::to_string(limit) + ";");
-        // Columns are read by name; the names are looked up once, at the first row.
-        std::optional<CallColumns> columns;
-        // Each row is read straight into the entry that keeps it; a row that is not taken leaves
-        // its entry for the next one.
-        std::unique_ptr<CallHistoryEntry> entry;
-        while (query.FetchRow()) {
-            if (entry) {
-                entry->record = CallHistoryRecord();
-            } else {
-                entry = std::make_unique<CallHistoryEntry>();
-            }
-            CallHistoryRecord& record = entry->record;
-            try {
-                if (!columns) {
-                    columns = CallColumns(query);
-                }
-                record.id = query.GetColumnInt64(0);
-                record.unsaved = 0;
-                record.callee.storedText = query.GetColumnString(columns->callee);
-                record.callee.Parse();
-                record.caller.storedText = query.GetColumnString(columns->caller);
-                record.caller.Parse();
-                record.startTime = query.GetColumnInt64(columns->startTime);
-                record.callType = query.GetColumnInt(columns->callType);
-                record.duration = query.GetColumnInt(columns->duration);
-                record.direction = query.GetColumnInt(columns->direction);
-                record.dialledNumber = query.GetColumnString(columns->dialledNumber);
-            } catch (const SQLiteException&) {
-                record.Clear();
-            }
-            // Exactly one side must be the operator's own phone; anything else is not a call
-            // of this console.
-            if (record.caller.address.empty() || record.callee.address.empty() ||
-                record.callType == 0 ||
-                EqualNoCase(record.caller.storedText, record.callee.storedText) ||
-                IsOwnAddress(record.caller.address) == IsOwnAddress(record.callee.address) ||
-                listed.contains(record.id)) {
-                continue;
-            }
-            read.push_back(std::move(entry));
-        }
-    } catch (const SQLiteException& failure) {
-        // A locked file is read again later, whole; of a damaged one what was read stays.
-        if (IsLockFailure(failure)) {
-            read.clear();
-            whole = false;
-        }
-    }
+    const bool whole =
+        ReadRows<CallColumns>(*db,
+                              "SELECT * FROM " + Table(kTableCalls) +
+                                  " WHERE calltype > 0 AND calltype < 6 ORDER BY id DESC LIMIT " +
+                                  std::to_string(limit) + ";",
+                              fill, keep, read);
     uint64_t largestRead = 0;
     for (auto& entry : read) {
         largestRead = std::max(largestRead, static_cast<uint64_t>(entry->record.id));
@@ -466,15 +478,7 @@ bool CHistoryManager::ReadCalls(int limit, bool keepHeld) {
 }
 
 int CHistoryManager::LoadMessages() {
-    if (HistoryDb() == nullptr) {
-        ArmRetry();
-        return 0;
-    }
-    messagesLoaded_ = ReadMessages(kLoadLimit);
-    if (!messagesLoaded_) {
-        ArmRetry();
-    }
-    return 1;
+    return LoadWith(messagesLoaded_, [this] { return ReadMessages(kLoadLimit); });
 }
 
 bool CHistoryManager::ReadMessages(int limit, bool keepHeld) {
@@ -485,63 +489,34 @@ bool CHistoryManager::ReadMessages(int limit, bool keepHeld) {
     if (!keepHeld) {
         ClearMessages();
     }
-    std::unordered_set<uint64_t> listed;
-    for (const auto& held : messages_) {
-        if (held->record.unsaved == 0) {
-            listed.insert(held->record.id);
-        }
-    }
+    const auto listed = ListedIds(messages_);
+    const auto fill = [](const SQLiteStatement& query, const MessageColumns& columns,
+                         MessageRecord& record) {
+        record.id = static_cast<uint64_t>(query.GetColumnInt64(0));
+        record.unsaved = 0;
+        record.sender.storedText = query.GetColumnString(columns.sender);
+        record.sender.Parse();
+        record.recipient.storedText = query.GetColumnString(columns.recipient);
+        record.recipient.Parse();
+        record.time = query.GetColumnInt64(columns.time);
+        record.body = FixBodyTabs(query.GetColumnString(columns.body));
+        record.type = query.GetColumnString(columns.type);
+        record.subtype = query.GetColumnString(columns.subtype);
+        record.direction = query.GetColumnInt(columns.direction);
+        record.deliveryStatus = query.GetColumnInt(columns.status);
+        record.dialledNumber = query.GetColumnString(columns.dialledNumber);
+        record.errorCode = record.deliveryStatus == 0 ? query.GetColumnInt(columns.errCode) : 0;
+    };
+    const auto keep = [&listed](const MessageRecord& record) {
+        return !record.recipient.address.empty() && !record.sender.address.empty() &&
+               !record.body.empty() && !listed.contains(record.id);
+    };
     MessageList read;
-    bool whole = true;
-    try {
-        SQLiteStatement query(*db);
-        query.Sql("SELECT * FROM " + Table(kTableMessages) + " ORDER BY id DESC LIMIT " +
-                  std::to_string(limit) + ";");
-        std::optional<MessageColumns> columns;
-        // Read straight into the entry that keeps the row, as the calls are.
-        std::unique_ptr<MessageHistoryEntry> entry;
-        while (query.FetchRow()) {
-            if (entry) {
-                entry->record = MessageRecord();
-            } else {
-                entry = std::make_unique<MessageHistoryEntry>();
-            }
-            MessageRecord& record = entry->record;
-            try {
-                if (!columns) {
-                    columns = MessageColumns(query);
-                }
-                record.id = static_cast<uint64_t>(query.GetColumnInt64(0));
-                record.unsaved = 0;
-                record.sender.storedText = query.GetColumnString(columns->sender);
-                record.sender.Parse();
-                record.recipient.storedText = query.GetColumnString(columns->recipient);
-                record.recipient.Parse();
-                record.time = query.GetColumnInt64(columns->time);
-                record.body = FixBodyTabs(query.GetColumnString(columns->body));
-                record.type = query.GetColumnString(columns->type);
-                record.subtype = query.GetColumnString(columns->subtype);
-                record.direction = query.GetColumnInt(columns->direction);
-                record.deliveryStatus = query.GetColumnInt(columns->status);
-                record.dialledNumber = query.GetColumnString(columns->dialledNumber);
-                record.errorCode =
-                    record.deliveryStatus == 0 ? query.GetColumnInt(columns->errCode) : 0;
-            } catch (const SQLiteException&) {
-                record.Clear();
-            }
-            if (record.recipient.address.empty() || record.sender.address.empty() ||
-                record.body.empty() || listed.contains(record.id)) {
-                continue;
-            }
-            read.push_back(std::move(entry));
-        }
-    } catch (const SQLiteException& failure) {
-        // A locked file is read again later, whole; of a damaged one what was read stays.
-        if (IsLockFailure(failure)) {
-            read.clear();
-            whole = false;
-        }
-    }
+    const bool whole =
+        ReadRows<MessageColumns>(*db,
+                                 "SELECT * FROM " + Table(kTableMessages) +
+                                     " ORDER BY id DESC LIMIT " + std::to_string(limit) + ";",
+                                 fill, keep, read);
     uint64_t largestRead = 0;
     for (auto& entry : read) {
         latestMessageTime_ = std::max(latestMessageTime_, entry->record.time);

@@ -233,6 +233,9 @@ private:
     void ForgetMessages(const std::vector<MessageHistoryEntry*>& entries);
     // Starts the retry timer when something is left to try.
     void ArmRetry();
+    // A load at start-up: loaded tells whether read read its table to the end; what was not is
+    // left to the retries. 1 when history.db is open, else 0.
+    int LoadWith(bool& loaded, const std::function<bool()>& read);
     // Makes the writer once the file is open and the retries can hear from it.
     void StartWriter();
     // Hands the unsaved calls that are not under way yet to the writer; before the stored calls

@@ -163,9 +163,7 @@ void DialRules::Apply(const std::string& text, std::string& out) const {
     std::erase_if(number, [keepDots](char c) {
         return c == '-' || c == '(' || c == ')' || c == ' ' || (!keepDots && c == '.');
     });
-    std::transform(number.begin(), number.end(), number.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    number = StringUtils::Lowered(number);
     const bool hasScheme =
         number.find("sip:") != std::string::npos || number.find("pbx:") != std::string::npos ||
         number.find("tel:") != std::string::npos || number.find("pstn:") != std::string::npos;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/HexDigit.h"
+
 namespace FileDigest {
 
 namespace {
@@ -54,13 +56,7 @@ std::optional<std::string> Md5OfFile(const std::string& path, uint64_t* size) {
     if (size != nullptr) {
         *size = total;
     }
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kDigits[digest[i] >> 4];
-        hex += kDigits[digest[i] & 0x0F];
-    }
-    return hex;
+    return HexText(digest, length);
 }
 
 bool Matches(const std::string& computed, const std::string& expected) {

@@ -30,25 +30,13 @@ bool FromHexInto(const std::string& hex, std::array<uint8_t, N>& out) {
         return false;
     }
     for (size_t i = 0; i < N; ++i) {
-        const int hi = HexDigitValue(hex[2 * i]);
-        const int lo = HexDigitValue(hex[2 * i + 1]);
-        if (hi < 0 || lo < 0) {
+        const int byte = HexByteValue(hex[2 * i], hex[2 * i + 1]);
+        if (byte < 0) {
             return false;
         }
-        out[i] = static_cast<uint8_t>(hi << 4 | lo);
+        out[i] = static_cast<uint8_t>(byte);
     }
     return true;
-}
-
-template <size_t N>
-std::string ToHex(const std::array<uint8_t, N>& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (uint8_t b : bytes) {
-        hex += kDigits[b >> 4];
-        hex += kDigits[b & 0x0F];
-    }
-    return hex;
 }
 
 // RC4 lives in OpenSSL's legacy provider. It is loaded into a library context of its own, so
@@ -106,11 +94,11 @@ std::optional<CipherKey> CipherKey::FromHex(const std::string& keyHex, const std
 }
 
 std::string CipherKey::KeyHex() const {
-    return ToHex(key);
+    return HexText(key.data(), key.size());
 }
 
 std::string CipherKey::IvHex() const {
-    return ToHex(iv);
+    return HexText(iv.data(), iv.size());
 }
 
 std::optional<std::string> Base64Decode(const std::string& text, size_t capacity) {

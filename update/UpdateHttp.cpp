@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -195,6 +196,19 @@ size_t OnDownloadData(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+// Whether the text begins with a scheme and "://": an ASCII letter, then letters, digits, '+',
+// '-' or '.'.
+bool NamesScheme(const std::string& url) {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const size_t end = url.find("://");
+    if (end == std::string::npos || end == 0 || !letter(url[0])) {
+        return false;
+    }
+    return std::all_of(url.begin(), url.begin() + static_cast<std::ptrdiff_t>(end), [&](char c) {
+        return letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    });
+}
+
 }  // namespace
 
 std::optional<std::string> ParseUrl(const std::string& url) {
@@ -202,28 +216,29 @@ std::optional<std::string> ParseUrl(const std::string& url) {
     if (!handle) {
         return std::nullopt;
     }
-    for (const std::string& candidate : {url, "http://" + url}) {
-        if (curl_url_set(handle.get(), CURLUPART_URL, candidate.c_str(), 0) != CURLUE_OK) {
-            continue;
-        }
-        char* scheme = nullptr;
-        if (curl_url_get(handle.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
-            continue;
-        }
-        const std::string name = scheme;
-        curl_free(scheme);
-        if (name != "http" && name != "https") {
-            continue;
-        }
-        char* full = nullptr;
-        if (curl_url_get(handle.get(), CURLUPART_URL, &full, 0) != CURLUE_OK) {
-            continue;
-        }
-        std::string parsed = full;
-        curl_free(full);
-        return parsed;
+    // Only an address without a scheme is taken as http: another scheme's address put behind
+    // "http://" would read its scheme as a host name and send that to the name servers.
+    const std::string candidate = NamesScheme(url) ? url : "http://" + url;
+    if (curl_url_set(handle.get(), CURLUPART_URL, candidate.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+        CURLUE_OK) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    char* scheme = nullptr;
+    if (curl_url_get(handle.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    const std::string name = scheme;
+    curl_free(scheme);
+    if (name != "http" && name != "https") {
+        return std::nullopt;
+    }
+    char* full = nullptr;
+    if (curl_url_get(handle.get(), CURLUPART_URL, &full, 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    std::string parsed = full;
+    curl_free(full);
+    return parsed;
 }
 
 int FetchDescription(const std::string& url, std::string& answer, const Options& options,

@@ -22,8 +22,8 @@ struct Options {
     std::string caFile;  // empty: the system's authorities
 };
 
-// The URL with its scheme: as given when it parses, else with "http://" in front; nothing when
-// neither parses.
+// The URL with its scheme: as given when it names http or https, with "http://" in front when it
+// names no scheme; nothing for another scheme or a text that does not parse.
 std::optional<std::string> ParseUrl(const std::string& url);
 
 // Fetches the description (at most UpdateDescription::kAnswerCapacity - 1 bytes are kept):

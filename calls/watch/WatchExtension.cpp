@@ -1,5 +1,6 @@
 #include "calls/watch/WatchExtension.h"
 
+#include "base/StringUtils.h"
 #include "calls/watch/ExtensionType.h"
 
 namespace {
@@ -11,16 +12,6 @@ std::string Limited(std::string text) {
         text.resize(kErrorTextLimit);
     }
     return text;
-}
-
-std::string Lower(const std::string& text) {
-    std::string lower = text;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
 }
 
 int AtLeastOne(float value) {
@@ -154,12 +145,12 @@ bool WatchExtensionComesFirst(const WatchExtension& a, const WatchExtension& b, 
     std::string right;
     switch (column) {
         case 0:
-            left = Lower(a.extension);
-            right = Lower(b.extension);
+            left = StringUtils::Lowered(a.extension);
+            right = StringUtils::Lowered(b.extension);
             break;
         case 1:
-            left = Lower(a.name);
-            right = Lower(b.name);
+            left = StringUtils::Lowered(a.name);
+            right = StringUtils::Lowered(b.name);
             break;
         case 2:
             left = GetExtensionTypeName(a.type);

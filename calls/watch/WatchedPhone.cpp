@@ -1,32 +1,9 @@
 #include "calls/watch/WatchedPhone.h"
 
+#include "base/StringUtils.h"
 #include "base/WriteLog.h"
 #include "calls/watch/HUDExtension.h"
 #include "calls/watch/WatchExtension.h"
-
-namespace {
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') {
-            x = static_cast<char>(x - 'A' + 'a');
-        }
-        if (y >= 'A' && y <= 'Z') {
-            y = static_cast<char>(y - 'A' + 'a');
-        }
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 WatchCallInfo* WatchedPhone::FindCallInfo(uint64_t callId) {
     for (WatchCallInfo& entry : calls) {
@@ -140,7 +117,7 @@ int WatchedPhone::FindRingingOrActiveCall(WatchCallInfo& entry) const {
 
 int WatchedPhone::HasCallWithParty(const std::string& text) const {
     for (const WatchCallInfo& call : calls) {
-        if (EqualIgnoringCase(call.remoteParty, text)) {
+        if (StringUtils::EqualsIgnoringCase(call.remoteParty, text)) {
             return 1;
         }
     }

@@ -641,7 +641,9 @@ TEST_P(DisconnectCauseTest, ShowsItsBalloonAndReconnectsOnlyWhenTheCauseAllows) 
             hud.requestTimeout = 1;
             break;
         case 7:
-            hud.serverAddress = "255.255.255.255";
+            // A name that fails here without asking a name server: its first label is longer
+            // than the 63 bytes a label may have.
+            hud.serverAddress = std::string(64, 'a') + ".invalid";
             break;
         default:
             SignIn();

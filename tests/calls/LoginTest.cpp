@@ -11,6 +11,7 @@
 
 #include "CallControlTestSupport.h"
 #include "CallsTestSupport.h"
+#include "base/HexDigit.h"
 #include "calls/CCallControl.h"
 #include "calls/CallControlCodes.h"
 #include "calls/LoginDigest.h"
@@ -46,7 +47,7 @@ bool IsLowerHex(const std::string& text, size_t length) {
 
 TEST(LoginDigestTest, DigestIsLowerCaseHexOfAllFourTexts) {
     const unsigned char bytes[] = {0x00, 0x0f, 0xa5, 0xff, 0x10};
-    EXPECT_EQ(LoginDigest::DigestToHex(bytes, sizeof bytes), "000fa5ff10");
+    EXPECT_EQ(HexText(bytes, sizeof bytes), "000fa5ff10");
 
     const std::string time = "Sat Dec 12 18:59:38 2026";
     const std::string digest = LoginDigest::Compute("200", "secret", time);

@@ -171,8 +171,30 @@ TEST(ReceivedVoiceMail, TheListDiff) {
     EXPECT_FALSE(received.Apply({Info(4, 0, 400), Info(1, 1, 100)}, rows));
 
     EXPECT_TRUE(received.Clear(rows));
-    EXPECT_TRUE(rows.Empty());
+    EXPECT_TRUE(rows.Get().empty());
     EXPECT_FALSE(received.Clear(rows));
+}
+
+// An id names one message: of a list that names an id twice the first counts, in the copy as in
+// the rows, and the same list again changes nothing.
+TEST(ReceivedVoiceMail, AListThatNamesAnIdTwiceCountsItsFirst) {
+    ReceivedVoiceMail received;
+    VoiceMailRows rows;
+    const VoiceMailInfoList twice = {Info(1, 0, 100), Info(2, 0, 300), Info(1, 1, 200)};
+    EXPECT_TRUE(received.Apply(twice, rows));
+    EXPECT_EQ((std::vector<int64_t>{2, 1}), RowIds(rows));
+    EXPECT_EQ(0, rows.Find(1)->message.state);
+    EXPECT_EQ(100, rows.Find(1)->message.startTime);
+    ASSERT_EQ(2u, received.Messages().size());
+    EXPECT_EQ(0u, received.Messages()[0].state);
+
+    EXPECT_FALSE(received.Apply(twice, rows));
+    EXPECT_EQ(0, rows.Find(1)->message.state);
+
+    // Named once, with a new state: the state is taken.
+    EXPECT_TRUE(received.Apply({Info(2, 0, 300), Info(1, 1, 100)}, rows));
+    EXPECT_EQ(1, rows.Find(1)->message.state);
+    EXPECT_FALSE(received.Apply({Info(2, 0, 300), Info(1, 1, 100)}, rows));
 }
 
 // Large lists, new, repeated, changed, shrunk and grown, leave the copy and the rows as listed.

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -121,8 +123,37 @@ TEST_F(UpdateAgainstServer, CheckFailsWithoutAServerOrAUsableAddress) {
         EXPECT_NE(std::string::npos, text.find("[UPDATE] Error 7: Couldn't connect to server\n"))
             << text;
     }
+    // Another scheme is refused before anything is sent, a name lookup included.
     input.baseUrl = "ftp://127.0.0.1/dl/";
-    EXPECT_EQ(kUpdateInternetFailure, UpdateSteps::Check(input, session_, abort_));
+    {
+        CapturedLog log;
+        EXPECT_EQ(kUpdateInternetFailure, UpdateSteps::Check(input, session_, abort_));
+        EXPECT_NE(std::string::npos,
+                  log.Text().find("Failed to parse the URL: ftp://127.0.0.1/dl/"))
+            << log.Text();
+    }
+}
+
+TEST(UpdateUrl, OnlyAnAddressWithoutASchemeIsTakenAsHttp) {
+    struct Row {
+        const char* url;
+        std::optional<std::string> parsed;
+    };
+    const Row rows[] = {
+        {"http://127.0.0.1:8080/dl/a.txt", "http://127.0.0.1:8080/dl/a.txt"},
+        {"HTTPS://127.0.0.1/dl/", "https://127.0.0.1/dl/"},
+        {"127.0.0.1:8080/dl/", "http://127.0.0.1:8080/dl/"},
+        {"127.0.0.1/dl/?next=ftp://127.0.0.1/", "http://127.0.0.1/dl/?next=ftp://127.0.0.1/"},
+        {"ftp://127.0.0.1/dl/", std::nullopt},
+        {"file:///etc/passwd", std::nullopt},
+        {"ldap://127.0.0.1/", std::nullopt},
+        {"ftp://127.0.0.1:99999/dl/", std::nullopt},
+        {"http://", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(row.parsed, UpdateHttp::ParseUrl(row.url));
+    }
 }
 
 TEST_F(UpdateAgainstServer, ADescriptionEncipheredWithAnotherKeyOffersNothing) {

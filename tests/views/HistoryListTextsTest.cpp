@@ -154,7 +154,7 @@ TEST_F(HistoryListTexts, ANarrowVoiceMailListKeepsTheCallersNumberClearOfTheTime
     message.startTime = 1700000000;
     message.caller.storedText = "\"Head office\" 0301234567@pbx";
     message.caller.Parse();
-    mails->AddRow(message);
+    mails->MutableMailRows().AddRows({message});
     const QFontMetrics metrics(mails->RowFont());
     const QString number = QStringLiteral("0301234567");
     const QString whole = QStringLiteral("Head office ") + number;

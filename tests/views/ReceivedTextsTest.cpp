@@ -109,7 +109,7 @@ TEST_F(ReceivedTexts, TheVoiceMailRowAndItsDragLabelShowTheCallerInItsOwnOrderOn
         message.startTime = 1700000000;
         message.caller.storedText = row.caller;
         message.caller.Parse();
-        list->AddRow(message);
+        list->MutableMailRows().AddRows({message});
         list->Reload();
 
         const std::vector<QString> drawn = Drawn(*list);

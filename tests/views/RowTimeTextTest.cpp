@@ -109,9 +109,7 @@ TEST(RowTimeText, TheVoiceMailListShowsEachTimeWholeAsItsClockReadsTheDay) {
     // The next day, this morning's message shows its date as well, and the next fill makes room
     // for it, though the rows have not changed.
     clock.SetWallSeconds(kDecemberNoon + 86400);
-    list.MutableMailRows().RemoveRow(2);
-    list.MutableMailRows().RemoveRow(3);
-    list.MutableMailRows().RemoveRow(4);
+    list.MutableMailRows().RemoveRows({2, 3, 4});
     list.Reload();
     const int dated = list.Columns().Width(CVoiceMailList::kColumnTime);
     clock.SetWallSeconds(kDecemberNoon);

@@ -29,31 +29,32 @@ std::vector<int64_t> Ids(const VoiceMailRows& rows) {
 
 TEST(VoiceMailRows, NewestFirstAndStableForEqualTimes) {
     VoiceMailRows rows;
-    rows.AddRow(Message(1, 100));
-    rows.AddRow(Message(2, 300));  // later, arrives later: above
-    rows.AddRow(Message(3, 200));
-    rows.AddRow(Message(4, 300));  // same time as 2: keeps its arrival order, below 2
-    rows.AddRow(Message(5, 50));
+    for (const VoiceMessage& message : {
+             Message(1, 100),
+             Message(2, 300),  // later, arrives later: above
+             Message(3, 200),
+             Message(4, 300),  // same time as 2: keeps its arrival order, below 2
+             Message(5, 50),
+         }) {
+        rows.AddRows({message});
+    }
     EXPECT_EQ((std::vector<int64_t>{2, 4, 3, 1, 5}), Ids(rows));
-    // A list at a time sorts in the same way: equal times after the rows held, in arrival order.
+    // A list of many sorts in the same way: equal times after the rows held, in arrival order.
     rows.AddRows({Message(6, 200), Message(7, 300), Message(8, 200), Message(9, 1000)});
     EXPECT_EQ((std::vector<int64_t>{9, 2, 4, 7, 3, 6, 8, 1, 5}), Ids(rows));
     rows.SetRowStates({{6, 1}, {8, 1}, {99, 1}});
     EXPECT_EQ(1, rows.Find(6)->message.state);
     EXPECT_EQ(1, rows.Find(8)->message.state);
     EXPECT_EQ(0, rows.Find(3)->message.state);
-    for (int64_t id : {6, 7, 8, 9}) {
-        rows.RemoveRow(id);
-    }
+    EXPECT_EQ(4u, rows.RemoveRows({6, 7, 8, 9}));
 
-    EXPECT_TRUE(rows.SetRowState(3, 1));
-    EXPECT_FALSE(rows.SetRowState(9, 1));
+    rows.SetRowStates({{3, 1}, {9, 1}});
     VoiceMessage found;
     ASSERT_TRUE(rows.FindRow(3, found));
     EXPECT_EQ(1, found.state);
     EXPECT_FALSE(rows.FindRow(9, found));
-    EXPECT_TRUE(rows.RemoveRow(4));
-    EXPECT_FALSE(rows.RemoveRow(4));
+    EXPECT_EQ(1u, rows.RemoveRows({4}));
+    EXPECT_EQ(0u, rows.RemoveRows({4}));
     EXPECT_EQ((std::vector<int64_t>{2, 3, 1, 5}), Ids(rows));
 }
 
@@ -72,9 +73,9 @@ TEST(VoiceMailRows, AnIdNamesOneRowHoweverItComes) {
          }},
         {"one by one",
          [](VoiceMailRows& r) {
-             r.AddRow(Message(7, 100));
-             r.AddRow(Message(8, 50));
-             r.AddRow(Message(7, 200));
+             r.AddRows({Message(7, 100)});
+             r.AddRows({Message(8, 50)});
+             r.AddRows({Message(7, 200)});
          }},
         {"again in a later list",
          [](VoiceMailRows& r) {
@@ -84,29 +85,27 @@ TEST(VoiceMailRows, AnIdNamesOneRowHoweverItComes) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.how);
-        for (const bool oneAtATime : {true, false}) {
-            SCOPED_TRACE(oneAtATime ? "RemoveRow" : "RemoveRows");
-            VoiceMailRows list;
-            row.add(list);
-            EXPECT_EQ(Ids(list), (std::vector<int64_t>{7, 8}));
-            EXPECT_EQ(list.Find(7)->message.startTime, 100) << "the first one stays";
-            ASSERT_TRUE(list.BeginDownload(7));
-            EXPECT_TRUE(list.SetActiveRow(1, 7));
-            if (oneAtATime) {
-                EXPECT_TRUE(list.RemoveRow(7));
-            } else {
-                EXPECT_EQ(list.RemoveRows({7}), 1u);
-            }
-            EXPECT_EQ(list.Find(7), nullptr);
-            EXPECT_EQ(list.Downloading(), std::nullopt);
-            EXPECT_FALSE(list.RemoveRow(7));
-            EXPECT_EQ(Ids(list), (std::vector<int64_t>{8}));
-        }
+        VoiceMailRows list;
+        row.add(list);
+        EXPECT_EQ(Ids(list), (std::vector<int64_t>{7, 8}));
+        EXPECT_EQ(list.Find(7)->message.startTime, 100) << "the first one stays";
+        // A list of known messages only, or of none, changes no row: nothing is fitted again.
+        const uint64_t changes = list.Changes();
+        list.AddRows({Message(7, 300), Message(8, 50)});
+        list.AddRows({});
+        EXPECT_EQ(list.Changes(), changes);
+        ASSERT_TRUE(list.BeginDownload(7));
+        EXPECT_TRUE(list.SetActiveRow(1, 7));
+        EXPECT_EQ(list.RemoveRows({7}), 1u);
+        EXPECT_EQ(list.Find(7), nullptr);
+        EXPECT_EQ(list.Downloading(), std::nullopt);
+        EXPECT_EQ(list.RemoveRows({7}), 0u);
+        EXPECT_EQ(Ids(list), (std::vector<int64_t>{8}));
     }
 }
 
-// Rows taken one by one, onto few or many, stay newest first, and equal times keep their arrival
-// order. (What taking a mailbox of 10,000 costs is bench_bulk's to measure.)
+// Rows taken one list of one at a time, onto few or many, stay newest first, and equal times keep
+// their arrival order. (What taking a mailbox of 10,000 costs is bench_bulk's to measure.)
 TEST(VoiceMailRows, RowsTakenOneByOneStayNewestFirstInArrivalOrder) {
     struct Row {
         const char* what;
@@ -124,10 +123,10 @@ TEST(VoiceMailRows, RowsTakenOneByOneStayNewestFirstInArrivalOrder) {
         SCOPED_TRACE(row.what);
         VoiceMailRows list;
         for (int i = 0; i < row.held; ++i) {
-            list.AddRow(Message(i, (i * 104729) % 7000));
+            list.AddRows({Message(i, (i * 104729) % 7000)});
         }
         for (int i = 0; i < row.added; ++i) {
-            list.AddRow(Message(row.held + i, row.start(i)));
+            list.AddRows({Message(row.held + i, row.start(i))});
         }
         const auto total = static_cast<size_t>(row.held + row.added);
         ASSERT_EQ(list.Get().size(), total);
@@ -144,8 +143,7 @@ TEST(VoiceMailRows, RowsTakenOneByOneStayNewestFirstInArrivalOrder) {
 
 TEST(VoiceMailRows, PlayingMarksRepaintOnlyWhenTheyChange) {
     VoiceMailRows rows;
-    rows.AddRow(Message(1, 100));
-    rows.AddRow(Message(2, 200));
+    rows.AddRows({Message(1, 100), Message(2, 200)});
     EXPECT_TRUE(rows.SetActiveRow(1, 2));
     EXPECT_FALSE(rows.SetActiveRow(1, 2));
     EXPECT_FALSE(rows.SetActiveRow(1, 9));
@@ -158,12 +156,12 @@ TEST(VoiceMailRows, PlayingMarksRepaintOnlyWhenTheyChange) {
 TEST(VoiceMailRows, RemovedRowsTakeTheirMarksAlong) {
     VoiceMailRows rows;
     for (int64_t id : {1, 2, 3}) {
-        rows.AddRow(Message(id, id * 100));
+        rows.AddRows({Message(id, id * 100)});
     }
     ASSERT_TRUE(rows.BeginDownload(2));
-    rows.RemoveRow(1);
+    rows.RemoveRows({1});
     EXPECT_EQ(2, rows.Downloading());
-    rows.RemoveRow(2);
+    rows.RemoveRows({2});
     EXPECT_FALSE(rows.Downloading());
 
     ASSERT_TRUE(rows.BeginDownload(3));
@@ -183,8 +181,7 @@ TEST(VoiceMailRows, RemovedRowsTakeTheirMarksAlong) {
 
 TEST(VoiceMailRows, TheDownloadMarkBlocksOthersAndAlwaysEnds) {
     VoiceMailRows rows;
-    rows.AddRow(Message(1, 100));
-    rows.AddRow(Message(2, 200));
+    rows.AddRows({Message(1, 100), Message(2, 200)});
     ASSERT_TRUE(rows.BeginDownload(1));
     EXPECT_FALSE(rows.BeginDownload(2));  // one download at a time
     EXPECT_FALSE(rows.BeginDownload(1));
@@ -212,8 +209,7 @@ TEST(VoiceMailRows, TheDownloadMarkBlocksOthersAndAlwaysEnds) {
 
 TEST(VoiceMailRows, OneDeletionWaitsAtATime) {
     VoiceMailRows rows;
-    rows.AddRow(Message(1, 100));
-    rows.AddRow(Message(2, 200));
+    rows.AddRows({Message(1, 100), Message(2, 200)});
     EXPECT_EQ(-1, rows.PendingDeletion().id);
     EXPECT_TRUE(rows.RequestDeletion(1));
     EXPECT_FALSE(rows.RequestDeletion(2));

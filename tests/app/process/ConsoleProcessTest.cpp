@@ -23,6 +23,7 @@
 #include "SignedInProfile.h"
 #include "store/SQLiteDatabase.h"
 #include "support/CallRecordNotice.h"
+#include "support/RefusingPort.h"
 #include "support/TestExchange.h"
 #include "support/TextCount.h"
 #include "support/qt/QtTestApp.h"
@@ -177,7 +178,7 @@ protected:
         profile.password = "secret";
         profile.watched = {"201"};
         // The update check goes to a closed loopback port: nothing leaves this machine.
-        profile.updateServer = "http://127.0.0.1:9";
+        profile.updateServer = "http://127.0.0.1:" + std::to_string(closedPort.Port());
         std::string error;
         ASSERT_TRUE(WriteSignedInProfile(profile, error)) << error;
     }
@@ -217,6 +218,9 @@ protected:
     QTemporaryDir dir;
     std::string root;
     TestExchange exchange;
+    // A loopback port held closed while the test runs, whatever else the machine runs: the
+    // update server's, and the exchange's where none answers.
+    RefusingPort closedPort;
 };
 
 TEST_F(ConsoleProcess, OptionsAnswerWithoutADisplayAndEndWithTheirCodes) {
@@ -262,7 +266,7 @@ TEST_F(ConsoleProcess, OptionsAnswerWithoutADisplayAndEndWithTheirCodes) {
 }
 
 TEST_F(ConsoleProcess, NoDisplayIsToldOnStandardErrorAndEndsWithItsCode) {
-    WriteProfile(9);
+    WriteProfile(closedPort.Port());
     HalyxRun halyx(root);
     halyx.WithoutDisplay();
     ASSERT_TRUE(halyx.Start({}));
@@ -275,7 +279,7 @@ TEST_F(ConsoleProcess, NoDisplayIsToldOnStandardErrorAndEndsWithItsCode) {
 }
 
 TEST_F(ConsoleProcess, ALogThatCannotBeMadeIsToldOnceOnStandardError) {
-    WriteProfile(9);
+    WriteProfile(closedPort.Port());
     // A profile the console cannot write its log in: "Logs" is no folder.
     std::ofstream(DataFolder() + "Logs") << "in the way";
     HalyxRun halyx(root);
