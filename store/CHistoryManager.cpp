@@ -297,6 +297,34 @@ uint64_t LargestEntryId(const std::vector<std::unique_ptr<Entry>>& entries) {
     return largest;
 }
 
+// The message columns an insert fills, and how one record fills them.
+constexpr const char* kMessageInsert =
+    " (id, msg_sender, msg_recipient, msg_body, msg_type, msg_subtype, msg_time, msg_status, "
+    "direction, err_code, dialed_number) VALUES (@id, @msg_sender, @msg_recipient, "
+    "@msg_body, @msg_type, @msg_subtype, @msg_time, @msg_status, @direction, @err_code, "
+    "@dialed_number);";
+
+void BindMessageRow(SQLiteStatement& insert, const MessageRecord& record) {
+    insert.BindString(2, record.sender.storedText);
+    insert.BindString(3, record.recipient.storedText);
+    insert.BindString(4, record.body);
+    insert.BindString(5, record.type);
+    insert.BindString(6, record.subtype);
+    insert.BindInt64(7, record.time);
+    insert.BindInt(8, record.deliveryStatus);
+    insert.BindInt(9, record.direction);
+    insert.BindInt(10, record.errorCode);
+    insert.BindString(11, record.dialledNumber);
+}
+
+// What one job of the writer did with arriving messages: each committed copy's index with its
+// row's id, and why the rest were not.
+struct MessageWrite {
+    std::vector<MessageHistoryEntry> copies;
+    std::vector<std::pair<size_t, uint64_t>> written;
+    std::string failure;
+};
+
 // Messages of the same second (a burst) keep the order they came in, as their ids give it.
 using TimeAndId = std::pair<int64_t, uint64_t>;
 TimeAndId MessageTimeAndId(const MessageHistoryEntry& entry) {
@@ -856,26 +884,9 @@ bool CHistoryManager::SaveMessages(int rewrite) {
     // the message's id, so the two must never differ.
     std::vector<std::pair<MessageHistoryEntry*, uint64_t>> written;
     std::string failure;
-    const bool committed = InsertRows(
-        *db, Table(kTableMessages),
-        " (id, msg_sender, msg_recipient, msg_body, msg_type, msg_subtype, msg_time, msg_status, "
-        "direction, err_code, dialed_number) VALUES (@id, @msg_sender, @msg_recipient, "
-        "@msg_body, @msg_type, @msg_subtype, @msg_time, @msg_status, @direction, @err_code, "
-        "@dialed_number);",
-        rewrite != 0 ? AllEntries(messages_) : pendingMessages_, rewrite,
-        [](SQLiteStatement& insert, const MessageRecord& record) {
-            insert.BindString(2, record.sender.storedText);
-            insert.BindString(3, record.recipient.storedText);
-            insert.BindString(4, record.body);
-            insert.BindString(5, record.type);
-            insert.BindString(6, record.subtype);
-            insert.BindInt64(7, record.time);
-            insert.BindInt(8, record.deliveryStatus);
-            insert.BindInt(9, record.direction);
-            insert.BindInt(10, record.errorCode);
-            insert.BindString(11, record.dialledNumber);
-        },
-        written, failure);
+    const bool committed = InsertRows(*db, Table(kTableMessages), kMessageInsert,
+                                      rewrite != 0 ? AllEntries(messages_) : pendingMessages_,
+                                      rewrite, BindMessageRow, written, failure);
     if (committed) {
         // A message still waiting for its row keeps an id no row has.
         TakeWrittenRows(
@@ -890,8 +901,8 @@ bool CHistoryManager::SaveMessages(int rewrite) {
     return committed && pendingMessages_.empty();
 }
 
-void CHistoryManager::NoteSave(const std::string& failure) {
-    if (UnsavedCount() == 0) {
+void CHistoryManager::NoteSave(const std::string& failure, size_t refused) {
+    if (UnsavedCount() + refused == 0) {
         if (saveFailing_) {
             saveFailing_ = false;
             WriteLog("[HISTORY] Every call and message is saved again\n");
@@ -903,7 +914,9 @@ void CHistoryManager::NoteSave(const std::string& failure) {
         // after the writer's round and follows it).
         return;
     }
-    ArmRetry();
+    if (UnsavedCount() > 0) {
+        ArmRetry();
+    }
     if (saveFailing_) {
         return;
     }
@@ -912,7 +925,7 @@ void CHistoryManager::NoteSave(const std::string& failure) {
     const std::string& reason = failure;
     const std::string file = HistoryFile();
     WriteLog("[HISTORY] %zu calls and %zu messages could not be saved to %s: %s\n",
-             pendingCalls_.size(), pendingMessages_.size(),
+             pendingCalls_.size(), pendingMessages_.size() + refused,
              file.empty() ? "history.db" : file.c_str(), reason.c_str());
     if (saveFailureSink_) {
         saveFailureSink_(reason);
@@ -1047,6 +1060,106 @@ std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> re
     }
     PlaceMessages(first);
     return added;
+}
+
+void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
+                                         MessagesCommitted done) {
+    if (!writer_) {
+        std::vector<bool> stored;
+        const std::vector<uint64_t> ids = AddMessages(std::move(records), &stored);
+        if (done) {
+            done(ids);
+        }
+        return;
+    }
+    auto job = std::make_shared<MessageWrite>();
+    job->copies.reserve(records.size());
+    for (MessageRecord& record : records) {
+        // What other parties sent is kept, shown and stored only as valid text.
+        record.MakeTextsValid();
+        latestMessageTime_ = std::max(latestMessageTime_, record.time);
+        job->copies.emplace_back(record);
+    }
+    const std::string table = Table(kTableMessages);
+    writer_->Queue(
+        [job, table](SQLiteDatabase* db) {
+            if (db == nullptr) {
+                job->failure = "the history file cannot be opened";
+                return;
+            }
+            std::vector<MessageHistoryEntry*> rows;
+            rows.reserve(job->copies.size());
+            for (MessageHistoryEntry& copy : job->copies) {
+                rows.push_back(&copy);
+            }
+            std::vector<std::pair<MessageHistoryEntry*, uint64_t>> written;
+            InsertRows(*db, table, kMessageInsert, rows, 0, BindMessageRow, written,
+                       job->failure);
+            for (const auto& [copy, rowId] : written) {
+                job->written.emplace_back(static_cast<size_t>(copy - job->copies.data()), rowId);
+            }
+        },
+        [this, job, done = std::move(done)] {
+            std::vector<uint64_t> ids(job->copies.size(), 0);
+            std::vector<std::unique_ptr<MessageHistoryEntry>> rows;
+            rows.reserve(job->written.size());
+            for (const auto& [index, rowId] : job->written) {
+                ids[index] = rowId;
+                auto entry = std::make_unique<MessageHistoryEntry>(job->copies[index].record);
+                entry->record.id = rowId;
+                entry->record.unsaved = 0;
+                rows.push_back(std::move(entry));
+            }
+            TakeArrivedRows(std::move(rows));
+            NoteSave(job->failure, job->copies.size() - job->written.size());
+            if (done) {
+                done(ids);
+            }
+        });
+}
+
+void CHistoryManager::TakeArrivedRows(std::vector<std::unique_ptr<MessageHistoryEntry>> rows) {
+    if (rows.empty()) {
+        return;
+    }
+    // A load that read the file while the job was under way may list these rows already.
+    std::unordered_set<uint64_t> listed;
+    for (const auto& held : messages_) {
+        if (held->record.unsaved == 0) {
+            listed.insert(held->record.id);
+        }
+    }
+    std::unordered_set<uint64_t> rowIds;
+    const size_t first = messages_.size();
+    bool partyGrew = false;
+    for (auto& entry : rows) {
+        const MessageRecord& record = entry->record;
+        rowIds.insert(record.id);
+        if (listed.contains(record.id)) {
+            continue;
+        }
+        if (messageView_ == kPartyMessages && OtherParty(record) == selectedParty_) {
+            partyMessages_.push_back(std::make_unique<MessageHistoryEntry>(record));
+            partyGrew = true;
+        }
+        messages_.push_back(std::move(entry));
+    }
+    // A message still waiting for its row keeps an id no row has.
+    std::optional<uint64_t> last;
+    for (MessageHistoryEntry* entry : pendingMessages_) {
+        if (rowIds.contains(entry->record.id)) {
+            if (!last) {
+                last = LastMessageId();
+            }
+            MoveMessageId(entry->record, ++*last);
+        }
+    }
+    idFixUp_ = 0;
+    if (partyGrew) {
+        SortFrom<MessageHistoryEntry, TimeAndId>(partyMessages_, 0, messageSortDirection_ != 0,
+                                                 MessageTimeAndId);
+    }
+    PlaceMessages(first);
 }
 
 void CHistoryManager::ForgetMessages(const std::vector<MessageHistoryEntry*>& entries) {

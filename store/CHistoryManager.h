@@ -44,10 +44,11 @@ class WinProfile;
 // listeners), and writing the rows that wait in memory. Once the retries run, the call rows, the
 // clears of the calls table, delivery reports and deletions of messages are written by a
 // HistoryWriter on a thread of its own, so that neither a lock nor a disk slow to confirm its
-// writes holds the GUI thread; a call is unsaved until its row's commit has come back. New
-// messages are written at once on the GUI thread, for the exchange is told whether each arriving
-// one was committed. The exit waits for the writer, and its last save of messages waits for a
-// lock at most kExitLockWaitMs.
+// writes holds the GUI thread; a call is unsaved until its row's commit has come back. Arriving
+// messages are written by the writer too and join the lists only once committed, for the
+// exchange is told whether each was; the operator's own messages are written at once on the GUI
+// thread. The exit waits for the writer, and its last save of messages waits for a lock at most
+// kExitLockWaitMs.
 //
 // GUI thread only. The history views read the sort directions from the store.
 class CHistoryManager {
@@ -131,6 +132,13 @@ public:
     std::vector<int64_t> AddCalls(std::vector<CallHistoryRecord> records);
     std::vector<uint64_t> AddMessages(std::vector<MessageRecord> records,
                                       std::vector<bool>* stored = nullptr);
+    // Arriving messages, committed where the GUI thread does not wait: by the writer once the
+    // retries run, else at once as AddMessages does. Only what was committed joins the lists,
+    // with its row's id; done is told (on this thread) each message's id in the order given, 0
+    // for one that was not committed and is not kept. Run by the exit's FinishWrites at the
+    // latest, or never when the store goes first.
+    using MessagesCommitted = std::function<void(const std::vector<uint64_t>& ids)>;
+    void AddArrivedMessages(std::vector<MessageRecord> records, MessagesCommitted done);
     // Removes the calls of the current filter, with tableFlag also their rows (those the table
     // holds now: the first piece at once, the rest through ContinueClearing); false when the rows
     // were to go and stay.
@@ -218,8 +226,11 @@ private:
     void PlaceMessages(size_t first);
     // Drops the oldest written calls beyond kListLimit; whether any went.
     bool TrimCalls();
-    // After a save: logs and tells a save that left rows unwritten, or that all are written again.
-    void NoteSave(const std::string& failure);
+    // After a save: logs and tells a save that left rows unwritten, or that all are written again;
+    // refused: arriving messages that were not committed and are not kept.
+    void NoteSave(const std::string& failure, size_t refused = 0);
+    // The messages a writer's job committed join the lists with their rows' ids.
+    void TakeArrivedRows(std::vector<std::unique_ptr<MessageHistoryEntry>> rows);
     static const std::string& OtherParty(const MessageRecord& record);
     // Gives a listed message (and its party view copy) another id.
     void MoveMessageId(MessageRecord& record, uint64_t id);

@@ -1,8 +1,14 @@
-// Instant messages as the exchange floods the console with them, and messages with bytes that are
-// not text: each is stored in history.db, answered only once stored, and shown.
+// Instant messages as the exchange floods the console with them, messages with bytes that are not
+// text, and messages that arrive while the disk is slow to confirm a write: each is stored in
+// history.db, answered only once stored, and shown; the window goes on meanwhile.
 #include <sqlite3.h>
 
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "ProgramFixture.h"
 #include "base/Utf8Text.h"
@@ -11,6 +17,7 @@
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinProfile.h"
+#include "support/SlowDisk.h"
 #include "support/qt/ShownAlerts.h"
 #include "views/CIncomingAlertWnd.h"
 
@@ -125,6 +132,68 @@ TEST_F(MessageFlood, AMessageWithANulAndBadBytesIsKeptStoredAndShown) {
     CIncomingAlertWnd* alert = ShownAlerts().front();
     EXPECT_EQ(alert->Record().body, shown);
     EXPECT_EQ(alert->Record().sender.name, "Ann" + R);
+}
+
+// The profile on a disk whose syncs the test holds, from before the console starts.
+class MessagesOnASlowDisk : public MessageFlood {
+protected:
+    void SetUp() override {
+        disk = std::make_unique<SlowDisk>(dir.path().toStdString());
+        MessageFlood::SetUp();
+    }
+    void TearDown() override {
+        disk->Release();
+        MessageFlood::TearDown();
+        disk.reset();
+    }
+
+    std::unique_ptr<SlowDisk> disk;
+};
+
+// A burst that arrives while the disk holds its commit: the GUI thread never waits for the disk
+// (it syncs nothing itself, and runs what is posted to it meanwhile); the exchange hears nothing
+// and nothing is shown while the commit is under way, and once the disk confirms it every
+// message is answered as taken, stored and listed.
+TEST_F(MessagesOnASlowDisk, TheWindowGoesOnAndMessagesAreAnsweredOnceCommitted) {
+    const std::thread::id gui = std::this_thread::get_id();
+    std::atomic<bool> syncedOnGui{false};
+    disk->OnSync([&] {
+        if (std::this_thread::get_id() == gui) {
+            // Let go at once: the test finds the fault, not a minute's hold.
+            syncedOnGui = true;
+            disk->Release();
+        }
+    });
+    disk->Hold();
+    json documents = json::array();
+    for (int i = 1; i <= 3; ++i) {
+        documents.push_back({{"method", kImArrived},
+                             {"params", ArrivedIm("\"Ann Baker\"<pbx:201>",
+                                                  "slow " + std::to_string(i),
+                                                  std::to_string(7100 + i))}});
+    }
+    const int since = exchange.NextIndex();
+    ASSERT_TRUE(exchange.Send(documents, onTheLink));
+    ASSERT_TRUE(ProcessUntil([&] {
+        return syncedOnGui || disk->WaitForHeldSync(std::chrono::milliseconds(0));
+    }));
+    EXPECT_FALSE(syncedOnGui) << "the GUI thread waited for the disk";
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    EXPECT_TRUE(ProcessUntil([&] { return ran; }));
+    EXPECT_EQ(Taken(since), 0u);
+    const CHistoryManager& history = *app->GetProfile()->GetHistoryManager();
+    EXPECT_TRUE(history.GetMessages().empty());
+
+    disk->Release();
+    ASSERT_TRUE(ProcessUntil([&] { return Taken(since) == 3; }));
+    for (const RecordedDocument& taken : exchange.Documents({{"method", "responseim"}}, since)) {
+        EXPECT_EQ(taken.params[1], true) << taken.id;
+    }
+    EXPECT_EQ(StoredRows(), 3);
+    ASSERT_EQ(history.GetMessages().size(), 3u);
+    EXPECT_EQ(history.GetMessages().front()->record.body, "slow 3");
+    EXPECT_FALSE(syncedOnGui);
 }
 
 }  // namespace
