@@ -767,6 +767,7 @@ bool CHistoryManager::Retry() {
         if (!pendingMessages_.empty()) {
             SaveMessages(0);
         }
+        TellIfMessageIdsMoved();
     }
     const bool done = HistoryDb() != nullptr && IsLoaded() && UnsavedCount() == 0;
     if (done && retryArmed_) {
@@ -777,6 +778,7 @@ bool CHistoryManager::Retry() {
 }
 
 void CHistoryManager::TellLoadListeners() {
+    messageIdsMoved_ = false;
     // A listener may remove itself while told.
     const auto listeners = loadListeners_;
     for (const auto& listener : listeners) {
@@ -942,7 +944,18 @@ void CHistoryManager::MoveMessageId(MessageRecord& record, uint64_t id) {
             other.unsaved = record.unsaved;
         }
     }
+    if (record.id != id) {
+        messageIdsMoved_ = true;
+    }
     record.id = id;
+}
+
+void CHistoryManager::TellIfMessageIdsMoved() {
+    // The views keep copies of the records and address a deletion by the copy's id: they must
+    // hold the ids the messages have now.
+    if (messageIdsMoved_) {
+        TellLoadListeners();
+    }
 }
 
 bool CHistoryManager::SaveHistorySettings() {
@@ -1059,6 +1072,7 @@ std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> re
                                                  MessageTimeAndId);
     }
     PlaceMessages(first);
+    TellIfMessageIdsMoved();
     return added;
 }
 
@@ -1160,6 +1174,7 @@ void CHistoryManager::TakeArrivedRows(std::vector<std::unique_ptr<MessageHistory
                                                  MessageTimeAndId);
     }
     PlaceMessages(first);
+    TellIfMessageIdsMoved();
 }
 
 void CHistoryManager::ForgetMessages(const std::vector<MessageHistoryEntry*>& entries) {

@@ -98,8 +98,9 @@ public:
     bool Retry();
     // Whether the stored history has been read (the retries read it once the file can be read).
     bool IsLoaded() const { return callsLoaded_ && messagesLoaded_; }
-    // Told on the GUI thread whenever rows read later than start-up joined the lists, or calls
-    // left the list once the writer's commits made room; the views refill. The id removes the
+    // Told on the GUI thread whenever rows read later than start-up joined the lists, calls left
+    // the list once the writer's commits made room, or listed messages took their rows' ids
+    // other than the ones they were listed with; the views refill. The id removes the
     // listener again.
     int AddLoadListener(std::function<void()> listener);
     void RemoveLoadListener(int id);
@@ -250,6 +251,8 @@ private:
     // the writer's latest.
     uint64_t LargestCallRow() const;
     void TellLoadListeners();
+    // Tells the load listeners when listed messages took other ids since the last time.
+    void TellIfMessageIdsMoved();
     // One statement that no caller waits for: by the writer when there is one (true once it is
     // queued; a failure there is logged with what), else at once (false when it failed).
     bool WriteNowOrLater(SQLiteDatabase& db, const std::function<void(SQLiteDatabase&)>& write,
@@ -284,6 +287,8 @@ private:
     std::unique_ptr<MessageTarget> retryTimer_;
     bool retryArmed_ = false;
     std::vector<std::pair<int, std::function<void()>>> loadListeners_;
+    // A listed message took another id (its row's) that the views have not been told of.
+    bool messageIdsMoved_ = false;
     int nextListenerId_ = 1;
     // The calls whose rows the writer is writing, by the key their job knows them by.
     std::unordered_map<uint64_t, CallHistoryEntry*> callsUnderWay_;
