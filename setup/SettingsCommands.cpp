@@ -73,26 +73,6 @@ MessageLoop* SettingsCommands::GuiLoop() const {
     return context_.app != nullptr ? &context_.app->Loop() : nullptr;
 }
 
-void SettingsCommands::RunOnCopy(const std::function<bool(WinConfig& copy)>& run,
-                                 const Apply& apply) {
-    WinProfile* profile = Profile();
-    if (profile == nullptr || profile->GetConfig() == nullptr || settingsOpen_ ||
-        context_.callManager == nullptr) {
-        return;
-    }
-    settingsOpen_ = true;
-    {
-        WinConfig copy(*profile->GetConfig());
-        if (run(copy)) {
-            ProfileSettingsStore store(*profile, context_.refreshContacts);
-            CallManagerSettings manager(*context_.callManager);
-            apply(copy, store, manager);
-        }
-    }
-    settingsOpen_ = false;
-    openWindow_ = nullptr;
-}
-
 void SettingsCommands::OnSettings() {
     WinProfile* profile = Profile();
     if (profile == nullptr || profile->GetConfig() == nullptr || settingsOpen_ ||
@@ -116,7 +96,7 @@ void SettingsCommands::OnSettings() {
     openWindow_ = nullptr;
 }
 
-void SettingsCommands::CommitSheet(WinConfig& copy, const CPropertySheet::Answer& answer) {
+void SettingsCommands::MakeSheetStore() {
     WinProfile* profile = Profile();
     if (!sheetStore_ || &sheetStore_->Config() != profile->GetConfig()) {
         sheetStore_ = std::make_unique<ProfileSettingsStore>(
@@ -125,16 +105,24 @@ void SettingsCommands::CommitSheet(WinConfig& copy, const CPropertySheet::Answer
             });
         sheetManager_ = std::make_unique<CallManagerSettings>(*context_.callManager);
     }
+}
+
+std::function<void(const SettingsWriteAnswer&)> SettingsCommands::Told(
+    const CPropertySheet::Answer& answer) {
+    return [answer](const SettingsWriteAnswer& written) {
+        if (written.saved) {
+            answer(true, QString());
+            return;
+        }
+        answer(false, QString::fromStdString(
+                          strings::Load(kStringSettingsNotSaved, {written.file, written.reason})));
+    };
+}
+
+void SettingsCommands::CommitSheet(WinConfig& copy, const CPropertySheet::Answer& answer) {
+    MakeSheetStore();
     ConfirmHistoryLoss(copy);
-    SettingsWriteBack::ApplySettingsSheet(
-        copy, *sheetStore_, *sheetManager_, [answer](const SettingsWriteAnswer& written) {
-            if (written.saved) {
-                answer(true, QString());
-                return;
-            }
-            answer(false, QString::fromStdString(strings::Load(kStringSettingsNotSaved,
-                                                               {written.file, written.reason})));
-        });
+    SettingsWriteBack::ApplySettingsSheet(copy, *sheetStore_, *sheetManager_, Told(answer));
 }
 
 void SettingsCommands::ConfirmHistoryLoss(WinConfig& copy) {
@@ -167,39 +155,51 @@ void SettingsCommands::ConfirmHistoryLoss(WinConfig& copy) {
 }
 
 void SettingsCommands::OnShowWizard() {
-    RunOnCopy(
-        [this](WinConfig& copy) {
-            CPropertySheet sheet(CPropertySheet::Mode::Wizard, QString(), this, context_.frame);
-            sheet.SetHeaderPicture(Resources::Image(kWizardHeaderPicture));
-            const QString title = QStringLiteral("Halyx Configuration Wizard");
-            // One banner on every page.
-            const QString console = QStringLiteral("Halyx Console");
-            auto* overview = new CPropPageOverview;
-            overview->SetWizardTexts(title, console, QStringLiteral("Getting started"));
-            auto* connection = new CPropPageConnectionSettings(&copy);
-            connection->SetWizardTexts(title, console,
-                                       QStringLiteral("Setup connection to Quorvel IP PBX"));
-            auto* download = new CPropPageDownloadWatchExt(&copy, signIns_);
-            download->SetWizardTexts(title, console, QStringLiteral("Select extensions to watch"));
-            auto* ldap = new CPropPageLDAPSettings(&copy);
-            ldap->SetWizardTexts(title, console, QStringLiteral("Setup connection to LDAP server"));
-            auto* routing = new CPropPageRouteTable(&copy);
-            routing->SetWizardTexts(title, console, QStringLiteral("Configure routing rules"));
-            auto* finish = new CPropPageFinish;
-            finish->SetConfig(&copy);
-            finish->SetWizardTexts(title, console, QStringLiteral("Summary"));
-            for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
-                     overview, connection, download, ldap, routing, finish}) {
-                sheet.AddPage(page);
-            }
-            return sheet.DoModal() == CPropertySheet::kIdWizardFinish;
-        },
-        [this](const WinConfig& copy, SettingsStore& store, SettingsCallManager& manager) {
-            SettingsWriteBack::ApplySetupWizard(copy, store, manager);
-            if (context_.startConnectTimer) {
-                context_.startConnectTimer(kWizardConnectMs);
-            }
+    WinProfile* profile = Profile();
+    if (profile == nullptr || profile->GetConfig() == nullptr || settingsOpen_ ||
+        context_.callManager == nullptr) {
+        return;
+    }
+    settingsOpen_ = true;
+    bool saved = false;
+    {
+        WinConfig copy(*profile->GetConfig());
+        CPropertySheet sheet(CPropertySheet::Mode::Wizard, QString(), this, context_.frame);
+        sheet.SetHeaderPicture(Resources::Image(kWizardHeaderPicture));
+        const QString title = QStringLiteral("Halyx Configuration Wizard");
+        // One banner on every page.
+        const QString console = QStringLiteral("Halyx Console");
+        auto* overview = new CPropPageOverview;
+        overview->SetWizardTexts(title, console, QStringLiteral("Getting started"));
+        auto* connection = new CPropPageConnectionSettings(&copy);
+        connection->SetWizardTexts(title, console,
+                                   QStringLiteral("Setup connection to Quorvel IP PBX"));
+        auto* download = new CPropPageDownloadWatchExt(&copy, signIns_);
+        download->SetWizardTexts(title, console, QStringLiteral("Select extensions to watch"));
+        auto* ldap = new CPropPageLDAPSettings(&copy);
+        ldap->SetWizardTexts(title, console, QStringLiteral("Setup connection to LDAP server"));
+        auto* routing = new CPropPageRouteTable(&copy);
+        routing->SetWizardTexts(title, console, QStringLiteral("Configure routing rules"));
+        auto* finish = new CPropPageFinish;
+        finish->SetConfig(&copy);
+        finish->SetWizardTexts(title, console, QStringLiteral("Summary"));
+        for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
+                 overview, connection, download, ldap, routing, finish}) {
+            sheet.AddPage(page);
+        }
+        // Finish closes the wizard only once the file holds its settings; a failed save keeps
+        // it open, saying why.
+        sheet.SetCommit([this, &copy](const CPropertySheet::Answer& answer) {
+            MakeSheetStore();
+            SettingsWriteBack::ApplySetupWizard(copy, *sheetStore_, *sheetManager_, Told(answer));
         });
+        saved = sheet.DoModal() == CPropertySheet::kIdWizardFinish;
+    }
+    settingsOpen_ = false;
+    openWindow_ = nullptr;
+    if (saved && context_.startConnectTimer) {
+        context_.startConnectTimer(kWizardConnectMs);
+    }
 }
 
 void SettingsCommands::OnAbout() {

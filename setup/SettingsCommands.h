@@ -46,17 +46,17 @@ public:
     SetupDialogs& Dialogs() override { return dialogs_; }
 
 private:
-    using Apply = std::function<void(const WinConfig& copy, SettingsStore& store,
-                                     SettingsCallManager& manager)>;
-
     WinProfile* Profile() const;
     // A new server or a new user name empties the histories: the operator is asked first,
     // naming what goes (every stored call and message); No keeps the old server and user name
     // in the copy, and the histories with them.
     void ConfirmHistoryLoss(WinConfig& copy);
-    // Runs one window on a deep copy of the profile's settings (run answers whether it ended
-    // with the result that applies), then writes the copy back; nothing while one is open.
-    void RunOnCopy(const std::function<bool(WinConfig& copy)>& run, const Apply& apply);
+    // The store and call manager the sheet's and the wizard's writes answer through, made for
+    // the profile in use.
+    void MakeSheetStore();
+    // What tells the sheet a write's answer, in the words the operator is shown.
+    static std::function<void(const SettingsWriteAnswer&)> Told(
+        const CPropertySheet::Answer& answer);
 
     // The sheet's OK: asks about the histories a new server or user name empties, then writes
     // the copy back; answer tells the sheet whether it was saved.

@@ -372,6 +372,8 @@ TEST_F(SpokenNews, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
         EXPECT_TRUE(SpeaksWithin({"Summary", "Address: 127.0.0.1", "User name: 200"}))
             << SpokenList();
         sheet.PressFinish();
+        // The wizard closes once its settings are saved.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.IsSaving(); }, 30000));
         walked = true;
     };
     const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
