@@ -606,11 +606,12 @@ std::vector<MessageRecord> CHalyxMessengerWnd::ArrivedRecords(const std::vector<
         return {};
     }
     const int64_t now = stamps_.Next(history_->LatestMessageTime());
-    const uint64_t firstId = NewMessageId(*history_);
     std::vector<MessageRecord> records;
     records.reserve(ims.size());
     for (const ImEvent& im : ims) {
-        records.push_back(BuildReceivedRecord(firstId + records.size(), im, now));
+        // No id proposed: the store numbers them (from their rows, with the writer) without
+        // asking history.db here, where a commit under way would hold the GUI thread.
+        records.push_back(BuildReceivedRecord(0, im, now));
     }
     return records;
 }

@@ -1,5 +1,6 @@
 #include "shell/CHalyxApp.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -40,6 +41,7 @@
 #include "store/CContactStore.h"
 #include "store/CHistoryManager.h"
 #include "store/HudConfig.h"
+#include "store/SQLiteDatabase.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 
@@ -82,6 +84,9 @@ std::string CHalyxApp::ProgramVersion() {
 }
 
 CHalyxApp::~CHalyxApp() {
+    if (appSettingsWriter_.joinable()) {
+        appSettingsWriter_.join();
+    }
     startUp_.reset();
     handOver_.reset();
     frame_.reset();
@@ -389,12 +394,33 @@ bool CHalyxApp::OwnsInstanceMarker() const {
     return instanceMarker_ && instanceMarker_->IsHeld() && settings_ != nullptr;
 }
 
+void CHalyxApp::BeginExitWrites() {
+    const SQLiteDatabase* db = profile_ ? profile_->GetConfigDb() : nullptr;
+    if (db == nullptr || appSettingsWriter_.joinable()) {
+        return;
+    }
+    appSettingsWriting_ = true;
+    appSettingsWriter_ = std::thread([this, path = db->Path(), layout = profile_->GetLayout()] {
+        try {
+            SQLiteDatabase connection(path, SQLITE_OPEN_READWRITE);
+            WinProfile::SaveAppSettings(connection, layout);
+        } catch (const SQLiteException& e) {
+            WriteLog("SaveAppSettings: %s cannot be opened: %s\n", path.c_str(), e.what());
+        }
+        appSettingsWriting_ = false;
+    });
+}
+
 void CHalyxApp::SaveConfiguration(bool attended) {
     if (!profile_) {
         return;
     }
     WriteLog("Saving Configuration\n");
-    profile_->SaveAppSettings();
+    if (appSettingsWriter_.joinable()) {
+        appSettingsWriter_.join();
+    } else {
+        profile_->SaveAppSettings();
+    }
     CHistoryManager* history = profile_->GetHistoryManager();
     WinConfig* config = profile_->GetConfig();
     if (history != nullptr) {

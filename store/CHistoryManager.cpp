@@ -820,7 +820,9 @@ bool CHistoryManager::SaveAtExit() {
     if (!saved && db != nullptr) {
         db->SetBusyTimeout(kLockWaitMs);
     }
-    SaveHistorySettings();
+    if (!exitSettingsQueued_) {
+        SaveHistorySettings();
+    }
     if (db != nullptr) {
         db->SetBusyTimeout(kLockWaitMs);
     }
@@ -958,31 +960,59 @@ void CHistoryManager::TellIfMessageIdsMoved() {
     }
 }
 
+std::function<void(SQLiteDatabase&)> CHistoryManager::HistorySettingsWrite() const {
+    return [table = Table(kTableHistoryCfg), calls = callSortColumn_,
+            messages = messageSortColumn_](SQLiteDatabase& db) {
+        SQLiteTransaction transaction(db);
+        SQLiteStatement(db).SqlStatement("DELETE FROM " + table + ";");
+        SQLiteStatement insert(db);
+        insert.Sql("INSERT INTO " + table + " (key, value) VALUES (@key, @value);");
+        insert.BindString(1, GetKeyName(kKeyCallSortOrder));
+        insert.BindString(2, std::to_string(calls));
+        insert.Execute();
+        insert.Reset();
+        insert.BindString(1, GetKeyName(kKeyMsgSortOrder));
+        insert.BindString(2, std::to_string(messages));
+        insert.Execute();
+        insert.FreeQuery();
+        transaction.Commit();
+    };
+}
+
 bool CHistoryManager::SaveHistorySettings() {
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
         return false;
     }
     try {
-        SQLiteTransaction transaction(*db);
-        SQLiteStatement(*db).SqlStatement("DELETE FROM " + Table(kTableHistoryCfg) + ";");
-        SQLiteStatement insert(*db);
-        insert.Sql("INSERT INTO " + Table(kTableHistoryCfg) +
-                   " (key, value) VALUES (@key, @value);");
-        insert.BindString(1, GetKeyName(kKeyCallSortOrder));
-        insert.BindString(2, std::to_string(callSortColumn_));
-        insert.Execute();
-        insert.Reset();
-        insert.BindString(1, GetKeyName(kKeyMsgSortOrder));
-        insert.BindString(2, std::to_string(messageSortColumn_));
-        insert.Execute();
-        insert.FreeQuery();
-        transaction.Commit();
+        HistorySettingsWrite()(*db);
         return true;
     } catch (const SQLiteException&) {
         // The old rows stay.
         return false;
     }
+}
+
+void CHistoryManager::BeginExit() {
+    SQLiteDatabase* db = HistoryDb();
+    if (!writer_ || db == nullptr) {
+        return;
+    }
+    // Everything the exit writes goes to the writer now, and the exit waits for it from its
+    // timer: the GUI thread never waits for the disk, not even at the end.
+    if (writerClearing_) {
+        writerClearing_->Hurry();
+    }
+    WriteCallsLater(true);
+    exitSettingsQueued_ = WriteNowOrLater(*db, HistorySettingsWrite(), "the sort columns");
+}
+
+bool CHistoryManager::WritesPending() {
+    if (!writer_) {
+        return false;
+    }
+    writer_->ApplyDone();
+    return writer_->Outstanding() > 0;
 }
 
 int64_t CHistoryManager::AddCall(const CallHistoryRecord& record) {

@@ -117,6 +117,12 @@ public:
     bool SaveMessages(int rewrite);
     // The two sort columns into historycfg.
     bool SaveHistorySettings();
+    // The exit begins: what is left to write (the unsaved calls, the sort columns, the rest of a
+    // clear, in as few commits as it takes) goes to the writer, which the exit then waits for
+    // from its timer (WritesPending) before SaveAtExit.
+    void BeginExit();
+    // The writer has jobs queued or under way; what it has done is applied first.
+    bool WritesPending();
 
     // The largest id of a stored or listed call or message: a new one is given a larger id.
     uint64_t LastCallId() const;
@@ -251,6 +257,8 @@ private:
     // the writer's latest.
     uint64_t LargestCallRow() const;
     void TellLoadListeners();
+    // What writes the two sort columns as they are now, in one transaction; throws on failure.
+    std::function<void(SQLiteDatabase&)> HistorySettingsWrite() const;
     // Tells the load listeners when listed messages took other ids since the last time.
     void TellIfMessageIdsMoved();
     // One statement that no caller waits for: by the writer when there is one (true once it is
@@ -289,6 +297,8 @@ private:
     std::vector<std::pair<int, std::function<void()>>> loadListeners_;
     // A listed message took another id (its row's) that the views have not been told of.
     bool messageIdsMoved_ = false;
+    // The exit has handed the sort columns to the writer.
+    bool exitSettingsQueued_ = false;
     int nextListenerId_ = 1;
     // The calls whose rows the writer is writing, by the key their job knows them by.
     std::unordered_map<uint64_t, CallHistoryEntry*> callsUnderWay_;

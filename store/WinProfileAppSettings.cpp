@@ -44,7 +44,11 @@ bool WinProfile::SaveAppSettings() {
     if (db == nullptr) {
         return false;
     }
-    const WinLayout& layout = GetLayout();
+    return SaveAppSettings(*db, GetLayout());
+}
+
+bool WinProfile::SaveAppSettings(SQLiteDatabase& connection, const WinLayout& layout) {
+    SQLiteDatabase* db = &connection;
     try {
         // One transaction: a failed save leaves the old rows, never an empty table.
         SQLiteTransaction transaction(*db);
