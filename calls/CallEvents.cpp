@@ -50,8 +50,8 @@ void NotifyAboutRecord(CallTable& calls, const std::vector<CallManagerListener*>
 
 CallEvents::CallEvents(CallManagerState& state)
     : state_(state),
-      imAnswerSend_(std::make_shared<const ImTakeAnswer::Send>(
-          [&state](uint64_t messageId, bool taken) {
+      imAnswerSend_(
+          std::make_shared<const ImTakeAnswer::Send>([&state](uint64_t messageId, bool taken) {
               state.EventRequestsSender().ResponseIM(messageId, taken ? 1 : 0);
           })) {}
 

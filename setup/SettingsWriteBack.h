@@ -31,8 +31,7 @@ void ApplySettingsSheet(const WinConfig& copy, SettingsStore& store,
 // with them; done then runs with the answer. A change that was not saved leaves the settings and
 // the link as they were. On a save the frame starts its connect timer (1,000 ms), which connects
 // with the new settings.
-void ApplySetupWizard(const WinConfig& copy, SettingsStore& store,
-                      SettingsCallManager& callManager,
+void ApplySetupWizard(const WinConfig& copy, SettingsStore& store, SettingsCallManager& callManager,
                       std::function<void(const SettingsWriteAnswer&)> done);
 
 }  // namespace SettingsWriteBack

@@ -1137,8 +1137,7 @@ void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
                 rows.push_back(&copy);
             }
             std::vector<std::pair<MessageHistoryEntry*, uint64_t>> written;
-            InsertRows(*db, table, kMessageInsert, rows, 0, BindMessageRow, written,
-                       job->failure);
+            InsertRows(*db, table, kMessageInsert, rows, 0, BindMessageRow, written, job->failure);
             for (const auto& [copy, rowId] : written) {
                 job->written.emplace_back(static_cast<size_t>(copy - job->copies.data()), rowId);
             }

@@ -80,9 +80,9 @@ bool HistoryTableClearing::ShrinkPiece(SQLiteDatabase& db) {
             return false;
         }
         if (mode == 2) {
-            db.Execute(hurry_ ? std::string("PRAGMA incremental_vacuum;")
-                              : "PRAGMA incremental_vacuum(" + std::to_string(kPagesPerPiece) +
-                                    ");");
+            db.Execute(hurry_
+                           ? std::string("PRAGMA incremental_vacuum;")
+                           : "PRAGMA incremental_vacuum(" + std::to_string(kPagesPerPiece) + ");");
             return QueryNumber(db, "PRAGMA freelist_count;") > 0;
         }
         const int64_t used = QueryNumber(db, "PRAGMA page_count;") - freePages;

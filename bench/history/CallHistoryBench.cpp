@@ -131,7 +131,8 @@ public:
     // The messages from since on the exchange heard were taken.
     size_t MessagesTaken(int since) {
         size_t taken = 0;
-        for (const RecordedDocument& answer : exchange_.Documents({{"method", "responseim"}}, since)) {
+        for (const RecordedDocument& answer :
+             exchange_.Documents({{"method", "responseim"}}, since)) {
             if (answer.params.size() > 1 && answer.params[1] == true) {
                 ++taken;
             }

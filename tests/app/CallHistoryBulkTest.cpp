@@ -162,9 +162,8 @@ TEST_F(CallHistoryOnASlowDisk, AnExitDuringAClearWaitsForItsWritesWithoutHolding
     disk->Hold();
     Frame().OnCommand(kCmdClearAll);
     Frame().OnExit();
-    ASSERT_TRUE(ProcessUntil([&] {
-        return syncedOnGui || disk->WaitForHeldSync(std::chrono::milliseconds(0));
-    }));
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return syncedOnGui || disk->WaitForHeldSync(std::chrono::milliseconds(0)); }));
     bool ran = false;
     QTimer::singleShot(0, [&ran] { ran = true; });
     EXPECT_TRUE(ProcessUntil([&] { return ran; }));

@@ -144,10 +144,10 @@ TEST_F(MessageFlood, AMessageWithANulAndBadBytesIsKeptStoredAndShown) {
 // operator clicks it, deletes that row, and leaves the other program's row alone.
 TEST_F(MessageFlood, DeletingAMessageWrittenLaterDeletesItsOwnRow) {
     const int since = exchange.NextIndex();
-    ASSERT_TRUE(exchange.Send(json::array({{{"method", kImArrived},
-                                            {"params", ArrivedIm("\"Ann Baker\"<pbx:201>",
-                                                                 "first", "7201")}}}),
-                              onTheLink));
+    ASSERT_TRUE(exchange.Send(
+        json::array({{{"method", kImArrived},
+                      {"params", ArrivedIm("\"Ann Baker\"<pbx:201>", "first", "7201")}}}),
+        onTheLink));
     ASSERT_TRUE(ProcessUntil([&] { return StoredRows() == 1 && Taken(since) == 1; }));
     auto* address = Messenger().findChild<CAddressTextBox*>("messengerAddress");
     auto* text = Messenger().findChild<CAddressTextBox*>("messengerMessage");
@@ -183,8 +183,7 @@ TEST_F(MessageFlood, DeletingAMessageWrittenLaterDeletesItsOwnRow) {
         }
     }
     ASSERT_NE(mine, nullptr);
-    QTest::mouseClick(&party, Qt::LeftButton, Qt::NoModifier,
-                      party.DeleteCell(*mine).center());
+    QTest::mouseClick(&party, Qt::LeftButton, Qt::NoModifier, party.DeleteCell(*mine).center());
     auto bodies = [this] {
         std::vector<std::string> stored;
         SQLiteStatement query(*reader);
@@ -234,16 +233,15 @@ TEST_F(MessagesOnASlowDisk, TheWindowGoesOnAndMessagesAreAnsweredOnceCommitted) 
     disk->Hold();
     json documents = json::array();
     for (int i = 1; i <= 3; ++i) {
-        documents.push_back({{"method", kImArrived},
-                             {"params", ArrivedIm("\"Ann Baker\"<pbx:201>",
-                                                  "slow " + std::to_string(i),
-                                                  std::to_string(7100 + i))}});
+        documents.push_back(
+            {{"method", kImArrived},
+             {"params", ArrivedIm("\"Ann Baker\"<pbx:201>", "slow " + std::to_string(i),
+                                  std::to_string(7100 + i))}});
     }
     const int since = exchange.NextIndex();
     ASSERT_TRUE(exchange.Send(documents, onTheLink));
-    ASSERT_TRUE(ProcessUntil([&] {
-        return syncedOnGui || disk->WaitForHeldSync(std::chrono::milliseconds(0));
-    }));
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return syncedOnGui || disk->WaitForHeldSync(std::chrono::milliseconds(0)); }));
     EXPECT_FALSE(syncedOnGui) << "the GUI thread waited for the disk";
     bool ran = false;
     QTimer::singleShot(0, [&ran] { ran = true; });
