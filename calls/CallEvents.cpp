@@ -48,6 +48,13 @@ void NotifyAboutRecord(CallTable& calls, const std::vector<CallManagerListener*>
 
 }  // namespace
 
+CallEvents::CallEvents(CallManagerState& state)
+    : state_(state),
+      imAnswerSend_(
+          std::make_shared<const ImTakeAnswer::Send>([&state](uint64_t messageId, bool taken) {
+              state.EventRequestsSender().ResponseIM(messageId, taken ? 1 : 0);
+          })) {}
+
 void CallEvents::OnCallArrived(Message& message) {
     if (const CallOfferEvent* offer = message.payload.Get<CallOfferEvent>()) {
         for (CallManagerListener* listener : state_.Listeners()) {
@@ -157,13 +164,11 @@ bool CallEvents::OnImBurstEnd() {
         return false;
     }
     // Taken out first: a listener that runs the loop may see the next burst begin.
-    const EventBurst<ImEvent>::Piece piece = imBurst_.Take(kImBurstLimit);
-    std::vector<bool> taken(piece.events.size(), false);
+    EventBurst<ImEvent>::Piece piece = imBurst_.Take(kImBurstLimit);
+    // Answered when the last holder lets it go: here, unless a listener's commit is under way.
+    auto answer = std::make_shared<ImTakeAnswer>(std::move(piece.ids), imAnswerSend_);
     for (CallManagerListener* listener : state_.Listeners()) {
-        listener->TakeIms(piece.events, taken);
-    }
-    for (size_t i = 0; i < piece.ids.size(); ++i) {
-        state_.EventRequestsSender().ResponseIM(piece.ids[i], taken[i] ? 1 : 0);
+        listener->StoreIms(piece.events, answer);
     }
     return !imBurst_.Empty();
 }

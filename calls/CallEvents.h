@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "calls/CdrEvent.h"
 #include "calls/EventBurst.h"
 #include "calls/ImEvent.h"
+#include "calls/ImTakeAnswer.h"
 
 class CallManagerState;
 struct Message;
@@ -20,7 +22,7 @@ struct Message;
 // call manager, on its GUI thread only.
 class CallEvents {
 public:
-    explicit CallEvents(CallManagerState& state) : state_(state) {}
+    explicit CallEvents(CallManagerState& state);
     CallEvents(const CallEvents&) = delete;
     CallEvents& operator=(const CallEvents&) = delete;
 
@@ -44,8 +46,9 @@ public:
     // and answered many at a time instead of one at a time.
     bool OnImArrived(Message& message);
     // The listeners get the burst (the messenger stores it), then the exchange is told of each
-    // message whether it was taken: never before it is stored, and not at all when a listener
-    // that keeps messages could not commit it. At most kImBurstLimit messages at a time, so
+    // message whether it was taken: never before it is committed (a listener whose commit is
+    // under way holds the answer back until it is known), and not at all when a listener that
+    // keeps messages could not commit it. At most kImBurstLimit messages at a time, so
     // the windows paint and answer between the pieces of a flood; true when some are left, and
     // the manager then posts WM_CC_IM_BURST_END again.
     static constexpr size_t kImBurstLimit = 500;
@@ -65,4 +68,7 @@ private:
     CallManagerState& state_;
     EventBurst<ImEvent> imBurst_;
     EventBurst<CdrEvent> cdrBurst_;
+    // The answers of bursts whose commit is still under way reach the exchange through this while
+    // the manager lives; once it is gone they are not sent.
+    std::shared_ptr<const ImTakeAnswer::Send> imAnswerSend_;
 };

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "calls/CallOfferEvent.h"
 #include "calls/CdrEvent.h"
 #include "calls/CodeTextEvent.h"
 #include "calls/ImEvent.h"
+#include "calls/ImTakeAnswer.h"
 #include "calls/IntPairEvent.h"
 #include "protocol/IRpcCallback.h"
 
@@ -54,6 +56,14 @@ public:
     virtual void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) {
         (void)taken;
         OnImsArrived(ims);
+    }
+    // The same burst with its answer to the exchange: a listener that commits it where the GUI
+    // thread does not wait keeps the answer until the commit is known and marks what it committed
+    // then; the exchange is answered once every holder has let the answer go. By default the
+    // burst goes to TakeIms, whose marks are the answer's.
+    virtual void StoreIms(const std::vector<ImEvent>& ims,
+                          const std::shared_ptr<ImTakeAnswer>& answer) {
+        TakeIms(ims, answer->Taken());
     }
     virtual void OnImResponse(const uint64_t* /*messageId*/, const IntPairEvent&) {}
     // The exchange took a message the operator sent (its request was answered); the delivery

@@ -51,6 +51,7 @@
 #include "start/CHalyxApp.h"
 #include "start/StartUpRules.h"
 #include "store/CContactStore.h"
+#include "store/CHistoryManager.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
@@ -1070,6 +1071,13 @@ void CMainFrame::OnEndSession() {
     if (callManager_) {
         callManager_->Disconnect(true, true);
     }
+    // What the exit writes starts now, where the GUI thread does not wait for it; the window's
+    // place does not change while the console closes.
+    StorePlacement();
+    app_.BeginExitWrites(exitChosen_);
+    if (CHistoryManager* history = HistoryOrNull()) {
+        history->BeginExit();
+    }
     StopFrameTimer(kTimerMouseOutside);
     shutDownTicks_ = 0;
     shutDownTotalTicks_ = 0;
@@ -1092,8 +1100,13 @@ void CMainFrame::OnShutDownTick() {
             !callManager_->WaitForCommands(0)) {
             return;
         }
-    } else {
+    } else if (shutDownTotalTicks_ == kShutDownLimitTicks) {
         WriteLog("[MAIN] The link did not close in time: saving and closing anyway\n");
+    }
+    // The layout's and the history's last writes end on threads of their own while the window
+    // goes on; the save that follows then finds nothing to wait for.
+    if (ExitWritesPending() && shutDownTotalTicks_ < kHistoryWaitLimitTicks) {
+        return;
     }
     StopFrameTimer(kTimerShutDown);
     shutDownTicks_ = 0;
@@ -1229,6 +1242,16 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 WinLayout* CMainFrame::LayoutOrNull() const {
     WinProfile* profile = app_.GetProfile();
     return profile != nullptr ? &profile->GetLayout() : nullptr;
+}
+
+bool CMainFrame::ExitWritesPending() {
+    CHistoryManager* history = HistoryOrNull();
+    return app_.ExitWritesPending() || (history != nullptr && history->WritesPending());
+}
+
+CHistoryManager* CMainFrame::HistoryOrNull() const {
+    WinProfile* profile = app_.GetProfile();
+    return profile != nullptr ? profile->GetHistoryManager() : nullptr;
 }
 
 // ---- RouterWindows ----

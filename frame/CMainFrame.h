@@ -27,6 +27,7 @@ class CDimWnd;
 class CDragDropMgr;
 class CHalyxMenu;
 class CHalyxApp;
+class CHistoryManager;
 class FileOpener;
 class FrameChrome;
 class FrameClientArea;
@@ -48,8 +49,9 @@ struct WinLayout;
 // layout, registers as the call manager's listeners and lets the user open, close, dock
 // and resize. It routes the panes' and cards' requests to the dialer, the other panes and the
 // call manager, connects, reconnects, sleeps and wakes with the system, and shuts down in
-// order: disconnect, wait (bounded), save, close. It has no decoration of the desktop's: its
-// caption and borders are its own, and it keeps an icon in the notification area.
+// order: disconnect, wait (bounded) for the link and the history's last writes, save, close. It
+// has no decoration of the desktop's: its caption and borders are its own, and it keeps an icon
+// in the notification area.
 class CMainFrame final : public QWidget,
                          public ShellServices,
                          public DragDropWindow,
@@ -73,6 +75,9 @@ public:
     // However the exchange answers, the shut-down saves and closes after this many ticks
     // (10 s), so the console never stays dimmed with nothing saved.
     static constexpr int kShutDownLimitTicks = 100;
+    // What the exit's writers have left to write (the layout, a clear's rest, the last calls) is
+    // waited for a tick at a time up to this many ticks (60 s) in all, on a disk however slow.
+    static constexpr int kHistoryWaitLimitTicks = 600;
     static constexpr int kConnectDelayMs = 1000;
     static constexpr int kMouseOutsideIntervalMs = 100;
     static constexpr int kHandedNumberIntervalMs = 500;
@@ -227,6 +232,10 @@ public:
     CDimWnd& Dimmer() const { return *dim_; }
     // The configuration was saved by the shut-down (or the end of the session).
     bool IsSaved() const { return saved_; }
+    // The exit's writes that run on threads of their own (the layout, the history's last) are
+    // still under way; the shut-down's ticks wait for them. What the history's writer has done
+    // is taken over here.
+    bool ExitWritesPending();
 
     // The settings sheet, the setup wizard and the about box (commands 32775, 32776, 32772).
     void OnSettings();
@@ -308,6 +317,7 @@ private:
     // The frame's menu opens or closes a pane, as the hover menu's item does.
     void OnPaneCommand(int kind);
     WinLayout* LayoutOrNull() const;
+    CHistoryManager* HistoryOrNull() const;
     bool CreateWatchView();
     bool CreatePanes();
     CConsoleWndBase* MakePane(const PaneFactory::Make& make, int id, const char* name);

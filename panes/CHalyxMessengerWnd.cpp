@@ -558,37 +558,75 @@ void CHalyxMessengerWnd::OnImsArrived(const std::vector<ImEvent>& ims) {
 }
 
 void CHalyxMessengerWnd::TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) {
-    if (ims.empty()) {
+    std::vector<MessageRecord> records = ArrivedRecords(ims);
+    if (records.empty()) {
         return;
-    }
-    if (history_ == nullptr || !created_) {
-        // Nowhere to keep them: the exchange must not hear that they were taken.
-        std::fill(taken.begin(), taken.end(), false);
-        WriteLog("[IM] %zu messages not taken: no message history\n", ims.size());
-        return;
-    }
-    const int64_t now = stamps_.Next(history_->LatestMessageTime());
-    const uint64_t firstId = NewMessageId(*history_);
-    std::vector<MessageRecord> records;
-    records.reserve(ims.size());
-    for (const ImEvent& im : ims) {
-        records.push_back(BuildReceivedRecord(firstId + records.size(), im, now));
     }
     // Stored before anything shows them, all in one write however many came together; only what
     // was committed counts as taken, and only that is kept and shown.
     std::vector<bool> stored;
     const std::vector<uint64_t> ids = history_->AddMessages(std::move(records), &stored);
-    size_t kept = 0;
-    uint64_t newestId = 0;
     for (size_t i = 0; i < stored.size() && i < taken.size(); ++i) {
         if (stored[i]) {
             taken[i] = true;
-            ++kept;
-            newestId = ids[i];
         }
     }
-    if (kept < ims.size()) {
-        WriteLog("[IM] %zu messages not taken: they could not be stored\n", ims.size() - kept);
+    ShowArrived(ids);
+}
+
+void CHalyxMessengerWnd::StoreIms(const std::vector<ImEvent>& ims,
+                                  const std::shared_ptr<ImTakeAnswer>& answer) {
+    std::vector<MessageRecord> records = ArrivedRecords(ims);
+    if (records.empty()) {
+        return;
+    }
+    // The history's writer commits them where the GUI thread does not wait; the exchange hears
+    // what was committed, and the pane shows it, only once the commit is known.
+    history_->AddArrivedMessages(
+        std::move(records),
+        [answer, pane = QPointer<CHalyxMessengerWnd>(this)](const std::vector<uint64_t>& ids) {
+            for (size_t i = 0; i < ids.size(); ++i) {
+                if (ids[i] != 0) {
+                    answer->MarkTaken(i);
+                }
+            }
+            if (pane) {
+                pane->ShowArrived(ids);
+            }
+        });
+}
+
+std::vector<MessageRecord> CHalyxMessengerWnd::ArrivedRecords(const std::vector<ImEvent>& ims) {
+    if (ims.empty()) {
+        return {};
+    }
+    if (history_ == nullptr || !created_) {
+        // Nowhere to keep them: the exchange must not hear that they were taken.
+        WriteLog("[IM] %zu messages not taken: no message history\n", ims.size());
+        return {};
+    }
+    const int64_t now = stamps_.Next(history_->LatestMessageTime());
+    std::vector<MessageRecord> records;
+    records.reserve(ims.size());
+    for (const ImEvent& im : ims) {
+        // No id proposed: the store numbers them (from their rows, with the writer) without
+        // asking history.db here, where a commit under way would hold the GUI thread.
+        records.push_back(BuildReceivedRecord(0, im, now));
+    }
+    return records;
+}
+
+void CHalyxMessengerWnd::ShowArrived(const std::vector<uint64_t>& ids) {
+    size_t kept = 0;
+    uint64_t newestId = 0;
+    for (const uint64_t id : ids) {
+        if (id != 0) {
+            ++kept;
+            newestId = id;
+        }
+    }
+    if (kept < ids.size()) {
+        WriteLog("[IM] %zu messages not taken: they could not be stored\n", ids.size() - kept);
     }
     if (kept == 0) {
         return;

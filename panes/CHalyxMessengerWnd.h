@@ -87,6 +87,8 @@ public:
 
     void OnImsArrived(const std::vector<ImEvent>& ims) override;
     void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) override;
+    void StoreIms(const std::vector<ImEvent>& ims,
+                  const std::shared_ptr<ImTakeAnswer>& answer) override;
     void OnImResponse(const uint64_t* messageId, const IntPairEvent& result) override;
     void OnImTaken(uint64_t requestId) override;
     void OnImNotSent(uint64_t requestId, const CodeTextEvent& failure) override;
@@ -136,6 +138,11 @@ private:
     // The desktop hears of messages that arrived where the operator may not see them: the
     // newest, and how many came with it.
     void NotifyArrived(const MessageRecord& newest, size_t count);
+    // The records of arrived messages, stamped and numbered; none when there is nowhere to keep
+    // them.
+    std::vector<MessageRecord> ArrivedRecords(const std::vector<ImEvent>& ims);
+    // Shows and alerts the arrived messages that were committed (id 0: one that was not).
+    void ShowArrived(const std::vector<uint64_t>& ids);
     void Layout();
     bool Connected() const;
     void UpdateSendButton();

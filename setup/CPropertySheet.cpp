@@ -334,6 +334,10 @@ void CPropertySheet::PressOk() {
     if (closing_ || saving_ || !ApplyPages()) {
         return;
     }
+    StartCommit();
+}
+
+void CPropertySheet::StartCommit() {
     if (!commit_) {
         OnCommitAnswer(true, QString());
         return;
@@ -355,8 +359,8 @@ void CPropertySheet::OnCommitAnswer(bool saved, const QString& notSaved) {
     }
     if (saved) {
         closing_ = true;
-        result_ = kIdOk;
-        done(kIdOk);
+        result_ = IsWizard() ? kIdWizardFinish : kIdOk;
+        done(result_);
         return;
     }
     // What the operator entered stays in the pages, for another OK once the cause is mended.
@@ -415,7 +419,8 @@ bool CPropertySheet::eventFilter(QObject* watched, QEvent* event) {
 
 void CPropertySheet::PressBack() {
     CPropertyPage* current = GetActivePage();
-    if (closing_ || active_ <= 0 || (wizardButtons_ & kBack) == 0 || !current->OnKillActive()) {
+    if (closing_ || saving_ || active_ <= 0 || (wizardButtons_ & kBack) == 0 ||
+        !current->OnKillActive()) {
         return;
     }
     ActivatePage(active_ - 1, false);
@@ -423,7 +428,7 @@ void CPropertySheet::PressBack() {
 
 void CPropertySheet::PressNext() {
     CPropertyPage* current = GetActivePage();
-    if (closing_ || current == nullptr || active_ + 1 >= GetPageCount() ||
+    if (closing_ || saving_ || current == nullptr || active_ + 1 >= GetPageCount() ||
         (wizardButtons_ & kNext) == 0 || !current->OnKillActive()) {
         return;
     }
@@ -432,11 +437,10 @@ void CPropertySheet::PressNext() {
 
 void CPropertySheet::PressFinish() {
     CPropertyPage* current = GetActivePage();
-    if (closing_ || (wizardButtons_ & kFinish) == 0 ||
+    if (closing_ || saving_ || (wizardButtons_ & kFinish) == 0 ||
         (current != nullptr && !current->OnKillActive())) {
         return;
     }
-    closing_ = true;
-    result_ = kIdWizardFinish;
-    done(kIdWizardFinish);
+    // Finish waits for its answer as OK does.
+    StartCommit();
 }

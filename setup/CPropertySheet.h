@@ -34,17 +34,17 @@ public:
     static constexpr int kIdWizardFinish = 12325;
     static constexpr int kTreeWidth = 200;
 
-    // What OK does before the sheet closes: writes what the pages hold and calls answer, at
-    // once or later on the GUI thread, with whether it was saved and, when not, the text that
-    // says so. The sheet keeps running (its buttons off) while it waits, closes on a save, and
-    // stays open with everything entered when the save failed.
+    // What OK (Finish in a wizard) does before the sheet closes: writes what the pages hold and
+    // calls answer, at once or later on the GUI thread, with whether it was saved and, when not,
+    // the text that says so. The sheet keeps running (its buttons off) while it waits, closes on
+    // a save, and stays open with everything entered when the save failed.
     using Answer = std::function<void(bool saved, const QString& notSaved)>;
     using Commit = std::function<void(Answer answer)>;
 
     CPropertySheet(Mode mode, const QString& caption, SetupHost* host, QWidget* parent = nullptr);
     ~CPropertySheet() override;
 
-    // Without one, OK closes the sheet at once.
+    // Without one, OK and Finish close the sheet at once.
     void SetCommit(Commit commit) { commit_ = std::move(commit); }
     // OK was pressed and its answer has not come yet.
     bool IsSaving() const { return saving_; }
@@ -97,6 +97,8 @@ private:
     bool ActivatePage(int index, bool leaveCurrent);
     bool ApplyPages();
     void CancelPages();
+    // Hands the change to the commit, whose answer closes the sheet or keeps it open.
+    void StartCommit();
     void OnCommitAnswer(bool saved, const QString& notSaved);
     void EnableButtons(bool enabled);
     void ShowPageTexts(CPropertyPage* page);

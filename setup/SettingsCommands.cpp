@@ -88,17 +88,6 @@ void SettingsCommands::OpenOnCopy(const std::function<void(WinConfig& copy)>& op
     openWindow_ = nullptr;
 }
 
-void SettingsCommands::RunOnCopy(const std::function<bool(WinConfig& copy)>& run,
-                                 const Apply& apply) {
-    OpenOnCopy([&](WinConfig& copy) {
-        if (run(copy)) {
-            ProfileSettingsStore store(*Profile(), context_.refreshContacts);
-            CallManagerSettings manager(*context_.callManager);
-            apply(copy, store, manager);
-        }
-    });
-}
-
 void SettingsCommands::OnSettings() {
     OpenOnCopy([this](WinConfig& copy) {
         CPropertySheet sheet(CPropertySheet::Mode::Tree, Resources::String(kSettingsTitle), this,
@@ -113,7 +102,7 @@ void SettingsCommands::OnSettings() {
     });
 }
 
-void SettingsCommands::CommitSheet(WinConfig& copy, const CPropertySheet::Answer& answer) {
+void SettingsCommands::MakeSheetStore() {
     WinProfile* profile = Profile();
     if (!sheetStore_ || &sheetStore_->Config() != profile->GetConfig()) {
         sheetStore_ = std::make_unique<ProfileSettingsStore>(
@@ -122,16 +111,24 @@ void SettingsCommands::CommitSheet(WinConfig& copy, const CPropertySheet::Answer
             });
         sheetManager_ = std::make_unique<CallManagerSettings>(*context_.callManager);
     }
+}
+
+std::function<void(const SettingsWriteAnswer&)> SettingsCommands::Told(
+    const CPropertySheet::Answer& answer) {
+    return [answer](const SettingsWriteAnswer& written) {
+        if (written.saved) {
+            answer(true, QString());
+            return;
+        }
+        answer(false, QString::fromStdString(
+                          strings::Load(kStringSettingsNotSaved, {written.file, written.reason})));
+    };
+}
+
+void SettingsCommands::CommitSheet(WinConfig& copy, const CPropertySheet::Answer& answer) {
+    MakeSheetStore();
     ConfirmHistoryLoss(copy);
-    SettingsWriteBack::ApplySettingsSheet(
-        copy, *sheetStore_, *sheetManager_, [answer](const SettingsWriteAnswer& written) {
-            if (written.saved) {
-                answer(true, QString());
-                return;
-            }
-            answer(false, QString::fromStdString(strings::Load(kStringSettingsNotSaved,
-                                                               {written.file, written.reason})));
-        });
+    SettingsWriteBack::ApplySettingsSheet(copy, *sheetStore_, *sheetManager_, Told(answer));
 }
 
 void SettingsCommands::ConfirmHistoryLoss(WinConfig& copy) {
@@ -164,38 +161,41 @@ void SettingsCommands::ConfirmHistoryLoss(WinConfig& copy) {
 }
 
 void SettingsCommands::OnShowWizard() {
-    RunOnCopy(
-        [this](WinConfig& copy) {
-            CPropertySheet sheet(CPropertySheet::Mode::Wizard, QString(), this, context_.frame);
-            sheet.SetHeaderPicture(Resources::Image(kWizardHeaderPicture));
-            const QString title = Resources::String(2700);
-            // One banner on every page.
-            const QString console = Resources::String(57344);
-            auto* overview = new CPropPageOverview;
-            overview->SetWizardTexts(title, console, Resources::String(2701));
-            auto* connection = new CPropPageConnectionSettings(&copy);
-            connection->SetWizardTexts(title, console, Resources::String(2702));
-            auto* download = new CPropPageDownloadWatchExt(&copy, signIns_);
-            download->SetWizardTexts(title, console, Resources::String(2703));
-            auto* ldap = new CPropPageLDAPSettings(&copy);
-            ldap->SetWizardTexts(title, console, Resources::String(2704));
-            auto* routing = new CPropPageRouteTable(&copy);
-            routing->SetWizardTexts(title, console, Resources::String(2705));
-            auto* finish = new CPropPageFinish;
-            finish->SetConfig(&copy);
-            finish->SetWizardTexts(title, console, Resources::String(2706));
-            for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
-                     overview, connection, download, ldap, routing, finish}) {
-                sheet.AddPage(page);
-            }
-            return sheet.DoModal() == CPropertySheet::kIdWizardFinish;
-        },
-        [this](const WinConfig& copy, SettingsStore& store, SettingsCallManager& manager) {
-            SettingsWriteBack::ApplySetupWizard(copy, store, manager);
-            if (context_.startConnectTimer) {
-                context_.startConnectTimer(kWizardConnectMs);
-            }
+    bool saved = false;
+    OpenOnCopy([this, &saved](WinConfig& copy) {
+        CPropertySheet sheet(CPropertySheet::Mode::Wizard, QString(), this, context_.frame);
+        sheet.SetHeaderPicture(Resources::Image(kWizardHeaderPicture));
+        const QString title = Resources::String(2700);
+        // One banner on every page.
+        const QString console = Resources::String(57344);
+        auto* overview = new CPropPageOverview;
+        overview->SetWizardTexts(title, console, Resources::String(2701));
+        auto* connection = new CPropPageConnectionSettings(&copy);
+        connection->SetWizardTexts(title, console, Resources::String(2702));
+        auto* download = new CPropPageDownloadWatchExt(&copy, signIns_);
+        download->SetWizardTexts(title, console, Resources::String(2703));
+        auto* ldap = new CPropPageLDAPSettings(&copy);
+        ldap->SetWizardTexts(title, console, Resources::String(2704));
+        auto* routing = new CPropPageRouteTable(&copy);
+        routing->SetWizardTexts(title, console, Resources::String(2705));
+        auto* finish = new CPropPageFinish;
+        finish->SetConfig(&copy);
+        finish->SetWizardTexts(title, console, Resources::String(2706));
+        for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
+                 overview, connection, download, ldap, routing, finish}) {
+            sheet.AddPage(page);
+        }
+        // Finish closes the wizard only once the file holds its settings; a failed save keeps
+        // it open, saying why.
+        sheet.SetCommit([this, &copy](const CPropertySheet::Answer& answer) {
+            MakeSheetStore();
+            SettingsWriteBack::ApplySetupWizard(copy, *sheetStore_, *sheetManager_, Told(answer));
         });
+        saved = sheet.DoModal() == CPropertySheet::kIdWizardFinish;
+    });
+    if (saved && context_.startConnectTimer) {
+        context_.startConnectTimer(kWizardConnectMs);
+    }
 }
 
 void SettingsCommands::OnAbout() {

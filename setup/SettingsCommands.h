@@ -46,9 +46,6 @@ public:
     SetupDialogs& Dialogs() override { return dialogs_; }
 
 private:
-    using Apply = std::function<void(const WinConfig& copy, SettingsStore& store,
-                                     SettingsCallManager& manager)>;
-
     WinProfile* Profile() const;
     // A new server or a new user name empties the histories: the operator is asked first,
     // naming what goes (every stored call and message); No keeps the old server and user name
@@ -57,9 +54,12 @@ private:
     // Opens one settings window (open shows it and returns when it closed) on a deep copy of the
     // profile's settings; nothing while one is open, or without a profile or a call manager.
     void OpenOnCopy(const std::function<void(WinConfig& copy)>& open);
-    // As OpenOnCopy for a window whose end (run answers whether it ended with the result that
-    // applies) writes the copy back afterwards.
-    void RunOnCopy(const std::function<bool(WinConfig& copy)>& run, const Apply& apply);
+    // The store and call manager the sheet's and the wizard's writes answer through, made for
+    // the profile in use.
+    void MakeSheetStore();
+    // What tells the sheet a write's answer, in the words the operator is shown.
+    static std::function<void(const SettingsWriteAnswer&)> Told(
+        const CPropertySheet::Answer& answer);
 
     // The sheet's OK: asks about the histories a new server or user name empties, then writes
     // the copy back; answer tells the sheet whether it was saved.

@@ -20,23 +20,6 @@ SettingsWriteBack::HistoryLoss SettingsWriteBack::HistoriesDeletedBy(const HudCo
     return before.username != after.username ? HistoryLoss::NewUserName : HistoryLoss::None;
 }
 
-namespace {
-
-// When the change of an OK does not reach the file, every record it saved is marked changed
-// again, so that the next save (the exit's at the latest) writes it.
-void CommitOrMarkAgain(SettingsStore& store) {
-    if (store.CommitChange()) {
-        return;
-    }
-    WinConfig& config = store.Config();
-    config.GetHudConfig().changed = 1;
-    config.GetHudConfig().watchListChanged = 1;
-    config.GetRoutingConfig().changed = 1;
-    config.GetLdapConfig().changed = 1;
-}
-
-}  // namespace
-
 void SettingsWriteBack::ApplySettingsSheet(const WinConfig& copy, SettingsStore& store,
                                            SettingsCallManager& callManager,
                                            std::function<void(const SettingsWriteAnswer&)> done) {
@@ -116,40 +99,56 @@ void SettingsWriteBack::ApplySettingsSheet(const WinConfig& copy, SettingsStore&
 }
 
 void SettingsWriteBack::ApplySetupWizard(const WinConfig& copy, SettingsStore& store,
-                                         SettingsCallManager& callManager) {
-    callManager.EnableAutoReconnect();
-    if (callManager.ConnectionState() == ConnectionState::Connected) {
-        callManager.MarkQuietDisconnect();
-        callManager.SetReconnectAttempts(2);
-        callManager.Disconnect(false, false);
-    } else {
-        callManager.SetReconnectAttempts(1);
-    }
-    store.BeginChange();
-    WinConfig& config = store.Config();
-    config = copy;
-    HudConfig& hud = config.GetHudConfig();
+                                         SettingsCallManager& callManager,
+                                         std::function<void(const SettingsWriteAnswer&)> done) {
+    auto next = std::make_shared<WinConfig>(store.Config());
+    *next = copy;
+    HudConfig& hud = next->GetHudConfig();
     hud.initialSetup = 0;
     hud.changed = 1;
-    if (config.GetRoutingConfig().changed != 0) {
+    const bool ldapChanged = next->GetLdapConfig().changed != 0;
+    if (next->GetRoutingConfig().changed != 0) {
         WriteLog("[MAIN] OnShowWizard. Routing Settings changed\n");
-        store.SaveRoutingSettings();
     }
     if (hud.watchListChanged != 0) {
         WriteLog("[MAIN] OnShowWizard. Watch Extensions changed\n");
-        store.SaveWatchExtensionSettings();
     }
-    if (config.GetLdapConfig().changed != 0) {
+    if (ldapChanged) {
         WriteLog("[MAIN] OnShowWizard. LDAP Settings changed\n");
-        store.SaveLdapSettings();
-        if (store.HasContactStore()) {
+    }
+    store.WriteChange(*next, [next, ldapChanged, &store, &callManager,
+                              done = std::move(done)](const SettingsWriteAnswer& answer) {
+        if (!answer.saved) {
+            WriteLog("[MAIN] The wizard's settings were not saved (%s): those in use stay\n",
+                     answer.reason.c_str());
+            done(answer);
+            return;
+        }
+        // The link in use ends only now, to be made again with what the file holds.
+        callManager.EnableAutoReconnect();
+        if (callManager.ConnectionState() == ConnectionState::Connected) {
+            callManager.MarkQuietDisconnect();
+            callManager.SetReconnectAttempts(2);
+            callManager.Disconnect(false, false);
+        } else {
+            callManager.SetReconnectAttempts(1);
+        }
+        WinConfig& config = store.Config();
+        config = *next;
+        // The file holds every record now.
+        HudConfig& current = config.GetHudConfig();
+        current.initialSetup = 0;
+        current.changed = 0;
+        current.watchListChanged = 0;
+        config.GetRoutingConfig().changed = 0;
+        config.GetLdapConfig().changed = 0;
+        if (ldapChanged && store.HasContactStore()) {
             store.ReloadLdap();
         }
-    }
-    store.SaveHudSettings();
-    CommitOrMarkAgain(store);
-    // The manager compares its copy with the profile at the next change of the connection
-    // settings; a copy from before the wizard would make a new port look like a new server, which
-    // empties the watched list and the histories.
-    callManager.RefreshConfigCopy();
+        // The manager compares its copy with the profile at the next change of the connection
+        // settings; a copy from before the wizard would make a new port look like a new server,
+        // which empties the watched list and the histories.
+        callManager.RefreshConfigCopy();
+        done(answer);
+    });
 }

@@ -26,8 +26,12 @@ HistoryLoss HistoriesDeletedBy(const HudConfig& before, const HudConfig& after);
 void ApplySettingsSheet(const WinConfig& copy, SettingsStore& store,
                         SettingsCallManager& callManager,
                         std::function<void(const SettingsWriteAnswer&)> done);
-// The frame then starts its connect timer (1,000 ms), which connects with the new settings.
-void ApplySetupWizard(const WinConfig& copy, SettingsStore& store,
-                      SettingsCallManager& callManager);
+// The wizard's Finish, written as the sheet's OK is: only once the file holds every table the
+// wizard changed does the copy become the profile's settings and the link end, to be made again
+// with them; done then runs with the answer. A change that was not saved leaves the settings and
+// the link as they were. On a save the frame starts its connect timer (1,000 ms), which connects
+// with the new settings.
+void ApplySetupWizard(const WinConfig& copy, SettingsStore& store, SettingsCallManager& callManager,
+                      std::function<void(const SettingsWriteAnswer&)> done);
 
 }  // namespace SettingsWriteBack

@@ -1,5 +1,6 @@
 #include "start/CHalyxApp.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -41,6 +42,7 @@
 #include "store/CContactStore.h"
 #include "store/CHistoryManager.h"
 #include "store/HudConfig.h"
+#include "store/SQLiteDatabase.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 
@@ -83,6 +85,9 @@ std::string CHalyxApp::ProgramVersion() {
 }
 
 CHalyxApp::~CHalyxApp() {
+    if (appSettingsWriter_.joinable()) {
+        appSettingsWriter_.join();
+    }
     startUp_.reset();
     handOver_.reset();
     frame_.reset();
@@ -390,6 +395,48 @@ bool CHalyxApp::OwnsInstanceMarker() const {
     return instanceMarker_ && instanceMarker_->IsHeld() && settings_ != nullptr;
 }
 
+namespace {
+
+// An end nobody attends waits first for the link's close (at most ten seconds), then for its
+// saves (ExitDeadline's own bound).
+constexpr std::chrono::seconds kExitBoundFromItsBeginning{20};
+
+// What an end cut short at its bound drops, and the exit code that says so.
+std::pair<std::string, int> DroppedAtExit(const CHistoryManager* history) {
+    if (history != nullptr && history->UnsavedCount() > 0) {
+        return {HistoryUnsavedAtExitText(*history).toStdString(), kExitDataDropped};
+    }
+    return {"The disk did not take the settings and layout of this run: they are not saved.",
+            kExitSuccess};
+}
+
+}  // namespace
+
+void CHalyxApp::BeginExitWrites(bool attended) {
+    if (!attended && profile_ && !exitDeadline_) {
+        // Nobody waits for an end of the session but the session itself, which kills what
+        // outlasts it: the link's close and the saves that follow it are given one bound, the
+        // link's own limit and the saves' together.
+        auto [told, code] = DroppedAtExit(profile_->GetHistoryManager());
+        exitDeadline_ =
+            std::make_unique<ExitDeadline>(std::move(told), code, kExitBoundFromItsBeginning);
+    }
+    const SQLiteDatabase* db = profile_ ? profile_->GetConfigDb() : nullptr;
+    if (db == nullptr || appSettingsWriter_.joinable()) {
+        return;
+    }
+    appSettingsWriting_ = true;
+    appSettingsWriter_ = std::thread([this, path = db->Path(), layout = profile_->GetLayout()] {
+        try {
+            SQLiteDatabase connection(path, SQLITE_OPEN_READWRITE);
+            WinProfile::SaveAppSettings(connection, layout);
+        } catch (const SQLiteException& e) {
+            WriteLog("SaveAppSettings: %s cannot be opened: %s\n", path.c_str(), e.what());
+        }
+        appSettingsWriting_ = false;
+    });
+}
+
 void CHalyxApp::SaveConfiguration(bool attended) {
     if (!profile_) {
         return;
@@ -398,20 +445,23 @@ void CHalyxApp::SaveConfiguration(bool attended) {
     CHistoryManager* history = profile_->GetHistoryManager();
     WinConfig* config = profile_->GetConfig();
     // Nobody waits for an end of the session but the session itself, which kills what outlasts
-    // it: the saves below are given a bound, and what they would drop is told before it.
-    std::unique_ptr<ExitDeadline> deadline;
-    const auto dropped = [history]() -> std::pair<std::string, int> {
-        if (history != nullptr && history->UnsavedCount() > 0) {
-            return {HistoryUnsavedAtExitText(*history).toStdString(), kExitDataDropped};
-        }
-        return {"The disk did not take the settings and layout of this run: they are not saved.",
-                kExitSuccess};
-    };
-    if (!attended) {
+    // it: the saves below are given a bound (begun with the end, where it began there), and what
+    // they would drop is told before it.
+    std::unique_ptr<ExitDeadline> deadline = std::move(exitDeadline_);
+    const auto dropped = [history] { return DroppedAtExit(history); };
+    if (deadline) {
+        auto [told, code] = dropped();
+        deadline->Update(std::move(told), code);
+    } else if (!attended) {
         auto [told, code] = dropped();
         deadline = std::make_unique<ExitDeadline>(std::move(told), code);
     }
-    profile_->SaveAppSettings();
+    // The layout went to a writer of its own when the exit began.
+    if (appSettingsWriter_.joinable()) {
+        appSettingsWriter_.join();
+    } else {
+        profile_->SaveAppSettings();
+    }
     if (history != nullptr) {
         history->SaveAtExit();
         if (deadline) {

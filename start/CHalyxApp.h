@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/TextLayout.h"
@@ -14,6 +16,7 @@
 #include "platform/Message.h"
 #include "platform/ProfileKeyStore.h"
 #include "platform/TargetHandle.h"
+#include "start/ExitDeadline.h"
 #include "store/DefaultAccount.h"
 
 class TransparentTips;
@@ -116,6 +119,13 @@ public:
     // operator chose Exit and is there to read a box; an end nobody attends (a signal, a logout)
     // asks nothing and tells what it drops on standard error and in the log.
     void SaveConfiguration(bool attended = true);
+    // The shut-down begins: the window's layout (as the frame stored it) is written to config.db
+    // on a thread of its own, through a connection of its own, so that the GUI thread never
+    // waits for the disk at the end; SaveConfiguration then only waits for that thread, which
+    // ExitWritesPending tells has ended. attended: as for SaveConfiguration; an end nobody
+    // attends is bounded from here on (ExitDeadline), whatever it waits for first.
+    void BeginExitWrites(bool attended = true);
+    bool ExitWritesPending() const { return appSettingsWriting_; }
     // The three status commands set the own status and are consumed; false for any other id.
     bool PreTranslateCommand(uint32_t commandId);
 
@@ -199,4 +209,9 @@ private:
     std::map<uintptr_t, TargetHandle> relayTargets_;
     uintptr_t nextRelayKey_ = 1;
     bool closingFlag_ = false;
+    // The exit's write of the layout (BeginExitWrites); joined by SaveConfiguration and the end.
+    std::thread appSettingsWriter_;
+    std::atomic<bool> appSettingsWriting_{false};
+    // The bound of an end nobody attends, from its beginning to its last save.
+    std::unique_ptr<ExitDeadline> exitDeadline_;
 };

@@ -334,6 +334,34 @@ uint64_t LargestEntryId(const std::vector<std::unique_ptr<Entry>>& entries) {
     return largest;
 }
 
+// The message columns an insert fills, and how one record fills them.
+constexpr const char* kMessageInsert =
+    " (id, msg_sender, msg_recipient, msg_body, msg_type, msg_subtype, msg_time, msg_status, "
+    "direction, err_code, dialed_number) VALUES (@id, @msg_sender, @msg_recipient, "
+    "@msg_body, @msg_type, @msg_subtype, @msg_time, @msg_status, @direction, @err_code, "
+    "@dialed_number);";
+
+void BindMessageRow(SQLiteStatement& insert, const MessageRecord& record) {
+    insert.BindString(2, record.sender.storedText);
+    insert.BindString(3, record.recipient.storedText);
+    insert.BindString(4, record.body);
+    insert.BindString(5, record.type);
+    insert.BindString(6, record.subtype);
+    insert.BindInt64(7, record.time);
+    insert.BindInt(8, record.deliveryStatus);
+    insert.BindInt(9, record.direction);
+    insert.BindInt(10, record.errorCode);
+    insert.BindString(11, record.dialledNumber);
+}
+
+// What one job of the writer did with arriving messages: each committed copy's index with its
+// row's id, and why the rest were not.
+struct MessageWrite {
+    std::vector<MessageHistoryEntry> copies;
+    std::vector<std::pair<size_t, uint64_t>> written;
+    std::string failure;
+};
+
 // Messages of the same second (a burst) keep the order they came in, as their ids give it.
 using TimeAndId = std::pair<int64_t, uint64_t>;
 TimeAndId MessageTimeAndId(const MessageHistoryEntry& entry) {
@@ -722,6 +750,7 @@ bool CHistoryManager::Retry() {
         if (!pendingMessages_.empty()) {
             SaveMessages(0);
         }
+        TellIfMessageIdsMoved();
     }
     const bool done = HistoryDb() != nullptr && IsLoaded() && UnsavedCount() == 0;
     if (done && retryArmed_) {
@@ -732,6 +761,7 @@ bool CHistoryManager::Retry() {
 }
 
 void CHistoryManager::TellLoadListeners() {
+    messageIdsMoved_ = false;
     // A listener may remove itself while told.
     const auto listeners = loadListeners_;
     for (const auto& listener : listeners) {
@@ -773,7 +803,9 @@ bool CHistoryManager::SaveAtExit() {
     if (!saved && db != nullptr) {
         db->SetBusyTimeout(kLockWaitMs);
     }
-    SaveHistorySettings();
+    if (!exitSettingsQueued_) {
+        SaveHistorySettings();
+    }
     if (db != nullptr) {
         db->SetBusyTimeout(kLockWaitMs);
     }
@@ -839,26 +871,9 @@ bool CHistoryManager::SaveMessages(int rewrite) {
     // the message's id, so the two must never differ.
     std::vector<std::pair<MessageHistoryEntry*, uint64_t>> written;
     std::string failure;
-    const bool committed = InsertRows(
-        *db, Table(kTableMessages),
-        " (id, msg_sender, msg_recipient, msg_body, msg_type, msg_subtype, msg_time, msg_status, "
-        "direction, err_code, dialed_number) VALUES (@id, @msg_sender, @msg_recipient, "
-        "@msg_body, @msg_type, @msg_subtype, @msg_time, @msg_status, @direction, @err_code, "
-        "@dialed_number);",
-        rewrite != 0 ? AllEntries(messages_) : pendingMessages_, rewrite,
-        [](SQLiteStatement& insert, const MessageRecord& record) {
-            insert.BindString(2, record.sender.storedText);
-            insert.BindString(3, record.recipient.storedText);
-            insert.BindString(4, record.body);
-            insert.BindString(5, record.type);
-            insert.BindString(6, record.subtype);
-            insert.BindInt64(7, record.time);
-            insert.BindInt(8, record.deliveryStatus);
-            insert.BindInt(9, record.direction);
-            insert.BindInt(10, record.errorCode);
-            insert.BindString(11, record.dialledNumber);
-        },
-        written, failure);
+    const bool committed = InsertRows(*db, Table(kTableMessages), kMessageInsert,
+                                      rewrite != 0 ? AllEntries(messages_) : pendingMessages_,
+                                      rewrite, BindMessageRow, written, failure);
     if (committed) {
         // A message still waiting for its row keeps an id no row has.
         TakeWrittenRows(
@@ -873,8 +888,8 @@ bool CHistoryManager::SaveMessages(int rewrite) {
     return committed && pendingMessages_.empty();
 }
 
-void CHistoryManager::NoteSave(const std::string& failure) {
-    if (UnsavedCount() == 0) {
+void CHistoryManager::NoteSave(const std::string& failure, size_t refused) {
+    if (UnsavedCount() + refused == 0) {
         if (saveFailing_) {
             saveFailing_ = false;
             WriteLog("[HISTORY] Every call and message is saved again\n");
@@ -886,7 +901,9 @@ void CHistoryManager::NoteSave(const std::string& failure) {
         // after the writer's round and follows it).
         return;
     }
-    ArmRetry();
+    if (UnsavedCount() > 0) {
+        ArmRetry();
+    }
     if (saveFailing_) {
         return;
     }
@@ -894,7 +911,8 @@ void CHistoryManager::NoteSave(const std::string& failure) {
     saveFailing_ = true;
     const std::string& reason = failure;
     WriteLog("[HISTORY] %zu calls and %zu messages could not be saved to %s: %s\n",
-             pendingCalls_.size(), pendingMessages_.size(), HistoryPlace().c_str(), reason.c_str());
+             pendingCalls_.size(), pendingMessages_.size() + refused, HistoryPlace().c_str(),
+             reason.c_str());
     if (saveFailureSink_) {
         saveFailureSink_(reason);
     }
@@ -910,7 +928,43 @@ void CHistoryManager::MoveMessageId(MessageRecord& record, uint64_t id) {
             other.unsaved = record.unsaved;
         }
     }
+    if (record.id != id) {
+        messageIdsMoved_ = true;
+    }
     record.id = id;
+}
+
+void CHistoryManager::TellIfMessageIdsMoved() {
+    // The views keep copies of the records and address a deletion by the copy's id: they must
+    // hold the ids the messages have now.
+    if (messageIdsMoved_) {
+        TellLoadListeners();
+    }
+}
+
+std::function<void(SQLiteDatabase&)> CHistoryManager::HistorySettingsWrite() const {
+    return [table = Table(kTableHistoryCfg), calls = callSortColumn_,
+            messages = messageSortColumn_](SQLiteDatabase& db) {
+        // Columns as they were stored: the exit does not wait for the disk to take them again.
+        if (TableHolds(db, kTableHistoryCfg,
+                       {{GetKeyName(kKeyCallSortOrder), std::to_string(calls)},
+                        {GetKeyName(kKeyMsgSortOrder), std::to_string(messages)}})) {
+            return;
+        }
+        SQLiteTransaction transaction(db);
+        SQLiteStatement(db).SqlStatement("DELETE FROM " + table + ";");
+        SQLiteStatement insert(db);
+        insert.Sql("INSERT INTO " + table + " (key, value) VALUES (@key, @value);");
+        insert.BindString(1, GetKeyName(kKeyCallSortOrder));
+        insert.BindString(2, std::to_string(calls));
+        insert.Execute();
+        insert.Reset();
+        insert.BindString(1, GetKeyName(kKeyMsgSortOrder));
+        insert.BindString(2, std::to_string(messages));
+        insert.Execute();
+        insert.FreeQuery();
+        transaction.Commit();
+    };
 }
 
 bool CHistoryManager::SaveHistorySettings() {
@@ -918,28 +972,35 @@ bool CHistoryManager::SaveHistorySettings() {
     if (db == nullptr) {
         return false;
     }
-    const KeyValueRows rows = {{GetKeyName(kKeyCallSortOrder), std::to_string(callSortColumn_)},
-                               {GetKeyName(kKeyMsgSortOrder), std::to_string(messageSortColumn_)}};
-    // Columns as they were stored: the exit does not wait for the disk to take them again.
-    if (TableHolds(*db, kTableHistoryCfg, rows)) {
-        return true;
-    }
     try {
-        SQLiteTransaction transaction(*db);
-        SQLiteStatement(*db).SqlStatement("DELETE FROM " + Table(kTableHistoryCfg) + ";");
-        SQLiteStatement insert(*db);
-        insert.Sql("INSERT INTO " + Table(kTableHistoryCfg) +
-                   " (key, value) VALUES (@key, @value);");
-        for (const auto& [key, value] : rows) {
-            WriteKeyValue(insert, key, value);
-        }
-        insert.FreeQuery();
-        transaction.Commit();
+        HistorySettingsWrite()(*db);
         return true;
     } catch (const SQLiteException&) {
         // The old rows stay.
         return false;
     }
+}
+
+void CHistoryManager::BeginExit() {
+    SQLiteDatabase* db = HistoryDb();
+    if (!writer_ || db == nullptr) {
+        return;
+    }
+    // Everything the exit writes goes to the writer now, and the exit waits for it from its
+    // timer: the GUI thread never waits for the disk, not even at the end.
+    if (writerClearing_) {
+        writerClearing_->Hurry();
+    }
+    WriteCallsLater(true);
+    exitSettingsQueued_ = WriteNowOrLater(*db, HistorySettingsWrite(), "the sort columns");
+}
+
+bool CHistoryManager::WritesPending() {
+    if (!writer_) {
+        return false;
+    }
+    writer_->ApplyDone();
+    return writer_->Outstanding() > 0;
 }
 
 int64_t CHistoryManager::AddCall(const CallHistoryRecord& record) {
@@ -1029,7 +1090,108 @@ std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> re
                                                  MessageTimeAndId);
     }
     PlaceMessages(first);
+    TellIfMessageIdsMoved();
     return added;
+}
+
+void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
+                                         MessagesCommitted done) {
+    if (!writer_) {
+        std::vector<bool> stored;
+        const std::vector<uint64_t> ids = AddMessages(std::move(records), &stored);
+        if (done) {
+            done(ids);
+        }
+        return;
+    }
+    auto job = std::make_shared<MessageWrite>();
+    job->copies.reserve(records.size());
+    for (MessageRecord& record : records) {
+        // What other parties sent is kept, shown and stored only as valid text.
+        record.MakeTextsValid();
+        latestMessageTime_ = std::max(latestMessageTime_, record.time);
+        job->copies.emplace_back(record);
+    }
+    const std::string table = Table(kTableMessages);
+    writer_->Queue(
+        [job, table](SQLiteDatabase* db) {
+            if (db == nullptr) {
+                job->failure = "the history file cannot be opened";
+                return;
+            }
+            std::vector<MessageHistoryEntry*> rows;
+            rows.reserve(job->copies.size());
+            for (MessageHistoryEntry& copy : job->copies) {
+                rows.push_back(&copy);
+            }
+            std::vector<std::pair<MessageHistoryEntry*, uint64_t>> written;
+            InsertRows(*db, table, kMessageInsert, rows, 0, BindMessageRow, written, job->failure);
+            for (const auto& [copy, rowId] : written) {
+                job->written.emplace_back(static_cast<size_t>(copy - job->copies.data()), rowId);
+            }
+        },
+        [this, job, done = std::move(done)] {
+            std::vector<uint64_t> ids(job->copies.size(), 0);
+            std::vector<std::unique_ptr<MessageHistoryEntry>> rows;
+            rows.reserve(job->written.size());
+            for (const auto& [index, rowId] : job->written) {
+                ids[index] = rowId;
+                auto entry = std::make_unique<MessageHistoryEntry>(job->copies[index].record);
+                entry->record.id = rowId;
+                entry->record.unsaved = 0;
+                rows.push_back(std::move(entry));
+            }
+            TakeArrivedRows(std::move(rows));
+            NoteSave(job->failure, job->copies.size() - job->written.size());
+            if (done) {
+                done(ids);
+            }
+        });
+}
+
+void CHistoryManager::TakeArrivedRows(std::vector<std::unique_ptr<MessageHistoryEntry>> rows) {
+    if (rows.empty()) {
+        return;
+    }
+    // A load that read the file while the job was under way may list these rows already.
+    std::unordered_set<uint64_t> listed;
+    for (const auto& held : messages_) {
+        if (held->record.unsaved == 0) {
+            listed.insert(held->record.id);
+        }
+    }
+    std::unordered_set<uint64_t> rowIds;
+    const size_t first = messages_.size();
+    bool partyGrew = false;
+    for (auto& entry : rows) {
+        const MessageRecord& record = entry->record;
+        rowIds.insert(record.id);
+        if (listed.contains(record.id)) {
+            continue;
+        }
+        if (messageView_ == kPartyMessages && OtherParty(record) == selectedParty_) {
+            partyMessages_.push_back(std::make_unique<MessageHistoryEntry>(record));
+            partyGrew = true;
+        }
+        messages_.push_back(std::move(entry));
+    }
+    // A message still waiting for its row keeps an id no row has.
+    std::optional<uint64_t> last;
+    for (MessageHistoryEntry* entry : pendingMessages_) {
+        if (rowIds.contains(entry->record.id)) {
+            if (!last) {
+                last = LastMessageId();
+            }
+            MoveMessageId(entry->record, ++*last);
+        }
+    }
+    idFixUp_ = 0;
+    if (partyGrew) {
+        SortFrom<MessageHistoryEntry, TimeAndId>(partyMessages_, 0, messageSortDirection_ != 0,
+                                                 MessageTimeAndId);
+    }
+    PlaceMessages(first);
+    TellIfMessageIdsMoved();
 }
 
 void CHistoryManager::ForgetMessages(const std::vector<MessageHistoryEntry*>& entries) {

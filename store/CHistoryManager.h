@@ -44,10 +44,11 @@ class WinProfile;
 // listeners), and writing the rows that wait in memory. Once the retries run, the call rows, the
 // clears of the calls table, delivery reports and deletions of messages are written by a
 // HistoryWriter on a thread of its own, so that neither a lock nor a disk slow to confirm its
-// writes holds the GUI thread; a call is unsaved until its row's commit has come back. New
-// messages are written at once on the GUI thread, for the exchange is told whether each arriving
-// one was committed. The exit waits for the writer, and its last save of messages waits for a
-// lock at most kExitLockWaitMs.
+// writes holds the GUI thread; a call is unsaved until its row's commit has come back. Arriving
+// messages are written by the writer too and join the lists only once committed, for the
+// exchange is told whether each was; the operator's own messages are written at once on the GUI
+// thread. The exit waits for the writer, and its last save of messages waits for a lock at most
+// kExitLockWaitMs.
 //
 // GUI thread only. The history views read the sort directions from the store.
 class CHistoryManager {
@@ -97,8 +98,9 @@ public:
     bool Retry();
     // Whether the stored history has been read (the retries read it once the file can be read).
     bool IsLoaded() const { return callsLoaded_ && messagesLoaded_; }
-    // Told on the GUI thread whenever rows read later than start-up joined the lists, or calls
-    // left the list once the writer's commits made room; the views refill. The id removes the
+    // Told on the GUI thread whenever rows read later than start-up joined the lists, calls left
+    // the list once the writer's commits made room, or listed messages took their rows' ids
+    // other than the ones they were listed with; the views refill. The id removes the
     // listener again.
     int AddLoadListener(std::function<void()> listener);
     void RemoveLoadListener(int id);
@@ -115,6 +117,12 @@ public:
     bool SaveMessages(int rewrite);
     // The two sort columns into historycfg.
     bool SaveHistorySettings();
+    // The exit begins: what is left to write (the unsaved calls, the sort columns, the rest of a
+    // clear, in as few commits as it takes) goes to the writer, which the exit then waits for
+    // from its timer (WritesPending) before SaveAtExit.
+    void BeginExit();
+    // The writer has jobs queued or under way; what it has done is applied first.
+    bool WritesPending();
 
     // The largest id of a stored or listed call or message: a new one is given a larger id.
     uint64_t LastCallId() const;
@@ -131,6 +139,13 @@ public:
     std::vector<int64_t> AddCalls(std::vector<CallHistoryRecord> records);
     std::vector<uint64_t> AddMessages(std::vector<MessageRecord> records,
                                       std::vector<bool>* stored = nullptr);
+    // Arriving messages, committed where the GUI thread does not wait: by the writer once the
+    // retries run, else at once as AddMessages does. Only what was committed joins the lists,
+    // with its row's id; done is told (on this thread) each message's id in the order given, 0
+    // for one that was not committed and is not kept. Run by the exit's FinishWrites at the
+    // latest, or never when the store goes first.
+    using MessagesCommitted = std::function<void(const std::vector<uint64_t>& ids)>;
+    void AddArrivedMessages(std::vector<MessageRecord> records, MessagesCommitted done);
     // Removes the calls of the current filter, with tableFlag also their rows (those the table
     // holds now: the first piece at once, the rest through ContinueClearing); false when the rows
     // were to go and stay.
@@ -221,8 +236,11 @@ private:
     void PlaceMessages(size_t first);
     // Drops the oldest written calls beyond kListLimit; whether any went.
     bool TrimCalls();
-    // After a save: logs and tells a save that left rows unwritten, or that all are written again.
-    void NoteSave(const std::string& failure);
+    // After a save: logs and tells a save that left rows unwritten, or that all are written again;
+    // refused: arriving messages that were not committed and are not kept.
+    void NoteSave(const std::string& failure, size_t refused = 0);
+    // The messages a writer's job committed join the lists with their rows' ids.
+    void TakeArrivedRows(std::vector<std::unique_ptr<MessageHistoryEntry>> rows);
     static const std::string& OtherParty(const MessageRecord& record);
     // Gives a listed message (and its party view copy) another id.
     void MoveMessageId(MessageRecord& record, uint64_t id);
@@ -245,6 +263,10 @@ private:
     // the writer's latest.
     uint64_t LargestCallRow() const;
     void TellLoadListeners();
+    // What writes the two sort columns as they are now, in one transaction; throws on failure.
+    std::function<void(SQLiteDatabase&)> HistorySettingsWrite() const;
+    // Tells the load listeners when listed messages took other ids since the last time.
+    void TellIfMessageIdsMoved();
     // One statement that no caller waits for: by the writer when there is one (true once it is
     // queued; a failure there is logged with what), else at once (false when it failed).
     bool WriteNowOrLater(SQLiteDatabase& db, const std::function<void(SQLiteDatabase&)>& write,
@@ -279,6 +301,10 @@ private:
     std::unique_ptr<MessageTarget> retryTimer_;
     bool retryArmed_ = false;
     std::vector<std::pair<int, std::function<void()>>> loadListeners_;
+    // A listed message took another id (its row's) that the views have not been told of.
+    bool messageIdsMoved_ = false;
+    // The exit has handed the sort columns to the writer.
+    bool exitSettingsQueued_ = false;
     int nextListenerId_ = 1;
     // The calls whose rows the writer is writing, by the key their job knows them by.
     std::unordered_map<uint64_t, CallHistoryEntry*> callsUnderWay_;

@@ -55,7 +55,7 @@ bool HistoryTableClearing::Start(SQLiteDatabase& db, const std::string& table,
 }
 
 bool HistoryTableClearing::DeletePiece(SQLiteDatabase& db, Job& job) {
-    const int64_t to = std::min(job.last, job.next + kIdsPerPiece - 1);
+    const int64_t to = hurry_ ? job.last : std::min(job.last, job.next + kIdsPerPiece - 1);
     try {
         SQLiteStatement erase(db);
         erase.Sql("DELETE FROM " + job.table + " WHERE id >= @from AND id <= @to" +
@@ -80,7 +80,9 @@ bool HistoryTableClearing::ShrinkPiece(SQLiteDatabase& db) {
             return false;
         }
         if (mode == 2) {
-            db.Execute("PRAGMA incremental_vacuum(" + std::to_string(kPagesPerPiece) + ");");
+            db.Execute(hurry_
+                           ? std::string("PRAGMA incremental_vacuum;")
+                           : "PRAGMA incremental_vacuum(" + std::to_string(kPagesPerPiece) + ");");
             return QueryNumber(db, "PRAGMA freelist_count;") > 0;
         }
         const int64_t used = QueryNumber(db, "PRAGMA page_count;") - freePages;

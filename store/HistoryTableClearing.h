@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -17,7 +18,8 @@ class SQLiteDatabase;
 // costs what is left, not what was deleted. A file that keeps much after a partial clear keeps
 // its size, and its free pages take the next rows.
 //
-// One owner thread: the store's (the GUI thread), or the history writer's for the clears it runs.
+// One owner thread: the store's (the GUI thread), or the history writer's for the clears it runs;
+// Hurry from any thread.
 class HistoryTableClearing {
 public:
     // Rows (by id) one piece deletes, and pages one piece gives back.
@@ -36,6 +38,10 @@ public:
     // Every piece that is left, at once.
     void Finish(SQLiteDatabase& db);
     bool Pending() const { return !jobs_.empty() || shrinking_; }
+    // From now on each clear's rest is deleted, and the freed pages given back, in one statement
+    // each: the exit waits for what is left to write, not for one commit per piece. Any thread
+    // may call it.
+    void Hurry() { hurry_ = true; }
 
 private:
     struct Job {
@@ -50,4 +56,5 @@ private:
 
     std::deque<Job> jobs_;
     bool shrinking_ = false;
+    std::atomic<bool> hurry_{false};
 };

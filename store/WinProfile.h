@@ -72,6 +72,9 @@ public:
     bool CreateAppSettings();
     bool LoadAppSettings();
     bool SaveAppSettings();
+    // The same through a connection of the caller's (the exit's writer thread), from a copy of
+    // the layout.
+    static bool SaveAppSettings(SQLiteDatabase& db, const WinLayout& layout);
 
     std::string GetVoiceMailFolder() const { return voiceMailFolder_; }
     const std::string& GetPresenceFilePath() const { return presenceFilePath_; }

@@ -44,7 +44,11 @@ bool WinProfile::SaveAppSettings() {
     if (db == nullptr) {
         return false;
     }
-    const WinLayout& layout = GetLayout();
+    return SaveAppSettings(*db, GetLayout());
+}
+
+bool WinProfile::SaveAppSettings(SQLiteDatabase& connection, const WinLayout& layout) {
+    SQLiteDatabase* db = &connection;
     KeyValueRows rows;
     const char* mainStem = GetKeyName(kKeyMainWnd);
     rows.emplace_back(Key(mainStem, "Pos"), FormatRect(layout.mainRect));

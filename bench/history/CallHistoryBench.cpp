@@ -16,6 +16,11 @@
 //   slow disk        2,000 records in one burst while every sync of the profile's files takes
 //                    2 s (an SQLite file layer over the system's): the GUI thread's longest
 //                    stretch until every row is committed
+//   slow messages    2,000 instant messages in one burst on that slow disk: the GUI thread's
+//                    longest stretch until every message is committed and answered as taken
+//   slow exit        "Clear History" of 100,000 calls on that slow disk, then the exit: the
+//                    GUI thread's longest stretch and the time from the exit command until the
+//                    console has saved (run last: the console ends with it)
 // The GUI thread's stretches are read by its probe (bench/support/GuiThreadProbe.h): the time
 // between two of its turns is a piece of work the thread did meanwhile, and the thread's
 // processor time in it is the work itself (the rest waited for the disk to
@@ -33,6 +38,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +117,57 @@ public:
     CMainFrame& Frame() const { return console_.Frame(); }
     TestDisk& Disk() const { return *disk_; }
     bool Connected() const { return Frame().CallManager()->Connection().IsConnected(); }
+
+    // The received messages committed so far.
+    int64_t StoredMessages() {
+        try {
+            SQLiteStatement count(*reader_);
+            count.Sql("SELECT COUNT(*) FROM messages WHERE direction = 0;");
+            return count.FetchRow() ? count.GetColumnInt64(0) : -1;
+        } catch (const SQLiteException&) {
+            return -1;
+        }
+    }
+    // The messages from since on the exchange heard were taken.
+    size_t MessagesTaken(int since) {
+        size_t taken = 0;
+        for (const RecordedDocument& answer :
+             exchange_.Documents({{"method", "responseim"}}, since)) {
+            if (answer.params.size() > 1 && answer.params[1] == true) {
+                ++taken;
+            }
+        }
+        return taken;
+    }
+    int NextIndex() { return exchange_.NextIndex(); }
+    // The exchange sends count instant messages to the operator in one go.
+    bool SendMessages(int count) {
+        json documents = json::array();
+        for (int n = 1; n <= count; ++n) {
+            documents.push_back(
+                {{"method", "Services.CallProcessingService.imarrived"},
+                 {"params", json::array({{{"From", "201"},
+                                          {"Contact", "\"Ann Baker\"<pbx:201>"},
+                                          {"To", "tel:200"},
+                                          {"MsgType", "text"},
+                                          {"MsgSubType", "plain"},
+                                          {"MsgBody", "burst " + std::to_string(n)}},
+                                         std::to_string(50000 + n)})}});
+        }
+        SendOptions options;
+        options.link = link_;
+        return exchange_.Send(documents, options);
+    }
+    // Ends the console as the exit command does, up to its save; the time it took.
+    std::optional<double> Exit(std::chrono::seconds bound) {
+        CMainFrame& frame = Frame();
+        const auto start = std::chrono::steady_clock::now();
+        frame.OnCommand(kCmdExit);
+        if (!ServeUntil([&] { return frame.IsSaved(); }, bound)) {
+            return std::nullopt;
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
 
     int64_t StoredCalls() {
         try {
@@ -341,11 +398,86 @@ void BurstOnASlowDisk(benchmark::State& state) {
     }
 }
 
+// 2,000 instant messages in one burst while every sync of the profile's files takes 2 s.
+void MessagesOnASlowDisk(benchmark::State& state) {
+    SignedInHistory* console = TheConsole(state);
+    if (console == nullptr) {
+        return;
+    }
+    constexpr int kCount = 2000;
+    GuiThreadProbe probe;
+    for (auto _ : state) {
+        const int64_t before = console->StoredMessages();
+        const int since = console->NextIndex();
+        if (!console->Disk().SlowSyncs(2000)) {
+            state.SkipWithError("the syncs cannot be slowed");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        probe.Start();
+        const bool sent = console->SendMessages(kCount);
+        const bool taken = sent && ServeUntil(
+                                       [&] {
+                                           return console->StoredMessages() == before + kCount &&
+                                                  console->MessagesTaken(since) == kCount;
+                                       },
+                                       std::chrono::seconds(600));
+        probe.Stop();
+        console->Disk().SlowSyncs(0);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!taken) {
+            state.SkipWithError(sent ? "not every message was stored and taken"
+                                     : "the exchange did not send the messages");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["store_s"] = seconds;
+        probe.Report(state);
+    }
+}
+
+// "Clear History" of 100,000 calls while every sync takes 2 s, then the exit at once.
+void ExitAfterClearOnASlowDisk(benchmark::State& state) {
+    SignedInHistory* console = TheConsole(state);
+    if (console == nullptr) {
+        return;
+    }
+    constexpr int kRows = 100000;
+    GuiThreadProbe probe;
+    for (auto _ : state) {
+        {
+            SQLiteDatabase writer(console->HistoryPath());
+            const int64_t already = console->StoredCalls();
+            FillCallsTable(writer, already, kRows - already, "\"Operator\" 200");
+        }
+        if (!console->Disk().SlowSyncs(2000)) {
+            state.SkipWithError("the syncs cannot be slowed");
+            return;
+        }
+        probe.Start();
+        console->Frame().OnCommand(kCmdClearAll);
+        const std::optional<double> exit = console->Exit(std::chrono::seconds(900));
+        probe.Stop();
+        console->Disk().SlowSyncs(0);
+        if (!exit) {
+            state.SkipWithError("the console did not save within 15 minutes");
+            return;
+        }
+        state.SetIterationTime(*exit);
+        state.counters["exit_s"] = *exit;
+        probe.Report(state);
+    }
+}
+
 BENCHMARK(Burst20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(Burst100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ClearMillion)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BurstOnALockedStore)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BurstOnASlowDisk)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(MessagesOnASlowDisk)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// Last: the console ends with it.
+BENCHMARK(ExitAfterClearOnASlowDisk)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void PrintStretch(const FigureReporter& figures, const char* name, const char* what) {
     const auto longest = figures.Counter(name, "longest_ms");
@@ -389,6 +521,13 @@ const BenchGoals kGoals([](const FigureReporter& figures) {
               figures.Counter("BurstOnALockedStore", "stored_after_lock_s"), GoalBound::Under, 5.0,
               "%.2f s");
     PrintStretch(figures, "BurstOnASlowDisk", "2,000 call records while every sync takes 2 s");
+    PrintStretch(figures, "MessagesOnASlowDisk",
+                 "2,000 instant messages while every sync takes 2 s");
+    PrintStretch(figures, "ExitAfterClearOnASlowDisk",
+                 "the exit after \"Clear History\" of 100,000 calls, every sync taking 2 s");
+    if (const auto exit = figures.Counter("ExitAfterClearOnASlowDisk", "exit_s")) {
+        std::printf("the exit after clearing 100,000 calls on that disk took %.1f s\n", *exit);
+    }
 });
 
 }  // namespace

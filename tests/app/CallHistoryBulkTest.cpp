@@ -1,8 +1,14 @@
 // The call history of the whole program under bulk: a flood of call records from the exchange is
 // stored in pieces with the link kept and the list bounded, and clearing a large history empties
-// the list at once, deletes the rows a piece at a time and gives the file's space back.
+// the list at once, deletes the rows a piece at a time and gives the file's space back; an exit
+// while a clear runs on a slow disk waits for what is left to write without holding the window.
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
@@ -10,12 +16,14 @@
 #include "frame/FrameMenus.h"
 #include "lists/CCallHistoryList.h"
 #include "panes/CHalyxHistory.h"
+#include "start/ExitCodes.h"
 #include "store/CHistoryManager.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinProfile.h"
 #include "support/CallRecordNotice.h"
 #include "support/CallsTable.h"
+#include "support/SlowDisk.h"
 
 namespace {
 
@@ -114,6 +122,59 @@ TEST_F(CallHistoryBulk, ClearingALargeHistoryEmptiesTheListAtOnceAndShrinksTheFi
     })) << StoredCalls()
         << " rows, " << std::filesystem::file_size(HistoryPath()) << " bytes of " << before;
     EXPECT_EQ(History().List()->Rows().size(), 1u);
+}
+
+// The profile on a disk whose syncs the test holds, from before the console starts.
+class CallHistoryOnASlowDisk : public CallHistoryBulk {
+protected:
+    void SetUp() override {
+        disk = std::make_unique<SlowDisk>(dir.path().toStdString());
+        CallHistoryBulk::SetUp();
+    }
+    void TearDown() override {
+        disk->Release();
+        CallHistoryBulk::TearDown();
+        disk.reset();
+    }
+
+    std::unique_ptr<SlowDisk> disk;
+};
+
+// The operator clears a large history and exits at once while the disk holds every commit: the
+// GUI thread syncs nothing itself and goes on running what is posted to it, the console is not
+// saved while the clear's rest is still being written, and once the disk confirms it the console
+// saves and ends with every row gone.
+TEST_F(CallHistoryOnASlowDisk, AnExitDuringAClearWaitsForItsWritesWithoutHoldingTheWindow) {
+    constexpr int kRows = 20000;
+    {
+        SQLiteDatabase writer(HistoryPath());
+        FillCallsTable(writer, 0, kRows, "\"Operator\" 200");
+    }
+    const std::thread::id gui = std::this_thread::get_id();
+    std::atomic<bool> syncedOnGui{false};
+    disk->OnSync([&] {
+        if (std::this_thread::get_id() == gui) {
+            // Let go at once: the test finds the fault, not a minute's hold.
+            syncedOnGui = true;
+            disk->Release();
+        }
+    });
+    disk->Hold();
+    Frame().OnCommand(kCmdClearAll);
+    Frame().OnExit();
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return syncedOnGui || disk->WaitForHeldSync(std::chrono::milliseconds(0)); }));
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    EXPECT_TRUE(ProcessUntil([&] { return ran; }));
+    EXPECT_FALSE(Frame().IsSaved()) << "the console saved before its writes were done";
+    EXPECT_FALSE(syncedOnGui) << "the GUI thread waited for the disk";
+
+    disk->Release();
+    ASSERT_TRUE(ProcessUntil([&] { return Frame().IsSaved(); })) << "the console never saved";
+    EXPECT_EQ(StoredCalls(), 0);
+    EXPECT_FALSE(syncedOnGui) << "the GUI thread waited for the disk";
+    EXPECT_EQ(app->ExitInstance(), kExitSuccess);
 }
 
 }  // namespace

@@ -310,6 +310,8 @@ TEST_F(MainFrame, ShutDownSavesWithinItsBoundWhenTheExchangeNeverAnswers) {
         frame->OnTimer(CMainFrame::kTimerShutDown);
         ASSERT_FALSE(frame->IsSaved()) << tick;
     }
+    // The layout and the history's last writes end on threads of their own.
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !frame->ExitWritesPending(); }));
     frame->OnTimer(CMainFrame::kTimerShutDown);
     EXPECT_TRUE(frame->IsSaved());
     EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerShutDown));

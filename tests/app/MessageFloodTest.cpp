@@ -1,17 +1,28 @@
-// Instant messages as the exchange floods the console with them, and messages with bytes that are
-// not text: each is stored in history.db, answered only once stored, and shown.
+// Instant messages as the exchange floods the console with them, messages with bytes that are not
+// text, and messages that arrive while the disk is slow to confirm a write: each is stored in
+// history.db, answered only once stored, and shown; the window goes on meanwhile.
 #include <sqlite3.h>
 
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "ProgramFixture.h"
 #include "alerts/CIncomingAlertWnd.h"
 #include "base/Utf8Text.h"
+#include "controls/CHalyxCustomEdit.h"
+#include "dialer/CAddressTextBox.h"
+#include "lists/CFilteredMsgHistoryList.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "store/CHistoryManager.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinProfile.h"
+#include "support/SlowDisk.h"
 #include "support/qt/ShownAlerts.h"
 
 namespace {
@@ -125,6 +136,129 @@ TEST_F(MessageFlood, AMessageWithANulAndBadBytesIsKeptStoredAndShown) {
     CIncomingAlertWnd* alert = ShownAlerts().front();
     EXPECT_EQ(alert->Record().body, shown);
     EXPECT_EQ(alert->Record().sender.name, "Ann" + R);
+}
+
+// A message the operator sent while another program held history.db is written later, by the
+// store's timer, under the id of the row it then takes, not the one it was listed with (the other
+// program wrote a row meanwhile). Its delete cell in the open conversation, clicked as the
+// operator clicks it, deletes that row, and leaves the other program's row alone.
+TEST_F(MessageFlood, DeletingAMessageWrittenLaterDeletesItsOwnRow) {
+    const int since = exchange.NextIndex();
+    ASSERT_TRUE(exchange.Send(
+        json::array({{{"method", kImArrived},
+                      {"params", ArrivedIm("\"Ann Baker\"<pbx:201>", "first", "7201")}}}),
+        onTheLink));
+    ASSERT_TRUE(ProcessUntil([&] { return StoredRows() == 1 && Taken(since) == 1; }));
+    auto* address = Messenger().findChild<CAddressTextBox*>("messengerAddress");
+    auto* text = Messenger().findChild<CAddressTextBox*>("messengerMessage");
+    ASSERT_TRUE(address != nullptr && text != nullptr);
+    address->Inner()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(address->Inner(), "201");
+    CFilteredMsgHistoryList& party = *Messenger().PartyList();
+    ASSERT_TRUE(ProcessUntil([&] {
+        return Messenger().ListSlideQueue().empty() && party.isVisible() &&
+               party.MessageRows().size() == 1;
+    }));
+
+    const CHistoryManager& history = *app->GetProfile()->GetHistoryManager();
+    {
+        SQLiteDatabase other(history.HistoryFile());
+        other.Execute("BEGIN EXCLUSIVE;");
+        text->Inner()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(text->Inner(), "mine");
+        Messenger().OnSend();
+        ASSERT_EQ(history.UnsavedMessages(), 1u) << "the message was written through the lock";
+        other.Execute(
+            "INSERT INTO messages (msg_sender, msg_recipient, msg_body, msg_type, msg_subtype, "
+            "msg_time, msg_status, direction, err_code, dialed_number) VALUES ('pbx:299', "
+            "'pbx:200', 'another program', 'text', 'plain', 1, 0, 0, 0, '');");
+        other.Execute("COMMIT;");
+    }
+    ASSERT_TRUE(ProcessUntil([&] { return history.UnsavedMessages() == 0; }));
+    ASSERT_TRUE(ProcessUntil([&] { return party.MessageRows().size() == 2; }));
+    const CFilteredMsgHistoryList::MessageRow* mine = nullptr;
+    for (const auto& row : party.MessageRows()) {
+        if (row.record.body == "mine") {
+            mine = &row;
+        }
+    }
+    ASSERT_NE(mine, nullptr);
+    QTest::mouseClick(&party, Qt::LeftButton, Qt::NoModifier, party.DeleteCell(*mine).center());
+    auto bodies = [this] {
+        std::vector<std::string> stored;
+        SQLiteStatement query(*reader);
+        query.Sql("SELECT msg_body FROM messages ORDER BY id;");
+        while (query.FetchRow()) {
+            stored.push_back(query.GetColumnString(0));
+        }
+        return stored;
+    };
+    const std::vector<std::string> expected = {"first", "another program"};
+    EXPECT_TRUE(ProcessUntil([&] { return bodies() == expected; }))
+        << "history.db holds " << testing::PrintToString(bodies());
+    ASSERT_EQ(history.GetMessages().size(), 1u);
+    EXPECT_EQ(history.GetMessages().front()->record.body, "first");
+}
+
+// The profile on a disk whose syncs the test holds, from before the console starts.
+class MessagesOnASlowDisk : public MessageFlood {
+protected:
+    void SetUp() override {
+        disk = std::make_unique<SlowDisk>(dir.path().toStdString());
+        MessageFlood::SetUp();
+    }
+    void TearDown() override {
+        disk->Release();
+        MessageFlood::TearDown();
+        disk.reset();
+    }
+
+    std::unique_ptr<SlowDisk> disk;
+};
+
+// A burst that arrives while the disk holds its commit: the GUI thread never waits for the disk
+// (it syncs nothing itself, and runs what is posted to it meanwhile); the exchange hears nothing
+// and nothing is shown while the commit is under way, and once the disk confirms it every
+// message is answered as taken, stored and listed.
+TEST_F(MessagesOnASlowDisk, TheWindowGoesOnAndMessagesAreAnsweredOnceCommitted) {
+    const std::thread::id gui = std::this_thread::get_id();
+    std::atomic<bool> syncedOnGui{false};
+    disk->OnSync([&] {
+        if (std::this_thread::get_id() == gui) {
+            // Let go at once: the test finds the fault, not a minute's hold.
+            syncedOnGui = true;
+            disk->Release();
+        }
+    });
+    disk->Hold();
+    json documents = json::array();
+    for (int i = 1; i <= 3; ++i) {
+        documents.push_back(
+            {{"method", kImArrived},
+             {"params", ArrivedIm("\"Ann Baker\"<pbx:201>", "slow " + std::to_string(i),
+                                  std::to_string(7100 + i))}});
+    }
+    const int since = exchange.NextIndex();
+    ASSERT_TRUE(exchange.Send(documents, onTheLink));
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return syncedOnGui || disk->WaitForHeldSync(std::chrono::milliseconds(0)); }));
+    EXPECT_FALSE(syncedOnGui) << "the GUI thread waited for the disk";
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    EXPECT_TRUE(ProcessUntil([&] { return ran; }));
+    EXPECT_EQ(Taken(since), 0u);
+    const CHistoryManager& history = *app->GetProfile()->GetHistoryManager();
+    EXPECT_TRUE(history.GetMessages().empty());
+
+    disk->Release();
+    ASSERT_TRUE(ProcessUntil([&] { return Taken(since) == 3; }));
+    for (const RecordedDocument& taken : exchange.Documents({{"method", "responseim"}}, since)) {
+        EXPECT_EQ(taken.params[1], true) << taken.id;
+    }
+    EXPECT_EQ(StoredRows(), 3);
+    ASSERT_EQ(history.GetMessages().size(), 3u);
+    EXPECT_EQ(history.GetMessages().front()->record.body, "slow 3");
+    EXPECT_FALSE(syncedOnGui);
 }
 
 }  // namespace

@@ -376,6 +376,8 @@ TEST_F(SilentExchange, TheExitDuringAnUnansweredSignInWaitsForNothing) {
         return Manager().Connection().IsDisconnected() && Manager().WaitForCommands(0);
     })) << "the exit waits for the sign-in";
     EXPECT_TRUE(exchange.WaitLink("closed").has_value());
+    // The layout and the history's last writes end on threads of their own.
+    ASSERT_TRUE(ProcessUntil([&] { return !Frame().ExitWritesPending(); }));
     Frame().OnTimer(CMainFrame::kTimerShutDown);
     EXPECT_TRUE(Frame().IsSaved());
 }

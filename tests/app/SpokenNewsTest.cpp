@@ -440,6 +440,8 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
         }
         EXPECT_TRUE(SpeaksWithin(summary)) << SpokenList();
         sheet.PressFinish();
+        // The wizard closes once its settings are saved.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.IsSaving(); }, 30000));
         walked = true;
     };
     const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {

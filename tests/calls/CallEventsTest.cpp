@@ -614,6 +614,43 @@ TEST_F(CallEventsTest, AMessageIsTakenOnlyWhenAListenerCommittedIt) {
     }
 }
 
+// A listener whose commit is still under way holds the burst's answer: the exchange hears nothing
+// until it lets the answer go, then of each message what it marked (the rest as not taken); an
+// answer let go without marks (a write dropped) refuses the whole burst.
+TEST_F(CallEventsTest, AHeldAnswerIsSentOnlyOnceItsCommitIsKnown) {
+    struct Committer : CallManagerListener {
+        void StoreIms(const std::vector<ImEvent>& ims,
+                      const std::shared_ptr<ImTakeAnswer>& answer) override {
+            sizes.push_back(ims.size());
+            held.push_back(answer);
+        }
+        std::vector<size_t> sizes;
+        std::vector<std::shared_ptr<ImTakeAnswer>> held;
+    } committer;
+    manager.AddListener(committer);
+    auto arrive = [this](uint64_t first, uint64_t last) {
+        for (uint64_t id = first; id <= last; ++id) {
+            auto header = std::make_unique<CallEventHeader>();
+            header->id = id;
+            ASSERT_TRUE(manager.Handle().Post(WM_CC_IM_ARRIVED, Payload(std::move(header)),
+                                              Payload(std::make_unique<ImEvent>())));
+        }
+        loop.RunUntilIdle();
+    };
+    arrive(1, 3);
+    arrive(4, 5);
+    ASSERT_EQ(committer.sizes, (std::vector<size_t>{3, 2}));
+    EXPECT_TRUE(events.lines.empty());
+
+    committer.held[0]->MarkTaken(0);
+    committer.held[0]->MarkTaken(2);
+    committer.held[0].reset();
+    EXPECT_EQ(events.lines, (Lines{"responseim 1 1", "responseim 2 0", "responseim 3 1"}));
+    events.lines.clear();
+    committer.held[1].reset();
+    EXPECT_EQ(events.lines, (Lines{"responseim 4 0", "responseim 5 0"}));
+}
+
 // Call records that wait in the queue together reach the listeners together, in pieces of at
 // most kCdrBurstLimit with the loop free between them, in the order they came; a listener that
 // takes them one at a time gets each.

@@ -240,9 +240,10 @@ TEST_F(OneOkOneTransaction, AKillAnywhereInTheWriteBackLeavesAllOldOrAllNew) {
         {"sheet, killed at the first sync of the commit", Window::Sheet, CutAt::FirstSync, false},
         {"sheet, killed as the answer arrives", Window::Sheet, CutAt::Answer, true},
         {"sheet, not killed", Window::Sheet, CutAt::Nothing, true},
-        {"wizard, killed before the directory", Window::Wizard, CutAt::LdapSave, false},
-        {"wizard, killed before the connection", Window::Wizard, CutAt::HudSave, false},
-        {"wizard, killed just before the commit", Window::Wizard, CutAt::Commit, false},
+        {"wizard, killed as the change is handed to be written", Window::Wizard, CutAt::Write,
+         false},
+        {"wizard, killed at the first sync of the commit", Window::Wizard, CutAt::FirstSync, false},
+        {"wizard, killed as the answer arrives", Window::Wizard, CutAt::Answer, true},
         {"wizard, not killed", Window::Wizard, CutAt::Nothing, true},
     };
     const Stored before{kOldServer, "old", 2, kOldDirectory};
@@ -266,19 +267,18 @@ TEST_F(OneOkOneTransaction, AKillAnywhereInTheWriteBackLeavesAllOldOrAllNew) {
             }
             AnswerQueue answers;
             CrashingStore store(*profile, row.cut, answers);
-            if (row.window == Window::Wizard) {
-                SettingsWriteBack::ApplySetupWizard(copy, store, console.settings);
-                return true;
-            }
             std::unique_ptr<SlowDisk> disk;
             if (row.cut == CutAt::FirstSync) {
                 disk = std::make_unique<SlowDisk>(profile->GetProfileFolder());
                 disk->OnSync([] { KillThisProcess(); });
             }
             bool saved = false;
-            SettingsWriteBack::ApplySettingsSheet(
-                copy, store, console.settings,
-                [&](const SettingsWriteAnswer& answer) { saved = answer.saved; });
+            auto told = [&](const SettingsWriteAnswer& answer) { saved = answer.saved; };
+            if (row.window == Window::Wizard) {
+                SettingsWriteBack::ApplySetupWizard(copy, store, console.settings, told);
+            } else {
+                SettingsWriteBack::ApplySettingsSheet(copy, store, console.settings, told);
+            }
             return answers.RunNext() && saved;
         });
         EXPECT_EQ(end, row.cut == CutAt::Nothing ? ChildEnd::Finished : ChildEnd::Killed);

@@ -225,7 +225,7 @@ TEST_F(SettingsWindowsTest, FirstStartWizardSignsInAndWatchesTheCheckedExtension
             EXPECT_EQ(finish->SummaryText(1131), "User name: 200");
             EXPECT_EQ(finish->SummaryText(1133), "Watched extensions count: 3");
         }
-        sheet.PressFinish();
+        EXPECT_TRUE(PressFinishAndWaitForTheAnswer(sheet));
         return sheet.result();
     });
     commands_->OnShowWizard();
@@ -420,6 +420,65 @@ TEST_F(SettingsWindowsTest, OnASlowDiskTheWindowGoesOnWhileTheSheetWaitsForItsAn
     EXPECT_TRUE(loopRanWhileHeld);
     EXPECT_NE(serverWhileHeld, "localhost");
     EXPECT_TRUE(operatorPlays.messages.empty());
+    EXPECT_EQ(Config()->GetHudConfig().serverAddress, "localhost");
+    EXPECT_EQ(Stored()->GetHudConfig().serverAddress, "localhost");
+}
+
+// The wizard's Finish waits for its commit as the sheet's OK does. One that cannot be written says
+// so, naming the file and the reason, and the wizard stays open with the settings in use as they
+// were; on a disk slow to sync, the window goes on while the wizard waits with its buttons off,
+// and it closes as finished (the link then made again) only once the file holds the change.
+TEST_F(SettingsWindowsTest, TheWizardsFinishClosesOnlyOnceItsSettingsAreSaved) {
+    SQLiteDatabase& db = *app_->GetProfile()->GetConfigDb();
+    db.Execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON hudcfg BEGIN SELECT RAISE(ABORT, 'database or "
+        "disk is full'); END;");
+    const std::string before = Config()->GetHudConfig().serverAddress;
+    SlowDisk disk(app_->GetProfile()->GetProfileFolder());
+    bool openWhileTold = false;
+    std::string serverWhenRefused;
+    bool savingWhileHeld = false;
+    bool finishOffWhileHeld = false;
+    bool loopRanWhileHeld = false;
+    std::vector<uint32_t> timersWhileHeld;
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        sheet.show();
+        EXPECT_TRUE(sheet.SetActivePage(1));
+        Type(sheet.GetActivePage(), "serverAddress", "localhost");
+        EXPECT_TRUE(sheet.SetActivePage(sheet.GetPageCount() - 1));
+        EXPECT_TRUE(PressFinishAndWaitForTheAnswer(sheet));
+        openWhileTold = sheet.isVisible() && sheet.result() == 0;
+        serverWhenRefused = Config()->GetHudConfig().serverAddress;
+        db.Execute("DROP TRIGGER refuse;");
+
+        disk.Hold();
+        sheet.PressFinish();
+        EXPECT_TRUE(disk.WaitForHeldSync(std::chrono::seconds(30)));
+        savingWhileHeld = sheet.IsSaving();
+        finishOffWhileHeld = !Find<QPushButton>(&sheet, "finish")->isEnabled();
+        bool ran = false;
+        QTimer::singleShot(0, &sheet, [&] { ran = true; });
+        loopRanWhileHeld = QTest::qWaitFor([&] { return ran; }, 30000);
+        timersWhileHeld = connectTimers_;
+        disk.Release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.IsSaving(); }, 30000));
+        return sheet.result();
+    });
+    commands_->OnShowWizard();
+    EXPECT_TRUE(openWhileTold);
+    EXPECT_EQ(serverWhenRefused, before) << "the settings in use changed";
+    ASSERT_EQ(operatorPlays.messages.size(), 1u);
+    const std::string& told = operatorPlays.messages[0];
+    EXPECT_NE(told.find("were not saved"), std::string::npos) << told;
+    EXPECT_NE(told.find(db.Path()), std::string::npos) << told;
+    EXPECT_NE(told.find("database or disk is full"), std::string::npos) << told;
+    EXPECT_TRUE(savingWhileHeld);
+    EXPECT_TRUE(finishOffWhileHeld);
+    EXPECT_TRUE(loopRanWhileHeld);
+    EXPECT_TRUE(timersWhileHeld.empty());
+    EXPECT_FALSE(commands_->IsWindowOpen());
+    EXPECT_EQ(connectTimers_, std::vector<uint32_t>{1000});
     EXPECT_EQ(Config()->GetHudConfig().serverAddress, "localhost");
     EXPECT_EQ(Stored()->GetHudConfig().serverAddress, "localhost");
 }

@@ -283,12 +283,16 @@ TEST(SettingsWriteBackTest, SettingsSheetAddsTheOwnExtensionWhenNoneIsWatched) {
     EXPECT_EQ(hud.queueSipPhone, "300");
 }
 
-TEST(SettingsWriteBackTest, WizardDisconnectsQuietlyOnlyWhenConnected) {
+// The wizard's Finish writes its change as one; only once it is saved does the link end (quietly,
+// and only when connected) to be made again with it. A change that was not saved leaves the
+// settings and the link as they were, and says so.
+TEST(SettingsWriteBackTest, WizardDisconnectsQuietlyOnlyWhenConnectedAndSaved) {
     struct WizardCase {
         int state;
         bool routing;
         bool watched;
         bool ldap;
+        bool refuse;
         Log expected;
     };
     const WizardCase cases[] = {
@@ -296,38 +300,51 @@ TEST(SettingsWriteBackTest, WizardDisconnectsQuietlyOnlyWhenConnected) {
          false,
          false,
          false,
-         {"EnableAutoReconnect", "ReconnectAttempts=1", "SaveHud", "RefreshConfigCopy"}},
+         false,
+         {"Write(hud)", "EnableAutoReconnect", "ReconnectAttempts=1", "RefreshConfigCopy"}},
         {ConnectionState::Connected,
          false,
          true,
          false,
-         {"EnableAutoReconnect", "MarkQuietDisconnect", "ReconnectAttempts=2", "Disconnect(0,0)",
-          "SaveWatch", "SaveHud", "RefreshConfigCopy"}},
+         false,
+         {"Write(hud,watch)", "EnableAutoReconnect", "MarkQuietDisconnect", "ReconnectAttempts=2",
+          "Disconnect(0,0)", "RefreshConfigCopy"}},
         {ConnectionState::Connecting,
          true,
          true,
          true,
-         {"EnableAutoReconnect", "ReconnectAttempts=1", "SaveRouting", "SaveWatch", "SaveLdap",
-          "ReloadLdap", "SaveHud", "RefreshConfigCopy"}},
+         false,
+         {"Write(routing,hud,watch,ldap)", "EnableAutoReconnect", "ReconnectAttempts=1",
+          "ReloadLdap", "RefreshConfigCopy"}},
+        {ConnectionState::Connected, true, true, true, true, {"Write(routing,hud,watch,ldap)"}},
     };
     for (const WizardCase& c : cases) {
         SCOPED_TRACE(c.state);
+        SCOPED_TRACE(c.refuse ? "refused" : "saved");
         Log log;
         MemoryStore store(log);
+        store.refuse = c.refuse;
         RecordingCallManager manager(log, store);
         manager.state = c.state;
         SetUpProfile(store.Config());
+        const std::string serverBefore = store.Config().GetHudConfig().serverAddress;
         WinConfig copy(store.Config());
         copy.GetRoutingConfig().changed = c.routing;
         copy.GetHudConfig().watchListChanged = c.watched;
         copy.GetLdapConfig().changed = c.ldap;
         copy.GetHudConfig().serverAddress = "10.0.0.1";
-        SettingsWriteBack::ApplySetupWizard(copy, store, manager);
+        std::optional<SettingsWriteAnswer> told;
+        SettingsWriteBack::ApplySetupWizard(
+            copy, store, manager, [&told](const SettingsWriteAnswer& answer) { told = answer; });
         EXPECT_EQ(log, c.expected);
+        ASSERT_TRUE(told.has_value());
+        EXPECT_EQ(told->saved, !c.refuse);
         const HudConfig& hud = store.Config().GetHudConfig();
-        EXPECT_EQ(hud.initialSetup, 0);
-        EXPECT_EQ(hud.serverAddress, "10.0.0.1");
-        EXPECT_EQ(hud.changed, 0);  // stored
+        EXPECT_EQ(hud.serverAddress, c.refuse ? serverBefore : "10.0.0.1");
+        if (!c.refuse) {
+            EXPECT_EQ(hud.initialSetup, 0);
+            EXPECT_EQ(hud.changed, 0);  // stored
+        }
     }
 }
 

@@ -73,6 +73,10 @@ inline bool PressOkAndWaitForTheAnswer(CPropertySheet& sheet) {
     sheet.PressOk();
     return QTest::qWaitFor([&] { return !sheet.IsSaving(); }, 30000);
 }
+inline bool PressFinishAndWaitForTheAnswer(CPropertySheet& sheet) {
+    sheet.PressFinish();
+    return QTest::qWaitFor([&] { return !sheet.IsSaving(); }, 30000);
+}
 
 template <class W = QWidget>
 W* Find(QWidget* parent, const char* name) {

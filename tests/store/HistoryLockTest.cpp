@@ -193,6 +193,37 @@ TEST_F(HistoryUnderALock, RowsKeptBackAreWrittenByTheTimerAndRefusedMessagesNeve
     EXPECT_NE(profile.log.Text().find("saved again"), std::string::npos);
 }
 
+// Arriving messages go to the writer, which alone waits for the lock: until their commit is known
+// nothing is listed and nobody is told. One the lock kept from being committed is told as not
+// committed (id 0), is never listed and never stored once the lock goes; the next is committed
+// and listed with its row's id.
+TEST_F(HistoryUnderALock, ArrivingMessagesAreListedOnlyOnceTheWriterCommittedThem) {
+    Store().StartRetries(loop);
+    std::vector<std::vector<uint64_t>> told;
+    auto tell = [&told](const std::vector<uint64_t>& ids) { told.push_back(ids); };
+    auto lock = std::make_unique<FileLock>(path);
+    Store().AddArrivedMessages({Message("refused", 103, 0)}, tell);
+    EXPECT_TRUE(told.empty());
+    EXPECT_TRUE(ListedBodies().empty());
+    Store().FinishWrites();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], std::vector<uint64_t>{0});
+    EXPECT_TRUE(ListedBodies().empty());
+    EXPECT_EQ(Store().UnsavedCount(), 0u);
+
+    lock->Release();
+    lock.reset();
+    RetryInterval();
+    Store().AddArrivedMessages({Message("taken", 104, 0)}, tell);
+    Store().FinishWrites();
+    ASSERT_EQ(told.size(), 2u);
+    ASSERT_EQ(told[1].size(), 1u);
+    EXPECT_NE(told[1][0], 0u);
+    EXPECT_EQ(StoredBodies(), std::vector<std::string>{"taken"});
+    EXPECT_EQ(ListedBodies(), std::vector<std::string>{"taken"});
+    EXPECT_EQ(Store().GetMessages().front()->record.id, told[1][0]);
+}
+
 // Calls the writer's thread has not yet committed are under way, not unsaved by a fault: a
 // message saved meanwhile tells the operator of no failure, however slow the writer is.
 TEST_F(HistoryUnderALock, CallsUnderWayWithTheWriterAreNoFailedSave) {
