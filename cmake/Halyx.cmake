@@ -53,7 +53,8 @@ function(halyx_test)
     get_filename_component(dir ${list} DIRECTORY)
     list(FILTER sources EXCLUDE REGEX "^${dir}/")
   endforeach()
-  add_executable(${ARG_NAME} ${sources})
+  # Every test program carries the sanitizer flags its runs need, however it is started.
+  add_executable(${ARG_NAME} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
   if(ARG_QT)
     # Its main makes the QApplication the windows need once the tests run (not while they are
     # only listed).

@@ -71,6 +71,21 @@ FreedesktopNotifier::FreedesktopNotifier(const QString& busAddress, QObject* par
 
 FreedesktopNotifier::~FreedesktopNotifier() {
 #ifdef HALYX_HAVE_QTDBUS
+    if (connected_) {
+        // The bus's thread holds this object as the receiver of the service's signals, and
+        // listens for its end, until told otherwise. A private bus is closed and freed on that
+        // thread after the line below, racing with the rest of this object's end: the close
+        // unbinds every receiver it still holds, and freeing the bus unhooks every object it
+        // listens to, by then perhaps gone. Both undone here, while this object is whole, leave
+        // the bus nothing of it. Nothing else listens for this object's end.
+        QDBusConnection bus =
+            busName_.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(busName_);
+        bus.disconnect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                       SLOT(OnActionInvoked(uint, QString)));
+        bus.disconnect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                       SLOT(OnClosed(uint, uint)));
+        disconnect(this, &QObject::destroyed, nullptr, nullptr);
+    }
     if (!busName_.isEmpty()) {
         QDBusConnection::disconnectFromBus(busName_);
     }

@@ -22,6 +22,18 @@ PowerEvents::PowerEvents(const QString& busAddress, QObject* parent) : QObject(p
 
 PowerEvents::~PowerEvents() {
 #ifdef HALYX_HAVE_QTDBUS
+    if (listening_) {
+        // As the desktop's notifier does: a private bus is closed and freed on the bus's thread
+        // after the line below, racing with the rest of this object's end, so the binding and
+        // the bus's watch on this object's end are undone here, while it is whole. Nothing else
+        // listens for this object's end.
+        QDBusConnection bus =
+            privateBus_.isEmpty() ? QDBusConnection::systemBus() : QDBusConnection(privateBus_);
+        bus.disconnect("org.freedesktop.login1", "/org/freedesktop/login1",
+                       "org.freedesktop.login1.Manager", "PrepareForSleep", this,
+                       SLOT(OnPrepareForSleep(bool)));
+        disconnect(this, &QObject::destroyed, nullptr, nullptr);
+    }
     if (!privateBus_.isEmpty()) {
         QDBusConnection::disconnectFromBus(privateBus_);
     }

@@ -26,12 +26,19 @@ protected:
                           Qt::NoModifier);
         QApplication::sendEvent(&pane, &event);
     }
-    // The frame as the screen shows it and as its windows draw it now; empty when they agree.
+    // The frame as the screen shows it and as its windows draw it now, once every repaint asked
+    // for has reached the screen; empty when they agree. On a busy machine a repaint asked for
+    // reached the screen only after more than a few rounds of events: the comparison is waited
+    // on, and only pixels no repaint will ever mend outlast the wait.
     std::string StalePixels() {
-        for (int round = 0; round < 5; ++round) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
+        std::string stale;
+        ProcessUntil([&] {
+            stale = CompareShownWithDrawn();
+            return stale.empty();
+        });
+        return stale;
+    }
+    std::string CompareShownWithDrawn() {
         const QImage shown = QGuiApplication::primaryScreen()
                                  ->grabWindow(Frame().winId())
                                  .toImage()
