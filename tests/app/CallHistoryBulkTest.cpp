@@ -150,30 +150,22 @@ TEST_F(CallHistoryOnASlowDisk, AnExitDuringAClearWaitsForItsWritesWithoutHolding
         SQLiteDatabase writer(HistoryPath());
         FillCallsTable(writer, 0, kRows, "\"Operator\" 200");
     }
-    const std::thread::id gui = std::this_thread::get_id();
-    std::atomic<bool> syncedOnGui{false};
-    disk->OnSync([&] {
-        if (std::this_thread::get_id() == gui) {
-            // Let go at once: the test finds the fault, not a minute's hold.
-            syncedOnGui = true;
-            disk->Release();
-        }
-    });
-    disk->Hold();
+    disk->HoldAllButThisThread();
     Frame().OnCommand(kCmdClearAll);
     Frame().OnExit();
-    ASSERT_TRUE(ProcessUntil(
-        [&] { return syncedOnGui || disk->WaitForHeldSync(std::chrono::milliseconds(0)); }));
+    ASSERT_TRUE(ProcessUntil([&] {
+        return disk->SyncedOnHoldersThread() || disk->WaitForHeldSync(std::chrono::milliseconds(0));
+    }));
     bool ran = false;
     QTimer::singleShot(0, [&ran] { ran = true; });
     EXPECT_TRUE(ProcessUntil([&] { return ran; }));
     EXPECT_FALSE(Frame().IsSaved()) << "the console saved before its writes were done";
-    EXPECT_FALSE(syncedOnGui) << "the GUI thread waited for the disk";
+    EXPECT_FALSE(disk->SyncedOnHoldersThread()) << "the GUI thread waited for the disk";
 
     disk->Release();
     ASSERT_TRUE(ProcessUntil([&] { return Frame().IsSaved(); })) << "the console never saved";
     EXPECT_EQ(StoredCalls(), 0);
-    EXPECT_FALSE(syncedOnGui) << "the GUI thread waited for the disk";
+    EXPECT_FALSE(disk->SyncedOnHoldersThread()) << "the GUI thread waited for the disk";
     EXPECT_EQ(app->ExitInstance(), kExitSuccess);
 }
 

@@ -25,6 +25,7 @@
 #include "dialer/DialerCore.h"
 #include "frame/CMainFrame.h"
 #include "platform/StringTable.h"
+#include "support/qt/SpokenNotices.h"
 
 namespace {
 
@@ -236,19 +237,8 @@ TEST_F(ConsultativeTransfer, TheHeldCallerShowsOnThePhonePaneAndOnHerCard) {
 // A screen reader hears the transfer carried out: the pane shows the outcome on Bob's slot, and
 // that is spoken once, with the party, when the operator's calls go.
 TEST_F(ConsultativeTransfer, TheTransfersOutcomeIsSpoken) {
-    std::vector<QString> spoken;
-    struct Listening {
-        explicit Listening(std::vector<QString>& into)
-            : previous(accessible_events::SetListener([&into](QAccessibleEvent& event) {
-                  QAccessibleInterface* face = event.accessibleInterface();
-                  if (event.type() == QAccessible::ObjectShow && face != nullptr &&
-                      face->isValid() && face->role() == QAccessible::Notification) {
-                      into.push_back(face->text(QAccessible::Name));
-                  }
-              })) {}
-        ~Listening() { accessible_events::SetListener(std::move(previous)); }
-        accessible_events::Listener previous;
-    } listening(spoken);
+    SpokenNotices notices;
+    std::vector<QString>& spoken = notices.said;
     StartExchange(LegsAsTheExchangeRunsThem());
     StartConsole({"201", "202"});
     SignIn();

@@ -221,16 +221,7 @@ protected:
 // and nothing is shown while the commit is under way, and once the disk confirms it every
 // message is answered as taken, stored and listed.
 TEST_F(MessagesOnASlowDisk, TheWindowGoesOnAndMessagesAreAnsweredOnceCommitted) {
-    const std::thread::id gui = std::this_thread::get_id();
-    std::atomic<bool> syncedOnGui{false};
-    disk->OnSync([&] {
-        if (std::this_thread::get_id() == gui) {
-            // Let go at once: the test finds the fault, not a minute's hold.
-            syncedOnGui = true;
-            disk->Release();
-        }
-    });
-    disk->Hold();
+    disk->HoldAllButThisThread();
     json documents = json::array();
     for (int i = 1; i <= 3; ++i) {
         documents.push_back(
@@ -240,9 +231,10 @@ TEST_F(MessagesOnASlowDisk, TheWindowGoesOnAndMessagesAreAnsweredOnceCommitted) 
     }
     const int since = exchange.NextIndex();
     ASSERT_TRUE(exchange.Send(documents, onTheLink));
-    ASSERT_TRUE(ProcessUntil(
-        [&] { return syncedOnGui || disk->WaitForHeldSync(std::chrono::milliseconds(0)); }));
-    EXPECT_FALSE(syncedOnGui) << "the GUI thread waited for the disk";
+    ASSERT_TRUE(ProcessUntil([&] {
+        return disk->SyncedOnHoldersThread() || disk->WaitForHeldSync(std::chrono::milliseconds(0));
+    }));
+    EXPECT_FALSE(disk->SyncedOnHoldersThread()) << "the GUI thread waited for the disk";
     bool ran = false;
     QTimer::singleShot(0, [&ran] { ran = true; });
     EXPECT_TRUE(ProcessUntil([&] { return ran; }));
@@ -258,7 +250,7 @@ TEST_F(MessagesOnASlowDisk, TheWindowGoesOnAndMessagesAreAnsweredOnceCommitted) 
     EXPECT_EQ(StoredRows(), 3);
     ASSERT_EQ(history.GetMessages().size(), 3u);
     EXPECT_EQ(history.GetMessages().front()->record.body, "slow 3");
-    EXPECT_FALSE(syncedOnGui);
+    EXPECT_FALSE(disk->SyncedOnHoldersThread());
 }
 
 }  // namespace

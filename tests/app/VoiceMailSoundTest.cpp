@@ -24,6 +24,7 @@
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "store/WinProfile.h"
 #include "support/qt/MissingSoundOutput.h"
+#include "support/qt/SpokenNotices.h"
 
 // The test list names the kind of missing sound device (found by argument lookup, hence outside
 // the unnamed namespace).
@@ -59,27 +60,6 @@ protected:
 
 private:
     const MissingSoundOutput output_{GetParam()};
-};
-
-// What the windows' spoken notices said while it lived, as a screen reader hears them.
-class SpokenNotices {
-public:
-    SpokenNotices()
-        : previous_(accessible_events::SetListener([this](QAccessibleEvent& event) {
-              QAccessibleInterface* face = event.accessibleInterface();
-              if (event.type() == QAccessible::ObjectShow && face != nullptr &&
-                  face->role() == QAccessible::Notification) {
-                  said.push_back(face->text(QAccessible::Name));
-              }
-          })) {}
-    ~SpokenNotices() { accessible_events::SetListener(std::move(previous_)); }
-    SpokenNotices(const SpokenNotices&) = delete;
-    SpokenNotices& operator=(const SpokenNotices&) = delete;
-
-    std::vector<QString> said;
-
-private:
-    accessible_events::Listener previous_;
 };
 
 TEST_P(VoiceMailSound, APlayThatCannotSoundSaysWhyAndTheNextClickTriesAgain) {

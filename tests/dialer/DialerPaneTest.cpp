@@ -19,6 +19,7 @@
 #include "dialer/CHalyxDialer.h"
 #include "frame/ShellAccessibility.h"
 #include "support/qt/QtTestApp.h"
+#include "support/qt/SpokenNotices.h"
 
 namespace {
 
@@ -264,19 +265,8 @@ TEST_F(DialerPaneTest, SlotClicksAtTheirRectanglesSwitchTheActiveCall) {
 // A screen reader hears how a call ended, once: with what the pane shows next when the call was
 // the one shown, by itself when it was another.
 TEST_F(DialerPaneTest, TheEndOfACallIsSpokenOnceWhetherThePaneShowedItOrNot) {
-    std::vector<QString> spoken;
-    struct Listening {
-        explicit Listening(std::vector<QString>& into)
-            : previous(accessible_events::SetListener([&into](QAccessibleEvent& event) {
-                  QAccessibleInterface* face = event.accessibleInterface();
-                  if (event.type() == QAccessible::ObjectShow && face != nullptr &&
-                      face->isValid() && face->role() == QAccessible::Notification) {
-                      into.push_back(face->text(QAccessible::Name));
-                  }
-              })) {}
-        ~Listening() { accessible_events::SetListener(std::move(previous)); }
-        accessible_events::Listener previous;
-    } listening(spoken);
+    SpokenNotices notices;
+    std::vector<QString>& spoken = notices.said;
     // As the program presents its windows to a reader.
     InstallShellAccessibility();
     TypeNumber("300");

@@ -151,6 +151,18 @@ void SlowDisk::OnSync(std::function<void()> hook) {
     TheLayer().hook = std::move(hook);
 }
 
+void SlowDisk::HoldAllButThisThread() {
+    const std::thread::id holder = std::this_thread::get_id();
+    syncedOnHolder_ = false;
+    OnSync([this, holder] {
+        if (std::this_thread::get_id() == holder) {
+            syncedOnHolder_ = true;
+            Release();
+        }
+    });
+    Hold();
+}
+
 int SlowDisk::Syncs() const {
     std::lock_guard<std::mutex> lock(TheLayer().mutex);
     return TheLayer().syncs;

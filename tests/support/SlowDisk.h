@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -29,6 +30,14 @@ public:
     bool WaitForHeldSync(std::chrono::milliseconds bound);
     // Called at each sync before it waits, on the syncing thread.
     void OnSync(std::function<void()> hook);
+    // Holds the syncs of every thread but the calling one (the GUI thread, which must never wait
+    // for the disk): a sync of that thread lets every hold go at once, so that the test finds the
+    // fault rather than a minute's hold, and SyncedOnHoldersThread tells of it.
+    void HoldAllButThisThread();
+    bool SyncedOnHoldersThread() const { return syncedOnHolder_; }
     // The syncs of files under the folder so far.
     int Syncs() const;
+
+private:
+    std::atomic<bool> syncedOnHolder_{false};
 };

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAccessible>
+#include <QAccessibleEvent>
+#include <QString>
+#include <utility>
+#include <vector>
+
+#include "controls/AccessibleEvents.h"
+
+// What a screen reader speaks of the console's notices while this lives: the name of each
+// notification that shows, in order. The listener that was set before is set again at the end.
+class SpokenNotices {
+public:
+    SpokenNotices()
+        : previous_(accessible_events::SetListener([this](QAccessibleEvent& event) {
+              QAccessibleInterface* face = event.accessibleInterface();
+              if (event.type() == QAccessible::ObjectShow && face != nullptr && face->isValid() &&
+                  face->role() == QAccessible::Notification) {
+                  said.push_back(face->text(QAccessible::Name));
+              }
+          })) {}
+    ~SpokenNotices() { accessible_events::SetListener(std::move(previous_)); }
+    SpokenNotices(const SpokenNotices&) = delete;
+    SpokenNotices& operator=(const SpokenNotices&) = delete;
+
+    std::vector<QString> said;
+
+private:
+    accessible_events::Listener previous_;
+};
