@@ -6,6 +6,13 @@
 
 #include "controls/MessageBoxButtons.h"
 
+namespace {
+
+// The console's name, as its other boxes are titled.
+constexpr const char* kBoxTitle = "Halyx Console";
+
+}  // namespace
+
 int SetupDialogs::RunModal(QDialog& dialog) const {
     if (modal_) {
         return modal_(dialog);
@@ -19,7 +26,7 @@ void SetupDialogs::ShowMessage(QWidget* parent, const QString& text, MessageIcon
         return;
     }
     QMessageBox box(parent);
-    box.setWindowTitle(QStringLiteral("Halyx"));
+    box.setWindowTitle(QString::fromLatin1(kBoxTitle));
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (icon) {
@@ -42,7 +49,7 @@ bool SetupDialogs::Ask(QWidget* parent, const QString& text) const {
         return question_(text);
     }
     QMessageBox box(parent);
-    box.setWindowTitle(QStringLiteral("Halyx"));
+    box.setWindowTitle(QString::fromLatin1(kBoxTitle));
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setIcon(QMessageBox::Question);

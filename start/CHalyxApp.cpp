@@ -471,12 +471,11 @@ void CHalyxApp::SaveConfiguration(bool attended) {
         // What still cannot be written goes with the lists: the operator hears it first, or,
         // where nobody is there to answer a box, standard error does.
         if (history->UnsavedCount() > 0) {
-            const std::string text = HistoryUnsavedAtExitText(*history).toStdString();
             if (attended) {
-                ShowMessage(text);
-            } else {
-                std::fprintf(stderr, "halyx: %s\n", text.c_str());
-                std::fflush(stderr);
+                ShowMessage(HistoryUnsavedAtExitText(*history).toStdString());
+            } else if (deadline) {
+                // The bound's own line, told now: told once, whether the saves below hang or not.
+                deadline->TellNow();
             }
         }
     }

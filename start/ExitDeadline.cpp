@@ -28,6 +28,20 @@ void ExitDeadline::Update(std::string told, int code) {
     code_ = code;
 }
 
+void ExitDeadline::TellNow() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    TellLocked();
+}
+
+void ExitDeadline::TellLocked() {
+    if (told_ == toldOut_) {
+        return;
+    }
+    std::fprintf(stderr, "halyx: %s\n", told_.c_str());
+    std::fflush(stderr);
+    toldOut_ = told_;
+}
+
 void ExitDeadline::Wait(std::chrono::milliseconds bound) {
     std::string told;
     int code = 0;
@@ -38,14 +52,13 @@ void ExitDeadline::Wait(std::chrono::milliseconds bound) {
         }
         told = told_;
         code = code_;
+        TellLocked();
     }
     WriteLog(
         "[MAIN] The exit's saves did not end within %lld s: the console ends without them. "
         "%s\n",
         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(bound).count()),
         told.c_str());
-    std::fprintf(stderr, "halyx: %s\n", told.c_str());
-    std::fflush(stderr);
     if (end_) {
         end_(code);
         return;

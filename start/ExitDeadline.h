@@ -28,6 +28,10 @@ public:
                  End end = {});
     // What the saves drop now that some of them ended (GUI thread).
     void Update(std::string told, int code);
+    // Tells the line on standard error now, where nobody is there to answer a box (GUI thread).
+    // A line told once is not told again when the bound is reached, nor the other way round; a
+    // line that Update changed since is.
+    void TellNow();
     // The saves ended: nothing happens.
     ~ExitDeadline();
     ExitDeadline(const ExitDeadline&) = delete;
@@ -35,8 +39,12 @@ public:
 
 private:
     void Wait(std::chrono::milliseconds bound);
+    // Under mutex_.
+    void TellLocked();
 
     std::string told_;
+    // The line last told on standard error.
+    std::string toldOut_;
     int code_;
     End end_;
     std::mutex mutex_;

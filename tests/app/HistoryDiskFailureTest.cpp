@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <QMessageBox>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "start/ExitCodes.h"
+#include "start/ExitDeadline.h"
 #include "start/HistoryNotices.h"
 #include "store/CHistoryManager.h"
 #include "store/SQLiteDatabase.h"
@@ -146,6 +149,50 @@ TEST_F(HistoryDiskFailure, AReadOnlyProfileRefusesTheMessagesItCannotStore) {
     ExitConsole();
     EXPECT_TRUE(LossTold().empty());
     EXPECT_EQ(app->ExitInstance(), kExitSuccess);
+}
+
+// An end nobody attends tells on standard error what it drops, and its saves go on after the
+// line: when they hang until the bound, the bound does not tell the same line again, and tells a
+// line the saves changed since.
+TEST(ExitDeadlineLine, ALineIsToldOnceWhetherNowOrAtTheBound) {
+    const std::string lost = "History that could not be saved is lost (calls: 1, messages: 0)";
+    const std::string settings = "The settings of this run are not saved.";
+    struct Case {
+        const char* name;
+        const char* updated;  // null: the line stays
+        size_t lostTold;
+        size_t settingsTold;
+    };
+    const Case cases[] = {{"the same line", nullptr, 1, 0},
+                          {"a line changed since", "settings", 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::promise<int> ended;
+        std::future<int> code = ended.get_future();
+        testing::internal::CaptureStderr();
+        {
+            ExitDeadline deadline(lost, kExitDataDropped, std::chrono::milliseconds(50),
+                                  [&ended](int exitCode) { ended.set_value(exitCode); });
+            deadline.TellNow();
+            if (c.updated != nullptr) {
+                deadline.Update(settings, kExitSuccess);
+            }
+            if (code.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+                ADD_FAILURE() << "the bound was never reached";
+            }
+        }
+        const std::string told = testing::internal::GetCapturedStderr();
+        const auto count = [&told](const std::string& line) {
+            size_t found = 0;
+            for (size_t at = told.find(line); at != std::string::npos;
+                 at = told.find(line, at + line.size())) {
+                ++found;
+            }
+            return found;
+        };
+        EXPECT_EQ(count(lost), c.lostTold) << told;
+        EXPECT_EQ(count(settings), c.settingsTold) << told;
+    }
 }
 
 }  // namespace

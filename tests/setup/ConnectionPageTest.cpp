@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <memory>
+#include <vector>
 
 #include "SetupTestSupport.h"
 #include "setup/CPropPageConnectionSettings.h"
 #include "setup/CPropPageLDAPSettings.h"
 #include "setup/CPropertySheet.h"
+#include "setup/SetupDialogs.h"
 #include "store/WinConfig.h"
 
 namespace {
@@ -227,6 +232,26 @@ TEST_F(ConnectionPageTest, EveryBoxIsNamedByItsLabel) {
         EXPECT_FALSE(
             QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Name).isEmpty());
     }
+}
+
+// The settings windows' own boxes (a refusal, the sheet's failure to save, a question) carry the
+// console's name, as its other boxes do.
+TEST(SetupDialogsTest, BoxesAreTitledWithTheConsolesName) {
+    SetupDialogs dialogs;
+    std::vector<QString> titles;
+    const auto answerTheBox = [&titles] {
+        QTimer::singleShot(0, [&titles] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            titles.push_back(box->windowTitle());
+            box->done(QMessageBox::No);
+        });
+    };
+    answerTheBox();
+    dialogs.ShowMessage(nullptr, "The settings were not saved.", SetupDialogs::MessageIcon::Stop);
+    answerTheBox();
+    EXPECT_FALSE(dialogs.Ask(nullptr, "Delete the history?"));
+    EXPECT_EQ(titles, (std::vector<QString>{"Halyx Console", "Halyx Console"}));
 }
 
 }  // namespace
