@@ -6,7 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/default
 for program in halyx halyx_demo_profile halyx_screenshot; do
-    found=$(find "$build/" -name "$program" -type f -perm -u+x | head -1)
+    # Not the copies staged for the Debian package, which look for their library where the
+    # package installs it.
+    found=$(find "$build/" -path "$build/packages" -prune -o -name "$program" -type f -perm -u+x \
+        -print | head -1)
     [[ -n "$found" ]] || { echo "== $program is not built; run tools/dev.sh run" >&2; exit 1; }
     declare "bin_$program=$found"
 done
