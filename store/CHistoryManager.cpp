@@ -223,6 +223,30 @@ bool InsertRows(SQLiteDatabase& db, const std::string& table, const std::string&
     return true;
 }
 
+// The writer's side of a job: the copies the owner handed over are inserted in one transaction
+// (as InsertRows does), and each one written is named by its place among the copies with its
+// row's id. False when nothing was committed.
+template <class Entry, class Bind>
+bool InsertCopies(SQLiteDatabase* db, const std::string& table, const std::string& insertSql,
+                  std::vector<Entry>& copies, Bind bind,
+                  std::vector<std::pair<size_t, uint64_t>>& writtenAt, std::string& failure) {
+    if (db == nullptr) {
+        failure = "the history file cannot be opened";
+        return false;
+    }
+    std::vector<Entry*> rows;
+    rows.reserve(copies.size());
+    for (Entry& copy : copies) {
+        rows.push_back(&copy);
+    }
+    std::vector<std::pair<Entry*, uint64_t>> written;
+    const bool committed = InsertRows(*db, table, insertSql, rows, 0, bind, written, failure);
+    for (const auto& [copy, rowId] : written) {
+        writtenAt.emplace_back(static_cast<size_t>(copy - copies.data()), rowId);
+    }
+    return committed;
+}
+
 // Every entry of a list, in list order: what a rewrite writes.
 template <class Entry>
 std::vector<Entry*> AllEntries(const std::vector<std::unique_ptr<Entry>>& entries) {
@@ -648,22 +672,12 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
     const std::string table = Table(kTableCalls);
     writer_->Queue(
         [job, table](SQLiteDatabase* db) {
-            if (db == nullptr) {
-                job->failure = "the history file cannot be opened";
-                return;
-            }
-            std::vector<CallHistoryEntry*> rows;
-            rows.reserve(job->copies.size());
-            for (CallHistoryEntry& copy : job->copies) {
-                rows.push_back(&copy);
-            }
-            std::vector<std::pair<CallHistoryEntry*, uint64_t>> written;
-            job->committed = InsertRows(
-                *db, table,
+            job->committed = InsertCopies(
+                db, table,
                 " (id, caller, callee, duration, calltype, starttime, direction, dialed_number) "
                 "VALUES (@id, @caller, @callee, @duration, @calltype, @starttime, @direction, "
                 "@dialed_number );",
-                rows, 0,
+                job->copies,
                 [](SQLiteStatement& insert, const CallHistoryRecord& record) {
                     insert.BindString(2, record.caller.storedText);
                     insert.BindString(3, record.callee.storedText);
@@ -673,10 +687,7 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
                     insert.BindInt(7, record.direction);
                     insert.BindString(8, record.dialledNumber);
                 },
-                written, job->failure);
-            for (const auto& [copy, rowId] : written) {
-                job->written.emplace_back(static_cast<size_t>(copy - job->copies.data()), rowId);
-            }
+                job->written, job->failure);
         },
         [this, job] {
             // The calls still listed take their rows' ids; those removed meanwhile have rows the
@@ -1115,20 +1126,8 @@ void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
     const std::string table = Table(kTableMessages);
     writer_->Queue(
         [job, table](SQLiteDatabase* db) {
-            if (db == nullptr) {
-                job->failure = "the history file cannot be opened";
-                return;
-            }
-            std::vector<MessageHistoryEntry*> rows;
-            rows.reserve(job->copies.size());
-            for (MessageHistoryEntry& copy : job->copies) {
-                rows.push_back(&copy);
-            }
-            std::vector<std::pair<MessageHistoryEntry*, uint64_t>> written;
-            InsertRows(*db, table, kMessageInsert, rows, 0, BindMessageRow, written, job->failure);
-            for (const auto& [copy, rowId] : written) {
-                job->written.emplace_back(static_cast<size_t>(copy - job->copies.data()), rowId);
-            }
+            InsertCopies(db, table, kMessageInsert, job->copies, BindMessageRow, job->written,
+                         job->failure);
         },
         [this, job, done = std::move(done)] {
             std::vector<uint64_t> ids(job->copies.size(), 0);
