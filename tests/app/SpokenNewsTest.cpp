@@ -53,6 +53,18 @@ struct BridgeNotice {
     bool checkedChanged = false;
 };
 
+// The dialog of a call from the florist ringing at extension 202, as the exchange sends it.
+json FloristRingsAt202() {
+    return {{"CallID", "5001"},
+            {"CallType", 0},
+            {"DlgState", 1},
+            {"Dir", 0},
+            {"CallState", 1},
+            {"Dur", 0},
+            {"Remote", "\"Florist\" <sip:0698765432@127.0.0.1>"},
+            {"Local", "sip:202@127.0.0.1"}};
+}
+
 class SpokenNews : public WholeProgram {
 protected:
     void SetUp() override {
@@ -229,14 +241,7 @@ TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
     const NewsCase cases[] = {
         {"ringing",
          [&] {
-             const json entry = {{"CallID", "5001"},
-                                 {"CallType", 0},
-                                 {"DlgState", 1},
-                                 {"Dir", 0},
-                                 {"CallState", 1},
-                                 {"Dur", 0},
-                                 {"Remote", "\"Florist\" <sip:0698765432@127.0.0.1>"},
-                                 {"Local", "sip:202@127.0.0.1"}};
+             const json entry = FloristRingsAt202();
              ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
                                          json::array({dialogs->id, json::array({entry})}),
                                          OnLinkOf(dialogs)));
@@ -553,14 +558,7 @@ TEST_P(SpokenNames, ControlsWithoutATextOfTheirOwnAreNamedInTheConsolesLanguage)
               expected({"Call history", "Historique des appels", "Historial de llamadas"}));
     const std::optional<RecordedDocument> dialogs = WaitSubscription(3, "202");
     ASSERT_TRUE(dialogs.has_value());
-    const json ringing = {{"CallID", "5001"},
-                          {"CallType", 0},
-                          {"DlgState", 1},
-                          {"Dir", 0},
-                          {"CallState", 1},
-                          {"Dur", 0},
-                          {"Remote", "\"Florist\" <sip:0698765432@127.0.0.1>"},
-                          {"Local", "sip:202@127.0.0.1"}};
+    const json ringing = FloristRingsAt202();
     ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
                                 json::array({dialogs->id, json::array({ringing})}),
                                 OnLinkOf(dialogs)));
