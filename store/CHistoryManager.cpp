@@ -1417,7 +1417,7 @@ bool CHistoryManager::WriteNowOrLater(SQLiteDatabase& db,
                     }
                     write(*on);
                 } catch (const SQLiteException& failure) {
-                    WriteLog("[HISTORY] %s is not written: %s\n", what.c_str(),
+                    WriteLog("[HISTORY] Not written (%s): %s\n", what.c_str(),
                              failure.Description().c_str());
                 }
             },
