@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -515,8 +516,14 @@ bool CCallControl::Download(
     std::unique_ptr<XmlRpcMethod> sizeRequest, uint32_t sizeWaitMs,
     const std::function<std::unique_ptr<XmlRpcMethod>(int32_t size)>& transfer,
     const std::string& localPath, unsigned sizeShift, uint32_t leastWaitSeconds, int64_t largest,
-    TransferError& error) {
+    TransferError& error, int* fileError) {
     error = TransferError::NoError;
+    const auto fileFailed = [&error, fileError](int cause) {
+        error = TransferError::FileError;
+        if (fileError != nullptr) {
+            *fileError = cause;
+        }
+    };
     if (!IsReady()) {
         return false;
     }
@@ -546,7 +553,7 @@ bool CCallControl::Download(
     std::string aside;
     FileHandle file = OpenBeside(localPath, aside);
     if (!file) {
-        error = TransferError::FileError;
+        fileFailed(errno);
         return false;
     }
     QueueEntry entry(transfer(size));
@@ -561,12 +568,15 @@ bool CCallControl::Download(
     } else {
         // "OK" comes only after the phase has moved every byte and closed the file.
         ok = waited.results.answered && waited.results.first == "OK";
-        if (waited.results.answered && waited.results.first == "FAILED") {
+        if (waited.results.fileError != 0) {
+            // The console's own write failed: whatever the exchange answered, that is the cause.
+            fileFailed(waited.results.fileError);
+        } else if (waited.results.answered && waited.results.first == "FAILED") {
             error = TransferError::DownloadRefused;
         }
     }
     if (ok && std::rename(aside.c_str(), localPath.c_str()) != 0) {
-        error = TransferError::FileError;
+        fileFailed(errno);
         ok = false;
     }
     if (!ok) {
@@ -577,7 +587,8 @@ bool CCallControl::Download(
 }
 
 bool CCallControl::TransferVoiceMail(const std::string& extension, const std::string& localPath,
-                                     int32_t messageId, int64_t listedSize, TransferError& error) {
+                                     int32_t messageId, int64_t listedSize, TransferError& error,
+                                     int* fileError) {
     auto sizeRequest = std::make_unique<GetVoiceMailSizeMethod>();
     sizeRequest->SetParams(Utility::GenerateUniqueNumber(), extension, messageId);
     return Download(
@@ -588,7 +599,8 @@ bool CCallControl::TransferVoiceMail(const std::string& extension, const std::st
             return std::unique_ptr<XmlRpcMethod>(std::move(method));
         },
         localPath, 10, kVoiceMailLeastWaitSeconds,
-        listedSize > 0 ? std::min(listedSize, kMaxVoiceMailSize) : kMaxVoiceMailSize, error);
+        listedSize > 0 ? std::min(listedSize, kMaxVoiceMailSize) : kMaxVoiceMailSize, error,
+        fileError);
 }
 
 bool CCallControl::TransferGlobalSpeedDial(const std::string& localPath, TransferError& error) {

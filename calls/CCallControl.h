@@ -142,9 +142,12 @@ public:
     // complete; otherwise it is removed and a local file from before stays as it was. True when
     // the local file was replaced. A voice message is taken only when the exchange's size answer
     // is within listedSize, the size its mailbox list gave (0: none given), and within
-    // kMaxVoiceMailSize; otherwise nothing is downloaded and the error is TooLarge.
+    // kMaxVoiceMailSize; otherwise nothing is downloaded and the error is TooLarge. A FileError
+    // leaves the errno of the failing file call in fileError (when given): the disk's cause, which
+    // the exchange's answer never overrides.
     bool TransferVoiceMail(const std::string& extension, const std::string& localPath,
-                           int32_t messageId, int64_t listedSize, TransferError& error);
+                           int32_t messageId, int64_t listedSize, TransferError& error,
+                           int* fileError = nullptr);
     bool TransferGlobalSpeedDial(const std::string& localPath, TransferError& error);
     bool TransferPrsList(const std::string& localPath, TransferError& error);
 
@@ -213,7 +216,7 @@ private:
     bool Download(std::unique_ptr<XmlRpcMethod> sizeRequest, uint32_t sizeWaitMs,
                   const std::function<std::unique_ptr<XmlRpcMethod>(int32_t size)>& transfer,
                   const std::string& localPath, unsigned sizeShift, uint32_t leastWaitSeconds,
-                  int64_t largest, TransferError& error);
+                  int64_t largest, TransferError& error, int* fileError = nullptr);
 
     // The window, or an empty handle once the call control is ending.
     TargetHandle Window() const;

@@ -15,6 +15,7 @@
 #include "platform/FileOpener.h"
 #include "platform/SoundPlayer.h"
 #include "platform/StringTable.h"
+#include "platform/SystemErrorText.h"
 #include "store/CContactStore.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
@@ -32,8 +33,14 @@ constexpr uint32_t kNothingToDownloadText = 4497;
 constexpr uint32_t kDownloadNotWrittenText = 4498;
 constexpr uint32_t kDownloadRefusedText = 4499;
 constexpr uint32_t kDownloadTooLargeText = 4500;
+// Where the file could not be written (%s) and why (%s).
+constexpr uint32_t kDownloadWriteFailedText = 4538;
 
-std::string DownloadFailure(TransferError error) {
+// fileError: errno of the local file's failure; path: the file the message was to be kept in.
+std::string DownloadFailure(TransferError error, int fileError, const std::string& path) {
+    if (error == TransferError::FileError && fileError != 0) {
+        return strings::Load(kDownloadWriteFailedText, {path, SystemErrorText(fileError)});
+    }
     switch (error) {
         case TransferError::TimedOut:
             return strings::Load(kDownloadTimedOutText);
@@ -121,25 +128,28 @@ void CCallManager::RunFileCommand(CommandRecord& record) {
                 SettingsOf(record),
                 [&](CCallControl& control) {
                     TransferError error = TransferError::NoError;
+                    int fileError = 0;
                     const bool ok = control.TransferVoiceMail(ownPhone, record.text,
                                                               static_cast<int32_t>(record.number),
-                                                              record.size, error);
+                                                              record.size, error, &fileError);
                     // A message that did not come whole was never put in place, so the next request
                     // downloads it again instead of playing a part of it.
                     if (!ok) {
-                        WriteLog("[CM] VoiceMail File download failed. %s. Cause: %d (%s)",
+                        WriteLog("[CM] VoiceMail File download failed. %s. Cause: %d (%s)%s%s",
                                  record.text.c_str(), static_cast<int>(error),
-                                 TransferErrorText(error));
+                                 TransferErrorText(error), fileError != 0 ? ": " : "",
+                                 fileError != 0 ? SystemErrorText(fileError).c_str() : "");
                     }
                     // Signed out before the pane hears of it, as the exchange expects one link a
                     // user.
                     control.Disconnect();
                     // A failure carries its reason for the operator.
-                    mainWindow.Post(Message(
-                        WM_MF_VOICEMAIL_DOWNLOADED, static_cast<uint64_t>(record.number),
-                        ok ? 0 : 1, Payload(),
-                        ok ? Payload()
-                           : Payload(std::make_unique<std::string>(DownloadFailure(error)))));
+                    mainWindow.Post(
+                        Message(WM_MF_VOICEMAIL_DOWNLOADED, static_cast<uint64_t>(record.number),
+                                ok ? 0 : 1, Payload(),
+                                ok ? Payload()
+                                   : Payload(std::make_unique<std::string>(
+                                         DownloadFailure(error, fileError, record.text)))));
                 },
                 state_.GetClock(), &workerLinks_);
             break;

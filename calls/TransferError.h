@@ -7,7 +7,7 @@ enum class TransferError : int32_t {
     NoError = 0,
     TimedOut = 1,           // no answer within the wait
     NothingToTransfer = 2,  // the exchange reported size 0
-    FileError = 3,          // the local file could not be opened
+    FileError = 3,          // the local file could not be opened or written whole
     Refused = 4,            // the exchange did not take the upload
     TooLarge = 5,           // the exchange announced more than the link, or the listing, allows
     DownloadRefused = 6,    // the exchange answered the download with "FAILED"

@@ -451,6 +451,7 @@ void ExtCCManager::MatchAnswer(std::string_view document) {
             if (entry.phaseFailed) {
                 // The exchange may think the file moved; the file says otherwise.
                 results.first = "FAILED";
+                results.fileError = entry.phaseFileError;
             }
         });
     } else if (!entry.liveness) {
@@ -536,11 +537,12 @@ void ExtCCManager::SendNext() {
         }
         if (entry.uploadFile || entry.downloadFile) {
             using Kind = RawFilePhase::Kind;
-            const bool uploaded = !entry.uploadFile ||
-                                  RunPhase(Kind::Upload, std::move(entry.uploadFile), entry.length);
+            const bool uploaded =
+                !entry.uploadFile || RunPhase(Kind::Upload, std::move(entry.uploadFile),
+                                              entry.length, entry.phaseFileError);
             const bool downloaded =
-                !entry.downloadFile ||
-                RunPhase(Kind::Download, std::move(entry.downloadFile), entry.length);
+                !entry.downloadFile || RunPhase(Kind::Download, std::move(entry.downloadFile),
+                                                entry.length, entry.phaseFileError);
             entry.phaseFailed = !(uploaded && downloaded);
             // The answer follows the phase, so the request's time runs from its end.
             entry.sentTime = clock_.Now();

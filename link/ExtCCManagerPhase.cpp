@@ -23,12 +23,14 @@ RawFilePhase::Outcome ExtCCManager::FlushBeforePhase(RawPhaseSocket& socket) {
     return life_.IsLost() ? RawFilePhase::Outcome::SocketEnded : RawFilePhase::Outcome::Moved;
 }
 
-bool ExtCCManager::RunPhase(RawFilePhase::Kind kind, FileHandle file, int64_t length) {
+bool ExtCCManager::RunPhase(RawFilePhase::Kind kind, FileHandle file, int64_t length,
+                            int& fileError) {
     LinkPhaseSocket socket(stream_.Handle(), wake_, life_, clock_, running_);
     RawFilePhase::Outcome outcome = FlushBeforePhase(socket);
     if (outcome == RawFilePhase::Outcome::Moved) {
         RawFilePhase phase(kind, std::move(file), length, requestTimeout_.load(), clock_, socket);
         outcome = phase.Run();
+        fileError = phase.FileError();
     }
     switch (outcome) {
         case RawFilePhase::Outcome::Moved:

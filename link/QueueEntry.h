@@ -44,6 +44,8 @@ struct QueueEntry {
     // The phase did not move the whole file: whatever the exchange answers, the caller is not
     // told "OK".
     bool phaseFailed = false;
+    // Why the local file failed the phase (errno), 0 when the file was not what failed.
+    int phaseFileError = 0;
     // The client's own question whether the exchange is still there: nobody waits for it, and
     // its failure is told to nobody.
     bool liveness = false;

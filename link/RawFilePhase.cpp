@@ -179,10 +179,14 @@ RawFilePhase::Outcome RawFilePhase::Download() {
         if (written && std::fwrite(block, 1, static_cast<size_t>(received), file_.get()) !=
                            static_cast<size_t>(received)) {
             written = false;
+            fileError_ = errno;
         }
         left -= received;
     }
     // The caller puts the file in place of the old one only when it is whole on the disk.
-    written = written && std::fflush(file_.get()) == 0 && fsync(fileno(file_.get())) == 0;
+    if (written && (std::fflush(file_.get()) != 0 || fsync(fileno(file_.get())) != 0)) {
+        written = false;
+        fileError_ = errno;
+    }
     return written ? Outcome::Moved : Outcome::FileFailed;
 }

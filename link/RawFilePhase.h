@@ -67,6 +67,8 @@ public:
 
     Outcome Run();
     Step GetStep() const { return step_; }
+    // Why the local file failed (errno of the read, write or sync), once Run said FileFailed.
+    int FileError() const { return fileError_; }
     // How long the download may take in all.
     static Clock::Duration DownloadBound(int64_t length);
 
@@ -94,4 +96,5 @@ private:
     Clock& clock_;
     RawPhaseSocket& socket_;
     Step step_ = Step::AwaitingStart;
+    int fileError_ = 0;
 };

@@ -16,6 +16,9 @@ struct RequestResults {
     bool answered = false;
     std::string first;
     std::string second;
+    // A file phase that failed on the local file (a full disk, say), not at the exchange: the
+    // errno of the failing write or sync; 0 otherwise.
+    int fileError = 0;
 };
 
 // The meeting point of a caller that waits for an answer and the network thread that delivers

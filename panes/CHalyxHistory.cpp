@@ -45,6 +45,7 @@ CHalyxHistory::CHalyxHistory(CHistoryManager* history, const HudConfig* own, QWi
         history_->SetSaveFailureSink([this](const std::string& reason) {
             ShowHistorySaveFailure(this, HistorySaveFailureText(*history_, reason));
         });
+        history_->SetSavedAgainSink([this] { TellHistorySavedAgain(this, *history_); });
         loadListener_ = history_->AddLoadListener([this] {
             if (created_) {
                 ReloadList();
@@ -56,6 +57,7 @@ CHalyxHistory::CHalyxHistory(CHistoryManager* history, const HudConfig* own, QWi
 CHalyxHistory::~CHalyxHistory() {
     if (history_ != nullptr) {
         history_->SetSaveFailureSink(nullptr);
+        history_->SetSavedAgainSink(nullptr);
         history_->RemoveLoadListener(loadListener_);
     }
 }

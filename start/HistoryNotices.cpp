@@ -15,6 +15,7 @@ constexpr uint32_t kSaveFailureText = 2440;
 constexpr uint32_t kUnsavedAtExitText = 2441;
 constexpr uint32_t kNotOpenText = 2442;
 constexpr uint32_t kFolderGoneText = 2443;
+constexpr uint32_t kSavedAgainText = 4539;
 
 QString FileOf(const CHistoryManager& history) {
     return QString::fromStdString(history.HistoryPlace());
@@ -41,6 +42,16 @@ QString HistoryUnsavedAtExitText(const CHistoryManager& history) {
     return Resources::String(kUnsavedAtExitText)
         .arg(QString::number(history.UnsavedCalls()), QString::number(history.UnsavedMessages()),
              FileOf(history));
+}
+
+void TellHistorySavedAgain(QWidget* parent, const CHistoryManager& history) {
+    QWidget* window = parent != nullptr ? parent->window() : nullptr;
+    auto* box =
+        window != nullptr ? window->findChild<QMessageBox*>(kHistorySaveFailureNotice) : nullptr;
+    if (box != nullptr) {
+        box->setIcon(QMessageBox::Information);
+        box->setText(Resources::String(kSavedAgainText).arg(FileOf(history)));
+    }
 }
 
 void ShowHistorySaveFailure(QWidget* parent, const QString& text) {

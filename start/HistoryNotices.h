@@ -19,5 +19,8 @@ QString HistoryUnsavedAtExitText(const CHistoryManager& history);
 // text; the operator closes it.
 void ShowHistorySaveFailure(QWidget* parent, const QString& text);
 
+// The notice still open says the history is saved again, in place of its failure; none opens.
+void TellHistorySavedAgain(QWidget* parent, const CHistoryManager& history);
+
 // The notice's object name, by which tests find it.
 inline constexpr char kHistorySaveFailureNotice[] = "historySaveFailureNotice";

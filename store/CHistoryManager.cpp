@@ -904,6 +904,9 @@ void CHistoryManager::NoteSave(const std::string& failure, size_t refused) {
         if (saveFailing_) {
             saveFailing_ = false;
             WriteLog("[HISTORY] Every call and message is saved again\n");
+            if (savedAgainSink_) {
+                savedAgainSink_();
+            }
         }
         return;
     }

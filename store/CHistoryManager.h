@@ -206,6 +206,8 @@ public:
     size_t DroppedUnsaved() const { return droppedUnsaved_; }
     // Told once when saving starts to fail, again only after a save has written everything.
     void SetSaveFailureSink(SaveFailureSink sink) { saveFailureSink_ = std::move(sink); }
+    // Told when a save has written everything after saving failed: what was told is over.
+    void SetSavedAgainSink(std::function<void()> sink) { savedAgainSink_ = std::move(sink); }
     // The latest time of any message loaded or added in this run (0 before the first): a new
     // message is never stamped before it.
     int64_t LatestMessageTime() const { return latestMessageTime_; }
@@ -293,6 +295,7 @@ private:
     std::string ownUser_;
     HistoryTableClearing clearing_;
     SaveFailureSink saveFailureSink_;
+    std::function<void()> savedAgainSink_;
     bool saveFailing_ = false;
     size_t droppedUnsaved_ = 0;
     int64_t latestMessageTime_ = 0;

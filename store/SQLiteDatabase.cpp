@@ -21,9 +21,10 @@ SQLiteDatabase::SQLiteDatabase(const std::string& path, int flags, const char* v
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags, vfs);
     if (rc != SQLITE_OK) {
         std::string text = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        const int systemError = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw SQLiteException(text, rc);
+        throw SQLiteException(text, rc, systemError);
     }
     sqlite3_extended_result_codes(db_, 1);
     // A brief collision with another connection is waited out, not turned into a lost write.
@@ -51,8 +52,9 @@ void SQLiteDatabase::Execute(const std::string& sql) {
     if (rc != SQLITE_DONE) {
         std::string text = sqlite3_errmsg(db_);
         int code = sqlite3_extended_errcode(db_);
+        const int systemError = sqlite3_system_errno(db_);
         sqlite3_finalize(statement);
-        throw SQLiteException(text, code);
+        throw SQLiteException(text, code, systemError);
     }
     sqlite3_finalize(statement);
 }
@@ -89,11 +91,12 @@ bool SQLiteDatabase::IsReadable(std::string& reason) {
     }
     const int code = sqlite3_extended_errcode(db_);
     const std::string error = sqlite3_errmsg(db_);
+    const int systemError = sqlite3_system_errno(db_);
     sqlite3_finalize(check);
     if (rc != SQLITE_DONE) {
         const int primary = code & 0xFF;
         if (primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT) {
-            throw SQLiteException(error, code);
+            throw SQLiteException(error, code, systemError);
         }
         reason = error;
         return false;
@@ -122,5 +125,6 @@ bool SQLiteDatabase::InTransaction() const {
 }
 
 void SQLiteDatabase::ThrowError(std::source_location where) const {
-    throw SQLiteException(sqlite3_errmsg(db_), sqlite3_extended_errcode(db_), where);
+    throw SQLiteException(sqlite3_errmsg(db_), sqlite3_extended_errcode(db_),
+                          sqlite3_system_errno(db_), where);
 }

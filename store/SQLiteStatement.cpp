@@ -103,8 +103,9 @@ int SQLiteStatement::Step() {
         // The step's own error stays readable until the statement is reset.
         std::string text = sqlite3_errmsg(database_.Handle());
         int code = sqlite3_extended_errcode(database_.Handle());
+        const int systemError = sqlite3_system_errno(database_.Handle());
         sqlite3_reset(statement_);
-        throw SQLiteException(text, code);
+        throw SQLiteException(text, code, systemError);
     }
     return rc;
 }

@@ -2,11 +2,14 @@
 // program itself (LD_PRELOAD): each sync of a file under HALYX_FAULT_DIR waits
 // HALYX_FAULT_SYNC_MS milliseconds first (only while the file HALYX_FAULT_SLOW_WHEN exists, when
 // that is set; the file HALYX_FAULT_SYNC_SEEN is made as such a wait starts), and while the file
-// HALYX_FAULT_EIO_WHEN exists, every write and sync of a file under the folder fails with EIO.
-// Files elsewhere, and every other call, go straight to the C library.
+// HALYX_FAULT_EIO_WHEN exists, every write and sync of a file under the folder fails: with the
+// error the file names (EIO, ENOSPC, EDQUOT, EROFS or ESTALE, or its number), EIO when it names
+// none. Files elsewhere, and every other call, go straight to the C library.
 //
 //   cc -shared -fPIC -O2 -o disk_faults.so tools/disk_faults.c -ldl
 //   LD_PRELOAD=$PWD/disk_faults.so HALYX_FAULT_DIR=<profile> HALYX_FAULT_SYNC_MS=2000 halyx
+//   LD_PRELOAD=$PWD/disk_faults.so HALYX_FAULT_DIR=<profile> HALYX_FAULT_EIO_WHEN=/tmp/full halyx
+//   echo ENOSPC >/tmp/full    (and rm /tmp/full for room again)
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -35,9 +38,37 @@ static int UnderFolder(int fd) {
     return strncmp(path, folder, strlen(folder)) == 0;
 }
 
+// The error the file names.
+static int NamedError(const char* when) {
+    static const struct {
+        const char* name;
+        int error;
+    } names[] = {
+        {"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EROFS", EROFS}, {"ESTALE", ESTALE}};
+    char text[32] = {0};
+    const int fd = open(when, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        const ssize_t length = read(fd, text, sizeof text - 1);
+        close(fd);
+        text[length > 0 ? length : 0] = '\0';
+    }
+    text[strcspn(text, " \t\r\n")] = '\0';
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+        if (strcmp(text, names[i].name) == 0) {
+            return names[i].error;
+        }
+    }
+    const int number = atoi(text);
+    return number > 0 ? number : EIO;
+}
+
+// The error a write or sync of fd fails with, or 0 when it goes through.
 static int Failing(int fd) {
     const char* when = getenv("HALYX_FAULT_EIO_WHEN");
-    return when != NULL && access(when, F_OK) == 0 && UnderFolder(fd);
+    if (when == NULL || access(when, F_OK) != 0 || !UnderFolder(fd)) {
+        return 0;
+    }
+    return NamedError(when);
 }
 
 static void SlowSync(int fd) {
@@ -63,32 +94,36 @@ static void SlowSync(int fd) {
 #define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 
 ssize_t write(int fd, const void* buffer, size_t count) {
-    if (Failing(fd)) {
-        errno = EIO;
+    const int error = Failing(fd);
+    if (error != 0) {
+        errno = error;
         return -1;
     }
     return NEXT(write)(fd, buffer, count);
 }
 
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
-    if (Failing(fd)) {
-        errno = EIO;
+    const int error = Failing(fd);
+    if (error != 0) {
+        errno = error;
         return -1;
     }
     return NEXT(pwrite)(fd, buffer, count, offset);
 }
 
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
-    if (Failing(fd)) {
-        errno = EIO;
+    const int error = Failing(fd);
+    if (error != 0) {
+        errno = error;
         return -1;
     }
     return NEXT(pwrite64)(fd, buffer, count, offset);
 }
 
 int fsync(int fd) {
-    if (Failing(fd)) {
-        errno = EIO;
+    const int error = Failing(fd);
+    if (error != 0) {
+        errno = error;
         return -1;
     }
     SlowSync(fd);
@@ -96,8 +131,9 @@ int fsync(int fd) {
 }
 
 int fdatasync(int fd) {
-    if (Failing(fd)) {
-        errno = EIO;
+    const int error = Failing(fd);
+    if (error != 0) {
+        errno = error;
         return -1;
     }
     SlowSync(fd);

@@ -1,5 +1,6 @@
 // A voice message is taken only within the size its listing gave, and within a size no message
-// reaches; a download that fails, whatever the reason, is told under the list and leaves no file.
+// reaches; a download that fails, whatever the reason, is told under the list and leaves no file,
+// and one the console's own disk failed is told as the disk's failure, never as the exchange's.
 #include <QTest>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "lists/CVoiceMailList.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "store/WinProfile.h"
+#include "support/DiskFaults.h"
 #include "support/qt/MissingSoundOutput.h"
 
 namespace {
@@ -119,6 +121,70 @@ TEST_F(VoiceMailDownload, AFailedDownloadIsToldAndKeepsNoFile) {
         EXPECT_EQ(!exchange.Documents({{"method", "transfervoicemail"}}, since).empty(),
                   row.transferred);
     }
+}
+
+// The exchange sends every byte, but the disk of the voice-mail folder fails the console's writes:
+// the notice names the file and the disk's cause in the operator's words, and no file is kept.
+TEST_F(VoiceMailDownload, AWriteTheDiskRefusesIsToldAsTheDisksNotTheExchanges) {
+    if (!DiskFaults::InChild()) {
+        DiskFaults::RunThisTestInChild();
+        return;
+    }
+    struct Row {
+        int error;
+        const char* said;
+    };
+    const Row rows[] = {
+        {ENOSPC, "the disk is full (no space left on the device)"},
+        {EDQUOT, "the disk quota of your account is used up"},
+        {EROFS, "the disk is read-only"},
+        {ESTALE, "the network folder is no longer reachable"},
+    };
+    StartExchange();
+    StartConsole();
+    SignIn();
+    // The voice-mail folder lies on the failing disk.
+    const std::string folder = app->GetProfile()->GetVoiceMailFolder();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory_symlink(DiskFaults::Folder(), folder);
+    std::vector<VoiceMailInfo> listed;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        VoiceMailInfo info;
+        info.msgId = static_cast<int32_t>(20 + i);
+        info.type = 1;
+        info.startTime = kVoiceMessageStart + static_cast<int64_t>(i);
+        info.size = 48044;
+        info.owner = "\"Ann\" 201@127.0.0.1";
+        listed.push_back(info);
+    }
+    VoiceMail().OnVMListArrived(listed);
+    CVoiceMailList& list = *VoiceMail().List();
+    ASSERT_EQ(list.Rows().size(), std::size(rows));
+    const json download = {{"start", "OK"},
+                           {"result", nullptr},
+                           {"stall_after_bytes", nullptr},
+                           {"close_after_bytes", nullptr},
+                           {"piece", nullptr},
+                           {"piece_delay_ms", 5}};
+    ASSERT_TRUE(exchange.Configure(
+        {{"files", {{"voicemail", {{"size", 48044}}}}}, {"download", download}}));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].said);
+        DiskFaults::Fail(rows[i].error);
+        ClickPlay(list, 20 + static_cast<int64_t>(i));
+        ASSERT_TRUE(list.MailRows().Downloading());
+        ASSERT_TRUE(ProcessUntil([&] { return !list.MailRows().Downloading(); }));
+        const std::string notice = DownloadNotice().toStdString();
+        EXPECT_NE(notice.find("could not be written to " + folder), std::string::npos) << notice;
+        EXPECT_NE(notice.find(rows[i].said), std::string::npos) << notice;
+        EXPECT_EQ(notice.find("exchange"), std::string::npos) << notice;
+        EXPECT_EQ(VoiceMailFiles(), std::vector<std::string>{});
+    }
+    // Room again: the same message comes whole.
+    DiskFaults::Heal();
+    ClickPlay(list, 20);
+    ASSERT_TRUE(ProcessUntil([&] { return !list.MailRows().Downloading(); }));
+    EXPECT_EQ(VoiceMailFiles().size(), 1u) << DownloadNotice().toStdString();
 }
 
 }  // namespace

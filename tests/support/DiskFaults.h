@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+// The failing disk of tools/disk_faults.c inside a test of this program. The shim is preloaded
+// (LD_PRELOAD) as it is into the console by hand, so a test runs again in a child process of its
+// own program with the shim loaded and its faults aimed at a folder of that child: every write
+// and sync of a file under it fails with the error the test names, as a full disk, a used-up
+// quota, a read-only file system or a vanished network mount fail them. What the child's part of
+// the test finds wrong fails the test.
+//
+//   TEST(Suite, Name) {
+//       if (!DiskFaults::InChild()) {
+//           DiskFaults::RunThisTestInChild();
+//           return;
+//       }
+//       ... the stores under DiskFaults::Folder(); DiskFaults::Fail(ENOSPC); DiskFaults::Heal();
+//   }
+//
+// The test's thread only.
+namespace DiskFaults {
+
+// True in the child, where the shim is loaded.
+bool InChild();
+// The parent's part: runs the current test in the child and fails when the child does (its
+// output is then shown). Bounded: a hung child is killed and fails the test.
+void RunThisTestInChild();
+
+// The child's part. The folder (with no closing slash) whose files fail; empty outside the child.
+std::string Folder();
+// From now on every write and sync of a file under the folder fails with this errno.
+void Fail(int error);
+// Writes go through again.
+void Heal();
+
+}  // namespace DiskFaults
