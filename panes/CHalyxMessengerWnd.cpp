@@ -498,11 +498,10 @@ void CHalyxMessengerWnd::OnSend() {
     const std::string wire = FixUpWireText(ToCrLf(typed));
     const std::string target = rules_ != nullptr ? rules_->Apply(address) : address;
     const HudConfig* own = config_ != nullptr ? &config_->GetHudConfig() : nullptr;
-    MessageRecord record =
-        BuildSentRecord(history_ != nullptr ? NewMessageId(*history_) : 1,
-                        own != nullptr ? own->ownDisplayName : std::string(),
-                        own != nullptr ? own->queueSipPhone : std::string(), address, wire,
-                        stamps_.Next(history_ != nullptr ? history_->LatestMessageTime() : 0));
+    MessageRecord record = BuildSentRecord(history_ != nullptr ? NewMessageId(*history_) : 1,
+                                           own != nullptr ? own->ownDisplayName : std::string(),
+                                           own != nullptr ? own->queueSipPhone : std::string(),
+                                           address, wire, clock_.WallSeconds());
     const uint64_t requestId =
         manager_ != nullptr ? manager_->SendIM(target, wire, "text", "plain") : 0;
     CompleteSentRecord(record, requestId);
@@ -605,7 +604,8 @@ std::vector<MessageRecord> CHalyxMessengerWnd::ArrivedRecords(const std::vector<
         WriteLog("[IM] %zu messages not taken: no message history\n", ims.size());
         return {};
     }
-    const int64_t now = stamps_.Next(history_->LatestMessageTime());
+    // The stamp is the clock's; the history lists the messages in the order they came.
+    const int64_t now = clock_.WallSeconds();
     std::vector<MessageRecord> records;
     records.reserve(ims.size());
     for (const ImEvent& im : ims) {

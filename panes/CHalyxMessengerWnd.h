@@ -15,7 +15,7 @@
 #include "controls/SlideAnimation.h"
 #include "frame/CListenerPane.h"
 #include "lists/CFilteredMsgHistoryList.h"
-#include "panes/MessageStamps.h"
+#include "platform/Clock.h"
 #include "platform/TargetHandle.h"
 
 struct MessageRecord;
@@ -39,8 +39,8 @@ struct Message;
 // delivery answers turn a pending message delivered or not delivered; arriving messages are
 // stored as they come, many in one write, and alerted at a pace a person can read (the newest
 // shown, the others counted); one that could not be stored is reported to the exchange as not
-// taken. Messages are stamped so that they stay listed in the order they came when the wall
-// clock is set back. A message that cannot go out stays in its box and the pane says why.
+// taken. Messages are stamped with the wall clock's time, and stay listed in the order they came
+// however the clock was set. A message that cannot go out stays in its box and the pane says why.
 // GUI thread.
 class CHalyxMessengerWnd final : public CListenerPane {
     Q_OBJECT
@@ -161,7 +161,6 @@ private:
 
     CCallManager* manager_;
     const Clock& clock_;
-    MessageStamps stamps_{clock_};
     WinConfig* config_;
     const DialRules* rules_;
     CHistoryManager* history_;

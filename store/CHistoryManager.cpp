@@ -386,10 +386,10 @@ struct MessageWrite {
     std::string failure;
 };
 
-// Messages of the same second (a burst) keep the order they came in, as their ids give it.
-using TimeAndId = std::pair<int64_t, uint64_t>;
-TimeAndId MessageTimeAndId(const MessageHistoryEntry& entry) {
-    return {entry.record.time, entry.record.id};
+// Messages are listed in the order they came, as their ids give it, whatever the clock said when
+// each was stamped: one stamped while the clock was years ahead stays where it came.
+uint64_t MessageArrival(const MessageHistoryEntry& entry) {
+    return entry.record.id;
 }
 
 }  // namespace
@@ -1100,8 +1100,8 @@ std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> re
         ForgetMessages(refused);
     }
     if (partyGrew) {
-        SortFrom<MessageHistoryEntry, TimeAndId>(partyMessages_, 0, messageSortDirection_ != 0,
-                                                 MessageTimeAndId);
+        SortFrom<MessageHistoryEntry, uint64_t>(partyMessages_, 0, messageSortDirection_ != 0,
+                                                MessageArrival);
     }
     PlaceMessages(first);
     TellIfMessageIdsMoved();
@@ -1189,8 +1189,8 @@ void CHistoryManager::TakeArrivedRows(std::vector<std::unique_ptr<MessageHistory
     }
     idFixUp_ = 0;
     if (partyGrew) {
-        SortFrom<MessageHistoryEntry, TimeAndId>(partyMessages_, 0, messageSortDirection_ != 0,
-                                                 MessageTimeAndId);
+        SortFrom<MessageHistoryEntry, uint64_t>(partyMessages_, 0, messageSortDirection_ != 0,
+                                                MessageArrival);
     }
     PlaceMessages(first);
     TellIfMessageIdsMoved();
@@ -1545,7 +1545,7 @@ void CHistoryManager::PlaceMessages(size_t first) {
             break;
         case 2:
         case 3:
-            SortFrom<MessageHistoryEntry, TimeAndId>(messages_, first, ascending, MessageTimeAndId);
+            SortFrom<MessageHistoryEntry, uint64_t>(messages_, first, ascending, MessageArrival);
             break;
         default:
             break;

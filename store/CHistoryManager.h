@@ -208,8 +208,7 @@ public:
     void SetSaveFailureSink(SaveFailureSink sink) { saveFailureSink_ = std::move(sink); }
     // Told when a save has written everything after saving failed: what was told is over.
     void SetSavedAgainSink(std::function<void()> sink) { savedAgainSink_ = std::move(sink); }
-    // The latest time of any message loaded or added in this run (0 before the first): a new
-    // message is never stamped before it.
+    // The latest time of any message loaded or added in this run (0 before the first).
     int64_t LatestMessageTime() const { return latestMessageTime_; }
 
     // Tabs become four blanks, except a tab right before a line break, which stays.

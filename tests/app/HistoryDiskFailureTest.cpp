@@ -94,7 +94,8 @@ protected:
 };
 
 // The disk fills during calls: one notice, however many calls fail; the calls stay listed and
-// are written once there is room; filled again, the exit tells what it drops and fails.
+// are written once there is room, and the notice then says they are; filled again, the exit tells
+// what it drops and fails.
 TEST_F(HistoryDiskFailure, AFullDiskIsToldOnceAndAnExitThatDropsHistoryFails) {
     StartOnTheDisk(false);
     ReportDiskCall(1);
@@ -117,6 +118,10 @@ TEST_F(HistoryDiskFailure, AFullDiskIsToldOnceAndAnExitThatDropsHistoryFails) {
     ASSERT_TRUE(disk->Free()) << disk->Error();
     ReportDiskCall(5);
     ASSERT_TRUE(ProcessUntil([&] { return StoredCalls() == 5; }));
+    // Everything is saved: the notice no longer says it cannot be.
+    ASSERT_TRUE(ProcessUntil([&] { return notice->text().contains("saved again"); }))
+        << notice->text().toStdString();
+    EXPECT_EQ(notice->text().indexOf("cannot be saved"), -1) << notice->text().toStdString();
 
     ASSERT_TRUE(disk->Fill()) << disk->Error();
     ReportDiskCall(6);

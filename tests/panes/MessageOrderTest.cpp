@@ -1,6 +1,6 @@
-// Messages stay listed in the order they came when the wall clock is set back: the messenger
-// never stamps a message before the latest one held, and after a step back its stamps run on at
-// the steady clock's pace until the wall clock catches up.
+// A message is stamped with the wall clock's time however the clock was set before, and the
+// messages stay listed in the order they came whatever their stamps say: a message stamped while
+// the clock was years ahead neither drags later stamps into that future nor stays on top.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,7 +13,6 @@
 #include "calls/CallManagerDoubles.h"
 #include "calls/ImEvent.h"
 #include "panes/CHalyxMessengerWnd.h"
-#include "panes/MessageStamps.h"
 #include "platform/ManualClock.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtMessageLoop.h"
@@ -36,47 +35,10 @@ ImEvent OrderedIm(const std::string& body) {
     return im;
 }
 
-// The stamps alone: one step of the clock per row, then the stamp the next message gets.
-TEST(MessageStamps, NeverBeforeTheLatestAndRunOnAfterAStepBack) {
-    constexpr int64_t kStart = ManualClock::kWallStart;
-    struct Step {
-        const char* what;
-        int64_t advance;     // seconds the clock moves on
-        int64_t setWall;     // the wall clock set to this (0: left as it is)
-        int64_t latestHeld;  // the latest message the history holds
-        int64_t stamp;
-    } steps[] = {
-        {"first", 0, 0, 0, kStart},
-        {"the wall clock runs", 10, 0, kStart, kStart + 10},
-        {"an hour back", 0, kStart - 3600 + 10, kStart + 10, kStart + 10},
-        {"runs on at the steady pace", 7, 0, kStart + 10, kStart + 17},
-        {"more of it", 100, 0, kStart + 17, kStart + 117},
-        {"the wall clock catches up", 0, kStart + 200, kStart + 117, kStart + 200},
-        {"an hour forward is taken", 0, kStart + 3800, kStart + 200, kStart + 3800},
-        {"a held message later than all", 1, 0, kStart + 5000, kStart + 5000},
-    };
-    ManualClock clock;
-    MessageStamps stamps(clock);
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        clock.Advance(seconds(step.advance));
-        if (step.setWall != 0) {
-            clock.SetWallSeconds(step.setWall);
-        }
-        EXPECT_EQ(stamps.Next(step.latestHeld), step.stamp);
-    }
-    // A console started after the clock was set back: the latest held message is the floor, and
-    // the stamps run on from it.
-    ManualClock restarted;
-    MessageStamps fresh(restarted);
-    EXPECT_EQ(fresh.Next(kStart + 600), kStart + 600);
-    restarted.Advance(seconds(30));
-    EXPECT_EQ(fresh.Next(kStart + 600), kStart + 630);
-}
-
-// The messenger as the program uses it, its loop on a clock the test moves: messages that arrive
-// after the wall clock was set back an hour are listed above the older ones, newest first.
-TEST(MessengerClockStep, MessagesStayInArrivalOrderWhenTheClockIsSetBack) {
+// The messenger as the program uses it, its loop on a clock the test moves: each message takes
+// the wall clock's time, set back an hour, 30 years ahead or back to the truth, and the list
+// shows them newest first in the order they came.
+TEST(MessengerClockStep, AStampFollowsTheClockAndTheOrderFollowsArrival) {
     ManualClock clock;
     QtMessageLoop loop(clock);
     RecordingShell shell;
@@ -90,13 +52,35 @@ TEST(MessengerClockStep, MessagesStayInArrivalOrderWhenTheClockIsSetBack) {
     CHalyxMessengerWnd pane(&manager, loop, &config, nullptr, &history);
     ASSERT_TRUE(pane.Create(frame.Handle()));
 
-    pane.OnImsArrived({OrderedIm("first")});
-    clock.Advance(seconds(30));
-    pane.OnImsArrived({OrderedIm("second")});
-    clock.SetWallSeconds(clock.WallSeconds() - 3600);
-    pane.OnImsArrived({OrderedIm("third")});
-    clock.Advance(seconds(5));
-    pane.OnImsArrived({OrderedIm("fourth"), OrderedIm("fifth")});
+    const int64_t start = ManualClock::kWallStart;
+    constexpr int64_t kThirtyYears = int64_t{30} * 365 * 24 * 3600;
+    struct Step {
+        const char* body;
+        int64_t advance;  // seconds the clock moves on
+        int64_t wall;     // the wall clock set to this (0: left as it is)
+    } steps[] = {
+        {"first", 0, 0},
+        {"second", 30, 0},
+        {"an hour back", 0, start + 30 - 3600},
+        {"thirty years ahead", 5, start + kThirtyYears},
+        {"the clock mended", 5, start + 50},
+        {"later on the true clock", 10, 0},
+    };
+    std::vector<std::string> arrived;
+    std::vector<int64_t> stamps;
+    for (const Step& step : steps) {
+        clock.Advance(seconds(step.advance));
+        if (step.wall != 0) {
+            clock.SetWallSeconds(step.wall);
+        }
+        pane.OnImsArrived({OrderedIm(step.body)});
+        arrived.insert(arrived.begin(), step.body);
+        stamps.insert(stamps.begin(), clock.WallSeconds());
+    }
+    // A burst shares one stamp and keeps its order.
+    pane.OnImsArrived({OrderedIm("burst 1"), OrderedIm("burst 2")});
+    arrived.insert(arrived.begin(), {"burst 2", "burst 1"});
+    stamps.insert(stamps.begin(), {clock.WallSeconds(), clock.WallSeconds()});
 
     std::vector<std::string> bodies;
     std::vector<int64_t> times;
@@ -104,10 +88,32 @@ TEST(MessengerClockStep, MessagesStayInArrivalOrderWhenTheClockIsSetBack) {
         bodies.push_back(entry->record.body);
         times.push_back(entry->record.time);
     }
-    EXPECT_EQ(bodies, (std::vector<std::string>{"fifth", "fourth", "third", "second", "first"}));
-    const int64_t start = ManualClock::kWallStart;
-    EXPECT_EQ(times, (std::vector<int64_t>{start + 35, start + 35, start + 30, start + 30, start}));
+    EXPECT_EQ(bodies, arrived);
+    EXPECT_EQ(times, stamps);
     for (CIncomingAlertWnd* alert : pane.OpenAlerts().Alerts()) {
+        delete alert;
+    }
+
+    // After a restart on the true clock the list read back keeps that order, and a new message
+    // takes the true time and the top of the list.
+    profile.Reopen();
+    CHistoryManager& reread = *profile->GetHistoryManager();
+    ManualClock restarted;
+    restarted.SetWallSeconds(start + 3600);
+    QtMessageLoop again(restarted);
+    MessageTarget frameAgain(again, [](Message&) -> int64_t { return 0; });
+    CHalyxMessengerWnd restartedPane(&manager, again, &config, nullptr, &reread);
+    ASSERT_TRUE(restartedPane.Create(frameAgain.Handle()));
+    restartedPane.OnImsArrived({OrderedIm("after the restart")});
+    arrived.insert(arrived.begin(), "after the restart");
+    bodies.clear();
+    ASSERT_FALSE(reread.GetMessages().empty());
+    EXPECT_EQ(reread.GetMessages().front()->record.time, start + 3600);
+    for (const auto& entry : reread.GetMessages()) {
+        bodies.push_back(entry->record.body);
+    }
+    EXPECT_EQ(bodies, arrived);
+    for (CIncomingAlertWnd* alert : restartedPane.OpenAlerts().Alerts()) {
         delete alert;
     }
 }

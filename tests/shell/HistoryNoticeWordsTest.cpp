@@ -3,6 +3,9 @@
 // start-up is "not open", and one whose folder went is "a readonly database" to SQLite.
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
+#include <QWidget>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "start/HistoryNotices.h"
 #include "store/CHistoryManager.h"
 #include "store/SQLiteDatabase.h"
+#include "support/DiskFaults.h"
 #include "support/ProfileDamage.h"
 #include "support/TestDisk.h"
 
@@ -28,7 +32,7 @@ TEST(HistoryNoticeWords, SayWhatHappenedToTheFileWhereAndWhatToDo) {
     const Row rows[] = {
         {"an unreadable history that no new one could replace on a full disk",
          true,
-         {"could not be opened when the console started", "database or disk is full",
+         {"could not be opened when the console started", "the disk is full",
           "only until the console closes", "free space in "},
          {"not open", "as soon as it can"}},
         {"the profile folder removed while the console runs",
@@ -110,6 +114,68 @@ TEST(HistoryNoticeWords, ALockAtStartUpIsWaitedOutNotAFileThatCouldNotBeOpened) 
               std::string::npos)
         << profile.log.Text();
     holder.Execute("ROLLBACK;");
+}
+
+// history.db on a disk whose writes fail as a full disk, a used-up quota, a read-only file system
+// and a network mount gone stale fail them: the notice names that cause in the operator's words
+// and the file, never SQLite's "disk I/O error"; once all is saved again it says so.
+TEST(HistoryNoticeWords, AFailingDiskIsToldByItsCauseAndTheFile) {
+    if (!DiskFaults::InChild()) {
+        DiskFaults::RunThisTestInChild();
+        return;
+    }
+    struct Row {
+        int error;
+        const char* says;
+    };
+    const Row rows[] = {
+        {ENOSPC, "the disk is full (no space left on the device)"},
+        {EDQUOT, "the disk quota of your account is used up"},
+        {EROFS, "the disk is read-only"},
+        {ESTALE, "the network folder is no longer reachable"},
+        {EIO, "the disk reported a read or write error"},
+    };
+    LoadedProfile profile(DiskFaults::Folder() + "/");
+    ASSERT_TRUE(profile.loaded) << profile.log.Text();
+    CHistoryManager& history = *profile->GetHistoryManager();
+    const std::string file = profile->GetProfileFolder() + "/history.db";
+    QWidget window;
+    history.SetSaveFailureSink([&](const std::string& reason) {
+        ShowHistorySaveFailure(&window, HistorySaveFailureText(history, reason));
+    });
+    history.SetSavedAgainSink([&] { TellHistorySavedAgain(&window, history); });
+    const auto notice = [&window]() -> std::string {
+        auto* box = window.findChild<QMessageBox*>(kHistorySaveFailureNotice);
+        return box != nullptr ? box->text().toStdString() : std::string();
+    };
+    int64_t start = 1700000000;
+    const auto addCall = [&history, &start] {
+        CallHistoryRecord call;
+        call.callType = 4;
+        call.startTime = ++start;
+        history.AddCall(call);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.says);
+        DiskFaults::Fail(row.error);
+        addCall();
+        ASSERT_GT(history.UnsavedCalls(), 0u);
+        const std::string told = notice();
+        for (const std::string& words : {std::string(row.says), file}) {
+            EXPECT_NE(told.find(words), std::string::npos) << words << " in: " << told;
+        }
+        for (const char* words : {"disk I/O error", "unable to open", "SQLite"}) {
+            EXPECT_EQ(told.find(words), std::string::npos) << words << " in: " << told;
+        }
+
+        DiskFaults::Heal();
+        addCall();
+        EXPECT_EQ(history.UnsavedCalls(), 0u);
+        const std::string again = notice();
+        EXPECT_NE(again.find("saved again"), std::string::npos) << again;
+        EXPECT_NE(again.find(file), std::string::npos) << again;
+        EXPECT_EQ(again.find("cannot be saved"), std::string::npos) << again;
+    }
 }
 
 }  // namespace
