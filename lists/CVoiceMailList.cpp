@@ -364,11 +364,18 @@ void CVoiceMailList::Confirm() {
         return;
     }
     asking_ = true;
-    const bool yes = ask_(DeleteQuestion(rows_.PendingDeletion()));
+    VoiceMessage asked = rows_.PendingDeletion();
+    bool yes = ask_(DeleteQuestion(asked));
+    // The exchange deletes by id, and while the question was open it may have listed another
+    // message under that id, or none: a yes holds only for the message it was asked about.
+    VoiceMessage now;
+    while (yes && rows_.FindRow(asked.id, now) && !SameVoiceMessage(now, asked)) {
+        asked = now;
+        yes = ask_(DeleteQuestion(asked));
+    }
     asking_ = false;
-    if (yes) {
-        VoiceMessage pending = rows_.PendingDeletion();
-        SendToMainWindow(WM_MF_DELETE_VOICEMAIL, pending);
+    if (yes && rows_.FindRow(asked.id, now)) {
+        SendToMainWindow(WM_MF_DELETE_VOICEMAIL, asked);
     }
     rows_.ClearPendingDeletion();
 }

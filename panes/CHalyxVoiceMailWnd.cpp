@@ -1,10 +1,14 @@
 #include "panes/CHalyxVoiceMailWnd.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 #include "base/WriteLog.h"
+#include "calls/VoiceMailFile.h"
 #include "controls/CLabel.h"
 #include "desktop/SpokenNotice.h"
+#include "lists/VoiceMailRows.h"
 #include "platform/StringTable.h"
 
 namespace {
@@ -53,13 +57,36 @@ void CHalyxVoiceMailWnd::OnVMListArrived(const std::vector<VoiceMailInfo>& messa
     if (!list_) {
         return;
     }
-    if (received_.Apply(messages, list_->MutableMailRows())) {
+    // The message being downloaded, as it was when its download began.
+    VoiceMessage downloading;
+    const std::optional<int64_t> downloadingId = list_->MailRows().Downloading();
+    const bool downloads = downloadingId && list_->MailRows().FindRow(*downloadingId, downloading);
+    std::vector<VoiceMessage> dropped;
+    if (received_.Apply(messages, list_->MutableMailRows(), &dropped)) {
         ReloadList();
     }
-    // A notice about a message that is gone (deleted, here or elsewhere) says nothing any more.
-    VoiceMessage kept;
-    if (noticeMessage_ >= 0 && !list_->MailRows().FindRow(noticeMessage_, kept)) {
-        HideNotice();
+    for (const VoiceMessage& message : dropped) {
+        // The file of a message the exchange no longer lists under its id has nothing to play
+        // for any more; one still coming is removed when it has come.
+        RemoveLocalFile(message);
+        if (downloads && SameVoiceMessage(message, downloading)) {
+            orphanDownload_ = message;
+        }
+        // A notice about a message that is gone (deleted, here or elsewhere, or another message
+        // under its id now) says nothing any more.
+        if (message.id == noticeMessage_) {
+            HideNotice();
+        }
+    }
+}
+
+void CHalyxVoiceMailWnd::RemoveLocalFile(const VoiceMessage& message) {
+    std::string path;
+    if (VoiceMailLocalPath(folder_, message, path) && FileExists(path)) {
+        const bool removed = std::remove(path.c_str()) == 0;
+        WriteLog(removed ? "[VM] %s removed: the exchange no longer lists its message\n"
+                         : "[VM] %s could not be removed\n",
+                 path.c_str());
     }
 }
 
@@ -90,6 +117,17 @@ void CHalyxVoiceMailWnd::OnVoiceMailNotPlayed(int32_t messageId, const std::stri
 
 int CHalyxVoiceMailWnd::OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
                                               const std::string& failure) {
+    if (orphanDownload_ && orphanDownload_->id == messageId) {
+        // The message went while it was coming: what came is not kept, nor played.
+        const VoiceMessage gone = *orphanDownload_;
+        orphanDownload_.reset();
+        RemoveLocalFile(gone);
+        if (list_) {
+            list_->EndDownload();
+            list_->update();
+        }
+        return 1;
+    }
     VoiceMessage message;
     if (!list_ || !list_->FindRow(messageId, message)) {
         return 0;

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "calls/FileViewServices.h"
@@ -71,6 +72,8 @@ private:
     // The list is emptied, and with it the notice of why one of its messages did not play.
     void Empty();
     void HideNotice();
+    // Removes the message's local file, when there is one.
+    void RemoveLocalFile(const VoiceMessage& message);
 
     std::string folder_;
     const PointerSource& pointer_;
@@ -78,6 +81,8 @@ private:
     QPointer<CVoiceMailList> list_;
     CLabel* notice_ = nullptr;    // child widget
     int32_t noticeMessage_ = -1;  // the message the notice is about
+    // The message whose download was under way when the exchange stopped listing it.
+    std::optional<VoiceMessage> orphanDownload_;
     std::function<bool()> speedDialOn_;
     std::function<void()> rebuildContacts_;
     bool created_ = false;

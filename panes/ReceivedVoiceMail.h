@@ -7,6 +7,7 @@
 #include "protocol/VoiceMailInfo.h"
 
 class VoiceMailRows;
+struct VoiceMessage;
 
 // The voice-mail pane's own copy of every message the exchange has listed for the operator's
 // mailbox, in arrival order, and how a newly received list changes the list's rows.
@@ -14,9 +15,12 @@ class ReceivedVoiceMail {
 public:
     // Adds the messages not known yet, takes over changed states and removes what the exchange
     // no longer lists, in the rows as in the copy. An id names one message: of a list that names
-    // an id twice only the first counts. Fields other than the state of a known message are not
-    // taken over. True when the rows changed.
-    bool Apply(const VoiceMailInfoList& received, VoiceMailRows& rows);
+    // an id twice only the first counts. A known id listed with another caller, time, duration,
+    // type or size is another message now (an exchange that reuses ids): its row is replaced by
+    // what the exchange says. dropped (when given) takes the messages, as they were, that the
+    // exchange no longer lists under their id, gone or replaced. True when the rows changed.
+    bool Apply(const VoiceMailInfoList& received, VoiceMailRows& rows,
+               std::vector<VoiceMessage>* dropped = nullptr);
     // Empties the copy and the rows; false when the copy was already empty.
     bool Clear(VoiceMailRows& rows);
 
