@@ -148,11 +148,12 @@ TEST(ReceivedVoiceMail, TheListDiff) {
     EXPECT_EQ("Ann & Co", rows.Find(1)->message.caller.name);
     EXPECT_EQ("101", rows.Find(1)->message.caller.userPart);
 
-    // A repeat with unchanged states changes nothing, not even fields other than the state.
+    // A repeat changes nothing; an id listed with other fields is what the exchange says now.
+    EXPECT_FALSE(received.Apply({Info(1, 0, 100), Info(2, 0, 300), Info(3, 1, 200)}, rows));
     VoiceMailInfo longer = Info(1, 0, 100);
     longer.duration = 99;
-    EXPECT_FALSE(received.Apply({longer, Info(2, 0, 300), Info(3, 1, 200)}, rows));
-    EXPECT_EQ(0, rows.Find(1)->message.duration);
+    EXPECT_TRUE(received.Apply({longer, Info(2, 0, 300), Info(3, 1, 200)}, rows));
+    EXPECT_EQ(99, rows.Find(1)->message.duration);
 
     // A state change reaches the row.
     EXPECT_TRUE(received.Apply({Info(1, 1, 100), Info(2, 0, 300), Info(3, 1, 200)}, rows));

@@ -307,14 +307,15 @@ TEST_F(History, MessagesLoadTheNewestRowsThatPassTheChecks) {
     InsertMessage({"102@pbx", "101@pbx", "tab\there\t\r\nend", 99});
 
     ASSERT_EQ(Manager().LoadMessages(), 1);
-    EXPECT_EQ(Bodies(), (std::vector<std::string>{"delivered", "failed one", "hello",
-                                                  "tab    here\t\r\nend"}));
+    // Newest first in the order they were stored, whatever their stamps say.
+    EXPECT_EQ(Bodies(), (std::vector<std::string>{"tab    here\t\r\nend", "delivered", "failed one",
+                                                  "hello"}));
     const auto& messages = Manager().GetMessages();
-    EXPECT_EQ(messages[0]->record.errorCode, 0);  // only a failed message keeps its code
-    EXPECT_EQ(messages[1]->record.errorCode, 408);
-    EXPECT_EQ(messages[2]->record.sender.name, "Bob");
-    EXPECT_EQ(messages[2]->record.unsaved, 0);
-    EXPECT_EQ(messages[2]->record.id, 1u);
+    EXPECT_EQ(messages[1]->record.errorCode, 0);  // only a failed message keeps its code
+    EXPECT_EQ(messages[2]->record.errorCode, 408);
+    EXPECT_EQ(messages[3]->record.sender.name, "Bob");
+    EXPECT_EQ(messages[3]->record.unsaved, 0);
+    EXPECT_EQ(messages[3]->record.id, 1u);
     EXPECT_EQ(Manager().LastMessageId(), 7u);
     EXPECT_EQ(Manager().GetIdFixUp(), 0);
     // Rows that fail the checks stay in the table.
@@ -512,8 +513,9 @@ TEST_F(History, MessageSortColumns) {
         int direction;
         std::vector<std::string> order;
     } cases[] = {
-        {2, 0, {"a", "b", "c"}},
-        {3, 1, {"c", "b", "a"}},
+        // The time columns list the messages in the order they came, whatever their stamps.
+        {2, 0, {"c", "a", "b"}},
+        {3, 1, {"b", "a", "c"}},
         {0, 1, {"a", "b", "c"}},
         {0, 0, {"c", "b", "a"}},
         {1, 0, {"c", "b", "a"}},  // every recipient is "Me": the order is
