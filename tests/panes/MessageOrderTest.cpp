@@ -49,8 +49,8 @@ TEST(MessengerClockStep, AStampFollowsTheClockAndTheOrderFollowsArrival) {
     LoadedProfile profile;
     CHistoryManager& history = *profile->GetHistoryManager();
     MessageTarget frame(loop, [](Message&) -> int64_t { return 0; });
-    CHalyxMessengerWnd pane(&manager, loop, &config, nullptr, &history);
-    ASSERT_TRUE(pane.Create(frame.Handle()));
+    auto pane = std::make_unique<CHalyxMessengerWnd>(&manager, loop, &config, nullptr, &history);
+    ASSERT_TRUE(pane->Create(frame.Handle()));
 
     const int64_t start = ManualClock::kWallStart;
     constexpr int64_t kThirtyYears = int64_t{30} * 365 * 24 * 3600;
@@ -73,12 +73,12 @@ TEST(MessengerClockStep, AStampFollowsTheClockAndTheOrderFollowsArrival) {
         if (step.wall != 0) {
             clock.SetWallSeconds(step.wall);
         }
-        pane.OnImsArrived({OrderedIm(step.body)});
+        pane->OnImsArrived({OrderedIm(step.body)});
         arrived.insert(arrived.begin(), step.body);
         stamps.insert(stamps.begin(), clock.WallSeconds());
     }
     // A burst shares one stamp and keeps its order.
-    pane.OnImsArrived({OrderedIm("burst 1"), OrderedIm("burst 2")});
+    pane->OnImsArrived({OrderedIm("burst 1"), OrderedIm("burst 2")});
     arrived.insert(arrived.begin(), {"burst 2", "burst 1"});
     stamps.insert(stamps.begin(), {clock.WallSeconds(), clock.WallSeconds()});
 
@@ -90,9 +90,11 @@ TEST(MessengerClockStep, AStampFollowsTheClockAndTheOrderFollowsArrival) {
     }
     EXPECT_EQ(bodies, arrived);
     EXPECT_EQ(times, stamps);
-    for (CIncomingAlertWnd* alert : pane.OpenAlerts().Alerts()) {
+    for (CIncomingAlertWnd* alert : pane->OpenAlerts().Alerts()) {
         delete alert;
     }
+    // The console ends before its profile does.
+    pane.reset();
 
     // After a restart on the true clock the list read back keeps that order, and a new message
     // takes the true time and the top of the list.
