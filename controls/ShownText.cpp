@@ -85,8 +85,37 @@ QString FitLine(const QString& shown, bool cut, const QFontMetrics& metrics, int
     return line + kEllipsis;
 }
 
+// Whether a letter or number of the text runs right to left: only then can it carry what is
+// beside it, or a number inside it, out of the line's order.
+bool HasRightToLeft(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t character = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            character = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        const QChar::Direction direction = QChar::direction(character);
+        if (direction == QChar::DirR || direction == QChar::DirAL || direction == QChar::DirAN) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString Isolated(QChar isolate, const QString& text) {
     return text.isEmpty() ? text : isolate + text + kPopIsolate;
+}
+
+// A name and a number side by side (either may be empty), each in its isolate when one of them
+// runs right to left; a line of left-to-right texts needs none and is drawn as it is.
+QString Beside(const QString& name, const QString& number) {
+    const bool isolate = HasRightToLeft(name) || HasRightToLeft(number);
+    const QString shownName = isolate ? Isolated(kFirstStrongIsolate, name) : name;
+    const QString shownNumber = isolate ? Isolated(kLeftToRightIsolate, number) : number;
+    if (shownName.isEmpty() || shownNumber.isEmpty()) {
+        return shownName.isEmpty() ? shownNumber : shownName;
+    }
+    return shownName + QLatin1Char(' ') + shownNumber;
 }
 
 }  // namespace
@@ -253,20 +282,15 @@ QString ShownLine(QStringView received, const QFontMetrics& metrics, int width) 
 }
 
 QString IsolatedText(const QString& shown) {
-    return Isolated(kFirstStrongIsolate, shown);
+    return HasRightToLeft(shown) ? Isolated(kFirstStrongIsolate, shown) : shown;
 }
 
 QString ShownNumber(std::string_view received, qsizetype maxChars) {
-    return Isolated(kLeftToRightIsolate, ShownOneLine(received, maxChars));
+    return Beside(QString(), ShownOneLine(received, maxChars));
 }
 
 QString ShownParty(std::string_view name, std::string_view number, qsizetype maxChars) {
-    const QString shownName = Isolated(kFirstStrongIsolate, ShownOneLine(name, maxChars));
-    const QString shownNumber = ShownNumber(number, maxChars);
-    if (shownName.isEmpty() || shownNumber.isEmpty()) {
-        return shownName.isEmpty() ? shownNumber : shownName;
-    }
-    return shownName + QLatin1Char(' ') + shownNumber;
+    return Beside(ShownOneLine(name, maxChars), ShownOneLine(number, maxChars));
 }
 
 QString ShownPartyLine(std::string_view name, std::string_view number, const QFontMetrics& metrics,
@@ -274,23 +298,20 @@ QString ShownPartyLine(std::string_view name, std::string_view number, const QFo
     const qsizetype most = CharsForWidth(width);
     bool nameCut = false;
     bool numberCut = false;
-    const QString shownName =
-        Isolated(kFirstStrongIsolate, OnOneLine(ShownOf(name, most, nameCut)));
-    const QString shownNumber =
-        Isolated(kLeftToRightIsolate, OnOneLine(ShownOf(number, most, numberCut)));
+    const QString shownName = OnOneLine(ShownOf(name, most, nameCut));
+    const QString shownNumber = OnOneLine(ShownOf(number, most, numberCut));
     if (shownName.isEmpty()) {
-        return FitLine(shownNumber, numberCut, metrics, width);
+        return FitLine(Beside(QString(), shownNumber), numberCut, metrics, width);
     }
     if (!shownNumber.isEmpty() && !nameCut && !numberCut) {
-        const QString whole = shownName + QLatin1Char(' ') + shownNumber;
+        const QString whole = Beside(shownName, shownNumber);
         if (metrics.horizontalAdvance(whole) <= width) {
             return whole;
         }
     }
     // The name alone, as a list that has no room for both shows it: the pop-up shows the number.
-    return FitLine(shownName, nameCut, metrics, width);
+    return FitLine(Beside(shownName, QString()), nameCut, metrics, width);
 }
-
 std::optional<std::string> DialedNumber(std::string_view received) {
     std::string dialed;
     for (size_t at = 0; at < received.size();) {

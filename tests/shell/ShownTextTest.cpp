@@ -5,7 +5,6 @@
 #include <QString>
 #include <string>
 
-
 #include "controls/ShownText.h"
 
 namespace {
@@ -172,6 +171,9 @@ TEST(ShownText, ALineCutForItsWidthEndsInAnEllipsis) {
     EXPECT_EQ(ShownLine(std::string("5551234"), metrics, width), QStringLiteral("5551234"));
 }
 
+// A number reads left to right and a right-to-left name beside it keeps its direction to itself:
+// both in their isolates where either runs right to left; a line of left-to-right texts is drawn
+// as it is.
 TEST(ShownText, ANumberReadsLeftToRightAndANameIsIsolated) {
     struct Row {
         const char* name;
@@ -180,18 +182,16 @@ TEST(ShownText, ANumberReadsLeftToRightAndANameIsIsolated) {
         std::u16string shown;
     };
     const Row rows[] = {
-        {"number", "", "\u200F555\u200F1234",
-         u"\u2066"
-         u"5551234\u2069"},
-        {"name and number", "\u05D0\u05D1", "555 4321",
+        {"number with marks", "", "\u200F555\u200F1234", u"5551234"},
+        {"name and number", "Ann", "555 4321", u"Ann 555 4321"},
+        {"right-to-left name and number", "\u05D0\u05D1", "555 4321",
          u"\u2068\u05D0\u05D1\u2069 \u2066"
          u"555 4321\u2069"},
-        {"name alone", "Ann\u202E", "",
+        {"a number with Arabic-Indic digits", "Ann", "\u0665\u0665",
          u"\u2068"
-         u"Ann\u2069"},
-        {"a name of marks only", "\u200F", "201",
-         u"\u2066"
-         u"201\u2069"},
+         u"Ann\u2069 \u2066\u0665\u0665\u2069"},
+        {"right-to-left name alone", "\u05D0\u202E", "", u"\u2068\u05D0\u2069"},
+        {"a name of marks only", "\u200F", "201", u"201"},
         {"nothing", "", "", u""},
     };
     for (const Row& row : rows) {
