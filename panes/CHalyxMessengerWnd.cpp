@@ -221,6 +221,7 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
     notice_->SetFontSize(8);
     notice_->SetTextColor(QColor(255, 0, 0));
     notice_->SetBkColor(Qt::white);
+    notice_->SetWordWrap(true);
     notice_->hide();
 
     created_ = true;
@@ -255,7 +256,10 @@ void CHalyxMessengerWnd::Layout() {
                           std::max(0, right - send_->width() - c.left() - 11), 70);
     const QRect m = message_->geometry();
     send_->move(RightOf(m) + 3, BottomOf(m) - send_->height());
-    notice_->setGeometry(FromEdges(c.left() + 3, c.top() + 8, right - 3, c.top() + 26));
+    // Beside the pane's title, never over it, on two lines down to the dial-pad button.
+    const int noticeLeft = std::max(c.left() + 3, RightOf(TitleRect()) + 6);
+    notice_->setGeometry(
+        FromEdges(noticeLeft, c.top() + 2, std::max(noticeLeft, right - 3), c.top() + 28));
     const bool split = history_ != nullptr && !history_->GetSelectedParty().empty();
     LayoutLists(split, false);
 }
