@@ -56,7 +56,8 @@ QString IsolatedText(const QString& shown);
 // shows it; either alone when the other is empty.
 QString ShownParty(std::string_view name, std::string_view number, qsizetype maxChars = kWholeText);
 // A party in a cell of the width: the name and the number where both fit, else the name (the
-// number of a nameless party), cut as ShownLine cuts.
+// number of a nameless party), cut as ShownLine cuts; a name shown without its number ends in the
+// ellipsis, so that no name passes for the number a call back dials.
 QString ShownPartyLine(std::string_view name, std::string_view number, const QFontMetrics& metrics,
                        int width);
 // What calling a number from outside dials: the number ShownNumber shows, without the characters
