@@ -542,7 +542,7 @@ void CHalyxMessengerWnd::OfferRefusedText(uint64_t requestId, uint32_t noticeId,
     }
     const MessageRecord& record = (*found)->record;
     // One pass, so a party named with a "%2" keeps it.
-    const QString party = QString::fromStdString(PartyText(record.recipient));
+    const QString party = ShownParty(ShownName(record.recipient), record.recipient.userPart);
     const QString notice = Resources::String(noticeId);
     SetNotice(errorCode ? notice.arg(party, QString::number(*errorCode)) : notice.arg(party));
     // Only into an empty box and while the same party is addressed: never over a new text, and
@@ -650,7 +650,9 @@ void CHalyxMessengerWnd::ShowArrived(const std::vector<uint64_t>& ids) {
 void CHalyxMessengerWnd::NotifyArrived(const MessageRecord& newest, size_t count) {
     constexpr uint32_t kNewMessageFrom = 9502;
     constexpr uint32_t kNewMessages = 9503;
-    const std::string sender = PartyText(newest.sender);
+    // The sender as the lists show it: a notice or a reader says the number as it dials.
+    const std::string sender =
+        ShownParty(ShownName(newest.sender), newest.sender.userPart).toStdString();
     if (count == 1) {
         NotifyDesktop(DesktopNotifier::Kind::Message,
                       QString::fromStdString(strings::Load(kNewMessageFrom, {sender})),
