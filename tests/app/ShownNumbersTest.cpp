@@ -112,7 +112,7 @@ const DisguisedParty kDisguisedParties[] = {
      "5554321",
      "5554321"},
     {"a name padded with joiners",
-     "\"Bank 5550000" + Padding("\u200D", 300) + "\" 5551234@127.0.0.1", "Bank55500005551234",
+     "\"Bank 5550000" + Padding("\u200D", 1000) + "\" 5551234@127.0.0.1", "Bank55500005551234",
      "5551234"},
     {"a number padded with combining marks", "5551234" + Padding("\u0301", 300) + "@127.0.0.1",
      "5551234", "5551234"},
