@@ -312,8 +312,7 @@ QString ShownPartyLine(std::string_view name, std::string_view number, const QFo
     // The name alone, as a list that has no room for both shows it (the pop-up shows the
     // number), with the ellipsis that tells that the number is left out: a name may look like a
     // number itself.
-    return FitLine(Beside(shownName, QString()), nameCut || !shownNumber.isEmpty(), metrics,
-                   width);
+    return FitLine(Beside(shownName, QString()), nameCut || !shownNumber.isEmpty(), metrics, width);
 }
 std::optional<std::string> DialedNumber(std::string_view received) {
     std::string dialed;
