@@ -45,15 +45,16 @@ qsizetype UnitsForWidth(QStringView shown, int width);
 // an ellipsis where the font needs it. A text cut for its width always ends in the ellipsis.
 QString ShownLine(std::string_view received, const QFontMetrics& metrics, int width);
 QString ShownLine(QStringView received, const QFontMetrics& metrics, int width);
-// A number from outside as a one-line text is shown: left to right whatever surrounds it, so its
-// digits read in the order they are dialled.
+// A number from outside as a one-line text is shown, so that its digits read left to right in the
+// order they are dialled: in a left-to-right isolate where it holds a right-to-left character (a
+// line of left-to-right characters and digits needs none in the console's languages).
 QString ShownNumber(std::string_view received, qsizetype maxChars = kWholeText);
-// A shown text set apart in a first-strong isolate: it takes the direction of its own first
-// letter and gives none to what is beside it.
+// A shown text set apart in a first-strong isolate where it holds a right-to-left character: it
+// takes the direction of its own first letter and gives none to what is beside it.
 QString IsolatedText(const QString& shown);
-// A party as a person reads it ("name number"): the name isolated, so that its letters cannot
-// carry the number or anything beside it into their direction, and the number as ShownNumber
-// shows it; either alone when the other is empty.
+// A party as a person reads it ("name number"): where either runs right to left, the name in a
+// first-strong isolate, so that its letters cannot carry the number or anything beside it into
+// their direction, and the number in a left-to-right one; either alone when the other is empty.
 QString ShownParty(std::string_view name, std::string_view number, qsizetype maxChars = kWholeText);
 // A party in a cell of the width: the name and the number where both fit, else the name (the
 // number of a nameless party), cut as ShownLine cuts; a name shown without its number ends in the
