@@ -25,6 +25,9 @@ constexpr int kTextRight = 185;
 // An alert is shown at no point of its own: it stacks in the work area that this point finds
 // (the primary screen's).
 constexpr QPoint kAlertAnchor(-1, -1);
+// A sender's name or address takes this many lines at most: however long the exchange sent it,
+// it never makes the alert cover the screen.
+constexpr int kMostSenderLines = 2;
 
 // Tahoma's and Arial's stand-ins.
 QFont AlertFont(const char* family, double points, int weight) {
@@ -75,7 +78,9 @@ int CIncomingAlertWnd::ShowMessage(QWidget* owner, const TargetHandle& mainWindo
         line.kind = i;
         // Only what the tallest alert can show of the text is kept for the layout.
         const int lineHeight = FontTextMeasurer(LineFont(i)).LineHeight();
-        const int maxLines = LinesBetween(0, WorkAreaAt(kAlertAnchor).height(), lineHeight);
+        const int maxLines = i == kLineBody
+                                 ? LinesBetween(0, WorkAreaAt(kAlertAnchor).height(), lineHeight)
+                                 : kMostSenderLines;
         line.value = ShownBytes(*values[i], CharsForLines(kTextRight - kTextLeft, maxLines));
         lines.push_back(std::move(line));
     }
@@ -126,8 +131,12 @@ void CIncomingAlertWnd::GetContentSize(QSize& size) {
         if (line.kind == kLineBody) {
             y += 5;
         }
-        y = FitTextLines(FontTextMeasurer(LineFont(line.kind)), line.value,
-                         QRect(kTextLeft, y, width, 1), shownBottom, line.runs);
+        const FontTextMeasurer measurer(LineFont(line.kind));
+        const int bottom =
+            line.kind == kLineBody
+                ? shownBottom
+                : std::min(shownBottom, y + kMostSenderLines * measurer.LineHeight());
+        y = FitTextLines(measurer, line.value, QRect(kTextLeft, y, width, 1), bottom, line.runs);
     }
     contentSize_ = QSize(kContentWidth, std::max(kMinContentHeight, y - caption));
     size = contentSize_;

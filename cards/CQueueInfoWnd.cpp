@@ -172,8 +172,9 @@ int CQueueInfoWnd::MeasureName(const QueueCaller& caller) const {
     const QFontMetrics metrics(headerFont_);
     const int least = kWidth - TimeColumnWidth(metrics);
     const int most = kMostWidth - TimeColumnWidth(metrics);
-    const std::string text = QueueCallerText(caller);
-    return std::clamp(metrics.horizontalAdvance(ShownLine(text, metrics, most)) + 4, least, most);
+    const HistoryParty party = QueueCallerParty(caller);
+    const QString text = ShownParty(ShownName(party), party.userPart, CharsForWidth(most));
+    return std::clamp(metrics.horizontalAdvance(text) + 4, least, most);
 }
 
 void CQueueInfoWnd::UpdateNameWidth() {
@@ -184,13 +185,10 @@ void CQueueInfoWnd::UpdateNameWidth() {
 const QString& CQueueInfoWnd::FittedName(size_t row, int room, const QFontMetrics& metrics) {
     Row& kept = rows_[row];
     if (kept.fittedRoom != room) {
-        const TextWidth measure = [&metrics](const std::string& text) {
-            return metrics.horizontalAdvance(QString::fromStdString(text));
-        };
         // Names from the exchange are plain text, shown as the other lists show a party: the
         // name and the number where both fit, else the name.
-        kept.fitted =
-            ShownLine(FitPartyText(QueueCallerParty(callers_[row]), room, measure), metrics, room);
+        const HistoryParty party = QueueCallerParty(callers_[row]);
+        kept.fitted = ShownPartyLine(ShownName(party), party.userPart, metrics, room);
         kept.fittedRoom = room;
     }
     return kept.fitted;

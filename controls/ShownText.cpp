@@ -1,11 +1,18 @@
 #include "controls/ShownText.h"
 
+#include <QChar>
 #include <algorithm>
 
 namespace {
 
 // Room for a few zero-width marks on a line that also holds one visible character per pixel.
 constexpr qsizetype kZeroWidthSlack = 16;
+
+constexpr QChar kEllipsis(0x2026);
+// Left-to-right isolate, first-strong isolate and the pop that ends either.
+constexpr QChar kLeftToRightIsolate(0x2066);
+constexpr QChar kFirstStrongIsolate(0x2068);
+constexpr QChar kPopIsolate(0x2069);
 
 // The characters that end a line where a text is laid out: a one-line show has none.
 bool IsLineBreak(char16_t unit) {
@@ -23,57 +30,213 @@ QString OnOneLine(QString shown) {
     return shown;
 }
 
+// Whether the character is left out of what is shown, and whether it takes room there.
+bool IsLeftOut(char32_t character) {
+    return character <= 0xFFFF && IsDirectionControl(static_cast<char16_t>(character));
+}
+bool TakesRoom(char32_t character) {
+    return !IsLeftOut(character) && !DrawsNothing(character);
+}
+
+// One character of UTF-8 at the start of text, and how many bytes it takes; a byte that starts
+// no valid character is one character of its own (decoding shows it as U+FFFD).
+char32_t FirstCharacter(std::string_view text, size_t& length) {
+    const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    length = 1;
+    if (lead < 0x80) {
+        return lead;
+    }
+    const size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (needed == 0 || needed > text.size()) {
+        return 0xFFFD;
+    }
+    char32_t character = lead & (0x7F >> needed);
+    for (size_t i = 1; i < needed; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return 0xFFFD;
+        }
+        character = (character << 6) | (byte(i) & 0x3F);
+    }
+    length = needed;
+    return character;
+}
+
+// A received UTF-8 text as ShownText keeps it; cut tells whether some of it was left out.
+QString ShownOf(std::string_view received, qsizetype maxChars, bool& cut) {
+    const std::string_view kept = ShownBytes(received, maxChars);
+    cut = kept.size() < received.size();
+    const QString decoded = QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size()));
+    return ShownText(QStringView(decoded), maxChars);
+}
+
+// A shown line cut to the width; one that was cut before (cut) ends in the ellipsis even where
+// what was kept of it would fit.
+QString FitLine(const QString& shown, bool cut, const QFontMetrics& metrics, int width) {
+    QString line = metrics.elidedText(shown, Qt::ElideRight, width);
+    if (!cut || line.endsWith(kEllipsis)) {
+        return line;
+    }
+    const int room = std::max(0, width - metrics.horizontalAdvance(kEllipsis));
+    line = metrics.elidedText(shown, Qt::ElideRight, room);
+    if (line.endsWith(kEllipsis)) {
+        line.chop(1);
+    }
+    return line + kEllipsis;
+}
+
+// Whether a letter or number of the text runs right to left: only then can it carry what is
+// beside it, or a number inside it, out of the line's order.
+bool HasRightToLeft(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t character = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            character = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        const QChar::Direction direction = QChar::direction(character);
+        if (direction == QChar::DirR || direction == QChar::DirAL || direction == QChar::DirAN) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString Isolated(QChar isolate, const QString& text) {
+    return text.isEmpty() ? text : isolate + text + kPopIsolate;
+}
+
+// A name and a number side by side (either may be empty), each in its isolate when one of them
+// runs right to left; a line of left-to-right texts needs none and is drawn as it is.
+QString Beside(const QString& name, const QString& number) {
+    const bool isolate = HasRightToLeft(name) || HasRightToLeft(number);
+    const QString shownName = isolate ? Isolated(kFirstStrongIsolate, name) : name;
+    const QString shownNumber = isolate ? Isolated(kLeftToRightIsolate, number) : number;
+    if (shownName.isEmpty() || shownNumber.isEmpty()) {
+        return shownName.isEmpty() ? shownNumber : shownName;
+    }
+    return shownName + QLatin1Char(' ') + shownNumber;
+}
+
 }  // namespace
 
 bool IsReorderingControl(char16_t unit) {
     return (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069);
 }
 
+bool IsDirectionControl(char16_t unit) {
+    return IsReorderingControl(unit) || unit == 0x200E || unit == 0x200F || unit == 0x061C;
+}
+
+bool DrawsNothing(char32_t character) {
+    switch (character) {
+        // Format controls that are drawn: the signs an Arabic or Syriac number carries in front.
+        case 0x0600:
+        case 0x0601:
+        case 0x0602:
+        case 0x0603:
+        case 0x0604:
+        case 0x0605:
+        case 0x06DD:
+        case 0x070F:
+        case 0x0890:
+        case 0x0891:
+        case 0x08E2:
+        case 0x110BD:
+        case 0x110CD:
+            return false;
+        // The Hangul fillers are letters that show nothing.
+        case 0x115F:
+        case 0x1160:
+        case 0x3164:
+        case 0xFFA0:
+            return true;
+        default:
+            break;
+    }
+    switch (QChar::category(character)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format:
+            return true;
+        default:
+            return false;
+    }
+}
+
 qsizetype CharsForWidth(int width) {
     return std::max(0, width) + kZeroWidthSlack;
 }
 
-QString ShownText(QStringView received, qsizetype maxChars) {
+QString ShownText(QStringView received, qsizetype maxChars, bool* cut) {
+    const qsizetype most = std::max<qsizetype>(maxChars, 0);
     QString shown;
-    shown.reserve(std::min(received.size(), std::max<qsizetype>(maxChars, 0)));
-    for (qsizetype i = 0; i < received.size() && shown.size() < maxChars; ++i) {
+    shown.reserve(std::min(received.size(), most));
+    qsizetype room = 0;
+    int drawingNothing = 0;
+    bool leftOut = false;
+    for (qsizetype i = 0; i < received.size();) {
         const char16_t unit = received[i].unicode();
-        if (IsReorderingControl(unit)) {
-            continue;
-        }
+        qsizetype units = 1;
+        char32_t character = unit;
         if (QChar::isHighSurrogate(unit) && i + 1 < received.size() &&
             QChar::isLowSurrogate(received[i + 1].unicode())) {
-            if (shown.size() + 2 > maxChars) {
-                break;
-            }
-            shown.append(received[i]);
-            shown.append(received[++i]);
+            character = QChar::surrogateToUcs4(unit, received[i + 1].unicode());
+            units = 2;
+        }
+        const QStringView taken = received.mid(i, units);
+        i += units;
+        if (IsLeftOut(character)) {
             continue;
         }
-        shown.append(received[i]);
+        if (DrawsNothing(character)) {
+            // A pile of them keeps only its first few: they would take no room, yet hold a
+            // window's bounded text.
+            if (drawingNothing < kMostDrawingNothing) {
+                shown.append(taken);
+                ++drawingNothing;
+            }
+            continue;
+        }
+        if (room + units > most) {
+            leftOut = true;
+            break;
+        }
+        shown.append(taken);
+        room += units;
+        drawingNothing = 0;
+    }
+    if (cut != nullptr) {
+        *cut = leftOut;
     }
     return shown;
 }
 
 std::string_view ShownBytes(std::string_view received, qsizetype maxChars) {
-    // Three bytes of UTF-8 at most for each unit of UTF-16 (four for a pair of two).
-    if (maxChars >= kWholeText / 4 || received.size() <= static_cast<size_t>(maxChars) * 3) {
+    // No character takes fewer than one byte.
+    if (maxChars >= kWholeText / 4 || received.size() <= static_cast<size_t>(maxChars)) {
         return received;
     }
-    size_t end = static_cast<size_t>(maxChars) * 3;
-    // Not inside a character: back over its continuation bytes.
-    for (int back = 0;
-         back < 3 && end > 0 && (static_cast<unsigned char>(received[end]) & 0xC0) == 0x80;
-         ++back) {
-        --end;
+    qsizetype room = 0;
+    size_t end = 0;
+    while (end < received.size()) {
+        size_t length = 0;
+        const char32_t character = FirstCharacter(received.substr(end), length);
+        if (TakesRoom(character)) {
+            const qsizetype units = character > 0xFFFF ? 2 : 1;
+            if (room + units > maxChars) {
+                break;
+            }
+            room += units;
+        }
+        end += length;
     }
     return received.substr(0, end);
 }
 
 QString ShownText(std::string_view received, qsizetype maxChars) {
-    const std::string_view kept = ShownBytes(received, maxChars);
-    const QString decoded = QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size()));
-    return ShownText(QStringView(decoded), maxChars);
+    bool cut = false;
+    return ShownOf(received, maxChars, cut);
 }
 
 QString ShownOneLine(QStringView received, qsizetype maxChars) {
@@ -84,10 +247,88 @@ QString ShownOneLine(std::string_view received, qsizetype maxChars) {
     return OnOneLine(ShownText(received, maxChars));
 }
 
+qsizetype UnitsForWidth(QStringView shown, int width) {
+    const qsizetype most = CharsForWidth(width);
+    qsizetype room = 0;
+    qsizetype end = 0;
+    while (end < shown.size()) {
+        const char16_t unit = shown[end].unicode();
+        const bool pair = QChar::isHighSurrogate(unit) && end + 1 < shown.size() &&
+                          QChar::isLowSurrogate(shown[end + 1].unicode());
+        const char32_t character =
+            pair ? QChar::surrogateToUcs4(unit, shown[end + 1].unicode()) : char32_t{unit};
+        const qsizetype units = pair ? 2 : 1;
+        if (TakesRoom(character)) {
+            if (room + units > most) {
+                break;
+            }
+            room += units;
+        }
+        end += units;
+    }
+    return end;
+}
+
 QString ShownLine(std::string_view received, const QFontMetrics& metrics, int width) {
-    return metrics.elidedText(ShownOneLine(received, CharsForWidth(width)), Qt::ElideRight, width);
+    bool cut = false;
+    const QString shown = OnOneLine(ShownOf(received, CharsForWidth(width), cut));
+    return FitLine(shown, cut, metrics, width);
 }
 
 QString ShownLine(QStringView received, const QFontMetrics& metrics, int width) {
-    return metrics.elidedText(ShownOneLine(received, CharsForWidth(width)), Qt::ElideRight, width);
+    bool cut = false;
+    const QString shown = OnOneLine(ShownText(received, CharsForWidth(width), &cut));
+    return FitLine(shown, cut, metrics, width);
+}
+
+QString IsolatedText(const QString& shown) {
+    return HasRightToLeft(shown) ? Isolated(kFirstStrongIsolate, shown) : shown;
+}
+
+QString ShownNumber(std::string_view received, qsizetype maxChars) {
+    return Beside(QString(), ShownOneLine(received, maxChars));
+}
+
+QString ShownParty(std::string_view name, std::string_view number, qsizetype maxChars) {
+    return Beside(ShownOneLine(name, maxChars), ShownOneLine(number, maxChars));
+}
+
+QString ShownPartyLine(std::string_view name, std::string_view number, const QFontMetrics& metrics,
+                       int width) {
+    const qsizetype most = CharsForWidth(width);
+    bool nameCut = false;
+    bool numberCut = false;
+    const QString shownName = OnOneLine(ShownOf(name, most, nameCut));
+    const QString shownNumber = OnOneLine(ShownOf(number, most, numberCut));
+    if (shownName.isEmpty()) {
+        return FitLine(Beside(QString(), shownNumber), numberCut, metrics, width);
+    }
+    if (!shownNumber.isEmpty() && !nameCut && !numberCut) {
+        const QString whole = Beside(shownName, shownNumber);
+        if (metrics.horizontalAdvance(whole) <= width) {
+            return whole;
+        }
+    }
+    // The name alone, as a list that has no room for both shows it (the pop-up shows the
+    // number), with the ellipsis that tells that the number is left out: a name may look like a
+    // number itself.
+    return FitLine(Beside(shownName, QString()), nameCut || !shownNumber.isEmpty(), metrics, width);
+}
+std::optional<std::string> DialedNumber(std::string_view received) {
+    std::string dialed;
+    for (size_t at = 0; at < received.size();) {
+        size_t length = 0;
+        const char32_t character = FirstCharacter(received.substr(at), length);
+        const std::string_view bytes = received.substr(at, length);
+        at += length;
+        if (character > 0x20 && character < 0x7F) {
+            dialed += bytes;
+        } else if (TakesRoom(character) && !QChar::isSpace(character)) {
+            return std::nullopt;
+        }
+    }
+    if (dialed.empty()) {
+        return std::nullopt;
+    }
+    return dialed;
 }

@@ -24,7 +24,7 @@ int FindWrapPosition(const TextMeasurer& measurer, int width, int charWidth, QSt
         return static_cast<int>(whole.size()) - 1;
     }
     // What lies past this stretch cannot fit on the line: never measure it.
-    const QStringView text = whole.left(std::min(whole.size(), CharsForWidth(width)));
+    const QStringView text = whole.left(UnitsForWidth(whole, width));
     const int length = static_cast<int>(text.size());
     const auto widthOf = [&](int count) { return measurer.TextWidth(text.left(count).toString()); };
     if (widthOf(length) <= width) {

@@ -141,12 +141,9 @@ void FreedesktopNotifier::SendNext() {
         busName_.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(busName_);
     // Received texts are shown as they are: never as markup, never reordered, never huge.
     const QString summary = ShownText(QStringView(notice.title), kMaxTextChars);
-    QString body = ShownText(QStringView(notice.text), kMaxTextChars + 1);
-    if (body.size() > kMaxTextChars) {
-        body.truncate(kMaxTextChars);
-        if (body.back().isHighSurrogate()) {
-            body.chop(1);
-        }
+    bool cut = false;
+    QString body = ShownText(QStringView(notice.text), kMaxTextChars, &cut);
+    if (cut) {
         body += QChar(0x2026);
     }
     if (bodyMarkup_) {

@@ -122,6 +122,22 @@ int64_t CConsoleWndBase::OnDragDropMessage(const DragDropMessage& message) {
     return dynamic_cast<const CDragDropPicture*>(message.record->payload.get()) == nullptr ? 1 : 0;
 }
 
+QFont CConsoleWndBase::TitleFont() {
+    QFont font("Liberation Sans");
+    font.setPixelSize(21);
+    return font;
+}
+
+QRect CConsoleWndBase::TitleRect() const {
+    if (titleIcon_.isNull()) {
+        return {};
+    }
+    const QFontMetrics metrics(TitleFont());
+    const QRect icon(QPoint(8, 23), titleIcon_.size());
+    const QRect title(icon.right() + 1, 23, metrics.horizontalAdvance(title_), metrics.height());
+    return icon.united(title);
+}
+
 QRect CConsoleWndBase::FrameRect() const {
     return QRect(QPoint(0, 0), lastSize_.expandedTo(QSize(1, 1))).intersected(frame_.rect());
 }
@@ -165,8 +181,7 @@ void CConsoleWndBase::RenderFrame() {
 
     if (!titleIcon_.isNull()) {
         p.drawImage(QPoint(r.left() + 8, r.top() + 23), titleIcon_);
-        QFont font("Liberation Sans");
-        font.setPixelSize(21);
+        const QFont font = TitleFont();
         p.setFont(font);
         p.setPen(colours.line);
         p.setRenderHint(QPainter::TextAntialiasing);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QPointer>
 #include <QRect>
@@ -93,6 +94,9 @@ public:
     // A pane that draws its own title icon sets it before it is created; a null image clears it.
     void SetTitleIcon(const QImage& icon);
     bool HasTitleIcon() const { return !titleIcon_.isNull(); }
+    // What the title icon and the title take on the frame (empty when they are not drawn): a
+    // pane keeps what it lays out beside them out of it.
+    QRect TitleRect() const;
 
     int MinWidth() const { return minWidth_; }
     int MinHeight() const { return minHeight_; }
@@ -165,6 +169,7 @@ private:
     // Repaints the frame around the content, whose top is moved down by contentTopShift.
     void RepaintFrameArea(int contentTopShift);
     // The part of the frame picture the pane covers.
+    static QFont TitleFont();
     QRect FrameRect() const;
 
     PaneHost* host_ = nullptr;

@@ -18,6 +18,7 @@
 #include "calls/watch/WatchedPhone.h"
 #include "controls/CDimWnd.h"
 #include "controls/PopupEscapeKey.h"
+#include "controls/ShownText.h"
 #include "controls/WindowUtilities.h"
 #include "desktop/QtNotificationArea.h"
 #include "desktop/SpokenNotice.h"
@@ -63,6 +64,7 @@ constexpr uint32_t kClosingConnectionsText = 4161;
 constexpr uint32_t kSavingConfigurationText = 4162;
 // The tray's notice when the window hides in it.
 constexpr uint32_t kMinimizedToTrayText = 4410;
+constexpr uint32_t kNotDialableText = 4189;
 
 // The frame's own tray icon as the router and the shut-down use it.
 class FrameTrayHooks final : public TrayHooks {
@@ -1353,6 +1355,12 @@ void CMainFrame::PostToMessenger(uint64_t messageId, int64_t lParam) {
 
 void CMainFrame::RefreshCard(WatchedPhone& phone) {
     cardView_->RefreshCard(phone);
+}
+
+void CMainFrame::TellNumberNotDialable(const std::string& number) {
+    constexpr int kShownSeconds = 10;
+    ShowBalloonTip(strings::Load(kNotDialableText, {ShownNumber(number).toStdString()}), "Halyx",
+                   kBalloonError, kShownSeconds);
 }
 
 void CMainFrame::OnVoiceMailDownloaded(int64_t messageId, bool succeeded,

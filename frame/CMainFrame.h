@@ -289,6 +289,7 @@ public:
     void BringForward() override;
     void PostToMessenger(uint64_t messageId, int64_t lParam) override;
     void RefreshCard(WatchedPhone& phone) override;
+    void TellNumberNotDialable(const std::string& number) override;
     void OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
                                const std::string& failure) override;
 

@@ -3,6 +3,7 @@
 #include "base/WriteLog.h"
 #include "calls/FileViewServices.h"
 #include "calls/watch/WatchedPhone.h"
+#include "controls/ShownText.h"
 #include "frame/FrameIds.h"
 #include "frame/MainFrameMessages.h"
 #include "frame/PaneKind.h"
@@ -105,10 +106,24 @@ int64_t MainFrameRouter::Route(Message& message, bool& handled) {
     return 0;
 }
 
-int64_t MainFrameRouter::MakeCall(int mode, const std::string& number, const std::string& name) {
-    WriteLog("[MAIN] Make Call: Target:%s param:%d\n", number.c_str(), mode);
+std::optional<std::string> MainFrameRouter::Dialable(const std::string& number) {
+    std::optional<std::string> dialed = DialedNumber(number);
+    if (!dialed) {
+        WriteLog("[MAIN] Not dialable: %s\n", number.c_str());
+        windows_.TellNumberNotDialable(number);
+    }
+    return dialed;
+}
+
+int64_t MainFrameRouter::MakeCall(int mode, const std::string& received, const std::string& name) {
+    WriteLog("[MAIN] Make Call: Target:%s param:%d\n", received.c_str(), mode);
     RoutedDialer* dialer = ReadyDialer();
-    if (dialer == nullptr || dialer->SetPhoneNumber(number, name, mode) == 0) {
+    if (dialer == nullptr) {
+        return 0;
+    }
+    // The number comes from the exchange or another party: what is dialled is what was shown.
+    const std::optional<std::string> number = Dialable(received);
+    if (!number || dialer->SetPhoneNumber(*number, name, mode) == 0) {
         return 0;
     }
     // Mode 2 dials the number as it stands; the others run it through the dial rules.
@@ -153,7 +168,15 @@ int64_t MainFrameRouter::ParkOrPickup(int mode, const WatchedPhone* phone) {
     return 0;
 }
 
-void MainFrameRouter::RouteNumberToPane(const std::string& number, int controlId) {
+void MainFrameRouter::RouteNumberToPane(const std::string& received, int controlId) {
+    // A number handed over is called from the pane it lands in: it lands as it would be dialled.
+    // The messenger is handed it too and tells no second time.
+    const std::optional<std::string> dialed =
+        controlId == kIdMessenger ? DialedNumber(received) : Dialable(received);
+    if (!dialed) {
+        return;
+    }
+    const std::string& number = *dialed;
     if (controlId == kIdDialer) {
         RoutedDialer* dialer = ReadyDialer();
         if (dialer != nullptr && windows_.IsPaneVisible(kIdDialer)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/Message.h"
@@ -40,6 +41,9 @@ public:
     bool IsDialerReady() const { return ReadyDialer() != nullptr; }
 
 private:
+    // The number a call dials for a number from outside; nothing when it cannot be dialled as
+    // shown, which the operator is told.
+    std::optional<std::string> Dialable(const std::string& number);
     bool Connected() const;
     // Connected and the dialer's line ready: the dialer, else null.
     RoutedDialer* ReadyDialer() const;

@@ -33,6 +33,9 @@ public:
     virtual void PostToMessenger(uint64_t messageId, int64_t lParam) = 0;
 
     virtual void RefreshCard(WatchedPhone& phone) = 0;
+    // Tells the operator that the number was not called, nor put in a pane: it holds characters
+    // that no one dials, so what would be dialled is not what he read.
+    virtual void TellNumberNotDialable(const std::string& number) = 0;
     // failure: why the download failed, as the operator reads it.
     virtual void OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
                                        const std::string& failure) = 0;

@@ -127,9 +127,7 @@ void CCallHistoryList::Draw(QPainter& painter) {
                               top + (rowHeight - icon.height()) / 2, icon);
         }
         const QRect party = cell(kColumnParty);
-        painter.drawText(party, flags,
-                         ShownLine(FitPartyCell(CallRowParty(record), party.width(), metrics),
-                                   metrics, party.width()));
+        painter.drawText(party, flags, FitPartyCell(CallRowParty(record), party.width(), metrics));
         const QRect time = cell(kColumnTime);
         painter.drawText(time, flags,
                          metrics.elidedText(QString::fromStdString(RowTime(record.startTime)),

@@ -80,12 +80,9 @@ int CHalyxHistoryList::DigitShapeWidths::Width(const std::string& text) {
     return known->second;
 }
 
-std::string CHalyxHistoryList::FitPartyCell(const HistoryParty& party, int width,
-                                            const QFontMetrics& metrics) {
-    // A text longer than the cell can hold is measured only as far as it could show.
-    return FitPartyText(party, width, [&metrics, width](const std::string& text) {
-        return metrics.horizontalAdvance(ShownOneLine(text, CharsForWidth(width)));
-    });
+QString CHalyxHistoryList::FitPartyCell(const HistoryParty& party, int width,
+                                        const QFontMetrics& metrics) {
+    return ShownPartyLine(ShownName(party), party.userPart, metrics, width);
 }
 
 void CHalyxHistoryList::FitColumnToTexts(int index, std::initializer_list<const char*> widest) {

@@ -189,10 +189,9 @@ protected:
         char widestDigit_ = '0';
         std::unordered_map<std::string, int> measured_;
     };
-    // What a party cell of that width shows of the party (FitPartyText), measured with the
-    // metrics the row is drawn with.
-    static std::string FitPartyCell(const HistoryParty& party, int width,
-                                    const QFontMetrics& metrics);
+    // What a party cell of that width shows of the party (FitPartyText's choice, shown as
+    // ShownPartyLine shows it), measured with the metrics the row is drawn with.
+    static QString FitPartyCell(const HistoryParty& party, int width, const QFontMetrics& metrics);
     // Widens a column to the widest of these texts in the row font and the gap after it (after
     // Create, which makes the font).
     void FitColumnToTexts(int index, std::initializer_list<const char*> widest);

@@ -177,9 +177,7 @@ void CMessageHistoryList::Draw(QPainter& painter) {
                               top + (rowHeight - icon.height()) / 2, icon);
         }
         const QRect party = cell(kColumnParty);
-        painter.drawText(party, flags,
-                         ShownLine(FitPartyCell(Partner(record), party.width(), metrics), metrics,
-                                   party.width()));
+        painter.drawText(party, flags, FitPartyCell(Partner(record), party.width(), metrics));
         const QRect message = cell(kColumnMessage);
         painter.drawText(message, flags,
                          ShownLine(FirstLine(record.body), metrics, message.width()));

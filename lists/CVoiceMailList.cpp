@@ -212,12 +212,12 @@ QString CVoiceMailList::FitParty(const HistoryParty& party, int width,
     width = std::max(0, width);
     // Measured as drawn: the caller's texts come from the exchange.
     const qsizetype most = CharsForWidth(width);
-    const QString whole = ShownOneLine(PartyText(party), most);
+    const QString whole = ShownParty(ShownName(party), party.userPart, most);
     if (metrics.horizontalAdvance(whole) <= width) {
         return whole;
     }
     const QString name = ShownOneLine(ShownName(party), most);
-    const QString number = ShownOneLine(party.userPart, most);
+    const QString number = ShownNumber(party.userPart, most);
     if (name.isEmpty() || number.isEmpty()) {
         return metrics.elidedText(whole, Qt::ElideRight, width);
     }
@@ -227,7 +227,7 @@ QString CVoiceMailList::FitParty(const HistoryParty& party, int width,
     const int nameRoom = width - metrics.horizontalAdvance(afterName);
     if (metrics.horizontalAdvance(ellipsis) <= nameRoom) {
         const QString shortName = metrics.elidedText(name, Qt::ElideRight, nameRoom);
-        return (shortName.isEmpty() ? ellipsis : shortName) + afterName;
+        return IsolatedText(shortName.isEmpty() ? ellipsis : shortName) + afterName;
     }
     return metrics.elidedText(number, Qt::ElideRight, width);
 }

@@ -1,5 +1,6 @@
 #include "panes/CHalyxHistory.h"
 
+#include "controls/ShownText.h"
 #include "panes/CdrCallRecord.h"
 #include "platform/StringTable.h"
 #include "popups/HistoryTexts.h"
@@ -152,7 +153,9 @@ void CHalyxHistory::OnCdrsArrived(const std::vector<CdrEvent>& cdrs) {
         constexpr uint32_t kMissedCallFrom = 9504;
         constexpr uint32_t kMissedCalls = 9505;
         // One call is named in the title; of several, the text names the newest caller.
-        const std::string caller = PartyText(missed.newestCaller);
+        // The caller as the list shows it: a notice or a reader says the number as it dials.
+        const std::string caller =
+            ShownParty(ShownName(missed.newestCaller), missed.newestCaller.userPart).toStdString();
         const bool one = missed.count == 1;
         NotifyDesktop(DesktopNotifier::Kind::MissedCall,
                       QString::fromStdString(

@@ -221,6 +221,7 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
     notice_->SetFontSize(8);
     notice_->SetTextColor(QColor(255, 0, 0));
     notice_->SetBkColor(Qt::white);
+    notice_->SetWordWrap(true);
     notice_->hide();
 
     created_ = true;
@@ -255,7 +256,10 @@ void CHalyxMessengerWnd::Layout() {
                           std::max(0, right - send_->width() - c.left() - 11), 70);
     const QRect m = message_->geometry();
     send_->move(RightOf(m) + 3, BottomOf(m) - send_->height());
-    notice_->setGeometry(FromEdges(c.left() + 3, c.top() + 8, right - 3, c.top() + 26));
+    // Beside the pane's title, never over it, on two lines down to the dial-pad button.
+    const int noticeLeft = std::max(c.left() + 3, RightOf(TitleRect()) + 6);
+    notice_->setGeometry(
+        FromEdges(noticeLeft, c.top() + 2, std::max(noticeLeft, right - 3), c.top() + 28));
     const bool split = history_ != nullptr && !history_->GetSelectedParty().empty();
     LayoutLists(split, false);
 }
@@ -537,7 +541,7 @@ void CHalyxMessengerWnd::OfferRefusedText(uint64_t requestId, uint32_t noticeId,
     }
     const MessageRecord& record = (*found)->record;
     // One pass, so a party named with a "%2" keeps it.
-    const QString party = QString::fromStdString(PartyText(record.recipient));
+    const QString party = ShownParty(ShownName(record.recipient), record.recipient.userPart);
     const QString notice = Resources::String(noticeId);
     SetNotice(errorCode ? notice.arg(party, QString::number(*errorCode)) : notice.arg(party));
     // Only into an empty box and while the same party is addressed: never over a new text, and
@@ -646,7 +650,9 @@ void CHalyxMessengerWnd::ShowArrived(const std::vector<uint64_t>& ids) {
 void CHalyxMessengerWnd::NotifyArrived(const MessageRecord& newest, size_t count) {
     constexpr uint32_t kNewMessageFrom = 9502;
     constexpr uint32_t kNewMessages = 9503;
-    const std::string sender = PartyText(newest.sender);
+    // The sender as the lists show it: a notice or a reader says the number as it dials.
+    const std::string sender =
+        ShownParty(ShownName(newest.sender), newest.sender.userPart).toStdString();
     if (count == 1) {
         NotifyDesktop(DesktopNotifier::Kind::Message,
                       QString::fromStdString(strings::Load(kNewMessageFrom, {sender})),

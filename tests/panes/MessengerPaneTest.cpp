@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "controls/CHalyxScrollBar.h"
+#include "controls/CLabel.h"
 #include "controls/OpenLink.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
@@ -179,6 +181,31 @@ TEST_F(MessengerPaneTest, AMessageThatCannotGoOutStaysInItsBox) {
     EXPECT_FALSE(pane->Notice().isEmpty());
     EXPECT_TRUE(history.GetMessages().empty());
     EXPECT_EQ(pane->AddressBox()->Text(), "201");
+}
+
+// The notice that a message did not go out stands beside the pane's title, never over it, at
+// every width the pane takes, and shows whole.
+TEST_F(MessengerPaneTest, TheNoticeStandsBesideThePanesTitle) {
+    SignIn();
+    pane->OnRegistered();
+    Type(pane->AddressBox(), "201");
+    Type(pane->MessageBox(), "are you there?");
+    QTest::mouseClick(pane->SendButton(), Qt::LeftButton);
+    ASSERT_FALSE(pane->Notice().isEmpty());
+    const auto* notice = pane->findChild<CLabel*>("messengerNotice");
+    ASSERT_NE(notice, nullptr);
+    for (const int width : {300, 360, 520}) {
+        SCOPED_TRACE(width);
+        pane->resize(width, 460);
+        ASSERT_FALSE(pane->TitleRect().isEmpty());
+        EXPECT_FALSE(notice->geometry().intersects(pane->TitleRect()));
+        EXPECT_TRUE(pane->ContentRect().contains(notice->geometry()));
+        EXPECT_FALSE(notice->geometry().intersects(pane->AddressBox()->geometry()));
+        const QFontMetrics metrics(notice->Font());
+        EXPECT_LE(
+            metrics.boundingRect(notice->contentsRect(), Qt::TextWordWrap, notice->Text()).height(),
+            notice->contentsRect().height());
+    }
 }
 
 TEST_F(MessengerPaneTest, DeliveryAnswersChangeTheStoredStatus) {

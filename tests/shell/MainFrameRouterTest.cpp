@@ -99,6 +99,9 @@ public:
         log.push_back("messenger " + std::to_string(messageId) + " " + std::to_string(lParam));
     }
     void RefreshCard(WatchedPhone& phone) override { log.push_back("refresh " + phone.number); }
+    void TellNumberNotDialable(const std::string& number) override {
+        log.push_back("not dialable " + number);
+    }
     void OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
                                const std::string& failure) override {
         log.push_back("downloaded " + std::to_string(messageId) +
@@ -484,6 +487,78 @@ TEST_F(Router, NumbersGoToTheNamedPaneOrTheLastActiveOne) {
         router.Route(message, handled);
         EXPECT_EQ(windows.dialer.log, row.dialer);
         EXPECT_EQ(windows.log, row.windows);
+    }
+}
+
+// A number from outside is called, or put in a pane, as it is shown: the marks that draw nothing
+// are taken out, and one that holds what no one dials is refused and the operator told.
+TEST_F(Router, ANumberFromOutsideIsDialledAsShownOrRefused) {
+    struct Row {
+        const char* name;
+        std::string received;
+        const char* dialled;  // null: refused
+    };
+    const Row rows[] = {
+        {"plain", "5551234", "5551234"},
+        {"address", "sip:201@pbx.example.com", "sip:201@pbx.example.com"},
+        {"right-to-left marks", "\u200F555\u200F1234", "5551234"},
+        {"Arabic letter mark", "\u061C555\u061C9876", "5559876"},
+        {"left-to-right mark and override", "\u200E555\u202E1234\u202C", "5551234"},
+        {"zero-width characters", "555\u200B\u200D\uFEFF1234\u2060", "5551234"},
+        {"combining marks", "5\u0301\u0301\u030055 1234", "5551234"},
+        {"blanks", "555 1234\t", "5551234"},
+        {"Arabic-Indic digits", "\u0665\u0665\u0665", nullptr},
+        {"a letter of another script", "555\u05D01234", nullptr},
+        {"a control",
+         "555\x01"
+         "1234",
+         nullptr},
+        {"nothing but marks", "\u200F\u200F", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool fromCard : {false, true}) {
+            SCOPED_TRACE(fromCard ? "card" : "list");
+            windows.dialer.log.clear();
+            windows.log.clear();
+            WatchedPhone phone = Phone(row.received, 0);
+            std::string number = row.received;
+            Message message(WM_MF_MAKE_CALL, 2, 0, Payload(),
+                            fromCard ? Payload::Borrow(phone) : Payload::Borrow(number));
+            bool handled = false;
+            router.Route(message, handled);
+            const std::string name = fromCard ? "Ann" : "";
+            EXPECT_EQ(windows.dialer.log,
+                      row.dialled != nullptr
+                          ? Log({"number " + std::string(row.dialled) + " '" + name + "' 2",
+                                 "call entered"})
+                          : Log());
+            EXPECT_EQ(windows.log,
+                      row.dialled != nullptr ? Log() : Log({"not dialable " + row.received}));
+        }
+        // A number handed to the panes lands as it would be dialled; only the phone pane's
+        // refusal is told.
+        for (const int pane : {kIdDialer, kIdMessenger}) {
+            windows.dialer.log.clear();
+            windows.log.clear();
+            std::string number = row.received;
+            Message message(WM_MF_SET_PHONE_NUMBER, 0, pane, Payload(), Payload::Borrow(number));
+            bool handled = false;
+            router.Route(message, handled);
+            Log dialer;
+            Log panes;
+            if (row.dialled == nullptr) {
+                if (pane == kIdDialer) {
+                    panes.push_back("not dialable " + row.received);
+                }
+            } else if (pane == kIdDialer) {
+                dialer.push_back("number " + std::string(row.dialled) + " '' -1");
+            } else {
+                panes.push_back("pane 1040 " + std::string(row.dialled));
+            }
+            EXPECT_EQ(windows.dialer.log, dialer) << pane;
+            EXPECT_EQ(windows.log, panes) << pane;
+        }
     }
 }
 

@@ -141,6 +141,39 @@ TEST_F(IncomingAlertTest, ReceivedTextsKeepTheirOrderAndOnlyWhatShowsIsLaidOut) 
     }
 }
 
+// However long the sender's name or address, each takes two lines at most, the second cut with
+// an ellipsis: the alert stays the size of a short message's.
+TEST_F(IncomingAlertTest, ASendersNameOrAddressNeverMakesTheAlertTall) {
+    const std::string words = [] {
+        std::string many;
+        while (many.size() < 64 * 1024) {
+            many += "Ann Baker ";
+        }
+        return many;
+    }();
+    struct Row {
+        const char* name;
+        std::string contact;
+        int line;
+    };
+    const Row rows[] = {
+        {"name", "\"" + words + "\" <201@pbx>", CIncomingAlertWnd::kLineName},
+        {"name without a blank", "\"" + std::string(64 * 1024, 'x') + "\" <201@pbx>",
+         CIncomingAlertWnd::kLineName},
+        {"address", std::string(64 * 1024, '5') + "@pbx", CIncomingAlertWnd::kLineAddress},
+    };
+    const int shortHeight = Show(Message("\"Ann Baker\" <201@pbx>", "short"))->height();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AreaAlert* alert = Show(Message(row.contact, "short"));
+        const std::vector<PopupTextRun>& runs = alert->Lines()[row.line].runs;
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_TRUE(QString::fromStdString(runs.back().text).endsWith(QChar(0x2026)));
+        EXPECT_LE(alert->height(), shortHeight + 2 * (runs[1].y - runs[0].y));
+        EXPECT_EQ(alert->Lines()[CIncomingAlertWnd::kLineBody].runs.at(0).text, "short");
+    }
+}
+
 TEST_F(IncomingAlertTest, ClicksOnTextCloseBoxAndCaption) {
     AreaAlert* alert = Show(Message("\"Ann\" <201@pbx>", "hello"));
     // The caption outside the close box does nothing.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QString>
 #include <QTextItem>
 #include <vector>
@@ -43,6 +45,13 @@ private:
         bool end() override { return true; }
         void updateState(const QPaintEngineState&) override {}
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        // Shapes draw nothing here: a whole window (its frame, its lines) can be painted on the
+        // recorder for its texts alone.
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&,
+                       Qt::ImageConversionFlags) override {}
         void drawTextItem(const QPointF&, const QTextItem& item) override {
             texts_.push_back(item.text());
         }
