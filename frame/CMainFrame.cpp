@@ -17,6 +17,7 @@
 #include "calls/FileViewServices.h"
 #include "calls/watch/WatchedPhone.h"
 #include "controls/CDimWnd.h"
+#include "controls/ModalFocusKeeper.h"
 #include "controls/PopupEscapeKey.h"
 #include "controls/WindowUtilities.h"
 #include "desktop/QtNotificationArea.h"
@@ -156,6 +157,9 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     menuKey->setContext(Qt::WindowShortcut);
     connect(menuKey, &QShortcut::activated, this, [this] { OnCaptionMenuKey(); });
+    // A question or dialog that closes gives the keyboard back to where it was, with a window
+    // manager or without one.
+    new ModalFocusKeeper(this);
     taskbar_ = std::make_unique<FrameTaskbar>();
     ownTrayHooks_ = std::make_unique<FrameTrayHooks>(*this);
     trayHooks_ = ownTrayHooks_.get();

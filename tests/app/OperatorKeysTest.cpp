@@ -2,6 +2,7 @@
 // function keys press them from anywhere in the window, F6 and Ctrl+Tab move between the panes,
 // and a number handed to the phone pane is dialled by Enter. And the tips the pointer brings up
 // never take a click meant for the controls around them.
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
@@ -872,3 +873,41 @@ TEST_F(OperatorKeys, TheContactsTreeWalksByArrowsAndCallsOnReturn) {
 }
 
 }  // namespace
+
+// A question box that closes gives the keyboard back to the control that had it, though no
+// window manager hands the console's window back (the offscreen desktop has none): a reader
+// finds the list focused again, and the next keys work it.
+TEST_F(OperatorKeys, AClosedQuestionGivesTheKeyboardBackToWhereItWas) {
+    StartAtThePhone();
+    CVoiceMailList& mail = ListOneVoiceMessage();
+    ASSERT_TRUE(PaneKeysTo(VoiceMail()));
+    ASSERT_EQ(QApplication::focusWidget(), &mail) << FocusName();
+    Press(Qt::Key_Delete);
+    // The operator answers No with Escape once the real question shows.
+    QString asked;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            answer.stop();
+            asked = box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    answer.start();
+    mail.Timers().Kill(CVoiceMailList::kTimerConfirm);
+    mail.OnTimer(CVoiceMailList::kTimerConfirm);
+    EXPECT_FALSE(asked.isEmpty()) << "no question showed";
+    EXPECT_TRUE(ProcessUntil([&] {
+        return QApplication::activeWindow() == &Frame() && QApplication::focusWidget() == &mail;
+    })) << FocusName();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&mail);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->state().focused);
+    // The keys reach the list again: Home chooses the message, Delete asks again.
+    Press(Qt::Key_Home);
+    EXPECT_EQ(mail.Selected(), std::optional<int64_t>(7));
+    Press(Qt::Key_Delete);
+    EXPECT_TRUE(mail.Timers().IsRunning(CVoiceMailList::kTimerConfirm));
+    mail.Timers().Kill(CVoiceMailList::kTimerConfirm);
+}
