@@ -674,6 +674,8 @@ void CHalyxCard::OnCommand(int id) {
         env.requests->RenameCard(nullptr, *phone_);
     } else if (id == kCmdRenameCard) {
         Rename();
+    } else if (id == kCmdSendMessage) {
+        env.requests->SendMessage(*phone_);
     } else if (id >= kCmdStatusFirst && id <= kCmdStatusLast && env.statuses != nullptr) {
         const size_t index = static_cast<size_t>(id - kCmdStatusFirst);
         if (index < env.statuses->statuses.size()) {

@@ -22,6 +22,9 @@ QString Text(uint32_t id) {
 
 std::vector<MenuItemModel> CardContextMenuModel(bool ownCard, int type, int cardType) {
     std::vector<MenuItemModel> items;
+    if (!ownCard) {
+        items.push_back(MenuItem(kCmdSendMessage, Text(4700)));
+    }
     if (type == kExtUser) {
         MenuItemModel picture = MenuItem(0, Text(4120));
         picture.submenu = {MenuItem(kCmdUpdatePicture, Text(4121)),

@@ -25,6 +25,7 @@
 #include "desktop/SpokenNotice.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
+#include "frame/ConsoleKeys.h"
 #include "frame/FrameIds.h"
 #include "frame/PaneKind.h"
 #include "platform/MessageTarget.h"
@@ -112,20 +113,20 @@ QKeySequence CHalyxDialer::ButtonKey(int id) {
     // between panes.
     struct ButtonKeyRow {
         int id;
-        Qt::Key key;
+        ConsoleKey key;
     };
     static constexpr ButtonKeyRow kKeys[] = {
-        {DialerId::kCall, Qt::Key_F2},
-        {DialerId::kHangUp, Qt::Key_F3},
-        {DialerId::kTransfer, Qt::Key_F4},
-        {DialerId::kPark, Qt::Key_F5},
-        {DialerId::kVoiceMailTransfer, Qt::Key_F7},
-        {DialerId::kDnd, Qt::Key_F8},
-        {DialerId::kDialPad, Qt::Key_F9},
+        {DialerId::kCall, ConsoleKey::kCall},
+        {DialerId::kHangUp, ConsoleKey::kHangUp},
+        {DialerId::kTransfer, ConsoleKey::kTransfer},
+        {DialerId::kPark, ConsoleKey::kPark},
+        {DialerId::kVoiceMailTransfer, ConsoleKey::kVoiceMailTransfer},
+        {DialerId::kDnd, ConsoleKey::kDoNotDisturb},
+        {DialerId::kDialPad, ConsoleKey::kDialPad},
     };
     for (const ButtonKeyRow& row : kKeys) {
         if (row.id == id) {
-            return QKeySequence(row.key);
+            return KeyOf(row.key);
         }
     }
     return {};
@@ -174,6 +175,9 @@ CHalyxButton* CHalyxDialer::MakeButton(int id, int normal, int disabled, int alt
     button->SetTabStop(true);
     // A key works wherever the focus is in the main window, and only while the pane shows.
     button->setShortcut(ButtonKey(id));
+    // A reader speaks the key with the button's name ("Call, push button, F2"): the tip that
+    // names it is the pointer's only.
+    button->setAccessibleDescription(ButtonKey(id).toString(QKeySequence::NativeText));
     button->SetText(ActionTip(id));
     connect(button, &CHalyxButton::clicked, this, std::move(action));
     buttons_[id] = button;

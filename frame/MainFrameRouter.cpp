@@ -3,6 +3,7 @@
 #include "base/WriteLog.h"
 #include "calls/FileViewServices.h"
 #include "calls/watch/WatchedPhone.h"
+#include "frame/CConsoleWndBase.h"
 #include "frame/FrameIds.h"
 #include "frame/MainFrameMessages.h"
 #include "frame/PaneKind.h"
@@ -163,7 +164,7 @@ void MainFrameRouter::RouteNumberToPane(const std::string& number, int controlId
     }
     if (controlId == kIdMessenger) {
         if (windows_.IsPaneVisible(kIdMessenger)) {
-            windows_.SetPaneNumber(kIdMessenger, number);
+            windows_.SetPaneNumber(kIdMessenger, number, -1);
         }
         return;
     }
@@ -177,7 +178,7 @@ void MainFrameRouter::RouteNumberToPane(const std::string& number, int controlId
         }
         return;
     }
-    windows_.SetPaneNumber(last, number);
+    windows_.SetPaneNumber(last, number, -1);
 }
 
 void MainFrameRouter::SetOnlineStatus(const std::string& extension, const std::string& status) {
@@ -237,6 +238,14 @@ void MainFrameRouter::StatusTextChanged(const std::string* text, WatchedPhone* o
     if (text != nullptr && Connected()) {
         calls_.UpdateCustomOnlineStatus(*own, *text);
     }
+}
+
+void MainFrameRouter::WriteMessageTo(const std::string& number) {
+    if (!windows_.IsPaneOn(kPaneSendIm)) {
+        windows_.ShowPane(kPaneSendIm, true);
+    }
+    windows_.BringForward();
+    windows_.SetPaneNumber(kIdMessenger, number, CConsoleWndBase::kNumberToWriteTo);
 }
 
 void MainFrameRouter::ShowMessenger(uint64_t messageId, int64_t lParam) {

@@ -389,10 +389,13 @@ void CHalyxMessengerWnd::DrawContent(QPainter& painter) {
 // ---- the pane operations ----
 
 int CHalyxMessengerWnd::SetPhoneNumber(const std::string& number, const std::string& /*name*/,
-                                       int /*mode*/) {
+                                       int mode) {
     WriteLog("[IM] SetPhoneNumber [%s]\n", number.c_str());
     if (address_ != nullptr) {
         address_->SetText(ShownOneLine(number));
+    }
+    if (mode == kNumberToWriteTo && message_ != nullptr) {
+        message_->setFocus(Qt::OtherFocusReason);
     }
     return 1;
 }

@@ -213,8 +213,9 @@ TEST_P(ConsoleLanguage, MenusTipsAndMessagesFollowTheOperatorsLanguage) {
     }
     {
         SCOPED_TRACE("the card menus");
-        const std::set<QString> cardTexts = Translated(
-            {4120, 4121, 4122, 4123, 4124, 4125, 4126, 4127, 4128, 4129, 4130, 4131, 4132, 4133});
+        const std::set<QString> cardTexts =
+            Translated({4120, 4121, 4122, 4123, 4124, 4125, 4126, 4127, 4128, 4129, 4130, 4131,
+                        4132, 4133, 4700});
         CHalyxCard* user = Card("201");
         ASSERT_NE(user, nullptr);
         ExpectTexts(user->MenuAt(QPoint(2, 2)), cardTexts, "user card");

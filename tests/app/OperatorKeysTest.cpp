@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"
+#include "cards/CardMenus.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "controls/CLabel.h"
@@ -32,8 +34,10 @@
 #include "dialer/DialerControls.h"
 #include "frame/CConsoleWndBase.h"
 #include "frame/CMainFrame.h"
+#include "frame/ConsoleKeys.h"
 #include "frame/FrameClientArea.h"
 #include "frame/FrameMenus.h"
+#include "frame/KeyListDialog.h"
 #include "frame/PaneKind.h"
 #include "lists/CCallHistoryList.h"
 #include "lists/CFilteredMsgHistoryList.h"
@@ -45,6 +49,8 @@
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "panes/CHalyxVoiceMailWnd.h"
+#include "platform/StringTable.h"
+#include "resources/Resources.h"
 #include "store/CHalyxContact.h"
 
 namespace {
@@ -911,3 +917,199 @@ TEST_F(OperatorKeys, AClosedQuestionGivesTheKeyboardBackToWhereItWas) {
     EXPECT_TRUE(mail.Timers().IsRunning(CVoiceMailList::kTimerConfirm));
     mail.Timers().Kill(CVoiceMailList::kTimerConfirm);
 }
+
+namespace {
+
+// The keyboard in the console's language: what the keys are called and what a reader is told.
+class OperatorKeysInLanguage : public OperatorKeys, public ::testing::WithParamInterface<Language> {
+protected:
+    void SetUp() override { localeName = GetParam().locale; }
+    void TearDown() override {
+        OperatorKeys::TearDown();
+        strings::SetUiLanguage(strings::kEnglish);
+    }
+    static QString Text(uint32_t id) { return Resources::String(id); }
+    static QAccessibleInterface* Reader(QObject* object) {
+        return QAccessible::queryAccessibleInterface(object);
+    }
+};
+
+// The keys are learnt at the keyboard: F1 (and the console's menu, which shows F1 beside the
+// entry) lists every key from the table the handlers take them from, and each phone button is
+// told to a reader with its key.
+TEST_P(OperatorKeysInLanguage, TheKeysAreListedAndEachButtonIsToldWithItsKey) {
+    StartAtThePhone();
+    Press(Qt::Key_F1);
+    auto* dialog = Frame().findChild<KeyListDialog*>("keyListDialog");
+    ASSERT_NE(dialog, nullptr) << "F1 listed no keys";
+    ASSERT_TRUE(ProcessUntil([&] { return dialog->isVisible(); }));
+    EXPECT_EQ(dialog->windowTitle(), Text(4701));
+    QTreeWidget* list = dialog->List();
+    ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(ConsoleKeys().size()));
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const ConsoleKeyRow& key = ConsoleKeys()[static_cast<size_t>(row)];
+        SCOPED_TRACE(row);
+        EXPECT_EQ(list->topLevelItem(row)->text(0), KeysText(key.key));
+        EXPECT_EQ(list->topLevelItem(row)->text(1), Text(key.what));
+        EXPECT_FALSE(Text(key.what).isEmpty());
+    }
+    // Spot checks of the table against what the keys do.
+    EXPECT_EQ(KeysText(ConsoleKey::kNextPane), "F6, Ctrl+Tab");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), Text(4701));
+    // A reader finds the list by its name, its rows as cells with the key and its meaning.
+    QAccessibleInterface* table = Reader(list);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->text(QAccessible::Name), Text(4701));
+    ASSERT_NE(table->tableInterface(), nullptr);
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(4, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), "F2");
+    dialog->close();
+
+    // The console's menu names the entry's key beside it, as a reader hears it too.
+    bool looked = false;
+    QString shown;
+    QString told;
+    QTimer::singleShot(0, &Frame(), [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            const QList<QAction*> actions = menu->actions();
+            for (int i = 0; i < actions.size(); ++i) {
+                if (actions[i]->data().toInt() == kCmdKeyList) {
+                    shown = actions[i]->shortcut().toString(QKeySequence::NativeText);
+                    QAccessibleInterface* item = Reader(menu)->child(i);
+                    told = item != nullptr ? item->text(QAccessible::Accelerator) : QString();
+                }
+            }
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+        looked = true;
+    });
+    Press(Qt::Key_F10);
+    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+    EXPECT_EQ(shown, "F1");
+    EXPECT_EQ(told, "F1");
+
+    // Each phone button: its name, and its key as the description and the press's key binding.
+    struct Row {
+        int id;
+        uint32_t name;
+        const char* key;
+    };
+    const Row rows[] = {{DialerId::kCall, 2101, "F2"},
+                        {DialerId::kHangUp, 2102, "F3"},
+                        {DialerId::kTransfer, 2104, "F4"},
+                        {DialerId::kPark, 2103, "F5"},
+                        {DialerId::kVoiceMailTransfer, 2105, "F7"},
+                        {DialerId::kDnd, 2106, "F8"},
+                        {DialerId::kDialPad, 2107, "F9"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        QAccessibleInterface* button = Reader(&DialerButton(row.id));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(QAccessible::Name), Text(row.name));
+        EXPECT_EQ(button->text(QAccessible::Description), row.key);
+        ASSERT_NE(button->actionInterface(), nullptr);
+        EXPECT_EQ(button->actionInterface()->keyBindingsForAction(
+                      QAccessibleActionInterface::pressAction()),
+                  QStringList{row.key});
+        EXPECT_EQ(DialerButton(row.id).shortcut(), QKeySequence(row.key));
+    }
+}
+
+// A card's menu writes to its extension: the messenger opens addressed to it with the keyboard
+// in the message, and Ctrl+Return sends it there.
+TEST_P(OperatorKeysInLanguage, ACardsMenuWritesAMessageToItsExtension) {
+    StartAtThePhone();
+    Card("202")->setFocus(Qt::OtherFocusReason);
+    bool looked = false;
+    std::vector<QString> texts;
+    QTimer::singleShot(0, &Frame(), [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions()) {
+                texts.push_back(action->text());
+                if (action->data().toInt() == kCmdSendMessage) {
+                    menu->setActiveAction(action);
+                }
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+        looked = true;
+    });
+    Press(Qt::Key_Menu);
+    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[2], Text(4700));
+    // The offscreen desktop gives the window back no activation when a menu closes.
+    Frame().activateWindow();
+    auto* address = Messenger().findChild<CAddressTextBox*>("messengerAddress");
+    auto* message = Messenger().findChild<CAddressTextBox*>("messengerMessage");
+    ASSERT_TRUE(address != nullptr && message != nullptr);
+    EXPECT_TRUE(ProcessUntil([&] {
+        return Messenger().isVisible() && address->Text() == "202" &&
+               QApplication::focusWidget() == message->Inner();
+    })) << FocusName()
+        << " " << address->Text().toStdString();
+    QAccessibleInterface* box = Reader(message->Inner());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->state().focused);
+    EXPECT_EQ(Reader(address->Inner())->text(QAccessible::Value), "202");
+
+    const int since = exchange.NextIndex();
+    QTest::keyClicks(message->Inner(), "hello");
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    const std::optional<RecordedDocument> sent = WaitDocument({{"method", "sendim"}}, since);
+    ASSERT_TRUE(sent.has_value()) << "nothing was sent";
+    EXPECT_NE(sent->params.dump().find("202"), std::string::npos) << sent->params.dump();
+    EXPECT_NE(sent->params.dump().find("hello"), std::string::npos) << sent->params.dump();
+}
+
+// The history's filters are reached by Tab from the list and pressed by Space; a reader hears
+// which one is on as a checked button named in the console's language.
+TEST_P(OperatorKeysInLanguage, TabReachesTheHistorysFiltersAndSpaceChoosesOne) {
+    StartAtThePhone();
+    CCallHistoryList& calls = *History().List();
+    ASSERT_TRUE(PaneKeysTo(History()));
+    ASSERT_EQ(QApplication::focusWidget(), &calls) << FocusName();
+    struct Step {
+        const char* button;
+        uint32_t name;
+    };
+    const Step steps[] = {{"incomingButton", 2112},
+                          {"outgoingButton", 2113},
+                          {"missedButton", 2114},
+                          {"allButton", 2115}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.button);
+        Press(Qt::Key_Tab);
+        auto* button = History().findChild<CHalyxButton*>(step.button);
+        ASSERT_EQ(QApplication::focusWidget(), button) << FocusName();
+        Press(Qt::Key_Space);
+        EXPECT_TRUE(button->IsToggled());
+        QAccessibleInterface* reader = Reader(button);
+        EXPECT_EQ(reader->text(QAccessible::Name), Text(step.name));
+        EXPECT_TRUE(reader->state().checkable);
+        EXPECT_TRUE(reader->state().checked);
+        for (const Step& other : steps) {
+            if (other.button != step.button) {
+                EXPECT_FALSE(
+                    Reader(History().findChild<CHalyxButton*>(other.button))->state().checked)
+                    << other.button;
+            }
+        }
+    }
+    // Tab comes round to the list; Shift+Tab goes back to the filters.
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &calls) << FocusName();
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), History().findChild<CHalyxButton*>("allButton"))
+        << FocusName();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OperatorKeysInLanguage,
+                         ::testing::Values(Language{"English", "", strings::kEnglish},
+                                           Language{"French", "fr_FR.UTF-8", strings::kFrench}),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
