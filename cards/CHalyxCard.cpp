@@ -28,6 +28,7 @@
 #include "controls/MenuModel.h"
 #include "controls/PlainToolTip.h"
 #include "controls/ShownText.h"
+#include "frame/ConsoleKeys.h"
 #include "platform/StringTable.h"
 #include "popups/PictureImage.h"
 #include "store/HudConfig.h"
@@ -799,8 +800,11 @@ void CHalyxCard::keyPressEvent(QKeyEvent* event) {
         CancelDrag();
         return;
     }
+    if (IsConsoleKey(*event, ConsoleKey::kCardMenu)) {
+        OpenKeyboardMenu();
+        return;
+    }
     const int key = event->key();
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     switch (key) {
         case Qt::Key_Left:
         case Qt::Key_Right:
@@ -817,15 +821,6 @@ void CHalyxCard::keyPressEvent(QKeyEvent* event) {
                 SendRequest(DoubleClickRequest(), *phone_);
             }
             return;
-        case Qt::Key_Menu:
-            OpenKeyboardMenu();
-            return;
-        case Qt::Key_F10:
-            if (modifiers == Qt::ShiftModifier) {
-                OpenKeyboardMenu();
-                return;
-            }
-            break;
         default:
             break;
     }

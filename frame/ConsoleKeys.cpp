@@ -61,7 +61,9 @@ QString KeysText(ConsoleKey key) {
 }
 
 bool IsConsoleKey(const QKeyEvent& event, ConsoleKey key) {
-    const QKeySequence pressed(event.keyCombination());
+    // A key of the number pad is the same key to the operator.
+    const QKeySequence pressed(
+        QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key())));
     const QList<QKeySequence> keys = KeysOf(key);
     return std::any_of(keys.begin(), keys.end(),
                        [&pressed](const QKeySequence& k) { return k == pressed; });

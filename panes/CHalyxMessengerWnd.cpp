@@ -19,6 +19,7 @@
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
 #include "dialer/MessageIds.h"
+#include "frame/ConsoleKeys.h"
 #include "frame/FrameIds.h"
 #include "frame/MainFrameMessages.h"
 #include "frame/PaneKind.h"
@@ -480,8 +481,7 @@ bool CHalyxMessengerWnd::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && created_ &&
         (watched == message_->Inner() || watched == address_->Inner())) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers().testFlag(Qt::ControlModifier)) {
+        if (IsConsoleKey(*key, ConsoleKey::kSendMessage)) {
             OnSend();
             return true;
         }
