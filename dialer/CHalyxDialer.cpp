@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QToolTip>
 #include <algorithm>
 #include <utility>
@@ -257,10 +258,30 @@ bool CHalyxDialer::Create() {
         setTabOrder(previous, buttons_[id]);
         previous = buttons_[id];
     }
+    // The slots' keys do what a click on the slot does: Ctrl+1 to Ctrl+6 show the call of that
+    // slot in the pane (switching between the calls), Ctrl+7 the voice mail. They work wherever
+    // the keyboard is in the main window while the pane shows.
+    const QList<QKeySequence> slotKeys = KeysOf(ConsoleKey::kCallSlot);
+    for (int slot = 0; slot < slotKeys.size() && slot < DialerCore::kVoiceMailSlot; ++slot) {
+        auto* key = new QShortcut(slotKeys[slot], this);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, [this, slot] { OnSlotKey(slot); });
+    }
+    auto* voiceMailKey = new QShortcut(this);
+    voiceMailKey->setKeys(KeysOf(ConsoleKey::kVoiceMailSlot));
+    voiceMailKey->setContext(Qt::WindowShortcut);
+    connect(voiceMailKey, &QShortcut::activated, this,
+            [this] { OnSlotKey(DialerCore::kVoiceMailSlot); });
     created_ = true;
     ControlsChanged();
     Layout();
     return true;
+}
+
+void CHalyxDialer::OnSlotKey(int32_t slot) {
+    if (isVisible()) {
+        Show(core_.OnSlotClick(slot));
+    }
 }
 
 // ---- layout and painting ----

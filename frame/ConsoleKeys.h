@@ -22,6 +22,8 @@ enum class ConsoleKey {
     kVoiceMailTransfer,
     kDoNotDisturb,
     kDialPad,
+    kCallSlot,
+    kVoiceMailSlot,
     kSendMessage,
     kCardMenu,
     kDelete,
