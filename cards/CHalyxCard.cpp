@@ -804,6 +804,12 @@ void CHalyxCard::keyPressEvent(QKeyEvent* event) {
         OpenKeyboardMenu();
         return;
     }
+    if (IsConsoleKey(*event, ConsoleKey::kCardAction)) {
+        if (phone_ != nullptr) {
+            SendRequest(DoubleClickRequest(), *phone_);
+        }
+        return;
+    }
     const int key = event->key();
     switch (key) {
         case Qt::Key_Left:
@@ -813,13 +819,6 @@ void CHalyxCard::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Home:
         case Qt::Key_End:
             list_.MoveFocusFrom(*this, key);
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            if (phone_ != nullptr) {
-                SendRequest(DoubleClickRequest(), *phone_);
-            }
             return;
         default:
             break;

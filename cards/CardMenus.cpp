@@ -8,6 +8,7 @@
 #include "cards/CColorMenu.h"
 #include "cards/CardActions.h"
 #include "cards/CardRules.h"
+#include "frame/ConsoleKeys.h"
 #include "resources/Resources.h"
 #include "store/HudConfig.h"
 
@@ -71,6 +72,7 @@ std::vector<MenuItemModel> CardKeyboardMenuModel(const QString& actionText, bool
     if (!actionText.isEmpty()) {
         MenuItemModel action = MenuItem(kCmdCardAction, actionText);
         action.isDefault = true;
+        action.shortcut = KeyOf(ConsoleKey::kCardAction);
         items.push_back(action);
     }
     if (offerBargeIn) {

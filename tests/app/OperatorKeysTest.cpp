@@ -1023,10 +1023,14 @@ TEST_P(OperatorKeysInLanguage, ACardsMenuWritesAMessageToItsExtension) {
     Card("202")->setFocus(Qt::OtherFocusReason);
     bool looked = false;
     std::vector<QString> texts;
+    QKeySequence actionKey;
     QTimer::singleShot(0, &Frame(), [&] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             for (QAction* action : menu->actions()) {
                 texts.push_back(action->text());
+                if (action->data().toInt() == kCmdCardAction) {
+                    actionKey = action->shortcut();
+                }
                 if (action->data().toInt() == kCmdSendMessage) {
                     menu->setActiveAction(action);
                 }
@@ -1039,6 +1043,8 @@ TEST_P(OperatorKeysInLanguage, ACardsMenuWritesAMessageToItsExtension) {
     ASSERT_TRUE(ProcessUntil([&] { return looked; }));
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts[2], Text(4700));
+    // The card's own action shows the key that does it from the card.
+    EXPECT_EQ(actionKey, KeyOf(ConsoleKey::kCardAction));
     // The offscreen desktop gives the window back no activation when a menu closes.
     Frame().activateWindow();
     auto* address = Messenger().findChild<CAddressTextBox*>("messengerAddress");
