@@ -56,6 +56,7 @@ public:
     void StatusTextChanged(const std::string& note, WatchedPhone& own) override {
         Router().StatusTextChanged(&note, &own);
     }
+    void SendMessage(WatchedPhone& phone) override { Router().WriteMessageTo(phone.number); }
 
 private:
     MainFrameRouter& Router() { return frame_.Router(); }

@@ -28,6 +28,7 @@
 #include "controls/MenuModel.h"
 #include "controls/PlainToolTip.h"
 #include "controls/ShownText.h"
+#include "frame/ConsoleKeys.h"
 #include "platform/StringTable.h"
 #include "popups/PictureImage.h"
 #include "store/HudConfig.h"
@@ -674,6 +675,8 @@ void CHalyxCard::OnCommand(int id) {
         env.requests->RenameCard(nullptr, *phone_);
     } else if (id == kCmdRenameCard) {
         Rename();
+    } else if (id == kCmdSendMessage) {
+        env.requests->SendMessage(*phone_);
     } else if (id >= kCmdStatusFirst && id <= kCmdStatusLast && env.statuses != nullptr) {
         const size_t index = static_cast<size_t>(id - kCmdStatusFirst);
         if (index < env.statuses->statuses.size()) {
@@ -797,8 +800,17 @@ void CHalyxCard::keyPressEvent(QKeyEvent* event) {
         CancelDrag();
         return;
     }
+    if (IsConsoleKey(*event, ConsoleKey::kCardMenu)) {
+        OpenKeyboardMenu();
+        return;
+    }
+    if (IsConsoleKey(*event, ConsoleKey::kCardAction)) {
+        if (phone_ != nullptr) {
+            SendRequest(DoubleClickRequest(), *phone_);
+        }
+        return;
+    }
     const int key = event->key();
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     switch (key) {
         case Qt::Key_Left:
         case Qt::Key_Right:
@@ -808,22 +820,6 @@ void CHalyxCard::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_End:
             list_.MoveFocusFrom(*this, key);
             return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            if (phone_ != nullptr) {
-                SendRequest(DoubleClickRequest(), *phone_);
-            }
-            return;
-        case Qt::Key_Menu:
-            OpenKeyboardMenu();
-            return;
-        case Qt::Key_F10:
-            if (modifiers == Qt::ShiftModifier) {
-                OpenKeyboardMenu();
-                return;
-            }
-            break;
         default:
             break;
     }

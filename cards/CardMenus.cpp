@@ -8,6 +8,7 @@
 #include "cards/CColorMenu.h"
 #include "cards/CardActions.h"
 #include "cards/CardRules.h"
+#include "frame/ConsoleKeys.h"
 #include "resources/Resources.h"
 #include "store/HudConfig.h"
 
@@ -22,6 +23,9 @@ QString Text(uint32_t id) {
 
 std::vector<MenuItemModel> CardContextMenuModel(bool ownCard, int type, int cardType) {
     std::vector<MenuItemModel> items;
+    if (!ownCard) {
+        items.push_back(MenuItem(kCmdSendMessage, Text(4700)));
+    }
     if (type == kExtUser) {
         MenuItemModel picture = MenuItem(0, Text(4120));
         picture.submenu = {MenuItem(kCmdUpdatePicture, Text(4121)),
@@ -68,6 +72,7 @@ std::vector<MenuItemModel> CardKeyboardMenuModel(const QString& actionText, bool
     if (!actionText.isEmpty()) {
         MenuItemModel action = MenuItem(kCmdCardAction, actionText);
         action.isDefault = true;
+        action.shortcut = KeyOf(ConsoleKey::kCardAction);
         items.push_back(action);
     }
     if (offerBargeIn) {

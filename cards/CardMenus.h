@@ -26,10 +26,12 @@ inline constexpr int kCmdWhisper = 32920;
 inline constexpr int kCmdBargeIn = 32921;
 // The card's own action, what a double-click does (only in the menu the keyboard opens).
 inline constexpr int kCmdCardAction = 32922;
+// Opens the messenger addressed to the card's extension.
+inline constexpr int kCmdSendMessage = 32928;
 
-// A card's context menu: the picture items only on a user's card, the eighteen colours under
-// "Design", the frame styles with the current one checked, renaming, and removal except on
-// the own card.
+// A card's context menu: a message to the extension except on the own card, the picture items
+// only on a user's card, the eighteen colours under "Design", the frame styles with the current
+// one checked, renaming, and removal except on the own card.
 std::vector<MenuItemModel> CardContextMenuModel(bool ownCard, int type, int cardType);
 
 std::vector<MenuItemModel> BargeInMenuModel();

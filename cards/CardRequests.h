@@ -23,4 +23,6 @@ public:
     virtual void RenameCard(const std::string* name, WatchedPhone& phone) = 0;
     virtual void SetOnlineStatus(const std::string& extension, const std::string& status) = 0;
     virtual void StatusTextChanged(const std::string& note, WatchedPhone& own) = 0;
+    // Opens the messenger addressed to the extension, the keyboard in the message.
+    virtual void SendMessage(WatchedPhone& phone) = 0;
 };

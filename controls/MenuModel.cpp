@@ -79,6 +79,13 @@ void FillMenu(QMenu& menu, const std::vector<MenuItemModel>& items) {
             action->setCheckable(item.checked);
             action->setChecked(item.checked);
             action->setEnabled(item.enabled);
+            if (!item.shortcut.isEmpty()) {
+                // Shown and told only: the window's own key does the work, and a second key of
+                // the same sequence would make both ambiguous.
+                action->setShortcut(item.shortcut);
+                action->setShortcutContext(Qt::WidgetShortcut);
+                action->setShortcutVisibleInContextMenu(true);
+            }
             if (item.isDefault) {
                 menu.setDefaultAction(action);
             }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QKeySequence>
 #include <QPoint>
 #include <QString>
 #include <vector>
@@ -24,6 +25,8 @@ struct MenuItemModel {
     QImage picture;
     QColor pictureFrame;
     std::vector<MenuItemModel> submenu;
+    // The key that does the same from the window, shown beside the entry and told to a reader.
+    QKeySequence shortcut;
 
     bool IsSeparator() const { return id == 0 && text.isEmpty() && submenu.empty(); }
 };

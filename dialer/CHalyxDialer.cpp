@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QToolTip>
 #include <algorithm>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "desktop/SpokenNotice.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
+#include "frame/ConsoleKeys.h"
 #include "frame/FrameIds.h"
 #include "frame/PaneKind.h"
 #include "platform/MessageTarget.h"
@@ -112,20 +114,20 @@ QKeySequence CHalyxDialer::ButtonKey(int id) {
     // between panes.
     struct ButtonKeyRow {
         int id;
-        Qt::Key key;
+        ConsoleKey key;
     };
     static constexpr ButtonKeyRow kKeys[] = {
-        {DialerId::kCall, Qt::Key_F2},
-        {DialerId::kHangUp, Qt::Key_F3},
-        {DialerId::kTransfer, Qt::Key_F4},
-        {DialerId::kPark, Qt::Key_F5},
-        {DialerId::kVoiceMailTransfer, Qt::Key_F7},
-        {DialerId::kDnd, Qt::Key_F8},
-        {DialerId::kDialPad, Qt::Key_F9},
+        {DialerId::kCall, ConsoleKey::kCall},
+        {DialerId::kHangUp, ConsoleKey::kHangUp},
+        {DialerId::kTransfer, ConsoleKey::kTransfer},
+        {DialerId::kPark, ConsoleKey::kPark},
+        {DialerId::kVoiceMailTransfer, ConsoleKey::kVoiceMailTransfer},
+        {DialerId::kDnd, ConsoleKey::kDoNotDisturb},
+        {DialerId::kDialPad, ConsoleKey::kDialPad},
     };
     for (const ButtonKeyRow& row : kKeys) {
         if (row.id == id) {
-            return QKeySequence(row.key);
+            return KeyOf(row.key);
         }
     }
     return {};
@@ -174,6 +176,9 @@ CHalyxButton* CHalyxDialer::MakeButton(int id, int normal, int disabled, int alt
     button->SetTabStop(true);
     // A key works wherever the focus is in the main window, and only while the pane shows.
     button->setShortcut(ButtonKey(id));
+    // A reader speaks the key with the button's name ("Call, push button, F2"): the tip that
+    // names it is the pointer's only.
+    button->setAccessibleDescription(ButtonKey(id).toString(QKeySequence::NativeText));
     button->SetText(ActionTip(id));
     connect(button, &CHalyxButton::clicked, this, std::move(action));
     buttons_[id] = button;
@@ -253,10 +258,30 @@ bool CHalyxDialer::Create() {
         setTabOrder(previous, buttons_[id]);
         previous = buttons_[id];
     }
+    // The slots' keys do what a click on the slot does: Ctrl+1 to Ctrl+6 show the call of that
+    // slot in the pane (switching between the calls), Ctrl+7 the voice mail. They work wherever
+    // the keyboard is in the main window while the pane shows.
+    const QList<QKeySequence> slotKeys = KeysOf(ConsoleKey::kCallSlot);
+    for (int slot = 0; slot < slotKeys.size() && slot < DialerCore::kVoiceMailSlot; ++slot) {
+        auto* key = new QShortcut(slotKeys[slot], this);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, [this, slot] { OnSlotKey(slot); });
+    }
+    auto* voiceMailKey = new QShortcut(this);
+    voiceMailKey->setKeys(KeysOf(ConsoleKey::kVoiceMailSlot));
+    voiceMailKey->setContext(Qt::WindowShortcut);
+    connect(voiceMailKey, &QShortcut::activated, this,
+            [this] { OnSlotKey(DialerCore::kVoiceMailSlot); });
     created_ = true;
     ControlsChanged();
     Layout();
     return true;
+}
+
+void CHalyxDialer::OnSlotKey(int32_t slot) {
+    if (isVisible()) {
+        Show(core_.OnSlotClick(slot));
+    }
 }
 
 // ---- layout and painting ----

@@ -182,6 +182,8 @@ private:
     // What an action of the logic left for the operator or the main frame, once it has returned
     // and released every call lock.
     void Show(const DialerOutcome& outcome);
+    // What a click on the slot does, from its key.
+    void OnSlotKey(int32_t slot);
     int64_t AskFrame(DialerOutcome::FrameRequest request, WatchedPhone& phone, int mode) override;
     void ShowMessage(const std::string& text, DialerOutcome::MessageIcon icon) override;
     int64_t RequestParkOrPickup(WatchedPhone& phone, int mode);

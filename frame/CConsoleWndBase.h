@@ -39,7 +39,9 @@ public:
     void SetHost(PaneHost* host);
 
     // ---- the pane operations ----
-    // Hands the pane a number to take (mode -1) or to act on; non-zero when taken.
+    // Hands the pane a number to take (mode -1), to write to (kNumberToWriteTo: the keyboard goes
+    // on to what is written) or to act on; non-zero when taken.
+    static constexpr int kNumberToWriteTo = -2;
     virtual int SetPhoneNumber(const std::string& number, const std::string& name, int mode) = 0;
     virtual void DrawContent(QPainter& painter);
     virtual void DrawFrame(QPainter& painter);

@@ -17,6 +17,7 @@
 #include "calls/FileViewServices.h"
 #include "calls/watch/WatchedPhone.h"
 #include "controls/CDimWnd.h"
+#include "controls/ModalFocusKeeper.h"
 #include "controls/PopupEscapeKey.h"
 #include "controls/ShownText.h"
 #include "controls/WindowUtilities.h"
@@ -26,6 +27,7 @@
 #include "frame/CDragDropMgr.h"
 #include "frame/CHalyxMenu.h"
 #include "frame/CallManagerRoutedCalls.h"
+#include "frame/ConsoleKeys.h"
 #include "frame/FrameChrome.h"
 #include "frame/FrameClientArea.h"
 #include "frame/FrameIds.h"
@@ -33,6 +35,7 @@
 #include "frame/FrameTaskbar.h"
 #include "frame/FrameUpdateCheck.h"
 #include "frame/HandedNumber.h"
+#include "frame/KeyListDialog.h"
 #include "frame/MainFrameMessages.h"
 #include "frame/MainFrameRouter.h"
 #include "frame/MainFrameUpdateHost.h"
@@ -155,9 +158,18 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     chrome_ = std::make_unique<FrameChrome>(*this);
     // F10 opens the caption's menu from the keyboard, where a desktop application's menu opens;
     // the arrow keys, Enter and Escape then work it.
-    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    auto* menuKey = new QShortcut(this);
+    menuKey->setKeys(KeysOf(ConsoleKey::kConsoleMenu));
     menuKey->setContext(Qt::WindowShortcut);
     connect(menuKey, &QShortcut::activated, this, [this] { OnCaptionMenuKey(); });
+    // F1 lists the keys, as a desktop application's help key does.
+    auto* keyListKey = new QShortcut(this);
+    keyListKey->setKeys(KeysOf(ConsoleKey::kKeyList));
+    keyListKey->setContext(Qt::WindowShortcut);
+    connect(keyListKey, &QShortcut::activated, this, [this] { OnKeyList(); });
+    // A question or dialog that closes gives the keyboard back to where it was, with a window
+    // manager or without one.
+    new ModalFocusKeeper(this);
     taskbar_ = std::make_unique<FrameTaskbar>();
     ownTrayHooks_ = std::make_unique<FrameTrayHooks>(*this);
     trayHooks_ = ownTrayHooks_.get();
@@ -316,6 +328,16 @@ void CMainFrame::ShowSetUpState() {
     // connect to.
     const HudConfig* hud = config != nullptr ? &config->GetHudConfig() : nullptr;
     setUpNotice_->setVisible(hud != nullptr && !hud->IsSetUp());
+}
+
+void CMainFrame::OnKeyList() {
+    // A window beside the console's, not a modal one: the operator may try the keys it lists.
+    if (keyList_ == nullptr) {
+        keyList_ = new KeyListDialog(this);
+    }
+    keyList_->show();
+    keyList_->raise();
+    keyList_->activateWindow();
 }
 
 void CMainFrame::OnAbout() {
@@ -896,6 +918,9 @@ bool CMainFrame::OnCommand(int id) {
         case kCmdAboutBox:
             OnAbout();
             return true;
+        case kCmdKeyList:
+            OnKeyList();
+            return true;
         case kCmdExit:
             OnExit();
             return true;
@@ -1281,10 +1306,10 @@ int CMainFrame::LastActivePaneId() const {
     return 0;
 }
 
-void CMainFrame::SetPaneNumber(int controlId, const std::string& number) {
+void CMainFrame::SetPaneNumber(int controlId, const std::string& number, int mode) {
     for (CConsoleWndBase* pane : {dialer_, history_, messenger_, contacts_, voiceMail_}) {
         if (pane != nullptr && ControlIdOf(pane) == controlId) {
-            pane->SetPhoneNumber(number, std::string(), -1);
+            pane->SetPhoneNumber(number, std::string(), mode);
             return;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,7 @@ class CHalyxApp;
 class CHistoryManager;
 class FileOpener;
 class FrameChrome;
+class KeyListDialog;
 class FrameClientArea;
 class FrameTaskbar;
 class FrameUpdateCheck;
@@ -241,6 +243,7 @@ public:
     void OnSettings();
     void OnShowWizard();
     void OnAbout();
+    void OnKeyList();
     SetupWindows* Setup() const { return setupWindows_.get(); }
     // The card area's notice while the console is not set up (after Create).
     SetUpNotice& NotSetUpNotice() const { return *setUpNotice_; }
@@ -281,7 +284,7 @@ public:
     RoutedDialer* RoutingDialer() override;
     bool IsPaneVisible(int controlId) const override;
     int LastActivePaneId() const override;
-    void SetPaneNumber(int controlId, const std::string& number) override;
+    void SetPaneNumber(int controlId, const std::string& number, int mode) override;
     int CountPanesOn() const override;
     bool IsPaneOn(int kind) const override;
     bool IsPaneActive(int kind) const override;
@@ -350,6 +353,7 @@ private:
     CConsoleWndBase* dialer_ = nullptr;
     CConsoleWndBase* history_ = nullptr;
     CConsoleWndBase* messenger_ = nullptr;
+    QPointer<KeyListDialog> keyList_;
     CConsoleWndBase* contacts_ = nullptr;
     CConsoleWndBase* voiceMail_ = nullptr;
     bool firstShow_ = true;

@@ -1,5 +1,7 @@
 #include "frame/FrameClientArea.h"
 
+#include "frame/ConsoleKeys.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QShortcut>
@@ -48,10 +50,8 @@ FrameClientArea::FrameClientArea(std::function<WinLayout*()> layout, QWidget* pa
         bool forward;
     };
     const PaneKey paneKeys[] = {
-        {{QKeySequence(Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_Tab)}, true},
-        {{QKeySequence(Qt::SHIFT | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
-          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
-         false},
+        {KeysOf(ConsoleKey::kNextPane), true},
+        {KeysOf(ConsoleKey::kPreviousPane), false},
     };
     for (const PaneKey& paneKey : paneKeys) {
         auto* shortcut = new QShortcut(this);

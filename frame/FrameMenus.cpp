@@ -1,5 +1,7 @@
 #include "frame/FrameMenus.h"
 
+#include "frame/ConsoleKeys.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -24,6 +26,7 @@ constexpr uint32_t kStringMissedCalls = 4107;
 constexpr uint32_t kStringAllCalls = 4108;
 constexpr uint32_t kStringCheckForUpdates = 4109;
 constexpr uint32_t kStringAbout = 4110;
+constexpr uint32_t kStringKeyList = 4701;
 constexpr uint32_t kStringExit = 4111;
 
 bool IsOffline(const std::string& text) {
@@ -108,6 +111,9 @@ std::vector<MenuItemModel> FrameMenuModel(const FrameMenuState& state) {
     if (state.canCheckForUpdates) {
         items.push_back(MenuItem(kCmdCheckForUpdates, Resources::String(kStringCheckForUpdates)));
     }
+    MenuItemModel keys = MenuItem(kCmdKeyList, Resources::String(kStringKeyList));
+    keys.shortcut = KeyOf(ConsoleKey::kKeyList);
+    items.push_back(std::move(keys));
     items.push_back(MenuItem(kCmdAboutBox, Resources::String(kStringAbout)));
     items.push_back(MenuSeparator());
     items.push_back(MenuItem(kCmdExit, Resources::String(kStringExit)));

@@ -18,6 +18,8 @@ inline constexpr int kCmdClearIncoming = 32923;
 inline constexpr int kCmdClearOutgoing = 32924;
 inline constexpr int kCmdClearMissed = 32925;
 inline constexpr int kCmdClearAll = 32926;
+// Opens the list of the console's keys.
+inline constexpr int kCmdKeyList = 32927;
 // Opens or closes the pane of kind k (kCmdPaneFirst + k).
 inline constexpr int kCmdPaneFirst = 32930;
 inline constexpr int kCmdPaneLast = kCmdPaneFirst + 7;

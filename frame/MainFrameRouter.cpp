@@ -4,6 +4,7 @@
 #include "calls/FileViewServices.h"
 #include "calls/watch/WatchedPhone.h"
 #include "controls/ShownText.h"
+#include "frame/CConsoleWndBase.h"
 #include "frame/FrameIds.h"
 #include "frame/MainFrameMessages.h"
 #include "frame/PaneKind.h"
@@ -186,7 +187,7 @@ void MainFrameRouter::RouteNumberToPane(const std::string& received, int control
     }
     if (controlId == kIdMessenger) {
         if (windows_.IsPaneVisible(kIdMessenger)) {
-            windows_.SetPaneNumber(kIdMessenger, number);
+            windows_.SetPaneNumber(kIdMessenger, number, -1);
         }
         return;
     }
@@ -200,7 +201,7 @@ void MainFrameRouter::RouteNumberToPane(const std::string& received, int control
         }
         return;
     }
-    windows_.SetPaneNumber(last, number);
+    windows_.SetPaneNumber(last, number, -1);
 }
 
 void MainFrameRouter::SetOnlineStatus(const std::string& extension, const std::string& status) {
@@ -260,6 +261,14 @@ void MainFrameRouter::StatusTextChanged(const std::string* text, WatchedPhone* o
     if (text != nullptr && Connected()) {
         calls_.UpdateCustomOnlineStatus(*own, *text);
     }
+}
+
+void MainFrameRouter::WriteMessageTo(const std::string& number) {
+    if (!windows_.IsPaneOn(kPaneSendIm)) {
+        windows_.ShowPane(kPaneSendIm, true);
+    }
+    windows_.BringForward();
+    windows_.SetPaneNumber(kIdMessenger, number, CConsoleWndBase::kNumberToWriteTo);
 }
 
 void MainFrameRouter::ShowMessenger(uint64_t messageId, int64_t lParam) {

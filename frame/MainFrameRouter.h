@@ -37,6 +37,9 @@ public:
     void VoiceMailDownloaded(int64_t messageId, int64_t failed, const std::string* failure);
     void StatusTextChanged(const std::string* text, WatchedPhone* own);
     void ShowMessenger(uint64_t messageId, int64_t lParam);
+    // The operator asked to write to the number: the messenger opens (whatever else is open)
+    // addressed to it, with the keyboard in the message.
+    void WriteMessageTo(const std::string& number);
     // Connected, and the phone pane takes calls.
     bool IsDialerReady() const { return ReadyDialer() != nullptr; }
 

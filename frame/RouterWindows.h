@@ -18,8 +18,9 @@ public:
     virtual bool IsPaneVisible(int controlId) const = 0;
     // The control id of the pane last switched inactive; 0 when there is none.
     virtual int LastActivePaneId() const = 0;
-    // Hands a number to a pane (by control id) to show it.
-    virtual void SetPaneNumber(int controlId, const std::string& number) = 0;
+    // Hands a number to a pane (by control id) to show it, in the pane's mode (CConsoleWndBase's
+    // SetPhoneNumber).
+    virtual void SetPaneNumber(int controlId, const std::string& number, int mode) = 0;
 
     virtual int CountPanesOn() const = 0;
     virtual bool IsPaneOn(int kind) const = 0;

@@ -13,6 +13,7 @@
 #include "controls/CPopupInfoWnd.h"
 #include "controls/ShownText.h"
 #include "controls/WindowUtilities.h"
+#include "frame/ConsoleKeys.h"
 #include "frame/MainFrameMessages.h"
 #include "lists/NumberHandOver.h"
 #include "lists/ScrollRange.h"
@@ -366,6 +367,13 @@ void CHalyxHistoryList::ScrollIntoView(int64_t id) {
 }
 
 void CHalyxHistoryList::keyPressEvent(QKeyEvent* event) {
+    if (IsConsoleKey(*event, ConsoleKey::kDelete)) {
+        if (selected_) {
+            OnDeleteKey(*selected_);
+        }
+        event->accept();
+        return;
+    }
     const int page = std::max(1, height() / std::max(1, GetRowHeight()) - 1);
     switch (event->key()) {
         case Qt::Key_Up:
@@ -390,11 +398,6 @@ void CHalyxHistoryList::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Enter:
             if (selected_) {
                 OnReturnKey(*selected_);
-            }
-            break;
-        case Qt::Key_Delete:
-            if (selected_) {
-                OnDeleteKey(*selected_);
             }
             break;
         default:

@@ -73,16 +73,27 @@ bool CHalyxHistory::Create(const TargetHandle& mainWindow) {
         }
         button->LoadAltImage(kButtons[i].toggledPicture);
         button->SetText(Resources::String(kButtons[i].tip));
+        // Reached by Tab from the list, pressed by Space or Enter; a reader hears the filter
+        // that is on as a checked button.
+        button->SetTabStop(true);
+        button->setCheckable(true);
         const int view = kButtons[i].view;
         connect(button, &QPushButton::clicked, this, [this, view] { OnFilter(view); });
         button->show();
         buttons_[i] = button;
     }
     buttons_[3]->SetToggled(true);
+    buttons_[3]->setChecked(true);
     list_ = new CCallHistoryList(this, pointer_);
     if (!CreateScrollBar(*list_, kIdScrollBar) ||
         !list_->CreateList(this, CCallHistoryList::kControlId)) {
         return false;
+    }
+    // The list first, where the pane keys put the keyboard, then the filters as they show.
+    QWidget* previous = list_;
+    for (CHalyxButton* button : buttons_) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
     }
     list_->SetHistory(history_);
     list_->SetMainWindow(mainWindow);
@@ -102,7 +113,12 @@ CHalyxButton* CHalyxHistory::Button(int controlId) const {
 
 void CHalyxHistory::OnFilter(int view) {
     for (size_t i = 0; i < buttons_.size(); ++i) {
-        if (buttons_[i] && buttons_[i]->IsToggled() != (kButtons[i].view == view)) {
+        if (buttons_[i] == nullptr) {
+            continue;
+        }
+        // A press of a checkable button flips its check before it tells: the view decides.
+        buttons_[i]->setChecked(kButtons[i].view == view);
+        if (buttons_[i]->IsToggled() != (kButtons[i].view == view)) {
             buttons_[i]->SetToggled(kButtons[i].view == view);
             buttons_[i]->update();
         }

@@ -19,6 +19,7 @@
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
 #include "dialer/MessageIds.h"
+#include "frame/ConsoleKeys.h"
 #include "frame/FrameIds.h"
 #include "frame/MainFrameMessages.h"
 #include "frame/PaneKind.h"
@@ -393,10 +394,13 @@ void CHalyxMessengerWnd::DrawContent(QPainter& painter) {
 // ---- the pane operations ----
 
 int CHalyxMessengerWnd::SetPhoneNumber(const std::string& number, const std::string& /*name*/,
-                                       int /*mode*/) {
+                                       int mode) {
     WriteLog("[IM] SetPhoneNumber [%s]\n", number.c_str());
     if (address_ != nullptr) {
         address_->SetText(ShownOneLine(number));
+    }
+    if (mode == kNumberToWriteTo && message_ != nullptr) {
+        message_->setFocus(Qt::OtherFocusReason);
     }
     return 1;
 }
@@ -481,8 +485,7 @@ bool CHalyxMessengerWnd::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && created_ &&
         (watched == message_->Inner() || watched == address_->Inner())) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers().testFlag(Qt::ControlModifier)) {
+        if (IsConsoleKey(*key, ConsoleKey::kSendMessage)) {
             OnSend();
             return true;
         }

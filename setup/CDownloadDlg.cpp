@@ -20,7 +20,7 @@ CDownloadDlg::CDownloadDlg(WinConfig* config, const HudConfig* exchange, SetupHo
                            QWidget* parent)
     : OpenWindowDialog(host, parent), config_(config), exchange_(exchange) {
     setObjectName("addWatchedDialog");
-    setWindowTitle(QStringLiteral("Add Watched Extensons"));
+    setWindowTitle(QStringLiteral("Add Watched Extensions"));
     setWindowFlag(Qt::Tool);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(

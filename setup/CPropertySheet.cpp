@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -33,7 +34,9 @@ constexpr int kPageListName = 2184;
 QPushButton* MakeButton(QWidget* parent, QHBoxLayout* row, const QString& text, const char* name) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
-    button->setAutoDefault(false);
+    // Enter on a focused button presses it (Enter on a focused Cancel took OK); with the focus
+    // in a field it presses the default.
+    button->setAutoDefault(true);
     row->addWidget(button);
     return button;
 }
@@ -90,6 +93,26 @@ CPropertySheet::CPropertySheet(Mode mode, const QString& caption, SetupHost* hos
         connect(ok_, &QPushButton::clicked, this, &CPropertySheet::PressOk);
         connect(apply_, &QPushButton::clicked, this, &CPropertySheet::PressApply);
         connect(tree_, &QTreeWidget::itemSelectionChanged, this, &CPropertySheet::OnTreeSelection);
+        // The desktop's keys for the pages of a dialog turn them wherever the focus is, coming
+        // round; a shortcut, so that a list or box with the focus does not take them first.
+        struct PageKey {
+            QList<QKeySequence> keys;
+            int step;
+        };
+        const PageKey pageKeys[] = {
+            {{QKeySequence(Qt::CTRL | Qt::Key_PageDown), QKeySequence(Qt::CTRL | Qt::Key_Tab)}, 1},
+            {{QKeySequence(Qt::CTRL | Qt::Key_PageUp),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
+             -1},
+        };
+        for (const PageKey& pageKey : pageKeys) {
+            auto* shortcut = new QShortcut(this);
+            shortcut->setKeys(pageKey.keys);
+            shortcut->setContext(Qt::WindowShortcut);
+            const int step = pageKey.step;
+            connect(shortcut, &QShortcut::activated, this, [this, step] { TurnPage(step); });
+        }
     } else {
         auto* header = new QWidget(this);
         header->setObjectName("wizardHeader");
@@ -142,6 +165,14 @@ void CPropertySheet::AddPage(CPropertyPage* page) {
     page->Attach(this);
     pages_.push_back(page);
     stack_->addWidget(page);
+    // A page's fields come into the window's Tab order after the buttons made with the sheet:
+    // the buttons go back behind them, so Tab runs from the tree (or the header) through the page
+    // to the buttons.
+    for (QPushButton* button : {ok_, cancel_, apply_, back_, next_, finish_}) {
+        if (button != nullptr && previousInFocusChain() != button) {
+            QWidget::setTabOrder(previousInFocusChain(), button);
+        }
+    }
     if (tree_ != nullptr) {
         auto* item = new QTreeWidgetItem(tree_, QStringList{page->Caption()});
         item->setData(0, Qt::UserRole, static_cast<int>(pages_.size()) - 1);
@@ -232,6 +263,15 @@ void CPropertySheet::FocusFirstField(CPropertyPage* page) {
     }
     if (QWidget* first = FirstTabStopIn(page)) {
         first->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    // A page without fields leaves the keyboard on the button that goes on, so Enter (which
+    // presses a focused button) never lands on Cancel.
+    for (QPushButton* button : {finish_, next_}) {
+        if (button != nullptr && button->isVisibleTo(this) && button->isEnabled()) {
+            button->setFocus(Qt::TabFocusReason);
+            return;
+        }
     }
 }
 
@@ -262,6 +302,22 @@ void CPropertySheet::OnTreeSelection() {
     const int index = item != nullptr ? item->data(0, Qt::UserRole).toInt() : -1;
     if (index != active_ && !ActivatePage(index, true)) {
         ShowPageTexts(GetActivePage());
+    }
+}
+
+void CPropertySheet::TurnPage(int step) {
+    const int count = GetPageCount();
+    if (count == 0 || closing_ || saving_) {
+        return;
+    }
+    const int index = ((active_ + step) % count + count) % count;
+    if (index != active_ && ActivatePage(index, true)) {
+        // As a click in the tree does, the keys leave the page's fields to Tab; a focus left on a
+        // page that is hidden now goes to the tree, where the next Tab enters the page.
+        const QWidget* focus = focusWidget();
+        if (focus == nullptr || !focus->isVisible()) {
+            tree_->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

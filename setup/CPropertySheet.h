@@ -106,6 +106,8 @@ private:
     // the page.
     void FocusFirstField(CPropertyPage* page);
     void OnTreeSelection();
+    // Ctrl+Page Down and Ctrl+Tab (step 1), Ctrl+Page Up and Ctrl+Shift+Tab (step -1).
+    void TurnPage(int step);
 
     Mode mode_;
     SetupHost* host_;

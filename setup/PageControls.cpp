@@ -32,8 +32,11 @@ QLineEdit* AddNumberEdit(QGridLayout* grid, const QString& label, int id, const 
 }
 
 QPushButton* MakeButton(QWidget* parent, const QString& text, int id, const char* name) {
+    // Enter presses the button that has the focus, as Space does; with the focus elsewhere it
+    // presses the dialog's default. A button that passed Enter on pressed the default instead:
+    // Enter on a focused Add took Cancel.
     auto* button = Named(new QPushButton(text, parent), id, name);
-    button->setAutoDefault(false);
+    button->setAutoDefault(true);
     return button;
 }
 

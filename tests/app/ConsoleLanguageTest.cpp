@@ -192,8 +192,8 @@ TEST_P(ConsoleLanguage, MenusTipsAndMessagesFollowTheOperatorsLanguage) {
     {
         SCOPED_TRACE("the caption's and the tray's menu");
         const std::set<QString> frameTexts =
-            Translated({4101, 4102, 427,  4104, 4105, 4106, 4107, 4108, 367, 4109,
-                        4110, 4111, 4112, 373,  374,  375,  376,  377,  378, 380});
+            Translated({4101, 4102, 427, 4104, 4105, 4106, 4107, 4108, 367, 4109, 4110,
+                        4111, 4112, 373, 374,  375,  376,  377,  378,  380, 4701});
         Translated({4103});
         for (const bool tray : {false, true}) {
             SCOPED_TRACE(tray ? "tray" : "caption");
@@ -213,8 +213,9 @@ TEST_P(ConsoleLanguage, MenusTipsAndMessagesFollowTheOperatorsLanguage) {
     }
     {
         SCOPED_TRACE("the card menus");
-        const std::set<QString> cardTexts = Translated(
-            {4120, 4121, 4122, 4123, 4124, 4125, 4126, 4127, 4128, 4129, 4130, 4131, 4132, 4133});
+        const std::set<QString> cardTexts =
+            Translated({4120, 4121, 4122, 4123, 4124, 4125, 4126, 4127, 4128, 4129, 4130, 4131,
+                        4132, 4133, 4700});
         CHalyxCard* user = Card("201");
         ASSERT_NE(user, nullptr);
         ExpectTexts(user->MenuAt(QPoint(2, 2)), cardTexts, "user card");

@@ -3,6 +3,7 @@
 // change do-not-disturb again, and the two cards name each other as partner.
 #include <QAccessible>
 #include <QAccessibleEvent>
+#include <QApplication>
 #include <QTest>
 #include <algorithm>
 #include <string>
@@ -232,6 +233,44 @@ TEST_F(ConsultativeTransfer, TheHeldCallerShowsOnThePhonePaneAndOnHerCard) {
     EXPECT_TRUE(AskedToJoin(legs.ann, legs.bob));
     EXPECT_TRUE(SlotsInUse().empty());
     EXPECT_NE(TalkLine("201"), onHold);
+}
+
+// The same switch between the calls by keys: Ctrl and a slot's number show that slot's call, as a
+// click on it does, wherever the keyboard is in the window, and a reader reads what the pane
+// shows; F4 then carries the transfer out.
+TEST_F(ConsultativeTransfer, CtrlAndTheSlotsNumberSwitchBetweenTheCalls) {
+    StartExchange(LegsAsTheExchangeRunsThem());
+    StartConsole({"201", "202"});
+    SignIn();
+    const Legs legs = ConsultBobWhileAnnWaits();
+    const DialerCore& core = Dialer().Core();
+    const int consulting = core.GetActiveGuiID();
+    ASSERT_EQ(SlotsInUse().size(), 2u);
+    const int held = SlotsInUse()[0] == consulting ? SlotsInUse()[1] : SlotsInUse()[0];
+    Frame().activateWindow();
+    ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+    // The keyboard is away from the phone pane, in the cards.
+    WatchView().setFocus(Qt::OtherFocusReason);
+    auto* status = Dialer().findChild<CLabel*>("dialerStatus");
+    auto* number = Dialer().findChild<CLabel*>("dialerNumber");
+    const auto slotKey = [](int slot) { return static_cast<Qt::Key>(Qt::Key_1 + slot); };
+    QTest::keyClick(QApplication::focusWidget(), slotKey(held), Qt::ControlModifier);
+    EXPECT_EQ(core.GetActiveGuiID(), held);
+    EXPECT_EQ(Status(), "Call held");
+    EXPECT_EQ(number->Text().toStdString(), "201");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name), "Call held");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(number)->text(QAccessible::Name), "201");
+    QTest::keyClick(QApplication::focusWidget(), slotKey(consulting), Qt::ControlModifier);
+    EXPECT_EQ(core.GetActiveGuiID(), consulting);
+    EXPECT_EQ(number->Text().toStdString(), "202");
+
+    // A button's key presses it as a click does, from the loop.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return Dialer().DialerTimers().IsRunning(DialerCore::kTimerTransfer); }));
+    RunTransferTimer();
+    ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; })) << Status();
+    EXPECT_TRUE(AskedToJoin(legs.ann, legs.bob));
 }
 
 // A screen reader hears the transfer carried out: the pane shows the outcome on Bob's slot, and

@@ -2,12 +2,14 @@
 // function keys press them from anywhere in the window, F6 and Ctrl+Tab move between the panes,
 // and a number handed to the phone pane is dialled by Enter. And the tips the pointer brings up
 // never take a click meant for the controls around them.
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
 #include <optional>
@@ -22,6 +24,7 @@
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"
+#include "cards/CardMenus.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "controls/CLabel.h"
@@ -31,8 +34,10 @@
 #include "dialer/DialerControls.h"
 #include "frame/CConsoleWndBase.h"
 #include "frame/CMainFrame.h"
+#include "frame/ConsoleKeys.h"
 #include "frame/FrameClientArea.h"
 #include "frame/FrameMenus.h"
+#include "frame/KeyListDialog.h"
 #include "frame/PaneKind.h"
 #include "lists/CCallHistoryList.h"
 #include "lists/CFilteredMsgHistoryList.h"
@@ -44,6 +49,8 @@
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "panes/CHalyxVoiceMailWnd.h"
+#include "platform/StringTable.h"
+#include "resources/Resources.h"
 #include "store/CHalyxContact.h"
 
 namespace {
@@ -870,5 +877,245 @@ TEST_F(OperatorKeys, TheContactsTreeWalksByArrowsAndCallsOnReturn) {
     Press(Qt::Key_Return);
     EXPECT_TRUE(Placement("tel:" + number).has_value()) << "Return did not call Bob's " << number;
 }
+
+}  // namespace
+
+// A question box that closes gives the keyboard back to the control that had it, though no
+// window manager hands the console's window back (the offscreen desktop has none): a reader
+// finds the list focused again, and the next keys work it.
+TEST_F(OperatorKeys, AClosedQuestionGivesTheKeyboardBackToWhereItWas) {
+    StartAtThePhone();
+    CVoiceMailList& mail = ListOneVoiceMessage();
+    ASSERT_TRUE(PaneKeysTo(VoiceMail()));
+    ASSERT_EQ(QApplication::focusWidget(), &mail) << FocusName();
+    Press(Qt::Key_Delete);
+    // The operator answers No with Escape once the real question shows.
+    QString asked;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            answer.stop();
+            asked = box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    answer.start();
+    mail.Timers().Kill(CVoiceMailList::kTimerConfirm);
+    mail.OnTimer(CVoiceMailList::kTimerConfirm);
+    EXPECT_FALSE(asked.isEmpty()) << "no question showed";
+    EXPECT_TRUE(ProcessUntil([&] {
+        return QApplication::activeWindow() == &Frame() && QApplication::focusWidget() == &mail;
+    })) << FocusName();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&mail);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->state().focused);
+    // The keys reach the list again: Home chooses the message, Delete asks again.
+    Press(Qt::Key_Home);
+    EXPECT_EQ(mail.Selected(), std::optional<int64_t>(7));
+    Press(Qt::Key_Delete);
+    EXPECT_TRUE(mail.Timers().IsRunning(CVoiceMailList::kTimerConfirm));
+    mail.Timers().Kill(CVoiceMailList::kTimerConfirm);
+}
+
+namespace {
+
+// The keyboard in the console's language: what the keys are called and what a reader is told.
+class OperatorKeysInLanguage : public OperatorKeys, public ::testing::WithParamInterface<Language> {
+protected:
+    void SetUp() override { localeName = GetParam().locale; }
+    void TearDown() override {
+        OperatorKeys::TearDown();
+        strings::SetUiLanguage(strings::kEnglish);
+    }
+    static QString Text(uint32_t id) { return Resources::String(id); }
+    static QAccessibleInterface* Reader(QObject* object) {
+        return QAccessible::queryAccessibleInterface(object);
+    }
+};
+
+// The keys are learnt at the keyboard: F1 (and the console's menu, which shows F1 beside the
+// entry) lists every key from the table the handlers take them from, and each phone button is
+// told to a reader with its key.
+TEST_P(OperatorKeysInLanguage, TheKeysAreListedAndEachButtonIsToldWithItsKey) {
+    StartAtThePhone();
+    Press(Qt::Key_F1);
+    auto* dialog = Frame().findChild<KeyListDialog*>("keyListDialog");
+    ASSERT_NE(dialog, nullptr) << "F1 listed no keys";
+    ASSERT_TRUE(ProcessUntil([&] { return dialog->isVisible(); }));
+    EXPECT_EQ(dialog->windowTitle(), Text(4701));
+    QTreeWidget* list = dialog->List();
+    ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(ConsoleKeys().size()));
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const ConsoleKeyRow& key = ConsoleKeys()[static_cast<size_t>(row)];
+        SCOPED_TRACE(row);
+        EXPECT_EQ(list->topLevelItem(row)->text(0), KeysText(key.key));
+        EXPECT_EQ(list->topLevelItem(row)->text(1), Text(key.what));
+        EXPECT_FALSE(Text(key.what).isEmpty());
+    }
+    // Spot checks of the table against what the keys do.
+    EXPECT_EQ(KeysText(ConsoleKey::kNextPane), "F6, Ctrl+Tab");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), Text(4701));
+    // A reader finds the list by its name, its rows as cells with the key and its meaning.
+    QAccessibleInterface* table = Reader(list);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->text(QAccessible::Name), Text(4701));
+    ASSERT_NE(table->tableInterface(), nullptr);
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(4, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), "F2");
+    dialog->close();
+
+    // The console's menu names the entry's key beside it, as a reader hears it too.
+    bool looked = false;
+    QString shown;
+    QString told;
+    QTimer::singleShot(0, &Frame(), [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            const QList<QAction*> actions = menu->actions();
+            for (int i = 0; i < actions.size(); ++i) {
+                if (actions[i]->data().toInt() == kCmdKeyList) {
+                    shown = actions[i]->shortcut().toString(QKeySequence::NativeText);
+                    QAccessibleInterface* item = Reader(menu)->child(i);
+                    told = item != nullptr ? item->text(QAccessible::Accelerator) : QString();
+                }
+            }
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+        looked = true;
+    });
+    Press(Qt::Key_F10);
+    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+    EXPECT_EQ(shown, "F1");
+    EXPECT_EQ(told, "F1");
+
+    // Each phone button: its name, and its key as the description and the press's key binding.
+    struct Row {
+        int id;
+        uint32_t name;
+        const char* key;
+    };
+    const Row rows[] = {{DialerId::kCall, 2101, "F2"},
+                        {DialerId::kHangUp, 2102, "F3"},
+                        {DialerId::kTransfer, 2104, "F4"},
+                        {DialerId::kPark, 2103, "F5"},
+                        {DialerId::kVoiceMailTransfer, 2105, "F7"},
+                        {DialerId::kDnd, 2106, "F8"},
+                        {DialerId::kDialPad, 2107, "F9"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        QAccessibleInterface* button = Reader(&DialerButton(row.id));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(QAccessible::Name), Text(row.name));
+        EXPECT_EQ(button->text(QAccessible::Description), row.key);
+        ASSERT_NE(button->actionInterface(), nullptr);
+        EXPECT_EQ(button->actionInterface()->keyBindingsForAction(
+                      QAccessibleActionInterface::pressAction()),
+                  QStringList{row.key});
+        EXPECT_EQ(DialerButton(row.id).shortcut(), QKeySequence(row.key));
+    }
+}
+
+// A card's menu writes to its extension: the messenger opens addressed to it with the keyboard
+// in the message, and Ctrl+Return sends it there.
+TEST_P(OperatorKeysInLanguage, ACardsMenuWritesAMessageToItsExtension) {
+    StartAtThePhone();
+    Card("202")->setFocus(Qt::OtherFocusReason);
+    bool looked = false;
+    std::vector<QString> texts;
+    QKeySequence actionKey;
+    QTimer::singleShot(0, &Frame(), [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions()) {
+                texts.push_back(action->text());
+                if (action->data().toInt() == kCmdCardAction) {
+                    actionKey = action->shortcut();
+                }
+                if (action->data().toInt() == kCmdSendMessage) {
+                    menu->setActiveAction(action);
+                }
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+        looked = true;
+    });
+    Press(Qt::Key_Menu);
+    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[2], Text(4700));
+    // The card's own action shows the key that does it from the card.
+    EXPECT_EQ(actionKey, KeyOf(ConsoleKey::kCardAction));
+    // The offscreen desktop gives the window back no activation when a menu closes.
+    Frame().activateWindow();
+    auto* address = Messenger().findChild<CAddressTextBox*>("messengerAddress");
+    auto* message = Messenger().findChild<CAddressTextBox*>("messengerMessage");
+    ASSERT_TRUE(address != nullptr && message != nullptr);
+    EXPECT_TRUE(ProcessUntil([&] {
+        return Messenger().isVisible() && address->Text() == "202" &&
+               QApplication::focusWidget() == message->Inner();
+    })) << FocusName()
+        << " " << address->Text().toStdString();
+    QAccessibleInterface* box = Reader(message->Inner());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->state().focused);
+    EXPECT_EQ(Reader(address->Inner())->text(QAccessible::Value), "202");
+
+    const int since = exchange.NextIndex();
+    QTest::keyClicks(message->Inner(), "hello");
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    const std::optional<RecordedDocument> sent = WaitDocument({{"method", "sendim"}}, since);
+    ASSERT_TRUE(sent.has_value()) << "nothing was sent";
+    EXPECT_NE(sent->params.dump().find("202"), std::string::npos) << sent->params.dump();
+    EXPECT_NE(sent->params.dump().find("hello"), std::string::npos) << sent->params.dump();
+}
+
+// The history's filters are reached by Tab from the list and pressed by Space; a reader hears
+// which one is on as a checked button named in the console's language.
+TEST_P(OperatorKeysInLanguage, TabReachesTheHistorysFiltersAndSpaceChoosesOne) {
+    StartAtThePhone();
+    CCallHistoryList& calls = *History().List();
+    ASSERT_TRUE(PaneKeysTo(History()));
+    ASSERT_EQ(QApplication::focusWidget(), &calls) << FocusName();
+    struct Step {
+        const char* button;
+        uint32_t name;
+    };
+    const Step steps[] = {{"incomingButton", 2112},
+                          {"outgoingButton", 2113},
+                          {"missedButton", 2114},
+                          {"allButton", 2115}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.button);
+        Press(Qt::Key_Tab);
+        auto* button = History().findChild<CHalyxButton*>(step.button);
+        ASSERT_EQ(QApplication::focusWidget(), button) << FocusName();
+        Press(Qt::Key_Space);
+        EXPECT_TRUE(button->IsToggled());
+        QAccessibleInterface* reader = Reader(button);
+        EXPECT_EQ(reader->text(QAccessible::Name), Text(step.name));
+        EXPECT_TRUE(reader->state().checkable);
+        EXPECT_TRUE(reader->state().checked);
+        for (const Step& other : steps) {
+            if (other.button != step.button) {
+                EXPECT_FALSE(
+                    Reader(History().findChild<CHalyxButton*>(other.button))->state().checked)
+                    << other.button;
+            }
+        }
+    }
+    // Tab comes round to the list; Shift+Tab goes back to the filters.
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &calls) << FocusName();
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), History().findChild<CHalyxButton*>("allButton"))
+        << FocusName();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OperatorKeysInLanguage,
+                         ::testing::Values(Language{"English", "", strings::kEnglish},
+                                           Language{"French", "fr_FR.UTF-8", strings::kFrench}),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

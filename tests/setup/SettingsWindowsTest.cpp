@@ -3,6 +3,8 @@
 // loopback. The operator's part is played by the modal hook, which drives the window it gets.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
@@ -560,3 +562,86 @@ TEST_F(SettingsWindowsTest, CardDialogsAreTheOpenWindowWhileUpAndGiveBackWhatWas
 }
 
 }  // namespace
+
+namespace {
+
+// A window shown and active, as the operator has it, so that Tab walks its controls.
+void ShowActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+}  // namespace
+
+// The settings by keyboard alone: Ctrl+PageDown and Ctrl+Tab turn the pages, Tab reaches the
+// watched list and its buttons, an extension added with Space and Enter is watched once OK
+// is taken with Enter, as one added by the mouse is.
+TEST_F(SettingsWindowsTest, TheKeyboardAloneAddsAWatchedExtension) {
+    SignIn();
+    const int since = exchange_.NextIndex();
+    QString addTitle;
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
+        if (dialog.objectName() == "addWatchedDialog") {
+            addTitle = dialog.windowTitle();
+            ShowActive(dialog);
+            auto* list = Find<CListCtrl_SortItems>(&dialog, "extensionList");
+            EXPECT_EQ(dialog.focusWidget(), list);
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Home);
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Space);
+            EXPECT_EQ(list->ItemText(0, 0), "202");
+            EXPECT_TRUE(list->GetCheck(0));
+            for (int i = 0; i < 8 && dialog.focusWidget()->objectName() != "add"; ++i) {
+                QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+            }
+            // Enter presses the button that has the focus, not the dialog's default (Cancel).
+            EXPECT_EQ(dialog.focusWidget()->objectName(), "add");
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+            return dialog.result();
+        }
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        ShowActive(sheet);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(sheet.focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+        }
+        EXPECT_EQ(sheet.GetActivePage()->objectName(), "watchedPage");
+        // A reader names the page the keys turned to.
+        EXPECT_EQ(
+            QAccessible::queryAccessibleInterface(sheet.GetActivePage())->text(QAccessible::Name),
+            "Watched Extensions");
+        QTest::keyClick(sheet.focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(sheet.GetActiveIndex(), 0);
+        QTest::keyClick(sheet.focusWidget(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(sheet.GetActivePage()->objectName(), "watchedPage");
+        // Tab comes round the tree, the page's list and enabled buttons, and the sheet's buttons.
+        QStringList walked;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(sheet.focusWidget(), Qt::Key_Tab);
+            walked.push_back(sheet.focusWidget()->objectName());
+        }
+        EXPECT_EQ(walked.mid(0, 6).join(' '),
+                  "addWatched ok cancel pageTree watchedList addWatched");
+        while (sheet.focusWidget()->objectName() != "addWatched") {
+            QTest::keyClick(sheet.focusWidget(), Qt::Key_Tab);
+        }
+        QTest::keyClick(sheet.focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(Find<CListCtrl_SortItems>(&sheet, "watchedList")->RowCount(), 2);
+        // Enter with the focus back in the list takes the sheet's default, OK.
+        QTest::keyClick(sheet.focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !sheet.IsSaving() && !sheet.isVisible(); }, 30000));
+        return sheet.result();
+    });
+    commands_->OnSettings();
+    EXPECT_EQ(addTitle, "Add Watched Extensions");
+    const std::unique_ptr<WinConfig> stored = Stored();
+    EXPECT_NE(stored->GetHudConfig().FindWatchExtension("202"), nullptr);
+    EXPECT_TRUE(QtTestApp::ProcessUntil([&] {
+        for (const RecordedDocument& doc : exchange_.Documents({{"method", "subscribe"}}, since)) {
+            if (doc.params.dump().find("202") != std::string::npos)
+                return true;
+        }
+        return false;
+    }));
+}

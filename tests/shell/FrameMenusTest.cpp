@@ -37,19 +37,23 @@ FrameMenuState Connected() {
 
 TEST(FrameMenus, ListsTheCommandsInOrderAroundTheStatusEntry) {
     const std::vector<MenuItemModel> items = FrameMenuModel(Connected());
-    EXPECT_EQ(Ids(items), (std::vector<int>{32774, 32917, 0, 0, 32775, 0, 32777, 32772, 0, 32773}));
+    EXPECT_EQ(Ids(items),
+              (std::vector<int>{32774, 32917, 0, 0, 32775, 0, 32777, 32927, 32772, 0, 32773}));
     EXPECT_EQ(items[2].text, QStringLiteral("Clear History"));
     EXPECT_EQ(Ids(items[2].submenu), (std::vector<int>{32923, 32924, 32925, 32926}));
     EXPECT_EQ(items[2].submenu[3].text, QStringLiteral("All Calls"));
     EXPECT_EQ(items.back().text, QStringLiteral("E&xit"));
-    EXPECT_EQ(items[7].text, QStringLiteral("&About..."));
+    EXPECT_EQ(items[8].text, QStringLiteral("&About..."));
+    // The key list shows its key beside it.
+    EXPECT_EQ(items[7].text, QStringLiteral("Keyboard Keys"));
+    EXPECT_EQ(items[7].shortcut, QKeySequence(Qt::Key_F1));
 }
 
 TEST(FrameMenus, TheUpdateCheckIsOfferedOnlyWhereTheConsoleCanUpdateItself) {
     FrameMenuState state = Connected();
     state.canCheckForUpdates = false;
     const std::vector<MenuItemModel> items = FrameMenuModel(state);
-    EXPECT_EQ(Ids(items), (std::vector<int>{32774, 32917, 0, 0, 32775, 0, 32772, 0, 32773}));
+    EXPECT_EQ(Ids(items), (std::vector<int>{32774, 32917, 0, 0, 32775, 0, 32927, 32772, 0, 32773}));
     EXPECT_EQ(nullptr, Find(items, 32777));
 }
 

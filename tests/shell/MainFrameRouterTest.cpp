@@ -84,8 +84,9 @@ public:
     RoutedDialer* RoutingDialer() override { return &dialer; }
     bool IsPaneVisible(int controlId) const override { return visible.count(controlId) != 0; }
     int LastActivePaneId() const override { return lastActive; }
-    void SetPaneNumber(int controlId, const std::string& number) override {
-        log.push_back("pane " + std::to_string(controlId) + " " + number);
+    void SetPaneNumber(int controlId, const std::string& number, int mode) override {
+        log.push_back("pane " + std::to_string(controlId) + " " + number +
+                      (mode == -1 ? "" : " mode " + std::to_string(mode)));
     }
     int CountPanesOn() const override { return panesOn; }
     bool IsPaneOn(int kind) const override { return kind == kPaneSendIm && messengerOn; }

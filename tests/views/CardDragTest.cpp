@@ -46,6 +46,7 @@ public:
         log.push_back("status");
     }
     void StatusTextChanged(const std::string&, WatchedPhone&) override { log.push_back("note"); }
+    void SendMessage(WatchedPhone&) override { log.push_back("message"); }
 
     std::vector<std::string> log;
 };

@@ -317,21 +317,25 @@ TEST(CardMenusTest, StatusMenuSkipsOfflineAndChecksCurrent) {
 
 TEST(CardMenusTest, ContextMenuItemsByCard) {
     const auto user = CardContextMenuModel(false, kExtUser, 0);
-    ASSERT_EQ(user.size(), 5u);
-    EXPECT_EQ(user[0].text, QStringLiteral("Picture"));
-    EXPECT_EQ(Ids(user[0].submenu), (std::vector<int>{32912, 32913}));
-    EXPECT_EQ(user[1].submenu.size(), 18u);
-    EXPECT_EQ(user[1].submenu.front().id, 32891);
-    EXPECT_EQ(user[1].submenu.back().id, 32908);
-    EXPECT_TRUE(user[2].submenu[0].checked);
-    EXPECT_EQ(Ids(user[3].submenu), (std::vector<int>{32910, 32909}));
-    EXPECT_EQ(user[4].id, 32884);
+    ASSERT_EQ(user.size(), 6u);
+    EXPECT_EQ(user[0].id, kCmdSendMessage);
+    EXPECT_EQ(user[0].text, QStringLiteral("Send Message"));
+    EXPECT_EQ(user[1].text, QStringLiteral("Picture"));
+    EXPECT_EQ(Ids(user[1].submenu), (std::vector<int>{32912, 32913}));
+    EXPECT_EQ(user[2].submenu.size(), 18u);
+    EXPECT_EQ(user[2].submenu.front().id, 32891);
+    EXPECT_EQ(user[2].submenu.back().id, 32908);
+    EXPECT_TRUE(user[3].submenu[0].checked);
+    EXPECT_EQ(Ids(user[4].submenu), (std::vector<int>{32910, 32909}));
+    EXPECT_EQ(user[5].id, 32884);
 
     const auto paging = CardContextMenuModel(false, kExtPaging, 1);
-    EXPECT_EQ(paging.front().text, QStringLiteral("Design")) << "no picture for paging";
-    EXPECT_TRUE(paging[1].submenu[1].checked);
+    EXPECT_EQ(paging[1].text, QStringLiteral("Design")) << "no picture for paging";
+    EXPECT_TRUE(paging[2].submenu[1].checked);
 
+    // No message to oneself, and the own card stays.
     const auto own = CardContextMenuModel(true, kExtUser, 0);
+    EXPECT_NE(own.front().id, kCmdSendMessage);
     EXPECT_NE(own.back().id, kCmdRemoveCard);
     EXPECT_EQ(Ids(BargeInMenuModel()), (std::vector<int>{32919, 32920, 32921}));
 }

@@ -74,6 +74,7 @@ public:
     void StatusTextChanged(const std::string& note, WatchedPhone& own) override {
         log.push_back({"note " + note, 0, own.number});
     }
+    void SendMessage(WatchedPhone& phone) override { log.push_back({"message", 0, phone.number}); }
 
     std::vector<RecordedRequest> log;
 };

@@ -39,9 +39,9 @@ TEST(ColourMenuTest, EachEntryIsASwatchOfItsColourPair) {
     }
     // The card's menu carries them under "Design".
     const auto menu = CardContextMenuModel(false, 1, 0);
-    ASSERT_EQ(menu[1].text, QStringLiteral("Design"));
-    ASSERT_EQ(menu[1].submenu.size(), 18u);
-    EXPECT_FALSE(menu[1].submenu[5].picture.isNull());
+    ASSERT_EQ(menu[2].text, QStringLiteral("Design"));
+    ASSERT_EQ(menu[2].submenu.size(), 18u);
+    EXPECT_FALSE(menu[2].submenu[5].picture.isNull());
 }
 
 TEST(ColourMenuTest, AClickOnASwatchChoosesItsColourAndClosesTheMenu) {
