@@ -39,6 +39,8 @@ constexpr int kFreeImage = 600;
 constexpr int kVoiceMailImage = 512;
 // The number box's name for a screen reader.
 constexpr uint32_t kAddressBoxName = 2180;
+// The status line with the own presence as the exchange names it ("Offline" until it tells).
+constexpr uint32_t kStatusWithPresence = 4844;
 const QColor kTextColour(7, 33, 49);
 // Arial's metric twin.
 const QString kLabelFont = QStringLiteral("Liberation Sans");
@@ -230,7 +232,8 @@ bool CHalyxDialer::Create() {
         label->setVisible(visible);
         return label;
     };
-    status_ = makeLabel(DialerId::kStatusLabel, "dialerStatus", "Status: Offline",
+    status_ = makeLabel(DialerId::kStatusLabel, "dialerStatus",
+                        QString::fromStdString(strings::Load(kStatusWithPresence, {"Offline"})),
                         QRect(17, 53, 210, 18), 10, false, true);
     address_ = new CAddressTextBox(this);
     address_->setObjectName("dialerAddress");

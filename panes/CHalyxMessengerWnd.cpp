@@ -95,7 +95,7 @@ CHalyxMessengerWnd::CHalyxMessengerWnd(CCallManager* manager, MessageLoop& loop,
       target_(
           std::make_unique<MessageTarget>(loop, [this](Message& m) { return HandleMessage(m); })),
       timers_([this](uint32_t id) { OnTimer(id); }) {
-    SetTitle(QStringLiteral("Send IM"));
+    SetTitle(QString::fromStdString(PaneTitle(kPaneSendIm)));
     if (history_ != nullptr) {
         loadListener_ = history_->AddLoadListener([this] {
             if (created_) {

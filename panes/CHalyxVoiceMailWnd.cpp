@@ -5,6 +5,7 @@
 #include "base/WriteLog.h"
 #include "controls/CLabel.h"
 #include "desktop/SpokenNotice.h"
+#include "frame/PaneKind.h"
 #include "platform/StringTable.h"
 
 namespace {
@@ -18,7 +19,7 @@ constexpr uint32_t kDownloadFailedText = 4495;
 CHalyxVoiceMailWnd::CHalyxVoiceMailWnd(std::string voiceMailFolder, QWidget* parent,
                                        const PointerSource& pointer)
     : CHistoryListPane(4, parent), folder_(std::move(voiceMailFolder)), pointer_(pointer) {
-    SetTitle(QStringLiteral("VoiceMail"));
+    SetTitle(QString::fromStdString(PaneTitle(kPaneVoicemail)));
     SetMinSize(300, 200);
     SetSizeFollowsSite(true);
 }
