@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
@@ -30,7 +32,9 @@
 #include "frame/CMainFrame.h"
 #include "frame/FrameMenus.h"
 #include "lists/CCallHistoryList.h"
+#include "lists/CVoiceMailList.h"
 #include "panes/CHalyxHistory.h"
+#include "panes/CHalyxVoiceMailWnd.h"
 #include "setup/CListCtrl_SortItems.h"
 #include "setup/CPropPageDownloadWatchExt.h"
 #include "setup/CPropertySheet.h"
@@ -582,5 +586,122 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenNames,
                          ::testing::Values(Language{"English", "en_US.UTF-8", 1033},
                                            Language{"French", "fr_FR.UTF-8", 1036},
                                            Language{"Spanish", "es_ES.UTF-8", 3082}));
+
+// What a reader hears of the console in the operator's language: a call's progress with its
+// party and how it ended, the panes' titles, the labels of a record's lines, and a question
+// read whole as its box opens.
+struct HeardWords {
+    Language language;
+    const char* calling;
+    const char* established;
+    const char* ended;
+    const char* historyPane;
+    const char* voiceMailPane;
+    std::vector<const char*> recordLabels;
+    const char* question;
+};
+void PrintTo(const HeardWords& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
+class HeardInLanguage : public SpokenNews, public ::testing::WithParamInterface<HeardWords> {};
+
+TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLanguage) {
+    const HeardWords& words = GetParam();
+    localeName = words.language.locale;
+    StartExchange(LegsAsTheExchangeRunsThem());
+    StartConsole({"201", "202"});
+    SignIn();
+    OwnPresence("Online");
+    ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDnd).IsDisabled(); }));
+
+    // A call placed and ended by the party.
+    Dialer().SetPhoneNumber("201", "", 0);
+    heard.clear();
+    DialerButton(DialerId::kCall).click();
+    PlacedCall("tel:201");
+    EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.calling) + " Ext 201. 201"})) << SpokenList();
+    EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.established) + ". Ext 201. 201"}))
+        << SpokenList();
+    const std::optional<RecordedDocument> placed = Placement("tel:201");
+    ASSERT_TRUE(placed.has_value());
+    heard.clear();
+    ASSERT_TRUE(exchange.Notify(kCallService + "callstatechanged", json::array({placed->id, 3, 0}),
+                                OnLinkOf(placed)));
+    ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; }));
+    EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.ended)})) << SpokenList();
+
+    // The panes are called by their titles.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&History())->text(QAccessible::Name),
+              QString::fromUtf8(words.historyPane));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&VoiceMail())->text(QAccessible::Name),
+              QString::fromUtf8(words.voiceMailPane));
+
+    // A voice message's row is described by the lines its pop-up shows, under their labels.
+    CVoiceMailList& list = ListOneVoiceMessage();
+    ASSERT_EQ(list.Rows().size(), 1u);
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(&list)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->cellAt(0, 0), nullptr);
+    const QString row = table->cellAt(0, 0)->text(QAccessible::Description);
+    for (const char* label : words.recordLabels) {
+        EXPECT_TRUE(row.contains(QString::fromUtf8(label))) << label << " in " << row.toStdString();
+    }
+
+    // Deleting it asks first: the box opens as an alert a reader reads whole, the question and
+    // the message it names, not only its title and the button with the focus.
+    const Rect mark = list.MailRows().Find(7)->rect;
+    QTest::mouseClick(&list, Qt::LeftButton, {},
+                      QPoint(mark.right - 5, (mark.top + mark.bottom) / 2));
+    ASSERT_TRUE(list.Timers().IsRunning(CVoiceMailList::kTimerConfirm));
+    QAccessible::Role role = QAccessible::NoRole;
+    QString title;
+    QString described;
+    auto* watch = new QTimer(&Frame());
+    watch->setInterval(10);
+    QObject::connect(watch, &QTimer::timeout, watch, [&, watch] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+        role = face->role();
+        title = face->text(QAccessible::Name);
+        described = face->text(QAccessible::Description);
+        watch->stop();
+        watch->deleteLater();
+        box->button(QMessageBox::No)->click();
+    });
+    watch->start();
+    list.OnTimer(CVoiceMailList::kTimerConfirm);
+    EXPECT_EQ(role, QAccessible::AlertMessage);
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_TRUE(described.startsWith(QString::fromUtf8(words.question))) << described.toStdString();
+    EXPECT_TRUE(described.contains(QStringLiteral("Ann 201"))) << described.toStdString();
+    EXPECT_EQ(list.Rows().size(), 1u) << "No keeps the message";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, HeardInLanguage,
+    ::testing::Values(HeardWords{{"English", "en_US.UTF-8", 1033},
+                                 "Calling...",
+                                 "Call established",
+                                 "Call ended. Ext 201. 201. Status: Online",
+                                 "History",
+                                 "VoiceMail",
+                                 {"Type:", "Status:", "Caller:", "Date/Time:", "Duration:"},
+                                 "Do you want to delete"},
+                      HeardWords{{"French", "fr_FR.UTF-8", 1036},
+                                 "Appel en cours...",
+                                 "Appel établi",
+                                 "Appel terminé. Ext 201. 201. Statut : Online",
+                                 "Historique",
+                                 "Messagerie vocale",
+                                 {"Type :", "État :", "Appelant :", "Date/Heure :", "Durée :"},
+                                 "Voulez-vous supprimer"}),
+    [](const ::testing::TestParamInfo<HeardWords>& info) {
+        return std::string(info.param.language.name);
+    });
 
 }  // namespace
