@@ -22,6 +22,10 @@
 
 #include "ProgramFixture.h"
 #include "alerts/CIncomingAlertWnd.h"
+#include "calls/watch/ExtensionType.h"
+#include "cards/CCardListCtrl.h"
+#include "cards/CHalyxCard.h"
+#include "cards/CHalyxWatchView.h"
 #include "controls/AccessibleEvents.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CLabel.h"
@@ -701,6 +705,65 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"Type :", "État :", "Appelant :", "Date/Heure :", "Durée :"},
                                  "Voulez-vous supprimer"}),
     [](const ::testing::TestParamInfo<HeardWords>& info) {
+        return std::string(info.param.language.name);
+    });
+
+// A call parked on an orbit is spoken with the orbit wherever the focus is, once, and the orbit's
+// card says it waits there, in the operator's language.
+struct ParkWords {
+    Language language;
+    const char* parkedOn;
+    const char* waiting;
+};
+void PrintTo(const ParkWords& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
+class SpokenPark : public SpokenNews, public ::testing::WithParamInterface<ParkWords> {};
+
+TEST_P(SpokenPark, ACallParkedOnAnOrbitIsSpokenWithTheOrbitAndWaitsThere) {
+    const ParkWords& words = GetParam();
+    localeName = words.language.locale;
+    StartExchange();
+    StartConsole({"201", "229"});
+    SignIn({{"229", kExtCallPark}});
+    const std::optional<RecordedDocument> dialogs = WaitSubscription(3, "229");
+    ASSERT_TRUE(dialogs.has_value());
+    const json courier = {{"CallID", "5002"},
+                          {"CallType", 0},
+                          {"DlgState", 4},
+                          {"Dir", 0},
+                          {"CallState", 1},
+                          {"Dur", 0},
+                          {"Remote", "\"Courier\" <sip:0611223344@127.0.0.1>"},
+                          {"Local", "sip:229@127.0.0.1"}};
+    heard.clear();
+    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                json::array({dialogs->id, json::array({courier})}),
+                                OnLinkOf(dialogs)));
+    EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.parkedOn) + " | Courier 0611223344"}))
+        << SpokenList();
+    WatchedPhone* orbit = Phone("229");
+    ASSERT_NE(orbit, nullptr);
+    const QString described =
+        QAccessible::queryAccessibleInterface(WatchView().List().FindCard(*orbit))
+            ->text(QAccessible::Description);
+    EXPECT_TRUE(described.contains(QString::fromUtf8(words.waiting) + ": Courier"))
+        << described.toStdString();
+
+    QCoreApplication::processEvents();
+    const std::vector<QString> spokenNow = Spoken();
+    const auto told = std::count_if(spokenNow.begin(), spokenNow.end(), [&](const QString& spoken) {
+        return spoken.startsWith(QString::fromUtf8(words.parkedOn));
+    });
+    EXPECT_EQ(told, 1) << SpokenList();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SpokenPark,
+    ::testing::Values(ParkWords{{"English", "en_US.UTF-8", 1033}, "Parked on 229", "Parked"},
+                      ParkWords{{"French", "fr_FR.UTF-8", 1036}, "Parqué sur 229", "Parqué"}),
+    [](const ::testing::TestParamInfo<ParkWords>& info) {
         return std::string(info.param.language.name);
     });
 
