@@ -462,8 +462,8 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
     }
 }
 
-void CHalyxDialer::OnCallEnded(const std::string& status, const std::string& name,
-                               const std::string& number) {
+void CHalyxDialer::TellCallAside(const std::string& status, const std::string& name,
+                                 const std::string& number) {
     std::vector<QString> lines{QString::fromStdString(status)};
     for (const std::string& party : {name, number}) {
         if (!party.empty()) {

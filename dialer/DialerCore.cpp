@@ -356,10 +356,14 @@ void DialerCore::FinalizeCall(CallRecord& record) {
         slot.bargeinKind = kBargeinNone;
     }
     const bool endShown = record.trState == TrState::InProgress && guiId == activeSlot_;
-    if (!endShown) {
+    // A transfer the pane told done was the end of the operator's part in the call: the legs
+    // that go with it are no news, least of all in words of a call still running.
+    const bool transferTold = record.trState == TrState::Finished &&
+                              shownWhileLive == CallStatusText(CallStatus::TransferSucceeded);
+    if (!endShown && !transferTold) {
         const bool news = !record.statusText.empty() && record.statusText != shownWhileLive;
-        host_.OnCallEnded(news ? record.statusText : CallStatusText(CallStatus::Ended),
-                          record.displayName, record.target);
+        host_.TellCallAside(news ? record.statusText : CallStatusText(CallStatus::Ended),
+                            record.displayName, record.target);
     }
     if (record.trState != TrState::InProgress && guiId == activeSlot_) {
         slot.numberFlag = 0;

@@ -703,6 +703,10 @@ void DialerCore::ShowHeldAside(int32_t guiId, const std::string& number, const s
     held.nameFlag = name.empty() ? 0 : 1;
     UpdateGuiCall(guiId, number, name);
     DrawGuiCall(guiId);
+    // The pane goes on to show the consultation: the party who waits is told aside.
+    if (guiId != activeSlot_) {
+        host_.TellCallAside(held.statusText, name, number);
+    }
 }
 
 void DialerCore::CompleteConsultation(CallLock& record) {
