@@ -14,6 +14,7 @@
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
+#include "calls/CallStatusText.h"
 #include "calls/watch/WatchedPhone.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
@@ -58,6 +59,18 @@ QString Sentences(const std::vector<QString>& lines) {
         spoken += line;
     }
     return spoken;
+}
+
+// The steps in which the console rings the operator's own telephone before it calls her party:
+// the pane shows them, but her telephone rings by itself and they say nothing of her call.
+bool RingsOwnTelephone(const QString& status) {
+    for (CallStatus step : {CallStatus::CallingLocalPhone, CallStatus::WaitingLocalPickup,
+                            CallStatus::ConfirmedLocally}) {
+        if (status == QString::fromStdString(CallStatusText(step))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QColor FromColourRef(uint32_t colour) {
@@ -449,6 +462,11 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
     }
     const QString spoken = Sentences(shown);
     if (spoken == spoken_) {
+        return;
+    }
+    // Skipped without being kept, so that the call's step shown again after them ("Calling..."
+    // once the telephone is off the hook) is no news either.
+    if (model.status.visible && RingsOwnTelephone(status_->Text()) && callEnd_.isEmpty()) {
         return;
     }
     // The labels change out of the focus, where a reader does not follow them: the window's

@@ -599,6 +599,8 @@ struct HeardWords {
     const char* calling;
     const char* established;
     const char* ended;
+    // The steps in which the console rings the operator's own telephone: shown, not spoken.
+    std::vector<const char*> ownTelephone;
     const char* historyPane;
     const char* voiceMailPane;
     std::vector<const char*> recordLabels;
@@ -627,6 +629,20 @@ TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLangu
     EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.calling) + " Ext 201. 201"})) << SpokenList();
     EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.established) + ". Ext 201. 201"}))
         << SpokenList();
+    // Each step of her call is heard once, and the console's ringing of her own telephone not
+    // at all.
+    const std::vector<QString> progress = Spoken();
+    EXPECT_EQ(std::count_if(progress.begin(), progress.end(),
+                            [&](const QString& spoken) {
+                                return spoken.startsWith(QString::fromUtf8(words.calling));
+                            }),
+              1)
+        << SpokenList();
+    for (const char* step : words.ownTelephone) {
+        for (const QString& spoken : progress) {
+            EXPECT_FALSE(spoken.contains(QString::fromUtf8(step))) << SpokenList();
+        }
+    }
     const std::optional<RecordedDocument> placed = Placement("tel:201");
     ASSERT_TRUE(placed.has_value());
     heard.clear();
@@ -692,6 +708,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Calling...",
                                  "Call established",
                                  "Call ended. Ext 201. 201. Status: Online",
+                                 {"Calling to local phone", "Waiting for local pickup",
+                                  "Confirmed locally"},
                                  "History",
                                  "VoiceMail",
                                  {"Type:", "Status:", "Caller:", "Date/Time:", "Duration:"},
@@ -700,6 +718,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Appel en cours...",
                                  "Appel établi",
                                  "Appel terminé. Ext 201. 201. Statut : Online",
+                                 {"Appel du téléphone local", "En attente du décroché local",
+                                  "Confirmé localement"},
                                  "Historique",
                                  "Messagerie vocale",
                                  {"Type :", "État :", "Appelant :", "Date/Heure :", "Durée :"},
