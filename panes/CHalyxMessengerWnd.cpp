@@ -16,6 +16,7 @@
 #include "controls/CLabel.h"
 #include "controls/ShownText.h"
 #include "controls/WindowUtilities.h"
+#include "desktop/SpokenNotice.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
 #include "dialer/MessageIds.h"
@@ -50,6 +51,8 @@ constexpr uint32_t kNotSentOfflineText = 4164;
 constexpr uint32_t kNotDeliveredText = 4165;
 constexpr uint32_t kNeverTakenText = 4181;
 constexpr uint32_t kLinkLostBeforeTakenText = 4182;
+// What a reader hears once the exchange took a message (%s: to whom).
+constexpr uint32_t kSentText = 4882;
 // Arial's metric twin.
 const QString kFace = QStringLiteral("Liberation Sans");
 const QColor kInkColour(7, 33, 49);
@@ -443,8 +446,24 @@ void CHalyxMessengerWnd::SetNotice(const QString& text) {
     if (notice_ == nullptr) {
         return;
     }
+    const bool news = !text.isEmpty() && (notice_->isHidden() || notice_->Text() != text);
     notice_->SetText(text);
     notice_->setVisible(!text.isEmpty());
+    // The notice shows beside the boxes, out of the focus: a reader hears it as it comes.
+    if (news) {
+        SpokenNotice::Announce(this, text);
+    }
+}
+
+void CHalyxMessengerWnd::TellSent(uint64_t requestId) {
+    const auto& messages = history_->GetMessages();
+    const auto found = std::find_if(messages.begin(), messages.end(), [requestId](const auto& e) {
+        return e->record.requestId == requestId && e->record.direction != 0;
+    });
+    if (found != messages.end()) {
+        SpokenNotice::Announce(this, QString::fromStdString(strings::Load(
+                                         kSentText, {PartyText((*found)->record.recipient)})));
+    }
 }
 
 bool CHalyxMessengerWnd::Connected() const {
@@ -663,8 +682,11 @@ void CHalyxMessengerWnd::OnImResponse(const uint64_t* messageId, const IntPairEv
         return;
     }
     // A delivery report means the exchange took the message, whatever became of its request.
-    untaken_.erase(*messageId);
+    const bool taken = untaken_.erase(*messageId) != 0;
     if (result.first != 0) {
+        if (taken) {
+            TellSent(*messageId);
+        }
         if (history_->UpdateMessageStatus(*messageId, result.first, result.second) != 0) {
             // The rows hold copies of the records: the new status needs a refill.
             RefillList(list_);
@@ -680,7 +702,9 @@ void CHalyxMessengerWnd::OnImResponse(const uint64_t* messageId, const IntPairEv
 }
 
 void CHalyxMessengerWnd::OnImTaken(uint64_t requestId) {
-    untaken_.erase(requestId);
+    if (untaken_.erase(requestId) != 0 && history_ != nullptr && created_) {
+        TellSent(requestId);
+    }
 }
 
 void CHalyxMessengerWnd::OnImNotSent(uint64_t requestId, const CodeTextEvent& failure) {
