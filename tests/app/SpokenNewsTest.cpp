@@ -35,10 +35,12 @@
 #include "dialer/DialerControls.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameMenus.h"
+#include "frame/PaneKind.h"
 #include "lists/CCallHistoryList.h"
 #include "lists/CVoiceMailList.h"
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxVoiceMailWnd.h"
+#include "platform/StringTable.h"
 #include "setup/CListCtrl_SortItems.h"
 #include "setup/CPropPageDownloadWatchExt.h"
 #include "setup/CPropertySheet.h"
@@ -786,5 +788,51 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ParkWords>& info) {
         return std::string(info.param.language.name);
     });
+
+// With four panes open, the console's menu still offers the closed ones, so that the keyboard
+// and a reader reach them; one chosen stays closed and the console says why, in the operator's
+// language.
+class SpokenPanesFull : public SpokenNews, public ::testing::WithParamInterface<Language> {};
+
+TEST_P(SpokenPanesFull, AClosedPaneIsOfferedAndChosenSaysWhyItStaysClosed) {
+    localeName = GetParam().locale;
+    StartExchange();
+    StartConsole();
+    SignIn();
+    for (int kind : {kPaneHistory, kPaneVoicemail, kPaneSendIm, kPanePhone}) {
+        Frame().ShowPane(kind, true);
+    }
+    ASSERT_EQ(Frame().CountOpenPanes(), 4);
+    std::vector<MenuItemModel> panes;
+    for (const MenuItemModel& item : Frame().FrameMenu(false)) {
+        if (item.text == QString::fromStdString(strings::Load(4112))) {
+            panes = item.submenu;
+        }
+    }
+    ASSERT_FALSE(panes.empty()) << "no panes in the console's menu";
+    const QString contacts = QString::fromStdString(strings::Load(374));
+    bool offered = false;
+    for (const MenuItemModel& item : panes) {
+        SCOPED_TRACE(item.text.toStdString());
+        EXPECT_TRUE(item.enabled);
+        offered = offered || (item.id == kCmdPaneFirst + kPaneContacts && item.text == contacts);
+    }
+    EXPECT_TRUE(offered);
+
+    heard.clear();
+    Frame().OnCommand(kCmdPaneFirst + kPaneContacts);
+    EXPECT_TRUE(
+        SpeaksWithin({QString::fromStdString(strings::Load(4429, {contacts.toStdString()}))}))
+        << SpokenList();
+    EXPECT_EQ(Frame().CountOpenPanes(), 4);
+    EXPECT_TRUE(strings::Has(4429, GetParam().id));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SpokenPanesFull,
+                         ::testing::Values(Language{"English", "en_US.UTF-8", 1033},
+                                           Language{"French", "fr_FR.UTF-8", 1036}),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
