@@ -465,8 +465,9 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
         return;
     }
     // Skipped without being kept, so that the call's step shown again after them ("Calling..."
-    // once the telephone is off the hook) is no news either.
-    if (model.status.visible && RingsOwnTelephone(status_->Text()) && callEnd_.isEmpty()) {
+    // once the telephone is off the hook) is no news either; an end told meanwhile is spoken by
+    // itself.
+    if (model.status.visible && RingsOwnTelephone(status_->Text())) {
         return;
     }
     // The labels change out of the focus, where a reader does not follow them: the window's
