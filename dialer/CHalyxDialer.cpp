@@ -40,6 +40,9 @@ constexpr int kFreeImage = 600;
 constexpr int kVoiceMailImage = 512;
 // The number box's name for a screen reader.
 constexpr uint32_t kAddressBoxName = 2180;
+// Which way a ringing call goes, as a reader hears it.
+constexpr uint32_t kIncomingCallText = 4883;
+constexpr uint32_t kOutgoingCallText = 4884;
 // The status line with the own presence as the exchange names it ("Offline" until it tells).
 constexpr uint32_t kStatusWithPresence = 4844;
 const QColor kTextColour(7, 33, 49);
@@ -459,6 +462,14 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
         if (state->visible && !label->Text().isEmpty()) {
             shown.push_back(label->Text());
         }
+    }
+    // "Ringing..." is the same for a call that comes in and one that goes out: a reader hears
+    // which.
+    if (model.status.visible &&
+        status_->Text() == QString::fromStdString(CallStatusText(CallStatus::Ringing))) {
+        const GuiCall& slot = core_.Slot(core_.GetActiveGuiID());
+        shown.insert(shown.begin(),
+                     Resources::String(slot.incoming != 0 ? kIncomingCallText : kOutgoingCallText));
     }
     const QString spoken = Sentences(shown);
     if (spoken == spoken_) {

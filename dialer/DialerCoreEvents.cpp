@@ -426,6 +426,7 @@ CallLock DialerCore::FollowNewDialog(const DialogInfo& dialog, const HudConfig& 
         manager_.SetActiveCall(record->callId);
     }
     SlotAt(guiId).MarkInUse();
+    SlotAt(guiId).incoming = record->originator == 0 ? 1 : 0;
     SetButton(DialerId::kDnd, false, false);
     host_.ControlsChanged();
     WriteLog("[DIALER] Adding new call from Dialog. %llu", LogId(record->callId));

@@ -599,8 +599,12 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenNames,
 struct HeardWords {
     Language language;
     const char* calling;
+    // Which way a ringing call goes.
+    const char* outgoing;
+    const char* incoming;
     const char* established;
     const char* ended;
+    const char* ringing;
     // The steps in which the console rings the operator's own telephone: shown, not spoken.
     std::vector<const char*> ownTelephone;
     const char* historyPane;
@@ -629,6 +633,9 @@ TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLangu
     DialerButton(DialerId::kCall).click();
     PlacedCall("tel:201");
     EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.calling) + " Ext 201. 201"})) << SpokenList();
+    EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.outgoing) + ". " +
+                              QString::fromUtf8(words.ringing) + " Ext 201. 201"}))
+        << SpokenList();
     EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.established) + ". Ext 201. 201"}))
         << SpokenList();
     // Each step of her call is heard once, and the console's ringing of her own telephone not
@@ -652,6 +659,21 @@ TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLangu
                                 OnLinkOf(placed)));
     ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; }));
     EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.ended)})) << SpokenList();
+
+    // A call that rings the operator's telephone is heard as coming in.
+    const std::optional<RecordedDocument> own = WaitSubscription(3, "200");
+    ASSERT_TRUE(own.has_value());
+    json florist = FloristRingsAt202();
+    florist["DlgState"] = 2;
+    florist["CallState"] = 0;
+    florist["CallGUID"] = "florist-5001";
+    florist["Local"] = "sip:200@127.0.0.1";
+    heard.clear();
+    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                json::array({own->id, json::array({florist})}), OnLinkOf(own)));
+    EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.incoming) + ". " +
+                              QString::fromUtf8(words.ringing) + " Florist. 0698765432"}))
+        << SpokenList();
 
     // The panes are called by their titles.
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&History())->text(QAccessible::Name),
@@ -708,8 +730,11 @@ INSTANTIATE_TEST_SUITE_P(
     Languages, HeardInLanguage,
     ::testing::Values(HeardWords{{"English", "en_US.UTF-8", 1033},
                                  "Calling...",
+                                 "Outgoing call",
+                                 "Incoming call",
                                  "Call established",
                                  "Call ended. Ext 201. 201. Status: Online",
+                                 "Ringing...",
                                  {"Calling to local phone", "Waiting for local pickup",
                                   "Confirmed locally"},
                                  "History",
@@ -718,8 +743,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Do you want to delete"},
                       HeardWords{{"French", "fr_FR.UTF-8", 1036},
                                  "Appel en cours...",
+                                 "Appel sortant",
+                                 "Appel entrant",
                                  "Appel établi",
                                  "Appel terminé. Ext 201. 201. Statut : Online",
+                                 "Sonnerie...",
                                  {"Appel du téléphone local", "En attente du décroché local",
                                   "Confirmé localement"},
                                  "Historique",
