@@ -2,6 +2,7 @@
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "calls/CallRequests.h"
+#include "calls/CallStatusText.h"
 #include "store/WinConfig.h"
 
 namespace {
@@ -255,7 +256,7 @@ int CCallManager::CloseCall(uint64_t callId, int32_t& guiId) {
     switch (record->state) {
         case LegState::Confirmed:
         case LegState::Joined: {
-            record->statusText = "Call ended";
+            record->statusText = CallStatusText(CallStatus::Ended);
             state_.Finalize(*record);
             state_.CloseLeg(*record);
             CallLock peer(state_.Calls().FindCallRecord(record->peerId));
@@ -270,7 +271,7 @@ int CCallManager::CloseCall(uint64_t callId, int32_t& guiId) {
             record.Destroy();
             return 0;
         case LegState::Unjoined:
-            record->statusText = "Call ended";
+            record->statusText = CallStatusText(CallStatus::Ended);
             state_.Finalize(*record);
             state_.CloseLeg(*record);
             return 1;

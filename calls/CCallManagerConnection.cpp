@@ -14,10 +14,12 @@
 #include "calls/ShellServices.h"
 #include "link/DisconnectCause.h"
 #include "link/TlsRefusal.h"
+#include "platform/StringTable.h"
 #include "store/WinConfig.h"
 
 namespace {
 
+constexpr uint32_t kConnectingText = 394;
 constexpr uint32_t kSignOutDelayMs = 1000;
 constexpr uint32_t kReconnectDelayMs = 30000;
 constexpr uint32_t kBalloonTimerMs = 12000;
@@ -59,7 +61,7 @@ void CCallManager::Connect() {
     if (!state_.Connection().IsDisconnected()) {
         return;
     }
-    state_.ShowConnectionStatus("Connecting...");
+    state_.ShowConnectionStatus(strings::Load(kConnectingText));
     state_.Connection().BeginConnecting();
     state_.Dialer().UpdateConnectionState(Connection().State());
     StartCommand(kCmdSignIn);

@@ -1,4 +1,5 @@
 #include "calls/CallManagerState.h"
+#include "calls/CallStatusText.h"
 
 #include "base/StringUtils.h"
 #include "base/WriteLog.h"
@@ -195,7 +196,7 @@ bool CallManagerState::CallRemoteParty(CallRecord& local) {
     uint64_t callId = 0;
     if (!Requests().CreateCall(callId, "system", destination,
                                profileConfig_->GetHudConfig().ownDisplayName, local.ownParty, 0)) {
-        local.statusText = "Call failed";
+        local.statusText = CallStatusText(CallStatus::Failed);
         return false;
     }
     CallLock remote(calls_.CreateCallRecord(callId));
@@ -209,7 +210,7 @@ bool CallManagerState::CallRemoteParty(CallRecord& local) {
     remote->peerId = local.callId;
     remote->notify = local.trState != 0 ? 1 : 0;
     remote->relatedId = local.relatedId;
-    remote->statusText = "Calling...";
+    remote->statusText = CallStatusText(CallStatus::Calling);
     remote->displayName = local.displayName;
     remote->target = local.target;
     remote->targetClass = 6;
@@ -221,7 +222,7 @@ void CallManagerState::MakeIndirectCall(CallRecord& service) {
     WriteLog("Make indirect call: %s. ServiceType: %d. %llu", service.dialledNumber.c_str(),
              service.serviceType, LogId(service.callId));
     if (service.serviceType == 6) {
-        ShowConnectionStatus("Waiting for hold...");
+        ShowConnectionStatus(CallStatusText(CallStatus::WaitingForHold));
         pendingServiceCall_ = service.callId;
         owner_.SetTimer(kTimerServiceCall, kServiceCallPollMs);
         return;

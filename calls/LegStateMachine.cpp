@@ -1,4 +1,5 @@
 #include "calls/LegStateMachine.h"
+#include "calls/CallStatusText.h"
 
 #include "base/WriteLog.h"
 #include "calls/CallManagerListener.h"
@@ -124,11 +125,12 @@ void LegStateMachine::OnTryingLocal(CallLock& r) {
     WriteLog("[CM] OnTryingLocal: %llu.", LogId(r->callId));
     if (r->state == LegState::Transfering) {
         r->notify = 1;
-        r->statusText = "Done";
-        static const char* const kModes[] = {"", "Listen in", "Whisper", "Barge in"};
+        r->statusText = CallStatusText(CallStatus::Done);
+        static constexpr CallStatus kModes[] = {CallStatus::ListenIn, CallStatus::Whisper,
+                                                CallStatus::BargeIn};
         if (r->monitorMode >= 1 && r->monitorMode <= 3) {
             r->state = LegState::Confirmed;
-            r->statusText = kModes[r->monitorMode];
+            r->statusText = CallStatusText(kModes[r->monitorMode - 1]);
         }
         return;
     }
@@ -141,14 +143,15 @@ void LegStateMachine::OnTryingLocal(CallLock& r) {
     }
     if (IsNoOrAttendedTransfer(*r)) {
         if (r->serviceCall != 0) {
-            r->statusText = r->extendedService != 0 ? "Calling..." : "Requesting service";
+            r->statusText = r->extendedService != 0 ? CallStatusText(CallStatus::Calling)
+                                                    : CallStatusText(CallStatus::RequestingService);
         } else {
-            r->statusText = "Calling to local phone";
+            r->statusText = CallStatusText(CallStatus::CallingLocalPhone);
         }
     }
     if (r->trState == TrState::Finished) {
         r->notify = 1;
-        r->statusText = "Done";
+        r->statusText = CallStatusText(CallStatus::Done);
     }
 }
 
@@ -159,7 +162,7 @@ void LegStateMachine::OnRingingLocal(CallLock& r) {
         return;
     }
     if (IsNoOrAttendedTransfer(*r) && r->serviceCall == 0) {
-        r->statusText = "Waiting for local pickup";
+        r->statusText = CallStatusText(CallStatus::WaitingLocalPickup);
     }
 }
 
@@ -175,7 +178,7 @@ void LegStateMachine::OnConfirmedLocal(CallLock& r) {
     if (r->trState != 0 || r->parkState != 0 || r->rejoining != 0) {
         return;
     }
-    r->statusText = "Confirmed locally";
+    r->statusText = CallStatusText(CallStatus::ConfirmedLocally);
     if (r->peerId != 0) {
         CallLock peer(state_.Calls().FindCallRecord(r->peerId));
         if (peer) {
@@ -205,7 +208,7 @@ void LegStateMachine::OnConfirmedLocal(CallLock& r) {
             state_.Join(*r, *peer);
             return;
         }
-        r->statusText = "Call ended";
+        r->statusText = CallStatusText(CallStatus::Ended);
         state_.CloseLeg(*r);
         state_.DropActiveCall(r->callId);
         state_.Finalize(*r);
@@ -218,7 +221,7 @@ void LegStateMachine::OnConfirmedLocal(CallLock& r) {
             state_.Requests().PlayMessage(r->callId, kRingBackFile, 100);
         }
     } else {
-        r->statusText = "Call failed";
+        r->statusText = CallStatusText(CallStatus::Failed);
         r->notify = 1;
     }
 }
@@ -231,7 +234,7 @@ void LegStateMachine::OnClosedLocal(CallLock& r) {
         state_.StopSound(*r);
     }
     if (talked) {
-        r->statusText = "Call ended";
+        r->statusText = CallStatusText(CallStatus::Ended);
         CallLock peer(state_.Calls().FindCallRecord(r->peerId));
         if (peer) {
             peer->state = LegState::Closed;
@@ -271,7 +274,8 @@ void LegStateMachine::OnClosedLocal(CallLock& r) {
                 return;
             }
         } else {
-            r->statusText = r->serviceCall != 0 ? "Call ended" : "Transfer succeeded";
+            r->statusText = r->serviceCall != 0 ? CallStatusText(CallStatus::Ended)
+                                                : CallStatusText(CallStatus::TransferSucceeded);
         }
     }
     WriteLog("[CM] CurActive: %llu Closed: %llu", LogId(state_.ActiveCalls().Current()),
@@ -287,7 +291,7 @@ void LegStateMachine::OnJoinedLocal(CallLock& r) {
     if (IsNoOrAttendedTransfer(*r)) {
         r->state = LegState::Joined;
         r->joinTime = state_.Now();
-        r->statusText = "Call established";
+        r->statusText = CallStatusText(CallStatus::Established);
     }
 }
 
@@ -305,7 +309,7 @@ void LegStateMachine::OnUnjoinedLocal(CallLock& r) {
                     state_.Requests().PlayMessage(r->callId, kRingBackFile, 100);
                 }
             } else {
-                r->statusText = "Call failed";
+                r->statusText = CallStatusText(CallStatus::Failed);
                 r->notify = 1;
             }
         }
@@ -374,20 +378,20 @@ void LegStateMachine::OnTryingRemote(CallLock& r) {
         return;
     }
     if (r->holdState == 0 && r->trState == 0) {
-        r->statusText = "Calling...";
+        r->statusText = CallStatusText(CallStatus::Calling);
         if (r->notify == 0) {
             state_.Dialer().SetGuiCallStatus(r->guiId, r->statusText);
         }
         return;
     }
     if (r->trState == TrState::InProgress || r->trState == TrState::Finished) {
-        r->statusText = "Transfer succeeded";
+        r->statusText = CallStatusText(CallStatus::TransferSucceeded);
         return;
     }
     if (r->parkState == 0) {
         CallLock peer(state_.Calls().FindCallRecord(r->peerId));
         if (peer && peer->trState == TrState::Waiting) {
-            peer->statusText = "Calling...";
+            peer->statusText = CallStatusText(CallStatus::Calling);
         }
     }
 }
@@ -402,12 +406,12 @@ void LegStateMachine::OnRingingRemote(CallLock& r) {
         if (r->trState == 0) {
             CallLock peer(state_.Calls().FindCallRecord(r->peerId));
             if (peer && peer->trState == TrState::Waiting) {
-                peer->statusText = "Ringing...";
+                peer->statusText = CallStatusText(CallStatus::Ringing);
             }
         }
         return;
     }
-    r->statusText = "Ringing...";
+    r->statusText = CallStatusText(CallStatus::Ringing);
     if (r->notify == 0) {
         state_.Dialer().SetGuiCallStatus(r->guiId, r->statusText);
     }
@@ -423,7 +427,7 @@ void LegStateMachine::OnConfirmedRemote(CallLock& r) {
     CallLock peer(state_.Calls().FindCallRecord(r->peerId));
     if (peer) {
         if (r->trState == 0) {
-            peer->statusText = "Remote side confirmed";
+            peer->statusText = CallStatusText(CallStatus::RemoteConfirmed);
         }
         if (peer->playing != 0) {
             WriteLog("[CM] Stop playing. %llu", LogId(peer->callId));
@@ -438,7 +442,7 @@ void LegStateMachine::OnConfirmedRemote(CallLock& r) {
     }
     if (r->holdState == HoldState::AcceptOn && r->holdPhase == 1 && r->playing == 0 &&
         r->trState == 0) {
-        r->statusText = "Call held";
+        r->statusText = CallStatusText(CallStatus::Held);
         r->playing = 1;
         WriteLog("[CM] Playing hold music. Target: %s. %llu", r->target.c_str(), LogId(r->callId));
         state_.Requests().PlayMessage(r->callId, kHoldMusicFile, 100);
@@ -475,7 +479,7 @@ void LegStateMachine::OnClosedRemote(CallLock& r) {
                 return;
             }
         } else if (r->parkState == ParkState::ParkOn) {
-            r->statusText = "Call parked";
+            r->statusText = CallStatusText(CallStatus::Parked);
             r->target = r->parkTarget;
             local->parkState = ParkState::ParkOn;
             local->playing = 1;
@@ -492,7 +496,7 @@ void LegStateMachine::OnClosedRemote(CallLock& r) {
             state_.Requests().CloseCall(localId);
             local.Destroy();
         }
-        r->statusText = "Call ended";
+        r->statusText = CallStatusText(CallStatus::Ended);
         state_.DropActiveCall(localId);
         state_.Finalize(*r);
         r.Destroy();
@@ -570,7 +574,7 @@ void LegStateMachine::OnJoinedRemote(CallLock& r) {
         state_.Dialer().EnableCallControls();
         return;
     }
-    r->statusText = "Call established";
+    r->statusText = CallStatusText(CallStatus::Established);
     CallLock peer(state_.Calls().FindCallRecord(r->peerId));
     if (peer) {
         if (peer->joinTime != 0) {
@@ -581,7 +585,7 @@ void LegStateMachine::OnJoinedRemote(CallLock& r) {
         r->trState = peer->trState;
         r->transferType = peer->transferType;
         r->relatedId = peer->relatedId;
-        peer->statusText = "Call established";
+        peer->statusText = CallStatusText(CallStatus::Established);
     }
 }
 

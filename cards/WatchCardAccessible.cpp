@@ -33,6 +33,23 @@ constexpr uint32_t kIdleText = 2203;
 constexpr uint32_t kCallsNotShownText = 2204;
 constexpr uint32_t kCallCountText = 2205;
 constexpr uint32_t kDoNotDisturbText = 2106;
+// A park orbit's call waits there: it is parked, not talking. The notice names the orbit.
+constexpr uint32_t kParkedText = 4870;
+constexpr uint32_t kParkedOnText = 4871;
+// The kinds of extension, by type (0-9).
+constexpr uint32_t kFirstTypeText = 4872;
+constexpr int kTypeCount = 10;
+
+QString TypeWord(int type) {
+    return type >= 0 && type < kTypeCount ? Resources::String(kFirstTypeText + type) : QString();
+}
+
+// A call stands in a park orbit from the moment the orbit answers it until it goes.
+bool HoldsParkedCall(const WatchedPhone& phone, const CardCallState& state) {
+    return phone.type == kExtCallPark && state.monitored &&
+           (state.background == kPhoneOffHook || state.background == kPhoneInCall ||
+            state.background == kPhoneBusy);
+}
 
 QString CardLineState(int state) {
     switch (state) {
@@ -65,7 +82,7 @@ QString CardPartner(const WatchCallInfo& call) {
 QString CardSpokenState(const WatchedPhone& phone) {
     QStringList parts;
     if (phone.type != kExtUser) {
-        parts.append(QString::fromLatin1(GetExtensionTypeName(phone.type)));
+        parts.append(TypeWord(phone.type));
     }
     if (phone.presenceAnswered != 0 && phone.presenceSubscribed != 0) {
         QString presence =
@@ -82,7 +99,8 @@ QString CardSpokenState(const WatchedPhone& phone) {
         }
         return parts.join(QStringLiteral(". "));
     }
-    QString calls = CardLineState(state.background);
+    QString calls = HoldsParkedCall(phone, state) ? Resources::String(kParkedText)
+                                                  : CardLineState(state.background);
     if (const QString partner = CardPartner(state.call); !partner.isEmpty()) {
         calls += QStringLiteral(": ") + partner;
     }
@@ -227,6 +245,18 @@ void WatchCardAccessible::Refresh() {
         SpokenNotice::Announce(&Card(), name, description);
     }
     ringing_ = ringing;
+    // So is a call parked on an orbit: the operator who parked it hears where it waits.
+    std::optional<QString> parked;
+    if (phone != nullptr && HoldsParkedCall(*phone, calls)) {
+        parked =
+            calls.call.callId != 0 ? QString::number(calls.call.callId) : CardPartner(calls.call);
+    }
+    if (parked && parked != parked_) {
+        SpokenNotice::Announce(&Card(),
+                               Resources::String(kParkedOnText).arg(SpokenText(phone->number)),
+                               CardPartner(calls.call));
+    }
+    parked_ = parked;
 }
 
 void NotifyCardChanged(CHalyxCard& card) {

@@ -1,6 +1,7 @@
 #include "controls/ControlsAccessible.h"
 
 #include <QAccessibleValueChangeEvent>
+#include <QMessageBox>
 #include <algorithm>
 
 #include "controls/AccessibleEvents.h"
@@ -88,4 +89,33 @@ void NotifyValueChanged(QWidget* control, int before, int now) {
     }
     QAccessibleValueChangeEvent event(control, now);
     accessible_events::Send(event);
+}
+
+MessageBoxAccessible::MessageBoxAccessible(QMessageBox* box)
+    : QAccessibleWidget(box, QAccessible::AlertMessage) {}
+
+QMessageBox& MessageBoxAccessible::Box() const {
+    return *static_cast<QMessageBox*>(widget());
+}
+
+QString MessageBoxAccessible::text(QAccessible::Text type) const {
+    const QMessageBox& box = Box();
+    switch (type) {
+        case QAccessible::Name:
+            return box.windowTitle().isEmpty() ? box.text() : box.windowTitle();
+        case QAccessible::Description: {
+            if (!box.accessibleDescription().isEmpty()) {
+                return box.accessibleDescription();
+            }
+            QString whole = box.text();
+            if (!box.informativeText().isEmpty()) {
+                whole += QLatin1Char('\n') + box.informativeText();
+            }
+            return whole;
+        }
+        case QAccessible::Value:
+            return box.text();
+        default:
+            return QAccessibleWidget::text(type);
+    }
 }

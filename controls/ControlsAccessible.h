@@ -4,6 +4,7 @@
 
 class CLabel;
 class CXeScrollBarBase;
+class QMessageBox;
 class QWidget;
 
 // A control whose value is a position in pixels or units, one at a time.
@@ -45,6 +46,19 @@ public:
 
 private:
     CLabel& Label() const;
+};
+
+// A message box as a screen reader reads it: an alert named by its title and described by its
+// whole text (the question, then what it adds), so that the reader speaks the question when the box
+// opens and not only its title and the button that has the focus. GUI thread.
+class MessageBoxAccessible final : public QAccessibleWidget {
+public:
+    explicit MessageBoxAccessible(QMessageBox* box);
+
+    QString text(QAccessible::Text type) const override;
+
+private:
+    QMessageBox& Box() const;
 };
 
 // The value of a scroll bar or a splitter moved from before to now: listeners hear it.

@@ -15,6 +15,7 @@
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
+#include "calls/CallStatusText.h"
 #include "calls/watch/WatchedPhone.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
@@ -41,6 +42,11 @@ constexpr int kFreeImage = 600;
 constexpr int kVoiceMailImage = 512;
 // The number box's name for a screen reader.
 constexpr uint32_t kAddressBoxName = 2180;
+// Which way a ringing call goes, as a reader hears it.
+constexpr uint32_t kIncomingCallText = 4883;
+constexpr uint32_t kOutgoingCallText = 4884;
+// The status line with the own presence as the exchange names it ("Offline" until it tells).
+constexpr uint32_t kStatusWithPresence = 4844;
 const QColor kTextColour(7, 33, 49);
 // Arial's metric twin.
 const QString kLabelFont = QStringLiteral("Liberation Sans");
@@ -58,6 +64,18 @@ QString Sentences(const std::vector<QString>& lines) {
         spoken += line;
     }
     return spoken;
+}
+
+// The steps in which the console rings the operator's own telephone before it calls her party:
+// the pane shows them, but her telephone rings by itself and they say nothing of her call.
+bool RingsOwnTelephone(const QString& status) {
+    for (CallStatus step : {CallStatus::CallingLocalPhone, CallStatus::WaitingLocalPickup,
+                            CallStatus::ConfirmedLocally}) {
+        if (status == QString::fromStdString(CallStatusText(step))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QColor FromColourRef(uint32_t colour) {
@@ -235,7 +253,8 @@ bool CHalyxDialer::Create() {
         label->setVisible(visible);
         return label;
     };
-    status_ = makeLabel(DialerId::kStatusLabel, "dialerStatus", "Status: Offline",
+    status_ = makeLabel(DialerId::kStatusLabel, "dialerStatus",
+                        QString::fromStdString(strings::Load(kStatusWithPresence, {"Offline"})),
                         QRect(17, 53, 210, 18), 10, false, true);
     address_ = new CAddressTextBox(this);
     address_->setObjectName("dialerAddress");
@@ -469,8 +488,22 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
             shown.push_back(label->Text());
         }
     }
+    // "Ringing..." is the same for a call that comes in and one that goes out: a reader hears
+    // which.
+    if (model.status.visible &&
+        status_->Text() == QString::fromStdString(CallStatusText(CallStatus::Ringing))) {
+        const GuiCall& slot = core_.Slot(core_.GetActiveGuiID());
+        shown.insert(shown.begin(),
+                     Resources::String(slot.incoming != 0 ? kIncomingCallText : kOutgoingCallText));
+    }
     const QString spoken = Sentences(shown);
     if (spoken == spoken_) {
+        return;
+    }
+    // Skipped without being kept, so that the call's step shown again after them ("Calling..."
+    // once the telephone is off the hook) is no news either; an end told meanwhile is spoken by
+    // itself.
+    if (model.status.visible && RingsOwnTelephone(status_->Text())) {
         return;
     }
     // The labels change out of the focus, where a reader does not follow them: the window's
@@ -484,8 +517,8 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
     }
 }
 
-void CHalyxDialer::OnCallEnded(const std::string& status, const std::string& name,
-                               const std::string& number) {
+void CHalyxDialer::TellCallAside(const std::string& status, const std::string& name,
+                                 const std::string& number) {
     std::vector<QString> lines{QString::fromStdString(status)};
     for (const std::string& party : {name, number}) {
         if (!party.empty()) {

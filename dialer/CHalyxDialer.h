@@ -176,8 +176,8 @@ private:
     void SelectAllAddress() override;
     void KillReconnectTimer() override;
     void OnNewVoiceMail(const std::string& text) override;
-    void OnCallEnded(const std::string& status, const std::string& name,
-                     const std::string& number) override;
+    void TellCallAside(const std::string& status, const std::string& name,
+                       const std::string& number) override;
 
     // What an action of the logic left for the operator or the main frame, once it has returned
     // and released every call lock.

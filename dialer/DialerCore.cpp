@@ -1,5 +1,6 @@
 // The slots, the shared controls, the timers and the operations the call manager calls.
 #include "dialer/DialerCore.h"
+#include "calls/CallStatusText.h"
 
 #include <cstdio>
 
@@ -16,12 +17,14 @@
 
 namespace {
 
-// How a call whose last status tells nothing new is told to have ended.
-constexpr const char* kCallEndedText = "Call ended";
 // The connection button's tips: the link's state.
 constexpr uint32_t kConnectedTip = 2108;
 constexpr uint32_t kConnectingTip = 394;
 constexpr uint32_t kDisconnectedTip = 2109;
+// The pane's line while no call is shown: "Status: %s" with the own presence.
+constexpr uint32_t kPresenceStatusText = 4844;
+// A hold or unhold the exchange refused: "%s failed".
+constexpr uint32_t kFailedText = 4845;
 
 }  // namespace
 
@@ -63,7 +66,7 @@ std::string DialerCore::FormatClock(int64_t seconds) {
 }
 
 std::string DialerCore::PresenceStatusText() const {
-    return "Status: " + presence_;
+    return strings::Load(kPresenceStatusText, {presence_});
 }
 
 std::string DialerCore::AddressText() const {
@@ -269,9 +272,10 @@ void DialerCore::SetBargeinCall(int32_t guiId) {
     slot.transferState = 0;
     slot.voiceMailTransferState = 0;
     slot.parkState = 0;
-    slot.statusText = slot.bargeinKind == kBargeinListen    ? "Barge-in intrusion call"
-                      : slot.bargeinKind == kBargeinWhisper ? "Stealth intrusion call"
-                                                            : "Teacher intrusion call";
+    slot.statusText =
+        CallStatusText(slot.bargeinKind == kBargeinListen    ? CallStatus::ListenInCall
+                       : slot.bargeinKind == kBargeinWhisper ? CallStatus::WhisperCall
+                                                             : CallStatus::BargeInCall);
     DrawGuiCall(guiId);
 }
 
@@ -292,9 +296,9 @@ void DialerCore::OnCallHoldResult(CallRecord& record, int success) {
         return;
     }
     const bool on = record.holdState == 1;
-    std::string text = on ? "Call take on hold" : "Call take off hold";
+    std::string text = CallStatusText(on ? CallStatus::TakingOnHold : CallStatus::TakingOffHold);
     if (success == 0) {
-        text += " failed";
+        text = strings::Load(kFailedText, {text});
     }
     SlotAt(guiId).statusText = text;
     DrawGuiCall(guiId);
@@ -352,10 +356,14 @@ void DialerCore::FinalizeCall(CallRecord& record) {
         slot.bargeinKind = kBargeinNone;
     }
     const bool endShown = record.trState == TrState::InProgress && guiId == activeSlot_;
-    if (!endShown) {
+    // A transfer the pane told done was the end of the operator's part in the call: the legs
+    // that go with it are no news, least of all in words of a call still running.
+    const bool transferTold = record.trState == TrState::Finished &&
+                              shownWhileLive == CallStatusText(CallStatus::TransferSucceeded);
+    if (!endShown && !transferTold) {
         const bool news = !record.statusText.empty() && record.statusText != shownWhileLive;
-        host_.OnCallEnded(news ? record.statusText : std::string(kCallEndedText),
-                          record.displayName, record.target);
+        host_.TellCallAside(news ? record.statusText : CallStatusText(CallStatus::Ended),
+                            record.displayName, record.target);
     }
     if (record.trState != TrState::InProgress && guiId == activeSlot_) {
         slot.numberFlag = 0;

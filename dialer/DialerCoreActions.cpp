@@ -2,6 +2,7 @@
 // do-not-disturb, connecting.
 #include <cctype>
 #include <cstdio>
+#include "calls/CallStatusText.h"
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
@@ -29,7 +30,6 @@ constexpr uint32_t kParkFailedText = 4170;
 constexpr uint32_t kCallFailedText = 4400;
 // What a slot says of the party held aside while the operator consults another (the call
 // manager's word for the held leg).
-constexpr const char* kCallHeldText = "Call held";
 constexpr int kTransferDelayMs = 10;
 
 // Extension types the pane hands to the main frame instead of dialling.
@@ -309,7 +309,7 @@ DialerOutcome DialerCore::MakeCall(int fromUser) {
         if (keys.GetNameByCode(number, shown) == 0) {
             shown = number;
         }
-        DialNumber(true, number, shown, "", "Requesting...");
+        DialNumber(true, number, shown, "", CallStatusText(CallStatus::Requesting));
     } else {
         if (fromUser != 0) {
             DialerOutcome toFrame = FrameRequestFor(number);
@@ -318,7 +318,7 @@ DialerOutcome DialerCore::MakeCall(int fromUser) {
             }
         }
         const std::string name = DisplayNameFor(number, slot);
-        DialNumber(false, number, number, name, "Calling...");
+        DialNumber(false, number, number, name, CallStatusText(CallStatus::Calling));
     }
     if (slot.free == 0) {
         SetButton(DialerId::kDnd, false, false);
@@ -333,7 +333,7 @@ void DialerCore::CallEnteredNumber() {
         return;
     }
     const std::string name = DisplayNameFor(text, SlotAt(activeSlot_));
-    DialNumber(true, text, text, name, "Calling...");
+    DialNumber(true, text, text, name, CallStatusText(CallStatus::Calling));
 }
 
 void DialerCore::MakeBargeinCall(const std::string& extension, int kind) {
@@ -343,7 +343,9 @@ void DialerCore::MakeBargeinCall(const std::string& extension, int kind) {
     }
     GuiCall& slot = SlotAt(activeSlot_);
     const std::string name = DisplayNameFor(text, slot);
-    const char* label = kind == 1 ? "Listen in" : kind == 2 ? "Whisper" : "Barge in";
+    const std::string label = CallStatusText(kind == 1   ? CallStatus::ListenIn
+                                             : kind == 2 ? CallStatus::Whisper
+                                                         : CallStatus::BargeIn);
     const char* code = kind == 1 ? "*91" : kind == 2 ? "*92" : "*93";
     slot.bargeinKind = kind == 1 ? kBargeinListen : kind == 2 ? kBargeinWhisper : kBargeinBargeIn;
     const std::string number = code + extension;
@@ -682,7 +684,7 @@ int32_t DialerCore::StartConsultation(CallRecord& record, CallRecord* peer,
     record.ownParty = config_ != nullptr ? config_->GetHudConfig().username : "";
     host_.SetAddressText("");
     slot.MarkInUse();
-    slot.statusText = "Calling...";
+    slot.statusText = CallStatusText(CallStatus::Calling);
     slot.clockFlag = 0;
     return heldSlot;
 }
@@ -694,20 +696,24 @@ void DialerCore::ShowHeldAside(int32_t guiId, const std::string& number, const s
     held.blinking = 0;
     held.editing = 0;
     held.clockFlag = 0;
-    held.statusText = kCallHeldText;
+    held.statusText = CallStatusText(CallStatus::Held);
     held.number = number;
     held.numberFlag = 1;
     held.displayName = name;
     held.nameFlag = name.empty() ? 0 : 1;
     UpdateGuiCall(guiId, number, name);
     DrawGuiCall(guiId);
+    // The pane goes on to show the consultation: the party who waits is told aside.
+    if (guiId != activeSlot_) {
+        host_.TellCallAside(held.statusText, name, number);
+    }
 }
 
 void DialerCore::CompleteConsultation(CallLock& record) {
     WriteLog("[DIALER] Already transfered , %llu", LogId(record->relatedId));
     const int32_t guiId = activeSlot_;
     auto release = [](GuiCall& freed, int32_t clock) {
-        freed.statusText = "Transfer succeeded";
+        freed.statusText = CallStatusText(CallStatus::TransferSucceeded);
         freed.MarkFree();
         freed.editing = 0;
         freed.numberFlag = 1;
@@ -721,7 +727,7 @@ void DialerCore::CompleteConsultation(CallLock& record) {
     {
         CallLock consultation(manager_.FindCallRecord(record->relatedId));
         if (consultation) {
-            consultation->statusText = "Transfer succeeded";
+            consultation->statusText = CallStatusText(CallStatus::TransferSucceeded);
             consultation->target = record->target;
             consultation->displayName = record->displayName;
             if (ValidSlot(consultation->guiId)) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <initializer_list>
 #include <string>
+#include "calls/CallStatusText.h"
 
 #include "base/StringUtils.h"
 #include "base/WriteLog.h"
@@ -233,7 +234,7 @@ void DialerCore::OnDisconnected(int32_t cause) {
     std::string notPlaced;
     for (int32_t i = 0; i < kVoiceMailSlot && notPlaced.empty(); ++i) {
         const GuiCall& slot = SlotAt(i);
-        if (slot.inUse != 0 && slot.statusText == "Calling...") {
+        if (slot.inUse != 0 && slot.statusText == CallStatusText(CallStatus::Calling)) {
             const std::string party = slot.number + " " + slot.displayName;
             notPlaced = std::string(StringUtils::Trimmed(std::string_view(party)));
         }
@@ -357,8 +358,8 @@ void DialerCore::OnDlgEvent(const DialogInfo& dialog) {
     switch (dialog.dlgState) {
         case kTrying:
         case kProceeding:
-            slot.statusText = "Calling...";
-            record->statusText = "Calling...";
+            slot.statusText = CallStatusText(CallStatus::Calling);
+            record->statusText = CallStatusText(CallStatus::Calling);
             record->state = dialog.dlgState == kProceeding ? LegState::Ringing : LegState::Trying;
             record->startTime = Now();
             slot.clockFlag = 0;
@@ -366,8 +367,8 @@ void DialerCore::OnDlgEvent(const DialogInfo& dialog) {
             UpdateGuiCall(guiId, slot.number, slot.displayName);
             break;
         case kEarly:
-            slot.statusText = "Ringing...";
-            record->statusText = "Ringing...";
+            slot.statusText = CallStatusText(CallStatus::Ringing);
+            record->statusText = CallStatusText(CallStatus::Ringing);
             record->state = LegState::Ringing;
             slot.clockFlag = 0;
             StartBlinking(guiId);
@@ -376,8 +377,8 @@ void DialerCore::OnDlgEvent(const DialogInfo& dialog) {
         case kConfirmed:
             record->state = LegState::Confirmed;
             record->joinTime = Now();
-            slot.statusText = "Call established";
-            record->statusText = "Call established";
+            slot.statusText = CallStatusText(CallStatus::Established);
+            record->statusText = CallStatusText(CallStatus::Established);
             slot.clockFlag = 1;
             slot.blinking = 0;
             controls_.duration.text = FormatClock(0);
@@ -425,6 +426,7 @@ CallLock DialerCore::FollowNewDialog(const DialogInfo& dialog, const HudConfig& 
         manager_.SetActiveCall(record->callId);
     }
     SlotAt(guiId).MarkInUse();
+    SlotAt(guiId).incoming = record->originator == 0 ? 1 : 0;
     SetButton(DialerId::kDnd, false, false);
     host_.ControlsChanged();
     WriteLog("[DIALER] Adding new call from Dialog. %llu", LogId(record->callId));
@@ -448,7 +450,7 @@ void DialerCore::OnOwnedCallDialog(const DialogInfo& dialog, CallLock& record, c
     }
     WriteLog("[DIALER] Terminated %llu. State: %d", LogId(record->callId),
              static_cast<int>(record->state));
-    record->statusText = "Call ended";
+    record->statusText = CallStatusText(CallStatus::Ended);
     if (ValidSlot(record->guiId)) {
         SlotAt(record->guiId).blinking = 0;
     }
@@ -492,7 +494,7 @@ void DialerCore::OnFollowedCallTerminated(CallLock& record, GuiCall& slot) {
     WriteLog("[DIALER] Terminated %llu", LogId(record->callId));
     const LegState previous = record->state;
     if (previous == LegState::Ringing || previous == LegState::Confirmed) {
-        record->statusText = "Call ended";
+        record->statusText = CallStatusText(CallStatus::Ended);
     }
     const uint64_t callId = record->callId;
     slot.blinking = 0;

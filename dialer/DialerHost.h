@@ -36,9 +36,10 @@ public:
 
     // More voice messages wait than the last count said: text tells how many.
     virtual void OnNewVoiceMail(const std::string& text) = 0;
-    // A call's slot was freed where the pane does not show how the call ended (the shown slot
-    // goes back to the presence, or the call was not the one shown): status is how it ended
-    // ("Call ended", "Transfer succeeded"...), with its party.
-    virtual void OnCallEnded(const std::string& status, const std::string& name,
-                             const std::string& number) = 0;
+    // News of a call that the pane does not show: its slot was freed where the pane does not
+    // show how the call ended (the shown slot goes back to the presence, or the call was not the
+    // one shown), or its party was put on hold in a slot aside. status says what happened
+    // ("Call ended", "Transfer succeeded", "Call held"...), with its party.
+    virtual void TellCallAside(const std::string& status, const std::string& name,
+                               const std::string& number) = 0;
 };

@@ -49,6 +49,9 @@ struct GuiCall {
     // The slot shows the party the operator holds aside while he consults another: it names the
     // party, but no action of the pane applies to it.
     int32_t heldAside = 0;
+    // The slot's call comes in to the operator's telephone: a reader hears which way a ringing
+    // call goes, where the pane shows the same "Ringing..." for both.
+    int32_t incoming = 0;
 
     // Back to a slot without a call.
     void MarkFree() {
@@ -59,6 +62,7 @@ struct GuiCall {
         voiceMailTransferState = 0;
         parkState = 0;
         heldAside = 0;
+        incoming = 0;
     }
     // Taken by a call or by the operator's typing.
     void MarkInUse() {
@@ -69,5 +73,6 @@ struct GuiCall {
         voiceMailTransferState = 0;
         parkState = 0;
         heldAside = 0;
+        incoming = 0;
     }
 };

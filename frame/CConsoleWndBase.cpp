@@ -70,7 +70,7 @@ CConsoleWndBase::CConsoleWndBase(int kind, QWidget* parent)
       maxHeight_(PaneMetrics::kDefaultMaxHeight) {
     SharedImage(kDownImage, "Can't load down image\n");
     SharedImage(kStopImage, "Can't load stop image\n");
-    title_ = QString::fromUtf8(PaneTitle(kind));
+    title_ = QString::fromStdString(PaneTitle(kind));
     if (PaneIconId(kind) != 0) {
         titleIcon_ = Resources::Image(PaneIconId(kind));
     }
@@ -97,7 +97,7 @@ void CConsoleWndBase::SetHost(PaneHost* host) {
 
 void CConsoleWndBase::SetKind(int kind) {
     kind_ = kind;
-    SetTitle(QString::fromUtf8(PaneTitle(kind)));
+    SetTitle(QString::fromStdString(PaneTitle(kind)));
 }
 
 void CConsoleWndBase::SetTitle(const QString& title) {
@@ -449,7 +449,7 @@ void CConsoleWndBase::SetRoundRegion(const QRect& rect) {
     const QRegion region = QRegion(path.toFillPolygon().toPolygon())
                                .intersected(QRect(0, 0, rect.width(), rect.height()));
     if (region.isEmpty()) {
-        WriteLog("Failed to set region: %s\n", PaneTitle(kind_));
+        WriteLog("Failed to set region: %s\n", PaneTitle(kind_).c_str());
         return;
     }
     setMask(region);

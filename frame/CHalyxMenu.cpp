@@ -438,7 +438,6 @@ std::vector<CHalyxMenu::PaneChoice> CHalyxMenu::PaneChoices() const {
         choice.kind = kind;
         choice.label = Resources::String(items_[kind].labelId);
         choice.open = IsPaneOn(kind);
-        choice.allowed = choice.open || MayOpen(kind);
         choices.push_back(choice);
     }
     return choices;
@@ -454,9 +453,16 @@ bool CHalyxMenu::TogglePane(int kind) {
     return true;
 }
 
-void CHalyxMenu::TellPanesAreFull(int kind) {
-    notice_ = QString::fromStdString(
+QString CHalyxMenu::RefusalOf(int kind) const {
+    if (kind < 0 || kind >= kItemCount || IsPaneOn(kind) || MayOpen(kind)) {
+        return {};
+    }
+    return QString::fromStdString(
         strings::Load(kPanesFullText, {Resources::String(items_[kind].labelId).toStdString()}));
+}
+
+void CHalyxMenu::TellPanesAreFull(int kind) {
+    notice_ = RefusalOf(kind);
     const QRect area = ItemArea(kind);
     QToolTip::showText(mapToGlobal(QPoint(area.left(), kHeight)), notice_, this, area);
 }

@@ -84,11 +84,13 @@ public:
         int kind = 0;
         QString label;
         bool open = false;
-        bool allowed = true;
     };
     std::vector<PaneChoice> PaneChoices() const;
     // Opens or closes the pane as a click on its item does; false when it may not open.
     bool TogglePane(int kind);
+    // Why the closed pane may not open now ("At most four panes can be open..."); empty when it
+    // may.
+    QString RefusalOf(int kind) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -949,7 +949,12 @@ void CMainFrame::OnStatusCommand(int command) {
 }
 
 void CMainFrame::OnPaneCommand(int kind) {
-    if (menu_ == nullptr || !menu_->TogglePane(kind)) {
+    if (menu_ == nullptr) {
+        return;
+    }
+    if (!menu_->TogglePane(kind)) {
+        // Chosen from the console's menu, where no tip shows: the operator hears why.
+        SpokenNotice::Announce(this, menu_->RefusalOf(kind));
         return;
     }
     // A pane opened from the keyboard takes the keyboard.
@@ -982,7 +987,7 @@ std::vector<MenuItemModel> CMainFrame::FrameMenu(bool forTray) const {
     state.canCheckForUpdates = updates_ != nullptr;
     if (menu_ != nullptr && client_->Layout() != nullptr) {
         for (const CHalyxMenu::PaneChoice& choice : menu_->PaneChoices()) {
-            state.panes.push_back({choice.kind, choice.label, choice.open, choice.allowed});
+            state.panes.push_back({choice.kind, choice.label, choice.open});
         }
     }
     return FrameMenuModel(state);

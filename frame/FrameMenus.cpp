@@ -94,7 +94,6 @@ std::vector<MenuItemModel> FrameMenuModel(const FrameMenuState& state) {
         for (const FrameMenuState::Pane& pane : state.panes) {
             MenuItemModel item = MenuItem(kCmdPaneFirst + pane.kind, pane.label);
             item.checked = pane.open;
-            item.enabled = pane.allowed;
             panes.submenu.push_back(std::move(item));
         }
         items.push_back(std::move(panes));

@@ -51,13 +51,13 @@ struct FrameMenuState {
     int defaultCommand = 0;
     // A console built without the self-update client offers no update check.
     bool canCheckForUpdates = true;
-    // The panes the "Panes" submenu shows and hides (checked while open, grey while they may
-    // not open); none, no submenu.
+    // The panes the "Panes" submenu shows and hides (checked while open); none, no submenu. A
+    // pane that may not open is not greyed: a grey entry is passed over in silence by the
+    // keyboard and a reader, and chosen, the console says why it stays closed.
     struct Pane {
         int kind = 0;
         QString label;
         bool open = false;
-        bool allowed = true;
     };
     std::vector<Pane> panes;
 };

@@ -1,15 +1,18 @@
 #include "frame/PaneKind.h"
 
+#include "platform/StringTable.h"
+
 namespace {
 
+// A pane's title by string id, and its title icon.
 struct KindInfo {
-    const char* title;
+    uint32_t title;
     int icon;
 };
 
 constexpr KindInfo kKinds[kPaneKindCount] = {
-    {"Speed Dial", 532}, {"Contacts", 0},  {"LDAP", 0},       {"History", 528},
-    {"Voicemail", 533},  {"Send IM", 529}, {"Send SMS", 531}, {"Phone", 530},
+    {4850, 532}, {4851, 0},   {4852, 0},   {4853, 528},
+    {4854, 533}, {4855, 529}, {4856, 531}, {4857, 530},
 };
 
 bool IsKind(int kind) {
@@ -18,8 +21,8 @@ bool IsKind(int kind) {
 
 }  // namespace
 
-const char* PaneTitle(int kind) {
-    return IsKind(kind) ? kKinds[kind].title : "";
+std::string PaneTitle(int kind) {
+    return IsKind(kind) ? strings::Load(kKinds[kind].title) : std::string();
 }
 
 int PaneIconId(int kind) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The docked panes by kind: the index of a pane's entry in the window layout, of its title and of
 // its hover-menu item. The contacts pane carries one of the three contact kinds at a time; kind 6
 // has no pane.
@@ -15,8 +17,9 @@ enum PaneKind : int {
 };
 inline constexpr int kPaneKindCount = 8;
 
-// The title of a kind ("Speed Dial" ... "Phone"); empty for a number that is no kind.
-const char* PaneTitle(int kind);
+// The title of a kind ("Speed Dial" ... "Phone") in the operator's language; empty for a number
+// that is no kind.
+std::string PaneTitle(int kind);
 // The PNG id of a kind's title icon; 0 where the base sets none (the contact kinds: the contacts
 // pane sets its own) or for a number that is no kind.
 int PaneIconId(int kind);

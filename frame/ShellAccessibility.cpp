@@ -1,6 +1,7 @@
 #include "frame/ShellAccessibility.h"
 
 #include <QAccessible>
+#include <QMessageBox>
 
 #include "controls/CLabel.h"
 #include "controls/CPopupInfoWnd.h"
@@ -32,6 +33,9 @@ QAccessibleInterface* ShellAccessibleFactory(const QString& className, QObject* 
         // A pop-up is a window of its own; as a plain widget it would be a filler, which a
         // reader passes over.
         return new QAccessibleWidget(static_cast<CPopupInfoWnd*>(object), QAccessible::Window);
+    }
+    if (className == QLatin1String("QMessageBox")) {
+        return new MessageBoxAccessible(static_cast<QMessageBox*>(object));
     }
     if (className == QLatin1String("SpokenNotice")) {
         return new QAccessibleWidget(static_cast<SpokenNotice*>(object), QAccessible::Notification);

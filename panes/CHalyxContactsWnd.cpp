@@ -7,7 +7,9 @@
 
 #include "base/WriteLog.h"
 #include "controls/CHalyxCustomEdit.h"
+#include "desktop/SpokenNotice.h"
 #include "frame/MainFrameMessages.h"
+#include "frame/PaneKind.h"
 #include "lists/CHalyxContactsTreeCtrl.h"
 #include "lists/ContactsTreeLayout.h"
 #include "panes/ContactsPaneRules.h"
@@ -22,7 +24,7 @@
 CHalyxContactsWnd::CHalyxContactsWnd(CContactStore* store, QWidget* parent,
                                      const PointerSource& pointer)
     : CListenerPane(kContactsKind, parent), store_(store), pointer_(pointer) {
-    SetTitle(QStringLiteral("Contacts"));
+    SetTitle(QString::fromStdString(PaneTitle(kPaneContacts)));
     SetMinSize(300, 200);
     SetMaxSize(400, 400);
 }
@@ -127,23 +129,40 @@ bool CHalyxContactsWnd::ShowSearchNotice() {
         const bool nobody = !searched.empty() && list_ && store_ != nullptr &&
                             ContactsTreeSourceSize(*store_, list_->FilterActive()) == 0;
         if (!nobody) {
-            notice_->hide();
+            HideSearchNotice();
             return true;
         }
-        notice_->setText(QString::fromStdString(strings::Load(kNoMatch, {searched})));
-        Layout();
-        notice_->show();
-        notice_->raise();
+        ShowSearchNotice(QString::fromStdString(strings::Load(kNoMatch, {searched})));
         return true;
     }
     const bool noServer = readiness == LdapSearch::Readiness::NoServer;
     WriteLog("[CONTACTS] Directory search not run: %s\n",
              noServer ? "no LDAP server is set" : "no name or number attribute is set");
-    notice_->setText(Resources::String(noServer ? kNoDirectoryServer : kNoDirectoryAttributes));
+    ShowSearchNotice(Resources::String(noServer ? kNoDirectoryServer : kNoDirectoryAttributes));
+    return false;
+}
+
+void CHalyxContactsWnd::ShowSearchNotice(const QString& text) {
+    // The notice is drawn over the tree, where a reader never looks: it is spoken once as it
+    // comes, and the tree it empties is described by it.
+    const bool news = notice_->isHidden() || notice_->text() != text;
+    notice_->setText(text);
     Layout();
     notice_->show();
     notice_->raise();
-    return false;
+    if (CHalyxContactsTreeCtrl* tree = list_ ? list_->Tree() : nullptr) {
+        tree->setAccessibleDescription(text);
+    }
+    if (news) {
+        SpokenNotice::Announce(this, text);
+    }
+}
+
+void CHalyxContactsWnd::HideSearchNotice() {
+    notice_->hide();
+    if (CHalyxContactsTreeCtrl* tree = list_ ? list_->Tree() : nullptr) {
+        tree->setAccessibleDescription(QString());
+    }
 }
 
 void CHalyxContactsWnd::SetActive(int active, int redraw) {

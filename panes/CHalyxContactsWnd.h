@@ -80,6 +80,8 @@ private:
     // The directory kind without usable settings says why over its list, and logs it; true
     // when the search can run. A search that ran and found nobody says so there too.
     bool ShowSearchNotice();
+    void ShowSearchNotice(const QString& text);
+    void HideSearchNotice();
 
     CContactStore* store_;
     const PointerSource& pointer_;

@@ -1,6 +1,7 @@
 #include "panes/CHalyxHistory.h"
 
 #include "controls/ShownText.h"
+#include "frame/PaneKind.h"
 #include "panes/CdrCallRecord.h"
 #include "platform/StringTable.h"
 #include "popups/HistoryTexts.h"
@@ -39,7 +40,7 @@ CHalyxHistory::CHalyxHistory(CHistoryManager* history, const HudConfig* own, QWi
       own_(own),
       pointer_(pointer),
       timers_([this](uint32_t id) { OnTimer(id); }) {
-    SetTitle(QStringLiteral("History"));
+    SetTitle(QString::fromStdString(PaneTitle(kPaneHistory)));
     SetMinSize(300, 200);
     SetSizeFollowsSite(false);
     if (history_ != nullptr) {

@@ -16,6 +16,7 @@
 #include "controls/CLabel.h"
 #include "controls/ShownText.h"
 #include "controls/WindowUtilities.h"
+#include "desktop/SpokenNotice.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
 #include "dialer/MessageIds.h"
@@ -51,6 +52,8 @@ constexpr uint32_t kNotSentOfflineText = 4164;
 constexpr uint32_t kNotDeliveredText = 4165;
 constexpr uint32_t kNeverTakenText = 4181;
 constexpr uint32_t kLinkLostBeforeTakenText = 4182;
+// What a reader hears once the exchange took a message (%s: to whom).
+constexpr uint32_t kSentText = 4882;
 // Arial's metric twin.
 const QString kFace = QStringLiteral("Liberation Sans");
 const QColor kInkColour(7, 33, 49);
@@ -96,7 +99,7 @@ CHalyxMessengerWnd::CHalyxMessengerWnd(CCallManager* manager, MessageLoop& loop,
       target_(
           std::make_unique<MessageTarget>(loop, [this](Message& m) { return HandleMessage(m); })),
       timers_([this](uint32_t id) { OnTimer(id); }) {
-    SetTitle(QStringLiteral("Send IM"));
+    SetTitle(QString::fromStdString(PaneTitle(kPaneSendIm)));
     if (history_ != nullptr) {
         loadListener_ = history_->AddLoadListener([this] {
             if (created_) {
@@ -451,8 +454,24 @@ void CHalyxMessengerWnd::SetNotice(const QString& text) {
     if (notice_ == nullptr) {
         return;
     }
+    const bool news = !text.isEmpty() && (notice_->isHidden() || notice_->Text() != text);
     notice_->SetText(text);
     notice_->setVisible(!text.isEmpty());
+    // The notice shows beside the boxes, out of the focus: a reader hears it as it comes.
+    if (news) {
+        SpokenNotice::Announce(this, text);
+    }
+}
+
+void CHalyxMessengerWnd::TellSent(uint64_t requestId) {
+    const auto& messages = history_->GetMessages();
+    const auto found = std::find_if(messages.begin(), messages.end(), [requestId](const auto& e) {
+        return e->record.requestId == requestId && e->record.direction != 0;
+    });
+    if (found != messages.end()) {
+        SpokenNotice::Announce(this, QString::fromStdString(strings::Load(
+                                         kSentText, {PartyText((*found)->record.recipient)})));
+    }
 }
 
 bool CHalyxMessengerWnd::Connected() const {
@@ -672,8 +691,11 @@ void CHalyxMessengerWnd::OnImResponse(const uint64_t* messageId, const IntPairEv
         return;
     }
     // A delivery report means the exchange took the message, whatever became of its request.
-    untaken_.erase(*messageId);
+    const bool taken = untaken_.erase(*messageId) != 0;
     if (result.first != 0) {
+        if (taken) {
+            TellSent(*messageId);
+        }
         if (history_->UpdateMessageStatus(*messageId, result.first, result.second) != 0) {
             // The rows hold copies of the records: the new status needs a refill.
             RefillList(list_);
@@ -689,7 +711,9 @@ void CHalyxMessengerWnd::OnImResponse(const uint64_t* messageId, const IntPairEv
 }
 
 void CHalyxMessengerWnd::OnImTaken(uint64_t requestId) {
-    untaken_.erase(requestId);
+    if (untaken_.erase(requestId) != 0 && history_ != nullptr && created_) {
+        TellSent(requestId);
+    }
 }
 
 void CHalyxMessengerWnd::OnImNotSent(uint64_t requestId, const CodeTextEvent& failure) {

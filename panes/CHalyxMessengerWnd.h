@@ -148,6 +148,8 @@ private:
     void UpdateSendButton();
     static void SetButtonDisabled(CHalyxButton* button, bool disabled);
     void SetNotice(const QString& text);
+    // A reader hears that the exchange took the message of that request.
+    void TellSent(uint64_t requestId);
     // Refill mark, fill, scroll bar and repaint of one list.
     static void RefillList(CHalyxHistoryList* list);
     // Marks the sent message of the request as not delivered (the error code kept), refills the

@@ -9,6 +9,7 @@
 #include "controls/CLabel.h"
 #include "desktop/SpokenNotice.h"
 #include "lists/VoiceMailRows.h"
+#include "frame/PaneKind.h"
 #include "platform/StringTable.h"
 
 namespace {
@@ -22,7 +23,7 @@ constexpr uint32_t kDownloadFailedText = 4495;
 CHalyxVoiceMailWnd::CHalyxVoiceMailWnd(std::string voiceMailFolder, QWidget* parent,
                                        const PointerSource& pointer)
     : CHistoryListPane(4, parent), folder_(std::move(voiceMailFolder)), pointer_(pointer) {
-    SetTitle(QStringLiteral("VoiceMail"));
+    SetTitle(QString::fromStdString(PaneTitle(kPaneVoicemail)));
     SetMinSize(300, 200);
     SetSizeFollowsSite(true);
 }

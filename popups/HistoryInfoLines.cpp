@@ -21,7 +21,27 @@ enum InfoText : uint32_t {
     kNewText = 4450,
     kReadText = 4451,
     kPlayedText = 4452,
+    kTypeLabel = 4860,
+    kStatusLabel = 4861,
+    kCallerLabel = 4862,
+    kCalleeLabel = 4863,
+    kDateTimeLabel = 4864,
+    kDurationLabel = 4865,
+    kSenderLabel = 4866,
+    kRecipientLabel = 4867,
+    kMessageLabel = 4868,
+    kSizeLabel = 4869,
 };
+
+// The labels in the operator's language, taken when asked: the language can change while the
+// program runs (a settings' OK), and a label kept from before would speak the old one.
+std::vector<std::string> Labels(std::initializer_list<uint32_t> ids) {
+    std::vector<std::string> labels;
+    for (uint32_t id : ids) {
+        labels.push_back(id != 0 ? strings::Load(id) : std::string(" "));
+    }
+    return labels;
+}
 
 std::string DirectionText(int32_t direction) {
     return strings::Load(direction != 0 ? kOutgoingText : kIncomingText);
@@ -70,26 +90,22 @@ std::string VoiceMailStatusText(const VoiceMessage& message) {
 
 }  // namespace
 
-const std::vector<std::string>& CallHistoryLabels() {
-    static const std::vector<std::string> labels{"Type:",   "Status:", "Caller:",    " ",
-                                                 "Callee:", " ",       "Date/Time:", "Duration:"};
-    return labels;
+std::vector<std::string> CallHistoryLabels() {
+    return Labels({kTypeLabel, kStatusLabel, kCallerLabel, 0, kCalleeLabel, 0, kDateTimeLabel,
+                   kDurationLabel});
 }
 
-const std::vector<std::string>& MessageHistoryLabels() {
-    static const std::vector<std::string> labels{"Type:",      "Status:", "Sender:",    " ",
-                                                 "Recipient:", " ",       "Date/Time:", "Message:"};
-    return labels;
+std::vector<std::string> MessageHistoryLabels() {
+    return Labels({kTypeLabel, kStatusLabel, kSenderLabel, 0, kRecipientLabel, 0, kDateTimeLabel,
+                   kMessageLabel});
 }
 
-const std::vector<std::string>& VoiceMailLabels() {
-    static const std::vector<std::string> labels{
-        "Type:", "Status:", "Sender:", " ", "Date/Time:", "Duration:"};
-    return labels;
+std::vector<std::string> VoiceMailLabels() {
+    return Labels({kTypeLabel, kStatusLabel, kSenderLabel, 0, kDateTimeLabel, kDurationLabel});
 }
 
 std::vector<HistoryInfoLine> CallHistoryInfoLines(const CallHistoryRecord& record) {
-    const auto& labels = CallHistoryLabels();
+    const std::vector<std::string> labels = CallHistoryLabels();
     std::vector<HistoryInfoLine> lines;
     lines.push_back({labels[0], DirectionText(record.direction)});
     std::string status = strings::Load(kMissedText);
@@ -107,7 +123,7 @@ std::vector<HistoryInfoLine> CallHistoryInfoLines(const CallHistoryRecord& recor
 }
 
 std::vector<HistoryInfoLine> MessageHistoryInfoLines(const MessageRecord& record) {
-    const auto& labels = MessageHistoryLabels();
+    const std::vector<std::string> labels = MessageHistoryLabels();
     std::vector<HistoryInfoLine> lines;
     lines.push_back({labels[0], DirectionText(record.direction)});
     std::string status;
@@ -133,14 +149,15 @@ std::vector<HistoryInfoLine> MessageHistoryInfoLines(const MessageRecord& record
 }
 
 std::vector<HistoryInfoLine> VoiceMailInfoLines(const VoiceMessage& message) {
-    const auto& labels = VoiceMailLabels();
+    const std::vector<std::string> labels = VoiceMailLabels();
     std::vector<HistoryInfoLine> lines;
     lines.push_back({labels[0], VoiceMailTypeText(message.type)});
     lines.push_back({labels[1], VoiceMailStatusText(message)});
-    AddParty(lines, "Caller:", " ", message.caller, message.caller.userPart);
+    AddParty(lines, strings::Load(kCallerLabel), labels[3], message.caller,
+             message.caller.userPart);
     lines.push_back({labels[4], DateTimeText(message.startTime)});
     if ((message.type & VoiceMessage::kFax) != 0) {
-        lines.push_back({"Size:", FaxSizeText(message.size)});
+        lines.push_back({strings::Load(kSizeLabel), FaxSizeText(message.size)});
     } else {
         lines.push_back({labels[5], FormatDuration(message.duration)});
     }

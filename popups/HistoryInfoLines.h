@@ -16,10 +16,10 @@ struct HistoryInfoLine {
     bool operator==(const HistoryInfoLine&) const = default;
 };
 
-// The process-wide label tables.
-const std::vector<std::string>& CallHistoryLabels();
-const std::vector<std::string>& MessageHistoryLabels();
-const std::vector<std::string>& VoiceMailLabels();
+// The label tables, in the operator's language.
+std::vector<std::string> CallHistoryLabels();
+std::vector<std::string> MessageHistoryLabels();
+std::vector<std::string> VoiceMailLabels();
 
 std::vector<HistoryInfoLine> CallHistoryInfoLines(const CallHistoryRecord& record);
 std::vector<HistoryInfoLine> MessageHistoryInfoLines(const MessageRecord& record);

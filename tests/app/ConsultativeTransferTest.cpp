@@ -300,4 +300,80 @@ TEST_F(ConsultativeTransfer, TheTransfersOutcomeIsSpoken) {
     EXPECT_EQ(told(), 1) << all;
 }
 
+// What a reader hears of a consultative transfer, in the operator's language: Ann's hold as the
+// consultation starts, the transfer's success once, and then nothing of a call the operator is
+// no longer in.
+struct TransferWords {
+    Language language;
+    const char* held;
+    const char* succeeded;
+    const char* established;
+    const char* status;
+};
+void PrintTo(const TransferWords& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
+class SpokenTransfer : public ConsultativeTransfer,
+                       public ::testing::WithParamInterface<TransferWords> {};
+
+TEST_P(SpokenTransfer, TheHoldAndTheSuccessAreSpokenAndTheLegsThatGoAreNot) {
+    const TransferWords& words = GetParam();
+    localeName = words.language.locale;
+    SpokenNotices notices;
+    std::vector<QString>& spoken = notices.said;
+    StartExchange(LegsAsTheExchangeRunsThem());
+    StartConsole({"201", "202"});
+    SignIn();
+    ConsultBobWhileAnnWaits();
+    auto all = [&] {
+        std::string list;
+        for (const QString& notice : spoken) {
+            list += "\n  " + notice.toStdString();
+        }
+        return list;
+    };
+    const QString held = QString::fromUtf8(words.held) + ". Ext 201. 201";
+    EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
+                            [&](const QString& notice) { return notice.startsWith(held); }),
+              1)
+        << all();
+
+    spoken.clear();
+    Click(DialerId::kTransfer);
+    RunTransferTimer();
+    ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; })) << Status();
+    const QString succeeded = QString::fromUtf8(words.succeeded) + ". Ext 202. 202";
+    ASSERT_TRUE(ProcessUntil([&] {
+        return std::any_of(spoken.begin(), spoken.end(),
+                           [&](const QString& notice) { return notice.startsWith(succeeded); });
+    })) << all();
+    ASSERT_TRUE(ProcessUntil([&] {
+        return !spoken.empty() && spoken.back().endsWith(QString::fromUtf8(words.status));
+    })) << all();
+    QCoreApplication::processEvents();
+    for (const QString& notice : spoken) {
+        EXPECT_FALSE(notice.contains(QString::fromUtf8(words.established))) << all();
+    }
+    EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
+                            [&](const QString& notice) { return notice.startsWith(succeeded); }),
+              1)
+        << all();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SpokenTransfer,
+                         ::testing::Values(TransferWords{{"English", "en_US.UTF-8", 1033},
+                                                         "Call held",
+                                                         "Transfer succeeded",
+                                                         "Call established",
+                                                         "Status: Online"},
+                                           TransferWords{{"French", "fr_FR.UTF-8", 1036},
+                                                         "Appel en attente",
+                                                         "Transfert réussi",
+                                                         "Appel établi",
+                                                         "Statut : Online"}),
+                         [](const ::testing::TestParamInfo<TransferWords>& info) {
+                             return std::string(info.param.language.name);
+                         });
+
 }  // namespace

@@ -304,9 +304,11 @@ TEST_F(ScreenReader, CardsTellPresenceAndCallsAndDoWhatADoubleClickDoes) {
     ASSERT_TRUE(ProcessUntil([&] { return Description(Card("202")).contains("Ringing"); }))
         << Description(Card("202")).toStdString();
     EXPECT_TRUE(Description(Card("202")).contains("203"));
+    // A park orbit's call waits there: parked, not talking.
     ReportDialog("229", "5002", "204", 4);
-    ASSERT_TRUE(ProcessUntil([&] { return Description(Card("229")).contains("Talking"); }))
+    ASSERT_TRUE(ProcessUntil([&] { return Description(Card("229")).contains("Parked"); }))
         << Description(Card("229")).toStdString();
+    EXPECT_FALSE(Description(Card("229")).contains("Talking"));
 
     // Each card offers what a double-click on it does now, and does it.
     struct ActionCase {

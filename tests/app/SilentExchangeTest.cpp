@@ -5,6 +5,7 @@
 // the test says so.
 #include <sqlite3.h>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@
 #include "store/SQLiteStatement.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "support/qt/SpokenNotices.h"
 
 namespace {
 
@@ -197,6 +199,9 @@ struct SendRow {
     int status;
     // A part of the messenger's notice afterwards; empty when there is none.
     const char* notice;
+    // What a reader hears of the outcome, in the console's language.
+    const char* spoken;
+    const char* locale = "en_US.UTF-8";
 };
 
 void PrintTo(const SendRow& row, std::ostream* out) {
@@ -232,6 +237,8 @@ protected:
 // with a notice that says why, and its text is back in the box to be sent again.
 TEST_P(MessageIntoSilence, IsShownAsSentOnlyOnceTheExchangeTookIt) {
     const SendRow& row = GetParam();
+    localeName = row.locale;
+    const SpokenNotices heard;
     using Exchange = SendRow::Exchange;
     json rules = json::array();
     if (row.exchange == Exchange::Delivers) {
@@ -278,23 +285,45 @@ TEST_P(MessageIntoSilence, IsShownAsSentOnlyOnceTheExchangeTookIt) {
     })) << "history.db never held the message's status";
     if (row.status == 0) {
         EXPECT_NE(Stored()->second, 0) << "no error code kept";
-        EXPECT_TRUE(messenger.Notice().contains(row.notice)) << messenger.Notice().toStdString();
+        EXPECT_TRUE(messenger.Notice().contains(QString::fromUtf8(row.notice)))
+            << messenger.Notice().toStdString();
         EXPECT_EQ(messenger.MessageBox()->Text(), "are you there");
     } else {
         EXPECT_TRUE(messenger.Notice().isEmpty()) << messenger.Notice().toStdString();
         EXPECT_EQ(messenger.MessageBox()->Text(), "");
     }
+    // The outcome is heard once, wherever the focus is.
+    ASSERT_TRUE(ProcessUntil([&] {
+        return std::any_of(heard.said.begin(), heard.said.end(), [&](const QString& said) {
+            return said.contains(QString::fromUtf8(row.spoken));
+        });
+    })) << "nothing said of the message";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(std::count_if(heard.said.begin(), heard.said.end(),
+                            [&](const QString& said) {
+                                return said.contains(QString::fromUtf8(row.spoken));
+                            }),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sends, MessageIntoSilence,
-    ::testing::Values(SendRow{"Delivered", SendRow::Exchange::Delivers, 2, ""},
+    ::testing::Values(SendRow{"Delivered", SendRow::Exchange::Delivers, 2, "",
+                              "Message sent to 201"},
                       SendRow{"NeverAnswered", SendRow::Exchange::AnswersNothing, 0,
+                              "was not sent: the exchange did not take it",
                               "was not sent: the exchange did not take it"},
                       SendRow{"LinkEndsFirst", SendRow::Exchange::EndsTheLink, 0,
+                              "was not sent: the connection to the exchange ended",
                               "was not sent: the connection to the exchange ended"},
                       SendRow{"OperatorSignsOutFirst", SendRow::Exchange::OperatorSignsOut, 0,
-                              "was not sent: the connection to the exchange ended"}),
+                              "was not sent: the connection to the exchange ended",
+                              "was not sent: the connection to the exchange ended"},
+                      SendRow{"DeliveredInFrench", SendRow::Exchange::Delivers, 2, "",
+                              "Message envoyé à 201", "fr_FR.UTF-8"},
+                      SendRow{"NeverAnsweredInFrench", SendRow::Exchange::AnswersNothing, 0,
+                              "n'a pas été envoyé : le central ne l'a pas pris",
+                              "n'a pas été envoyé : le central ne l'a pas pris", "fr_FR.UTF-8"}),
     [](const ::testing::TestParamInfo<SendRow>& info) { return info.param.name; });
 
 // The operator dials while the exchange has fallen silent: the call shows "Calling..." until the

@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
@@ -20,6 +22,10 @@
 
 #include "ProgramFixture.h"
 #include "alerts/CIncomingAlertWnd.h"
+#include "calls/watch/ExtensionType.h"
+#include "cards/CCardListCtrl.h"
+#include "cards/CHalyxCard.h"
+#include "cards/CHalyxWatchView.h"
 #include "controls/AccessibleEvents.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CLabel.h"
@@ -29,8 +35,12 @@
 #include "dialer/DialerControls.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameMenus.h"
+#include "frame/PaneKind.h"
 #include "lists/CCallHistoryList.h"
+#include "lists/CVoiceMailList.h"
 #include "panes/CHalyxHistory.h"
+#include "panes/CHalyxVoiceMailWnd.h"
+#include "platform/StringTable.h"
 #include "setup/CListCtrl_SortItems.h"
 #include "setup/CPropPageDownloadWatchExt.h"
 #include "setup/CPropertySheet.h"
@@ -582,5 +592,275 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenNames,
                          ::testing::Values(Language{"English", "en_US.UTF-8", 1033},
                                            Language{"French", "fr_FR.UTF-8", 1036},
                                            Language{"Spanish", "es_ES.UTF-8", 3082}));
+
+// What a reader hears of the console in the operator's language: a call's progress with its
+// party and how it ended, the panes' titles, the labels of a record's lines, and a question
+// read whole as its box opens.
+struct HeardWords {
+    Language language;
+    const char* calling;
+    // Which way a ringing call goes.
+    const char* outgoing;
+    const char* incoming;
+    const char* established;
+    const char* ended;
+    const char* ringing;
+    // The steps in which the console rings the operator's own telephone: shown, not spoken.
+    std::vector<const char*> ownTelephone;
+    const char* historyPane;
+    const char* voiceMailPane;
+    std::vector<const char*> recordLabels;
+    const char* question;
+};
+void PrintTo(const HeardWords& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
+class HeardInLanguage : public SpokenNews, public ::testing::WithParamInterface<HeardWords> {};
+
+TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLanguage) {
+    const HeardWords& words = GetParam();
+    localeName = words.language.locale;
+    StartExchange(LegsAsTheExchangeRunsThem());
+    StartConsole({"201", "202"});
+    SignIn();
+    OwnPresence("Online");
+    ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDnd).IsDisabled(); }));
+
+    // A call placed and ended by the party.
+    Dialer().SetPhoneNumber("201", "", 0);
+    heard.clear();
+    DialerButton(DialerId::kCall).click();
+    PlacedCall("tel:201");
+    EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.calling) + " Ext 201. 201"})) << SpokenList();
+    EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.outgoing) + ". " +
+                              QString::fromUtf8(words.ringing) + " Ext 201. 201"}))
+        << SpokenList();
+    EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.established) + ". Ext 201. 201"}))
+        << SpokenList();
+    // Each step of her call is heard once, and the console's ringing of her own telephone not
+    // at all.
+    const std::vector<QString> progress = Spoken();
+    EXPECT_EQ(std::count_if(progress.begin(), progress.end(),
+                            [&](const QString& spoken) {
+                                return spoken.startsWith(QString::fromUtf8(words.calling));
+                            }),
+              1)
+        << SpokenList();
+    for (const char* step : words.ownTelephone) {
+        for (const QString& spoken : progress) {
+            EXPECT_FALSE(spoken.contains(QString::fromUtf8(step))) << SpokenList();
+        }
+    }
+    const std::optional<RecordedDocument> placed = Placement("tel:201");
+    ASSERT_TRUE(placed.has_value());
+    heard.clear();
+    ASSERT_TRUE(exchange.Notify(kCallService + "callstatechanged", json::array({placed->id, 3, 0}),
+                                OnLinkOf(placed)));
+    ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; }));
+    EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.ended)})) << SpokenList();
+
+    // A call that rings the operator's telephone is heard as coming in.
+    const std::optional<RecordedDocument> own = WaitSubscription(3, "200");
+    ASSERT_TRUE(own.has_value());
+    json florist = FloristRingsAt202();
+    florist["DlgState"] = 2;
+    florist["CallState"] = 0;
+    florist["CallGUID"] = "florist-5001";
+    florist["Local"] = "sip:200@127.0.0.1";
+    heard.clear();
+    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                json::array({own->id, json::array({florist})}), OnLinkOf(own)));
+    EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.incoming) + ". " +
+                              QString::fromUtf8(words.ringing) + " Florist. 0698765432"}))
+        << SpokenList();
+
+    // The panes are called by their titles.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&History())->text(QAccessible::Name),
+              QString::fromUtf8(words.historyPane));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&VoiceMail())->text(QAccessible::Name),
+              QString::fromUtf8(words.voiceMailPane));
+
+    // A voice message's row is described by the lines its pop-up shows, under their labels.
+    CVoiceMailList& list = ListOneVoiceMessage();
+    ASSERT_EQ(list.Rows().size(), 1u);
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(&list)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->cellAt(0, 0), nullptr);
+    const QString row = table->cellAt(0, 0)->text(QAccessible::Description);
+    for (const char* label : words.recordLabels) {
+        EXPECT_TRUE(row.contains(QString::fromUtf8(label))) << label << " in " << row.toStdString();
+    }
+
+    // Deleting it asks first: the box opens as an alert a reader reads whole, the question and
+    // the message it names, not only its title and the button with the focus.
+    const Rect mark = list.MailRows().Find(7)->rect;
+    QTest::mouseClick(&list, Qt::LeftButton, {},
+                      QPoint(mark.right - 5, (mark.top + mark.bottom) / 2));
+    ASSERT_TRUE(list.Timers().IsRunning(CVoiceMailList::kTimerConfirm));
+    QAccessible::Role role = QAccessible::NoRole;
+    QString title;
+    QString described;
+    auto* watch = new QTimer(&Frame());
+    watch->setInterval(10);
+    QObject::connect(watch, &QTimer::timeout, watch, [&, watch] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+        role = face->role();
+        title = face->text(QAccessible::Name);
+        described = face->text(QAccessible::Description);
+        watch->stop();
+        watch->deleteLater();
+        box->button(QMessageBox::No)->click();
+    });
+    watch->start();
+    list.OnTimer(CVoiceMailList::kTimerConfirm);
+    EXPECT_EQ(role, QAccessible::AlertMessage);
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_TRUE(described.startsWith(QString::fromUtf8(words.question))) << described.toStdString();
+    EXPECT_TRUE(described.contains(QStringLiteral("Ann 201"))) << described.toStdString();
+    EXPECT_EQ(list.Rows().size(), 1u) << "No keeps the message";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, HeardInLanguage,
+    ::testing::Values(HeardWords{{"English", "en_US.UTF-8", 1033},
+                                 "Calling...",
+                                 "Outgoing call",
+                                 "Incoming call",
+                                 "Call established",
+                                 "Call ended. Ext 201. 201. Status: Online",
+                                 "Ringing...",
+                                 {"Calling to local phone", "Waiting for local pickup",
+                                  "Confirmed locally"},
+                                 "History",
+                                 "VoiceMail",
+                                 {"Type:", "Status:", "Caller:", "Date/Time:", "Duration:"},
+                                 "Do you want to delete"},
+                      HeardWords{{"French", "fr_FR.UTF-8", 1036},
+                                 "Appel en cours...",
+                                 "Appel sortant",
+                                 "Appel entrant",
+                                 "Appel établi",
+                                 "Appel terminé. Ext 201. 201. Statut : Online",
+                                 "Sonnerie...",
+                                 {"Appel du téléphone local", "En attente du décroché local",
+                                  "Confirmé localement"},
+                                 "Historique",
+                                 "Messagerie vocale",
+                                 {"Type :", "État :", "Appelant :", "Date/Heure :", "Durée :"},
+                                 "Voulez-vous supprimer"}),
+    [](const ::testing::TestParamInfo<HeardWords>& info) {
+        return std::string(info.param.language.name);
+    });
+
+// A call parked on an orbit is spoken with the orbit wherever the focus is, once, and the orbit's
+// card says it waits there, in the operator's language.
+struct ParkWords {
+    Language language;
+    const char* parkedOn;
+    const char* waiting;
+};
+void PrintTo(const ParkWords& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
+class SpokenPark : public SpokenNews, public ::testing::WithParamInterface<ParkWords> {};
+
+TEST_P(SpokenPark, ACallParkedOnAnOrbitIsSpokenWithTheOrbitAndWaitsThere) {
+    const ParkWords& words = GetParam();
+    localeName = words.language.locale;
+    StartExchange();
+    StartConsole({"201", "229"});
+    SignIn({{"229", kExtCallPark}});
+    const std::optional<RecordedDocument> dialogs = WaitSubscription(3, "229");
+    ASSERT_TRUE(dialogs.has_value());
+    const json courier = {{"CallID", "5002"},
+                          {"CallType", 0},
+                          {"DlgState", 4},
+                          {"Dir", 0},
+                          {"CallState", 1},
+                          {"Dur", 0},
+                          {"Remote", "\"Courier\" <sip:0611223344@127.0.0.1>"},
+                          {"Local", "sip:229@127.0.0.1"}};
+    heard.clear();
+    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                json::array({dialogs->id, json::array({courier})}),
+                                OnLinkOf(dialogs)));
+    EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.parkedOn) + " | Courier 0611223344"}))
+        << SpokenList();
+    WatchedPhone* orbit = Phone("229");
+    ASSERT_NE(orbit, nullptr);
+    const QString described =
+        QAccessible::queryAccessibleInterface(WatchView().List().FindCard(*orbit))
+            ->text(QAccessible::Description);
+    EXPECT_TRUE(described.contains(QString::fromUtf8(words.waiting) + ": Courier"))
+        << described.toStdString();
+
+    QCoreApplication::processEvents();
+    const std::vector<QString> spokenNow = Spoken();
+    const auto told = std::count_if(spokenNow.begin(), spokenNow.end(), [&](const QString& spoken) {
+        return spoken.startsWith(QString::fromUtf8(words.parkedOn));
+    });
+    EXPECT_EQ(told, 1) << SpokenList();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SpokenPark,
+    ::testing::Values(ParkWords{{"English", "en_US.UTF-8", 1033}, "Parked on 229", "Parked"},
+                      ParkWords{{"French", "fr_FR.UTF-8", 1036}, "Parqué sur 229", "Parqué"}),
+    [](const ::testing::TestParamInfo<ParkWords>& info) {
+        return std::string(info.param.language.name);
+    });
+
+// With four panes open, the console's menu still offers the closed ones, so that the keyboard
+// and a reader reach them; one chosen stays closed and the console says why, in the operator's
+// language.
+class SpokenPanesFull : public SpokenNews, public ::testing::WithParamInterface<Language> {};
+
+TEST_P(SpokenPanesFull, AClosedPaneIsOfferedAndChosenSaysWhyItStaysClosed) {
+    localeName = GetParam().locale;
+    StartExchange();
+    StartConsole();
+    SignIn();
+    for (int kind : {kPaneHistory, kPaneVoicemail, kPaneSendIm, kPanePhone}) {
+        Frame().ShowPane(kind, true);
+    }
+    ASSERT_EQ(Frame().CountOpenPanes(), 4);
+    std::vector<MenuItemModel> panes;
+    for (const MenuItemModel& item : Frame().FrameMenu(false)) {
+        if (item.text == QString::fromStdString(strings::Load(4112))) {
+            panes = item.submenu;
+        }
+    }
+    ASSERT_FALSE(panes.empty()) << "no panes in the console's menu";
+    const QString contacts = QString::fromStdString(strings::Load(374));
+    bool offered = false;
+    for (const MenuItemModel& item : panes) {
+        SCOPED_TRACE(item.text.toStdString());
+        EXPECT_TRUE(item.enabled);
+        offered = offered || (item.id == kCmdPaneFirst + kPaneContacts && item.text == contacts);
+    }
+    EXPECT_TRUE(offered);
+
+    heard.clear();
+    Frame().OnCommand(kCmdPaneFirst + kPaneContacts);
+    EXPECT_TRUE(
+        SpeaksWithin({QString::fromStdString(strings::Load(4429, {contacts.toStdString()}))}))
+        << SpokenList();
+    EXPECT_EQ(Frame().CountOpenPanes(), 4);
+    EXPECT_TRUE(strings::Has(4429, GetParam().id));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SpokenPanesFull,
+                         ::testing::Values(Language{"English", "en_US.UTF-8", 1033},
+                                           Language{"French", "fr_FR.UTF-8", 1036}),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

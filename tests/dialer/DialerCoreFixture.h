@@ -69,8 +69,8 @@ public:
     void SelectAllAddress() override { ++selections; }
     void KillReconnectTimer() override { ++reconnectKills; }
     void OnNewVoiceMail(const std::string& text) override { newVoiceMail.push_back(text); }
-    void OnCallEnded(const std::string& status, const std::string& name,
-                     const std::string& number) override {
+    void TellCallAside(const std::string& status, const std::string& name,
+                       const std::string& number) override {
         ended.push_back(status + " " + name + " " + number);
     }
     bool Running(uint32_t id) const { return timers.count(id) != 0; }

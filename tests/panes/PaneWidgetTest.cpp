@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "controls/CLabel.h"
 #include "controls/CSearchTextBox.h"
 #include "controls/CXeScrollBarBase.h"
+#include "frame/ShellAccessibility.h"
 #include "lists/CHalyxContactsTreeCtrl.h"
 #include "lists/CVoiceMailList.h"
 #include "lists/HistoryListColumns.h"
@@ -33,6 +35,7 @@
 #include "store/HudConfig.h"
 #include "support/qt/MainWindowRecorder.h"
 #include "support/qt/QtTestApp.h"
+#include "support/qt/SpokenNotices.h"
 
 namespace {
 
@@ -472,22 +475,29 @@ TEST_F(SpeedDialPane, ASearchThatFindsNobodySaysSoInTheConsolesLanguage) {
     QLabel* notice = pane.SearchNotice();
     ASSERT_NE(notice, nullptr);
     CHalyxContactsTreeCtrl* tree = pane.List()->Tree();
+    // As the program presents its windows to a reader.
+    InstallShellAccessibility();
+    QAccessibleInterface* treeFace = QAccessible::queryAccessibleInterface(tree);
+    ASSERT_NE(treeFace, nullptr);
     struct Row {
         uint16_t language;
         const char* search;
         size_t found;
         const char* said;  // null: nothing
+        bool spoken;       // a reader hears it now: it is news
     };
     const Row rows[] = {
-        {strings::kEnglish, "zed", 0, "No contact matches \"zed\"."},
-        {strings::kEnglish, "bo", 1, nullptr},
-        {strings::kFrench, " 777 ", 0, "Aucun contact ne correspond à « 777 »."},
-        {strings::kSpanish, "zed", 0, "Ningún contacto coincide con «zed»."},
-        {strings::kEnglish, "", 2, nullptr},
+        {strings::kEnglish, "zed", 0, "No contact matches \"zed\".", true},
+        {strings::kEnglish, "bo", 1, nullptr, false},
+        {strings::kFrench, " 777 ", 0, "Aucun contact ne correspond à « 777 ».", true},
+        {strings::kSpanish, "zed", 0, "Ningún contacto coincide con «zed».", true},
+        {strings::kSpanish, "zed", 0, "Ningún contacto coincide con «zed».", false},
+        {strings::kEnglish, "", 2, nullptr, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.search);
         strings::SetUiLanguage(row.language);
+        const SpokenNotices heard;
         pane.SearchBox()->Inner()->SetText(QString::fromUtf8(row.search));
         pane.OnSearch();
         EXPECT_EQ(tree->Rows().size(), row.found);
@@ -496,6 +506,16 @@ TEST_F(SpeedDialPane, ASearchThatFindsNobodySaysSoInTheConsolesLanguage) {
             EXPECT_EQ(notice->text().toStdString(), row.said);
             EXPECT_TRUE(pane.List()->geometry().contains(notice->geometry()));
         }
+        // The notice is drawn where a reader does not look: it is spoken as it comes, and the
+        // tree it leaves empty is described by it.
+        EXPECT_EQ(treeFace->text(QAccessible::Description).toStdString(),
+                  row.said != nullptr ? row.said : "");
+        std::vector<std::string> said;
+        for (const QString& text : heard.said) {
+            said.push_back(text.toStdString());
+        }
+        EXPECT_EQ(said,
+                  row.spoken ? std::vector<std::string>{row.said} : std::vector<std::string>{});
     }
     strings::SetUiLanguage(strings::kEnglish);
 }

@@ -1,0 +1,7 @@
+#include "calls/CallStatusText.h"
+
+#include "platform/StringTable.h"
+
+std::string CallStatusText(CallStatus status) {
+    return strings::Load(static_cast<uint32_t>(status));
+}
