@@ -5,14 +5,16 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "store/CallHistoryEntry.h"
 #include "store/CallHistoryRecord.h"
+#include "store/HistoryLists.h"
+#include "store/HistoryRows.h"
 #include "store/HistoryTableClearing.h"
 #include "store/MessageHistoryEntry.h"
 #include "store/MessageRecord.h"
+#include "store/UnsavedHistory.h"
 
 class HistoryWriter;
 class MessageLoop;
@@ -53,24 +55,18 @@ class WinProfile;
 // GUI thread only. The history views read the sort directions from the store.
 class CHistoryManager {
 public:
-    using CallList = std::vector<std::unique_ptr<CallHistoryEntry>>;
-    using CallRefs = std::vector<CallHistoryEntry*>;
-    using MessageList = std::vector<std::unique_ptr<MessageHistoryEntry>>;
-    using MessageRefs = std::vector<MessageHistoryEntry*>;
+    using CallList = HistoryLists::CallList;
+    using CallRefs = HistoryLists::CallRefs;
+    using MessageList = HistoryLists::MessageList;
+    using MessageRefs = HistoryLists::MessageRefs;
+    using CallFilter = HistoryLists::CallFilter;
+    using MessageView = HistoryLists::MessageView;
+    using enum HistoryLists::CallFilter;
+    using enum HistoryLists::MessageView;
 
-    // Call filters: all calls; types 4 and 5; types 1 and 2; type 3.
-    enum CallFilter : int {
-        kAllCallTypes = 6,
-        kCallTypes4And5 = 0,
-        kCallTypes1And2 = 1,
-        kCallType3 = 2
-    };
-    // Message views: all messages; the messages of the selected party.
-    enum MessageView : int { kAllMessages = 6, kPartyMessages = 5 };
     // The newest rows read at start-up.
     static constexpr int kLoadLimit = 500;
-    // The most calls the list keeps while the console runs.
-    static constexpr size_t kListLimit = 5000;
+    static constexpr size_t kListLimit = HistoryLists::kListLimit;
     // Told the reason SQLite gave when saving starts to fail.
     using SaveFailureSink = std::function<void(const std::string& reason)>;
     // How soon what failed is tried again; how long a statement of the GUI thread waits for a
@@ -155,7 +151,7 @@ public:
     bool ContinueClearing();
     bool IsClearing() const { return clearing_.Pending() || writerClears_ > 0; }
     void SetCallFilter(int filter);
-    void SetMessageView(int view) { messageView_ = view; }
+    void SetMessageView(int view) { lists_.SetMessageView(view); }
     // The conversations (first message of each other party) with the flag, else every message.
     MessageRefs GetMessageList(int conversations) const;
     // 1 with a copy of the first message with that id, else 0.
@@ -175,26 +171,26 @@ public:
     void SortMessages(int column, int direction);
 
     // The messenger's conversation: the party address or short number it shows.
-    void SetSelectedParty(const std::string& party) { selectedParty_ = party; }
-    const std::string& GetSelectedParty() const { return selectedParty_; }
+    void SetSelectedParty(const std::string& party) { lists_.SetSelectedParty(party); }
+    const std::string& GetSelectedParty() const { return lists_.SelectedParty(); }
 
-    const CallList& GetCalls() const { return calls_; }
-    const CallRefs& GetFilteredCalls() const { return filteredCalls_; }
-    const MessageList& GetMessages() const { return messages_; }
-    const MessageList& GetPartyMessages() const { return partyMessages_; }
-    const MessageRefs& GetConversations() const { return conversations_; }
-    int GetCallFilter() const { return callFilter_; }
-    int GetMessageView() const { return messageView_; }
-    int GetCallSortColumn() const { return callSortColumn_; }
-    int GetMessageSortColumn() const { return messageSortColumn_; }
+    const CallList& GetCalls() const { return lists_.Calls(); }
+    const CallRefs& GetFilteredCalls() const { return lists_.FilteredCalls(); }
+    const MessageList& GetMessages() const { return lists_.Messages(); }
+    const MessageList& GetPartyMessages() const { return lists_.PartyMessages(); }
+    const MessageRefs& GetConversations() const { return lists_.Conversations(); }
+    int GetCallFilter() const { return lists_.CallFilterNow(); }
+    int GetMessageView() const { return lists_.MessageViewNow(); }
+    int GetCallSortColumn() const { return lists_.CallSortColumn(); }
+    int GetMessageSortColumn() const { return lists_.MessageSortColumn(); }
     // 0 descending (newest first by time), anything else ascending.
-    int GetCallSortDirection() const { return callSortDirection_; }
-    int GetMessageSortDirection() const { return messageSortDirection_; }
+    int GetCallSortDirection() const { return lists_.CallSortDirection(); }
+    int GetMessageSortDirection() const { return lists_.MessageSortDirection(); }
     int GetIdFixUp() const { return idFixUp_; }
     // The calls and messages whose rows are not written yet.
-    size_t UnsavedCalls() const { return pendingCalls_.size(); }
-    size_t UnsavedMessages() const { return pendingMessages_.size(); }
-    size_t UnsavedCount() const { return UnsavedCalls() + UnsavedMessages(); }
+    size_t UnsavedCalls() const { return unsaved_.Calls().size(); }
+    size_t UnsavedMessages() const { return unsaved_.Messages().size(); }
+    size_t UnsavedCount() const { return unsaved_.Count(); }
     // The path of history.db; empty while it is not open.
     std::string HistoryFile() const;
     // Where history.db belongs (the profile's folder), open or not.
@@ -211,7 +207,9 @@ public:
     int64_t LatestMessageTime() const { return latestMessageTime_; }
 
     // Tabs become four blanks, except a tab right before a line break, which stays.
-    static std::string FixBodyTabs(std::string body);
+    static std::string FixBodyTabs(std::string body) {
+        return HistoryRows::FixBodyTabs(std::move(body));
+    }
 
 protected:
     // The load's reading part, with the number of newest rows to read; false when the table
@@ -220,8 +218,8 @@ protected:
     bool ReadCalls(int limit, bool keepHeld = false);
     bool ReadMessages(int limit, bool keepHeld = false);
     // The lists themselves, for measuring whole-table saves and loads.
-    CallList& MutableCalls() { return calls_; }
-    MessageList& MutableMessages() { return messages_; }
+    CallList& MutableCalls() { return lists_.Calls(); }
+    MessageList& MutableMessages() { return lists_.Messages(); }
 
 private:
     SQLiteDatabase* HistoryDb() const;
@@ -229,19 +227,13 @@ private:
     // Why a save found history.db not open: another process's lock, or no file.
     std::string WhyNotSaved() const;
     void ReadOwnAddresses();
+    // Removes the calls of the current filter from the lists and from what waits for its row.
     void RemoveFilteredCalls();
-    void RebuildConversations();
-    // Sorts the entries from first on and merges them among those before, which are in order.
-    void PlaceCalls(size_t first);
-    void PlaceMessages(size_t first);
-    // Drops the oldest written calls beyond kListLimit; whether any went.
-    bool TrimCalls();
     // After a save: logs and tells a save that left rows unwritten, or that all are written again;
     // refused: arriving messages that were not committed and are not kept.
     void NoteSave(const std::string& failure, size_t refused = 0);
     // The messages a writer's job committed join the lists with their rows' ids.
     void TakeArrivedRows(std::vector<std::unique_ptr<MessageHistoryEntry>> rows);
-    static const std::string& OtherParty(const MessageRecord& record);
     // Gives a listed message (and its party view copy) another id.
     void MoveMessageId(MessageRecord& record, uint64_t id);
     // After rows were read later: an entry still unsaved whose id a read row may have gets one
@@ -256,8 +248,8 @@ private:
     int LoadWith(bool& loaded, const std::function<bool()>& read);
     // Makes the writer once the file is open and the retries can hear from it.
     void StartWriter();
-    // Hands the unsaved calls that are not under way yet to the writer; before the stored calls
-    // were read only with evenUnread (the exit).
+    // Hands the unsaved calls to the writer, one job at a time; before the stored calls were
+    // read only with evenUnread (the exit).
     void WriteCallsLater(bool evenUnread = false);
     // The largest id of a calls row known here: the table's when it can be read at once, and
     // the writer's latest.
@@ -273,21 +265,8 @@ private:
                          const char* what);
 
     WinProfile* profile_;
-    CallList calls_;
-    MessageList messages_;
-    CallRefs filteredCalls_;
-    // The entries whose rows are not written yet, in the order they came.
-    std::vector<CallHistoryEntry*> pendingCalls_;
-    std::vector<MessageHistoryEntry*> pendingMessages_;
-    MessageList partyMessages_;
-    MessageRefs conversations_;
-    int callFilter_ = kAllCallTypes;
-    int messageView_ = kAllMessages;
-    int callSortColumn_ = 2;
-    int messageSortColumn_ = 2;
-    int callSortDirection_ = 0;
-    int messageSortDirection_ = 0;
-    std::string selectedParty_;
+    HistoryLists lists_;
+    UnsavedHistory unsaved_;
     int idFixUp_ = 0;
     std::string ownPhone_;
     std::string ownUser_;
@@ -306,12 +285,6 @@ private:
     // The exit has handed the sort columns to the writer.
     bool exitSettingsQueued_ = false;
     int nextListenerId_ = 1;
-    // The calls whose rows the writer is writing, by the key their job knows them by.
-    std::unordered_map<uint64_t, CallHistoryEntry*> callsUnderWay_;
-    uint64_t nextWriteKey_ = 1;
-    // A job of calls is with the writer and has not come back.
-    bool callsJobOutstanding_ = false;
-    uint64_t largestWrittenCall_ = 0;
     // Clears of the calls table queued with the writer and not yet done; the writer's clearing
     // is used on its thread alone.
     int writerClears_ = 0;
