@@ -416,8 +416,9 @@ void CHalyxMessengerWnd::RefillList(CHalyxHistoryList* list) {
 
 void CHalyxMessengerWnd::ClearHistory() {
     if (history_ != nullptr) {
-        history_->ClearMessages();
-        history_->SaveMessages(1);
+        // By the history's writer, behind what it is writing; a lock of another process
+        // delays it, and a failure is told.
+        history_->ClearMessageHistory();
     }
     RefillList(list_);
 }

@@ -35,13 +35,39 @@ struct CallWrite {
     bool committed = false;
 };
 
-// What one job of the writer did with arriving messages: each committed copy's index with its
-// row's id, and why the rest were not.
+// What one job of the writer did with messages (the operator's, or arriving ones): each committed
+// copy's index with its row's id, and why the rest were not.
 struct MessageWrite {
     std::vector<MessageHistoryEntry> copies;
+    std::vector<uint64_t> keys;
     std::vector<std::pair<size_t, uint64_t>> written;
     std::string failure;
+    bool committed = false;
 };
+
+// What one piece of a clear did on the writer's thread.
+struct ClearPiece {
+    HistoryTableClearing::Outcome outcome = HistoryTableClearing::Outcome::kBlocked;
+    std::string failure;
+};
+
+// The smallest row id among those written: the clears asked for before never reach it.
+uint64_t FirstRow(const std::vector<std::pair<size_t, uint64_t>>& written) {
+    uint64_t first = 0;
+    for (const auto& row : written) {
+        first = first == 0 ? row.second : std::min(first, row.second);
+    }
+    return first;
+}
+
+// The largest row id among those written.
+uint64_t LastRow(const std::vector<std::pair<size_t, uint64_t>>& written) {
+    uint64_t last = 0;
+    for (const auto& row : written) {
+        last = std::max(last, row.second);
+    }
+    return last;
+}
 
 std::string Table(int index) {
     return GetTableName(index);
@@ -154,6 +180,10 @@ bool CHistoryManager::ReadCalls(int limit, bool keepHeld) {
     };
     CallList read;
     const bool whole = HistoryRows::ReadCalls(*db, limit, keep, read);
+    if (whole) {
+        // Once per read of the table: new calls are numbered from it without asking the file.
+        largestCallRow_ = std::max(largestCallRow_, HistoryRows::LargestRowId(db, kTableCalls));
+    }
     uint64_t largestRead = 0;
     CallList& calls = lists_.Calls();
     for (auto& entry : read) {
@@ -188,6 +218,10 @@ bool CHistoryManager::ReadMessages(int limit, bool keepHeld) {
     };
     MessageList read;
     const bool whole = HistoryRows::ReadMessages(*db, limit, keep, read);
+    if (whole) {
+        largestMessageRow_ =
+            std::max(largestMessageRow_, HistoryRows::LargestRowId(db, kTableMessages));
+    }
     uint64_t largestRead = 0;
     MessageList& messages = lists_.Messages();
     for (auto& entry : read) {
@@ -247,8 +281,7 @@ void CHistoryManager::FinishWrites() {
 }
 
 uint64_t CHistoryManager::LargestCallRow() const {
-    return std::max(HistoryRows::LargestRowId(HistoryDb(), kTableCalls),
-                    unsaved_.LargestWrittenCall());
+    return largestCallRow_;
 }
 
 void CHistoryManager::WriteCallsLater(bool evenUnread) {
@@ -262,11 +295,15 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
         return;
     }
     writer_->Queue(
-        [job](SQLiteDatabase* db) {
+        [job, clearing = writerClearing_](SQLiteDatabase* db) {
             job->committed =
                 HistoryRows::InsertCallCopies(db, job->copies, job->written, job->failure);
+            if (const uint64_t first = FirstRow(job->written)) {
+                clearing->RowsWritten(Table(kTableCalls), static_cast<int64_t>(first));
+            }
         },
         [this, job] {
+            largestCallRow_ = std::max(largestCallRow_, LastRow(job->written));
             unsaved_.TakeWrittenCalls(unsaved_.EndCallsJob(job->keys, job->written),
                                       [this] { return LastCallId(); });
             // Rows that failed alone leave their reason even when the rest were committed.
@@ -282,6 +319,60 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
             if (lists_.TrimCalls()) {
                 TellLoadListeners();
             }
+        });
+}
+
+void CHistoryManager::WriteMessagesLater(bool evenUnread) {
+    // Read first: a row written before the stored ones are listed would be listed twice.
+    if (!messagesLoaded_ && !evenUnread) {
+        ArmRetry();
+        return;
+    }
+    auto job = std::make_shared<MessageWrite>();
+    if (!unsaved_.StartMessagesJob(job->copies, job->keys)) {
+        return;
+    }
+    writer_->Queue(
+        [job, clearing = writerClearing_](SQLiteDatabase* db) {
+            job->committed =
+                HistoryRows::InsertMessageCopies(db, job->copies, job->written, job->failure);
+            if (const uint64_t first = FirstRow(job->written)) {
+                clearing->RowsWritten(Table(kTableMessages), static_cast<int64_t>(first));
+            }
+        },
+        [this, job] {
+            largestMessageRow_ = std::max(largestMessageRow_, LastRow(job->written));
+            std::vector<uint64_t> gone;
+            std::vector<size_t> at;
+            const auto written = unsaved_.EndMessagesJob(job->keys, job->written, gone, at);
+            unsaved_.TakeWrittenMessages(
+                written,
+                [this](MessageHistoryEntry& entry, uint64_t id) {
+                    MoveMessageId(entry.record, id);
+                },
+                [this] { return LastMessageId(); });
+            if (!written.empty()) {
+                idFixUp_ = 0;
+            }
+            for (size_t i = 0; i < written.size(); ++i) {
+                // A delivery report that came while the row was under way is the row's too.
+                const MessageRecord& now = written[i].first->record;
+                const MessageRecord& sent = job->copies[at[i]].record;
+                if (now.deliveryStatus != sent.deliveryStatus || now.errorCode != sent.errorCode) {
+                    QueueStatusUpdate(now);
+                }
+            }
+            for (const uint64_t row : gone) {
+                // Deleted while its row was under way: the row goes too.
+                QueueMessageDelete(row);
+            }
+            NoteSave(job->failure);
+            if (job->committed && !job->failure.empty()) {
+                ArmRetry();
+            } else if (job->committed) {
+                WriteMessagesLater();
+            }
+            TellIfMessageIdsMoved();
         });
 }
 
@@ -320,9 +411,12 @@ bool CHistoryManager::Retry() {
         if (!unsaved_.Messages().empty()) {
             SaveMessages(0);
         }
+        if (clearPending_ && clearPiecesOut_ == 0 && writer_) {
+            QueueClearPiece(std::string(), std::string());
+        }
         TellIfMessageIdsMoved();
     }
-    const bool done = HistoryDb() != nullptr && IsLoaded() && UnsavedCount() == 0;
+    const bool done = HistoryDb() != nullptr && IsLoaded() && UnsavedCount() == 0 && !clearPending_;
     if (done && retryArmed_) {
         retryTimer_->KillTimer(kRetryTimerId);
         retryArmed_ = false;
@@ -362,6 +456,7 @@ bool CHistoryManager::SaveAtExit() {
     if (writer_) {
         // A commit that comes back hands on what came meanwhile; a failure ends the round.
         WriteCallsLater(true);
+        WriteMessagesLater(true);
         FinishWrites();
     }
     bool saved = writer_ ? unsaved_.Calls().empty() : SaveCalls(0);
@@ -369,7 +464,7 @@ bool CHistoryManager::SaveAtExit() {
     if (!saved && db != nullptr) {
         db->SetBusyTimeout(kLockWaitMs);
     }
-    saved = SaveMessages(0) && saved;
+    saved = (writer_ ? unsaved_.Messages().empty() : SaveMessages(0)) && saved;
     if (!saved && db != nullptr) {
         db->SetBusyTimeout(kLockWaitMs);
     }
@@ -387,8 +482,7 @@ uint64_t CHistoryManager::LastCallId() const {
 }
 
 uint64_t CHistoryManager::LastMessageId() const {
-    return std::max(HistoryRows::LargestRowId(HistoryDb(), kTableMessages),
-                    lists_.LargestMessageId());
+    return std::max(largestMessageRow_, lists_.LargestMessageId());
 }
 
 bool CHistoryManager::SaveCalls(int rewrite) {
@@ -407,6 +501,9 @@ bool CHistoryManager::SaveCalls(int rewrite) {
         HistoryRows::InsertCalls(*db, rewrite != 0 ? AllEntries(lists_.Calls()) : unsaved_.Calls(),
                                  rewrite != 0, written, failure);
     if (committed) {
+        for (const auto& row : written) {
+            largestCallRow_ = std::max(largestCallRow_, row.second);
+        }
         // A call still waiting for its row keeps an id no row has.
         unsaved_.TakeWrittenCalls(written, [this] { return LastCallId(); });
     }
@@ -420,6 +517,10 @@ bool CHistoryManager::SaveMessages(int rewrite) {
         NoteSave(WhyNotSaved());
         return false;
     }
+    if (writer_ && rewrite == 0) {
+        WriteMessagesLater();
+        return unsaved_.Messages().empty();
+    }
     // Each inserted row's id, taken from SQLite: status updates and deletions address the row by
     // the message's id, so the two must never differ.
     UnsavedHistory::WrittenMessages written;
@@ -428,6 +529,9 @@ bool CHistoryManager::SaveMessages(int rewrite) {
         *db, rewrite != 0 ? AllEntries(lists_.Messages()) : unsaved_.Messages(), rewrite != 0,
         written, failure);
     if (committed) {
+        for (const auto& row : written) {
+            largestMessageRow_ = std::max(largestMessageRow_, row.second);
+        }
         // A message still waiting for its row keeps an id no row has.
         unsaved_.TakeWrittenMessages(
             written,
@@ -534,6 +638,7 @@ void CHistoryManager::BeginExit() {
         writerClearing_->Hurry();
     }
     WriteCallsLater(true);
+    WriteMessagesLater(true);
     exitSettingsQueued_ = WriteNowOrLater(*db, HistorySettingsWrite(), "the sort columns");
 }
 
@@ -652,10 +757,14 @@ void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
         job->copies.emplace_back(record);
     }
     writer_->Queue(
-        [job](SQLiteDatabase* db) {
+        [job, clearing = writerClearing_](SQLiteDatabase* db) {
             HistoryRows::InsertMessageCopies(db, job->copies, job->written, job->failure);
+            if (const uint64_t first = FirstRow(job->written)) {
+                clearing->RowsWritten(Table(kTableMessages), static_cast<int64_t>(first));
+            }
         },
         [this, job, done = std::move(done)] {
+            largestMessageRow_ = std::max(largestMessageRow_, LastRow(job->written));
             std::vector<uint64_t> ids(job->copies.size(), 0);
             std::vector<std::unique_ptr<MessageHistoryEntry>> rows;
             rows.reserve(job->written.size());
@@ -744,32 +853,75 @@ bool CHistoryManager::ClearCalls(int tableFlag) {
         default:
             break;
     }
-    if (writer_) {
-        // After the rows queued before it, a piece at a time on the writer's thread; a piece
-        // that fails is logged there and leaves the rows it did not reach.
-        ++writerClears_;
-        writer_->Queue(
-            [clearing = writerClearing_, table = Table(kTableCalls),
-             condition](SQLiteDatabase* db) {
-                if (db != nullptr && clearing->Start(*db, table, condition)) {
-                    while (clearing->Step(*db)) {
-                    }
-                }
-            },
-            [this] { --writerClears_; });
-        return true;
-    }
-    // The rows stay when the first piece fails; memory no longer shows them.
-    return clearing_.Start(*db, Table(kTableCalls), condition);
+    return ClearTable(kTableCalls, condition);
 }
 
-bool CHistoryManager::ContinueClearing() {
-    // The writer clears on its own thread: nothing is left for the caller to drive.
+bool CHistoryManager::ClearMessageHistory() {
+    ClearMessages();
+    return ClearTable(kTableMessages, std::string());
+}
+
+bool CHistoryManager::ClearTable(int tableIndex, const std::string& condition) {
     if (writer_) {
-        return false;
+        // After the rows queued before it, a piece at a time on the writer's thread, each piece a
+        // job of its own: what comes meanwhile waits for one piece at most.
+        clearPending_ = true;
+        QueueClearPiece(Table(tableIndex), condition);
+        return true;
     }
     SQLiteDatabase* db = HistoryDb();
-    return db != nullptr && clearing_.Step(*db);
+    if (db == nullptr) {
+        return false;
+    }
+    // Without the writer nothing else waits for it: the whole clear at once.
+    HistoryTableClearing clearing;
+    clearing.Add(Table(tableIndex), condition);
+    const bool cleared = clearing.Finish(*db) && clearing.TakeFailure().empty();
+    if (!cleared) {
+        WriteLog("[HISTORY] Table %s not cleared\n", Table(tableIndex).c_str());
+    }
+    return cleared;
+}
+
+void CHistoryManager::QueueClearPiece(const std::string& table, const std::string& condition) {
+    ++clearPiecesOut_;
+    auto piece = std::make_shared<ClearPiece>();
+    writer_->Queue(
+        [piece, clearing = writerClearing_, table, condition](SQLiteDatabase* db) {
+            if (!table.empty()) {
+                clearing->Add(table, condition);
+            }
+            if (db != nullptr) {
+                piece->outcome = clearing->Step(*db);
+                piece->failure = clearing->TakeFailure();
+            }
+        },
+        [this, piece] {
+            --clearPiecesOut_;
+            if (!piece->failure.empty()) {
+                // The rows of that clear stay: the operator hears it, as of a save that failed.
+                if (saveFailureSink_) {
+                    saveFailureSink_(piece->failure);
+                }
+            }
+            if (clearPiecesOut_ > 0) {
+                // A piece queued later goes on from where this one ended.
+                return;
+            }
+            switch (piece->outcome) {
+                case HistoryTableClearing::Outcome::kMore:
+                    // Behind whatever was queued while this piece ran.
+                    QueueClearPiece(std::string(), std::string());
+                    break;
+                case HistoryTableClearing::Outcome::kBlocked:
+                    // Another process holds the file: the retries go on with it.
+                    ArmRetry();
+                    break;
+                case HistoryTableClearing::Outcome::kDone:
+                    clearPending_ = false;
+                    break;
+            }
+        });
 }
 
 void CHistoryManager::SetCallFilter(int filter) {
@@ -808,21 +960,9 @@ int CHistoryManager::UpdateMessageStatus(uint64_t requestId, int delivered, int 
         record.deliveryStatus = 0;
         record.errorCode = errorCode;
     }
-    SQLiteDatabase* db = HistoryDb();
     // A message not yet written has no row of its own; it is written with this status later.
-    if (db != nullptr && record.unsaved == 0) {
-        const std::string sql = "UPDATE " + Table(kTableMessages) +
-                                " SET msg_status=@msg_status, err_code=@err_code WHERE id=@id";
-        auto update = [sql, status = record.deliveryStatus, code = record.errorCode,
-                       id = static_cast<int64_t>(record.id)](SQLiteDatabase& on) {
-            SQLiteStatement statement(on);
-            statement.Sql(sql);
-            statement.BindInt(1, status);
-            statement.BindInt(2, code);
-            statement.BindInt64(3, id);
-            statement.ExecuteAndFree();
-        };
-        WriteNowOrLater(*db, update, "the delivery status of a message");
+    if (record.unsaved == 0) {
+        QueueStatusUpdate(record);
     }
     if (lists_.MessageViewNow() == kAllMessages) {
         return 1;
@@ -844,6 +984,42 @@ void CHistoryManager::FilterMessagesByParty() {
     lists_.FilterMessagesByParty();
 }
 
+bool CHistoryManager::QueueStatusUpdate(const MessageRecord& record) {
+    SQLiteDatabase* db = HistoryDb();
+    if (db == nullptr) {
+        return false;
+    }
+    const std::string sql = "UPDATE " + Table(kTableMessages) +
+                            " SET msg_status=@msg_status, err_code=@err_code WHERE id=@id";
+    auto update = [sql, status = record.deliveryStatus, code = record.errorCode,
+                   id = static_cast<int64_t>(record.id)](SQLiteDatabase& on) {
+        SQLiteStatement statement(on);
+        statement.Sql(sql);
+        statement.BindInt(1, status);
+        statement.BindInt(2, code);
+        statement.BindInt64(3, id);
+        statement.ExecuteAndFree();
+    };
+    return WriteNowOrLater(*db, update, "the delivery status of a message");
+}
+
+bool CHistoryManager::QueueMessageDelete(uint64_t row) {
+    SQLiteDatabase* db = HistoryDb();
+    if (db == nullptr) {
+        return false;
+    }
+    const std::string sql = "DELETE FROM " + Table(kTableMessages) + " WHERE id=@id;";
+    return WriteNowOrLater(
+        *db,
+        [sql, id = static_cast<int64_t>(row)](SQLiteDatabase& on) {
+            SQLiteStatement erase(on);
+            erase.Sql(sql);
+            erase.BindInt64(1, id);
+            erase.ExecuteAndFree();
+        },
+        "a deleted message");
+}
+
 bool CHistoryManager::DeleteMessage(uint64_t id) {
     bool rowOfItsOwn = true;
     if (const auto removed = lists_.RemoveMessage(id)) {
@@ -858,16 +1034,7 @@ bool CHistoryManager::DeleteMessage(uint64_t id) {
     if (!rowOfItsOwn) {
         return true;
     }
-    const std::string sql = "DELETE FROM " + Table(kTableMessages) + " WHERE id=@id;";
-    return WriteNowOrLater(
-        *db,
-        [sql, row = static_cast<int64_t>(id)](SQLiteDatabase& on) {
-            SQLiteStatement erase(on);
-            erase.Sql(sql);
-            erase.BindInt64(1, row);
-            erase.ExecuteAndFree();
-        },
-        "a deleted message");
+    return QueueMessageDelete(id);
 }
 
 bool CHistoryManager::WriteNowOrLater(SQLiteDatabase& db,
@@ -906,9 +1073,6 @@ void CHistoryManager::ClearMessages() {
 
 void CHistoryManager::ClearAll() {
     FinishWrites();
-    if (SQLiteDatabase* db = HistoryDb()) {
-        clearing_.Finish(*db);
-    }
     if (UnsavedCount() > 0) {
         droppedUnsaved_ += UnsavedCount();
         WriteLog("[HISTORY] %zu calls and %zu messages were never saved and are dropped\n",

@@ -143,13 +143,15 @@ public:
     using MessagesCommitted = std::function<void(const std::vector<uint64_t>& ids)>;
     void AddArrivedMessages(std::vector<MessageRecord> records, MessagesCommitted done);
     // Removes the calls of the current filter, with tableFlag also their rows (those the table
-    // holds now: the first piece at once, the rest through ContinueClearing); false when the rows
-    // were to go and stay.
+    // holds when the clear begins): by the writer a piece at a time once the retries run, what
+    // arrives meanwhile going between the pieces; a lock of another process delays the rest to
+    // the retries, and a clear that fails otherwise is told through the save-failure sink.
+    // Without the writer the rows go at once. False when the rows were to go and stay.
     bool ClearCalls(int tableFlag);
-    // One more piece of a clear of the calls table, then of giving its space back; true while
-    // work remains.
-    bool ContinueClearing();
-    bool IsClearing() const { return clearing_.Pending() || writerClears_ > 0; }
+    // Removes every message, and their rows as ClearCalls removes calls.
+    bool ClearMessageHistory();
+    // A clear of the history's rows has not ended yet.
+    bool IsClearing() const { return clearPending_; }
     void SetCallFilter(int filter);
     void SetMessageView(int view) { lists_.SetMessageView(view); }
     // The conversations (first message of each other party) with the flag, else every message.
@@ -248,11 +250,19 @@ private:
     int LoadWith(bool& loaded, const std::function<bool()>& read);
     // Makes the writer once the file is open and the retries can hear from it.
     void StartWriter();
-    // Hands the unsaved calls to the writer, one job at a time; before the stored calls were
-    // read only with evenUnread (the exit).
+    // Hands the unsaved calls (messages) to the writer, one job at a time; before the stored
+    // ones were read only with evenUnread (the exit).
     void WriteCallsLater(bool evenUnread = false);
-    // The largest id of a calls row known here: the table's when it can be read at once, and
-    // the writer's latest.
+    void WriteMessagesLater(bool evenUnread = false);
+    // The writer's next row update or deletion of a message; false without history.db.
+    bool QueueStatusUpdate(const MessageRecord& record);
+    bool QueueMessageDelete(uint64_t row);
+    // Deletes the table's rows that match the condition (all with none).
+    bool ClearTable(int tableIndex, const std::string& condition);
+    // One piece of the clears with the writer; with a table, a clear of it joins them first.
+    void QueueClearPiece(const std::string& table, const std::string& condition);
+    // The largest id of a calls row known here: the table's when it was read, and the largest
+    // written since.
     uint64_t LargestCallRow() const;
     void TellLoadListeners();
     // What writes the two sort columns as they are now, in one transaction; throws on failure.
@@ -270,7 +280,6 @@ private:
     int idFixUp_ = 0;
     std::string ownPhone_;
     std::string ownUser_;
-    HistoryTableClearing clearing_;
     SaveFailureSink saveFailureSink_;
     bool saveFailing_ = false;
     size_t droppedUnsaved_ = 0;
@@ -285,9 +294,13 @@ private:
     // The exit has handed the sort columns to the writer.
     bool exitSettingsQueued_ = false;
     int nextListenerId_ = 1;
-    // Clears of the calls table queued with the writer and not yet done; the writer's clearing
-    // is used on its thread alone.
-    int writerClears_ = 0;
+    // The largest row ids known, so that new entries are numbered without asking the file.
+    uint64_t largestCallRow_ = 0;
+    uint64_t largestMessageRow_ = 0;
+    // A clear asked for has not ended; pieces of it queued with the writer. The writer's
+    // clearing is used on its thread alone.
+    bool clearPending_ = false;
+    int clearPiecesOut_ = 0;
     std::shared_ptr<HistoryTableClearing> writerClearing_;
     // Last: it ends (and its thread with it) before anything its outcomes would touch.
     std::unique_ptr<HistoryWriter> writer_;

@@ -31,23 +31,82 @@ void TakeWritten(const std::vector<std::pair<Entry*, uint64_t>>& written,
     }
 }
 
+CallHistoryEntry CopyOf(const CallHistoryEntry& entry) {
+    return entry;
+}
+
+// A message's layouts are the views' and stay with them.
+MessageHistoryEntry CopyOf(const MessageHistoryEntry& entry) {
+    return MessageHistoryEntry(entry.record);
+}
+
 }  // namespace
 
+template <class Entry>
+bool UnsavedHistory::Book<Entry>::Start(std::vector<Entry>& copies, std::vector<uint64_t>& keys) {
+    // Nothing is under way while no job is out: every waiting entry goes.
+    if (out || waiting.empty()) {
+        return false;
+    }
+    copies.reserve(waiting.size());
+    keys.reserve(waiting.size());
+    for (Entry* entry : waiting) {
+        const uint64_t key = nextKey++;
+        underWay.emplace(key, entry);
+        copies.push_back(CopyOf(*entry));
+        keys.push_back(key);
+    }
+    out = true;
+    return true;
+}
+
+template <class Entry>
+UnsavedHistory::Written<Entry> UnsavedHistory::Book<Entry>::End(const std::vector<uint64_t>& keys,
+                                                                const WrittenAt& writtenAt,
+                                                                std::vector<uint64_t>* gone,
+                                                                std::vector<size_t>* at) {
+    Written<Entry> written;
+    for (const auto& [index, rowId] : writtenAt) {
+        const auto held = underWay.find(keys[index]);
+        if (held != underWay.end()) {
+            written.emplace_back(held->second, rowId);
+            if (at != nullptr) {
+                at->push_back(index);
+            }
+        } else if (gone != nullptr) {
+            gone->push_back(rowId);
+        }
+    }
+    for (const uint64_t key : keys) {
+        underWay.erase(key);
+    }
+    out = false;
+    return written;
+}
+
+template <class Entry>
+void UnsavedHistory::Book<Entry>::Forget(const std::function<bool(const Entry*)>& match) {
+    std::erase_if(underWay, [&match](const auto& held) { return match(held.second); });
+    std::erase_if(waiting, [&match](const Entry* entry) { return match(entry); });
+}
+
 void UnsavedHistory::ForgetCalls(const std::function<bool(const CallHistoryEntry&)>& match) {
-    std::erase_if(callsUnderWay_,
-                  [&match](const auto& underWay) { return match(*underWay.second); });
-    std::erase_if(calls_, [&match](const CallHistoryEntry* entry) { return match(*entry); });
+    calls_.Forget([&match](const CallHistoryEntry* entry) { return match(*entry); });
 }
 
 void UnsavedHistory::ForgetMessages(const std::unordered_set<const MessageHistoryEntry*>& entries) {
-    std::erase_if(messages_,
-                  [&entries](const MessageHistoryEntry* entry) { return entries.contains(entry); });
+    messages_.Forget(
+        [&entries](const MessageHistoryEntry* entry) { return entries.contains(entry); });
+}
+
+void UnsavedHistory::ForgetMessages() {
+    messages_.Forget([](const MessageHistoryEntry*) { return true; });
 }
 
 void UnsavedHistory::TakeWrittenCalls(const WrittenCalls& written,
                                       const std::function<uint64_t()>& lastId) {
     TakeWritten(
-        written, calls_,
+        written, calls_.waiting,
         [](CallHistoryEntry& entry, uint64_t id) { entry.record.id = static_cast<int64_t>(id); },
         lastId);
 }
@@ -56,18 +115,18 @@ void UnsavedHistory::TakeWrittenMessages(
     const WrittenMessages& written,
     const std::function<void(MessageHistoryEntry&, uint64_t)>& setId,
     const std::function<uint64_t()>& lastId) {
-    TakeWritten(written, messages_, setId, lastId);
+    TakeWritten(written, messages_.waiting, setId, lastId);
 }
 
 void UnsavedHistory::MoveIdsAbove(
     uint64_t largestRow, uint64_t last,
     const std::function<void(MessageHistoryEntry&, uint64_t)>& moveMessage) {
-    for (CallHistoryEntry* entry : calls_) {
+    for (CallHistoryEntry* entry : calls_.waiting) {
         if (static_cast<uint64_t>(entry->record.id) <= largestRow) {
             entry->record.id = static_cast<int64_t>(++last);
         }
     }
-    for (MessageHistoryEntry* entry : messages_) {
+    for (MessageHistoryEntry* entry : messages_.waiting) {
         if (entry->record.id <= largestRow) {
             moveMessage(*entry, ++last);
         }
@@ -76,37 +135,24 @@ void UnsavedHistory::MoveIdsAbove(
 
 bool UnsavedHistory::StartCallsJob(std::vector<CallHistoryEntry>& copies,
                                    std::vector<uint64_t>& keys) {
-    // No call is under way while no job is out: every waiting call goes.
-    if (callsJobOut_ || calls_.empty()) {
-        return false;
-    }
-    copies.reserve(calls_.size());
-    keys.reserve(calls_.size());
-    for (CallHistoryEntry* entry : calls_) {
-        const uint64_t key = nextWriteKey_++;
-        callsUnderWay_.emplace(key, entry);
-        copies.push_back(*entry);
-        keys.push_back(key);
-    }
-    callsJobOut_ = true;
-    return true;
+    return calls_.Start(copies, keys);
 }
 
-UnsavedHistory::WrittenCalls UnsavedHistory::EndCallsJob(
-    const std::vector<uint64_t>& keys, const std::vector<std::pair<size_t, uint64_t>>& writtenAt) {
-    // The calls still listed take their rows' ids; those removed meanwhile have rows the table
-    // keeps (a clear queued after them removes those too).
-    WrittenCalls written;
-    for (const auto& [index, rowId] : writtenAt) {
-        largestWrittenCall_ = std::max(largestWrittenCall_, rowId);
-        const auto held = callsUnderWay_.find(keys[index]);
-        if (held != callsUnderWay_.end()) {
-            written.emplace_back(held->second, rowId);
-        }
-    }
-    for (const uint64_t key : keys) {
-        callsUnderWay_.erase(key);
-    }
-    callsJobOut_ = false;
-    return written;
+bool UnsavedHistory::StartMessagesJob(std::vector<MessageHistoryEntry>& copies,
+                                      std::vector<uint64_t>& keys) {
+    return messages_.Start(copies, keys);
+}
+
+UnsavedHistory::WrittenCalls UnsavedHistory::EndCallsJob(const std::vector<uint64_t>& keys,
+                                                         const WrittenAt& writtenAt) {
+    // Calls removed meanwhile (a clear) have rows the table keeps until the clear queued after
+    // them reaches them.
+    return calls_.End(keys, writtenAt, nullptr, nullptr);
+}
+
+UnsavedHistory::WrittenMessages UnsavedHistory::EndMessagesJob(const std::vector<uint64_t>& keys,
+                                                               const WrittenAt& writtenAt,
+                                                               std::vector<uint64_t>& gone,
+                                                               std::vector<size_t>& at) {
+    return messages_.End(keys, writtenAt, &gone, &at);
 }

@@ -177,6 +177,8 @@ TEST_F(HistoryUnderALock, RowsKeptBackAreWrittenByTheTimerAndRefusedMessagesNeve
     EXPECT_EQ(ids, std::vector<uint64_t>{0});
     EXPECT_EQ(ListedBodies(), std::vector<std::string>{"sent"});
     EXPECT_EQ(Store().UnsavedCount(), 3u);
+    // The writer gives up on a lock that outlasts its wait, and the operator hears it once.
+    Store().FinishWrites();
     RetryInterval();
     EXPECT_EQ(Store().UnsavedCount(), 3u);
 
