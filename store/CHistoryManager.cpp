@@ -689,7 +689,7 @@ std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> re
                                                    std::vector<bool>* stored) {
     MessageList& messages = lists_.Messages();
     // Ids as one message at a time would get them, with the table and the lists looked at once.
-    HistoryIdGiver<MessageHistoryEntry> ids(HistoryRows::LargestRowId(HistoryDb(), kTableMessages),
+    HistoryIdGiver<MessageHistoryEntry> ids(largestMessageRow_,
                                             {&messages, &lists_.PartyMessages()});
     const size_t first = messages.size();
     bool partyGrew = false;

@@ -15,11 +15,13 @@
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
 #include "store/CHistoryManager.h"
+#include "store/HistoryTableClearing.h"
 #include "store/HudConfig.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinConfig.h"
 #include "support/CallsTable.h"
+#include "support/SlowDisk.h"
 
 namespace {
 
@@ -242,6 +244,46 @@ TEST_F(HistoryBulk, ClearingALargeTableGoesInPiecesAndGivesTheSpaceBack) {
             EXPECT_LT(FileSize(), before / 20);
         }
     }
+}
+
+// A clear of a large table on a slow disk lets what arrives meanwhile go between its pieces:
+// each message that arrives is committed and answered once at most the piece under way and the
+// next have deleted their rows, not after the whole clear.
+TEST_F(HistoryBulk, MessagesArrivingDuringAClearWaitForOnePieceAtMost) {
+    FillCallsTable(Db(), 0, 100000, "101@pbx");
+    SlowDisk disk(profile.dir.path);
+    disk.SetSyncTime(std::chrono::milliseconds(20));
+    Store().StartRetries(loop);
+    ASSERT_TRUE(Store().ClearCalls(1));
+    int answered = 0;
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Store().IsClearing() && answered < 4) {
+        SCOPED_TRACE(answered);
+        MessageRecord arrived;
+        arrived.time = 1700000000 + answered;
+        arrived.body = "while clearing";
+        arrived.type = "text";
+        arrived.subtype = "plain";
+        arrived.sender.storedText = "202@pbx";
+        arrived.sender.Parse();
+        arrived.recipient.storedText = "101@pbx";
+        arrived.recipient.Parse();
+        const int64_t before = Count();
+        std::vector<uint64_t> ids;
+        Store().AddArrivedMessages({arrived},
+                                   [&ids](const std::vector<uint64_t>& told) { ids = told; });
+        while (ids.empty()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), bound);
+            Store().WritesPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(ids.size(), 1u);
+        EXPECT_NE(ids[0], 0u);
+        EXPECT_LE(before - Count(), 2 * HistoryTableClearing::kIdsPerPiece);
+        ++answered;
+    }
+    EXPECT_EQ(answered, 4);
+    EXPECT_GT(Count(), 0) << "the clear ended before the messages were answered";
 }
 
 }  // namespace
