@@ -553,28 +553,6 @@ void CHalyxMessengerWnd::OfferRefusedText(uint64_t requestId, uint32_t noticeId,
 
 // ---- receiving and delivery ----
 
-void CHalyxMessengerWnd::OnImsArrived(const std::vector<ImEvent>& ims) {
-    std::vector<bool> taken(ims.size(), false);
-    TakeIms(ims, taken);
-}
-
-void CHalyxMessengerWnd::TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) {
-    std::vector<MessageRecord> records = ArrivedRecords(ims);
-    if (records.empty()) {
-        return;
-    }
-    // Stored before anything shows them, all in one write however many came together; only what
-    // was committed counts as taken, and only that is kept and shown.
-    std::vector<bool> stored;
-    const std::vector<uint64_t> ids = history_->AddMessages(std::move(records), &stored);
-    for (size_t i = 0; i < stored.size() && i < taken.size(); ++i) {
-        if (stored[i]) {
-            taken[i] = true;
-        }
-    }
-    ShowArrived(ids);
-}
-
 void CHalyxMessengerWnd::StoreIms(const std::vector<ImEvent>& ims,
                                   const std::shared_ptr<ImTakeAnswer>& answer) {
     std::vector<MessageRecord> records = ArrivedRecords(ims);

@@ -685,8 +685,12 @@ uint64_t CHistoryManager::AddMessage(const MessageRecord& record) {
     return AddMessages({record}).front();
 }
 
-std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> records,
-                                                   std::vector<bool>* stored) {
+std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> records) {
+    return AddMessagesNow(std::move(records), nullptr);
+}
+
+std::vector<uint64_t> CHistoryManager::AddMessagesNow(std::vector<MessageRecord> records,
+                                                      std::vector<bool>* stored) {
     MessageList& messages = lists_.Messages();
     // Ids as one message at a time would get them, with the table and the lists looked at once.
     HistoryIdGiver<MessageHistoryEntry> ids(largestMessageRow_,
@@ -742,7 +746,7 @@ void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
                                          MessagesCommitted done) {
     if (!writer_) {
         std::vector<bool> stored;
-        const std::vector<uint64_t> ids = AddMessages(std::move(records), &stored);
+        const std::vector<uint64_t> ids = AddMessagesNow(std::move(records), &stored);
         if (done) {
             done(ids);
         }

@@ -32,25 +32,31 @@ class WinProfile;
 //
 // Ids come from the table: a stored call or message has the id of its row, which status updates
 // and deletions address. Until its row is written a new entry holds an id that no row and no
-// other entry has (the one its caller proposed when that is free).
+// other entry has (the one its caller proposed when that is free), given from the largest row id
+// the store knows (read with the stored history, then learnt from each write) without asking the
+// file (HistoryIdGiver).
+//
+// The parts: HistoryLists keeps the entries as the views show them, sorted and merged;
+// UnsavedHistory the entries whose rows are not committed and which of them the writer has under
+// way; HistoryRows reads and writes the rows; HistoryTableClearing deletes rows a piece at a
+// time. This class joins them to the file, the retries and the writer.
 //
 // What arrives together is taken together: a burst is written in one transaction and placed
 // among the sorted entries without sorting them all again. While the console runs the call list
-// keeps at most kListLimit calls (the oldest written ones go first); clearing the calls table
-// runs a piece at a time (ContinueClearing) and gives the freed space back to the file system.
+// keeps at most kListLimit calls (the oldest written ones go first); clearing a table runs a piece
+// at a time and gives the freed space back to the file system.
 //
 // The GUI thread never waits for history.db: a statement that finds the file locked by another
 // process fails within kLockWaitMs, and what it could not do is tried again by a timer every
 // kRetryInterval (StartRetries) until it is done: opening the file when it was locked at
 // start-up, reading the stored history (merged with what came meanwhile, and told to the load
-// listeners), and writing the rows that wait in memory. Once the retries run, the call rows, the
-// clears of the calls table, delivery reports and deletions of messages are written by a
-// HistoryWriter on a thread of its own, so that neither a lock nor a disk slow to confirm its
-// writes holds the GUI thread; a call is unsaved until its row's commit has come back. Arriving
-// messages are written by the writer too and join the lists only once committed, for the
-// exchange is told whether each was; the operator's own messages are written at once on the GUI
-// thread. The exit waits for the writer, and its last save of messages waits for a lock at most
-// kExitLockWaitMs.
+// listeners), and writing the rows that wait in memory. Once the retries run, the rows of calls
+// and of the operator's messages, the clears, delivery reports and deletions of messages are
+// written by a HistoryWriter on a thread of its own, so that neither a lock nor a disk slow to
+// confirm its writes holds the GUI thread; an entry is unsaved until its row's commit has come
+// back. Arriving messages are written by the writer too and join the lists only once committed,
+// for the exchange is told whether each was. The exit waits for the writer; without one, its
+// last save waits for a lock at most kExitLockWaitMs.
 //
 // GUI thread only. The history views read the sort directions from the store.
 class CHistoryManager {
@@ -129,12 +135,9 @@ public:
     int64_t AddCall(const CallHistoryRecord& record);
     uint64_t AddMessage(const MessageRecord& record);
     // The same for many at once, written in one transaction in the order given and placed among
-    // the sorted entries; their ids in the order given. With stored, also whether each message's
-    // row was committed; then a message that was not is not kept either (its id is 0): the
-    // exchange hears that it was not taken and sends it again.
+    // the sorted entries; their ids in the order given.
     std::vector<int64_t> AddCalls(std::vector<CallHistoryRecord> records);
-    std::vector<uint64_t> AddMessages(std::vector<MessageRecord> records,
-                                      std::vector<bool>* stored = nullptr);
+    std::vector<uint64_t> AddMessages(std::vector<MessageRecord> records);
     // Arriving messages, committed where the GUI thread does not wait: by the writer once the
     // retries run, else at once as AddMessages does. Only what was committed joins the lists,
     // with its row's id; done is told (on this thread) each message's id in the order given, 0
@@ -229,6 +232,11 @@ private:
     // Why a save found history.db not open: another process's lock, or no file.
     std::string WhyNotSaved() const;
     void ReadOwnAddresses();
+    // AddMessages; with stored, also whether each message's row was committed at once, and then
+    // a message that was not is not kept either (its id is 0): the exchange hears that it was
+    // not taken and sends it again.
+    std::vector<uint64_t> AddMessagesNow(std::vector<MessageRecord> records,
+                                         std::vector<bool>* stored);
     // Removes the calls of the current filter from the lists and from what waits for its row.
     void RemoveFilteredCalls();
     // After a save: logs and tells a save that left rows unwritten, or that all are written again;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "HeardAnswers.h"
 #include "alerts/CIncomingAlertWnd.h"
 #include "calls/CCallManager.h"
 #include "calls/CallManagerDoubles.h"
@@ -90,13 +91,15 @@ TEST(MessengerClockStep, MessagesStayInArrivalOrderWhenTheClockIsSetBack) {
     CHalyxMessengerWnd pane(&manager, loop, &config, nullptr, &history);
     ASSERT_TRUE(pane.Create(frame.Handle()));
 
-    pane.OnImsArrived({OrderedIm("first")});
+    HeardAnswers exchange;
+    exchange.Arrive(pane, {OrderedIm("first")});
     clock.Advance(seconds(30));
-    pane.OnImsArrived({OrderedIm("second")});
+    exchange.Arrive(pane, {OrderedIm("second")});
     clock.SetWallSeconds(clock.WallSeconds() - 3600);
-    pane.OnImsArrived({OrderedIm("third")});
+    exchange.Arrive(pane, {OrderedIm("third")});
     clock.Advance(seconds(5));
-    pane.OnImsArrived({OrderedIm("fourth"), OrderedIm("fifth")});
+    exchange.Arrive(pane, {OrderedIm("fourth"), OrderedIm("fifth")});
+    EXPECT_EQ(exchange.Heard(), std::vector<bool>(5, true));
 
     std::vector<std::string> bodies;
     std::vector<int64_t> times;

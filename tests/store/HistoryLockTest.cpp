@@ -175,14 +175,14 @@ TEST_F(HistoryUnderALock, RowsKeptBackAreWrittenByTheTimerAndRefusedMessagesNeve
     FileLock lock(path);
     Store().AddCalls({Call("201@pbx", 100), Call("202@pbx", 101)});
     Store().AddMessage(Message("sent", 102, 1));
-    std::vector<bool> stored;
-    const std::vector<uint64_t> ids = Store().AddMessages({Message("received", 103, 0)}, &stored);
-    EXPECT_EQ(stored, std::vector<bool>{false});
-    EXPECT_EQ(ids, std::vector<uint64_t>{0});
+    std::vector<uint64_t> ids;
+    Store().AddArrivedMessages({Message("received", 103, 0)},
+                               [&ids](const std::vector<uint64_t>& told) { ids = told; });
     EXPECT_EQ(ListedBodies(), std::vector<std::string>{"sent"});
     EXPECT_EQ(Store().UnsavedCount(), 3u);
     // The writer gives up on a lock that outlasts its wait, and the operator hears it once.
     Store().FinishWrites();
+    EXPECT_EQ(ids, std::vector<uint64_t>{0});
     RetryInterval();
     EXPECT_EQ(Store().UnsavedCount(), 3u);
 
