@@ -1077,6 +1077,11 @@ void CHistoryManager::ClearMessages() {
 
 void CHistoryManager::ClearAll() {
     FinishWrites();
+    if (clearPending_) {
+        // Another process held the file to the end: the rows stay for the next run to show.
+        WriteLog("[HISTORY] A clear of %s was not finished: another process holds the file\n",
+                 HistoryPlace().c_str());
+    }
     if (UnsavedCount() > 0) {
         droppedUnsaved_ += UnsavedCount();
         WriteLog("[HISTORY] %zu calls and %zu messages were never saved and are dropped\n",
