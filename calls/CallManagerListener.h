@@ -45,26 +45,13 @@ public:
         }
     }
     virtual void OnCallOriginated(const CallOfferEvent&) {}
-    // The messages that arrived together, oldest first (a single message is a burst of one);
-    // the exchange is told they were taken once every listener has returned, so a listener that
-    // keeps them stores them here.
-    virtual void OnImsArrived(const std::vector<ImEvent>&) {}
-    // The same burst with what the exchange will be told of each message: taken[i] is false
-    // until a listener that keeps messages sets it true for each it committed; a message nobody
-    // committed is answered as not taken, and the exchange sends it again. By default the burst
-    // goes to OnImsArrived and nothing is taken.
-    virtual void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) {
-        (void)taken;
-        OnImsArrived(ims);
-    }
-    // The same burst with its answer to the exchange: a listener that commits it where the GUI
-    // thread does not wait keeps the answer until the commit is known and marks what it committed
-    // then; the exchange is answered once every holder has let the answer go. By default the
-    // burst goes to TakeIms, whose marks are the answer's.
-    virtual void StoreIms(const std::vector<ImEvent>& ims,
-                          const std::shared_ptr<ImTakeAnswer>& answer) {
-        TakeIms(ims, answer->Taken());
-    }
+    // The messages that arrived together, oldest first (a single message is a burst of one), with
+    // the burst's answer to the exchange: a listener that keeps them commits them where the GUI
+    // thread does not wait, holds the answer until the commit is known and marks what it
+    // committed then; the exchange is answered once every holder has let the answer go, and a
+    // message nobody marked is answered as not taken (the exchange sends it again).
+    virtual void StoreIms(const std::vector<ImEvent>& /*ims*/,
+                          const std::shared_ptr<ImTakeAnswer>& /*answer*/) {}
     virtual void OnImResponse(const uint64_t* /*messageId*/, const IntPairEvent&) {}
     // The exchange took a message the operator sent (its request was answered); the delivery
     // report follows as OnImResponse.

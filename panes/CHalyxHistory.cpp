@@ -35,11 +35,7 @@ constexpr ButtonSpec kButtons[] = {
 
 CHalyxHistory::CHalyxHistory(CHistoryManager* history, const HudConfig* own, QWidget* parent,
                              const PointerSource& pointer)
-    : CHistoryListPane(3, parent),
-      history_(history),
-      own_(own),
-      pointer_(pointer),
-      timers_([this](uint32_t id) { OnTimer(id); }) {
+    : CHistoryListPane(3, parent), history_(history), own_(own), pointer_(pointer) {
     SetTitle(QString::fromStdString(PaneTitle(kPaneHistory)));
     SetMinSize(300, 200);
     SetSizeFollowsSite(false);
@@ -140,16 +136,6 @@ void CHalyxHistory::ClearHistory(int view) {
         list_->MarkForRefill();
         // Filled also while hidden: the list must not keep rows of the removed calls.
         list_->Reload();
-    }
-    // The rows of a large table go a piece at a time, the windows answering between pieces.
-    if (history_->IsClearing()) {
-        timers_.Set(kTimerClearing, 0);
-    }
-}
-
-void CHalyxHistory::OnTimer(uint32_t id) {
-    if (id == kTimerClearing && (history_ == nullptr || !history_->ContinueClearing())) {
-        timers_.Kill(kTimerClearing);
     }
 }
 

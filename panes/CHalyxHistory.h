@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "controls/CHalyxButton.h"
-#include "controls/NumberedTimers.h"
 #include "lists/CCallHistoryList.h"
 #include "panes/CHistoryListPane.h"
 #include "platform/qt/PointerSource.h"
@@ -31,9 +30,6 @@ public:
         kIdOutgoing = 1060,
         kIdScrollBar = 1091,
     };
-    // Timer 200 runs the next piece of a clear of the calls table.
-    static constexpr uint32_t kTimerClearing = 200;
-
     // history: the signed-in profile's store; own: its connection settings (the own phone);
     // either may be null, and then the pane lists nothing and keeps nothing.
     // pointer: where the list reads the pointer (outlives the pane).
@@ -50,8 +46,6 @@ public:
 
     void OnCdrArrived(const CdrEvent& cdr) override;
     void OnCdrsArrived(const std::vector<CdrEvent>& cdrs) override;
-    void OnTimer(uint32_t id);
-    NumberedTimers& Timers() { return timers_; }
 
     CCallHistoryList* List() const { return list_; }
     CHalyxButton* Button(int controlId) const;
@@ -70,6 +64,5 @@ private:
     // Incoming, Outgoing, Missed, All: the order in which they are made.
     std::array<QPointer<CHalyxButton>, 4> buttons_;
     QPointer<CCallHistoryList> list_;
-    NumberedTimers timers_;
     bool created_ = false;
 };

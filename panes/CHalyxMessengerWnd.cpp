@@ -427,8 +427,9 @@ void CHalyxMessengerWnd::RefillList(CHalyxHistoryList* list) {
 
 void CHalyxMessengerWnd::ClearHistory() {
     if (history_ != nullptr) {
-        history_->ClearMessages();
-        history_->SaveMessages(1);
+        // By the history's writer, behind what it is writing; a lock of another process
+        // delays it, and a failure is told.
+        history_->ClearMessageHistory();
     }
     RefillList(list_);
 }
@@ -576,28 +577,6 @@ void CHalyxMessengerWnd::OfferRefusedText(uint64_t requestId, uint32_t noticeId,
 }
 
 // ---- receiving and delivery ----
-
-void CHalyxMessengerWnd::OnImsArrived(const std::vector<ImEvent>& ims) {
-    std::vector<bool> taken(ims.size(), false);
-    TakeIms(ims, taken);
-}
-
-void CHalyxMessengerWnd::TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) {
-    std::vector<MessageRecord> records = ArrivedRecords(ims);
-    if (records.empty()) {
-        return;
-    }
-    // Stored before anything shows them, all in one write however many came together; only what
-    // was committed counts as taken, and only that is kept and shown.
-    std::vector<bool> stored;
-    const std::vector<uint64_t> ids = history_->AddMessages(std::move(records), &stored);
-    for (size_t i = 0; i < stored.size() && i < taken.size(); ++i) {
-        if (stored[i]) {
-            taken[i] = true;
-        }
-    }
-    ShowArrived(ids);
-}
 
 void CHalyxMessengerWnd::StoreIms(const std::vector<ImEvent>& ims,
                                   const std::shared_ptr<ImTakeAnswer>& answer) {

@@ -85,8 +85,6 @@ public:
     // Where the frame passes WM_SHOW_MESSENGER on to.
     TargetHandle Handle() const;
 
-    void OnImsArrived(const std::vector<ImEvent>& ims) override;
-    void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) override;
     void StoreIms(const std::vector<ImEvent>& ims,
                   const std::shared_ptr<ImTakeAnswer>& answer) override;
     void OnImResponse(const uint64_t* messageId, const IntPairEvent& result) override;

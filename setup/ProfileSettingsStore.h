@@ -6,7 +6,6 @@
 
 #include "setup/SettingsStore.h"
 
-class SQLiteTransaction;
 class WinProfile;
 
 // The settings write-back's store: the signed-in profile with its settings, layout and contact
@@ -21,18 +20,12 @@ public:
 
     ProfileSettingsStore(WinProfile& profile, std::function<void()> refreshContacts,
                          ToGuiThread toGui = {});
-    // A change begun and never committed is undone; a commit under way is waited for.
+    // A commit under way is waited for.
     ~ProfileSettingsStore() override;
 
     WinConfig& Config() override;
-    void BeginChange() override;
-    bool CommitChange() override;
     void WriteChange(const WinConfig& next,
                      std::function<void(const SettingsWriteAnswer&)> done) override;
-    bool SaveRoutingSettings() override;
-    bool SaveHudSettings() override;
-    bool SaveWatchExtensionSettings() override;
-    bool SaveLdapSettings() override;
     bool IsLdapPaneOn() const override;
     bool HasContactStore() const override;
     void ClearLdapSource() override;
@@ -41,13 +34,6 @@ public:
 private:
     WinProfile& profile_;
     std::function<void()> refreshContacts_;
-    // The change on config.db while one is open.
-    // A save within the change failed: CommitChange takes the whole change back.
-    bool Saved(bool saved);
-
-    std::unique_ptr<SQLiteTransaction> change_;
-    bool changeFailed_ = false;
-
     ToGuiThread toGui_;
     // The commit of the change WriteChange handed off, while it runs or until it is joined.
     std::thread committer_;

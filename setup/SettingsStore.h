@@ -20,21 +20,12 @@ public:
     virtual ~SettingsStore() = default;
 
     virtual WinConfig& Config() = 0;
-    // One OK is one change: the saves between BeginChange and CommitChange reach the file
-    // together or not at all. CommitChange answers false when they did not.
-    virtual void BeginChange() = 0;
-    virtual bool CommitChange() = 0;
     // The sheet's OK: every record of next marked changed is written in one transaction, and the
     // wait for the disk happens away from the GUI thread; done runs later on the GUI thread with
     // the answer. The profile's settings in memory stay as they are. One change at a time: a
     // second while one is being written is answered not saved.
     virtual void WriteChange(const WinConfig& next,
                              std::function<void(const SettingsWriteAnswer&)> done) = 0;
-    // Each rewrites its table when its record is marked changed, clearing the mark.
-    virtual bool SaveRoutingSettings() = 0;
-    virtual bool SaveHudSettings() = 0;
-    virtual bool SaveWatchExtensionSettings() = 0;
-    virtual bool SaveLdapSettings() = 0;
 
     // The layout shows the directory pane.
     virtual bool IsLdapPaneOn() const = 0;

@@ -1,17 +1,15 @@
 #include "store/CHistoryManager.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <memory>
-#include <memory_resource>
 #include <optional>
-#include <string_view>
 #include <unordered_set>
 
 #include <sqlite3.h>
 
 #include "base/StringUtils.h"
 #include "platform/MessageTarget.h"
+#include "store/HistoryIdGiver.h"
 #include "store/HistoryWriter.h"
 #include "store/KeyValue.h"
 #include "store/SQLiteDatabase.h"
@@ -37,47 +35,43 @@ struct CallWrite {
     bool committed = false;
 };
 
-// Another process holds the file: worth trying again in a while, unlike a damaged table.
-bool IsLockFailure(const SQLiteException& failure) {
-    const int primary = failure.Code() & 0xFF;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+// What one job of the writer did with messages (the operator's, or arriving ones): each committed
+// copy's index with its row's id, and why the rest were not.
+struct MessageWrite {
+    std::vector<MessageHistoryEntry> copies;
+    std::vector<uint64_t> keys;
+    std::vector<std::pair<size_t, uint64_t>> written;
+    std::string failure;
+    bool committed = false;
+};
+
+// What one piece of a clear did on the writer's thread.
+struct ClearPiece {
+    HistoryTableClearing::Outcome outcome = HistoryTableClearing::Outcome::kBlocked;
+    std::string failure;
+};
+
+// The smallest row id among those written: the clears asked for before never reach it.
+uint64_t FirstRow(const std::vector<std::pair<size_t, uint64_t>>& written) {
+    uint64_t first = 0;
+    for (const auto& row : written) {
+        first = first == 0 ? row.second : std::min(first, row.second);
+    }
+    return first;
+}
+
+// The largest row id among those written.
+uint64_t LastRow(const std::vector<std::pair<size_t, uint64_t>>& written) {
+    uint64_t last = 0;
+    for (const auto& row : written) {
+        last = std::max(last, row.second);
+    }
+    return last;
 }
 
 std::string Table(int index) {
     return GetTableName(index);
 }
-
-const char* Column(int keyIndex) {
-    return GetKeyName(keyIndex);
-}
-
-// The positions of the history columns in a "SELECT *" over their table.
-struct CallColumns {
-    explicit CallColumns(const SQLiteStatement& query)
-        : callee(query.ColumnIndex(Column(kKeyCallee))),
-          caller(query.ColumnIndex(Column(kKeyCaller))),
-          startTime(query.ColumnIndex(Column(kKeyStartTime))),
-          callType(query.ColumnIndex(Column(kKeyCallType))),
-          duration(query.ColumnIndex(Column(kKeyDuration))),
-          direction(query.ColumnIndex(Column(kKeyDirection))),
-          dialledNumber(query.ColumnIndex(Column(kKeyDialedNumber))) {}
-    int callee, caller, startTime, callType, duration, direction, dialledNumber;
-};
-
-struct MessageColumns {
-    explicit MessageColumns(const SQLiteStatement& query)
-        : sender(query.ColumnIndex(Column(kKeyMsgSender))),
-          recipient(query.ColumnIndex(Column(kKeyMsgRecipient))),
-          time(query.ColumnIndex(Column(kKeyMsgTime))),
-          body(query.ColumnIndex(Column(kKeyMsgBody))),
-          type(query.ColumnIndex(Column(kKeyMsgType))),
-          subtype(query.ColumnIndex(Column(kKeyMsgSubtype))),
-          direction(query.ColumnIndex(Column(kKeyDirection))),
-          status(query.ColumnIndex(Column(kKeyMsgStatus))),
-          dialledNumber(query.ColumnIndex(Column(kKeyDialedNumber))),
-          errCode(query.ColumnIndex(Column(kKeyErrCode))) {}
-    int sender, recipient, time, body, type, subtype, direction, status, dialledNumber, errCode;
-};
 
 // The ids of the entries whose rows are in the file already (an unsaved entry has none yet).
 template <typename Entry>
@@ -91,162 +85,6 @@ auto ListedIds(const std::vector<std::unique_ptr<Entry>>& entries) {
     return ids;
 }
 
-// Reads the rows the query selects, each straight into the entry that keeps it: fill reads a
-// row's fields at the positions of its Columns, looked up by name once at the first row (a field
-// that cannot be read leaves the record cleared), and keep answers whether the row is one to list;
-// a row not kept leaves its entry for the next. False when another process held the file: nothing
-// read is kept, and the table is read again later, whole. Of a damaged table what was read stays.
-template <typename Columns, typename Entry, typename Fill, typename Keep>
-bool ReadRows(SQLiteDatabase& db, const std::string& sql, Fill fill, Keep keep,
-              std::vector<std::unique_ptr<Entry>>& read) {
-    try {
-        SQLiteStatement query(db);
-        query.Sql(sql);
-        std::optional<Columns> columns;
-        std::unique_ptr<Entry> entry;
-        while (query.FetchRow()) {
-            if (entry) {
-                entry->record = decltype(entry->record)();
-            } else {
-                entry = std::make_unique<Entry>();
-            }
-            try {
-                if (!columns) {
-                    columns.emplace(query);
-                }
-                fill(query, *columns, entry->record);
-            } catch (const SQLiteException&) {
-                entry->record.Clear();
-            }
-            if (keep(entry->record)) {
-                read.push_back(std::move(entry));
-            }
-        }
-    } catch (const SQLiteException& failure) {
-        if (IsLockFailure(failure)) {
-            read.clear();
-            return false;
-        }
-    }
-    return true;
-}
-
-bool InCallFilter(int filter, int callType) {
-    switch (filter) {
-        case CHistoryManager::kCallTypes4And5:
-            return callType == 4 || callType == 5;
-        case CHistoryManager::kCallTypes1And2:
-            return callType == 1 || callType == 2;
-        case CHistoryManager::kCallType3:
-            return callType == 3;
-        default:
-            return true;
-    }
-}
-
-// Sorts entries stably by a key taken once per entry, descending unless ascending is set. The
-// entries before first are in that order already: the rest are sorted and merged among them, so
-// that a burst placed into a long list costs the list's length, not a sort of it, and lands where
-// a stable sort of the whole list would put it.
-template <typename Entry, typename Key, typename KeyOf>
-void SortFrom(std::vector<std::unique_ptr<Entry>>& entries, size_t first, bool ascending,
-              KeyOf keyOf) {
-    if (entries.size() < 2 || first >= entries.size()) {
-        return;
-    }
-    std::vector<Key> keys;
-    keys.reserve(entries.size());
-    for (const auto& entry : entries) {
-        keys.push_back(keyOf(*entry));
-    }
-    auto before = [ascending](const Key& a, const Key& b) { return ascending ? a < b : b < a; };
-    // Lists read newest first, or sorted before and grown by newer entries, are mostly in order:
-    // a stable sort of a list in order leaves it as it is.
-    if (std::is_sorted(keys.begin(), keys.end(), before)) {
-        return;
-    }
-    std::vector<std::pair<Key, std::unique_ptr<Entry>>> keyed;
-    keyed.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        keyed.emplace_back(std::move(keys[i]), std::move(entries[i]));
-    }
-    auto byKey = [&before](const auto& a, const auto& b) { return before(a.first, b.first); };
-    const auto middle = keyed.begin() + static_cast<std::ptrdiff_t>(first);
-    std::stable_sort(middle, keyed.end(), byKey);
-    // Among equal keys the entries before first stay ahead: a stable sort keeps them so.
-    std::inplace_merge(keyed.begin(), middle, keyed.end(), byKey);
-    for (size_t i = 0; i < keyed.size(); ++i) {
-        entries[i] = std::move(keyed[i].second);
-    }
-}
-
-// Inserts the rows of the entries given (every entry of the list for a rewrite, after emptying
-// the table) in one transaction, in the order given. bind fills the insert for one entry; a row
-// that fails waits for the next save unless the save is a rewrite (all or nothing) or SQLite has
-// given up the transaction. False when nothing was committed; otherwise the entries written, in
-// order. failure takes SQLite's reason for the last row or transaction that failed.
-template <class Entry, class Bind>
-bool InsertRows(SQLiteDatabase& db, const std::string& table, const std::string& insertSql,
-                const std::vector<Entry*>& rows, int rewrite, Bind bind,
-                std::vector<std::pair<Entry*, uint64_t>>& written, std::string& failure) {
-    if (rows.empty() && rewrite == 0) {
-        return true;
-    }
-    try {
-        SQLiteTransaction transaction(db);
-        if (rewrite != 0) {
-            SQLiteStatement(db).SqlStatement("DELETE FROM " + table + ";");
-        }
-        SQLiteStatement insert(db);
-        insert.Sql("INSERT INTO " + table + insertSql);
-        for (Entry* entry : rows) {
-            try {
-                insert.BindNull(1);
-                bind(insert, entry->record);
-                insert.Execute();
-                insert.Reset();
-                written.emplace_back(entry, static_cast<uint64_t>(db.LastInsertRowId()));
-            } catch (const SQLiteException& rowFailure) {
-                if (rewrite != 0 || !db.InTransaction()) {
-                    throw;
-                }
-                failure = rowFailure.Description();
-            }
-        }
-        insert.FreeQuery();
-        transaction.Commit();
-    } catch (const SQLiteException& saveFailure) {
-        written.clear();
-        failure = saveFailure.Description();
-        return false;
-    }
-    return true;
-}
-
-// The writer's side of a job: the copies the owner handed over are inserted in one transaction
-// (as InsertRows does), and each one written is named by its place among the copies with its
-// row's id. False when nothing was committed.
-template <class Entry, class Bind>
-bool InsertCopies(SQLiteDatabase* db, const std::string& table, const std::string& insertSql,
-                  std::vector<Entry>& copies, Bind bind,
-                  std::vector<std::pair<size_t, uint64_t>>& writtenAt, std::string& failure) {
-    if (db == nullptr) {
-        failure = "the history file cannot be opened";
-        return false;
-    }
-    std::vector<Entry*> rows;
-    rows.reserve(copies.size());
-    for (Entry& copy : copies) {
-        rows.push_back(&copy);
-    }
-    std::vector<std::pair<Entry*, uint64_t>> written;
-    const bool committed = InsertRows(*db, table, insertSql, rows, 0, bind, written, failure);
-    for (const auto& [copy, rowId] : written) {
-        writtenAt.emplace_back(static_cast<size_t>(copy - copies.data()), rowId);
-    }
-    return committed;
-}
-
 // Every entry of a list, in list order: what a rewrite writes.
 template <class Entry>
 std::vector<Entry*> AllEntries(const std::vector<std::unique_ptr<Entry>>& entries) {
@@ -256,140 +94,6 @@ std::vector<Entry*> AllEntries(const std::vector<std::unique_ptr<Entry>>& entrie
         all.push_back(entry.get());
     }
     return all;
-}
-
-// After a committed save: the written entries take their rows' ids, leave the pending list, and
-// an entry still waiting whose id a new row took gets one past the largest. setId moves an
-// entry's id (and whatever follows it); lastId answers the largest id held or stored.
-template <class Entry, class SetId, class LastId>
-void TakeWrittenRows(const std::vector<std::pair<Entry*, uint64_t>>& written,
-                     std::vector<Entry*>& pending, SetId setId, LastId lastId) {
-    for (const auto& [entry, rowId] : written) {
-        entry->record.unsaved = 0;
-        setId(*entry, rowId);
-    }
-    std::erase_if(pending, [](const Entry* entry) { return entry->record.unsaved == 0; });
-    if (pending.empty() || written.empty()) {
-        return;
-    }
-    std::unordered_set<uint64_t> rowIds;
-    rowIds.reserve(written.size());
-    for (const auto& row : written) {
-        rowIds.insert(row.second);
-    }
-    uint64_t last = lastId();
-    for (Entry* entry : pending) {
-        if (rowIds.contains(static_cast<uint64_t>(entry->record.id))) {
-            setId(*entry, ++last);
-        }
-    }
-}
-
-// Gives new entries their ids as one at a time would get them: the id proposed when no row and
-// no entry has it, else one past the largest held or stored. The entries given ids join the
-// lists as they get them. Only an id proposed is looked up among the entries held: most new
-// entries propose none, and then nothing is hashed.
-template <class Entry>
-class IdGiver {
-public:
-    using List = std::vector<std::unique_ptr<Entry>>;
-
-    IdGiver(uint64_t largestRow, std::initializer_list<const List*> lists)
-        : largestRow_(largestRow), last_(largestRow), lists_(lists) {
-        for (const List* list : lists_) {
-            for (const auto& entry : *list) {
-                last_ = std::max(last_, static_cast<uint64_t>(entry->record.id));
-            }
-        }
-    }
-    uint64_t Give(uint64_t proposed) {
-        const uint64_t id =
-            proposed != 0 && proposed > largestRow_ && !Held(proposed) ? proposed : last_ + 1;
-        last_ = std::max(last_, id);
-        if (held_) {
-            held_->insert(id);
-        }
-        return id;
-    }
-
-private:
-    bool Held(uint64_t id) {
-        if (!held_) {
-            held_.emplace();
-            for (const List* list : lists_) {
-                for (const auto& entry : *list) {
-                    held_->insert(static_cast<uint64_t>(entry->record.id));
-                }
-            }
-        }
-        return held_->contains(id);
-    }
-
-    uint64_t largestRow_;
-    uint64_t last_;
-    std::vector<const List*> lists_;
-    std::optional<std::unordered_set<uint64_t>> held_;
-};
-
-// The largest id of the table's rows; 0 for an empty table, and also without a table or when it
-// cannot be read.
-uint64_t LargestRowId(SQLiteDatabase* db, const std::string& table) {
-    if (db == nullptr) {
-        return 0;
-    }
-    try {
-        SQLiteStatement query(*db);
-        query.Sql("SELECT MAX(id) FROM " + table + ";");
-        if (query.FetchRow()) {
-            return static_cast<uint64_t>(query.GetColumnInt64(0));
-        }
-    } catch (const SQLiteException&) {
-        // No larger id is known.
-    }
-    return 0;
-}
-
-template <class Entry>
-uint64_t LargestEntryId(const std::vector<std::unique_ptr<Entry>>& entries) {
-    uint64_t largest = 0;
-    for (const auto& entry : entries) {
-        largest = std::max(largest, static_cast<uint64_t>(entry->record.id));
-    }
-    return largest;
-}
-
-// The message columns an insert fills, and how one record fills them.
-constexpr const char* kMessageInsert =
-    " (id, msg_sender, msg_recipient, msg_body, msg_type, msg_subtype, msg_time, msg_status, "
-    "direction, err_code, dialed_number) VALUES (@id, @msg_sender, @msg_recipient, "
-    "@msg_body, @msg_type, @msg_subtype, @msg_time, @msg_status, @direction, @err_code, "
-    "@dialed_number);";
-
-void BindMessageRow(SQLiteStatement& insert, const MessageRecord& record) {
-    insert.BindString(2, record.sender.storedText);
-    insert.BindString(3, record.recipient.storedText);
-    insert.BindString(4, record.body);
-    insert.BindString(5, record.type);
-    insert.BindString(6, record.subtype);
-    insert.BindInt64(7, record.time);
-    insert.BindInt(8, record.deliveryStatus);
-    insert.BindInt(9, record.direction);
-    insert.BindInt(10, record.errorCode);
-    insert.BindString(11, record.dialledNumber);
-}
-
-// What one job of the writer did with arriving messages: each committed copy's index with its
-// row's id, and why the rest were not.
-struct MessageWrite {
-    std::vector<MessageHistoryEntry> copies;
-    std::vector<std::pair<size_t, uint64_t>> written;
-    std::string failure;
-};
-
-// Messages are listed in the order they came, as their ids give it, whatever the clock said when
-// each was stamped: one stamped while the clock was years ahead stays where it came.
-uint64_t MessageArrival(const MessageHistoryEntry& entry) {
-    return entry.record.id;
 }
 
 }  // namespace
@@ -436,26 +140,6 @@ bool CHistoryManager::IsOwnAddress(const std::string& address) const {
            StringUtils::EqualsIgnoringCase(address, ownUser_);
 }
 
-const std::string& CHistoryManager::OtherParty(const MessageRecord& record) {
-    return record.direction != 0 ? record.recipient.address : record.sender.address;
-}
-
-std::string CHistoryManager::FixBodyTabs(std::string body) {
-    if (body.find('\t') == std::string::npos) {
-        return body;
-    }
-    std::string fixed;
-    fixed.reserve(body.size());
-    for (size_t i = 0; i < body.size(); ++i) {
-        if (body[i] == '\t' && body.compare(i + 1, 2, "\r\n") != 0) {
-            fixed += "    ";
-        } else {
-            fixed += body[i];
-        }
-    }
-    return fixed;
-}
-
 int CHistoryManager::LoadCalls() {
     return LoadWith(callsLoaded_, [this] { return ReadCalls(kLoadLimit); });
 }
@@ -483,21 +167,7 @@ bool CHistoryManager::ReadCalls(int limit, bool keepHeld) {
     ReadOwnAddresses();
     // A row whose call is listed already (written after a load that found the file locked) is
     // not listed twice.
-    const auto listed = ListedIds(calls_);
-    const auto fill = [](const SQLiteStatement& query, const CallColumns& columns,
-                         CallHistoryRecord& record) {
-        record.id = query.GetColumnInt64(0);
-        record.unsaved = 0;
-        record.callee.storedText = query.GetColumnString(columns.callee);
-        record.callee.Parse();
-        record.caller.storedText = query.GetColumnString(columns.caller);
-        record.caller.Parse();
-        record.startTime = query.GetColumnInt64(columns.startTime);
-        record.callType = query.GetColumnInt(columns.callType);
-        record.duration = query.GetColumnInt(columns.duration);
-        record.direction = query.GetColumnInt(columns.direction);
-        record.dialledNumber = query.GetColumnString(columns.dialledNumber);
-    };
+    const auto listed = ListedIds(lists_.Calls());
     // Exactly one side must be the operator's own phone; anything else is not a call of this
     // console.
     const auto keep = [&](const CallHistoryRecord& record) {
@@ -509,22 +179,22 @@ bool CHistoryManager::ReadCalls(int limit, bool keepHeld) {
                !listed.contains(record.id);
     };
     CallList read;
-    const bool whole =
-        ReadRows<CallColumns>(*db,
-                              "SELECT * FROM " + Table(kTableCalls) +
-                                  " WHERE calltype > 0 AND calltype < 6 ORDER BY id DESC LIMIT " +
-                                  std::to_string(limit) + ";",
-                              fill, keep, read);
+    const bool whole = HistoryRows::ReadCalls(*db, limit, keep, read);
+    if (whole) {
+        // Once per read of the table: new calls are numbered from it without asking the file.
+        largestCallRow_ = std::max(largestCallRow_, HistoryRows::LargestRowId(db, kTableCalls));
+    }
     uint64_t largestRead = 0;
+    CallList& calls = lists_.Calls();
     for (auto& entry : read) {
         largestRead = std::max(largestRead, static_cast<uint64_t>(entry->record.id));
-        calls_.push_back(std::move(entry));
+        calls.push_back(std::move(entry));
     }
     if (keepHeld && largestRead > 0) {
         MoveUnsavedIdsAbove(largestRead);
     }
-    if (!calls_.empty()) {
-        SortCalls(callSortColumn_, callSortDirection_);
+    if (!calls.empty()) {
+        lists_.PlaceCalls(0);
     }
     return whole;
 }
@@ -541,65 +211,41 @@ bool CHistoryManager::ReadMessages(int limit, bool keepHeld) {
     if (!keepHeld) {
         ClearMessages();
     }
-    const auto listed = ListedIds(messages_);
-    const auto fill = [](const SQLiteStatement& query, const MessageColumns& columns,
-                         MessageRecord& record) {
-        record.id = static_cast<uint64_t>(query.GetColumnInt64(0));
-        record.unsaved = 0;
-        record.sender.storedText = query.GetColumnString(columns.sender);
-        record.sender.Parse();
-        record.recipient.storedText = query.GetColumnString(columns.recipient);
-        record.recipient.Parse();
-        record.time = query.GetColumnInt64(columns.time);
-        record.body = FixBodyTabs(query.GetColumnString(columns.body));
-        record.type = query.GetColumnString(columns.type);
-        record.subtype = query.GetColumnString(columns.subtype);
-        record.direction = query.GetColumnInt(columns.direction);
-        record.deliveryStatus = query.GetColumnInt(columns.status);
-        record.dialledNumber = query.GetColumnString(columns.dialledNumber);
-        record.errorCode = record.deliveryStatus == 0 ? query.GetColumnInt(columns.errCode) : 0;
-    };
+    const auto listed = ListedIds(lists_.Messages());
     const auto keep = [&listed](const MessageRecord& record) {
         return !record.recipient.address.empty() && !record.sender.address.empty() &&
                !record.body.empty() && !listed.contains(record.id);
     };
     MessageList read;
-    const bool whole =
-        ReadRows<MessageColumns>(*db,
-                                 "SELECT * FROM " + Table(kTableMessages) +
-                                     " ORDER BY id DESC LIMIT " + std::to_string(limit) + ";",
-                                 fill, keep, read);
+    const bool whole = HistoryRows::ReadMessages(*db, limit, keep, read);
+    if (whole) {
+        largestMessageRow_ =
+            std::max(largestMessageRow_, HistoryRows::LargestRowId(db, kTableMessages));
+    }
     uint64_t largestRead = 0;
+    MessageList& messages = lists_.Messages();
     for (auto& entry : read) {
         latestMessageTime_ = std::max(latestMessageTime_, entry->record.time);
         largestRead = std::max(largestRead, entry->record.id);
-        messages_.push_back(std::move(entry));
+        messages.push_back(std::move(entry));
     }
     if (keepHeld && largestRead > 0) {
         MoveUnsavedIdsAbove(largestRead);
     }
-    if (!messages_.empty()) {
-        SortMessages(messageSortColumn_, messageSortDirection_);
+    if (!messages.empty()) {
+        lists_.PlaceMessages(0);
     }
     if (!keepHeld) {
-        idFixUp_ = messages_.empty() ? 1 : 0;
+        idFixUp_ = messages.empty() ? 1 : 0;
     }
     return whole;
 }
 
 void CHistoryManager::MoveUnsavedIdsAbove(uint64_t largestRow) {
-    uint64_t last = std::max({largestRow, LargestEntryId(calls_), LargestEntryId(messages_),
-                              LargestEntryId(partyMessages_)});
-    for (CallHistoryEntry* entry : pendingCalls_) {
-        if (static_cast<uint64_t>(entry->record.id) <= largestRow) {
-            entry->record.id = static_cast<int64_t>(++last);
-        }
-    }
-    for (MessageHistoryEntry* entry : pendingMessages_) {
-        if (entry->record.id <= largestRow) {
-            MoveMessageId(entry->record, ++last);
-        }
-    }
+    const uint64_t last = std::max({largestRow, lists_.LargestCallId(), lists_.LargestMessageId()});
+    unsaved_.MoveIdsAbove(largestRow, last, [this](MessageHistoryEntry& entry, uint64_t id) {
+        MoveMessageId(entry.record, id);
+    });
 }
 
 void CHistoryManager::StartRetries(MessageLoop& loop) {
@@ -635,7 +281,7 @@ void CHistoryManager::FinishWrites() {
 }
 
 uint64_t CHistoryManager::LargestCallRow() const {
-    return std::max(LargestRowId(HistoryDb(), Table(kTableCalls)), largestWrittenCall_);
+    return largestCallRow_;
 }
 
 void CHistoryManager::WriteCallsLater(bool evenUnread) {
@@ -644,72 +290,22 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
         ArmRetry();
         return;
     }
-    // One job at a time: what comes while a commit is under way goes together in the next.
-    if (callsJobOutstanding_) {
-        return;
-    }
     auto job = std::make_shared<CallWrite>();
-    for (CallHistoryEntry* entry : pendingCalls_) {
-        bool underWay = false;
-        for (const auto& [key, held] : callsUnderWay_) {
-            if (held == entry) {
-                underWay = true;
-                break;
-            }
-        }
-        if (underWay) {
-            continue;
-        }
-        const uint64_t key = nextWriteKey_++;
-        callsUnderWay_.emplace(key, entry);
-        job->copies.push_back(*entry);
-        job->keys.push_back(key);
-    }
-    if (job->copies.empty()) {
+    if (!unsaved_.StartCallsJob(job->copies, job->keys)) {
         return;
     }
-    callsJobOutstanding_ = true;
-    const std::string table = Table(kTableCalls);
     writer_->Queue(
-        [job, table](SQLiteDatabase* db) {
-            job->committed = InsertCopies(
-                db, table,
-                " (id, caller, callee, duration, calltype, starttime, direction, dialed_number) "
-                "VALUES (@id, @caller, @callee, @duration, @calltype, @starttime, @direction, "
-                "@dialed_number );",
-                job->copies,
-                [](SQLiteStatement& insert, const CallHistoryRecord& record) {
-                    insert.BindString(2, record.caller.storedText);
-                    insert.BindString(3, record.callee.storedText);
-                    insert.BindInt(4, record.duration);
-                    insert.BindInt(5, record.callType);
-                    insert.BindInt64(6, record.startTime);
-                    insert.BindInt(7, record.direction);
-                    insert.BindString(8, record.dialledNumber);
-                },
-                job->written, job->failure);
+        [job, clearing = writerClearing_](SQLiteDatabase* db) {
+            job->committed =
+                HistoryRows::InsertCallCopies(db, job->copies, job->written, job->failure);
+            if (const uint64_t first = FirstRow(job->written)) {
+                clearing->RowsWritten(Table(kTableCalls), static_cast<int64_t>(first));
+            }
         },
         [this, job] {
-            // The calls still listed take their rows' ids; those removed meanwhile have rows the
-            // table keeps (a clear queued after them removes those too).
-            std::vector<std::pair<CallHistoryEntry*, uint64_t>> written;
-            for (const auto& [index, rowId] : job->written) {
-                largestWrittenCall_ = std::max(largestWrittenCall_, rowId);
-                const auto held = callsUnderWay_.find(job->keys[index]);
-                if (held != callsUnderWay_.end()) {
-                    written.emplace_back(held->second, rowId);
-                }
-            }
-            for (const uint64_t key : job->keys) {
-                callsUnderWay_.erase(key);
-            }
-            TakeWrittenRows(
-                written, pendingCalls_,
-                [](CallHistoryEntry& entry, uint64_t id) {
-                    entry.record.id = static_cast<int64_t>(id);
-                },
-                [this] { return std::max(LargestCallRow(), LargestEntryId(calls_)); });
-            callsJobOutstanding_ = false;
+            largestCallRow_ = std::max(largestCallRow_, LastRow(job->written));
+            unsaved_.TakeWrittenCalls(unsaved_.EndCallsJob(job->keys, job->written),
+                                      [this] { return LastCallId(); });
             // Rows that failed alone leave their reason even when the rest were committed.
             NoteSave(job->failure);
             if (job->committed && !job->failure.empty()) {
@@ -720,9 +316,63 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
                 WriteCallsLater();
             }
             // Calls written may make room for older ones to go: the views then refill.
-            if (TrimCalls()) {
+            if (lists_.TrimCalls()) {
                 TellLoadListeners();
             }
+        });
+}
+
+void CHistoryManager::WriteMessagesLater(bool evenUnread) {
+    // Read first: a row written before the stored ones are listed would be listed twice.
+    if (!messagesLoaded_ && !evenUnread) {
+        ArmRetry();
+        return;
+    }
+    auto job = std::make_shared<MessageWrite>();
+    if (!unsaved_.StartMessagesJob(job->copies, job->keys)) {
+        return;
+    }
+    writer_->Queue(
+        [job, clearing = writerClearing_](SQLiteDatabase* db) {
+            job->committed =
+                HistoryRows::InsertMessageCopies(db, job->copies, job->written, job->failure);
+            if (const uint64_t first = FirstRow(job->written)) {
+                clearing->RowsWritten(Table(kTableMessages), static_cast<int64_t>(first));
+            }
+        },
+        [this, job] {
+            largestMessageRow_ = std::max(largestMessageRow_, LastRow(job->written));
+            std::vector<uint64_t> gone;
+            std::vector<size_t> at;
+            const auto written = unsaved_.EndMessagesJob(job->keys, job->written, gone, at);
+            unsaved_.TakeWrittenMessages(
+                written,
+                [this](MessageHistoryEntry& entry, uint64_t id) {
+                    MoveMessageId(entry.record, id);
+                },
+                [this] { return LastMessageId(); });
+            if (!written.empty()) {
+                idFixUp_ = 0;
+            }
+            for (size_t i = 0; i < written.size(); ++i) {
+                // A delivery report that came while the row was under way is the row's too.
+                const MessageRecord& now = written[i].first->record;
+                const MessageRecord& sent = job->copies[at[i]].record;
+                if (now.deliveryStatus != sent.deliveryStatus || now.errorCode != sent.errorCode) {
+                    QueueStatusUpdate(now);
+                }
+            }
+            for (const uint64_t row : gone) {
+                // Deleted while its row was under way: the row goes too.
+                QueueMessageDelete(row);
+            }
+            NoteSave(job->failure);
+            if (job->committed && !job->failure.empty()) {
+                ArmRetry();
+            } else if (job->committed) {
+                WriteMessagesLater();
+            }
+            TellIfMessageIdsMoved();
         });
 }
 
@@ -738,32 +388,35 @@ bool CHistoryManager::Retry() {
     }
     if (HistoryDb() != nullptr) {
         // Read before the waiting rows are written, so none of them is read back as a row.
-        const size_t callsBefore = calls_.size();
-        const size_t messagesBefore = messages_.size();
+        const size_t callsBefore = lists_.Calls().size();
+        const size_t messagesBefore = lists_.Messages().size();
         if (!callsLoaded_) {
             callsLoaded_ = ReadCalls(kLoadLimit, true);
         }
         if (!messagesLoaded_) {
             messagesLoaded_ = ReadMessages(kLoadLimit, true);
         }
-        if (calls_.size() != callsBefore || messages_.size() != messagesBefore) {
+        if (lists_.Calls().size() != callsBefore || lists_.Messages().size() != messagesBefore) {
             WriteLog("[HISTORY] %zu calls and %zu messages read from %s\n",
-                     calls_.size() - callsBefore, messages_.size() - messagesBefore,
+                     lists_.Calls().size() - callsBefore, lists_.Messages().size() - messagesBefore,
                      HistoryFile().c_str());
-            SetCallFilter(callFilter_);
+            SetCallFilter(lists_.CallFilterNow());
             FilterMessagesByParty();
             TellLoadListeners();
         }
         StartWriter();
-        if (!pendingCalls_.empty()) {
+        if (!unsaved_.Calls().empty()) {
             SaveCalls(0);
         }
-        if (!pendingMessages_.empty()) {
+        if (!unsaved_.Messages().empty()) {
             SaveMessages(0);
+        }
+        if (clearPending_ && clearPiecesOut_ == 0 && writer_) {
+            QueueClearPiece(std::string(), std::string());
         }
         TellIfMessageIdsMoved();
     }
-    const bool done = HistoryDb() != nullptr && IsLoaded() && UnsavedCount() == 0;
+    const bool done = HistoryDb() != nullptr && IsLoaded() && UnsavedCount() == 0 && !clearPending_;
     if (done && retryArmed_) {
         retryTimer_->KillTimer(kRetryTimerId);
         retryArmed_ = false;
@@ -803,14 +456,15 @@ bool CHistoryManager::SaveAtExit() {
     if (writer_) {
         // A commit that comes back hands on what came meanwhile; a failure ends the round.
         WriteCallsLater(true);
+        WriteMessagesLater(true);
         FinishWrites();
     }
-    bool saved = writer_ ? pendingCalls_.empty() : SaveCalls(0);
+    bool saved = writer_ ? unsaved_.Calls().empty() : SaveCalls(0);
     // A lock that outlasted the wait is not waited for again by the saves that follow.
     if (!saved && db != nullptr) {
         db->SetBusyTimeout(kLockWaitMs);
     }
-    saved = SaveMessages(0) && saved;
+    saved = (writer_ ? unsaved_.Messages().empty() : SaveMessages(0)) && saved;
     if (!saved && db != nullptr) {
         db->SetBusyTimeout(kLockWaitMs);
     }
@@ -824,12 +478,11 @@ bool CHistoryManager::SaveAtExit() {
 }
 
 uint64_t CHistoryManager::LastCallId() const {
-    return std::max(LargestCallRow(), LargestEntryId(calls_));
+    return std::max(LargestCallRow(), lists_.LargestCallId());
 }
 
 uint64_t CHistoryManager::LastMessageId() const {
-    return std::max(LargestRowId(HistoryDb(), Table(kTableMessages)),
-                    std::max(LargestEntryId(messages_), LargestEntryId(partyMessages_)));
+    return std::max(largestMessageRow_, lists_.LargestMessageId());
 }
 
 bool CHistoryManager::SaveCalls(int rewrite) {
@@ -840,36 +493,22 @@ bool CHistoryManager::SaveCalls(int rewrite) {
     }
     if (writer_ && rewrite == 0) {
         WriteCallsLater();
-        return pendingCalls_.empty();
+        return unsaved_.Calls().empty();
     }
-    std::vector<std::pair<CallHistoryEntry*, uint64_t>> written;
+    UnsavedHistory::WrittenCalls written;
     std::string failure;
-    const bool committed = InsertRows(
-        *db, Table(kTableCalls),
-        " (id, caller, callee, duration, calltype, starttime, direction, dialed_number) VALUES "
-        "(@id, @caller, @callee, @duration, @calltype, @starttime, @direction, @dialed_number );",
-        rewrite != 0 ? AllEntries(calls_) : pendingCalls_, rewrite,
-        [](SQLiteStatement& insert, const CallHistoryRecord& record) {
-            insert.BindString(2, record.caller.storedText);
-            insert.BindString(3, record.callee.storedText);
-            insert.BindInt(4, record.duration);
-            insert.BindInt(5, record.callType);
-            insert.BindInt64(6, record.startTime);
-            insert.BindInt(7, record.direction);
-            insert.BindString(8, record.dialledNumber);
-        },
-        written, failure);
+    const bool committed =
+        HistoryRows::InsertCalls(*db, rewrite != 0 ? AllEntries(lists_.Calls()) : unsaved_.Calls(),
+                                 rewrite != 0, written, failure);
     if (committed) {
+        for (const auto& row : written) {
+            largestCallRow_ = std::max(largestCallRow_, row.second);
+        }
         // A call still waiting for its row keeps an id no row has.
-        TakeWrittenRows(
-            written, pendingCalls_,
-            [](CallHistoryEntry& entry, uint64_t id) {
-                entry.record.id = static_cast<int64_t>(id);
-            },
-            [this] { return LastCallId(); });
+        unsaved_.TakeWrittenCalls(written, [this] { return LastCallId(); });
     }
     NoteSave(failure);
-    return committed && pendingCalls_.empty();
+    return committed && unsaved_.Calls().empty();
 }
 
 bool CHistoryManager::SaveMessages(int rewrite) {
@@ -878,17 +517,24 @@ bool CHistoryManager::SaveMessages(int rewrite) {
         NoteSave(WhyNotSaved());
         return false;
     }
+    if (writer_ && rewrite == 0) {
+        WriteMessagesLater();
+        return unsaved_.Messages().empty();
+    }
     // Each inserted row's id, taken from SQLite: status updates and deletions address the row by
     // the message's id, so the two must never differ.
-    std::vector<std::pair<MessageHistoryEntry*, uint64_t>> written;
+    UnsavedHistory::WrittenMessages written;
     std::string failure;
-    const bool committed = InsertRows(*db, Table(kTableMessages), kMessageInsert,
-                                      rewrite != 0 ? AllEntries(messages_) : pendingMessages_,
-                                      rewrite, BindMessageRow, written, failure);
+    const bool committed = HistoryRows::InsertMessages(
+        *db, rewrite != 0 ? AllEntries(lists_.Messages()) : unsaved_.Messages(), rewrite != 0,
+        written, failure);
     if (committed) {
+        for (const auto& row : written) {
+            largestMessageRow_ = std::max(largestMessageRow_, row.second);
+        }
         // A message still waiting for its row keeps an id no row has.
-        TakeWrittenRows(
-            written, pendingMessages_,
+        unsaved_.TakeWrittenMessages(
+            written,
             [this](MessageHistoryEntry& entry, uint64_t id) { MoveMessageId(entry.record, id); },
             [this] { return LastMessageId(); });
         if (!written.empty()) {
@@ -896,7 +542,7 @@ bool CHistoryManager::SaveMessages(int rewrite) {
         }
     }
     NoteSave(failure);
-    return committed && pendingMessages_.empty();
+    return committed && unsaved_.Messages().empty();
 }
 
 void CHistoryManager::NoteSave(const std::string& failure, size_t refused) {
@@ -924,28 +570,17 @@ void CHistoryManager::NoteSave(const std::string& failure, size_t refused) {
     // Once, not per row: what waits is written by the retries or the next save that succeeds.
     saveFailing_ = true;
     const std::string& reason = failure;
-    WriteLog("[HISTORY] %zu calls and %zu messages could not be saved to %s: %s\n",
-             pendingCalls_.size(), pendingMessages_.size() + refused, HistoryPlace().c_str(),
-             reason.c_str());
+    WriteLog("[HISTORY] %zu calls and %zu messages could not be saved to %s: %s\n", UnsavedCalls(),
+             UnsavedMessages() + refused, HistoryPlace().c_str(), reason.c_str());
     if (saveFailureSink_) {
         saveFailureSink_(reason);
     }
 }
 
 void CHistoryManager::MoveMessageId(MessageRecord& record, uint64_t id) {
-    // The party view's copy of this message follows its id.
-    for (auto& copy : partyMessages_) {
-        MessageRecord& other = copy->record;
-        if (other.id == record.id && other.requestId == record.requestId &&
-            other.time == record.time && other.direction == record.direction) {
-            other.id = id;
-            other.unsaved = record.unsaved;
-        }
-    }
-    if (record.id != id) {
+    if (lists_.MoveMessageId(record, id)) {
         messageIdsMoved_ = true;
     }
-    record.id = id;
 }
 
 void CHistoryManager::TellIfMessageIdsMoved() {
@@ -957,8 +592,8 @@ void CHistoryManager::TellIfMessageIdsMoved() {
 }
 
 std::function<void(SQLiteDatabase&)> CHistoryManager::HistorySettingsWrite() const {
-    return [table = Table(kTableHistoryCfg), calls = callSortColumn_,
-            messages = messageSortColumn_](SQLiteDatabase& db) {
+    return [table = Table(kTableHistoryCfg), calls = lists_.CallSortColumn(),
+            messages = lists_.MessageSortColumn()](SQLiteDatabase& db) {
         // Columns as they were stored: the exit does not wait for the disk to take them again.
         if (TableHolds(db, kTableHistoryCfg,
                        {{GetKeyName(kKeyCallSortOrder), std::to_string(calls)},
@@ -1006,6 +641,7 @@ void CHistoryManager::BeginExit() {
         writerClearing_->Hurry();
     }
     WriteCallsLater(true);
+    WriteMessagesLater(true);
     exitSettingsQueued_ = WriteNowOrLater(*db, HistorySettingsWrite(), "the sort columns");
 }
 
@@ -1022,28 +658,29 @@ int64_t CHistoryManager::AddCall(const CallHistoryRecord& record) {
 }
 
 std::vector<int64_t> CHistoryManager::AddCalls(std::vector<CallHistoryRecord> records) {
+    CallList& calls = lists_.Calls();
     // Ids as one call at a time would get them, with the table and the list looked at once.
-    IdGiver<CallHistoryEntry> ids(LargestCallRow(), {&calls_});
-    const size_t first = calls_.size();
+    HistoryIdGiver<CallHistoryEntry> ids(LargestCallRow(), {&calls});
+    const size_t first = calls.size();
     for (CallHistoryRecord& record : records) {
         auto entry = std::make_unique<CallHistoryEntry>();
         entry->record = std::move(record);
         // What the exchange sent is kept, shown and stored only as valid text.
         entry->record.MakeTextsValid();
         entry->record.id = static_cast<int64_t>(ids.Give(static_cast<uint64_t>(entry->record.id)));
-        pendingCalls_.push_back(entry.get());
-        calls_.push_back(std::move(entry));
+        unsaved_.AddCall(entry.get());
+        calls.push_back(std::move(entry));
     }
     // One transaction for the whole burst, written before the calls are placed so that the rows
     // take their ids in the order the records came.
     SaveCalls(0);
     std::vector<int64_t> added;
-    added.reserve(calls_.size() - first);
-    for (size_t i = first; i < calls_.size(); ++i) {
-        added.push_back(calls_[i]->record.id);
+    added.reserve(calls.size() - first);
+    for (size_t i = first; i < calls.size(); ++i) {
+        added.push_back(calls[i]->record.id);
     }
-    PlaceCalls(first);
-    TrimCalls();
+    lists_.PlaceCalls(first);
+    lists_.TrimCalls();
     return added;
 }
 
@@ -1051,12 +688,17 @@ uint64_t CHistoryManager::AddMessage(const MessageRecord& record) {
     return AddMessages({record}).front();
 }
 
-std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> records,
-                                                   std::vector<bool>* stored) {
+std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> records) {
+    return AddMessagesNow(std::move(records), nullptr);
+}
+
+std::vector<uint64_t> CHistoryManager::AddMessagesNow(std::vector<MessageRecord> records,
+                                                      std::vector<bool>* stored) {
+    MessageList& messages = lists_.Messages();
     // Ids as one message at a time would get them, with the table and the lists looked at once.
-    IdGiver<MessageHistoryEntry> ids(LargestRowId(HistoryDb(), Table(kTableMessages)),
-                                     {&messages_, &partyMessages_});
-    const size_t first = messages_.size();
+    HistoryIdGiver<MessageHistoryEntry> ids(largestMessageRow_,
+                                            {&messages, &lists_.PartyMessages()});
+    const size_t first = messages.size();
     bool partyGrew = false;
     for (MessageRecord& record : records) {
         auto entry = std::make_unique<MessageHistoryEntry>();
@@ -1065,45 +707,40 @@ std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> re
         entry->record.MakeTextsValid();
         entry->record.id = ids.Give(entry->record.id);
         latestMessageTime_ = std::max(latestMessageTime_, entry->record.time);
-        if (messageView_ == kPartyMessages && OtherParty(entry->record) == selectedParty_) {
-            partyMessages_.push_back(std::make_unique<MessageHistoryEntry>(entry->record));
-            partyGrew = true;
-        }
-        pendingMessages_.push_back(entry.get());
-        messages_.push_back(std::move(entry));
+        unsaved_.AddMessage(entry.get());
+        partyGrew = lists_.AppendMessage(std::move(entry)) || partyGrew;
     }
     // One transaction for the whole burst, written before the sort so that the rows take their
     // ids in the order the messages came: the newest rows are the ones read at the next start.
     SaveMessages(0);
     std::vector<uint64_t> added;
-    added.reserve(messages_.size() - first);
+    added.reserve(messages.size() - first);
     if (stored != nullptr) {
         stored->clear();
-        stored->reserve(messages_.size() - first);
+        stored->reserve(messages.size() - first);
     }
     std::vector<MessageHistoryEntry*> refused;
-    for (size_t i = first; i < messages_.size(); ++i) {
-        const bool committed = messages_[i]->record.unsaved == 0;
+    for (size_t i = first; i < messages.size(); ++i) {
+        const bool committed = messages[i]->record.unsaved == 0;
         if (stored != nullptr) {
             stored->push_back(committed);
             if (!committed) {
                 // The exchange hears it was not taken and keeps it: kept here as well, it would
                 // be stored later and again when the exchange sends it once more.
-                refused.push_back(messages_[i].get());
+                refused.push_back(messages[i].get());
                 added.push_back(0);
                 continue;
             }
         }
-        added.push_back(messages_[i]->record.id);
+        added.push_back(messages[i]->record.id);
     }
     if (!refused.empty()) {
         ForgetMessages(refused);
     }
     if (partyGrew) {
-        SortFrom<MessageHistoryEntry, uint64_t>(partyMessages_, 0, messageSortDirection_ != 0,
-                                                MessageArrival);
+        lists_.PlacePartyMessages();
     }
-    PlaceMessages(first);
+    lists_.PlaceMessages(first);
     TellIfMessageIdsMoved();
     return added;
 }
@@ -1112,7 +749,7 @@ void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
                                          MessagesCommitted done) {
     if (!writer_) {
         std::vector<bool> stored;
-        const std::vector<uint64_t> ids = AddMessages(std::move(records), &stored);
+        const std::vector<uint64_t> ids = AddMessagesNow(std::move(records), &stored);
         if (done) {
             done(ids);
         }
@@ -1126,13 +763,15 @@ void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
         latestMessageTime_ = std::max(latestMessageTime_, record.time);
         job->copies.emplace_back(record);
     }
-    const std::string table = Table(kTableMessages);
     writer_->Queue(
-        [job, table](SQLiteDatabase* db) {
-            InsertCopies(db, table, kMessageInsert, job->copies, BindMessageRow, job->written,
-                         job->failure);
+        [job, clearing = writerClearing_](SQLiteDatabase* db) {
+            HistoryRows::InsertMessageCopies(db, job->copies, job->written, job->failure);
+            if (const uint64_t first = FirstRow(job->written)) {
+                clearing->RowsWritten(Table(kTableMessages), static_cast<int64_t>(first));
+            }
         },
         [this, job, done = std::move(done)] {
+            largestMessageRow_ = std::max(largestMessageRow_, LastRow(job->written));
             std::vector<uint64_t> ids(job->copies.size(), 0);
             std::vector<std::unique_ptr<MessageHistoryEntry>> rows;
             rows.reserve(job->written.size());
@@ -1155,31 +794,21 @@ void CHistoryManager::TakeArrivedRows(std::vector<std::unique_ptr<MessageHistory
     if (rows.empty()) {
         return;
     }
+    MessageList& messages = lists_.Messages();
     // A load that read the file while the job was under way may list these rows already.
-    std::unordered_set<uint64_t> listed;
-    for (const auto& held : messages_) {
-        if (held->record.unsaved == 0) {
-            listed.insert(held->record.id);
-        }
-    }
+    const auto listed = ListedIds(messages);
     std::unordered_set<uint64_t> rowIds;
-    const size_t first = messages_.size();
+    const size_t first = messages.size();
     bool partyGrew = false;
     for (auto& entry : rows) {
-        const MessageRecord& record = entry->record;
-        rowIds.insert(record.id);
-        if (listed.contains(record.id)) {
-            continue;
+        rowIds.insert(entry->record.id);
+        if (!listed.contains(entry->record.id)) {
+            partyGrew = lists_.AppendMessage(std::move(entry)) || partyGrew;
         }
-        if (messageView_ == kPartyMessages && OtherParty(record) == selectedParty_) {
-            partyMessages_.push_back(std::make_unique<MessageHistoryEntry>(record));
-            partyGrew = true;
-        }
-        messages_.push_back(std::move(entry));
     }
     // A message still waiting for its row keeps an id no row has.
     std::optional<uint64_t> last;
-    for (MessageHistoryEntry* entry : pendingMessages_) {
+    for (MessageHistoryEntry* entry : unsaved_.Messages()) {
         if (rowIds.contains(entry->record.id)) {
             if (!last) {
                 last = LastMessageId();
@@ -1189,38 +818,23 @@ void CHistoryManager::TakeArrivedRows(std::vector<std::unique_ptr<MessageHistory
     }
     idFixUp_ = 0;
     if (partyGrew) {
-        SortFrom<MessageHistoryEntry, uint64_t>(partyMessages_, 0, messageSortDirection_ != 0,
-                                                MessageArrival);
+        lists_.PlacePartyMessages();
     }
-    PlaceMessages(first);
+    lists_.PlaceMessages(first);
     TellIfMessageIdsMoved();
 }
 
 void CHistoryManager::ForgetMessages(const std::vector<MessageHistoryEntry*>& entries) {
     const std::unordered_set<const MessageHistoryEntry*> gone(entries.begin(), entries.end());
-    for (const MessageHistoryEntry* entry : entries) {
-        const MessageRecord& record = entry->record;
-        std::erase_if(partyMessages_, [&record](const auto& copy) {
-            return copy->record.id == record.id && copy->record.requestId == record.requestId &&
-                   copy->record.time == record.time && copy->record.direction == record.direction;
-        });
-    }
-    std::erase_if(pendingMessages_,
-                  [&gone](const MessageHistoryEntry* entry) { return gone.contains(entry); });
-    std::erase_if(messages_, [&gone](const auto& entry) { return gone.contains(entry.get()); });
+    unsaved_.ForgetMessages(gone);
+    lists_.ForgetMessages(gone);
 }
 
 void CHistoryManager::RemoveFilteredCalls() {
-    filteredCalls_.clear();
-    std::erase_if(callsUnderWay_, [this](const auto& underWay) {
-        return InCallFilter(callFilter_, underWay.second->record.callType);
+    unsaved_.ForgetCalls([filter = lists_.CallFilterNow()](const CallHistoryEntry& entry) {
+        return HistoryLists::InCallFilter(filter, entry.record.callType);
     });
-    std::erase_if(pendingCalls_, [this](const CallHistoryEntry* entry) {
-        return InCallFilter(callFilter_, entry->record.callType);
-    });
-    std::erase_if(calls_, [this](const auto& entry) {
-        return InCallFilter(callFilter_, entry->record.callType);
-    });
+    lists_.RemoveFilteredCalls();
 }
 
 bool CHistoryManager::ClearCalls(int tableFlag) {
@@ -1233,7 +847,7 @@ bool CHistoryManager::ClearCalls(int tableFlag) {
         return false;
     }
     std::string condition;
-    switch (callFilter_) {
+    switch (lists_.CallFilterNow()) {
         case kCallTypes4And5:
             condition = "calltype=4 OR calltype=5";
             break;
@@ -1246,61 +860,90 @@ bool CHistoryManager::ClearCalls(int tableFlag) {
         default:
             break;
     }
-    if (writer_) {
-        // After the rows queued before it, a piece at a time on the writer's thread; a piece
-        // that fails is logged there and leaves the rows it did not reach.
-        ++writerClears_;
-        writer_->Queue(
-            [clearing = writerClearing_, table = Table(kTableCalls),
-             condition](SQLiteDatabase* db) {
-                if (db != nullptr && clearing->Start(*db, table, condition)) {
-                    while (clearing->Step(*db)) {
-                    }
-                }
-            },
-            [this] { --writerClears_; });
-        return true;
-    }
-    // The rows stay when the first piece fails; memory no longer shows them.
-    return clearing_.Start(*db, Table(kTableCalls), condition);
+    return ClearTable(kTableCalls, condition);
 }
 
-bool CHistoryManager::ContinueClearing() {
-    // The writer clears on its own thread: nothing is left for the caller to drive.
+bool CHistoryManager::ClearMessageHistory() {
+    ClearMessages();
+    return ClearTable(kTableMessages, std::string());
+}
+
+bool CHistoryManager::ClearTable(int tableIndex, const std::string& condition) {
     if (writer_) {
-        return false;
+        // After the rows queued before it, a piece at a time on the writer's thread, each piece a
+        // job of its own: what comes meanwhile waits for one piece at most.
+        clearPending_ = true;
+        QueueClearPiece(Table(tableIndex), condition);
+        return true;
     }
     SQLiteDatabase* db = HistoryDb();
-    return db != nullptr && clearing_.Step(*db);
+    if (db == nullptr) {
+        return false;
+    }
+    // Without the writer nothing else waits for it: the whole clear at once.
+    HistoryTableClearing clearing;
+    clearing.Add(Table(tableIndex), condition);
+    const bool cleared = clearing.Finish(*db) && clearing.TakeFailure().empty();
+    if (!cleared) {
+        WriteLog("[HISTORY] Table %s not cleared\n", Table(tableIndex).c_str());
+    }
+    return cleared;
+}
+
+void CHistoryManager::QueueClearPiece(const std::string& table, const std::string& condition) {
+    ++clearPiecesOut_;
+    auto piece = std::make_shared<ClearPiece>();
+    writer_->Queue(
+        [piece, clearing = writerClearing_, table, condition](SQLiteDatabase* db) {
+            if (!table.empty()) {
+                clearing->Add(table, condition);
+            }
+            if (db != nullptr) {
+                piece->outcome = clearing->Step(*db);
+                piece->failure = clearing->TakeFailure();
+            }
+        },
+        [this, piece] {
+            --clearPiecesOut_;
+            if (!piece->failure.empty()) {
+                // The rows of that clear stay: the operator hears it, as of a save that failed.
+                if (saveFailureSink_) {
+                    saveFailureSink_(piece->failure);
+                }
+            }
+            if (clearPiecesOut_ > 0) {
+                // A piece queued later goes on from where this one ended.
+                return;
+            }
+            switch (piece->outcome) {
+                case HistoryTableClearing::Outcome::kMore:
+                    // Behind whatever was queued while this piece ran.
+                    QueueClearPiece(std::string(), std::string());
+                    break;
+                case HistoryTableClearing::Outcome::kBlocked:
+                    // Another process holds the file: the retries go on with it.
+                    ArmRetry();
+                    break;
+                case HistoryTableClearing::Outcome::kDone:
+                    clearPending_ = false;
+                    break;
+            }
+        });
 }
 
 void CHistoryManager::SetCallFilter(int filter) {
-    callFilter_ = filter;
-    filteredCalls_.clear();
-    if (filter == kAllCallTypes) {
-        return;
-    }
-    for (auto& entry : calls_) {
-        if (InCallFilter(filter, entry->record.callType)) {
-            filteredCalls_.push_back(entry.get());
-        }
-    }
+    lists_.SetCallFilter(filter);
 }
 
 CHistoryManager::MessageRefs CHistoryManager::GetMessageList(int conversations) const {
     if (conversations != 0) {
-        return conversations_;
+        return lists_.Conversations();
     }
-    MessageRefs all;
-    all.reserve(messages_.size());
-    for (const auto& entry : messages_) {
-        all.push_back(entry.get());
-    }
-    return all;
+    return AllEntries(lists_.Messages());
 }
 
 int CHistoryManager::FindMessage(uint64_t id, MessageRecord& record) const {
-    for (const auto& entry : messages_) {
+    for (const auto& entry : lists_.Messages()) {
         if (entry->record.id == id) {
             record = entry->record;
             return 1;
@@ -1310,10 +953,11 @@ int CHistoryManager::FindMessage(uint64_t id, MessageRecord& record) const {
 }
 
 int CHistoryManager::UpdateMessageStatus(uint64_t requestId, int delivered, int errorCode) {
-    auto found = std::find_if(messages_.begin(), messages_.end(), [requestId](const auto& e) {
+    const MessageList& messages = lists_.Messages();
+    auto found = std::find_if(messages.begin(), messages.end(), [requestId](const auto& e) {
         return e->record.requestId == requestId;
     });
-    if (found == messages_.end()) {
+    if (found == messages.end()) {
         return 0;
     }
     MessageRecord& record = (*found)->record;
@@ -1323,26 +967,14 @@ int CHistoryManager::UpdateMessageStatus(uint64_t requestId, int delivered, int 
         record.deliveryStatus = 0;
         record.errorCode = errorCode;
     }
-    SQLiteDatabase* db = HistoryDb();
     // A message not yet written has no row of its own; it is written with this status later.
-    if (db != nullptr && record.unsaved == 0) {
-        const std::string sql = "UPDATE " + Table(kTableMessages) +
-                                " SET msg_status=@msg_status, err_code=@err_code WHERE id=@id";
-        auto update = [sql, status = record.deliveryStatus, code = record.errorCode,
-                       id = static_cast<int64_t>(record.id)](SQLiteDatabase& on) {
-            SQLiteStatement statement(on);
-            statement.Sql(sql);
-            statement.BindInt(1, status);
-            statement.BindInt(2, code);
-            statement.BindInt64(3, id);
-            statement.ExecuteAndFree();
-        };
-        WriteNowOrLater(*db, update, "the delivery status of a message");
+    if (record.unsaved == 0) {
+        QueueStatusUpdate(record);
     }
-    if (messageView_ == kAllMessages) {
+    if (lists_.MessageViewNow() == kAllMessages) {
         return 1;
     }
-    for (auto& copy : partyMessages_) {
+    for (auto& copy : lists_.PartyMessages()) {
         if (copy->record.requestId == requestId) {
             copy->record.deliveryStatus = record.deliveryStatus;
             if (delivered == 0) {
@@ -1356,37 +988,51 @@ int CHistoryManager::UpdateMessageStatus(uint64_t requestId, int delivered, int 
 }
 
 void CHistoryManager::FilterMessagesByParty() {
-    partyMessages_.clear();
-    if (messageView_ == kAllMessages) {
-        return;
+    lists_.FilterMessagesByParty();
+}
+
+bool CHistoryManager::QueueStatusUpdate(const MessageRecord& record) {
+    SQLiteDatabase* db = HistoryDb();
+    if (db == nullptr) {
+        return false;
     }
-    for (const auto& entry : messages_) {
-        const MessageRecord& record = entry->record;
-        const HistoryParty& other = record.direction != 0 ? record.recipient : record.sender;
-        if (other.address == selectedParty_ || other.shortNumber == selectedParty_) {
-            partyMessages_.push_back(std::make_unique<MessageHistoryEntry>(record));
-        }
+    const std::string sql = "UPDATE " + Table(kTableMessages) +
+                            " SET msg_status=@msg_status, err_code=@err_code WHERE id=@id";
+    auto update = [sql, status = record.deliveryStatus, code = record.errorCode,
+                   id = static_cast<int64_t>(record.id)](SQLiteDatabase& on) {
+        SQLiteStatement statement(on);
+        statement.Sql(sql);
+        statement.BindInt(1, status);
+        statement.BindInt(2, code);
+        statement.BindInt64(3, id);
+        statement.ExecuteAndFree();
+    };
+    return WriteNowOrLater(*db, update, "the delivery status of a message");
+}
+
+bool CHistoryManager::QueueMessageDelete(uint64_t row) {
+    SQLiteDatabase* db = HistoryDb();
+    if (db == nullptr) {
+        return false;
     }
+    const std::string sql = "DELETE FROM " + Table(kTableMessages) + " WHERE id=@id;";
+    return WriteNowOrLater(
+        *db,
+        [sql, id = static_cast<int64_t>(row)](SQLiteDatabase& on) {
+            SQLiteStatement erase(on);
+            erase.Sql(sql);
+            erase.BindInt64(1, id);
+            erase.ExecuteAndFree();
+        },
+        "a deleted message");
 }
 
 bool CHistoryManager::DeleteMessage(uint64_t id) {
     bool rowOfItsOwn = true;
-    auto found = std::find_if(messages_.begin(), messages_.end(),
-                              [id](const auto& e) { return e->record.id == id; });
-    if (found != messages_.end()) {
+    if (const auto removed = lists_.RemoveMessage(id)) {
         // An unsaved message's id is no row's id; its deletion must not hit another row.
-        rowOfItsOwn = (*found)->record.unsaved == 0;
-        std::erase(pendingMessages_, found->get());
-        messages_.erase(found);
-    }
-    auto copy = std::find_if(partyMessages_.begin(), partyMessages_.end(),
-                             [id](const auto& e) { return e->record.id == id; });
-    if (copy != partyMessages_.end()) {
-        partyMessages_.erase(copy);
-    }
-    conversations_.clear();
-    if (!messages_.empty()) {
-        SortMessages(messageSortColumn_, messageSortDirection_);
+        rowOfItsOwn = removed->record.unsaved == 0;
+        unsaved_.ForgetMessages({removed.get()});
     }
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
@@ -1395,16 +1041,7 @@ bool CHistoryManager::DeleteMessage(uint64_t id) {
     if (!rowOfItsOwn) {
         return true;
     }
-    const std::string sql = "DELETE FROM " + Table(kTableMessages) + " WHERE id=@id;";
-    return WriteNowOrLater(
-        *db,
-        [sql, row = static_cast<int64_t>(id)](SQLiteDatabase& on) {
-            SQLiteStatement erase(on);
-            erase.Sql(sql);
-            erase.BindInt64(1, row);
-            erase.ExecuteAndFree();
-        },
-        "a deleted message");
+    return QueueMessageDelete(id);
 }
 
 bool CHistoryManager::WriteNowOrLater(SQLiteDatabase& db,
@@ -1437,131 +1074,32 @@ bool CHistoryManager::WriteNowOrLater(SQLiteDatabase& db,
 }
 
 void CHistoryManager::ClearMessages() {
-    conversations_.clear();
-    partyMessages_.clear();
-    pendingMessages_.clear();
-    messages_.clear();
+    unsaved_.ForgetMessages();
+    lists_.ClearMessages();
 }
 
 void CHistoryManager::ClearAll() {
     FinishWrites();
-    if (SQLiteDatabase* db = HistoryDb()) {
-        clearing_.Finish(*db);
+    if (clearPending_) {
+        // Another process held the file to the end: the rows stay for the next run to show.
+        WriteLog("[HISTORY] A clear of %s was not finished: another process holds the file\n",
+                 HistoryPlace().c_str());
     }
     if (UnsavedCount() > 0) {
         droppedUnsaved_ += UnsavedCount();
         WriteLog("[HISTORY] %zu calls and %zu messages were never saved and are dropped\n",
-                 pendingCalls_.size(), pendingMessages_.size());
+                 UnsavedCalls(), UnsavedMessages());
     }
-    callFilter_ = kAllCallTypes;
-    messageView_ = kAllMessages;
+    lists_.SetCallFilter(kAllCallTypes);
+    lists_.SetMessageView(kAllMessages);
     ClearCalls(0);
     ClearMessages();
 }
 
 void CHistoryManager::SortCalls(int column, int direction) {
-    callSortDirection_ = direction;
-    callSortColumn_ = column;
-    PlaceCalls(0);
-}
-
-void CHistoryManager::PlaceCalls(size_t first) {
-    const bool ascending = callSortDirection_ != 0;
-    switch (callSortColumn_) {
-        case 0:
-            SortFrom<CallHistoryEntry, std::string>(calls_, first, ascending, [](const auto& e) {
-                return StringUtils::Lowered(e.record.caller.storedText);
-            });
-            break;
-        case 1:
-            SortFrom<CallHistoryEntry, std::string>(calls_, first, ascending, [](const auto& e) {
-                return StringUtils::Lowered(e.record.callee.storedText);
-            });
-            break;
-        case 2:
-            SortFrom<CallHistoryEntry, int64_t>(calls_, first, ascending,
-                                                [](const auto& e) { return e.record.startTime; });
-            break;
-        case 3:
-            SortFrom<CallHistoryEntry, int>(calls_, first, ascending,
-                                            [](const auto& e) { return e.record.callType; });
-            break;
-        case 4:
-            SortFrom<CallHistoryEntry, int>(calls_, first, ascending,
-                                            [](const auto& e) { return e.record.duration; });
-            break;
-        default:
-            break;
-    }
-}
-
-bool CHistoryManager::TrimCalls() {
-    if (calls_.size() <= kListLimit) {
-        return false;
-    }
-    // Ids grow with the rows: the smallest written ones are the oldest calls, and a call whose
-    // row is not written yet is never dropped.
-    std::vector<int64_t> written;
-    written.reserve(calls_.size());
-    for (const auto& entry : calls_) {
-        if (entry->record.unsaved == 0) {
-            written.push_back(entry->record.id);
-        }
-    }
-    const size_t excess = std::min(calls_.size() - kListLimit, written.size());
-    if (excess == 0) {
-        return false;
-    }
-    std::nth_element(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(excess - 1),
-                     written.end());
-    const int64_t newestDropped = written[excess - 1];
-    auto dropped = [newestDropped](const CallHistoryEntry& entry) {
-        return entry.record.unsaved == 0 && entry.record.id <= newestDropped;
-    };
-    std::erase_if(filteredCalls_,
-                  [&dropped](const CallHistoryEntry* entry) { return dropped(*entry); });
-    std::erase_if(calls_, [&dropped](const auto& entry) { return dropped(*entry); });
-    return true;
+    lists_.SortCalls(column, direction);
 }
 
 void CHistoryManager::SortMessages(int column, int direction) {
-    messageSortDirection_ = direction;
-    messageSortColumn_ = column;
-    PlaceMessages(0);
-}
-
-void CHistoryManager::PlaceMessages(size_t first) {
-    const bool ascending = messageSortDirection_ != 0;
-    switch (messageSortColumn_) {
-        case 0:
-            SortFrom<MessageHistoryEntry, std::string>(
-                messages_, first, ascending,
-                [](const auto& e) { return StringUtils::Lowered(e.record.sender.storedText); });
-            break;
-        case 1:
-            SortFrom<MessageHistoryEntry, std::string>(
-                messages_, first, ascending,
-                [](const auto& e) { return StringUtils::Lowered(e.record.recipient.storedText); });
-            break;
-        case 2:
-        case 3:
-            SortFrom<MessageHistoryEntry, uint64_t>(messages_, first, ascending, MessageArrival);
-            break;
-        default:
-            break;
-    }
-    RebuildConversations();
-}
-
-void CHistoryManager::RebuildConversations() {
-    conversations_.clear();
-    // One block for all the set's nodes, given back at once.
-    std::pmr::monotonic_buffer_resource nodes;
-    std::pmr::unordered_set<std::string_view> seen(&nodes);
-    seen.reserve(messages_.size());
-    for (auto& entry : messages_) {
-        if (seen.insert(OtherParty(entry->record)).second) {
-            conversations_.push_back(entry.get());
-        }
-    }
+    lists_.SortMessages(column, direction);
 }

@@ -5,14 +5,16 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "store/CallHistoryEntry.h"
 #include "store/CallHistoryRecord.h"
+#include "store/HistoryLists.h"
+#include "store/HistoryRows.h"
 #include "store/HistoryTableClearing.h"
 #include "store/MessageHistoryEntry.h"
 #include "store/MessageRecord.h"
+#include "store/UnsavedHistory.h"
 
 class HistoryWriter;
 class MessageLoop;
@@ -30,47 +32,47 @@ class WinProfile;
 //
 // Ids come from the table: a stored call or message has the id of its row, which status updates
 // and deletions address. Until its row is written a new entry holds an id that no row and no
-// other entry has (the one its caller proposed when that is free).
+// other entry has (the one its caller proposed when that is free), given from the largest row id
+// the store knows (read with the stored history, then learnt from each write) without asking the
+// file (HistoryIdGiver).
+//
+// The parts: HistoryLists keeps the entries as the views show them, sorted and merged;
+// UnsavedHistory the entries whose rows are not committed and which of them the writer has under
+// way; HistoryRows reads and writes the rows; HistoryTableClearing deletes rows a piece at a
+// time. This class joins them to the file, the retries and the writer.
 //
 // What arrives together is taken together: a burst is written in one transaction and placed
 // among the sorted entries without sorting them all again. While the console runs the call list
-// keeps at most kListLimit calls (the oldest written ones go first); clearing the calls table
-// runs a piece at a time (ContinueClearing) and gives the freed space back to the file system.
+// keeps at most kListLimit calls (the oldest written ones go first); clearing a table runs a piece
+// at a time and gives the freed space back to the file system.
 //
 // The GUI thread never waits for history.db: a statement that finds the file locked by another
 // process fails within kLockWaitMs, and what it could not do is tried again by a timer every
 // kRetryInterval (StartRetries) until it is done: opening the file when it was locked at
 // start-up, reading the stored history (merged with what came meanwhile, and told to the load
-// listeners), and writing the rows that wait in memory. Once the retries run, the call rows, the
-// clears of the calls table, delivery reports and deletions of messages are written by a
-// HistoryWriter on a thread of its own, so that neither a lock nor a disk slow to confirm its
-// writes holds the GUI thread; a call is unsaved until its row's commit has come back. Arriving
-// messages are written by the writer too and join the lists only once committed, for the
-// exchange is told whether each was; the operator's own messages are written at once on the GUI
-// thread. The exit waits for the writer, and its last save of messages waits for a lock at most
-// kExitLockWaitMs.
+// listeners), and writing the rows that wait in memory. Once the retries run, the rows of calls
+// and of the operator's messages, the clears, delivery reports and deletions of messages are
+// written by a HistoryWriter on a thread of its own, so that neither a lock nor a disk slow to
+// confirm its writes holds the GUI thread; an entry is unsaved until its row's commit has come
+// back. Arriving messages are written by the writer too and join the lists only once committed,
+// for the exchange is told whether each was. The exit waits for the writer; without one, its
+// last save waits for a lock at most kExitLockWaitMs.
 //
 // GUI thread only. The history views read the sort directions from the store.
 class CHistoryManager {
 public:
-    using CallList = std::vector<std::unique_ptr<CallHistoryEntry>>;
-    using CallRefs = std::vector<CallHistoryEntry*>;
-    using MessageList = std::vector<std::unique_ptr<MessageHistoryEntry>>;
-    using MessageRefs = std::vector<MessageHistoryEntry*>;
+    using CallList = HistoryLists::CallList;
+    using CallRefs = HistoryLists::CallRefs;
+    using MessageList = HistoryLists::MessageList;
+    using MessageRefs = HistoryLists::MessageRefs;
+    using CallFilter = HistoryLists::CallFilter;
+    using MessageView = HistoryLists::MessageView;
+    using enum HistoryLists::CallFilter;
+    using enum HistoryLists::MessageView;
 
-    // Call filters: all calls; types 4 and 5; types 1 and 2; type 3.
-    enum CallFilter : int {
-        kAllCallTypes = 6,
-        kCallTypes4And5 = 0,
-        kCallTypes1And2 = 1,
-        kCallType3 = 2
-    };
-    // Message views: all messages; the messages of the selected party.
-    enum MessageView : int { kAllMessages = 6, kPartyMessages = 5 };
     // The newest rows read at start-up.
     static constexpr int kLoadLimit = 500;
-    // The most calls the list keeps while the console runs.
-    static constexpr size_t kListLimit = 5000;
+    static constexpr size_t kListLimit = HistoryLists::kListLimit;
     // Told the reason SQLite gave when saving starts to fail.
     using SaveFailureSink = std::function<void(const std::string& reason)>;
     // How soon what failed is tried again; how long a statement of the GUI thread waits for a
@@ -133,12 +135,9 @@ public:
     int64_t AddCall(const CallHistoryRecord& record);
     uint64_t AddMessage(const MessageRecord& record);
     // The same for many at once, written in one transaction in the order given and placed among
-    // the sorted entries; their ids in the order given. With stored, also whether each message's
-    // row was committed; then a message that was not is not kept either (its id is 0): the
-    // exchange hears that it was not taken and sends it again.
+    // the sorted entries; their ids in the order given.
     std::vector<int64_t> AddCalls(std::vector<CallHistoryRecord> records);
-    std::vector<uint64_t> AddMessages(std::vector<MessageRecord> records,
-                                      std::vector<bool>* stored = nullptr);
+    std::vector<uint64_t> AddMessages(std::vector<MessageRecord> records);
     // Arriving messages, committed where the GUI thread does not wait: by the writer once the
     // retries run, else at once as AddMessages does. Only what was committed joins the lists,
     // with its row's id; done is told (on this thread) each message's id in the order given, 0
@@ -147,15 +146,17 @@ public:
     using MessagesCommitted = std::function<void(const std::vector<uint64_t>& ids)>;
     void AddArrivedMessages(std::vector<MessageRecord> records, MessagesCommitted done);
     // Removes the calls of the current filter, with tableFlag also their rows (those the table
-    // holds now: the first piece at once, the rest through ContinueClearing); false when the rows
-    // were to go and stay.
+    // holds when the clear begins): by the writer a piece at a time once the retries run, what
+    // arrives meanwhile going between the pieces; a lock of another process delays the rest to
+    // the retries, and a clear that fails otherwise is told through the save-failure sink.
+    // Without the writer the rows go at once. False when the rows were to go and stay.
     bool ClearCalls(int tableFlag);
-    // One more piece of a clear of the calls table, then of giving its space back; true while
-    // work remains.
-    bool ContinueClearing();
-    bool IsClearing() const { return clearing_.Pending() || writerClears_ > 0; }
+    // Removes every message, and their rows as ClearCalls removes calls.
+    bool ClearMessageHistory();
+    // A clear of the history's rows has not ended yet.
+    bool IsClearing() const { return clearPending_; }
     void SetCallFilter(int filter);
-    void SetMessageView(int view) { messageView_ = view; }
+    void SetMessageView(int view) { lists_.SetMessageView(view); }
     // The conversations (first message of each other party) with the flag, else every message.
     MessageRefs GetMessageList(int conversations) const;
     // 1 with a copy of the first message with that id, else 0.
@@ -175,26 +176,26 @@ public:
     void SortMessages(int column, int direction);
 
     // The messenger's conversation: the party address or short number it shows.
-    void SetSelectedParty(const std::string& party) { selectedParty_ = party; }
-    const std::string& GetSelectedParty() const { return selectedParty_; }
+    void SetSelectedParty(const std::string& party) { lists_.SetSelectedParty(party); }
+    const std::string& GetSelectedParty() const { return lists_.SelectedParty(); }
 
-    const CallList& GetCalls() const { return calls_; }
-    const CallRefs& GetFilteredCalls() const { return filteredCalls_; }
-    const MessageList& GetMessages() const { return messages_; }
-    const MessageList& GetPartyMessages() const { return partyMessages_; }
-    const MessageRefs& GetConversations() const { return conversations_; }
-    int GetCallFilter() const { return callFilter_; }
-    int GetMessageView() const { return messageView_; }
-    int GetCallSortColumn() const { return callSortColumn_; }
-    int GetMessageSortColumn() const { return messageSortColumn_; }
+    const CallList& GetCalls() const { return lists_.Calls(); }
+    const CallRefs& GetFilteredCalls() const { return lists_.FilteredCalls(); }
+    const MessageList& GetMessages() const { return lists_.Messages(); }
+    const MessageList& GetPartyMessages() const { return lists_.PartyMessages(); }
+    const MessageRefs& GetConversations() const { return lists_.Conversations(); }
+    int GetCallFilter() const { return lists_.CallFilterNow(); }
+    int GetMessageView() const { return lists_.MessageViewNow(); }
+    int GetCallSortColumn() const { return lists_.CallSortColumn(); }
+    int GetMessageSortColumn() const { return lists_.MessageSortColumn(); }
     // 0 descending (newest first by time), anything else ascending.
-    int GetCallSortDirection() const { return callSortDirection_; }
-    int GetMessageSortDirection() const { return messageSortDirection_; }
+    int GetCallSortDirection() const { return lists_.CallSortDirection(); }
+    int GetMessageSortDirection() const { return lists_.MessageSortDirection(); }
     int GetIdFixUp() const { return idFixUp_; }
     // The calls and messages whose rows are not written yet.
-    size_t UnsavedCalls() const { return pendingCalls_.size(); }
-    size_t UnsavedMessages() const { return pendingMessages_.size(); }
-    size_t UnsavedCount() const { return UnsavedCalls() + UnsavedMessages(); }
+    size_t UnsavedCalls() const { return unsaved_.Calls().size(); }
+    size_t UnsavedMessages() const { return unsaved_.Messages().size(); }
+    size_t UnsavedCount() const { return unsaved_.Count(); }
     // The path of history.db; empty while it is not open.
     std::string HistoryFile() const;
     // Where history.db belongs (the profile's folder), open or not.
@@ -212,7 +213,9 @@ public:
     int64_t LatestMessageTime() const { return latestMessageTime_; }
 
     // Tabs become four blanks, except a tab right before a line break, which stays.
-    static std::string FixBodyTabs(std::string body);
+    static std::string FixBodyTabs(std::string body) {
+        return HistoryRows::FixBodyTabs(std::move(body));
+    }
 
 protected:
     // The load's reading part, with the number of newest rows to read; false when the table
@@ -221,8 +224,8 @@ protected:
     bool ReadCalls(int limit, bool keepHeld = false);
     bool ReadMessages(int limit, bool keepHeld = false);
     // The lists themselves, for measuring whole-table saves and loads.
-    CallList& MutableCalls() { return calls_; }
-    MessageList& MutableMessages() { return messages_; }
+    CallList& MutableCalls() { return lists_.Calls(); }
+    MessageList& MutableMessages() { return lists_.Messages(); }
 
 private:
     SQLiteDatabase* HistoryDb() const;
@@ -230,19 +233,18 @@ private:
     // Why a save found history.db not open: another process's lock, or no file.
     std::string WhyNotSaved() const;
     void ReadOwnAddresses();
+    // AddMessages; with stored, also whether each message's row was committed at once, and then
+    // a message that was not is not kept either (its id is 0): the exchange hears that it was
+    // not taken and sends it again.
+    std::vector<uint64_t> AddMessagesNow(std::vector<MessageRecord> records,
+                                         std::vector<bool>* stored);
+    // Removes the calls of the current filter from the lists and from what waits for its row.
     void RemoveFilteredCalls();
-    void RebuildConversations();
-    // Sorts the entries from first on and merges them among those before, which are in order.
-    void PlaceCalls(size_t first);
-    void PlaceMessages(size_t first);
-    // Drops the oldest written calls beyond kListLimit; whether any went.
-    bool TrimCalls();
     // After a save: logs and tells a save that left rows unwritten, or that all are written again;
     // refused: arriving messages that were not committed and are not kept.
     void NoteSave(const std::string& failure, size_t refused = 0);
     // The messages a writer's job committed join the lists with their rows' ids.
     void TakeArrivedRows(std::vector<std::unique_ptr<MessageHistoryEntry>> rows);
-    static const std::string& OtherParty(const MessageRecord& record);
     // Gives a listed message (and its party view copy) another id.
     void MoveMessageId(MessageRecord& record, uint64_t id);
     // After rows were read later: an entry still unsaved whose id a read row may have gets one
@@ -257,11 +259,19 @@ private:
     int LoadWith(bool& loaded, const std::function<bool()>& read);
     // Makes the writer once the file is open and the retries can hear from it.
     void StartWriter();
-    // Hands the unsaved calls that are not under way yet to the writer; before the stored calls
-    // were read only with evenUnread (the exit).
+    // Hands the unsaved calls (messages) to the writer, one job at a time; before the stored
+    // ones were read only with evenUnread (the exit).
     void WriteCallsLater(bool evenUnread = false);
-    // The largest id of a calls row known here: the table's when it can be read at once, and
-    // the writer's latest.
+    void WriteMessagesLater(bool evenUnread = false);
+    // The writer's next row update or deletion of a message; false without history.db.
+    bool QueueStatusUpdate(const MessageRecord& record);
+    bool QueueMessageDelete(uint64_t row);
+    // Deletes the table's rows that match the condition (all with none).
+    bool ClearTable(int tableIndex, const std::string& condition);
+    // One piece of the clears with the writer; with a table, a clear of it joins them first.
+    void QueueClearPiece(const std::string& table, const std::string& condition);
+    // The largest id of a calls row known here: the table's when it was read, and the largest
+    // written since.
     uint64_t LargestCallRow() const;
     void TellLoadListeners();
     // What writes the two sort columns as they are now, in one transaction; throws on failure.
@@ -274,25 +284,11 @@ private:
                          const char* what);
 
     WinProfile* profile_;
-    CallList calls_;
-    MessageList messages_;
-    CallRefs filteredCalls_;
-    // The entries whose rows are not written yet, in the order they came.
-    std::vector<CallHistoryEntry*> pendingCalls_;
-    std::vector<MessageHistoryEntry*> pendingMessages_;
-    MessageList partyMessages_;
-    MessageRefs conversations_;
-    int callFilter_ = kAllCallTypes;
-    int messageView_ = kAllMessages;
-    int callSortColumn_ = 2;
-    int messageSortColumn_ = 2;
-    int callSortDirection_ = 0;
-    int messageSortDirection_ = 0;
-    std::string selectedParty_;
+    HistoryLists lists_;
+    UnsavedHistory unsaved_;
     int idFixUp_ = 0;
     std::string ownPhone_;
     std::string ownUser_;
-    HistoryTableClearing clearing_;
     SaveFailureSink saveFailureSink_;
     std::function<void()> savedAgainSink_;
     bool saveFailing_ = false;
@@ -308,15 +304,13 @@ private:
     // The exit has handed the sort columns to the writer.
     bool exitSettingsQueued_ = false;
     int nextListenerId_ = 1;
-    // The calls whose rows the writer is writing, by the key their job knows them by.
-    std::unordered_map<uint64_t, CallHistoryEntry*> callsUnderWay_;
-    uint64_t nextWriteKey_ = 1;
-    // A job of calls is with the writer and has not come back.
-    bool callsJobOutstanding_ = false;
-    uint64_t largestWrittenCall_ = 0;
-    // Clears of the calls table queued with the writer and not yet done; the writer's clearing
-    // is used on its thread alone.
-    int writerClears_ = 0;
+    // The largest row ids known, so that new entries are numbered without asking the file.
+    uint64_t largestCallRow_ = 0;
+    uint64_t largestMessageRow_ = 0;
+    // A clear asked for has not ended; pieces of it queued with the writer. The writer's
+    // clearing is used on its thread alone.
+    bool clearPending_ = false;
+    int clearPiecesOut_ = 0;
     std::shared_ptr<HistoryTableClearing> writerClearing_;
     // Last: it ends (and its thread with it) before anything its outcomes would touch.
     std::unique_ptr<HistoryWriter> writer_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/HistoryRows.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WriteLog.h"
@@ -17,59 +18,76 @@ int64_t QueryNumber(SQLiteDatabase& db, const std::string& sql) {
 
 }  // namespace
 
-bool HistoryTableClearing::Start(SQLiteDatabase& db, const std::string& table,
-                                 const std::string& condition) {
-    Job job;
-    job.table = table;
-    job.condition = condition;
-    try {
-        // Two lookups at the ends of the key, never a walk over the rows.
-        job.next = QueryNumber(db, "SELECT MIN(id) FROM " + table + ";");
-        job.last = QueryNumber(db, "SELECT MAX(id) FROM " + table + ";");
-    } catch (const SQLiteException& failure) {
-        WriteLog("[HISTORY] Table %s not cleared: %s\n", table.c_str(),
-                 failure.Description().c_str());
-        return false;
-    }
-    if (job.last == 0) {
-        return true;
-    }
+void HistoryTableClearing::Add(const std::string& table, const std::string& condition) {
     // A clear of every row makes the clears still waiting for part of them needless.
     if (condition.empty()) {
         std::erase_if(jobs_, [&table](const Job& waiting) { return waiting.table == table; });
     }
+    Job job;
+    job.table = table;
+    job.condition = condition;
     jobs_.push_back(job);
     shrinking_ = false;
-    if (jobs_.size() > 1) {
-        return true;
+}
+
+void HistoryTableClearing::RowsWritten(const std::string& table, int64_t firstId) {
+    for (Job& job : jobs_) {
+        if (job.table == table && !job.counted) {
+            job.writtenFrom = std::min(job.writtenFrom.value_or(firstId), firstId);
+        }
     }
-    if (!DeletePiece(db, jobs_.front())) {
-        jobs_.pop_front();
-        return false;
+}
+
+std::string HistoryTableClearing::TakeFailure() {
+    std::string failure;
+    failure.swap(failure_);
+    return failure;
+}
+
+bool HistoryTableClearing::Count(SQLiteDatabase& db, Job& job) {
+    try {
+        // Two lookups at the ends of the key, never a walk over the rows.
+        job.next = QueryNumber(db, "SELECT MIN(id) FROM " + job.table + ";");
+        job.last = QueryNumber(db, "SELECT MAX(id) FROM " + job.table + ";");
+    } catch (const SQLiteException& failure) {
+        if (HistoryRows::IsLockFailure(failure)) {
+            return false;
+        }
+        throw;
     }
-    if (jobs_.front().next > jobs_.front().last) {
-        jobs_.pop_front();
-        shrinking_ = jobs_.empty();
+    if (job.writtenFrom) {
+        job.last = std::min(job.last, *job.writtenFrom - 1);
     }
+    job.counted = true;
     return true;
 }
 
-bool HistoryTableClearing::DeletePiece(SQLiteDatabase& db, Job& job) {
-    const int64_t to = hurry_ ? job.last : std::min(job.last, job.next + kIdsPerPiece - 1);
+int HistoryTableClearing::DeletePiece(SQLiteDatabase& db, Job& job) {
     try {
+        if (!job.counted && !Count(db, job)) {
+            return 0;
+        }
+        if (job.next > job.last) {
+            return 1;
+        }
+        const int64_t to = hurry_ ? job.last : std::min(job.last, job.next + kIdsPerPiece - 1);
         SQLiteStatement erase(db);
         erase.Sql("DELETE FROM " + job.table + " WHERE id >= @from AND id <= @to" +
                   (job.condition.empty() ? std::string() : " AND (" + job.condition + ")") + ";");
         erase.BindInt64(1, job.next);
         erase.BindInt64(2, to);
         erase.ExecuteAndFree();
+        job.next = to + 1;
     } catch (const SQLiteException& failure) {
+        if (HistoryRows::IsLockFailure(failure)) {
+            return 0;
+        }
         WriteLog("[HISTORY] Table %s not cleared from id %lld on: %s\n", job.table.c_str(),
                  static_cast<long long>(job.next), failure.Description().c_str());
-        return false;
+        failure_ = failure.Description();
+        return -1;
     }
-    job.next = to + 1;
-    return true;
+    return 1;
 }
 
 bool HistoryTableClearing::ShrinkPiece(SQLiteDatabase& db) {
@@ -97,22 +115,36 @@ bool HistoryTableClearing::ShrinkPiece(SQLiteDatabase& db) {
     return false;
 }
 
-bool HistoryTableClearing::Step(SQLiteDatabase& db) {
-    if (!jobs_.empty()) {
-        Job& job = jobs_.front();
-        if (!DeletePiece(db, job) || job.next > job.last) {
-            jobs_.pop_front();
-            shrinking_ = jobs_.empty();
-        }
-        return Pending();
-    }
-    if (shrinking_) {
-        shrinking_ = ShrinkPiece(db);
-    }
-    return Pending();
+void HistoryTableClearing::EndJob() {
+    jobs_.pop_front();
+    shrinking_ = jobs_.empty();
 }
 
-void HistoryTableClearing::Finish(SQLiteDatabase& db) {
-    while (Step(db)) {
+HistoryTableClearing::Outcome HistoryTableClearing::Step(SQLiteDatabase& db) {
+    if (!jobs_.empty()) {
+        Job& job = jobs_.front();
+        const int done = DeletePiece(db, job);
+        if (done == 0) {
+            return Outcome::kBlocked;
+        }
+        if (done < 0 || job.next > job.last) {
+            EndJob();
+        }
+    } else if (shrinking_) {
+        shrinking_ = ShrinkPiece(db);
+    }
+    return Pending() ? Outcome::kMore : Outcome::kDone;
+}
+
+bool HistoryTableClearing::Finish(SQLiteDatabase& db) {
+    for (;;) {
+        switch (Step(db)) {
+            case Outcome::kDone:
+                return true;
+            case Outcome::kBlocked:
+                return false;
+            case Outcome::kMore:
+                break;
+        }
     }
 }

@@ -468,7 +468,9 @@ TEST_F(CallEventsTest, CallsListEntriesFoundByGuidLabelTheirRow) {
 class BurstListener : public CallManagerListener {
 public:
     explicit BurstListener(Lines& lines) : lines_(lines) {}
-    void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) override {
+    void StoreIms(const std::vector<ImEvent>& ims,
+                  const std::shared_ptr<ImTakeAnswer>& answer) override {
+        std::vector<bool>& taken = answer->Taken();
         std::string line = "burst";
         for (const ImEvent& im : ims) {
             line += " " + im.MsgBody;
@@ -507,7 +509,9 @@ TEST_F(CallEventsTest, MessagesWaitingTogetherArriveAsOneBurstAndAreTakenAfterIt
 TEST_F(CallEventsTest, AFloodIsHandedOnInPiecesEachTakenAfterItsListeners) {
     struct Pieces : CallManagerListener {
         explicit Pieces(const Lines& wire) : wire(wire) {}
-        void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) override {
+        void StoreIms(const std::vector<ImEvent>& ims,
+                      const std::shared_ptr<ImTakeAnswer>& answer) override {
+            std::vector<bool>& taken = answer->Taken();
             sizes.push_back(ims.size());
             answeredBefore.push_back(wire.size());
             taken.assign(ims.size(), true);
@@ -536,7 +540,9 @@ TEST_F(CallEventsTest, AFloodIsHandedOnInPiecesEachTakenAfterItsListeners) {
 // Each message of a burst reaches the listener once, in the order the messages came.
 TEST_F(CallEventsTest, BurstReachesAListenerInOrder) {
     struct EachOnce : CallManagerListener {
-        void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) override {
+        void StoreIms(const std::vector<ImEvent>& ims,
+                      const std::shared_ptr<ImTakeAnswer>& answer) override {
+            std::vector<bool>& taken = answer->Taken();
             for (const ImEvent& im : ims) {
                 bodies.push_back(im.MsgBody);
             }
@@ -563,7 +569,9 @@ TEST_F(CallEventsTest, BurstReachesAListenerInOrder) {
 // commit is refused while the rest of its burst is taken.
 TEST_F(CallEventsTest, AMessageIsTakenOnlyWhenAListenerCommittedIt) {
     struct Keeper : CallManagerListener {
-        void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) override {
+        void StoreIms(const std::vector<ImEvent>& ims,
+                      const std::shared_ptr<ImTakeAnswer>& answer) override {
+            std::vector<bool>& taken = answer->Taken();
             for (size_t i = 0; i < ims.size(); ++i) {
                 if (ims[i].MsgBody != "lost") {
                     taken[i] = true;
@@ -573,7 +581,8 @@ TEST_F(CallEventsTest, AMessageIsTakenOnlyWhenAListenerCommittedIt) {
     };
     struct Onlooker : CallManagerListener {
         explicit Onlooker(Lines& lines) : lines(lines) {}
-        void OnImsArrived(const std::vector<ImEvent>& ims) override {
+        void StoreIms(const std::vector<ImEvent>& ims,
+                      const std::shared_ptr<ImTakeAnswer>&) override {
             lines.push_back("looked at " + std::to_string(ims.size()));
         }
         Lines& lines;

@@ -73,7 +73,9 @@ public:
 // Keeps every message it is given, as the messenger does with those it stores.
 class ImListener : public CallManagerListener {
 public:
-    void TakeIms(const std::vector<ImEvent>& ims, std::vector<bool>& taken) override {
+    void StoreIms(const std::vector<ImEvent>& ims,
+                  const std::shared_ptr<ImTakeAnswer>& answer) override {
+        std::vector<bool>& taken = answer->Taken();
         for (const ImEvent& im : ims) {
             arrived.push_back(im.From + ": " + im.MsgBody);
         }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "HeardAnswers.h"
 #include "alerts/CIncomingAlertWnd.h"
 #include "calls/CCallManager.h"
 #include "calls/CallManagerDoubles.h"
@@ -52,6 +53,7 @@ TEST(MessengerClockStep, AStampFollowsTheClockAndTheOrderFollowsArrival) {
     auto pane = std::make_unique<CHalyxMessengerWnd>(&manager, loop, &config, nullptr, &history);
     ASSERT_TRUE(pane->Create(frame.Handle()));
 
+    HeardAnswers exchange;
     const int64_t start = ManualClock::kWallStart;
     constexpr int64_t kThirtyYears = int64_t{30} * 365 * 24 * 3600;
     struct Step {
@@ -73,12 +75,12 @@ TEST(MessengerClockStep, AStampFollowsTheClockAndTheOrderFollowsArrival) {
         if (step.wall != 0) {
             clock.SetWallSeconds(step.wall);
         }
-        pane->OnImsArrived({OrderedIm(step.body)});
+        exchange.Arrive(*pane, {OrderedIm(step.body)});
         arrived.insert(arrived.begin(), step.body);
         stamps.insert(stamps.begin(), clock.WallSeconds());
     }
     // A burst shares one stamp and keeps its order.
-    pane->OnImsArrived({OrderedIm("burst 1"), OrderedIm("burst 2")});
+    exchange.Arrive(*pane, {OrderedIm("burst 1"), OrderedIm("burst 2")});
     arrived.insert(arrived.begin(), {"burst 2", "burst 1"});
     stamps.insert(stamps.begin(), {clock.WallSeconds(), clock.WallSeconds()});
 
@@ -88,6 +90,7 @@ TEST(MessengerClockStep, AStampFollowsTheClockAndTheOrderFollowsArrival) {
         bodies.push_back(entry->record.body);
         times.push_back(entry->record.time);
     }
+    EXPECT_EQ(exchange.Heard(), std::vector<bool>(arrived.size(), true));
     EXPECT_EQ(bodies, arrived);
     EXPECT_EQ(times, stamps);
     for (CIncomingAlertWnd* alert : pane->OpenAlerts().Alerts()) {
@@ -106,7 +109,7 @@ TEST(MessengerClockStep, AStampFollowsTheClockAndTheOrderFollowsArrival) {
     MessageTarget frameAgain(again, [](Message&) -> int64_t { return 0; });
     CHalyxMessengerWnd restartedPane(&manager, again, &config, nullptr, &reread);
     ASSERT_TRUE(restartedPane.Create(frameAgain.Handle()));
-    restartedPane.OnImsArrived({OrderedIm("after the restart")});
+    exchange.Arrive(restartedPane, {OrderedIm("after the restart")});
     arrived.insert(arrived.begin(), "after the restart");
     bodies.clear();
     ASSERT_FALSE(reread.GetMessages().empty());

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "HeardAnswers.h"
 #include "alerts/CIncomingAlertWnd.h"
 #include "calls/CCallManager.h"
 #include "calls/CallManagerDoubles.h"
@@ -310,11 +311,12 @@ TEST_F(MessengerPaneTest, ThePartyListSlidesOpenAndClosed) {
 
 TEST_F(MessengerPaneTest, ArrivingMessagesAreStoredAndAlerted) {
     const uint64_t last = history.LastMessageId();
-    pane->OnImsArrived({Arrived("\"Ann Baker\" <201@pbx.local>", "Are you free?")});
+    HeardAnswers exchange;
+    exchange.Arrive(*pane, {Arrived("\"Ann Baker\" <201@pbx.local>", "Are you free?")});
     // After a quiet pause the next message gets an alert of its own.
     pane->Alerts().OnTimer(IncomingAlertQueue::kTimerPace);
     EXPECT_FALSE(pane->Alerts().Timers().IsRunning(IncomingAlertQueue::kTimerPace));
-    pane->OnImsArrived({Arrived("202", "Lunch?")});
+    exchange.Arrive(*pane, {Arrived("202", "Lunch?")});
     ASSERT_EQ(history.GetMessages().size(), 2u);
     std::vector<uint64_t> ids;
     for (const auto& entry : history.GetMessages()) {
@@ -362,21 +364,21 @@ TEST_F(MessengerPaneTest, MessagesThatAreNotCommittedAreNotTaken) {
     CHistoryManager fileless(nullptr);
     CHalyxMessengerWnd withoutFile(&manager, loop, &config, nullptr, &fileless);
     ASSERT_TRUE(withoutFile.Create(mainWindow.Handle()));
-    std::vector<bool> taken(2, false);
-    withoutFile.TakeIms({Arrived("201", "one"), Arrived("202", "two")}, taken);
-    EXPECT_EQ(taken, (std::vector<bool>{false, false}));
+    HeardAnswers exchange;
+    exchange.Arrive(withoutFile, {Arrived("201", "one"), Arrived("202", "two")});
+    EXPECT_EQ(exchange.Heard(), (std::vector<bool>{false, false}));
     EXPECT_TRUE(fileless.GetMessages().empty());
     EXPECT_TRUE(withoutFile.OpenAlerts().Alerts().empty());
 
     CHalyxMessengerWnd storeless(&manager, loop, &config, nullptr, nullptr);
     ASSERT_TRUE(storeless.Create(mainWindow.Handle()));
-    taken.assign(1, false);
-    storeless.TakeIms({Arrived("203", "three")}, taken);
-    EXPECT_EQ(taken, std::vector<bool>{false});
+    exchange.Clear();
+    exchange.Arrive(storeless, {Arrived("203", "three")});
+    EXPECT_EQ(exchange.Heard(), std::vector<bool>{false});
 
-    taken.assign(1, false);
-    pane->TakeIms({Arrived("204", "four")}, taken);
-    EXPECT_EQ(taken, std::vector<bool>{true});
+    exchange.Clear();
+    exchange.Arrive(*pane, {Arrived("204", "four")});
+    EXPECT_EQ(exchange.Heard(), std::vector<bool>{true});
     CloseAllAlerts(*pane);
 }
 
@@ -386,7 +388,8 @@ TEST_F(MessengerPaneTest, ABurstIsStoredWholeAndAlertedOnceWithTheOthersCounted)
     for (int i = 1; i <= 1000; ++i) {
         burst.push_back(Arrived("\"Ann Baker\" <201@pbx.local>", "message " + std::to_string(i)));
     }
-    pane->OnImsArrived(burst);
+    HeardAnswers exchange;
+    exchange.Arrive(*pane, burst);
     ASSERT_EQ(history.GetMessages().size(), 1000u);
     // The conversation list shows Ann's conversation once, with her newest message.
     const auto& rows = static_cast<CMessageHistoryList*>(pane->MessageList())->MessageRows();
@@ -399,8 +402,8 @@ TEST_F(MessengerPaneTest, ABurstIsStoredWholeAndAlertedOnceWithTheOthersCounted)
     EXPECT_EQ(alert->Title(), "New message (+999 more)");
 
     // More during the pause wait for its end; then the same alert shows the newest.
-    pane->OnImsArrived({Arrived("202", "one more")});
-    pane->OnImsArrived({Arrived("203", "the last")});
+    exchange.Arrive(*pane, {Arrived("202", "one more")});
+    exchange.Arrive(*pane, {Arrived("203", "the last")});
     EXPECT_EQ(history.GetMessages().size(), 1002u);
     EXPECT_EQ(alert->Record().body, "message 1000");
     EXPECT_EQ(alert->Title(), "New message (+999 more)");
@@ -416,6 +419,34 @@ TEST_F(MessengerPaneTest, ABurstIsStoredWholeAndAlertedOnceWithTheOthersCounted)
     EXPECT_EQ(toFrame[0].wParam, alert->Record().id);
     pane->Handle().Send(Message(WM_SHOW_MESSENGER, alert->Record().id, 0));
     EXPECT_EQ(pane->AddressBox()->Text(), "203");
+}
+
+// The program's path: the history's writer commits arriving messages away from the GUI thread.
+// Until its commit is known the exchange hears nothing and the pane lists and alerts nothing;
+// then it hears that each was taken and the pane shows them. A pane closed while the commit is
+// under way is skipped: the answer still goes and the messages stay stored.
+TEST_F(MessengerPaneTest, ArrivingMessagesWaitForTheWritersCommitAndAClosedPaneIsSkipped) {
+    history.StartRetries(loop);
+    HeardAnswers exchange;
+    exchange.Arrive(*pane, {Arrived("201", "one"), Arrived("202", "two")});
+    EXPECT_TRUE(exchange.Heard().empty());
+    EXPECT_TRUE(history.GetMessages().empty());
+    EXPECT_TRUE(static_cast<CMessageHistoryList*>(pane->MessageList())->MessageRows().empty());
+    EXPECT_TRUE(pane->OpenAlerts().Alerts().empty());
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !exchange.Heard().empty(); }));
+    EXPECT_EQ(exchange.Heard(), (std::vector<bool>{true, true}));
+    EXPECT_EQ(history.GetMessages().size(), 2u);
+    EXPECT_EQ(static_cast<CMessageHistoryList*>(pane->MessageList())->MessageRows().size(), 2u);
+    EXPECT_EQ(pane->OpenAlerts().Alerts().size(), 1u);
+
+    exchange.Clear();
+    exchange.Arrive(*pane, {Arrived("203", "three")});
+    CloseAllAlerts(*pane);
+    pane.reset();
+    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !exchange.Heard().empty(); }));
+    EXPECT_EQ(exchange.Heard(), std::vector<bool>{true});
+    history.FinishWrites();
+    EXPECT_EQ(history.GetMessages().size(), 3u);
 }
 
 TEST_F(MessengerPaneTest, ClearHistoryEmptiesBothStoreAndList) {

@@ -41,20 +41,9 @@ constexpr char kOldDirectory[] =
 constexpr char kNewDirectory[] =
     "ldap-newxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid";
 
-// Where the write-back is cut short: at the start of one of the store's saves, just before its
-// change is committed, as the sheet's change is handed to be written, at the first sync of that
-// change's commit, or as the answer that it was written arrives.
-enum class CutAt {
-    Nothing,
-    RoutingSave,
-    WatchSave,
-    LdapSave,
-    HudSave,
-    Commit,
-    Write,
-    FirstSync,
-    Answer
-};
+// Where the write-back is cut short: as the change is handed to be written, at the first sync of
+// that change's commit, or as the answer that it was written arrives.
+enum class CutAt { Nothing, Write, FirstSync, Answer };
 
 // The answers of the store's commit thread, run on the test's thread as the GUI thread runs them.
 class AnswerQueue {
@@ -95,11 +84,6 @@ public:
         : store_(profile, {}, answers.Poster()), cut_(cut) {}
 
     WinConfig& Config() override { return store_.Config(); }
-    void BeginChange() override { store_.BeginChange(); }
-    bool CommitChange() override {
-        Reach(CutAt::Commit);
-        return store_.CommitChange();
-    }
     void WriteChange(const WinConfig& next,
                      std::function<void(const SettingsWriteAnswer&)> done) override {
         Reach(CutAt::Write);
@@ -107,22 +91,6 @@ public:
             Reach(CutAt::Answer);
             done(a);
         });
-    }
-    bool SaveRoutingSettings() override {
-        Reach(CutAt::RoutingSave);
-        return store_.SaveRoutingSettings();
-    }
-    bool SaveHudSettings() override {
-        Reach(CutAt::HudSave);
-        return store_.SaveHudSettings();
-    }
-    bool SaveWatchExtensionSettings() override {
-        Reach(CutAt::WatchSave);
-        return store_.SaveWatchExtensionSettings();
-    }
-    bool SaveLdapSettings() override {
-        Reach(CutAt::LdapSave);
-        return store_.SaveLdapSettings();
     }
     bool IsLdapPaneOn() const override { return false; }
     bool HasContactStore() const override { return false; }

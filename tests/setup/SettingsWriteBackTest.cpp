@@ -22,9 +22,6 @@ public:
     explicit MemoryStore(Log& log) : log_(log), config_(static_cast<const WinConfig*>(nullptr)) {}
 
     WinConfig& Config() override { return config_; }
-    // Memory has no file to reach: every change is whole at once.
-    void BeginChange() override {}
-    bool CommitChange() override { return true; }
     // Logs the tables the change writes; refused, it answers not saved.
     void WriteChange(const WinConfig& next,
                      std::function<void(const SettingsWriteAnswer&)> done) override {
@@ -44,27 +41,6 @@ public:
         answer.file = "config.db";
         answer.reason = refuse ? "database or disk is full" : "";
         done(answer);
-    }
-    bool SaveRoutingSettings() override {
-        log_.push_back("SaveRouting");
-        config_.GetRoutingConfig().changed = 0;
-        return true;
-    }
-    bool SaveHudSettings() override {
-        log_.push_back("SaveHud");
-        config_.GetHudConfig().changed = 0;
-        config_.GetRoutingConfig().changed = 0;
-        return true;
-    }
-    bool SaveWatchExtensionSettings() override {
-        log_.push_back("SaveWatch");
-        config_.GetHudConfig().watchListChanged = 0;
-        return true;
-    }
-    bool SaveLdapSettings() override {
-        log_.push_back("SaveLdap");
-        config_.GetLdapConfig().changed = 0;
-        return true;
     }
     bool IsLdapPaneOn() const override { return ldapPaneOn; }
     bool HasContactStore() const override { return hasContacts; }

@@ -4,18 +4,24 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProfileFixture.h"
+#include "platform/HeadlessLoop.h"
+#include "platform/ManualClock.h"
 #include "store/CHistoryManager.h"
+#include "store/HistoryTableClearing.h"
 #include "store/HudConfig.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/WinConfig.h"
 #include "support/CallsTable.h"
+#include "support/SlowDisk.h"
 
 namespace {
 
@@ -41,13 +47,39 @@ protected:
         record.callee.Parse();
         return record;
     }
+    // Read on a connection of its own, which waits out the writer's commits.
     int64_t Count(const std::string& where = "1") {
-        SQLiteStatement count(Db());
+        SQLiteDatabase reader(Store().HistoryFile(), SQLITE_OPEN_READONLY);
+        SQLiteStatement count(reader);
         count.Sql("SELECT COUNT(*) FROM calls WHERE " + where + ";");
         return count.FetchRow() ? count.GetColumnInt64(0) : -1;
     }
     uintmax_t FileSize() { return std::filesystem::file_size(Store().HistoryFile()); }
+    // Runs the writer's clear to its end, its outcomes applied on this thread as the loop would;
+    // the number of times the rows left were seen to change (at most one piece is done between
+    // two applies), or -1 when it did not end within a bound only a hang reaches.
+    int ClearInPieces() {
+        int changes = 0;
+        int64_t left = Count();
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Store().IsClearing()) {
+            if (std::chrono::steady_clock::now() > bound) {
+                return -1;
+            }
+            Store().WritesPending();
+            const int64_t now = Count();
+            if (now != left) {
+                ++changes;
+                left = now;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return changes;
+    }
     LoadedProfile profile;
+    ManualClock clock;
+    HeadlessLoop loop{clock};
 };
 
 // Whether a comes before b in the list sorted by that column and direction (0 descending).
@@ -171,9 +203,9 @@ TEST_F(HistoryBulk, TheListKeepsTheNewestCallsAndNeverAnUnsavedOne) {
     EXPECT_EQ(Count(), static_cast<int64_t>(limit + 731));
 }
 
-// A clear of a large table deletes one piece at once and the rest a piece at a time; calls that
-// came since stay; then the file gives its space back. A clear of one kind keeps the others. At
-// exit a clear still running is finished.
+// A clear of a large table goes to the writer a piece at a time; calls that came since stay; then
+// the file gives its space back. A clear of one kind keeps the others. At exit a clear still
+// running is finished.
 TEST_F(HistoryBulk, ClearingALargeTableGoesInPiecesAndGivesTheSpaceBack) {
     struct Case {
         int filter;
@@ -185,6 +217,7 @@ TEST_F(HistoryBulk, ClearingALargeTableGoesInPiecesAndGivesTheSpaceBack) {
         {CHistoryManager::kCallType3, "calltype = 3", false, false},
         {CHistoryManager::kAllCallTypes, "1", true, true},
     };
+    Store().StartRetries(loop);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         Store().ClearAll();
@@ -197,24 +230,60 @@ TEST_F(HistoryBulk, ClearingALargeTableGoesInPiecesAndGivesTheSpaceBack) {
         EXPECT_TRUE(Store().IsClearing());
         EXPECT_GT(Count(c.gone), 0);
         // A call that comes meanwhile is not part of the clear.
-        const int64_t later = Store().AddCall(BulkCall(7, 1700000000, 3));
+        Store().AddCall(BulkCall(7, 1700000000, 3));
         if (c.finishAtExit) {
             Store().ClearAll();
         } else {
-            int pieces = 0;
-            while (Store().ContinueClearing()) {
-                ASSERT_LT(++pieces, 1000);
-            }
-            EXPECT_GT(pieces, 5);
+            EXPECT_GT(ClearInPieces(), 5);
         }
         EXPECT_FALSE(Store().IsClearing());
         EXPECT_EQ(Count(c.gone), 1);
-        EXPECT_EQ(Count("id = " + std::to_string(later)), 1);
+        EXPECT_EQ(Count("starttime = 1700000000"), 1);
         EXPECT_EQ(Count(), kept + 1);
         if (c.shrinks) {
             EXPECT_LT(FileSize(), before / 20);
         }
     }
+}
+
+// A clear of a large table on a slow disk lets what arrives meanwhile go between its pieces:
+// each message that arrives is committed and answered once at most the piece under way and the
+// next have deleted their rows, not after the whole clear.
+TEST_F(HistoryBulk, MessagesArrivingDuringAClearWaitForOnePieceAtMost) {
+    FillCallsTable(Db(), 0, 100000, "101@pbx");
+    SlowDisk disk(profile.dir.path);
+    disk.SetSyncTime(std::chrono::milliseconds(20));
+    Store().StartRetries(loop);
+    ASSERT_TRUE(Store().ClearCalls(1));
+    int answered = 0;
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Store().IsClearing() && answered < 4) {
+        SCOPED_TRACE(answered);
+        MessageRecord arrived;
+        arrived.time = 1700000000 + answered;
+        arrived.body = "while clearing";
+        arrived.type = "text";
+        arrived.subtype = "plain";
+        arrived.sender.storedText = "202@pbx";
+        arrived.sender.Parse();
+        arrived.recipient.storedText = "101@pbx";
+        arrived.recipient.Parse();
+        const int64_t before = Count();
+        std::vector<uint64_t> ids;
+        Store().AddArrivedMessages({arrived},
+                                   [&ids](const std::vector<uint64_t>& told) { ids = told; });
+        while (ids.empty()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), bound);
+            Store().WritesPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(ids.size(), 1u);
+        EXPECT_NE(ids[0], 0u);
+        EXPECT_LE(before - Count(), 2 * HistoryTableClearing::kIdsPerPiece);
+        ++answered;
+    }
+    EXPECT_EQ(answered, 4);
+    EXPECT_GT(Count(), 0) << "the clear ended before the messages were answered";
 }
 
 }  // namespace

@@ -124,10 +124,10 @@ TEST_P(HistoryOnAFailingDisk, AFullDiskIsToldOnceAndWhatWaitsIsWrittenInOrderOnc
     Store().AddCall(Call("202@pbx", 101));
     Store().AddCalls({Call("203@pbx", 102), Call("204@pbx", 103)});
     Store().AddMessages({Message("m1", 104), Message("m2", 104)});
-    std::vector<bool> stored;
-    const std::vector<uint64_t> refusedIds =
-        Store().AddMessages({Message("refused", 104)}, &stored);
-    EXPECT_EQ(stored, std::vector<bool>{false});
+    std::vector<uint64_t> refusedIds;
+    Store().AddArrivedMessages(
+        {Message("refused", 104)},
+        [&refusedIds](const std::vector<uint64_t>& ids) { refusedIds = ids; });
     EXPECT_EQ(refusedIds, std::vector<uint64_t>{0});
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("full"), std::string::npos) << told[0];
@@ -171,9 +171,10 @@ TEST_P(HistoryOnAFailingDisk, AReadOnlyProfileIsToldAtTheFirstSave) {
     ASSERT_EQ(Store().GetMessages().size(), 1u);
     EXPECT_TRUE(told.empty());
 
-    std::vector<bool> stored;
-    Store().AddMessages({Message("after", 2)}, &stored);
-    EXPECT_EQ(stored, std::vector<bool>{false});
+    std::vector<uint64_t> afterIds;
+    Store().AddArrivedMessages({Message("after", 2)},
+                               [&afterIds](const std::vector<uint64_t>& ids) { afterIds = ids; });
+    EXPECT_EQ(afterIds, std::vector<uint64_t>{0});
     Store().AddCall(Call("201@pbx", 3));
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("readonly"), std::string::npos) << told[0];

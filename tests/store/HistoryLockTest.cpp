@@ -4,7 +4,10 @@
 // delays the stored history: it is read and listed once the file is free. A received message
 // that could not be committed is refused, so it is neither kept nor stored later.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "store/SQLiteStatement.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "support/SlowDisk.h"
 
 namespace {
 
@@ -171,12 +175,14 @@ TEST_F(HistoryUnderALock, RowsKeptBackAreWrittenByTheTimerAndRefusedMessagesNeve
     FileLock lock(path);
     Store().AddCalls({Call("201@pbx", 100), Call("202@pbx", 101)});
     Store().AddMessage(Message("sent", 102, 1));
-    std::vector<bool> stored;
-    const std::vector<uint64_t> ids = Store().AddMessages({Message("received", 103, 0)}, &stored);
-    EXPECT_EQ(stored, std::vector<bool>{false});
-    EXPECT_EQ(ids, std::vector<uint64_t>{0});
+    std::vector<uint64_t> ids;
+    Store().AddArrivedMessages({Message("received", 103, 0)},
+                               [&ids](const std::vector<uint64_t>& told) { ids = told; });
     EXPECT_EQ(ListedBodies(), std::vector<std::string>{"sent"});
     EXPECT_EQ(Store().UnsavedCount(), 3u);
+    // The writer gives up on a lock that outlasts its wait, and the operator hears it once.
+    Store().FinishWrites();
+    EXPECT_EQ(ids, std::vector<uint64_t>{0});
     RetryInterval();
     EXPECT_EQ(Store().UnsavedCount(), 3u);
 
@@ -224,22 +230,113 @@ TEST_F(HistoryUnderALock, ArrivingMessagesAreListedOnlyOnceTheWriterCommittedThe
     EXPECT_EQ(Store().GetMessages().front()->record.id, told[1][0]);
 }
 
-// Calls the writer's thread has not yet committed are under way, not unsaved by a fault: a
-// message saved meanwhile tells the operator of no failure, however slow the writer is.
+// Calls the writer's thread has not yet committed are under way, not unsaved by a fault: the
+// operator's message sent meanwhile goes behind them to the writer and tells of no failure,
+// however slow the disk is (here the writer's commit waits at the disk until released), and the
+// GUI thread never waits for the disk.
 TEST_F(HistoryUnderALock, CallsUnderWayWithTheWriterAreNoFailedSave) {
+    SlowDisk disk(profile.dir.path);
     Store().StartRetries(loop);
     std::vector<std::string> told;
     Store().SetSaveFailureSink([&told](const std::string& reason) { told.push_back(reason); });
+    disk.HoldAllButThisThread();
     // The writer's end of each round reaches the store only through the loop, which has not run.
     Store().AddCalls({Call("201@pbx", 100), Call("202@pbx", 101)});
+    ASSERT_TRUE(disk.WaitForHeldSync(std::chrono::seconds(30)));
     Store().AddMessage(Message("sent", 102, 1));
     EXPECT_TRUE(told.empty()) << "told: " << told.front();
+    EXPECT_FALSE(disk.SyncedOnHoldersThread());
+    disk.Release();
     Store().FinishWrites();
     loop.RunUntilIdle();
     EXPECT_EQ(Store().UnsavedCount(), 0u);
     EXPECT_TRUE(told.empty());
     EXPECT_EQ(StoredCallers(), (std::vector<std::string>{"201@pbx", "202@pbx"}));
     EXPECT_EQ(StoredBodies(), std::vector<std::string>{"sent"});
+    EXPECT_EQ(Store().GetMessages().front()->record.unsaved, 0);
+}
+
+// A clear asked for while the writer commits goes behind the commit, and one that meets another
+// process's lock is done by the retries once the lock goes: neither the messages nor the calls
+// come back at the next start, and nothing failed is told.
+TEST_F(HistoryUnderALock, AClearIsDoneBehindTheWritersCommitOrOnceTheLockGoes) {
+    Store().AddCalls({Call("201@pbx", 100)});
+    Store().AddMessage(Message("old", 101, 0));
+    ASSERT_EQ(StoredBodies().size(), 1u);
+    SlowDisk disk(profile.dir.path);
+    Store().StartRetries(loop);
+    std::vector<std::string> told;
+    Store().SetSaveFailureSink([&told](const std::string& reason) { told.push_back(reason); });
+
+    disk.HoldAllButThisThread();
+    Store().AddCalls({Call("202@pbx", 102)});
+    ASSERT_TRUE(disk.WaitForHeldSync(std::chrono::seconds(30)));
+    EXPECT_TRUE(Store().ClearMessageHistory());
+    EXPECT_TRUE(Store().GetMessages().empty());
+    EXPECT_FALSE(disk.SyncedOnHoldersThread());
+    disk.Release();
+    Store().FinishWrites();
+    loop.RunUntilIdle();
+    EXPECT_FALSE(Store().IsClearing());
+    EXPECT_TRUE(StoredBodies().empty());
+
+    auto lock = std::make_unique<FileLock>(path);
+    EXPECT_TRUE(Store().ClearCalls(1));
+    // The writer gives up on the lock after its wait; the clear stays asked for.
+    Store().FinishWrites();
+    EXPECT_TRUE(Store().IsClearing());
+    lock->Release();
+    lock.reset();
+    RetryInterval();
+    Store().FinishWrites();
+    EXPECT_FALSE(Store().IsClearing());
+    EXPECT_TRUE(StoredCallers().empty());
+    EXPECT_TRUE(told.empty()) << "told: " << told.front();
+
+    profile.Reopen();
+    ASSERT_TRUE(profile.loaded);
+    EXPECT_TRUE(Store().GetCalls().empty());
+    EXPECT_TRUE(Store().GetMessages().empty());
+}
+
+// Once the writer runs, new calls and the operator's messages are numbered and written without
+// a statement on the GUI thread's connection, where a commit under way would hold the window.
+TEST_F(HistoryUnderALock, NewEntriesAskNothingOfTheFileOnTheGuiThread) {
+    Store().AddCalls({Call("201@pbx", 100)});
+    Store().AddMessage(Message("stored", 101, 1));
+    profile.Reopen();
+    ASSERT_TRUE(profile.loaded);
+    ASSERT_EQ(ListedBodies(), std::vector<std::string>{"stored"});
+    Store().StartRetries(loop);
+    int statements = 0;
+    sqlite3_trace_v2(
+        profile->GetHistoryDb()->Handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* count, void*, void*) {
+            ++*static_cast<int*>(count);
+            return 0;
+        },
+        &statements);
+    std::vector<int64_t> callIds;
+    for (int i = 0; i < 3; ++i) {
+        callIds.push_back(Store().AddCall(Call("30" + std::to_string(i) + "@pbx", 200 + i)));
+        MessageRecord sent = Message("sent " + std::to_string(i), 200 + i, 1);
+        sent.id = Store().LastMessageId() + 1;
+        Store().AddMessage(sent);
+    }
+    EXPECT_EQ(statements, 0);
+    sqlite3_trace_v2(profile->GetHistoryDb()->Handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(callIds, (std::vector<int64_t>{2, 3, 4}));
+    Store().FinishWrites();
+    loop.RunUntilIdle();
+    EXPECT_EQ(Store().UnsavedCount(), 0u);
+    EXPECT_EQ(Rows("SELECT id FROM messages ORDER BY id;"),
+              (std::vector<std::string>{"1", "2", "3", "4"}));
+    std::vector<uint64_t> messageIds;
+    for (const auto& entry : Store().GetMessages()) {
+        messageIds.push_back(entry->record.id);
+    }
+    std::sort(messageIds.begin(), messageIds.end());
+    EXPECT_EQ(messageIds, (std::vector<uint64_t>{1, 2, 3, 4}));
 }
 
 }  // namespace
