@@ -9,12 +9,18 @@
 // over or deleted: it is moved out of the way under a name with the time, so that it can still
 // be looked at or repaired, and a new one is made in its place when that can be done.
 struct SetAsideOutcome {
+    // Why the file had to go: it could not be read, it is not the profile's own (another
+    // profile's store, another program's file, no file at all), or another file took the place
+    // of the one the console had open.
+    enum class Cause { Unreadable, NotOwn, ReplacedWhileOpen };
+
     std::string path;    // the file that could not be read
     std::string reason;  // why it could not be read
     std::string keptAs;  // where it went; empty when it could not be moved
     std::string error;   // why it could not be moved
     // Why no new file could be made in its place; empty when one was (or nobody tried yet).
     std::string notReplaced;
+    Cause cause = Cause::Unreadable;
 
     bool Moved() const { return !keptAs.empty(); }
     // The operator's notice in the user-interface language: which file, why, where it went and

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr uint32_t kFolderGoneReason = 2406;
+constexpr uint32_t kNotItsFileReason = 4618;
 
 // Why the change did not reach the file, as the operator is told it: SQLite calls a file whose
 // folder went away "a readonly database" or "unable to open", so the folder is asked first.
@@ -50,7 +51,9 @@ ProfileSettingsStore::~ProfileSettingsStore() {
 void ProfileSettingsStore::WriteChange(const WinConfig& next,
                                        std::function<void(const SettingsWriteAnswer&)> done) {
     SettingsWriteAnswer answer;
-    SQLiteDatabase* db = profile_.GetConfigDb();
+    // A config.db deleted or replaced meanwhile is made anew first: the change goes into the
+    // profile's own file, never into one that took its name.
+    SQLiteDatabase* db = profile_.GetConfigDbInItsFile();
     answer.file = db != nullptr ? db->Path() : profile_.GetProfileFolder() + "/config.db";
     if (db == nullptr || writing_) {
         answer.reason = db == nullptr ? "the file is not open" : "another change is being saved";
@@ -66,6 +69,9 @@ void ProfileSettingsStore::WriteChange(const WinConfig& next,
     std::unique_ptr<SQLiteDatabase> connection;
     try {
         connection = std::make_unique<SQLiteDatabase>(db->Path(), SQLITE_OPEN_READWRITE);
+        if (connection->FileKey() != db->FileKey()) {
+            throw SQLiteException(strings::Load(kNotItsFileReason), SQLITE_CANTOPEN);
+        }
         connection->Execute("BEGIN IMMEDIATE;");
         WinConfig writing(next);
         writing.GetHudConfig().initialSetup = next.GetHudConfig().initialSetup;

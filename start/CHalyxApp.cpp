@@ -421,14 +421,19 @@ void CHalyxApp::BeginExitWrites(bool attended) {
         exitDeadline_ =
             std::make_unique<ExitDeadline>(std::move(told), code, kExitBoundFromItsBeginning);
     }
-    const SQLiteDatabase* db = profile_ ? profile_->GetConfigDb() : nullptr;
+    // A config.db deleted or replaced meanwhile is made anew (and told) before the exit writes.
+    const SQLiteDatabase* db = profile_ ? profile_->GetConfigDbInItsFile() : nullptr;
     if (db == nullptr || appSettingsWriter_.joinable()) {
         return;
     }
     appSettingsWriting_ = true;
-    appSettingsWriter_ = std::thread([this, path = db->Path(), layout = profile_->GetLayout()] {
+    appSettingsWriter_ = std::thread([this, path = db->Path(), key = db->FileKey(),
+                                      layout = profile_->GetLayout()] {
         try {
             SQLiteDatabase connection(path, SQLITE_OPEN_READWRITE);
+            if (connection.FileKey() != key) {
+                throw SQLiteException("another file took the name of config.db");
+            }
             WinProfile::SaveAppSettings(connection, layout);
         } catch (const SQLiteException& e) {
             WriteLog("SaveAppSettings: %s cannot be opened: %s\n", path.c_str(), e.what());

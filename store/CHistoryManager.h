@@ -13,6 +13,7 @@
 #include "store/HistoryTableClearing.h"
 #include "store/MessageHistoryEntry.h"
 #include "store/MessageRecord.h"
+#include "store/StoreFileKey.h"
 
 class HistoryWriter;
 class MessageLoop;
@@ -256,6 +257,12 @@ private:
     int LoadWith(bool& loaded, const std::function<bool()>& read);
     // Makes the writer once the file is open and the retries can hear from it.
     void StartWriter();
+    // What became of the file history.db's connections opened (the writer's finding first).
+    FileFate FateOfItsFile() const;
+    // A history.db deleted or replaced while the console runs is followed by a new one (the
+    // profile makes it, and moves aside a file that took its place): what the lists hold is
+    // written into it, and the operator told. True when the file had gone.
+    bool FollowItsFile();
     // Hands the unsaved calls that are not under way yet to the writer; before the stored calls
     // were read only with evenUnread (the exit).
     void WriteCallsLater(bool evenUnread = false);
@@ -316,6 +323,8 @@ private:
     // is used on its thread alone.
     int writerClears_ = 0;
     std::shared_ptr<HistoryTableClearing> writerClearing_;
+    // A new history.db is being made and filled: its saves do not look for it again.
+    bool renewingFile_ = false;
     // Last: it ends (and its thread with it) before anything its outcomes would touch.
     std::unique_ptr<HistoryWriter> writer_;
 };
