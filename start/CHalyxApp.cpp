@@ -427,19 +427,19 @@ void CHalyxApp::BeginExitWrites(bool attended) {
         return;
     }
     appSettingsWriting_ = true;
-    appSettingsWriter_ = std::thread([this, path = db->Path(), key = db->FileKey(),
-                                      layout = profile_->GetLayout()] {
-        try {
-            SQLiteDatabase connection(path, SQLITE_OPEN_READWRITE);
-            if (connection.FileKey() != key) {
-                throw SQLiteException("another file took the name of config.db");
+    appSettingsWriter_ =
+        std::thread([this, path = db->Path(), key = db->FileKey(), layout = profile_->GetLayout()] {
+            try {
+                SQLiteDatabase connection(path, SQLITE_OPEN_READWRITE);
+                if (connection.FileKey() != key) {
+                    throw SQLiteException("another file took the name of config.db");
+                }
+                WinProfile::SaveAppSettings(connection, layout);
+            } catch (const SQLiteException& e) {
+                WriteLog("SaveAppSettings: %s cannot be opened: %s\n", path.c_str(), e.what());
             }
-            WinProfile::SaveAppSettings(connection, layout);
-        } catch (const SQLiteException& e) {
-            WriteLog("SaveAppSettings: %s cannot be opened: %s\n", path.c_str(), e.what());
-        }
-        appSettingsWriting_ = false;
-    });
+            appSettingsWriting_ = false;
+        });
 }
 
 void CHalyxApp::SaveConfiguration(bool attended) {

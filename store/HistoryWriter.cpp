@@ -10,10 +10,7 @@
 
 HistoryWriter::HistoryWriter(std::string path, std::function<void()> wake,
                              std::optional<StoreFileKey> opened)
-    : path_(std::move(path)),
-      wake_(std::move(wake)),
-      opened_(opened),
-      thread_([this] { Run(); }) {}
+    : path_(std::move(path)), wake_(std::move(wake)), opened_(opened), thread_([this] { Run(); }) {}
 
 HistoryWriter::~HistoryWriter() {
     {
@@ -68,8 +65,8 @@ bool HistoryWriter::StillTheOwnersFile(const SQLiteDatabase* db) {
     if (!opened_) {
         return true;
     }
-    FileFate fate = db != nullptr && db->FileKey() != opened_ ? FileFate::Replaced
-                                                               : FateOf(path_, *opened_);
+    FileFate fate =
+        db != nullptr && db->FileKey() != opened_ ? FileFate::Replaced : FateOf(path_, *opened_);
     std::lock_guard<std::mutex> lock(mutex_);
     if (fate_ == FileFate::Same && fate != FileFate::Same) {
         fate_ = fate;

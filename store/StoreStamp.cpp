@@ -31,8 +31,9 @@ std::string ForeignTables(SQLiteDatabase& db) {
         own.insert(GetTableName(i));
     }
     SQLiteStatement query(db);
-    query.Sql("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite!_%' "
-              "ESCAPE '!' ORDER BY name;");
+    query.Sql(
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite!_%' "
+        "ESCAPE '!' ORDER BY name;");
     std::string foreign;
     while (query.FetchRow()) {
         const std::string name = query.GetColumnString(0);

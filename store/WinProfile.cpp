@@ -474,8 +474,9 @@ bool WinProfile::CreateProfile(const ProfileAccount& account) {
 
 void WinProfile::CreateConfigTables(bool reset) {
     try {
-        if (!configDb_) {
-            // config.db names the profile: its id is taken from it anew.
+        if (!configDb_ && !renewingConfig_) {
+            // config.db names the profile: its id is taken from it anew (a config.db made anew
+            // while the console runs takes the id the profile has).
             profileId_.clear();
         }
         OpenStore(configDb_, ProfileFile("config.db"), SQLiteDatabase::kBusyTimeoutMs, true);

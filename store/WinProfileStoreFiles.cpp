@@ -57,23 +57,17 @@ bool WinProfile::RenewStore(std::unique_ptr<SQLiteDatabase>& handle, FileFate fa
             notice = strings::Load(kNotRenewedText, {path, outcome.error});
             return false;
         }
+        // The set-aside is logged and its note goes now, before the new file is opened (which
+        // would tell a note it finds); the operator hears it from the caller.
+        TellSetAside(outcome, {});
     }
     reopen();
     if (!handle) {
         const std::string why = OpenFailure(path);
         notice = strings::Load(kNotRenewedText, {path, why.empty() ? HistoryBusy() : why});
-        if (outcome.Moved()) {
-            TellSetAside(outcome, {});
-        }
         return false;
     }
-    if (outcome.Moved()) {
-        notice = outcome.Notice();
-        // The set-aside's note goes; the notice itself is told by the caller.
-        TellSetAside(outcome, {});
-    } else {
-        notice = strings::Load(kDeletedWhileOpenText, {path});
-    }
+    notice = outcome.Moved() ? outcome.Notice() : strings::Load(kDeletedWhileOpenText, {path});
     return true;
 }
 
@@ -82,7 +76,8 @@ bool WinProfile::RenewHistoryFile(FileFate fate, std::string& notice) {
         return false;
     }
     openFailures_.erase(ProfileFile("history.db"));
-    return RenewStore(historyDb_, fate, [this] { CreateHistoryTables(false); }, notice);
+    return RenewStore(
+        historyDb_, fate, [this] { CreateHistoryTables(false); }, notice);
 }
 
 bool WinProfile::FollowConfigFile() {
