@@ -19,7 +19,7 @@ constexpr uint32_t kNotItsFileReason = 4618;
 
 // Why the change did not reach the file, as the operator is told it: SQLite calls a file whose
 // folder went away "a readonly database" or "unable to open", so the folder is asked first.
-std::string FailureReason(const std::string& path, const SQLiteException& e) {
+std::string FailureReason(const std::string& path, const std::string& description) {
     const size_t slash = path.rfind('/');
     const std::string folder =
         slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -27,7 +27,7 @@ std::string FailureReason(const std::string& path, const SQLiteException& e) {
     if (::stat(folder.c_str(), &st) != 0 && errno == ENOENT) {
         return strings::Load(kFolderGoneReason, {folder});
     }
-    return e.Description();
+    return description;
 }
 
 constexpr int kLdapPane = 2;
@@ -56,7 +56,8 @@ void ProfileSettingsStore::WriteChange(const WinConfig& next,
     SQLiteDatabase* db = profile_.GetConfigDbInItsFile();
     answer.file = db != nullptr ? db->Path() : profile_.GetProfileFolder() + "/config.db";
     if (db == nullptr || writing_) {
-        answer.reason = db == nullptr ? "the file is not open" : "another change is being saved";
+        answer.reason = db == nullptr ? FailureReason(answer.file, "the file is not open")
+                                      : "another change is being saved";
         WriteLog("[MAIN] The settings could not be stored: %s\n", answer.reason.c_str());
         done(answer);
         return;
@@ -81,7 +82,7 @@ void ProfileSettingsStore::WriteChange(const WinConfig& next,
         WriteLog("[MAIN] The settings could not be stored: %s\n", e.what());
         // Closing the connection takes back what the change wrote.
         connection.reset();
-        answer.reason = FailureReason(answer.file, e);
+        answer.reason = FailureReason(answer.file, e.Description());
         done(answer);
         return;
     }
@@ -91,7 +92,7 @@ void ProfileSettingsStore::WriteChange(const WinConfig& next,
             answer.saved = true;
         } catch (const SQLiteException& e) {
             WriteLog("[MAIN] The settings could not be stored: %s\n", e.what());
-            answer.reason = FailureReason(answer.file, e);
+            answer.reason = FailureReason(answer.file, e.Description());
         }
         connection.reset();
         return answer;
