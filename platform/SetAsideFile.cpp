@@ -211,6 +211,10 @@ void TellSetAside(const SetAsideOutcome& outcome,
     if (show) {
         show(notice);
     }
+    DropSetAsideNote(outcome);
+}
+
+void DropSetAsideNote(const SetAsideOutcome& outcome) {
     if (outcome.Moved()) {
         ::unlink(NotePath(outcome.path).c_str());
     }

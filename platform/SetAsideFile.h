@@ -43,6 +43,9 @@ SetAsideOutcome SetAsideFile(const std::string& path, const std::string& reason,
 // and whoever opens it finds it unreadable again.
 std::optional<SetAsideOutcome> PendingSetAside(const std::string& path);
 
+// The note of a moved file goes: its owner tells the operator itself, in words of its own.
+void DropSetAsideNote(const SetAsideOutcome& outcome);
+
 // How the operator is told: the notice goes to the log and to show (a message box in the
 // windowed program); show may be empty. The note of a moved file goes once the notice is given.
 void TellSetAside(const SetAsideOutcome& outcome,

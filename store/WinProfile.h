@@ -38,6 +38,10 @@ public:
     WinProfile& operator=(const WinProfile&) = delete;
 
     void SetMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
+    // Shows what the operator is told while the console runs (a store's file that went) without
+    // waiting for an answer: the stores tell it in the middle of their work, which a box that
+    // waits would let calls and messages re-enter. The message sink when none is set.
+    void SetNoticeSink(MessageSink sink) { noticeSink_ = std::move(sink); }
     // Where the key that seals the stored passwords is kept; set before the first account is
     // read (the default asks the desktop keyring first).
     void SetKeyBackend(ProfileKeyStore::Backend backend) { keyBackend_ = backend; }
@@ -110,7 +114,7 @@ public:
     bool FollowConfigFile();
     // config.db's connection for writing, after FollowConfigFile; none while it is not open.
     SQLiteDatabase* GetConfigDbInItsFile();
-    // Logs the text and shows it to the operator.
+    // Logs the text and shows it to the operator through the notice sink.
     void TellOperator(const std::string& text);
 
     // The database handles; none while the file is not open.
@@ -183,6 +187,7 @@ private:
     std::string voiceMailFolder_;
     std::string presenceFilePath_;
     MessageSink messageSink_;
+    MessageSink noticeSink_;
     // The unreadable files the operator was told about in this run, each told once.
     std::set<std::string> toldUnreadable_;
     std::set<std::string> toldWritable_;

@@ -57,9 +57,9 @@ bool WinProfile::RenewStore(std::unique_ptr<SQLiteDatabase>& handle, FileFate fa
             notice = strings::Load(kNotRenewedText, {path, outcome.error});
             return false;
         }
-        // The set-aside is logged and its note goes now, before the new file is opened (which
-        // would tell a note it finds); the operator hears it from the caller.
-        TellSetAside(outcome, {});
+        // The note goes now, before the new file is opened (which would tell a note it finds);
+        // the operator hears it from the caller.
+        DropSetAsideNote(outcome);
     }
     reopen();
     if (!handle) {
@@ -129,7 +129,9 @@ void WinProfile::TellOperator(const std::string& text) {
         return;
     }
     WriteLog("[PROFILE] %s\n", text.c_str());
-    if (messageSink_) {
+    if (noticeSink_) {
+        noticeSink_(text);
+    } else if (messageSink_) {
         messageSink_(text);
     }
 }

@@ -13,6 +13,7 @@
 
 #include "ProgramFixture.h"
 #include "frame/CMainFrame.h"
+#include "start/CHalyxApp.h"
 #include "start/ExitCodes.h"
 #include "start/HistoryNotices.h"
 #include "store/CHistoryManager.h"
@@ -104,6 +105,16 @@ protected:
         }
         return found;
     }
+    // The notices of a store's file that went: boxes that do not wait for the operator, for calls
+    // and messages go on arriving.
+    std::vector<std::string> FileNotices() const {
+        std::vector<std::string> texts;
+        for (QMessageBox* box : Frame().findChildren<QMessageBox*>(kStoreFileNotice)) {
+            EXPECT_FALSE(box->isModal());
+            texts.push_back(box->text().toStdString());
+        }
+        return texts;
+    }
     QList<QMessageBox*> SaveFailureNotices() const {
         return Frame().findChildren<QMessageBox*>(kHistorySaveFailureNotice);
     }
@@ -157,11 +168,13 @@ TEST_P(HistoryFileGone, ItIsToldAndEverythingIsSavedAnew) {
             return Scalar(path, "SELECT count(*) FROM calls;") == 53 && Store().UnsavedCount() == 0;
         })) << Log();
 
-        const std::vector<std::string> told =
-            BoxesWith(row.deleted ? "was deleted while the console ran"
-                                  : "was replaced by another file while the console ran");
+        const std::vector<std::string> told = FileNotices();
         ASSERT_EQ(told.size(), 1u) << Log();
-        EXPECT_EQ(boxes.size(), 1u) << "one box, nothing else";
+        EXPECT_NE(told[0].find(row.deleted ? "was deleted while the console ran"
+                                           : "was replaced by another file while the console ran"),
+                  std::string::npos)
+            << told[0];
+        EXPECT_TRUE(boxes.empty()) << "no box waits for the operator: " << boxes.front();
         EXPECT_NE(told[0].find(path), std::string::npos) << told[0];
         EXPECT_TRUE(SaveFailureNotices().empty()) << "no failure to save is claimed";
         if (!row.deleted) {
@@ -200,8 +213,9 @@ TEST_F(StoreFileGone, ASettingsFileDeletedWhileRunningIsMadeAnewAtTheExit) {
     boxes.clear();
 
     ExitConsole();
-    const std::vector<std::string> told = BoxesWith("was deleted while the console ran");
+    const std::vector<std::string> told = FileNotices();
     ASSERT_EQ(told.size(), 1u) << Log();
+    EXPECT_NE(told[0].find("was deleted while the console ran"), std::string::npos) << told[0];
     EXPECT_NE(told[0].find(path), std::string::npos) << told[0];
     EXPECT_EQ(app->ExitInstance(), kExitSuccess);
     app.reset();
