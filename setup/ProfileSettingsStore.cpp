@@ -121,7 +121,7 @@ WinConfig& ProfileSettingsStore::Config() {
 }
 
 void ProfileSettingsStore::BeginChange() {
-    SQLiteDatabase* db = profile_.GetConfigDb();
+    SQLiteDatabase* db = profile_.GetConfigDbInItsFile();
     if (db == nullptr || change_) {
         return;
     }

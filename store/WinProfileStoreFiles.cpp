@@ -81,7 +81,9 @@ bool WinProfile::RenewHistoryFile(FileFate fate, std::string& notice) {
 }
 
 bool WinProfile::FollowConfigFile() {
-    if (!configDb_ || renewingConfig_) {
+    // A change open on the connection is its owner's to end first: the file is followed at the
+    // next save after it.
+    if (!configDb_ || renewingConfig_ || configDb_->InTransaction()) {
         return false;
     }
     const FileFate fate = configDb_->Fate();
