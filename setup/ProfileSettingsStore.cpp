@@ -121,7 +121,7 @@ WinConfig& ProfileSettingsStore::Config() {
 }
 
 void ProfileSettingsStore::BeginChange() {
-    SQLiteDatabase* db = profile_.GetConfigDbInItsFile();
+    SQLiteDatabase* db = profile_.GetConfigDb();
     if (db == nullptr || change_) {
         return;
     }

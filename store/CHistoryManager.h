@@ -13,8 +13,8 @@
 #include "store/HistoryTableClearing.h"
 #include "store/MessageHistoryEntry.h"
 #include "store/MessageRecord.h"
-#include "store/StoreFileKey.h"
 
+enum class FileFate;
 class HistoryWriter;
 class MessageLoop;
 class MessageTarget;
@@ -252,17 +252,17 @@ private:
     void ForgetMessages(const std::vector<MessageHistoryEntry*>& entries);
     // Starts the retry timer when something is left to try.
     void ArmRetry();
-    // A load at start-up: loaded tells whether read read its table to the end; what was not is
-    // left to the retries. 1 when history.db is open, else 0.
-    int LoadWith(bool& loaded, const std::function<bool()>& read);
-    // Makes the writer once the file is open and the retries can hear from it.
-    void StartWriter();
     // What became of the file history.db's connections opened (the writer's finding first).
     FileFate FateOfItsFile() const;
     // A history.db deleted or replaced while the console runs is followed by a new one (the
     // profile makes it, and moves aside a file that took its place): what the lists hold is
     // written into it, and the operator told. True when the file had gone.
     bool FollowItsFile();
+    // A load at start-up: loaded tells whether read read its table to the end; what was not is
+    // left to the retries. 1 when history.db is open, else 0.
+    int LoadWith(bool& loaded, const std::function<bool()>& read);
+    // Makes the writer once the file is open and the retries can hear from it.
+    void StartWriter();
     // Hands the unsaved calls that are not under way yet to the writer; before the stored calls
     // were read only with evenUnread (the exit).
     void WriteCallsLater(bool evenUnread = false);
@@ -310,6 +310,8 @@ private:
     std::vector<std::pair<int, std::function<void()>>> loadListeners_;
     // A listed message took another id (its row's) that the views have not been told of.
     bool messageIdsMoved_ = false;
+    // A new history.db is being made and filled: its saves do not look for it again.
+    bool renewingFile_ = false;
     // The exit has handed the sort columns to the writer.
     bool exitSettingsQueued_ = false;
     int nextListenerId_ = 1;
@@ -323,8 +325,6 @@ private:
     // is used on its thread alone.
     int writerClears_ = 0;
     std::shared_ptr<HistoryTableClearing> writerClearing_;
-    // A new history.db is being made and filled: its saves do not look for it again.
-    bool renewingFile_ = false;
     // Last: it ends (and its thread with it) before anything its outcomes would touch.
     std::unique_ptr<HistoryWriter> writer_;
 };

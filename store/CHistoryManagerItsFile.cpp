@@ -6,6 +6,7 @@
 #include "store/CHistoryManager.h"
 #include "store/HistoryWriter.h"
 #include "store/SQLiteDatabase.h"
+#include "store/StoreFileKey.h"
 #include "store/WinProfile.h"
 
 namespace {
