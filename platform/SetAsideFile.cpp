@@ -17,6 +17,8 @@ namespace {
 constexpr uint32_t kStringSetAside = 4600;
 constexpr uint32_t kStringLeftInPlace = 4601;
 constexpr uint32_t kStringNotReplaced = 4604;
+constexpr uint32_t kStringNotOwn = 4607;
+constexpr uint32_t kStringReplacedWhileOpen = 4609;
 
 bool Exists(const std::string& path) {
     struct stat st {};
@@ -106,6 +108,14 @@ std::string SetAsideOutcome::Notice() const {
         const size_t slash = path.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
         return strings::Load(kStringNotReplaced, {path, reason, keptAs, notReplaced, folder});
+    }
+    switch (cause) {
+        case Cause::NotOwn:
+            return strings::Load(kStringNotOwn, {path, reason, keptAs});
+        case Cause::ReplacedWhileOpen:
+            return strings::Load(kStringReplacedWhileOpen, {path, keptAs});
+        case Cause::Unreadable:
+            break;
     }
     return strings::Load(kStringSetAside, {path, reason, keptAs});
 }
@@ -201,6 +211,10 @@ void TellSetAside(const SetAsideOutcome& outcome,
     if (show) {
         show(notice);
     }
+    DropSetAsideNote(outcome);
+}
+
+void DropSetAsideNote(const SetAsideOutcome& outcome) {
     if (outcome.Moved()) {
         ::unlink(NotePath(outcome.path).c_str());
     }

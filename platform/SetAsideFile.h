@@ -9,12 +9,18 @@
 // over or deleted: it is moved out of the way under a name with the time, so that it can still
 // be looked at or repaired, and a new one is made in its place when that can be done.
 struct SetAsideOutcome {
+    // Why the file had to go: it could not be read, it is not the profile's own (another
+    // profile's store, another program's file, no file at all), or another file took the place
+    // of the one the console had open.
+    enum class Cause { Unreadable, NotOwn, ReplacedWhileOpen };
+
     std::string path;    // the file that could not be read
     std::string reason;  // why it could not be read
     std::string keptAs;  // where it went; empty when it could not be moved
     std::string error;   // why it could not be moved
     // Why no new file could be made in its place; empty when one was (or nobody tried yet).
     std::string notReplaced;
+    Cause cause = Cause::Unreadable;
 
     bool Moved() const { return !keptAs.empty(); }
     // The operator's notice in the user-interface language: which file, why, where it went and
@@ -36,6 +42,9 @@ SetAsideOutcome SetAsideFile(const std::string& path, const std::string& reason,
 // nothing when there is none. A note whose file never moved is dropped: the file is still there,
 // and whoever opens it finds it unreadable again.
 std::optional<SetAsideOutcome> PendingSetAside(const std::string& path);
+
+// The note of a moved file goes: its owner tells the operator itself, in words of its own.
+void DropSetAsideNote(const SetAsideOutcome& outcome);
 
 // How the operator is told: the notice goes to the log and to show (a message box in the
 // windowed program); show may be empty. The note of a moved file goes once the notice is given.

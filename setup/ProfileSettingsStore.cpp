@@ -15,10 +15,11 @@
 namespace {
 
 constexpr uint32_t kFolderGoneReason = 2406;
+constexpr uint32_t kNotItsFileReason = 4618;
 
 // Why the change did not reach the file, as the operator is told it: SQLite calls a file whose
 // folder went away "a readonly database" or "unable to open", so the folder is asked first.
-std::string FailureReason(const std::string& path, const SQLiteException& e) {
+std::string FailureReason(const std::string& path, const std::string& description) {
     const size_t slash = path.rfind('/');
     const std::string folder =
         slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -26,7 +27,7 @@ std::string FailureReason(const std::string& path, const SQLiteException& e) {
     if (::stat(folder.c_str(), &st) != 0 && errno == ENOENT) {
         return strings::Load(kFolderGoneReason, {folder});
     }
-    return e.Description();
+    return description;
 }
 
 constexpr int kLdapPane = 2;
@@ -50,10 +51,13 @@ ProfileSettingsStore::~ProfileSettingsStore() {
 void ProfileSettingsStore::WriteChange(const WinConfig& next,
                                        std::function<void(const SettingsWriteAnswer&)> done) {
     SettingsWriteAnswer answer;
-    SQLiteDatabase* db = profile_.GetConfigDb();
+    // A config.db deleted or replaced meanwhile is made anew first: the change goes into the
+    // profile's own file, never into one that took its name.
+    SQLiteDatabase* db = profile_.GetConfigDbInItsFile();
     answer.file = db != nullptr ? db->Path() : profile_.GetProfileFolder() + "/config.db";
     if (db == nullptr || writing_) {
-        answer.reason = db == nullptr ? "the file is not open" : "another change is being saved";
+        answer.reason = db == nullptr ? FailureReason(answer.file, "the file is not open")
+                                      : "another change is being saved";
         WriteLog("[MAIN] The settings could not be stored: %s\n", answer.reason.c_str());
         done(answer);
         return;
@@ -66,6 +70,9 @@ void ProfileSettingsStore::WriteChange(const WinConfig& next,
     std::unique_ptr<SQLiteDatabase> connection;
     try {
         connection = std::make_unique<SQLiteDatabase>(db->Path(), SQLITE_OPEN_READWRITE);
+        if (connection->FileKey() != db->FileKey()) {
+            throw SQLiteException(strings::Load(kNotItsFileReason), SQLITE_CANTOPEN);
+        }
         connection->Execute("BEGIN IMMEDIATE;");
         WinConfig writing(next);
         writing.GetHudConfig().initialSetup = next.GetHudConfig().initialSetup;
@@ -75,7 +82,7 @@ void ProfileSettingsStore::WriteChange(const WinConfig& next,
         WriteLog("[MAIN] The settings could not be stored: %s\n", e.what());
         // Closing the connection takes back what the change wrote.
         connection.reset();
-        answer.reason = FailureReason(answer.file, e);
+        answer.reason = FailureReason(answer.file, e.Description());
         done(answer);
         return;
     }
@@ -85,7 +92,7 @@ void ProfileSettingsStore::WriteChange(const WinConfig& next,
             answer.saved = true;
         } catch (const SQLiteException& e) {
             WriteLog("[MAIN] The settings could not be stored: %s\n", e.what());
-            answer.reason = FailureReason(answer.file, e);
+            answer.reason = FailureReason(answer.file, e.Description());
         }
         connection.reset();
         return answer;

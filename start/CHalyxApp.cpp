@@ -330,6 +330,7 @@ bool CHalyxApp::LoadProfile() {
     profile_ = std::make_unique<WinProfile>(setup_.appDataFolder, log_.get());
     profile_->SetKeyBackend(setup_.keyBackend);
     profile_->SetMessageSink([this](const std::string& text) { ShowMessage(text); });
+    profile_->SetNoticeSink([this](const std::string& text) { ShowNotice(text); });
     // The default account is made once when no profile opens; a profile that still cannot be
     // loaded ends start-up rather than trying for ever.
     if (!OpenProfileAtStartUp(*profile_, setup_.defaultAccount)) {
@@ -421,20 +422,25 @@ void CHalyxApp::BeginExitWrites(bool attended) {
         exitDeadline_ =
             std::make_unique<ExitDeadline>(std::move(told), code, kExitBoundFromItsBeginning);
     }
-    const SQLiteDatabase* db = profile_ ? profile_->GetConfigDb() : nullptr;
+    // A config.db deleted or replaced meanwhile is made anew (and told) before the exit writes.
+    const SQLiteDatabase* db = profile_ ? profile_->GetConfigDbInItsFile() : nullptr;
     if (db == nullptr || appSettingsWriter_.joinable()) {
         return;
     }
     appSettingsWriting_ = true;
-    appSettingsWriter_ = std::thread([this, path = db->Path(), layout = profile_->GetLayout()] {
-        try {
-            SQLiteDatabase connection(path, SQLITE_OPEN_READWRITE);
-            WinProfile::SaveAppSettings(connection, layout);
-        } catch (const SQLiteException& e) {
-            WriteLog("SaveAppSettings: %s cannot be opened: %s\n", path.c_str(), e.what());
-        }
-        appSettingsWriting_ = false;
-    });
+    appSettingsWriter_ =
+        std::thread([this, path = db->Path(), key = db->FileKey(), layout = profile_->GetLayout()] {
+            try {
+                SQLiteDatabase connection(path, SQLITE_OPEN_READWRITE);
+                if (connection.FileKey() != key) {
+                    throw SQLiteException("another file took the name of config.db");
+                }
+                WinProfile::SaveAppSettings(connection, layout);
+            } catch (const SQLiteException& e) {
+                WriteLog("SaveAppSettings: %s cannot be opened: %s\n", path.c_str(), e.what());
+            }
+            appSettingsWriting_ = false;
+        });
 }
 
 void CHalyxApp::SaveConfiguration(bool attended) {
@@ -532,6 +538,19 @@ void CHalyxApp::OnThreadMessage(Message& message) {
     if (it != relayTargets_.end()) {
         it->second.Post(WM_CONTACTS_LOADED, message.wParam, 0);
     }
+}
+
+void CHalyxApp::ShowNotice(const std::string& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(productTitle_),
+                                QString::fromStdString(text), QMessageBox::Ok, frame_.get());
+    box->setObjectName(kStoreFileNotice);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // File names are never read as rich text.
+    box->setTextFormat(Qt::PlainText);
+    box->setModal(false);
+    UseOwnButtonTexts(*box);
+    box->show();
+    box->raise();
 }
 
 void CHalyxApp::ShowMessage(const std::string& text) {

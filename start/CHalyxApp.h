@@ -39,6 +39,10 @@ inline constexpr uint32_t kCmdStatusOnline = 32887;
 inline constexpr uint32_t kCmdStatusAway = 32888;
 inline constexpr uint32_t kCmdStatusDnd = 32889;
 
+// The object name of a notice told while the console runs (a store's file that went), by which
+// tests find it.
+inline constexpr char kStoreFileNotice[] = "storeFileNotice";
+
 // The program's one application object: it decides at start-up whether the console may run
 // (updater marker, the profile's instance marker), owns the log stream, the signed-in profile,
 // the language, the folders and the GUI thread's message loop, creates the main frame, takes the
@@ -187,6 +191,8 @@ private:
     void FitMainWindow();
     void OnThreadMessage(Message& message);
     void ShowMessage(const std::string& text);
+    // A notice that does not wait for the operator (see WinProfile::SetNoticeSink).
+    void ShowNotice(const std::string& text);
 
     Setup setup_;
     std::unique_ptr<ProcessLauncher> ownLauncher_;

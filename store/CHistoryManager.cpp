@@ -269,7 +269,8 @@ void CHistoryManager::StartWriter() {
         return;
     }
     writer_ = std::make_unique<HistoryWriter>(
-        HistoryFile(), [target = retryTimer_->Handle()] { target.Post(kWritesDone); });
+        HistoryFile(), [target = retryTimer_->Handle()] { target.Post(kWritesDone); },
+        HistoryDb()->FileKey());
     writerClearing_ = std::make_shared<HistoryTableClearing>();
 }
 
@@ -383,6 +384,7 @@ void CHistoryManager::ArmRetry() {
 }
 
 bool CHistoryManager::Retry() {
+    FollowItsFile();
     if (HistoryDb() == nullptr && profile_ != nullptr) {
         profile_->CreateHistoryTables(false);
     }
@@ -449,6 +451,7 @@ bool CHistoryManager::SaveAtExit() {
     if (HistoryDb() == nullptr && profile_ != nullptr) {
         profile_->CreateHistoryTables(false);
     }
+    FollowItsFile();
     SQLiteDatabase* db = HistoryDb();
     if (db != nullptr) {
         db->SetBusyTimeout(kExitLockWaitMs);
@@ -486,6 +489,7 @@ uint64_t CHistoryManager::LastMessageId() const {
 }
 
 bool CHistoryManager::SaveCalls(int rewrite) {
+    FollowItsFile();
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
         NoteSave(WhyNotSaved());
@@ -512,6 +516,7 @@ bool CHistoryManager::SaveCalls(int rewrite) {
 }
 
 bool CHistoryManager::SaveMessages(int rewrite) {
+    FollowItsFile();
     SQLiteDatabase* db = HistoryDb();
     if (db == nullptr) {
         NoteSave(WhyNotSaved());
@@ -559,6 +564,11 @@ void CHistoryManager::NoteSave(const std::string& failure, size_t refused) {
     if (failure.empty()) {
         // Nothing failed: what still waits is under way (the writer's thread has it, or it came
         // after the writer's round and follows it).
+        return;
+    }
+    if (FateOfItsFile() != FileFate::Same) {
+        // Not a failure to tell: the retry makes a new file, writes what waits, and tells that.
+        ArmRetry();
         return;
     }
     if (UnsavedCount() > 0) {
@@ -631,6 +641,7 @@ bool CHistoryManager::SaveHistorySettings() {
 }
 
 void CHistoryManager::BeginExit() {
+    FollowItsFile();
     SQLiteDatabase* db = HistoryDb();
     if (!writer_ || db == nullptr) {
         return;
@@ -747,6 +758,7 @@ std::vector<uint64_t> CHistoryManager::AddMessagesNow(std::vector<MessageRecord>
 
 void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
                                          MessagesCommitted done) {
+    FollowItsFile();
     if (!writer_) {
         std::vector<bool> stored;
         const std::vector<uint64_t> ids = AddMessagesNow(std::move(records), &stored);

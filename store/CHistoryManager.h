@@ -16,6 +16,7 @@
 #include "store/MessageRecord.h"
 #include "store/UnsavedHistory.h"
 
+enum class FileFate;
 class HistoryWriter;
 class MessageLoop;
 class MessageTarget;
@@ -254,6 +255,12 @@ private:
     void ForgetMessages(const std::vector<MessageHistoryEntry*>& entries);
     // Starts the retry timer when something is left to try.
     void ArmRetry();
+    // What became of the file history.db's connections opened (the writer's finding first).
+    FileFate FateOfItsFile() const;
+    // A history.db deleted or replaced while the console runs is followed by a new one (the
+    // profile makes it, and moves aside a file that took its place): what the lists hold is
+    // written into it, and the operator told. True when the file had gone.
+    bool FollowItsFile();
     // A load at start-up: loaded tells whether read read its table to the end; what was not is
     // left to the retries. 1 when history.db is open, else 0.
     int LoadWith(bool& loaded, const std::function<bool()>& read);
@@ -301,6 +308,8 @@ private:
     std::vector<std::pair<int, std::function<void()>>> loadListeners_;
     // A listed message took another id (its row's) that the views have not been told of.
     bool messageIdsMoved_ = false;
+    // A new history.db is being made and filled: its saves do not look for it again.
+    bool renewingFile_ = false;
     // The exit has handed the sort columns to the writer.
     bool exitSettingsQueued_ = false;
     int nextListenerId_ = 1;

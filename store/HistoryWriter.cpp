@@ -1,13 +1,16 @@
 #include "store/HistoryWriter.h"
 
+#include <sqlite3.h>
+
 #include <memory>
 #include <utility>
 
 #include "store/SQLiteDatabase.h"
 #include "store/WriteLog.h"
 
-HistoryWriter::HistoryWriter(std::string path, std::function<void()> wake)
-    : path_(std::move(path)), wake_(std::move(wake)), thread_([this] { Run(); }) {}
+HistoryWriter::HistoryWriter(std::string path, std::function<void()> wake,
+                             std::optional<StoreFileKey> opened)
+    : path_(std::move(path)), wake_(std::move(wake)), opened_(opened), thread_([this] { Run(); }) {}
 
 HistoryWriter::~HistoryWriter() {
     {
@@ -48,9 +51,29 @@ void HistoryWriter::Finish() {
     ApplyDone();
 }
 
+FileFate HistoryWriter::Fate() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fate_;
+}
+
 size_t HistoryWriter::Outstanding() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return queued_.size() + (working_ ? 1 : 0) + done_.size();
+}
+
+bool HistoryWriter::StillTheOwnersFile(const SQLiteDatabase* db) {
+    if (!opened_) {
+        return true;
+    }
+    FileFate fate =
+        db != nullptr && db->FileKey() != opened_ ? FileFate::Replaced : FateOf(path_, *opened_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fate_ == FileFate::Same && fate != FileFate::Same) {
+        fate_ = fate;
+        WriteLog("[HISTORY] %s is no longer the file the history opened: nothing is written\n",
+                 path_.c_str());
+    }
+    return fate_ == FileFate::Same;
 }
 
 void HistoryWriter::Run() {
@@ -71,13 +94,14 @@ void HistoryWriter::Run() {
         if (!db) {
             try {
                 // A collision with another connection is waited out here, where nobody feels it.
-                db = std::make_unique<SQLiteDatabase>(path_);
+                // A file that is gone is not made anew here: its owner does that, and tells it.
+                db = std::make_unique<SQLiteDatabase>(path_, SQLITE_OPEN_READWRITE);
             } catch (const SQLiteException& failure) {
                 WriteLog("[HISTORY] %s cannot be opened for writing: %s\n", path_.c_str(),
                          failure.Description().c_str());
             }
         }
-        job.work(db.get());
+        job.work(StillTheOwnersFile(db.get()) ? db.get() : nullptr);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             done_.push_back(std::move(job.apply));

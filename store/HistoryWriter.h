@@ -5,8 +5,11 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+
+#include "store/StoreFileKey.h"
 
 class SQLiteDatabase;
 
@@ -26,8 +29,11 @@ public:
     // Runs on the owner's thread, after its work.
     using Apply = std::function<void()>;
 
-    // path: the database file; wake: called on the writer's thread after each job.
-    HistoryWriter(std::string path, std::function<void()> wake);
+    // path: the database file; wake: called on the writer's thread after each job; opened: the
+    // file the owner opened at path. The writer writes into that file alone: once the name leads
+    // elsewhere or nowhere (Fate), every job is given no database.
+    HistoryWriter(std::string path, std::function<void()> wake,
+                  std::optional<StoreFileKey> opened = std::nullopt);
     ~HistoryWriter();
     HistoryWriter(const HistoryWriter&) = delete;
     HistoryWriter& operator=(const HistoryWriter&) = delete;
@@ -39,6 +45,8 @@ public:
     void Finish();
     // Jobs queued, under way, or done and not applied yet.
     size_t Outstanding() const;
+    // What a job found of the owner's file before its transaction: once not Same, it stays so.
+    FileFate Fate() const;
 
 private:
     struct Job {
@@ -46,9 +54,14 @@ private:
         Apply apply;
     };
     void Run();
+    // Before each job's transaction: one stat of the name (and the key of the writer's own
+    // connection, which may have opened whatever had the name by then).
+    bool StillTheOwnersFile(const SQLiteDatabase* db);
 
     std::string path_;
     std::function<void()> wake_;
+    std::optional<StoreFileKey> opened_;
+    FileFate fate_ = FileFate::Same;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Job> queued_;

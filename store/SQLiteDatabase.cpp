@@ -27,6 +27,10 @@ SQLiteDatabase::SQLiteDatabase(const std::string& path, int flags, const char* v
         throw SQLiteException(text, rc, systemError);
     }
     sqlite3_extended_result_codes(db_, 1);
+    // SQLite holds the file open from here on: the file it opened is the one the name gives now.
+    if (!path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0) {
+        fileKey_ = FileKeyOf(path);
+    }
     // A brief collision with another connection is waited out, not turned into a lost write.
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     // Deleted rows are overwritten, so a value replaced by its sealed form leaves no copy behind
@@ -106,6 +110,10 @@ bool SQLiteDatabase::IsReadable(std::string& reason) {
         return false;
     }
     return true;
+}
+
+FileFate SQLiteDatabase::Fate() const {
+    return fileKey_ ? FateOf(path_, *fileKey_) : FileFate::Same;
 }
 
 int64_t SQLiteDatabase::LastInsertRowId() const {

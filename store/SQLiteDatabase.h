@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "store/SQLiteException.h"
+#include "store/StoreFileKey.h"
 
 struct sqlite3;
 
@@ -26,6 +28,11 @@ public:
 
     sqlite3* Handle() const { return db_; }
     const std::string& Path() const { return path_; }
+    // The file this connection opened, taken as it opened it; nothing for a database in memory.
+    const std::optional<StoreFileKey>& FileKey() const { return fileKey_; }
+    // Whether Path() still names the file this connection writes into (one stat): a file
+    // deleted, or another put in its place, is no longer this store's file.
+    FileFate Fate() const;
 
     // Prepares, steps and finalizes one statement without parameters.
     void Execute(const std::string& sql);
@@ -48,4 +55,5 @@ public:
 private:
     std::string path_;
     sqlite3* db_ = nullptr;
+    std::optional<StoreFileKey> fileKey_;
 };

@@ -72,7 +72,7 @@ SQLiteDatabase* WinConfig::ConfigDb() const {
     if (database_ != nullptr) {
         return database_;
     }
-    return profile_ != nullptr ? profile_->GetConfigDb() : nullptr;
+    return profile_ != nullptr ? profile_->GetConfigDbInItsFile() : nullptr;
 }
 
 void WinConfig::LoadGeneralSettings() {

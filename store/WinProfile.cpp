@@ -17,6 +17,7 @@
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/SQLiteTransaction.h"
+#include "store/StoreFileKey.h"
 #include "store/StoreNames.h"
 #include "store/WinConfig.h"
 #include "store/WriteLog.h"
@@ -98,13 +99,12 @@ void DropUnlessItHoldsRows(SQLiteDatabase& db, int tableIndex) {
     RunOnce(db, kDropTableSql, tableIndex);
 }
 
-// The files SQLite keeps beside a database while it writes; they move with it.
-const std::vector<std::string>& Companions() {
+}  // namespace
+
+const std::vector<std::string>& WinProfile::Companions() {
     static const std::vector<std::string> suffixes = {"-journal", "-wal", "-shm"};
     return suffixes;
 }
-
-}  // namespace
 
 WinProfile::WinProfile(const std::string& baseFolder, LogStream* log) : baseFolder_(baseFolder) {
     layout_.SetDefaults();
@@ -247,7 +247,7 @@ void WinProfile::ShowMessage(const std::string& text) {
 }
 
 void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::string& path,
-                           int busyTimeoutMs) {
+                           int busyTimeoutMs, bool claimed) {
     if (handle) {
         return;
     }
@@ -255,15 +255,22 @@ void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::s
     if (std::optional<SetAsideOutcome> pending = PendingSetAside(path)) {
         TellSetAside(*pending, messageSink_);
     }
-    auto db = std::make_unique<SQLiteDatabase>(path, SQLiteDatabase::kDefaultFlags, nullptr,
-                                               busyTimeoutMs);
-    std::string reason;
-    if (db->IsReadable(reason)) {
-        handle = std::move(db);
-        return;
+    std::string reason = NotAFileReason(path);
+    SetAsideOutcome::Cause cause =
+        reason.empty() ? SetAsideOutcome::Cause::Unreadable : SetAsideOutcome::Cause::NotOwn;
+    if (reason.empty()) {
+        auto db = std::make_unique<SQLiteDatabase>(path, SQLiteDatabase::kDefaultFlags, nullptr,
+                                                   busyTimeoutMs);
+        if (db->IsReadable(reason)) {
+            if (!claimed || ClaimOwnStore(*db, reason)) {
+                handle = std::move(db);
+                return;
+            }
+            cause = SetAsideOutcome::Cause::NotOwn;
+        }
     }
-    db.reset();
     SetAsideOutcome outcome = SetAsideFile(path, reason, Companions());
+    outcome.cause = cause;
     if (!outcome.Moved()) {
         if (toldUnreadable_.insert(path).second) {
             TellSetAside(outcome, messageSink_);
@@ -276,6 +283,10 @@ void WinProfile::OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::s
         auto fresh = std::make_unique<SQLiteDatabase>(path, SQLiteDatabase::kDefaultFlags, nullptr,
                                                       busyTimeoutMs);
         fresh->Execute("PRAGMA user_version = 0;");
+        std::string notOwn;
+        if (claimed && !ClaimOwnStore(*fresh, notOwn)) {
+            throw SQLiteException(notOwn);
+        }
         handle = std::move(fresh);
     } catch (const SQLiteException& e) {
         outcome.notReplaced = e.Description();
@@ -463,7 +474,12 @@ bool WinProfile::CreateProfile(const ProfileAccount& account) {
 
 void WinProfile::CreateConfigTables(bool reset) {
     try {
-        OpenStore(configDb_, ProfileFile("config.db"));
+        if (!configDb_ && !renewingConfig_) {
+            // config.db names the profile: its id is taken from it anew (a config.db made anew
+            // while the console runs takes the id the profile has).
+            profileId_.clear();
+        }
+        OpenStore(configDb_, ProfileFile("config.db"), SQLiteDatabase::kBusyTimeoutMs, true);
         if (reset) {
             for (int table :
                  {kTableConsole, kTableDialer, kTableBlockCfg, kTableWatchCfg, kTableGeneralCfg,
@@ -486,7 +502,7 @@ void WinProfile::CreateConfigTables(bool reset) {
 
 void WinProfile::CreateHistoryTables(bool reset) {
     try {
-        OpenStore(historyDb_, ProfileFile("history.db"), CHistoryManager::kLockWaitMs);
+        OpenStore(historyDb_, ProfileFile("history.db"), CHistoryManager::kLockWaitMs, true);
         if (reset) {
             DropUnlessItHoldsRows(*historyDb_, kTableCalls);
             DropUnlessItHoldsRows(*historyDb_, kTableMessages);

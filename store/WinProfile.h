@@ -12,6 +12,7 @@
 #include "platform/SecretCipher.h"
 #include "store/ProfileAccount.h"
 #include "store/SQLiteDatabase.h"
+#include "store/StoreFileKey.h"
 #include "store/WinLayout.h"
 
 class LogStream;
@@ -37,6 +38,10 @@ public:
     WinProfile& operator=(const WinProfile&) = delete;
 
     void SetMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
+    // Shows what the operator is told while the console runs (a store's file that went) without
+    // waiting for an answer: the stores tell it in the middle of their work, which a box that
+    // waits would let calls and messages re-enter. The message sink when none is set.
+    void SetNoticeSink(MessageSink sink) { noticeSink_ = std::move(sink); }
     // Where the key that seals the stored passwords is kept; set before the first account is
     // read (the default asks the desktop keyring first).
     void SetKeyBackend(ProfileKeyStore::Backend backend) { keyBackend_ = backend; }
@@ -98,6 +103,20 @@ public:
     // to open it, for it is opened again once it is free. Empty otherwise.
     const std::string& HistoryBusy() const { return historyBusy_; }
 
+    // The id of the profile its stores are marked with (StoreStamp); empty before config.db opened.
+    const std::string& GetProfileId() const { return profileId_; }
+    // The stores write only into their own files. When history.db (or config.db) was deleted or
+    // replaced by another file while the console ran, a new one is made in its place: history's
+    // owner then writes what it holds into it and tells the notice (TellOperator); config.db is
+    // given every setting and the layout the console holds, and the operator is told. True when
+    // the file was lost (whether or not a new one could be made). One stat when nothing happened.
+    bool RenewHistoryFile(FileFate fate, std::string& notice);
+    bool FollowConfigFile();
+    // config.db's connection for writing, after FollowConfigFile; none while it is not open.
+    SQLiteDatabase* GetConfigDbInItsFile();
+    // Logs the text and shows it to the operator through the notice sink.
+    void TellOperator(const std::string& text);
+
     // The database handles; none while the file is not open.
     SQLiteDatabase* GetAppDb() const { return appDb_.get(); }
     SQLiteDatabase* GetContactsDb() const { return contactsDb_.get(); }
@@ -120,9 +139,25 @@ private:
     // when it cannot be moved it stays untouched and the handle empty. Throws SQLiteException
     // whenever the handle stays empty. busyTimeoutMs: how long the handle waits for another
     // process's lock.
+    // claimed: the store must be the profile's own (ClaimOwnStore); one that is not is moved
+    // aside as an unreadable one is. Whatever is at path that is no file (a named pipe, a socket,
+    // a device) is moved aside before anything opens it.
     void OpenStore(std::unique_ptr<SQLiteDatabase>& handle, const std::string& path,
-                   int busyTimeoutMs = SQLiteDatabase::kBusyTimeoutMs);
+                   int busyTimeoutMs = SQLiteDatabase::kBusyTimeoutMs, bool claimed = false);
+    // Whether the store just opened is the profile's own (StoreStamp's claim): false with why
+    // when it is not. The first claim, config.db's, gives the profile its id; when config.db bore
+    // no mark and had to be given a new id, the next store's mark (history.db's) names the
+    // profile instead, and config.db takes it. Throws SQLiteException.
+    bool ClaimOwnStore(SQLiteDatabase& db, std::string& why);
+    // A store whose file was deleted, or replaced by another file, while the console ran: the
+    // handle closes, a file that took its place is moved aside (kept, never written to), and
+    // reopen makes a new one in its place (the store's tables in it). notice: what the operator
+    // is to be told once what the console holds was written to it. True when a new file is open.
+    bool RenewStore(std::unique_ptr<SQLiteDatabase>& handle, FileFate fate,
+                    const std::function<void()>& reopen, std::string& notice);
     std::string ProfileFile(const std::string& name) const;
+    // The files SQLite keeps beside a database while it writes; they move with it.
+    static const std::vector<std::string>& Companions();
     SecretCipher* Cipher();
     struct ClearAccountRow {
         int64_t id;
@@ -152,6 +187,7 @@ private:
     std::string voiceMailFolder_;
     std::string presenceFilePath_;
     MessageSink messageSink_;
+    MessageSink noticeSink_;
     // The unreadable files the operator was told about in this run, each told once.
     std::set<std::string> toldUnreadable_;
     std::set<std::string> toldWritable_;
@@ -160,6 +196,11 @@ private:
     ProfileKeyStore::Backend keyBackend_ = ProfileKeyStore::Backend::Automatic;
     std::unique_ptr<SecretCipher> cipher_;
     bool keyUnavailable_ = false;
+    // The profile's id, from config.db's mark; new: made in this run for a config.db without one.
+    std::string profileId_;
+    bool profileIdNew_ = false;
+    // A lost config.db is being made anew: its saves do not look for it again.
+    bool renewingConfig_ = false;
     // A lock on history.db was logged; the tries that follow are not.
     bool historyLockLogged_ = false;
     std::string historyBusy_;

@@ -75,10 +75,11 @@ TEST(WinProfile, FirstStartCreatesDefaultProfileWithOwnerOnlyFiles) {
         SCOPED_TRACE(file);
         EXPECT_EQ(0600u, Mode(folder + "/" + file));
     }
+    // Both stores bear the profile's mark (table storeidentity).
     EXPECT_EQ((std::vector<std::string>{"generalcfg", "hudcfg", "ldapcfg", "routingcfg", "settings",
-                                        "watchcfg"}),
+                                        "storeidentity", "watchcfg"}),
               Tables(*profile.GetConfigDb()));
-    EXPECT_EQ((std::vector<std::string>{"calls", "historycfg", "messages"}),
+    EXPECT_EQ((std::vector<std::string>{"calls", "historycfg", "messages", "storeidentity"}),
               Tables(*profile.GetHistoryDb()));
     EXPECT_TRUE(Tables(*profile.GetContactsDb()).empty());
 }

@@ -1,0 +1,42 @@
+#include "store/StoreFileKey.h"
+
+#include <sys/stat.h>
+
+#include "platform/StringTable.h"
+
+namespace {
+
+constexpr uint32_t kNamedPipeText = 4614;
+constexpr uint32_t kDeviceText = 4616;
+
+}  // namespace
+
+std::optional<StoreFileKey> FileKeyOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return StoreFileKey{st.st_dev, st.st_ino};
+}
+
+FileFate FateOf(const std::string& path, const StoreFileKey& opened) {
+    const std::optional<StoreFileKey> now = FileKeyOf(path);
+    if (!now) {
+        return FileFate::Gone;
+    }
+    return *now == opened ? FileFate::Same : FileFate::Replaced;
+}
+
+std::string NotAFileReason(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return std::string();
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return strings::Load(kNamedPipeText);
+    }
+    if (S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+        return strings::Load(kDeviceText);
+    }
+    return std::string();
+}
