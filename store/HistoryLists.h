@@ -47,6 +47,7 @@ public:
     MessageList& Messages() { return messages_; }
     const CallRefs& FilteredCalls() const { return filteredCalls_; }
     const MessageList& PartyMessages() const { return partyMessages_; }
+    MessageList& PartyMessages() { return partyMessages_; }
     const MessageRefs& Conversations() const { return conversations_; }
 
     int CallFilterNow() const { return callFilter_; }

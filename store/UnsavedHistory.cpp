@@ -99,6 +99,33 @@ void UnsavedHistory::ForgetMessages(const std::unordered_set<const MessageHistor
         [&entries](const MessageHistoryEntry* entry) { return entries.contains(entry); });
 }
 
+namespace {
+
+template <class Entry>
+void WriteEntriesAgain(const std::vector<std::unique_ptr<Entry>>& entries,
+                       std::vector<Entry*>& waiting) {
+    std::vector<Entry*> written;
+    for (const auto& entry : entries) {
+        if (entry->record.unsaved == 0) {
+            written.push_back(entry.get());
+        }
+    }
+    std::sort(written.begin(), written.end(),
+              [](const Entry* a, const Entry* b) { return a->record.id < b->record.id; });
+    for (Entry* entry : written) {
+        entry->record.unsaved = 1;
+    }
+    waiting.insert(waiting.begin(), written.begin(), written.end());
+}
+
+}  // namespace
+
+void UnsavedHistory::WriteAgain(const std::vector<std::unique_ptr<CallHistoryEntry>>& calls,
+                                const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages) {
+    WriteEntriesAgain(calls, calls_.waiting);
+    WriteEntriesAgain(messages, messages_.waiting);
+}
+
 void UnsavedHistory::ForgetMessages() {
     messages_.Forget([](const MessageHistoryEntry*) { return true; });
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -36,6 +37,11 @@ public:
     const std::vector<CallHistoryEntry*>& Calls() const { return calls_.waiting; }
     const std::vector<MessageHistoryEntry*>& Messages() const { return messages_.waiting; }
     size_t Count() const { return calls_.waiting.size() + messages_.waiting.size(); }
+
+    // Entries whose rows were in a file that is gone: unsaved again, ahead of those that wait, in
+    // the order of their rows. No job may be out.
+    void WriteAgain(const std::vector<std::unique_ptr<CallHistoryEntry>>& calls,
+                    const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages);
 
     // Leaves the calls that match, the messages given, every message.
     void ForgetCalls(const std::function<bool(const CallHistoryEntry&)>& match);
