@@ -395,16 +395,18 @@ TEST_F(StoresWhileRunning, AHistoryFileDeletedOrReplacedIsMadeAnewWithWhatTheCon
     }
 }
 
-// The operator's own messages are written at once on the GUI thread: one sent after history.db
-// was deleted goes into a new file, not into the deleted one, and is told as the calls are.
+// The operator's own messages go through the writer as calls do: one sent after history.db was
+// deleted goes into a new file, not into the deleted one, and is told as the calls are.
 TEST_F(StoresWhileRunning, AMessageSentAfterTheHistoryFileWentIsSavedInTheNewOne) {
     const std::string path = File("history.db");
     Store().AddMessage(Message(1));
+    Settle();
     fs::remove(path);
     MessageRecord sent = Message(2);
     sent.direction = 1;
     std::swap(sent.sender, sent.recipient);
     Store().AddMessage(sent);
+    Settle();
     EXPECT_EQ(Store().UnsavedCount(), 0u);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("was deleted while the console ran"), npos) << told[0];
