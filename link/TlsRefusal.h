@@ -10,7 +10,7 @@
 // plain text, or by ending the link). A handshake that timed out or was cancelled was not
 // refused and has no reason here.
 enum class TlsRefusal : int32_t {
-    None = 0,  // no handshake failed, or it failed for none of the reasons below
+    None = 0,       // no handshake failed, or it failed for none of the reasons below
     Untrusted = 1,  // no trusted authority issued it
     OtherName = 2,
     Expired = 3,

@@ -78,9 +78,8 @@ TEST_F(TlsLinkTest, TheExchangesCertificateIsVerified) {
          false, TlsRefusal::Expired},
         {"a key too small for the security level", &TestCertificates::weakKeyCert,
          &TestCertificates::weakKeyKey, "127.0.0.1", false, TlsRefusal::WeakKey},
-        {"signed with a digest too weak for the security level",
-         &TestCertificates::weakDigestCert, &TestCertificates::weakDigestKey, "127.0.0.1", false,
-         TlsRefusal::WeakDigest},
+        {"signed with a digest too weak for the security level", &TestCertificates::weakDigestCert,
+         &TestCertificates::weakDigestKey, "127.0.0.1", false, TlsRefusal::WeakDigest},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -210,9 +209,8 @@ TEST_F(TlsLinkTest, AHandshakeThatGetsNoAnswerIsToldAsWhatHappened) {
         RecordingOwner owner;
         ExtCCManager client(&owner);
         client.SetSecureConnection(true);
-        auto connected = std::async(std::launch::async, [&] {
-            return Connect(client, peer.Port(), row.requestTimeout);
-        });
+        auto connected = std::async(
+            std::launch::async, [&] { return Connect(client, peer.Port(), row.requestTimeout); });
         ASSERT_TRUE(peer.WaitHeard(kWaitMs));
         if (row.then == Then::Cancel) {
             client.Cancel();
