@@ -8,7 +8,9 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "base/FileUtility.h"
@@ -50,6 +52,7 @@ namespace {
 
 constexpr uint32_t kStringAnotherInstance = 350;
 constexpr uint32_t kStringProfileNotOpened = 4602;
+constexpr uint32_t kStringNoDataFolder = 4268;
 constexpr uint32_t kStringKeyringAsks = 4610;
 
 }  // namespace
@@ -102,7 +105,7 @@ CHalyxApp::~CHalyxApp() {
 bool CHalyxApp::CreateFolder(std::string& folder, const std::string& name) {
     folder += name;
     if (!FileUtility::IsDirExist(folder) && ::mkdir(folder.c_str(), 0700) != 0) {
-        ShowMessage("Can't create folder " + folder);
+        ShowMessage("Can't create folder " + folder + ": " + std::strerror(errno));
         return false;
     }
     return true;
@@ -166,9 +169,17 @@ bool CHalyxApp::InitInstance() {
                                              setup_.runtimeFolder, kUpdaterMarker))) {
         return EndEarly(kExitUpdaterRunning);
     }
+    // Without a data folder there is nowhere to keep the profile or the log, and the folder the
+    // console was started from is nobody's place for them: say so, and end before writing.
+    if (setup_.appDataFolder.empty()) {
+        const std::string text = strings::Load(kStringNoDataFolder, language_);
+        std::fprintf(stderr, "halyx: %s\n", text.c_str());
+        ShowMessage(text);
+        return EndEarly(kExitProfileUnusable);
+    }
     // One profile, one console: the marker lives in the profile's folder, so that a console of
     // another login session, or of another machine that shares the home folder, finds it too.
-    if (!setup_.appDataFolder.empty()) {
+    {
         auto marker =
             std::make_unique<InstanceLock>(InstanceLock::PathFor(ProfileFolder(), kInstanceMarker));
         switch (marker->Acquire()) {
@@ -191,7 +202,7 @@ bool CHalyxApp::InitInstance() {
     }
 
     std::string logs = setup_.appDataFolder + "Logs";
-    if (!setup_.appDataFolder.empty() && !FileUtility::IsDirExist(logs)) {
+    if (!FileUtility::IsDirExist(logs)) {
         ::mkdir(logs.c_str(), 0700);
     }
     log_ = std::make_unique<LogStream>(logs + "/halyx.log", true, false, 2097152, 1, 2048, false);

@@ -78,6 +78,17 @@ public:
         process_.setProcessEnvironment(environment);
     }
 
+    // Without a value of its environment.
+    void Unset(const std::string& name) {
+        QProcessEnvironment environment = process_.processEnvironment();
+        environment.remove(QString::fromStdString(name));
+        process_.setProcessEnvironment(environment);
+    }
+    // The folder it is started from.
+    void StartedFrom(const std::string& folder) {
+        process_.setWorkingDirectory(QString::fromStdString(folder));
+    }
+
     bool Start(const std::vector<std::string>& arguments) {
         QStringList list;
         for (const std::string& argument : arguments) {
@@ -299,6 +310,31 @@ TEST_F(ConsoleProcess, ALogThatCannotBeMadeIsToldOnceOnStandardError) {
     const std::string err = halyx.Err();
     EXPECT_EQ(1u, CountOccurrences(err, "halyx.log")) << err;
     EXPECT_NE(std::string::npos, err.find("Running on")) << err;
+}
+
+// With neither HOME nor XDG_DATA_HOME there is no folder for the profile: the console says why
+// before its box, and writes nothing into the folder it was started from (no log there).
+TEST_F(ConsoleProcess, NoDataFolderIsToldAndNothingIsWrittenWhereItStarted) {
+    const std::string startedFrom = root + "/started-from";
+    std::filesystem::create_directories(startedFrom);
+    HalyxRun halyx(root);
+    halyx.Unset("HOME");
+    halyx.Unset("XDG_DATA_HOME");
+    halyx.StartedFrom(startedFrom);
+    ASSERT_TRUE(halyx.Start({}));
+    // Its box waits for an answer nobody gives here: what it said before is what counts.
+    ASSERT_TRUE(QtTestApp::ProcessUntil(
+        [&] {
+            return !halyx.Running() ||
+                   halyx.Err().find("Can't create profile") != std::string::npos;
+        },
+        kLogBound));
+    const std::string err = halyx.Err();
+    EXPECT_NE(std::string::npos, err.find("neither XDG_DATA_HOME nor HOME")) << err;
+    EXPECT_TRUE(std::filesystem::is_empty(startedFrom));
+    if (!halyx.Running()) {
+        EXPECT_EQ(6, halyx.ExitCode());
+    }
 }
 
 TEST_F(ConsoleProcess, ASecondStartHandsItsNumberToTheRunningConsole) {
