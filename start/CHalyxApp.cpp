@@ -53,6 +53,7 @@ namespace {
 constexpr uint32_t kStringAnotherInstance = 350;
 constexpr uint32_t kStringProfileNotOpened = 4602;
 constexpr uint32_t kStringNoDataFolder = 4268;
+constexpr uint32_t kStringNumberNotHandedOver = 4269;
 constexpr uint32_t kStringKeyringAsks = 4610;
 
 }  // namespace
@@ -289,7 +290,8 @@ bool CHalyxApp::EndAsSecondConsole(const std::string& markerPath) {
         std::fprintf(stderr, "halyx: the number %s was not handed to the running console: %s\n",
                      setup_.number.c_str(), error.c_str());
     }
-    ShowMessage(strings::Load(kStringAnotherInstance, language_));
+    ShowMessage(setup_.number.empty() ? strings::Load(kStringAnotherInstance, language_)
+                                      : strings::Load(kStringNumberNotHandedOver, {setup_.number}));
     return EndEarly(kExitAlreadyRunning);
 }
 

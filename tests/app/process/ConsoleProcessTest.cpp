@@ -376,6 +376,39 @@ TEST_F(ConsoleProcess, ASecondStartHandsItsNumberToTheRunningConsole) {
     EXPECT_EQ(0, first.ExitCode());
 }
 
+// A runtime folder whose socket path a socket's address cannot hold, or that the marker's
+// one-line note cannot carry, still lets a second start hand its number over.
+TEST_F(ConsoleProcess, ANumberIsHandedOverWhateverTheRuntimeFolderIsCalled) {
+    struct Row {
+        const char* name;
+        std::string runtime;
+        const char* number;
+    };
+    const Row rows[] = {
+        {"a line break in its name", "/run\nsecond line", "211"},
+        {"deeper than a socket's address holds", "/run-" + std::string(120, 'd'), "212"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Each console meets an exchange of its own, which tells it its own phone is online.
+        exchange.Stop();
+        StartExchange();
+        WriteProfile(exchange.Port());
+        std::filesystem::create_directories(root + row.runtime);
+        std::filesystem::permissions(root + row.runtime, std::filesystem::perms::owner_all);
+        HalyxRun first(root, row.runtime);
+        ASSERT_TRUE(first.Start({}));
+        OwnPhoneOnline();
+        HalyxRun second(root, row.runtime);
+        ASSERT_TRUE(second.Start({std::string("tel:") + row.number}));
+        ASSERT_TRUE(second.WaitEnded()) << "the second start stayed";
+        EXPECT_EQ(0, second.ExitCode()) << second.Err();
+        EXPECT_TRUE(LogGains(std::string("[DIALER] SetPhoneNumber UN: ") + row.number + "."))
+            << Log();
+        ASSERT_TRUE(first.Terminate());
+    }
+}
+
 TEST_F(ConsoleProcess, OneProcessCannotKeepSecondStartsOut) {
     StartExchange();
     WriteProfile(exchange.Port());
