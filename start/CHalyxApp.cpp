@@ -54,6 +54,7 @@ constexpr uint32_t kStringAnotherInstance = 350;
 constexpr uint32_t kStringProfileNotOpened = 4602;
 constexpr uint32_t kStringNoDataFolder = 4268;
 constexpr uint32_t kStringNumberNotHandedOver = 4269;
+constexpr uint32_t kStringSettingsNotSaved = 4270;
 constexpr uint32_t kStringKeyringAsks = 4610;
 
 }  // namespace
@@ -392,6 +393,15 @@ void CHalyxApp::ReportUnsavedDropped(size_t rows) {
     exitCode_ = kExitDataDropped;
 }
 
+void CHalyxApp::ReportSettingsUnsaved() {
+    const std::string text = strings::Load(kStringSettingsNotSaved, language_);
+    // Told where it is read after the end, whoever ended it.
+    std::fprintf(stderr, "halyx: %s\n", text.c_str());
+    std::fflush(stderr);
+    WriteLog("[MAIN] %s\n", text.c_str());
+    exitCode_ = kExitDataDropped;
+}
+
 std::unique_ptr<DesktopNotifier> CHalyxApp::MakeDesktopNotifier() const {
     return setup_.makeNotifier ? setup_.makeNotifier() : std::make_unique<FreedesktopNotifier>();
 }
@@ -442,9 +452,10 @@ void CHalyxApp::BeginExitWrites(bool attended) {
     appSettingsWriter_ = std::thread([this, path = db->Path(), layout = profile_->GetLayout()] {
         try {
             SQLiteDatabase connection(path, SQLITE_OPEN_READWRITE);
-            WinProfile::SaveAppSettings(connection, layout);
+            appSettingsSaved_ = WinProfile::SaveAppSettings(connection, layout);
         } catch (const SQLiteException& e) {
             WriteLog("SaveAppSettings: %s cannot be opened: %s\n", path.c_str(), e.what());
+            appSettingsSaved_ = false;
         }
         appSettingsWriting_ = false;
     });
@@ -470,10 +481,12 @@ void CHalyxApp::SaveConfiguration(bool attended) {
         deadline = std::make_unique<ExitDeadline>(std::move(told), code);
     }
     // The layout went to a writer of its own when the exit began.
+    bool settingsSaved = true;
     if (appSettingsWriter_.joinable()) {
         appSettingsWriter_.join();
+        settingsSaved = appSettingsSaved_;
     } else {
-        profile_->SaveAppSettings();
+        settingsSaved = profile_->SaveAppSettings();
     }
     if (history != nullptr) {
         history->SaveAtExit();
@@ -493,11 +506,15 @@ void CHalyxApp::SaveConfiguration(bool attended) {
         }
     }
     if (config != nullptr) {
-        config->SaveHalyxSettings();
-        config->SaveHudSettings();
-        config->SaveLdapSettings();
-        config->SaveWatchExtensionSettings();
+        // Each is tried, whichever failed before it.
+        settingsSaved = config->SaveHalyxSettings() && settingsSaved;
+        settingsSaved = config->SaveHudSettings() && settingsSaved;
+        settingsSaved = config->SaveLdapSettings() && settingsSaved;
+        settingsSaved = config->SaveWatchExtensionSettings() && settingsSaved;
         config->GetHudConfig().ClearWatchExtensions();
+    }
+    if (!settingsSaved) {
+        ReportSettingsUnsaved();
     }
     if (history != nullptr) {
         // What is still unsaved now goes with the lists, and the exit code says so.

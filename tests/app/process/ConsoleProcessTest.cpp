@@ -496,6 +496,31 @@ TEST_F(ConsoleProcess, AnEndNobodyAttendsTellsWhatItDropsAndEndsWithItsCode) {
               std::string::npos);
 }
 
+// An end on a disk that refuses every write from some moment on: the settings and the layout
+// are not saved, and the console says so on standard error and ends with the code for it.
+TEST_F(ConsoleProcess, SettingsThatCouldNotBeSavedAtTheEndAreToldWithItsCode) {
+    WriteProfile(closedPort.Port());
+    HalyxRun halyx(root);
+    const std::string failing = root + "/disk-fails";
+    halyx.Environment("LD_PRELOAD", HALYX_DISK_FAULTS);
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    halyx.Environment("ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") +
+                                          ":verify_asan_link_order=0");
+    halyx.Environment("HALYX_FAULT_DIR", DataFolder());
+    halyx.Environment("HALYX_FAULT_EIO_WHEN", failing);
+    ASSERT_TRUE(halyx.Start({}));
+    // Up and running: its first attempt to connect comes once its window is up.
+    ASSERT_TRUE(LogGains("[CM] Device disconnected"));
+    std::ofstream(failing) << "from now on\n";
+
+    ASSERT_TRUE(halyx.Terminate());
+    EXPECT_TRUE(halyx.EndedNormally());
+    EXPECT_EQ(7, halyx.ExitCode()) << halyx.Err();
+    EXPECT_NE(halyx.Err().find("The settings or the layout of this run could not be saved"),
+              std::string::npos)
+        << halyx.Err();
+}
+
 // The same end on a disk that takes minutes to sync (a failing disk, a hung network home folder):
 // the saves are cut at their bound, and the console still says what it drops and ends with its
 // code, long before the session would kill it without a word.
