@@ -424,13 +424,31 @@ namespace {
 // saves (ExitDeadline's own bound).
 constexpr std::chrono::seconds kExitBoundFromItsBeginning{20};
 
-// What an end cut short at its bound drops, and the exit code that says so.
+constexpr char kSettingsCutAtBound[] =
+    "The disk did not take the settings and layout of this run: they are not saved.";
+
+// What an end cut short at its bound drops, as far as is known now, and the exit code that says
+// so: an end cut short never saved the settings and the layout, which come after the history.
 std::pair<std::string, int> DroppedAtExit(const CHistoryManager* history) {
     if (history != nullptr && history->UnsavedCount() > 0) {
         return {HistoryUnsavedAtExitText(*history).toStdString(), kExitDataDropped};
     }
-    return {"The disk did not take the settings and layout of this run: they are not saved.",
-            kExitSuccess};
+    return {kSettingsCutAtBound, kExitDataDropped};
+}
+
+// The same, counted when the bound comes: rows the writer committed meanwhile are not dropped.
+ExitDeadline::Count DroppedAtTheBound(CHistoryManager* history) {
+    if (history == nullptr) {
+        return [] { return std::pair<std::string, int>(kSettingsCutAtBound, kExitDataDropped); };
+    }
+    history->PublishUnsaved();
+    return [tally = history->Tally(), tell = HistoryUnsavedAtExitTeller(*history)] {
+        const auto [calls, messages] = tally->Left();
+        if (calls + messages > 0) {
+            return std::pair<std::string, int>(tell(calls, messages), kExitDataDropped);
+        }
+        return std::pair<std::string, int>(kSettingsCutAtBound, kExitDataDropped);
+    };
 }
 
 }  // namespace
@@ -443,6 +461,9 @@ void CHalyxApp::BeginExitWrites(bool attended) {
         auto [told, code] = DroppedAtExit(profile_->GetHistoryManager());
         exitDeadline_ =
             std::make_unique<ExitDeadline>(std::move(told), code, kExitBoundFromItsBeginning);
+        exitDeadline_->CountAtBound(DroppedAtTheBound(profile_->GetHistoryManager()));
+        WriteLog("[MAIN] The end of the session: the exit ends within %lld s\n",
+                 static_cast<long long>(kExitBoundFromItsBeginning.count()));
     }
     const SQLiteDatabase* db = profile_ ? profile_->GetConfigDb() : nullptr;
     if (db == nullptr || appSettingsWriter_.joinable()) {
@@ -468,18 +489,21 @@ void CHalyxApp::SaveConfiguration(bool attended) {
     WriteLog("Saving Configuration\n");
     CHistoryManager* history = profile_->GetHistoryManager();
     WinConfig* config = profile_->GetConfig();
-    // Nobody waits for an end of the session but the session itself, which kills what outlasts
-    // it: the saves below are given a bound (begun with the end, where it began there), and what
-    // they would drop is told before it.
+    // The saves below wait for the disk, and a disk that does not answer would hold the end for
+    // ever: they are given a bound whoever ended the console (begun with the end, where an end of
+    // the session began it there), and what they would drop is told at it.
     std::unique_ptr<ExitDeadline> deadline = std::move(exitDeadline_);
     const auto dropped = [history] { return DroppedAtExit(history); };
-    if (deadline) {
+    const auto bound = [&] {
         auto [told, code] = dropped();
-        deadline->Update(std::move(told), code);
-    } else if (!attended) {
-        auto [told, code] = dropped();
-        deadline = std::make_unique<ExitDeadline>(std::move(told), code);
-    }
+        if (deadline) {
+            deadline->Update(std::move(told), code);
+        } else {
+            deadline = std::make_unique<ExitDeadline>(std::move(told), code);
+        }
+        deadline->CountAtBound(DroppedAtTheBound(history));
+    };
+    bound();
     // The layout went to a writer of its own when the exit began.
     bool settingsSaved = true;
     if (appSettingsWriter_.joinable()) {
@@ -490,16 +514,16 @@ void CHalyxApp::SaveConfiguration(bool attended) {
     }
     if (history != nullptr) {
         history->SaveAtExit();
-        if (deadline) {
-            auto [told, code] = dropped();
-            deadline->Update(std::move(told), code);
-        }
+        bound();
         // What still cannot be written goes with the lists: the operator hears it first, or,
         // where nobody is there to answer a box, standard error does.
         if (history->UnsavedCount() > 0) {
             if (attended) {
+                // The bound holds the saves, not the operator's reading of the box.
+                deadline.reset();
                 ShowMessage(HistoryUnsavedAtExitText(*history).toStdString());
-            } else if (deadline) {
+                bound();
+            } else {
                 // The bound's own line, told now: told once, whether the saves below hang or not.
                 deadline->TellNow();
             }

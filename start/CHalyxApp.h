@@ -125,7 +125,8 @@ public:
     // on a thread of its own, through a connection of its own, so that the GUI thread never
     // waits for the disk at the end; SaveConfiguration then only waits for that thread, which
     // ExitWritesPending tells has ended. attended: as for SaveConfiguration; an end nobody
-    // attends is bounded from here on (ExitDeadline), whatever it waits for first.
+    // attends is bounded from here on (ExitDeadline), whatever it waits for first, and every end
+    // from SaveConfiguration on.
     void BeginExitWrites(bool attended = true);
     bool ExitWritesPending() const { return appSettingsWriting_; }
     // The three status commands set the own status and are consumed; false for any other id.

@@ -671,7 +671,7 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
     callsJobOutstanding_ = true;
     const std::string table = Table(kTableCalls);
     writer_->Queue(
-        [job, table](SQLiteDatabase* db) {
+        [job, table, tally = tally_](SQLiteDatabase* db) {
             job->committed = InsertCopies(
                 db, table,
                 " (id, caller, callee, duration, calltype, starttime, direction, dialed_number) "
@@ -688,6 +688,9 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
                     insert.BindString(8, record.dialledNumber);
                 },
                 job->written, job->failure);
+            if (job->committed) {
+                tally->Committed(job->written.size());
+            }
         },
         [this, job] {
             // The calls still listed take their rows' ids; those removed meanwhile have rows the
@@ -709,6 +712,8 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
                     entry.record.id = static_cast<int64_t>(id);
                 },
                 [this] { return std::max(LargestCallRow(), LargestEntryId(calls_)); });
+            tally_->Publish(UnsavedCalls(), UnsavedMessages(),
+                            job->committed ? job->written.size() : 0);
             callsJobOutstanding_ = false;
             // Rows that failed alone leave their reason even when the rest were committed.
             NoteSave(job->failure);
@@ -800,6 +805,8 @@ bool CHistoryManager::SaveAtExit() {
     if (db != nullptr) {
         db->SetBusyTimeout(kExitLockWaitMs);
     }
+    // What the exit's bound tells, should these saves outlast it.
+    PublishUnsaved();
     if (writer_) {
         // A commit that comes back hands on what came meanwhile; a failure ends the round.
         WriteCallsLater(true);
@@ -811,6 +818,7 @@ bool CHistoryManager::SaveAtExit() {
         db->SetBusyTimeout(kLockWaitMs);
     }
     saved = SaveMessages(0) && saved;
+    PublishUnsaved();
     if (!saved && db != nullptr) {
         db->SetBusyTimeout(kLockWaitMs);
     }

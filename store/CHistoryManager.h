@@ -13,6 +13,7 @@
 #include "store/HistoryTableClearing.h"
 #include "store/MessageHistoryEntry.h"
 #include "store/MessageRecord.h"
+#include "store/UnsavedTally.h"
 
 class HistoryWriter;
 class MessageLoop;
@@ -195,6 +196,10 @@ public:
     size_t UnsavedCalls() const { return pendingCalls_.size(); }
     size_t UnsavedMessages() const { return pendingMessages_.size(); }
     size_t UnsavedCount() const { return UnsavedCalls() + UnsavedMessages(); }
+    // The same for another thread, kept current by the writer as it commits (and published here
+    // as the lists change during the exit's saves).
+    std::shared_ptr<const UnsavedTally> Tally() const { return tally_; }
+    void PublishUnsaved() { tally_->Publish(UnsavedCalls(), UnsavedMessages()); }
     // The path of history.db; empty while it is not open.
     std::string HistoryFile() const;
     // Where history.db belongs (the profile's folder), open or not.
@@ -279,6 +284,7 @@ private:
     // The entries whose rows are not written yet, in the order they came.
     std::vector<CallHistoryEntry*> pendingCalls_;
     std::vector<MessageHistoryEntry*> pendingMessages_;
+    std::shared_ptr<UnsavedTally> tally_ = std::make_shared<UnsavedTally>();
     MessageList partyMessages_;
     MessageRefs conversations_;
     int callFilter_ = kAllCallTypes;

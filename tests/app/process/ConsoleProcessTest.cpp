@@ -108,9 +108,10 @@ public:
     }
     // Asks it to end as the desktop does at logout.
     bool Terminate() {
-        process_.terminate();
+        AskToEnd();
         return WaitEnded();
     }
+    void AskToEnd() { process_.terminate(); }
     bool Running() const { return process_.state() != QProcess::NotRunning; }
     bool EndedNormally() const { return process_.exitStatus() == QProcess::NormalExit; }
     int ExitCode() const { return process_.exitCode(); }
@@ -523,38 +524,65 @@ TEST_F(ConsoleProcess, SettingsThatCouldNotBeSavedAtTheEndAreToldWithItsCode) {
 
 // The same end on a disk that takes minutes to sync (a failing disk, a hung network home folder):
 // the saves are cut at their bound, and the console still says what it drops and ends with its
-// code, long before the session would kill it without a word.
+// code, long before the session would kill it without a word. Where the log's writes hang too,
+// standard error hears it all the same and the end does not wait for the log.
 TEST_F(ConsoleProcess, AnEndNobodyAttendsOnADiskThatDoesNotSyncEndsWithinItsBound) {
-    StartExchange();
-    WriteProfile(exchange.Port());
-    HalyxRun halyx(root);
-    const std::string slow = root + "/slow-disk";
-    const std::string held = root + "/sync-held";
-    halyx.Environment("LD_PRELOAD", HALYX_DISK_FAULTS);
-    // A sanitizer build's program takes a library loaded before its runtime.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    halyx.Environment("ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") +
-                                          ":verify_asan_link_order=0");
-    halyx.Environment("HALYX_FAULT_DIR", DataFolder());
-    halyx.Environment("HALYX_FAULT_SYNC_MS", "600000");
-    halyx.Environment("HALYX_FAULT_SLOW_WHEN", slow);
-    halyx.Environment("HALYX_FAULT_SYNC_SEEN", held);
-    ASSERT_TRUE(halyx.Start({}));
-    const std::optional<RecordedDocument> records = Subscription(2);
-    ASSERT_TRUE(records.has_value()) << "the call records were never subscribed to";
-    std::ofstream(slow) << "from now on\n";
-    SendOptions onItsLink;
-    onItsLink.link = records->link;
-    ASSERT_TRUE(exchange.Send(nlohmann::json::array({CallRecordNotice(records->id, 1)}), onItsLink))
-        << exchange.LastError();
-    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return std::filesystem::exists(held); }, kLogBound))
-        << "the call's row never reached the disk";
+    struct Row {
+        const char* name;
+        bool writesHang;
+    };
+    const Row rows[] = {{"the syncs hang", false}, {"the syncs and the log's writes hang", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        exchange.Stop();
+        StartExchange();
+        WriteProfile(exchange.Port());
+        HalyxRun halyx(root);
+        const std::string slow = root + "/slow-disk";
+        const std::string held = root + "/sync-held";
+        const std::string hung = root + "/writes-hang";
+        // Each run's log of its own: the lines it waits for are this run's.
+        for (const std::string& mark : {slow, held, hung, DataFolder() + "Logs/halyx.log"}) {
+            std::filesystem::remove(mark);
+        }
+        halyx.Environment("LD_PRELOAD", HALYX_DISK_FAULTS);
+        // A sanitizer build's program takes a library loaded before its runtime.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        halyx.Environment("ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") +
+                                              ":verify_asan_link_order=0");
+        halyx.Environment("HALYX_FAULT_DIR", DataFolder());
+        halyx.Environment("HALYX_FAULT_SYNC_MS", "600000");
+        halyx.Environment("HALYX_FAULT_SLOW_WHEN", slow);
+        halyx.Environment("HALYX_FAULT_SYNC_SEEN", held);
+        halyx.Environment("HALYX_FAULT_HANG_WHEN", hung);
+        ASSERT_TRUE(halyx.Start({}));
+        const std::optional<RecordedDocument> records = Subscription(2);
+        ASSERT_TRUE(records.has_value()) << "the call records were never subscribed to";
+        std::ofstream(slow) << "from now on\n";
+        SendOptions onItsLink;
+        onItsLink.link = records->link;
+        ASSERT_TRUE(
+            exchange.Send(nlohmann::json::array({CallRecordNotice(records->id, 1)}), onItsLink))
+            << exchange.LastError();
+        ASSERT_TRUE(
+            QtTestApp::ProcessUntil([&] { return std::filesystem::exists(held); }, kLogBound))
+            << "the call's row never reached the disk";
 
-    ASSERT_TRUE(halyx.Terminate()) << "the console waited for a disk that does not answer";
-    EXPECT_TRUE(halyx.EndedNormally());
-    EXPECT_EQ(7, halyx.ExitCode()) << halyx.Err();
-    EXPECT_NE(halyx.Err().find("(calls: 1, messages: 0)"), std::string::npos) << halyx.Err();
-    EXPECT_NE(Log().find("did not end within"), std::string::npos) << Log();
+        halyx.AskToEnd();
+        if (row.writesHang) {
+            // Once the exit's bound runs, the log's disk stops answering too.
+            ASSERT_TRUE(LogGains("the exit ends within"));
+            std::ofstream(hung) << "from now on\n";
+        }
+        ASSERT_TRUE(halyx.WaitEnded()) << "the console waited for a disk that does not answer";
+        EXPECT_TRUE(halyx.EndedNormally());
+        EXPECT_EQ(7, halyx.ExitCode()) << halyx.Err();
+        EXPECT_NE(halyx.Err().find("(calls: 1, messages: 0)"), std::string::npos) << halyx.Err();
+        if (!row.writesHang) {
+            EXPECT_NE(Log().find("did not end within"), std::string::npos) << Log();
+        }
+        std::filesystem::remove(hung);
+    }
 }
 
 }  // namespace
