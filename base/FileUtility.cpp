@@ -1,5 +1,6 @@
 #include "base/FileUtility.h"
 
+#include <cerrno>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -29,8 +30,13 @@ int CreateDir(const std::string& path) {
         if (part.empty() || fs::is_directory(current, ec)) {
             continue;
         }
-        if (!fs::create_directory(current, ec) && !fs::is_directory(current, ec)) {
-            return -1;
+        if (!fs::create_directory(current, ec)) {
+            const std::error_code made = ec;
+            if (!fs::is_directory(current, ec)) {
+                // Something else stands in the folder's place, or the creation itself failed.
+                errno = fs::exists(current, ec) ? ENOTDIR : (made ? made.value() : EIO);
+                return -1;
+            }
         }
         fs::permissions(current, fs::perms::owner_all, fs::perm_options::replace, ec);
     }

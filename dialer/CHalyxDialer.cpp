@@ -52,6 +52,8 @@ const QColor kTextColour(7, 33, 49);
 const QString kLabelFont = QStringLiteral("Liberation Sans");
 // Parties' names and numbers: one line, never wider than a screen.
 constexpr int kWidestLabel = 2048;
+// The status label's own line; below it the number, the name and the duration take their turns.
+constexpr int kStatusLineHeight = 18;
 
 // Lines read as sentences; one that ends its own sentence ("Calling...") gets no stop.
 QString Sentences(const std::vector<QString>& lines) {
@@ -255,7 +257,7 @@ bool CHalyxDialer::Create() {
     };
     status_ = makeLabel(DialerId::kStatusLabel, "dialerStatus",
                         QString::fromStdString(strings::Load(kStatusWithPresence, {"Offline"})),
-                        QRect(17, 53, 210, 18), 10, false, true);
+                        QRect(17, 53, 210, kStatusLineHeight), 10, false, true);
     address_ = new CAddressTextBox(this);
     address_->setObjectName("dialerAddress");
     address_->SetInnerId(DialerId::kAddressEdit);
@@ -354,8 +356,9 @@ void CHalyxDialer::Layout() {
         }
     }
 
-    // Each label moves to where the one above it ended before this pass.
-    const int statusBottom = BottomEdge(status_->geometry());
+    // Each label moves to where the one above it ended before this pass; the status counts its
+    // own line only, as it is taller only while the lines below are hidden.
+    const int statusBottom = status_->y() + kStatusLineHeight;
     const int numberBottom = BottomEdge(number_->geometry());
     const int nameBottom = BottomEdge(name_->geometry());
     number_->move(number_->x(), statusBottom);
@@ -467,6 +470,7 @@ void CHalyxDialer::ControlsChanged() {
     apply(number_, model.number);
     apply(name_, model.name);
     apply(duration_, model.duration);
+    FitStatus(model);
     SpeakCallState(model);
     if (!model.address.visible && address_->isVisible() && AddressHasFocus()) {
         // A hidden box would hand the focus on along the chain, into another pane; it stays with
@@ -475,6 +479,23 @@ void CHalyxDialer::ControlsChanged() {
     }
     address_->setVisible(model.address.visible);
     applying_ = false;
+}
+
+void CHalyxDialer::FitStatus(const DialerControls& model) {
+    // A status longer than its line (why a link could not be made, say) is what the operator
+    // has to read in full: while the lines below are all hidden it wraps into their room, down to
+    // where the duration would end, instead of being cut.
+    const bool roomBelow = !model.number.visible && !model.name.visible &&
+                           !model.duration.visible && !model.address.visible;
+    int height = kStatusLineHeight;
+    status_->SetWordWrap(roomBelow);
+    if (roomBelow) {
+        const int room = BottomEdge(duration_->geometry()) - status_->y();
+        height = std::clamp(status_->HeightForText(status_->width()), kStatusLineHeight, room);
+    }
+    if (status_->height() != height) {
+        status_->resize(status_->width(), height);
+    }
 }
 
 void CHalyxDialer::SpeakCallState(const DialerControls& model) {

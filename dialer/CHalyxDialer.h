@@ -193,6 +193,7 @@ private:
     void Layout();
     // Has a screen reader speak the call's state and party when they changed, after the end of
     // a call told since.
+    void FitStatus(const DialerControls& model);
     void SpeakCallState(const DialerControls& model);
     // The end of a call the labels no longer show, when no change of theirs spoke it.
     void SpeakCallEnd();

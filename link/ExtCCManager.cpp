@@ -133,12 +133,19 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
             return false;
         }
         TlsRefusal refusal = TlsRefusal::None;
-        ssl = connector_.SSLConnecting(tls_, handle, host, requestTimeout, refusal);
+        ssl = connector_.SSLConnecting(tls_, handle, host, requestTimeout, failure, refusal);
         if (!ssl) {
-            WriteLog("[CC] Secure connection to %s:%u refused: %s", host.c_str(), port,
-                     TlsRefusalLogText(refusal));
+            if (failure != DisconnectCause::SecureConnectionError) {
+                WriteLog("[CC] Secure connection to %s:%u %s", host.c_str(), port,
+                         life_.IsCancelled()
+                             ? "cancelled during the handshake"
+                             : "timed out: the exchange did not finish the handshake in time");
+            } else {
+                WriteLog("[CC] Secure connection to %s:%u refused: %s", host.c_str(), port,
+                         TlsRefusalLogText(refusal));
+            }
             tlsRefusal_.store(refusal);
-            ReportConnectFailure(DisconnectCause::SecureConnectionError);
+            ReportConnectFailure(failure);
             return false;
         }
     }

@@ -108,8 +108,10 @@ bool LinkConnector::WaitConnected(int handle, int timeoutSeconds, DisconnectCaus
 }
 
 SslHandle LinkConnector::SSLConnecting(TlsContext& tls, int handle, const std::string& host,
-                                       int timeoutSeconds, TlsRefusal& refusal) const {
+                                       int timeoutSeconds, DisconnectCause& cause,
+                                       TlsRefusal& refusal) const {
     refusal = TlsRefusal::None;
+    cause = DisconnectCause::SecureConnectionError;
     SslHandle ssl = tls.NewConnection(handle, host);
     if (!ssl) {
         LinkTrace("SSLConnecting: no TLS connection: %s\n",
@@ -140,11 +142,16 @@ SslHandle LinkConnector::SSLConnecting(TlsContext& tls, int handle, const std::s
         const int ready = PollUntilCancelled(handle, events, deadline);
         if (ready == 0) {
             LinkTrace("SSLConnecting: handshake timed out\n");
+            cause = DisconnectCause::ConnectionTimeout;
             return nullptr;
         }
         if (ready < 0) {
-            LinkTrace("SSLConnecting: handshake %s\n",
-                      life_.IsCancelled() ? "cancelled" : "failed");
+            // A cancelled wait ends as a cancelled connect does; a failed poll is no answer.
+            const bool cancelled = life_.IsCancelled();
+            LinkTrace("SSLConnecting: handshake %s\n", cancelled ? "cancelled" : "failed");
+            if (cancelled) {
+                cause = DisconnectCause::ConnectionTimeout;
+            }
             return nullptr;
         }
     }

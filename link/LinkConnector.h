@@ -31,9 +31,10 @@ public:
     // Waits for a non-blocking connect; false with the cause when it failed or timed out.
     bool WaitConnected(int handle, int timeoutSeconds, DisconnectCause& cause) const;
     // The TLS handshake on a connected socket, the exchange's certificate verified for host;
-    // null when it failed (why, in refusal), timed out or was cancelled.
+    // null with the cause when it failed: a secure-connection error when the handshake was
+    // refused (why, in refusal), a time-out when it timed out or was cancelled (refusal None).
     SslHandle SSLConnecting(TlsContext& tls, int handle, const std::string& host,
-                            int timeoutSeconds, TlsRefusal& refusal) const;
+                            int timeoutSeconds, DisconnectCause& cause, TlsRefusal& refusal) const;
     // Keep-alive, with probes short enough that a link whose packets are all dropped ends within
     // a minute even while the console has nothing to say: 30 s quiet, then three probes 10 s
     // apart. Data the exchange does not acknowledge for 90 s ends the link too, which keep-alive

@@ -16,10 +16,27 @@ TlsRefusal TlsRefusalOf(const SSL* ssl) {
             case X509_V_ERR_EMAIL_MISMATCH:
                 return TlsRefusal::OtherName;
             case X509_V_ERR_CERT_HAS_EXPIRED:
-            case X509_V_ERR_CERT_NOT_YET_VALID:
                 return TlsRefusal::Expired;
-            default:
+            case X509_V_ERR_CERT_NOT_YET_VALID:
+                return TlsRefusal::NotYetValid;
+            // No chain to an authority the system trusts.
+            case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+            case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+            case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+            case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+            case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+            case X509_V_ERR_CERT_UNTRUSTED:
+            case X509_V_ERR_CERT_REJECTED:
                 return TlsRefusal::Untrusted;
+            case X509_V_ERR_EE_KEY_TOO_SMALL:
+            case X509_V_ERR_CA_KEY_TOO_SMALL:
+                return TlsRefusal::WeakKey;
+            case X509_V_ERR_CA_MD_TOO_WEAK:
+                return TlsRefusal::WeakDigest;
+            case X509_V_ERR_CERT_REVOKED:
+                return TlsRefusal::Revoked;
+            default:
+                return TlsRefusal::Invalid;
         }
     }
     const unsigned long error = ERR_peek_error();
@@ -32,8 +49,11 @@ TlsRefusal TlsRefusalOf(const SSL* ssl) {
         case SSL_R_PACKET_LENGTH_TOO_LONG:
         case SSL_R_UNKNOWN_PROTOCOL:
         case SSL_R_HTTP_REQUEST:
-        case SSL_R_UNEXPECTED_EOF_WHILE_READING:
             return TlsRefusal::NotTls;
+        // A TLS server that drops the client ends the link the same way as a plain one that
+        // closes on a message it cannot read: only the end itself is known.
+        case SSL_R_UNEXPECTED_EOF_WHILE_READING:
+            return TlsRefusal::Ended;
         default:
             return TlsRefusal::None;
     }
@@ -46,9 +66,23 @@ const char* TlsRefusalLogText(TlsRefusal refusal) {
         case TlsRefusal::OtherName:
             return "the exchange's certificate is issued for another name";
         case TlsRefusal::Expired:
-            return "the exchange's certificate has expired or is not yet valid";
+            return "the exchange's certificate has expired";
+        case TlsRefusal::NotYetValid:
+            return "the exchange's certificate is not yet valid";
         case TlsRefusal::NotTls:
             return "the exchange does not speak TLS on this port";
+        case TlsRefusal::WeakKey:
+            return "the exchange's certificate has a key too small for this system's security "
+                   "level";
+        case TlsRefusal::WeakDigest:
+            return "the exchange's certificate is signed with a digest too weak for this "
+                   "system's security level";
+        case TlsRefusal::Revoked:
+            return "the exchange's certificate has been revoked";
+        case TlsRefusal::Invalid:
+            return "the exchange's certificate failed its verification";
+        case TlsRefusal::Ended:
+            return "the exchange ended the link during the handshake";
         case TlsRefusal::None:
             break;
     }
@@ -61,6 +95,12 @@ std::string SecureConnectionErrorText(TlsRefusal refusal) {
     constexpr uint32_t kOtherName = 4185;
     constexpr uint32_t kExpired = 4186;
     constexpr uint32_t kNotTls = 4187;
+    constexpr uint32_t kNotYetValid = 4260;
+    constexpr uint32_t kWeakKey = 4261;
+    constexpr uint32_t kWeakDigest = 4262;
+    constexpr uint32_t kRevoked = 4263;
+    constexpr uint32_t kInvalid = 4264;
+    constexpr uint32_t kEnded = 4265;
     uint32_t reason = 0;
     switch (refusal) {
         case TlsRefusal::Untrusted:
@@ -74,6 +114,24 @@ std::string SecureConnectionErrorText(TlsRefusal refusal) {
             break;
         case TlsRefusal::NotTls:
             reason = kNotTls;
+            break;
+        case TlsRefusal::NotYetValid:
+            reason = kNotYetValid;
+            break;
+        case TlsRefusal::WeakKey:
+            reason = kWeakKey;
+            break;
+        case TlsRefusal::WeakDigest:
+            reason = kWeakDigest;
+            break;
+        case TlsRefusal::Revoked:
+            reason = kRevoked;
+            break;
+        case TlsRefusal::Invalid:
+            reason = kInvalid;
+            break;
+        case TlsRefusal::Ended:
+            reason = kEnded;
             break;
         case TlsRefusal::None:
             return DisconnectCauseText(

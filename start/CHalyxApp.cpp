@@ -8,7 +8,9 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "base/FileUtility.h"
@@ -50,6 +52,9 @@ namespace {
 
 constexpr uint32_t kStringAnotherInstance = 350;
 constexpr uint32_t kStringProfileNotOpened = 4602;
+constexpr uint32_t kStringNoDataFolder = 4268;
+constexpr uint32_t kStringNumberNotHandedOver = 4269;
+constexpr uint32_t kStringSettingsNotSaved = 4270;
 constexpr uint32_t kStringKeyringAsks = 4610;
 
 }  // namespace
@@ -102,7 +107,7 @@ CHalyxApp::~CHalyxApp() {
 bool CHalyxApp::CreateFolder(std::string& folder, const std::string& name) {
     folder += name;
     if (!FileUtility::IsDirExist(folder) && ::mkdir(folder.c_str(), 0700) != 0) {
-        ShowMessage("Can't create folder " + folder);
+        ShowMessage("Can't create folder " + folder + ": " + std::strerror(errno));
         return false;
     }
     return true;
@@ -166,9 +171,17 @@ bool CHalyxApp::InitInstance() {
                                              setup_.runtimeFolder, kUpdaterMarker))) {
         return EndEarly(kExitUpdaterRunning);
     }
+    // Without a data folder there is nowhere to keep the profile or the log, and the folder the
+    // console was started from is nobody's place for them: say so, and end before writing.
+    if (setup_.appDataFolder.empty()) {
+        const std::string text = strings::Load(kStringNoDataFolder, language_);
+        std::fprintf(stderr, "halyx: %s\n", text.c_str());
+        ShowMessage(text);
+        return EndEarly(kExitProfileUnusable);
+    }
     // One profile, one console: the marker lives in the profile's folder, so that a console of
     // another login session, or of another machine that shares the home folder, finds it too.
-    if (!setup_.appDataFolder.empty()) {
+    {
         auto marker =
             std::make_unique<InstanceLock>(InstanceLock::PathFor(ProfileFolder(), kInstanceMarker));
         switch (marker->Acquire()) {
@@ -191,7 +204,7 @@ bool CHalyxApp::InitInstance() {
     }
 
     std::string logs = setup_.appDataFolder + "Logs";
-    if (!setup_.appDataFolder.empty() && !FileUtility::IsDirExist(logs)) {
+    if (!FileUtility::IsDirExist(logs)) {
         ::mkdir(logs.c_str(), 0700);
     }
     log_ = std::make_unique<LogStream>(logs + "/halyx.log", true, false, 2097152, 1, 2048, false);
@@ -278,7 +291,8 @@ bool CHalyxApp::EndAsSecondConsole(const std::string& markerPath) {
         std::fprintf(stderr, "halyx: the number %s was not handed to the running console: %s\n",
                      setup_.number.c_str(), error.c_str());
     }
-    ShowMessage(strings::Load(kStringAnotherInstance, language_));
+    ShowMessage(setup_.number.empty() ? strings::Load(kStringAnotherInstance, language_)
+                                      : strings::Load(kStringNumberNotHandedOver, {setup_.number}));
     return EndEarly(kExitAlreadyRunning);
 }
 
@@ -380,6 +394,15 @@ void CHalyxApp::ReportUnsavedDropped(size_t rows) {
     exitCode_ = kExitDataDropped;
 }
 
+void CHalyxApp::ReportSettingsUnsaved() {
+    const std::string text = strings::Load(kStringSettingsNotSaved, language_);
+    // Told where it is read after the end, whoever ended it.
+    std::fprintf(stderr, "halyx: %s\n", text.c_str());
+    std::fflush(stderr);
+    WriteLog("[MAIN] %s\n", text.c_str());
+    exitCode_ = kExitDataDropped;
+}
+
 std::unique_ptr<DesktopNotifier> CHalyxApp::MakeDesktopNotifier() const {
     return setup_.makeNotifier ? setup_.makeNotifier() : std::make_unique<FreedesktopNotifier>();
 }
@@ -402,13 +425,31 @@ namespace {
 // saves (ExitDeadline's own bound).
 constexpr std::chrono::seconds kExitBoundFromItsBeginning{20};
 
-// What an end cut short at its bound drops, and the exit code that says so.
+constexpr char kSettingsCutAtBound[] =
+    "The disk did not take the settings and layout of this run: they are not saved.";
+
+// What an end cut short at its bound drops, as far as is known now, and the exit code that says
+// so: an end cut short never saved the settings and the layout, which come after the history.
 std::pair<std::string, int> DroppedAtExit(const CHistoryManager* history) {
     if (history != nullptr && history->UnsavedCount() > 0) {
         return {HistoryUnsavedAtExitText(*history).toStdString(), kExitDataDropped};
     }
-    return {"The disk did not take the settings and layout of this run: they are not saved.",
-            kExitSuccess};
+    return {kSettingsCutAtBound, kExitDataDropped};
+}
+
+// The same, counted when the bound comes: rows the writer committed meanwhile are not dropped.
+ExitDeadline::Count DroppedAtTheBound(CHistoryManager* history) {
+    if (history == nullptr) {
+        return [] { return std::pair<std::string, int>(kSettingsCutAtBound, kExitDataDropped); };
+    }
+    history->PublishUnsaved();
+    return [tally = history->Tally(), tell = HistoryUnsavedAtExitTeller(*history)] {
+        const auto [calls, messages] = tally->Left();
+        if (calls + messages > 0) {
+            return std::pair<std::string, int>(tell(calls, messages), kExitDataDropped);
+        }
+        return std::pair<std::string, int>(kSettingsCutAtBound, kExitDataDropped);
+    };
 }
 
 }  // namespace
@@ -421,6 +462,9 @@ void CHalyxApp::BeginExitWrites(bool attended) {
         auto [told, code] = DroppedAtExit(profile_->GetHistoryManager());
         exitDeadline_ =
             std::make_unique<ExitDeadline>(std::move(told), code, kExitBoundFromItsBeginning);
+        exitDeadline_->CountAtBound(DroppedAtTheBound(profile_->GetHistoryManager()));
+        WriteLog("[MAIN] The end of the session: the exit ends within %lld s\n",
+                 static_cast<long long>(kExitBoundFromItsBeginning.count()));
     }
     // A config.db deleted or replaced meanwhile is made anew (and told) before the exit writes.
     const SQLiteDatabase* db = profile_ ? profile_->GetConfigDbInItsFile() : nullptr;
@@ -435,9 +479,10 @@ void CHalyxApp::BeginExitWrites(bool attended) {
                 if (connection.FileKey() != key) {
                     throw SQLiteException("another file took the name of config.db");
                 }
-                WinProfile::SaveAppSettings(connection, layout);
+                appSettingsSaved_ = WinProfile::SaveAppSettings(connection, layout);
             } catch (const SQLiteException& e) {
                 WriteLog("SaveAppSettings: %s cannot be opened: %s\n", path.c_str(), e.what());
+                appSettingsSaved_ = false;
             }
             appSettingsWriting_ = false;
         });
@@ -450,47 +495,56 @@ void CHalyxApp::SaveConfiguration(bool attended) {
     WriteLog("Saving Configuration\n");
     CHistoryManager* history = profile_->GetHistoryManager();
     WinConfig* config = profile_->GetConfig();
-    // Nobody waits for an end of the session but the session itself, which kills what outlasts
-    // it: the saves below are given a bound (begun with the end, where it began there), and what
-    // they would drop is told before it.
+    // The saves below wait for the disk, and a disk that does not answer would hold the end for
+    // ever: they are given a bound whoever ended the console (begun with the end, where an end of
+    // the session began it there), and what they would drop is told at it.
     std::unique_ptr<ExitDeadline> deadline = std::move(exitDeadline_);
     const auto dropped = [history] { return DroppedAtExit(history); };
-    if (deadline) {
+    const auto bound = [&] {
         auto [told, code] = dropped();
-        deadline->Update(std::move(told), code);
-    } else if (!attended) {
-        auto [told, code] = dropped();
-        deadline = std::make_unique<ExitDeadline>(std::move(told), code);
-    }
+        if (deadline) {
+            deadline->Update(std::move(told), code);
+        } else {
+            deadline = std::make_unique<ExitDeadline>(std::move(told), code);
+        }
+        deadline->CountAtBound(DroppedAtTheBound(history));
+    };
+    bound();
     // The layout went to a writer of its own when the exit began.
+    bool settingsSaved = true;
     if (appSettingsWriter_.joinable()) {
         appSettingsWriter_.join();
+        settingsSaved = appSettingsSaved_;
     } else {
-        profile_->SaveAppSettings();
+        settingsSaved = profile_->SaveAppSettings();
     }
     if (history != nullptr) {
         history->SaveAtExit();
-        if (deadline) {
-            auto [told, code] = dropped();
-            deadline->Update(std::move(told), code);
-        }
+        bound();
         // What still cannot be written goes with the lists: the operator hears it first, or,
         // where nobody is there to answer a box, standard error does.
         if (history->UnsavedCount() > 0) {
             if (attended) {
+                // The bound holds the saves, not the operator's reading of the box.
+                deadline.reset();
                 ShowMessage(HistoryUnsavedAtExitText(*history).toStdString());
-            } else if (deadline) {
+                bound();
+            } else {
                 // The bound's own line, told now: told once, whether the saves below hang or not.
                 deadline->TellNow();
             }
         }
     }
     if (config != nullptr) {
-        config->SaveHalyxSettings();
-        config->SaveHudSettings();
-        config->SaveLdapSettings();
-        config->SaveWatchExtensionSettings();
+        // Each is tried, whichever failed before it.
+        settingsSaved = config->SaveHalyxSettings() && settingsSaved;
+        settingsSaved = config->SaveHudSettings() && settingsSaved;
+        settingsSaved = config->SaveLdapSettings() && settingsSaved;
+        settingsSaved = config->SaveWatchExtensionSettings() && settingsSaved;
         config->GetHudConfig().ClearWatchExtensions();
+    }
+    if (!settingsSaved) {
+        ReportSettingsUnsaved();
     }
     if (history != nullptr) {
         // What is still unsaved now goes with the lists, and the exit code says so.

@@ -119,6 +119,8 @@ public:
     // Rows of the history that could not be saved are dropped at exit: the log says so and the
     // exit code tells that the console ended with a failure.
     void ReportUnsavedDropped(size_t rows);
+    // The exit could not save the settings or the layout: told, and the exit code says so.
+    void ReportSettingsUnsaved();
     // The shut-down sequence's save, in its order; nothing without a profile. attended: the
     // operator chose Exit and is there to read a box; an end nobody attends (a signal, a logout)
     // asks nothing and tells what it drops on standard error and in the log.
@@ -127,7 +129,8 @@ public:
     // on a thread of its own, through a connection of its own, so that the GUI thread never
     // waits for the disk at the end; SaveConfiguration then only waits for that thread, which
     // ExitWritesPending tells has ended. attended: as for SaveConfiguration; an end nobody
-    // attends is bounded from here on (ExitDeadline), whatever it waits for first.
+    // attends is bounded from here on (ExitDeadline), whatever it waits for first, and every end
+    // from SaveConfiguration on.
     void BeginExitWrites(bool attended = true);
     bool ExitWritesPending() const { return appSettingsWriting_; }
     // The three status commands set the own status and are consumed; false for any other id.
@@ -218,6 +221,8 @@ private:
     // The exit's write of the layout (BeginExitWrites); joined by SaveConfiguration and the end.
     std::thread appSettingsWriter_;
     std::atomic<bool> appSettingsWriting_{false};
+    // Whether that writer saved the layout (read once it is joined).
+    std::atomic<bool> appSettingsSaved_{true};
     // The bound of an end nobody attends, from its beginning to its last save.
     std::unique_ptr<ExitDeadline> exitDeadline_;
 };

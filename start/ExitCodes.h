@@ -17,7 +17,8 @@ enum ExitCode : int {
     kExitNoDisplay = 5,
     // The profile's folder cannot be used (its lock file cannot be made or opened).
     kExitProfileUnusable = 6,
-    // The console ended, but rows of the history that could not be saved were dropped.
+    // The console ended, but what could not be saved was dropped: rows of the history, or the
+    // settings or layout of the run.
     kExitDataDropped = 7,
 };
 
@@ -31,4 +32,4 @@ inline constexpr const char* kExitCodesHelp =
     "  4  the updater is installing a new version\n"
     "  5  no display found\n"
     "  6  the profile's folder cannot be used\n"
-    "  7  unsaved history was dropped at exit\n";
+    "  7  unsaved history, settings or layout were dropped at exit\n";

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
+#include <tuple>
 #include <utility>
 
 #include "base/WriteLog.h"
@@ -28,6 +30,11 @@ void ExitDeadline::Update(std::string told, int code) {
     code_ = code;
 }
 
+void ExitDeadline::CountAtBound(Count count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    count_ = std::move(count);
+}
+
 void ExitDeadline::TellNow() {
     std::lock_guard<std::mutex> lock(mutex_);
     TellLocked();
@@ -50,15 +57,37 @@ void ExitDeadline::Wait(std::chrono::milliseconds bound) {
         if (changed_.wait_for(lock, bound, [this] { return done_; })) {
             return;
         }
+        if (count_) {
+            std::tie(told_, code_) = count_();
+        }
         told = told_;
         code = code_;
         TellLocked();
     }
-    WriteLog(
-        "[MAIN] The exit's saves did not end within %lld s: the console ends without them. "
-        "%s\n",
-        static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(bound).count()),
-        told.c_str());
+    // The log may sit on the very disk that holds the saves: it is written from a thread the
+    // end waits for only a moment.
+    struct Logged {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+    };
+    auto logged = std::make_shared<Logged>();
+    const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(bound).count();
+    std::thread([logged, told, seconds] {
+        WriteLog(
+            "[MAIN] The exit's saves did not end within %lld s: the console ends without them. "
+            "%s\n",
+            seconds, told.c_str());
+        {
+            std::lock_guard<std::mutex> lock(logged->mutex);
+            logged->done = true;
+        }
+        logged->changed.notify_all();
+    }).detach();
+    {
+        std::unique_lock<std::mutex> lock(logged->mutex);
+        logged->changed.wait_for(lock, kLogGrace, [&logged] { return logged->done; });
+    }
     if (end_) {
         end_(code);
         return;

@@ -6,20 +6,28 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
-// The bound of an end nobody attends (a signal, the end of the session): the exit's saves wait
-// for the disk, and a disk that does not take them (syncs of minutes, a hung network folder)
-// would hold the process until the session kills it, telling nothing. When the saves have not
-// ended within the bound, the process ends by itself: what it drops, known when the saves began,
-// goes to standard error and the log, and the exit code says so. A commit cut short this way is
-// rolled back at the next start, so what is told as dropped is dropped.
+// The bound of the exit's saves: they wait for the disk, and a disk that does not take them
+// (syncs of minutes, a hung network folder) would hold the process until the session kills it,
+// or hold an operator's exit for ever, telling nothing. When the saves have not ended within the
+// bound, the process ends by itself: what it drops, counted when the bound comes, goes to
+// standard error first and then the process ends; the log hears it too, from a thread of its own
+// that the end does not wait for beyond a moment (the log lies on the disk the end escapes). The
+// exit code says so. A commit cut short this way is rolled back at the next start, so what is
+// told as dropped is dropped.
 //
-// Made and ended on the GUI thread around the exit's saves; its own thread only waits and ends
-// the process.
+// Made and ended on the GUI thread around the exit's saves; its own thread only waits, counts
+// and ends the process.
 class ExitDeadline {
 public:
     using End = std::function<void(int code)>;
+    // What is dropped now and the exit code for it; run on the deadline's thread at the bound, so
+    // it reads only what another thread may read while the GUI thread waits for the disk.
+    using Count = std::function<std::pair<std::string, int>()>;
     static constexpr std::chrono::seconds kBound{10};
+    // How long the end lets the log take the line before it ends without it.
+    static constexpr std::chrono::milliseconds kLogGrace{500};
 
     // told: the line for standard error and the log (without "halyx: "); code: the exit code.
     // end: how the process ends (the tests' double), else at once, without running destructors,
@@ -28,6 +36,8 @@ public:
                  End end = {});
     // What the saves drop now that some of them ended (GUI thread).
     void Update(std::string told, int code);
+    // Counts what is dropped when the bound comes, in place of the line last given (GUI thread).
+    void CountAtBound(Count count);
     // Tells the line on standard error now, where nobody is there to answer a box (GUI thread).
     // A line told once is not told again when the bound is reached, nor the other way round; a
     // line that Update changed since is.
@@ -46,6 +56,7 @@ private:
     // The line last told on standard error.
     std::string toldOut_;
     int code_;
+    Count count_;
     End end_;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -1,6 +1,7 @@
 #include "start/HandOverChannel.h"
 
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -18,6 +19,8 @@ constexpr char kShowLine[] = "SHOW";
 constexpr char kTaken[] = "OK\n";
 constexpr char kRefused[] = "NO\n";
 constexpr int kConnectBoundMs = 5000;
+// Marks a name in Linux's abstract socket namespace, as ss and netstat show one.
+constexpr char kAbstractMark = '@';
 
 }  // namespace
 
@@ -35,25 +38,45 @@ HandOverChannel::~HandOverChannel() {
 
 std::string HandOverChannel::PathFor(const std::string& runtimeFolder,
                                      const std::string& profileFolder) {
-    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(profileFolder),
-                                                       QCryptographicHash::Sha256)
-                                  .toHex()
-                                  .left(16);
-    return runtimeFolder + "/halyx-" + digest.toStdString() + ".socket";
+    const std::string name =
+        "halyx-" + QCryptographicHash::hash(QByteArray::fromStdString(profileFolder),
+                                            QCryptographicHash::Sha256)
+                       .toHex()
+                       .left(16)
+                       .toStdString();
+    const std::string path = runtimeFolder + "/" + name + ".socket";
+    // A socket's address holds so many bytes, and the marker's note is one line: a runtime
+    // folder too deep or with a line break in its name gets a name in the abstract namespace,
+    // kept apart for each user.
+    if (path.size() < sizeof(sockaddr_un::sun_path) && path.find('\n') == std::string::npos) {
+        return path;
+    }
+    return std::string(1, kAbstractMark) + name + "-" + std::to_string(::getuid());
+}
+
+bool HandOverChannel::IsAbstract(const std::string& path) {
+    return !path.empty() && path.front() == kAbstractMark;
 }
 
 bool HandOverChannel::Listen(const std::string& path, std::string& error) {
     auto server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
     server->setMaxPendingConnections(kMaxClients);
-    const QString name = QString::fromStdString(path);
-    QLocalServer::removeServer(name);
+    const bool abstract = IsAbstract(path);
+    const QString name = QString::fromStdString(abstract ? path.substr(1) : path);
+    if (abstract) {
+        // No file, so no rights on it: a peer of another user is turned away when it connects.
+        server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    } else {
+        server->setSocketOptions(QLocalServer::UserAccessOption);
+        QLocalServer::removeServer(name);
+    }
     if (!server->listen(name)) {
         error = server->errorString().toStdString();
         return false;
     }
     connect(server.get(), &QLocalServer::newConnection, this, &HandOverChannel::OnNewConnection);
     server_ = std::move(server);
+    path_ = path;
     return true;
 }
 
@@ -62,7 +85,7 @@ bool HandOverChannel::IsListening() const {
 }
 
 std::string HandOverChannel::Path() const {
-    return server_ ? server_->fullServerName().toStdString() : std::string();
+    return server_ ? path_ : std::string();
 }
 
 std::optional<pid_t> HandOverChannel::OwnUsersPeer(const QLocalSocket& socket) {
@@ -147,9 +170,18 @@ void HandOverChannel::OnReadable(QLocalSocket* socket) {
 
 bool HandOverChannel::Send(const std::string& path, const std::string& number, std::string& error) {
     QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(path));
+    const bool abstract = IsAbstract(path);
+    if (abstract) {
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    }
+    socket.connectToServer(QString::fromStdString(abstract ? path.substr(1) : path));
     if (!socket.waitForConnected(kConnectBoundMs)) {
         error = "no console answers at " + path + ": " + socket.errorString().toStdString();
+        return false;
+    }
+    // Anyone may take a name in the abstract namespace: the number goes only to this user's own.
+    if (abstract && !OwnUsersPeer(socket)) {
+        error = "the process listening at " + path + " is not this user's";
         return false;
     }
     socket.write((number.empty() ? QByteArray(kShowLine)

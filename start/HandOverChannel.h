@@ -42,8 +42,12 @@ public:
     ~HandOverChannel() override;
 
     // The socket of a profile in a runtime folder: one name for each profile folder, so that
-    // consoles of other profiles may share the runtime folder.
+    // consoles of other profiles may share the runtime folder. Where a socket there could not be
+    // reached by that path (too long for a socket's address, or with a line break), a name in
+    // the abstract namespace for this user and profile ("@halyx-...").
     static std::string PathFor(const std::string& runtimeFolder, const std::string& profileFolder);
+    // A name in the abstract namespace, not a path.
+    static bool IsAbstract(const std::string& path);
 
     // Opens the door; false, and why, when it cannot be opened. Only the console that holds the
     // profile calls this, so a socket left under the name by an ended console is replaced.
@@ -72,5 +76,6 @@ private:
 
     Receiver receiver_;
     std::unique_ptr<QLocalServer> server_;
+    std::string path_;
     std::map<QLocalSocket*, Client> clients_;
 };

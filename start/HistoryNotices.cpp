@@ -39,9 +39,16 @@ QString HistorySaveFailureText(const CHistoryManager& history, const std::string
 }
 
 QString HistoryUnsavedAtExitText(const CHistoryManager& history) {
-    return Resources::String(kUnsavedAtExitText)
-        .arg(QString::number(history.UnsavedCalls()), QString::number(history.UnsavedMessages()),
-             FileOf(history));
+    return QString::fromStdString(
+        HistoryUnsavedAtExitTeller(history)(history.UnsavedCalls(), history.UnsavedMessages()));
+}
+
+std::function<std::string(size_t, size_t)> HistoryUnsavedAtExitTeller(
+    const CHistoryManager& history) {
+    return [text = Resources::String(kUnsavedAtExitText), file = FileOf(history)](size_t calls,
+                                                                                  size_t messages) {
+        return text.arg(QString::number(calls), QString::number(messages), file).toStdString();
+    };
 }
 
 void TellHistorySavedAgain(QWidget* parent, const CHistoryManager& history) {

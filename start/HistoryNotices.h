@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
+#include <functional>
 #include <string>
 
 class CHistoryManager;
@@ -14,6 +16,9 @@ class QWidget;
 // reason: why the save failed, as the database said.
 QString HistorySaveFailureText(const CHistoryManager& history, const std::string& reason);
 QString HistoryUnsavedAtExitText(const CHistoryManager& history);
+// The same text for counts made later, on any thread: the text and the file are taken now.
+std::function<std::string(size_t calls, size_t messages)> HistoryUnsavedAtExitTeller(
+    const CHistoryManager& history);
 
 // Opens the notice over parent's window, or brings the one still open to the front with the new
 // text; the operator closes it.

@@ -296,9 +296,12 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
         return;
     }
     writer_->Queue(
-        [job, clearing = writerClearing_](SQLiteDatabase* db) {
+        [job, clearing = writerClearing_, tally = tally_](SQLiteDatabase* db) {
             job->committed =
                 HistoryRows::InsertCallCopies(db, job->copies, job->written, job->failure);
+            if (job->committed) {
+                tally->Committed(job->written.size());
+            }
             if (const uint64_t first = FirstRow(job->written)) {
                 clearing->RowsWritten(Table(kTableCalls), static_cast<int64_t>(first));
             }
@@ -307,6 +310,8 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
             largestCallRow_ = std::max(largestCallRow_, LastRow(job->written));
             unsaved_.TakeWrittenCalls(unsaved_.EndCallsJob(job->keys, job->written),
                                       [this] { return LastCallId(); });
+            tally_->Publish(UnsavedCalls(), UnsavedMessages(),
+                            job->committed ? job->written.size() : 0);
             // Rows that failed alone leave their reason even when the rest were committed.
             NoteSave(job->failure);
             if (job->committed && !job->failure.empty()) {
@@ -334,9 +339,12 @@ void CHistoryManager::WriteMessagesLater(bool evenUnread) {
         return;
     }
     writer_->Queue(
-        [job, clearing = writerClearing_](SQLiteDatabase* db) {
+        [job, clearing = writerClearing_, tally = tally_](SQLiteDatabase* db) {
             job->committed =
                 HistoryRows::InsertMessageCopies(db, job->copies, job->written, job->failure);
+            if (job->committed) {
+                tally->Committed(0, job->written.size());
+            }
             if (const uint64_t first = FirstRow(job->written)) {
                 clearing->RowsWritten(Table(kTableMessages), static_cast<int64_t>(first));
             }
@@ -355,6 +363,8 @@ void CHistoryManager::WriteMessagesLater(bool evenUnread) {
             if (!written.empty()) {
                 idFixUp_ = 0;
             }
+            tally_->Publish(UnsavedCalls(), UnsavedMessages(), 0,
+                            job->committed ? job->written.size() : 0);
             for (size_t i = 0; i < written.size(); ++i) {
                 // A delivery report that came while the row was under way is the row's too.
                 const MessageRecord& now = written[i].first->record;
@@ -456,6 +466,8 @@ bool CHistoryManager::SaveAtExit() {
     if (db != nullptr) {
         db->SetBusyTimeout(kExitLockWaitMs);
     }
+    // What the exit's bound tells, should these saves outlast it.
+    PublishUnsaved();
     if (writer_) {
         // A commit that comes back hands on what came meanwhile; a failure ends the round.
         WriteCallsLater(true);
@@ -468,6 +480,7 @@ bool CHistoryManager::SaveAtExit() {
         db->SetBusyTimeout(kLockWaitMs);
     }
     saved = (writer_ ? unsaved_.Messages().empty() : SaveMessages(0)) && saved;
+    PublishUnsaved();
     if (!saved && db != nullptr) {
         db->SetBusyTimeout(kLockWaitMs);
     }

@@ -15,6 +15,7 @@
 #include "store/MessageHistoryEntry.h"
 #include "store/MessageRecord.h"
 #include "store/UnsavedHistory.h"
+#include "store/UnsavedTally.h"
 
 enum class FileFate;
 class HistoryWriter;
@@ -197,6 +198,10 @@ public:
     size_t UnsavedCalls() const { return unsaved_.Calls().size(); }
     size_t UnsavedMessages() const { return unsaved_.Messages().size(); }
     size_t UnsavedCount() const { return unsaved_.Count(); }
+    // The same for another thread, kept current by the writer as it commits (and published here
+    // as the lists change during the exit's saves).
+    std::shared_ptr<const UnsavedTally> Tally() const { return tally_; }
+    void PublishUnsaved() { tally_->Publish(UnsavedCalls(), UnsavedMessages()); }
     // The path of history.db; empty while it is not open.
     std::string HistoryFile() const;
     // Where history.db belongs (the profile's folder), open or not.
@@ -293,6 +298,7 @@ private:
     WinProfile* profile_;
     HistoryLists lists_;
     UnsavedHistory unsaved_;
+    std::shared_ptr<UnsavedTally> tally_ = std::make_shared<UnsavedTally>();
     int idFixUp_ = 0;
     std::string ownPhone_;
     std::string ownUser_;

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "base/FileUtility.h"
@@ -24,8 +26,8 @@
 
 namespace {
 
-// The operator is told when the profile's folders cannot be made ("%s": the folder).
-constexpr uint32_t kCannotCreateProfileText = 4413;
+// The operator is told when the profile's folders cannot be made, where and why.
+constexpr uint32_t kCannotCreateProfileInText = 4267;
 constexpr uint32_t kCannotCreateFolderText = 4414;
 constexpr uint32_t kKeyUnavailableText = 4605;
 constexpr uint32_t kOthersCanWriteText = 4606;
@@ -319,7 +321,9 @@ void WinProfile::ReadAccounts() {
     loggedUser_.clear();
     accounts_.clear();
     if (!FileUtility::IsDirExist(baseFolder_) && FileUtility::CreateDir(baseFolder_) != 0) {
-        ShowMessage(strings::Load(kCannotCreateProfileText) + "\n");
+        const std::string reason = std::strerror(errno);
+        WriteLog("[PROFILE] Can't create profile in %s: %s\n", baseFolder_.c_str(), reason.c_str());
+        ShowMessage(strings::Load(kCannotCreateProfileInText, {baseFolder_, reason}) + "\n");
         return;
     }
     try {

@@ -4,7 +4,9 @@
 // that is set; the file HALYX_FAULT_SYNC_SEEN is made as such a wait starts), and while the file
 // HALYX_FAULT_EIO_WHEN exists, every write and sync of a file under the folder fails: with the
 // error the file names (EIO, ENOSPC, EDQUOT, EROFS or ESTALE, or its number), EIO when it names
-// none. Files elsewhere, and every other call, go straight to the C library.
+// none; while the file HALYX_FAULT_HANG_WHEN exists, every write of a file under the folder waits
+// HALYX_FAULT_SYNC_MS milliseconds first (a network home folder that stopped answering).
+// Files elsewhere, and every other call, go straight to the C library.
 //
 //   cc -shared -fPIC -O2 -o disk_faults.so tools/disk_faults.c -ldl
 //   LD_PRELOAD=$PWD/disk_faults.so HALYX_FAULT_DIR=<profile> HALYX_FAULT_SYNC_MS=2000 halyx
@@ -91,6 +93,19 @@ static void SlowSync(int fd) {
     }
 }
 
+static void SlowWrite(int fd) {
+    const char* ms = getenv("HALYX_FAULT_SYNC_MS");
+    const char* when = getenv("HALYX_FAULT_HANG_WHEN");
+    if (ms == NULL || atoi(ms) <= 0 || when == NULL || access(when, F_OK) != 0 ||
+        !UnderFolder(fd)) {
+        return;
+    }
+    const long wait = atol(ms);
+    struct timespec time = {wait / 1000, (wait % 1000) * 1000000L};
+    while (nanosleep(&time, &time) != 0 && errno == EINTR) {
+    }
+}
+
 #define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 
 ssize_t write(int fd, const void* buffer, size_t count) {
@@ -99,6 +114,7 @@ ssize_t write(int fd, const void* buffer, size_t count) {
         errno = error;
         return -1;
     }
+    SlowWrite(fd);
     return NEXT(write)(fd, buffer, count);
 }
 
@@ -108,6 +124,7 @@ ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
         errno = error;
         return -1;
     }
+    SlowWrite(fd);
     return NEXT(pwrite)(fd, buffer, count, offset);
 }
 
@@ -117,6 +134,7 @@ ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
         errno = error;
         return -1;
     }
+    SlowWrite(fd);
     return NEXT(pwrite64)(fd, buffer, count, offset);
 }
 

@@ -153,7 +153,8 @@ TEST_F(HistoryDiskFailure, AReadOnlyProfileRefusesTheMessagesItCannotStore) {
 
     ExitConsole();
     EXPECT_TRUE(LossTold().empty());
-    EXPECT_EQ(app->ExitInstance(), kExitSuccess);
+    // No history is dropped, but the settings of the run could not be saved on it either.
+    EXPECT_EQ(app->ExitInstance(), kExitDataDropped);
 }
 
 // An end nobody attends tells on standard error what it drops, and its saves go on after the
@@ -198,6 +199,27 @@ TEST(ExitDeadlineLine, ALineIsToldOnceWhetherNowOrAtTheBound) {
         EXPECT_EQ(count(lost), c.lostTold) << told;
         EXPECT_EQ(count(settings), c.settingsTold) << told;
     }
+}
+
+// At the bound the line is counted then, not taken from before the wait: what was saved
+// meanwhile is not told as dropped, and the code is the counted one.
+TEST(ExitDeadlineLine, TheBoundTellsWhatItCountsWhenItComes) {
+    const std::string before = "History that could not be saved is lost (calls: 2, messages: 0)";
+    const std::string counted = "History that could not be saved is lost (calls: 1, messages: 0)";
+    std::promise<int> ended;
+    std::future<int> code = ended.get_future();
+    testing::internal::CaptureStderr();
+    {
+        ExitDeadline deadline(before, kExitDataDropped, std::chrono::milliseconds(50),
+                              [&ended](int exitCode) { ended.set_value(exitCode); });
+        deadline.CountAtBound([&] { return std::make_pair(counted, kExitSuccess); });
+        ASSERT_EQ(code.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+            << "the bound was never reached";
+    }
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code.get(), kExitSuccess);
+    EXPECT_NE(told.find(counted), std::string::npos) << told;
+    EXPECT_EQ(told.find(before), std::string::npos) << told;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -25,6 +26,7 @@
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
 #include "store/WinConfig.h"
+#include "support/SilentPeer.h"
 #include "support/TestExchange.h"
 #include "tests/support/PumpUntil.h"
 
@@ -628,6 +630,7 @@ TEST_P(DisconnectCauseTest, ShowsItsBalloonAndReconnectsOnlyWhenTheCauseAllows) 
     const CauseRow& row = GetParam();
     HudConfig& hud = config.GetHudConfig();
     const RefusingPort refusing;
+    std::optional<SilentPeer> hangingUp;
     switch (row.cause) {
         case 8:
             hud.serverPort = refusing.Port();
@@ -636,9 +639,11 @@ TEST_P(DisconnectCauseTest, ShowsItsBalloonAndReconnectsOnlyWhenTheCauseAllows) 
             ASSERT_TRUE(exchange.Configure({{"signin", "refuse"}}));
             break;
         case 4:
-            // The exchange speaks no TLS: the handshake never completes.
+            // A peer that ends the link on the ClientHello refuses the handshake; one that never
+            // answered would be a time-out instead.
+            hangingUp.emplace(true);
+            hud.serverPort = hangingUp->Port();
             hud.secureConnection = 1;
-            hud.requestTimeout = 1;
             break;
         case 7:
             // A name that fails here without asking a name server: its first label is longer
@@ -677,7 +682,8 @@ INSTANTIATE_TEST_SUITE_P(
         CauseRow{"SignInRefused", 1, "Invalid username or password", ShellServices::kBalloonError,
                  false},
         CauseRow{"LinkLost", 3, "Disconnected", ShellServices::kBalloonInfo, true},
-        CauseRow{"SecureConnectionFailed", 4, "Secure connection error",
+        CauseRow{"SecureConnectionFailed", 4,
+                 "Secure connection error: the exchange ended the link during the handshake",
                  ShellServices::kBalloonError, true},
         CauseRow{"HostUnreachable", 7, "Destination host is unreachable",
                  ShellServices::kBalloonError, false},

@@ -10,6 +10,8 @@
 
 #include "CallsTestSupport.h"
 #include "link/TlsRefusal.h"
+#include "support/CapturedLog.h"
+#include "support/SilentPeer.h"
 #include "support/TestExchange.h"
 
 namespace tls_link_test {
@@ -70,6 +72,14 @@ TEST_F(TlsLinkTest, TheExchangesCertificateIsVerified) {
          &TestCertificates::wrongNameKey, "localhost", false, TlsRefusal::OtherName},
         {"issued by an authority nobody trusts", &TestCertificates::untrustedCert,
          &TestCertificates::untrustedKey, "127.0.0.1", false, TlsRefusal::Untrusted},
+        // Issued by the trusted authority for the right name, and still refused: each for what
+        // it is, not as an untrusted one.
+        {"expired", &TestCertificates::expiredCert, &TestCertificates::expiredKey, "127.0.0.1",
+         false, TlsRefusal::Expired},
+        {"a key too small for the security level", &TestCertificates::weakKeyCert,
+         &TestCertificates::weakKeyKey, "127.0.0.1", false, TlsRefusal::WeakKey},
+        {"signed with a digest too weak for the security level", &TestCertificates::weakDigestCert,
+         &TestCertificates::weakDigestKey, "127.0.0.1", false, TlsRefusal::WeakDigest},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -166,6 +176,57 @@ TEST_F(TlsLinkTest, APlainTextAnswerFailsTheHandshakeAtOnce) {
     ASSERT_TRUE(owner.WaitFor("disconnected"));
     EXPECT_EQ(owner.Events("disconnected")[0].code, 4);
     EXPECT_EQ(client.GetTlsRefusal(), TlsRefusal::NotTls);
+}
+
+// A handshake nobody refused is no secure-connection error: one that timed out is a connection
+// time-out, and one cancelled ends as a cancelled connect does; neither is logged as refused.
+// A peer that ends the link on the ClientHello without a word may be a TLS server that drops
+// the client: it is told as an end during the handshake, not as a peer that does not speak TLS.
+TEST_F(TlsLinkTest, AHandshakeThatGetsNoAnswerIsToldAsWhatHappened) {
+    enum class Then { Wait, Cancel };
+    struct Row {
+        const char* name;
+        bool hangsUp;
+        Then then;
+        int requestTimeout;
+        int code;
+        TlsRefusal refusal;
+        const char* logged;
+    };
+    // The time-out row waits one real second: the handshake has no clock of its own to drive.
+    const Row rows[] = {
+        {"the peer ends the link", true, Then::Wait, 600, 4, TlsRefusal::Ended,
+         "refused: the exchange ended the link during the handshake"},
+        {"the peer never answers", false, Then::Wait, 1, 0, TlsRefusal::None,
+         "timed out: the exchange did not finish the handshake in time"},
+        {"the connect is cancelled", false, Then::Cancel, 600, 0, TlsRefusal::None,
+         "cancelled during the handshake"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CapturedLog log;
+        SilentPeer peer(row.hangsUp);
+        RecordingOwner owner;
+        ExtCCManager client(&owner);
+        client.SetSecureConnection(true);
+        auto connected = std::async(
+            std::launch::async, [&] { return Connect(client, peer.Port(), row.requestTimeout); });
+        ASSERT_TRUE(peer.WaitHeard(kWaitMs));
+        if (row.then == Then::Cancel) {
+            client.Cancel();
+        }
+        ASSERT_EQ(connected.wait_for(std::chrono::milliseconds(kWaitMs)),
+                  std::future_status::ready);
+        EXPECT_FALSE(connected.get());
+        ASSERT_TRUE(owner.WaitFor("disconnected"));
+        EXPECT_EQ(owner.Events("disconnected")[0].code, row.code);
+        EXPECT_EQ(client.GetTlsRefusal(), row.refusal);
+        const std::string text = log.Text();
+        EXPECT_NE(text.find(row.logged), std::string::npos) << text;
+        if (row.code != 4) {
+            EXPECT_EQ(text.find("refused"), std::string::npos) << text;
+        }
+    }
 }
 
 // An exchange that resets a secure link just after the sign-in, while the client still writes

@@ -18,6 +18,8 @@
 #include "dialer/CDialPadWnd.h"
 #include "dialer/CHalyxDialer.h"
 #include "frame/ShellAccessibility.h"
+#include "link/TlsRefusal.h"
+#include "platform/StringTable.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/SpokenNotices.h"
 
@@ -373,6 +375,45 @@ TEST_F(DialerPaneTest, ARefusedTransferTargetIsShownWithTheCallTableFree) {
     // Once read, the refused target is offered again for correction.
     EXPECT_TRUE(Box()->isVisible());
     EXPECT_EQ(Box()->Text(), "*5");
+}
+
+// Why a link could not be made is read in the pane itself, whole: the status wraps into the room
+// of the hidden lines below it, in every language, and keeps off the slots' pictures. A call's
+// lines take their places under a one-line status again.
+TEST_F(DialerPaneTest, TheReasonALinkFailedIsShownWhole) {
+    const uint16_t languages[] = {strings::kEnglish, strings::kFrench, strings::kSpanish};
+    const TlsRefusal refusals[] = {
+        TlsRefusal::Untrusted,   TlsRefusal::OtherName, TlsRefusal::Expired,    TlsRefusal::NotTls,
+        TlsRefusal::NotYetValid, TlsRefusal::WeakKey,   TlsRefusal::WeakDigest, TlsRefusal::Revoked,
+        TlsRefusal::Invalid,     TlsRefusal::Ended};
+    CLabel* status = dialer->findChild<CLabel*>("dialerStatus");
+    const QRect oneLine = status->geometry();
+    const Rect& slot = dialer->Core().Slot(0).rect;
+    for (uint16_t language : languages) {
+        strings::SetUiLanguage(language);
+        for (TlsRefusal refusal : refusals) {
+            SCOPED_TRACE(testing::Message() << language << " " << static_cast<int>(refusal));
+            ASSERT_TRUE(manager.Handle().Post(
+                Message(WM_CC_DISCONNECTED, 4, static_cast<int64_t>(refusal))));
+            loop.RunUntilIdle();
+            const QString whole = QString::fromStdString(SecureConnectionErrorText(refusal));
+            EXPECT_EQ(StatusLabel(), whole);
+            // The label tells in its tip what its paint had to cut.
+            status->grab();
+            EXPECT_TRUE(status->ToolTipText().isEmpty());
+            EXPECT_LE(status->y() + status->height(), slot.top);
+        }
+    }
+    strings::SetUiLanguage(strings::kEnglish);
+
+    ASSERT_TRUE(test_support::PostSignedIn(manager));
+    loop.RunUntilIdle();
+    ShowPaneOnline(*dialer, ownPhone);
+    TypeNumber("300");
+    QTest::keyClick(Box()->Inner(), Qt::Key_Return);
+    State(1001, 0);
+    EXPECT_EQ(status->geometry(), oneLine);
+    EXPECT_EQ(dialer->findChild<CLabel*>("dialerNumber")->y(), oneLine.y() + oneLine.height());
 }
 
 // A number handed over from a list (the exchange's) enters the one-line box, and the exchange's

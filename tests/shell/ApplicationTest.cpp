@@ -116,6 +116,26 @@ TEST_F(ConsoleFolders, ASecondConsoleSaysSoAndLeavesThePendingUpdateAlone) {
     EXPECT_EQ(HALYX_UPDATER ? 1u : 0u, launcher.starts.size());
 }
 
+// A second start whose number cannot be handed over (here: there is no runtime folder, so no
+// door) says in its box that this number was not handed over, not only that a console runs.
+TEST_F(ConsoleFolders, ANumberNotHandedOverIsNamedInTheBox) {
+    CHalyxApp::Setup firstSetup = MakeSetup();
+    firstSetup.runtimeFolder.clear();
+    CHalyxApp first(firstSetup);
+    ASSERT_TRUE(first.InitInstance());
+
+    CHalyxApp::Setup setup = MakeSetup();
+    setup.runtimeFolder.clear();
+    setup.number = "201";
+    CHalyxApp second(setup);
+    EXPECT_FALSE(second.InitInstance());
+    EXPECT_EQ(messages, std::vector<std::string>{
+                            "Another console is already running on this profile. The number 201 "
+                            "was not handed over to it: dial it there."});
+    EXPECT_EQ(kExitAlreadyRunning, second.ExitInstance());
+    EXPECT_EQ(0, first.ExitInstance());
+}
+
 TEST_F(ConsoleFolders, AConsoleStartedWhileTheUpdaterRunsEndsSilently) {
     const CHalyxApp::Setup setup = MakeSetup();
     InstanceLock updater(InstanceLock::PathFor(setup.runtimeFolder, CHalyxApp::kUpdaterMarker));

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "ProfileFixture.h"
@@ -19,6 +21,7 @@
 #include "store/HudConfig.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
+#include "store/UnsavedTally.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 #include "support/SlowDisk.h"
@@ -164,6 +167,31 @@ TEST_F(HistoryUnderALock, ALockAtStartUpOnlyDelaysTheStoredHistory) {
     EXPECT_EQ(ids, (std::vector<int64_t>{3, 2, 1}));
     RetryInterval();
     EXPECT_EQ(told, 1);
+}
+
+// What the exit's bound counts, on its own thread while the GUI thread waits for the disk: calls
+// a lock keeps back are counted, and a call the writer has committed is no longer counted, though
+// the GUI thread has not heard of its commit yet.
+TEST_F(HistoryUnderALock, TheCountAtTheExitsBoundFollowsTheWritersCommits) {
+    Store().StartRetries(loop);
+    FileLock lock(path);
+    Store().AddCalls({Call("201@pbx", 100), Call("202@pbx", 101)});
+    Store().PublishUnsaved();
+    const std::shared_ptr<const UnsavedTally> tally = Store().Tally();
+    EXPECT_EQ(tally->Left(), (std::pair<size_t, size_t>{2, 0}));
+
+    lock.Release();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (tally->Left().first != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(tally->Left(), (std::pair<size_t, size_t>{0, 0}));
+    EXPECT_EQ(Store().UnsavedCalls(), 2u) << "the GUI thread heard of the commit already";
+
+    loop.RunUntilIdle();
+    EXPECT_EQ(Store().UnsavedCalls(), 0u);
+    EXPECT_EQ(tally->Left(), (std::pair<size_t, size_t>{0, 0}));
+    EXPECT_EQ(StoredCallers(), (std::vector<std::string>{"201@pbx", "202@pbx"}));
 }
 
 // Rows kept back by a lock are written by the timer within an interval of its end, without

@@ -202,7 +202,10 @@ TEST(WinProfile, UncreatableBaseFolderShowsMessageAndReadsNothing) {
     std::vector<std::string> shown;
     profile.SetMessageSink([&shown](const std::string& text) { shown.push_back(text); });
     EXPECT_EQ(0, profile.GetAccounts());
-    EXPECT_EQ((std::vector<std::string>{"Can't create profile\n"}), shown);
+    // Where, and why.
+    EXPECT_EQ((std::vector<std::string>{"Can't create profile in " + blocker +
+                                        "/base/: Not a directory\n"}),
+              shown);
     EXPECT_EQ(nullptr, profile.GetAppDb());
     EXPECT_FALSE(profile.CreateProfile(Account("101", 1)));
 }

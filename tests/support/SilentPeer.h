@@ -16,12 +16,14 @@
 // A loopback peer that takes the connection and reads what arrives, but never answers: a TLS
 // handshake or a sign-in sent to it waits for good. It holds the connection until it goes, and
 // tells when the first bytes have come (the client is then waiting for its answer) and when the
-// client has ended the connection.
+// client has ended the connection. One that hangs up ends the connection without a word as soon
+// as the first bytes have come instead.
 class SilentPeer {
 public:
-    SilentPeer()
+    explicit SilentPeer(bool hangsUp = false)
         : listener_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
-          port_(BindToLoopback(listener_)) {
+          port_(BindToLoopback(listener_)),
+          hangsUp_(hangsUp) {
         listen(listener_, 4);
         if (pipe2(stop_, O_CLOEXEC) != 0) {
             stop_[0] = stop_[1] = -1;
@@ -85,6 +87,10 @@ private:
                 heardChanged_.notify_all();
                 continue;
             }
+            if (hangsUp_) {
+                close(connection);
+                connection = -1;
+            }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 heard_ = true;
@@ -98,6 +104,7 @@ private:
 
     int listener_;
     uint16_t port_;
+    bool hangsUp_;
     int stop_[2] = {-1, -1};
     std::mutex mutex_;
     std::condition_variable heardChanged_;

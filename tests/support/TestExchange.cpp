@@ -377,6 +377,12 @@ TestCertificates TestExchange::CertificatesIn(const std::string& folder) {
     certs.wrongNameKey = folder + "/wrongname.key";
     certs.untrustedCert = folder + "/untrusted.pem";
     certs.untrustedKey = folder + "/untrusted.key";
+    certs.expiredCert = folder + "/expired.pem";
+    certs.expiredKey = folder + "/expired.key";
+    certs.weakKeyCert = folder + "/weakkey.pem";
+    certs.weakKeyKey = folder + "/weakkey.key";
+    certs.weakDigestCert = folder + "/weakdigest.pem";
+    certs.weakDigestKey = folder + "/weakdigest.key";
     return certs;
 }
 

@@ -19,6 +19,11 @@ struct TestCertificates {
     std::string serverCert, serverKey;        // signed by it, for localhost and 127.0.0.1
     std::string wrongNameCert, wrongNameKey;  // signed by it, for another host name only
     std::string untrustedCert, untrustedKey;  // signed by an authority nobody trusts
+    // Signed by the trusted authority for localhost and 127.0.0.1, yet refused: valid only in
+    // 2020, on a key too small and signed with a digest too weak for any security level from 1.
+    std::string expiredCert, expiredKey;
+    std::string weakKeyCert, weakKeyKey;
+    std::string weakDigestCert, weakDigestKey;
 };
 
 struct TestExchangeOptions {

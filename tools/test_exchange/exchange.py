@@ -650,6 +650,9 @@ class Exchange:
         if tls_cert:
             ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             ctx.minimum_version = ssl.TLSVersion.TLSv1_2
+            # The exchange serves whatever certificate a test gives it, one with a weak key or
+            # digest too: refusing it is the console's part.
+            ctx.set_ciphers("DEFAULT:@SECLEVEL=0")
             ctx.load_cert_chain(tls_cert, tls_key)
             self.tls_context = ctx
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

@@ -7,7 +7,10 @@ Writes into the given folder:
   wrongname.pem, wrongname.key  signed by it, for another name only (host check must refuse)
   rogue-ca.pem, rogue-ca.key    an authority nobody trusts
   untrusted.pem, untrusted.key  signed by the rogue authority, for localhost and 127.0.0.1
-Keys are P-256 and unencrypted; they exist only for loopback tests.
+  expired.pem, expired.key      signed by the test authority, valid only in 2020
+  weakkey.pem, weakkey.key      signed by it, on a 768-bit RSA key (too small from level 1 up)
+  weakdigest.pem, weakdigest.key  signed by it with SHA-1 (too weak from level 1 up)
+Keys are P-256 unless said otherwise, and unencrypted; they exist only for loopback tests.
 """
 
 import os
@@ -30,21 +33,42 @@ def make_ca(folder, name, subject):
     return cert, key
 
 
-def make_leaf(folder, name, common_name, alt_names, ca_cert, ca_key):
+LEAF_EXTENSIONS = ("basicConstraints=CA:FALSE\n"
+                   "keyUsage=critical,digitalSignature\n"
+                   "extendedKeyUsage=serverAuth\n"
+                   "subjectKeyIdentifier=hash\n"
+                   "authorityKeyIdentifier=keyid\n")
+
+
+def make_leaf(folder, name, common_name, alt_names, ca_cert, ca_key, new_key=EC, digest="sha256",
+              period=None):
+    """period: (start, end) as YYYYMMDDHHMMSSZ for a leaf valid outside today."""
     key, cert = os.path.join(folder, name + ".key"), os.path.join(folder, name + ".pem")
     with tempfile.TemporaryDirectory() as tmp:
         csr = os.path.join(tmp, "leaf.csr")
         ext = os.path.join(tmp, "leaf.ext")
         with open(ext, "w", encoding="ascii") as f:
-            f.write("basicConstraints=CA:FALSE\n"
-                    "keyUsage=critical,digitalSignature\n"
-                    "extendedKeyUsage=serverAuth\n"
-                    "subjectKeyIdentifier=hash\n"
-                    "authorityKeyIdentifier=keyid\n"
-                    "subjectAltName=" + ",".join(alt_names) + "\n")
-        run(["req", "-new", *EC, "-keyout", key, "-out", csr, "-subj", "/CN=" + common_name])
-        run(["x509", "-req", "-in", csr, "-CA", ca_cert, "-CAkey", ca_key, "-set_serial",
-             str(int.from_bytes(os.urandom(8), "big")), "-days", "825", "-out", cert, "-extfile", ext])
+            f.write(LEAF_EXTENSIONS + "subjectAltName=" + ",".join(alt_names) + "\n")
+        run(["req", "-new", *new_key, "-keyout", key, "-out", csr, "-subj", "/CN=" + common_name])
+        if period is None:
+            run(["x509", "-req", "-in", csr, "-CA", ca_cert, "-CAkey", ca_key, "-set_serial",
+                 str(int.from_bytes(os.urandom(8), "big")), "-days", "825", "-" + digest,
+                 "-out", cert, "-extfile", ext])
+        else:
+            # Only "openssl ca" takes both dates; it wants a database and a policy of its own.
+            config = os.path.join(tmp, "ca.cnf")
+            with open(os.path.join(tmp, "index.txt"), "w", encoding="ascii"):
+                pass
+            with open(config, "w", encoding="ascii") as f:
+                f.write("[ca]\ndefault_ca = here\n[here]\n"
+                        "database = " + os.path.join(tmp, "index.txt") + "\n"
+                        "new_certs_dir = " + tmp + "\n"
+                        "serial = " + os.path.join(tmp, "serial") + "\n"
+                        "policy = any\ndefault_md = " + digest + "\n"
+                        "[any]\ncommonName = supplied\n")
+            run(["ca", "-batch", "-notext", "-config", config, "-cert", ca_cert, "-keyfile", ca_key,
+                 "-in", csr, "-out", cert, "-extfile", ext, "-startdate", period[0],
+                 "-enddate", period[1], "-rand_serial"])
     return cert, key
 
 
@@ -53,6 +77,11 @@ def make_all(folder):
     ca = make_ca(folder, "ca", "/CN=Halyx Test Exchange CA")
     make_leaf(folder, "server", "localhost", ["DNS:localhost", "IP:127.0.0.1"], *ca)
     make_leaf(folder, "wrongname", "wrong.example.invalid", ["DNS:wrong.example.invalid"], *ca)
+    local = ["DNS:localhost", "IP:127.0.0.1"]
+    make_leaf(folder, "expired", "localhost", local, *ca, period=("20200101000000Z", "20201231000000Z"))
+    make_leaf(folder, "weakkey", "localhost", local, *ca,
+              new_key=["-newkey", "rsa:768", "-nodes"])
+    make_leaf(folder, "weakdigest", "localhost", local, *ca, digest="sha1")
     rogue = make_ca(folder, "rogue-ca", "/CN=Halyx Rogue CA")
     make_leaf(folder, "untrusted", "localhost", ["DNS:localhost", "IP:127.0.0.1"], *rogue)
 

@@ -78,6 +78,17 @@ public:
         process_.setProcessEnvironment(environment);
     }
 
+    // Without a value of its environment.
+    void Unset(const std::string& name) {
+        QProcessEnvironment environment = process_.processEnvironment();
+        environment.remove(QString::fromStdString(name));
+        process_.setProcessEnvironment(environment);
+    }
+    // The folder it is started from.
+    void StartedFrom(const std::string& folder) {
+        process_.setWorkingDirectory(QString::fromStdString(folder));
+    }
+
     bool Start(const std::vector<std::string>& arguments) {
         QStringList list;
         for (const std::string& argument : arguments) {
@@ -97,9 +108,10 @@ public:
     }
     // Asks it to end as the desktop does at logout.
     bool Terminate() {
-        process_.terminate();
+        AskToEnd();
         return WaitEnded();
     }
+    void AskToEnd() { process_.terminate(); }
     bool Running() const { return process_.state() != QProcess::NotRunning; }
     bool EndedNormally() const { return process_.exitStatus() == QProcess::NormalExit; }
     int ExitCode() const { return process_.exitCode(); }
@@ -301,6 +313,31 @@ TEST_F(ConsoleProcess, ALogThatCannotBeMadeIsToldOnceOnStandardError) {
     EXPECT_NE(std::string::npos, err.find("Running on")) << err;
 }
 
+// With neither HOME nor XDG_DATA_HOME there is no folder for the profile: the console says why
+// before its box, and writes nothing into the folder it was started from (no log there).
+TEST_F(ConsoleProcess, NoDataFolderIsToldAndNothingIsWrittenWhereItStarted) {
+    const std::string startedFrom = root + "/started-from";
+    std::filesystem::create_directories(startedFrom);
+    HalyxRun halyx(root);
+    halyx.Unset("HOME");
+    halyx.Unset("XDG_DATA_HOME");
+    halyx.StartedFrom(startedFrom);
+    ASSERT_TRUE(halyx.Start({}));
+    // Its box waits for an answer nobody gives here: what it said before is what counts.
+    ASSERT_TRUE(QtTestApp::ProcessUntil(
+        [&] {
+            return !halyx.Running() ||
+                   halyx.Err().find("Can't create profile") != std::string::npos;
+        },
+        kLogBound));
+    const std::string err = halyx.Err();
+    EXPECT_NE(std::string::npos, err.find("neither XDG_DATA_HOME nor HOME")) << err;
+    EXPECT_TRUE(std::filesystem::is_empty(startedFrom));
+    if (!halyx.Running()) {
+        EXPECT_EQ(6, halyx.ExitCode());
+    }
+}
+
 TEST_F(ConsoleProcess, ASecondStartHandsItsNumberToTheRunningConsole) {
     StartExchange();
     WriteProfile(exchange.Port());
@@ -338,6 +375,39 @@ TEST_F(ConsoleProcess, ASecondStartHandsItsNumberToTheRunningConsole) {
     }
     ASSERT_TRUE(first.Terminate());
     EXPECT_EQ(0, first.ExitCode());
+}
+
+// A runtime folder whose socket path a socket's address cannot hold, or that the marker's
+// one-line note cannot carry, still lets a second start hand its number over.
+TEST_F(ConsoleProcess, ANumberIsHandedOverWhateverTheRuntimeFolderIsCalled) {
+    struct Row {
+        const char* name;
+        std::string runtime;
+        const char* number;
+    };
+    const Row rows[] = {
+        {"a line break in its name", "/run\nsecond line", "211"},
+        {"deeper than a socket's address holds", "/run-" + std::string(120, 'd'), "212"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Each console meets an exchange of its own, which tells it its own phone is online.
+        exchange.Stop();
+        StartExchange();
+        WriteProfile(exchange.Port());
+        std::filesystem::create_directories(root + row.runtime);
+        std::filesystem::permissions(root + row.runtime, std::filesystem::perms::owner_all);
+        HalyxRun first(root, row.runtime);
+        ASSERT_TRUE(first.Start({}));
+        OwnPhoneOnline();
+        HalyxRun second(root, row.runtime);
+        ASSERT_TRUE(second.Start({std::string("tel:") + row.number}));
+        ASSERT_TRUE(second.WaitEnded()) << "the second start stayed";
+        EXPECT_EQ(0, second.ExitCode()) << second.Err();
+        EXPECT_TRUE(LogGains(std::string("[DIALER] SetPhoneNumber UN: ") + row.number + "."))
+            << Log();
+        ASSERT_TRUE(first.Terminate());
+    }
 }
 
 TEST_F(ConsoleProcess, OneProcessCannotKeepSecondStartsOut) {
@@ -427,40 +497,92 @@ TEST_F(ConsoleProcess, AnEndNobodyAttendsTellsWhatItDropsAndEndsWithItsCode) {
               std::string::npos);
 }
 
-// The same end on a disk that takes minutes to sync (a failing disk, a hung network home folder):
-// the saves are cut at their bound, and the console still says what it drops and ends with its
-// code, long before the session would kill it without a word.
-TEST_F(ConsoleProcess, AnEndNobodyAttendsOnADiskThatDoesNotSyncEndsWithinItsBound) {
-    StartExchange();
-    WriteProfile(exchange.Port());
+// An end on a disk that refuses every write from some moment on: the settings and the layout
+// are not saved, and the console says so on standard error and ends with the code for it.
+TEST_F(ConsoleProcess, SettingsThatCouldNotBeSavedAtTheEndAreToldWithItsCode) {
+    WriteProfile(closedPort.Port());
     HalyxRun halyx(root);
-    const std::string slow = root + "/slow-disk";
-    const std::string held = root + "/sync-held";
+    const std::string failing = root + "/disk-fails";
     halyx.Environment("LD_PRELOAD", HALYX_DISK_FAULTS);
-    // A sanitizer build's program takes a library loaded before its runtime.
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     halyx.Environment("ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") +
                                           ":verify_asan_link_order=0");
     halyx.Environment("HALYX_FAULT_DIR", DataFolder());
-    halyx.Environment("HALYX_FAULT_SYNC_MS", "600000");
-    halyx.Environment("HALYX_FAULT_SLOW_WHEN", slow);
-    halyx.Environment("HALYX_FAULT_SYNC_SEEN", held);
+    halyx.Environment("HALYX_FAULT_EIO_WHEN", failing);
     ASSERT_TRUE(halyx.Start({}));
-    const std::optional<RecordedDocument> records = Subscription(2);
-    ASSERT_TRUE(records.has_value()) << "the call records were never subscribed to";
-    std::ofstream(slow) << "from now on\n";
-    SendOptions onItsLink;
-    onItsLink.link = records->link;
-    ASSERT_TRUE(exchange.Send(nlohmann::json::array({CallRecordNotice(records->id, 1)}), onItsLink))
-        << exchange.LastError();
-    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return std::filesystem::exists(held); }, kLogBound))
-        << "the call's row never reached the disk";
+    // Up and running: its first attempt to connect comes once its window is up.
+    ASSERT_TRUE(LogGains("[CM] Device disconnected"));
+    std::ofstream(failing) << "from now on\n";
 
-    ASSERT_TRUE(halyx.Terminate()) << "the console waited for a disk that does not answer";
+    ASSERT_TRUE(halyx.Terminate());
     EXPECT_TRUE(halyx.EndedNormally());
     EXPECT_EQ(7, halyx.ExitCode()) << halyx.Err();
-    EXPECT_NE(halyx.Err().find("(calls: 1, messages: 0)"), std::string::npos) << halyx.Err();
-    EXPECT_NE(Log().find("did not end within"), std::string::npos) << Log();
+    EXPECT_NE(halyx.Err().find("The settings or the layout of this run could not be saved"),
+              std::string::npos)
+        << halyx.Err();
+}
+
+// The same end on a disk that takes minutes to sync (a failing disk, a hung network home folder):
+// the saves are cut at their bound, and the console still says what it drops and ends with its
+// code, long before the session would kill it without a word. Where the log's writes hang too,
+// standard error hears it all the same and the end does not wait for the log.
+TEST_F(ConsoleProcess, AnEndNobodyAttendsOnADiskThatDoesNotSyncEndsWithinItsBound) {
+    struct Row {
+        const char* name;
+        bool writesHang;
+    };
+    const Row rows[] = {{"the syncs hang", false}, {"the syncs and the log's writes hang", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        exchange.Stop();
+        StartExchange();
+        WriteProfile(exchange.Port());
+        HalyxRun halyx(root);
+        const std::string slow = root + "/slow-disk";
+        const std::string held = root + "/sync-held";
+        const std::string hung = root + "/writes-hang";
+        // Each run's log of its own: the lines it waits for are this run's.
+        for (const std::string& mark : {slow, held, hung, DataFolder() + "Logs/halyx.log"}) {
+            std::filesystem::remove(mark);
+        }
+        halyx.Environment("LD_PRELOAD", HALYX_DISK_FAULTS);
+        // A sanitizer build's program takes a library loaded before its runtime.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        halyx.Environment("ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") +
+                                              ":verify_asan_link_order=0");
+        halyx.Environment("HALYX_FAULT_DIR", DataFolder());
+        halyx.Environment("HALYX_FAULT_SYNC_MS", "600000");
+        halyx.Environment("HALYX_FAULT_SLOW_WHEN", slow);
+        halyx.Environment("HALYX_FAULT_SYNC_SEEN", held);
+        halyx.Environment("HALYX_FAULT_HANG_WHEN", hung);
+        ASSERT_TRUE(halyx.Start({}));
+        const std::optional<RecordedDocument> records = Subscription(2);
+        ASSERT_TRUE(records.has_value()) << "the call records were never subscribed to";
+        std::ofstream(slow) << "from now on\n";
+        SendOptions onItsLink;
+        onItsLink.link = records->link;
+        ASSERT_TRUE(
+            exchange.Send(nlohmann::json::array({CallRecordNotice(records->id, 1)}), onItsLink))
+            << exchange.LastError();
+        ASSERT_TRUE(
+            QtTestApp::ProcessUntil([&] { return std::filesystem::exists(held); }, kLogBound))
+            << "the call's row never reached the disk";
+
+        halyx.AskToEnd();
+        if (row.writesHang) {
+            // Once the exit's bound runs, the log's disk stops answering too.
+            ASSERT_TRUE(LogGains("the exit ends within"));
+            std::ofstream(hung) << "from now on\n";
+        }
+        ASSERT_TRUE(halyx.WaitEnded()) << "the console waited for a disk that does not answer";
+        EXPECT_TRUE(halyx.EndedNormally());
+        EXPECT_EQ(7, halyx.ExitCode()) << halyx.Err();
+        EXPECT_NE(halyx.Err().find("(calls: 1, messages: 0)"), std::string::npos) << halyx.Err();
+        if (!row.writesHang) {
+            EXPECT_NE(Log().find("did not end within"), std::string::npos) << Log();
+        }
+        std::filesystem::remove(hung);
+    }
 }
 
 }  // namespace
