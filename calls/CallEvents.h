@@ -7,8 +7,8 @@
 
 #include "calls/CdrEvent.h"
 #include "calls/EventBurst.h"
-#include "calls/ImEvent.h"
 #include "calls/ImAnswerBook.h"
+#include "calls/ImEvent.h"
 #include "calls/ImTakeAnswer.h"
 
 class CallManagerState;

@@ -9,8 +9,9 @@
 #include <vector>
 
 // Events of one kind that wait to be handed on together, each with the id the exchange sent it
-// under (Id: that id, or a record that holds it): taken in one at a time as they arrive and handed on a piece at a time, oldest first. A
-// piece costs what it holds, however many events wait behind it. GUI thread only.
+// under (Id: that id, or a record that holds it): taken in one at a time as they arrive and handed
+// on a piece at a time, oldest first. A piece costs what it holds, however many events wait behind
+// it. GUI thread only.
 template <class Event, class Id = uint64_t>
 class EventBurst {
 public:

@@ -66,8 +66,7 @@ void ImAnswerBook::Release(uint64_t ticket, bool taken) {
         entries_.erase(it);
         return;
     }
-    WriteLog("[IM] Answer to message %llu not sent: its link has ended\n",
-             LogId(entry.messageId));
+    WriteLog("[IM] Answer to message %llu not sent: its link has ended\n", LogId(entry.messageId));
     if (!taken) {
         // Not kept: when it comes again it is a new message.
         entries_.erase(it);
