@@ -327,13 +327,14 @@ TEST_F(MessagesAcrossANewLink, SentAgainWhileTheCommitIsUnderWay) {
     const SendOptions newLink = NewLink();
     SendMessage("7302", newLink);
     // The console's log is written through line by line.
-    ASSERT_TRUE(ProcessUntil([&] {
+    EXPECT_TRUE(ProcessUntil([&] {
         std::ifstream log(DataFolder() + "Logs/halyx.log");
         const std::string text((std::istreambuf_iterator<char>(log)),
                                std::istreambuf_iterator<char>());
         return text.find("Message 7302 is message 7301 again") != std::string::npos;
     }));
     EXPECT_EQ(Taken(since), 0u);
+    EXPECT_FALSE(disk->SyncedOnHoldersThread()) << "the GUI thread waited for the disk";
     disk->Release();
     ExpectStoredAndAnsweredOnce(since, newLink);
 }
