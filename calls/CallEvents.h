@@ -55,6 +55,9 @@ public:
     // the manager then posts WM_CC_IM_BURST_END again.
     static constexpr size_t kImBurstLimit = 500;
     bool OnImBurstEnd();
+    // The link's settings name another exchange or operator: no message from then on is taken
+    // for one that came before.
+    void ForgetArrivedIms() { imAnswers_->ForgetArrivals(); }
     void OnImResponse(Message& message);
     void OnImTaken(Message& message);
     void OnCallSplit(Message& message);

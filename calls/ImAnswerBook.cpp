@@ -67,7 +67,7 @@ void ImAnswerBook::Release(uint64_t ticket, bool taken) {
         return;
     }
     WriteLog("[IM] Answer to message %llu not sent: its link has ended\n", LogId(entry.messageId));
-    if (!taken) {
+    if (!taken || entry.what.empty()) {
         // Not kept: when it comes again it is a new message.
         entries_.erase(it);
         return;
@@ -86,4 +86,16 @@ void ImAnswerBook::ForgetOldest() {
             ++it;
         }
     }
+}
+
+void ImAnswerBook::ForgetArrivals() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.unanswered) {
+            it = entries_.erase(it);
+        } else {
+            it->second.what.clear();
+            ++it;
+        }
+    }
+    unanswered_ = 0;
 }

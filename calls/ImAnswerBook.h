@@ -45,11 +45,16 @@ public:
     // still the current one, and is otherwise dropped (logged).
     void Release(uint64_t ticket, bool taken);
 
+    // Another exchange, or another operator on it: no message that comes from now on is one that
+    // came before. The answers held still go out as Release says.
+    void ForgetArrivals();
+
     // The answers held and the committed arrivals remembered, for the tests.
     size_t Size() const { return entries_.size(); }
 
 private:
     struct Entry {
+        // Empty once forgotten: nothing is recognised as it.
         std::string what;
         uint64_t messageId = 0;
         uint32_t link = 0;

@@ -662,8 +662,9 @@ TEST_F(CallEventsTest, AHeldAnswerIsSentOnlyOnceItsCommitIsKnown) {
 // is under way, and the exchange sends the message again on link 2 under another id: however the
 // commit, the new link and the message sent again follow one another, the message is stored once
 // and answered once, on link 2 and under its id there; the id of link 1 never goes out there. A
-// message that was not committed is a new message when it comes again, and the same text twice on
-// one link is two messages.
+// message that was not committed is a new message when it comes again, and so is every message
+// once the link's settings name another operator; the same text twice on one link is two
+// messages.
 TEST_F(CallEventsTest, AnAnswerGoesOnlyOnTheLinkItsMessageCameOn) {
     struct HeldCommits : CallManagerListener {
         void StoreIms(const std::vector<ImEvent>& ims,
@@ -677,7 +678,7 @@ TEST_F(CallEventsTest, AnAnswerGoesOnlyOnTheLinkItsMessageCameOn) {
         std::vector<std::shared_ptr<ImTakeAnswer>> held;
     } commits;
     manager.AddListener(commits);
-    enum Step { Arrive, ArriveAgain, NewLink, LinkDown, Commit, Fail };
+    enum Step { Arrive, ArriveAgain, NewLink, LinkDown, Commit, Fail, OtherOperator };
     struct Row {
         const char* name;
         std::vector<Step> steps;
@@ -713,6 +714,14 @@ TEST_F(CallEventsTest, AnAnswerGoesOnlyOnTheLinkItsMessageCameOn) {
          {Arrive, ArriveAgain, Commit, Commit},
          {"hello", "hello"},
          {"responseim 1 1", "responseim 9 1"}},
+        {"committed, then another operator's link",
+         {Arrive, NewLink, Commit, OtherOperator, NewLink, ArriveAgain, Commit},
+         {"hello", "hello"},
+         {"responseim 9 1"}},
+        {"another operator's link while the commit is under way",
+         {Arrive, OtherOperator, NewLink, ArriveAgain, Commit, Commit},
+         {"hello", "hello"},
+         {"responseim 9 1"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -749,6 +758,13 @@ TEST_F(CallEventsTest, AnAnswerGoesOnlyOnTheLinkItsMessageCameOn) {
                 case LinkDown:
                     events.up = false;
                     break;
+                case OtherOperator: {
+                    HudConfig& hud = config.GetHudConfig();
+                    hud.username += "0";
+                    hud.changed = 1;
+                    manager.OnConfigChanged();
+                    break;
+                }
                 case Commit:
                 case Fail:
                     ASSERT_FALSE(commits.held.empty());
