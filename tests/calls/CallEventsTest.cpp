@@ -767,7 +767,10 @@ TEST_F(CallEventsTest, AnAnswerGoesOnlyOnTheLinkItsMessageCameOn) {
                 }
                 case Commit:
                 case Fail:
-                    ASSERT_FALSE(commits.held.empty());
+                    if (commits.held.empty()) {
+                        ADD_FAILURE() << "no commit under way";
+                        break;
+                    }
                     if (step == Commit) {
                         commits.held.front()->MarkTaken(0);
                     }
