@@ -109,6 +109,10 @@ void CCallControl::SetSecureConnection(bool secure) {
     }
 }
 
+uint32_t CCallControl::LinkNumber() const {
+    return client_ ? client_->LinkNumber() : 0;
+}
+
 LinkState CCallControl::GetLinkState() const {
     return client_ ? client_->GetLinkState() : LinkState::Idle;
 }
@@ -640,6 +644,7 @@ Payload CCallControl::Header(uint64_t id) const {
     auto header = std::make_unique<CallEventHeader>();
     header->tag = static_cast<uint8_t>(tag_ & 0xFF);
     header->id = id;
+    header->link = LinkNumber();
     return Payload(std::move(header));
 }
 

@@ -67,6 +67,8 @@ public:
     void SetSecureConnection(bool secure);
 
     LinkState GetLinkState() const;
+    // The number of the current (or last) link, which every header carries.
+    uint32_t LinkNumber() const;
     ExtCCManager* GetClient() const { return client_.get(); }
     int32_t GetTag() const { return tag_; }
 

@@ -234,6 +234,7 @@ void CCallManager::OnConfigChanged() {
         current.hudExtensions.clear();
         if (previous.serverAddress != current.serverAddress ||
             previous.username != current.username) {
+            events_.ForgetArrivedIms();
             state_.Shell().ClearHistory(6);
             state_.Shell().ReloadMessengerHistory();
         }

@@ -89,6 +89,7 @@ public:
         // A message not taken is refused with the console's one reason code.
         return HasControl() && control_->ResponseIM(messageId, flag, flag != 0 ? 0 : 4);
     }
+    uint32_t CurrentLink() const override { return HasControl() ? control_->LinkNumber() : 0; }
     bool SplitCall(uint64_t callId) override { return HasControl() && control_->SplitCall(callId); }
     bool ParkCall(uint64_t callId, const std::string& target) override {
         return HasControl() && control_->ParkCall(callId, target);

@@ -10,4 +10,7 @@ struct CallEventHeader {
     // subscription id for subscription events, the request id for request failures and the
     // message id for instant messages.
     uint64_t id = 0;
+    // The number of the link the notification came on (ExtCCManager::LinkNumber): an answer that
+    // quotes the id is only meaningful on that link.
+    uint32_t link = 0;
 };

@@ -50,10 +50,11 @@ void NotifyAboutRecord(CallTable& calls, const std::vector<CallManagerListener*>
 
 CallEvents::CallEvents(CallManagerState& state)
     : state_(state),
-      imAnswerSend_(
-          std::make_shared<const ImTakeAnswer::Send>([&state](uint64_t messageId, bool taken) {
-              state.EventRequestsSender().ResponseIM(messageId, taken ? 1 : 0);
-          })) {}
+      imAnswers_(std::make_shared<ImAnswerBook>(
+          [&state](uint64_t messageId, bool taken) {
+              return state.EventRequestsSender().ResponseIM(messageId, taken ? 1 : 0);
+          },
+          [&state] { return state.EventRequestsSender().CurrentLink(); })) {}
 
 void CallEvents::OnCallArrived(Message& message) {
     if (const CallOfferEvent* offer = message.payload.Get<CallOfferEvent>()) {
@@ -156,7 +157,7 @@ bool CallEvents::OnImArrived(Message& message) {
     if (header == nullptr || im == nullptr) {
         return false;
     }
-    return imBurst_.Add(std::move(*im), header->id);
+    return imBurst_.Add(std::move(*im), ImArrival{header->id, header->link});
 }
 
 bool CallEvents::OnImBurstEnd() {
@@ -164,11 +165,26 @@ bool CallEvents::OnImBurstEnd() {
         return false;
     }
     // Taken out first: a listener that runs the loop may see the next burst begin.
-    EventBurst<ImEvent>::Piece piece = imBurst_.Take(kImBurstLimit);
-    // Answered when the last holder lets it go: here, unless a listener's commit is under way.
-    auto answer = std::make_shared<ImTakeAnswer>(std::move(piece.ids), imAnswerSend_);
-    for (CallManagerListener* listener : state_.Listeners()) {
-        listener->StoreIms(piece.events, answer);
+    EventBurst<ImEvent, ImArrival>::Piece piece = imBurst_.Take(kImBurstLimit);
+    // A message the exchange sent again after a new link is answered as its first arrival is,
+    // and not taken twice.
+    std::vector<ImEvent> ims;
+    std::vector<uint64_t> tickets;
+    ims.reserve(piece.events.size());
+    tickets.reserve(piece.events.size());
+    for (size_t i = 0; i < piece.events.size(); ++i) {
+        const ImArrival& arrival = piece.ids[i];
+        if (!imAnswers_->Redelivered(piece.events[i], arrival.id, arrival.link)) {
+            tickets.push_back(imAnswers_->Hold(piece.events[i], arrival.id, arrival.link));
+            ims.push_back(std::move(piece.events[i]));
+        }
+    }
+    if (!ims.empty()) {
+        // Answered when the last holder lets it go: here, unless a listener's commit is under way.
+        auto answer = std::make_shared<ImTakeAnswer>(std::move(tickets), imAnswers_);
+        for (CallManagerListener* listener : state_.Listeners()) {
+            listener->StoreIms(ims, answer);
+        }
     }
     return !imBurst_.Empty();
 }

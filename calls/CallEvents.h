@@ -7,6 +7,7 @@
 
 #include "calls/CdrEvent.h"
 #include "calls/EventBurst.h"
+#include "calls/ImAnswerBook.h"
 #include "calls/ImEvent.h"
 #include "calls/ImTakeAnswer.h"
 
@@ -18,7 +19,8 @@ struct Message;
 // reports, a split call, the calls list, the answers to hold and park, and the message-waiting
 // list. It keeps no state of its own: it turns each message into changes of the call table and
 // calls of the listeners, through the state the manager shares with it. Its one state of its own
-// is the bursts of instant messages and call records that wait to be handed on. A part of the
+// is the bursts of instant messages and call records that wait to be handed on, and the answers
+// the exchange is owed for arrived messages. A part of the
 // call manager, on its GUI thread only.
 class CallEvents {
 public:
@@ -53,6 +55,9 @@ public:
     // the manager then posts WM_CC_IM_BURST_END again.
     static constexpr size_t kImBurstLimit = 500;
     bool OnImBurstEnd();
+    // The link's settings name another exchange or operator: no message from then on is taken
+    // for one that came before.
+    void ForgetArrivedIms() { imAnswers_->ForgetArrivals(); }
     void OnImResponse(Message& message);
     void OnImTaken(Message& message);
     void OnCallSplit(Message& message);
@@ -65,10 +70,16 @@ public:
                     const std::string& subtype);
 
 private:
+    // An arrived message's id and the link it came on.
+    struct ImArrival {
+        uint64_t id = 0;
+        uint32_t link = 0;
+    };
+
     CallManagerState& state_;
-    EventBurst<ImEvent> imBurst_;
+    EventBurst<ImEvent, ImArrival> imBurst_;
     EventBurst<CdrEvent> cdrBurst_;
     // The answers of bursts whose commit is still under way reach the exchange through this while
     // the manager lives; once it is gone they are not sent.
-    std::shared_ptr<const ImTakeAnswer::Send> imAnswerSend_;
+    std::shared_ptr<ImAnswerBook> imAnswers_;
 };

@@ -9,18 +9,19 @@
 #include <vector>
 
 // Events of one kind that wait to be handed on together, each with the id the exchange sent it
-// under: taken in one at a time as they arrive and handed on a piece at a time, oldest first. A
-// piece costs what it holds, however many events wait behind it. GUI thread only.
-template <class Event>
+// under (Id: that id, or a record that holds it): taken in one at a time as they arrive and handed
+// on a piece at a time, oldest first. A piece costs what it holds, however many events wait behind
+// it. GUI thread only.
+template <class Event, class Id = uint64_t>
 class EventBurst {
 public:
     struct Piece {
         std::vector<Event> events;
-        std::vector<uint64_t> ids;
+        std::vector<Id> ids;
     };
 
     // True when the event is the burst's first.
-    bool Add(Event event, uint64_t id) {
+    bool Add(Event event, Id id) {
         waiting_.push_back(std::move(event));
         ids_.push_back(id);
         return waiting_.size() == 1;
@@ -43,5 +44,5 @@ public:
 
 private:
     std::deque<Event> waiting_;
-    std::deque<uint64_t> ids_;
+    std::deque<Id> ids_;
 };

@@ -26,6 +26,8 @@ public:
                             const std::string& body) = 0;
     // flag 1: the message was taken; 0: it was not (refused with the console's reason code).
     virtual bool ResponseIM(uint64_t messageId, int flag) = 0;
+    // The number of the link the requests go on (a header's link); the one link of a recorder.
+    virtual uint32_t CurrentLink() const { return 0; }
     virtual bool SplitCall(uint64_t callId) = 0;
     virtual bool ParkCall(uint64_t callId, const std::string& target) = 0;
     virtual bool UpdateOnlineStatus(const std::string& extension, const std::string& status) = 0;

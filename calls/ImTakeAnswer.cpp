@@ -2,16 +2,16 @@
 
 #include <utility>
 
-ImTakeAnswer::ImTakeAnswer(std::vector<uint64_t> ids, std::weak_ptr<const Send> send)
-    : ids_(std::move(ids)), taken_(ids_.size(), false), send_(std::move(send)) {}
+ImTakeAnswer::ImTakeAnswer(std::vector<uint64_t> tickets, std::weak_ptr<ImAnswerBook> book)
+    : tickets_(std::move(tickets)), taken_(tickets_.size(), false), book_(std::move(book)) {}
 
 ImTakeAnswer::~ImTakeAnswer() {
-    const std::shared_ptr<const Send> send = send_.lock();
-    if (!send) {
+    const std::shared_ptr<ImAnswerBook> book = book_.lock();
+    if (!book) {
         return;
     }
-    for (size_t i = 0; i < ids_.size(); ++i) {
-        (*send)(ids_[i], i < taken_.size() && taken_[i]);
+    for (size_t i = 0; i < tickets_.size(); ++i) {
+        book->Release(tickets_[i], i < taken_.size() && taken_[i]);
     }
 }
 

@@ -108,6 +108,7 @@ bool ExtCCManager::SConnect(const std::string& host, uint16_t port, int requestT
     if (life_.State() != LinkState::Idle || life_.IsCancelled()) {
         return false;
     }
+    linkNumber_.fetch_add(1);
     host_ = host;
     port_ = port;
     tlsRefusal_.store(TlsRefusal::None);

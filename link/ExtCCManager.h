@@ -129,6 +129,10 @@ public:
     bool IsSecureConnection() const { return secure_.load(); }
 
     LinkState GetLinkState() const { return life_.State(); }
+    // The number of the current (or last) link: each SConnect that finds the client Idle takes
+    // the next one before anything of its link can come, so whatever the owner is told of a link
+    // can be told apart from what it is told of the links before and after it. Any thread.
+    uint32_t LinkNumber() const { return linkNumber_.load(); }
     // The cause the next end of the link reports.
     DisconnectCause GetCause() const { return life_.Cause(); }
     // Why the last connect's secure link was refused (None until one was, and after each new
@@ -205,6 +209,7 @@ private:
     std::atomic<bool> secure_{false};
     std::atomic<TlsRefusal> tlsRefusal_{TlsRefusal::None};
     std::atomic<bool> running_{true};
+    std::atomic<uint32_t> linkNumber_{0};
 
     // The current link. Made by SConnect while the network thread sleeps, then the thread's.
     LinkStream stream_;

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "ProgramFixture.h"
 #include "alerts/CIncomingAlertWnd.h"
 #include "base/Utf8Text.h"
+#include "calls/CCallManager.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "dialer/CAddressTextBox.h"
 #include "lists/CFilteredMsgHistoryList.h"
@@ -251,6 +254,89 @@ TEST_F(MessagesOnASlowDisk, TheWindowGoesOnAndMessagesAreAnsweredOnceCommitted) 
     ASSERT_EQ(history.GetMessages().size(), 3u);
     EXPECT_EQ(history.GetMessages().front()->record.body, "slow 3");
     EXPECT_FALSE(disk->SyncedOnHoldersThread());
+}
+
+// The link ends while the disk holds the commit of a message that came on it, and the exchange,
+// never having heard of the message, sends it again on the next link under an id of that link.
+// Whether the commit is known before the new link or only after the message came again, the
+// message is stored and listed once and answered as taken once, on the new link under its id
+// there; the id of the old link never goes out on the new one.
+class MessagesAcrossANewLink : public MessagesOnASlowDisk {
+protected:
+    // The message from Ann, as the exchange sends it on that link under that id.
+    void SendMessage(const std::string& id, const SendOptions& link) {
+        ASSERT_TRUE(exchange.Send(
+            json::array({{{"method", kImArrived},
+                          {"params", ArrivedIm("\"Ann Baker\"<pbx:201>", "once only", id)}}}),
+            link));
+    }
+    // Ends the console's link from the exchange's side and waits until the console knows it.
+    void EndTheLink() {
+        ASSERT_TRUE(exchange.CloseLink(onTheLink.link));
+        CCallManager& manager = *Frame().CallManager();
+        ASSERT_TRUE(ProcessUntil([&] { return manager.Connection().IsDisconnected(); }));
+    }
+    // Signs in again; the new link.
+    SendOptions NewLink() {
+        SignIn();
+        const std::optional<RecordedDocument> extList = WaitSubscription(6);
+        SendOptions newLink;
+        newLink.link = extList.has_value() ? extList->link : 0;
+        EXPECT_NE(newLink.link, onTheLink.link);
+        return newLink;
+    }
+    void ExpectStoredAndAnsweredOnce(int since, const SendOptions& newLink) {
+        ASSERT_TRUE(ProcessUntil([&] { return Taken(since) >= 1; }));
+        // Anything more the console would say has gone out by the time a second answer would.
+        bool ran = false;
+        QTimer::singleShot(0, [&ran] { ran = true; });
+        ASSERT_TRUE(ProcessUntil([&] { return ran; }));
+        const std::vector<RecordedDocument> answers =
+            exchange.Documents({{"method", "responseim"}}, since);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].id, "7302");
+        EXPECT_EQ(answers[0].link, newLink.link);
+        EXPECT_EQ(answers[0].params[1], true);
+        EXPECT_EQ(StoredRows(), 1);
+        const CHistoryManager& history = *app->GetProfile()->GetHistoryManager();
+        ASSERT_EQ(history.GetMessages().size(), 1u);
+        EXPECT_EQ(history.GetMessages().front()->record.body, "once only");
+    }
+};
+
+TEST_F(MessagesAcrossANewLink, CommittedWhileTheLinkIsDownAndSentAgainAfter) {
+    disk->HoldAllButThisThread();
+    const int since = exchange.NextIndex();
+    SendMessage("7301", onTheLink);
+    ASSERT_TRUE(ProcessUntil([&] { return disk->WaitForHeldSync(std::chrono::milliseconds(0)); }));
+    EndTheLink();
+    disk->Release();
+    const CHistoryManager& history = *app->GetProfile()->GetHistoryManager();
+    ASSERT_TRUE(ProcessUntil([&] { return history.GetMessages().size() == 1; }));
+    const SendOptions newLink = NewLink();
+    SendMessage("7302", newLink);
+    ExpectStoredAndAnsweredOnce(since, newLink);
+}
+
+TEST_F(MessagesAcrossANewLink, SentAgainWhileTheCommitIsUnderWay) {
+    disk->HoldAllButThisThread();
+    const int since = exchange.NextIndex();
+    SendMessage("7301", onTheLink);
+    ASSERT_TRUE(ProcessUntil([&] { return disk->WaitForHeldSync(std::chrono::milliseconds(0)); }));
+    EndTheLink();
+    const SendOptions newLink = NewLink();
+    SendMessage("7302", newLink);
+    // The console's log is written through line by line.
+    EXPECT_TRUE(ProcessUntil([&] {
+        std::ifstream log(DataFolder() + "Logs/halyx.log");
+        const std::string text((std::istreambuf_iterator<char>(log)),
+                               std::istreambuf_iterator<char>());
+        return text.find("Message 7302 is message 7301 again") != std::string::npos;
+    }));
+    EXPECT_EQ(Taken(since), 0u);
+    EXPECT_FALSE(disk->SyncedOnHoldersThread()) << "the GUI thread waited for the disk";
+    disk->Release();
+    ExpectStoredAndAnsweredOnce(since, newLink);
 }
 
 }  // namespace

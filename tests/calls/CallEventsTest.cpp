@@ -42,9 +42,13 @@ public:
         return 0;
     }
     bool ResponseIM(uint64_t id, int flag) override {
+        if (!up) {
+            return false;
+        }
         lines.push_back("responseim " + std::to_string(id) + " " + std::to_string(flag));
         return true;
     }
+    uint32_t CurrentLink() const override { return link; }
     bool SplitCall(uint64_t id) override {
         lines.push_back("splitcall " + std::to_string(id));
         return true;
@@ -61,6 +65,9 @@ public:
     bool DeleteVoiceMail(const std::string&, const std::vector<int32_t>&) override { return true; }
 
     Lines lines;
+    // The link the requests go on, and whether there is one.
+    uint32_t link = 0;
+    bool up = true;
 };
 
 // The dialer's row updates as lines of text.
@@ -658,6 +665,131 @@ TEST_F(CallEventsTest, AHeldAnswerIsSentOnlyOnceItsCommitIsKnown) {
     events.lines.clear();
     committer.held[1].reset();
     EXPECT_EQ(events.lines, (Lines{"responseim 4 0", "responseim 5 0"}));
+}
+
+// The answer to a message belongs to the link it came on. Link 1 ends while the message's commit
+// is under way, and the exchange sends the message again on link 2 under another id: however the
+// commit, the new link and the message sent again follow one another, the message is stored once
+// and answered once, on link 2 and under its id there; the id of link 1 never goes out there. A
+// message that was not committed is a new message when it comes again, and so is every message
+// once the link's settings name another operator; the same text twice on one link is two
+// messages.
+TEST_F(CallEventsTest, AnAnswerGoesOnlyOnTheLinkItsMessageCameOn) {
+    struct HeldCommits : CallManagerListener {
+        void StoreIms(const std::vector<ImEvent>& ims,
+                      const std::shared_ptr<ImTakeAnswer>& answer) override {
+            for (const ImEvent& im : ims) {
+                stored.push_back(im.MsgBody);
+            }
+            held.push_back(answer);
+        }
+        Lines stored;
+        std::vector<std::shared_ptr<ImTakeAnswer>> held;
+    } commits;
+    manager.AddListener(commits);
+    enum Step { Arrive, ArriveAgain, NewLink, LinkDown, Commit, Fail, OtherOperator };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        Lines stored;
+        Lines answers;
+    };
+    const std::vector<Row> rows = {
+        {"committed after the new link, sent again after that",
+         {Arrive, NewLink, Commit, ArriveAgain},
+         {"hello"},
+         {"responseim 9 1"}},
+        {"sent again while the commit is under way",
+         {Arrive, NewLink, ArriveAgain, Commit},
+         {"hello"},
+         {"responseim 9 1"}},
+        {"committed while the link is down",
+         {Arrive, LinkDown, Commit, NewLink, ArriveAgain},
+         {"hello"},
+         {"responseim 9 1"}},
+        {"committed before the link ended: answered on its own link",
+         {Arrive, Commit, NewLink},
+         {"hello"},
+         {"responseim 1 1"}},
+        {"not committed, sent again after the new link",
+         {Arrive, NewLink, Fail, ArriveAgain, Commit},
+         {"hello", "hello"},
+         {"responseim 9 1"}},
+        {"sent again while a commit that fails is under way",
+         {Arrive, NewLink, ArriveAgain, Fail},
+         {"hello"},
+         {"responseim 9 0"}},
+        {"the same text twice on one link",
+         {Arrive, ArriveAgain, Commit, Commit},
+         {"hello", "hello"},
+         {"responseim 1 1", "responseim 9 1"}},
+        {"committed, then another operator's link",
+         {Arrive, NewLink, Commit, OtherOperator, NewLink, ArriveAgain, Commit},
+         {"hello", "hello"},
+         {"responseim 9 1"}},
+        {"another operator's link while the commit is under way",
+         {Arrive, OtherOperator, NewLink, ArriveAgain, Commit, Commit},
+         {"hello", "hello"},
+         {"responseim 9 1"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        commits.stored.clear();
+        commits.held.clear();
+        events.lines.clear();
+        events.link += 1;
+        events.up = true;
+        auto arrive = [this](uint64_t id) {
+            auto header = std::make_unique<CallEventHeader>();
+            header->id = id;
+            header->link = events.link;
+            auto im = std::make_unique<ImEvent>();
+            im->From = "201";
+            im->Contact = "201";
+            im->To = "200";
+            im->MsgBody = "hello";
+            ASSERT_TRUE(manager.Handle().Post(WM_CC_IM_ARRIVED, Payload(std::move(header)),
+                                              Payload(std::move(im))));
+            loop.RunUntilIdle();
+        };
+        for (const Step step : row.steps) {
+            switch (step) {
+                case Arrive:
+                    arrive(1);
+                    break;
+                case ArriveAgain:
+                    arrive(9);
+                    break;
+                case NewLink:
+                    events.link += 1;
+                    events.up = true;
+                    break;
+                case LinkDown:
+                    events.up = false;
+                    break;
+                case OtherOperator: {
+                    HudConfig& hud = config.GetHudConfig();
+                    hud.username += "0";
+                    hud.changed = 1;
+                    manager.OnConfigChanged();
+                    break;
+                }
+                case Commit:
+                case Fail:
+                    if (commits.held.empty()) {
+                        ADD_FAILURE() << "no commit under way";
+                        break;
+                    }
+                    if (step == Commit) {
+                        commits.held.front()->MarkTaken(0);
+                    }
+                    commits.held.erase(commits.held.begin());
+                    break;
+            }
+        }
+        EXPECT_EQ(commits.stored, row.stored);
+        EXPECT_EQ(events.lines, row.answers);
+    }
 }
 
 // Call records that wait in the queue together reach the listeners together, in pieces of at
