@@ -617,6 +617,16 @@ void LegStateMachine::OnUnjoinedRemote(CallLock& r) {
         }
         return;
     }
+    if (r->ownHold != 0 && r->holdState == HoldState::None) {
+        WriteLog("[CM] Hold Call: %llu", LogId(r->callId));
+        r->holdPhase = 2;
+        r->holdState = HoldState::RequestOn;
+        if (!state_.Requests().HoldCall(r->callId, true)) {
+            state_.Dialer().OnCallHoldResult(*r, 0);
+            state_.EndOwnHold(*r);
+        }
+        return;
+    }
     if (r->parkState == ParkState::RequestOn) {
         WriteLog("[CM] Hold Call: %llu", LogId(r->callId));
         if (state_.Requests().HoldCall(r->callId, true)) {
