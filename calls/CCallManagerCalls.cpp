@@ -302,6 +302,15 @@ int CCallManager::CloseCall(uint64_t callId, int32_t& guiId) {
         pickNext();
     }
     switch (record->state) {
+        case LegState::Unjoined:
+            if (record->ownHold == 0) {
+                record->statusText = "Call ended";
+                state_.Finalize(*record);
+                state_.CloseLeg(*record);
+                return 1;
+            }
+            // The party the operator holds ends with the call: nobody would take it back.
+            [[fallthrough]];
         case LegState::Confirmed:
         case LegState::Joined: {
             record->statusText = "Call ended";
@@ -318,11 +327,6 @@ int CCallManager::CloseCall(uint64_t callId, int32_t& guiId) {
         case LegState::Closed:
             record.Destroy();
             return 0;
-        case LegState::Unjoined:
-            record->statusText = "Call ended";
-            state_.Finalize(*record);
-            state_.CloseLeg(*record);
-            return 1;
         case LegState::Trying:
         case LegState::Ringing: {
             const int result = record->monitorMode != 0 ? 1 : 0;

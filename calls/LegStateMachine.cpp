@@ -226,7 +226,9 @@ void LegStateMachine::OnConfirmedLocal(CallLock& r) {
 void LegStateMachine::OnClosedLocal(CallLock& r) {
     const LegState previous = r->state;
     WriteLog("[CM] OnClosedLocal: %llu. State: %s", LogId(r->callId), LegStateName(previous));
-    const bool talked = previous == LegState::Confirmed || previous == LegState::Joined;
+    // A party the operator holds ends with the operator's leg: nobody would take it back.
+    const bool talked = previous == LegState::Confirmed || previous == LegState::Joined ||
+                        (previous == LegState::Unjoined && r->ownHold != 0);
     if (previous == LegState::Confirmed && r->playing != 0) {
         state_.StopSound(*r);
     }
