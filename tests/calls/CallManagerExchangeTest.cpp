@@ -1017,6 +1017,39 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"unjoincalls L|R", "holdcall R|true", "holdcall R|false"}}),
     [](const ::testing::TestParamInfo<OwnHoldRow>& info) { return std::string(info.param.name); });
 
+// A held party ends with the operator's side of the call, whether the operator hangs up or the
+// operator's telephone goes: it is never left waiting on hold for nobody.
+TEST_F(ExchangeFlowTest, AHeldPartyEndsWithTheOperatorsLeg) {
+    struct Row {
+        const char* name;
+        bool byHangUp;  // the console hangs up; otherwise the exchange reports the leg closed
+    } rows[] = {{"hung up", true}, {"operator's telephone gone", false}};
+    ASSERT_TRUE(exchange.Configure(Scenario(std::string(R"(
+        {"method": "holdcall", "action": "answer", "then": [
+            {"method": "Services.CallProcessingService.callheld", "params": ["$id", true, true]},
+            )") + Barrier().dump() + "]}")));
+    SignIn();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Establish();
+        const int since = exchange.NextIndex();
+        ASSERT_EQ(manager.HoldOrRetrieveCall(1), 1);
+        State("L", 5);
+        const int barriers = listener.barriers;
+        State("R", 5);
+        ASSERT_TRUE(Pump([&] { return listener.barriers == barriers + 2; }));
+        if (row.byHangUp) {
+            int32_t next = -1;
+            EXPECT_EQ(manager.CloseCall(Id("L"), next), 1);
+            ExpectWire({"unjoincalls L|R", "holdcall R|true", "closecall L", "closecall R"}, since);
+        } else {
+            State("L", 3);
+            ExpectWire({"unjoincalls L|R", "holdcall R|true", "closecall R"}, since);
+        }
+        EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
+    }
+}
+
 }  // namespace
 
 }  // namespace call_manager_exchange_test
