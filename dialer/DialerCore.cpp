@@ -18,12 +18,12 @@ namespace {
 
 // How a call whose last status tells nothing new is told to have ended.
 constexpr const char* kCallEndedText = "Call ended";
-// The connection button's tips: the link's state.
 // What the slot says of a call the operator holds of their own accord, and of taking it back.
 constexpr uint32_t kOwnHoldText = 5900;
 constexpr uint32_t kOwnHoldFailedText = 5901;
 constexpr uint32_t kRetrievedText = 5902;
 constexpr uint32_t kRetrieveFailedText = 5903;
+// The connection button's tips: the link's state.
 constexpr uint32_t kConnectedTip = 2108;
 constexpr uint32_t kConnectingTip = 394;
 constexpr uint32_t kDisconnectedTip = 2109;
