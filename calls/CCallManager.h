@@ -162,6 +162,10 @@ public:
                   int32_t guiId);
     int InterceptCall(uint64_t callId);
     int ParkCall(int32_t guiId, const std::string& parkTarget);
+    // The operator's own hold of the slot's call: a joined call is parted and the exchange asked
+    // to hold the party; a call so held is asked back, and joined again once the exchange has
+    // let it go. 1 when a request went out, 0 when the call is neither.
+    int HoldOrRetrieveCall(int32_t guiId);
     void TransferCall(CallRecord& record, const std::string& target, int32_t guiId);
     // The record is destroyed through its guard when no call is left to go back to.
     void CancelTransfer(CallLock& record);

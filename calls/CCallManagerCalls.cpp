@@ -142,6 +142,55 @@ int CCallManager::UnjoinForPark(CallRecord& record, CallRecord& peer) {
     return sent ? 1 : 0;
 }
 
+int CCallManager::HoldOrRetrieveCall(int32_t guiId) {
+    CallLock found(state_.Calls().FindCallByGuiId(guiId));
+    if (!found) {
+        WriteLog("ActiveGuiCall is null. guiID=%d", guiId);
+        return 0;
+    }
+    CallLock peer(state_.Calls().FindCallRecord(found->peerId));
+    if (!peer || found->kind == peer->kind) {
+        WriteLog("Call can't be held: no party of its own. %llu", LogId(found->callId));
+        return 0;
+    }
+    CallRecord& remote = found->kind == LegKind::Remote ? *found : *peer;
+    CallRecord& local = found->kind == LegKind::Remote ? *peer : *found;
+    if (local.ownHold == 0) {
+        // Only a plain conversation: a transfer or a park under way has its own hold.
+        const auto plain = [](const CallRecord& leg) {
+            return leg.state == LegState::Joined && leg.transferType == 0 && leg.trState == 0 &&
+                   leg.parkState == 0 && leg.holdState == 0 && leg.rejoining == 0;
+        };
+        if (!plain(local) || !plain(remote)) {
+            WriteLog("Call can't be held: State=%s. %llu", LegStateName(found->state),
+                     LogId(found->callId));
+            return 0;
+        }
+        local.ownHold = 1;
+        remote.ownHold = 1;
+        remote.guiId = guiId;
+        WriteLog("[CM] Hold: UnjoinCall: %llu %llu", LogId(local.callId), LogId(remote.callId));
+        if (!state_.Unjoin(local, remote)) {
+            local.ownHold = 0;
+            remote.ownHold = 0;
+            return 0;
+        }
+        return 1;
+    }
+    // Taken back only once the exchange holds it; the rejoin follows the exchange's release.
+    if (remote.holdState != HoldState::AcceptOn || remote.holdPhase != 2) {
+        WriteLog("Held call can't be taken back yet: HoldState=%s. %llu",
+                 HoldStateName(remote.holdState), LogId(remote.callId));
+        return 0;
+    }
+    WriteLog("[CM] Retrieve Call: %llu", LogId(remote.callId));
+    if (!state_.Requests().HoldCall(remote.callId, false)) {
+        return 0;
+    }
+    remote.holdState = HoldState::RequestOff;
+    return 1;
+}
+
 void CCallManager::TransferCall(CallRecord& record, const std::string& target, int32_t guiId) {
     WriteLog("[CM] CCallManager::TransferCall: Type: %d, Target: %s. ActiveCID: %llu",
              record.transferType, target.c_str(), LogId(state_.ActiveCalls().Current()));
@@ -254,6 +303,15 @@ int CCallManager::CloseCall(uint64_t callId, int32_t& guiId) {
         pickNext();
     }
     switch (record->state) {
+        case LegState::Unjoined:
+            if (record->ownHold == 0) {
+                record->statusText = CallStatusText(CallStatus::Ended);
+                state_.Finalize(*record);
+                state_.CloseLeg(*record);
+                return 1;
+            }
+            // The party the operator holds ends with the call: nobody would take it back.
+            [[fallthrough]];
         case LegState::Confirmed:
         case LegState::Joined: {
             record->statusText = CallStatusText(CallStatus::Ended);
@@ -270,11 +328,6 @@ int CCallManager::CloseCall(uint64_t callId, int32_t& guiId) {
         case LegState::Closed:
             record.Destroy();
             return 0;
-        case LegState::Unjoined:
-            record->statusText = CallStatusText(CallStatus::Ended);
-            state_.Finalize(*record);
-            state_.CloseLeg(*record);
-            return 1;
         case LegState::Trying:
         case LegState::Ringing: {
             const int result = record->monitorMode != 0 ? 1 : 0;

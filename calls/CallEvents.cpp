@@ -359,6 +359,17 @@ void CallEvents::OnCallHeld(Message& message) {
     if (!record || record->holdPhase != 2 || record->holdState != request) {
         return;
     }
+    if (record->ownHold != 0) {
+        state_.Dialer().OnCallHoldResult(*record, success ? 1 : 0);
+        // A party the exchange would not hold is the operator's again; one it would not let go
+        // stays held.
+        if (success == (request == HoldState::RequestOff)) {
+            state_.EndOwnHold(*record);
+        } else {
+            record->holdState = HoldState::AcceptOn;
+        }
+        return;
+    }
     if (success) {
         state_.Dialer().OnCallHoldResult(*record, 1);
         record->holdState = request + 2;

@@ -127,6 +127,21 @@ bool CallManagerState::Unjoin(CallRecord& a, CallRecord& b) {
                                                   : Requests().UnjoinCalls(b.callId, a.callId);
 }
 
+bool CallManagerState::EndOwnHold(CallRecord& remote) {
+    CallLock local(Calls().FindCallRecord(remote.peerId));
+    remote.ownHold = 0;
+    remote.holdPhase = 0;
+    remote.holdState = 0;
+    if (!local) {
+        return false;
+    }
+    local->ownHold = 0;
+    local->rejoining = 1;
+    remote.rejoining = 1;
+    WriteLog("[CM] Rejoining the held call, %llu %llu", LogId(local->callId), LogId(remote.callId));
+    return Join(*local, remote);
+}
+
 std::string CallManagerState::OwnPhoneDestination() const {
     return "pbx:" + std::string(StringUtils::Trimmed(profileConfig_->GetHudConfig().queueSipPhone));
 }

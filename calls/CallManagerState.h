@@ -137,6 +137,9 @@ public:
     // Joins or unjoins the pair, the originator named first.
     bool Join(CallRecord& a, CallRecord& b);
     bool Unjoin(CallRecord& a, CallRecord& b);
+    // The party the operator held of their own accord is the operator's again: the hold marks
+    // go from both legs and the legs are joined once more. False when the local leg is gone.
+    bool EndOwnHold(CallRecord& remote);
     // "pbx:" and the operator's own telephone.
     std::string OwnPhoneDestination() const;
     // Shows the text in the dialer's status line in the colour of the connection texts.

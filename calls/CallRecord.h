@@ -72,6 +72,9 @@ struct CallRecord {
     int32_t holdPhase = 0;
     int32_t holdState = 0;
     int32_t parkState = 0;
+    // 1 on both legs while the operator holds the call of their own accord: the legs are parted
+    // and the exchange holds the party until the operator takes it back into the same slot.
+    int32_t ownHold = 0;
     int32_t monitorMode = 0;
     int32_t targetClass = 5;
     int32_t splitRequested = 0;

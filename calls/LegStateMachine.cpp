@@ -229,7 +229,9 @@ void LegStateMachine::OnConfirmedLocal(CallLock& r) {
 void LegStateMachine::OnClosedLocal(CallLock& r) {
     const LegState previous = r->state;
     WriteLog("[CM] OnClosedLocal: %llu. State: %s", LogId(r->callId), LegStateName(previous));
-    const bool talked = previous == LegState::Confirmed || previous == LegState::Joined;
+    // A party the operator holds ends with the operator's leg: nobody would take it back.
+    const bool talked = previous == LegState::Confirmed || previous == LegState::Joined ||
+                        (previous == LegState::Unjoined && r->ownHold != 0);
     if (previous == LegState::Confirmed && r->playing != 0) {
         state_.StopSound(*r);
     }
@@ -618,6 +620,16 @@ void LegStateMachine::OnUnjoinedRemote(CallLock& r) {
             r->rejoining = 1;
             r->originator = 1;
             state_.Join(*r, *held);
+        }
+        return;
+    }
+    if (r->ownHold != 0 && r->holdState == HoldState::None) {
+        WriteLog("[CM] Hold Call: %llu", LogId(r->callId));
+        r->holdPhase = 2;
+        r->holdState = HoldState::RequestOn;
+        if (!state_.Requests().HoldCall(r->callId, true)) {
+            state_.Dialer().OnCallHoldResult(*r, 0);
+            state_.EndOwnHold(*r);
         }
         return;
     }

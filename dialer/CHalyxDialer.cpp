@@ -293,6 +293,15 @@ bool CHalyxDialer::Create() {
     voiceMailKey->setContext(Qt::WindowShortcut);
     connect(voiceMailKey, &QShortcut::activated, this,
             [this] { OnSlotKey(DialerCore::kVoiceMailSlot); });
+    // The hold key acts on the call the pane shows: holds it, or takes it back when held.
+    auto* holdKey = new QShortcut(this);
+    holdKey->setKeys(KeysOf(ConsoleKey::kHold));
+    holdKey->setContext(Qt::WindowShortcut);
+    connect(holdKey, &QShortcut::activated, this, [this] {
+        if (isVisible()) {
+            core_.OnHoldKey();
+        }
+    });
     created_ = true;
     ControlsChanged();
     Layout();

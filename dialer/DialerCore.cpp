@@ -17,6 +17,11 @@
 
 namespace {
 
+// What the slot says of a call the operator holds of their own accord, and of taking it back.
+constexpr uint32_t kOwnHoldText = 5900;
+constexpr uint32_t kOwnHoldFailedText = 5901;
+constexpr uint32_t kRetrievedText = 5902;
+constexpr uint32_t kRetrieveFailedText = 5903;
 // The connection button's tips: the link's state.
 constexpr uint32_t kConnectedTip = 2108;
 constexpr uint32_t kConnectingTip = 394;
@@ -296,12 +301,44 @@ void DialerCore::OnCallHoldResult(CallRecord& record, int success) {
         return;
     }
     const bool on = record.holdState == 1;
+    if (record.ownHold != 0) {
+        const uint32_t id = on ? (success != 0 ? kOwnHoldText : kOwnHoldFailedText)
+                               : (success != 0 ? kRetrievedText : kRetrieveFailedText);
+        const std::string text = strings::Load(id);
+        // Both legs say so, so that the slot says it again when the operator comes back to it.
+        record.statusText = text;
+        CallLock peer(manager_.FindCallRecord(record.peerId));
+        if (peer) {
+            peer->statusText = text;
+        }
+        GuiCall& slot = SlotAt(guiId);
+        slot.statusText = text;
+        // A held call is neither transferred nor parked until it is taken back.
+        if (on && success != 0) {
+            slot.transferState = 0;
+            slot.parkState = 0;
+            slot.voiceMailTransferState = 0;
+        }
+        DrawGuiCall(guiId);
+        return;
+    }
     std::string text = CallStatusText(on ? CallStatus::TakingOnHold : CallStatus::TakingOffHold);
     if (success == 0) {
         text = strings::Load(kFailedText, {text});
     }
     SlotAt(guiId).statusText = text;
     DrawGuiCall(guiId);
+}
+
+void DialerCore::OnHoldKey() {
+    if (lineState_ != kLineOnline || !ValidSlot(activeSlot_) || activeSlot_ == kVoiceMailSlot) {
+        return;
+    }
+    const GuiCall& slot = Slot(activeSlot_);
+    if (slot.free != 0 || slot.heldAside != 0) {
+        return;
+    }
+    manager_.HoldOrRetrieveCall(activeSlot_);
 }
 
 void DialerCore::DisableCallControls() {

@@ -128,6 +128,9 @@ public:
     void OnHangUpClick();
     DialerOutcome OnVoiceMailClick();
     DialerOutcome OnParkClick();
+    // The hold key: the active slot's call is put on hold, or taken back when the operator holds
+    // it; the slot shows the exchange's answer.
+    void OnHoldKey();
     void OnCallTransferClicked();
     void OnVoiceMailTransferClicked();
     DialerOutcome TransferCall();

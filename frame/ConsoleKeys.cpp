@@ -19,6 +19,7 @@ const std::vector<ConsoleKeyRow>& ConsoleKeys() {
         {ConsoleKey::kHangUp, {QKeySequence(Qt::Key_F3)}, 2102},
         {ConsoleKey::kTransfer, {QKeySequence(Qt::Key_F4)}, 2104},
         {ConsoleKey::kPark, {QKeySequence(Qt::Key_F5)}, 2103},
+        {ConsoleKey::kHold, {QKeySequence(Qt::Key_F12)}, 5904},
         {ConsoleKey::kVoiceMailTransfer, {QKeySequence(Qt::Key_F7)}, 2105},
         {ConsoleKey::kDoNotDisturb, {QKeySequence(Qt::Key_F8)}, 2106},
         {ConsoleKey::kDialPad, {QKeySequence(Qt::Key_F9)}, 2107},

@@ -19,6 +19,7 @@ enum class ConsoleKey {
     kHangUp,
     kTransfer,
     kPark,
+    kHold,
     kVoiceMailTransfer,
     kDoNotDisturb,
     kDialPad,

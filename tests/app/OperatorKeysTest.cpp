@@ -19,6 +19,8 @@
 #include "ProgramFixture.h"
 #include "alerts/CIncomingAlertWnd.h"
 #include "alerts/OpenAlertList.h"
+#include "calls/CCallManager.h"
+#include "calls/CallTable.h"
 #include "calls/watch/ExtensionType.h"
 #include "calls/watch/WatchedPhone.h"
 #include "cards/CCardListCtrl.h"
@@ -32,6 +34,7 @@
 #include "dialer/CDialPadWnd.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerControls.h"
+#include "dialer/DialerCore.h"
 #include "frame/CConsoleWndBase.h"
 #include "frame/CMainFrame.h"
 #include "frame/ConsoleKeys.h"
@@ -52,6 +55,7 @@
 #include "platform/StringTable.h"
 #include "resources/Resources.h"
 #include "store/CHalyxContact.h"
+#include "support/qt/SpokenNotices.h"
 
 namespace {
 
@@ -359,6 +363,80 @@ TEST_F(OperatorKeys, FunctionKeysCallTransferAndHangUpFromAnywhereInTheWindow) {
 
     // The hang-up key ends it.
     message->Inner()->setFocus();
+    Press(Qt::Key_F3);
+    EXPECT_TRUE(ProcessUntil([&] { return CallCount() == 0; })) << Status();
+}
+
+// F12 holds the call the phone pane shows and takes it back, wherever the keyboard is: the call
+// keeps its slot, which says it is held, a reader hears it, and the exchange is asked to hold the
+// party and then to let it go before the two are joined again.
+TEST_F(OperatorKeys, F12HoldsTheCallAndTakesItBack) {
+    json scenario = LegsAsTheExchangeRunsThem();
+    scenario["rules"].push_back(
+        {{"method", "holdcall"},
+         {"action", "answer"},
+         {"then", json::array({{{"method", kCallService + "callheld"},
+                                {"params", json::array({"$id", "$p2", true})}}})}});
+    StartAtThePhone(scenario);
+    SpokenNotices notices;
+    CallAnn();
+    const std::string ann = PlacedCall("tel:201");
+    const std::string local = PlacedCall("pbx:200");
+    const auto joined = [&](const std::string& leg) {
+        CallLock record(Frame().CallManager()->FindCallRecord(std::stoull(leg)));
+        return record && record->state == LegState::Joined;
+    };
+    // The pane shows the call established once the operator's leg is joined; the party's follows.
+    ASSERT_TRUE(ProcessUntil([&] { return joined(local) && joined(ann); }));
+    const DialerCore& core = Dialer().Core();
+    const int slot = core.GetActiveGuiID();
+    const auto heard = [&](uint32_t id) {
+        const QString text = Resources::String(id);
+        return std::any_of(notices.said.begin(), notices.said.end(), [&](const QString& notice) {
+            return notice.startsWith(text) && notice.contains("201");
+        });
+    };
+    const auto asked = [&](int since) -> std::optional<RecordedDocument> {
+        return WaitDocument({{"method", "holdcall"}}, since);
+    };
+
+    // The keyboard is in the cards.
+    WatchView().setFocus(Qt::OtherFocusReason);
+    int since = exchange.NextIndex();
+    Press(Qt::Key_F12);
+    std::optional<RecordedDocument> hold = asked(since);
+    ASSERT_TRUE(hold.has_value()) << "the hold key asked nothing";
+    EXPECT_EQ(hold->id, ann);
+    EXPECT_EQ(hold->params.at(1), true);
+    const std::string onHold = Resources::String(5900).toStdString();
+    ASSERT_TRUE(ProcessUntil([&] { return Status() == onHold; })) << Status();
+    EXPECT_EQ(core.GetActiveGuiID(), slot);
+    EXPECT_EQ(core.Slot(slot).statusText, onHold);
+    EXPECT_EQ(core.Slot(slot).number, "201");
+    EXPECT_EQ(CallCount(), 2u) << "both legs stay while the party waits";
+    EXPECT_TRUE(DialerButton(DialerId::kTransfer).IsDisabled()) << "a held call is not transferred";
+    EXPECT_TRUE(ProcessUntil([&] { return heard(5900); }));
+
+    // Taken back: the exchange lets the party go and the two are joined again in the same slot.
+    since = exchange.NextIndex();
+    Press(Qt::Key_F12);
+    std::optional<RecordedDocument> release = asked(since);
+    ASSERT_TRUE(release.has_value()) << "the hold key did not take the call back";
+    EXPECT_EQ(release->id, ann);
+    EXPECT_EQ(release->params.at(1), false);
+    std::optional<RecordedDocument> join = WaitDocument({{"method", "joincalls"}}, since);
+    ASSERT_TRUE(join.has_value()) << "the party was not joined again";
+    EXPECT_EQ(join->params, json::array({local, ann}));
+    ASSERT_TRUE(ProcessUntil([&] { return Status() == "Call established"; })) << Status();
+    EXPECT_EQ(core.GetActiveGuiID(), slot);
+    EXPECT_TRUE(heard(5902));
+    ASSERT_TRUE(ProcessUntil([&] { return joined(local) && joined(ann); }));
+
+    // Held again, a held call still ends with the hang-up key.
+    since = exchange.NextIndex();
+    Press(Qt::Key_F12);
+    ASSERT_TRUE(asked(since).has_value());
+    ASSERT_TRUE(ProcessUntil([&] { return Status() == onHold; })) << Status();
     Press(Qt::Key_F3);
     EXPECT_TRUE(ProcessUntil([&] { return CallCount() == 0; })) << Status();
 }

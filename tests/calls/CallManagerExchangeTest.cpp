@@ -937,6 +937,125 @@ TEST_F(ExchangeFlowTest, FailedHoldReconnectsTheOperatorToTheParty) {
                             "createcall N|system|pbx:200|Halyx Console| |5", "joincalls N|R"}));
 }
 
+// The operator's own hold of a conversation: the legs are parted and the exchange holds the
+// party; taken back, the exchange lets it go and the legs are joined again. A hold the exchange
+// refuses gives the party straight back; a release it refuses leaves the party held.
+struct OwnHoldRow {
+    const char* name;
+    std::vector<bool> answers;  // the exchange's result to each hold request, in turn
+    bool heldAfterHold;
+    bool heldAfterRetrieve;
+    Lines tail;
+};
+
+class OwnHold : public ExchangeFlowTest, public ::testing::WithParamInterface<OwnHoldRow> {
+protected:
+    bool Held() {
+        CallLock remote(manager.FindCallRecord(Id("R")));
+        return remote && remote->ownHold != 0 && remote->holdState == HoldState::AcceptOn;
+    }
+};
+
+TEST_P(OwnHold, PartsTheLegsAndTakingBackJoinsThemAgain) {
+    const OwnHoldRow& row = GetParam();
+    std::string rules;
+    for (bool result : row.answers) {
+        const json rule{{"method", "holdcall"},
+                        {"action", "answer"},
+                        {"times", 1},
+                        {"then", json::array({json{{"method", kCallService + "callheld"},
+                                                   {"params", json::array({"$id", "$p2", result})}},
+                                              Barrier()})}};
+        rules += (rules.empty() ? "" : ", ") + rule.dump();
+    }
+    ASSERT_TRUE(exchange.Configure(Scenario(rules)));
+    SignIn();
+    Establish();
+    const int since = exchange.NextIndex();
+
+    ASSERT_EQ(manager.HoldOrRetrieveCall(1), 1);
+    EXPECT_EQ(manager.HoldOrRetrieveCall(1), 0) << "nothing to take back before the hold";
+    State("L", 5);
+    const int barriers = listener.barriers;
+    State("R", 5);
+    ASSERT_TRUE(Pump([&] { return listener.barriers == barriers + 2; }));
+    EXPECT_EQ(Held(), row.heldAfterHold);
+    if (row.heldAfterHold) {
+        const int before = listener.barriers;
+        ASSERT_EQ(manager.HoldOrRetrieveCall(1), 1);
+        ASSERT_TRUE(Pump([&] { return listener.barriers == before + 1; }));
+        EXPECT_EQ(Held(), row.heldAfterRetrieve);
+        EXPECT_EQ(shell.dialer.holdResults, (std::vector<int>{1, row.heldAfterRetrieve ? 0 : 1}));
+    } else {
+        EXPECT_EQ(shell.dialer.holdResults, std::vector<int>{0});
+    }
+    if (!row.heldAfterRetrieve) {
+        State("L", 4);
+        State("R", 4);
+        EXPECT_EQ(Status("L"), "Call established");
+        CallLock local(manager.FindCallRecord(Id("L")));
+        CallLock remote(manager.FindCallRecord(Id("R")));
+        ASSERT_TRUE(local && remote);
+        EXPECT_EQ(local->state, LegState::Joined);
+        EXPECT_EQ(remote->state, LegState::Joined);
+        EXPECT_EQ(local->ownHold + remote->ownHold + remote->holdState + remote->holdPhase, 0);
+    }
+    ExpectWire(row.tail, since);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExchangeFlowTest, OwnHold,
+    ::testing::Values(OwnHoldRow{"granted",
+                                 {true, true},
+                                 true,
+                                 false,
+                                 {"unjoincalls L|R", "holdcall R|true", "holdcall R|false",
+                                  "joincalls L|R"}},
+                      OwnHoldRow{"hold_refused",
+                                 {false},
+                                 false,
+                                 false,
+                                 {"unjoincalls L|R", "holdcall R|true", "joincalls L|R"}},
+                      OwnHoldRow{"release_refused",
+                                 {true, false},
+                                 true,
+                                 true,
+                                 {"unjoincalls L|R", "holdcall R|true", "holdcall R|false"}}),
+    [](const ::testing::TestParamInfo<OwnHoldRow>& info) { return std::string(info.param.name); });
+
+// A held party ends with the operator's side of the call, whether the operator hangs up or the
+// operator's telephone goes: it is never left waiting on hold for nobody.
+TEST_F(ExchangeFlowTest, AHeldPartyEndsWithTheOperatorsLeg) {
+    struct Row {
+        const char* name;
+        bool byHangUp;  // the console hangs up; otherwise the exchange reports the leg closed
+    } rows[] = {{"hung up", true}, {"operator's telephone gone", false}};
+    ASSERT_TRUE(exchange.Configure(Scenario(std::string(R"(
+        {"method": "holdcall", "action": "answer", "then": [
+            {"method": "Services.CallProcessingService.callheld", "params": ["$id", true, true]},
+            )") + Barrier().dump() + "]}")));
+    SignIn();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Establish();
+        const int since = exchange.NextIndex();
+        ASSERT_EQ(manager.HoldOrRetrieveCall(1), 1);
+        State("L", 5);
+        const int barriers = listener.barriers;
+        State("R", 5);
+        ASSERT_TRUE(Pump([&] { return listener.barriers == barriers + 2; }));
+        if (row.byHangUp) {
+            int32_t next = -1;
+            EXPECT_EQ(manager.CloseCall(Id("L"), next), 1);
+            ExpectWire({"unjoincalls L|R", "holdcall R|true", "closecall L", "closecall R"}, since);
+        } else {
+            State("L", 3);
+            ExpectWire({"unjoincalls L|R", "holdcall R|true", "closecall R"}, since);
+        }
+        EXPECT_EQ(manager.Calls().CountCallRecords(), 0u);
+    }
+}
+
 }  // namespace
 
 }  // namespace call_manager_exchange_test
