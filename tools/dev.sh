@@ -140,10 +140,18 @@ test)
     # the batch boundaries fall.
     echo "== test batches"
     step "test batches" tools/check-test-batches.py build/default || status=1
-    # The package's own build runs beside the tests: they mostly wait on their peers, and leave
-    # the cores to it. What it says is shown once the tests are done, its step times with it.
+    # The package's own build, and then the fuzz targets', run beside the tests: they mostly wait
+    # on their peers, and leave the cores to them. What they say is shown once the tests are done,
+    # their step times with it. The fuzz step itself builds again what failed to build here.
     package_log=build/package-steps.log
-    (step packages package) >"$package_log" 2>&1 &
+    (
+        rc=0
+        step packages package || rc=1
+        if [[ -x tools/fuzz.sh ]]; then
+            step "build fuzz" tools/fuzz.sh --build-only || true
+        fi
+        exit $rc
+    ) >"$package_log" 2>&1 &
     package_job=$!
     echo "== tests (plain build)"
     step "tests default" isolated ctest --preset default -j "$test_jobs" || status=1

@@ -4,11 +4,12 @@
 # sanitizer report or time-out fails the run; the crashing input is kept under build/fuzz/.
 #   tools/fuzz.sh            every target for the same 28 s, all at once
 #   FUZZ_SECONDS=300 tools/fuzz.sh   longer runs, per target
+#   tools/fuzz.sh --build-only       only builds them
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${FUZZ_SECONDS:-28}
-jobs=${FUZZ_BUILD_JOBS:-4}
+jobs=${FUZZ_BUILD_JOBS:-$(($(nproc) < 4 ? $(nproc) : 4))}
 
 # target:corpus:dictionary
 targets=(fuzz_method_call:method_call:xmlrpc fuzz_response:response:xmlrpc
@@ -17,6 +18,7 @@ targets=(fuzz_method_call:method_call:xmlrpc fuzz_response:response:xmlrpc
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target "${targets[@]%%:*}"
+[[ "${1:-}" == --build-only ]] && exit 0
 
 out="$root/build/fuzz/fuzz-runs"
 mkdir -p "$out"
