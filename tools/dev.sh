@@ -4,8 +4,8 @@
 #   tools/dev.sh test     install what is missing, build the plain and the sanitizer builds,
 #                         check that no test source captures another's names in a unity batch,
 #                         run every test in both (in a network namespace of loopback only),
-#                         make, list and check the Debian package, then run
-#                         the fuzz targets for a bounded time
+#                         make, list and check the Debian package (built while the tests run),
+#                         then run the fuzz targets for a bounded time
 #   tools/dev.sh package  install what is missing, build the package's own build, make the
 #                         Debian package (build/package/packages/*.deb), list it and check it
 #                         with lintian
@@ -76,9 +76,19 @@ isolated() {
 
 build() {
     local preset=$1
-    step "configure $preset" quiet cmake --preset "$preset"
+    shift
+    step "configure $preset" quiet cmake --preset "$preset" "$@"
     step "build $preset" cmake --build --preset "$preset" -j "$jobs"
 }
+
+# The test command builds every test executable from nothing more often than it changes one
+# source: each executable is then compiled as one translation unit. The headers of the windows,
+# GoogleTest and the test exchange are parsed, and their templates instantiated, once per
+# executable instead of once per batch of eight sources, which halves the tests' compile time (a
+# few GB of memory per compile at most). tools/check-test-batches.py keeps the sources fit for
+# any batching; a build for editing tests keeps its batches of eight
+# (-DHALYX_TEST_BATCH_SIZE=8 when configuring).
+whole_test_executables=(-DHALYX_TEST_BATCH_SIZE=0)
 
 # The Debian package, from a build of its own: Debian's build flags (hardened: stack protector,
 # fortified functions, read-only relocations bound at load), no self-update client (the package
@@ -123,19 +133,36 @@ deps)
     ;;
 test)
     step deps deps
-    build default
-    build asan
+    build default "${whole_test_executables[@]}"
+    build asan "${whole_test_executables[@]}"
     status=0
     # Names one test source would capture from another once they share a unity batch, wherever
     # the batch boundaries fall.
     echo "== test batches"
     step "test batches" tools/check-test-batches.py build/default || status=1
+    # The package's own build, and then the fuzz targets', run beside the tests: they mostly wait
+    # on their peers, and leave the cores to them. What they say is shown once the tests are done,
+    # their step times with it. The fuzz step itself builds again what failed to build here.
+    package_log=build/package-steps.log
+    (
+        rc=0
+        step packages package || rc=1
+        if [[ -x tools/fuzz.sh ]]; then
+            step "build fuzz" tools/fuzz.sh --build-only || true
+        fi
+        exit $rc
+    ) >"$package_log" 2>&1 &
+    package_job=$!
     echo "== tests (plain build)"
     step "tests default" isolated ctest --preset default -j "$test_jobs" || status=1
     echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
     step "tests asan" isolated ctest --preset asan -j "$test_jobs" || status=1
     echo "== Debian packages"
-    step packages package || status=1
+    wait "$package_job" || status=1
+    cat "$package_log"
+    while IFS= read -r line; do
+        times+=("${line#== step: }")
+    done < <(grep '^== step: ' "$package_log")
     if [[ -x tools/fuzz.sh ]]; then
         echo "== fuzz targets"
         step fuzz tools/fuzz.sh || status=1

@@ -2,13 +2,14 @@
 # Builds the libFuzzer targets (preset "fuzz": clang, AddressSanitizer + UndefinedBehaviorSanitizer)
 # and runs each one for a bounded time on a copy of its committed seed corpus. Any crash, leak,
 # sanitizer report or time-out fails the run; the crashing input is kept under build/fuzz/.
-#   tools/fuzz.sh            each target for 28 s, as many at once as there are cores
+#   tools/fuzz.sh            every target for the same 28 s, all at once
 #   FUZZ_SECONDS=300 tools/fuzz.sh   longer runs, per target
+#   tools/fuzz.sh --build-only       only builds them
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${FUZZ_SECONDS:-28}
-jobs=${FUZZ_BUILD_JOBS:-4}
+jobs=${FUZZ_BUILD_JOBS:-$(($(nproc) < 4 ? $(nproc) : 4))}
 
 # target:corpus:dictionary
 targets=(fuzz_method_call:method_call:xmlrpc fuzz_response:response:xmlrpc
@@ -17,6 +18,7 @@ targets=(fuzz_method_call:method_call:xmlrpc fuzz_response:response:xmlrpc
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target "${targets[@]%%:*}"
+[[ "${1:-}" == --build-only ]] && exit 0
 
 out="$root/build/fuzz/fuzz-runs"
 mkdir -p "$out"
@@ -35,13 +37,11 @@ run_one() {
     echo "$rc" >"$work/status"
 }
 
-# Each target fuzzes on one core for its time: as many run at once as there are cores.
-parallel=$(nproc)
+# Every target fuzzes for the same time, all at once: the step takes its time once whatever the
+# cores, and on fewer cores than targets each target has a share of one (fewer runs, as many
+# targets).
 for entry in "${targets[@]}"; do
     IFS=: read -r target corpus dict <<<"$entry"
-    while (($(jobs -rp | wc -l) >= parallel)); do
-        wait -n || true
-    done
     echo "== $target: ${seconds}s"
     run_one "$target" "$corpus" "$dict" &
 done

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the console signed in to the demo exchange, in a throwaway profile: the exchange on
-# loopback keeps a few dozen extensions busy; Ctrl+C ends both. Without a display the console
-# runs on Xvfb and this says how to look at it. Expects a build in build/default.
+# loopback keeps a few dozen extensions busy, and a directory (LDAP) server on loopback holds
+# their people and a few outside contacts for the directory and contacts panes to search; Ctrl+C
+# ends them all. Without a display the console runs on Xvfb and this says how to look at it.
+# Expects a build in build/default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/default
@@ -28,15 +30,37 @@ finish() {
 }
 trap finish INT TERM EXIT
 
-# The exchange tells its port on its first line.
-python3 -B tools/demo_exchange.py >"$demo/exchange.out" 2>"$demo/exchange.log" &
-pids+=($!)
-for _ in $(seq 100); do
-    grep -q '"ready"' "$demo/exchange.out" 2>/dev/null && break
-    sleep 0.1
-done
-port=$(python3 -c 'import json,sys; print(json.loads(open(sys.argv[1]).readline())["port"])' \
-    "$demo/exchange.out") || { echo "== the demo exchange did not start:" >&2; cat "$demo/exchange.log" >&2; exit 1; }
+# Starts a server of the demo (tools/demo_NAME.py) in the background; it tells what it serves
+# on its first line once it is ready.
+serve() {
+    local name=$1
+    python3 -B "tools/demo_$name.py" >"$demo/$name.out" 2>"$demo/$name.log" &
+    pids+=($!)
+    for _ in $(seq 300); do
+        grep -q '"ready"' "$demo/$name.out" 2>/dev/null && return 0
+        kill -0 "${pids[-1]}" 2>/dev/null || break
+        sleep 0.1
+    done
+    cat "$demo/$name.log" >&2
+    return 1
+}
+# A field of what the server NAME told.
+told() {
+    python3 -c 'import json,sys; print(json.loads(open(sys.argv[1]).readline())[sys.argv[2]])' \
+        "$demo/$1.out" "$2"
+}
+
+serve exchange || { echo "== the demo exchange did not start" >&2; exit 1; }
+port=$(told exchange port)
+# The directory is only searched: the console runs without it when slapd cannot start.
+directory=()
+if serve directory; then
+    directory_port=$(told directory port)
+    directory_base=$(told directory base)
+    directory=(--directory "$directory_port" "$directory_base")
+else
+    echo "== the demo directory did not start; the console runs without one" >&2
+fi
 
 # The console's folders all lie in the throwaway folder, so it runs beside a real console and
 # leaves nothing behind; no desktop keyring is asked for the demo's password.
@@ -44,7 +68,7 @@ mkdir -p "$demo/data/Quorvel Technologies/Halyx" "$demo/config" "$demo/run"
 chmod 700 "$demo/run"
 export XDG_DATA_HOME="$demo/data" XDG_CONFIG_HOME="$demo/config" XDG_RUNTIME_DIR="$demo/run"
 unset DBUS_SESSION_BUS_ADDRESS
-"$bin_halyx_demo_profile" "$demo/data/Quorvel Technologies/Halyx/" "$port" 200 secret \
+"$bin_halyx_demo_profile" "${directory[@]}" "$demo/data/Quorvel Technologies/Halyx/" "$port" 200 secret \
     $(seq 201 212) 227 229
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
@@ -68,7 +92,10 @@ TEXT
 fi
 
 echo "== demo exchange on 127.0.0.1:$port (operator 200); the console's log: $demo/data/Quorvel Technologies/Halyx/Logs/halyx.log"
-echo "== Ctrl+C ends the console and the exchange"
+if ((${#directory[@]})); then
+    echo "== demo directory on ldap://127.0.0.1:$directory_port/ ($directory_base): search a name in the directory or contacts pane"
+fi
+echo "== Ctrl+C ends the console, the exchange and the directory"
 "$bin_halyx" &
 pids+=($!)
 wait "${pids[-1]}" || true

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,82 @@ std::string CloseCallDocument(const std::string& id) {
 
 // What the network thread traces as it begins to end a link.
 constexpr char kEnding[] = "OnDisconnected: State";
+// What it traces as it asks a quiet exchange whether it is there.
+constexpr char kAsking[] = "asking whether it is there";
+
+// How many lines that contain part were traced.
+size_t Traced(const TraceRecorder& trace, const char* part) {
+    size_t found = 0;
+    for (const std::string& line : trace.Lines()) {
+        found += line.find(part) != std::string::npos ? 1 : 0;
+    }
+    return found;
+}
+
+// The clock a client under test runs on, which shows when a thread goes to sleep on it: the
+// network thread asks WakeAt once a pass, as it goes back to poll, and a caller as it begins a
+// timed wait. Between two sleeps of the network thread lies one whole pass, so a test can wait
+// for a pass that began after the clock moved, and only then look that nothing came of it,
+// however slowly a loaded machine runs the thread.
+class SleepWatchingClock final : public Clock {
+public:
+    explicit SleepWatchingClock(Clock& inner) : inner_(inner) {}
+
+    TimePoint Now() const override { return inner_.Now(); }
+    int64_t WallSeconds() const override { return inner_.WallSeconds(); }
+    TimePoint WakeAt(TimePoint deadline) const override {
+        {
+            std::lock_guard lock(mutex_);
+            ++sleeps_[std::this_thread::get_id()];
+            changed_.notify_all();
+        }
+        return inner_.WakeAt(deadline);
+    }
+    Watch OnJump(std::function<void()> listener) override {
+        return inner_.OnJump(std::move(listener));
+    }
+
+    // Returns once the network thread has made a whole pass that began after this call (false
+    // only on a hang, or when the thread went to sleep with no deadline: the link ended). The
+    // clock is nudged (moved by nothing, which wakes its sleepers) once for a first sleep after
+    // this moment, and once more for the pass that follows it. The calling thread's own waits
+    // are not the network thread's.
+    bool Settle(ManualClock& clock) {
+        const uint64_t base = SleepsOfOthers();
+        for (uint64_t n = 1; n <= 2; ++n) {
+            clock.Advance(Duration::zero());
+            std::unique_lock lock(mutex_);
+            if (!changed_.wait_for(lock, std::chrono::milliseconds(kWaitMs),
+                                   [&] { return SleepsOfOthersLocked() >= base + n; })) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Whether the given thread has gone to sleep on this clock.
+    bool HasSlept(std::thread::id thread) const {
+        std::lock_guard lock(mutex_);
+        return sleeps_.count(thread) != 0;
+    }
+
+private:
+    uint64_t SleepsOfOthers() const {
+        std::lock_guard lock(mutex_);
+        return SleepsOfOthersLocked();
+    }
+    uint64_t SleepsOfOthersLocked() const {
+        uint64_t count = 0;
+        for (const auto& [thread, sleeps] : sleeps_) {
+            count += thread != std::this_thread::get_id() ? sleeps : 0;
+        }
+        return count;
+    }
+
+    Clock& inner_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable std::map<std::thread::id, uint64_t> sleeps_;
+};
 
 class LinkTest : public ::testing::Test {
 protected:
@@ -293,14 +371,16 @@ TEST_F(LinkTest, AnUnansweredRequestFailsAfterTheRequestTimeout) {
     ASSERT_TRUE(
         exchange_.Configure(Json(R"({"rules": [{"method": "closecall", "action": "silent"}]})")));
     ManualClock clock;
-    auto client = SignedIn(clock);
+    SleepWatchingClock watched(clock);
+    auto client = SignedIn(watched);
     auto waiter = RequestWaiter::Create(clock);
     const int since = exchange_.NextIndex();
     client->Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 42), waiter));
     ASSERT_TRUE(exchange_.WaitDocument({{"method", "closecall"}, {"id", "42"}}, since));
 
     clock.Advance(std::chrono::seconds(19));
-    EXPECT_FALSE(owner_.WaitFor("failed", 1, 200)) << "failed before its time";
+    ASSERT_TRUE(watched.Settle(clock));
+    EXPECT_TRUE(owner_.Events("failed").empty()) << "failed before its time";
     clock.Advance(std::chrono::seconds(1));
     ASSERT_TRUE(owner_.WaitFor("failed"));
     const OwnerEvent failed = owner_.Events("failed")[0];
@@ -588,12 +668,24 @@ TEST_F(LinkTest, DisconnectReturnsOnlyOnceTheOwnerKnowsOfTheEnd) {
         bool go_ = false;
     };
     HeldWhenTold owner;
-    ExtCCManager client(&owner);
+    SleepWatchingClock watched(Clock::Steady());
+    ExtCCManager client(&owner, watched);
     ASSERT_TRUE(Connect(client, exchange_.Port()));
-    auto disconnect = std::async(std::launch::async, [&] { return client.Disconnect(); });
+    std::promise<std::thread::id> caller;
+    std::future<std::thread::id> callerId = caller.get_future();
+    auto disconnect = std::async(std::launch::async, [&] {
+        caller.set_value(std::this_thread::get_id());
+        return client.Disconnect();
+    });
     ASSERT_TRUE(owner.WaitHeld());
-    // Whatever returns while the owner is still being told returns too early; a quarter of a
-    // second is long enough to see it on any machine, and a correct Disconnect never returns here.
+    const std::thread::id disconnecting = callerId.get();
+    // Whatever returns while the owner is still being told returns too early. Disconnect has
+    // begun to wait for the end once it sleeps on the clock; one that does not wait returns
+    // meanwhile. A correct one is still there a quarter of a second later.
+    ASSERT_TRUE(WaitUntil([&] {
+        return watched.HasSlept(disconnecting) ||
+               disconnect.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
     EXPECT_EQ(disconnect.wait_for(std::chrono::milliseconds(250)), std::future_status::timeout)
         << "Disconnect returned before the owner was told of the end";
     owner.Release();
@@ -665,8 +757,9 @@ TEST_F(LinkTest, AnExchangeThatFallsSilentIsLostWithinTwoRequestTimeouts) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ManualClock clock;
+        SleepWatchingClock watched(clock);
         RecordingOwner owner;
-        ExtCCManager client(&owner, clock);
+        ExtCCManager client(&owner, watched);
         const int signedIn = exchange_.NextIndex();
         ASSERT_TRUE(Connect(client, exchange_.Port(), kTimeout));
         const auto signIn = exchange_.WaitDocument({{"method", "sauthenticate"}}, signedIn);
@@ -718,7 +811,8 @@ TEST_F(LinkTest, AnExchangeThatFallsSilentIsLostWithinTwoRequestTimeouts) {
             ExpectAnswered({"78"}, before);
         }
         clock.Advance(std::chrono::seconds(kTimeout - 1));
-        EXPECT_FALSE(owner.WaitFor("disconnected", 1, 200)) << "ended before its time";
+        ASSERT_TRUE(watched.Settle(clock));
+        EXPECT_TRUE(owner.Events("disconnected").empty()) << "ended before its time";
         clock.Advance(std::chrono::seconds(1));
         if (row.lost) {
             ASSERT_TRUE(owner.WaitFor("disconnected"));
@@ -732,7 +826,8 @@ TEST_F(LinkTest, AnExchangeThatFallsSilentIsLostWithinTwoRequestTimeouts) {
             const int before = exchange_.NextIndex();
             client.Enqueue(QueueEntry(MakeRequest(MethodIndex::CloseCall, 43)));
             ASSERT_TRUE(exchange_.WaitDocument({{"method", "closecall"}, {"id", "43"}}, before));
-            EXPECT_FALSE(owner.WaitFor("disconnected", 1, 200));
+            ASSERT_TRUE(watched.Settle(clock));
+            EXPECT_TRUE(owner.Events("disconnected").empty());
             EXPECT_EQ(client.GetLinkState(), LinkState::Ready);
         }
         ASSERT_TRUE(exchange_.Configure({{"rules", nlohmann::json::array()}}));
@@ -762,8 +857,9 @@ TEST_F(LinkTest, AQuietLinkIsAskedWhetherTheExchangeIsThere) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ManualClock clock;
+        SleepWatchingClock watched(clock);
         RecordingOwner owner;
-        ExtCCManager client(&owner, clock);
+        ExtCCManager client(&owner, watched);
         const int signedIn = exchange_.NextIndex();
         ASSERT_TRUE(Connect(client, exchange_.Port(), row.requestTimeout));
         const auto signIn = exchange_.WaitDocument({{"method", "sauthenticate"}}, signedIn);
@@ -776,9 +872,10 @@ TEST_F(LinkTest, AQuietLinkIsAskedWhetherTheExchangeIsThere) {
                 {{"rules", nlohmann::json::array({{{"action", "silent"}, {"link", link}}})}}));
         }
         const int since = exchange_.NextIndex();
+        TraceRecorder trace;
         clock.Advance(std::chrono::seconds(kQuiet - 1));
-        EXPECT_FALSE(exchange_.WaitDocument({{"method", "getsysteminfo"}}, since, 200))
-            << "asked before the link was quiet for a minute";
+        ASSERT_TRUE(watched.Settle(clock));
+        EXPECT_EQ(Traced(trace, kAsking), 0u) << "asked before the link was quiet for a minute";
         clock.Advance(std::chrono::seconds(1));
         if (row.exchange == Exchange::ReadsNothing) {
             ASSERT_TRUE(exchange_.WaitUnread(1, link)) << "the client never asked";
@@ -796,16 +893,18 @@ TEST_F(LinkTest, AQuietLinkIsAskedWhetherTheExchangeIsThere) {
             ExpectAnswered({"79"}, before);
             const int asked = exchange_.NextIndex();
             clock.Advance(std::chrono::seconds(kQuiet - 1));
-            EXPECT_FALSE(owner.WaitFor("disconnected", 1, 200)) << "an answered link was lost";
-            EXPECT_TRUE(exchange_.Documents({{"method", "getsysteminfo"}}, asked).empty())
-                << "asked again before another minute of quiet";
+            ASSERT_TRUE(watched.Settle(clock));
+            EXPECT_TRUE(owner.Events("disconnected").empty()) << "an answered link was lost";
+            EXPECT_EQ(Traced(trace, kAsking), 1u) << "asked again before another minute of quiet";
+            EXPECT_TRUE(exchange_.Documents({{"method", "getsysteminfo"}}, asked).empty());
             clock.Advance(std::chrono::seconds(1));
             EXPECT_TRUE(exchange_.WaitDocument({{"method", "getsysteminfo"}}, asked).has_value());
             EXPECT_EQ(client.GetLinkState(), LinkState::Ready);
             EXPECT_TRUE(owner.Events("failed").empty());
         } else {
             clock.Advance(std::chrono::seconds(row.answerWithin - 1));
-            EXPECT_FALSE(owner.WaitFor("disconnected", 1, 200)) << "ended before its time";
+            ASSERT_TRUE(watched.Settle(clock));
+            EXPECT_TRUE(owner.Events("disconnected").empty()) << "ended before its time";
             clock.Advance(std::chrono::seconds(1));
             ASSERT_TRUE(owner.WaitFor("disconnected")) << "a silent exchange kept its link";
             EXPECT_EQ(owner.Events("disconnected")[0].code, 3);

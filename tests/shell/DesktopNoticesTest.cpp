@@ -74,6 +74,11 @@ protected:
         ASSERT_TRUE(desktop.registerService("org.freedesktop.Notifications"));
     }
     void TearDown() override {
+        // The service goes while its connection stands, which unregisters it there. A dropped
+        // connection is freed on the bus's own thread, and the freeing unhooks it from the
+        // objects still registered on it: an object destroyed here meanwhile is used after its
+        // end, or calls into a connection already gone.
+        service.reset();
         QDBusConnection::disconnectFromBus("test-desktop");
         QGuiApplication::setDesktopFileName(QString());
     }

@@ -2,6 +2,7 @@
 
 #include "platform/Picture.h"
 #include "store/HudConfig.h"
+#include "store/LdapConfig.h"
 #include "store/ProfileAccount.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
@@ -71,6 +72,19 @@ bool WriteSignedInProfile(const SignedInProfile& wanted, std::string& error) {
         general.userSet = 1;
         general.changed = 1;
         config.SaveHalyxSettings();
+    }
+    if (wanted.directoryPort != 0) {
+        LdapConfig& ldap = config.GetLdapConfig();
+        ldap.serverAddress = "127.0.0.1";
+        ldap.serverPort = wanted.directoryPort;
+        ldap.base = wanted.directoryBase;
+        ldap.nameAttribute = {"givenName", "sn"};
+        ldap.numberAttribute = {"telephoneNumber", "mobile"};
+        ldap.changed = 1;
+        if (!config.SaveLdapSettings()) {
+            error = "the directory settings cannot be stored";
+            return false;
+        }
     }
     config.SaveHudSettings();
     config.SaveWatchExtensionSettings();

@@ -19,6 +19,9 @@ struct SignedInProfile {
     std::string updateServer;
     // Card pictures of watched extensions: the picture file's bytes (JPEG, PNG, GIF or BMP).
     std::map<std::string, std::vector<uint8_t>> pictures;
+    // A directory (LDAP) server on loopback, read anonymously from this base; port 0: none.
+    int directoryPort = 0;
+    std::string directoryBase;
 };
 
 // Writes it; the key that seals the stored password goes into a key file in the data folder,

@@ -4,6 +4,7 @@ stand-in console signs in and subscribes as the console does."""
 
 import json
 import os
+import shutil
 import signal
 import socket
 import subprocess
@@ -15,6 +16,7 @@ from selftest_exchange import CALL, SYSTEM, Peer
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.join(HERE, "..", "demo_exchange.py")
+DIRECTORY = os.path.join(HERE, "..", "demo_directory.py")
 # Long enough for a loaded machine; only a hang reaches it.
 WAIT_S = 30
 OPERATOR = "200"
@@ -512,6 +514,82 @@ class DemoExchangeTest(unittest.TestCase):
         console.dialog_entry(OPERATOR, "the operator answering",
                              lambda e: e["CallID"] == rings["CallID"] and e["DlgState"] == CONFIRMED,
                              mark)
+
+
+class DemoDirectoryTest(unittest.TestCase):
+    """The demo's directory serves the demo exchange's people and some outside contacts as the
+    console's directory search asks for them, and leaves nothing running once it is ended."""
+
+    def setUp(self):
+        self.proc = subprocess.Popen([sys.executable, "-B", DIRECTORY], stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+        self.addCleanup(self.stop)
+        hello = json.loads(self.proc.stdout.readline() or "{}")
+        self.assertTrue(hello.get("ready"), self.proc.stderr.read() if not hello else hello)
+        self.port, self.base, self.folder = hello["port"], hello["base"], hello["folder"]
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(WAIT_S)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+        self.proc.wait()
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+
+    def answers(self):
+        try:
+            socket.create_connection(("127.0.0.1", self.port), timeout=WAIT_S).close()
+            return True
+        except OSError:
+            return False
+
+    def gone(self):
+        """Waits (bounded) until the server's port is closed."""
+        deadline = time.monotonic() + WAIT_S
+        while self.answers() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        return not self.answers()
+
+    def search(self, kind):
+        """Name and numbers of each entry of that class, as the console's search asks for them."""
+        found = subprocess.run(
+            ["ldapsearch", "-x", "-LLL", "-o", "ldif-wrap=no", "-H",
+             "ldap://127.0.0.1:%d" % self.port, "-b", self.base,
+             "(&(objectCategory=person)(objectClass=%s))" % kind, "cn", "telephoneNumber",
+             "mobile"], capture_output=True, text=True, timeout=WAIT_S)
+        self.assertEqual(found.returncode, 0, found.stderr)
+        entries = {}
+        for block in found.stdout.strip().split("\n\n"):
+            values = dict(line.split(": ", 1) for line in block.splitlines() if ": " in line)
+            entries[values["cn"]] = (values.get("telephoneNumber"), values.get("mobile"))
+        return entries
+
+    def test_people_and_contacts_answer_a_search(self):
+        users = self.search("user")
+        self.assertEqual(users["Ann Baker"][0], "201")
+        self.assertTrue(users["Ann Baker"][1], "some people have a mobile number too")
+        self.assertEqual(users["Zoe Brooks"][0], "225")
+        self.assertNotIn("Sales queue", users, "queues and the park orbit are no people")
+        contacts = self.search("contact")
+        self.assertEqual(contacts["Taxi"][0], "0612345678")
+        self.assertEqual(contacts["Florist"][0], "0698765432")
+        self.assertGreaterEqual(len(users) + len(contacts), 30)
+
+    def test_ending_it_stops_the_server_and_removes_its_folder(self):
+        self.assertTrue(os.path.isdir(self.folder))
+        self.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(self.proc.wait(WAIT_S), 0)
+        self.assertFalse(self.answers())
+        self.assertFalse(os.path.exists(self.folder))
+
+    def test_a_killed_directory_leaves_no_server_running(self):
+        self.proc.kill()
+        self.proc.wait(WAIT_S)
+        self.assertTrue(self.gone(), "the server outlived the script that started it")
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 if __name__ == "__main__":
     unittest.main()
