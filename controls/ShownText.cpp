@@ -106,11 +106,59 @@ QString Isolated(QChar isolate, const QString& text) {
     return text.isEmpty() ? text : isolate + text + kPopIsolate;
 }
 
+bool IsAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// In a text that runs right to left, the groups of a number written in it ("555 4321", "+33 6 12")
+// would be laid out right to left, the last group first: each such number is put in a
+// left-to-right isolate, so that it reads in the order it is dialled. A text without right-to-left
+// characters is given back as it is.
+QString NumbersLeftToRight(const QString& text) {
+    if (!HasRightToLeft(text)) {
+        return text;
+    }
+    const auto joins = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('.') ||
+               c == QLatin1Char('/') || c == QLatin1Char('(') || c == QLatin1Char(')');
+    };
+    QString out;
+    out.reserve(text.size() + 8);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const bool opens = text[i] == QLatin1Char('+') || text[i] == QLatin1Char('(');
+        const bool starts =
+            IsAsciiDigit(text[i]) || (opens && i + 1 < text.size() && IsAsciiDigit(text[i + 1]));
+        if (!starts) {
+            out += text[i++];
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < text.size()) {
+            if (IsAsciiDigit(text[end])) {
+                ++end;
+            } else if (joins(text[end]) && end + 1 < text.size() &&
+                       (IsAsciiDigit(text[end + 1]) || joins(text[end + 1]))) {
+                ++end;
+            } else {
+                break;
+            }
+        }
+        while (end > i && !IsAsciiDigit(text[end - 1]) && text[end - 1] != QLatin1Char(')')) {
+            --end;
+        }
+        out += Isolated(kLeftToRightIsolate, text.mid(i, end - i));
+        i = end;
+    }
+    return out;
+}
+
 // A name and a number side by side (either may be empty), each in its isolate when one of them
 // runs right to left; a line of left-to-right texts needs none and is drawn as it is.
 QString Beside(const QString& name, const QString& number) {
     const bool isolate = HasRightToLeft(name) || HasRightToLeft(number);
-    const QString shownName = isolate ? Isolated(kFirstStrongIsolate, name) : name;
+    const QString shownName =
+        isolate ? Isolated(kFirstStrongIsolate, NumbersLeftToRight(name)) : name;
     const QString shownNumber = isolate ? Isolated(kLeftToRightIsolate, number) : number;
     if (shownName.isEmpty() || shownNumber.isEmpty()) {
         return shownName.isEmpty() ? shownNumber : shownName;
@@ -282,7 +330,7 @@ QString ShownLine(QStringView received, const QFontMetrics& metrics, int width) 
 }
 
 QString IsolatedText(const QString& shown) {
-    return HasRightToLeft(shown) ? Isolated(kFirstStrongIsolate, shown) : shown;
+    return HasRightToLeft(shown) ? Isolated(kFirstStrongIsolate, NumbersLeftToRight(shown)) : shown;
 }
 
 QString ShownNumber(std::string_view received, qsizetype maxChars) {

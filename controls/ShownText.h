@@ -50,11 +50,13 @@ QString ShownLine(QStringView received, const QFontMetrics& metrics, int width);
 // line of left-to-right characters and digits needs none in the console's languages).
 QString ShownNumber(std::string_view received, qsizetype maxChars = kWholeText);
 // A shown text set apart in a first-strong isolate where it holds a right-to-left character: it
-// takes the direction of its own first letter and gives none to what is beside it.
+// takes the direction of its own first letter and gives none to what is beside it, and a number
+// written in it reads left to right, in the order it is dialled.
 QString IsolatedText(const QString& shown);
 // A party as a person reads it ("name number"): where either runs right to left, the name in a
-// first-strong isolate, so that its letters cannot carry the number or anything beside it into
-// their direction, and the number in a left-to-right one; either alone when the other is empty.
+// first-strong isolate (a number written in the name in a left-to-right one), so that its letters
+// cannot carry the number or anything beside it into their direction, and the number in a
+// left-to-right one; either alone when the other is empty.
 QString ShownParty(std::string_view name, std::string_view number, qsizetype maxChars = kWholeText);
 // A party in a cell of the width: the name and the number where both fit, else the name (the
 // number of a nameless party), cut as ShownLine cuts; a name shown without its number ends in the

@@ -75,7 +75,7 @@ TEST_F(HistoryRestart, AHistoryHeldAtStartUpIsToldAsLockedAndSavedOnceFree) {
     const std::string told =
         Frame().findChildren<QMessageBox*>(kHistorySaveFailureNotice).front()->text().toStdString();
     for (const std::string& words :
-         {std::string("database is locked"), std::string("saves it as soon as it can"), file}) {
+         {std::string("database is locked"), std::string("saves them as soon as it can"), file}) {
         EXPECT_NE(told.find(words), std::string::npos) << words << " in: " << told;
     }
     for (const char* words : {"could not be opened", "not open", "start the console again"}) {

@@ -103,7 +103,7 @@ TEST(HistoryNoticeWords, ALockAtStartUpIsWaitedOutNotAFileThatCouldNotBeOpened) 
 
     const std::string text = HistorySaveFailureText(history, reason).toStdString();
     for (const std::string& words :
-         {std::string("database is locked"), std::string("saves it as soon as it can"), file}) {
+         {std::string("database is locked"), std::string("saves them as soon as it can"), file}) {
         EXPECT_NE(text.find(words), std::string::npos) << words << " in: " << text;
     }
     for (const char* words : {"could not be opened", "no profile is open", "not open",

@@ -191,6 +191,13 @@ TEST(ShownText, ANumberReadsLeftToRightAndANameIsIsolated) {
          u"\u2068"
          u"Ann\u2069 \u2066\u0665\u0665\u2069"},
         {"right-to-left name alone", "\u05D0\u202E", "", u"\u2068\u05D0\u2069"},
+        {"a number written in a right-to-left name", "\u05D3\u05D5\u05D3 555 4321", "",
+         u"\u2068\u05D3\u05D5\u05D3 \u2066"
+         u"555 4321\u2069\u2069"},
+        {"numbers in a right-to-left name beside its number", "+33 6 12 \u05D0 (555) 43-21.", "201",
+         u"\u2068\u2066+33 6 12\u2069 \u05D0 \u2066"
+         u"(555) 43-21\u2069.\u2069 \u2066"
+         u"201\u2069"},
         {"a name of marks only", "\u200F", "201", u"201"},
         {"nothing", "", "", u""},
     };
