@@ -229,12 +229,12 @@ TEST_F(ExitOnAHungDisk, TheOperatorsExitEndsAtItsBoundAndTellsWhatItDrops) {
         return store.GetCalls().size() == 1u && disk->WaitForHeldSync(std::chrono::milliseconds(0));
     })) << "the call's commit never reached the disk";
 
-    testing::internal::CaptureStderr();
     Frame().OnCommand(kCmdExit);
     ASSERT_TRUE(ProcessUntil([&] {
         return Frame().CallManager()->Connection().IsDisconnected() && app->ExitWritesPending();
     }));
     // The shut-down's ticks run out now rather than in a minute: the last one saves.
+    testing::internal::CaptureStderr();
     std::thread watch = Watch();
     for (int tick = 0; tick < CMainFrame::kHistoryWaitLimitTicks && !Frame().IsSaved(); ++tick) {
         Frame().OnTimer(CMainFrame::kTimerShutDown);
