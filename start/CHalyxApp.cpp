@@ -460,8 +460,8 @@ void CHalyxApp::BeginExitWrites(bool attended) {
         // outlasts it: the link's close and the saves that follow it are given one bound, the
         // link's own limit and the saves' together.
         auto [told, code] = DroppedAtExit(profile_->GetHistoryManager());
-        exitDeadline_ =
-            std::make_unique<ExitDeadline>(std::move(told), code, kExitBoundFromItsBeginning);
+        exitDeadline_ = std::make_unique<ExitDeadline>(std::move(told), code,
+                                                       kExitBoundFromItsBeginning, setup_.exitEnd);
         exitDeadline_->CountAtBound(DroppedAtTheBound(profile_->GetHistoryManager()));
         WriteLog("[MAIN] The end of the session: the exit ends within %lld s\n",
                  static_cast<long long>(kExitBoundFromItsBeginning.count()));
@@ -505,7 +505,8 @@ void CHalyxApp::SaveConfiguration(bool attended) {
         if (deadline) {
             deadline->Update(std::move(told), code);
         } else {
-            deadline = std::make_unique<ExitDeadline>(std::move(told), code);
+            deadline = std::make_unique<ExitDeadline>(std::move(told), code, ExitDeadline::kBound,
+                                                      setup_.exitEnd);
         }
         deadline->CountAtBound(DroppedAtTheBound(history));
     };

@@ -85,6 +85,9 @@ public:
         std::function<std::unique_ptr<UpdaterFactory>(CHalyxApp&)> makeUpdaters;
         // Makes the frame's way to the desktop's notification service; none: the session bus's.
         std::function<std::unique_ptr<DesktopNotifier>()> makeNotifier;
+        // How the process ends when the exit's saves outlast their bound, given the exit code;
+        // none: at once (ExitDeadline's own end). A test cannot let its own process end there.
+        ExitDeadline::End exitEnd;
 
         // The program's own setup, read from the environment and Qt.
         static Setup ForProgram();

@@ -1,19 +1,26 @@
 // The whole program with its profile on a disk that fills up or cannot be written: the operator
 // is told once when the history cannot be saved and again before an exit that drops what could
 // not be saved, the exit code says the run failed, and the exchange hears that a message was
-// taken only when it was committed.
+// taken only when it was committed. On a disk that never confirms a write, the operator's exit
+// ends by itself at its bound and tells what it drops.
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QMessageBox>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "calls/CCallManager.h"
 #include "frame/CMainFrame.h"
+#include "frame/FrameMenus.h"
 #include "lists/CCallHistoryList.h"
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxMessengerWnd.h"
@@ -25,6 +32,7 @@
 #include "store/SQLiteStatement.h"
 #include "store/WinProfile.h"
 #include "support/CallRecordNotice.h"
+#include "support/SlowDisk.h"
 #include "support/TestDisk.h"
 
 namespace {
@@ -155,6 +163,99 @@ TEST_F(HistoryDiskFailure, AReadOnlyProfileRefusesTheMessagesItCannotStore) {
     EXPECT_TRUE(LossTold().empty());
     // No history is dropped, but the settings of the run could not be saved on it either.
     EXPECT_EQ(app->ExitInstance(), kExitDataDropped);
+}
+
+// The profile on a disk whose syncs the test holds for good once it says so: a disk that never
+// confirms a write, as a hung network folder. Where the console would end its process at the
+// exit's bound, the test's end keeps the exit code and lets the disk go, so that the test goes on.
+class ExitOnAHungDisk : public WholeProgram {
+protected:
+    void SetUp() override {
+        disk = std::make_unique<SlowDisk>(dir.path().toStdString());
+        StartExchange();
+        CHalyxApp::Setup setup = ConsoleSetup();
+        setup.messageBox = [this](const std::string& text) { boxes.push_back(text); };
+        setup.exitEnd = [this](int code) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                endCode = code;
+            }
+            ended.notify_all();
+            disk->Release();
+        };
+        WriteConsoleProfile(setup);
+        LaunchConsole(std::move(setup));
+        SignIn();
+    }
+    void TearDown() override {
+        disk->Release();
+        WholeProgram::TearDown();
+        disk.reset();
+    }
+
+    // Waits for the end, up to a bound only an exit that is not bounded reaches; then lets the
+    // disk go, so that such an exit fails the test rather than hang it.
+    std::thread Watch() {
+        return std::thread([this] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!ended.wait_for(lock, kWait, [this] { return endCode.has_value(); })) {
+                lock.unlock();
+                disk->Release();
+            }
+        });
+    }
+    std::optional<int> EndCode() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return endCode;
+    }
+
+    std::unique_ptr<SlowDisk> disk;
+    std::vector<std::string> boxes;
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::optional<int> endCode;
+};
+
+// A call is reported while the disk holds every commit, and the operator chooses Exit from the
+// menu: the link closes, the shut-down stops waiting for the layout's writer, and the saves wait
+// for a disk that never answers. At the bound the console ends by itself with the code that says
+// it dropped data, having told on standard error and in the log which history it drops; no box
+// waits for the operator, and the GUI thread never waited for the disk itself.
+TEST_F(ExitOnAHungDisk, TheOperatorsExitEndsAtItsBoundAndTellsWhatItDrops) {
+    disk->HoldAllButThisThread();
+    ReportCallRecord("\"Ann Baker\" 201", 1);
+    CHistoryManager& store = *app->GetProfile()->GetHistoryManager();
+    ASSERT_TRUE(ProcessUntil([&] {
+        return store.GetCalls().size() == 1u && disk->WaitForHeldSync(std::chrono::milliseconds(0));
+    })) << "the call's commit never reached the disk";
+
+    Frame().OnCommand(kCmdExit);
+    ASSERT_TRUE(ProcessUntil([&] {
+        return Frame().CallManager()->Connection().IsDisconnected() && app->ExitWritesPending();
+    }));
+    // The shut-down's ticks run out now rather than in a minute: the last one saves.
+    testing::internal::CaptureStderr();
+    std::thread watch = Watch();
+    for (int tick = 0; tick < CMainFrame::kHistoryWaitLimitTicks && !Frame().IsSaved(); ++tick) {
+        Frame().OnTimer(CMainFrame::kTimerShutDown);
+    }
+    watch.join();
+    const std::string told = testing::internal::GetCapturedStderr();
+
+    ASSERT_TRUE(Frame().IsSaved());
+    ASSERT_EQ(EndCode(), std::optional<int>(kExitDataDropped))
+        << "the exit did not end at its bound; standard error said: " << told;
+    // The bound's line comes first on standard error: the history's loss as the writer left it.
+    const size_t line = told.find("halyx: ");
+    ASSERT_NE(line, std::string::npos) << told;
+    const std::string first = told.substr(line, told.find('\n', line) - line);
+    EXPECT_NE(first.find("is lost now that the console closes"), std::string::npos) << told;
+    EXPECT_NE(first.find("(calls: 1, messages: 0)"), std::string::npos) << told;
+    const std::string logged = "The exit's saves did not end within " +
+                               std::to_string(ExitDeadline::kBound.count()) + " s";
+    EXPECT_TRUE(ProcessUntil([&] { return Log().find(logged) != std::string::npos; })) << Log();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_FALSE(disk->SyncedOnHoldersThread()) << "the GUI thread waited for the disk";
 }
 
 // An end nobody attends tells on standard error what it drops, and its saves go on after the
