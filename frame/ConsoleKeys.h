@@ -25,6 +25,7 @@ enum class ConsoleKey {
     kCallSlot,
     kVoiceMailSlot,
     kSendMessage,
+    kLastMessage,
     kCardAction,
     kCardMenu,
     kDelete,

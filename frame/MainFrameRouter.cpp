@@ -273,7 +273,9 @@ void MainFrameRouter::WriteMessageTo(const std::string& number) {
 
 void MainFrameRouter::ShowMessenger(uint64_t messageId, int64_t lParam) {
     bool passOn = false;
-    if (windows_.CountPanesOn() <= kMaxPanesForMessenger) {
+    // Four open panes keep a fifth from opening; an open messenger among them is shown the
+    // message all the same.
+    if (windows_.IsPaneOn(kPaneSendIm) || windows_.CountPanesOn() <= kMaxPanesForMessenger) {
         if (!windows_.IsPaneOn(kPaneSendIm)) {
             windows_.ShowPane(kPaneSendIm, true);
         } else if (!windows_.IsPaneActive(kPaneSendIm)) {
