@@ -1118,6 +1118,10 @@ TEST_P(OperatorKeysInLanguage, TabReachesTheHistorysFiltersAndSpaceChoosesOne) {
 // message of the conversation comes back to the answer.
 TEST_P(OperatorKeysInLanguage, TheLastMessageKeyOpensItsConversationToAnswerIt) {
     StartAtThePhone();
+    // The messenger is one of four open panes, which keep a fifth from opening but not the
+    // messenger from being shown the message.
+    ASSERT_EQ(Frame().CountPanesOn(), 4);
+    ASSERT_TRUE(Messenger().isVisible());
     SpokenNotices notices;
     const auto heard = [&](const QString& text) {
         return std::find(notices.said.begin(), notices.said.end(), text) != notices.said.end();
