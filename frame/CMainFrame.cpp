@@ -167,6 +167,16 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     keyListKey->setKeys(KeysOf(ConsoleKey::kKeyList));
     keyListKey->setContext(Qt::WindowShortcut);
     connect(keyListKey, &QShortcut::activated, this, [this] { OnKeyList(); });
+    // An alert never takes the keyboard and goes by itself: this key reaches the last message
+    // wherever the keyboard is.
+    auto* lastMessageKey = new QShortcut(this);
+    lastMessageKey->setKeys(KeysOf(ConsoleKey::kLastMessage));
+    lastMessageKey->setContext(Qt::WindowShortcut);
+    connect(lastMessageKey, &QShortcut::activated, this, [this] {
+        if (window_) {
+            window_->Handle().Send(Message(WM_SHOW_MESSENGER, 0, kShowLastArrived));
+        }
+    });
     // A question or dialog that closes gives the keyboard back to where it was, with a window
     // manager or without one.
     new ModalFocusKeeper(this);

@@ -32,6 +32,7 @@ const std::vector<ConsoleKeyRow>& ConsoleKeys() {
         {ConsoleKey::kSendMessage,
          {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
          4705},
+        {ConsoleKey::kLastMessage, {QKeySequence(Qt::CTRL | Qt::Key_M)}, 5800},
         {ConsoleKey::kCardAction,
          {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Space)},
          4712},

@@ -26,6 +26,7 @@ enum class ConsoleKey {
     kCallSlot,
     kVoiceMailSlot,
     kSendMessage,
+    kLastMessage,
     kCardAction,
     kCardMenu,
     kDelete,

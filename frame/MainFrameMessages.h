@@ -39,6 +39,9 @@ inline constexpr MessageCode WM_MF_LOAD_SPEED_DIAL = WM_APP + 0x3B;
 // lParam as the alert gave it. The incoming-message alert sends it to the main frame, which
 // passes it on to the messenger pane.
 inline constexpr MessageCode WM_SHOW_MESSENGER = WM_APP + 0x44;
+// lParam of WM_SHOW_MESSENGER from the last-message key (wParam 0): the conversation of the last
+// message that arrived, the keyboard in the answer and the message read out.
+inline constexpr int64_t kShowLastArrived = 1;
 
 // wParam 0 listen in, 1 whisper, 2 barge in; the payload borrows the WatchedPhone; 1 without.
 inline constexpr MessageCode WM_MF_BARGE_IN = WM_APP + 0x3F;

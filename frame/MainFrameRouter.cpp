@@ -273,7 +273,10 @@ void MainFrameRouter::WriteMessageTo(const std::string& number) {
 
 void MainFrameRouter::ShowMessenger(uint64_t messageId, int64_t lParam) {
     bool passOn = false;
-    if (windows_.CountPanesOn() <= kMaxPanesForMessenger) {
+    // Four open panes keep a fifth from opening. The last-message key, which the operator
+    // presses to reach the messenger, still reaches it when it is one of the four.
+    const bool byTheKey = lParam == kShowLastArrived && windows_.IsPaneOn(kPaneSendIm);
+    if (byTheKey || windows_.CountPanesOn() <= kMaxPanesForMessenger) {
         if (!windows_.IsPaneOn(kPaneSendIm)) {
             windows_.ShowPane(kPaneSendIm, true);
         } else if (!windows_.IsPaneActive(kPaneSendIm)) {

@@ -399,10 +399,14 @@ void CHalyxMessengerWnd::DrawContent(QPainter& painter) {
 int CHalyxMessengerWnd::SetPhoneNumber(const std::string& number, const std::string& /*name*/,
                                        int mode) {
     WriteLog("[IM] SetPhoneNumber [%s]\n", number.c_str());
+    // Return on a message of the lists opens its conversation to answer it: the keyboard goes on
+    // to the text, where the answer is written.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool fromTheLists = focus != nullptr && (focus == partyList_ || focus == list_);
     if (address_ != nullptr) {
         address_->SetText(ShownOneLine(number));
     }
-    if (mode == kNumberToWriteTo && message_ != nullptr) {
+    if ((mode == kNumberToWriteTo || fromTheLists) && message_ != nullptr) {
         message_->setFocus(Qt::OtherFocusReason);
     }
     return 1;
@@ -823,9 +827,43 @@ int64_t CHalyxMessengerWnd::HandleMessage(Message& message) {
         return OnDialPadKey(static_cast<char>(message.wParam & 0xFF));
     }
     if (message.code == WM_SHOW_MESSENGER) {
-        ShowMessageById(message.wParam);
+        if (message.lParam == kShowLastArrived) {
+            ShowLastArrived();
+        } else {
+            ShowMessageById(message.wParam);
+        }
     }
     return 0;
+}
+
+void CHalyxMessengerWnd::ShowLastArrived() {
+    constexpr uint32_t kMessageFrom = 5801;
+    constexpr uint32_t kNoneArrived = 5802;
+    if (!created_ || history_ == nullptr) {
+        return;
+    }
+    // The store numbers the messages as they come: the highest received one came last.
+    const MessageRecord* last = nullptr;
+    for (const auto& entry : history_->GetMessages()) {
+        if (entry->record.direction == 0 && (last == nullptr || entry->record.id > last->id)) {
+            last = &entry->record;
+        }
+    }
+    if (last == nullptr) {
+        // Nothing to answer: the keyboard waits where a new message begins.
+        address_->Inner()->setFocus(Qt::OtherFocusReason);
+        SpokenNotice::Announce(this, Resources::String(kNoneArrived));
+        return;
+    }
+    const MessageRecord record = *last;
+    ShowMessageById(record.id);
+    // The keyboard waits in the answer, and the message is read out, as the alert that may have
+    // gone already showed it.
+    message_->Inner()->setFocus(Qt::OtherFocusReason);
+    const std::string sender =
+        ShownParty(ShownName(record.sender), record.sender.userPart).toStdString();
+    SpokenNotice::Announce(
+        this, QString::fromStdString(strings::Load(kMessageFrom, {sender, record.body})));
 }
 
 // ---- dial pad ----

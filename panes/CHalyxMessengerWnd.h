@@ -82,6 +82,8 @@ public:
     void RefreshLists();
     // Opens the conversation of the message's other party; false when no message has the id.
     bool ShowMessageById(uint64_t id);
+    // The conversation of the last message that arrived, the keyboard in the answer.
+    void ShowLastArrived();
     // Where the frame passes WM_SHOW_MESSENGER on to.
     TargetHandle Handle() const;
 

@@ -21,6 +21,7 @@ CPropPageOverview::CPropPageOverview(QWidget* parent)
     // In the order of the pages that follow: the exchange's connection, the watched extensions,
     // the directory, the routing rules.
     for (uint32_t line : {2719u, 2720u, 2721u, 2722u}) {
+        lines_.append(Resources::String(line));
         auto* mark = new QLabel(this);
         mark->setPixmap(bullet);
         grid->addWidget(mark, row, 0);
@@ -33,6 +34,10 @@ CPropPageOverview::CPropPageOverview(QWidget* parent)
 }
 
 CPropPageOverview::~CPropPageOverview() = default;
+
+QString CPropPageOverview::SpokenSummary() const {
+    return Resources::String(2718) + QLatin1Char(' ') + lines_.join(QStringLiteral(", "));
+}
 
 bool CPropPageOverview::OnSetActive() {
     if (!PrepareWizardPage(CPropertySheet::kNext)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include "setup/CPropertyPage.h"
 
 // The wizard's first page: what the wizard leads through.
@@ -14,4 +16,10 @@ public:
     ~CPropPageOverview() override;
 
     bool OnSetActive() override;
+    // The list is labels, which a reader reaches only by reviewing the screen: it is heard
+    // whole as the page opens.
+    QString SpokenSummary() const override;
+
+private:
+    QStringList lines_;
 };

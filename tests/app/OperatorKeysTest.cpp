@@ -1189,6 +1189,75 @@ TEST_P(OperatorKeysInLanguage, TabReachesTheHistorysFiltersAndSpaceChoosesOne) {
         << FocusName();
 }
 
+// A message's alert never takes the keyboard and goes by itself: Ctrl+M, wherever the keyboard
+// is, opens the conversation of the last message that arrived with the keyboard in the answer and
+// the message read out; Tab reaches Send once there is something to send, and Return on a
+// message of the conversation comes back to the answer.
+TEST_P(OperatorKeysInLanguage, TheLastMessageKeyOpensItsConversationToAnswerIt) {
+    StartAtThePhone();
+    // The messenger is one of four open panes, which keep a fifth from opening but not the
+    // messenger from being shown the message.
+    ASSERT_EQ(Frame().CountPanesOn(), 4);
+    ASSERT_TRUE(Messenger().isVisible());
+    SpokenNotices notices;
+    const auto heard = [&](const QString& text) {
+        return std::find(notices.said.begin(), notices.said.end(), text) != notices.said.end();
+    };
+    auto* address = Messenger().findChild<CAddressTextBox*>("messengerAddress");
+    auto* message = Messenger().findChild<CAddressTextBox*>("messengerMessage");
+    auto* send = Messenger().findChild<CHalyxButton*>("messengerSend");
+    ASSERT_TRUE(address != nullptr && message != nullptr && send != nullptr);
+
+    // Nothing came yet: the key says so, the keyboard where a new message begins.
+    Press(Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(ProcessUntil([&] { return heard(Text(5802)); })) << "nothing was said";
+    EXPECT_EQ(QApplication::focusWidget(), address->Inner()) << FocusName();
+    Dialer().setFocus();
+
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    ASSERT_TRUE(records.has_value());
+    SendOptions onTheConsolesLink;
+    onTheConsolesLink.link = records->link;
+    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived", ArrivedIm("201", "first", "6001"),
+                                onTheConsolesLink));
+    ASSERT_TRUE(ProcessUntil([&] { return Messenger().MessageList()->Rows().size() == 1; }));
+    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived",
+                                ArrivedIm("202", "are you there", "6002"), onTheConsolesLink));
+    ASSERT_TRUE(ProcessUntil([&] { return Messenger().MessageList()->Rows().size() == 2; }));
+    // The alerts do not take the keyboard: it is still in the phone pane.
+    ASSERT_TRUE(Dialer().isAncestorOf(QApplication::focusWidget())) << FocusName();
+
+    Press(Qt::Key_M, Qt::ControlModifier);
+    ASSERT_TRUE(ProcessUntil([&] { return QApplication::focusWidget() == message->Inner(); }))
+        << FocusName();
+    EXPECT_EQ(address->Text().toStdString(), "202");
+    EXPECT_TRUE(Reader(message->Inner())->state().focused);
+    const QString readOut = QString::fromStdString(strings::Load(5801, {"202", "are you there"}));
+    EXPECT_TRUE(ProcessUntil([&] { return heard(readOut); })) << readOut.toStdString();
+    CFilteredMsgHistoryList& party = *Messenger().PartyList();
+    EXPECT_TRUE(ProcessUntil([&] {
+        return Messenger().ListSlideQueue().empty() && party.isVisible() &&
+               party.Rows().size() == 1;
+    })) << "the conversation with 202 did not open";
+
+    // The answer is written and Tab goes on to Send.
+    QTest::keyClicks(message->Inner(), "yes");
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), send) << FocusName();
+    EXPECT_EQ(Reader(send)->text(QAccessible::Name), Text(2110));
+
+    // Return on the conversation's message: the keyboard is back in the answer.
+    party.setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), message->Inner()) << FocusName();
+    EXPECT_EQ(address->Text().toStdString(), "202");
+    // And the same from all the messages, for the other party.
+    Messenger().MessageList()->setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_End);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), message->Inner()) << FocusName();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, OperatorKeysInLanguage,
                          ::testing::Values(Language{"English", "", strings::kEnglish},
                                            Language{"French", "fr_FR.UTF-8", strings::kFrench}),

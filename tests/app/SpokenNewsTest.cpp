@@ -41,6 +41,7 @@
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "platform/StringTable.h"
+#include "resources/Resources.h"
 #include "setup/CListCtrl_SortItems.h"
 #include "setup/CPropPageDownloadWatchExt.h"
 #include "setup/CPropertySheet.h"
@@ -367,6 +368,13 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
         sheet.activateWindow();
         ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &sheet; }));
         page();
+        // The first page's list is heard whole as the wizard opens: the directory's settings
+        // among what it leads through.
+        std::vector<QString> overview;
+        for (uint32_t line : {2718u, 2719u, 2720u, 2721u, 2722u}) {
+            overview.push_back(Resources::String(line));
+        }
+        EXPECT_TRUE(SpeaksWithin(overview)) << SpokenList();
         heard.clear();
         sheet.PressNext();
         page();

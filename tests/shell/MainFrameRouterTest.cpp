@@ -589,3 +589,28 @@ TEST_F(Router, AnAlertOpensOrActivatesTheMessengerWhileThereIsRoomForIt) {
         EXPECT_EQ(windows.log, row.windows);
     }
 }
+
+// The last-message key reaches the messenger where it is one of four open panes; it never opens
+// a fifth.
+TEST_F(Router, TheLastMessageKeyReachesAnOpenMessengerAmongFourPanes) {
+    struct Row {
+        const char* name;
+        bool messengerOn;
+        Log windows;
+    };
+    const Row rows[] = {
+        {"the messenger one of the four", true, {"activate 5", "forward", "messenger 0 1"}},
+        {"four other panes", false, {"forward"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        windows.log.clear();
+        windows.panesOn = 4;
+        windows.messengerOn = row.messengerOn;
+        windows.messengerActive = false;
+        Message message(WM_SHOW_MESSENGER, 0, kShowLastArrived);
+        bool handled = false;
+        router.Route(message, handled);
+        EXPECT_EQ(windows.log, row.windows);
+    }
+}
