@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "calls/WatchLines.h"
+#include "calls/WatchedPhoneEvents.h"
 #include "calls/watch/WatchExtension.h"
 #include "protocol/DialogInfo.h"
 
@@ -90,7 +92,9 @@ public:
     HudLine* FindLine(int32_t lineId);
     int RemoveOwnLine();
     // The phone of an extension on a line: the own phone for the line's own extension.
-    static WatchedPhone* FindLinePhone(HudLine& line, const std::string& extension);
+    static WatchedPhone* FindLinePhone(HudLine& line, const std::string& extension) {
+        return WatchLines::FindLinePhone(line, extension);
+    }
 
     // ---- events of the watched extensions ----
     void OnDialog(Message& message);
@@ -126,7 +130,6 @@ private:
     size_t nextWatch_ = 0;
     std::map<uint64_t, std::string> dialogSubscriptions_;
     std::map<uint64_t, std::string> presenceSubscriptions_;
-    std::vector<std::unique_ptr<HudLine>> lines_;
-    // The numbers held aside when last looked, sorted.
-    std::vector<std::string> heldAside_;
+    WatchLines lines_;
+    WatchedPhoneEvents events_;
 };
