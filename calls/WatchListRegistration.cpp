@@ -26,7 +26,6 @@
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
 #include "platform/StringTable.h"
-#include "protocol/AsciiCase.h"
 #include "store/CContactStore.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
@@ -57,7 +56,7 @@ std::string FullName(const HudConfig& hud) {
 }  // namespace
 
 WatchListRegistration::WatchListRegistration(CallManagerState& state)
-    : state_(state), events_(state, lines_) {}
+    : state_(state), subscriptions_(state), events_(state, lines_) {}
 
 WatchListRegistration::~WatchListRegistration() = default;
 
@@ -398,23 +397,7 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
 }
 
 void WatchListRegistration::SubscribePhone(WatchedPhone& phone, bool presence) {
-    phone.dialogAnswered = 1;
-    if (const uint64_t id = state_.EventRequestsSender().SubscribeDialog(phone.number)) {
-        WriteLog("[CM] DLG Subscribe: %s [%llu]", phone.number.c_str(),
-                 static_cast<unsigned long long>(id));
-        phone.dialogAnswered = 0;
-        dialogSubscriptions_[id] = phone.number;
-    }
-    phone.presenceAnswered = 1;
-    if (!presence) {
-        return;
-    }
-    if (const uint64_t id = state_.EventRequestsSender().SubscribePresence(phone.number)) {
-        WriteLog("[CM] PRS Subscribe: %s [%llu]", phone.number.c_str(),
-                 static_cast<unsigned long long>(id));
-        phone.presenceAnswered = 0;
-        presenceSubscriptions_[id] = phone.number;
-    }
+    subscriptions_.Subscribe(phone, presence);
 }
 
 int WatchListRegistration::RegisterWatchExtensions() {
@@ -573,21 +556,16 @@ void WatchListRegistration::OnSubscribed(Message& message) {
         if (line == nullptr) {
             return;
         }
-        if (auto dialog = dialogSubscriptions_.find(id); dialog != dialogSubscriptions_.end()) {
-            const std::string extension = dialog->second;
-            dialogSubscriptions_.erase(dialog);
-            if (WatchedPhone* phone = FindLinePhone(*line, extension)) {
+        if (const auto extension = subscriptions_.TakeDialog(id)) {
+            if (WatchedPhone* phone = FindLinePhone(*line, *extension)) {
                 phone->dialogSubscribed = 0;
                 phone->dialogAnswered = 1;
                 if (state_.HasShell()) {
                     state_.CardView().ModifyCard(*phone);
                 }
             }
-        } else if (auto presence = presenceSubscriptions_.find(id);
-                   presence != presenceSubscriptions_.end()) {
-            const std::string extension = presence->second;
-            presenceSubscriptions_.erase(presence);
-            if (WatchedPhone* phone = FindLinePhone(*line, extension)) {
+        } else if (const auto extension = subscriptions_.TakePresence(id)) {
+            if (WatchedPhone* phone = FindLinePhone(*line, *extension)) {
                 phone->presenceAnswered = 1;
                 phone->presenceSubscribed = 0;
                 if (state_.HasShell() && state_.CardView().HasCard(*phone)) {
@@ -608,7 +586,8 @@ void WatchListRegistration::OnSubscribed(Message& message) {
         line == nullptr) {
         return;
     }
-    if (auto dialog = dialogSubscriptions_.find(id); dialog != dialogSubscriptions_.end()) {
+    const auto& dialogs = subscriptions_.Dialogs();
+    if (auto dialog = dialogs.find(id); dialog != dialogs.end()) {
         WatchedPhone* phone = FindLinePhone(*line, dialog->second);
         if (phone != nullptr && phone->dialogSubscribed == 0) {
             phone->dialogAnswered = 1;
@@ -618,7 +597,8 @@ void WatchListRegistration::OnSubscribed(Message& message) {
             }
         }
     }
-    if (auto presence = presenceSubscriptions_.find(id); presence != presenceSubscriptions_.end()) {
+    const auto& presences = subscriptions_.Presence();
+    if (auto presence = presences.find(id); presence != presences.end()) {
         WatchedPhone* phone = FindLinePhone(*line, presence->second);
         if (phone != nullptr && phone->presenceSubscribed == 0) {
             phone->presenceAnswered = 1;
@@ -657,22 +637,7 @@ int WatchListRegistration::Unregister() {
         WriteLog("[CM] CDR Unsubscribe: [%llu]", static_cast<unsigned long long>(cdrSubscription_));
         requests.Unsubscribe(cdrSubscription_);
     }
-    for (const auto& [id, extension] : dialogSubscriptions_) {
-        WatchedPhone* phone = FindLinePhone(*line, extension);
-        if (phone != nullptr && phone->dialogSubscribed != 0) {
-            WriteLog("[CM] DLG Unsubscribe: [%llu]", static_cast<unsigned long long>(id));
-            requests.Unsubscribe(id);
-        }
-    }
-    dialogSubscriptions_.clear();
-    for (const auto& [id, extension] : presenceSubscriptions_) {
-        WatchedPhone* phone = FindLinePhone(*line, extension);
-        if (phone != nullptr && phone->presenceSubscribed != 0) {
-            WriteLog("[CM] PRS Unsubscribe: [%llu]", static_cast<unsigned long long>(id));
-            requests.Unsubscribe(id);
-        }
-    }
-    presenceSubscriptions_.clear();
+    subscriptions_.CancelAll(*line);
     if (state_.HasShell()) {
         state_.CardView().RemoveAllCards();
     }
@@ -708,15 +673,6 @@ bool HasExtension(const std::vector<WatchExtension>& list, const std::string& ex
                        [&](const WatchExtension& entry) { return entry.extension == extension; });
 }
 
-// The first subscription of the extension in the map, compared exactly or ignoring case.
-std::map<uint64_t, std::string>::iterator FindSubscription(std::map<uint64_t, std::string>& map,
-                                                           const std::string& extension,
-                                                           bool ignoreCase) {
-    return std::find_if(map.begin(), map.end(), [&](const auto& entry) {
-        return ignoreCase ? EqualsNoCase(entry.second, extension) : entry.second == extension;
-    });
-}
-
 }  // namespace
 
 void WatchListRegistration::OnSynchronize(const HudConfig& oldConfig, const HudConfig& newConfig) {
@@ -738,7 +694,6 @@ void WatchListRegistration::OnSynchronize(const HudConfig& oldConfig, const HudC
     const bool edited = newConfig.watchListEdited != 0;
 
     if (HudLine* line = FindLine(0)) {
-        EventRequests& requests = state_.EventRequestsSender();
         for (const std::string& extension : toUnregister) {
             WatchedPhone* phone = nullptr;
             {
@@ -749,24 +704,7 @@ void WatchListRegistration::OnSynchronize(const HudConfig& oldConfig, const HudC
                 WriteLog("[CM] ERROR: Phone is NULL. Ext:%s", extension.c_str());
                 continue;
             }
-            if (phone->dialogSubscribed != 0) {
-                auto found = FindSubscription(dialogSubscriptions_, extension, false);
-                if (found != dialogSubscriptions_.end()) {
-                    WriteLog("[CM] DLG Unsubscribe: %s [%llu]", extension.c_str(),
-                             static_cast<unsigned long long>(found->first));
-                    requests.Unsubscribe(found->first);
-                    dialogSubscriptions_.erase(found);
-                }
-            }
-            if (phone->presenceSubscribed != 0) {
-                auto found = FindSubscription(presenceSubscriptions_, extension, false);
-                if (found != presenceSubscriptions_.end()) {
-                    WriteLog("[CM] PRS Unsubscribe: %s [%llu]", extension.c_str(),
-                             static_cast<unsigned long long>(found->first));
-                    requests.Unsubscribe(found->first);
-                    presenceSubscriptions_.erase(found);
-                }
-            }
+            subscriptions_.Cancel(*phone, extension, false);
             WriteLog("[CM] RemovePhone,  Ext: %s", extension.c_str());
             if (state_.HasShell()) {
                 state_.CardView().RemoveCard(*phone);
@@ -805,25 +743,7 @@ void WatchListRegistration::OnSynchronize(const HudConfig& oldConfig, const HudC
 void WatchListRegistration::RemovePhone(WatchedPhone& phone) {
     // The phone is destroyed below; keep what is needed of it.
     const std::string number = phone.number;
-    EventRequests& requests = state_.EventRequestsSender();
-    if (phone.dialogSubscribed != 0) {
-        auto found = FindSubscription(dialogSubscriptions_, number, true);
-        if (found != dialogSubscriptions_.end()) {
-            WriteLog("[CM] DLG Unsubscribe: %s [%llu]", number.c_str(),
-                     static_cast<unsigned long long>(found->first));
-            requests.Unsubscribe(found->first);
-            dialogSubscriptions_.erase(found);
-        }
-    }
-    if (phone.presenceSubscribed != 0) {
-        auto found = FindSubscription(presenceSubscriptions_, number, true);
-        if (found != presenceSubscriptions_.end()) {
-            WriteLog("[CM] PRS Unsubscribe: %s [%llu]", number.c_str(),
-                     static_cast<unsigned long long>(found->first));
-            requests.Unsubscribe(found->first);
-            presenceSubscriptions_.erase(found);
-        }
-    }
+    subscriptions_.Cancel(phone, number, true);
     WriteLog("[CM] RemovePhone,  Ext: %s", number.c_str());
     if (state_.HasShell()) {
         state_.CardView().RemoveCard(phone);
@@ -896,8 +816,9 @@ void WatchListRegistration::OnDialog(Message& message) {
     if (header == nullptr || list == nullptr) {
         return;
     }
-    auto found = dialogSubscriptions_.find(header->id);
-    if (found != dialogSubscriptions_.end()) {
+    const auto& dialogs = subscriptions_.Dialogs();
+    auto found = dialogs.find(header->id);
+    if (found != dialogs.end()) {
         const std::string extension = found->second;
         OnDliagInfoNotify(header->tag, extension, list->dialogs);
     }
@@ -914,8 +835,9 @@ void WatchListRegistration::OnPresence(Message& message) {
     if (header == nullptr || presence == nullptr) {
         return;
     }
-    auto found = presenceSubscriptions_.find(header->id);
-    if (found != presenceSubscriptions_.end()) {
+    const auto& presences = subscriptions_.Presence();
+    auto found = presences.find(header->id);
+    if (found != presences.end()) {
         const std::string extension = found->second;
         OnPresenceChanged(header->tag, extension, presence->items);
     }
