@@ -1,12 +1,8 @@
 #include "calls/WatchListRegistration.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <functional>
-#include <iterator>
 #include <map>
-#include <string_view>
 #include <unordered_map>
 
 #include "base/ThreadMutex.h"
@@ -21,6 +17,7 @@
 #include "calls/DialogListEvent.h"
 #include "calls/EventRequests.h"
 #include "calls/ExtListEvent.h"
+#include "calls/ExtensionIndex.h"
 #include "calls/IntPairEvent.h"
 #include "calls/PresenceEvent.h"
 #include "calls/ShellServices.h"
@@ -29,7 +26,6 @@
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
 #include "platform/StringTable.h"
-#include "protocol/AsciiCase.h"
 #include "store/CContactStore.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
@@ -57,105 +53,15 @@ std::string FullName(const HudConfig& hud) {
     return "\"" + hud.ownDisplayName + "\" " + hud.queueSipPhone;
 }
 
-// The exchange's extensions by number (the first one with each number), so that a list of
-// 50,000 is matched in one pass instead of one pass per entry, and which numbers a list carried.
-// The table holds places in the list, in open addressing: it takes no room per extension and
-// copies no number, which for a list of 50,000 is what matching it would otherwise cost. Every
-// extension looked at or up is counted in examined.
-class ExtensionIndex {
-public:
-    ExtensionIndex(std::vector<HUDExtension>& list, uint64_t& examined)
-        : list_(list), examined_(examined) {
-        listed_.assign(list.size(), false);
-        first_.reserve(list.size());
-        slots_.assign(Capacity(list.size()), kEmpty);
-        for (size_t i = 0; i < list.size(); ++i) {
-            ++examined_;
-            first_.push_back(Place(i));
-        }
-    }
-
-    // The extension with the number, which the list carries.
-    HUDExtension* Find(const std::string& number) {
-        ++examined_;
-        const uint32_t at = slots_[Slot(number)];
-        if (at == kEmpty) {
-            return nullptr;
-        }
-        listed_[at] = true;
-        return &list_[at];
-    }
-
-    // Only for a number Find did not find.
-    void Append(HUDExtension extension) {
-        const size_t place = list_.size();
-        list_.push_back(std::move(extension));
-        listed_.push_back(true);
-        if (2 * (used_ + 1) > slots_.size()) {
-            // Entered again, at most half full.
-            slots_.assign(Capacity(list_.size()), kEmpty);
-            used_ = 0;
-            for (size_t i = 0; i < first_.size(); ++i) {
-                if (first_[i] == i) {
-                    Place(i);
-                }
-            }
-        }
-        first_.push_back(Place(place));
-    }
-
-    // Whether the list carried the number of the extension at that place (when it was there
-    // before the list).
-    bool Listed(size_t place) const { return listed_[first_[place]]; }
-
-private:
-    static constexpr uint32_t kEmpty = UINT32_MAX;
-
-    // The slot of the number: where it is, or the empty one where it would go.
-    size_t Slot(std::string_view number) const {
-        size_t slot = std::hash<std::string_view>{}(number) & (slots_.size() - 1);
-        while (slots_[slot] != kEmpty && list_[slots_[slot]].extension != number) {
-            slot = (slot + 1) & (slots_.size() - 1);
-        }
-        return slot;
-    }
-
-    // Enters the extension at that place unless one with its number is in: the place of the
-    // first with its number.
-    size_t Place(size_t place) {
-        const size_t slot = Slot(list_[place].extension);
-        if (slots_[slot] == kEmpty) {
-            slots_[slot] = static_cast<uint32_t>(place);
-            ++used_;
-        }
-        return slots_[slot];
-    }
-
-    // Room for that many extensions, at most half full.
-    static size_t Capacity(size_t count) { return std::max<size_t>(16, std::bit_ceil(2 * count)); }
-
-    std::vector<HUDExtension>& list_;
-    uint64_t& examined_;
-    std::vector<uint32_t> slots_;
-    size_t used_ = 0;
-    // For each place, the place of the first extension with its number.
-    std::vector<size_t> first_;
-    std::vector<bool> listed_;
-};
-
 }  // namespace
 
-WatchListRegistration::WatchListRegistration(CallManagerState& state) : state_(state) {}
+WatchListRegistration::WatchListRegistration(CallManagerState& state)
+    : state_(state), subscriptions_(state), events_(state, lines_) {}
 
 WatchListRegistration::~WatchListRegistration() = default;
 
 HudLine* WatchListRegistration::FindLine(int32_t lineId) {
-    for (auto& line : lines_) {
-        if (line->lineId == lineId) {
-            return line.get();
-        }
-    }
-    return nullptr;
+    return lines_.Find(lineId);
 }
 
 int WatchListRegistration::Register() {
@@ -171,8 +77,7 @@ int WatchListRegistration::Register() {
     if (line != nullptr) {
         WriteLog("[CM] ALERT: Already exists lineID: %d", 0);
     } else {
-        lines_.push_back(std::make_unique<HudLine>());
-        line = lines_.back().get();
+        line = &lines_.Add();
     }
     state_.Manager().SetWorkerExtension(hud.queueSipPhone);
     line->password = hud.password;
@@ -492,23 +397,7 @@ void WatchListRegistration::UpdateExtensionList(const std::vector<ExtListEntry>&
 }
 
 void WatchListRegistration::SubscribePhone(WatchedPhone& phone, bool presence) {
-    phone.dialogAnswered = 1;
-    if (const uint64_t id = state_.EventRequestsSender().SubscribeDialog(phone.number)) {
-        WriteLog("[CM] DLG Subscribe: %s [%llu]", phone.number.c_str(),
-                 static_cast<unsigned long long>(id));
-        phone.dialogAnswered = 0;
-        dialogSubscriptions_[id] = phone.number;
-    }
-    phone.presenceAnswered = 1;
-    if (!presence) {
-        return;
-    }
-    if (const uint64_t id = state_.EventRequestsSender().SubscribePresence(phone.number)) {
-        WriteLog("[CM] PRS Subscribe: %s [%llu]", phone.number.c_str(),
-                 static_cast<unsigned long long>(id));
-        phone.presenceAnswered = 0;
-        presenceSubscriptions_[id] = phone.number;
-    }
+    subscriptions_.Subscribe(phone, presence);
 }
 
 int WatchListRegistration::RegisterWatchExtensions() {
@@ -667,21 +556,16 @@ void WatchListRegistration::OnSubscribed(Message& message) {
         if (line == nullptr) {
             return;
         }
-        if (auto dialog = dialogSubscriptions_.find(id); dialog != dialogSubscriptions_.end()) {
-            const std::string extension = dialog->second;
-            dialogSubscriptions_.erase(dialog);
-            if (WatchedPhone* phone = FindLinePhone(*line, extension)) {
+        if (const auto extension = subscriptions_.TakeDialog(id)) {
+            if (WatchedPhone* phone = FindLinePhone(*line, *extension)) {
                 phone->dialogSubscribed = 0;
                 phone->dialogAnswered = 1;
                 if (state_.HasShell()) {
                     state_.CardView().ModifyCard(*phone);
                 }
             }
-        } else if (auto presence = presenceSubscriptions_.find(id);
-                   presence != presenceSubscriptions_.end()) {
-            const std::string extension = presence->second;
-            presenceSubscriptions_.erase(presence);
-            if (WatchedPhone* phone = FindLinePhone(*line, extension)) {
+        } else if (const auto extension = subscriptions_.TakePresence(id)) {
+            if (WatchedPhone* phone = FindLinePhone(*line, *extension)) {
                 phone->presenceAnswered = 1;
                 phone->presenceSubscribed = 0;
                 if (state_.HasShell() && state_.CardView().HasCard(*phone)) {
@@ -702,7 +586,8 @@ void WatchListRegistration::OnSubscribed(Message& message) {
         line == nullptr) {
         return;
     }
-    if (auto dialog = dialogSubscriptions_.find(id); dialog != dialogSubscriptions_.end()) {
+    const auto& dialogs = subscriptions_.Dialogs();
+    if (auto dialog = dialogs.find(id); dialog != dialogs.end()) {
         WatchedPhone* phone = FindLinePhone(*line, dialog->second);
         if (phone != nullptr && phone->dialogSubscribed == 0) {
             phone->dialogAnswered = 1;
@@ -712,7 +597,8 @@ void WatchListRegistration::OnSubscribed(Message& message) {
             }
         }
     }
-    if (auto presence = presenceSubscriptions_.find(id); presence != presenceSubscriptions_.end()) {
+    const auto& presences = subscriptions_.Presence();
+    if (auto presence = presences.find(id); presence != presences.end()) {
         WatchedPhone* phone = FindLinePhone(*line, presence->second);
         if (phone != nullptr && phone->presenceSubscribed == 0) {
             phone->presenceAnswered = 1;
@@ -751,27 +637,12 @@ int WatchListRegistration::Unregister() {
         WriteLog("[CM] CDR Unsubscribe: [%llu]", static_cast<unsigned long long>(cdrSubscription_));
         requests.Unsubscribe(cdrSubscription_);
     }
-    for (const auto& [id, extension] : dialogSubscriptions_) {
-        WatchedPhone* phone = FindLinePhone(*line, extension);
-        if (phone != nullptr && phone->dialogSubscribed != 0) {
-            WriteLog("[CM] DLG Unsubscribe: [%llu]", static_cast<unsigned long long>(id));
-            requests.Unsubscribe(id);
-        }
-    }
-    dialogSubscriptions_.clear();
-    for (const auto& [id, extension] : presenceSubscriptions_) {
-        WatchedPhone* phone = FindLinePhone(*line, extension);
-        if (phone != nullptr && phone->presenceSubscribed != 0) {
-            WriteLog("[CM] PRS Unsubscribe: [%llu]", static_cast<unsigned long long>(id));
-            requests.Unsubscribe(id);
-        }
-    }
-    presenceSubscriptions_.clear();
+    subscriptions_.CancelAll(*line);
     if (state_.HasShell()) {
         state_.CardView().RemoveAllCards();
     }
     RemoveOwnLine();
-    heldAside_.clear();
+    events_.ForgetHeldAside();
     // Nothing is left to be made for a line that is gone.
     pendingWatch_.clear();
     nextWatch_ = 0;
@@ -788,44 +659,11 @@ int WatchListRegistration::Unregister() {
 }
 
 void WatchListRegistration::FollowHeldAside() {
-    std::vector<std::string> now = state_.Calls().HeldAsideNumbers();
-    std::sort(now.begin(), now.end());
-    now.erase(std::unique(now.begin(), now.end()), now.end());
-    if (now == heldAside_) {
-        return;
-    }
-    std::vector<std::string> changed;
-    std::set_symmetric_difference(now.begin(), now.end(), heldAside_.begin(), heldAside_.end(),
-                                  std::back_inserter(changed));
-    heldAside_ = std::move(now);
-    HudLine* line = FindLine(0);
-    if (line == nullptr) {
-        return;
-    }
-    for (const std::string& number : changed) {
-        WatchedPhone* phone = FindLinePhone(*line, number);
-        if (phone == nullptr) {
-            continue;
-        }
-        phone->heldAside = std::binary_search(heldAside_.begin(), heldAside_.end(), number) ? 1 : 0;
-        if (state_.HasShell() && state_.CardView().HasCard(*phone)) {
-            state_.CardView().RenderCard(*phone);
-        }
-    }
+    events_.FollowHeldAside();
 }
 
 int WatchListRegistration::RemoveOwnLine() {
-    for (auto it = lines_.begin(); it != lines_.end(); ++it) {
-        if ((*it)->lineId == 0) {
-            {
-                MutexGuard guard((*it)->GetMutex());
-                (*it)->RemoveAllPhones();
-            }
-            lines_.erase(it);
-            return 1;
-        }
-    }
-    return 0;
+    return lines_.RemoveOwnLine();
 }
 
 namespace {
@@ -833,15 +671,6 @@ namespace {
 bool HasExtension(const std::vector<WatchExtension>& list, const std::string& extension) {
     return std::any_of(list.begin(), list.end(),
                        [&](const WatchExtension& entry) { return entry.extension == extension; });
-}
-
-// The first subscription of the extension in the map, compared exactly or ignoring case.
-std::map<uint64_t, std::string>::iterator FindSubscription(std::map<uint64_t, std::string>& map,
-                                                           const std::string& extension,
-                                                           bool ignoreCase) {
-    return std::find_if(map.begin(), map.end(), [&](const auto& entry) {
-        return ignoreCase ? EqualsNoCase(entry.second, extension) : entry.second == extension;
-    });
 }
 
 }  // namespace
@@ -865,7 +694,6 @@ void WatchListRegistration::OnSynchronize(const HudConfig& oldConfig, const HudC
     const bool edited = newConfig.watchListEdited != 0;
 
     if (HudLine* line = FindLine(0)) {
-        EventRequests& requests = state_.EventRequestsSender();
         for (const std::string& extension : toUnregister) {
             WatchedPhone* phone = nullptr;
             {
@@ -876,24 +704,7 @@ void WatchListRegistration::OnSynchronize(const HudConfig& oldConfig, const HudC
                 WriteLog("[CM] ERROR: Phone is NULL. Ext:%s", extension.c_str());
                 continue;
             }
-            if (phone->dialogSubscribed != 0) {
-                auto found = FindSubscription(dialogSubscriptions_, extension, false);
-                if (found != dialogSubscriptions_.end()) {
-                    WriteLog("[CM] DLG Unsubscribe: %s [%llu]", extension.c_str(),
-                             static_cast<unsigned long long>(found->first));
-                    requests.Unsubscribe(found->first);
-                    dialogSubscriptions_.erase(found);
-                }
-            }
-            if (phone->presenceSubscribed != 0) {
-                auto found = FindSubscription(presenceSubscriptions_, extension, false);
-                if (found != presenceSubscriptions_.end()) {
-                    WriteLog("[CM] PRS Unsubscribe: %s [%llu]", extension.c_str(),
-                             static_cast<unsigned long long>(found->first));
-                    requests.Unsubscribe(found->first);
-                    presenceSubscriptions_.erase(found);
-                }
-            }
+            subscriptions_.Cancel(*phone, extension, false);
             WriteLog("[CM] RemovePhone,  Ext: %s", extension.c_str());
             if (state_.HasShell()) {
                 state_.CardView().RemoveCard(*phone);
@@ -932,25 +743,7 @@ void WatchListRegistration::OnSynchronize(const HudConfig& oldConfig, const HudC
 void WatchListRegistration::RemovePhone(WatchedPhone& phone) {
     // The phone is destroyed below; keep what is needed of it.
     const std::string number = phone.number;
-    EventRequests& requests = state_.EventRequestsSender();
-    if (phone.dialogSubscribed != 0) {
-        auto found = FindSubscription(dialogSubscriptions_, number, true);
-        if (found != dialogSubscriptions_.end()) {
-            WriteLog("[CM] DLG Unsubscribe: %s [%llu]", number.c_str(),
-                     static_cast<unsigned long long>(found->first));
-            requests.Unsubscribe(found->first);
-            dialogSubscriptions_.erase(found);
-        }
-    }
-    if (phone.presenceSubscribed != 0) {
-        auto found = FindSubscription(presenceSubscriptions_, number, true);
-        if (found != presenceSubscriptions_.end()) {
-            WriteLog("[CM] PRS Unsubscribe: %s [%llu]", number.c_str(),
-                     static_cast<unsigned long long>(found->first));
-            requests.Unsubscribe(found->first);
-            presenceSubscriptions_.erase(found);
-        }
-    }
+    subscriptions_.Cancel(phone, number, true);
     WriteLog("[CM] RemovePhone,  Ext: %s", number.c_str());
     if (state_.HasShell()) {
         state_.CardView().RemoveCard(phone);
@@ -1017,21 +810,15 @@ void WatchListRegistration::RenameCard(WatchedPhone& phone, const std::string& n
 
 // ---- events of the watched extensions ----
 
-WatchedPhone* WatchListRegistration::FindLinePhone(HudLine& line, const std::string& extension) {
-    if (!line.ownExtension.empty() && extension == line.ownExtension) {
-        return line.ownPhone.get();
-    }
-    return line.FindPhone(extension);
-}
-
 void WatchListRegistration::OnDialog(Message& message) {
     const CallEventHeader* header = HeaderOf(message);
     const DialogListEvent* list = message.payload.Get<DialogListEvent>();
     if (header == nullptr || list == nullptr) {
         return;
     }
-    auto found = dialogSubscriptions_.find(header->id);
-    if (found != dialogSubscriptions_.end()) {
+    const auto& dialogs = subscriptions_.Dialogs();
+    auto found = dialogs.find(header->id);
+    if (found != dialogs.end()) {
         const std::string extension = found->second;
         OnDliagInfoNotify(header->tag, extension, list->dialogs);
     }
@@ -1039,41 +826,7 @@ void WatchListRegistration::OnDialog(Message& message) {
 
 void WatchListRegistration::OnDliagInfoNotify(int32_t lineId, const std::string& extension,
                                               const std::vector<DialogInfo>& dialogs) {
-    HudLine* line = FindLine(lineId);
-    if (line == nullptr) {
-        WriteLog("[CM] OnDliagInfoNotify error: %d", lineId);
-        return;
-    }
-    WatchedPhone* phone = FindLinePhone(*line, extension);
-    if (phone == nullptr) {
-        return;
-    }
-    const HudConfig* directory =
-        state_.ProfileConfig() ? &state_.ProfileConfig()->GetHudConfig() : nullptr;
-    const auto showCallState = [&] {
-        if (state_.HasShell() && state_.CardView().HasCard(*phone)) {
-            state_.CardView().UpdateCallState(*phone);
-        } else {
-            WriteLog("[WATCHLIST] ModifyCard: Watched card not found. %p",
-                     static_cast<void*>(phone));
-        }
-    };
-    // The own phone's card follows each dialog beside the phone pane. Another card shows the
-    // notification once, after all of its dialogs: a queue reports a thousand callers in one,
-    // and laying the card (and its callers' pop-up) out for each would cost the window seconds.
-    const bool own = phone->ownPhone != 0;
-    for (const DialogInfo& dialog : dialogs) {
-        ApplyDialogInfo(*phone, extension, dialog, directory, state_.Now());
-        if (own) {
-            showCallState();
-            if (state_.HasShell()) {
-                state_.Dialer().OnDlgEvent(dialog);
-            }
-        }
-    }
-    if (!own && !dialogs.empty()) {
-        showCallState();
-    }
+    events_.OnDialogs(lineId, extension, dialogs);
 }
 
 void WatchListRegistration::OnPresence(Message& message) {
@@ -1082,8 +835,9 @@ void WatchListRegistration::OnPresence(Message& message) {
     if (header == nullptr || presence == nullptr) {
         return;
     }
-    auto found = presenceSubscriptions_.find(header->id);
-    if (found != presenceSubscriptions_.end()) {
+    const auto& presences = subscriptions_.Presence();
+    auto found = presences.find(header->id);
+    if (found != presences.end()) {
         const std::string extension = found->second;
         OnPresenceChanged(header->tag, extension, presence->items);
     }
@@ -1091,57 +845,15 @@ void WatchListRegistration::OnPresence(Message& message) {
 
 void WatchListRegistration::OnPresenceChanged(int32_t lineId, const std::string& extension,
                                               const std::vector<PresenceItem>& items) {
-    WriteLog("[CM] OnPresenceChanged: %s ", extension.c_str());
-    HudLine* line = FindLine(lineId);
-    if (line == nullptr) {
-        return;
-    }
-    WatchedPhone* phone = FindLinePhone(*line, extension);
-    if (phone == nullptr) {
-        return;
-    }
-    const int mask = ApplyPresenceItems(*phone, items);
-    if (mask == 0) {
-        return;
-    }
-    phone->presenceChanges = mask;
-    if (!state_.HasShell()) {
-        return;
-    }
-    if (state_.CardView().HasCard(*phone)) {
-        state_.CardView().SetPresence(*phone);
-    }
-    if (phone->ownPhone != 0) {
-        state_.Dialer().UpdateLineStatus(mask, true);
-    }
+    events_.OnPresenceChanged(lineId, extension, items);
 }
 
 void WatchListRegistration::OnPresenceStatusesLoaded() {
-    // The statuses come over a link of their own and often land after the exchange has told the
-    // own presence; the status menus mark the own status only once the card has found it there.
-    constexpr int32_t kStatusChanged = 8;
-    HudLine* line = FindLine(0);
-    WatchedPhone* own = line != nullptr ? line->ownPhone.get() : nullptr;
-    if (own == nullptr || own->status.empty() || !state_.HasShell() ||
-        !state_.CardView().HasCard(*own)) {
-        return;
-    }
-    own->presenceChanges = kStatusChanged;
-    state_.CardView().SetPresence(*own);
+    events_.OnPresenceStatusesLoaded();
 }
 
 void WatchListRegistration::OnCustomStatus(Message& message) {
-    const CustomStatusEvent* status = message.payload.Get<CustomStatusEvent>();
-    HudLine* line = FindLine(0);
-    if (status == nullptr || line == nullptr) {
-        return;
-    }
-    WatchedPhone* phone = FindLinePhone(*line, status->extension);
-    if (phone == nullptr) {
-        return;
-    }
-    if (ApplyCustomStatus(*phone, status->status, status->note) == CustomStatusResult::Changed &&
-        state_.HasShell()) {
-        state_.CardView().RefreshCard(*phone);
+    if (const CustomStatusEvent* status = message.payload.Get<CustomStatusEvent>()) {
+        events_.OnCustomStatus(*status);
     }
 }

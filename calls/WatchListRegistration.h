@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "calls/WatchLines.h"
+#include "calls/WatchSubscriptions.h"
+#include "calls/WatchedPhoneEvents.h"
 #include "calls/watch/WatchExtension.h"
 #include "protocol/DialogInfo.h"
 
@@ -25,6 +28,8 @@ struct WatchedPhone;
 // dialogs and presence of every watched extension), the phones of the line, and the events that
 // arrive on those subscriptions. A part of the call manager, on its GUI thread only; it reaches
 // the panes, the settings and the event requests through the state the manager shares with it.
+// It keeps the lines in WatchLines and the watched extensions' subscriptions in
+// WatchSubscriptions, and hands the events that change a phone to WatchedPhoneEvents.
 class WatchListRegistration {
 public:
     explicit WatchListRegistration(CallManagerState& state);
@@ -38,10 +43,10 @@ public:
     uint64_t VoiceMailSubscription() const { return voiceMailSubscription_; }
     // Subscription id to extension, for dialogs and for presence of the watched extensions.
     const std::map<uint64_t, std::string>& DialogSubscriptions() const {
-        return dialogSubscriptions_;
+        return subscriptions_.Dialogs();
     }
     const std::map<uint64_t, std::string>& PresenceSubscriptions() const {
-        return presenceSubscriptions_;
+        return subscriptions_.Presence();
     }
     // How many extensions, of the exchange's lists, the settings or the watch list, were looked
     // at or up to take the exchange's extension lists so far: what taking them has cost. The
@@ -90,7 +95,9 @@ public:
     HudLine* FindLine(int32_t lineId);
     int RemoveOwnLine();
     // The phone of an extension on a line: the own phone for the line's own extension.
-    static WatchedPhone* FindLinePhone(HudLine& line, const std::string& extension);
+    static WatchedPhone* FindLinePhone(HudLine& line, const std::string& extension) {
+        return WatchLines::FindLinePhone(line, extension);
+    }
 
     // ---- events of the watched extensions ----
     void OnDialog(Message& message);
@@ -124,9 +131,7 @@ private:
     // The watched extensions still to be made, from nextWatch_ on.
     std::vector<WatchExtension> pendingWatch_;
     size_t nextWatch_ = 0;
-    std::map<uint64_t, std::string> dialogSubscriptions_;
-    std::map<uint64_t, std::string> presenceSubscriptions_;
-    std::vector<std::unique_ptr<HudLine>> lines_;
-    // The numbers held aside when last looked, sorted.
-    std::vector<std::string> heldAside_;
+    WatchSubscriptions subscriptions_;
+    WatchLines lines_;
+    WatchedPhoneEvents events_;
 };
