@@ -19,7 +19,6 @@
 #include "desktop/SpokenNotice.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
-#include "dialer/MessageIds.h"
 #include "frame/ConsoleKeys.h"
 #include "frame/FrameIds.h"
 #include "frame/MainFrameMessages.h"
@@ -529,7 +528,7 @@ void CHalyxMessengerWnd::OnSend() {
     const std::string wire = FixUpWireText(ToCrLf(typed));
     const std::string target = rules_ != nullptr ? rules_->Apply(address) : address;
     const HudConfig* own = config_ != nullptr ? &config_->GetHudConfig() : nullptr;
-    MessageRecord record = BuildSentRecord(history_ != nullptr ? NewMessageId(*history_) : 1,
+    MessageRecord record = BuildSentRecord(history_ != nullptr ? history_->LastMessageId() + 1 : 1,
                                            own != nullptr ? own->ownDisplayName : std::string(),
                                            own != nullptr ? own->queueSipPhone : std::string(),
                                            address, wire, clock_.WallSeconds());

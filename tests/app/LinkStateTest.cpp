@@ -6,7 +6,6 @@
 #include "controls/CHalyxButton.h"
 #include "desktop/CHalyxTrayIcon.h"
 #include "dialer/CHalyxDialer.h"
-#include "dialer/MessageIds.h"
 #include "frame/CMainFrame.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include "calls/ConnectionStatus.h"
 #include "controls/CHalyxButton.h"
 #include "dialer/CHalyxDialer.h"
-#include "dialer/MessageIds.h"
 #include "frame/CMainFrame.h"
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"

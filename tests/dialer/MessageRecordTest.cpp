@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "dialer/MessageIds.h"
 #include "store/CHistoryManager.h"
 #include "store/MessageRecord.h"
 #include "store/ProfileAccount.h"
@@ -60,24 +59,24 @@ struct HistoryProfile : ::testing::Test {
 };
 
 TEST_F(HistoryProfile, NewRecordsContinueAfterTheLargestStoredId) {
-    EXPECT_EQ(0u, LastMessageId(*profile->GetHistoryManager()));
+    EXPECT_EQ(0u, profile->GetHistoryManager()->LastMessageId());
     for (int i = 0; i < 3; ++i) {
         CHistoryManager& history = *profile->GetHistoryManager();
         MessageRecord record = Filled();
-        record.id = NewMessageId(history);
+        record.id = history.LastMessageId() + 1;
         record.unsaved = 1;
         EXPECT_EQ(record.id, history.AddMessage(record));
-        EXPECT_EQ(record.id, LastMessageId(history));
+        EXPECT_EQ(record.id, history.LastMessageId());
     }
-    const uint64_t largest = LastMessageId(*profile->GetHistoryManager());
+    const uint64_t largest = profile->GetHistoryManager()->LastMessageId();
     ASSERT_GE(largest, 3u);
 
     // The next run starts counting from what the store holds.
     profile.reset();
     Open();
     ASSERT_TRUE(profile->LoadProfile());
-    EXPECT_EQ(largest, LastMessageId(*profile->GetHistoryManager()));
-    EXPECT_EQ(largest + 1, NewMessageId(*profile->GetHistoryManager()));
+    EXPECT_EQ(largest, profile->GetHistoryManager()->LastMessageId());
+    EXPECT_EQ(largest + 1, profile->GetHistoryManager()->LastMessageId() + 1);
 }
 
 }  // namespace
