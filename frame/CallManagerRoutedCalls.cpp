@@ -1,9 +1,9 @@
 #include "frame/CallManagerRoutedCalls.h"
 
 #include "calls/CCallManager.h"
+#include "calls/VoiceMessage.h"
 #include "calls/watch/HudLine.h"
 #include "calls/watch/WatchedPhone.h"
-#include "frame/VoiceMessage.h"
 
 bool CallManagerRoutedCalls::IsConnected() const {
     return manager_.Connection().IsConnected();

@@ -2,6 +2,7 @@
 
 #include "base/WriteLog.h"
 #include "calls/FileViewServices.h"
+#include "calls/VoiceMessage.h"
 #include "calls/watch/WatchedPhone.h"
 #include "controls/ShownText.h"
 #include "frame/CConsoleWndBase.h"
@@ -11,7 +12,6 @@
 #include "frame/RoutedCalls.h"
 #include "frame/RoutedDialer.h"
 #include "frame/RouterWindows.h"
-#include "frame/VoiceMessage.h"
 
 namespace {
 

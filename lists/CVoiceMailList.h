@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "calls/VoiceMessage.h"
 #include "frame/FrameIds.h"
-#include "frame/VoiceMessage.h"
 #include "lists/CHalyxHistoryList.h"
 #include "lists/VoiceMailRows.h"
 #include "platform/qt/PointerSource.h"

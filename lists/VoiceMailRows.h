@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "frame/VoiceMessage.h"
+#include "calls/VoiceMessage.h"
 #include "store/Rect.h"
 
 // One row of the voice-mail list.

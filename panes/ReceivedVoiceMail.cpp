@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "calls/DecodeHtmlEntities.h"
-#include "frame/VoiceMessage.h"
+#include "calls/VoiceMessage.h"
 #include "lists/VoiceMailRows.h"
 
 namespace {

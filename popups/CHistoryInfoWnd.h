@@ -3,10 +3,10 @@
 #include <QFont>
 #include <vector>
 
+#include "calls/VoiceMessage.h"
 #include "controls/CPopupInfoWnd.h"
 #include "controls/OpenLink.h"
 #include "controls/TextLayout.h"
-#include "frame/VoiceMessage.h"
 #include "popups/HistoryInfoLines.h"
 #include "popups/RecordPopup.h"
 #include "store/CallHistoryRecord.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/VoiceMessage.h"
+#include "calls/VoiceMessage.h"
 #include "store/CallHistoryRecord.h"
 #include "store/MessageRecord.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calls/FileViewServices.h"
+#include "calls/VoiceMessage.h"
 #include "calls/watch/WatchedPhone.h"
 #include "frame/FrameIds.h"
 #include "frame/MainFrameMessages.h"
@@ -14,7 +15,6 @@
 #include "frame/RoutedCalls.h"
 #include "frame/RoutedDialer.h"
 #include "frame/RouterWindows.h"
-#include "frame/VoiceMessage.h"
 
 namespace {
 

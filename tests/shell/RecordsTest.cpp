@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "calls/VoiceMessage.h"
 #include "desktop/SelectPictureFile.h"
-#include "frame/VoiceMessage.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "calls/VoiceMessage.h"
 #include "frame/MainFrameMessages.h"
-#include "frame/VoiceMessage.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtMessageLoop.h"
 

@@ -1,4 +1,4 @@
-#include "frame/VoiceMessage.h"
+#include "calls/VoiceMessage.h"
 
 void VoiceMessage::Clear() {
     *this = VoiceMessage();
