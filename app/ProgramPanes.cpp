@@ -5,8 +5,6 @@
 #include "app/ProgramCardDialogs.h"
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"
@@ -25,6 +23,8 @@
 #include "store/CContactStore.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "watch/HudLine.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "calls/DialerServices.h"
 #include "calls/EventRequests.h"
 #include "calls/ShellServices.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchedPhone.h"
 #include "platform/MessageLoop.h"
 #include "platform/SoundPlayer.h"
 #include "platform/StringTable.h"
 #include "store/WinConfig.h"
+#include "watch/HudLine.h"
+#include "watch/WatchedPhone.h"
 
 CCallManager::CCallManager(Clock& clock)
     : state_(clock, *this),

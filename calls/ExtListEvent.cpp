@@ -1,7 +1,7 @@
 #include "calls/ExtListEvent.h"
 
 #include "calls/DecodeHtmlEntities.h"
-#include "calls/watch/ExtensionType.h"
+#include "watch/ExtensionType.h"
 
 bool EntersExchangeExtensions(int32_t type) {
     return type != kExtPickup && type != kExtChatRoom && type != kExtRecordingBox &&

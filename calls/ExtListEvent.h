@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "calls/watch/HUDExtension.h"
 #include "protocol/ExtListEntry.h"
+#include "watch/HUDExtension.h"
 
 // The exchange's extension list of one notification, in order.
 struct ExtListEvent {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "calls/watch/HUDExtension.h"
+#include "watch/HUDExtension.h"
 
 // The exchange's extensions by number (the first one with each number), so that a list of
 // 50,000 is matched in one pass instead of one pass per entry, and which numbers a list carried.

@@ -2,10 +2,10 @@
 
 #include "base/WriteLog.h"
 #include "calls/DecodeHtmlEntities.h"
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/WatchedPhone.h"
 #include "protocol/AsciiCase.h"
 #include "protocol/DialogInfo.h"
+#include "watch/ExtensionType.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

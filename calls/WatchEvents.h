@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "calls/PresenceItem.h"
-#include "calls/watch/WatchDialog.h"
+#include "watch/WatchDialog.h"
 
 struct DialogInfo;
 class WatchDirectory;

@@ -1,8 +1,8 @@
 #include "calls/WatchLines.h"
 
 #include "base/ThreadMutex.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchedPhone.h"
+#include "watch/HudLine.h"
+#include "watch/WatchedPhone.h"
 
 WatchLines::WatchLines() = default;
 

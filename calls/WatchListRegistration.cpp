@@ -22,14 +22,14 @@
 #include "calls/PresenceEvent.h"
 #include "calls/ShellServices.h"
 #include "calls/WatchEvents.h"
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchedPhone.h"
 #include "platform/StringTable.h"
 #include "store/CContactStore.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "watch/ExtensionType.h"
+#include "watch/HudLine.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

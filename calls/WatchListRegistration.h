@@ -10,8 +10,8 @@
 #include "calls/WatchLines.h"
 #include "calls/WatchSubscriptions.h"
 #include "calls/WatchedPhoneEvents.h"
-#include "calls/watch/WatchExtension.h"
 #include "protocol/DialogInfo.h"
+#include "watch/WatchExtension.h"
 
 class CallManagerState;
 struct ExtListEvent;

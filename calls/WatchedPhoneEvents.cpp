@@ -12,10 +12,10 @@
 #include "calls/PresenceItem.h"
 #include "calls/WatchEvents.h"
 #include "calls/WatchLines.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchedPhone.h"
 #include "store/HudConfig.h"
 #include "store/WinProfile.h"
+#include "watch/HudLine.h"
+#include "watch/WatchedPhone.h"
 
 WatchedPhoneEvents::WatchedPhoneEvents(CallManagerState& state, WatchLines& lines)
     : state_(state), lines_(lines) {}

@@ -10,9 +10,6 @@
 
 #include "base/StringUtils.h"
 #include "base/WriteLog.h"
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CQueueInfoWnd.h"
 #include "cards/CardRules.h"
@@ -22,6 +19,9 @@
 #include "popups/PictureImage.h"
 #include "resources/Resources.h"
 #include "store/HudConfig.h"
+#include "watch/ExtensionType.h"
+#include "watch/HudLine.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "calls/watch/QueueCallerMap.h"
 #include "cards/CardEnvironment.h"
 #include "cards/CardGrid.h"
 #include "cards/OwnCardPresence.h"
 #include "controls/NumberedTimers.h"
 #include "platform/qt/PointerSource.h"
 #include "popups/PointerLeaveWatch.h"
+#include "watch/QueueCallerMap.h"
 
 class CContactInfoWnd;
 class CHalyxCard;

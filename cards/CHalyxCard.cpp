@@ -12,9 +12,6 @@
 
 #include "base/WriteLog.h"
 #include "calls/FindPresenceStatusIndex.h"
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/QueueCallerMap.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CQueueInfoWnd.h"
 #include "cards/CardActions.h"
@@ -33,6 +30,9 @@
 #include "popups/PictureImage.h"
 #include "store/HudConfig.h"
 #include "store/PresenceStatusList.h"
+#include "watch/ExtensionType.h"
+#include "watch/QueueCallerMap.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -8,9 +8,6 @@
 #include <QWheelEvent>
 
 #include "base/WriteLog.h"
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardContainerWnd.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
@@ -18,6 +15,9 @@
 #include "cards/CardRequests.h"
 #include "controls/CHalyxScrollBar.h"
 #include "resources/Resources.h"
+#include "watch/ExtensionType.h"
+#include "watch/HudLine.h"
+#include "watch/WatchedPhone.h"
 
 CHalyxWatchView::CHalyxWatchView(std::function<HudLine*()> line, QWidget* parent,
                                  const PointerSource& pointer)

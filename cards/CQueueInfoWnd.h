@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "calls/watch/QueueCallerMap.h"
 #include "controls/CPopupInfoWnd.h"
 #include "platform/Clock.h"
 #include "store/HistoryParty.h"
+#include "watch/QueueCallerMap.h"
 
 class CHalyxScrollBar;
 class QWheelEvent;

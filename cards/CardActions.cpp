@@ -1,9 +1,9 @@
 #include "cards/CardActions.h"
 
 #include "base/StringUtils.h"
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CardRules.h"
+#include "watch/ExtensionType.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

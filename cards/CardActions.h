@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "calls/watch/WatchCallInfo.h"
+#include "watch/WatchCallInfo.h"
 
 struct WatchedPhone;
 

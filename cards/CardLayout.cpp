@@ -10,8 +10,6 @@
 #include <string>
 
 #include "calls/FindPresenceStatusIndex.h"
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CardTheme.h"
 #include "controls/ShownText.h"
 #include "controls/TextLayout.h"
@@ -19,6 +17,8 @@
 #include "platform/StringTable.h"
 #include "resources/ArtTable.h"
 #include "store/PresenceStatusList.h"
+#include "watch/ExtensionType.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <cstdint>
 
 #include "base/StringUtils.h"
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CColorMenu.h"
 #include "cards/CardActions.h"
 #include "cards/CardRules.h"
 #include "frame/ConsoleKeys.h"
 #include "resources/Resources.h"
 #include "store/HudConfig.h"
+#include "watch/ExtensionType.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "base/StringUtils.h"
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/WatchedPhone.h"
 #include "platform/StringTable.h"
 #include "store/HudConfig.h"
+#include "watch/ExtensionType.h"
+#include "watch/WatchedPhone.h"
 
 CardCallState GetCardCallState(const WatchedPhone& phone) {
     CardCallState result;

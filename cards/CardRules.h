@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "calls/watch/WatchCallInfo.h"
+#include "watch/WatchCallInfo.h"
 
 class HudConfig;
 struct WatchedPhone;

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CardActions.h"
@@ -15,6 +13,8 @@
 #include "controls/AccessibleRowList.h"
 #include "desktop/SpokenNotice.h"
 #include "resources/Resources.h"
+#include "watch/ExtensionType.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "calls/CallStatusText.h"
-#include "calls/watch/WatchedPhone.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "controls/CLabel.h"
@@ -33,6 +32,7 @@
 #include "platform/MessageTarget.h"
 #include "platform/StringTable.h"
 #include "resources/Resources.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "calls/CCallManager.h"
 #include "calls/CallRecord.h"
 #include "calls/CallTable.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchedPhone.h"
 #include "platform/Clock.h"
 #include "platform/StringTable.h"
 #include "store/WinConfig.h"
+#include "watch/HudLine.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

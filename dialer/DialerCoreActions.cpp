@@ -8,14 +8,14 @@
 #include "calls/CCallManager.h"
 #include "calls/CallRecord.h"
 #include "calls/CallTable.h"
-#include "calls/watch/WatchExtension.h"
-#include "calls/watch/WatchedPhone.h"
 #include "dialer/DialerCore.h"
 #include "platform/StringTable.h"
 #include "store/CContactStore.h"
 #include "store/CHalyxContact.h"
 #include "store/DialRules.h"
 #include "store/WinConfig.h"
+#include "watch/WatchExtension.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -12,10 +12,6 @@
 #include "calls/CallRecord.h"
 #include "calls/CallTable.h"
 #include "calls/DecodeHtmlEntities.h"
-#include "calls/watch/HUDExtension.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchExtension.h"
-#include "calls/watch/WatchedPhone.h"
 #include "dialer/DialerCore.h"
 #include "link/DisconnectCause.h"
 #include "link/TlsRefusal.h"
@@ -23,6 +19,10 @@
 #include "protocol/DialogInfo.h"
 #include "protocol/MwiInfo.h"
 #include "store/WinConfig.h"
+#include "watch/HUDExtension.h"
+#include "watch/HudLine.h"
+#include "watch/WatchExtension.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "calls/DialerServices.h"
 #include "calls/FileViewServices.h"
 #include "calls/VoiceMessage.h"
-#include "calls/watch/WatchedPhone.h"
 #include "controls/CDimWnd.h"
 #include "controls/ModalFocusKeeper.h"
 #include "controls/PopupEscapeKey.h"
@@ -59,6 +58,7 @@
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "calls/CCallManager.h"
 #include "calls/VoiceMessage.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchedPhone.h"
+#include "watch/HudLine.h"
+#include "watch/WatchedPhone.h"
 
 bool CallManagerRoutedCalls::IsConnected() const {
     return manager_.Connection().IsConnected();

@@ -3,7 +3,6 @@
 #include "base/WriteLog.h"
 #include "calls/FileViewServices.h"
 #include "calls/VoiceMessage.h"
-#include "calls/watch/WatchedPhone.h"
 #include "controls/ShownText.h"
 #include "frame/CConsoleWndBase.h"
 #include "frame/FrameIds.h"
@@ -12,6 +11,7 @@
 #include "frame/RoutedCalls.h"
 #include "frame/RoutedDialer.h"
 #include "frame/RouterWindows.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

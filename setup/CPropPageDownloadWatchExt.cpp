@@ -19,7 +19,6 @@
 #include "calls/DecodeHtmlEntities.h"
 #include "calls/ExtListEvent.h"
 #include "calls/IntPairEvent.h"
-#include "calls/watch/ExtensionType.h"
 #include "desktop/SpokenNotice.h"
 #include "link/DisconnectCause.h"
 #include "platform/MessageLoop.h"
@@ -32,6 +31,7 @@
 #include "setup/SetupRules.h"
 #include "setup/SignInWorkers.h"
 #include "store/WinConfig.h"
+#include "watch/ExtensionType.h"
 
 CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, SignInWorkers& signIns,
                                                      QWidget* parent)

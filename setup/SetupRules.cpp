@@ -7,9 +7,9 @@
 #include <QRegularExpression>
 #include <QString>
 
-#include "calls/watch/ExtensionType.h"
 #include "platform/StringTable.h"
 #include "store/WinConfig.h"
+#include "watch/ExtensionType.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "calls/watch/HUDExtension.h"
-#include "calls/watch/WatchDirectory.h"
-#include "calls/watch/WatchExtension.h"
+#include "watch/HUDExtension.h"
+#include "watch/WatchDirectory.h"
+#include "watch/WatchExtension.h"
 
 // The connection and card settings (table hudcfg), the watch list (table watchcfg) and the
 // exchange's extension list as the call manager last received it. The password is clear text

@@ -34,8 +34,6 @@
 #include "bench/support/GuiThreadProbe.h"
 #include "bench/support/ProgramConsole.h"
 #include "calls/CCallManager.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxWatchView.h"
 #include "frame/CMainFrame.h"
@@ -46,6 +44,8 @@
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 #include "support/TestExchange.h"
+#include "watch/HudLine.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -28,14 +28,14 @@
 #include "bench/support/DrawnFrames.h"
 #include "bench/support/ProgramConsole.h"
 #include "calls/CCallManager.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxWatchView.h"
 #include "frame/CHalyxSplitter.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameClientArea.h"
 #include "start/CHalyxApp.h"
+#include "watch/HudLine.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

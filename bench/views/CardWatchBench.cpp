@@ -51,9 +51,6 @@
 #include "calls/CardViewServices.h"
 #include "calls/DialerServices.h"
 #include "calls/ShellServices.h"
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardContainerWnd.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
@@ -63,6 +60,9 @@
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "support/TestExchange.h"
+#include "watch/ExtensionType.h"
+#include "watch/HudLine.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

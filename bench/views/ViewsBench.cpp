@@ -19,8 +19,6 @@
 #include "alerts/CIncomingAlertWnd.h"
 #include "bench/support/BenchGoals.h"
 #include "bench/support/DrawnFrames.h"
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CardLayout.h"
 #include "controls/CHalyxScrollBar.h"
 #include "lists/CCallHistoryList.h"
@@ -28,6 +26,8 @@
 #include "lists/CHalyxContactsList.h"
 #include "store/CContactStore.h"
 #include "store/CHistoryManager.h"
+#include "watch/ExtensionType.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

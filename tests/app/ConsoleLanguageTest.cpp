@@ -21,7 +21,6 @@
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
 #include "calls/ConnectionStatus.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"
@@ -42,6 +41,7 @@
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 #include "support/qt/MissingSoundOutput.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

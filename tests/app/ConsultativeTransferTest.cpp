@@ -12,7 +12,6 @@
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
 #include "calls/CallTable.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"
@@ -27,6 +26,7 @@
 #include "frame/CMainFrame.h"
 #include "platform/StringTable.h"
 #include "support/qt/SpokenNotices.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -21,8 +21,6 @@
 #include "alerts/OpenAlertList.h"
 #include "calls/CCallManager.h"
 #include "calls/CallTable.h"
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"
@@ -56,6 +54,8 @@
 #include "resources/Resources.h"
 #include "store/CHalyxContact.h"
 #include "support/qt/SpokenNotices.h"
+#include "watch/ExtensionType.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "ProgramFixture.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"
@@ -12,6 +11,7 @@
 #include "frame/FrameMenus.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -8,8 +8,6 @@
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
 #include "calls/CdrEvent.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchedPhone.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CHalyxDialer.h"
 #include "frame/CDragDropMgr.h"
@@ -25,6 +23,8 @@
 #include "platform/Picture.h"
 #include "store/CContactStore.h"
 #include "store/WinProfile.h"
+#include "watch/HudLine.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
 #include "calls/CallTable.h"
-#include "calls/watch/WatchedPhone.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "dialer/CAddressTextBox.h"
@@ -22,6 +21,7 @@
 #include "frame/FrameClientArea.h"
 #include "frame/PaneKind.h"
 #include "panes/CHalyxMessengerWnd.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

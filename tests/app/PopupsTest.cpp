@@ -11,8 +11,6 @@
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
 #include "calls/CdrEvent.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"
@@ -29,6 +27,8 @@
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
 #include "support/qt/PlacedPointer.h"
+#include "watch/HudLine.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "calls/CCallManager.h"
 #include "calls/CallTable.h"
 #include "calls/VoiceMailFile.h"
-#include "calls/watch/HudLine.h"
 #include "cards/CHalyxWatchView.h"
 #include "controls/CHalyxButton.h"
 #include "dialer/CHalyxDialer.h"
@@ -28,6 +27,7 @@
 #include "support/WaveBytes.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ThrowawayApp.h"
+#include "watch/HudLine.h"
 
 using nlohmann::json;
 

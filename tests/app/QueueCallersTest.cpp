@@ -7,8 +7,6 @@
 #include <string>
 
 #include "ProgramFixture.h"
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"
@@ -16,6 +14,8 @@
 #include "cards/CardLayout.h"
 #include "controls/CHalyxScrollBar.h"
 #include "support/qt/PlacedPointer.h"
+#include "watch/ExtensionType.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "ProgramFixture.h"
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardContainerWnd.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
@@ -40,6 +38,8 @@
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "panes/CHalyxVoiceMailWnd.h"
+#include "watch/ExtensionType.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "ProgramFixture.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CHalyxWatchView.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameMenus.h"
@@ -30,6 +29,7 @@
 #include "support/RefusingPort.h"
 #include "support/UpdateServer.h"
 #include "update/UpdaterStatus.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

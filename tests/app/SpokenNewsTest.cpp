@@ -22,7 +22,6 @@
 
 #include "ProgramFixture.h"
 #include "alerts/CIncomingAlertWnd.h"
-#include "calls/watch/ExtensionType.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"
@@ -48,6 +47,7 @@
 #include "setup/SetupDialogs.h"
 #include "support/CallRecordNotice.h"
 #include "support/qt/ShownAlerts.h"
+#include "watch/ExtensionType.h"
 
 namespace {
 

@@ -11,8 +11,6 @@
 
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardContainerWnd.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
@@ -26,6 +24,8 @@
 #include "store/StoreNames.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
+#include "watch/ExtensionType.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

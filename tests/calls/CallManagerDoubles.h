@@ -19,8 +19,8 @@
 #include "calls/DialerServices.h"
 #include "calls/EventRequests.h"
 #include "calls/ShellServices.h"
-#include "calls/watch/WatchedPhone.h"
 #include "platform/ManualClock.h"
+#include "watch/WatchedPhone.h"
 
 // Recording doubles of the panes and the shell for the call manager's tests.
 

@@ -22,13 +22,13 @@
 #include "calls/CallControlCodes.h"
 #include "calls/CallEventHeader.h"
 #include "calls/CallTable.h"
-#include "calls/watch/HUDExtension.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
 #include "store/WinConfig.h"
 #include "support/SilentPeer.h"
 #include "support/TestExchange.h"
 #include "tests/support/PumpUntil.h"
+#include "watch/HUDExtension.h"
 
 namespace call_manager_exchange_test {
 

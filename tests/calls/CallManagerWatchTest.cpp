@@ -19,11 +19,11 @@
 #include "calls/IntPairEvent.h"
 #include "calls/PresenceEvent.h"
 #include "calls/WatchListRegistration.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchedPhone.h"
 #include "platform/ManualClock.h"
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
+#include "watch/HudLine.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

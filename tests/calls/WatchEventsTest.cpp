@@ -2,9 +2,9 @@
 
 #include "calls/FindPresenceStatusIndex.h"
 #include "calls/WatchEvents.h"
-#include "calls/watch/WatchedPhone.h"
 #include "protocol/DialogInfo.h"
 #include "store/PresenceStatusList.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -17,9 +17,6 @@
 #include "CallManagerDoubles.h"
 #include "CallsTestSupport.h"
 #include "calls/CCallManager.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/PhoneState.h"
-#include "calls/watch/WatchedPhone.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
 #include "protocol/DialogInfo.h"
@@ -32,6 +29,9 @@
 #include "store/WinConfig.h"
 #include "support/TestExchange.h"
 #include "tests/support/PumpUntil.h"
+#include "watch/HudLine.h"
+#include "watch/PhoneState.h"
+#include "watch/WatchedPhone.h"
 
 using calls_test::Json;
 using nlohmann::json;

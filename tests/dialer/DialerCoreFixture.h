@@ -18,8 +18,6 @@
 #include "calls/CallManagerListener.h"
 #include "calls/CallTable.h"
 #include "calls/ExtListEvent.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchedPhone.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerCore.h"
 #include "dialer/DialerHost.h"
@@ -30,6 +28,8 @@
 #include "store/RoutingConfig.h"
 #include "store/WinConfig.h"
 #include "support/LinkSignals.h"
+#include "watch/HudLine.h"
+#include "watch/WatchedPhone.h"
 
 // Whether a thread other than this one can take the call table now, as the exchange's call-id
 // workers must while a box waits for the operator. Such a worker may hold the table for a moment

@@ -18,7 +18,6 @@
 #include "SetupTestSupport.h"
 #include "calls/CCallManager.h"
 #include "calls/CallManagerDoubles.h"
-#include "calls/watch/WatchedPhone.h"
 #include "platform/ProcessLauncher.h"
 #include "setup/CAboutBox.h"
 #include "setup/CEditWatch.h"
@@ -37,6 +36,7 @@
 #include "support/TestExchange.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ThrowawayApp.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

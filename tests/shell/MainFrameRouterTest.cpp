@@ -7,7 +7,6 @@
 
 #include "calls/FileViewServices.h"
 #include "calls/VoiceMessage.h"
-#include "calls/watch/WatchedPhone.h"
 #include "frame/FrameIds.h"
 #include "frame/MainFrameMessages.h"
 #include "frame/MainFrameRouter.h"
@@ -15,6 +14,7 @@
 #include "frame/RoutedCalls.h"
 #include "frame/RoutedDialer.h"
 #include "frame/RouterWindows.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "StoreTestSupport.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/QueueCallerMap.h"
-#include "calls/watch/WatchExtension.h"
-#include "calls/watch/WatchedPhone.h"
 #include "platform/Picture.h"
 #include "store/HudConfig.h"
 #include "store/MessageRecord.h"
+#include "watch/HudLine.h"
+#include "watch/QueueCallerMap.h"
+#include "watch/WatchExtension.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

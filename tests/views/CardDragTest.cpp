@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardContainerWnd.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
@@ -29,6 +27,8 @@
 #include "cards/CardRequests.h"
 #include "store/HudConfig.h"
 #include "support/qt/QtTestApp.h"
+#include "watch/ExtensionType.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

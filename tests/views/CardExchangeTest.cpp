@@ -10,8 +10,6 @@
 
 #include "calls/CCallManager.h"
 #include "calls/CallManagerDoubles.h"
-#include "calls/watch/HudLine.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"
@@ -22,6 +20,8 @@
 #include "store/WinConfig.h"
 #include "support/TestExchange.h"
 #include "tests/support/PumpUntil.h"
+#include "watch/HudLine.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

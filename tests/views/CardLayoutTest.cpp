@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CColorMenu.h"
 #include "cards/CardLayout.h"
 #include "cards/CardMenus.h"
@@ -19,6 +17,8 @@
 #include "platform/Picture.h"
 #include "resources/Resources.h"
 #include "store/PresenceStatusList.h"
+#include "watch/ExtensionType.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "calls/watch/QueueCallerMap.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CQueueInfoWnd.h"
 #include "controls/CHalyxScrollBar.h"
 #include "platform/ManualClock.h"
 #include "popups/CContactInfoWnd.h"
+#include "watch/QueueCallerMap.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CardActions.h"
 #include "cards/CardGrid.h"
 #include "cards/CardMenus.h"
 #include "cards/CardRules.h"
 #include "store/HudConfig.h"
+#include "watch/ExtensionType.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

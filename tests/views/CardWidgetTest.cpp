@@ -18,9 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "calls/watch/ExtensionType.h"
-#include "calls/watch/QueueCallerMap.h"
-#include "calls/watch/WatchedPhone.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"
@@ -39,6 +36,9 @@
 #include "store/PresenceStatusList.h"
 #include "support/qt/PlacedPointer.h"
 #include "support/qt/QtTestApp.h"
+#include "watch/ExtensionType.h"
+#include "watch/QueueCallerMap.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/ThreadMutex.h"
-#include "calls/watch/WatchedPhone.h"
+#include "watch/WatchedPhone.h"
 
 // The operator's registered line (line 0): the own phone and one phone per other watched
 // extension. The phone map is guarded by the line's mutex; code that walks the map itself takes

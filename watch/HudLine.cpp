@@ -1,4 +1,4 @@
-#include "calls/watch/HudLine.h"
+#include "watch/HudLine.h"
 
 HudLine::~HudLine() {
     MutexGuard guard(mutex_);

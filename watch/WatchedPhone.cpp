@@ -1,9 +1,9 @@
-#include "calls/watch/WatchedPhone.h"
+#include "watch/WatchedPhone.h"
 
 #include "base/StringUtils.h"
 #include "base/WriteLog.h"
-#include "calls/watch/HUDExtension.h"
-#include "calls/watch/WatchExtension.h"
+#include "watch/HUDExtension.h"
+#include "watch/WatchExtension.h"
 
 WatchCallInfo* WatchedPhone::FindCallInfo(uint64_t callId) {
     for (WatchCallInfo& entry : calls) {

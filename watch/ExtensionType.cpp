@@ -1,4 +1,4 @@
-#include "calls/watch/ExtensionType.h"
+#include "watch/ExtensionType.h"
 
 const char* GetExtensionTypeName(int type) {
     static constexpr const char* kNames[] = {

@@ -1,4 +1,4 @@
-#include "calls/watch/PhoneState.h"
+#include "watch/PhoneState.h"
 
 const char* GetPhoneStateName(int state) {
     static constexpr const char* kNames[] = {"Idle", "Ring", "Busy", "OffHook", "InCall"};

@@ -1,4 +1,4 @@
-#include "calls/watch/HUDExtension.h"
+#include "watch/HUDExtension.h"
 
 void HUDExtension::Reset() {
     name.clear();

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "calls/watch/QueueCallerMap.h"
-#include "calls/watch/WatchCallInfo.h"
-#include "calls/watch/WatchDialog.h"
-#include "calls/watch/WatchDirectory.h"
 #include "platform/Picture.h"
+#include "watch/QueueCallerMap.h"
+#include "watch/WatchCallInfo.h"
+#include "watch/WatchDialog.h"
+#include "watch/WatchDirectory.h"
 
 // The live state of one watched extension: presence, custom note and current calls. Used on the
 // GUI thread only.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "calls/watch/PhoneState.h"
+#include "watch/PhoneState.h"
 
 // One current call of a watched extension, made from the exchange's dialog records.
 struct WatchCallInfo {

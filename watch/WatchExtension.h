@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "calls/watch/HUDExtension.h"
 #include "platform/Picture.h"
+#include "watch/HUDExtension.h"
 
 // One entry of the operator's watch list: an exchange extension with the name the operator gave
 // its card and the card's picture. Copies share the picture and thumbnail; an image lives as long

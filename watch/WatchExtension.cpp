@@ -1,7 +1,7 @@
-#include "calls/watch/WatchExtension.h"
+#include "watch/WatchExtension.h"
 
 #include "base/StringUtils.h"
-#include "calls/watch/ExtensionType.h"
+#include "watch/ExtensionType.h"
 
 namespace {
 
