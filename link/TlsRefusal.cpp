@@ -59,83 +59,57 @@ TlsRefusal TlsRefusalOf(const SSL* ssl) {
     }
 }
 
-const char* TlsRefusalLogText(TlsRefusal refusal) {
+namespace {
+
+// How each reason reads: its string for the operator and its English text for the log.
+struct RefusalWords {
+    uint32_t stringId;  // 0: none, the bare error is shown
+    const char* logText;
+};
+
+RefusalWords WordsOf(TlsRefusal refusal) {
     switch (refusal) {
         case TlsRefusal::Untrusted:
-            return "the exchange's certificate is not trusted";
+            return {4184, "the exchange's certificate is not trusted"};
         case TlsRefusal::OtherName:
-            return "the exchange's certificate is issued for another name";
+            return {4185, "the exchange's certificate is issued for another name"};
         case TlsRefusal::Expired:
-            return "the exchange's certificate has expired";
+            return {4186, "the exchange's certificate has expired"};
         case TlsRefusal::NotYetValid:
-            return "the exchange's certificate is not yet valid";
+            return {4260, "the exchange's certificate is not yet valid"};
         case TlsRefusal::NotTls:
-            return "the exchange does not speak TLS on this port";
+            return {4187, "the exchange does not speak TLS on this port"};
         case TlsRefusal::WeakKey:
-            return "the exchange's certificate has a key too small for this system's security "
-                   "level";
+            return {4261,
+                    "the exchange's certificate has a key too small for this system's security "
+                    "level"};
         case TlsRefusal::WeakDigest:
-            return "the exchange's certificate is signed with a digest too weak for this "
-                   "system's security level";
+            return {4262,
+                    "the exchange's certificate is signed with a digest too weak for this "
+                    "system's security level"};
         case TlsRefusal::Revoked:
-            return "the exchange's certificate has been revoked";
+            return {4263, "the exchange's certificate has been revoked"};
         case TlsRefusal::Invalid:
-            return "the exchange's certificate failed its verification";
+            return {4264, "the exchange's certificate failed its verification"};
         case TlsRefusal::Ended:
-            return "the exchange ended the link during the handshake";
+            return {4265, "the exchange ended the link during the handshake"};
         case TlsRefusal::None:
             break;
     }
-    return "the handshake failed";
+    return {0, "the handshake failed"};
+}
+
+}  // namespace
+
+const char* TlsRefusalLogText(TlsRefusal refusal) {
+    return WordsOf(refusal).logText;
 }
 
 std::string SecureConnectionErrorText(TlsRefusal refusal) {
     constexpr uint32_t kSecureErrorWithReason = 4183;
-    constexpr uint32_t kUntrusted = 4184;
-    constexpr uint32_t kOtherName = 4185;
-    constexpr uint32_t kExpired = 4186;
-    constexpr uint32_t kNotTls = 4187;
-    constexpr uint32_t kNotYetValid = 4260;
-    constexpr uint32_t kWeakKey = 4261;
-    constexpr uint32_t kWeakDigest = 4262;
-    constexpr uint32_t kRevoked = 4263;
-    constexpr uint32_t kInvalid = 4264;
-    constexpr uint32_t kEnded = 4265;
-    uint32_t reason = 0;
-    switch (refusal) {
-        case TlsRefusal::Untrusted:
-            reason = kUntrusted;
-            break;
-        case TlsRefusal::OtherName:
-            reason = kOtherName;
-            break;
-        case TlsRefusal::Expired:
-            reason = kExpired;
-            break;
-        case TlsRefusal::NotTls:
-            reason = kNotTls;
-            break;
-        case TlsRefusal::NotYetValid:
-            reason = kNotYetValid;
-            break;
-        case TlsRefusal::WeakKey:
-            reason = kWeakKey;
-            break;
-        case TlsRefusal::WeakDigest:
-            reason = kWeakDigest;
-            break;
-        case TlsRefusal::Revoked:
-            reason = kRevoked;
-            break;
-        case TlsRefusal::Invalid:
-            reason = kInvalid;
-            break;
-        case TlsRefusal::Ended:
-            reason = kEnded;
-            break;
-        case TlsRefusal::None:
-            return DisconnectCauseText(
-                static_cast<int32_t>(DisconnectCause::SecureConnectionError));
+    const uint32_t reason = WordsOf(refusal).stringId;
+    if (reason == 0) {
+        return DisconnectCauseText(static_cast<int32_t>(DisconnectCause::SecureConnectionError));
     }
     return strings::Load(kSecureErrorWithReason, {strings::Load(reason)});
 }

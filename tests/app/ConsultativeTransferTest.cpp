@@ -114,6 +114,18 @@ protected:
         }
         return inUse;
     }
+    // The other of the two slots in use: Ann's, on hold, while the operator consults Bob.
+    int HeldSlot(int consulting) const {
+        const std::vector<int> inUse = SlotsInUse();
+        return inUse[0] == consulting ? inUse[1] : inUse[0];
+    }
+    // The console signed in to an exchange that runs the legs of a transfer, Ann (201) and Bob
+    // (202) watched.
+    void SignInForTransfers() {
+        StartExchange(LegsAsTheExchangeRunsThem());
+        StartConsole({"201", "202"});
+        SignIn();
+    }
     // The operator talks to Ann (201), then consults Bob (202) while she waits on hold; the
     // legs the console placed.
     struct Legs {
@@ -150,9 +162,7 @@ protected:
 };
 
 TEST_F(ConsultativeTransfer, FreesDoNotDisturbAndTheCardsNameTheNewPartners) {
-    StartExchange(LegsAsTheExchangeRunsThem());
-    StartConsole({"201", "202"});
-    SignIn();
+    SignInForTransfers();
     OwnPresence("Online");
     ASSERT_TRUE(ProcessUntil([&] { return Enabled(DialerId::kDnd); }));
 
@@ -201,14 +211,12 @@ TEST_F(ConsultativeTransfer, FreesDoNotDisturbAndTheCardsNameTheNewPartners) {
 // her own on the phone pane (clicked, it names her and says she is held) and on her card. When
 // the transfer completes, both go.
 TEST_F(ConsultativeTransfer, TheHeldCallerShowsOnThePhonePaneAndOnHerCard) {
-    StartExchange(LegsAsTheExchangeRunsThem());
-    StartConsole({"201", "202"});
-    SignIn();
+    SignInForTransfers();
     const Legs legs = ConsultBobWhileAnnWaits();
     const DialerCore& core = Dialer().Core();
     const int consulting = core.GetActiveGuiID();
     ASSERT_EQ(SlotsInUse().size(), 2u) << "one slot for Bob, one for Ann on hold";
-    const int held = SlotsInUse()[0] == consulting ? SlotsInUse()[1] : SlotsInUse()[0];
+    const int held = HeldSlot(consulting);
     EXPECT_EQ(core.Slot(held).number, "201");
     EXPECT_EQ(core.Slot(held).statusText, "Call held");
     EXPECT_NE(core.Slot(held).tipText.find("201"), std::string::npos) << core.Slot(held).tipText;
@@ -239,14 +247,12 @@ TEST_F(ConsultativeTransfer, TheHeldCallerShowsOnThePhonePaneAndOnHerCard) {
 // click on it does, wherever the keyboard is in the window, and a reader reads what the pane
 // shows; F4 then carries the transfer out.
 TEST_F(ConsultativeTransfer, CtrlAndTheSlotsNumberSwitchBetweenTheCalls) {
-    StartExchange(LegsAsTheExchangeRunsThem());
-    StartConsole({"201", "202"});
-    SignIn();
+    SignInForTransfers();
     const Legs legs = ConsultBobWhileAnnWaits();
     const DialerCore& core = Dialer().Core();
     const int consulting = core.GetActiveGuiID();
     ASSERT_EQ(SlotsInUse().size(), 2u);
-    const int held = SlotsInUse()[0] == consulting ? SlotsInUse()[1] : SlotsInUse()[0];
+    const int held = HeldSlot(consulting);
     Frame().activateWindow();
     ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
     // The keyboard is away from the phone pane, in the cards.
@@ -278,9 +284,7 @@ TEST_F(ConsultativeTransfer, CtrlAndTheSlotsNumberSwitchBetweenTheCalls) {
 TEST_F(ConsultativeTransfer, TheTransfersOutcomeIsSpoken) {
     SpokenNotices notices;
     std::vector<QString>& spoken = notices.said;
-    StartExchange(LegsAsTheExchangeRunsThem());
-    StartConsole({"201", "202"});
-    SignIn();
+    SignInForTransfers();
     ConsultBobWhileAnnWaits();
     spoken.clear();
     Click(DialerId::kTransfer);
@@ -322,9 +326,7 @@ TEST_P(SpokenTransfer, TheHoldAndTheSuccessAreSpokenAndTheLegsThatGoAreNot) {
     localeName = words.language.locale;
     SpokenNotices notices;
     std::vector<QString>& spoken = notices.said;
-    StartExchange(LegsAsTheExchangeRunsThem());
-    StartConsole({"201", "202"});
-    SignIn();
+    SignInForTransfers();
     ConsultBobWhileAnnWaits();
     auto all = [&] {
         std::string list;

@@ -15,16 +15,15 @@ namespace {
 
 using nlohmann::json;
 
-class DesktopNotice : public WholeProgram {
+class DesktopNotice : public SignedInWithMailbox {
 protected:
     void SetUp() override {
-        StartExchange();
-        StartConsole();
-        SignIn();
+        SignedInWithMailbox::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         records = WaitSubscription(2);
         ASSERT_TRUE(records.has_value()) << "the call records were never subscribed to";
-        mail = WaitSubscription(10);
-        ASSERT_TRUE(mail.has_value()) << "the mailbox was never subscribed to";
         desktop = dynamic_cast<RecordingNotifier*>(Frame().Notifier());
         ASSERT_NE(desktop, nullptr);
     }
@@ -49,12 +48,11 @@ protected:
         return exchange.Send(json::array({notice}), options);
     }
     bool NewVoiceMessages(int count) {
-        return Notify(mail, "mwilistarrived",
-                      json::array({mail->id, json::array({{{"Type", 0},
-                                                           {"NewMsg", count},
-                                                           {"OldMsg", 1},
-                                                           {"NewUrgentMsg", 0},
-                                                           {"OldUrgentMsg", 0}}})}));
+        return Mailbox("mwilistarrived", json::array({{{"Type", 0},
+                                                       {"NewMsg", count},
+                                                       {"OldMsg", 1},
+                                                       {"NewUrgentMsg", 0},
+                                                       {"OldUrgentMsg", 0}}}));
     }
     bool NoticeCount(size_t count) {
         return ProcessUntil([&] { return desktop->notices.size() >= count; });
@@ -62,7 +60,6 @@ protected:
     const RecordingNotifier::Notice& Newest() const { return desktop->notices.back(); }
 
     std::optional<RecordedDocument> records;
-    std::optional<RecordedDocument> mail;
     RecordingNotifier* desktop = nullptr;
 };
 

@@ -12,16 +12,8 @@ namespace {
 
 using nlohmann::json;
 
-class MailboxCounts : public WholeProgram {
+class MailboxCounts : public SignedInWithMailbox {
 protected:
-    void SetUp() override {
-        StartExchange();
-        StartConsole();
-        SignIn();
-        mail = WaitSubscription(10);
-        ASSERT_TRUE(mail.has_value()) << "the mailbox was never subscribed to";
-    }
-
     // The mailbox lists three messages, one of them new.
     void ListThreeMessages() {
         json messages = json::array();
@@ -34,16 +26,11 @@ protected:
                                 {"Size", 1000},
                                 {"Owner", "\"Ann\" 201@127.0.0.1"}});
         }
-        ASSERT_TRUE(Mail("vmlistarrived", messages));
+        ASSERT_TRUE(Mailbox("vmlistarrived", messages));
         ASSERT_TRUE(ProcessUntil([&] { return Rows() == 3; }));
     }
 
-    bool Counts(const json& counts) { return Mail("mwilistarrived", json::array({counts})); }
-    bool Mail(const std::string& verb, const json& list) {
-        SendOptions options;
-        options.link = mail->link;
-        return exchange.Notify(kCallService + verb, json::array({mail->id, list}), options);
-    }
+    bool Counts(const json& counts) { return Mailbox("mwilistarrived", json::array({counts})); }
 
     size_t Rows() const { return VoiceMail().List()->Rows().size(); }
     DialerCore& Core() const { return Dialer().Core(); }
@@ -52,8 +39,6 @@ protected:
         const auto found = tools.find(7);
         return found != tools.end() ? found->second : std::string();
     }
-
-    std::optional<RecordedDocument> mail;
 };
 
 // The counts of a full mailbox summed past 2^31 in an int: the envelope went and the list was

@@ -305,6 +305,20 @@ void WholeProgram::SendVoiceMessages(const RecordedDocument& mailbox, const std:
         << exchange.LastError();
 }
 
+void SignedInWithMailbox::SetUp() {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    mail = WaitSubscription(10);
+    ASSERT_TRUE(mail.has_value()) << "the mailbox was never subscribed to";
+}
+
+bool SignedInWithMailbox::Mailbox(const std::string& verb, const json& list) {
+    SendOptions options;
+    options.link = mail->link;
+    return exchange.Notify(kCallService + verb, json::array({mail->id, list}), options);
+}
+
 void WholeProgram::ReportCallRecord(const std::string& party, int number, int duration) {
     const std::optional<RecordedDocument> records = WaitSubscription(2);
     ASSERT_TRUE(records.has_value()) << "the call records were never subscribed to";

@@ -178,3 +178,13 @@ protected:
     std::unique_ptr<CHalyxApp> app;
     std::vector<std::string> watched;
 };
+
+// The console signed in, with its voice-mail subscription granted.
+class SignedInWithMailbox : public WholeProgram {
+protected:
+    void SetUp() override;
+    // The exchange notifies verb (of the call service) on the mailbox subscription, on its link.
+    bool Mailbox(const std::string& verb, const nlohmann::json& list);
+
+    std::optional<RecordedDocument> mail;
+};

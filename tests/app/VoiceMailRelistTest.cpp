@@ -28,23 +28,10 @@ const json kAlice = Listed(1, "\"Alice\" 0611111111", kAliceTime, 48044);
 const json kBob = Listed(1, "\"Bob\" 0622222222", kBobTime, 9000);
 const json kOther = Listed(2, "\"Carol\" 0633333333", kAliceTime + 60, 1000);
 
-class VoiceMailRelist : public WholeProgram {
+class VoiceMailRelist : public SignedInWithMailbox {
 protected:
-    void SetUp() override {
-        StartExchange();
-        StartConsole();
-        SignIn();
-        mail = WaitSubscription(10);
-        ASSERT_TRUE(mail.has_value()) << "the mailbox was never subscribed to";
-    }
-
     // The exchange's list, as it sends it.
-    bool Send(const json& messages) {
-        SendOptions options;
-        options.link = mail->link;
-        return exchange.Notify(kCallService + "vmlistarrived", json::array({mail->id, messages}),
-                               options);
-    }
+    bool Send(const json& messages) { return Mailbox("vmlistarrived", messages); }
     // The same, and waits until the rows show it.
     bool List(const json& messages) { return Send(messages) && Shown(messages); }
     bool Shown(const json& messages) {
@@ -78,8 +65,6 @@ protected:
         ASSERT_TRUE(list.MutableMailRows().RequestDeletion(id));
         list.OnTimer(CVoiceMailList::kTimerConfirm);
     }
-
-    std::optional<RecordedDocument> mail;
 };
 
 // Alice's message 1 is listed again as Bob's, later and smaller: the row shows Bob's; message 2

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "HistoryRecords.h"
 #include "ProfileFixture.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
@@ -259,15 +260,7 @@ TEST_F(HistoryBulk, MessagesArrivingDuringAClearWaitForOnePieceAtMost) {
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (Store().IsClearing() && answered < 4) {
         SCOPED_TRACE(answered);
-        MessageRecord arrived;
-        arrived.time = 1700000000 + answered;
-        arrived.body = "while clearing";
-        arrived.type = "text";
-        arrived.subtype = "plain";
-        arrived.sender.storedText = "202@pbx";
-        arrived.sender.Parse();
-        arrived.recipient.storedText = "101@pbx";
-        arrived.recipient.Parse();
+        const MessageRecord arrived = TextMessage("while clearing", 1700000000 + answered);
         const int64_t before = Count();
         std::vector<uint64_t> ids;
         Store().AddArrivedMessages({arrived},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HistoryRecords.h"
 #include "ProfileFixture.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
@@ -59,28 +60,6 @@ protected:
     }
     CHistoryManager& Store() { return *(*profile)->GetHistoryManager(); }
 
-    CallHistoryRecord Call(const std::string& other, int64_t start) {
-        CallHistoryRecord record;
-        record.callType = 4;
-        record.startTime = start;
-        record.caller.storedText = other;
-        record.caller.Parse();
-        record.callee.storedText = "101@pbx";
-        record.callee.Parse();
-        return record;
-    }
-    MessageRecord Message(const std::string& body, int64_t time) {
-        MessageRecord record;
-        record.time = time;
-        record.body = body;
-        record.type = "text";
-        record.subtype = "plain";
-        record.sender.storedText = "202@pbx";
-        record.sender.Parse();
-        record.recipient.storedText = "101@pbx";
-        record.recipient.Parse();
-        return record;
-    }
     // The callers of the stored calls, or the bodies of the stored messages, in row order.
     std::vector<std::string> Rows(const std::string& sql) {
         SQLiteDatabase reader(Store().HistoryFile(), SQLITE_OPEN_READONLY);
@@ -119,14 +98,14 @@ protected:
 // received message that could not be committed is refused, so it is neither kept nor stored
 // later: the exchange sends it again.
 TEST_P(HistoryOnAFailingDisk, AFullDiskIsToldOnceAndWhatWaitsIsWrittenInOrderOnceThereIsRoom) {
-    Store().AddCall(Call("201@pbx", 100));
+    Store().AddCall(CallFrom("201@pbx", 100));
     ASSERT_TRUE(disk->Fill()) << disk->Error();
-    Store().AddCall(Call("202@pbx", 101));
-    Store().AddCalls({Call("203@pbx", 102), Call("204@pbx", 103)});
-    Store().AddMessages({Message("m1", 104), Message("m2", 104)});
+    Store().AddCall(CallFrom("202@pbx", 101));
+    Store().AddCalls({CallFrom("203@pbx", 102), CallFrom("204@pbx", 103)});
+    Store().AddMessages({TextMessage("m1", 104), TextMessage("m2", 104)});
     std::vector<uint64_t> refusedIds;
     Store().AddArrivedMessages(
-        {Message("refused", 104)},
+        {TextMessage("refused", 104)},
         [&refusedIds](const std::vector<uint64_t>& ids) { refusedIds = ids; });
     EXPECT_EQ(refusedIds, std::vector<uint64_t>{0});
     ASSERT_EQ(told.size(), 1u);
@@ -137,7 +116,7 @@ TEST_P(HistoryOnAFailingDisk, AFullDiskIsToldOnceAndWhatWaitsIsWrittenInOrderOnc
     EXPECT_EQ(Store().UnsavedMessages(), 2u);
 
     ASSERT_TRUE(disk->Free()) << disk->Error();
-    Store().AddCall(Call("205@pbx", 105));
+    Store().AddCall(CallFrom("205@pbx", 105));
     EXPECT_EQ(StoredCallers(),
               (std::vector<std::string>{"201@pbx", "202@pbx", "203@pbx", "204@pbx", "205@pbx"}));
     // The messages wait for the next save of messages; the outage is not over before.
@@ -152,7 +131,7 @@ TEST_P(HistoryOnAFailingDisk, AFullDiskIsToldOnceAndWhatWaitsIsWrittenInOrderOnc
     }
 
     ASSERT_TRUE(disk->Fill()) << disk->Error();
-    Store().AddCall(Call("206@pbx", 106));
+    Store().AddCall(CallFrom("206@pbx", 106));
     EXPECT_EQ(told.size(), 2u);
     Store().ClearAll();
     EXPECT_EQ(Store().DroppedUnsaved(), 1u);
@@ -162,7 +141,7 @@ TEST_P(HistoryOnAFailingDisk, AFullDiskIsToldOnceAndWhatWaitsIsWrittenInOrderOnc
 // A profile that cannot be written from the start: the first save is told, and nothing added
 // counts as stored.
 TEST_P(HistoryOnAFailingDisk, AReadOnlyProfileIsToldAtTheFirstSave) {
-    Store().AddMessage(Message("before", 1));
+    Store().AddMessage(TextMessage("before", 1));
     ASSERT_EQ(StoredBodies().size(), 1u);
     profile->profile.reset();
     ASSERT_TRUE(disk->MakeReadOnly()) << disk->Error();
@@ -172,10 +151,10 @@ TEST_P(HistoryOnAFailingDisk, AReadOnlyProfileIsToldAtTheFirstSave) {
     EXPECT_TRUE(told.empty());
 
     std::vector<uint64_t> afterIds;
-    Store().AddArrivedMessages({Message("after", 2)},
+    Store().AddArrivedMessages({TextMessage("after", 2)},
                                [&afterIds](const std::vector<uint64_t>& ids) { afterIds = ids; });
     EXPECT_EQ(afterIds, std::vector<uint64_t>{0});
-    Store().AddCall(Call("201@pbx", 3));
+    Store().AddCall(CallFrom("201@pbx", 3));
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("readonly"), std::string::npos) << told[0];
     // The refused message is not kept; the call waits.
@@ -194,7 +173,7 @@ TEST_P(HistoryOnAFailingDisk, TheWriterTellsWhyItsCallsCouldNotBeSaved) {
     ManualClock clock;
     HeadlessLoop loop(clock);
     Store().StartRetries(loop);
-    Store().AddCalls({Call("201@pbx", 1), Call("202@pbx", 2)});
+    Store().AddCalls({CallFrom("201@pbx", 1), CallFrom("202@pbx", 2)});
     Store().FinishWrites();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("readonly"), std::string::npos) << told[0];

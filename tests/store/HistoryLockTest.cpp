@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "HistoryRecords.h"
 #include "ProfileFixture.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
@@ -58,32 +59,13 @@ protected:
     }
     CHistoryManager& Store() { return *profile->GetHistoryManager(); }
 
-    CallHistoryRecord Call(const std::string& other, int64_t start) {
-        CallHistoryRecord record;
-        record.callType = 4;
-        record.startTime = start;
-        record.caller.storedText = other;
-        record.caller.Parse();
-        record.callee.storedText = "101@pbx";
-        record.callee.Parse();
-        return record;
-    }
     // direction 0: received from 202; otherwise sent to 202.
-    MessageRecord Message(const std::string& body, int64_t time, int direction) {
-        MessageRecord record;
-        record.time = time;
-        record.body = body;
-        record.type = "text";
-        record.subtype = "plain";
+    static MessageRecord Message(const std::string& body, int64_t time, int direction) {
+        MessageRecord record = TextMessage(body, time);
         record.direction = direction;
-        HistoryParty me;
-        me.storedText = "101@pbx";
-        me.Parse();
-        HistoryParty them;
-        them.storedText = "202@pbx";
-        them.Parse();
-        record.sender = direction != 0 ? me : them;
-        record.recipient = direction != 0 ? them : me;
+        if (direction != 0) {
+            std::swap(record.sender, record.recipient);
+        }
         return record;
     }
     std::vector<std::string> Rows(const std::string& sql) {
@@ -132,7 +114,7 @@ protected:
 // goes, the next round of the timer opens the file, lists what it holds beside the new call (the
 // views are told once) and writes the call.
 TEST_F(HistoryUnderALock, ALockAtStartUpOnlyDelaysTheStoredHistory) {
-    Store().AddCalls({Call("201@pbx", 100), Call("202@pbx", 101)});
+    Store().AddCalls({CallFrom("201@pbx", 100), CallFrom("202@pbx", 101)});
     Store().AddMessage(Message("stored before", 102, 0));
     ASSERT_EQ(StoredCallers().size(), 2u);
     profile.profile.reset();
@@ -145,7 +127,7 @@ TEST_F(HistoryUnderALock, ALockAtStartUpOnlyDelaysTheStoredHistory) {
     Store().StartRetries(loop);
     EXPECT_FALSE(Store().IsLoaded());
     EXPECT_TRUE(Store().GetCalls().empty());
-    Store().AddCall(Call("203@pbx", 103));
+    Store().AddCall(CallFrom("203@pbx", 103));
     RetryInterval();
     EXPECT_EQ(ListedCallers(), std::vector<std::string>{"203@pbx"});
     EXPECT_EQ(told, 0);
@@ -175,7 +157,7 @@ TEST_F(HistoryUnderALock, ALockAtStartUpOnlyDelaysTheStoredHistory) {
 TEST_F(HistoryUnderALock, TheCountAtTheExitsBoundFollowsTheWritersCommits) {
     Store().StartRetries(loop);
     FileLock lock(path);
-    Store().AddCalls({Call("201@pbx", 100), Call("202@pbx", 101)});
+    Store().AddCalls({CallFrom("201@pbx", 100), CallFrom("202@pbx", 101)});
     Store().PublishUnsaved();
     const std::shared_ptr<const UnsavedTally> tally = Store().Tally();
     EXPECT_EQ(tally->Left(), (std::pair<size_t, size_t>{2, 0}));
@@ -201,7 +183,7 @@ TEST_F(HistoryUnderALock, TheCountAtTheExitsBoundFollowsTheWritersCommits) {
 TEST_F(HistoryUnderALock, RowsKeptBackAreWrittenByTheTimerAndRefusedMessagesNever) {
     Store().StartRetries(loop);
     FileLock lock(path);
-    Store().AddCalls({Call("201@pbx", 100), Call("202@pbx", 101)});
+    Store().AddCalls({CallFrom("201@pbx", 100), CallFrom("202@pbx", 101)});
     Store().AddMessage(Message("sent", 102, 1));
     std::vector<uint64_t> ids;
     Store().AddArrivedMessages({Message("received", 103, 0)},
@@ -269,7 +251,7 @@ TEST_F(HistoryUnderALock, CallsUnderWayWithTheWriterAreNoFailedSave) {
     Store().SetSaveFailureSink([&told](const std::string& reason) { told.push_back(reason); });
     disk.HoldAllButThisThread();
     // The writer's end of each round reaches the store only through the loop, which has not run.
-    Store().AddCalls({Call("201@pbx", 100), Call("202@pbx", 101)});
+    Store().AddCalls({CallFrom("201@pbx", 100), CallFrom("202@pbx", 101)});
     ASSERT_TRUE(disk.WaitForHeldSync(std::chrono::seconds(30)));
     Store().AddMessage(Message("sent", 102, 1));
     EXPECT_TRUE(told.empty()) << "told: " << told.front();
@@ -288,7 +270,7 @@ TEST_F(HistoryUnderALock, CallsUnderWayWithTheWriterAreNoFailedSave) {
 // process's lock is done by the retries once the lock goes: neither the messages nor the calls
 // come back at the next start, and nothing failed is told.
 TEST_F(HistoryUnderALock, AClearIsDoneBehindTheWritersCommitOrOnceTheLockGoes) {
-    Store().AddCalls({Call("201@pbx", 100)});
+    Store().AddCalls({CallFrom("201@pbx", 100)});
     Store().AddMessage(Message("old", 101, 0));
     ASSERT_EQ(StoredBodies().size(), 1u);
     SlowDisk disk(profile.dir.path);
@@ -297,7 +279,7 @@ TEST_F(HistoryUnderALock, AClearIsDoneBehindTheWritersCommitOrOnceTheLockGoes) {
     Store().SetSaveFailureSink([&told](const std::string& reason) { told.push_back(reason); });
 
     disk.HoldAllButThisThread();
-    Store().AddCalls({Call("202@pbx", 102)});
+    Store().AddCalls({CallFrom("202@pbx", 102)});
     ASSERT_TRUE(disk.WaitForHeldSync(std::chrono::seconds(30)));
     EXPECT_TRUE(Store().ClearMessageHistory());
     EXPECT_TRUE(Store().GetMessages().empty());
@@ -330,7 +312,7 @@ TEST_F(HistoryUnderALock, AClearIsDoneBehindTheWritersCommitOrOnceTheLockGoes) {
 // Once the writer runs, new calls and the operator's messages are numbered and written without
 // a statement on the GUI thread's connection, where a commit under way would hold the window.
 TEST_F(HistoryUnderALock, NewEntriesAskNothingOfTheFileOnTheGuiThread) {
-    Store().AddCalls({Call("201@pbx", 100)});
+    Store().AddCalls({CallFrom("201@pbx", 100)});
     Store().AddMessage(Message("stored", 101, 1));
     profile.Reopen();
     ASSERT_TRUE(profile.loaded);
@@ -346,7 +328,7 @@ TEST_F(HistoryUnderALock, NewEntriesAskNothingOfTheFileOnTheGuiThread) {
         &statements);
     std::vector<int64_t> callIds;
     for (int i = 0; i < 3; ++i) {
-        callIds.push_back(Store().AddCall(Call("30" + std::to_string(i) + "@pbx", 200 + i)));
+        callIds.push_back(Store().AddCall(CallFrom("30" + std::to_string(i) + "@pbx", 200 + i)));
         MessageRecord sent = Message("sent " + std::to_string(i), 200 + i, 1);
         sent.id = Store().LastMessageId() + 1;
         Store().AddMessage(sent);

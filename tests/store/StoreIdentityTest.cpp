@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "HistoryRecords.h"
 #include "ProfileFixture.h"
 #include "StoreTestSupport.h"
 #include "platform/HeadlessLoop.h"
@@ -255,26 +256,10 @@ protected:
     std::string File(const char* name) { return profile->GetProfileFolder() + "/" + name; }
 
     static CallHistoryRecord Call(int n) {
-        CallHistoryRecord record;
-        record.callType = 4;
-        record.startTime = 1800000000 + n;
-        record.caller.storedText = std::to_string(200 + n) + "@pbx";
-        record.caller.Parse();
-        record.callee.storedText = "101@pbx";
-        record.callee.Parse();
-        return record;
+        return CallFrom(std::to_string(200 + n) + "@pbx", 1800000000 + n);
     }
     static MessageRecord Message(int n) {
-        MessageRecord record;
-        record.time = 1800000000 + n;
-        record.body = "message " + std::to_string(n);
-        record.type = "text";
-        record.subtype = "plain";
-        record.sender.storedText = "202@pbx";
-        record.sender.Parse();
-        record.recipient.storedText = "101@pbx";
-        record.recipient.Parse();
-        return record;
+        return TextMessage("message " + std::to_string(n), 1800000000 + n);
     }
     // What arrives from the exchange: each call record alone, the messages by the writer.
     void Arrive(int firstCall, int calls, int firstMessage, int messages) {
