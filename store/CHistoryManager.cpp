@@ -669,6 +669,10 @@ void CHistoryManager::BeginExit() {
     exitSettingsQueued_ = WriteNowOrLater(*db, HistorySettingsWrite(), "the sort columns");
 }
 
+bool CHistoryManager::WaitForWriter(std::chrono::steady_clock::time_point bound) {
+    return !writer_ || writer_->WaitForOutcome(bound);
+}
+
 bool CHistoryManager::WritesPending() {
     if (!writer_) {
         return false;

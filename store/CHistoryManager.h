@@ -127,6 +127,9 @@ public:
     void BeginExit();
     // The writer has jobs queued or under way; what it has done is applied first.
     bool WritesPending();
+    // Waits, until bound at most, for the writer to have an outcome to apply or nothing to do;
+    // applies nothing (WritesPending does). False when the bound came first.
+    bool WaitForWriter(std::chrono::steady_clock::time_point bound);
 
     // The largest id of a stored or listed call or message: a new one is given a larger id.
     uint64_t LastCallId() const;

@@ -51,6 +51,13 @@ void HistoryWriter::Finish() {
     ApplyDone();
 }
 
+bool HistoryWriter::WaitForOutcome(std::chrono::steady_clock::time_point bound) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_until(lock, bound, [this] {
+        return !done_.empty() || (queued_.empty() && !working_) || stopping_;
+    });
+}
+
 FileFate HistoryWriter::Fate() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return fate_;

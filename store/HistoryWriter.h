@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -43,6 +44,9 @@ public:
     size_t ApplyDone();
     // Waits until every job queued has run, then applies them all.
     void Finish();
+    // Waits, until bound at most, for a job's outcome to apply, or for no job to be queued or
+    // under way; applies nothing. False when the bound came first.
+    bool WaitForOutcome(std::chrono::steady_clock::time_point bound);
     // Jobs queued, under way, or done and not applied yet.
     size_t Outstanding() const;
     // What a job found of the owner's file before its transaction: once not Same, it stays so.

@@ -67,13 +67,14 @@ protected:
             if (std::chrono::steady_clock::now() > bound) {
                 return -1;
             }
+            if (!Store().WaitForWriter(bound)) {
+                return -1;
+            }
             Store().WritesPending();
             const int64_t now = Count();
             if (now != left) {
                 ++changes;
                 left = now;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }
         return changes;
@@ -266,9 +267,8 @@ TEST_F(HistoryBulk, MessagesArrivingDuringAClearWaitForOnePieceAtMost) {
         Store().AddArrivedMessages({arrived},
                                    [&ids](const std::vector<uint64_t>& told) { ids = told; });
         while (ids.empty()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), bound);
+            ASSERT_TRUE(Store().WaitForWriter(bound)) << "the writer hung";
             Store().WritesPending();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_EQ(ids.size(), 1u);
         EXPECT_NE(ids[0], 0u);

@@ -163,10 +163,9 @@ TEST_F(HistoryUnderALock, TheCountAtTheExitsBoundFollowsTheWritersCommits) {
     EXPECT_EQ(tally->Left(), (std::pair<size_t, size_t>{2, 0}));
 
     lock.Release();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (tally->Left().first != 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // The writer's job, waiting out the lock, commits once it is gone; its outcome is not
+    // applied yet.
+    ASSERT_TRUE(Store().WaitForWriter(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
     EXPECT_EQ(tally->Left(), (std::pair<size_t, size_t>{0, 0}));
     EXPECT_EQ(Store().UnsavedCalls(), 2u) << "the GUI thread heard of the commit already";
 

@@ -2,19 +2,21 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -109,15 +111,21 @@ void RunThisTestInChild() {
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0) << "the test could not be run again with the failing disk";
 
+    // The child's end is waited for on a descriptor of the process, bounded by what only a hang
+    // reaches.
     int status = 0;
-    const auto bound = std::chrono::steady_clock::now() + kChildBound;
     bool ended = false;
-    while (!ended && std::chrono::steady_clock::now() < bound) {
-        const pid_t waited = waitpid(child, &status, WNOHANG);
-        ended = waited == child;
-        if (!ended) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+    const int process = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    if (process >= 0) {
+        pollfd end{process, POLLIN, 0};
+        const int timeout = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(kChildBound).count());
+        int ready = 0;
+        do {
+            ready = poll(&end, 1, timeout);
+        } while (ready < 0 && errno == EINTR);
+        close(process);
+        ended = ready == 1 && waitpid(child, &status, 0) == child;
     }
     if (!ended) {
         kill(child, SIGKILL);
