@@ -169,7 +169,9 @@ TEST_F(HistoryUnderALock, TheCountAtTheExitsBoundFollowsTheWritersCommits) {
     EXPECT_EQ(tally->Left(), (std::pair<size_t, size_t>{0, 0}));
     EXPECT_EQ(Store().UnsavedCalls(), 2u) << "the GUI thread heard of the commit already";
 
-    loop.RunUntilIdle();
+    // Applied here rather than by the writer's wake-up: that is posted only after the outcome is
+    // ready, so it may not have reached the loop yet.
+    Store().WritesPending();
     EXPECT_EQ(Store().UnsavedCalls(), 0u);
     EXPECT_EQ(tally->Left(), (std::pair<size_t, size_t>{0, 0}));
     EXPECT_EQ(StoredCallers(), (std::vector<std::string>{"201@pbx", "202@pbx"}));
