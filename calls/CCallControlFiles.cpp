@@ -213,6 +213,8 @@ bool CCallControl::Download(
     bool ok = false;
     if (!waited.released) {
         error = TransferError::TimedOut;
+    } else if (waited.results.overrun) {
+        error = TransferError::Overrun;
     } else {
         // "OK" comes only after the phase has moved every byte and closed the file.
         ok = waited.results.answered && waited.results.first == "OK";

@@ -33,6 +33,7 @@ constexpr uint32_t kNothingToDownloadText = 4497;
 constexpr uint32_t kDownloadNotWrittenText = 4498;
 constexpr uint32_t kDownloadRefusedText = 4499;
 constexpr uint32_t kDownloadTooLargeText = 4500;
+constexpr uint32_t kDownloadOverrunText = 6600;
 // Where the file could not be written (%s) and why (%s).
 constexpr uint32_t kDownloadWriteFailedText = 4538;
 
@@ -53,6 +54,8 @@ std::string DownloadFailure(TransferError error, int fileError, const std::strin
             return strings::Load(kDownloadRefusedText);
         case TransferError::TooLarge:
             return strings::Load(kDownloadTooLargeText);
+        case TransferError::Overrun:
+            return strings::Load(kDownloadOverrunText);
         case TransferError::NoError:
             break;
     }

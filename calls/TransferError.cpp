@@ -16,6 +16,8 @@ const char* TransferErrorText(TransferError error) {
             return "file too large";
         case TransferError::DownloadRefused:
             return "the exchange refused it";
+        case TransferError::Overrun:
+            return "the exchange sent more bytes than it announced";
     }
     return "unknown";
 }

@@ -11,6 +11,7 @@ enum class TransferError : int32_t {
     Refused = 4,            // the exchange did not take the upload
     TooLarge = 5,           // the exchange announced more than the link, or the listing, allows
     DownloadRefused = 6,    // the exchange answered the download with "FAILED"
+    Overrun = 7,            // the exchange sent more bytes than it announced
 };
 
 // The cause in words, for the log.

@@ -545,13 +545,21 @@ void ExtCCManager::SendNext() {
         }
         if (entry.uploadFile || entry.downloadFile) {
             using Kind = RawFilePhase::Kind;
-            const bool uploaded =
-                !entry.uploadFile || RunPhase(Kind::Upload, std::move(entry.uploadFile),
-                                              entry.length, entry.phaseFileError);
-            const bool downloaded =
-                !entry.downloadFile || RunPhase(Kind::Download, std::move(entry.downloadFile),
-                                                entry.length, entry.phaseFileError);
-            entry.phaseFailed = !(uploaded && downloaded);
+            using Outcome = RawFilePhase::Outcome;
+            const Outcome uploaded = entry.uploadFile
+                                         ? RunPhase(Kind::Upload, std::move(entry.uploadFile),
+                                                    entry.length, entry.phaseFileError)
+                                         : Outcome::Moved;
+            const Outcome downloaded = entry.downloadFile
+                                           ? RunPhase(Kind::Download, std::move(entry.downloadFile),
+                                                      entry.length, entry.phaseFileError)
+                                           : Outcome::Moved;
+            entry.phaseFailed = uploaded != Outcome::Moved || downloaded != Outcome::Moved;
+            if (downloaded == Outcome::Overrun && entry.waiter) {
+                // The link ends with the phase, so no answer comes: the caller learns the cause
+                // now rather than a lost link.
+                entry.waiter->Complete([](RequestResults& results) { results.overrun = true; });
+            }
             // The answer follows the phase, so the request's time runs from its end.
             entry.sentTime = clock_.Now();
         }

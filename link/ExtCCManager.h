@@ -173,7 +173,8 @@ private:
     // Runs one phase right after its request document; false when the file did not move whole.
     // A phase that stalled once begun, or whose socket failed, loses the link.
     // fileError: errno of the local file's failure, when that was what failed the phase.
-    bool RunPhase(RawFilePhase::Kind kind, FileHandle file, int64_t length, int& fileError);
+    RawFilePhase::Outcome RunPhase(RawFilePhase::Kind kind, FileHandle file, int64_t length,
+                                   int& fileError);
     RawFilePhase::Outcome FlushBeforePhase(RawPhaseSocket& socket);
     void TimeoutScan();
     // Asks a signed-in link that has been quiet for kQuietQuestionSeconds whether the exchange is

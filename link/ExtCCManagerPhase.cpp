@@ -23,8 +23,8 @@ RawFilePhase::Outcome ExtCCManager::FlushBeforePhase(RawPhaseSocket& socket) {
     return life_.IsLost() ? RawFilePhase::Outcome::SocketEnded : RawFilePhase::Outcome::Moved;
 }
 
-bool ExtCCManager::RunPhase(RawFilePhase::Kind kind, FileHandle file, int64_t length,
-                            int& fileError) {
+RawFilePhase::Outcome ExtCCManager::RunPhase(RawFilePhase::Kind kind, FileHandle file,
+                                             int64_t length, int& fileError) {
     LinkPhaseSocket socket(stream_.Handle(), wake_, life_, clock_, running_);
     RawFilePhase::Outcome outcome = FlushBeforePhase(socket);
     if (outcome == RawFilePhase::Outcome::Moved) {
@@ -34,12 +34,19 @@ bool ExtCCManager::RunPhase(RawFilePhase::Kind kind, FileHandle file, int64_t le
     }
     switch (outcome) {
         case RawFilePhase::Outcome::Moved:
-            return true;
+            return outcome;
         case RawFilePhase::Outcome::OutOfStep:
             // The exchange stopped in the middle of the phase: what it sends next may be raw
             // bytes or a document, so the link cannot go on.
             WriteLog("[CC] The file phase stalled; the link to %s is ended", host_.c_str());
             life_.Lose(FailureType::Timeout);
+            break;
+        case RawFilePhase::Outcome::Overrun:
+            WriteLog(
+                "[CC] The exchange sent more than the %lld bytes it announced; the link to %s "
+                "is ended",
+                static_cast<long long>(length), host_.c_str());
+            life_.Lose(FailureType::ClosedRemotely);
             break;
         case RawFilePhase::Outcome::SocketEnded:
             life_.Lose(FailureType::ClosedRemotely);
@@ -51,5 +58,5 @@ bool ExtCCManager::RunPhase(RawFilePhase::Kind kind, FileHandle file, int64_t le
     }
     LinkTrace("%s Failed: %lld bytes\n", kind == RawFilePhase::Kind::Upload ? "Upload" : "Download",
               static_cast<long long>(length));
-    return false;
+    return outcome;
 }

@@ -144,6 +144,23 @@ RawFilePhase::Outcome RawFilePhase::Upload() {
     return Outcome::Moved;
 }
 
+RawFilePhase::Outcome RawFilePhase::ExpectAnswer() {
+    // An exchange that announced fewer bytes than it sends goes on with raw bytes where its
+    // answer belongs; read as a document they would hide the answer behind them, and the request
+    // would wait out its time as though the exchange had sent nothing. The answer itself is left
+    // on the socket for the link; one that is slow to come is the request's to wait for.
+    const auto wait = socket_.WaitFor(POLLIN, After(StallSeconds()));
+    if (wait == RawPhaseSocket::WaitResult::Stopped) {
+        return Outcome::Stopped;
+    }
+    if (wait != RawPhaseSocket::WaitResult::Ready) {
+        return Outcome::Moved;
+    }
+    // A close or a failed read is the link's to find, as after any phase.
+    char next = 0;
+    return socket_.Peek(&next, 1) == 1 && next != '<' ? Outcome::Overrun : Outcome::Moved;
+}
+
 RawFilePhase::Outcome RawFilePhase::Download() {
     Outcome outcome = ReceiveStart();
     if (outcome != Outcome::Moved) {
@@ -182,6 +199,10 @@ RawFilePhase::Outcome RawFilePhase::Download() {
             fileError_ = errno;
         }
         left -= received;
+    }
+    outcome = ExpectAnswer();
+    if (outcome != Outcome::Moved) {
+        return outcome;
     }
     // The caller puts the file in place of the old one only when it is whole on the disk.
     if (written && (std::fflush(file_.get()) != 0 || fsync(fileno(file_.get())) != 0)) {

@@ -39,10 +39,13 @@ public:
     // Where the phase stands; Ended once Run has returned.
     enum class Step { AwaitingStart, Moving, Ended };
     enum class Outcome {
-        Moved,        // every byte moved (and a download's bytes are on the disk)
-        NotStarted,   // no "OK" to begin with, or none within the request time-out: in step
-        FileFailed,   // the local file could not be read or written whole; the link goes on
-        OutOfStep,    // the exchange stopped once the phase had begun: the link must end
+        Moved,       // every byte moved (and a download's bytes are on the disk)
+        NotStarted,  // no "OK" to begin with, or none within the request time-out: in step
+        FileFailed,  // the local file could not be read or written whole; the link goes on
+        OutOfStep,   // the exchange stopped once the phase had begun: the link must end
+        // A download's bytes went on past the size the exchange announced, where its answer
+        // should have begun: the link must end, and the file is not the message.
+        Overrun,
         SocketEnded,  // the socket closed or failed
         Stopped,      // the link was told to stop
     };
@@ -82,6 +85,8 @@ private:
     Outcome SendAll(const char* data, size_t length);
     // The start signal, waited for up to the request time-out; Moved when it reads "OK".
     Outcome ReceiveStart();
+    // After a download's last byte: what the exchange sends next must be its answer.
+    Outcome ExpectAnswer();
     Outcome Upload();
     Outcome Download();
     int StallSeconds() const;

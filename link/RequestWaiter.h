@@ -19,6 +19,8 @@ struct RequestResults {
     // A file phase that failed on the local file (a full disk, say), not at the exchange: the
     // errno of the failing write or sync; 0 otherwise.
     int fileError = 0;
+    // A download's exchange sent more bytes than it announced (the link was ended for it).
+    bool overrun = false;
 };
 
 // The meeting point of a caller that waits for an answer and the network thread that delivers

@@ -12,6 +12,7 @@
 #include "CallControlTestSupport.h"
 #include "CallsTestSupport.h"
 #include "calls/CCallControl.h"
+#include "link/RawFilePhase.h"
 #include "platform/ManualClock.h"
 #include "support/TestExchange.h"
 
@@ -194,6 +195,45 @@ TEST_F(SyncRequestsTest, AVoiceMessageIsTakenOnlyWithinItsListedSize) {
                   !row.taken);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()),
                   row.taken ? 1 : 0);
+    }
+}
+
+// The exchange announces fewer bytes than the message has and sends on past them, where its
+// answer belongs: the download fails at once for that cause, keeps no file, and ends the link,
+// whose stream is out of step; it does not wait out its time as though nothing had come.
+TEST_F(SyncRequestsTest, BytesPastTheAnnouncedSizeFailTheDownloadForWhatTheyAre) {
+    struct Row {
+        const char* name;
+        int announced;
+    };
+    const Row rows[] = {
+        {"inside the first block", 1000},
+        {"at the end of a block", RawFilePhase::kBlockSize},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (control_->GetLinkState() != LinkState::Ready) {
+            ASSERT_TRUE(control_->Login("127.0.0.1", exchange_.Port(), 20, kUser, kPassword));
+        }
+        ASSERT_TRUE(exchange_.Configure(
+            {{"files", {{"voicemail", {{"size", 3000}, {"announce", row.announced}}}}}}));
+        const fs::path target = folder_ / "vm.wav";
+        TransferError error = TransferError::NoError;
+        auto download = std::async(std::launch::async, [&] {
+            return control_->TransferVoiceMail("200", target.string(), 7, 3000, error);
+        });
+        const bool ended = WaitUntil([&] {
+            return download.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+        });
+        if (!ended) {
+            // Only the request's own wait ends it now.
+            clock_.Advance(std::chrono::hours(1));
+        }
+        EXPECT_TRUE(ended) << "the download waited for an answer the bytes hid";
+        EXPECT_FALSE(download.get());
+        EXPECT_EQ(error, TransferError::Overrun);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 0);
+        EXPECT_TRUE(WaitUntil([&] { return control_->GetLinkState() == LinkState::Idle; }));
     }
 }
 
