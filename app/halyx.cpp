@@ -78,17 +78,31 @@ int main(int argc, char** argv) {
     setup.number = line.number;
     WireProgram(setup);
     CHalyxApp app(std::move(setup));
+    // A request to end (SIGTERM at logout or shutdown, Ctrl-C) runs the exit's save path. One
+    // that comes while the start still runs (a notice of it waiting for its OK) ends the start's
+    // questions, and the console once it is up.
+    bool started = false;
+    QuitSignals quitSignals;
+    const auto end = [&app] {
+        if (CMainFrame* frame = app.MainFrame()) {
+            frame->OnEndSession();
+        } else {
+            QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
+        }
+    };
+    QObject::connect(&quitSignals, &QuitSignals::requested, [&](int number) {
+        WriteLog("[MAIN] Signal %d: the console ends\n", number);
+        if (started) {
+            end();
+        } else {
+            app.EndDuringStart();
+        }
+    });
     if (app.InitInstance()) {
-        // A request to end (SIGTERM at logout or shutdown, Ctrl-C) runs the exit's save path.
-        QuitSignals quitSignals;
-        QObject::connect(&quitSignals, &QuitSignals::requested, [&app](int number) {
-            WriteLog("[MAIN] Signal %d: the console ends\n", number);
-            if (CMainFrame* frame = app.MainFrame()) {
-                frame->OnEndSession();
-            } else {
-                QApplication::quit();
-            }
-        });
+        started = true;
+        if (app.EndRequestedDuringStart()) {
+            end();
+        }
         QApplication::exec();
     }
     return app.ExitInstance();

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -613,8 +615,21 @@ void CHalyxApp::ShowMessage(const std::string& text) {
         setup_.messageBox(text);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QString::fromStdString(productTitle_),
-                    QString::fromStdString(text), QMessageBox::Ok);
-    UseOwnButtonTexts(box);
-    box.exec();
+    if (!endDuringStart_) {
+        QMessageBox box(QMessageBox::Warning, QString::fromStdString(productTitle_),
+                        QString::fromStdString(text), QMessageBox::Ok);
+        UseOwnButtonTexts(box);
+        box.exec();
+    }
+    // Nobody read it when the session ended meanwhile.
+    if (endDuringStart_) {
+        std::fprintf(stderr, "halyx: %s\n", text.c_str());
+    }
+}
+
+void CHalyxApp::EndDuringStart() {
+    endDuringStart_ = true;
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        dialog->done(QDialog::Rejected);
+    }
 }

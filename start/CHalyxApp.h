@@ -181,6 +181,13 @@ public:
     bool ClosingFlag() const { return closingFlag_; }
     void SetClosingFlag() { closingFlag_ = true; }
 
+    // A request to end (a signal) while InitInstance still runs: a start-up notice that waits for
+    // its OK goes at once, and none is shown after it (their texts go to standard error), so the
+    // start asks nothing of an operator who is not there; the caller ends the console once
+    // InitInstance returns.
+    void EndDuringStart();
+    bool EndRequestedDuringStart() const { return endDuringStart_; }
+
 private:
     void InitFolders();
     // The profiles' folder, without its trailing separator.
@@ -221,6 +228,7 @@ private:
     std::map<uintptr_t, TargetHandle> relayTargets_;
     uintptr_t nextRelayKey_ = 1;
     bool closingFlag_ = false;
+    bool endDuringStart_ = false;
     // The exit's write of the layout (BeginExitWrites); joined by SaveConfiguration and the end.
     std::thread appSettingsWriter_;
     std::atomic<bool> appSettingsWriting_{false};

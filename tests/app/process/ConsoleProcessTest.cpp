@@ -23,6 +23,7 @@
 #include "SignedInProfile.h"
 #include "store/SQLiteDatabase.h"
 #include "support/CallRecordNotice.h"
+#include "support/ProfileDamage.h"
 #include "support/RefusingPort.h"
 #include "support/TestExchange.h"
 #include "support/TextCount.h"
@@ -495,6 +496,24 @@ TEST_F(ConsoleProcess, AnEndNobodyAttendsTellsWhatItDropsAndEndsWithItsCode) {
     EXPECT_NE(halyx.Err().find("(calls: 1, messages: 0)"), std::string::npos) << halyx.Err();
     EXPECT_NE(Log().find("history rows that could not be saved are dropped at exit"),
               std::string::npos);
+}
+
+// SIGTERM while the start still waits for the OK of its notice that the profile's application.db
+// could not be read: nobody is there to press it, so the notice goes, what it said goes to
+// standard error, and the console ends by itself with its code instead of dying of the signal.
+TEST_F(ConsoleProcess, AnEndNobodyAttendsDuringAStartUpNoticeEndsWithItsCode) {
+    WriteProfile(closedPort.Port());
+    FillWithRandomBytes(DataFolder() + "application.db", 8192, 11);
+    HalyxRun halyx(root);
+    ASSERT_TRUE(halyx.Start({}));
+    ASSERT_TRUE(LogGains("[PROFILE] " + DataFolder() + "application.db could not be read"));
+
+    ASSERT_TRUE(halyx.Terminate()) << "the console waited for an answer nobody gives";
+    ASSERT_TRUE(halyx.EndedNormally()) << "it died of the signal";
+    EXPECT_EQ(0, halyx.ExitCode()) << halyx.Err();
+    EXPECT_NE(halyx.Err().find("application.db could not be read"), std::string::npos)
+        << halyx.Err();
+    EXPECT_NE(Log().find("[MAIN] Signal 15: the console ends"), std::string::npos);
 }
 
 // An end on a disk that refuses every write from some moment on: the settings and the layout
