@@ -82,6 +82,12 @@ TEST_F(VoiceMailDownload, AFailedDownloadIsToldAndKeepsNoFile) {
          {{"result", false}},
          "The exchange refused to send the message",
          true},
+        {"more bytes sent than announced",
+         48044,
+         {{"voicemail", {{"size", 48044}, {"announce", 1000}}}},
+         json::object(),
+         "The exchange sent more bytes than it announced for the message; nothing was kept",
+         true},
     };
     StartExchange();
     StartConsole();
