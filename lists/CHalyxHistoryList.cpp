@@ -154,13 +154,23 @@ void CHalyxHistoryList::UpdateScrollBar() {
 }
 
 void CHalyxHistoryList::SetRows(std::vector<ListRow> rows, int contentHeight) {
+    const ListRow* hoveredBefore = Hover().Row() ? FindRow(*Hover().Row()) : nullptr;
+    const std::optional<Rect> placeBefore =
+        hoveredBefore != nullptr ? std::optional<Rect>(hoveredBefore->rect) : std::nullopt;
     rows_ = std::move(rows);
     contentHeight_ = contentHeight;
     if (selected_ && FindRow(*selected_) == nullptr) {
         selected_.reset();
     }
-    if (Hover().Row() && FindRow(*Hover().Row()) == nullptr) {
-        hover_.Reset();
+    if (Hover().Row()) {
+        // Rows the fill moved (new calls above them) are no longer under a resting pointer: the
+        // pop-up shown or about to open would describe a call the pointer is not on.
+        const ListRow* hovered = FindRow(*Hover().Row());
+        if (hovered == nullptr ||
+            (hovered->rect != placeBefore &&
+             !ScreenRect(hovered->rect).contains(mapFromGlobal(pointer_.Position())))) {
+            hover_.Reset();
+        }
     }
     NotifyRowsChanged(this);
 }

@@ -13,6 +13,7 @@
 #include "lists/CCallHistoryList.h"
 #include "store/CHistoryManager.h"
 #include "support/qt/MainWindowRecorder.h"
+#include "support/qt/PlacedPointer.h"
 #include "support/qt/QtTestApp.h"
 #include "views/ViewsTestSupport.h"
 
@@ -67,7 +68,7 @@ protected:
         parent.resize(300, 200);
         bar = new CHalyxScrollBar(&parent);
         bar->Create(CXeScrollBarBase::kStyleVertical, QRect(288, 0, 10, 200), &parent, 1091);
-        list = new CCallHistoryList(&parent);
+        list = new CCallHistoryList(&parent, pointer);
         ASSERT_TRUE(list->CreateList(&parent, CCallHistoryList::kControlId));
         list->SetScrollBar(bar);
         list->SetHistory(&history);
@@ -84,8 +85,9 @@ protected:
         list->show();
     }
 
-    // The pointer moves over the list (a move event of its own, wherever the cursor is).
+    // The pointer moves over the list (a move event of its own) and stays there.
     void MoveTo(const QPoint& point) {
+        pointer.At(list->mapToGlobal(point));
         QMouseEvent move(QEvent::MouseMove, point, list->mapToGlobal(point), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(list, &move);
@@ -98,6 +100,7 @@ protected:
 
     MainWindowRecorder mainWindow;
     CHistoryManager history{nullptr};
+    PlacedPointer pointer;
     QWidget parent;
     CHalyxScrollBar* bar = nullptr;
     CCallHistoryList* list = nullptr;
@@ -243,6 +246,40 @@ TEST_F(CallListFixture, RestingPointerOpensThePopupAndAnotherRowClosesIt) {
     ASSERT_TRUE(list->IsDragRunning());
     MoveTo(RowCentre(3) + QPoint(1, 0));
     EXPECT_FALSE(list->Hover().Row());
+}
+
+// New calls push the rows down under a resting pointer: the pop-up of the call that was under it
+// goes, and so does one about to open, as when the pointer moves to another row; the call now
+// under the pointer gets its own. A fill that leaves the row in place keeps its pop-up.
+TEST_F(CallListFixture, ACallMovedFromUnderTheRestingPointerTakesItsPopupAlong) {
+    const auto newCall = [&](int64_t start) {
+        history.AddCall(ListedCall(4, 0, "\"Bob\" 300@pbx", "200@pbx", start));
+        list->Reload();
+    };
+    MoveTo(RowCentre(0));
+    list->OnTimer(CCallHistoryList::kTimerHover);
+    ASSERT_TRUE(popup->window);
+    EXPECT_EQ(1700000029, popup->shown->startTime);
+    list->Reload();
+    EXPECT_TRUE(popup->window) << "the row stayed under the pointer";
+
+    newCall(1700000100);
+    EXPECT_FALSE(popup->window) << "the pop-up stayed over a call the pointer is not on";
+    EXPECT_FALSE(list->Hover().Row());
+    MoveTo(RowCentre(0) + QPoint(1, 0));
+    list->OnTimer(CCallHistoryList::kTimerHover);
+    ASSERT_TRUE(popup->window);
+    EXPECT_EQ(1700000100, popup->shown->startTime);
+
+    // The pointer rests on a row whose pop-up is about to open when a call arrives.
+    MoveTo(RowCentre(1));  // onto another row: the pop-up closes
+    MoveTo(RowCentre(1) + QPoint(1, 0));
+    ASSERT_FALSE(popup->window);
+    ASSERT_TRUE(list->Timers().IsRunning(CCallHistoryList::kTimerHover));
+    newCall(1700000200);
+    EXPECT_FALSE(list->Timers().IsRunning(CCallHistoryList::kTimerHover));
+    list->OnTimer(CCallHistoryList::kTimerHover);
+    EXPECT_FALSE(popup->window);
 }
 
 }  // namespace
