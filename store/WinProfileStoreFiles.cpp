@@ -43,9 +43,8 @@ bool WinProfile::ClaimOwnStore(SQLiteDatabase& db, std::string& why) {
 
 bool WinProfile::RenewStore(std::unique_ptr<SQLiteDatabase>& handle, FileFate fate,
                             const std::function<void()>& reopen, std::string& notice) {
+    // Logged once, with the notice the operator is told (TellOperator).
     const std::string path = handle->Path();
-    WriteLog("[PROFILE] %s was %s while the console ran\n", path.c_str(),
-             fate == FileFate::Gone ? "deleted" : "replaced by another file");
     handle.reset();
     SetAsideOutcome outcome;
     outcome.path = path;
