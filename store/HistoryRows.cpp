@@ -92,14 +92,25 @@ constexpr const char* kCallInsert =
     " (id, caller, callee, duration, calltype, starttime, direction, dialed_number) VALUES "
     "(@id, @caller, @callee, @duration, @calltype, @starttime, @direction, @dialed_number );";
 
+// Binds the values to the columns from the second on, in the order given.
+void BindValue(SQLiteStatement& insert, int position, const std::string& value) {
+    insert.BindString(position, value);
+}
+void BindValue(SQLiteStatement& insert, int position, int value) {
+    insert.BindInt(position, value);
+}
+void BindValue(SQLiteStatement& insert, int position, int64_t value) {
+    insert.BindInt64(position, value);
+}
+template <class... Values>
+void BindInOrder(SQLiteStatement& insert, const Values&... values) {
+    int position = 2;
+    (BindValue(insert, position++, values), ...);
+}
+
 void BindCallRow(SQLiteStatement& insert, const CallHistoryRecord& record) {
-    insert.BindString(2, record.caller.storedText);
-    insert.BindString(3, record.callee.storedText);
-    insert.BindInt(4, record.duration);
-    insert.BindInt(5, record.callType);
-    insert.BindInt64(6, record.startTime);
-    insert.BindInt(7, record.direction);
-    insert.BindString(8, record.dialledNumber);
+    BindInOrder(insert, record.caller.storedText, record.callee.storedText, record.duration,
+                record.callType, record.startTime, record.direction, record.dialledNumber);
 }
 
 constexpr const char* kMessageInsert =
@@ -109,16 +120,9 @@ constexpr const char* kMessageInsert =
     "@dialed_number);";
 
 void BindMessageRow(SQLiteStatement& insert, const MessageRecord& record) {
-    insert.BindString(2, record.sender.storedText);
-    insert.BindString(3, record.recipient.storedText);
-    insert.BindString(4, record.body);
-    insert.BindString(5, record.type);
-    insert.BindString(6, record.subtype);
-    insert.BindInt64(7, record.time);
-    insert.BindInt(8, record.deliveryStatus);
-    insert.BindInt(9, record.direction);
-    insert.BindInt(10, record.errorCode);
-    insert.BindString(11, record.dialledNumber);
+    BindInOrder(insert, record.sender.storedText, record.recipient.storedText, record.body,
+                record.type, record.subtype, record.time, record.deliveryStatus, record.direction,
+                record.errorCode, record.dialledNumber);
 }
 
 template <class Entry, class Bind>
