@@ -5,16 +5,12 @@
 #include <optional>
 #include <unordered_set>
 
-#include <sqlite3.h>
-
 #include "base/StringUtils.h"
 #include "platform/MessageTarget.h"
 #include "store/HistoryIdGiver.h"
+#include "store/HistoryTableClearing.h"
 #include "store/HistoryWriter.h"
-#include "store/KeyValue.h"
 #include "store/SQLiteDatabase.h"
-#include "store/SQLiteStatement.h"
-#include "store/SQLiteTransaction.h"
 #include "store/StoreNames.h"
 #include "store/WinProfile.h"
 #include "store/WriteLog.h"
@@ -43,12 +39,6 @@ struct MessageWrite {
     std::vector<std::pair<size_t, uint64_t>> written;
     std::string failure;
     bool committed = false;
-};
-
-// What one piece of a clear did on the writer's thread.
-struct ClearPiece {
-    HistoryTableClearing::Outcome outcome = HistoryTableClearing::Outcome::kBlocked;
-    std::string failure;
 };
 
 // The smallest row id among those written: the clears asked for before never reach it.
@@ -98,7 +88,14 @@ std::vector<Entry*> AllEntries(const std::vector<std::unique_ptr<Entry>>& entrie
 
 }  // namespace
 
-CHistoryManager::CHistoryManager(WinProfile* profile) : profile_(profile) {}
+CHistoryManager::CHistoryManager(WinProfile* profile)
+    : profile_(profile),
+      edits_([this] { ArmRetry(); },
+             [this](const std::string& failure) {
+                 if (saveFailureSink_) {
+                     saveFailureSink_(failure);
+                 }
+             }) {}
 
 CHistoryManager::~CHistoryManager() = default;
 
@@ -271,7 +268,7 @@ void CHistoryManager::StartWriter() {
     writer_ = std::make_unique<HistoryWriter>(
         HistoryFile(), [target = retryTimer_->Handle()] { target.Post(kWritesDone); },
         HistoryDb()->FileKey());
-    writerClearing_ = std::make_shared<HistoryTableClearing>();
+    edits_.UseWriter(writer_.get());
 }
 
 void CHistoryManager::FinishWrites() {
@@ -296,7 +293,7 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
         return;
     }
     writer_->Queue(
-        [job, clearing = writerClearing_, tally = tally_](SQLiteDatabase* db) {
+        [job, clearing = edits_.WriterClearing(), tally = tally_](SQLiteDatabase* db) {
             job->committed =
                 HistoryRows::InsertCallCopies(db, job->copies, job->written, job->failure);
             if (job->committed) {
@@ -339,7 +336,7 @@ void CHistoryManager::WriteMessagesLater(bool evenUnread) {
         return;
     }
     writer_->Queue(
-        [job, clearing = writerClearing_, tally = tally_](SQLiteDatabase* db) {
+        [job, clearing = edits_.WriterClearing(), tally = tally_](SQLiteDatabase* db) {
             job->committed =
                 HistoryRows::InsertMessageCopies(db, job->copies, job->written, job->failure);
             if (job->committed) {
@@ -370,12 +367,12 @@ void CHistoryManager::WriteMessagesLater(bool evenUnread) {
                 const MessageRecord& now = written[i].first->record;
                 const MessageRecord& sent = job->copies[at[i]].record;
                 if (now.deliveryStatus != sent.deliveryStatus || now.errorCode != sent.errorCode) {
-                    QueueStatusUpdate(now);
+                    edits_.UpdateStatus(HistoryDb(), now);
                 }
             }
             for (const uint64_t row : gone) {
                 // Deleted while its row was under way: the row goes too.
-                QueueMessageDelete(row);
+                edits_.DeleteMessage(HistoryDb(), row);
             }
             NoteSave(job->failure);
             if (job->committed && !job->failure.empty()) {
@@ -423,12 +420,11 @@ bool CHistoryManager::Retry() {
         if (!unsaved_.Messages().empty()) {
             SaveMessages(0);
         }
-        if (clearPending_ && clearPiecesOut_ == 0 && writer_) {
-            QueueClearPiece(std::string(), std::string());
-        }
+        edits_.ResumeClear();
         TellIfMessageIdsMoved();
     }
-    const bool done = HistoryDb() != nullptr && IsLoaded() && UnsavedCount() == 0 && !clearPending_;
+    const bool done =
+        HistoryDb() != nullptr && IsLoaded() && UnsavedCount() == 0 && !edits_.Clearing();
     if (done && retryArmed_) {
         retryTimer_->KillTimer(kRetryTimerId);
         retryArmed_ = false;
@@ -614,43 +610,9 @@ void CHistoryManager::TellIfMessageIdsMoved() {
     }
 }
 
-std::function<void(SQLiteDatabase&)> CHistoryManager::HistorySettingsWrite() const {
-    return [table = Table(kTableHistoryCfg), calls = lists_.CallSortColumn(),
-            messages = lists_.MessageSortColumn()](SQLiteDatabase& db) {
-        // Columns as they were stored: the exit does not wait for the disk to take them again.
-        if (TableHolds(db, kTableHistoryCfg,
-                       {{GetKeyName(kKeyCallSortOrder), std::to_string(calls)},
-                        {GetKeyName(kKeyMsgSortOrder), std::to_string(messages)}})) {
-            return;
-        }
-        SQLiteTransaction transaction(db);
-        SQLiteStatement(db).SqlStatement("DELETE FROM " + table + ";");
-        SQLiteStatement insert(db);
-        insert.Sql("INSERT INTO " + table + " (key, value) VALUES (@key, @value);");
-        insert.BindString(1, GetKeyName(kKeyCallSortOrder));
-        insert.BindString(2, std::to_string(calls));
-        insert.Execute();
-        insert.Reset();
-        insert.BindString(1, GetKeyName(kKeyMsgSortOrder));
-        insert.BindString(2, std::to_string(messages));
-        insert.Execute();
-        insert.FreeQuery();
-        transaction.Commit();
-    };
-}
-
 bool CHistoryManager::SaveHistorySettings() {
-    SQLiteDatabase* db = HistoryDb();
-    if (db == nullptr) {
-        return false;
-    }
-    try {
-        HistorySettingsWrite()(*db);
-        return true;
-    } catch (const SQLiteException&) {
-        // The old rows stay.
-        return false;
-    }
+    return HistoryRowEdits::SaveSortColumns(HistoryDb(), lists_.CallSortColumn(),
+                                            lists_.MessageSortColumn());
 }
 
 void CHistoryManager::BeginExit() {
@@ -661,12 +623,11 @@ void CHistoryManager::BeginExit() {
     }
     // Everything the exit writes goes to the writer now, and the exit waits for it from its
     // timer: the GUI thread never waits for the disk, not even at the end.
-    if (writerClearing_) {
-        writerClearing_->Hurry();
-    }
+    edits_.Hurry();
     WriteCallsLater(true);
     WriteMessagesLater(true);
-    exitSettingsQueued_ = WriteNowOrLater(*db, HistorySettingsWrite(), "the sort columns");
+    exitSettingsQueued_ =
+        edits_.WriteSortColumns(*db, lists_.CallSortColumn(), lists_.MessageSortColumn());
 }
 
 bool CHistoryManager::WaitForWriter(std::chrono::steady_clock::time_point bound) {
@@ -793,7 +754,7 @@ void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
         job->copies.emplace_back(record);
     }
     writer_->Queue(
-        [job, clearing = writerClearing_](SQLiteDatabase* db) {
+        [job, clearing = edits_.WriterClearing()](SQLiteDatabase* db) {
             HistoryRows::InsertMessageCopies(db, job->copies, job->written, job->failure);
             if (const uint64_t first = FirstRow(job->written)) {
                 clearing->RowsWritten(Table(kTableMessages), static_cast<int64_t>(first));
@@ -889,75 +850,12 @@ bool CHistoryManager::ClearCalls(int tableFlag) {
         default:
             break;
     }
-    return ClearTable(kTableCalls, condition);
+    return edits_.Clear(db, Table(kTableCalls), condition);
 }
 
 bool CHistoryManager::ClearMessageHistory() {
     ClearMessages();
-    return ClearTable(kTableMessages, std::string());
-}
-
-bool CHistoryManager::ClearTable(int tableIndex, const std::string& condition) {
-    if (writer_) {
-        // After the rows queued before it, a piece at a time on the writer's thread, each piece a
-        // job of its own: what comes meanwhile waits for one piece at most.
-        clearPending_ = true;
-        QueueClearPiece(Table(tableIndex), condition);
-        return true;
-    }
-    SQLiteDatabase* db = HistoryDb();
-    if (db == nullptr) {
-        return false;
-    }
-    // Without the writer nothing else waits for it: the whole clear at once.
-    HistoryTableClearing clearing;
-    clearing.Add(Table(tableIndex), condition);
-    const bool cleared = clearing.Finish(*db) && clearing.TakeFailure().empty();
-    if (!cleared) {
-        WriteLog("[HISTORY] Table %s not cleared\n", Table(tableIndex).c_str());
-    }
-    return cleared;
-}
-
-void CHistoryManager::QueueClearPiece(const std::string& table, const std::string& condition) {
-    ++clearPiecesOut_;
-    auto piece = std::make_shared<ClearPiece>();
-    writer_->Queue(
-        [piece, clearing = writerClearing_, table, condition](SQLiteDatabase* db) {
-            if (!table.empty()) {
-                clearing->Add(table, condition);
-            }
-            if (db != nullptr) {
-                piece->outcome = clearing->Step(*db);
-                piece->failure = clearing->TakeFailure();
-            }
-        },
-        [this, piece] {
-            --clearPiecesOut_;
-            if (!piece->failure.empty()) {
-                // The rows of that clear stay: the operator hears it, as of a save that failed.
-                if (saveFailureSink_) {
-                    saveFailureSink_(piece->failure);
-                }
-            }
-            if (clearPiecesOut_ > 0) {
-                // A piece queued later goes on from where this one ended.
-                return;
-            }
-            switch (piece->outcome) {
-                case HistoryTableClearing::Outcome::kMore:
-                    // Behind whatever was queued while this piece ran.
-                    QueueClearPiece(std::string(), std::string());
-                    break;
-                case HistoryTableClearing::Outcome::kBlocked:
-                    // Another process holds the file: the retries go on with it.
-                    ArmRetry();
-                    break;
-                case HistoryTableClearing::Outcome::kDone:
-                    clearPending_ = false;
-                    break;
-            }
-        });
+    return edits_.Clear(HistoryDb(), Table(kTableMessages), std::string());
 }
 
 void CHistoryManager::SetCallFilter(int filter) {
@@ -998,7 +896,7 @@ int CHistoryManager::UpdateMessageStatus(uint64_t requestId, int delivered, int 
     }
     // A message not yet written has no row of its own; it is written with this status later.
     if (record.unsaved == 0) {
-        QueueStatusUpdate(record);
+        edits_.UpdateStatus(HistoryDb(), record);
     }
     if (lists_.MessageViewNow() == kAllMessages) {
         return 1;
@@ -1020,42 +918,6 @@ void CHistoryManager::FilterMessagesByParty() {
     lists_.FilterMessagesByParty();
 }
 
-bool CHistoryManager::QueueStatusUpdate(const MessageRecord& record) {
-    SQLiteDatabase* db = HistoryDb();
-    if (db == nullptr) {
-        return false;
-    }
-    const std::string sql = "UPDATE " + Table(kTableMessages) +
-                            " SET msg_status=@msg_status, err_code=@err_code WHERE id=@id";
-    auto update = [sql, status = record.deliveryStatus, code = record.errorCode,
-                   id = static_cast<int64_t>(record.id)](SQLiteDatabase& on) {
-        SQLiteStatement statement(on);
-        statement.Sql(sql);
-        statement.BindInt(1, status);
-        statement.BindInt(2, code);
-        statement.BindInt64(3, id);
-        statement.ExecuteAndFree();
-    };
-    return WriteNowOrLater(*db, update, "the delivery status of a message");
-}
-
-bool CHistoryManager::QueueMessageDelete(uint64_t row) {
-    SQLiteDatabase* db = HistoryDb();
-    if (db == nullptr) {
-        return false;
-    }
-    const std::string sql = "DELETE FROM " + Table(kTableMessages) + " WHERE id=@id;";
-    return WriteNowOrLater(
-        *db,
-        [sql, id = static_cast<int64_t>(row)](SQLiteDatabase& on) {
-            SQLiteStatement erase(on);
-            erase.Sql(sql);
-            erase.BindInt64(1, id);
-            erase.ExecuteAndFree();
-        },
-        "a deleted message");
-}
-
 bool CHistoryManager::DeleteMessage(uint64_t id) {
     bool rowOfItsOwn = true;
     if (const auto removed = lists_.RemoveMessage(id)) {
@@ -1070,36 +932,7 @@ bool CHistoryManager::DeleteMessage(uint64_t id) {
     if (!rowOfItsOwn) {
         return true;
     }
-    return QueueMessageDelete(id);
-}
-
-bool CHistoryManager::WriteNowOrLater(SQLiteDatabase& db,
-                                      const std::function<void(SQLiteDatabase&)>& write,
-                                      const char* what) {
-    if (writer_) {
-        // Nobody waits for it: it goes to the writer, behind what was given to it before.
-        writer_->Queue(
-            [write, what = std::string(what)](SQLiteDatabase* on) {
-                try {
-                    if (on == nullptr) {
-                        throw SQLiteException("the history file cannot be opened", SQLITE_CANTOPEN);
-                    }
-                    write(*on);
-                } catch (const SQLiteException& failure) {
-                    WriteLog("[HISTORY] Not written (%s): %s\n", what.c_str(),
-                             failure.Description().c_str());
-                }
-            },
-            nullptr);
-        return true;
-    }
-    try {
-        write(db);
-        return true;
-    } catch (const SQLiteException&) {
-        // The row stays as it was.
-        return false;
-    }
+    return edits_.DeleteMessage(db, id);
 }
 
 void CHistoryManager::ClearMessages() {
@@ -1109,7 +942,7 @@ void CHistoryManager::ClearMessages() {
 
 void CHistoryManager::ClearAll() {
     FinishWrites();
-    if (clearPending_) {
+    if (edits_.Clearing()) {
         // Another process held the file to the end: the rows stay for the next run to show.
         WriteLog("[HISTORY] A clear of %s was not finished: another process holds the file\n",
                  HistoryPlace().c_str());

@@ -10,8 +10,8 @@
 #include "store/CallHistoryEntry.h"
 #include "store/CallHistoryRecord.h"
 #include "store/HistoryLists.h"
+#include "store/HistoryRowEdits.h"
 #include "store/HistoryRows.h"
-#include "store/HistoryTableClearing.h"
 #include "store/MessageHistoryEntry.h"
 #include "store/MessageRecord.h"
 #include "store/UnsavedHistory.h"
@@ -159,7 +159,7 @@ public:
     // Removes every message, and their rows as ClearCalls removes calls.
     bool ClearMessageHistory();
     // A clear of the history's rows has not ended yet.
-    bool IsClearing() const { return clearPending_; }
+    bool IsClearing() const { return edits_.Clearing(); }
     void SetCallFilter(int filter);
     void SetMessageView(int view) { lists_.SetMessageView(view); }
     // The conversations (first message of each other party) with the flag, else every message.
@@ -278,25 +278,12 @@ private:
     // ones were read only with evenUnread (the exit).
     void WriteCallsLater(bool evenUnread = false);
     void WriteMessagesLater(bool evenUnread = false);
-    // The writer's next row update or deletion of a message; false without history.db.
-    bool QueueStatusUpdate(const MessageRecord& record);
-    bool QueueMessageDelete(uint64_t row);
-    // Deletes the table's rows that match the condition (all with none).
-    bool ClearTable(int tableIndex, const std::string& condition);
-    // One piece of the clears with the writer; with a table, a clear of it joins them first.
-    void QueueClearPiece(const std::string& table, const std::string& condition);
     // The largest id of a calls row known here: the table's when it was read, and the largest
     // written since.
     uint64_t LargestCallRow() const;
     void TellLoadListeners();
-    // What writes the two sort columns as they are now, in one transaction; throws on failure.
-    std::function<void(SQLiteDatabase&)> HistorySettingsWrite() const;
     // Tells the load listeners when listed messages took other ids since the last time.
     void TellIfMessageIdsMoved();
-    // One statement that no caller waits for: by the writer when there is one (true once it is
-    // queued; a failure there is logged with what), else at once (false when it failed).
-    bool WriteNowOrLater(SQLiteDatabase& db, const std::function<void(SQLiteDatabase&)>& write,
-                         const char* what);
 
     WinProfile* profile_;
     HistoryLists lists_;
@@ -325,11 +312,8 @@ private:
     // The largest row ids known, so that new entries are numbered without asking the file.
     uint64_t largestCallRow_ = 0;
     uint64_t largestMessageRow_ = 0;
-    // A clear asked for has not ended; pieces of it queued with the writer. The writer's
-    // clearing is used on its thread alone.
-    bool clearPending_ = false;
-    int clearPiecesOut_ = 0;
-    std::shared_ptr<HistoryTableClearing> writerClearing_;
+    // The clears, delivery reports, deletions and sort columns.
+    HistoryRowEdits edits_;
     // Last: it ends (and its thread with it) before anything its outcomes would touch.
     std::unique_ptr<HistoryWriter> writer_;
 };

@@ -26,8 +26,8 @@ bool CHistoryManager::FollowItsFile() {
     renewingFile_ = true;
     // The writer's jobs end first: given no file, each gives back what it held.
     FinishWrites();
+    edits_.UseWriter(nullptr);
     writer_.reset();
-    writerClearing_.reset();
     std::string notice;
     const bool renewed = profile_->RenewHistoryFile(fate, notice);
     for (auto& entry : lists_.PartyMessages()) {
