@@ -140,7 +140,8 @@ void SettingsCommands::ConfirmHistoryLoss(WinConfig& copy) {
     if (loss == SettingsWriteBack::HistoryLoss::None) {
         return;
     }
-    const HistoryCounts counts = CountHistory(*profile);
+    const HistoryCounts counts =
+        CountHistory(profile->GetHistoryDb(), profile->GetHistoryManager());
     if (counts.calls == 0 && counts.messages == 0) {
         return;
     }

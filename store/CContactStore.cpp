@@ -8,8 +8,7 @@
 #include "base/StringUtils.h"
 #include "base/Thread.h"
 #include "store/ContactLoad.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
+#include "store/ContactsHome.h"
 
 namespace {
 
@@ -33,11 +32,11 @@ struct CContactStore::LoadRun {
     uint64_t generation = 0;
 };
 
-CContactStore::CContactStore(WinProfile* profile)
-    : CContactStore(profile, profile != nullptr ? profile->GetProfileFolder() : std::string()) {}
+CContactStore::CContactStore(ContactsHome* home)
+    : CContactStore(home, home != nullptr ? home->GetProfileFolder() : std::string()) {}
 
-CContactStore::CContactStore(WinProfile* profile, const std::string& profileFolder)
-    : profile_(profile), speedDialPath_(profileFolder + "/" + kSpeedDialFileName) {}
+CContactStore::CContactStore(ContactsHome* home, const std::string& profileFolder)
+    : home_(home), speedDialPath_(profileFolder + "/" + kSpeedDialFileName) {}
 
 CContactStore::~CContactStore() {
     StopLoaders();
@@ -224,9 +223,9 @@ uint64_t CContactStore::ReloadLdap(int flag) {
 }
 
 LdapSearch::Readiness CContactStore::DirectoryReadiness() const {
-    const WinConfig* config = profile_ != nullptr ? profile_->GetConfig() : nullptr;
-    return config != nullptr ? LdapSearch::CheckSettings(config->GetLdapConfig())
-                             : LdapSearch::Readiness::NoServer;
+    const LdapConfig* settings = home_ != nullptr ? home_->DirectorySettings() : nullptr;
+    return settings != nullptr ? LdapSearch::CheckSettings(*settings)
+                               : LdapSearch::Readiness::NoServer;
 }
 
 uint64_t CContactStore::LoadOutlookContacts(int flag) {

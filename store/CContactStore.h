@@ -17,8 +17,8 @@
 #include "store/ContactSourceLoader.h"
 #include "store/LdapSearch.h"
 
+class ContactsHome;
 class Thread;
-class WinProfile;
 
 // The thread message the contact store posts to the GUI thread when a loader has handed over its
 // contacts: wParam the source (0 Outlook import, 2 directory search), lParam the notification
@@ -49,10 +49,11 @@ public:
     static constexpr int kSourceCount = 5;
     static constexpr const char* kSpeedDialFileName = "speeddialing.csv";
 
-    // The speed-dial file arrives in the profile's folder.
-    explicit CContactStore(WinProfile* profile);
+    // home: the profile that owns the store (none: no directory server). The speed-dial file
+    // arrives in the profile's folder.
+    explicit CContactStore(ContactsHome* home);
     // profileFolder: where the exchange's speed-dial file arrives.
-    CContactStore(WinProfile* profile, const std::string& profileFolder);
+    CContactStore(ContactsHome* home, const std::string& profileFolder);
     // Stops and joins running loaders before anything is freed.
     virtual ~CContactStore();
     CContactStore(const CContactStore&) = delete;
@@ -112,7 +113,6 @@ public:
     const FilteredList& GetFilteredList() const { return filtered_; }
     const std::string& GetFilterText() const { return filterText_; }
     const std::string& GetSpeedDialPath() const { return speedDialPath_; }
-    WinProfile* GetProfile() const { return profile_; }
 
     // Builds a contact from a field map; none when it would not be stored.
     static std::unique_ptr<CHalyxContact> MakeContact(const ContactFieldMap& map);
@@ -133,7 +133,7 @@ private:
     FilteredList filtered_;
     int filteredSource_ = kNoSource;  // the source the filtered list points into
     int currentSource_ = kNoSource;
-    WinProfile* profile_;
+    ContactsHome* home_;
     std::string speedDialPath_;
     std::string filterText_;
     ContactLoaderFactory* loaderFactory_ = nullptr;

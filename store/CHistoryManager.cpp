@@ -7,12 +7,12 @@
 
 #include "base/StringUtils.h"
 #include "platform/MessageTarget.h"
+#include "store/HistoryHome.h"
 #include "store/HistoryIdGiver.h"
 #include "store/HistoryTableClearing.h"
 #include "store/HistoryWriter.h"
 #include "store/SQLiteDatabase.h"
 #include "store/StoreNames.h"
-#include "store/WinProfile.h"
 #include "store/WriteLog.h"
 
 namespace {
@@ -88,8 +88,8 @@ std::vector<Entry*> AllEntries(const std::vector<std::unique_ptr<Entry>>& entrie
 
 }  // namespace
 
-CHistoryManager::CHistoryManager(WinProfile* profile)
-    : profile_(profile),
+CHistoryManager::CHistoryManager(HistoryHome* home)
+    : home_(home),
       edits_([this] { ArmRetry(); },
              [this](const std::string& failure) {
                  if (saveFailureSink_) {
@@ -100,7 +100,7 @@ CHistoryManager::CHistoryManager(WinProfile* profile)
 CHistoryManager::~CHistoryManager() = default;
 
 SQLiteDatabase* CHistoryManager::HistoryDb() const {
-    return profile_ != nullptr ? profile_->GetHistoryDb() : nullptr;
+    return home_ != nullptr ? home_->GetHistoryDb() : nullptr;
 }
 
 std::string CHistoryManager::HistoryFile() const {
@@ -110,10 +110,10 @@ std::string CHistoryManager::HistoryFile() const {
 
 std::string CHistoryManager::HistoryPlace() const {
     const std::string open = HistoryFile();
-    if (!open.empty() || profile_ == nullptr) {
+    if (!open.empty() || home_ == nullptr) {
         return open.empty() ? std::string("history.db") : open;
     }
-    return profile_->GetProfileFolder() + "/history.db";
+    return home_->GetProfileFolder() + "/history.db";
 }
 
 std::string CHistoryManager::WhyNotOpen() const {
@@ -121,15 +121,23 @@ std::string CHistoryManager::WhyNotOpen() const {
         return std::string();
     }
     // A file another process held at start-up did not fail to open: the retries open it.
-    return profile_ != nullptr ? profile_->OpenFailure(HistoryPlace())
-                               : std::string("no profile is open");
+    return home_ != nullptr ? home_->OpenFailure(HistoryPlace())
+                            : std::string("no profile is open");
 }
 
 std::string CHistoryManager::WhyNotSaved() const {
-    if (profile_ != nullptr && !profile_->HistoryBusy().empty()) {
-        return profile_->HistoryBusy();
+    if (home_ != nullptr && !home_->HistoryBusy().empty()) {
+        return home_->HistoryBusy();
     }
     return "the history file is not open";
+}
+
+void CHistoryManager::ReadOwnAddresses() {
+    ownPhone_.clear();
+    ownUser_.clear();
+    if (home_ != nullptr) {
+        home_->OwnAddresses(ownPhone_, ownUser_);
+    }
 }
 
 bool CHistoryManager::IsOwnAddress(const std::string& address) const {
@@ -392,8 +400,8 @@ void CHistoryManager::ArmRetry() {
 
 bool CHistoryManager::Retry() {
     FollowItsFile();
-    if (HistoryDb() == nullptr && profile_ != nullptr) {
-        profile_->CreateHistoryTables(false);
+    if (HistoryDb() == nullptr && home_ != nullptr) {
+        home_->CreateHistoryTables(false);
     }
     if (HistoryDb() != nullptr) {
         // Read before the waiting rows are written, so none of them is read back as a row.
@@ -454,8 +462,8 @@ void CHistoryManager::RemoveLoadListener(int id) {
 bool CHistoryManager::SaveAtExit() {
     retryTimer_.reset();
     retryArmed_ = false;
-    if (HistoryDb() == nullptr && profile_ != nullptr) {
-        profile_->CreateHistoryTables(false);
+    if (HistoryDb() == nullptr && home_ != nullptr) {
+        home_->CreateHistoryTables(false);
     }
     FollowItsFile();
     SQLiteDatabase* db = HistoryDb();

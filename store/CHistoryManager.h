@@ -21,8 +21,8 @@ enum class FileFate;
 class HistoryWriter;
 class MessageLoop;
 class MessageTarget;
+class HistoryHome;
 class SQLiteDatabase;
-class WinProfile;
 
 // The call and instant-message history of the signed-in profile, in memory and in history.db
 // (tables calls, messages, historycfg). Without an open history.db everything stays in memory.
@@ -84,7 +84,8 @@ public:
     static constexpr int kLockWaitMs = 100;
     static constexpr int kExitLockWaitMs = 3000;
 
-    explicit CHistoryManager(WinProfile* profile);
+    // home: the profile that owns the store (none: everything stays in memory).
+    explicit CHistoryManager(HistoryHome* home);
     virtual ~CHistoryManager();
     CHistoryManager(const CHistoryManager&) = delete;
     CHistoryManager& operator=(const CHistoryManager&) = delete;
@@ -241,6 +242,7 @@ private:
     bool IsOwnAddress(const std::string& address) const;
     // Why a save found history.db not open: another process's lock, or no file.
     std::string WhyNotSaved() const;
+    // The operator's own phone and SIP user, from the live connection settings.
     void ReadOwnAddresses();
     // AddMessages; with stored, also whether each message's row was committed at once, and then
     // a message that was not is not kept either (its id is 0): the exchange hears that it was
@@ -285,7 +287,7 @@ private:
     // Tells the load listeners when listed messages took other ids since the last time.
     void TellIfMessageIdsMoved();
 
-    WinProfile* profile_;
+    HistoryHome* home_;
     HistoryLists lists_;
     UnsavedHistory unsaved_;
     std::shared_ptr<UnsavedTally> tally_ = std::make_shared<UnsavedTally>();

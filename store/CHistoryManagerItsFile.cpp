@@ -1,10 +1,10 @@
 // The history writes only into its own file: a history.db deleted or replaced while the console
 // runs is followed by a new one, into which goes everything the lists hold.
 #include "store/CHistoryManager.h"
+#include "store/HistoryHome.h"
 #include "store/HistoryWriter.h"
 #include "store/SQLiteDatabase.h"
 #include "store/StoreFileKey.h"
-#include "store/WinProfile.h"
 
 FileFate CHistoryManager::FateOfItsFile() const {
     const SQLiteDatabase* db = HistoryDb();
@@ -16,7 +16,7 @@ FileFate CHistoryManager::FateOfItsFile() const {
 }
 
 bool CHistoryManager::FollowItsFile() {
-    if (renewingFile_ || profile_ == nullptr) {
+    if (renewingFile_ || home_ == nullptr) {
         return false;
     }
     const FileFate fate = FateOfItsFile();
@@ -29,7 +29,7 @@ bool CHistoryManager::FollowItsFile() {
     edits_.UseWriter(nullptr);
     writer_.reset();
     std::string notice;
-    const bool renewed = profile_->RenewHistoryFile(fate, notice);
+    const bool renewed = home_->RenewHistoryFile(fate, notice);
     for (auto& entry : lists_.PartyMessages()) {
         entry->record.unsaved = 1;
     }
@@ -41,6 +41,6 @@ bool CHistoryManager::FollowItsFile() {
         TellIfMessageIdsMoved();
     }
     renewingFile_ = false;
-    profile_->TellOperator(notice);
+    home_->TellOperator(notice);
     return true;
 }

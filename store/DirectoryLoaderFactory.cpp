@@ -1,25 +1,24 @@
 #include "store/DirectoryLoaderFactory.h"
 
 #include "platform/OutlookPlatform.h"
+#include "store/ContactsHome.h"
 #include "store/LdapSearch.h"
 #include "store/OutlookImport.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 
-DirectoryLoaderFactory::DirectoryLoaderFactory(WinProfile* profile,
+DirectoryLoaderFactory::DirectoryLoaderFactory(ContactsHome* home,
                                                std::shared_ptr<OutlookPlatform> outlook)
-    : profile_(profile), outlook_(std::move(outlook)) {}
+    : home_(home), outlook_(std::move(outlook)) {}
 
 std::unique_ptr<ContactSourceLoader> DirectoryLoaderFactory::MakeOutlookImport() {
     return OutlookImport::Make(outlook_);
 }
 
 std::unique_ptr<ContactSourceLoader> DirectoryLoaderFactory::MakeLdapSearch() {
-    WinConfig* config = profile_ != nullptr ? profile_->GetConfig() : nullptr;
-    if (config == nullptr) {
+    const LdapConfig* settings = home_ != nullptr ? home_->DirectorySettings() : nullptr;
+    if (settings == nullptr) {
         return nullptr;
     }
-    auto search = std::make_unique<LdapSearch>(config->GetLdapConfig());
+    auto search = std::make_unique<LdapSearch>(*settings);
     search->SetCaFile(ldapCaFile_);
     return search;
 }

@@ -5,15 +5,15 @@
 
 #include "store/ContactLoaderFactory.h"
 
+class ContactsHome;
 class OutlookPlatform;
-class WinProfile;
 
 // Makes the contact store's Outlook import and directory search for a profile: the import over
 // the platform's Outlook layer, the search with a copy of the profile's directory settings as
 // they are when the search is asked for.
 class DirectoryLoaderFactory : public ContactLoaderFactory {
 public:
-    DirectoryLoaderFactory(WinProfile* profile, std::shared_ptr<OutlookPlatform> outlook);
+    DirectoryLoaderFactory(ContactsHome* home, std::shared_ptr<OutlookPlatform> outlook);
 
     // The trusted authorities for secure directory connections (a PEM file); empty for the
     // system's own.
@@ -23,7 +23,7 @@ public:
     std::unique_ptr<ContactSourceLoader> MakeLdapSearch() override;
 
 private:
-    WinProfile* profile_;
+    ContactsHome* home_;
     std::shared_ptr<OutlookPlatform> outlook_;
     std::string ldapCaFile_;
 };

@@ -7,7 +7,6 @@
 #include "store/CHistoryManager.h"
 #include "store/SQLiteStatement.h"
 #include "store/StoreNames.h"
-#include "store/WinProfile.h"
 
 namespace {
 
@@ -27,11 +26,11 @@ size_t CountRows(SQLiteDatabase* db, int tableIndex) {
 
 }  // namespace
 
-HistoryCounts CountHistory(const WinProfile& profile) {
+HistoryCounts CountHistory(SQLiteDatabase* db, const CHistoryManager* history) {
     HistoryCounts counts;
-    counts.calls = CountRows(profile.GetHistoryDb(), kTableCalls);
-    counts.messages = CountRows(profile.GetHistoryDb(), kTableMessages);
-    if (const CHistoryManager* history = profile.GetHistoryManager()) {
+    counts.calls = CountRows(db, kTableCalls);
+    counts.messages = CountRows(db, kTableMessages);
+    if (history != nullptr) {
         counts.calls = std::max(counts.calls, history->GetCalls().size());
         counts.messages = std::max(counts.messages, history->GetMessages().size());
     }

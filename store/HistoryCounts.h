@@ -2,7 +2,8 @@
 
 #include <cstddef>
 
-class WinProfile;
+class CHistoryManager;
+class SQLiteDatabase;
 
 // How many calls and messages the profile's history holds, whatever its lists show: the lists
 // hold only the newest rows of one filter. What a deletion of the whole history would take.
@@ -11,6 +12,6 @@ struct HistoryCounts {
     size_t messages = 0;
 };
 
-// The rows of history.db, or the listed entries where there are more of them (history.db not
-// open, entries not yet stored). GUI thread.
-HistoryCounts CountHistory(const WinProfile& profile);
+// The rows of history.db (db, none while it is not open), or the listed entries of history where
+// there are more of them (history.db not open, entries not yet stored). GUI thread.
+HistoryCounts CountHistory(SQLiteDatabase* db, const CHistoryManager* history);

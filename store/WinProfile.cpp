@@ -559,3 +559,16 @@ bool WinProfile::CreateAppSettings() {
     }
     return true;
 }
+
+void WinProfile::OwnAddresses(std::string& phone, std::string& user) const {
+    phone.clear();
+    user.clear();
+    if (config_) {
+        phone = config_->GetHudConfig().queueSipPhone;
+        user = config_->GetHudConfig().queueSipUser;
+    }
+}
+
+const LdapConfig* WinProfile::DirectorySettings() const {
+    return config_ ? &config_->GetLdapConfig() : nullptr;
+}

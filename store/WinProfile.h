@@ -10,6 +10,8 @@
 
 #include "platform/ProfileKeyStore.h"
 #include "platform/SecretCipher.h"
+#include "store/ContactsHome.h"
+#include "store/HistoryHome.h"
 #include "store/ProfileAccount.h"
 #include "store/SQLiteDatabase.h"
 #include "store/StoreFileKey.h"
@@ -24,8 +26,9 @@ class DialRules;
 
 // One user profile: the base folder with application.db (the accounts), the signed-in account's
 // profile folder with config.db, history.db and contacts.db, and the stores that keep the
-// profile's data in memory. Made once at start-up, used on the GUI thread only.
-class WinProfile {
+// profile's data in memory. Made once at start-up, used on the GUI thread only. It is the history's
+// and the contacts' home (what they ask of the profile that owns them).
+class WinProfile : public HistoryHome, public ContactsHome {
 public:
     // Shows a message to the operator (a message box in the windowed program).
     using MessageSink = std::function<void(const std::string& text)>;
@@ -72,7 +75,7 @@ public:
     // history.db never waits long for another process's lock: a locked file leaves the handle
     // empty (the history store opens it later), and a locked statement fails within
     // CHistoryManager::kLockWaitMs.
-    void CreateHistoryTables(bool reset);
+    void CreateHistoryTables(bool reset) override;
     void ResetContactsTables(bool reset);
     bool CreateAppSettings();
     bool LoadAppSettings();
@@ -83,7 +86,7 @@ public:
 
     std::string GetVoiceMailFolder() const { return voiceMailFolder_; }
     const std::string& GetPresenceFilePath() const { return presenceFilePath_; }
-    const std::string& GetProfileFolder() const { return profileFolder_; }
+    const std::string& GetProfileFolder() const override { return profileFolder_; }
     const std::string& GetBaseFolder() const { return baseFolder_; }
     int GetAccountCount() const { return accountCount_; }
     const std::string& GetLoggedUser() const { return loggedUser_; }
@@ -93,15 +96,18 @@ public:
     CHistoryManager* GetHistoryManager() const { return history_.get(); }
     CContactStore* GetContactStore() const { return contacts_.get(); }
     DialRules* GetDialRules() const { return dialRules_.get(); }
+    // The own phone and SIP user of the connection settings; the directory settings.
+    void OwnAddresses(std::string& phone, std::string& user) const override;
+    const LdapConfig* DirectorySettings() const override;
     WinLayout& GetLayout() { return layout_; }
     const WinLayout& GetLayout() const { return layout_; }
 
     // Why the store at path could not be opened when the profile was (SQLite's reason, or why no
     // new one could be made in place of an unreadable one); empty when nothing failed.
-    std::string OpenFailure(const std::string& path) const;
+    std::string OpenFailure(const std::string& path) const override;
     // Why history.db is not open yet while another process holds it (SQLite's words): no failure
     // to open it, for it is opened again once it is free. Empty otherwise.
-    const std::string& HistoryBusy() const { return historyBusy_; }
+    const std::string& HistoryBusy() const override { return historyBusy_; }
 
     // The id of the profile its stores are marked with (StoreStamp); empty before config.db opened.
     const std::string& GetProfileId() const { return profileId_; }
@@ -110,18 +116,18 @@ public:
     // owner then writes what it holds into it and tells the notice (TellOperator); config.db is
     // given every setting and the layout the console holds, and the operator is told. True when
     // the file was lost (whether or not a new one could be made). One stat when nothing happened.
-    bool RenewHistoryFile(FileFate fate, std::string& notice);
+    bool RenewHistoryFile(FileFate fate, std::string& notice) override;
     bool FollowConfigFile();
     // config.db's connection for writing, after FollowConfigFile; none while it is not open.
     SQLiteDatabase* GetConfigDbInItsFile();
     // Logs the text and shows it to the operator through the notice sink.
-    void TellOperator(const std::string& text);
+    void TellOperator(const std::string& text) override;
 
     // The database handles; none while the file is not open.
     SQLiteDatabase* GetAppDb() const { return appDb_.get(); }
     SQLiteDatabase* GetContactsDb() const { return contactsDb_.get(); }
     SQLiteDatabase* GetConfigDb() const { return configDb_.get(); }
-    SQLiteDatabase* GetHistoryDb() const { return historyDb_.get(); }
+    SQLiteDatabase* GetHistoryDb() const override { return historyDb_.get(); }
 
     // The folder name of an account: the user name, with every character that could lead out of
     // the base folder ('/', '\', NUL, a name "." or "..", an empty name) and '%' itself written as
