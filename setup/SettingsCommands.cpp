@@ -3,8 +3,11 @@
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "calls/ConnectionStatus.h"
+#include "history/HistoryCounts.h"
 #include "link/ExtCCManager.h"
 #include "platform/StringTable.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "resources/Resources.h"
 #include "setup/CAboutBox.h"
 #include "setup/CEditWatch.h"
@@ -22,9 +25,6 @@
 #include "setup/SettingsWriteBack.h"
 #include "setup/SetupDialogs.h"
 #include "start/CHalyxApp.h"
-#include "store/HistoryCounts.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 
 namespace {
 
