@@ -21,33 +21,29 @@ constexpr uint32_t kRetryTimerId = 1;
 // Posted by the writer's thread to the retry target when a job of its is done.
 constexpr MessageCode kWritesDone = WM_APP + 0x3F1;
 
-// What one job of the writer did with the calls it was given: each written copy's index with
-// its row's id, and why the rest were not.
-struct CallWrite {
-    std::vector<CallHistoryEntry> copies;
+// What one job of the writer did with the calls or messages (the operator's, or arriving ones)
+// it was given: each committed copy's index with its row's id, and why the rest were not.
+template <class Entry>
+struct RowsWrite {
+    std::vector<Entry> copies;
     std::vector<uint64_t> keys;
     std::vector<std::pair<size_t, uint64_t>> written;
     std::string failure;
     bool committed = false;
 };
+using CallWrite = RowsWrite<CallHistoryEntry>;
+using MessageWrite = RowsWrite<MessageHistoryEntry>;
 
-// What one job of the writer did with messages (the operator's, or arriving ones): each committed
-// copy's index with its row's id, and why the rest were not.
-struct MessageWrite {
-    std::vector<MessageHistoryEntry> copies;
-    std::vector<uint64_t> keys;
-    std::vector<std::pair<size_t, uint64_t>> written;
-    std::string failure;
-    bool committed = false;
-};
-
-// The smallest row id among those written: the clears asked for before never reach it.
-uint64_t FirstRow(const std::vector<std::pair<size_t, uint64_t>>& written) {
+// The rows written came after every clear asked for before: none of those reaches them.
+void NoteRowsWritten(HistoryTableClearing& clearing, int tableIndex,
+                     const std::vector<std::pair<size_t, uint64_t>>& written) {
     uint64_t first = 0;
     for (const auto& row : written) {
         first = first == 0 ? row.second : std::min(first, row.second);
     }
-    return first;
+    if (first != 0) {
+        clearing.RowsWritten(GetTableName(tableIndex), static_cast<int64_t>(first));
+    }
 }
 
 // The largest row id among those written.
@@ -307,9 +303,7 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
             if (job->committed) {
                 tally->Committed(job->written.size());
             }
-            if (const uint64_t first = FirstRow(job->written)) {
-                clearing->RowsWritten(Table(kTableCalls), static_cast<int64_t>(first));
-            }
+            NoteRowsWritten(*clearing, kTableCalls, job->written);
         },
         [this, job] {
             largestCallRow_ = std::max(largestCallRow_, LastRow(job->written));
@@ -350,9 +344,7 @@ void CHistoryManager::WriteMessagesLater(bool evenUnread) {
             if (job->committed) {
                 tally->Committed(0, job->written.size());
             }
-            if (const uint64_t first = FirstRow(job->written)) {
-                clearing->RowsWritten(Table(kTableMessages), static_cast<int64_t>(first));
-            }
+            NoteRowsWritten(*clearing, kTableMessages, job->written);
         },
         [this, job] {
             largestMessageRow_ = std::max(largestMessageRow_, LastRow(job->written));
@@ -764,9 +756,7 @@ void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
     writer_->Queue(
         [job, clearing = edits_.WriterClearing()](SQLiteDatabase* db) {
             HistoryRows::InsertMessageCopies(db, job->copies, job->written, job->failure);
-            if (const uint64_t first = FirstRow(job->written)) {
-                clearing->RowsWritten(Table(kTableMessages), static_cast<int64_t>(first));
-            }
+            NoteRowsWritten(*clearing, kTableMessages, job->written);
         },
         [this, job, done = std::move(done)] {
             largestMessageRow_ = std::max(largestMessageRow_, LastRow(job->written));
