@@ -8,6 +8,7 @@
 #include "base/StringUtils.h"
 #include "history/HistoryHome.h"
 #include "history/HistoryIdGiver.h"
+#include "history/HistoryRows.h"
 #include "history/HistoryTableClearing.h"
 #include "history/HistoryWriter.h"
 #include "platform/MessageTarget.h"
@@ -87,11 +88,7 @@ std::vector<Entry*> AllEntries(const std::vector<std::unique_ptr<Entry>>& entrie
 CHistoryManager::CHistoryManager(HistoryHome* home)
     : home_(home),
       edits_([this] { ArmRetry(); },
-             [this](const std::string& failure) {
-                 if (saveFailureSink_) {
-                     saveFailureSink_(failure);
-                 }
-             }) {}
+             [this](const std::string& failure) { listeners_.TellFailure(failure); }) {}
 
 CHistoryManager::~CHistoryManager() = default;
 
@@ -322,7 +319,7 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
             }
             // Calls written may make room for older ones to go: the views then refill.
             if (lists_.TrimCalls()) {
-                TellLoadListeners();
+                listeners_.Tell();
             }
         });
 }
@@ -380,7 +377,7 @@ void CHistoryManager::WriteMessagesLater(bool evenUnread) {
             } else if (job->committed) {
                 WriteMessagesLater();
             }
-            TellIfMessageIdsMoved();
+            listeners_.TellIfIdsMoved();
         });
 }
 
@@ -411,7 +408,7 @@ bool CHistoryManager::Retry() {
                      HistoryFile().c_str());
             SetCallFilter(lists_.CallFilterNow());
             FilterMessagesByParty();
-            TellLoadListeners();
+            listeners_.Tell();
         }
         StartWriter();
         if (!unsaved_.Calls().empty()) {
@@ -421,7 +418,7 @@ bool CHistoryManager::Retry() {
             SaveMessages(0);
         }
         edits_.ResumeClear();
-        TellIfMessageIdsMoved();
+        listeners_.TellIfIdsMoved();
     }
     const bool done =
         HistoryDb() != nullptr && IsLoaded() && UnsavedCount() == 0 && !edits_.Clearing();
@@ -432,23 +429,20 @@ bool CHistoryManager::Retry() {
     return done;
 }
 
-void CHistoryManager::TellLoadListeners() {
-    messageIdsMoved_ = false;
-    // A listener may remove itself while told.
-    const auto listeners = loadListeners_;
-    for (const auto& listener : listeners) {
-        listener.second();
-    }
-}
-
 int CHistoryManager::AddLoadListener(std::function<void()> listener) {
-    const int id = nextListenerId_++;
-    loadListeners_.emplace_back(id, std::move(listener));
-    return id;
+    return listeners_.Add(std::move(listener));
 }
 
 void CHistoryManager::RemoveLoadListener(int id) {
-    std::erase_if(loadListeners_, [id](const auto& listener) { return listener.first == id; });
+    listeners_.Remove(id);
+}
+
+void CHistoryManager::SetSaveFailureSink(SaveFailureSink sink) {
+    listeners_.SetSaveFailureSink(std::move(sink));
+}
+
+void CHistoryManager::SetSavedAgainSink(std::function<void()> sink) {
+    listeners_.SetSavedAgainSink(std::move(sink));
 }
 
 bool CHistoryManager::SaveAtExit() {
@@ -561,13 +555,7 @@ bool CHistoryManager::SaveMessages(int rewrite) {
 
 void CHistoryManager::NoteSave(const std::string& failure, size_t refused) {
     if (UnsavedCount() + refused == 0) {
-        if (saveFailing_) {
-            saveFailing_ = false;
-            WriteLog("[HISTORY] Every call and message is saved again\n");
-            if (savedAgainSink_) {
-                savedAgainSink_();
-            }
-        }
+        listeners_.SavedAll();
         return;
     }
     if (failure.empty()) {
@@ -583,30 +571,15 @@ void CHistoryManager::NoteSave(const std::string& failure, size_t refused) {
     if (UnsavedCount() > 0) {
         ArmRetry();
     }
-    if (saveFailing_) {
-        return;
-    }
-    // Once, not per row: what waits is written by the retries or the next save that succeeds.
-    saveFailing_ = true;
-    const std::string& reason = failure;
-    WriteLog("[HISTORY] %zu calls and %zu messages could not be saved to %s: %s\n", UnsavedCalls(),
-             UnsavedMessages() + refused, HistoryPlace().c_str(), reason.c_str());
-    if (saveFailureSink_) {
-        saveFailureSink_(reason);
-    }
+    listeners_.SaveFailed(failure, std::to_string(UnsavedCalls()) + " calls and " +
+                                       std::to_string(UnsavedMessages() + refused) +
+                                       " messages could not be saved to " + HistoryPlace() + ": " +
+                                       failure);
 }
 
 void CHistoryManager::MoveMessageId(MessageRecord& record, uint64_t id) {
     if (lists_.MoveMessageId(record, id)) {
-        messageIdsMoved_ = true;
-    }
-}
-
-void CHistoryManager::TellIfMessageIdsMoved() {
-    // The views keep copies of the records and address a deletion by the copy's id: they must
-    // hold the ids the messages have now.
-    if (messageIdsMoved_) {
-        TellLoadListeners();
+        listeners_.IdsMoved();
     }
 }
 
@@ -730,7 +703,7 @@ std::vector<uint64_t> CHistoryManager::AddMessagesNow(std::vector<MessageRecord>
         lists_.PlacePartyMessages();
     }
     lists_.PlaceMessages(first);
-    TellIfMessageIdsMoved();
+    listeners_.TellIfIdsMoved();
     return added;
 }
 
@@ -809,7 +782,7 @@ void CHistoryManager::TakeArrivedRows(std::vector<std::unique_ptr<MessageHistory
         lists_.PlacePartyMessages();
     }
     lists_.PlaceMessages(first);
-    TellIfMessageIdsMoved();
+    listeners_.TellIfIdsMoved();
 }
 
 void CHistoryManager::ForgetMessages(const std::vector<MessageHistoryEntry*>& entries) {

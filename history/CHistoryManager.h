@@ -9,6 +9,7 @@
 
 #include "history/CallHistoryEntry.h"
 #include "history/CallHistoryRecord.h"
+#include "history/HistoryListeners.h"
 #include "history/HistoryLists.h"
 #include "history/HistoryRowEdits.h"
 #include "history/HistoryRows.h"
@@ -40,8 +41,10 @@ class SQLiteDatabase;
 //
 // The parts: HistoryLists keeps the entries as the views show them, sorted and merged;
 // UnsavedHistory the entries whose rows are not committed and which of them the writer has under
-// way; HistoryRows reads and writes the rows; HistoryTableClearing deletes rows a piece at a
-// time. This class joins them to the file, the retries and the writer.
+// way; HistoryRows reads and writes the rows; HistoryRowEdits makes the changes to written rows
+// (clears a piece at a time, delivery reports, deletions, sort columns); HistoryListeners tells
+// the views and the sinks of saving. This class joins them to the file, the retries and the
+// writer; what it asks of the profile that owns it is HistoryHome.
 //
 // What arrives together is taken together: a burst is written in one transaction and placed
 // among the sorted entries without sorting them all again. While the console runs the call list
@@ -76,7 +79,7 @@ public:
     static constexpr int kLoadLimit = 500;
     static constexpr size_t kListLimit = HistoryLists::kListLimit;
     // Told the reason SQLite gave when saving starts to fail.
-    using SaveFailureSink = std::function<void(const std::string& reason)>;
+    using SaveFailureSink = HistoryListeners::SaveFailureSink;
     // How soon what failed is tried again; how long a statement of the GUI thread waits for a
     // lock (the writer's short transactions are waited out, another process's lock is not); how
     // long the exit's save waits for a lock.
@@ -216,9 +219,9 @@ public:
     // The unsaved entries ClearAll dropped: history that never reached history.db.
     size_t DroppedUnsaved() const { return droppedUnsaved_; }
     // Told once when saving starts to fail, again only after a save has written everything.
-    void SetSaveFailureSink(SaveFailureSink sink) { saveFailureSink_ = std::move(sink); }
+    void SetSaveFailureSink(SaveFailureSink sink);
     // Told when a save has written everything after saving failed: what was told is over.
-    void SetSavedAgainSink(std::function<void()> sink) { savedAgainSink_ = std::move(sink); }
+    void SetSavedAgainSink(std::function<void()> sink);
     // The latest time of any message loaded or added in this run (0 before the first).
     int64_t LatestMessageTime() const { return latestMessageTime_; }
 
@@ -283,9 +286,6 @@ private:
     // The largest id of a calls row known here: the table's when it was read, and the largest
     // written since.
     uint64_t LargestCallRow() const;
-    void TellLoadListeners();
-    // Tells the load listeners when listed messages took other ids since the last time.
-    void TellIfMessageIdsMoved();
 
     HistoryHome* home_;
     HistoryLists lists_;
@@ -294,23 +294,18 @@ private:
     int idFixUp_ = 0;
     std::string ownPhone_;
     std::string ownUser_;
-    SaveFailureSink saveFailureSink_;
-    std::function<void()> savedAgainSink_;
-    bool saveFailing_ = false;
     size_t droppedUnsaved_ = 0;
     int64_t latestMessageTime_ = 0;
     bool callsLoaded_ = false;
     bool messagesLoaded_ = false;
     std::unique_ptr<MessageTarget> retryTimer_;
     bool retryArmed_ = false;
-    std::vector<std::pair<int, std::function<void()>>> loadListeners_;
-    // A listed message took another id (its row's) that the views have not been told of.
-    bool messageIdsMoved_ = false;
+    // The views and the sinks of saving, and what they were told.
+    HistoryListeners listeners_;
     // A new history.db is being made and filled: its saves do not look for it again.
     bool renewingFile_ = false;
     // The exit has handed the sort columns to the writer.
     bool exitSettingsQueued_ = false;
-    int nextListenerId_ = 1;
     // The largest row ids known, so that new entries are numbered without asking the file.
     uint64_t largestCallRow_ = 0;
     uint64_t largestMessageRow_ = 0;

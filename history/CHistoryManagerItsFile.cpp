@@ -38,7 +38,7 @@ bool CHistoryManager::FollowItsFile() {
         StartWriter();
         SaveCalls(0);
         SaveMessages(0);
-        TellIfMessageIdsMoved();
+        listeners_.TellIfIdsMoved();
     }
     renewingFile_ = false;
     home_->TellOperator(notice);
