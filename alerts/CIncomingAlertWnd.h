@@ -8,8 +8,8 @@
 
 #include "alerts/OpenAlertList.h"
 #include "controls/CPopupInfoWnd.h"
+#include "history/MessageRecord.h"
 #include "platform/TargetHandle.h"
-#include "store/MessageRecord.h"
 
 // The alert of an instant message that arrived: a small pale-yellow window with the caption
 // "New message " and a close box, the sender's name and address and the text. Alerts stack from

@@ -9,8 +9,8 @@
 #include "alerts/CIncomingAlertWnd.h"
 #include "alerts/OpenAlertList.h"
 #include "controls/NumberedTimers.h"
+#include "history/MessageRecord.h"
 #include "platform/TargetHandle.h"
-#include "store/MessageRecord.h"
 
 class QWidget;
 

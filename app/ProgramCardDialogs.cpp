@@ -6,9 +6,9 @@
 #include "desktop/SelectPictureFile.h"
 #include "frame/CMainFrame.h"
 #include "frame/SetupWindows.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "start/CHalyxApp.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 
 bool ProgramCardDialogs::SelectPicture(std::string& path, int& type) {
     return SelectPictureFile(path, &type, frame_.App().GetPicturesFolder(), &frame_);

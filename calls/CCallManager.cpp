@@ -16,7 +16,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/SoundPlayer.h"
 #include "platform/StringTable.h"
-#include "store/WinConfig.h"
+#include "profile/WinConfig.h"
 #include "watch/HudLine.h"
 #include "watch/WatchedPhone.h"
 

@@ -3,7 +3,7 @@
 #include "calls/CCallManager.h"
 #include "calls/CallRequests.h"
 #include "calls/CallStatusText.h"
-#include "store/WinConfig.h"
+#include "profile/WinConfig.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "link/DisconnectCause.h"
 #include "link/TlsRefusal.h"
 #include "platform/StringTable.h"
-#include "store/WinConfig.h"
+#include "profile/WinConfig.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include "calls/SecondConnection.h"
 #include "calls/VoiceMailFile.h"
 #include "calls/VoiceMailListEvent.h"
+#include "contacts/CContactStore.h"
 #include "platform/FileOpener.h"
 #include "platform/SoundPlayer.h"
 #include "platform/StringTable.h"
 #include "platform/SystemErrorText.h"
-#include "store/CContactStore.h"
-#include "store/HudConfig.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
+#include "profile/HudConfig.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "calls/IntPairEvent.h"
 #include "calls/MwiListEvent.h"
 #include "calls/SplitCallEvent.h"
+#include "profile/HudConfig.h"
+#include "profile/WinConfig.h"
 #include "protocol/ActiveCallInfo.h"
-#include "store/HudConfig.h"
-#include "store/WinConfig.h"
 
 namespace {
 

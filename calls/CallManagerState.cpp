@@ -8,8 +8,8 @@
 #include "calls/ShellServices.h"
 #include "platform/Clock.h"
 #include "platform/StringTable.h"
+#include "profile/WinConfig.h"
 #include "protocol/ActiveCallInfo.h"
-#include "store/WinConfig.h"
 
 namespace {
 

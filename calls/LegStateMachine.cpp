@@ -6,7 +6,7 @@
 #include "calls/CallManagerState.h"
 #include "calls/CallRequests.h"
 #include "calls/DialerServices.h"
-#include "store/WinConfig.h"
+#include "profile/WinConfig.h"
 
 namespace {
 

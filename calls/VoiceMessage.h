@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "store/HistoryParty.h"
+#include "history/HistoryParty.h"
 
 // One voice-mail message as the voice-mail pane, its list and its pop-up show it.
 struct VoiceMessage {

@@ -12,8 +12,8 @@
 #include "calls/PresenceItem.h"
 #include "calls/WatchEvents.h"
 #include "calls/WatchLines.h"
-#include "store/HudConfig.h"
-#include "store/WinProfile.h"
+#include "profile/HudConfig.h"
+#include "profile/WinProfile.h"
 #include "watch/HudLine.h"
 #include "watch/WatchedPhone.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "controls/CPopupInfoWnd.h"
+#include "history/HistoryParty.h"
 #include "platform/Clock.h"
-#include "store/HistoryParty.h"
 #include "watch/QueueCallerMap.h"
 
 class CHalyxScrollBar;

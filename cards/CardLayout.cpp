@@ -15,8 +15,8 @@
 #include "controls/TextLayout.h"
 #include "platform/Picture.h"
 #include "platform/StringTable.h"
+#include "profile/PresenceStatusList.h"
 #include "resources/ArtTable.h"
-#include "store/PresenceStatusList.h"
 #include "watch/ExtensionType.h"
 #include "watch/WatchedPhone.h"
 

@@ -7,8 +7,8 @@
 #include "cards/CardActions.h"
 #include "cards/CardRules.h"
 #include "frame/ConsoleKeys.h"
+#include "profile/HudConfig.h"
 #include "resources/Resources.h"
-#include "store/HudConfig.h"
 #include "watch/ExtensionType.h"
 #include "watch/WatchedPhone.h"
 

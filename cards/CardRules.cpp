@@ -8,7 +8,7 @@
 
 #include "base/StringUtils.h"
 #include "platform/StringTable.h"
-#include "store/HudConfig.h"
+#include "profile/HudConfig.h"
 #include "watch/ExtensionType.h"
 #include "watch/WatchedPhone.h"
 

@@ -11,7 +11,7 @@
 #include "calls/CallTable.h"
 #include "platform/Clock.h"
 #include "platform/StringTable.h"
-#include "store/WinConfig.h"
+#include "profile/WinConfig.h"
 #include "watch/HudLine.h"
 #include "watch/WatchedPhone.h"
 

@@ -14,8 +14,8 @@
 #include "frame/PaneHost.h"
 #include "frame/PaneKind.h"
 #include "frame/PaneLayoutRules.h"
+#include "profile/WinLayout.h"
 #include "resources/Resources.h"
-#include "store/WinLayout.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "base/WriteLog.h"
 #include "frame/PaneKind.h"
 #include "platform/StringTable.h"
+#include "profile/WinLayout.h"
 #include "resources/Resources.h"
-#include "store/WinLayout.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "controls/ControlsAccessible.h"
 #include "controls/WindowUtilities.h"
 #include "frame/CConsoleWndBase.h"
+#include "profile/WinLayout.h"
 #include "resources/Resources.h"
-#include "store/WinLayout.h"
 
 CHalyxSplitter::CHalyxSplitter(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);

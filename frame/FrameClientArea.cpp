@@ -12,7 +12,7 @@
 #include "frame/CHalyxSplitter.h"
 #include "frame/FrameIds.h"
 #include "frame/PaneKind.h"
-#include "store/WinLayout.h"
+#include "profile/WinLayout.h"
 
 namespace {
 

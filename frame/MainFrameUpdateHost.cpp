@@ -8,10 +8,10 @@
 
 #include "controls/MessageBoxButtons.h"
 #include "frame/CMainFrame.h"
+#include "profile/GeneralConfig.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "start/CHalyxApp.h"
-#include "store/GeneralConfig.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 
 MainFrameUpdateHost::MainFrameUpdateHost(CHalyxApp& app, CMainFrame& frame,
                                          TargetHandle frameWindow,

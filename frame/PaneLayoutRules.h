@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "profile/WinLayout.h"
 #include "store/Rect.h"
-#include "store/WinLayout.h"
 
 // What the frame's layout reads of one pane window.
 struct PaneMetrics {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "store/DialRules.h"
-#include "store/RoutingConfig.h"
+#include "profile/DialRules.h"
+#include "profile/RoutingConfig.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include "controls/FormatDuration.h"
 #include "controls/ShownText.h"
+#include "history/CHistoryManager.h"
 #include "lists/CallHistoryRows.h"
 #include "lists/FromColorRef.h"
 #include "lists/NumberHandOver.h"
 #include "popups/CHistoryInfoWnd.h"
 #include "popups/HistoryTexts.h"
 #include "resources/Resources.h"
-#include "store/CHistoryManager.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "frame/FrameIds.h"
+#include "history/CallHistoryRecord.h"
 #include "lists/CHalyxHistoryList.h"
 #include "platform/qt/PointerSource.h"
 #include "popups/RecordPopup.h"
-#include "store/CallHistoryRecord.h"
 
 class CHistoryManager;
 struct CallHistoryEntry;

@@ -8,9 +8,9 @@
 #include "controls/ShownText.h"
 #include "controls/TextLayout.h"
 #include "controls/TextMeasurer.h"
+#include "history/CHistoryManager.h"
 #include "popups/HistoryTexts.h"
 #include "resources/Resources.h"
-#include "store/CHistoryManager.h"
 
 namespace {
 

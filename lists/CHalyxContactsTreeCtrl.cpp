@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "base/WriteLog.h"
+#include "contacts/CContactStore.h"
 #include "controls/AccessibleRowList.h"
 #include "controls/CXeScrollBarBase.h"
 #include "controls/ShownText.h"
@@ -20,7 +21,6 @@
 #include "popups/CContactInfoWnd.h"
 #include "popups/PictureImage.h"
 #include "resources/Resources.h"
-#include "store/CContactStore.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include "controls/PopupLeaveTarget.h"
 #include "frame/DragDropMessages.h"
 #include "frame/FrameIds.h"
+#include "history/HistoryParty.h"
 #include "lists/HistoryListColumns.h"
 #include "platform/TargetHandle.h"
 #include "platform/qt/PointerSource.h"
 #include "popups/HistoryTexts.h"
 #include "popups/HoverPopup.h"
-#include "store/HistoryParty.h"
 #include "store/Rect.h"
 
 class Clock;

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "controls/ShownText.h"
+#include "history/CHistoryManager.h"
 #include "popups/CHistoryInfoWnd.h"
 #include "popups/HistoryTexts.h"
 #include "resources/Resources.h"
-#include "store/CHistoryManager.h"
 
 namespace {
 

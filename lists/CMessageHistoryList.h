@@ -8,9 +8,9 @@
 
 #include "controls/TextLayout.h"
 #include "frame/FrameIds.h"
+#include "history/MessageRecord.h"
 #include "lists/CHalyxHistoryList.h"
 #include "popups/RecordPopup.h"
-#include "store/MessageRecord.h"
 
 class CHistoryManager;
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "store/CHistoryManager.h"
-#include "store/PhoneEntry.h"
+#include "contacts/PhoneEntry.h"
+#include "history/CHistoryManager.h"
 
 // What the call-history list shows of a call: the row's colour, its type icon, the party it
 // names and the number a double-click or a drag carries.

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "store/CContactStore.h"
-#include "store/CHalyxContact.h"
+#include "contacts/CContactStore.h"
+#include "contacts/CHalyxContact.h"
 
 class Picture;
 

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "controls/FormatDuration.h"
+#include "history/CallHistoryEntry.h"
 #include "lists/CCallHistoryList.h"
 #include "lists/CFilteredMsgHistoryList.h"
 #include "lists/CHalyxHistoryList.h"
@@ -10,7 +11,6 @@
 #include "lists/CVoiceMailList.h"
 #include "lists/CallHistoryRows.h"
 #include "popups/HistoryTexts.h"
-#include "store/CallHistoryEntry.h"
 
 namespace {
 

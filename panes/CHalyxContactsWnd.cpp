@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include "base/WriteLog.h"
+#include "contacts/CContactStore.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "desktop/SpokenNotice.h"
 #include "frame/MainFrameMessages.h"
@@ -17,9 +18,8 @@
 #include "platform/MessageTarget.h"
 #include "platform/StringTable.h"
 #include "popups/HistoryTexts.h"
+#include "profile/WinLayout.h"
 #include "resources/Resources.h"
-#include "store/CContactStore.h"
-#include "store/WinLayout.h"
 
 CHalyxContactsWnd::CHalyxContactsWnd(CContactStore* store, QWidget* parent,
                                      const PointerSource& pointer)

@@ -2,12 +2,12 @@
 
 #include "controls/ShownText.h"
 #include "frame/PaneKind.h"
+#include "history/CHistoryManager.h"
 #include "panes/CdrCallRecord.h"
 #include "platform/StringTable.h"
 #include "popups/HistoryTexts.h"
 #include "resources/Resources.h"
 #include "start/HistoryNotices.h"
-#include "store/CHistoryManager.h"
 
 namespace {
 

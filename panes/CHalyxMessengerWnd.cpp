@@ -23,6 +23,7 @@
 #include "frame/FrameIds.h"
 #include "frame/MainFrameMessages.h"
 #include "frame/PaneKind.h"
+#include "history/CHistoryManager.h"
 #include "link/FailureType.h"
 #include "lists/CFilteredMsgHistoryList.h"
 #include "lists/CMessageHistoryList.h"
@@ -32,10 +33,9 @@
 #include "platform/MessageTarget.h"
 #include "platform/StringTable.h"
 #include "popups/HistoryTexts.h"
+#include "profile/DialRules.h"
+#include "profile/WinConfig.h"
 #include "resources/Resources.h"
-#include "store/CHistoryManager.h"
-#include "store/DialRules.h"
-#include "store/WinConfig.h"
 
 namespace {
 

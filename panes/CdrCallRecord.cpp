@@ -4,8 +4,8 @@
 
 #include "base/StringUtils.h"
 #include "calls/DecodeHtmlEntities.h"
-#include "store/CHistoryManager.h"
-#include "store/HudConfig.h"
+#include "history/CHistoryManager.h"
+#include "profile/HudConfig.h"
 
 namespace {
 

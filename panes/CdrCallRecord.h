@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "calls/CdrEvent.h"
-#include "store/CallHistoryRecord.h"
+#include "history/CallHistoryRecord.h"
 
 class CHistoryManager;
 class HudConfig;

@@ -1,7 +1,7 @@
 #include "panes/ContactsPaneRules.h"
 
-#include "store/CContactStore.h"
-#include "store/WinLayout.h"
+#include "contacts/CContactStore.h"
+#include "profile/WinLayout.h"
 
 int ContactSourceOfKind(int kind) {
     switch (kind) {

@@ -2,7 +2,7 @@
 
 #include "calls/DecodeHtmlEntities.h"
 #include "calls/ImEvent.h"
-#include "store/CHistoryManager.h"
+#include "history/CHistoryManager.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "history/MessageRecord.h"
 #include "popups/HistoryTexts.h"  // TrimBlanks
-#include "store/MessageRecord.h"
 
 struct ImEvent;
 

@@ -7,10 +7,10 @@
 #include "controls/CPopupInfoWnd.h"
 #include "controls/OpenLink.h"
 #include "controls/TextLayout.h"
+#include "history/CallHistoryRecord.h"
+#include "history/MessageRecord.h"
 #include "popups/HistoryInfoLines.h"
 #include "popups/RecordPopup.h"
-#include "store/CallHistoryRecord.h"
-#include "store/MessageRecord.h"
 
 // The pop-ups of the history, message and voice-mail rows: label/value lines in two columns
 // (labels right-aligned, values wrapped to 150 pixels), on a rounded light-green shape whose

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "calls/VoiceMessage.h"
-#include "store/CallHistoryRecord.h"
-#include "store/MessageRecord.h"
+#include "history/CallHistoryRecord.h"
+#include "history/MessageRecord.h"
 
 // The label/value lines of the pop-ups that the history, message and voice-mail lists show for
 // a row. Values are plain text; the pop-up lays them out and draws them.

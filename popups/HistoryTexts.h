@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "store/HistoryParty.h"
+#include "history/HistoryParty.h"
 
 // The texts the history, message and voice-mail views write for a party, a time and a size.
 // Times are local times; dates are written with the C locale's month names whatever the

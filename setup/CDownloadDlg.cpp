@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 
 #include "base/WriteLog.h"
+#include "profile/WinConfig.h"
 #include "resources/Resources.h"
 #include "setup/CListCtrl_SortItems.h"
 #include "setup/PageControls.h"
 #include "setup/SetupRules.h"
-#include "store/WinConfig.h"
 
 CDownloadDlg::CDownloadDlg(WinConfig* config, const HudConfig* exchange, SetupHost* host,
                            QWidget* parent)

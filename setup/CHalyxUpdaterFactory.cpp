@@ -1,9 +1,9 @@
 #include "setup/CHalyxUpdaterFactory.h"
 
+#include "profile/WinLayout.h"
+#include "profile/WinProfile.h"
 #include "setup/CHalyxUpdater.h"
 #include "start/CHalyxApp.h"
-#include "store/WinLayout.h"
-#include "store/WinProfile.h"
 #include "update/CompareVersions.h"
 #include "update/UpdateSession.h"
 

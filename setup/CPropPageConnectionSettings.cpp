@@ -7,13 +7,13 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "profile/WinConfig.h"
 #include "resources/Resources.h"
 #include "setup/CPropertySheet.h"
 #include "setup/PageControls.h"
 #include "setup/SetupDialogs.h"
 #include "setup/SetupHost.h"
 #include "setup/SetupRules.h"
-#include "store/WinConfig.h"
 
 using PageControls::AddEdit;
 using PageControls::AddNumberEdit;

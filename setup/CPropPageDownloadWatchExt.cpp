@@ -23,6 +23,7 @@
 #include "link/DisconnectCause.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageTarget.h"
+#include "profile/WinConfig.h"
 #include "resources/Resources.h"
 #include "setup/CListCtrl_SortItems.h"
 #include "setup/CPropertySheet.h"
@@ -30,7 +31,6 @@
 #include "setup/SetupHost.h"
 #include "setup/SetupRules.h"
 #include "setup/SignInWorkers.h"
-#include "store/WinConfig.h"
 #include "watch/ExtensionType.h"
 
 CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, SignInWorkers& signIns,

@@ -6,12 +6,12 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "profile/WinConfig.h"
 #include "resources/Resources.h"
 #include "setup/CPropPageOverview.h"
 #include "setup/CPropertySheet.h"
 #include "setup/PageControls.h"
 #include "setup/SetupRules.h"
-#include "store/WinConfig.h"
 
 CPropPageFinish::CPropPageFinish(QWidget* parent)
     : CPropertyPage(kTemplateId, Resources::String(2709), parent) {

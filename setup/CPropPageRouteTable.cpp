@@ -10,13 +10,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "profile/WinConfig.h"
 #include "resources/Resources.h"
 #include "setup/CChangeRouteDlg.h"
 #include "setup/CPropertySheet.h"
 #include "setup/PageControls.h"
 #include "setup/SetupDialogs.h"
 #include "setup/SetupRules.h"
-#include "store/WinConfig.h"
 
 using PageControls::MakeButton;
 

@@ -11,6 +11,7 @@
 
 #include "base/WriteLog.h"
 #include "calls/ConnectionStatus.h"
+#include "profile/WinConfig.h"
 #include "resources/Resources.h"
 #include "setup/CDownloadDlg.h"
 #include "setup/CEditWatch.h"
@@ -20,7 +21,6 @@
 #include "setup/SetupDialogs.h"
 #include "setup/SetupHost.h"
 #include "setup/SetupRules.h"
-#include "store/WinConfig.h"
 
 using PageControls::MakeButton;
 

@@ -6,11 +6,11 @@
 #include <cerrno>
 
 #include "base/WriteLog.h"
+#include "contacts/CContactStore.h"
 #include "platform/StringTable.h"
-#include "store/CContactStore.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "store/SQLiteTransaction.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 
 namespace {
 

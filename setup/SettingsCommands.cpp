@@ -3,8 +3,11 @@
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "calls/ConnectionStatus.h"
+#include "history/HistoryCounts.h"
 #include "link/ExtCCManager.h"
 #include "platform/StringTable.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "resources/Resources.h"
 #include "setup/CAboutBox.h"
 #include "setup/CEditWatch.h"
@@ -22,9 +25,6 @@
 #include "setup/SettingsWriteBack.h"
 #include "setup/SetupDialogs.h"
 #include "start/CHalyxApp.h"
-#include "store/HistoryCounts.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 
 namespace {
 
@@ -140,7 +140,8 @@ void SettingsCommands::ConfirmHistoryLoss(WinConfig& copy) {
     if (loss == SettingsWriteBack::HistoryLoss::None) {
         return;
     }
-    const HistoryCounts counts = CountHistory(*profile);
+    const HistoryCounts counts =
+        CountHistory(profile->GetHistoryDb(), profile->GetHistoryManager());
     if (counts.calls == 0 && counts.messages == 0) {
         return;
     }

@@ -4,10 +4,10 @@
 
 #include "base/WriteLog.h"
 #include "calls/ConnectionStatus.h"
+#include "profile/WinConfig.h"
 #include "setup/SettingsCallManager.h"
 #include "setup/SettingsStore.h"
 #include "setup/SetupRules.h"
-#include "store/WinConfig.h"
 
 SettingsWriteBack::HistoryLoss SettingsWriteBack::HistoriesDeletedBy(const HudConfig& before,
                                                                      const HudConfig& after) {

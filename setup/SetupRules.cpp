@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "platform/StringTable.h"
-#include "store/WinConfig.h"
+#include "profile/WinConfig.h"
 #include "watch/ExtensionType.h"
 
 namespace {

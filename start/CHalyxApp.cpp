@@ -42,13 +42,13 @@
 #if HALYX_UPDATER
 #include "start/UpdaterHandOver.h"
 #endif
+#include "contacts/CContactStore.h"
+#include "history/CHistoryManager.h"
+#include "profile/HudConfig.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "start/UpdaterInstance.h"
-#include "store/CContactStore.h"
-#include "store/CHistoryManager.h"
-#include "store/HudConfig.h"
 #include "store/SQLiteDatabase.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 
 namespace {
 

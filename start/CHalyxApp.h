@@ -16,8 +16,8 @@
 #include "platform/Message.h"
 #include "platform/ProfileKeyStore.h"
 #include "platform/TargetHandle.h"
+#include "profile/DefaultAccount.h"
 #include "start/ExitDeadline.h"
-#include "store/DefaultAccount.h"
 
 class TransparentTips;
 class AppSettingsFile;

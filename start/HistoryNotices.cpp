@@ -5,8 +5,8 @@
 #include <QWidget>
 
 #include "controls/MessageBoxButtons.h"
+#include "history/CHistoryManager.h"
 #include "resources/Resources.h"
-#include "store/CHistoryManager.h"
 
 namespace {
 

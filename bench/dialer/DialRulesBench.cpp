@@ -8,8 +8,8 @@
 #include <string>
 
 #include "bench/support/BenchGoals.h"
-#include "store/DialRules.h"
-#include "store/RoutingConfig.h"
+#include "profile/DialRules.h"
+#include "profile/RoutingConfig.h"
 
 namespace {
 

@@ -24,13 +24,13 @@
 
 #include "bench/support/BenchGoals.h"
 #include "calls/CCallManager.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "setup/CPropertyPage.h"
 #include "setup/CPropertySheet.h"
 #include "setup/SettingsCommands.h"
 #include "setup/SetupDialogs.h"
 #include "start/CHalyxApp.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 #include "support/SlowDisk.h"
 #include "support/qt/ThrowawayApp.h"
 

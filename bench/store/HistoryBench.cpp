@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "bench/support/BenchGoals.h"
-#include "store/CHistoryManager.h"
-#include "store/HudConfig.h"
-#include "store/ProfileAccount.h"
+#include "history/CHistoryManager.h"
+#include "profile/HudConfig.h"
+#include "profile/ProfileAccount.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "store/SQLiteDatabase.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 
 namespace {
 

@@ -37,9 +37,9 @@
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "platform/StringTable.h"
 #include "popups/HistoryInfoLines.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "setup/SetupDialogs.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 #include "support/qt/MissingSoundOutput.h"
 #include "watch/WatchedPhone.h"
 

@@ -10,14 +10,14 @@
 #include "ProgramFixture.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameMenus.h"
+#include "history/CHistoryManager.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "setup/CPropertyPage.h"
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"
-#include "store/CHistoryManager.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 #include "support/ProfileDamage.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
 #include "frame/CMainFrame.h"
+#include "history/CHistoryManager.h"
 #include "lists/CCallHistoryList.h"
 #include "panes/CHalyxHistory.h"
+#include "profile/WinProfile.h"
 #include "start/HistoryNotices.h"
-#include "store/CHistoryManager.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
-#include "store/WinProfile.h"
 
 namespace {
 

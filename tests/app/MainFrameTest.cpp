@@ -21,9 +21,9 @@
 #include "frame/FrameClientArea.h"
 #include "frame/FrameUpdateCheck.h"
 #include "panes/CHalyxMessengerWnd.h"
-#include "store/GeneralConfig.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
+#include "profile/GeneralConfig.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "support/UpdateServer.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "cards/CHalyxWatchView.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameMenus.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "watch/WatchedPhone.h"
 
 namespace {

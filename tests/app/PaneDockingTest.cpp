@@ -14,9 +14,9 @@
 #include "frame/FrameClientArea.h"
 #include "frame/FrameGeometry.h"
 #include "frame/PaneKind.h"
+#include "profile/WinLayout.h"
+#include "profile/WinProfile.h"
 #include "start/CHalyxApp.h"
-#include "store/WinLayout.h"
-#include "store/WinProfile.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ThrowawayApp.h"
 

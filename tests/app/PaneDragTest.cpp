@@ -8,6 +8,7 @@
 #include "ProgramFixture.h"
 #include "calls/CCallManager.h"
 #include "calls/CdrEvent.h"
+#include "contacts/CContactStore.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CHalyxDialer.h"
 #include "frame/CDragDropMgr.h"
@@ -21,8 +22,7 @@
 #include "panes/CHalyxMessengerWnd.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "platform/Picture.h"
-#include "store/CContactStore.h"
-#include "store/WinProfile.h"
+#include "profile/WinProfile.h"
 #include "watch/HudLine.h"
 #include "watch/WatchedPhone.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "ProgramFixture.h"
-#include "store/CHistoryManager.h"
-#include "store/WinProfile.h"
+#include "history/CHistoryManager.h"
+#include "profile/WinProfile.h"
 
 namespace {
 

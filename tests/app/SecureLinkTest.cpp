@@ -9,8 +9,8 @@
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerCore.h"
 #include "frame/CMainFrame.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 
 namespace {
 

@@ -21,14 +21,14 @@
 #include "dialer/DialerControls.h"
 #include "dialer/DialerCore.h"
 #include "frame/CMainFrame.h"
+#include "history/CHistoryManager.h"
 #include "link/ExtCCManager.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "platform/ManualClock.h"
-#include "store/CHistoryManager.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 #include "support/qt/SpokenNotices.h"
 
 namespace {

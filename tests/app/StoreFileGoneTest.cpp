@@ -13,14 +13,14 @@
 
 #include "ProgramFixture.h"
 #include "frame/CMainFrame.h"
+#include "history/CHistoryManager.h"
+#include "profile/WinProfile.h"
 #include "start/CHalyxApp.h"
 #include "start/ExitCodes.h"
 #include "start/HistoryNotices.h"
-#include "store/CHistoryManager.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/StoreStamp.h"
-#include "store/WinProfile.h"
 #include "support/CallRecordNotice.h"
 
 namespace fs = std::filesystem;

@@ -14,12 +14,12 @@
 #include "controls/CHalyxButton.h"
 #include "dialer/CHalyxDialer.h"
 #include "frame/CMainFrame.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 #include "support/ProfileDamage.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "controls/CLabel.h"
 #include "lists/CVoiceMailList.h"
 #include "panes/CHalyxVoiceMailWnd.h"
-#include "store/WinProfile.h"
+#include "profile/WinProfile.h"
 #include "support/DiskFaults.h"
 #include "support/qt/MissingSoundOutput.h"
 

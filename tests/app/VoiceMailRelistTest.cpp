@@ -10,7 +10,7 @@
 #include "calls/VoiceMailFile.h"
 #include "lists/CVoiceMailList.h"
 #include "panes/CHalyxVoiceMailWnd.h"
-#include "store/WinProfile.h"
+#include "profile/WinProfile.h"
 #include "support/WaveBytes.h"
 
 namespace {

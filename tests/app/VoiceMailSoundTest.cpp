@@ -22,7 +22,7 @@
 #include "frame/CMainFrame.h"
 #include "lists/CVoiceMailList.h"
 #include "panes/CHalyxVoiceMailWnd.h"
-#include "store/WinProfile.h"
+#include "profile/WinProfile.h"
 #include "support/qt/MissingSoundOutput.h"
 #include "support/qt/SpokenNotices.h"
 

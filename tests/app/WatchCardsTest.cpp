@@ -19,11 +19,11 @@
 #include "frame/CDragDropData.h"
 #include "frame/CMainFrame.h"
 #include "frame/DragDropMessages.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/StoreNames.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 #include "watch/ExtensionType.h"
 #include "watch/WatchedPhone.h"
 

@@ -20,8 +20,8 @@
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
 #include "platform/MessageTarget.h"
+#include "profile/WinConfig.h"
 #include "protocol/ActiveCallInfo.h"
-#include "store/WinConfig.h"
 
 namespace {
 

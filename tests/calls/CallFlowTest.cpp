@@ -11,7 +11,7 @@
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
 #include "platform/StringTable.h"
-#include "store/WinConfig.h"
+#include "profile/WinConfig.h"
 
 namespace {
 

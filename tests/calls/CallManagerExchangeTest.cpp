@@ -24,7 +24,7 @@
 #include "calls/CallTable.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
-#include "store/WinConfig.h"
+#include "profile/WinConfig.h"
 #include "support/SilentPeer.h"
 #include "support/TestExchange.h"
 #include "tests/support/PumpUntil.h"

@@ -20,8 +20,8 @@
 #include "calls/PresenceEvent.h"
 #include "calls/WatchListRegistration.h"
 #include "platform/ManualClock.h"
-#include "store/HudConfig.h"
-#include "store/WinConfig.h"
+#include "profile/HudConfig.h"
+#include "profile/WinConfig.h"
 #include "watch/HudLine.h"
 #include "watch/WatchedPhone.h"
 

@@ -7,7 +7,7 @@
 #include "calls/CallManagerState.h"
 #include "calls/LegStateMachine.h"
 #include "platform/ManualClock.h"
-#include "store/WinConfig.h"
+#include "profile/WinConfig.h"
 
 namespace {
 

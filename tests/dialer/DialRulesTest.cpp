@@ -1,11 +1,11 @@
-#include "store/DialRules.h"
+#include "profile/DialRules.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "store/RoutingConfig.h"
+#include "profile/RoutingConfig.h"
 
 namespace {
 

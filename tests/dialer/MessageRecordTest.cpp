@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "store/CHistoryManager.h"
-#include "store/MessageRecord.h"
-#include "store/ProfileAccount.h"
-#include "store/WinProfile.h"
+#include "history/CHistoryManager.h"
+#include "history/MessageRecord.h"
+#include "profile/ProfileAccount.h"
+#include "profile/WinProfile.h"
 
 namespace {
 

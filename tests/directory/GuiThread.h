@@ -6,8 +6,8 @@
 #include <thread>
 #include <utility>
 
+#include "contacts/CContactStore.h"
 #include "platform/HeadlessLoop.h"
-#include "store/CContactStore.h"
 
 // The GUI thread's loop as the contact store sees it: its WM_CONTACTS_LOADED thread messages.
 class GuiThread {

@@ -12,12 +12,12 @@
 #include "../store/ProfileFixture.h"
 #include "GuiThread.h"
 #include "SlapdServer.h"
-#include "store/CContactStore.h"
-#include "store/CHalyxContact.h"
-#include "store/ContactLoad.h"
-#include "store/LdapConfig.h"
-#include "store/LdapSearch.h"
-#include "store/WinConfig.h"
+#include "contacts/CContactStore.h"
+#include "contacts/CHalyxContact.h"
+#include "contacts/ContactLoad.h"
+#include "contacts/LdapConfig.h"
+#include "contacts/LdapSearch.h"
+#include "profile/WinConfig.h"
 #include "tests/support/RefusingPort.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include "../store/StoreTestSupport.h"
 #include "FakeMapi.h"
 #include "GuiThread.h"
+#include "contacts/CContactStore.h"
+#include "contacts/ContactLoad.h"
+#include "contacts/DirectoryLoaderFactory.h"
+#include "contacts/FindOutlook.h"
+#include "contacts/OutlookImport.h"
 #include "platform/MapiTags.h"
 #include "platform/Picture.h"
-#include "store/CContactStore.h"
-#include "store/ContactLoad.h"
-#include "store/DirectoryLoaderFactory.h"
-#include "store/FindOutlook.h"
-#include "store/OutlookImport.h"
 #include "support/TextCount.h"
 
 namespace {

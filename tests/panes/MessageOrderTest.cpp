@@ -13,13 +13,13 @@
 #include "calls/CCallManager.h"
 #include "calls/CallManagerDoubles.h"
 #include "calls/ImEvent.h"
+#include "history/CHistoryManager.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "platform/ManualClock.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtMessageLoop.h"
-#include "store/CHistoryManager.h"
+#include "profile/WinConfig.h"
 #include "store/ProfileFixture.h"
-#include "store/WinConfig.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "calls/CdrEvent.h"
+#include "contacts/CContactStore.h"
+#include "history/CHistoryManager.h"
 #include "lists/CallHistoryRows.h"
 #include "lists/VoiceMailRows.h"
 #include "panes/CdrCallRecord.h"
 #include "panes/ContactsPaneRules.h"
 #include "panes/ReceivedVoiceMail.h"
-#include "store/CContactStore.h"
-#include "store/CHistoryManager.h"
-#include "store/HudConfig.h"
-#include "store/WinLayout.h"
+#include "profile/HudConfig.h"
+#include "profile/WinLayout.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "SetupTestSupport.h"
+#include "profile/WinConfig.h"
 #include "setup/CPropPageConnectionSettings.h"
 #include "setup/CPropPageLDAPSettings.h"
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"
-#include "store/WinConfig.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "SetupTestSupport.h"
+#include "profile/WinConfig.h"
 #include "setup/CChangeRouteDlg.h"
 #include "setup/CPropPageLDAPSettings.h"
 #include "setup/CPropPageRouteTable.h"
 #include "setup/CPropertySheet.h"
-#include "store/WinConfig.h"
 #include "support/qt/QtTestApp.h"
 
 namespace {

@@ -17,14 +17,14 @@
 #include "../store/ProfileFixture.h"
 #include "calls/CCallManager.h"
 #include "platform/HeadlessLoop.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "setup/CallManagerSettings.h"
 #include "setup/ProfileSettingsStore.h"
 #include "setup/SettingsCallManager.h"
 #include "setup/SettingsWriteBack.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 #include "support/SlowDisk.h"
 
 namespace {

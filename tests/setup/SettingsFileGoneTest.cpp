@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "../store/ProfileFixture.h"
+#include "profile/HudConfig.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "setup/ProfileSettingsStore.h"
-#include "store/HudConfig.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/StoreStamp.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 #include "support/ProfileDamage.h"
 
 namespace fs = std::filesystem;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "calls/ConnectionStatus.h"
+#include "profile/WinConfig.h"
 #include "setup/SettingsCallManager.h"
 #include "setup/SettingsStore.h"
 #include "setup/SettingsWriteBack.h"
-#include "store/WinConfig.h"
 
 namespace {
 

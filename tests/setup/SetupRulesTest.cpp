@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "profile/WinConfig.h"
 #include "setup/ExtensionRowSource.h"
 #include "setup/SetupRules.h"
-#include "store/WinConfig.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "calls/ConnectionStatus.h"
+#include "profile/HudConfig.h"
 #include "setup/CListCtrl_SortItems.h"
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"
 #include "setup/SetupHost.h"
-#include "store/HudConfig.h"
 
 // The frame's side as the settings windows see it: the open-window record, the connection
 // state, the profile's exchange list, the GUI loop, the dialogs.

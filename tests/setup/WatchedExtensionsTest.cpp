@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "SetupTestSupport.h"
+#include "profile/WinConfig.h"
 #include "setup/CAboutBox.h"
 #include "setup/CDownloadDlg.h"
 #include "setup/CEditWatch.h"
@@ -18,7 +19,6 @@
 #include "setup/CPropertySheet.h"
 #include "setup/CUpdateStatusDlg.h"
 #include "setup/ExtensionRowSource.h"
-#include "store/WinConfig.h"
 #include "support/qt/QtTestApp.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "SetupTestSupport.h"
+#include "profile/WinConfig.h"
 #include "resources/Resources.h"
 #include "setup/CPropPageConnectionSettings.h"
 #include "setup/CPropPageFinish.h"
 #include "setup/CPropPageLDAPSettings.h"
 #include "setup/CPropPageOverview.h"
 #include "setup/CPropertySheet.h"
-#include "store/WinConfig.h"
 #include "support/qt/QtTestApp.h"
 
 namespace {

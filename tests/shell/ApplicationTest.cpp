@@ -14,19 +14,19 @@
 #include <utility>
 #include <vector>
 
+#include "contacts/CContactStore.h"
+#include "history/CHistoryManager.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageTarget.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/StringTable.h"
 #include "platform/qt/AppSettingsFile.h"
+#include "profile/WinProfile.h"
 #include "start/CHalyxApp.h"
 #include "start/ExitCodes.h"
 #include "start/HandOverChannel.h"
-#include "store/CContactStore.h"
-#include "store/CHistoryManager.h"
 #include "store/SQLiteDatabase.h"
-#include "store/WinProfile.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ThrowawayApp.h"
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "../store/StoreTestSupport.h"
+#include "history/CHistoryManager.h"
 #include "platform/qt/AppSettingsFile.h"
+#include "profile/WinProfile.h"
 #include "start/CHalyxApp.h"
-#include "store/CHistoryManager.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
-#include "store/WinProfile.h"
 #include "support/ProfileDamage.h"
 #include "support/qt/ThrowawayApp.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../store/ProfileFixture.h"
+#include "history/CHistoryManager.h"
 #include "start/HistoryNotices.h"
-#include "store/CHistoryManager.h"
 #include "store/SQLiteDatabase.h"
 #include "support/DiskFaults.h"
 #include "support/ProfileDamage.h"

@@ -10,8 +10,8 @@
 #include "frame/CHalyxMenu.h"
 #include "frame/PaneKind.h"
 #include "platform/StringTable.h"
+#include "profile/WinLayout.h"
 #include "resources/Resources.h"
-#include "store/WinLayout.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "frame/PaneKind.h"
 #include "frame/PaneLayoutRules.h"
-#include "store/WinLayout.h"
+#include "profile/WinLayout.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/Event.h"
+#include "contacts/CContactStore.h"
+#include "contacts/ContactLoad.h"
 #include "platform/HeadlessLoop.h"
-#include "store/CContactStore.h"
-#include "store/ContactLoad.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "StoreTestSupport.h"
+#include "history/CHistoryManager.h"
 #include "platform/ProfileKeyStore.h"
-#include "store/CHistoryManager.h"
-#include "store/DefaultAccount.h"
+#include "profile/DefaultAccount.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 #include "support/ProfileDamage.h"
 #include "support/TestDisk.h"
 

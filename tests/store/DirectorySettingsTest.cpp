@@ -7,7 +7,7 @@
 #include "ProfileFixture.h"
 #include "base/MultiSectionQvinistore.h"
 #include "platform/SecretCipher.h"
-#include "store/ProgKeyList.h"
+#include "profile/ProgKeyList.h"
 
 namespace fs = std::filesystem;
 

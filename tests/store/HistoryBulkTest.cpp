@@ -13,14 +13,14 @@
 
 #include "HistoryRecords.h"
 #include "ProfileFixture.h"
+#include "history/CHistoryManager.h"
+#include "history/HistoryTableClearing.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
-#include "store/CHistoryManager.h"
-#include "store/HistoryTableClearing.h"
-#include "store/HudConfig.h"
+#include "profile/HudConfig.h"
+#include "profile/WinConfig.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
-#include "store/WinConfig.h"
 #include "support/CallsTable.h"
 #include "support/SlowDisk.h"
 

@@ -16,15 +16,15 @@
 
 #include "HistoryRecords.h"
 #include "ProfileFixture.h"
+#include "history/CHistoryManager.h"
+#include "history/UnsavedTally.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
-#include "store/CHistoryManager.h"
-#include "store/HudConfig.h"
+#include "profile/HudConfig.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
-#include "store/UnsavedTally.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 #include "support/SlowDisk.h"
 
 namespace {

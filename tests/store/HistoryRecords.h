@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "store/CallHistoryRecord.h"
-#include "store/MessageRecord.h"
+#include "history/CallHistoryRecord.h"
+#include "history/MessageRecord.h"
 
 // A call from `other` to the console's own number 101@pbx, as the exchange reports one.
 inline CallHistoryRecord CallFrom(const std::string& other, int64_t start) {

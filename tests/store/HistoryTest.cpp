@@ -8,12 +8,12 @@
 
 #include "ProfileFixture.h"
 #include "base/Utf8Text.h"
-#include "store/CHistoryManager.h"
-#include "store/HistoryParty.h"
-#include "store/HudConfig.h"
+#include "history/CHistoryManager.h"
+#include "history/HistoryParty.h"
+#include "profile/HudConfig.h"
+#include "profile/WinConfig.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
-#include "store/WinConfig.h"
 #include "support/CallsTable.h"
 
 namespace {

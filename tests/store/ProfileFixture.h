@@ -6,11 +6,11 @@
 #include <string>
 
 #include "StoreTestSupport.h"
-#include "store/ProfileAccount.h"
+#include "profile/ProfileAccount.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 
 // A signed-in profile in a temporary base folder (or the one given), as the application opens
 // it at start-up.

@@ -16,17 +16,17 @@
 #include "HistoryRecords.h"
 #include "ProfileFixture.h"
 #include "StoreTestSupport.h"
+#include "history/CHistoryManager.h"
 #include "platform/HeadlessLoop.h"
 #include "platform/ManualClock.h"
 #include "platform/ProfileKeyStore.h"
-#include "store/CHistoryManager.h"
-#include "store/DefaultAccount.h"
-#include "store/HudConfig.h"
+#include "profile/DefaultAccount.h"
+#include "profile/HudConfig.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/StoreStamp.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 #include "support/ProfileDamage.h"
 
 namespace fs = std::filesystem;
@@ -253,6 +253,16 @@ protected:
         Store().StartRetries(loop);
     }
     CHistoryManager& Store() { return *profile->GetHistoryManager(); }
+    // The log's lines that say a store's file went while the console ran.
+    size_t LoggedGone() {
+        const std::string text = profile.log.Text();
+        size_t lines = 0;
+        for (size_t at = text.find("while the console ran"); at != npos;
+             at = text.find("while the console ran", at + 1)) {
+            ++lines;
+        }
+        return lines;
+    }
     std::string File(const char* name) { return profile->GetProfileFolder() + "/" + name; }
 
     static CallHistoryRecord Call(int n) {
@@ -351,11 +361,15 @@ TEST_F(StoresWhileRunning, AHistoryFileDeletedOrReplacedIsMadeAnewWithWhatTheCon
         } else {
             ASSERT_NO_FATAL_FAILURE(PutInPlace(row.stranger, "history.db", path));
         }
+        // The stranger's own profile took the log stream with it.
+        InstallProcessLogStream(&profile.log.stream);
+        const size_t loggedBefore = LoggedGone();
         Arrive(4, 50, 2, 5);
         Settle();
 
         EXPECT_TRUE(failures.empty()) << "no failure to save: " << failures.front();
         ASSERT_EQ(told.size(), 1u) << Joined(told);
+        EXPECT_EQ(LoggedGone() - loggedBefore, 1u) << "logged once, as told";
         EXPECT_NE(told[0].find(path), npos) << told[0];
         const std::vector<std::string> kept = KeptCopiesOf(path);
         if (row.deleted) {

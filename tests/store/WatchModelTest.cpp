@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "StoreTestSupport.h"
+#include "history/MessageRecord.h"
 #include "platform/Picture.h"
-#include "store/HudConfig.h"
-#include "store/MessageRecord.h"
+#include "profile/HudConfig.h"
 #include "watch/HudLine.h"
 #include "watch/QueueCallerMap.h"
 #include "watch/WatchExtension.h"

@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "ProfileFixture.h"
-#include "store/CHistoryManager.h"
+#include "history/CHistoryManager.h"
+#include "profile/WinLayout.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
-#include "store/WinLayout.h"
 #include "support/SlowDisk.h"
 
 namespace {

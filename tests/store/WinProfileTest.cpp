@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "StoreTestSupport.h"
-#include "store/DefaultAccount.h"
+#include "profile/DefaultAccount.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
 
 namespace fs = std::filesystem;
 

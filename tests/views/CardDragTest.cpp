@@ -25,7 +25,7 @@
 #include "cards/CardGrid.h"
 #include "cards/CardMenus.h"
 #include "cards/CardRequests.h"
-#include "store/HudConfig.h"
+#include "profile/HudConfig.h"
 #include "support/qt/QtTestApp.h"
 #include "watch/ExtensionType.h"
 #include "watch/WatchedPhone.h"

@@ -15,8 +15,8 @@
 #include "cards/CardRules.h"
 #include "cards/CardTheme.h"
 #include "platform/Picture.h"
+#include "profile/PresenceStatusList.h"
 #include "resources/Resources.h"
-#include "store/PresenceStatusList.h"
 #include "watch/ExtensionType.h"
 #include "watch/WatchedPhone.h"
 

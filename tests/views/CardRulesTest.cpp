@@ -8,7 +8,7 @@
 #include "cards/CardGrid.h"
 #include "cards/CardMenus.h"
 #include "cards/CardRules.h"
-#include "store/HudConfig.h"
+#include "profile/HudConfig.h"
 #include "watch/ExtensionType.h"
 #include "watch/WatchedPhone.h"
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "contacts/CContactStore.h"
 #include "lists/CHalyxContactsList.h"
 #include "lists/CHalyxContactsTreeCtrl.h"
 #include "platform/Picture.h"
 #include "popups/CContactInfoWnd.h"
 #include "popups/HoverTracker.h"
-#include "store/CContactStore.h"
 #include "support/qt/PlacedPointer.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "contacts/CContactStore.h"
 #include "lists/ContactsTreeLayout.h"
 #include "lists/ScrollRange.h"
 #include "platform/Picture.h"
-#include "store/CContactStore.h"
 
 namespace {
 

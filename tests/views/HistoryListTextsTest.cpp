@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controls/ShownText.h"
+#include "history/CHistoryManager.h"
 #include "lists/CCallHistoryList.h"
 #include "lists/CFilteredMsgHistoryList.h"
 #include "lists/CMessageHistoryList.h"
@@ -20,7 +21,6 @@
 #include "lists/HistoryListColumns.h"
 #include "platform/ManualClock.h"
 #include "popups/HistoryTexts.h"
-#include "store/CHistoryManager.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/TextRecorder.h"
 

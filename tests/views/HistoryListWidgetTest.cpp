@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "controls/CHalyxScrollBar.h"
+#include "history/CHistoryManager.h"
 #include "lists/CCallHistoryList.h"
-#include "store/CHistoryManager.h"
 #include "support/qt/MainWindowRecorder.h"
 #include "support/qt/PlacedPointer.h"
 #include "support/qt/QtTestApp.h"

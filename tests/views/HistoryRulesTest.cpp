@@ -5,6 +5,7 @@
 
 #include "calls/DecodeHtmlEntities.h"
 #include "controls/CXeScrollBarBase.h"
+#include "history/CHistoryManager.h"
 #include "lists/CallHistoryRows.h"
 #include "lists/HistoryListColumns.h"
 #include "lists/ScrollCommand.h"
@@ -12,7 +13,6 @@
 #include "popups/HistoryInfoLines.h"
 #include "popups/HistoryTexts.h"
 #include "popups/HoverTracker.h"
-#include "store/CHistoryManager.h"
 #include "support/FrenchLocale.h"
 #include "views/ViewsTestSupport.h"
 

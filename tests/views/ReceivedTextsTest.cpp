@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "contacts/CContactStore.h"
 #include "controls/ShownText.h"
 #include "frame/CDragDropData.h"
 #include "frame/DragDropMessages.h"
+#include "history/CHistoryManager.h"
 #include "lists/CCallHistoryList.h"
 #include "lists/CHalyxContactsList.h"
 #include "lists/CHalyxContactsTreeCtrl.h"
 #include "lists/CVoiceMailList.h"
 #include "platform/Picture.h"
-#include "store/CContactStore.h"
-#include "store/CHistoryManager.h"
 #include "support/qt/PlacedPointer.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/TextRecorder.h"

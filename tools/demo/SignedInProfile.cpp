@@ -1,11 +1,11 @@
 #include "SignedInProfile.h"
 
+#include "contacts/LdapConfig.h"
 #include "platform/Picture.h"
-#include "store/HudConfig.h"
-#include "store/LdapConfig.h"
-#include "store/ProfileAccount.h"
-#include "store/WinConfig.h"
-#include "store/WinProfile.h"
+#include "profile/HudConfig.h"
+#include "profile/ProfileAccount.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 
 bool WriteSignedInProfile(const SignedInProfile& wanted, std::string& error) {
     WinProfile profile(wanted.dataFolder, nullptr);

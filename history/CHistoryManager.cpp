@@ -1,0 +1,938 @@
+#include "history/CHistoryManager.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+
+#include "base/StringUtils.h"
+#include "history/HistoryHome.h"
+#include "history/HistoryIdGiver.h"
+#include "history/HistoryRows.h"
+#include "history/HistoryTableClearing.h"
+#include "history/HistoryWriter.h"
+#include "platform/MessageTarget.h"
+#include "store/SQLiteDatabase.h"
+#include "store/StoreNames.h"
+#include "store/WriteLog.h"
+
+namespace {
+
+constexpr uint32_t kRetryTimerId = 1;
+// Posted by the writer's thread to the retry target when a job of its is done.
+constexpr MessageCode kWritesDone = WM_APP + 0x3F1;
+
+// What one job of the writer did with the calls or messages (the operator's, or arriving ones)
+// it was given: each committed copy's index with its row's id, and why the rest were not.
+template <class Entry>
+struct RowsWrite {
+    std::vector<Entry> copies;
+    std::vector<uint64_t> keys;
+    std::vector<std::pair<size_t, uint64_t>> written;
+    std::string failure;
+    bool committed = false;
+};
+using CallWrite = RowsWrite<CallHistoryEntry>;
+using MessageWrite = RowsWrite<MessageHistoryEntry>;
+
+// The rows written came after every clear asked for before: none of those reaches them.
+void NoteRowsWritten(HistoryTableClearing& clearing, int tableIndex,
+                     const std::vector<std::pair<size_t, uint64_t>>& written) {
+    uint64_t first = 0;
+    for (const auto& row : written) {
+        first = first == 0 ? row.second : std::min(first, row.second);
+    }
+    if (first != 0) {
+        clearing.RowsWritten(GetTableName(tableIndex), static_cast<int64_t>(first));
+    }
+}
+
+// The largest row id among those written.
+uint64_t LastRow(const std::vector<std::pair<size_t, uint64_t>>& written) {
+    uint64_t last = 0;
+    for (const auto& row : written) {
+        last = std::max(last, row.second);
+    }
+    return last;
+}
+
+std::string Table(int index) {
+    return GetTableName(index);
+}
+
+// The ids of the entries whose rows are in the file already (an unsaved entry has none yet).
+template <typename Entry>
+auto ListedIds(const std::vector<std::unique_ptr<Entry>>& entries) {
+    std::unordered_set<decltype(Entry::record.id)> ids;
+    for (const auto& held : entries) {
+        if (held->record.unsaved == 0) {
+            ids.insert(held->record.id);
+        }
+    }
+    return ids;
+}
+
+// Every entry of a list, in list order: what a rewrite writes.
+template <class Entry>
+std::vector<Entry*> AllEntries(const std::vector<std::unique_ptr<Entry>>& entries) {
+    std::vector<Entry*> all;
+    all.reserve(entries.size());
+    for (const auto& entry : entries) {
+        all.push_back(entry.get());
+    }
+    return all;
+}
+
+}  // namespace
+
+CHistoryManager::CHistoryManager(HistoryHome* home)
+    : home_(home),
+      edits_([this] { ArmRetry(); },
+             [this](const std::string& failure) { listeners_.TellFailure(failure); }) {}
+
+CHistoryManager::~CHistoryManager() = default;
+
+SQLiteDatabase* CHistoryManager::HistoryDb() const {
+    return home_ != nullptr ? home_->GetHistoryDb() : nullptr;
+}
+
+std::string CHistoryManager::HistoryFile() const {
+    const SQLiteDatabase* db = HistoryDb();
+    return db != nullptr ? db->Path() : std::string();
+}
+
+std::string CHistoryManager::HistoryPlace() const {
+    const std::string open = HistoryFile();
+    if (!open.empty() || home_ == nullptr) {
+        return open.empty() ? std::string("history.db") : open;
+    }
+    return home_->GetProfileFolder() + "/history.db";
+}
+
+std::string CHistoryManager::WhyNotOpen() const {
+    if (HistoryDb() != nullptr) {
+        return std::string();
+    }
+    // A file another process held at start-up did not fail to open: the retries open it.
+    return home_ != nullptr ? home_->OpenFailure(HistoryPlace())
+                            : std::string("no profile is open");
+}
+
+std::string CHistoryManager::WhyNotSaved() const {
+    if (home_ != nullptr && !home_->HistoryBusy().empty()) {
+        return home_->HistoryBusy();
+    }
+    return "the history file is not open";
+}
+
+void CHistoryManager::ReadOwnAddresses() {
+    ownPhone_.clear();
+    ownUser_.clear();
+    if (home_ != nullptr) {
+        home_->OwnAddresses(ownPhone_, ownUser_);
+    }
+}
+
+bool CHistoryManager::IsOwnAddress(const std::string& address) const {
+    return StringUtils::EqualsIgnoringCase(address, ownPhone_) ||
+           StringUtils::EqualsIgnoringCase(address, ownUser_);
+}
+
+int CHistoryManager::LoadCalls() {
+    return LoadWith(callsLoaded_, [this] { return ReadCalls(kLoadLimit); });
+}
+
+int CHistoryManager::LoadWith(bool& loaded, const std::function<bool()>& read) {
+    if (HistoryDb() == nullptr) {
+        ArmRetry();
+        return 0;
+    }
+    loaded = read();
+    if (!loaded) {
+        ArmRetry();
+    }
+    return 1;
+}
+
+bool CHistoryManager::ReadCalls(int limit, bool keepHeld) {
+    SQLiteDatabase* db = HistoryDb();
+    if (db == nullptr) {
+        return false;
+    }
+    if (!keepHeld) {
+        RemoveFilteredCalls();
+    }
+    ReadOwnAddresses();
+    // A row whose call is listed already (written after a load that found the file locked) is
+    // not listed twice.
+    const auto listed = ListedIds(lists_.Calls());
+    // Exactly one side must be the operator's own phone; anything else is not a call of this
+    // console.
+    const auto keep = [&](const CallHistoryRecord& record) {
+        return !record.caller.address.empty() && !record.callee.address.empty() &&
+               record.callType != 0 &&
+               !StringUtils::EqualsIgnoringCase(record.caller.storedText,
+                                                record.callee.storedText) &&
+               IsOwnAddress(record.caller.address) != IsOwnAddress(record.callee.address) &&
+               !listed.contains(record.id);
+    };
+    CallList read;
+    const bool whole = HistoryRows::ReadCalls(*db, limit, keep, read);
+    if (whole) {
+        // Once per read of the table: new calls are numbered from it without asking the file.
+        largestCallRow_ = std::max(largestCallRow_, HistoryRows::LargestRowId(db, kTableCalls));
+    }
+    uint64_t largestRead = 0;
+    CallList& calls = lists_.Calls();
+    for (auto& entry : read) {
+        largestRead = std::max(largestRead, static_cast<uint64_t>(entry->record.id));
+        calls.push_back(std::move(entry));
+    }
+    if (keepHeld && largestRead > 0) {
+        MoveUnsavedIdsAbove(largestRead);
+    }
+    if (!calls.empty()) {
+        lists_.PlaceCalls(0);
+    }
+    return whole;
+}
+
+int CHistoryManager::LoadMessages() {
+    return LoadWith(messagesLoaded_, [this] { return ReadMessages(kLoadLimit); });
+}
+
+bool CHistoryManager::ReadMessages(int limit, bool keepHeld) {
+    SQLiteDatabase* db = HistoryDb();
+    if (db == nullptr) {
+        return false;
+    }
+    if (!keepHeld) {
+        ClearMessages();
+    }
+    const auto listed = ListedIds(lists_.Messages());
+    const auto keep = [&listed](const MessageRecord& record) {
+        return !record.recipient.address.empty() && !record.sender.address.empty() &&
+               !record.body.empty() && !listed.contains(record.id);
+    };
+    MessageList read;
+    const bool whole = HistoryRows::ReadMessages(*db, limit, keep, read);
+    if (whole) {
+        largestMessageRow_ =
+            std::max(largestMessageRow_, HistoryRows::LargestRowId(db, kTableMessages));
+    }
+    uint64_t largestRead = 0;
+    MessageList& messages = lists_.Messages();
+    for (auto& entry : read) {
+        latestMessageTime_ = std::max(latestMessageTime_, entry->record.time);
+        largestRead = std::max(largestRead, entry->record.id);
+        messages.push_back(std::move(entry));
+    }
+    if (keepHeld && largestRead > 0) {
+        MoveUnsavedIdsAbove(largestRead);
+    }
+    if (!messages.empty()) {
+        lists_.PlaceMessages(0);
+    }
+    if (!keepHeld) {
+        idFixUp_ = messages.empty() ? 1 : 0;
+    }
+    return whole;
+}
+
+void CHistoryManager::MoveUnsavedIdsAbove(uint64_t largestRow) {
+    const uint64_t last = std::max({largestRow, lists_.LargestCallId(), lists_.LargestMessageId()});
+    unsaved_.MoveIdsAbove(largestRow, last, [this](MessageHistoryEntry& entry, uint64_t id) {
+        MoveMessageId(entry.record, id);
+    });
+}
+
+void CHistoryManager::StartRetries(MessageLoop& loop) {
+    retryTimer_ = std::make_unique<MessageTarget>(loop, [this](Message& message) -> int64_t {
+        if (message.code == WM_TIMER && message.wParam == kRetryTimerId) {
+            Retry();
+        } else if (message.code == kWritesDone && writer_) {
+            writer_->ApplyDone();
+        }
+        return 0;
+    });
+    retryArmed_ = false;
+    StartWriter();
+    if (!IsLoaded() || UnsavedCount() > 0 || HistoryDb() == nullptr) {
+        ArmRetry();
+    }
+}
+
+void CHistoryManager::StartWriter() {
+    if (writer_ || !retryTimer_ || HistoryDb() == nullptr) {
+        return;
+    }
+    writer_ = std::make_unique<HistoryWriter>(
+        HistoryFile(), [target = retryTimer_->Handle()] { target.Post(kWritesDone); },
+        HistoryDb()->FileKey());
+    edits_.UseWriter(writer_.get());
+}
+
+void CHistoryManager::FinishWrites() {
+    // An outcome applied may hand on what came meanwhile.
+    while (writer_ && writer_->Outstanding() > 0) {
+        writer_->Finish();
+    }
+}
+
+uint64_t CHistoryManager::LargestCallRow() const {
+    return largestCallRow_;
+}
+
+void CHistoryManager::WriteCallsLater(bool evenUnread) {
+    // Read first: a row written before the stored ones are listed would be listed twice.
+    if (!callsLoaded_ && !evenUnread) {
+        ArmRetry();
+        return;
+    }
+    auto job = std::make_shared<CallWrite>();
+    if (!unsaved_.StartCallsJob(job->copies, job->keys)) {
+        return;
+    }
+    writer_->Queue(
+        [job, clearing = edits_.WriterClearing(), tally = tally_](SQLiteDatabase* db) {
+            job->committed =
+                HistoryRows::InsertCallCopies(db, job->copies, job->written, job->failure);
+            if (job->committed) {
+                tally->Committed(job->written.size());
+            }
+            NoteRowsWritten(*clearing, kTableCalls, job->written);
+        },
+        [this, job] {
+            largestCallRow_ = std::max(largestCallRow_, LastRow(job->written));
+            unsaved_.TakeWrittenCalls(unsaved_.EndCallsJob(job->keys, job->written),
+                                      [this] { return LastCallId(); });
+            tally_->Publish(UnsavedCalls(), UnsavedMessages(),
+                            job->committed ? job->written.size() : 0);
+            // Rows that failed alone leave their reason even when the rest were committed.
+            NoteSave(job->failure);
+            if (job->committed && !job->failure.empty()) {
+                // Some rows failed alone: they wait for the next round.
+                ArmRetry();
+            } else if (job->committed) {
+                // What came meanwhile.
+                WriteCallsLater();
+            }
+            // Calls written may make room for older ones to go: the views then refill.
+            if (lists_.TrimCalls()) {
+                listeners_.Tell();
+            }
+        });
+}
+
+void CHistoryManager::WriteMessagesLater(bool evenUnread) {
+    // Read first: a row written before the stored ones are listed would be listed twice.
+    if (!messagesLoaded_ && !evenUnread) {
+        ArmRetry();
+        return;
+    }
+    auto job = std::make_shared<MessageWrite>();
+    if (!unsaved_.StartMessagesJob(job->copies, job->keys)) {
+        return;
+    }
+    writer_->Queue(
+        [job, clearing = edits_.WriterClearing(), tally = tally_](SQLiteDatabase* db) {
+            job->committed =
+                HistoryRows::InsertMessageCopies(db, job->copies, job->written, job->failure);
+            if (job->committed) {
+                tally->Committed(0, job->written.size());
+            }
+            NoteRowsWritten(*clearing, kTableMessages, job->written);
+        },
+        [this, job] {
+            largestMessageRow_ = std::max(largestMessageRow_, LastRow(job->written));
+            std::vector<uint64_t> gone;
+            std::vector<size_t> at;
+            const auto written = unsaved_.EndMessagesJob(job->keys, job->written, gone, at);
+            unsaved_.TakeWrittenMessages(
+                written,
+                [this](MessageHistoryEntry& entry, uint64_t id) {
+                    MoveMessageId(entry.record, id);
+                },
+                [this] { return LastMessageId(); });
+            if (!written.empty()) {
+                idFixUp_ = 0;
+            }
+            tally_->Publish(UnsavedCalls(), UnsavedMessages(), 0,
+                            job->committed ? job->written.size() : 0);
+            for (size_t i = 0; i < written.size(); ++i) {
+                // A delivery report that came while the row was under way is the row's too.
+                const MessageRecord& now = written[i].first->record;
+                const MessageRecord& sent = job->copies[at[i]].record;
+                if (now.deliveryStatus != sent.deliveryStatus || now.errorCode != sent.errorCode) {
+                    edits_.UpdateStatus(HistoryDb(), now);
+                }
+            }
+            for (const uint64_t row : gone) {
+                // Deleted while its row was under way: the row goes too.
+                edits_.DeleteMessage(HistoryDb(), row);
+            }
+            NoteSave(job->failure);
+            if (job->committed && !job->failure.empty()) {
+                ArmRetry();
+            } else if (job->committed) {
+                WriteMessagesLater();
+            }
+            listeners_.TellIfIdsMoved();
+        });
+}
+
+void CHistoryManager::ArmRetry() {
+    if (retryTimer_ && !retryArmed_) {
+        retryArmed_ = retryTimer_->SetTimer(kRetryTimerId, kRetryInterval);
+    }
+}
+
+bool CHistoryManager::Retry() {
+    FollowItsFile();
+    if (HistoryDb() == nullptr && home_ != nullptr) {
+        home_->CreateHistoryTables(false);
+    }
+    if (HistoryDb() != nullptr) {
+        // Read before the waiting rows are written, so none of them is read back as a row.
+        const size_t callsBefore = lists_.Calls().size();
+        const size_t messagesBefore = lists_.Messages().size();
+        if (!callsLoaded_) {
+            callsLoaded_ = ReadCalls(kLoadLimit, true);
+        }
+        if (!messagesLoaded_) {
+            messagesLoaded_ = ReadMessages(kLoadLimit, true);
+        }
+        if (lists_.Calls().size() != callsBefore || lists_.Messages().size() != messagesBefore) {
+            WriteLog("[HISTORY] %zu calls and %zu messages read from %s\n",
+                     lists_.Calls().size() - callsBefore, lists_.Messages().size() - messagesBefore,
+                     HistoryFile().c_str());
+            SetCallFilter(lists_.CallFilterNow());
+            FilterMessagesByParty();
+            listeners_.Tell();
+        }
+        StartWriter();
+        if (!unsaved_.Calls().empty()) {
+            SaveCalls(0);
+        }
+        if (!unsaved_.Messages().empty()) {
+            SaveMessages(0);
+        }
+        edits_.ResumeClear();
+        listeners_.TellIfIdsMoved();
+    }
+    const bool done =
+        HistoryDb() != nullptr && IsLoaded() && UnsavedCount() == 0 && !edits_.Clearing();
+    if (done && retryArmed_) {
+        retryTimer_->KillTimer(kRetryTimerId);
+        retryArmed_ = false;
+    }
+    return done;
+}
+
+int CHistoryManager::AddLoadListener(std::function<void()> listener) {
+    return listeners_.Add(std::move(listener));
+}
+
+void CHistoryManager::RemoveLoadListener(int id) {
+    listeners_.Remove(id);
+}
+
+void CHistoryManager::SetSaveFailureSink(SaveFailureSink sink) {
+    listeners_.SetSaveFailureSink(std::move(sink));
+}
+
+void CHistoryManager::SetSavedAgainSink(std::function<void()> sink) {
+    listeners_.SetSavedAgainSink(std::move(sink));
+}
+
+bool CHistoryManager::SaveAtExit() {
+    retryTimer_.reset();
+    retryArmed_ = false;
+    if (HistoryDb() == nullptr && home_ != nullptr) {
+        home_->CreateHistoryTables(false);
+    }
+    FollowItsFile();
+    SQLiteDatabase* db = HistoryDb();
+    if (db != nullptr) {
+        db->SetBusyTimeout(kExitLockWaitMs);
+    }
+    // What the exit's bound tells, should these saves outlast it.
+    PublishUnsaved();
+    if (writer_) {
+        // A commit that comes back hands on what came meanwhile; a failure ends the round.
+        WriteCallsLater(true);
+        WriteMessagesLater(true);
+        FinishWrites();
+    }
+    bool saved = writer_ ? unsaved_.Calls().empty() : SaveCalls(0);
+    // A lock that outlasted the wait is not waited for again by the saves that follow.
+    if (!saved && db != nullptr) {
+        db->SetBusyTimeout(kLockWaitMs);
+    }
+    saved = (writer_ ? unsaved_.Messages().empty() : SaveMessages(0)) && saved;
+    PublishUnsaved();
+    if (!saved && db != nullptr) {
+        db->SetBusyTimeout(kLockWaitMs);
+    }
+    if (!exitSettingsQueued_) {
+        SaveHistorySettings();
+    }
+    if (db != nullptr) {
+        db->SetBusyTimeout(kLockWaitMs);
+    }
+    return saved;
+}
+
+uint64_t CHistoryManager::LastCallId() const {
+    return std::max(LargestCallRow(), lists_.LargestCallId());
+}
+
+uint64_t CHistoryManager::LastMessageId() const {
+    return std::max(largestMessageRow_, lists_.LargestMessageId());
+}
+
+bool CHistoryManager::SaveCalls(int rewrite) {
+    FollowItsFile();
+    SQLiteDatabase* db = HistoryDb();
+    if (db == nullptr) {
+        NoteSave(WhyNotSaved());
+        return false;
+    }
+    if (writer_ && rewrite == 0) {
+        WriteCallsLater();
+        return unsaved_.Calls().empty();
+    }
+    UnsavedHistory::WrittenCalls written;
+    std::string failure;
+    const bool committed =
+        HistoryRows::InsertCalls(*db, rewrite != 0 ? AllEntries(lists_.Calls()) : unsaved_.Calls(),
+                                 rewrite != 0, written, failure);
+    if (committed) {
+        for (const auto& row : written) {
+            largestCallRow_ = std::max(largestCallRow_, row.second);
+        }
+        // A call still waiting for its row keeps an id no row has.
+        unsaved_.TakeWrittenCalls(written, [this] { return LastCallId(); });
+    }
+    NoteSave(failure);
+    return committed && unsaved_.Calls().empty();
+}
+
+bool CHistoryManager::SaveMessages(int rewrite) {
+    FollowItsFile();
+    SQLiteDatabase* db = HistoryDb();
+    if (db == nullptr) {
+        NoteSave(WhyNotSaved());
+        return false;
+    }
+    if (writer_ && rewrite == 0) {
+        WriteMessagesLater();
+        return unsaved_.Messages().empty();
+    }
+    // Each inserted row's id, taken from SQLite: status updates and deletions address the row by
+    // the message's id, so the two must never differ.
+    UnsavedHistory::WrittenMessages written;
+    std::string failure;
+    const bool committed = HistoryRows::InsertMessages(
+        *db, rewrite != 0 ? AllEntries(lists_.Messages()) : unsaved_.Messages(), rewrite != 0,
+        written, failure);
+    if (committed) {
+        for (const auto& row : written) {
+            largestMessageRow_ = std::max(largestMessageRow_, row.second);
+        }
+        // A message still waiting for its row keeps an id no row has.
+        unsaved_.TakeWrittenMessages(
+            written,
+            [this](MessageHistoryEntry& entry, uint64_t id) { MoveMessageId(entry.record, id); },
+            [this] { return LastMessageId(); });
+        if (!written.empty()) {
+            idFixUp_ = 0;
+        }
+    }
+    NoteSave(failure);
+    return committed && unsaved_.Messages().empty();
+}
+
+void CHistoryManager::NoteSave(const std::string& failure, size_t refused) {
+    if (UnsavedCount() + refused == 0) {
+        listeners_.SavedAll();
+        return;
+    }
+    if (failure.empty()) {
+        // Nothing failed: what still waits is under way (the writer's thread has it, or it came
+        // after the writer's round and follows it).
+        return;
+    }
+    if (FateOfItsFile() != FileFate::Same) {
+        // Not a failure to tell: the retry makes a new file, writes what waits, and tells that.
+        ArmRetry();
+        return;
+    }
+    if (UnsavedCount() > 0) {
+        ArmRetry();
+    }
+    listeners_.SaveFailed(failure, std::to_string(UnsavedCalls()) + " calls and " +
+                                       std::to_string(UnsavedMessages() + refused) +
+                                       " messages could not be saved to " + HistoryPlace() + ": " +
+                                       failure);
+}
+
+void CHistoryManager::MoveMessageId(MessageRecord& record, uint64_t id) {
+    if (lists_.MoveMessageId(record, id)) {
+        listeners_.IdsMoved();
+    }
+}
+
+bool CHistoryManager::SaveHistorySettings() {
+    return HistoryRowEdits::SaveSortColumns(HistoryDb(), lists_.CallSortColumn(),
+                                            lists_.MessageSortColumn());
+}
+
+void CHistoryManager::BeginExit() {
+    FollowItsFile();
+    SQLiteDatabase* db = HistoryDb();
+    if (!writer_ || db == nullptr) {
+        return;
+    }
+    // Everything the exit writes goes to the writer now, and the exit waits for it from its
+    // timer: the GUI thread never waits for the disk, not even at the end.
+    edits_.Hurry();
+    WriteCallsLater(true);
+    WriteMessagesLater(true);
+    exitSettingsQueued_ =
+        edits_.WriteSortColumns(*db, lists_.CallSortColumn(), lists_.MessageSortColumn());
+}
+
+bool CHistoryManager::WaitForWriter(std::chrono::steady_clock::time_point bound) {
+    return !writer_ || writer_->WaitForOutcome(bound);
+}
+
+bool CHistoryManager::WritesPending() {
+    if (!writer_) {
+        return false;
+    }
+    writer_->ApplyDone();
+    return writer_->Outstanding() > 0;
+}
+
+int64_t CHistoryManager::AddCall(const CallHistoryRecord& record) {
+    return AddCalls({record}).front();
+}
+
+std::vector<int64_t> CHistoryManager::AddCalls(std::vector<CallHistoryRecord> records) {
+    CallList& calls = lists_.Calls();
+    // Ids as one call at a time would get them, with the table and the list looked at once.
+    HistoryIdGiver<CallHistoryEntry> ids(LargestCallRow(), {&calls});
+    const size_t first = calls.size();
+    for (CallHistoryRecord& record : records) {
+        auto entry = std::make_unique<CallHistoryEntry>();
+        entry->record = std::move(record);
+        // What the exchange sent is kept, shown and stored only as valid text.
+        entry->record.MakeTextsValid();
+        entry->record.id = static_cast<int64_t>(ids.Give(static_cast<uint64_t>(entry->record.id)));
+        unsaved_.AddCall(entry.get());
+        calls.push_back(std::move(entry));
+    }
+    // One transaction for the whole burst, written before the calls are placed so that the rows
+    // take their ids in the order the records came.
+    SaveCalls(0);
+    std::vector<int64_t> added;
+    added.reserve(calls.size() - first);
+    for (size_t i = first; i < calls.size(); ++i) {
+        added.push_back(calls[i]->record.id);
+    }
+    lists_.PlaceCalls(first);
+    lists_.TrimCalls();
+    return added;
+}
+
+uint64_t CHistoryManager::AddMessage(const MessageRecord& record) {
+    return AddMessages({record}).front();
+}
+
+std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> records) {
+    return AddMessagesNow(std::move(records), nullptr);
+}
+
+std::vector<uint64_t> CHistoryManager::AddMessagesNow(std::vector<MessageRecord> records,
+                                                      std::vector<bool>* stored) {
+    MessageList& messages = lists_.Messages();
+    // Ids as one message at a time would get them, with the table and the lists looked at once.
+    HistoryIdGiver<MessageHistoryEntry> ids(largestMessageRow_,
+                                            {&messages, &lists_.PartyMessages()});
+    const size_t first = messages.size();
+    bool partyGrew = false;
+    for (MessageRecord& record : records) {
+        auto entry = std::make_unique<MessageHistoryEntry>();
+        entry->record = std::move(record);
+        // What other parties sent is kept, shown and stored only as valid text.
+        entry->record.MakeTextsValid();
+        entry->record.id = ids.Give(entry->record.id);
+        latestMessageTime_ = std::max(latestMessageTime_, entry->record.time);
+        unsaved_.AddMessage(entry.get());
+        partyGrew = lists_.AppendMessage(std::move(entry)) || partyGrew;
+    }
+    // One transaction for the whole burst, written before the sort so that the rows take their
+    // ids in the order the messages came: the newest rows are the ones read at the next start.
+    SaveMessages(0);
+    std::vector<uint64_t> added;
+    added.reserve(messages.size() - first);
+    if (stored != nullptr) {
+        stored->clear();
+        stored->reserve(messages.size() - first);
+    }
+    std::vector<MessageHistoryEntry*> refused;
+    for (size_t i = first; i < messages.size(); ++i) {
+        const bool committed = messages[i]->record.unsaved == 0;
+        if (stored != nullptr) {
+            stored->push_back(committed);
+            if (!committed) {
+                // The exchange hears it was not taken and keeps it: kept here as well, it would
+                // be stored later and again when the exchange sends it once more.
+                refused.push_back(messages[i].get());
+                added.push_back(0);
+                continue;
+            }
+        }
+        added.push_back(messages[i]->record.id);
+    }
+    if (!refused.empty()) {
+        ForgetMessages(refused);
+    }
+    if (partyGrew) {
+        lists_.PlacePartyMessages();
+    }
+    lists_.PlaceMessages(first);
+    listeners_.TellIfIdsMoved();
+    return added;
+}
+
+void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
+                                         MessagesCommitted done) {
+    FollowItsFile();
+    if (!writer_) {
+        std::vector<bool> stored;
+        const std::vector<uint64_t> ids = AddMessagesNow(std::move(records), &stored);
+        if (done) {
+            done(ids);
+        }
+        return;
+    }
+    auto job = std::make_shared<MessageWrite>();
+    job->copies.reserve(records.size());
+    for (MessageRecord& record : records) {
+        // What other parties sent is kept, shown and stored only as valid text.
+        record.MakeTextsValid();
+        latestMessageTime_ = std::max(latestMessageTime_, record.time);
+        job->copies.emplace_back(record);
+    }
+    writer_->Queue(
+        [job, clearing = edits_.WriterClearing()](SQLiteDatabase* db) {
+            HistoryRows::InsertMessageCopies(db, job->copies, job->written, job->failure);
+            NoteRowsWritten(*clearing, kTableMessages, job->written);
+        },
+        [this, job, done = std::move(done)] {
+            largestMessageRow_ = std::max(largestMessageRow_, LastRow(job->written));
+            std::vector<uint64_t> ids(job->copies.size(), 0);
+            std::vector<std::unique_ptr<MessageHistoryEntry>> rows;
+            rows.reserve(job->written.size());
+            for (const auto& [index, rowId] : job->written) {
+                ids[index] = rowId;
+                auto entry = std::make_unique<MessageHistoryEntry>(job->copies[index].record);
+                entry->record.id = rowId;
+                entry->record.unsaved = 0;
+                rows.push_back(std::move(entry));
+            }
+            TakeArrivedRows(std::move(rows));
+            NoteSave(job->failure, job->copies.size() - job->written.size());
+            if (done) {
+                done(ids);
+            }
+        });
+}
+
+void CHistoryManager::TakeArrivedRows(std::vector<std::unique_ptr<MessageHistoryEntry>> rows) {
+    if (rows.empty()) {
+        return;
+    }
+    MessageList& messages = lists_.Messages();
+    // A load that read the file while the job was under way may list these rows already.
+    const auto listed = ListedIds(messages);
+    std::unordered_set<uint64_t> rowIds;
+    const size_t first = messages.size();
+    bool partyGrew = false;
+    for (auto& entry : rows) {
+        rowIds.insert(entry->record.id);
+        if (!listed.contains(entry->record.id)) {
+            partyGrew = lists_.AppendMessage(std::move(entry)) || partyGrew;
+        }
+    }
+    // A message still waiting for its row keeps an id no row has.
+    std::optional<uint64_t> last;
+    for (MessageHistoryEntry* entry : unsaved_.Messages()) {
+        if (rowIds.contains(entry->record.id)) {
+            if (!last) {
+                last = LastMessageId();
+            }
+            MoveMessageId(entry->record, ++*last);
+        }
+    }
+    idFixUp_ = 0;
+    if (partyGrew) {
+        lists_.PlacePartyMessages();
+    }
+    lists_.PlaceMessages(first);
+    listeners_.TellIfIdsMoved();
+}
+
+void CHistoryManager::ForgetMessages(const std::vector<MessageHistoryEntry*>& entries) {
+    const std::unordered_set<const MessageHistoryEntry*> gone(entries.begin(), entries.end());
+    unsaved_.ForgetMessages(gone);
+    lists_.ForgetMessages(gone);
+}
+
+void CHistoryManager::RemoveFilteredCalls() {
+    unsaved_.ForgetCalls([filter = lists_.CallFilterNow()](const CallHistoryEntry& entry) {
+        return HistoryLists::InCallFilter(filter, entry.record.callType);
+    });
+    lists_.RemoveFilteredCalls();
+}
+
+bool CHistoryManager::ClearCalls(int tableFlag) {
+    RemoveFilteredCalls();
+    SQLiteDatabase* db = HistoryDb();
+    if (tableFlag == 0) {
+        return true;
+    }
+    if (db == nullptr) {
+        return false;
+    }
+    std::string condition;
+    switch (lists_.CallFilterNow()) {
+        case kCallTypes4And5:
+            condition = "calltype=4 OR calltype=5";
+            break;
+        case kCallTypes1And2:
+            condition = "calltype=2 OR calltype=1";
+            break;
+        case kCallType3:
+            condition = "calltype=3";
+            break;
+        default:
+            break;
+    }
+    return edits_.Clear(db, Table(kTableCalls), condition);
+}
+
+bool CHistoryManager::ClearMessageHistory() {
+    ClearMessages();
+    return edits_.Clear(HistoryDb(), Table(kTableMessages), std::string());
+}
+
+void CHistoryManager::SetCallFilter(int filter) {
+    lists_.SetCallFilter(filter);
+}
+
+CHistoryManager::MessageRefs CHistoryManager::GetMessageList(int conversations) const {
+    if (conversations != 0) {
+        return lists_.Conversations();
+    }
+    return AllEntries(lists_.Messages());
+}
+
+int CHistoryManager::FindMessage(uint64_t id, MessageRecord& record) const {
+    for (const auto& entry : lists_.Messages()) {
+        if (entry->record.id == id) {
+            record = entry->record;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CHistoryManager::UpdateMessageStatus(uint64_t requestId, int delivered, int errorCode) {
+    const MessageList& messages = lists_.Messages();
+    auto found = std::find_if(messages.begin(), messages.end(), [requestId](const auto& e) {
+        return e->record.requestId == requestId;
+    });
+    if (found == messages.end()) {
+        return 0;
+    }
+    MessageRecord& record = (*found)->record;
+    if (delivered != 0) {
+        record.deliveryStatus = 2;
+    } else {
+        record.deliveryStatus = 0;
+        record.errorCode = errorCode;
+    }
+    // A message not yet written has no row of its own; it is written with this status later.
+    if (record.unsaved == 0) {
+        edits_.UpdateStatus(HistoryDb(), record);
+    }
+    if (lists_.MessageViewNow() == kAllMessages) {
+        return 1;
+    }
+    for (auto& copy : lists_.PartyMessages()) {
+        if (copy->record.requestId == requestId) {
+            copy->record.deliveryStatus = record.deliveryStatus;
+            if (delivered == 0) {
+                copy->record.errorCode = errorCode;
+            }
+            copy->record.id = record.id;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void CHistoryManager::FilterMessagesByParty() {
+    lists_.FilterMessagesByParty();
+}
+
+bool CHistoryManager::DeleteMessage(uint64_t id) {
+    bool rowOfItsOwn = true;
+    if (const auto removed = lists_.RemoveMessage(id)) {
+        // An unsaved message's id is no row's id; its deletion must not hit another row.
+        rowOfItsOwn = removed->record.unsaved == 0;
+        unsaved_.ForgetMessages({removed.get()});
+    }
+    SQLiteDatabase* db = HistoryDb();
+    if (db == nullptr) {
+        return false;
+    }
+    if (!rowOfItsOwn) {
+        return true;
+    }
+    return edits_.DeleteMessage(db, id);
+}
+
+void CHistoryManager::ClearMessages() {
+    unsaved_.ForgetMessages();
+    lists_.ClearMessages();
+}
+
+void CHistoryManager::ClearAll() {
+    FinishWrites();
+    if (edits_.Clearing()) {
+        // Another process held the file to the end: the rows stay for the next run to show.
+        WriteLog("[HISTORY] A clear of %s was not finished: another process holds the file\n",
+                 HistoryPlace().c_str());
+    }
+    if (UnsavedCount() > 0) {
+        droppedUnsaved_ += UnsavedCount();
+        WriteLog("[HISTORY] %zu calls and %zu messages were never saved and are dropped\n",
+                 UnsavedCalls(), UnsavedMessages());
+    }
+    lists_.SetCallFilter(kAllCallTypes);
+    lists_.SetMessageView(kAllMessages);
+    ClearCalls(0);
+    ClearMessages();
+}
+
+void CHistoryManager::SortCalls(int column, int direction) {
+    lists_.SortCalls(column, direction);
+}
+
+void CHistoryManager::SortMessages(int column, int direction) {
+    lists_.SortMessages(column, direction);
+}

@@ -1,0 +1,31 @@
+#include "history/CallHistoryRecord.h"
+
+#include "base/Utf8Text.h"
+
+namespace {
+
+void ClearParty(HistoryParty& party) {
+    party.name.clear();
+    party.address.clear();
+    party.userPart.clear();
+    party.shortNumber.clear();
+}
+
+}  // namespace
+
+void CallHistoryRecord::Clear() {
+    ClearParty(caller);
+    ClearParty(callee);
+    id = 0;
+    direction = 0;
+    startTime = 0;
+    duration = 0;
+    callType = 0;
+    unsaved = 1;
+}
+
+void CallHistoryRecord::MakeTextsValid() {
+    caller.MakeTextsValid();
+    callee.MakeTextsValid();
+    MakeValidUtf8(dialledNumber);
+}

@@ -1,0 +1,212 @@
+#include "history/HistoryRowEdits.h"
+
+#include <sqlite3.h>
+
+#include "history/HistoryTableClearing.h"
+#include "history/HistoryWriter.h"
+#include "history/MessageRecord.h"
+#include "store/KeyValue.h"
+#include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
+#include "store/SQLiteTransaction.h"
+#include "store/StoreNames.h"
+#include "store/WriteLog.h"
+
+namespace {
+
+// What one piece of a clear did on the writer's thread.
+struct ClearPiece {
+    HistoryTableClearing::Outcome outcome = HistoryTableClearing::Outcome::kBlocked;
+    std::string failure;
+};
+
+}  // namespace
+
+HistoryRowEdits::HistoryRowEdits(std::function<void()> blocked,
+                                 std::function<void(const std::string&)> failed)
+    : blocked_(std::move(blocked)), failed_(std::move(failed)) {}
+
+HistoryRowEdits::~HistoryRowEdits() = default;
+
+void HistoryRowEdits::UseWriter(HistoryWriter* writer) {
+    writer_ = writer;
+    clearing_ = writer != nullptr ? std::make_shared<HistoryTableClearing>() : nullptr;
+}
+
+void HistoryRowEdits::Hurry() {
+    if (clearing_) {
+        clearing_->Hurry();
+    }
+}
+
+bool HistoryRowEdits::Clear(SQLiteDatabase* db, const std::string& table,
+                            const std::string& condition) {
+    if (writer_ != nullptr) {
+        // After the rows queued before it, a piece at a time on the writer's thread, each piece a
+        // job of its own: what comes meanwhile waits for one piece at most.
+        pending_ = true;
+        QueueClearPiece(table, condition);
+        return true;
+    }
+    if (db == nullptr) {
+        return false;
+    }
+    // Without the writer nothing else waits for it: the whole clear at once.
+    HistoryTableClearing clearing;
+    clearing.Add(table, condition);
+    const bool cleared = clearing.Finish(*db) && clearing.TakeFailure().empty();
+    if (!cleared) {
+        WriteLog("[HISTORY] Table %s not cleared\n", table.c_str());
+    }
+    return cleared;
+}
+
+void HistoryRowEdits::ResumeClear() {
+    if (pending_ && piecesOut_ == 0 && writer_ != nullptr) {
+        QueueClearPiece(std::string(), std::string());
+    }
+}
+
+void HistoryRowEdits::QueueClearPiece(const std::string& table, const std::string& condition) {
+    ++piecesOut_;
+    auto piece = std::make_shared<ClearPiece>();
+    writer_->Queue(
+        [piece, clearing = clearing_, table, condition](SQLiteDatabase* db) {
+            if (!table.empty()) {
+                clearing->Add(table, condition);
+            }
+            if (db != nullptr) {
+                piece->outcome = clearing->Step(*db);
+                piece->failure = clearing->TakeFailure();
+            }
+        },
+        [this, piece] {
+            --piecesOut_;
+            if (!piece->failure.empty() && failed_) {
+                // The rows of that clear stay: the operator hears it, as of a save that failed.
+                failed_(piece->failure);
+            }
+            if (piecesOut_ > 0) {
+                // A piece queued later goes on from where this one ended.
+                return;
+            }
+            switch (piece->outcome) {
+                case HistoryTableClearing::Outcome::kMore:
+                    // Behind whatever was queued while this piece ran.
+                    QueueClearPiece(std::string(), std::string());
+                    break;
+                case HistoryTableClearing::Outcome::kBlocked:
+                    // Another process holds the file: the retries go on with it.
+                    blocked_();
+                    break;
+                case HistoryTableClearing::Outcome::kDone:
+                    pending_ = false;
+                    break;
+            }
+        });
+}
+
+bool HistoryRowEdits::UpdateStatus(SQLiteDatabase* db, const MessageRecord& record) {
+    if (db == nullptr) {
+        return false;
+    }
+    const std::string sql = std::string("UPDATE ") + GetTableName(kTableMessages) +
+                            " SET msg_status=@msg_status, err_code=@err_code WHERE id=@id";
+    auto update = [sql, status = record.deliveryStatus, code = record.errorCode,
+                   id = static_cast<int64_t>(record.id)](SQLiteDatabase& on) {
+        SQLiteStatement statement(on);
+        statement.Sql(sql);
+        statement.BindInt(1, status);
+        statement.BindInt(2, code);
+        statement.BindInt64(3, id);
+        statement.ExecuteAndFree();
+    };
+    return WriteNowOrLater(*db, update, "the delivery status of a message");
+}
+
+bool HistoryRowEdits::DeleteMessage(SQLiteDatabase* db, uint64_t row) {
+    if (db == nullptr) {
+        return false;
+    }
+    const std::string sql =
+        std::string("DELETE FROM ") + GetTableName(kTableMessages) + " WHERE id=@id;";
+    return WriteNowOrLater(
+        *db,
+        [sql, id = static_cast<int64_t>(row)](SQLiteDatabase& on) {
+            SQLiteStatement erase(on);
+            erase.Sql(sql);
+            erase.BindInt64(1, id);
+            erase.ExecuteAndFree();
+        },
+        "a deleted message");
+}
+
+namespace {
+
+// What writes the two sort columns, in one transaction; throws on failure.
+void WriteSortColumnsTo(SQLiteDatabase& db, int calls, int messages) {
+    const KeyValueRows rows = {{GetKeyName(kKeyCallSortOrder), std::to_string(calls)},
+                               {GetKeyName(kKeyMsgSortOrder), std::to_string(messages)}};
+    // Columns as they were stored: the exit does not wait for the disk to take them again.
+    if (TableHolds(db, kTableHistoryCfg, rows)) {
+        return;
+    }
+    const std::string table = GetTableName(kTableHistoryCfg);
+    SQLiteTransaction transaction(db);
+    SQLiteStatement(db).SqlStatement("DELETE FROM " + table + ";");
+    SQLiteStatement insert(db);
+    insert.Sql("INSERT INTO " + table + " (key, value) VALUES (@key, @value);");
+    for (const auto& [key, value] : rows) {
+        WriteKeyValue(insert, key, value);
+    }
+    insert.FreeQuery();
+    transaction.Commit();
+}
+
+}  // namespace
+
+bool HistoryRowEdits::SaveSortColumns(SQLiteDatabase* db, int calls, int messages) {
+    if (db == nullptr) {
+        return false;
+    }
+    try {
+        WriteSortColumnsTo(*db, calls, messages);
+        return true;
+    } catch (const SQLiteException&) {
+        // The old rows stay.
+        return false;
+    }
+}
+
+bool HistoryRowEdits::WriteSortColumns(SQLiteDatabase& db, int calls, int messages) {
+    return WriteNowOrLater(
+        db, [calls, messages](SQLiteDatabase& on) { WriteSortColumnsTo(on, calls, messages); },
+        "the sort columns");
+}
+
+bool HistoryRowEdits::WriteNowOrLater(SQLiteDatabase& db, const Write& write, const char* what) {
+    if (writer_ != nullptr) {
+        // Nobody waits for it: it goes to the writer, behind what was given to it before.
+        writer_->Queue(
+            [write, what = std::string(what)](SQLiteDatabase* on) {
+                try {
+                    if (on == nullptr) {
+                        throw SQLiteException("the history file cannot be opened", SQLITE_CANTOPEN);
+                    }
+                    write(*on);
+                } catch (const SQLiteException& failure) {
+                    WriteLog("[HISTORY] Not written (%s): %s\n", what.c_str(),
+                             failure.Description().c_str());
+                }
+            },
+            nullptr);
+        return true;
+    }
+    try {
+        write(db);
+        return true;
+    } catch (const SQLiteException&) {
+        // The row stays as it was.
+        return false;
+    }
+}

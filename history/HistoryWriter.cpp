@@ -1,0 +1,122 @@
+#include "history/HistoryWriter.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <utility>
+
+#include "store/SQLiteDatabase.h"
+#include "store/WriteLog.h"
+
+HistoryWriter::HistoryWriter(std::string path, std::function<void()> wake,
+                             std::optional<StoreFileKey> opened)
+    : path_(std::move(path)), wake_(std::move(wake)), opened_(opened), thread_([this] { Run(); }) {}
+
+HistoryWriter::~HistoryWriter() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void HistoryWriter::Queue(Work work, Apply apply) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued_.push_back(Job{std::move(work), std::move(apply)});
+    }
+    changed_.notify_all();
+}
+
+size_t HistoryWriter::ApplyDone() {
+    std::deque<Apply> done;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done.swap(done_);
+    }
+    for (Apply& apply : done) {
+        if (apply) {
+            apply();
+        }
+    }
+    return done.size();
+}
+
+void HistoryWriter::Finish() {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return (queued_.empty() && !working_) || stopping_; });
+    }
+    ApplyDone();
+}
+
+bool HistoryWriter::WaitForOutcome(std::chrono::steady_clock::time_point bound) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_until(lock, bound, [this] {
+        return !done_.empty() || (queued_.empty() && !working_) || stopping_;
+    });
+}
+
+FileFate HistoryWriter::Fate() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fate_;
+}
+
+size_t HistoryWriter::Outstanding() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return queued_.size() + (working_ ? 1 : 0) + done_.size();
+}
+
+bool HistoryWriter::StillTheOwnersFile(const SQLiteDatabase* db) {
+    if (!opened_) {
+        return true;
+    }
+    FileFate fate =
+        db != nullptr && db->FileKey() != opened_ ? FileFate::Replaced : FateOf(path_, *opened_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fate_ == FileFate::Same && fate != FileFate::Same) {
+        fate_ = fate;
+        WriteLog("[HISTORY] %s is no longer the file the history opened: nothing is written\n",
+                 path_.c_str());
+    }
+    return fate_ == FileFate::Same;
+}
+
+void HistoryWriter::Run() {
+    // Opened on this thread, at the first job, and used by this thread alone.
+    std::unique_ptr<SQLiteDatabase> db;
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
+            if (stopping_) {
+                return;
+            }
+            job = std::move(queued_.front());
+            queued_.pop_front();
+            working_ = true;
+        }
+        if (!db) {
+            try {
+                // A collision with another connection is waited out here, where nobody feels it.
+                // A file that is gone is not made anew here: its owner does that, and tells it.
+                db = std::make_unique<SQLiteDatabase>(path_, SQLITE_OPEN_READWRITE);
+            } catch (const SQLiteException& failure) {
+                WriteLog("[HISTORY] %s cannot be opened for writing: %s\n", path_.c_str(),
+                         failure.Description().c_str());
+            }
+        }
+        job.work(StillTheOwnersFile(db.get()) ? db.get() : nullptr);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_.push_back(std::move(job.apply));
+            working_ = false;
+        }
+        changed_.notify_all();
+        if (wake_) {
+            wake_();
+        }
+    }
+}

@@ -1,0 +1,37 @@
+#include "history/MessageRecord.h"
+
+#include "base/Utf8Text.h"
+
+namespace {
+
+void ClearParty(HistoryParty& party) {
+    party.name.clear();
+    party.address.clear();
+    party.userPart.clear();
+    party.shortNumber.clear();
+}
+
+}  // namespace
+
+void MessageRecord::Clear() {
+    id = 0;
+    direction = 0;
+    requestId = 0;
+    time = 0;
+    deliveryStatus = 0;
+    ClearParty(sender);
+    ClearParty(recipient);
+    body.clear();
+    type.clear();
+    subtype.clear();
+    errorCode = 0;
+    unsaved = 1;
+}
+
+void MessageRecord::MakeTextsValid() {
+    sender.MakeTextsValid();
+    recipient.MakeTextsValid();
+    for (std::string* text : {&dialledNumber, &body, &type, &subtype}) {
+        MakeValidUtf8(*text);
+    }
+}
