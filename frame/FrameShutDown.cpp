@@ -1,0 +1,142 @@
+#include "frame/FrameShutDown.h"
+
+#include <QString>
+
+#include "base/WriteLog.h"
+#include "calls/CCallManager.h"
+#include "controls/CDimWnd.h"
+#include "desktop/TrayHooks.h"
+#include "frame/CMainFrame.h"
+#include "frame/FrameUpdateCheck.h"
+#include "frame/SetupWindows.h"
+#include "resources/Resources.h"
+#include "start/CHalyxApp.h"
+#include "store/CHistoryManager.h"
+#include "store/WinProfile.h"
+
+namespace {
+
+// What the dimming overlay says while the console closes.
+constexpr uint32_t kClosingConnectionsText = 4161;
+constexpr uint32_t kSavingConfigurationText = 4162;
+
+CHistoryManager* HistoryOf(CHalyxApp& app) {
+    WinProfile* profile = app.GetProfile();
+    return profile != nullptr ? profile->GetHistoryManager() : nullptr;
+}
+
+}  // namespace
+
+void FrameShutDown::OnExit() {
+    WriteLog("[MAIN] Exit\n");
+    const SetupWindows* setup = frame_.Setup();
+    const FrameUpdateCheck* updates = frame_.Updates();
+    if ((setup != nullptr && setup->IsWindowOpen()) ||
+        (updates != nullptr && updates->IsWindowOpen())) {
+        return;
+    }
+    if (!frame_.IsClosing() && frame_.Handle()) {
+        exitChosen_ = true;
+    }
+    Begin();
+}
+
+void FrameShutDown::Begin() {
+    if (frame_.IsClosing() || !frame_.Handle()) {
+        return;
+    }
+    CHalyxApp& app = frame_.App();
+    CCallManager* calls = frame_.CallManager();
+    app.SetClosingFlag();
+    if (FrameUpdateCheck* updates = frame_.Updates()) {
+        updates->Abort();
+    }
+    if (frame_.isVisible()) {
+        ShowDimmedText(Resources::String(kClosingConnectionsText), true);
+    }
+    if (calls != nullptr) {
+        calls->BeginShutDown();
+    }
+    frame_.CurrentTrayHooks().HideIcon();
+    if (calls != nullptr) {
+        calls->Disconnect(true, true);
+    }
+    // What the exit writes starts now, where the GUI thread does not wait for it; the window's
+    // place does not change while the console closes.
+    frame_.StorePlacement();
+    app.BeginExitWrites(exitChosen_);
+    if (CHistoryManager* history = HistoryOf(app)) {
+        history->BeginExit();
+    }
+    frame_.StopFrameTimer(CMainFrame::kTimerMouseOutside);
+    commandTicks_ = 0;
+    totalTicks_ = 0;
+    frame_.StartFrameTimer(CMainFrame::kTimerShutDown, kIntervalMs);
+}
+
+void FrameShutDown::OnTick() {
+    CCallManager* calls = frame_.CallManager();
+    const FrameUpdateCheck* updates = frame_.Updates();
+    ++totalTicks_;
+    const bool overdue = totalTicks_ >= kLimitTicks;
+    if (!overdue) {
+        if (calls != nullptr && !calls->Connection().IsDisconnected()) {
+            return;
+        }
+        if (updates != nullptr && updates->HasUpdater()) {
+            return;
+        }
+        // The workers' commands get a bounded number of ticks to end; the GUI thread never
+        // blocks on them.
+        if (++commandTicks_ <= kCommandTicks && calls != nullptr && !calls->WaitForCommands(0)) {
+            return;
+        }
+    } else if (totalTicks_ == kLimitTicks) {
+        WriteLog("[MAIN] The link did not close in time: saving and closing anyway\n");
+    }
+    // The layout's and the history's last writes end on threads of their own while the window
+    // goes on; the save that follows then finds nothing to wait for.
+    if (ExitWritesPending() && totalTicks_ < kWritesLimitTicks) {
+        return;
+    }
+    frame_.StopFrameTimer(CMainFrame::kTimerShutDown);
+    commandTicks_ = 0;
+    Finish();
+}
+
+void FrameShutDown::ShowDimmedText(const QString& text, bool first) {
+    CDimWnd& dim = frame_.Dimmer();
+    dim.SetText(text);
+    if (dim.isVisible()) {
+        if (dim.IsPainted()) {
+            dim.RedrawBox();
+        } else {
+            dim.Timers().Set(CDimWnd::kTimerRedraw, CDimWnd::kRedrawIntervalMs);
+        }
+    }
+    if (first) {
+        dim.Show(frame_);
+    }
+}
+
+void FrameShutDown::Finish() {
+    if (saved_) {
+        return;
+    }
+    CDimWnd& dim = frame_.Dimmer();
+    if (dim.isVisible()) {
+        // The save keeps the loop busy: a fade still playing ends now, so that the box says
+        // what happens before it starts.
+        dim.EndFade();
+        ShowDimmedText(Resources::String(kSavingConfigurationText), false);
+    }
+    frame_.StorePlacement();
+    frame_.App().SaveConfiguration(exitChosen_);
+    saved_ = true;
+    frame_.CloseSaved();
+}
+
+bool FrameShutDown::ExitWritesPending() {
+    CHistoryManager* history = HistoryOf(frame_.App());
+    return frame_.App().ExitWritesPending() || (history != nullptr && history->WritesPending());
+}
