@@ -1,6 +1,7 @@
 #include "frame/FrameShutDown.h"
 
 #include <QString>
+#include <string>
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
@@ -92,16 +93,58 @@ void FrameShutDown::OnTick() {
             return;
         }
     } else if (totalTicks_ == kLimitTicks) {
-        WriteLog("[MAIN] The link did not close in time: saving and closing anyway\n");
+        TellUnended(LinkSideUnended(), "closing without it");
     }
     // The layout's and the history's last writes end on threads of their own while the window
     // goes on; the save that follows then finds nothing to wait for.
-    if (ExitWritesPending() && totalTicks_ < kWritesLimitTicks) {
-        return;
+    if (ExitWritesPending()) {
+        if (totalTicks_ < kWritesLimitTicks) {
+            return;
+        }
+        TellUnended(WritesUnended(), "saving and closing anyway");
     }
     frame_.StopFrameTimer(CMainFrame::kTimerShutDown);
     commandTicks_ = 0;
     Finish();
+}
+
+std::string FrameShutDown::LinkSideUnended() const {
+    const CCallManager* calls = frame_.CallManager();
+    const FrameUpdateCheck* updates = frame_.Updates();
+    std::string unended;
+    const auto add = [&unended](const char* part) {
+        unended += (unended.empty() ? "" : ", ") + std::string(part);
+    };
+    if (calls != nullptr && !calls->Connection().IsDisconnected()) {
+        add("the link");
+    }
+    if (updates != nullptr && updates->HasUpdater()) {
+        add("the update check");
+    }
+    // The commands are waited for only once the link has closed, and only so long.
+    if (unended.empty() && commandTicks_ <= kCommandTicks && calls != nullptr &&
+        !calls->WaitForCommands(0)) {
+        add("the workers' commands");
+    }
+    return unended;
+}
+
+std::string FrameShutDown::WritesUnended() {
+    std::string unended;
+    if (frame_.App().ExitWritesPending()) {
+        unended = "the layout and settings writer";
+    }
+    CHistoryManager* history = HistoryOf(frame_.App());
+    if (history != nullptr && history->WritesPending()) {
+        unended += (unended.empty() ? "" : ", ") + std::string("the history's writer");
+    }
+    return unended;
+}
+
+void FrameShutDown::TellUnended(const std::string& unended, const char* outcome) {
+    if (!unended.empty()) {
+        WriteLog("[MAIN] Not ended in time: %s; %s\n", unended.c_str(), outcome);
+    }
 }
 
 void FrameShutDown::ShowDimmedText(const QString& text, bool first) {

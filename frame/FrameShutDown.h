@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class CMainFrame;
 class QString;
 
@@ -37,6 +39,13 @@ public:
     bool ExitWritesPending();
 
 private:
+    // What the shut-down still waits for on the link's side (the link, an update check, the
+    // workers' commands), and which of the exit's writers still writes, for the log: empty when
+    // nothing.
+    std::string LinkSideUnended() const;
+    std::string WritesUnended();
+    // The log's line of what did not end in time, and what the shut-down does without it.
+    static void TellUnended(const std::string& unended, const char* outcome);
     // Writes the status text on the dimming overlay, shown over the frame for the first text.
     void ShowDimmedText(const QString& text, bool first);
 
