@@ -2,8 +2,10 @@
 
 #include <QAccessible>
 #include <QAccessibleEvent>
+#include <QPointer>
 #include <QWidget>
 #include <utility>
+#include <vector>
 
 namespace reader_notice_filter {
 
@@ -38,6 +40,44 @@ QString Masked(const QString& text) {
 bool HasFocus(QObject* object) {
     const auto* widget = qobject_cast<QWidget*>(object);
     return widget == nullptr || widget->hasFocus();
+}
+
+// What the reader was last told of each window's activation.
+struct ToldActivation {
+    QPointer<QObject> window;
+    bool active = false;
+};
+
+std::vector<ToldActivation>& ToldActivations() {
+    static std::vector<ToldActivation> told;
+    return told;
+}
+
+// Qt tells a window's activation each time its native window gains or loses the keyboard, and a
+// reader takes each as the window's coming forward and names it again; the window's own menu
+// takes the keyboard from it and gives it back while the window stays the active one. Only a
+// change of the window's activation is news. The first notice of a window is always told.
+bool IsActivationNews(QAccessibleEvent& event) {
+    QAccessible::State onlyActive;
+    onlyActive.active = true;
+    QAccessibleInterface* face = event.accessibleInterface();
+    auto* widget = qobject_cast<QWidget*>(event.object());
+    if (static_cast<QAccessibleStateChangeEvent&>(event).changedStates() != onlyActive ||
+        widget == nullptr || !widget->isWindow() || face == nullptr || !face->isValid()) {
+        return true;
+    }
+    const bool active = face->state().active;
+    std::vector<ToldActivation>& told = ToldActivations();
+    std::erase_if(told, [](const ToldActivation& entry) { return entry.window.isNull(); });
+    for (ToldActivation& entry : told) {
+        if (entry.window == widget) {
+            const bool news = entry.active != active;
+            entry.active = active;
+            return news;
+        }
+    }
+    told.push_back({widget, active});
+    return true;
 }
 
 void PassMasked(QAccessibleEvent& event) {
@@ -89,6 +129,11 @@ void Tell(QAccessibleEvent* event) {
         case QAccessible::TextUpdated:
             if (IsPasswordBox(*event)) {
                 PassMasked(*event);
+                return;
+            }
+            break;
+        case QAccessible::StateChanged:
+            if (!IsActivationNews(*event)) {
                 return;
             }
             break;
