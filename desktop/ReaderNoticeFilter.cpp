@@ -2,8 +2,10 @@
 
 #include <QAccessible>
 #include <QAccessibleEvent>
+#include <QApplication>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -56,7 +58,8 @@ std::vector<ToldActivation>& ToldActivations() {
 // Qt tells a window's activation each time its native window gains or loses the keyboard, and a
 // reader takes each as the window's coming forward and names it again; the window's own menu
 // takes the keyboard from it and gives it back while the window stays the active one. Only a
-// change of the window's activation is news. The first notice of a window is always told.
+// change of a window's activation is news (the first notice of a window always is), and a menu's
+// never is.
 bool IsActivationNews(QAccessibleEvent& event) {
     QAccessible::State onlyActive;
     onlyActive.active = true;
@@ -66,18 +69,27 @@ bool IsActivationNews(QAccessibleEvent& event) {
         widget == nullptr || !widget->isWindow() || face == nullptr || !face->isValid()) {
         return true;
     }
+    if (widget->windowType() == Qt::Popup) {
+        // A menu opened over the window is no window of its own to a reader, which follows it by
+        // its items' focus: told as one, it would name the window under it.
+        return false;
+    }
     const bool active = face->state().active;
+    // While a menu is open the window under it stays the active one, whatever Qt tells of it:
+    // Qt tells a window's activation as its native window gains the keyboard, before the
+    // window counts as active, so what was last told of a window may be behind.
+    const bool underMenu = QApplication::activePopupWidget() != nullptr;
     std::vector<ToldActivation>& told = ToldActivations();
     std::erase_if(told, [](const ToldActivation& entry) { return entry.window.isNull(); });
-    for (ToldActivation& entry : told) {
-        if (entry.window == widget) {
-            const bool news = entry.active != active;
-            entry.active = active;
-            return news;
-        }
+    auto entry = std::find_if(told.begin(), told.end(),
+                              [widget](const ToldActivation& e) { return e.window == widget; });
+    if (entry == told.end()) {
+        told.push_back({widget, active});
+        return !underMenu;
     }
-    told.push_back({widget, active});
-    return true;
+    const bool news = !underMenu && entry->active != active;
+    entry->active = active;
+    return news;
 }
 
 void PassMasked(QAccessibleEvent& event) {

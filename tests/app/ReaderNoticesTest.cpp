@@ -223,9 +223,20 @@ TEST_F(ReaderNotices, AWindowsActivationIsToldOnlyWhenItChanges) {
             return told.type == QAccessible::StateChanged && told.object == window;
         });
     };
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Other"));
+    const auto activate = [&](QWidget& window) {
+        QApplication::setActiveWindow(&window);
+        return ProcessUntil([&] { return window.isActiveWindow(); });
+    };
+    // As the console starts: Qt tells the window's activation as its native window takes the
+    // keyboard, before the window counts as active.
+    other.show();
+    ASSERT_TRUE(activate(other));
     told_.clear();
     tellActivation(&Frame());
     ASSERT_EQ(toldOf(&Frame()), 1) << "the window's first activation was not told";
+    ASSERT_TRUE(activate(Frame()));
 
     // The menu opens and closes: the window stays the active one.
     QMenu menu(&Frame());
@@ -233,22 +244,19 @@ TEST_F(ReaderNotices, AWindowsActivationIsToldOnlyWhenItChanges) {
     menu.popup(Frame().mapToGlobal(QPoint(20, 20)));
     ASSERT_TRUE(ProcessUntil([&] { return menu.isVisible(); }));
     tellActivation(&Frame());
+    tellActivation(&menu);
+    EXPECT_EQ(toldOf(&menu), 0) << "the menu was told as a window of its own";
     menu.close();
     ASSERT_TRUE(ProcessUntil([&] { return !menu.isVisible(); }));
     tellActivation(&Frame());
     EXPECT_EQ(toldOf(&Frame()), 1) << "the window was named again for its own menu";
 
     // Another window takes the activation and gives it back: both changes are told.
-    QWidget other;
-    other.setWindowTitle(QStringLiteral("Other"));
-    other.show();
-    QApplication::setActiveWindow(&other);
-    ASSERT_TRUE(ProcessUntil([&] { return other.isActiveWindow(); }));
+    ASSERT_TRUE(activate(other));
     tellActivation(&Frame());
     EXPECT_EQ(toldOf(&Frame()), 2) << "the window's losing the activation was not told";
     other.hide();
-    QApplication::setActiveWindow(&Frame());
-    ASSERT_TRUE(ProcessUntil([&] { return Frame().isActiveWindow(); }));
+    ASSERT_TRUE(activate(Frame()));
     tellActivation(&Frame());
     EXPECT_EQ(toldOf(&Frame()), 3) << "the window's coming back was not told";
 
