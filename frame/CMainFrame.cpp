@@ -16,7 +16,6 @@
 #include "controls/CDimWnd.h"
 #include "controls/ModalFocusKeeper.h"
 #include "controls/PopupEscapeKey.h"
-#include "controls/ShownText.h"
 #include "desktop/QtNotificationArea.h"
 #include "desktop/SpokenNotice.h"
 #include "frame/CConsoleWndBase.h"
@@ -29,6 +28,7 @@
 #include "frame/FrameCommands.h"
 #include "frame/FrameConnection.h"
 #include "frame/FramePanes.h"
+#include "frame/FrameRouterWindows.h"
 #include "frame/FrameShutDown.h"
 #include "frame/FrameTaskbar.h"
 #include "frame/FrameTrayHooks.h"
@@ -40,7 +40,6 @@
 #include "frame/MainFrameRouter.h"
 #include "frame/MainFrameUpdateHost.h"
 #include "frame/PaneKind.h"
-#include "frame/RoutedDialer.h"
 #include "frame/SetUpNotice.h"
 #include "frame/SetupWindows.h"
 #include "platform/FileOpener.h"
@@ -56,13 +55,11 @@
 #include "store/HudConfig.h"
 #include "store/WinConfig.h"
 #include "store/WinProfile.h"
-#include "watch/WatchedPhone.h"
 
 namespace {
 
 // The tray's notice when the window hides in it.
 constexpr uint32_t kMinimizedToTrayText = 4410;
-constexpr uint32_t kNotDialableText = 4189;
 
 }  // namespace
 
@@ -73,6 +70,7 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
       windowState_(std::make_unique<FrameWindowState>(*this)),
       commands_(std::make_unique<FrameCommands>(*this)),
       connection_(std::make_unique<FrameConnection>(*this)),
+      routerWindows_(std::make_unique<FrameRouterWindows>(*this, panes_)),
       shutDown_(std::make_unique<FrameShutDown>(*this)) {
     setObjectName("mainFrame");
     setWindowTitle(QString::fromStdString(app.GetProductTitle()));
@@ -188,8 +186,8 @@ bool CMainFrame::Create() {
         return false;
     }
     routedCalls_ = std::make_unique<CallManagerRoutedCalls>(*callManager_);
-    router_ = std::make_unique<MainFrameRouter>(*routedCalls_, *this);
-    handedNumber_ = std::make_unique<HandedNumber>(*router_, *this);
+    router_ = std::make_unique<MainFrameRouter>(*routedCalls_, *routerWindows_);
+    handedNumber_ = std::make_unique<HandedNumber>(*router_, *routerWindows_);
     if (!panes_.Create(*this, *client_, *callManager_, *dragDrop_)) {
         return false;
     }
@@ -808,47 +806,14 @@ bool CMainFrame::ExitWritesPending() {
     return shutDown_->ExitWritesPending();
 }
 
-// ---- RouterWindows ----
-
-RoutedDialer* CMainFrame::RoutingDialer() {
-    return dynamic_cast<RoutedDialer*>(panes_.Dialer());
-}
-
-bool CMainFrame::IsPaneVisible(int controlId) const {
-    const CConsoleWndBase* pane = panes_.WithControlId(controlId);
-    return pane != nullptr && pane->isVisible();
-}
-
-int CMainFrame::LastActivePaneId() const {
-    return panes_.IdOfPane(client_->LastActivePane());
-}
-
-void CMainFrame::SetPaneNumber(int controlId, const std::string& number, int mode) {
-    if (CConsoleWndBase* pane = panes_.WithControlId(controlId)) {
-        pane->SetPhoneNumber(number, std::string(), mode);
-    }
-}
+// ---- the request router's view ----
 
 int CMainFrame::CountPanesOn() const {
-    const WinLayout* layout = LayoutOrNull();
-    return layout != nullptr ? layout->CountPanesOn() : 0;
+    return routerWindows_->CountPanesOn();
 }
 
 bool CMainFrame::IsPaneOn(int kind) const {
-    const WinLayout* layout = LayoutOrNull();
-    return layout != nullptr && layout->IsPaneOn(kind) != 0;
-}
-
-bool CMainFrame::IsPaneActive(int kind) const {
-    const WinLayout* layout = LayoutOrNull();
-    return layout != nullptr && layout->IsPaneActive(kind) != 0;
-}
-
-void CMainFrame::ActivatePane(int kind) {
-    if (CConsoleWndBase* pane = FindPaneByIndex(kind)) {
-        pane->SetActive(1, 1);
-        client_->OnPaneActivated(*pane);
-    }
+    return routerWindows_->IsPaneOn(kind);
 }
 
 void CMainFrame::BringForward() {
@@ -884,29 +849,4 @@ void CMainFrame::TakeNumber(const std::string& number) {
 
 std::string CMainFrame::WaitingNumber() const {
     return handedNumber_ ? handedNumber_->Waiting() : std::string();
-}
-
-void CMainFrame::PostToMessenger(uint64_t messageId, int64_t lParam) {
-    if (panes_.Messenger() != nullptr && panes_.Makers().messengerTarget) {
-        panes_.Makers()
-            .messengerTarget(*panes_.Messenger())
-            .Post(WM_SHOW_MESSENGER, messageId, lParam);
-    }
-}
-
-void CMainFrame::RefreshCard(WatchedPhone& phone) {
-    panes_.CardView()->RefreshCard(phone);
-}
-
-void CMainFrame::TellNumberNotDialable(const std::string& number) {
-    constexpr int kShownSeconds = 10;
-    ShowBalloonTip(strings::Load(kNotDialableText, {ShownNumber(number).toStdString()}), "Halyx",
-                   kBalloonError, kShownSeconds);
-}
-
-void CMainFrame::OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
-                                       const std::string& failure) {
-    if (auto* downloads = dynamic_cast<VoiceMailDownloads*>(panes_.VoiceMail())) {
-        downloads->OnVoiceMailDownloaded(messageId, succeeded, failure);
-    }
 }

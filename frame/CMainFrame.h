@@ -20,7 +20,6 @@
 #include "frame/FramePanes.h"
 #include "frame/FrameShutDown.h"
 #include "frame/PaneFactory.h"
-#include "frame/RouterWindows.h"
 #include "platform/Message.h"
 #include "platform/TargetHandle.h"
 
@@ -37,6 +36,7 @@ class KeyListDialog;
 class FrameClientArea;
 class FrameCommands;
 class FrameConnection;
+class FrameRouterWindows;
 class FrameWindowState;
 class FrameTaskbar;
 class FrameUpdateCheck;
@@ -62,7 +62,6 @@ struct WinLayout;
 class CMainFrame final : public QWidget,
                          public ShellServices,
                          public DragDropWindow,
-                         public RouterWindows,
                          public TrayIconOwner {
     Q_OBJECT
 
@@ -293,21 +292,13 @@ public:
     void OnTrayCommand(int command) override;
     QWidget& TrayOwnerWindow() override { return *this; }
 
-    // ---- RouterWindows ----
-    RoutedDialer* RoutingDialer() override;
-    bool IsPaneVisible(int controlId) const override;
-    int LastActivePaneId() const override;
-    void SetPaneNumber(int controlId, const std::string& number, int mode) override;
-    int CountPanesOn() const override;
-    bool IsPaneOn(int kind) const override;
-    bool IsPaneActive(int kind) const override;
-    void ActivatePane(int kind) override;
-    void BringForward() override;
-    void PostToMessenger(uint64_t messageId, int64_t lParam) override;
-    void RefreshCard(WatchedPhone& phone) override;
-    void TellNumberNotDialable(const std::string& number) override;
-    void OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
-                               const std::string& failure) override;
+    // ---- the request router's view of the windows ----
+    // The layout's open panes.
+    int CountPanesOn() const;
+    bool IsPaneOn(int kind) const;
+    // Brings the main window forward: back from the tray or from the minimized state, else
+    // activated and raised.
+    void BringForward();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -333,6 +324,7 @@ private:
     std::unique_ptr<FrameWindowState> windowState_;
     std::unique_ptr<FrameCommands> commands_;
     std::unique_ptr<FrameConnection> connection_;
+    std::unique_ptr<FrameRouterWindows> routerWindows_;
     std::unique_ptr<FrameShutDown> shutDown_;
 
     FrameClientArea* client_ = nullptr;  // child widget
