@@ -52,13 +52,13 @@ class SetupWindows;
 struct WinLayout;
 
 // The console's top-level window. It owns the call manager, the watch view and the five docked
-// panes (the program's makers build them), which it lays out on their sites from the window
-// layout, registers as the call manager's listeners and lets the user open, close, dock
-// and resize. It routes the panes' and cards' requests to the dialer, the other panes and the
-// call manager, connects, reconnects, sleeps and wakes with the system, and shuts down in
-// order: disconnect, wait (bounded) for the link and the history's last writes, save, close. It
-// has no decoration of the desktop's: its caption and borders are its own, and it keeps an icon
-// in the notification area.
+// panes (FramePanes makes them from the program's makers), which its client area lays out on
+// their sites from the window layout and lets the user open, close, dock and resize. It holds
+// the parts that each do one of its jobs: its window state and placement (FrameWindowState), its
+// menu and commands (FrameCommands), its connection to the exchange (FrameConnection), the
+// request router's view of its windows (FrameRouterWindows), its tray icon (FrameTrayHooks) and
+// its ordered end (FrameShutDown). It has no decoration of the desktop's: its caption and
+// borders are its own (FrameChrome), and it keeps an icon in the notification area.
 class CMainFrame final : public QWidget,
                          public ShellServices,
                          public DragDropWindow,
