@@ -1,9 +1,7 @@
 #include "app/ViewsAccessibility.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 
-#include "alerts/CIncomingAlertWnd.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/WatchCardAccessible.h"
@@ -16,10 +14,6 @@ namespace {
 QAccessibleInterface* ViewsAccessibleFactory(const QString& className, QObject* object) {
     if (className == QLatin1String("CHalyxCard")) {
         return new WatchCardAccessible(static_cast<CHalyxCard*>(object));
-    }
-    if (className == QLatin1String("CIncomingAlertWnd")) {
-        return new QAccessibleWidget(static_cast<CIncomingAlertWnd*>(object),
-                                     QAccessible::AlertMessage);
     }
     if (className == QLatin1String("CCardListCtrl")) {
         return new CardListAccessible(static_cast<CCardListCtrl*>(object));

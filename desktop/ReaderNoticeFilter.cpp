@@ -2,8 +2,12 @@
 
 #include <QAccessible>
 #include <QAccessibleEvent>
+#include <QApplication>
+#include <QPointer>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace reader_notice_filter {
 
@@ -38,6 +42,54 @@ QString Masked(const QString& text) {
 bool HasFocus(QObject* object) {
     const auto* widget = qobject_cast<QWidget*>(object);
     return widget == nullptr || widget->hasFocus();
+}
+
+// What the reader was last told of each window's activation.
+struct ToldActivation {
+    QPointer<QObject> window;
+    bool active = false;
+};
+
+std::vector<ToldActivation>& ToldActivations() {
+    static std::vector<ToldActivation> told;
+    return told;
+}
+
+// Qt tells a window's activation each time its native window gains or loses the keyboard, and a
+// reader takes each as the window's coming forward and names it again; the window's own menu
+// takes the keyboard from it and gives it back while the window stays the active one. Only a
+// change of a window's activation is news (the first notice of a window always is), and a menu's
+// never is.
+bool IsActivationNews(QAccessibleEvent& event) {
+    QAccessible::State onlyActive;
+    onlyActive.active = true;
+    QAccessibleInterface* face = event.accessibleInterface();
+    auto* widget = qobject_cast<QWidget*>(event.object());
+    if (static_cast<QAccessibleStateChangeEvent&>(event).changedStates() != onlyActive ||
+        widget == nullptr || !widget->isWindow() || face == nullptr || !face->isValid()) {
+        return true;
+    }
+    if (widget->windowType() == Qt::Popup) {
+        // A menu opened over the window is no window of its own to a reader, which follows it by
+        // its items' focus: told as one, it would name the window under it.
+        return false;
+    }
+    const bool active = face->state().active;
+    // While a menu is open the window under it stays the active one, whatever Qt tells of it:
+    // Qt tells a window's activation as its native window gains the keyboard, before the
+    // window counts as active, so what was last told of a window may be behind.
+    const bool underMenu = QApplication::activePopupWidget() != nullptr;
+    std::vector<ToldActivation>& told = ToldActivations();
+    std::erase_if(told, [](const ToldActivation& entry) { return entry.window.isNull(); });
+    auto entry = std::find_if(told.begin(), told.end(),
+                              [widget](const ToldActivation& e) { return e.window == widget; });
+    if (entry == told.end()) {
+        told.push_back({widget, active});
+        return !underMenu;
+    }
+    const bool news = !underMenu && entry->active != active;
+    entry->active = active;
+    return news;
 }
 
 void PassMasked(QAccessibleEvent& event) {
@@ -89,6 +141,11 @@ void Tell(QAccessibleEvent* event) {
         case QAccessible::TextUpdated:
             if (IsPasswordBox(*event)) {
                 PassMasked(*event);
+                return;
+            }
+            break;
+        case QAccessible::StateChanged:
+            if (!IsActivationNews(*event)) {
                 return;
             }
             break;

@@ -13,7 +13,10 @@ class QAccessibleEvent;
 //   by the time it asks takes that for the focus itself and never names the box;
 // - a focus on a list whose row has the focus is told once more for the row, after the list's:
 //   Qt tells the list's own focus after the row the list gave it as it took the focus, and a
-//   reader hears only the last, so the row was never spoken.
+//   reader hears only the last, so the row was never spoken;
+// - a window's activation is told only when it changes, and a menu's not at all: Qt tells the
+//   window's again each time its own menu takes the keyboard and gives it back, and the menu's
+//   as it opens, and a reader names the window anew for each.
 // Installed once by the program (Qt's update handler, which sees every notice); installing
 // again changes nothing. GUI thread.
 namespace reader_notice_filter {

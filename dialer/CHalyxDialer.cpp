@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QToolTip>
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -675,11 +676,16 @@ int64_t CHalyxDialer::RequestMakeCall(WatchedPhone& phone, int mode) {
     if (frame_.makeCall) {
         return frame_.makeCall(phone, mode);
     }
-    WriteLog("[MAIN] Make Call: Target:%s param:%d\n", phone.number.c_str(), mode);
-    if (!manager_.Connection().IsConnected() || core_.LineStatus() != DialerCore::kLineOnline) {
+    // As the frame routes it: what is dialled is the number as it is shown, and the log tells
+    // that, never the text as it came.
+    const std::optional<std::string> number = DialedNumber(phone.number);
+    WriteLog("[MAIN] Make Call: Target:%s param:%d\n", number ? number->c_str() : "(not dialable)",
+             mode);
+    if (!number || !manager_.Connection().IsConnected() ||
+        core_.LineStatus() != DialerCore::kLineOnline) {
         return 0;
     }
-    if (core_.SetPhoneNumber(phone.number, phone.displayName, mode)) {
+    if (core_.SetPhoneNumber(*number, phone.displayName, mode)) {
         if (mode == 2) {
             core_.CallEnteredNumber();
         } else {

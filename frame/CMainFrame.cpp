@@ -4,8 +4,6 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
-#include <QPointer>
-#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
@@ -15,13 +13,10 @@
 #include "calls/CardViewServices.h"
 #include "calls/DialerServices.h"
 #include "calls/FileViewServices.h"
-#include "calls/VoiceMessage.h"
 #include "contacts/CContactStore.h"
 #include "controls/CDimWnd.h"
 #include "controls/ModalFocusKeeper.h"
 #include "controls/PopupEscapeKey.h"
-#include "controls/ShownText.h"
-#include "controls/WindowUtilities.h"
 #include "desktop/QtNotificationArea.h"
 #include "desktop/SpokenNotice.h"
 #include "frame/CConsoleWndBase.h"
@@ -31,20 +26,23 @@
 #include "frame/ConsoleKeys.h"
 #include "frame/FrameChrome.h"
 #include "frame/FrameClientArea.h"
-#include "frame/FrameIds.h"
-#include "frame/FrameMenus.h"
+#include "frame/FrameCommands.h"
+#include "frame/FrameConnection.h"
+#include "frame/FramePanes.h"
+#include "frame/FrameRouterWindows.h"
+#include "frame/FrameShutDown.h"
 #include "frame/FrameTaskbar.h"
+#include "frame/FrameTrayHooks.h"
 #include "frame/FrameUpdateCheck.h"
+#include "frame/FrameWindowState.h"
 #include "frame/HandedNumber.h"
 #include "frame/KeyListDialog.h"
 #include "frame/MainFrameMessages.h"
 #include "frame/MainFrameRouter.h"
 #include "frame/MainFrameUpdateHost.h"
 #include "frame/PaneKind.h"
-#include "frame/RoutedDialer.h"
 #include "frame/SetUpNotice.h"
 #include "frame/SetupWindows.h"
-#include "history/CHistoryManager.h"
 #include "platform/FileOpener.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageTarget.h"
@@ -57,78 +55,23 @@
 #include "profile/WinProfile.h"
 #include "resources/Resources.h"
 #include "start/CHalyxApp.h"
-#include "start/StartUpRules.h"
-#include "watch/WatchedPhone.h"
 
 namespace {
 
-// What the dimming overlay says while the console closes.
-constexpr uint32_t kClosingConnectionsText = 4161;
-constexpr uint32_t kSavingConfigurationText = 4162;
 // The tray's notice when the window hides in it.
 constexpr uint32_t kMinimizedToTrayText = 4410;
-constexpr uint32_t kNotDialableText = 4189;
-
-// The frame's own tray icon as the router and the shut-down use it.
-class FrameTrayHooks final : public TrayHooks {
-public:
-    explicit FrameTrayHooks(CMainFrame& frame) : frame_(frame) {}
-    bool HasTray() const override {
-        return frame_.TrayIcon() != nullptr && frame_.TrayIcon()->IsInTray();
-    }
-    void HideIcon() override {
-        if (CHalyxTrayIcon* tray = frame_.TrayIcon()) {
-            tray->HideIcon();
-        }
-    }
-    bool ShowBalloonTip(const std::string& text, const std::string& title, int icon,
-                        int timeoutSeconds) override {
-        return HasTray() && frame_.TrayIcon()->ShowBalloonTip(QString::fromStdString(text),
-                                                              QString::fromStdString(title), icon,
-                                                              timeoutSeconds);
-    }
-    std::string GetLastBalloonText() const override {
-        return frame_.TrayIcon() != nullptr ? frame_.TrayIcon()->GetLastBalloonText().toStdString()
-                                            : std::string();
-    }
-    void MinimiseToTray(QWidget& window) override {
-        if (CHalyxTrayIcon* tray = frame_.TrayIcon()) {
-            tray->MinimiseToTray(window);
-        }
-    }
-    void RestoreFromTray(QWidget& window) override {
-        if (CHalyxTrayIcon* tray = frame_.TrayIcon()) {
-            tray->RestoreFromTray(window);
-        }
-    }
-
-private:
-    CMainFrame& frame_;
-};
-
-// The placement's show command of a window state: 1 normal, 2 minimized, 3 maximized.
-int ShowCommandOf(Qt::WindowStates state) {
-    return state.testFlag(Qt::WindowMinimized) ? 2 : state.testFlag(Qt::WindowMaximized) ? 3 : 1;
-}
-
-Qt::WindowStates StateAfter(int command, Qt::WindowStates state) {
-    switch (command) {
-        case CMainFrame::kScMinimize:
-            return state | Qt::WindowMinimized;
-        case CMainFrame::kScMaximize:
-            return (state & ~Qt::WindowMinimized) | Qt::WindowMaximized;
-        default:
-            // A minimized window comes back as it was before; any other returns to normal.
-            return state.testFlag(Qt::WindowMinimized)
-                       ? state & ~Qt::WindowMinimized
-                       : state & ~(Qt::WindowMaximized | Qt::WindowFullScreen);
-    }
-}
 
 }  // namespace
 
 CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
-    : QWidget(parent), app_(app), paneFactory_(std::move(panes)) {
+    : QWidget(parent),
+      app_(app),
+      panes_(std::move(panes)),
+      windowState_(std::make_unique<FrameWindowState>(*this)),
+      commands_(std::make_unique<FrameCommands>(*this)),
+      connection_(std::make_unique<FrameConnection>(*this)),
+      routerWindows_(std::make_unique<FrameRouterWindows>(*this, panes_)),
+      shutDown_(std::make_unique<FrameShutDown>(*this)) {
     setObjectName("mainFrame");
     setWindowTitle(QString::fromStdString(app.GetProductTitle()));
     // The program's logo, as the caption, the tray and the About box show it.
@@ -200,8 +143,8 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
             OnEndSession();
         });
         connect(gui, &QCoreApplication::aboutToQuit, this, [this] {
-            if (!saved_ && window_) {
-                FinishShutDown();
+            if (!shutDown_->IsSaved() && window_) {
+                shutDown_->Finish();
             }
         });
     }
@@ -243,18 +186,21 @@ bool CMainFrame::Create() {
         return false;
     }
     routedCalls_ = std::make_unique<CallManagerRoutedCalls>(*callManager_);
-    router_ = std::make_unique<MainFrameRouter>(*routedCalls_, *this);
-    handedNumber_ = std::make_unique<HandedNumber>(*router_, *this);
-    if (!CreatePanes()) {
+    router_ = std::make_unique<MainFrameRouter>(*routedCalls_, *routerWindows_);
+    handedNumber_ = std::make_unique<HandedNumber>(*router_, *routerWindows_);
+    if (!panes_.Create(*this, *client_, *callManager_, *dragDrop_)) {
         return false;
     }
+    // After the panes: the filter installed last sees a key first, before a pane's own.
+    new PopupEscapeKey(*this);
+    RecalcPaneLayout();
     // A speed-dial file the exchange left since the last run is read now; an open speed-dial
     // list shows it at once.
     if (CContactStore* contacts = profile->GetContactStore(); contacts != nullptr) {
         contacts->LoadSpeedDial();
-        if (profile->GetLayout().IsPaneOn(kPaneSpeedDial) != 0 && contacts_ != nullptr &&
-            paneFactory_.refreshContacts) {
-            paneFactory_.refreshContacts(*contacts_);
+        if (profile->GetLayout().IsPaneOn(kPaneSpeedDial) != 0 && panes_.Contacts() != nullptr &&
+            panes_.Makers().refreshContacts) {
+            panes_.Makers().refreshContacts(*panes_.Contacts());
         }
     }
     SetupWindows::Context setup;
@@ -263,14 +209,14 @@ bool CMainFrame::Create() {
     setup.frame = this;
     setup.startConnectTimer = [this](uint32_t ms) { StartReconnectTimer(ms); };
     setup.refreshContacts = [this] {
-        if (contacts_ != nullptr && paneFactory_.refreshContacts) {
-            paneFactory_.refreshContacts(*contacts_);
+        if (panes_.Contacts() != nullptr && panes_.Makers().refreshContacts) {
+            panes_.Makers().refreshContacts(*panes_.Contacts());
         }
     };
     setupWindows_ = app_.MakeSetupWindows(setup);
     // A console that has no exchange to connect to says so where its cards would be, and
     // shows the way to the settings.
-    setUpNotice_ = new SetUpNotice(watch_, [this] { OnSettings(); });
+    setUpNotice_ = new SetUpNotice(panes_.Watch(), [this] { OnSettings(); });
     ShowSetUpState();
     if (app_.GetUpdaterFactory() != nullptr && app_.GetSettings() != nullptr) {
         updateHost_ = std::make_unique<MainFrameUpdateHost>(app_, *this, window_->Handle(), [this] {
@@ -357,14 +303,14 @@ void CMainFrame::OnAbout() {
 }
 
 void CMainFrame::ClearHistory(int view) {
-    if (history_ != nullptr && paneFactory_.clearHistory) {
-        paneFactory_.clearHistory(*history_, view);
+    if (panes_.History() != nullptr && panes_.Makers().clearHistory) {
+        panes_.Makers().clearHistory(*panes_.History(), view);
     }
 }
 
 void CMainFrame::ReloadMessengerHistory() {
-    if (messenger_ != nullptr && paneFactory_.clearMessages) {
-        paneFactory_.clearMessages(*messenger_);
+    if (panes_.Messenger() != nullptr && panes_.Makers().clearMessages) {
+        panes_.Makers().clearMessages(*panes_.Messenger());
     }
 }
 
@@ -394,22 +340,9 @@ int64_t CMainFrame::HandleMessage(Message& message) {
 
 void CMainFrame::OnTimer(uint32_t id) {
     switch (id) {
-        case kTimerConnect: {
-            StopFrameTimer(kTimerConnect);
-            if (IsClosing() || !callManager_) {
-                return;
-            }
-            const WinConfig* config = app_.GetProfile()->GetConfig();
-            if (config->GetHudConfig().initialSetup != 0) {
-                // The wizard runs from the loop, not from inside this timer's handler.
-                QMetaObject::invokeMethod(
-                    this, [this] { OnCommand(kCmdSetupWizard); }, Qt::QueuedConnection);
-                return;
-            }
-            callManager_->EnableAutoReconnect();
-            callManager_->Connect();
+        case kTimerConnect:
+            connection_->OnConnectTimer();
             break;
-        }
         case kTimerHoverMenu:
             chrome_->OnHoverTimer();
             break;
@@ -427,7 +360,7 @@ void CMainFrame::OnTimer(uint32_t id) {
             }
             break;
         case kTimerShutDown:
-            OnShutDownTick();
+            shutDown_->OnTick();
             break;
         case kTimerHandedNumber:
             if (IsClosing() || !handedNumber_ || handedNumber_->Deliver()) {
@@ -437,102 +370,6 @@ void CMainFrame::OnTimer(uint32_t id) {
         default:
             break;
     }
-}
-
-CConsoleWndBase* CMainFrame::MakePane(const PaneFactory::Make& make, int id, const char* name) {
-    std::unique_ptr<CConsoleWndBase> pane = make ? make(*this) : nullptr;
-    if (!pane) {
-        return nullptr;
-    }
-    pane->setObjectName(name);
-    SetControlId(pane.get(), id);
-    CConsoleWndBase* window = pane.release();
-    // The client area takes the pane as its child.
-    window->setParent(client_);
-    return window;
-}
-
-bool CMainFrame::CreateWatchView() {
-    // The view serves the call manager's card calls as well.
-    QWidget* view = paneFactory_.watchView ? paneFactory_.watchView(*this, client_) : nullptr;
-    cardView_ = dynamic_cast<CardViewServices*>(view);
-    if (cardView_ == nullptr) {
-        WriteLog("Failed to create view window\n");
-        delete view;
-        return false;
-    }
-    watch_ = view;
-    watch_->setObjectName("watchView");
-    SetControlId(watch_, kIdWatchView);
-    client_->SetWatchView(watch_);
-    return true;
-}
-
-bool CMainFrame::CreatePanes() {
-    if (!CreateWatchView()) {
-        return false;
-    }
-    struct Made {
-        CConsoleWndBase*& pane;
-        const PaneFactory::Make& make;
-        int id;
-        const char* name;
-        const char* failure;
-    };
-    const Made made[] = {
-        {dialer_, paneFactory_.dialer, kIdDialer, "dialerPane", "Failed to create dialer window\n"},
-        {history_, paneFactory_.history, kIdHistory, "historyPane",
-         "Failed to create history window\n"},
-        {messenger_, paneFactory_.messenger, kIdMessenger, "messengerPane",
-         "Failed to create messenger window\n"},
-        {contacts_, paneFactory_.contacts, kIdContacts, "contactsPane",
-         "Failed to create contacts window\n"},
-        {voiceMail_, paneFactory_.voiceMail, kIdVoiceMail, "voiceMailPane",
-         "Failed to create voice mail window\n"},
-    };
-    for (const Made& m : made) {
-        m.pane = MakePane(m.make, m.id, m.name);
-        if (m.pane == nullptr) {
-            WriteLog("%s", m.failure);
-            return false;
-        }
-    }
-    // The phone pane is the call manager's dialer as well.
-    dialerServices_ = dynamic_cast<DialerServices*>(dialer_);
-    if (dialerServices_ == nullptr) {
-        WriteLog("%s", made[0].failure);
-        return false;
-    }
-    for (CConsoleWndBase* pane : {dialer_, history_, messenger_, voiceMail_, contacts_}) {
-        callManager_->AddListener(*pane);
-    }
-    WinLayout* layout = client_->Layout();
-    // The contacts pane carries whichever contact source the layout has open.
-    for (int kind : {kPaneSpeedDial, kPaneContacts, kPaneLdap}) {
-        if (layout != nullptr && layout->IsPaneOn(kind) != 0) {
-            contacts_->SetKind(kind);
-            break;
-        }
-    }
-    for (CConsoleWndBase* pane : {contacts_, dialer_, history_, messenger_, voiceMail_}) {
-        client_->AddPane(pane);
-    }
-    // After the panes: the filter installed last sees a key first, before a pane's own.
-    new PopupEscapeKey(*this);
-    // The windows that take part in drag and drop; the lists inside the panes that serve as
-    // sources are found by their control ids.
-    dragDrop_->Register(watch_, CDragDropMgr::kTarget);
-    dragDrop_->Register(dialer_, CDragDropMgr::kTarget);
-    dragDrop_->Register(messenger_, CDragDropMgr::kTarget);
-    for (int id : {kIdMessageList, kIdContactsTree, kIdCallHistoryList, kIdVoiceMailList}) {
-        for (QWidget* window : client_->findChildren<QWidget*>()) {
-            if (ControlIdOf(window) == id) {
-                dragDrop_->Register(window, CDragDropMgr::kSource);
-            }
-        }
-    }
-    RecalcPaneLayout();
-    return true;
 }
 
 void CMainFrame::ShowPane(int kind, bool open) {
@@ -613,18 +450,7 @@ void CMainFrame::showEvent(QShowEvent* event) {
 }
 
 void CMainFrame::OnFirstShow() {
-    WinProfile* profile = app_.GetProfile();
-    const QRect area = Screens::WorkAreaAtCursor();
-    if (profile != nullptr && !area.isEmpty()) {
-        WinLayout& layout = profile->GetLayout();
-        const Rect work{area.left(), area.top(), area.left() + area.width(),
-                        area.top() + area.height()};
-        layout.mainRect = StartUpRules::FitToWorkArea(layout.mainRect, work, kFirstShowMinHeight);
-        const Rect& r = layout.mainRect;
-        normalRect_ = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        maximized_ = layout.showState == WinLayout::kShowMaximized;
-        setGeometry(maximized_ ? area : normalRect_);
-    }
+    windowState_->PlaceAtFirstShow(Screens::WorkAreaAtCursor());
     RecalcPaneLayout();
     // The console starts in the foreground.
     activateWindow();
@@ -641,8 +467,8 @@ void CMainFrame::focusInEvent(QFocusEvent* event) {
             return;
         }
     }
-    if (watch_ != nullptr) {
-        watch_->setFocus();
+    if (panes_.Watch() != nullptr) {
+        panes_.Watch()->setFocus();
     }
 }
 
@@ -661,8 +487,8 @@ void CMainFrame::changeEvent(QEvent* event) {
             }
         }
         update();
-    } else if (event->type() == QEvent::WindowStateChange && !carryingOutSysCommand_) {
-        OnWindowStateChange(static_cast<QWindowStateChangeEvent*>(event)->oldState());
+    } else if (event->type() == QEvent::WindowStateChange) {
+        windowState_->OnStateChange(static_cast<QWindowStateChangeEvent*>(event)->oldState());
     }
 }
 
@@ -677,9 +503,9 @@ int64_t CMainFrame::OnDragDropMessage(const DragDropMessage& message) {
     }
     if (message.code == UM_DD_DRAGDROP) {
         if (record != nullptr && connected) {
-            if (record->target == watch_) {
+            if (record->target == panes_.Watch()) {
                 // A picture goes to the card under the cursor; the view ignores a number.
-                SendDragDrop(watch_, message);
+                SendDragDrop(panes_.Watch(), message);
             } else if (const auto* text =
                            dynamic_cast<const CDragDropText*>(record->payload.get())) {
                 router_->RouteNumberToPane(text->GetData(), static_cast<int>(message.wParam));
@@ -702,11 +528,11 @@ void CMainFrame::EndDragAtSources() {
 }
 
 DialerServices& CMainFrame::Dialer() {
-    return *dialerServices_;
+    return *panes_.PhoneServices();
 }
 
 CardViewServices& CMainFrame::CardView() {
-    return *cardView_;
+    return *panes_.CardView();
 }
 
 bool CMainFrame::IsClosing() const {
@@ -714,13 +540,11 @@ bool CMainFrame::IsClosing() const {
 }
 
 void CMainFrame::StartReconnectTimer(uint32_t ms) {
-    if (window_ && !IsClosing()) {
-        StartFrameTimer(kTimerConnect, static_cast<int>(ms), true);
-    }
+    connection_->StartReconnectTimer(ms);
 }
 
 void CMainFrame::KillReconnectTimer() {
-    StopFrameTimer(kTimerConnect);
+    connection_->KillReconnectTimer();
 }
 
 bool CMainFrame::WantsBalloonTimer() const {
@@ -823,28 +647,20 @@ void CMainFrame::ToggleMaximize() {
     ToggleMaximizeTo(Screens::WorkAreaAtCursor());
 }
 
+bool CMainFrame::IsMaximized() const {
+    return windowState_->IsMaximized();
+}
+
+QRect CMainFrame::NormalRect() const {
+    return windowState_->NormalRect();
+}
+
+bool CMainFrame::IsMinimizedFlag() const {
+    return windowState_->IsMinimized();
+}
+
 void CMainFrame::ToggleMaximizeTo(const QRect& workArea) {
-    if (windowState().testFlag(Qt::WindowMaximized)) {
-        // Maximized by the desktop: the desktop's restore gives the window its rectangle back.
-        OnSysCommand(kScRestore);
-        chrome_->LayoutCaptionButtons();
-        update();
-        return;
-    }
-    if (!maximized_ && workArea.isEmpty()) {
-        return;
-    }
-    // What floats beside the window would stay at the old place.
-    chrome_->HidePopups();
-    if (!maximized_) {
-        normalRect_ = geometry();
-        setGeometry(workArea);
-    } else {
-        setGeometry(normalRect_);
-    }
-    maximized_ = !maximized_;
-    chrome_->LayoutCaptionButtons();
-    update();
+    windowState_->ToggleMaximizeTo(workArea);
 }
 
 void CMainFrame::CheckMouseOutside() {
@@ -852,8 +668,8 @@ void CMainFrame::CheckMouseOutside() {
 }
 
 void CMainFrame::CancelCardHover() {
-    if (paneFactory_.cancelCardHover && watch_ != nullptr) {
-        paneFactory_.cancelCardHover(*watch_);
+    if (panes_.Makers().cancelCardHover && panes_.Watch() != nullptr) {
+        panes_.Makers().cancelCardHover(*panes_.Watch());
     }
 }
 
@@ -895,145 +711,23 @@ void CMainFrame::OnTrayCommand(int command) {
 // ---- commands and the frame's menu ----
 
 bool CMainFrame::OnCommand(int id) {
-    if (id >= kCmdStatusFirst && id <= kCmdStatusLast) {
-        OnStatusCommand(id);
-        return true;
-    }
-    if (id >= kCmdPaneFirst && id <= kCmdPaneLast) {
-        OnPaneCommand(id - kCmdPaneFirst);
-        return true;
-    }
-    switch (id) {
-        case kCmdShowHide:
-            OnShowHide();
-            return true;
-        case kCmdClearIncoming:
-            ClearHistory(0);
-            return true;
-        case kCmdClearOutgoing:
-            ClearHistory(1);
-            return true;
-        case kCmdClearMissed:
-            ClearHistory(2);
-            return true;
-        case kCmdClearAll:
-            ClearHistory(6);
-            return true;
-        case kCmdSettingsSheet:
-            OnSettings();
-            return true;
-        case kCmdCheckForUpdates:
-            OnCheckForUpdates();
-            return true;
-        case kCmdAboutBox:
-            OnAbout();
-            return true;
-        case kCmdKeyList:
-            OnKeyList();
-            return true;
-        case kCmdExit:
-            OnExit();
-            return true;
-        case kCmdSetupWizard:
-            OnShowWizard();
-            return true;
-        default:
-            return false;
-    }
-}
-
-void CMainFrame::OnStatusCommand(int command) {
-    WinProfile* profile = app_.GetProfile();
-    WinConfig* config = profile != nullptr ? profile->GetConfig() : nullptr;
-    if (config == nullptr || !router_) {
-        return;
-    }
-    const auto& statuses = config->GetPresenceStatusList().statuses;
-    const int index = StatusCommandIndex(command, statuses.size());
-    if (index >= 0) {
-        router_->SetOnlineStatus(config->GetHudConfig().queueSipPhone,
-                                 statuses[static_cast<size_t>(index)].status);
-    } else if (index == -1 && paneFactory_.editStatusText) {
-        paneFactory_.editStatusText(*this);
-    }
-}
-
-void CMainFrame::OnPaneCommand(int kind) {
-    if (menu_ == nullptr) {
-        return;
-    }
-    if (!menu_->TogglePane(kind)) {
-        // Chosen from the console's menu, where no tip shows: the operator hears why.
-        SpokenNotice::Announce(this, menu_->RefusalOf(kind));
-        return;
-    }
-    // A pane opened from the keyboard takes the keyboard.
-    for (CConsoleWndBase* pane : client_->Panes()) {
-        if (pane->Kind() == kind && pane->isVisible()) {
-            pane->TakeFocus();
-        }
-    }
+    return commands_->OnCommand(id);
 }
 
 std::vector<MenuItemModel> CMainFrame::FrameMenu(bool forTray) const {
-    FrameMenuState state;
-    state.connected = callManager_ && callManager_->Connection().IsConnected();
-    if (paneFactory_.ownPresence) {
-        // Before there are cards the own phone counts as offline, without a status.
-        const OwnPresence own =
-            watch_ != nullptr ? paneFactory_.ownPresence(*watch_) : OwnPresence{true, 0};
-        state.ownOffline = own.offline;
-        state.ownStatusCommand = own.statusCommand;
-    }
-    if (WinProfile* profile = app_.GetProfile(); profile != nullptr && profile->GetConfig()) {
-        for (const PresenceStatus& status :
-             profile->GetConfig()->GetPresenceStatusList().statuses) {
-            state.statuses.push_back(status.status);
-        }
-    }
-    // The caption is seen only while the window shows.
-    state.windowShown = !forTray || (isVisible() && !hiddenInTray_);
-    state.defaultCommand = forTray ? kCmdShowHide : 0;
-    state.canCheckForUpdates = updates_ != nullptr;
-    if (menu_ != nullptr && client_->Layout() != nullptr) {
-        for (const CHalyxMenu::PaneChoice& choice : menu_->PaneChoices()) {
-            state.panes.push_back({choice.kind, choice.label, choice.open});
-        }
-    }
-    return FrameMenuModel(state);
+    return commands_->FrameMenu(forTray);
 }
 
 void CMainFrame::OnCaptionMenu(const QPoint& globalPoint, MenuOpenedBy openedBy) {
-    // The update object keeps the menu shut from the start of its check, before it has a window.
-    if ((updates_ && updates_->HasUpdater()) || (setupWindows_ && setupWindows_->IsWindowOpen())) {
-        return;
-    }
-    QPointer<CMainFrame> self(this);
-    const int chosen = TrackMenuModel(FrameMenu(false), globalPoint, this, openedBy);
-    if (self && chosen != 0) {
-        OnCommand(chosen);
-    }
+    commands_->OnCaptionMenu(globalPoint, openedBy);
 }
 
 void CMainFrame::OnCaptionMenuKey() {
-    if (chrome_) {
-        OnCaptionMenu(mapToGlobal(chrome_->CaptionRect().bottomLeft()), MenuOpenedBy::kKeyboard);
-    }
+    commands_->OnCaptionMenuKey();
 }
 
 int64_t CMainFrame::OnTrayNotify(uint32_t, uint32_t code) {
-    if (code == kNinBalloonUserClick) {
-        const QString offer = QString::fromStdString(strings::Load(533, app_.GetLanguage()));
-        const QString last = QString::fromStdString(trayHooks_->GetLastBalloonText());
-        if (offer.compare(last, Qt::CaseInsensitive) == 0) {
-            OnCheckForUpdates();
-        }
-        return 1;
-    }
-    if (code >= kNinBalloonShow && code <= kNinBalloonTimeout) {
-        return 1;
-    }
-    return 0;
+    return commands_->OnTrayNotify(code);
 }
 
 void CMainFrame::OnShowHide() {
@@ -1051,158 +745,35 @@ void CMainFrame::OnShowHide() {
     }
     trayHooks_->RestoreFromTray(*this);
     hiddenInTray_ = false;
-    minimized_ = false;
+    windowState_->ShownAgain();
 }
 
 // ---- connection control, power and shut-down ----
 
 void CMainFrame::OnPowerBroadcast(int event) {
-    switch (event) {
-        case kPowerSuspend:
-            WriteLog("System suspended.\n");
-            if (window_) {
-                StopFrameTimer(kTimerMouseOutside);
-            }
-            if (callManager_) {
-                callManager_->DisconnectByUser();
-            }
-            break;
-        case kPowerResumeAutomatic:
-            WriteLog("System automatic resumed...\n");
-            if (callManager_ && window_ && !IsClosing()) {
-                callManager_->ResumeAfterSleep();
-                StartFrameTimer(kTimerConnect, kConnectDelayMs, true);
-                StartFrameTimer(kTimerMouseOutside, kMouseOutsideIntervalMs);
-            }
-            break;
-        case kPowerBatteryLow:
-            WriteLog("System battery low.\n");
-            break;
-        default:
-            break;
-    }
+    connection_->OnPowerBroadcast(event);
 }
 
 void CMainFrame::OnExit() {
-    WriteLog("[MAIN] Exit\n");
-    if ((setupWindows_ && setupWindows_->IsWindowOpen()) ||
-        (updates_ && updates_->IsWindowOpen())) {
-        return;
-    }
-    if (!IsClosing() && window_) {
-        exitChosen_ = true;
-    }
-    OnEndSession();
+    shutDown_->OnExit();
 }
 
 void CMainFrame::OnEndSession() {
-    if (IsClosing() || !window_) {
-        return;
-    }
-    app_.SetClosingFlag();
-    if (updates_) {
-        updates_->Abort();
-    }
-    if (isVisible()) {
-        ShowDimmedText(Resources::String(kClosingConnectionsText), true);
-    }
-    if (callManager_) {
-        callManager_->BeginShutDown();
-    }
-    trayHooks_->HideIcon();
-    if (callManager_) {
-        callManager_->Disconnect(true, true);
-    }
-    // What the exit writes starts now, where the GUI thread does not wait for it; the window's
-    // place does not change while the console closes.
-    StorePlacement();
-    app_.BeginExitWrites(exitChosen_);
-    if (CHistoryManager* history = HistoryOrNull()) {
-        history->BeginExit();
-    }
-    StopFrameTimer(kTimerMouseOutside);
-    shutDownTicks_ = 0;
-    shutDownTotalTicks_ = 0;
-    StartFrameTimer(kTimerShutDown, kShutDownIntervalMs);
-}
-
-void CMainFrame::OnShutDownTick() {
-    ++shutDownTotalTicks_;
-    const bool overdue = shutDownTotalTicks_ >= kShutDownLimitTicks;
-    if (!overdue) {
-        if (callManager_ && !callManager_->Connection().IsDisconnected()) {
-            return;
-        }
-        if (updates_ && updates_->HasUpdater()) {
-            return;
-        }
-        // The workers' commands get a bounded number of ticks to end; the GUI thread never
-        // blocks on them.
-        if (++shutDownTicks_ <= kShutDownTicks && callManager_ &&
-            !callManager_->WaitForCommands(0)) {
-            return;
-        }
-    } else if (shutDownTotalTicks_ == kShutDownLimitTicks) {
-        WriteLog("[MAIN] The link did not close in time: saving and closing anyway\n");
-    }
-    // The layout's and the history's last writes end on threads of their own while the window
-    // goes on; the save that follows then finds nothing to wait for.
-    if (ExitWritesPending() && shutDownTotalTicks_ < kHistoryWaitLimitTicks) {
-        return;
-    }
-    StopFrameTimer(kTimerShutDown);
-    shutDownTicks_ = 0;
-    FinishShutDown();
-}
-
-void CMainFrame::ShowDimmedText(const QString& text, bool first) {
-    dim_->SetText(text);
-    if (dim_->isVisible()) {
-        if (dim_->IsPainted()) {
-            dim_->RedrawBox();
-        } else {
-            dim_->Timers().Set(CDimWnd::kTimerRedraw, CDimWnd::kRedrawIntervalMs);
-        }
-    }
-    if (first) {
-        dim_->Show(*this);
-    }
+    shutDown_->Begin();
 }
 
 void CMainFrame::StorePlacement() {
-    WinLayout* layout = LayoutOrNull();
-    if (layout == nullptr) {
-        return;
-    }
-    // A maximized window is saved as maximized with the rectangle it had before, whether the
-    // system or the frame's own button maximized it: the next start shows it maximized, and its
-    // button gives that rectangle back.
-    const bool systemMaximized = isMaximized();
-    layout->showState = systemMaximized || maximized_ ? WinLayout::kShowMaximized : 0;
-    const QRect g = maximized_ && !systemMaximized && normalRect_.isValid() ? normalRect_
-                    : systemMaximized || isMinimized()                      ? normalGeometry()
-                                                                            : geometry();
-    if (g.isValid()) {
-        layout->mainRect = Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-    }
+    windowState_->StorePlacement();
 }
 
-void CMainFrame::FinishShutDown() {
-    if (saved_) {
-        return;
-    }
-    if (dim_->isVisible()) {
-        // The save keeps the loop busy: a fade still playing ends now, so that the box says
-        // what happens before it starts.
-        dim_->EndFade();
-        ShowDimmedText(Resources::String(kSavingConfigurationText), false);
-    }
-    StorePlacement();
-    app_.SaveConfiguration(exitChosen_);
-    saved_ = true;
+bool CMainFrame::IsSaved() const {
+    return shutDown_->IsSaved();
+}
+
+void CMainFrame::CloseSaved() {
     hide();
     dim_->DestroyWindow();
-    closed_ = true;
+    windowState_->MarkClosed();
     // The close runs from the loop, as the system's close command would.
     QTimer::singleShot(0, this, [this] {
         OnSysCommand(kScClose);
@@ -1213,68 +784,13 @@ void CMainFrame::FinishShutDown() {
 }
 
 bool CMainFrame::OnSysCommand(int command) {
-    return HandleSysCommand(command, windowState(), true);
-}
-
-bool CMainFrame::HandleSysCommand(int command, Qt::WindowStates before, bool carryOut) {
-    switch (command) {
-        case kScMinimize:
-            minimized_ = true;
-            break;
-        case kScMaximize:
-            maximized_ = true;
-            minimized_ = false;
-            break;
-        case kScClose:
-            if (!IsClosing()) {
-                return false;
-            }
-            closed_ = true;
-            close();
-            return true;
-        case kScRestore:
-            WriteLog("Restore main form. %d\n", ShowCommandOf(before));
-            if (!minimized_) {
-                maximized_ = false;
-            }
-            minimized_ = false;
-            break;
-        default:
-            return true;
-    }
-    // The window changes place: what floats beside it would stay behind.
-    chrome_->HidePopups();
-    if (carryOut) {
-        // The state change this makes is the command itself, not another one from the desktop.
-        const QScopedValueRollback<bool> carrying(carryingOutSysCommand_, true);
-        setWindowState(StateAfter(command, windowState()));
-    }
-    return true;
-}
-
-void CMainFrame::OnWindowStateChange(Qt::WindowStates before) {
-    // The desktop (its buttons and keys, the taskbar) has already changed the state: the frame
-    // takes it as the command that would have made the change.
-    const Qt::WindowStates now = windowState();
-    const bool wasMinimized = before.testFlag(Qt::WindowMinimized);
-    const bool isMinimizedNow = now.testFlag(Qt::WindowMinimized);
-    const bool wasMaximized = before.testFlag(Qt::WindowMaximized);
-    const bool isMaximizedNow = now.testFlag(Qt::WindowMaximized);
-    if (!wasMinimized && isMinimizedNow) {
-        HandleSysCommand(kScMinimize, before, false);
-    } else if (wasMinimized && !isMinimizedNow) {
-        HandleSysCommand(kScRestore, before, false);
-    } else if (!isMinimizedNow && !wasMaximized && isMaximizedNow) {
-        HandleSysCommand(kScMaximize, before, false);
-    } else if (!isMinimizedNow && wasMaximized && !isMaximizedNow) {
-        HandleSysCommand(kScRestore, before, false);
-    }
+    return windowState_->OnSysCommand(command);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     // Closing the window from the taskbar or the keyboard does not end the console; only the
     // exit command does.
-    if (closed_ || OnSysCommand(kScClose)) {
+    if (windowState_->IsClosed() || OnSysCommand(kScClose)) {
         event->accept();
         return;
     }
@@ -1287,83 +803,31 @@ WinLayout* CMainFrame::LayoutOrNull() const {
 }
 
 bool CMainFrame::ExitWritesPending() {
-    CHistoryManager* history = HistoryOrNull();
-    return app_.ExitWritesPending() || (history != nullptr && history->WritesPending());
+    return shutDown_->ExitWritesPending();
 }
 
-CHistoryManager* CMainFrame::HistoryOrNull() const {
-    WinProfile* profile = app_.GetProfile();
-    return profile != nullptr ? profile->GetHistoryManager() : nullptr;
-}
-
-// ---- RouterWindows ----
-
-RoutedDialer* CMainFrame::RoutingDialer() {
-    return dynamic_cast<RoutedDialer*>(dialer_);
-}
-
-bool CMainFrame::IsPaneVisible(int controlId) const {
-    for (CConsoleWndBase* pane : {dialer_, history_, messenger_, contacts_, voiceMail_}) {
-        if (pane != nullptr && ControlIdOf(pane) == controlId) {
-            return pane->isVisible();
-        }
-    }
-    return false;
-}
-
-int CMainFrame::LastActivePaneId() const {
-    const CConsoleWndBase* last = client_->LastActivePane();
-    for (CConsoleWndBase* pane : {dialer_, history_, messenger_, contacts_, voiceMail_}) {
-        if (pane != nullptr && pane == last) {
-            return ControlIdOf(pane);
-        }
-    }
-    return 0;
-}
-
-void CMainFrame::SetPaneNumber(int controlId, const std::string& number, int mode) {
-    for (CConsoleWndBase* pane : {dialer_, history_, messenger_, contacts_, voiceMail_}) {
-        if (pane != nullptr && ControlIdOf(pane) == controlId) {
-            pane->SetPhoneNumber(number, std::string(), mode);
-            return;
-        }
-    }
-}
+// ---- the request router's view ----
 
 int CMainFrame::CountPanesOn() const {
-    const WinLayout* layout = LayoutOrNull();
-    return layout != nullptr ? layout->CountPanesOn() : 0;
+    return routerWindows_->CountPanesOn();
 }
 
 bool CMainFrame::IsPaneOn(int kind) const {
-    const WinLayout* layout = LayoutOrNull();
-    return layout != nullptr && layout->IsPaneOn(kind) != 0;
-}
-
-bool CMainFrame::IsPaneActive(int kind) const {
-    const WinLayout* layout = LayoutOrNull();
-    return layout != nullptr && layout->IsPaneActive(kind) != 0;
-}
-
-void CMainFrame::ActivatePane(int kind) {
-    if (CConsoleWndBase* pane = FindPaneByIndex(kind)) {
-        pane->SetActive(1, 1);
-        client_->OnPaneActivated(*pane);
-    }
+    return routerWindows_->IsPaneOn(kind);
 }
 
 void CMainFrame::BringForward() {
     if (hiddenInTray_) {
         trayHooks_->RestoreFromTray(*this);
         hiddenInTray_ = false;
-        minimized_ = false;
+        windowState_->ShownAgain();
         return;
     }
-    if (isMinimized() || minimized_) {
+    if (isMinimized() || windowState_->IsMinimized()) {
         showNormal();
-        minimized_ = false;
-        if (!maximized_ && normalRect_.isValid()) {
-            setGeometry(normalRect_);
+        windowState_->ShownAgain();
+        if (!windowState_->IsMaximized() && windowState_->NormalRect().isValid()) {
+            setGeometry(windowState_->NormalRect());
         }
         return;
     }
@@ -1385,27 +849,4 @@ void CMainFrame::TakeNumber(const std::string& number) {
 
 std::string CMainFrame::WaitingNumber() const {
     return handedNumber_ ? handedNumber_->Waiting() : std::string();
-}
-
-void CMainFrame::PostToMessenger(uint64_t messageId, int64_t lParam) {
-    if (messenger_ != nullptr && paneFactory_.messengerTarget) {
-        paneFactory_.messengerTarget(*messenger_).Post(WM_SHOW_MESSENGER, messageId, lParam);
-    }
-}
-
-void CMainFrame::RefreshCard(WatchedPhone& phone) {
-    cardView_->RefreshCard(phone);
-}
-
-void CMainFrame::TellNumberNotDialable(const std::string& number) {
-    constexpr int kShownSeconds = 10;
-    ShowBalloonTip(strings::Load(kNotDialableText, {ShownNumber(number).toStdString()}), "Halyx",
-                   kBalloonError, kShownSeconds);
-}
-
-void CMainFrame::OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
-                                       const std::string& failure) {
-    if (auto* downloads = dynamic_cast<VoiceMailDownloads*>(voiceMail_)) {
-        downloads->OnVoiceMailDownloaded(messageId, succeeded, failure);
-    }
 }

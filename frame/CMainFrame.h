@@ -17,8 +17,9 @@
 #include "desktop/TrayHooks.h"
 #include "frame/DragDropMessages.h"
 #include "frame/FrameGeometry.h"
+#include "frame/FramePanes.h"
+#include "frame/FrameShutDown.h"
 #include "frame/PaneFactory.h"
-#include "frame/RouterWindows.h"
 #include "platform/Message.h"
 #include "platform/TargetHandle.h"
 
@@ -33,6 +34,10 @@ class FileOpener;
 class FrameChrome;
 class KeyListDialog;
 class FrameClientArea;
+class FrameCommands;
+class FrameConnection;
+class FrameRouterWindows;
+class FrameWindowState;
 class FrameTaskbar;
 class FrameUpdateCheck;
 class HandedNumber;
@@ -47,17 +52,16 @@ class SetupWindows;
 struct WinLayout;
 
 // The console's top-level window. It owns the call manager, the watch view and the five docked
-// panes (the program's makers build them), which it lays out on their sites from the window
-// layout, registers as the call manager's listeners and lets the user open, close, dock
-// and resize. It routes the panes' and cards' requests to the dialer, the other panes and the
-// call manager, connects, reconnects, sleeps and wakes with the system, and shuts down in
-// order: disconnect, wait (bounded) for the link and the history's last writes, save, close. It
-// has no decoration of the desktop's: its caption and borders are its own, and it keeps an icon
-// in the notification area.
+// panes (FramePanes makes them from the program's makers), which its client area lays out on
+// their sites from the window layout and lets the user open, close, dock and resize. It holds
+// the parts that each do one of its jobs: its window state and placement (FrameWindowState), its
+// menu and commands (FrameCommands), its connection to the exchange (FrameConnection), the
+// request router's view of its windows (FrameRouterWindows), its tray icon (FrameTrayHooks) and
+// its ordered end (FrameShutDown). It has no decoration of the desktop's: its caption and
+// borders are its own (FrameChrome), and it keeps an icon in the notification area.
 class CMainFrame final : public QWidget,
                          public ShellServices,
                          public DragDropWindow,
-                         public RouterWindows,
                          public TrayIconOwner {
     Q_OBJECT
 
@@ -72,14 +76,11 @@ public:
         kTimerUpdateCheck = 8,   // the automatic update check after the first connection
         kTimerHandedNumber = 9,  // a number handed from outside waits for the phone pane
     };
-    static constexpr int kShutDownTicks = 50;
-    static constexpr int kShutDownIntervalMs = 100;
-    // However the exchange answers, the shut-down saves and closes after this many ticks
-    // (10 s), so the console never stays dimmed with nothing saved.
-    static constexpr int kShutDownLimitTicks = 100;
-    // What the exit's writers have left to write (the layout, a clear's rest, the last calls) is
-    // waited for a tick at a time up to this many ticks (60 s) in all, on a disk however slow.
-    static constexpr int kHistoryWaitLimitTicks = 600;
+    // The shut-down's bounds (FrameShutDown tells what each bounds).
+    static constexpr int kShutDownTicks = FrameShutDown::kCommandTicks;
+    static constexpr int kShutDownIntervalMs = FrameShutDown::kIntervalMs;
+    static constexpr int kShutDownLimitTicks = FrameShutDown::kLimitTicks;
+    static constexpr int kHistoryWaitLimitTicks = FrameShutDown::kWritesLimitTicks;
     static constexpr int kConnectDelayMs = 1000;
     static constexpr int kMouseOutsideIntervalMs = 100;
     static constexpr int kHandedNumberIntervalMs = 500;
@@ -130,7 +131,7 @@ public:
     TargetHandle Handle() const;
     CHalyxApp& App() const { return app_; }
     // The watch view (after Create).
-    QWidget& Watch() const { return *watch_; }
+    QWidget& Watch() const { return *panes_.Watch(); }
 
     // ---- the panes ----
     FrameClientArea& Client() const { return *client_; }
@@ -161,8 +162,8 @@ public:
     // cursor, and the next toggle gives back exactly the rectangle it had.
     void ToggleMaximize();
     void ToggleMaximizeTo(const QRect& workArea);
-    bool IsMaximized() const { return maximized_; }
-    QRect NormalRect() const { return normalRect_; }
+    bool IsMaximized() const;
+    QRect NormalRect() const;
     // Timer 5.
     void CheckMouseOutside();
     // The caption's menu at a screen point.
@@ -180,11 +181,11 @@ public:
     // while connected, and a dropped number goes to the pane it was dropped on.
     int64_t OnDragDropMessage(const DragDropMessage& message) override;
     // The pane windows by control id (null until created).
-    CConsoleWndBase* DialerPane() const { return dialer_; }
-    CConsoleWndBase* HistoryPane() const { return history_; }
-    CConsoleWndBase* MessengerPane() const { return messenger_; }
-    CConsoleWndBase* ContactsPane() const { return contacts_; }
-    CConsoleWndBase* VoiceMailPane() const { return voiceMail_; }
+    CConsoleWndBase* DialerPane() const { return panes_.Dialer(); }
+    CConsoleWndBase* HistoryPane() const { return panes_.History(); }
+    CConsoleWndBase* MessengerPane() const { return panes_.Messenger(); }
+    CConsoleWndBase* ContactsPane() const { return panes_.Contacts(); }
+    CConsoleWndBase* VoiceMailPane() const { return panes_.VoiceMail(); }
     void ShowPane(int kind, bool open);
     void RecalcPaneLayout();
     int CountOpenPanes();
@@ -196,6 +197,11 @@ public:
 
     // ---- requests, commands and the frame's menu ----
     MainFrameRouter& Router() const { return *router_; }
+    MainFrameRouter* RouterOrNull() const { return router_.get(); }
+    // The makers the frame was given, with the panes' and the watch view's hooks.
+    const PaneFactory& PaneMakers() const { return panes_.Makers(); }
+    // Null before Create.
+    QWidget* WatchOrNull() const { return panes_.Watch(); }
     // A number from outside (the command line, a second start): the window comes forward and
     // the number goes into the phone pane as soon as the pane takes calls (timer 9 looks again
     // while it waits). A newer number replaces one that waits.
@@ -217,6 +223,7 @@ public:
     // What the shut-down and the router ask of the tray icon; borrowed, null restores the
     // frame's own tray icon. Its owner sets it back to null before it goes.
     void SetTrayHooks(TrayHooks* hooks);
+    TrayHooks& CurrentTrayHooks() const { return *trayHooks_; }
 
     // ---- connection control, power and shut-down ----
     void OnPowerBroadcast(int event);
@@ -229,11 +236,16 @@ public:
     // A window command, carried out unless it was swallowed (then false). The desktop's own
     // minimise, maximise and restore reach the frame as these commands too.
     bool OnSysCommand(int command);
-    bool IsMinimizedFlag() const { return minimized_; }
-    bool IsMaximizedFlag() const { return maximized_; }
+    bool IsMinimizedFlag() const;
+    bool IsMaximizedFlag() const { return IsMaximized(); }
     CDimWnd& Dimmer() const { return *dim_; }
     // The configuration was saved by the shut-down (or the end of the session).
-    bool IsSaved() const { return saved_; }
+    bool IsSaved() const;
+    // The shut-down saved: the window hides and closes from the loop, and the program ends with
+    // it when it is the program's frame.
+    void CloseSaved();
+    // The window's placement into the layout: its normal rectangle and whether it is maximized.
+    void StorePlacement();
     // The exit's writes that run on threads of their own (the layout, the history's last) are
     // still under way; the shut-down's ticks wait for them. What the history's writer has done
     // is taken over here.
@@ -280,21 +292,13 @@ public:
     void OnTrayCommand(int command) override;
     QWidget& TrayOwnerWindow() override { return *this; }
 
-    // ---- RouterWindows ----
-    RoutedDialer* RoutingDialer() override;
-    bool IsPaneVisible(int controlId) const override;
-    int LastActivePaneId() const override;
-    void SetPaneNumber(int controlId, const std::string& number, int mode) override;
-    int CountPanesOn() const override;
-    bool IsPaneOn(int kind) const override;
-    bool IsPaneActive(int kind) const override;
-    void ActivatePane(int kind) override;
-    void BringForward() override;
-    void PostToMessenger(uint64_t messageId, int64_t lParam) override;
-    void RefreshCard(WatchedPhone& phone) override;
-    void TellNumberNotDialable(const std::string& number) override;
-    void OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
-                               const std::string& failure) override;
+    // ---- the request router's view of the windows ----
+    // The layout's open panes.
+    int CountPanesOn() const;
+    bool IsPaneOn(int kind) const;
+    // Brings the main window forward: back from the tray or from the minimized state, else
+    // activated and raised.
+    void BringForward();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -307,33 +311,21 @@ private:
     int64_t HandleMessage(Message& message);
     // After a drop or an abort every drag source forgets the drag.
     void EndDragAtSources();
-    // The flags and the log of a window command taken from the window state it starts in; with
-    // carryOut the window's state then changes as the command says.
-    bool HandleSysCommand(int command, Qt::WindowStates before, bool carryOut);
-    void OnWindowStateChange(Qt::WindowStates before);
-    void OnShutDownTick();
-    void FinishShutDown();
-    // Writes the status text on the dimming overlay, shown over the frame for the first text.
-    void ShowDimmedText(const QString& text, bool first);
-    // The window's placement into the layout: its normal rectangle and whether it is maximized.
-    void StorePlacement();
-    void OnStatusCommand(int command);
-    // The frame's menu opens or closes a pane, as the hover menu's item does.
-    void OnPaneCommand(int kind);
     WinLayout* LayoutOrNull() const;
-    CHistoryManager* HistoryOrNull() const;
-    bool CreateWatchView();
-    bool CreatePanes();
-    CConsoleWndBase* MakePane(const PaneFactory::Make& make, int id, const char* name);
     void ApplyMinimumSize(int width, int height);
 
-    CHalyxApp& app_;
-    PaneFactory paneFactory_;
     void FollowWatchView();
     // The stored rectangle is fitted to the work area once more, or the frame covers it when it
     // was saved maximized.
     void OnFirstShow();
-    static constexpr int kFirstShowMinHeight = 480;
+
+    CHalyxApp& app_;
+    FramePanes panes_;
+    std::unique_ptr<FrameWindowState> windowState_;
+    std::unique_ptr<FrameCommands> commands_;
+    std::unique_ptr<FrameConnection> connection_;
+    std::unique_ptr<FrameRouterWindows> routerWindows_;
+    std::unique_ptr<FrameShutDown> shutDown_;
 
     FrameClientArea* client_ = nullptr;  // child widget
     CHalyxMenu* menu_ = nullptr;         // child widget, raised over the client area
@@ -345,20 +337,9 @@ private:
     std::unique_ptr<TrayHooks> ownTrayHooks_;  // over tray_
     TrayHooks* trayHooks_ = nullptr;
     std::map<uint32_t, int> frameTimers_;
-    QWidget* watch_ = nullptr;                  // child widget
-    SetUpNotice* setUpNotice_ = nullptr;        // child of the watch view
-    CardViewServices* cardView_ = nullptr;      // the watch view's card services
-    DialerServices* dialerServices_ = nullptr;  // the phone pane's
-    // The panes are children of the client area.
-    CConsoleWndBase* dialer_ = nullptr;
-    CConsoleWndBase* history_ = nullptr;
-    CConsoleWndBase* messenger_ = nullptr;
+    SetUpNotice* setUpNotice_ = nullptr;  // child of the watch view
     QPointer<KeyListDialog> keyList_;
-    CConsoleWndBase* contacts_ = nullptr;
-    CConsoleWndBase* voiceMail_ = nullptr;
     bool firstShow_ = true;
-    bool maximized_ = false;
-    QRect normalRect_;
     std::unique_ptr<MessageTarget> window_;
     std::unique_ptr<QtSoundPlayer> soundPlayer_;
     std::unique_ptr<FileOpener> fileOpener_;
@@ -372,14 +353,5 @@ private:
     std::unique_ptr<HandedNumber> handedNumber_;
     CDimWnd* dim_ = nullptr;        // child widget, raised over everything
     PowerEvents* power_ = nullptr;  // child object
-    int shutDownTicks_ = 0;         // ticks of the wait for the workers' commands
-    int shutDownTotalTicks_ = 0;    // every tick since the exit command
-    bool closed_ = false;
-    bool saved_ = false;
-    // The operator chose Exit: the end may ask before it drops anything.
-    bool exitChosen_ = false;
     bool hiddenInTray_ = false;
-    bool minimized_ = false;
-    // A window command is changing the window's state: that change is no command of its own.
-    bool carryingOutSysCommand_ = false;
 };

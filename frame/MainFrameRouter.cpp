@@ -110,19 +110,23 @@ int64_t MainFrameRouter::Route(Message& message, bool& handled) {
 std::optional<std::string> MainFrameRouter::Dialable(const std::string& number) {
     std::optional<std::string> dialed = DialedNumber(number);
     if (!dialed) {
-        WriteLog("[MAIN] Not dialable: %s\n", number.c_str());
+        // The text as it came may hold controls and direction marks: the log never takes it.
+        WriteLog("[MAIN] Not dialable: the number holds characters that are not dialled\n");
         windows_.TellNumberNotDialable(number);
     }
     return dialed;
 }
 
 int64_t MainFrameRouter::MakeCall(int mode, const std::string& received, const std::string& name) {
-    WriteLog("[MAIN] Make Call: Target:%s param:%d\n", received.c_str(), mode);
+    // The number comes from the exchange or another party: what is dialled is what was shown, and
+    // the log tells that, never the text as it came.
+    const std::optional<std::string> dialed = DialedNumber(received);
+    WriteLog("[MAIN] Make Call: Target:%s param:%d\n", dialed ? dialed->c_str() : "(not dialable)",
+             mode);
     RoutedDialer* dialer = ReadyDialer();
     if (dialer == nullptr) {
         return 0;
     }
-    // The number comes from the exchange or another party: what is dialled is what was shown.
     const std::optional<std::string> number = Dialable(received);
     if (!number || dialer->SetPhoneNumber(*number, name, mode) == 0) {
         return 0;

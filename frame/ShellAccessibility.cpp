@@ -9,6 +9,7 @@
 #include "controls/ControlsAccessible.h"
 #include "desktop/ReaderNoticeFilter.h"
 #include "desktop/SpokenNotice.h"
+#include "frame/CConsoleWndBase.h"
 #include "frame/CHalyxSplitter.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameAccessible.h"
@@ -19,6 +20,11 @@ namespace {
 QAccessibleInterface* ShellAccessibleFactory(const QString& className, QObject* object) {
     if (className == QLatin1String("CMainFrame")) {
         return new FrameAccessible(static_cast<CMainFrame*>(object));
+    }
+    if (className == QLatin1String("CConsoleWndBase")) {
+        // A pane is a named group: a reader names the pane the focus comes into, whichever
+        // control inside takes it (as a plain widget it would be a filler, which it passes over).
+        return new QAccessibleWidget(static_cast<CConsoleWndBase*>(object), QAccessible::Grouping);
     }
     if (className == QLatin1String("CXeScrollBarBase")) {
         return new ScrollBarAccessible(static_cast<CXeScrollBarBase*>(object));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +123,11 @@ protected:
         frame = std::make_unique<CMainFrame>(*app, ProgramPanes());
         ASSERT_TRUE(frame->Create());
         frame->SetTrayHooks(&chrome);
+    }
+
+    std::string Log() const {
+        std::ifstream file(app->GetAppDataFolder() + "Logs/halyx.log");
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
     // Where the frame's link stands.
@@ -315,6 +322,12 @@ TEST_F(MainFrame, ShutDownSavesWithinItsBoundWhenTheExchangeNeverAnswers) {
     frame->OnTimer(CMainFrame::kTimerShutDown);
     EXPECT_TRUE(frame->IsSaved());
     EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kTimerShutDown));
+    // The log names what did not end, and only that.
+    const std::string log = Log();
+    EXPECT_NE(log.find("[MAIN] Not ended in time: the link; closing without it\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Not ended in time"), log.rfind("Not ended in time")) << log;
 
     // The next start finds the window where it was left.
     frame.reset();

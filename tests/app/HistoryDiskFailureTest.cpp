@@ -254,6 +254,13 @@ TEST_F(ExitOnAHungDisk, TheOperatorsExitEndsAtItsBoundAndTellsWhatItDrops) {
     const std::string logged = "The exit's saves did not end within " +
                                std::to_string(ExitDeadline::kBound.count()) + " s";
     EXPECT_TRUE(ProcessUntil([&] { return Log().find(logged) != std::string::npos; })) << Log();
+    // The link closed in time: the shut-down's log names the writer that did not end, not the
+    // link.
+    EXPECT_NE(Log().find("[MAIN] Not ended in time: the layout and settings writer"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(Log().find("link did not close"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Not ended in time: the link"), std::string::npos) << Log();
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_FALSE(disk->SyncedOnHoldersThread()) << "the GUI thread waited for the disk";
 }

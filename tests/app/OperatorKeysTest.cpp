@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -533,6 +534,45 @@ TEST_F(OperatorKeys, PaneKeysMoveTheKeyboardFromPaneToPaneAndComeRound) {
     Press(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_FALSE(message->Inner()->hasFocus());
     EXPECT_EQ(message->Text(), "hi");
+}
+
+// A reader names the pane the keyboard comes into: each pane is a group named by its title, the
+// nearest group around whatever control inside the pane takes the keyboard (the messenger's and
+// the directory's first controls are text boxes with names of their own).
+TEST_F(OperatorKeys, APaneTheKeyboardComesIntoIsTheNamedGroupAroundIt) {
+    StartAtThePhone();
+    const auto groupAround = [](QWidget* focus) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(focus);
+        while (face != nullptr && face->role() != QAccessible::Grouping) {
+            face = face->parent();
+        }
+        return face;
+    };
+    std::set<QString> heard;
+    for (const bool directory : {false, true}) {
+        if (directory) {
+            // Room for the directory in the small offscreen screen.
+            Frame().ShowPane(kPaneVoicemail, false);
+            Frame().ShowPane(kPaneHistory, false);
+            Frame().ShowPane(kPaneLdap, true);
+        }
+        for (QWidget* area : PanesInOrder()) {
+            auto* pane = qobject_cast<CConsoleWndBase*>(area);
+            if (pane == nullptr) {
+                continue;
+            }
+            SCOPED_TRACE(pane->Title().toStdString());
+            ASSERT_TRUE(PaneKeysTo(*pane)) << FocusName();
+            QAccessibleInterface* group = groupAround(QApplication::focusWidget());
+            ASSERT_NE(group, nullptr) << FocusName();
+            EXPECT_EQ(group->object(), pane);
+            EXPECT_EQ(group->text(QAccessible::Name), pane->Title());
+            heard.insert(group->text(QAccessible::Name));
+        }
+    }
+    for (const int kind : {kPanePhone, kPaneHistory, kPaneSendIm, kPaneVoicemail, kPaneLdap}) {
+        EXPECT_EQ(heard.count(QString::fromStdString(PaneTitle(kind))), 1u) << PaneTitle(kind);
+    }
 }
 
 // F10 opens the caption's menu, whose arrows and Enter work it: its first item, Hide, minimises a

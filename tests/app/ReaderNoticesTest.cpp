@@ -7,7 +7,9 @@
 #include <QAccessibleEvent>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -198,6 +200,75 @@ TEST_F(ReaderNotices, AListTakingTheFocusIsToldWithItsRowLast) {
     EXPECT_EQ(told_[1].type, QAccessible::Focus);
     EXPECT_EQ(told_[1].role, QAccessible::ListItem);
     EXPECT_TRUE(told_[1].name.contains("Jon King")) << told_[1].name.toStdString();
+}
+
+// The console's own menu takes the keyboard from its window and gives it back, and Qt tells the
+// window's activation each time, which a reader takes for the window coming forward and names it
+// again ("Halyx Console frame") after every menu. Only a change of the activation is told.
+TEST_F(ReaderNotices, AWindowsActivationIsToldOnlyWhenItChanges) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    QApplication::setActiveWindow(&Frame());
+    ASSERT_TRUE(ProcessUntil([&] { return Frame().isActiveWindow(); }));
+    // What Qt tells as a window's native window gains or loses the keyboard.
+    const auto tellActivation = [](QWidget* window) {
+        QAccessible::State changed;
+        changed.active = true;
+        QAccessibleStateChangeEvent event(window, changed);
+        reader_notice_filter::Tell(&event);
+    };
+    const auto toldOf = [this](const QObject* window) {
+        return std::count_if(told_.begin(), told_.end(), [window](const Told& told) {
+            return told.type == QAccessible::StateChanged && told.object == window;
+        });
+    };
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Other"));
+    const auto activate = [&](QWidget& window) {
+        QApplication::setActiveWindow(&window);
+        return ProcessUntil([&] { return window.isActiveWindow(); });
+    };
+    // As the console starts: Qt tells the window's activation as its native window takes the
+    // keyboard, before the window counts as active.
+    other.show();
+    ASSERT_TRUE(activate(other));
+    told_.clear();
+    tellActivation(&Frame());
+    ASSERT_EQ(toldOf(&Frame()), 1) << "the window's first activation was not told";
+    ASSERT_TRUE(activate(Frame()));
+
+    // The menu opens and closes: the window stays the active one.
+    QMenu menu(&Frame());
+    menu.addAction(QStringLiteral("Hide"));
+    menu.popup(Frame().mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(ProcessUntil([&] { return menu.isVisible(); }));
+    tellActivation(&Frame());
+    tellActivation(&menu);
+    EXPECT_EQ(toldOf(&menu), 0) << "the menu was told as a window of its own";
+    menu.close();
+    ASSERT_TRUE(ProcessUntil([&] { return !menu.isVisible(); }));
+    tellActivation(&Frame());
+    EXPECT_EQ(toldOf(&Frame()), 1) << "the window was named again for its own menu";
+
+    // Another window takes the activation and gives it back: both changes are told.
+    ASSERT_TRUE(activate(other));
+    tellActivation(&Frame());
+    EXPECT_EQ(toldOf(&Frame()), 2) << "the window's losing the activation was not told";
+    other.hide();
+    ASSERT_TRUE(activate(Frame()));
+    tellActivation(&Frame());
+    EXPECT_EQ(toldOf(&Frame()), 3) << "the window's coming back was not told";
+
+    // Any other change of the window's state is told as it comes.
+    for (int i = 0; i < 2; ++i) {
+        QAccessible::State changed;
+        changed.active = true;
+        changed.expanded = true;
+        QAccessibleStateChangeEvent event(&Frame(), changed);
+        reader_notice_filter::Tell(&event);
+    }
+    EXPECT_EQ(toldOf(&Frame()), 5);
 }
 
 }  // namespace

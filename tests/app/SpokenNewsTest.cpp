@@ -219,7 +219,11 @@ TEST_F(SpokenNews, AMessagesAlertIsANotificationWithItsSenderAndText) {
     CIncomingAlertWnd* alert = ShownAlerts().front();
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(alert);
     ASSERT_NE(face, nullptr);
-    EXPECT_EQ(face->role(), QAccessible::AlertMessage);
+    // The alert never takes the focus: as an alert a reader would count it among the dialogs
+    // that wait for the operator ("1 unfocused dialog") each time it names the console's window.
+    // It is a window of its own, spoken by its notice.
+    EXPECT_EQ(face->role(), QAccessible::Window);
+    EXPECT_FALSE(alert->isActiveWindow());
     EXPECT_TRUE(face->text(QAccessible::Name).contains("Ann Baker"))
         << face->text(QAccessible::Name).toStdString();
     EXPECT_TRUE(face->text(QAccessible::Name).startsWith("New message"));

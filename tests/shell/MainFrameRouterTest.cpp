@@ -14,6 +14,7 @@
 #include "frame/RoutedCalls.h"
 #include "frame/RoutedDialer.h"
 #include "frame/RouterWindows.h"
+#include "support/CapturedLog.h"
 #include "watch/WatchedPhone.h"
 
 namespace {
@@ -520,6 +521,7 @@ TEST_F(Router, ANumberFromOutsideIsDialledAsShownOrRefused) {
         SCOPED_TRACE(row.name);
         for (const bool fromCard : {false, true}) {
             SCOPED_TRACE(fromCard ? "card" : "list");
+            CapturedLog written;
             windows.dialer.log.clear();
             windows.log.clear();
             WatchedPhone phone = Phone(row.received, 0);
@@ -536,6 +538,15 @@ TEST_F(Router, ANumberFromOutsideIsDialledAsShownOrRefused) {
                           : Log());
             EXPECT_EQ(windows.log,
                       row.dialled != nullptr ? Log() : Log({"not dialable " + row.received}));
+            // The log tells what is dialled, never the text as it came.
+            const std::string logged = written.Text();
+            const std::string target = row.dialled != nullptr ? row.dialled : "(not dialable)";
+            EXPECT_NE(logged.find("[MAIN] Make Call: Target:" + target + " param:2\n"),
+                      std::string::npos)
+                << logged;
+            if (row.dialled == nullptr || row.received != row.dialled) {
+                EXPECT_EQ(logged.find(row.received), std::string::npos) << logged;
+            }
         }
         // A number handed to the panes lands as it would be dialled; only the phone pane's
         // refusal is told.

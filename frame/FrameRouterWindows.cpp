@@ -1,0 +1,93 @@
+#include "frame/FrameRouterWindows.h"
+
+#include "calls/CardViewServices.h"
+#include "calls/ShellServices.h"
+#include "controls/ShownText.h"
+#include "frame/CConsoleWndBase.h"
+#include "frame/CMainFrame.h"
+#include "frame/FrameClientArea.h"
+#include "frame/FramePanes.h"
+#include "frame/MainFrameMessages.h"
+#include "frame/RoutedDialer.h"
+#include "platform/StringTable.h"
+#include "profile/WinLayout.h"
+
+namespace {
+
+constexpr uint32_t kNotDialableText = 4189;
+
+}  // namespace
+
+RoutedDialer* FrameRouterWindows::RoutingDialer() {
+    return dynamic_cast<RoutedDialer*>(panes_.Dialer());
+}
+
+bool FrameRouterWindows::IsPaneVisible(int controlId) const {
+    const CConsoleWndBase* pane = panes_.WithControlId(controlId);
+    return pane != nullptr && pane->isVisible();
+}
+
+int FrameRouterWindows::LastActivePaneId() const {
+    return panes_.IdOfPane(frame_.Client().LastActivePane());
+}
+
+void FrameRouterWindows::SetPaneNumber(int controlId, const std::string& number, int mode) {
+    if (CConsoleWndBase* pane = panes_.WithControlId(controlId)) {
+        pane->SetPhoneNumber(number, std::string(), mode);
+    }
+}
+
+int FrameRouterWindows::CountPanesOn() const {
+    const WinLayout* layout = frame_.Client().Layout();
+    return layout != nullptr ? layout->CountPanesOn() : 0;
+}
+
+bool FrameRouterWindows::IsPaneOn(int kind) const {
+    const WinLayout* layout = frame_.Client().Layout();
+    return layout != nullptr && layout->IsPaneOn(kind) != 0;
+}
+
+bool FrameRouterWindows::IsPaneActive(int kind) const {
+    const WinLayout* layout = frame_.Client().Layout();
+    return layout != nullptr && layout->IsPaneActive(kind) != 0;
+}
+
+void FrameRouterWindows::ShowPane(int kind, bool open) {
+    frame_.ShowPane(kind, open);
+}
+
+void FrameRouterWindows::ActivatePane(int kind) {
+    if (CConsoleWndBase* pane = frame_.FindPaneByIndex(kind)) {
+        pane->SetActive(1, 1);
+        frame_.Client().OnPaneActivated(*pane);
+    }
+}
+
+void FrameRouterWindows::BringForward() {
+    frame_.BringForward();
+}
+
+void FrameRouterWindows::PostToMessenger(uint64_t messageId, int64_t lParam) {
+    if (panes_.Messenger() != nullptr && panes_.Makers().messengerTarget) {
+        panes_.Makers()
+            .messengerTarget(*panes_.Messenger())
+            .Post(WM_SHOW_MESSENGER, messageId, lParam);
+    }
+}
+
+void FrameRouterWindows::RefreshCard(WatchedPhone& phone) {
+    panes_.CardView()->RefreshCard(phone);
+}
+
+void FrameRouterWindows::TellNumberNotDialable(const std::string& number) {
+    constexpr int kShownSeconds = 10;
+    frame_.ShowBalloonTip(strings::Load(kNotDialableText, {ShownNumber(number).toStdString()}),
+                          "Halyx", ShellServices::kBalloonError, kShownSeconds);
+}
+
+void FrameRouterWindows::OnVoiceMailDownloaded(int64_t messageId, bool succeeded,
+                                               const std::string& failure) {
+    if (auto* downloads = dynamic_cast<VoiceMailDownloads*>(panes_.VoiceMail())) {
+        downloads->OnVoiceMailDownloaded(messageId, succeeded, failure);
+    }
+}
