@@ -13,7 +13,7 @@ QRect ContactTreeRect(const Rect& rect) {
 }  // namespace
 
 ContactsTreeAccessible::ContactsTreeAccessible(CHalyxContactsTreeCtrl* tree)
-    : AccessibleRowList(tree, QAccessible::Tree, QAccessible::TreeItem, false) {}
+    : AccessibleRowList(tree, QAccessible::Tree, QAccessible::TreeItem, true) {}
 
 CHalyxContactsTreeCtrl& ContactsTreeAccessible::Tree() const {
     return *static_cast<CHalyxContactsTreeCtrl*>(ListWidget());
@@ -42,6 +42,11 @@ int64_t ContactsTreeAccessible::RowKey(int row) const {
 QString ContactsTreeAccessible::RowName(int row) const {
     const CHalyxContact* contact = Contact(row);
     return contact != nullptr ? SpokenText(contact->displayName) : QString();
+}
+
+QString ContactsTreeAccessible::RowDescription(int row) const {
+    const CHalyxContact* contact = Contact(row);
+    return contact != nullptr ? SpokenText(ContactDefaultNumber(*contact)) : QString();
 }
 
 QRect ContactsTreeAccessible::RowRect(int row) const {
@@ -90,4 +95,17 @@ QRect ContactsTreeAccessible::SubRowRect(int row, int sub) const {
         return {};
     }
     return ContactTreeRect(contact->phoneEntries[static_cast<size_t>(sub)].rect);
+}
+
+std::optional<int64_t> ContactsTreeAccessible::SelectedKey() const {
+    const std::optional<uint64_t> current = Tree().CurrentContact();
+    return current ? std::optional(static_cast<int64_t>(*current)) : std::nullopt;
+}
+
+bool ContactsTreeAccessible::SelectKey(std::optional<int64_t> key) {
+    return Tree().SelectContact(key ? std::optional(static_cast<uint64_t>(*key)) : std::nullopt);
+}
+
+int ContactsTreeAccessible::CurrentSubRow() const {
+    return Tree().CurrentNumber();
 }

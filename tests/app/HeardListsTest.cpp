@@ -1,0 +1,158 @@
+// What a screen reader hears as the operator walks the lists and the panes that hold them by
+// keyboard: the row the keyboard moves to, with what it shows, and the questions the panes ask,
+// in the console's language.
+#include <QAccessible>
+#include <QAccessibleEvent>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "ProgramFixture.h"
+#include "controls/AccessibleEvents.h"
+#include "frame/CMainFrame.h"
+#include "frame/PaneKind.h"
+#include "lists/CHalyxContactsList.h"
+#include "lists/CHalyxContactsTreeCtrl.h"
+#include "panes/CHalyxContactsWnd.h"
+#include "panes/ContactsPaneRules.h"
+#include "store/CContactStore.h"
+
+namespace {
+
+// One notice as the bridge got it, read off the object when it was sent.
+struct Notice {
+    QAccessible::Event type;
+    QAccessible::Role role;
+    QString name;
+    QString description;
+    bool focused = false;
+};
+
+class HeardLists : public WholeProgram, public ::testing::WithParamInterface<Language> {
+protected:
+    void SetUp() override {
+        localeName = GetParam().locale;
+        previous_ = accessible_events::SetListener([this](QAccessibleEvent& event) {
+            QAccessibleInterface* face = event.accessibleInterface();
+            const bool valid = face != nullptr && face->isValid();
+            heard.push_back({event.type(), valid ? face->role() : QAccessible::NoRole,
+                             valid ? face->text(QAccessible::Name) : QString(),
+                             valid ? face->text(QAccessible::Description) : QString(),
+                             valid && face->state().focused});
+        });
+    }
+    void TearDown() override {
+        WholeProgram::TearDown();
+        accessible_events::SetListener(std::move(previous_));
+    }
+
+    // The console's window active, as the operator's is.
+    void Activate() {
+        Frame().activateWindow();
+        ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+    }
+    static void Press(int key) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "nothing holds the keyboard";
+        QTest::keyClick(focus, static_cast<Qt::Key>(key));
+    }
+    // The focus notices heard, as "name | description".
+    std::vector<QString> FocusHeard() const {
+        std::vector<QString> focus;
+        for (const Notice& notice : heard) {
+            if (notice.type == QAccessible::Focus) {
+                focus.push_back(notice.name + " | " + notice.description);
+            }
+        }
+        return focus;
+    }
+    static std::string Listed(const std::vector<QString>& texts) {
+        std::string list;
+        for (const QString& text : texts) {
+            list += "\n  " + text.toStdString();
+        }
+        return list.empty() ? " nothing" : list;
+    }
+
+    std::vector<Notice> heard;
+
+private:
+    accessible_events::Listener previous_;
+};
+
+ContactFieldMap DirectoryPerson(const std::string& first, const std::string& number) {
+    ContactFieldMap map;
+    map["FirstName"] = {0, first};
+    map["LastName"] = {0, "Lee"};
+    map["Work:"] = {1, number};
+    return map;
+}
+
+// The directory's results at the arrows: each row the keyboard moves to is heard, a contact by
+// its name and the number Return calls, a number by its label and digits; the reader finds the
+// same row focused and selected.
+TEST_P(HeardLists, TheDirectorysResultsAreHeardRowByRowAtTheArrows) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    Frame().ShowPane(kPaneVoicemail, false);
+    Frame().ShowPane(kPaneSendIm, false);
+    Frame().ShowPane(kPaneLdap, true);
+    CHalyxContactsWnd& pane = Contacts();
+    ASSERT_EQ(pane.Kind(), kLdapKind);
+    CContactStore& store = *pane.List()->Store();
+    store.AddContact(DirectoryPerson("Dora", "0612345678"), CContactStore::kLdapSource);
+    store.AddContact(DirectoryPerson("Eric", "0698765432"), CContactStore::kLdapSource);
+    pane.RefreshContacts();
+    CHalyxContactsTreeCtrl& tree = *pane.List()->Tree();
+    ASSERT_TRUE(ProcessUntil([&] { return tree.Rows().size() == 2; }));
+    Activate();
+    tree.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ProcessUntil([&] { return tree.hasFocus(); }));
+
+    struct Step {
+        int key;
+        QString name;
+        QString description;
+    };
+    const Step steps[] = {{Qt::Key_Down, "Eric Lee", "0698765432"},
+                          {Qt::Key_Right, "", ""},
+                          {Qt::Key_Down, "0698765432", ""},
+                          {Qt::Key_Up, "Eric Lee", "0698765432"},
+                          {Qt::Key_Up, "Dora Lee", "0612345678"}};
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&tree);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        heard.clear();
+        Press(step.key);
+        const std::vector<QString> focus = FocusHeard();
+        if (step.name.isEmpty()) {
+            EXPECT_TRUE(focus.empty()) << "opening a contact moves no keyboard:" << Listed(focus);
+            continue;
+        }
+        ASSERT_EQ(focus.size(), 1u) << Listed(focus);
+        EXPECT_TRUE(focus[0].contains(step.name)) << Listed(focus);
+        EXPECT_TRUE(focus[0].contains(step.description)) << Listed(focus);
+        // The reader asks the tree where the keyboard is and finds the row it heard.
+        QAccessibleInterface* current = face->focusChild();
+        ASSERT_NE(current, nullptr);
+        EXPECT_TRUE(current->text(QAccessible::Name).contains(step.name));
+        EXPECT_TRUE(current->state().focused);
+        EXPECT_EQ(current->role(), QAccessible::TreeItem);
+    }
+    // The contact row the keyboard is on is the tree's one selected row.
+    ASSERT_NE(face->tableInterface(), nullptr);
+    EXPECT_EQ(face->tableInterface()->selectedRows(), QList<int>{0});
+    EXPECT_FALSE(face->child(1)->state().focused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HeardLists,
+                         ::testing::Values(Language{"English", "en_US.UTF-8", 1033},
+                                           Language{"French", "fr_FR.UTF-8", 1036}),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
