@@ -657,10 +657,20 @@ TEST_F(SettingsWindowsTest, TheKeyboardAloneAddsAWatchedExtension) {
 namespace {
 
 // The settings sheet at the keyboard, in the console's languages.
+struct SheetLanguage {
+    const char* locale;
+    // What a reader calls the list of extensions.
+    const char* extensions;
+};
+
+void PrintTo(const SheetLanguage& language, std::ostream* out) {
+    *out << language.locale;
+}
+
 class SettingsKeysTest : public SettingsWindowsTest,
-                         public ::testing::WithParamInterface<const char*> {
+                         public ::testing::WithParamInterface<SheetLanguage> {
 protected:
-    SettingsKeysTest() { localeName_ = GetParam(); }
+    SettingsKeysTest() { localeName_ = GetParam().locale; }
 };
 
 // The page keys leave the keyboard on the tree's line of the page they turned to, whatever field
@@ -669,6 +679,7 @@ protected:
 TEST_P(SettingsKeysTest, ThePageKeysLeaveTheKeyboardOnThePagesLineAndTabEntersThePage) {
     SignIn();
     const auto walk = [](CPropertySheet& sheet) {
+        const QString extensions = QString::fromUtf8(GetParam().extensions);
         ShowActive(sheet);
         auto* tree = Find<QTreeWidget>(&sheet, "pageTree");
         // The keyboard on a later field of the first page, which the page then remembers.
@@ -712,6 +723,15 @@ TEST_P(SettingsKeysTest, ThePageKeysLeaveTheKeyboardOnThePagesLineAndTabEntersTh
         }
         EXPECT_EQ(sheet.GetActivePage()->objectName(), "watchedPage");
         EXPECT_EQ(sheet.focusWidget()->objectName(), "watchedList");
+        // The watched extensions have no tick boxes, and no tick is heard on their rows: each is
+        // heard as the number it shows.
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sheet.focusWidget());
+        EXPECT_EQ(list->text(QAccessible::Name), extensions);
+        ASSERT_NE(list->tableInterface(), nullptr);
+        QAccessibleInterface* first = list->tableInterface()->cellAt(0, 0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->text(QAccessible::Name), "201");
+        EXPECT_FALSE(first->state().checkable);
     };
     MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
         auto& sheet = static_cast<CPropertySheet&>(dialog);
@@ -723,9 +743,10 @@ TEST_P(SettingsKeysTest, ThePageKeysLeaveTheKeyboardOnThePagesLineAndTabEntersTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SettingsKeysTest,
-                         ::testing::Values("en_US.UTF-8", "fr_FR.UTF-8"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param).substr(0, 2);
+                         ::testing::Values(SheetLanguage{"en_US.UTF-8", "Extensions"},
+                                           SheetLanguage{"fr_FR.UTF-8", "Postes"}),
+                         [](const ::testing::TestParamInfo<SheetLanguage>& info) {
+                             return std::string(info.param.locale).substr(0, 2);
                          });
 
 }  // namespace
