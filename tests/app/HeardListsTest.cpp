@@ -4,8 +4,11 @@
 #include <QAccessible>
 #include <QAccessibleEvent>
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,9 @@
 #include "frame/PaneKind.h"
 #include "lists/CHalyxContactsList.h"
 #include "lists/CHalyxContactsTreeCtrl.h"
+#include "lists/CVoiceMailList.h"
 #include "panes/CHalyxContactsWnd.h"
+#include "panes/CHalyxVoiceMailWnd.h"
 #include "panes/ContactsPaneRules.h"
 #include "store/CContactStore.h"
 
@@ -146,6 +151,94 @@ TEST_P(HeardLists, TheDirectorysResultsAreHeardRowByRowAtTheArrows) {
     ASSERT_NE(face->tableInterface(), nullptr);
     EXPECT_EQ(face->tableInterface()->selectedRows(), QList<int>{0});
     EXPECT_FALSE(face->child(1)->state().focused);
+}
+
+// A voice message deleted by keyboard: its question is heard once, the keyboard is back on the
+// row after it, and once the exchange no longer lists it, on the row that came into its place
+// (the one before it when it was the last), which the reader hears.
+TEST_P(HeardLists, AfterADeleteTheKeyboardIsOnTheNextVoiceMessageAndItIsHeard) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    const std::optional<RecordedDocument> mailbox = WaitSubscription(10);
+    ASSERT_TRUE(mailbox.has_value());
+    SendVoiceMessages(*mailbox, {7, 8, 9});
+    CVoiceMailList& list = *VoiceMail().List();
+    ASSERT_TRUE(ProcessUntil([&] { return list.Rows().size() == 3; }));
+    const auto idAt = [&](size_t row) { return list.Rows()[row].id; };
+    const int64_t first = idAt(0);
+    const int64_t middle = idAt(1);
+    const int64_t last = idAt(2);
+    Activate();
+    list.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ProcessUntil([&] { return list.hasFocus(); }));
+    Press(Qt::Key_Down);
+    ASSERT_EQ(list.Selected(), std::optional<int64_t>(middle));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&list);
+    const auto nameOf = [&](int64_t id) {
+        for (int row = 0; row < face->childCount(); ++row) {
+            if (list.Rows()[static_cast<size_t>(row)].id == id) {
+                return face->child(row)->text(QAccessible::Name);
+            }
+        }
+        return QString();
+    };
+
+    struct Delete {
+        int64_t deleted;
+        std::vector<int> left;  // what the exchange lists then
+        int64_t landsOn;
+    };
+    const Delete deletes[] = {{middle, {7, 9}, last}, {last, {9}, first}};
+    for (const Delete& step : deletes) {
+        SCOPED_TRACE(step.deleted);
+        ASSERT_EQ(list.Selected(), std::optional<int64_t>(step.deleted));
+        const QString landing = nameOf(step.landsOn);
+        ASSERT_FALSE(landing.isEmpty());
+        // The operator answers Yes to the question the Delete key asks.
+        QString labels;
+        QString described;
+        auto* answer = new QTimer(&Frame());
+        answer->setInterval(10);
+        QObject::connect(answer, &QTimer::timeout, answer, [&, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(box);
+            labels = QuestionLabels(alert);
+            described = alert->text(QAccessible::Description);
+            answer->stop();
+            answer->deleteLater();
+            box->button(QMessageBox::Yes)->click();
+        });
+        answer->start();
+        const int since = exchange.NextIndex();
+        Press(Qt::Key_Delete);
+        ASSERT_TRUE(list.Timers().IsRunning(CVoiceMailList::kTimerConfirm));
+        list.OnTimer(CVoiceMailList::kTimerConfirm);
+        EXPECT_FALSE(labels.isEmpty());
+        EXPECT_FALSE(described.contains(labels.section(QLatin1Char('\n'), 0, 0)))
+            << "the question is heard twice: " << described.toStdString();
+        ASSERT_TRUE(ProcessUntil([&] {
+            return !exchange.Documents({{"method", "deletevmlist"}}, since).empty();
+        }));
+        // The box gave the keyboard back to the row it asked about.
+        ASSERT_TRUE(ProcessUntil([&] { return list.hasFocus(); }));
+        EXPECT_EQ(list.Selected(), std::optional<int64_t>(step.deleted));
+
+        heard.clear();
+        SendVoiceMessages(*mailbox, step.left);
+        ASSERT_TRUE(ProcessUntil([&] { return list.Rows().size() == step.left.size(); }));
+        EXPECT_EQ(list.Selected(), std::optional<int64_t>(step.landsOn));
+        const std::vector<QString> focus = FocusHeard();
+        ASSERT_EQ(focus.size(), 1u) << Listed(focus);
+        EXPECT_TRUE(focus[0].startsWith(landing + " | ")) << Listed(focus);
+        QAccessibleInterface* current = face->focusChild();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->text(QAccessible::Name), landing);
+        EXPECT_TRUE(current->state().focused);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HeardLists,

@@ -710,6 +710,7 @@ TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLangu
     QAccessible::Role role = QAccessible::NoRole;
     QString title;
     QString described;
+    QString labels;
     auto* watch = new QTimer(&Frame());
     watch->setInterval(10);
     QObject::connect(watch, &QTimer::timeout, watch, [&, watch] {
@@ -721,6 +722,7 @@ TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLangu
         role = face->role();
         title = face->text(QAccessible::Name);
         described = face->text(QAccessible::Description);
+        labels = QuestionLabels(face);
         watch->stop();
         watch->deleteLater();
         box->button(QMessageBox::No)->click();
@@ -729,8 +731,10 @@ TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLangu
     list.OnTimer(CVoiceMailList::kTimerConfirm);
     EXPECT_EQ(role, QAccessible::AlertMessage);
     EXPECT_FALSE(title.isEmpty());
-    EXPECT_TRUE(described.startsWith(QString::fromUtf8(words.question))) << described.toStdString();
-    EXPECT_TRUE(described.contains(QStringLiteral("Ann 201"))) << described.toStdString();
+    EXPECT_TRUE(labels.startsWith(QString::fromUtf8(words.question))) << labels.toStdString();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Ann 201"))) << labels.toStdString();
+    // Said once: a description that repeated the labels was spoken after them.
+    EXPECT_FALSE(described.contains(QString::fromUtf8(words.question))) << described.toStdString();
     EXPECT_EQ(list.Rows().size(), 1u) << "No keeps the message";
 }
 
