@@ -31,6 +31,21 @@ QString SpokenLine(const std::string& received) {
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
+// A record's lines as a reader hears them: a party is heard as its row draws it, by its name and
+// number; its address (with the exchange's host) is the pop-up's alone.
+std::vector<HistoryInfoLine> HeardAsDrawn(std::vector<HistoryInfoLine> lines,
+                                          std::initializer_list<const HistoryParty*> parties) {
+    for (HistoryInfoLine& line : lines) {
+        for (const HistoryParty* party : parties) {
+            if (!party->address.empty() && line.value == party->address) {
+                line.value = party->userPart;
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
 // What the type picture of a call says.
 QString CallTypeWord(int callType) {
     switch (CallTypeIconKey(callType)) {
@@ -65,7 +80,9 @@ public:
     }
     QString RowDescription(int row) const override {
         const CallHistoryRecord* record = Record(row);
-        return record != nullptr ? SpokenInfoLines(CallHistoryInfoLines(*record)) : QString();
+        return record != nullptr ? SpokenInfoLines(HeardAsDrawn(CallHistoryInfoLines(*record),
+                                                                {&record->caller, &record->callee}))
+                                 : QString();
     }
 
 private:
@@ -97,7 +114,10 @@ public:
     }
     QString RowDescription(int row) const override {
         const MessageRecord* record = Record(row);
-        return record != nullptr ? SpokenInfoLines(MessageHistoryInfoLines(*record)) : QString();
+        return record != nullptr
+                   ? SpokenInfoLines(HeardAsDrawn(MessageHistoryInfoLines(*record),
+                                                  {&record->sender, &record->recipient}))
+                   : QString();
     }
 
 protected:
@@ -143,7 +163,9 @@ public:
     }
     QString RowDescription(int row) const override {
         const VoiceMessage* message = Message(row);
-        return message != nullptr ? SpokenInfoLines(VoiceMailInfoLines(*message)) : QString();
+        return message != nullptr
+                   ? SpokenInfoLines(HeardAsDrawn(VoiceMailInfoLines(*message), {&message->caller}))
+                   : QString();
     }
 
 private:

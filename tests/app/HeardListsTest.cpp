@@ -16,10 +16,14 @@
 #include "controls/AccessibleEvents.h"
 #include "frame/CMainFrame.h"
 #include "frame/PaneKind.h"
+#include "lists/CCallHistoryList.h"
 #include "lists/CHalyxContactsList.h"
 #include "lists/CHalyxContactsTreeCtrl.h"
+#include "lists/CMessageHistoryList.h"
 #include "lists/CVoiceMailList.h"
 #include "panes/CHalyxContactsWnd.h"
+#include "panes/CHalyxHistory.h"
+#include "panes/CHalyxMessengerWnd.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "panes/ContactsPaneRules.h"
 #include "store/CContactStore.h"
@@ -238,6 +242,45 @@ TEST_P(HeardLists, AfterADeleteTheKeyboardIsOnTheNextVoiceMessageAndItIsHeard) {
         ASSERT_NE(current, nullptr);
         EXPECT_EQ(current->text(QAccessible::Name), landing);
         EXPECT_TRUE(current->state().focused);
+    }
+}
+
+// The history's rows are heard as they are drawn: a party by its name and number, in the row's
+// name and in its description alike, never with the exchange's host of its address.
+TEST_P(HeardLists, TheHistorysPartiesAreHeardByNameAndNumberAsDrawn) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    ReportCallRecord("\"Jon King\" 210@127.0.0.1", 1, 20);
+    const std::optional<RecordedDocument> mailbox = WaitSubscription(10);
+    ASSERT_TRUE(mailbox.has_value());
+    SendVoiceMessages(*mailbox);
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    ASSERT_TRUE(records.has_value());
+    SendOptions onItsLink;
+    onItsLink.link = records->link;
+    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived",
+                                ArrivedIm("\"Ann\" <sip:201@127.0.0.1>", "Lunch at noon?", "6001"),
+                                onItsLink));
+    struct ListCase {
+        const char* what;
+        QWidget* list;
+        QString party;
+    };
+    const ListCase cases[] = {{"call history", History().List(), "Jon King, 210"},
+                              {"voice mail", VoiceMail().List(), "Ann, 201"},
+                              {"conversations", Messenger().MessageList(), "Ann, 201"}};
+    for (const ListCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row.list);
+        ASSERT_TRUE(ProcessUntil([&] { return face->childCount() > 0; }));
+        const QString name = face->child(0)->text(QAccessible::Name);
+        const QString description = face->child(0)->text(QAccessible::Description);
+        EXPECT_TRUE(description.contains(row.party)) << description.toStdString();
+        for (const QString& text : {name, description}) {
+            EXPECT_FALSE(text.contains(QLatin1Char('@'))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("127.0.0.1"))) << text.toStdString();
+        }
     }
 }
 
