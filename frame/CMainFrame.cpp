@@ -362,6 +362,12 @@ void CMainFrame::ClearHistory(int view) {
     }
 }
 
+void CMainFrame::AskClearHistory(int view) {
+    if (history_ != nullptr && paneFactory_.askClearHistory) {
+        paneFactory_.askClearHistory(*this, *history_, view);
+    }
+}
+
 void CMainFrame::ReloadMessengerHistory() {
     if (messenger_ != nullptr && paneFactory_.clearMessages) {
         paneFactory_.clearMessages(*messenger_);
@@ -908,16 +914,16 @@ bool CMainFrame::OnCommand(int id) {
             OnShowHide();
             return true;
         case kCmdClearIncoming:
-            ClearHistory(0);
+            AskClearHistory(0);
             return true;
         case kCmdClearOutgoing:
-            ClearHistory(1);
+            AskClearHistory(1);
             return true;
         case kCmdClearMissed:
-            ClearHistory(2);
+            AskClearHistory(2);
             return true;
         case kCmdClearAll:
-            ClearHistory(6);
+            AskClearHistory(6);
             return true;
         case kCmdSettingsSheet:
             OnSettings();

@@ -15,6 +15,7 @@
 #include "ProgramFixture.h"
 #include "controls/AccessibleEvents.h"
 #include "frame/CMainFrame.h"
+#include "frame/FrameMenus.h"
 #include "frame/PaneKind.h"
 #include "lists/CCallHistoryList.h"
 #include "lists/CHalyxContactsList.h"
@@ -27,6 +28,8 @@
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "panes/ContactsPaneRules.h"
 #include "store/CContactStore.h"
+#include "store/CHistoryManager.h"
+#include "store/WinProfile.h"
 
 namespace {
 
@@ -90,6 +93,14 @@ protected:
 private:
     accessible_events::Listener previous_;
 };
+
+// The question of Clear History's "All Calls", as the operator reads it.
+const char* ClearAllQuestion(uint16_t language) {
+    return language == 1036 ? "Supprimer tous les appels de l'historique des appels ? Ils ne "
+                              "pourront pas être récupérés."
+                            : "Delete every call from the call history? They cannot be brought "
+                              "back.";
+}
 
 ContactFieldMap DirectoryPerson(const std::string& first, const std::string& number) {
     ContactFieldMap map;
@@ -280,6 +291,58 @@ TEST_P(HeardLists, TheHistorysPartiesAreHeardByNameAndNumberAsDrawn) {
         for (const QString& text : {name, description}) {
             EXPECT_FALSE(text.contains(QLatin1Char('@'))) << text.toStdString();
             EXPECT_FALSE(text.contains(QStringLiteral("127.0.0.1"))) << text.toStdString();
+        }
+    }
+}
+
+// The menu's Clear History asks first, in a box a reader reads whole, naming the calls that go;
+// No keeps them, Yes deletes them, and either way the keyboard is back where it was, on the row it
+// was on.
+TEST_P(HeardLists, ClearHistoryAsksFirstAndGivesTheKeyboardBack) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    ReportCallRecord("\"Jon King\" 210@127.0.0.1", 1, 20);
+    ReportCallRecord("\"Kim Lee\" 211@127.0.0.1", 2, 5);
+    CCallHistoryList& list = *History().List();
+    ASSERT_TRUE(ProcessUntil([&] { return list.Rows().size() == 2; }));
+    const CHistoryManager& store = *app->GetProfile()->GetHistoryManager();
+    Activate();
+    list.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ProcessUntil([&] { return list.hasFocus(); }));
+    Press(Qt::Key_Down);
+    const std::optional<int64_t> selected = list.Selected();
+    ASSERT_TRUE(selected.has_value());
+
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        QString labels;
+        QString title;
+        auto* answer = new QTimer(&Frame());
+        answer->setInterval(10);
+        QObject::connect(answer, &QTimer::timeout, answer, [&, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(box);
+            title = alert->text(QAccessible::Name);
+            labels = QuestionLabels(alert);
+            answer->stop();
+            answer->deleteLater();
+            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        answer->start();
+        Frame().OnCommand(kCmdClearAll);
+        EXPECT_FALSE(title.isEmpty()) << "no question was asked";
+        EXPECT_EQ(labels, QString::fromUtf8(ClearAllQuestion(GetParam().id)));
+        EXPECT_TRUE(ProcessUntil([&] { return QApplication::focusWidget() == &list; }));
+        if (!yes) {
+            EXPECT_EQ(store.GetCalls().size(), 2u) << "No deleted the calls";
+            EXPECT_EQ(list.Selected(), selected);
+        } else {
+            EXPECT_TRUE(store.GetCalls().empty());
+            EXPECT_TRUE(list.Rows().empty());
         }
     }
 }
