@@ -229,9 +229,14 @@ void CListCtrl_SortItems::TellCheckChanged(int row) {
     QAccessibleStateChangeEvent event(cell, changed);
     accessible_events::Send(event);
     // The focused row's new name is not spoken either: the notice says the row and its tick.
+    // A reader speaks a notice after the windows around it, by their names and every line they
+    // show: one in the list's dialog came after the wizard's title and its count of extensions,
+    // at each tick. The notice of the window the dialog belongs to is heard alone.
+    const QWidget* owner = window()->parentWidget();
     const QTreeWidgetItem* item = topLevelItem(row);
     if (item != nullptr) {
-        SpokenNotice::Announce(this, item->text(0) + QLatin1Char(' ') + item->text(1),
+        SpokenNotice::Announce(owner != nullptr ? owner->window() : this,
+                               item->text(0) + QLatin1Char(' ') + item->text(1),
                                TickWord(GetCheck(row)));
     }
 }

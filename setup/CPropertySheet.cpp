@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -266,7 +267,12 @@ void CPropertySheet::FocusFirstField(CPropertyPage* page) {
         return;
     }
     if (QWidget* first = FirstTabStopIn(page)) {
-        first->setFocus(Qt::TabFocusReason);
+        // The focus first, then the selection a Tab makes in a box: a reader that hears the
+        // selection first takes it for all there is, and says neither the page nor the field.
+        first->setFocus(Qt::OtherFocusReason);
+        if (auto* box = qobject_cast<QLineEdit*>(first)) {
+            box->selectAll();
+        }
         return;
     }
     // A page without fields leaves the keyboard on the button that goes on, so Enter (which

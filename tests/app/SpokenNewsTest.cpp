@@ -447,6 +447,20 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
         EXPECT_TRUE(cell->text(QAccessible::Name).endsWith(", " + tick))
             << cell->text(QAccessible::Name).toStdString();
         EXPECT_TRUE(SpeaksWithin({"202 Bob", "| " + tick})) << SpokenList();
+        // Heard as the row and its tick alone: a reader speaks the windows around a notice
+        // first, and the wizard's title and count of extensions came before every tick.
+        for (const BridgeNotice& notice : heard) {
+            if (notice.type != QAccessible::ObjectShow || !notice.name.contains("202 Bob")) {
+                continue;
+            }
+            ASSERT_NE(notice.object, nullptr);
+            for (QAccessibleInterface* around =
+                     QAccessible::queryAccessibleInterface(notice.object)->parent();
+                 around != nullptr; around = around->parent()) {
+                EXPECT_NE(around->role(), QAccessible::Dialog)
+                    << around->text(QAccessible::Name).toStdString();
+            }
+        }
 
         heard.clear();
         sheet.PressNext();
