@@ -10,9 +10,9 @@
 #include <algorithm>
 
 #include "controls/AccessibleEvents.h"
-#include "desktop/SpokenNotice.h"
 #include "resources/Resources.h"
 #include "setup/ExtensionRowSource.h"
+#include "setup/SetupAccessibility.h"
 
 namespace {
 
@@ -228,16 +228,12 @@ void CListCtrl_SortItems::TellCheckChanged(int row) {
     changed.checked = true;
     QAccessibleStateChangeEvent event(cell, changed);
     accessible_events::Send(event);
-    // The focused row's new name is not spoken either: the notice says the row and its tick.
-    // A reader speaks a notice after the windows around it, by their names and every line they
-    // show: one in the list's dialog came after the wizard's title and its count of extensions,
-    // at each tick. The notice of the window the dialog belongs to is heard alone.
-    const QWidget* owner = window()->parentWidget();
+    // The focused row's new name is not spoken either: the notice says the row and its tick,
+    // alone (in the wizard's own notice it came after the wizard's title and its count).
     const QTreeWidgetItem* item = topLevelItem(row);
     if (item != nullptr) {
-        SpokenNotice::Announce(owner != nullptr ? owner->window() : this,
-                               item->text(0) + QLatin1Char(' ') + item->text(1),
-                               TickWord(GetCheck(row)));
+        AnnounceFromSettings(this, item->text(0) + QLatin1Char(' ') + item->text(1),
+                             TickWord(GetCheck(row)));
     }
 }
 

@@ -20,9 +20,9 @@
 #include "base/WriteLog.h"
 #include "controls/AccessibleEvents.h"
 #include "controls/WindowUtilities.h"
-#include "desktop/SpokenNotice.h"
 #include "resources/Resources.h"
 #include "setup/CPropertyPage.h"
+#include "setup/SetupAccessibility.h"
 #include "setup/SetupDialogs.h"
 #include "setup/SetupHost.h"
 
@@ -256,7 +256,7 @@ bool CPropertySheet::ActivatePage(int index, bool leaveCurrent) {
     // settled, which a reader speaks first.
     const QString summary = page->SpokenSummary();
     if (!summary.isEmpty()) {
-        SpokenNotice::Announce(this, page->accessibleName(), summary);
+        AnnounceFromSettings(this, page->accessibleName(), summary);
     }
     return true;
 }

@@ -121,6 +121,24 @@ protected:
             return false;
         });
     }
+    // A reader speaks the windows around a notice before it, by their names and every line they
+    // show: a notice inside a dialog (the wizard) came after its title and lines, the line it
+    // tells among them. The notices heard lie in no dialog.
+    void ExpectNoticesOutsideDialogs() const {
+        for (const BridgeNotice& notice : heard) {
+            if (notice.type != QAccessible::ObjectShow ||
+                notice.role != QAccessible::Notification || notice.object == nullptr) {
+                continue;
+            }
+            for (QAccessibleInterface* around =
+                     QAccessible::queryAccessibleInterface(notice.object)->parent();
+                 around != nullptr; around = around->parent()) {
+                EXPECT_NE(around->role(), QAccessible::Dialog)
+                    << notice.name.toStdString() << " in "
+                    << around->text(QAccessible::Name).toStdString();
+            }
+        }
+    }
     std::string SpokenList() const {
         std::string list;
         for (const QString& spoken : Spoken()) {
@@ -418,6 +436,7 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
                             OnLinkOf(list)));
         EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.available)}))
             << SpokenList() << "\n status: " << download->StatusText().toStdString();
+        ExpectNoticesOutsideDialogs();
 
         // Its rows can be ticked, and a reader hears the tick Space gives.
         CListCtrl_SortItems& rows = download->List();
@@ -447,20 +466,9 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
         EXPECT_TRUE(cell->text(QAccessible::Name).endsWith(", " + tick))
             << cell->text(QAccessible::Name).toStdString();
         EXPECT_TRUE(SpeaksWithin({"202 Bob", "| " + tick})) << SpokenList();
-        // Heard as the row and its tick alone: a reader speaks the windows around a notice
-        // first, and the wizard's title and count of extensions came before every tick.
-        for (const BridgeNotice& notice : heard) {
-            if (notice.type != QAccessible::ObjectShow || !notice.name.contains("202 Bob")) {
-                continue;
-            }
-            ASSERT_NE(notice.object, nullptr);
-            for (QAccessibleInterface* around =
-                     QAccessible::queryAccessibleInterface(notice.object)->parent();
-                 around != nullptr; around = around->parent()) {
-                EXPECT_NE(around->role(), QAccessible::Dialog)
-                    << around->text(QAccessible::Name).toStdString();
-            }
-        }
+        // Heard as the row and its tick alone: the wizard's title and count of extensions came
+        // before every tick.
+        ExpectNoticesOutsideDialogs();
 
         heard.clear();
         sheet.PressNext();
@@ -476,6 +484,7 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
             summary.push_back(QString::fromUtf8(line));
         }
         EXPECT_TRUE(SpeaksWithin(summary)) << SpokenList();
+        ExpectNoticesOutsideDialogs();
         sheet.PressFinish();
         // The wizard closes once its settings are saved.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.IsSaving(); }, 30000));
