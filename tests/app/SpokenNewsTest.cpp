@@ -484,6 +484,21 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
             summary.push_back(QString::fromUtf8(line));
         }
         EXPECT_TRUE(SpeaksWithin(summary)) << SpokenList();
+        // Section by section as the page shows them: the directory's lines after its title, and
+        // every line ended once.
+        for (const QString& spoken : Spoken()) {
+            if (!spoken.contains(summary[1])) {
+                continue;
+            }
+            const QString directory = Resources::String(2721) + ". ";
+            EXPECT_TRUE(spoken.contains(Resources::String(2719) + ". " + summary[1]))
+                << spoken.toStdString();
+            EXPECT_TRUE(spoken.contains(directory)) << spoken.toStdString();
+            EXPECT_GT(spoken.lastIndexOf(summary[1].section(QLatin1Char(' '), 0, 0)),
+                      spoken.indexOf(directory))
+                << "the directory's address is not under its title: " << spoken.toStdString();
+            EXPECT_FALSE(spoken.contains("..")) << spoken.toStdString();
+        }
         ExpectNoticesOutsideDialogs();
         sheet.PressFinish();
         // The wizard closes once its settings are saved.
