@@ -659,8 +659,9 @@ namespace {
 // The settings sheet at the keyboard, in the console's languages.
 struct SheetLanguage {
     const char* locale;
-    // What a reader calls the list of extensions.
+    // What a reader calls the list of extensions, and an extension of a user.
     const char* extensions;
+    const char* user;
 };
 
 void PrintTo(const SheetLanguage& language, std::ostream* out) {
@@ -732,6 +733,10 @@ TEST_P(SettingsKeysTest, ThePageKeysLeaveTheKeyboardOnThePagesLineAndTabEntersTh
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->text(QAccessible::Name), "201");
         EXPECT_FALSE(first->state().checkable);
+        // Its kind in the operator's language.
+        QAccessibleInterface* kind = list->tableInterface()->cellAt(0, 2);
+        ASSERT_NE(kind, nullptr);
+        EXPECT_EQ(kind->text(QAccessible::Name), QString::fromUtf8(GetParam().user));
     };
     MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
         auto& sheet = static_cast<CPropertySheet&>(dialog);
@@ -743,8 +748,8 @@ TEST_P(SettingsKeysTest, ThePageKeysLeaveTheKeyboardOnThePagesLineAndTabEntersTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SettingsKeysTest,
-                         ::testing::Values(SheetLanguage{"en_US.UTF-8", "Extensions"},
-                                           SheetLanguage{"fr_FR.UTF-8", "Postes"}),
+                         ::testing::Values(SheetLanguage{"en_US.UTF-8", "Extensions", "User"},
+                                           SheetLanguage{"fr_FR.UTF-8", "Postes", "Utilisateur"}),
                          [](const ::testing::TestParamInfo<SheetLanguage>& info) {
                              return std::string(info.param.locale).substr(0, 2);
                          });
