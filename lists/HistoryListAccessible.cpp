@@ -10,6 +10,7 @@
 #include "lists/CVoiceMailList.h"
 #include "lists/CallHistoryRows.h"
 #include "popups/HistoryTexts.h"
+#include "resources/Resources.h"
 #include "store/CallHistoryEntry.h"
 
 namespace {
@@ -46,21 +47,26 @@ std::vector<HistoryInfoLine> HeardAsDrawn(std::vector<HistoryInfoLine> lines,
     return lines;
 }
 
-// What the type picture of a call says.
+// What the type picture of a call says, in the operator's language.
 QString CallTypeWord(int callType) {
+    constexpr uint32_t kOutgoing = 4440;
+    constexpr uint32_t kIncoming = 4441;
+    constexpr uint32_t kMissed = 4442;
     switch (CallTypeIconKey(callType)) {
         case kIconOutgoing:
-            return QStringLiteral("Outgoing");
+            return Resources::String(kOutgoing);
         case kIconIncoming:
-            return QStringLiteral("Incoming");
+            return Resources::String(kIncoming);
         default:
-            return QStringLiteral("Missed");
+            return Resources::String(kMissed);
     }
 }
 
 // What the direction picture of a message says.
 QString DirectionWord(int direction) {
-    return direction != 0 ? QStringLiteral("Sent") : QStringLiteral("Received");
+    constexpr uint32_t kSent = 6415;
+    constexpr uint32_t kReceived = 6416;
+    return Resources::String(direction != 0 ? kSent : kReceived);
 }
 
 class CallHistoryAccessible final : public HistoryListAccessible {

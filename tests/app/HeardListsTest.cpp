@@ -257,8 +257,9 @@ TEST_P(HeardLists, AfterADeleteTheKeyboardIsOnTheNextVoiceMessageAndItIsHeard) {
 }
 
 // The history's rows are heard as they are drawn: a party by its name and number, in the row's
-// name and in its description alike, never with the exchange's host of its address.
-TEST_P(HeardLists, TheHistorysPartiesAreHeardByNameAndNumberAsDrawn) {
+// name and in its description alike, never with the exchange's host of its address; and what its
+// picture shows in the operator's language.
+TEST_P(HeardLists, TheHistorysRowsAreHeardAsDrawnInTheOperatorsLanguage) {
     StartExchange();
     StartConsole();
     SignIn();
@@ -277,10 +278,15 @@ TEST_P(HeardLists, TheHistorysPartiesAreHeardByNameAndNumberAsDrawn) {
         const char* what;
         QWidget* list;
         QString party;
+        // What its picture says, in the operator's language.
+        QString picture;
     };
-    const ListCase cases[] = {{"call history", History().List(), "Jon King, 210"},
-                              {"voice mail", VoiceMail().List(), "Ann, 201"},
-                              {"conversations", Messenger().MessageList(), "Ann, 201"}};
+    const bool french = GetParam().id == 1036;
+    const ListCase cases[] = {
+        {"call history", History().List(), "Jon King, 210", french ? "Entrant" : "Incoming"},
+        {"voice mail", VoiceMail().List(), "Ann, 201", ""},
+        {"conversations", Messenger().MessageList(), "Ann, 201",
+         QString::fromUtf8(french ? "Reçu" : "Received")}};
     for (const ListCase& row : cases) {
         SCOPED_TRACE(row.what);
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row.list);
@@ -288,6 +294,7 @@ TEST_P(HeardLists, TheHistorysPartiesAreHeardByNameAndNumberAsDrawn) {
         const QString name = face->child(0)->text(QAccessible::Name);
         const QString description = face->child(0)->text(QAccessible::Description);
         EXPECT_TRUE(description.contains(row.party)) << description.toStdString();
+        EXPECT_TRUE(name.startsWith(row.picture)) << name.toStdString();
         for (const QString& text : {name, description}) {
             EXPECT_FALSE(text.contains(QLatin1Char('@'))) << text.toStdString();
             EXPECT_FALSE(text.contains(QStringLiteral("127.0.0.1"))) << text.toStdString();
