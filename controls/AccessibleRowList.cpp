@@ -186,7 +186,7 @@ public:
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TableCellInterface && list_.Selectable()) {
+        if (type == QAccessible::TableCellInterface && list_.OffersTable()) {
             return static_cast<QAccessibleTableCellInterface*>(this);
         }
         return nullptr;
@@ -395,7 +395,7 @@ void AccessibleRowList::CurrentSubRowChanged() {
 
 void* AccessibleRowList::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TableInterface) {
-        return selectable_ ? static_cast<QAccessibleTableInterface*>(this) : nullptr;
+        return OffersTable() ? static_cast<QAccessibleTableInterface*>(this) : nullptr;
     }
     return QAccessibleWidget::interface_cast(type);
 }

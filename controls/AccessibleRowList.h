@@ -61,6 +61,8 @@ public:
     virtual QRect SubRowRect(int /*row*/, int /*sub*/) const { return {}; }
     // Which of the selected row's own rows has the keyboard (a tree's number); -1 for the row.
     virtual int CurrentSubRow() const { return -1; }
+    // The rows have no rows of their own.
+    virtual bool SubRowsNone() const { return true; }
 
     // ---- the rows ----
     // The row's index now, -1 once the list no longer has a row with the key. hint: where it
@@ -72,6 +74,10 @@ public:
     size_t MadeRows() const { return made_.size(); }
     QAccessible::Role RowRole() const { return rowRole_; }
     bool Selectable() const { return selectable_; }
+    // A list with a selection is a table of one column too, unless its rows have rows of their
+    // own (a tree): a reader takes a cell's own rows for its text, and read a contact's first
+    // number in place of its name.
+    bool OffersTable() const { return selectable_ && SubRowsNone(); }
     QWidget* ListWidget() const { return widget(); }
     // In screen coordinates.
     QRect ScreenRect(const QRect& listRect) const;

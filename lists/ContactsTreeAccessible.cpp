@@ -13,7 +13,9 @@ QRect ContactTreeRect(const Rect& rect) {
 }  // namespace
 
 ContactsTreeAccessible::ContactsTreeAccessible(CHalyxContactsTreeCtrl* tree)
-    : AccessibleRowList(tree, QAccessible::Tree, QAccessible::TreeItem, true) {}
+    // Its items are list items: the desktop's bus carries a tree item as a table cell, which a
+    // reader reads by the rows under it, so a contact was heard as its first number.
+    : AccessibleRowList(tree, QAccessible::Tree, QAccessible::ListItem, true) {}
 
 CHalyxContactsTreeCtrl& ContactsTreeAccessible::Tree() const {
     return *static_cast<CHalyxContactsTreeCtrl*>(ListWidget());

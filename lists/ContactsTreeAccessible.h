@@ -5,11 +5,12 @@
 class CHalyxContactsTreeCtrl;
 class CHalyxContact;
 
-// The contacts tree as a screen reader reads it: a tree with an item per contact the tree shows
-// (the whole source or the search's matches, not only those in view), named by the contact's
+// The contacts tree as a screen reader reads it: a tree with a (list) item per contact the tree
+// shows (the whole source or the search's matches, not only those in view), named by the contact's
 // name and described by the number Return calls on it, open or closed as the tree shows it, with
 // an item per labelled number under it. The keyboard's contact is the selected item, and the
-// keyboard's number the selected item under it. GUI thread.
+// keyboard's number the selected item under it; no table, which a reader would read a contact's
+// numbers from in place of its name. GUI thread.
 class ContactsTreeAccessible final : public AccessibleRowList {
 public:
     explicit ContactsTreeAccessible(CHalyxContactsTreeCtrl* tree);
@@ -27,6 +28,7 @@ public:
     std::optional<int64_t> SelectedKey() const override;
     bool SelectKey(std::optional<int64_t> key) override;
     int CurrentSubRow() const override;
+    bool SubRowsNone() const override { return false; }
 
 private:
     CHalyxContactsTreeCtrl& Tree() const;

@@ -160,12 +160,16 @@ TEST_P(HeardLists, TheDirectorysResultsAreHeardRowByRowAtTheArrows) {
         ASSERT_NE(current, nullptr);
         EXPECT_TRUE(current->text(QAccessible::Name).contains(step.name));
         EXPECT_TRUE(current->state().focused);
-        EXPECT_EQ(current->role(), QAccessible::TreeItem);
+        // Not a tree item, which reaches a reader as a table cell that it reads by the rows
+        // under it (a contact by its first number).
+        EXPECT_EQ(current->role(), QAccessible::ListItem);
     }
-    // The contact row the keyboard is on is the tree's one selected row.
-    ASSERT_NE(face->tableInterface(), nullptr);
-    EXPECT_EQ(face->tableInterface()->selectedRows(), QList<int>{0});
+    // The contact row the keyboard is on is the tree's one selected row. The tree is no table,
+    // whose cells a reader reads by their own rows (a contact by its first number).
+    EXPECT_TRUE(face->child(0)->state().selected);
+    EXPECT_FALSE(face->child(1)->state().selected);
     EXPECT_FALSE(face->child(1)->state().focused);
+    EXPECT_EQ(face->tableInterface(), nullptr);
 }
 
 // A voice message deleted by keyboard: its question is heard once, the keyboard is back on the
