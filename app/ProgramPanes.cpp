@@ -1,5 +1,7 @@
 #include "app/ProgramPanes.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <memory>
 
 #include "app/ProgramCardDialogs.h"
@@ -22,6 +24,8 @@
 #include "platform/MessageLoop.h"
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
+#include "setup/SettingsCommands.h"
+#include "setup/SetupDialogs.h"
 #include "start/CHalyxApp.h"
 #include "watch/HudLine.h"
 #include "watch/WatchedPhone.h"
@@ -199,6 +203,28 @@ void SetPaneRequests(PaneFactory& panes) {
         if (auto* pane = dynamic_cast<CHalyxHistory*>(&history)) {
             pane->ClearHistory(view);
         }
+    };
+    panes.askClearHistory = [](CMainFrame& frame, CConsoleWndBase& history, int view) {
+        auto* pane = dynamic_cast<CHalyxHistory*>(&history);
+        if (pane == nullptr) {
+            return;
+        }
+        // Asked as the settings ask what deletes history, where a test answers it.
+        const SetupDialogs plain;
+        auto* commands = dynamic_cast<SettingsCommands*>(frame.Setup());
+        const SetupDialogs& dialogs = commands != nullptr ? commands->Dialogs() : plain;
+        const QPointer<QWidget> focus = QApplication::focusWidget();
+        const bool yes = dialogs.Ask(&frame, CHalyxHistory::ClearQuestion(view));
+        // The keyboard goes back where it was when the question came, and is heard there.
+        if (focus != nullptr && focus->isVisible()) {
+            focus->activateWindow();
+            focus->setFocus(Qt::OtherFocusReason);
+        }
+        if (!yes) {
+            WriteLog("[MAIN] Clear History of view %d declined: the calls stay\n", view);
+            return;
+        }
+        pane->ClearHistory(view);
     };
 }
 

@@ -67,6 +67,15 @@ public:
         state.invisible = !list_.ListWidget()->isVisible() ||
                           list_.RowExpansion(Row()) == AccessibleRowList::Expansion::kCollapsed;
         state.offscreen = !rect.intersects(list_.ListWidget()->rect());
+        if (list_.Selectable()) {
+            const QWidget* widget = list_.ListWidget();
+            const bool current =
+                list_.SelectedKey() == std::optional(key_) && list_.CurrentSubRow() == index_;
+            state.selectable = true;
+            state.selected = current;
+            state.focusable = widget->focusPolicy() != Qt::NoFocus;
+            state.focused = current && widget->hasFocus();
+        }
         return state;
     }
 
@@ -164,6 +173,10 @@ public:
         }
         QAccessible::State state =
             RowState(list_, list_.RowRect(row), list_.SelectedKey() == std::optional(key_));
+        if (list_.CurrentSubRow() >= 0) {
+            // One of its own rows has the keyboard.
+            state.focused = false;
+        }
         const AccessibleRowList::Expansion expansion = list_.RowExpansion(row);
         if (expansion != AccessibleRowList::Expansion::kNone) {
             state.expandable = true;
@@ -173,7 +186,7 @@ public:
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TableCellInterface && list_.Selectable()) {
+        if (type == QAccessible::TableCellInterface && list_.OffersTable()) {
             return static_cast<QAccessibleTableCellInterface*>(this);
         }
         return nullptr;
@@ -348,18 +361,41 @@ QAccessibleInterface* AccessibleRowList::childAt(int x, int y) const {
 
 QAccessibleInterface* AccessibleRowList::focusChild() const {
     if (widget()->hasFocus()) {
-        if (const std::optional<int64_t> key = SelectedKey()) {
-            if (QAccessibleInterface* row = RowInterface(*key)) {
-                return row;
-            }
+        if (QAccessibleInterface* row = CurrentRow()) {
+            return row;
         }
     }
     return QAccessibleWidget::focusChild();
 }
 
+QAccessibleInterface* AccessibleRowList::CurrentRow() const {
+    const std::optional<int64_t> key = SelectedKey();
+    QAccessibleInterface* row = key ? RowInterface(*key) : nullptr;
+    if (row == nullptr) {
+        return nullptr;
+    }
+    const int sub = CurrentSubRow();
+    QAccessibleInterface* own = sub >= 0 ? row->child(sub) : nullptr;
+    return own != nullptr ? own : row;
+}
+
+void AccessibleRowList::TellFocus() const {
+    if (!widget()->hasFocus()) {
+        return;
+    }
+    if (QAccessibleInterface* row = CurrentRow()) {
+        QAccessibleEvent focus(row, QAccessible::Focus);
+        accessible_events::Send(focus);
+    }
+}
+
+void AccessibleRowList::CurrentSubRowChanged() {
+    TellFocus();
+}
+
 void* AccessibleRowList::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TableInterface) {
-        return selectable_ ? static_cast<QAccessibleTableInterface*>(this) : nullptr;
+        return OffersTable() ? static_cast<QAccessibleTableInterface*>(this) : nullptr;
     }
     return QAccessibleWidget::interface_cast(type);
 }
@@ -484,10 +520,7 @@ void AccessibleRowList::SelectionChanged(std::optional<int64_t> before,
         if (QAccessibleInterface* row = RowInterface(*after)) {
             QAccessibleEvent taken(row, QAccessible::Selection);
             accessible_events::Send(taken);
-            if (widget()->hasFocus()) {
-                QAccessibleEvent focus(row, QAccessible::Focus);
-                accessible_events::Send(focus);
-            }
+            TellFocus();
         }
     }
 }
@@ -505,5 +538,16 @@ void NotifyRowSelection(QWidget* list, std::optional<int64_t> before,
     }
     if (AccessibleRowList* rows = RowListOf(list)) {
         rows->SelectionChanged(before, after);
+    }
+}
+
+void NotifyKeyboardRow(QWidget* list, std::optional<int64_t> before, int beforeSub,
+                       std::optional<int64_t> after, int afterSub) {
+    if (before != after) {
+        NotifyRowSelection(list, before, after);
+    } else if (beforeSub != afterSub && after) {
+        if (AccessibleRowList* rows = RowListOf(list)) {
+            rows->CurrentSubRowChanged();
+        }
     }
 }

@@ -59,6 +59,10 @@ public:
     virtual int SubRowCount(int /*row*/) const { return 0; }
     virtual QString SubRowName(int /*row*/, int /*sub*/) const { return {}; }
     virtual QRect SubRowRect(int /*row*/, int /*sub*/) const { return {}; }
+    // Which of the selected row's own rows has the keyboard (a tree's number); -1 for the row.
+    virtual int CurrentSubRow() const { return -1; }
+    // The rows have no rows of their own.
+    virtual bool SubRowsNone() const { return true; }
 
     // ---- the rows ----
     // The row's index now, -1 once the list no longer has a row with the key. hint: where it
@@ -70,6 +74,10 @@ public:
     size_t MadeRows() const { return made_.size(); }
     QAccessible::Role RowRole() const { return rowRole_; }
     bool Selectable() const { return selectable_; }
+    // A list with a selection is a table of one column too, unless its rows have rows of their
+    // own (a tree): a reader takes a cell's own rows for its text, and read a contact's first
+    // number in place of its name.
+    bool OffersTable() const { return selectable_ && SubRowsNone(); }
     QWidget* ListWidget() const { return widget(); }
     // In screen coordinates.
     QRect ScreenRect(const QRect& listRect) const;
@@ -79,6 +87,9 @@ public:
     void RowsChanged();
     // The selection moved from one row to another: listeners hear of both.
     void SelectionChanged(std::optional<int64_t> before, std::optional<int64_t> after);
+    // The keyboard moved inside the selected row, between it and its own rows: while the list
+    // has the focus, listeners hear of the row that has it now.
+    void CurrentSubRowChanged();
 
     // ---- QAccessibleInterface ----
     int childCount() const override;
@@ -115,6 +126,9 @@ protected:
 
 private:
     int SelectedIndex() const;
+    // The selected row, or the own row of it that has the keyboard; null without a selection.
+    QAccessibleInterface* CurrentRow() const;
+    void TellFocus() const;
     void Reindex() const;
     // Forgets a row interface that no longer has its row; deleted at the next change.
     void Retire(int64_t key) const;
@@ -136,3 +150,7 @@ private:
 void NotifyRowsChanged(QWidget* list);
 // The list's selection moved: listeners hear of the row that lost it and the one that took it.
 void NotifyRowSelection(QWidget* list, std::optional<int64_t> before, std::optional<int64_t> after);
+// The keyboard moved from one row to another, or inside the row to one of its own rows: listeners
+// hear of the selection when it moved and of the row the keyboard is on.
+void NotifyKeyboardRow(QWidget* list, std::optional<int64_t> before, int beforeSub,
+                       std::optional<int64_t> after, int afterSub);

@@ -103,16 +103,6 @@ QString MessageBoxAccessible::text(QAccessible::Text type) const {
     switch (type) {
         case QAccessible::Name:
             return box.windowTitle().isEmpty() ? box.text() : box.windowTitle();
-        case QAccessible::Description: {
-            if (!box.accessibleDescription().isEmpty()) {
-                return box.accessibleDescription();
-            }
-            QString whole = box.text();
-            if (!box.informativeText().isEmpty()) {
-                whole += QLatin1Char('\n') + box.informativeText();
-            }
-            return whole;
-        }
         case QAccessible::Value:
             return box.text();
         default:

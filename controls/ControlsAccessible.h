@@ -48,9 +48,10 @@ private:
     CLabel& Label() const;
 };
 
-// A message box as a screen reader reads it: an alert named by its title and described by its
-// whole text (the question, then what it adds), so that the reader speaks the question when the box
-// opens and not only its title and the button that has the focus. GUI thread.
+// A message box as a screen reader reads it: an alert named by its title, whose labels (the
+// question, then what it adds) a reader speaks whole as the box opens, before the button that has
+// the focus. Its description is its own only: one that repeated the labels was spoken twice. GUI
+// thread.
 class MessageBoxAccessible final : public QAccessibleWidget {
 public:
     explicit MessageBoxAccessible(QMessageBox* box);

@@ -308,6 +308,12 @@ void CMainFrame::ClearHistory(int view) {
     }
 }
 
+void CMainFrame::AskClearHistory(int view) {
+    if (panes_.History() != nullptr && panes_.Makers().askClearHistory) {
+        panes_.Makers().askClearHistory(*this, *panes_.History(), view);
+    }
+}
+
 void CMainFrame::ReloadMessengerHistory() {
     if (panes_.Messenger() != nullptr && panes_.Makers().clearMessages) {
         panes_.Makers().clearMessages(*panes_.Messenger());

@@ -282,6 +282,8 @@ public:
     void ShowBalloonTip(const std::string& text, const std::string& title, int icon,
                         int timeoutSeconds) override;
     void ClearHistory(int view) override;
+    // The menu's Clear History: the same, once the operator said yes to it.
+    void AskClearHistory(int view);
     void ReloadMessengerHistory() override;
 
     // ---- TrayIconOwner ----

@@ -34,16 +34,16 @@ bool FrameCommands::OnCommand(int id) {
             frame_.OnShowHide();
             return true;
         case kCmdClearIncoming:
-            frame_.ClearHistory(0);
+            frame_.AskClearHistory(0);
             return true;
         case kCmdClearOutgoing:
-            frame_.ClearHistory(1);
+            frame_.AskClearHistory(1);
             return true;
         case kCmdClearMissed:
-            frame_.ClearHistory(2);
+            frame_.AskClearHistory(2);
             return true;
         case kCmdClearAll:
-            frame_.ClearHistory(6);
+            frame_.AskClearHistory(6);
             return true;
         case kCmdSettingsSheet:
             frame_.OnSettings();

@@ -32,6 +32,9 @@ struct PaneFactory {
     std::function<void(CConsoleWndBase& contacts)> refreshContacts;
     // Deletes one kind of calls (0, 1, 2, or 6 for all) from the history pane.
     std::function<void(CConsoleWndBase& history, int view)> clearHistory;
+    // The operator's Clear History: asks first, naming what goes, and deletes as clearHistory
+    // does on a yes.
+    std::function<void(CMainFrame& frame, CConsoleWndBase& history, int view)> askClearHistory;
     // Deletes the whole message history from the messenger pane.
     std::function<void(CConsoleWndBase& messenger)> clearMessages;
     // Where the messenger takes WM_SHOW_MESSENGER (the frame passes it on); empty: not at all.

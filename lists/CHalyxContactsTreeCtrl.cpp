@@ -339,6 +339,9 @@ void CHalyxContactsTreeCtrl::keyPressEvent(QKeyEvent* event) {
     }
     size_t index = 0;
     CHalyxContact* current = Current(index);
+    const std::optional<uint64_t> contactBefore =
+        current != nullptr ? currentContact_ : std::nullopt;
+    const int numberBefore = CurrentNumber();
     const auto moveTo = [this, store](size_t to, bool lastNumber) {
         CHalyxContact* contact = ContactsTreeSourceAt(*store, list_.FilterActive(), to);
         currentContact_ = contact->id;
@@ -351,6 +354,7 @@ void CHalyxContactsTreeCtrl::keyPressEvent(QKeyEvent* event) {
         // The keyboard starts at the first contact, whatever the key.
         moveTo(0, false);
         ShowCurrent();
+        TellKeyboardRow(contactBefore, numberBefore);
         event->accept();
         return;
     }
@@ -394,11 +398,7 @@ void CHalyxContactsTreeCtrl::keyPressEvent(QKeyEvent* event) {
                 number = current->phoneEntries[static_cast<size_t>(currentNumber_)].number;
             } else {
                 // The name row calls what a press on the name offers to drag: the default number.
-                for (const PhoneEntry& entry : current->phoneEntries) {
-                    if (entry.viewState != 0 || number.empty()) {
-                        number = entry.number;
-                    }
-                }
+                number = ContactDefaultNumber(*current);
             }
             CallNumber(list_.MainWindow(), number);
             break;
@@ -409,6 +409,51 @@ void CHalyxContactsTreeCtrl::keyPressEvent(QKeyEvent* event) {
     }
     event->accept();
     ShowCurrent();
+    TellKeyboardRow(contactBefore, numberBefore);
+}
+
+int CHalyxContactsTreeCtrl::CurrentNumber() const {
+    size_t index = 0;
+    const CHalyxContact* current = Current(index);
+    return current != nullptr && current->expanded != 0 && currentNumber_ >= 0 &&
+                   currentNumber_ < static_cast<int>(current->phoneEntries.size())
+               ? currentNumber_
+               : -1;
+}
+
+void CHalyxContactsTreeCtrl::TellKeyboardRow(std::optional<uint64_t> contactBefore,
+                                             int numberBefore) {
+    const auto key = [](std::optional<uint64_t> id) {
+        return id ? std::optional(static_cast<int64_t>(*id)) : std::nullopt;
+    };
+    size_t index = 0;
+    const std::optional<uint64_t> now = Current(index) != nullptr ? currentContact_ : std::nullopt;
+    NotifyKeyboardRow(this, key(contactBefore), numberBefore, key(now), CurrentNumber());
+}
+
+bool CHalyxContactsTreeCtrl::SelectContact(std::optional<uint64_t> id) {
+    const CContactStore* store = list_.Store();
+    size_t index = 0;
+    const std::optional<uint64_t> before =
+        Current(index) != nullptr ? currentContact_ : std::nullopt;
+    const int numberBefore = CurrentNumber();
+    if (id) {
+        const size_t count =
+            store != nullptr ? ContactsTreeSourceSize(*store, list_.FilterActive()) : 0;
+        bool found = false;
+        for (size_t i = 0; i < count && !found; ++i) {
+            const CHalyxContact* contact = ContactsTreeSourceAt(*store, list_.FilterActive(), i);
+            found = contact != nullptr && contact->id == *id;
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    currentContact_ = id;
+    currentNumber_ = -1;
+    ShowCurrent();
+    TellKeyboardRow(before, numberBefore);
+    return true;
 }
 
 void CHalyxContactsTreeCtrl::focusInEvent(QFocusEvent* event) {
@@ -418,6 +463,7 @@ void CHalyxContactsTreeCtrl::focusInEvent(QFocusEvent* event) {
     if (Current(index) == nullptr && store != nullptr &&
         ContactsTreeSourceSize(*store, list_.FilterActive()) > 0 &&
         event->reason() != Qt::MouseFocusReason) {
+        // The widget's focus notice that follows names this row as the one with the keyboard.
         currentContact_ = ContactsTreeSourceAt(*store, list_.FilterActive(), 0)->id;
         currentNumber_ = -1;
     }

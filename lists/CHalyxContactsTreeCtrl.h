@@ -77,7 +77,11 @@ public:
     // The keyboard's place in the tree: a contact (by id) and one of its numbers, or its name
     // row (number -1); none until the keyboard came.
     std::optional<uint64_t> CurrentContact() const { return currentContact_; }
-    int CurrentNumber() const { return currentNumber_; }
+    // The keyboard's number of its open contact; -1 on the name row.
+    int CurrentNumber() const;
+    // Puts the keyboard on a contact's name row (none: on no row), as a reader selects it; false
+    // when the tree shows no contact with the id.
+    bool SelectContact(std::optional<uint64_t> id);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -106,6 +110,8 @@ private:
     void SetOpen(CHalyxContact& contact, bool open);
     // Scrolls until the keyboard's row shows whole, and repaints.
     void ShowCurrent();
+    // Listeners hear of the row the keyboard moved to from the one it was on.
+    void TellKeyboardRow(std::optional<uint64_t> contactBefore, int numberBefore);
 
     CHalyxContactsList& list_;
     QFont nameFont_;

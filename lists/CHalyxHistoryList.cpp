@@ -155,24 +155,40 @@ void CHalyxHistoryList::UpdateScrollBar() {
 
 void CHalyxHistoryList::SetRows(std::vector<ListRow> rows, int contentHeight) {
     const ListRow* hoveredBefore = Hover().Row() ? FindRow(*Hover().Row()) : nullptr;
-    const std::optional<Rect> placeBefore =
-        hoveredBefore != nullptr ? std::optional<Rect>(hoveredBefore->rect) : std::nullopt;
+    const Rect placeBefore = hoveredBefore != nullptr ? hoveredBefore->rect : Rect{};
+    // Where the selected row was, for the row that takes its place should it go.
+    std::optional<size_t> place;
+    if (selected_) {
+        const auto at = std::find_if(rows_.begin(), rows_.end(),
+                                     [this](const ListRow& row) { return row.id == *selected_; });
+        if (at != rows_.end()) {
+            place = static_cast<size_t>(at - rows_.begin());
+        }
+    }
     rows_ = std::move(rows);
     contentHeight_ = contentHeight;
+    bool gone = false;
     if (selected_ && FindRow(*selected_) == nullptr) {
         selected_.reset();
+        gone = true;
     }
     if (Hover().Row()) {
         // Rows the fill moved (new calls above them) are no longer under a resting pointer: the
         // pop-up shown or about to open would describe a call the pointer is not on.
         const ListRow* hovered = FindRow(*Hover().Row());
         if (hovered == nullptr ||
-            (hovered->rect != placeBefore &&
+            ((hoveredBefore == nullptr || hovered->rect != placeBefore) &&
              !ScreenRect(hovered->rect).contains(mapFromGlobal(pointer_.Position())))) {
             hover_.Reset();
         }
     }
     NotifyRowsChanged(this);
+    if (gone && place && hasFocus() && !rows_.empty()) {
+        // The keyboard stays in the list where the row was (a deleted message): on the row that
+        // came up into its place, or on the new last row when the last one went; a reader hears
+        // where it is.
+        SelectRow(rows_[std::min(*place, rows_.size() - 1)].id);
+    }
 }
 
 const CHalyxHistoryList::ListRow* CHalyxHistoryList::FindRow(int64_t id) const {
@@ -308,6 +324,12 @@ void CHalyxHistoryList::mouseReleaseEvent(QMouseEvent* event) {
 
 void CHalyxHistoryList::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    // A window over the console (the question whether to delete the row) takes the keyboard only
+    // while it is up, and gives it back here: the row stays selected, to be heard again then.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+        return;
+    }
     if (selected_) {
         NotifyRowSelection(this, std::exchange(selected_, std::nullopt), std::nullopt);
         update();

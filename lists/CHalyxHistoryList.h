@@ -141,7 +141,8 @@ protected:
                       const PointerSource& pointer = PointerSource::Screen());
 
     // The rows of a fill, in display order; the selection and the hover row that are no longer
-    // among them are dropped.
+    // among them are dropped. A selected row that goes while the list has the keyboard leaves the
+    // selection on the row in its place (the one before it when it was the last).
     void SetRows(std::vector<ListRow> rows, int contentHeight);
     // The first row that can be visible at the scroll offset (rows are in display order).
     size_t FirstVisibleRow(int offset) const;

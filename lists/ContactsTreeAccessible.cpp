@@ -13,7 +13,9 @@ QRect ContactTreeRect(const Rect& rect) {
 }  // namespace
 
 ContactsTreeAccessible::ContactsTreeAccessible(CHalyxContactsTreeCtrl* tree)
-    : AccessibleRowList(tree, QAccessible::Tree, QAccessible::TreeItem, false) {}
+    // Its items are list items: the desktop's bus carries a tree item as a table cell, which a
+    // reader reads by the rows under it, so a contact was heard as its first number.
+    : AccessibleRowList(tree, QAccessible::Tree, QAccessible::ListItem, true) {}
 
 CHalyxContactsTreeCtrl& ContactsTreeAccessible::Tree() const {
     return *static_cast<CHalyxContactsTreeCtrl*>(ListWidget());
@@ -42,6 +44,11 @@ int64_t ContactsTreeAccessible::RowKey(int row) const {
 QString ContactsTreeAccessible::RowName(int row) const {
     const CHalyxContact* contact = Contact(row);
     return contact != nullptr ? SpokenText(contact->displayName) : QString();
+}
+
+QString ContactsTreeAccessible::RowDescription(int row) const {
+    const CHalyxContact* contact = Contact(row);
+    return contact != nullptr ? SpokenText(ContactDefaultNumber(*contact)) : QString();
 }
 
 QRect ContactsTreeAccessible::RowRect(int row) const {
@@ -90,4 +97,17 @@ QRect ContactsTreeAccessible::SubRowRect(int row, int sub) const {
         return {};
     }
     return ContactTreeRect(contact->phoneEntries[static_cast<size_t>(sub)].rect);
+}
+
+std::optional<int64_t> ContactsTreeAccessible::SelectedKey() const {
+    const std::optional<uint64_t> current = Tree().CurrentContact();
+    return current ? std::optional(static_cast<int64_t>(*current)) : std::nullopt;
+}
+
+bool ContactsTreeAccessible::SelectKey(std::optional<int64_t> key) {
+    return Tree().SelectContact(key ? std::optional(static_cast<uint64_t>(*key)) : std::nullopt);
+}
+
+int ContactsTreeAccessible::CurrentSubRow() const {
+    return Tree().CurrentNumber();
 }

@@ -182,3 +182,13 @@ bool SearchContacts(CContactStore& store, const std::string& text, bool& filterA
     const bool emptied = store.ApplyFilter(trimmed);
     return wasActive || emptied;
 }
+
+std::string ContactDefaultNumber(const CHalyxContact& contact) {
+    std::string number;
+    for (const PhoneEntry& entry : contact.phoneEntries) {
+        if (entry.viewState != 0 || number.empty()) {
+            number = entry.number;
+        }
+    }
+    return number;
+}

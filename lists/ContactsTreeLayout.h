@@ -72,4 +72,7 @@ CHalyxContact* ContactPictureAt(const std::vector<CHalyxContact*>& rows, int x, 
 // the store's answer. True when the rows must be rebuilt.
 bool SearchContacts(CContactStore& store, const std::string& text, bool& filterActive);
 
+// The number Return calls on a contact's name row: its default number, else its first one.
+std::string ContactDefaultNumber(const CHalyxContact& contact);
+
 bool RectContains(const Rect& rect, int x, int y);

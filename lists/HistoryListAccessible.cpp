@@ -11,6 +11,7 @@
 #include "lists/CVoiceMailList.h"
 #include "lists/CallHistoryRows.h"
 #include "popups/HistoryTexts.h"
+#include "resources/Resources.h"
 
 namespace {
 
@@ -31,21 +32,41 @@ QString SpokenLine(const std::string& received) {
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-// What the type picture of a call says.
+// A record's lines as a reader hears them: a party is heard as its row draws it, by its name and
+// number; its address (with the exchange's host) is the pop-up's alone.
+std::vector<HistoryInfoLine> HeardAsDrawn(std::vector<HistoryInfoLine> lines,
+                                          std::initializer_list<const HistoryParty*> parties) {
+    for (HistoryInfoLine& line : lines) {
+        for (const HistoryParty* party : parties) {
+            if (!party->address.empty() && line.value == party->address) {
+                line.value = party->userPart;
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
+// What the type picture of a call says, in the operator's language.
 QString CallTypeWord(int callType) {
+    constexpr uint32_t kOutgoing = 4440;
+    constexpr uint32_t kIncoming = 4441;
+    constexpr uint32_t kMissed = 4442;
     switch (CallTypeIconKey(callType)) {
         case kIconOutgoing:
-            return QStringLiteral("Outgoing");
+            return Resources::String(kOutgoing);
         case kIconIncoming:
-            return QStringLiteral("Incoming");
+            return Resources::String(kIncoming);
         default:
-            return QStringLiteral("Missed");
+            return Resources::String(kMissed);
     }
 }
 
 // What the direction picture of a message says.
 QString DirectionWord(int direction) {
-    return direction != 0 ? QStringLiteral("Sent") : QStringLiteral("Received");
+    constexpr uint32_t kSent = 6415;
+    constexpr uint32_t kReceived = 6416;
+    return Resources::String(direction != 0 ? kSent : kReceived);
 }
 
 class CallHistoryAccessible final : public HistoryListAccessible {
@@ -65,7 +86,9 @@ public:
     }
     QString RowDescription(int row) const override {
         const CallHistoryRecord* record = Record(row);
-        return record != nullptr ? SpokenInfoLines(CallHistoryInfoLines(*record)) : QString();
+        return record != nullptr ? SpokenInfoLines(HeardAsDrawn(CallHistoryInfoLines(*record),
+                                                                {&record->caller, &record->callee}))
+                                 : QString();
     }
 
 private:
@@ -97,7 +120,10 @@ public:
     }
     QString RowDescription(int row) const override {
         const MessageRecord* record = Record(row);
-        return record != nullptr ? SpokenInfoLines(MessageHistoryInfoLines(*record)) : QString();
+        return record != nullptr
+                   ? SpokenInfoLines(HeardAsDrawn(MessageHistoryInfoLines(*record),
+                                                  {&record->sender, &record->recipient}))
+                   : QString();
     }
 
 protected:
@@ -143,7 +169,9 @@ public:
     }
     QString RowDescription(int row) const override {
         const VoiceMessage* message = Message(row);
-        return message != nullptr ? SpokenInfoLines(VoiceMailInfoLines(*message)) : QString();
+        return message != nullptr
+                   ? SpokenInfoLines(HeardAsDrawn(VoiceMailInfoLines(*message), {&message->caller}))
+                   : QString();
     }
 
 private:

@@ -127,6 +127,23 @@ void CHalyxHistory::OnFilter(int view) {
     ReloadList();
 }
 
+QString CHalyxHistory::ClearQuestion(int view) {
+    constexpr uint32_t kClearIncoming = 6401;
+    constexpr uint32_t kClearOutgoing = 6402;
+    constexpr uint32_t kClearMissed = 6403;
+    constexpr uint32_t kClearAll = 6404;
+    switch (view) {
+        case 0:
+            return Resources::String(kClearIncoming);
+        case 1:
+            return Resources::String(kClearOutgoing);
+        case 2:
+            return Resources::String(kClearMissed);
+        default:
+            return Resources::String(kClearAll);
+    }
+}
+
 void CHalyxHistory::ClearHistory(int view) {
     if (history_ == nullptr) {
         return;

@@ -41,6 +41,8 @@ public:
     bool Create(const TargetHandle& mainWindow);
     // Clears the calls of a view (0 incoming, 1 outgoing, 2 missed, 6 all) from list and table.
     void ClearHistory(int view);
+    // What the operator is asked before the calls of the view are cleared, naming them.
+    static QString ClearQuestion(int view);
     // A filter button: 0, 1, 2 or 6.
     void OnFilter(int view);
 

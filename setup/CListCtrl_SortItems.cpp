@@ -10,9 +10,9 @@
 #include <algorithm>
 
 #include "controls/AccessibleEvents.h"
-#include "desktop/SpokenNotice.h"
 #include "resources/Resources.h"
 #include "setup/ExtensionRowSource.h"
+#include "setup/SetupAccessibility.h"
 
 namespace {
 
@@ -20,6 +20,7 @@ constexpr int kSourceIndexRole = Qt::UserRole;
 constexpr int kOwnTextRole = Qt::UserRole + 1;  // + column: a text set on the cell
 constexpr uint32_t kWatchedText = 2187;
 constexpr uint32_t kNotWatchedText = 2193;
+constexpr uint32_t kListName = 6400;
 
 // Whether the row is ticked, as a screen reader says it.
 QString TickWord(bool checked) {
@@ -29,11 +30,16 @@ QString TickWord(bool checked) {
 // A row whose cells ask the list for their texts when they are shown.
 class ExtensionItem final : public QTreeWidgetItem {
 public:
-    explicit ExtensionItem(int sourceIndex) {
+    // box: the row has a tick box.
+    ExtensionItem(int sourceIndex, bool box) : box_(box) {
         setData(0, kSourceIndexRole, sourceIndex);
         // The list toggles the boxes itself, so a click on one leaves the selection alone;
         // a row says it can be checked all the same, or a screen reader would not tell.
-        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        setFlags(box ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
+                     : Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        if (box) {
+            setData(0, Qt::CheckStateRole, Qt::Unchecked);
+        }
     }
 
     QVariant data(int column, int role) const override {
@@ -49,7 +55,7 @@ public:
                 return text ? QString::fromStdString(*text) : QString();
             }
         }
-        if (role == Qt::AccessibleTextRole && column == 0) {
+        if (role == Qt::AccessibleTextRole && column == 0 && box_) {
             // A reader (Orca) tells the tick of a row of Qt's lists only by an action name Qt
             // does not give: the row's first cell says it in its name.
             return data(0, Qt::DisplayRole).toString() + QStringLiteral(", ") +
@@ -57,13 +63,17 @@ public:
         }
         return QTreeWidgetItem::data(column, role);
     }
+
+private:
+    // A list without boxes (the watched extensions) has no tick to tell.
+    bool box_;
 };
 
 }  // namespace
 
 CListCtrl_SortItems::CListCtrl_SortItems(const ExtensionRowSource& source, QWidget* parent)
     : CListCtrl_Sortable(parent), source_(source) {
-    setAccessibleName(QStringLiteral("Extensions"));
+    setAccessibleName(Resources::String(kListName));
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(false);
     connect(header(), &QHeaderView::sectionClicked, this, &CListCtrl_SortItems::OnColumnClick);
@@ -114,11 +124,7 @@ void CListCtrl_SortItems::Rebuild() {
     setUpdatesEnabled(false);
     QList<QTreeWidgetItem*> items;
     for (int index = 0; index < source_.GetCount(); ++index) {
-        auto* item = new ExtensionItem(index);
-        if (checkBoxes_) {
-            item->setData(0, Qt::CheckStateRole, Qt::Unchecked);
-        }
-        items << item;
+        items << new ExtensionItem(index, checkBoxes_);
     }
     addTopLevelItems(items);
     setUpdatesEnabled(true);
@@ -222,11 +228,12 @@ void CListCtrl_SortItems::TellCheckChanged(int row) {
     changed.checked = true;
     QAccessibleStateChangeEvent event(cell, changed);
     accessible_events::Send(event);
-    // The focused row's new name is not spoken either: the notice says the row and its tick.
+    // The focused row's new name is not spoken either: the notice says the row and its tick,
+    // alone (in the wizard's own notice it came after the wizard's title and its count).
     const QTreeWidgetItem* item = topLevelItem(row);
     if (item != nullptr) {
-        SpokenNotice::Announce(this, item->text(0) + QLatin1Char(' ') + item->text(1),
-                               TickWord(GetCheck(row)));
+        AnnounceFromSettings(this, item->text(0) + QLatin1Char(' ') + item->text(1),
+                             TickWord(GetCheck(row)));
     }
 }
 

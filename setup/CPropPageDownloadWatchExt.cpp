@@ -19,7 +19,6 @@
 #include "calls/DecodeHtmlEntities.h"
 #include "calls/ExtListEvent.h"
 #include "calls/IntPairEvent.h"
-#include "desktop/SpokenNotice.h"
 #include "link/DisconnectCause.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageTarget.h"
@@ -28,6 +27,7 @@
 #include "setup/CListCtrl_SortItems.h"
 #include "setup/CPropertySheet.h"
 #include "setup/PageControls.h"
+#include "setup/SetupAccessibility.h"
 #include "setup/SetupHost.h"
 #include "setup/SetupRules.h"
 #include "setup/SignInWorkers.h"
@@ -154,7 +154,7 @@ void CPropPageDownloadWatchExt::ShowStatus(const QString& text) {
     const QString spoken =
         !animationText_.isEmpty() && text.startsWith(animationText_) ? animationText_ : text;
     if (isVisible() && spoken != spokenStatus_) {
-        SpokenNotice::Announce(this, spoken);
+        AnnounceFromSettings(this, spoken);
     }
     spokenStatus_ = spoken;
 }

@@ -77,11 +77,30 @@ QString CPropPageFinish::SummaryText(int controlId) const {
 }
 
 QString CPropPageFinish::SpokenSummary() const {
+    // As the page shows it, the sections' titles with their lines: without them the directory's
+    // address and port were heard as if they were the exchange's. Each line ends once.
     QStringList lines;
-    for (const QLabel* label : summary_) {
-        if (label != nullptr && !label->text().isEmpty()) {
-            lines.append(label->text());
+    const auto add = [&lines](const QString& line) {
+        QString text = line.trimmed();
+        if (text.isEmpty()) {
+            return;
         }
-    }
-    return lines.join(QStringLiteral(". "));
+        if (!text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1Char(':'))) {
+            text += QLatin1Char('.');
+        }
+        lines.append(text);
+    };
+    const auto details = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to && i < summary_.size(); ++i) {
+            if (summary_[i] != nullptr) {
+                add(summary_[i]->text());
+            }
+        }
+    };
+    add(Resources::String(2719));
+    details(0, 4);
+    details(4, 6);
+    add(Resources::String(2721));
+    details(6, summary_.size());
+    return lines.join(QLatin1Char(' '));
 }

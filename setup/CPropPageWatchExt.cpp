@@ -113,7 +113,6 @@ void CPropPageWatchExt::Reload() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     list_->Rebuild();
     QApplication::restoreOverrideCursor();
-    list_->setFocus();
     UpdateButtons();
 }
 
@@ -140,6 +139,10 @@ void CPropPageWatchExt::OnAdd() {
         return;
     }
     Reload();
+    // The keyboard comes back to the list that shows what was added. Only here: a page that
+    // takes the focus as it is shown leaves the keys that turned to it, and a Tab, in the wrong
+    // place.
+    list_->setFocus();
     SetChanged();
 }
 

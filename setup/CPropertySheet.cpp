@@ -6,11 +6,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStackedWidget>
+#include <QStackedLayout>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -19,9 +20,9 @@
 #include "base/WriteLog.h"
 #include "controls/AccessibleEvents.h"
 #include "controls/WindowUtilities.h"
-#include "desktop/SpokenNotice.h"
 #include "resources/Resources.h"
 #include "setup/CPropertyPage.h"
+#include "setup/SetupAccessibility.h"
 #include "setup/SetupDialogs.h"
 #include "setup/SetupHost.h"
 
@@ -59,8 +60,12 @@ CPropertySheet::CPropertySheet(Mode mode, const QString& caption, SetupHost* hos
     QCoreApplication::instance()->installEventFilter(this);
     tabs_ = new QTabBar(this);
     tabs_->hide();
-    stack_ = new QStackedWidget(this);
-    stack_->setObjectName("pages");
+    // The pages lie in a plain widget: a stacked widget is a "layered pane" to a reader, which it
+    // names before every page the focus enters.
+    auto* pages = new QWidget(this);
+    pages->setObjectName("pages");
+    stack_ = new QStackedLayout(pages);
+    stack_->setContentsMargins(0, 0, 0, 0);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
@@ -80,7 +85,7 @@ CPropertySheet::CPropertySheet(Mode mode, const QString& caption, SetupHost* hos
         auto* right = new QVBoxLayout;
         right->addWidget(captionBar_);
         right->addWidget(MakeRule(this));
-        right->addWidget(stack_, 1);
+        right->addWidget(pages, 1);
         auto* body = new QHBoxLayout;
         body->addWidget(tree_);
         body->addLayout(right, 1);
@@ -139,7 +144,7 @@ CPropertySheet::CPropertySheet(Mode mode, const QString& caption, SetupHost* hos
         headerRow->addWidget(headerPicture_);
         layout->addWidget(header);
         layout->addWidget(MakeRule(this));
-        layout->addWidget(stack_, 1);
+        layout->addWidget(pages, 1);
         back_ = MakeButton(this, buttons, Resources::String(2707), "back");
         next_ = MakeButton(this, buttons, Resources::String(2708), "next");
         finish_ = MakeButton(this, buttons, Resources::String(2709), "finish");
@@ -161,7 +166,7 @@ const SetupDialogs& CPropertySheet::Dialogs() const {
 }
 
 void CPropertySheet::AddPage(CPropertyPage* page) {
-    page->setParent(stack_);
+    page->setParent(stack_->parentWidget());
     page->Attach(this);
     pages_.push_back(page);
     stack_->addWidget(page);
@@ -251,7 +256,7 @@ bool CPropertySheet::ActivatePage(int index, bool leaveCurrent) {
     // settled, which a reader speaks first.
     const QString summary = page->SpokenSummary();
     if (!summary.isEmpty()) {
-        SpokenNotice::Announce(this, page->accessibleName(), summary);
+        AnnounceFromSettings(this, page->accessibleName(), summary);
     }
     return true;
 }
@@ -262,7 +267,12 @@ void CPropertySheet::FocusFirstField(CPropertyPage* page) {
         return;
     }
     if (QWidget* first = FirstTabStopIn(page)) {
-        first->setFocus(Qt::TabFocusReason);
+        // The focus first, then the selection a Tab makes in a box: a reader that hears the
+        // selection first takes it for all there is, and says neither the page nor the field.
+        first->setFocus(Qt::OtherFocusReason);
+        if (auto* box = qobject_cast<QLineEdit*>(first)) {
+            box->selectAll();
+        }
         return;
     }
     // A page without fields leaves the keyboard on the button that goes on, so Enter (which
@@ -311,13 +321,32 @@ void CPropertySheet::TurnPage(int step) {
         return;
     }
     const int index = ((active_ + step) % count + count) % count;
-    if (index != active_ && ActivatePage(index, true)) {
-        // As a click in the tree does, the keys leave the page's fields to Tab; a focus left on a
-        // page that is hidden now goes to the tree, where the next Tab enters the page.
-        const QWidget* focus = focusWidget();
-        if (focus == nullptr || !focus->isVisible()) {
-            tree_->setFocus(Qt::OtherFocusReason);
+    if (index == active_) {
+        return;
+    }
+    // As a click in the tree does, the keys leave the page's fields to Tab: a focus in the page
+    // that goes goes to the tree, on the new page's line, where the next Tab enters the page. It
+    // moves before the page hides, which would otherwise hand it on by itself to whatever comes
+    // next in the chain, unheard, while the pages change over.
+    const CPropertyPage* current = GetActivePage();
+    const QPointer<QWidget> focus = focusWidget();
+    const bool inPage = focus != nullptr && current != nullptr && current->isAncestorOf(focus);
+    if (inPage) {
+        const QSignalBlocker block(tree_);
+        tree_->setCurrentItem(tree_->topLevelItem(index));
+        tree_->setFocus(Qt::OtherFocusReason);
+    }
+    if (!ActivatePage(index, true)) {
+        // The page kept the keyboard (it said why and may have put the focus on the field).
+        ShowPageTexts(GetActivePage());
+        if (inPage && focus != nullptr && focusWidget() == tree_) {
+            focus->setFocus(Qt::OtherFocusReason);
         }
+        return;
+    }
+    const QWidget* now = focusWidget();
+    if (now == nullptr || !now->isVisible()) {
+        tree_->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -12,7 +12,7 @@
 class CPropertyPage;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
+class QStackedLayout;
 class QTabBar;
 class QTreeWidget;
 class SetupHost;
@@ -129,7 +129,7 @@ private:
     QLabel* headerTitle_ = nullptr;
     QLabel* headerSubtitle_ = nullptr;
     QLabel* headerPicture_ = nullptr;
-    QStackedWidget* stack_ = nullptr;
+    QStackedLayout* stack_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* apply_ = nullptr;
     QPushButton* back_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
+#include "desktop/SpokenNotice.h"
 #include "setup/CPropertyPage.h"
 
 namespace {
@@ -20,4 +21,12 @@ QAccessibleInterface* SetupAccessibleFactory(const QString& className, QObject* 
 void InstallSetupAccessibility() {
     // Qt keeps a factory once however often it is installed.
     QAccessible::installFactory(SetupAccessibleFactory);
+}
+
+void AnnounceFromSettings(QWidget* from, const QString& text, const QString& detail) {
+    if (from == nullptr) {
+        return;
+    }
+    const QWidget* owner = from->window()->parentWidget();
+    SpokenNotice::Announce(owner != nullptr ? owner->window() : from, text, detail);
 }

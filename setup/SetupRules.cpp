@@ -114,15 +114,17 @@ std::string AvailableCountText(int rows) {
 }
 
 std::string ExtensionTypeText(int type) {
+    // The kinds of extension in the operator's language.
+    constexpr uint32_t kFirstTypeText = 6405;
     if (type < 0 || type > 9) {
         return "Unknown";
     }
-    return GetExtensionTypeName(type);
+    return strings::Load(kFirstTypeText + static_cast<uint32_t>(type));
 }
 
 int ExtensionTypeFromText(const std::string& text) {
     for (int type = 0; type <= 9; ++type) {
-        if (text == GetExtensionTypeName(type)) {
+        if (text == ExtensionTypeText(type) || text == GetExtensionTypeName(type)) {
             return type;
         }
     }

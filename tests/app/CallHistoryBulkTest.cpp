@@ -18,6 +18,7 @@
 #include "lists/CCallHistoryList.h"
 #include "panes/CHalyxHistory.h"
 #include "profile/WinProfile.h"
+#include "setup/SetupDialogs.h"
 #include "start/ExitCodes.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
@@ -111,6 +112,9 @@ TEST_F(CallHistoryBulk, ClearingALargeHistoryEmptiesTheListAtOnceAndShrinksTheFi
     const uintmax_t before = std::filesystem::file_size(HistoryPath());
     ASSERT_EQ(StoredCalls(), kRows);
 
+    // The operator says yes to the question.
+    const SetupDialogs::HookGuard yes(
+        SetupDialogsOf(), [](QDialog&) { return 0; }, {}, [](const QString&) { return true; });
     Frame().OnCommand(kCmdClearAll);
     EXPECT_TRUE(Store().GetCalls().empty());
     EXPECT_TRUE(History().List()->Rows().empty());
@@ -151,6 +155,8 @@ TEST_F(CallHistoryOnASlowDisk, AnExitDuringAClearWaitsForItsWritesWithoutHolding
         FillCallsTable(writer, 0, kRows, "\"Operator\" 200");
     }
     disk->HoldAllButThisThread();
+    const SetupDialogs::HookGuard yes(
+        SetupDialogsOf(), [](QDialog&) { return 0; }, {}, [](const QString&) { return true; });
     Frame().OnCommand(kCmdClearAll);
     Frame().OnExit();
     ASSERT_TRUE(ProcessUntil([&] {

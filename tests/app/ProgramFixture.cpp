@@ -1,5 +1,6 @@
 #include "ProgramFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -47,6 +48,25 @@ json LegReport(const std::string& leg, int state) {
 }
 
 }  // namespace
+
+QString QuestionLabels(QAccessibleInterface* box) {
+    QStringList texts;
+    const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* face) {
+        for (int i = 0; face != nullptr && i < face->childCount(); ++i) {
+            QAccessibleInterface* child = face->child(i);
+            if (child == nullptr) {
+                continue;
+            }
+            const QString text = child->text(QAccessible::Name);
+            if (child->role() == QAccessible::StaticText && !text.isEmpty()) {
+                texts.append(text);
+            }
+            walk(child);
+        }
+    };
+    walk(box);
+    return texts.join(QLatin1Char('\n'));
+}
 
 json LegsAsTheExchangeRunsThem() {
     auto rule = [](const char* verb, json then) {

@@ -34,6 +34,13 @@ class PointerSource;
 class SoundOutput;
 class WatchedPhone;
 
+class QAccessibleInterface;
+class QString;
+
+// What a reader speaks of a question box as it opens, after its title: the texts of its labels
+// (the question, then what it adds), one a line.
+QString QuestionLabels(QAccessibleInterface* box);
+
 // A language the console can start in, and the locale that chooses it. The test list names
 // each by both (PrintTo is found by argument lookup).
 struct Language {

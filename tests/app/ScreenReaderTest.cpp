@@ -203,7 +203,8 @@ TEST_F(ScreenReader, TheListsReadOutTheirRowsWithTheTextsTheyShow) {
         {"contacts",
          [&] { return Contacts().List()->Tree(); },
          QAccessible::Tree,
-         QAccessible::TreeItem,
+         // A tree item reaches a reader as a table cell, read by the rows under it.
+         QAccessible::ListItem,
          {"Ann Baker"},
          ""},
     };
@@ -233,7 +234,7 @@ TEST_F(ScreenReader, TheListsReadOutTheirRowsWithTheTextsTheyShow) {
     EXPECT_TRUE(std::any_of(numbers.begin(), numbers.end(),
                             [](const QString& name) { return name.contains("202"); }))
         << numbers.size() << " numbers, none 202";
-    EXPECT_EQ(contacts->child(1)->child(0)->role(), QAccessible::TreeItem);
+    EXPECT_EQ(contacts->child(1)->child(0)->role(), QAccessible::ListItem);
     EXPECT_TRUE(contacts->child(1)->state().expandable);
 
     // The reader selects Ann's conversation through the list's table; addressed to her, the

@@ -121,6 +121,24 @@ protected:
             return false;
         });
     }
+    // A reader speaks the windows around a notice before it, by their names and every line they
+    // show: a notice inside a dialog (the wizard) came after its title and lines, the line it
+    // tells among them. The notices heard lie in no dialog.
+    void ExpectNoticesOutsideDialogs() const {
+        for (const BridgeNotice& notice : heard) {
+            if (notice.type != QAccessible::ObjectShow ||
+                notice.role != QAccessible::Notification || notice.object == nullptr) {
+                continue;
+            }
+            for (QAccessibleInterface* around =
+                     QAccessible::queryAccessibleInterface(notice.object)->parent();
+                 around != nullptr; around = around->parent()) {
+                EXPECT_NE(around->role(), QAccessible::Dialog)
+                    << notice.name.toStdString() << " in "
+                    << around->text(QAccessible::Name).toStdString();
+            }
+        }
+    }
     std::string SpokenList() const {
         std::string list;
         for (const QString& spoken : Spoken()) {
@@ -422,6 +440,7 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
                             OnLinkOf(list)));
         EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.available)}))
             << SpokenList() << "\n status: " << download->StatusText().toStdString();
+        ExpectNoticesOutsideDialogs();
 
         // Its rows can be ticked, and a reader hears the tick Space gives.
         CListCtrl_SortItems& rows = download->List();
@@ -451,6 +470,9 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
         EXPECT_TRUE(cell->text(QAccessible::Name).endsWith(", " + tick))
             << cell->text(QAccessible::Name).toStdString();
         EXPECT_TRUE(SpeaksWithin({"202 Bob", "| " + tick})) << SpokenList();
+        // Heard as the row and its tick alone: the wizard's title and count of extensions came
+        // before every tick.
+        ExpectNoticesOutsideDialogs();
 
         heard.clear();
         sheet.PressNext();
@@ -466,6 +488,22 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
             summary.push_back(QString::fromUtf8(line));
         }
         EXPECT_TRUE(SpeaksWithin(summary)) << SpokenList();
+        // Section by section as the page shows them: the directory's lines after its title, and
+        // every line ended once.
+        for (const QString& spoken : Spoken()) {
+            if (!spoken.contains(summary[1])) {
+                continue;
+            }
+            const QString directory = Resources::String(2721) + ". ";
+            EXPECT_TRUE(spoken.contains(Resources::String(2719) + ". " + summary[1]))
+                << spoken.toStdString();
+            EXPECT_TRUE(spoken.contains(directory)) << spoken.toStdString();
+            EXPECT_GT(spoken.lastIndexOf(summary[1].section(QLatin1Char(' '), 0, 0)),
+                      spoken.indexOf(directory))
+                << "the directory's address is not under its title: " << spoken.toStdString();
+            EXPECT_FALSE(spoken.contains("..")) << spoken.toStdString();
+        }
+        ExpectNoticesOutsideDialogs();
         sheet.PressFinish();
         // The wizard closes once its settings are saved.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.IsSaving(); }, 30000));
@@ -714,6 +752,7 @@ TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLangu
     QAccessible::Role role = QAccessible::NoRole;
     QString title;
     QString described;
+    QString labels;
     auto* watch = new QTimer(&Frame());
     watch->setInterval(10);
     QObject::connect(watch, &QTimer::timeout, watch, [&, watch] {
@@ -725,6 +764,7 @@ TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLangu
         role = face->role();
         title = face->text(QAccessible::Name);
         described = face->text(QAccessible::Description);
+        labels = QuestionLabels(face);
         watch->stop();
         watch->deleteLater();
         box->button(QMessageBox::No)->click();
@@ -733,8 +773,10 @@ TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLangu
     list.OnTimer(CVoiceMailList::kTimerConfirm);
     EXPECT_EQ(role, QAccessible::AlertMessage);
     EXPECT_FALSE(title.isEmpty());
-    EXPECT_TRUE(described.startsWith(QString::fromUtf8(words.question))) << described.toStdString();
-    EXPECT_TRUE(described.contains(QStringLiteral("Ann 201"))) << described.toStdString();
+    EXPECT_TRUE(labels.startsWith(QString::fromUtf8(words.question))) << labels.toStdString();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Ann 201"))) << labels.toStdString();
+    // Said once: a description that repeated the labels was spoken after them.
+    EXPECT_FALSE(described.contains(QString::fromUtf8(words.question))) << described.toStdString();
     EXPECT_EQ(list.Rows().size(), 1u) << "No keeps the message";
 }
 

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "SetupTestSupport.h"
 #include "calls/CCallManager.h"
 #include "calls/CallManagerDoubles.h"
+#include "controls/WindowUtilities.h"
 #include "platform/ProcessLauncher.h"
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
@@ -26,6 +28,7 @@
 #include "setup/CListCtrl_SortItems.h"
 #include "setup/CPropPageDownloadWatchExt.h"
 #include "setup/CPropPageFinish.h"
+#include "setup/CPropertyPage.h"
 #include "setup/CPropertySheet.h"
 #include "setup/CUpdateStatusDlg.h"
 #include "setup/SettingsCommands.h"
@@ -71,6 +74,9 @@ protected:
         ASSERT_TRUE(exchange_.Start(options)) << exchange_.LastError();
         const std::string root = dir_.path().toStdString();
         CHalyxApp::Setup setup = ThrowawayAppSetup(root);
+        if (!localeName_.empty()) {
+            setup.localeName = localeName_;
+        }
         setup.programFolder = root + "/bin";
         setup.launcher = &launcher_;
         app_ = std::make_unique<CHalyxApp>(setup);
@@ -167,6 +173,8 @@ protected:
         ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return manager_->RegistrationState() == 2; }));
     }
 
+    // The locale the console runs in (its language); the throwaway application's when empty.
+    std::string localeName_;
     QTemporaryDir dir_;
     TestExchange exchange_;
     NoLauncher launcher_;
@@ -621,7 +629,7 @@ TEST_F(SettingsWindowsTest, TheKeyboardAloneAddsAWatchedExtension) {
             walked.push_back(sheet.focusWidget()->objectName());
         }
         EXPECT_EQ(walked.mid(0, 6).join(' '),
-                  "addWatched ok cancel pageTree watchedList addWatched");
+                  "watchedList addWatched ok cancel pageTree watchedList");
         while (sheet.focusWidget()->objectName() != "addWatched") {
             QTest::keyClick(sheet.focusWidget(), Qt::Key_Tab);
         }
@@ -645,3 +653,105 @@ TEST_F(SettingsWindowsTest, TheKeyboardAloneAddsAWatchedExtension) {
         return false;
     }));
 }
+
+namespace {
+
+// The settings sheet at the keyboard, in the console's languages.
+struct SheetLanguage {
+    const char* locale;
+    // What a reader calls the list of extensions, and an extension of a user.
+    const char* extensions;
+    const char* user;
+};
+
+void PrintTo(const SheetLanguage& language, std::ostream* out) {
+    *out << language.locale;
+}
+
+class SettingsKeysTest : public SettingsWindowsTest,
+                         public ::testing::WithParamInterface<SheetLanguage> {
+protected:
+    SettingsKeysTest() { localeName_ = GetParam().locale; }
+};
+
+// The page keys leave the keyboard on the tree's line of the page they turned to, whatever field
+// had it, and the next Tab enters that page at its first field (the watched extensions' list
+// too); a reader meets each page as its named group, with no unnamed container around it.
+TEST_P(SettingsKeysTest, ThePageKeysLeaveTheKeyboardOnThePagesLineAndTabEntersThePage) {
+    SignIn();
+    const auto walk = [](CPropertySheet& sheet) {
+        const QString extensions = QString::fromUtf8(GetParam().extensions);
+        ShowActive(sheet);
+        auto* tree = Find<QTreeWidget>(&sheet, "pageTree");
+        // The keyboard on a later field of the first page, which the page then remembers.
+        QTest::keyClick(sheet.focusWidget(), Qt::Key_Tab);
+        QWidget* later = sheet.focusWidget();
+        EXPECT_TRUE(sheet.GetPage(0)->isAncestorOf(later));
+        EXPECT_NE(later, FirstTabStopIn(sheet.GetPage(0)));
+        struct Turn {
+            Qt::Key key;
+            int page;
+        };
+        const Turn turns[] = {{Qt::Key_PageDown, 1},
+                              {Qt::Key_PageUp, 0},
+                              {Qt::Key_PageUp, sheet.GetPageCount() - 1},
+                              {Qt::Key_PageDown, 0},
+                              {Qt::Key_PageUp, sheet.GetPageCount() - 1}};
+        for (const Turn& turn : turns) {
+            SCOPED_TRACE(turn.page);
+            QTest::keyClick(sheet.focusWidget(), turn.key, Qt::ControlModifier);
+            ASSERT_EQ(sheet.GetActiveIndex(), turn.page);
+            CPropertyPage* page = sheet.GetActivePage();
+            // Heard as the tree's line of the page.
+            ASSERT_EQ(sheet.focusWidget(), tree);
+            EXPECT_EQ(tree->currentItem()->text(0), page->Caption());
+            QAccessibleInterface* line = QAccessible::queryAccessibleInterface(tree)->focusChild();
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->text(QAccessible::Name), page->Caption());
+            // Tab goes into the page, at its first field.
+            QTest::keyClick(sheet.focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(sheet.focusWidget(), FirstTabStopIn(page))
+                << sheet.focusWidget()->objectName().toStdString();
+            // Up to the window, every container of the field is named or one a reader passes.
+            for (QAccessibleInterface* face =
+                     QAccessible::queryAccessibleInterface(sheet.focusWidget())->parent();
+                 face != nullptr && face->object() != &sheet; face = face->parent()) {
+                EXPECT_NE(face->role(), QAccessible::LayeredPane);
+                if (face->role() == QAccessible::Grouping) {
+                    EXPECT_EQ(face->text(QAccessible::Name), page->accessibleName());
+                }
+            }
+        }
+        EXPECT_EQ(sheet.GetActivePage()->objectName(), "watchedPage");
+        EXPECT_EQ(sheet.focusWidget()->objectName(), "watchedList");
+        // The watched extensions have no tick boxes, and no tick is heard on their rows: each is
+        // heard as the number it shows.
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sheet.focusWidget());
+        EXPECT_EQ(list->text(QAccessible::Name), extensions);
+        ASSERT_NE(list->tableInterface(), nullptr);
+        QAccessibleInterface* first = list->tableInterface()->cellAt(0, 0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->text(QAccessible::Name), "201");
+        EXPECT_FALSE(first->state().checkable);
+        // Its kind in the operator's language.
+        QAccessibleInterface* kind = list->tableInterface()->cellAt(0, 2);
+        ASSERT_NE(kind, nullptr);
+        EXPECT_EQ(kind->text(QAccessible::Name), QString::fromUtf8(GetParam().user));
+    };
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        walk(sheet);
+        sheet.PressCancel();
+        return sheet.result();
+    });
+    commands_->OnSettings();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SettingsKeysTest,
+                         ::testing::Values(SheetLanguage{"en_US.UTF-8", "Extensions", "User"},
+                                           SheetLanguage{"fr_FR.UTF-8", "Postes", "Utilisateur"}),
+                         [](const ::testing::TestParamInfo<SheetLanguage>& info) {
+                             return std::string(info.param.locale).substr(0, 2);
+                         });
+
+}  // namespace

@@ -3,11 +3,14 @@
 // placeholder only where a password is kept.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "SetupTestSupport.h"
 #include "profile/WinConfig.h"
@@ -89,6 +92,37 @@ TEST_F(WizardInput, EnterBringsEachPageWithItsFirstFieldReadyForTyping) {
     EXPECT_EQ(hud.username, "200");
     EXPECT_EQ(hud.password, "secret");
     EXPECT_TRUE(catcher_.messages.empty());
+}
+
+// A reader hears the page Next brought and its first field before the text the field selects:
+// told the selection first, it takes that for all there is and names neither page nor field.
+// (Qt tells the reader of a focus as the application's focus has changed, so the order of the
+// two is the order of what the reader is told.)
+TEST_F(WizardInput, ANewPagesFirstFieldIsHeardBeforeTheTextItSelects) {
+    Open();
+    auto* first = Find<QLineEdit>(connection_, "serverAddress");
+    std::vector<std::string> told;
+    const QMetaObject::Connection focus =
+        QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+            if (now == first) {
+                told.push_back("focus");
+            }
+        });
+    const QMetaObject::Connection selection =
+        QObject::connect(first, &QLineEdit::selectionChanged, [&] {
+            if (first->hasSelectedText()) {
+                told.push_back("selection");
+            }
+        });
+    Key(Qt::Key_Return);
+    QObject::disconnect(focus);
+    QObject::disconnect(selection);
+    ASSERT_EQ(sheet_->GetActivePage(), connection_);
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    // What is typed replaces the field's text, as after a Tab.
+    EXPECT_FALSE(first->text().isEmpty());
+    EXPECT_EQ(first->selectedText(), first->text());
+    EXPECT_EQ(told, (std::vector<std::string>{"focus", "selection"}));
 }
 
 TEST_F(WizardInput, CancelAsksBeforeItDropsWhatWasEntered) {

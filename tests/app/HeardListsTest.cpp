@@ -1,0 +1,368 @@
+// What a screen reader hears as the operator walks the lists and the panes that hold them by
+// keyboard: the row the keyboard moves to, with what it shows, and the questions the panes ask,
+// in the console's language.
+#include <QAccessible>
+#include <QAccessibleEvent>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "ProgramFixture.h"
+#include "contacts/CContactStore.h"
+#include "controls/AccessibleEvents.h"
+#include "frame/CMainFrame.h"
+#include "frame/FrameMenus.h"
+#include "frame/PaneKind.h"
+#include "history/CHistoryManager.h"
+#include "lists/CCallHistoryList.h"
+#include "lists/CHalyxContactsList.h"
+#include "lists/CHalyxContactsTreeCtrl.h"
+#include "lists/CMessageHistoryList.h"
+#include "lists/CVoiceMailList.h"
+#include "panes/CHalyxContactsWnd.h"
+#include "panes/CHalyxHistory.h"
+#include "panes/CHalyxMessengerWnd.h"
+#include "panes/CHalyxVoiceMailWnd.h"
+#include "panes/ContactsPaneRules.h"
+#include "profile/WinProfile.h"
+
+namespace {
+
+// One notice as the bridge got it, read off the object when it was sent.
+struct Notice {
+    QAccessible::Event type;
+    QAccessible::Role role;
+    QString name;
+    QString description;
+    bool focused = false;
+};
+
+class HeardLists : public WholeProgram, public ::testing::WithParamInterface<Language> {
+protected:
+    void SetUp() override {
+        localeName = GetParam().locale;
+        previous_ = accessible_events::SetListener([this](QAccessibleEvent& event) {
+            QAccessibleInterface* face = event.accessibleInterface();
+            const bool valid = face != nullptr && face->isValid();
+            heard.push_back({event.type(), valid ? face->role() : QAccessible::NoRole,
+                             valid ? face->text(QAccessible::Name) : QString(),
+                             valid ? face->text(QAccessible::Description) : QString(),
+                             valid && face->state().focused});
+        });
+    }
+    void TearDown() override {
+        WholeProgram::TearDown();
+        accessible_events::SetListener(std::move(previous_));
+    }
+
+    // The console's window active, as the operator's is.
+    void Activate() {
+        Frame().activateWindow();
+        ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+    }
+    static void Press(int key) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "nothing holds the keyboard";
+        QTest::keyClick(focus, static_cast<Qt::Key>(key));
+    }
+    // The focus notices heard, as "name | description".
+    std::vector<QString> FocusHeard() const {
+        std::vector<QString> focus;
+        for (const Notice& notice : heard) {
+            if (notice.type == QAccessible::Focus) {
+                focus.push_back(notice.name + " | " + notice.description);
+            }
+        }
+        return focus;
+    }
+    static std::string Listed(const std::vector<QString>& texts) {
+        std::string list;
+        for (const QString& text : texts) {
+            list += "\n  " + text.toStdString();
+        }
+        return list.empty() ? " nothing" : list;
+    }
+
+    std::vector<Notice> heard;
+
+private:
+    accessible_events::Listener previous_;
+};
+
+// The question of Clear History's "All Calls", as the operator reads it.
+const char* ClearAllQuestion(uint16_t language) {
+    return language == 1036 ? "Supprimer tous les appels de l'historique des appels ? Ils ne "
+                              "pourront pas être récupérés."
+                            : "Delete every call from the call history? They cannot be brought "
+                              "back.";
+}
+
+ContactFieldMap DirectoryPerson(const std::string& first, const std::string& number) {
+    ContactFieldMap map;
+    map["FirstName"] = {0, first};
+    map["LastName"] = {0, "Lee"};
+    map["Work:"] = {1, number};
+    return map;
+}
+
+// The directory's results at the arrows: each row the keyboard moves to is heard, a contact by
+// its name and the number Return calls, a number by its label and digits; the reader finds the
+// same row focused and selected.
+TEST_P(HeardLists, TheDirectorysResultsAreHeardRowByRowAtTheArrows) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    Frame().ShowPane(kPaneVoicemail, false);
+    Frame().ShowPane(kPaneSendIm, false);
+    Frame().ShowPane(kPaneLdap, true);
+    CHalyxContactsWnd& pane = Contacts();
+    ASSERT_EQ(pane.Kind(), kLdapKind);
+    CContactStore& store = *pane.List()->Store();
+    store.AddContact(DirectoryPerson("Dora", "0612345678"), CContactStore::kLdapSource);
+    store.AddContact(DirectoryPerson("Eric", "0698765432"), CContactStore::kLdapSource);
+    pane.RefreshContacts();
+    CHalyxContactsTreeCtrl& tree = *pane.List()->Tree();
+    ASSERT_TRUE(ProcessUntil([&] { return tree.Rows().size() == 2; }));
+    Activate();
+    tree.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ProcessUntil([&] { return tree.hasFocus(); }));
+
+    struct Step {
+        int key;
+        QString name;
+        QString description;
+    };
+    const Step steps[] = {{Qt::Key_Down, "Eric Lee", "0698765432"},
+                          {Qt::Key_Right, "", ""},
+                          {Qt::Key_Down, "0698765432", ""},
+                          {Qt::Key_Up, "Eric Lee", "0698765432"},
+                          {Qt::Key_Up, "Dora Lee", "0612345678"}};
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&tree);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        heard.clear();
+        Press(step.key);
+        const std::vector<QString> focus = FocusHeard();
+        if (step.name.isEmpty()) {
+            EXPECT_TRUE(focus.empty()) << "opening a contact moves no keyboard:" << Listed(focus);
+            continue;
+        }
+        ASSERT_EQ(focus.size(), 1u) << Listed(focus);
+        EXPECT_TRUE(focus[0].contains(step.name)) << Listed(focus);
+        EXPECT_TRUE(focus[0].contains(step.description)) << Listed(focus);
+        // The reader asks the tree where the keyboard is and finds the row it heard.
+        QAccessibleInterface* current = face->focusChild();
+        ASSERT_NE(current, nullptr);
+        EXPECT_TRUE(current->text(QAccessible::Name).contains(step.name));
+        EXPECT_TRUE(current->state().focused);
+        // Not a tree item, which reaches a reader as a table cell that it reads by the rows
+        // under it (a contact by its first number).
+        EXPECT_EQ(current->role(), QAccessible::ListItem);
+    }
+    // The contact row the keyboard is on is the tree's one selected row. The tree is no table,
+    // whose cells a reader reads by their own rows (a contact by its first number).
+    EXPECT_TRUE(face->child(0)->state().selected);
+    EXPECT_FALSE(face->child(1)->state().selected);
+    EXPECT_FALSE(face->child(1)->state().focused);
+    EXPECT_EQ(face->tableInterface(), nullptr);
+}
+
+// A voice message deleted by keyboard: its question is heard once, the keyboard is back on the
+// row after it, and once the exchange no longer lists it, on the row that came into its place
+// (the one before it when it was the last), which the reader hears.
+TEST_P(HeardLists, AfterADeleteTheKeyboardIsOnTheNextVoiceMessageAndItIsHeard) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    const std::optional<RecordedDocument> mailbox = WaitSubscription(10);
+    ASSERT_TRUE(mailbox.has_value());
+    SendVoiceMessages(*mailbox, {7, 8, 9});
+    CVoiceMailList& list = *VoiceMail().List();
+    ASSERT_TRUE(ProcessUntil([&] { return list.Rows().size() == 3; }));
+    const auto idAt = [&](size_t row) { return list.Rows()[row].id; };
+    const int64_t first = idAt(0);
+    const int64_t middle = idAt(1);
+    const int64_t last = idAt(2);
+    Activate();
+    list.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ProcessUntil([&] { return list.hasFocus(); }));
+    Press(Qt::Key_Down);
+    ASSERT_EQ(list.Selected(), std::optional<int64_t>(middle));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&list);
+    const auto nameOf = [&](int64_t id) {
+        for (int row = 0; row < face->childCount(); ++row) {
+            if (list.Rows()[static_cast<size_t>(row)].id == id) {
+                return face->child(row)->text(QAccessible::Name);
+            }
+        }
+        return QString();
+    };
+
+    struct Delete {
+        int64_t deleted;
+        std::vector<int> left;  // what the exchange lists then
+        int64_t landsOn;
+    };
+    const Delete deletes[] = {{middle, {7, 9}, last}, {last, {9}, first}};
+    for (const Delete& step : deletes) {
+        SCOPED_TRACE(step.deleted);
+        ASSERT_EQ(list.Selected(), std::optional<int64_t>(step.deleted));
+        const QString landing = nameOf(step.landsOn);
+        ASSERT_FALSE(landing.isEmpty());
+        // The operator answers Yes to the question the Delete key asks.
+        QString labels;
+        QString described;
+        auto* answer = new QTimer(&Frame());
+        answer->setInterval(10);
+        QObject::connect(answer, &QTimer::timeout, answer, [&, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(box);
+            labels = QuestionLabels(alert);
+            described = alert->text(QAccessible::Description);
+            answer->stop();
+            answer->deleteLater();
+            box->button(QMessageBox::Yes)->click();
+        });
+        answer->start();
+        const int since = exchange.NextIndex();
+        Press(Qt::Key_Delete);
+        ASSERT_TRUE(list.Timers().IsRunning(CVoiceMailList::kTimerConfirm));
+        list.OnTimer(CVoiceMailList::kTimerConfirm);
+        EXPECT_FALSE(labels.isEmpty());
+        EXPECT_FALSE(described.contains(labels.section(QLatin1Char('\n'), 0, 0)))
+            << "the question is heard twice: " << described.toStdString();
+        ASSERT_TRUE(ProcessUntil([&] {
+            return !exchange.Documents({{"method", "deletevmlist"}}, since).empty();
+        }));
+        // The box gave the keyboard back to the row it asked about.
+        ASSERT_TRUE(ProcessUntil([&] { return list.hasFocus(); }));
+        EXPECT_EQ(list.Selected(), std::optional<int64_t>(step.deleted));
+
+        heard.clear();
+        SendVoiceMessages(*mailbox, step.left);
+        ASSERT_TRUE(ProcessUntil([&] { return list.Rows().size() == step.left.size(); }));
+        EXPECT_EQ(list.Selected(), std::optional<int64_t>(step.landsOn));
+        const std::vector<QString> focus = FocusHeard();
+        ASSERT_EQ(focus.size(), 1u) << Listed(focus);
+        EXPECT_TRUE(focus[0].startsWith(landing + " | ")) << Listed(focus);
+        QAccessibleInterface* current = face->focusChild();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->text(QAccessible::Name), landing);
+        EXPECT_TRUE(current->state().focused);
+    }
+}
+
+// The history's rows are heard as they are drawn: a party by its name and number, in the row's
+// name and in its description alike, never with the exchange's host of its address; and what its
+// picture shows in the operator's language.
+TEST_P(HeardLists, TheHistorysRowsAreHeardAsDrawnInTheOperatorsLanguage) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    ReportCallRecord("\"Jon King\" 210@127.0.0.1", 1, 20);
+    const std::optional<RecordedDocument> mailbox = WaitSubscription(10);
+    ASSERT_TRUE(mailbox.has_value());
+    SendVoiceMessages(*mailbox);
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    ASSERT_TRUE(records.has_value());
+    SendOptions onItsLink;
+    onItsLink.link = records->link;
+    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived",
+                                ArrivedIm("\"Ann\" <sip:201@127.0.0.1>", "Lunch at noon?", "6001"),
+                                onItsLink));
+    struct ListCase {
+        const char* what;
+        QWidget* list;
+        QString party;
+        // What its picture says, in the operator's language.
+        QString picture;
+    };
+    const bool french = GetParam().id == 1036;
+    const ListCase cases[] = {
+        {"call history", History().List(), "Jon King, 210", french ? "Entrant" : "Incoming"},
+        {"voice mail", VoiceMail().List(), "Ann, 201", ""},
+        {"conversations", Messenger().MessageList(), "Ann, 201",
+         QString::fromUtf8(french ? "Reçu" : "Received")}};
+    for (const ListCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row.list);
+        ASSERT_TRUE(ProcessUntil([&] { return face->childCount() > 0; }));
+        const QString name = face->child(0)->text(QAccessible::Name);
+        const QString description = face->child(0)->text(QAccessible::Description);
+        EXPECT_TRUE(description.contains(row.party)) << description.toStdString();
+        EXPECT_TRUE(name.startsWith(row.picture)) << name.toStdString();
+        for (const QString& text : {name, description}) {
+            EXPECT_FALSE(text.contains(QLatin1Char('@'))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("127.0.0.1"))) << text.toStdString();
+        }
+    }
+}
+
+// The menu's Clear History asks first, in a box a reader reads whole, naming the calls that go;
+// No keeps them, Yes deletes them, and either way the keyboard is back where it was, on the row it
+// was on.
+TEST_P(HeardLists, ClearHistoryAsksFirstAndGivesTheKeyboardBack) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    ReportCallRecord("\"Jon King\" 210@127.0.0.1", 1, 20);
+    ReportCallRecord("\"Kim Lee\" 211@127.0.0.1", 2, 5);
+    CCallHistoryList& list = *History().List();
+    ASSERT_TRUE(ProcessUntil([&] { return list.Rows().size() == 2; }));
+    const CHistoryManager& store = *app->GetProfile()->GetHistoryManager();
+    Activate();
+    list.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ProcessUntil([&] { return list.hasFocus(); }));
+    Press(Qt::Key_Down);
+    const std::optional<int64_t> selected = list.Selected();
+    ASSERT_TRUE(selected.has_value());
+
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        QString labels;
+        QString title;
+        auto* answer = new QTimer(&Frame());
+        answer->setInterval(10);
+        QObject::connect(answer, &QTimer::timeout, answer, [&, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(box);
+            title = alert->text(QAccessible::Name);
+            labels = QuestionLabels(alert);
+            answer->stop();
+            answer->deleteLater();
+            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        answer->start();
+        Frame().OnCommand(kCmdClearAll);
+        EXPECT_FALSE(title.isEmpty()) << "no question was asked";
+        EXPECT_EQ(labels, QString::fromUtf8(ClearAllQuestion(GetParam().id)));
+        EXPECT_TRUE(ProcessUntil([&] { return QApplication::focusWidget() == &list; }));
+        if (!yes) {
+            EXPECT_EQ(store.GetCalls().size(), 2u) << "No deleted the calls";
+            EXPECT_EQ(list.Selected(), selected);
+        } else {
+            EXPECT_TRUE(store.GetCalls().empty());
+            EXPECT_TRUE(list.Rows().empty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HeardLists,
+                         ::testing::Values(Language{"English", "en_US.UTF-8", 1033},
+                                           Language{"French", "fr_FR.UTF-8", 1036}),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
