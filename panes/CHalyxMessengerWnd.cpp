@@ -45,14 +45,9 @@ constexpr int kSendPicture = 526;
 constexpr int kSendAltPicture = 670;
 constexpr uint32_t kDialPadTip = 2107;
 constexpr uint32_t kSendTip = 2110;
-// The notices of a message that did not go out, or was refused.
+// The notices of a message that did not go out.
 constexpr uint32_t kNotSentText = 4163;
 constexpr uint32_t kNotSentOfflineText = 4164;
-constexpr uint32_t kNotDeliveredText = 4165;
-constexpr uint32_t kNeverTakenText = 4181;
-constexpr uint32_t kLinkLostBeforeTakenText = 4182;
-// What a reader hears once the exchange took a message (%s: to whom).
-constexpr uint32_t kSentText = 4882;
 // Arial's metric twin.
 const QString kFace = QStringLiteral("Liberation Sans");
 const QColor kInkColour(7, 33, 49);
@@ -73,17 +68,6 @@ std::string ToStd(const QString& text) {
     return text.toStdString();
 }
 
-// What the message box shows of a stored body: its own line feeds, without the blank that
-// storage adds after a final line break.
-QString ToBoxText(std::string body) {
-    if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\n ") == 0) {
-        body.pop_back();
-    }
-    QString text = QString::fromStdString(body);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
-
 }  // namespace
 
 CHalyxMessengerWnd::CHalyxMessengerWnd(CCallManager* manager, MessageLoop& loop, WinConfig* config,
@@ -97,7 +81,8 @@ CHalyxMessengerWnd::CHalyxMessengerWnd(CCallManager* manager, MessageLoop& loop,
       history_(history),
       target_(
           std::make_unique<MessageTarget>(loop, [this](Message& m) { return HandleMessage(m); })),
-      timers_([this](uint32_t id) { OnTimer(id); }) {
+      timers_([this](uint32_t id) { OnTimer(id); }),
+      delivery_(*this, history, nullptr) {
     SetTitle(QString::fromStdString(PaneTitle(kPaneSendIm)));
     if (history_ != nullptr) {
         loadListener_ = history_->AddLoadListener([this] {
@@ -144,6 +129,8 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
     if (!address_->Create(QStringLiteral("To"), true, QRect(0, 0, 1, 1), kIdAddressBox)) {
         return false;
     }
+    dialPad_ = std::make_unique<MessengerDialPad>(*this, target_->Handle());
+    dialPad_->SetAddressBox(address_);
 
     const auto makeButton = [this](int id, const char* name, uint32_t tip, int picture, int alt,
                                    const QRect& rect) {
@@ -228,6 +215,7 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
     notice_->hide();
 
     created_ = true;
+    delivery_.SetReady();
     Layout();
     return made;
 }
@@ -412,8 +400,8 @@ int CHalyxMessengerWnd::SetPhoneNumber(const std::string& number, const std::str
 }
 
 void CHalyxMessengerWnd::SetActive(int active, int redraw) {
-    if (active == 0 && dialPad_ && dialPad_->isVisible()) {
-        dialPad_->hide();
+    if (active == 0 && dialPad_) {
+        dialPad_->Hide();
     }
     CListenerPane::SetActive(active, redraw);
 }
@@ -442,6 +430,21 @@ void CHalyxMessengerWnd::RefreshLists() {
     RefillList(list_);
 }
 
+void CHalyxMessengerWnd::RefillShownLists() {
+    RefillList(list_);
+    if (!history_->GetSelectedParty().empty()) {
+        RefillList(partyList_);
+    }
+}
+
+void CHalyxMessengerWnd::OfferText(const QString& text) {
+    message_->SetText(text);
+}
+
+void CHalyxMessengerWnd::Announce(const QString& text) {
+    SpokenNotice::Announce(this, text);
+}
+
 QString CHalyxMessengerWnd::AddressText() const {
     return address_ != nullptr ? address_->Text() : QString();
 }
@@ -464,17 +467,6 @@ void CHalyxMessengerWnd::SetNotice(const QString& text) {
     // The notice shows beside the boxes, out of the focus: a reader hears it as it comes.
     if (news) {
         SpokenNotice::Announce(this, text);
-    }
-}
-
-void CHalyxMessengerWnd::TellSent(uint64_t requestId) {
-    const auto& messages = history_->GetMessages();
-    const auto found = std::find_if(messages.begin(), messages.end(), [requestId](const auto& e) {
-        return e->record.requestId == requestId && e->record.direction != 0;
-    });
-    if (found != messages.end()) {
-        SpokenNotice::Announce(this, QString::fromStdString(strings::Load(
-                                         kSentText, {PartyText((*found)->record.recipient)})));
     }
 }
 
@@ -543,7 +535,7 @@ void CHalyxMessengerWnd::OnSend() {
         return;
     }
     SetNotice(QString());
-    untaken_.insert(requestId);
+    delivery_.Sent(requestId);
     if (history_ != nullptr) {
         history_->AddMessage(record);
         list_->MarkForRefill();
@@ -554,29 +546,6 @@ void CHalyxMessengerWnd::OnSend() {
         }
     }
     message_->SetText(QString());
-}
-
-void CHalyxMessengerWnd::OfferRefusedText(uint64_t requestId, uint32_t noticeId,
-                                          std::optional<int> errorCode) {
-    const auto& messages = history_->GetMessages();
-    const auto found = std::find_if(messages.begin(), messages.end(), [requestId](const auto& e) {
-        return e->record.requestId == requestId && e->record.direction != 0;
-    });
-    if (found == messages.end()) {
-        return;
-    }
-    const MessageRecord& record = (*found)->record;
-    // One pass, so a party named with a "%2" keeps it.
-    const QString party = ShownParty(ShownName(record.recipient), record.recipient.userPart);
-    const QString notice = Resources::String(noticeId);
-    SetNotice(errorCode ? notice.arg(party, QString::number(*errorCode)) : notice.arg(party));
-    // Only into an empty box and while the same party is addressed: never over a new text, and
-    // never towards someone else.
-    const std::string address = TrimBlanks(ToStd(AddressText()));
-    if (MessageText().isEmpty() &&
-        (address == record.recipient.storedText || address == record.recipient.address)) {
-        message_->SetText(ToBoxText(record.body));
-    }
 }
 
 // ---- receiving and delivery ----
@@ -639,10 +608,7 @@ void CHalyxMessengerWnd::ShowArrived(const std::vector<uint64_t>& ids) {
     if (kept == 0) {
         return;
     }
-    RefillList(list_);
-    if (!history_->GetSelectedParty().empty()) {
-        RefillList(partyList_);
-    }
+    RefillShownLists();
     // The alert shows the message as the store keeps it.
     MessageRecord newest;
     if (history_->FindMessage(newestId, newest) != 0) {
@@ -669,66 +635,15 @@ void CHalyxMessengerWnd::NotifyArrived(const MessageRecord& newest, size_t count
 }
 
 void CHalyxMessengerWnd::OnImResponse(const uint64_t* messageId, const IntPairEvent& result) {
-    if (history_ == nullptr || messageId == nullptr || !created_) {
-        return;
-    }
-    // A delivery report means the exchange took the message, whatever became of its request.
-    const bool taken = untaken_.erase(*messageId) != 0;
-    if (result.first != 0) {
-        if (taken) {
-            TellSent(*messageId);
-        }
-        if (history_->UpdateMessageStatus(*messageId, result.first, result.second) != 0) {
-            // The rows hold copies of the records: the new status needs a refill.
-            RefillList(list_);
-            if (!history_->GetSelectedParty().empty()) {
-                RefillList(partyList_);
-            }
-        }
-        return;
-    }
-    if (MarkNotDelivered(*messageId, result.second)) {
-        OfferRefusedText(*messageId, kNotDeliveredText, result.second);
-    }
+    delivery_.OnImResponse(messageId, result);
 }
 
 void CHalyxMessengerWnd::OnImTaken(uint64_t requestId) {
-    if (untaken_.erase(requestId) != 0 && history_ != nullptr && created_) {
-        TellSent(requestId);
-    }
+    delivery_.OnImTaken(requestId);
 }
 
 void CHalyxMessengerWnd::OnImNotSent(uint64_t requestId, const CodeTextEvent& failure) {
-    if (untaken_.erase(requestId) == 0 || history_ == nullptr || !created_) {
-        return;
-    }
-    // The exchange never took the message: shown and kept as not delivered, its text offered
-    // again, never left looking sent.
-    if (MarkNotDelivered(requestId, failure.code)) {
-        WriteLog("[IM] Message request %llu not taken by the exchange: %s\n",
-                 static_cast<unsigned long long>(requestId), failure.text.c_str());
-        const bool linkLost =
-            failure.text == FailureText(static_cast<int32_t>(FailureType::ClosedLocally)) ||
-            failure.text == FailureText(static_cast<int32_t>(FailureType::ClosedRemotely));
-        OfferRefusedText(requestId, linkLost ? kLinkLostBeforeTakenText : kNeverTakenText,
-                         std::nullopt);
-    }
-}
-
-bool CHalyxMessengerWnd::MarkNotDelivered(uint64_t requestId, int errorCode) {
-    const auto& messages = history_->GetMessages();
-    const bool sent = std::any_of(messages.begin(), messages.end(), [requestId](const auto& e) {
-        return e->record.requestId == requestId && e->record.direction != 0;
-    });
-    if (!sent || history_->UpdateMessageStatus(requestId, 0, errorCode) == 0) {
-        return false;
-    }
-    // The rows hold copies of the records: the new status needs a refill.
-    RefillList(list_);
-    if (!history_->GetSelectedParty().empty()) {
-        RefillList(partyList_);
-    }
-    return true;
+    delivery_.OnImNotSent(requestId, failure);
 }
 
 void CHalyxMessengerWnd::OnRegistered() {
@@ -739,20 +654,8 @@ void CHalyxMessengerWnd::OnRegistered() {
 void CHalyxMessengerWnd::OnDisconnected(int32_t /*cause*/) {
     SetButtonDisabled(dialPadButton_, true);
     SetButtonDisabled(send_, true);
-    // Whatever the exchange had not taken when the link ended never went, however the link ended
-    // (the operator's own sign-out tells no request of its failure).
-    std::set<uint64_t> lost;
-    lost.swap(untaken_);
-    if (history_ == nullptr || !created_) {
-        return;
-    }
-    for (uint64_t requestId : lost) {
-        if (MarkNotDelivered(requestId, static_cast<int>(FailureType::ClosedLocally))) {
-            WriteLog("[IM] Message request %llu not taken by the exchange: the link ended\n",
-                     static_cast<unsigned long long>(requestId));
-            OfferRefusedText(requestId, kLinkLostBeforeTakenText, std::nullopt);
-        }
-    }
+    // Whatever the exchange had not taken when the link ended never went.
+    delivery_.OnDisconnected();
 }
 
 void CHalyxMessengerWnd::SetButtonDisabled(CHalyxButton* button, bool disabled) {
@@ -868,35 +771,20 @@ void CHalyxMessengerWnd::ShowLastArrived() {
 // ---- dial pad ----
 
 void CHalyxMessengerWnd::OnDialPadButton() {
-    if (dialPadButton_ == nullptr || dialPadButton_->IsDisabled()) {
+    if (dialPadButton_ == nullptr || dialPadButton_->IsDisabled() || !dialPad_) {
         return;
     }
-    const QPoint at = mapToGlobal(QPoint(width(), dialPadButton_->y()));
-    if (!dialPad_) {
-        dialPad_ = std::make_unique<CDialPadWnd>();
-        dialPad_->setObjectName("messengerDialPadWindow");
-        dialPad_->Create(this, target_->Handle(), at);
-    } else if (dialPad_->isVisible()) {
-        dialPad_->hide();
-        return;
-    }
-    dialPad_->move(at);
-    dialPad_->show();
+    dialPad_->Toggle(mapToGlobal(QPoint(width(), dialPadButton_->y())));
 }
 
 int64_t CHalyxMessengerWnd::OnDialPadKey(char key) {
-    if (address_ != nullptr) {
-        address_->show();
-        address_->Inner()->setFocus();
-        address_->AppendChar(QChar::fromLatin1(key));
-    }
-    return 0;
+    return dialPad_ ? dialPad_->OnKey(key) : 0;
 }
 
 void CHalyxMessengerWnd::mousePressEvent(QMouseEvent* event) {
     CListenerPane::mousePressEvent(event);
-    if (dialPad_ && dialPad_->isVisible() && !(address_ != nullptr && address_->HasFocus())) {
-        dialPad_->hide();
+    if (dialPad_) {
+        dialPad_->OnPaneClicked();
     }
 }
 

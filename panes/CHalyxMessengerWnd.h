@@ -4,8 +4,6 @@
 #include <QRect>
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,8 @@
 #include "controls/SlideAnimation.h"
 #include "frame/CListenerPane.h"
 #include "lists/CFilteredMsgHistoryList.h"
+#include "panes/MessengerDelivery.h"
+#include "panes/MessengerDialPad.h"
 #include "platform/Clock.h"
 #include "platform/TargetHandle.h"
 
@@ -42,7 +42,7 @@ struct Message;
 // taken. Messages are stamped with the wall clock's time, and stay listed in the order they came
 // however the clock was set. A message that cannot go out stays in its box and the pane says why.
 // GUI thread.
-class CHalyxMessengerWnd final : public CListenerPane {
+class CHalyxMessengerWnd final : public CListenerPane, private MessengerDelivery::Pane {
     Q_OBJECT
 
 public:
@@ -115,7 +115,7 @@ public:
     CFilteredMsgHistoryList* PartyList() const { return partyList_; }
     CHalyxScrollBar* MessageListBar() const { return listBar_; }
     CHalyxScrollBar* PartyListBar() const { return partyBar_; }
-    CDialPadWnd* DialPad() const { return dialPad_.get(); }
+    CDialPadWnd* DialPad() const { return dialPad_ ? dialPad_->Window() : nullptr; }
     // The alerts of received messages that are open now, in the order they opened.
     const OpenAlertList& OpenAlerts() const { return *openAlerts_; }
     // What opens the alerts and when.
@@ -147,19 +147,16 @@ private:
     bool Connected() const;
     void UpdateSendButton();
     static void SetButtonDisabled(CHalyxButton* button, bool disabled);
-    void SetNotice(const QString& text);
-    // A reader hears that the exchange took the message of that request.
-    void TellSent(uint64_t requestId);
     // Refill mark, fill, scroll bar and repaint of one list.
     static void RefillList(CHalyxHistoryList* list);
-    // Marks the sent message of the request as not delivered (the error code kept), refills the
-    // lists; false when no sent message has that request.
-    bool MarkNotDelivered(uint64_t requestId, int errorCode);
-    // Tells the operator (the notice's text: %1 the recipient, then %2 the error code when one is
-    // given) and puts the text of a refused message back into an empty message box.
-    void OfferRefusedText(uint64_t requestId, uint32_t noticeId, std::optional<int> errorCode);
-    QString AddressText() const;
-    QString MessageText() const;
+
+    // ---- what the deliveries change ----
+    void RefillShownLists() override;
+    void SetNotice(const QString& text) override;
+    QString AddressText() const override;
+    QString MessageText() const override;
+    void OfferText(const QString& text) override;
+    void Announce(const QString& text) override;
 
     CCallManager* manager_;
     const Clock& clock_;
@@ -174,11 +171,9 @@ private:
     SlideAnimation slide_;
     PointQueue slideQueue_;
     bool created_ = false;
-    // The requests of the messages sent on the current link that the exchange has not taken yet:
-    // the end of the link leaves them not sent.
-    std::set<uint64_t> untaken_;
+    MessengerDelivery delivery_;
     bool filterActive_ = false;
-    std::unique_ptr<CDialPadWnd> dialPad_;
+    std::unique_ptr<MessengerDialPad> dialPad_;
     // Shared with the alerts only so that an alert closing after the pane finds it gone.
     std::shared_ptr<OpenAlertList> openAlerts_ = std::make_shared<OpenAlertList>();
     IncomingAlertQueue alerts_{this, openAlerts_};
