@@ -10,6 +10,7 @@
 #include "alerts/CIncomingAlertWnd.h"
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
+#include "calls/DecodeHtmlEntities.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "controls/CHalyxScrollBar.h"
@@ -45,6 +46,10 @@ constexpr int kSendPicture = 526;
 constexpr int kSendAltPicture = 670;
 constexpr uint32_t kDialPadTip = 2107;
 constexpr uint32_t kSendTip = 2110;
+// What a reader calls the two boxes, and whom the message box writes to (%s).
+constexpr uint32_t kAddressName = 6200;
+constexpr uint32_t kMessageName = 6201;
+constexpr uint32_t kWritesToText = 6202;
 // The notices of a message that did not go out.
 constexpr uint32_t kNotSentText = 4163;
 constexpr uint32_t kNotSentOfflineText = 4164;
@@ -82,7 +87,7 @@ CHalyxMessengerWnd::CHalyxMessengerWnd(CCallManager* manager, MessageLoop& loop,
       target_(
           std::make_unique<MessageTarget>(loop, [this](Message& m) { return HandleMessage(m); })),
       timers_([this](uint32_t id) { OnTimer(id); }),
-      delivery_(*this, history, nullptr) {
+      delivery_(*this, history, [this] { return Directory(); }) {
     SetTitle(QString::fromStdString(PaneTitle(kPaneSendIm)));
     if (history_ != nullptr) {
         loadListener_ = history_->AddLoadListener([this] {
@@ -126,7 +131,8 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
     address_->setObjectName("messengerAddress");
     address_->SetInnerId(kIdAddressEdit);
     address_->SetFaceName(kFace);
-    if (!address_->Create(QStringLiteral("To"), true, QRect(0, 0, 1, 1), kIdAddressBox)) {
+    if (!address_->Create(Resources::String(kAddressName), true, QRect(0, 0, 1, 1),
+                          kIdAddressBox)) {
         return false;
     }
     dialPad_ = std::make_unique<MessengerDialPad>(*this, target_->Handle());
@@ -162,7 +168,8 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
     message_->SetFaceName(kFace);
     message_->SetMultiLine(true);
     message_->SetLinkMode(true);
-    if (!message_->Create(QStringLiteral("Message"), true, QRect(0, 0, 1, 1), kIdMessageBox)) {
+    if (!message_->Create(Resources::String(kMessageName), true, QRect(0, 0, 1, 1),
+                          kIdMessageBox)) {
         return false;
     }
 
@@ -393,6 +400,7 @@ int CHalyxMessengerWnd::SetPhoneNumber(const std::string& number, const std::str
     if (address_ != nullptr) {
         address_->SetText(ShownOneLine(number));
     }
+    TellAddressee();
     if ((mode == kNumberToWriteTo || fromTheLists) && message_ != nullptr) {
         message_->setFocus(Qt::OtherFocusReason);
     }
@@ -468,6 +476,10 @@ void CHalyxMessengerWnd::SetNotice(const QString& text) {
     if (news) {
         SpokenNotice::Announce(this, text);
     }
+}
+
+const WatchDirectory* CHalyxMessengerWnd::Directory() const {
+    return config_ != nullptr ? &config_->GetHudConfig() : nullptr;
 }
 
 bool CHalyxMessengerWnd::Connected() const {
@@ -630,7 +642,8 @@ void CHalyxMessengerWnd::NotifyArrived(const MessageRecord& newest, size_t count
     } else {
         NotifyDesktop(DesktopNotifier::Kind::Message,
                       QString::fromStdString(strings::Load(kNewMessages, {std::to_string(count)})),
-                      QString::fromStdString(sender + ": " + newest.body));
+                      Resources::Labelled(QString::fromStdString(sender),
+                                          QString::fromStdString(newest.body)));
     }
 }
 
@@ -674,8 +687,29 @@ void CHalyxMessengerWnd::OnAddressEditChange(QWidget* edit) {
         return;
     }
     FilterByParty(ToStd(AddressText()));
+    TellAddressee();
     if (Connected()) {
         UpdateSendButton();
+    }
+}
+
+void CHalyxMessengerWnd::TellAddressee() {
+    if (message_ == nullptr || message_->Inner() == nullptr) {
+        return;
+    }
+    // The message box is read as the focus lands in it: whom it writes to goes with it, named
+    // as the console names a party, since the address box is out of the focus then.
+    HistoryParty party;
+    party.storedText = TrimBlanks(ToStd(AddressText()));
+    party.Parse(&DecodeHtmlEntities);
+    const QString writesTo =
+        party.storedText.empty()
+            ? QString()
+            : QString::fromStdString(strings::Load(
+                  kWritesToText,
+                  {ShownParty(PartyName(party, Directory()), party.userPart).toStdString()}));
+    if (message_->Inner()->accessibleDescription() != writesTo) {
+        message_->Inner()->setAccessibleDescription(writesTo);
     }
 }
 

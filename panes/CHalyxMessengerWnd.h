@@ -30,6 +30,7 @@ class DialRules;
 class Clock;
 class MessageLoop;
 class MessageTarget;
+class WatchDirectory;
 class WinConfig;
 struct Message;
 
@@ -145,6 +146,10 @@ private:
     void ShowArrived(const std::vector<uint64_t>& ids);
     void Layout();
     bool Connected() const;
+    // The watch list and the exchange's list, which name the extensions written to.
+    const WatchDirectory* Directory() const;
+    // The message box tells a reader whom it writes to.
+    void TellAddressee();
     void UpdateSendButton();
     static void SetButtonDisabled(CHalyxButton* button, bool disabled);
     // Refill mark, fill, scroll bar and repaint of one list.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "base/WriteLog.h"
 #include "calls/CodeTextEvent.h"
 #include "calls/IntPairEvent.h"
 #include "controls/ShownText.h"
 #include "link/FailureType.h"
+#include "panes/MessengerRules.h"
 #include "platform/StringTable.h"
 #include "popups/HistoryTexts.h"
 #include "resources/Resources.h"
@@ -35,9 +37,13 @@ QString ToBoxText(std::string body) {
 
 }  // namespace
 
-MessengerDelivery::MessengerDelivery(Pane& pane, CHistoryManager* history,
-                                     const WatchDirectory* directory)
-    : pane_(pane), history_(history), directory_(directory) {}
+MessengerDelivery::MessengerDelivery(Pane& pane, CHistoryManager* history, Directory directory)
+    : pane_(pane), history_(history), directory_(std::move(directory)) {}
+
+QString MessengerDelivery::RecipientText(const MessageRecord& record) const {
+    return ShownParty(PartyName(record.recipient, directory_ ? directory_() : nullptr),
+                      record.recipient.userPart);
+}
 
 const MessageRecord* MessengerDelivery::FindSent(uint64_t requestId) const {
     const auto& messages = history_->GetMessages();
@@ -125,7 +131,7 @@ void MessengerDelivery::OfferRefusedText(uint64_t requestId, uint32_t noticeId,
     }
     const MessageRecord& record = *found;
     // One pass, so a party named with a "%2" keeps it.
-    const QString party = ShownParty(ShownName(record.recipient), record.recipient.userPart);
+    const QString party = RecipientText(record);
     const QString notice = Resources::String(noticeId);
     pane_.SetNotice(errorCode ? notice.arg(party, QString::number(*errorCode)) : notice.arg(party));
     // Only into an empty box and while the same party is addressed: never over a new text, and
@@ -139,7 +145,7 @@ void MessengerDelivery::OfferRefusedText(uint64_t requestId, uint32_t noticeId,
 
 void MessengerDelivery::TellSent(uint64_t requestId) {
     if (const MessageRecord* record = FindSent(requestId)) {
-        pane_.Announce(
-            QString::fromStdString(strings::Load(kSentText, {PartyText(record->recipient)})));
+        pane_.Announce(QString::fromStdString(
+            strings::Load(kSentText, {RecipientText(*record).toStdString()})));
     }
 }

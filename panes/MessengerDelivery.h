@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -33,9 +34,12 @@ public:
         virtual void Announce(const QString& text) = 0;
     };
 
-    // history may be null: nothing is then marked or told. directory (may be none) names the
-    // exchange's own extensions that a message went to by number.
-    MessengerDelivery(Pane& pane, CHistoryManager* history, const WatchDirectory* directory);
+    // The watch list and the exchange's list as they are now (none without settings).
+    using Directory = std::function<const WatchDirectory*()>;
+
+    // history may be null: nothing is then marked or told. directory names the exchange's own
+    // extensions that a message went to by number.
+    MessengerDelivery(Pane& pane, CHistoryManager* history, Directory directory);
 
     // Reports are followed only once the pane's controls exist.
     void SetReady() { ready_ = true; }
@@ -47,6 +51,9 @@ public:
     void OnImNotSent(uint64_t requestId, const CodeTextEvent& failure);
     // Whatever the exchange had not taken when the link ended never went.
     void OnDisconnected();
+
+    // The party a message went to as the console says a party: its name and its number.
+    QString RecipientText(const MessageRecord& record) const;
 
 private:
     // A reader hears that the exchange took the message of that request.
@@ -62,7 +69,7 @@ private:
 
     Pane& pane_;
     CHistoryManager* history_;
-    const WatchDirectory* directory_;
+    Directory directory_;
     bool ready_ = false;
     // The requests of the messages sent on the current link that the exchange has not taken yet:
     // the end of the link leaves them not sent.
