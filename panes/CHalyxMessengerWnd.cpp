@@ -24,9 +24,7 @@
 #include "frame/FrameIds.h"
 #include "frame/MainFrameMessages.h"
 #include "frame/PaneKind.h"
-#include "link/FailureType.h"
 #include "lists/CFilteredMsgHistoryList.h"
-#include "lists/CMessageHistoryList.h"
 #include "lists/ListScrolling.h"
 #include "panes/MessengerRules.h"
 #include "platform/Clock.h"
@@ -87,6 +85,7 @@ CHalyxMessengerWnd::CHalyxMessengerWnd(CCallManager* manager, MessageLoop& loop,
       target_(
           std::make_unique<MessageTarget>(loop, [this](Message& m) { return HandleMessage(m); })),
       timers_([this](uint32_t id) { OnTimer(id); }),
+      lists_(*this, *this, timers_, history),
       delivery_(*this, history, [this] { return Directory(); }) {
     SetTitle(QString::fromStdString(PaneTitle(kPaneSendIm)));
     if (history_ != nullptr) {
@@ -173,42 +172,10 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
         return false;
     }
 
-    const auto makeBar = [this](int id, const char* name) {
-        auto* bar = new CHalyxScrollBar(this);
-        bar->setObjectName(name);
-        if (!bar->Create(CXeScrollBarBase::kStyleVertical, QRect(0, 0, 1, 1), this, id)) {
-            return static_cast<CHalyxScrollBar*>(nullptr);
-        }
-        bar->hide();
-        connect(bar, &CXeScrollBarBase::vScroll, this,
-                [this, bar](int code, int position) { OnVScroll(bar, code, position); });
-        return bar;
-    };
-    listBar_ = makeBar(kIdMessageListBar, "messageListBar");
-    if (listBar_ == nullptr) {
+    if (!lists_.Create(mainWindow, clock_, [this] { RefreshLists(); })) {
         return false;
     }
-    auto* list = new CMessageHistoryList(this);
-    list_ = list;
-    list->SetScrollBar(listBar_);
-    list->SetHistory(history_);
-    list->SetMainWindow(mainWindow);
-    list->SetClock(clock_);
-    if (!list->CreateList(this, kIdMessageList)) {
-        return false;
-    }
-    partyBar_ = makeBar(kIdPartyListBar, "partyListBar");
-    if (partyBar_ == nullptr) {
-        return false;
-    }
-    partyList_ = new CFilteredMsgHistoryList(this);
-    partyList_->SetScrollBar(partyBar_);
-    partyList_->SetHistory(history_);
-    partyList_->SetMainWindow(mainWindow);
-    partyList_->SetClock(clock_);
-    partyList_->SetRefreshHandler([this] { RefreshLists(); });
-    const bool made = partyList_->CreateList(this, kIdPartyList);
-    partyList_->hide();
+    const bool made = lists_.PartyListMade();
 
     // Why a message did not go out, in the band above the address box.
     notice_ = new CLabel(this);
@@ -225,10 +192,6 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
     delivery_.SetReady();
     Layout();
     return made;
-}
-
-CHalyxHistoryList* CHalyxMessengerWnd::MessageList() const {
-    return list_;
 }
 
 // ---- layout and painting ----
@@ -263,106 +226,17 @@ void CHalyxMessengerWnd::Layout() {
 }
 
 void CHalyxMessengerWnd::LayoutLists(bool split, bool animate) {
-    if (!created_) {
-        return;
-    }
-    const QRect c = ContentRect();
-    const int left = c.left() + 5;
-    const int right = RightOf(c) - 12;
-    const int bottom = BottomOf(c);
-    const int messageBottom = BottomOf(message_->geometry());
-    int fullTop = messageBottom + 20;
-    QRect party;
-    if (split) {
-        party =
-            FromEdges(left, messageBottom + 10, right, std::min(messageBottom + 130, bottom - 2));
-        fullTop = BottomOf(party) + 10;
-    }
-    const QRect full = FromEdges(left, fullTop, right, bottom - 5);
-    const auto barBeside = [right](const QRect& list) {
-        return QRect(right, list.top(), 10, list.height());
-    };
-
-    if (animate) {
-        list_->SetResizing(true);
-        partyList_->SetResizing(true);
-        if (split) {
-            partyList_->setGeometry(left, list_->y(), 10, 1);
-            partyList_->show();
-        }
-        slideQueue_.clear();
-        BuildSlidePath(slide_, SlideAnimation::kQuadInOut, list_->pos(),
-                       QPoint(list_->x(), fullTop), SlideAnimation::kSteps, slideQueue_);
-        timers_.Set(kTimerSlideLists, kSlideStepMs);
-        return;
-    }
-    if (split) {
-        partyBar_->setGeometry(barBeside(party));
-        partyList_->setGeometry(party);
-        partyList_->show();
-    } else {
-        partyList_->hide();
-        partyBar_->hide();
-    }
-    listBar_->setGeometry(barBeside(full));
-    list_->setGeometry(full);
-    if (full.top() >= bottom) {
-        list_->hide();
-        listBar_->hide();
-    } else {
-        list_->show();
-    }
+    lists_.Layout(split, animate);
 }
 
 void CHalyxMessengerWnd::OnTimer(uint32_t id) {
-    if (id != kTimerSlideLists) {
-        return;
+    if (id == kTimerSlideLists) {
+        lists_.OnSlideTimer();
     }
-    if (slideQueue_.empty()) {
-        list_->SetResizing(false);
-        partyList_->SetResizing(false);
-        ClearSlideCancelled();
-        timers_.Kill(kTimerSlideLists);
-        if (!filterActive_) {
-            partyList_->hide();
-            partyBar_->hide();
-        }
-        if (list_->isVisible()) {
-            list_->FillList();
-            list_->UpdateScrollBar();
-            list_->repaint();
-        }
-        if (partyList_->isVisible()) {
-            partyList_->Reload();
-        }
-        return;
-    }
-    const QPoint next = slideQueue_.front();
-    slideQueue_.pop_front();
-    if (SlideCancelled() || next.y() == list_->y()) {
-        return;
-    }
-    const QRect c = ContentRect();
-    const int right = RightOf(c);
-    const int bottom = BottomOf(c);
-    const int top = list_->y();
-    update(FromEdges(c.left() + 2, top - 12, right - 2, top - 1));
-    update(FromEdges(c.left() + 2, next.y() - 12, right - 2, next.y() - 1));
-    const QRect full = FromEdges(next.x(), next.y(), next.x() + list_->width(), bottom - 5);
-    list_->setGeometry(full);
-    listBar_->setGeometry(RightOf(full), full.top(), 10, full.height());
+}
 
-    const int messageBottom = BottomOf(message_->geometry());
-    const int partyTop = messageBottom + 10;
-    const int partyHeight = next.y() - 10 - partyTop;
-    const QRect party(c.left() + 5, partyTop, std::max(0, right - 12 - (c.left() + 5)),
-                      std::max(0, partyHeight));
-    partyList_->setGeometry(party);
-    partyList_->setVisible(partyHeight > partyList_->GetRowHeight());
-    const int arrow = Resources::Image(CHalyxScrollBar::kTopArrowImage).height();
-    if (partyHeight >= 2 * arrow) {
-        partyBar_->setGeometry(RightOf(party), party.top(), 10, party.height());
-    }
+int CHalyxMessengerWnd::MessageBoxBottom() const {
+    return BottomOf(message_->geometry());
 }
 
 void CHalyxMessengerWnd::DrawContent(QPainter& painter) {
@@ -382,8 +256,8 @@ void CHalyxMessengerWnd::DrawContent(QPainter& painter) {
     const auto line = [&](int y) { painter.drawLine(c.left() + 3, y, RightOf(c) - 3, y); };
     line(BottomOf(address_->geometry()) + 5);
     line(BottomOf(send_->geometry()) + 5);
-    if (list_->isVisible()) {
-        line(list_->y() - (partyList_->isVisible() ? 5 : 10));
+    if (const CHalyxHistoryList* list = lists_.MessageList(); list->isVisible()) {
+        line(list->y() - (lists_.PartyList()->isVisible() ? 5 : 10));
     }
     painter.restore();
 }
@@ -396,7 +270,7 @@ int CHalyxMessengerWnd::SetPhoneNumber(const std::string& number, const std::str
     // Return on a message of the lists opens its conversation to answer it: the keyboard goes on
     // to the text, where the answer is written.
     const QWidget* focus = QApplication::focusWidget();
-    const bool fromTheLists = focus != nullptr && (focus == partyList_ || focus == list_);
+    const bool fromTheLists = lists_.HoldsFocus(focus);
     if (address_ != nullptr) {
         address_->SetText(ShownOneLine(number));
     }
@@ -414,35 +288,21 @@ void CHalyxMessengerWnd::SetActive(int active, int redraw) {
     CListenerPane::SetActive(active, redraw);
 }
 
-void CHalyxMessengerWnd::RefillList(CHalyxHistoryList* list) {
-    if (list == nullptr) {
-        return;
-    }
-    list->MarkForRefill();
-    list->FillList();
-    list->UpdateScrollBar();
-    list->repaint();
-}
-
 void CHalyxMessengerWnd::ClearHistory() {
     if (history_ != nullptr) {
         // By the history's writer, behind what it is writing; a lock of another process
         // delays it, and a failure is told.
         history_->ClearMessageHistory();
     }
-    RefillList(list_);
+    MessengerLists::Refill(lists_.MessageList());
 }
 
 void CHalyxMessengerWnd::RefreshLists() {
-    RefillList(partyList_);
-    RefillList(list_);
+    lists_.RefillBoth();
 }
 
 void CHalyxMessengerWnd::RefillShownLists() {
-    RefillList(list_);
-    if (!history_->GetSelectedParty().empty()) {
-        RefillList(partyList_);
-    }
+    lists_.RefillShown();
 }
 
 void CHalyxMessengerWnd::OfferText(const QString& text) {
@@ -498,7 +358,7 @@ QList<QWidget*> CHalyxMessengerWnd::PaneTabStops() const {
     for (QWidget* control :
          {static_cast<QWidget*>(address_->Inner()), static_cast<QWidget*>(dialPadButton_),
           static_cast<QWidget*>(message_->Inner()), static_cast<QWidget*>(send_),
-          static_cast<QWidget*>(partyList_.data()), static_cast<QWidget*>(list_.data())}) {
+          static_cast<QWidget*>(lists_.PartyList()), static_cast<QWidget*>(lists_.MessageList())}) {
         if (IsTabStop(control)) {
             stops.append(control);
         }
@@ -550,11 +410,11 @@ void CHalyxMessengerWnd::OnSend() {
     delivery_.Sent(requestId);
     if (history_ != nullptr) {
         history_->AddMessage(record);
-        list_->MarkForRefill();
-        list_->Reload();
+        lists_.MessageList()->MarkForRefill();
+        lists_.MessageList()->Reload();
         if (!history_->GetSelectedParty().empty()) {
-            partyList_->MarkForRefill();
-            partyList_->Reload();
+            lists_.PartyList()->MarkForRefill();
+            lists_.PartyList()->Reload();
         }
     }
     message_->SetText(QString());
@@ -721,26 +581,7 @@ void CHalyxMessengerWnd::OnMessageEditChange(QWidget* edit) {
 }
 
 void CHalyxMessengerWnd::FilterByParty(const std::string& text) {
-    if (history_ == nullptr || !created_) {
-        return;
-    }
-    const PartyFilterStep step = DecidePartyFilter(history_->GetSelectedParty(), text,
-                                                   partyList_->isHidden(), !slideQueue_.empty());
-    if (!step.change) {
-        return;
-    }
-    history_->SetSelectedParty(text);
-    partyList_->MarkForRefill();
-    filterActive_ = step.open;
-    history_->SetMessageView(step.open ? CHistoryManager::kPartyMessages
-                                       : CHistoryManager::kAllMessages);
-    history_->FilterMessagesByParty();
-    partyList_->FillList();
-    partyList_->UpdateScrollBar();
-    partyList_->repaint();
-    if (step.relayout) {
-        LayoutLists(step.open, step.animate);
-    }
+    lists_.FilterByParty(text);
 }
 
 bool CHalyxMessengerWnd::ShowMessageById(uint64_t id) {
@@ -825,24 +666,12 @@ void CHalyxMessengerWnd::mousePressEvent(QMouseEvent* event) {
 // ---- scrolling ----
 
 void CHalyxMessengerWnd::OnVScroll(CHalyxScrollBar* bar, int code, int position) {
-    CHalyxHistoryList* list = bar == listBar_    ? static_cast<CHalyxHistoryList*>(list_)
-                              : bar == partyBar_ ? partyList_.data()
-                                                 : nullptr;
-    if (bar != nullptr && list != nullptr) {
-        ScrollHistoryList(*bar, *list, code, position);
-    }
+    lists_.OnVScroll(bar, code, position);
 }
 
 void CHalyxMessengerWnd::wheelEvent(QWheelEvent* event) {
-    const auto shown = [](CHalyxScrollBar* bar) { return bar != nullptr && bar->isVisible(); };
     QWidget* under = childAt(event->position().toPoint());
-    const int id = under != nullptr ? ControlIdOf(under) : 0;
-    CHalyxScrollBar* bar = nullptr;
-    if (id == kIdPartyList || id == kIdPartyListBar) {
-        bar = shown(partyBar_) ? partyBar_ : shown(listBar_) ? listBar_ : nullptr;
-    } else {
-        bar = shown(listBar_) ? listBar_ : shown(partyBar_) ? partyBar_ : nullptr;
-    }
+    CHalyxScrollBar* bar = lists_.WheelBar(under != nullptr ? ControlIdOf(under) : 0);
     if (bar == nullptr) {
         CListenerPane::wheelEvent(event);
         return;

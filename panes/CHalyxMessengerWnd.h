@@ -15,6 +15,7 @@
 #include "lists/CFilteredMsgHistoryList.h"
 #include "panes/MessengerDelivery.h"
 #include "panes/MessengerDialPad.h"
+#include "panes/MessengerLists.h"
 #include "platform/Clock.h"
 #include "platform/TargetHandle.h"
 
@@ -43,7 +44,9 @@ struct Message;
 // taken. Messages are stamped with the wall clock's time, and stay listed in the order they came
 // however the clock was set. A message that cannot go out stays in its box and the pane says why.
 // GUI thread.
-class CHalyxMessengerWnd final : public CListenerPane, private MessengerDelivery::Pane {
+class CHalyxMessengerWnd final : public CListenerPane,
+                                 private MessengerDelivery::Pane,
+                                 private MessengerLists::Pane {
     Q_OBJECT
 
 public:
@@ -51,17 +54,17 @@ public:
         kIdSendButton = 1078,
         kIdMessageEdit = 1079,
         kIdDialPadButton = 1080,
-        kIdMessageList = 1093,
-        kIdMessageListBar = 1094,
+        kIdMessageList = MessengerLists::kIdMessageList,
+        kIdMessageListBar = MessengerLists::kIdMessageListBar,
         kIdAddressBox = 1095,
         kIdAddressEdit = 1096,
         kIdMessageBox = 1111,
-        kIdPartyList = 1139,
-        kIdPartyListBar = 1140,
+        kIdPartyList = MessengerLists::kIdPartyList,
+        kIdPartyListBar = MessengerLists::kIdPartyListBar,
     };
     // Timer 100 moves the lists one step of their slide.
-    static constexpr uint32_t kTimerSlideLists = 100;
-    static constexpr int kSlideStepMs = 10;
+    static constexpr uint32_t kTimerSlideLists = MessengerLists::kTimerSlide;
+    static constexpr int kSlideStepMs = MessengerLists::kSlideStepMs;
 
     // Every pointer may be null (no call manager, no profile): the pane then sends, stores or
     // rewrites nothing of what it lacks. The times of messages come from the loop's clock.
@@ -112,10 +115,10 @@ public:
     CAddressTextBox* MessageBox() const { return message_; }
     CHalyxButton* SendButton() const { return send_; }
     CHalyxButton* DialPadButton() const { return dialPadButton_; }
-    CHalyxHistoryList* MessageList() const;
-    CFilteredMsgHistoryList* PartyList() const { return partyList_; }
-    CHalyxScrollBar* MessageListBar() const { return listBar_; }
-    CHalyxScrollBar* PartyListBar() const { return partyBar_; }
+    CHalyxHistoryList* MessageList() const { return lists_.MessageList(); }
+    CFilteredMsgHistoryList* PartyList() const { return lists_.PartyList(); }
+    CHalyxScrollBar* MessageListBar() const { return lists_.MessageListBar(); }
+    CHalyxScrollBar* PartyListBar() const { return lists_.PartyListBar(); }
     CDialPadWnd* DialPad() const { return dialPad_ ? dialPad_->Window() : nullptr; }
     // The alerts of received messages that are open now, in the order they opened.
     const OpenAlertList& OpenAlerts() const { return *openAlerts_; }
@@ -124,8 +127,8 @@ public:
     // Why the last message could not go out; empty when nothing is to be said.
     QString Notice() const;
     NumberedTimers& Timers() { return timers_; }
-    const PointQueue& ListSlideQueue() const { return slideQueue_; }
-    bool FilterActive() const { return filterActive_; }
+    const PointQueue& ListSlideQueue() const { return lists_.SlideQueue(); }
+    bool FilterActive() const { return lists_.FilterActive(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -152,8 +155,12 @@ private:
     void TellAddressee();
     void UpdateSendButton();
     static void SetButtonDisabled(CHalyxButton* button, bool disabled);
-    // Refill mark, fill, scroll bar and repaint of one list.
-    static void RefillList(CHalyxHistoryList* list);
+    // ---- what the lists ask ----
+    QRect ListsArea() const override { return ContentRect(); }
+    int MessageBoxBottom() const override;
+    bool SlideStopped() const override { return SlideCancelled(); }
+    void SlideEnded() override { ClearSlideCancelled(); }
+    void RepaintBand(const QRect& band) override { update(band); }
 
     // ---- what the deliveries change ----
     void RefillShownLists() override;
@@ -173,11 +180,9 @@ private:
     TargetHandle mainWindow_;
     std::unique_ptr<MessageTarget> target_;
     NumberedTimers timers_;
-    SlideAnimation slide_;
-    PointQueue slideQueue_;
+    MessengerLists lists_;
     bool created_ = false;
     MessengerDelivery delivery_;
-    bool filterActive_ = false;
     std::unique_ptr<MessengerDialPad> dialPad_;
     // Shared with the alerts only so that an alert closing after the pane finds it gone.
     std::shared_ptr<OpenAlertList> openAlerts_ = std::make_shared<OpenAlertList>();
@@ -187,9 +192,5 @@ private:
     CHalyxButton* dialPadButton_ = nullptr;
     CHalyxButton* send_ = nullptr;
     CAddressTextBox* message_ = nullptr;
-    CHalyxScrollBar* listBar_ = nullptr;
-    QPointer<CHalyxHistoryList> list_;
-    CHalyxScrollBar* partyBar_ = nullptr;
-    QPointer<CFilteredMsgHistoryList> partyList_;
     CLabel* notice_ = nullptr;
 };
