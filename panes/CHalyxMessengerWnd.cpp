@@ -48,12 +48,20 @@ constexpr uint32_t kSendTip = 2110;
 constexpr uint32_t kAddressName = 6200;
 constexpr uint32_t kMessageName = 6201;
 constexpr uint32_t kWritesToText = 6202;
+// The label drawn before the address box.
+constexpr uint32_t kAddressLabel = 6205;
 // The notices of a message that did not go out.
 constexpr uint32_t kNotSentText = 4163;
 constexpr uint32_t kNotSentOfflineText = 4164;
 // Arial's metric twin.
 const QString kFace = QStringLiteral("Liberation Sans");
 const QColor kInkColour(7, 33, 49);
+
+QFont LabelFont() {
+    QFont font(kFace);
+    font.setPointSize(12);
+    return font;
+}
 
 int RightOf(const QRect& r) {
     return r.x() + r.width();
@@ -209,7 +217,11 @@ void CHalyxMessengerWnd::Layout() {
     const int right = RightOf(c);
     dialPadButton_->move(right - dialPadButton_->width() - 3, c.top() + 30);
     const int buttonBottom = BottomOf(dialPadButton_->geometry());
-    const int addressLeft = c.left() + 30;
+    // The box begins where it always did, or past a longer label of the operator's language.
+    const int labelRight =
+        c.left() + 3 +
+        QFontMetrics(LabelFont()).horizontalAdvance(Resources::String(kAddressLabel));
+    const int addressLeft = std::max(c.left() + 30, labelRight + 3);
     address_->setGeometry(
         FromEdges(addressLeft, buttonBottom - 20, dialPadButton_->x() - 3, buttonBottom));
     const int messageTop = BottomOf(address_->geometry()) + 10;
@@ -246,12 +258,11 @@ void CHalyxMessengerWnd::DrawContent(QPainter& painter) {
     const QRect c = ContentRect();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    QFont font(kFace);
-    font.setPointSize(12);
+    const QFont font = LabelFont();
     painter.setFont(font);
     painter.setPen(kInkColour);
     painter.drawText(QPoint(c.left() + 3, address_->y() + QFontMetrics(font).ascent()),
-                     QStringLiteral("To:"));
+                     Resources::String(kAddressLabel));
     painter.setPen(QPen(kInkColour, 2));
     const auto line = [&](int y) { painter.drawLine(c.left() + 3, y, RightOf(c) - 3, y); };
     line(BottomOf(address_->geometry()) + 5);
