@@ -16,6 +16,7 @@
 #include "platform/Message.h"
 #include "platform/StringTable.h"
 #include "popups/FittedLines.h"
+#include "resources/Resources.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ int CIncomingAlertWnd::ShowMessage(QWidget* owner, const TargetHandle& mainWindo
         sender += (sender.isEmpty() ? QString() : QStringLiteral(" ")) + address;
     }
     const QString title = QString::fromStdString(Title()).trimmed();
-    setAccessibleName(sender.isEmpty() ? title : title + QStringLiteral(": ") + sender);
+    setAccessibleName(sender.isEmpty() ? title : Resources::Labelled(title, sender));
     setAccessibleDescription(SpokenText(record_.body));
     const int shown = Show(kAlertAnchor, false);
     if (showing && shown != 0) {

@@ -15,10 +15,8 @@
 #include "cards/CCardListCtrl.h"
 #include "cards/CQueueInfoWnd.h"
 #include "cards/CardActions.h"
-#include "cards/CardDialogs.h"
 #include "cards/CardMenus.h"
 #include "cards/CardPainter.h"
-#include "cards/CardRequests.h"
 #include "cards/CardTheme.h"
 #include "cards/WatchCardAccessible.h"
 #include "controls/CPopupInfoWnd.h"
@@ -26,22 +24,11 @@
 #include "controls/PlainToolTip.h"
 #include "controls/ShownText.h"
 #include "frame/ConsoleKeys.h"
-#include "platform/StringTable.h"
-#include "popups/PictureImage.h"
 #include "profile/HudConfig.h"
 #include "profile/PresenceStatusList.h"
 #include "watch/ExtensionType.h"
 #include "watch/QueueCallerMap.h"
 #include "watch/WatchedPhone.h"
-
-namespace {
-
-// What the card tells the operator: a picture it cannot take ("%s": why), and a listen-in,
-// whisper or barge-in on a call that ended meanwhile ("%s": the colleague).
-constexpr uint32_t kPictureRefusedText = 4456;
-constexpr uint32_t kCallOverText = 4458;
-
-}  // namespace
 
 CHalyxCard::CHalyxCard(CCardListCtrl& list, int cardNumber, QWidget* parent)
     : QWidget(parent),
@@ -523,7 +510,7 @@ void CHalyxCard::mouseReleaseEvent(QMouseEvent* event) {
                 list_.DrawCardHighlight(target, false);
                 if (!targetText_.empty()) {
                     const QPointer<CHalyxCard> self(this);
-                    DropAction(*target);
+                    commands_.DropOn(*target);
                     if (!self) {
                         return;
                     }
@@ -540,50 +527,8 @@ void CHalyxCard::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void CHalyxCard::DropAction(CHalyxCard& target) {
-    const CardEnvironment& env = list_.Environment();
-    WatchedPhone* dragged = phone_;
-    WatchedPhone* onto = target.Phone();
-    if (dragged == nullptr || onto == nullptr || env.requests == nullptr) {
-        return;
-    }
-    const std::string own = env.config != nullptr ? env.config->queueSipPhone : std::string();
-    CardRequest request;
-    if (onto->ownPhone != 0) {
-        request = DropOnOwnCardRequest(*dragged, *onto, own);
-        if (request.kind == CardRequestKind::kBargeInMenu) {
-            const QPointer<CHalyxCard> self(this);
-            const int chosen = TrackMenuModel(BargeInMenuModel(), QCursor::pos(), window());
-            if (self && chosen != 0) {
-                OnCommand(chosen);
-            }
-            return;
-        }
-        onto = dragged;
-    } else {
-        request = CardGestureRequest(*onto, own, 1);
-    }
-    SendRequest(request, *onto);
-}
-
 void CHalyxCard::SendRequest(const CardRequest& request, WatchedPhone& phone) const {
-    CardRequests* requests = list_.Environment().requests;
-    if (requests == nullptr) {
-        return;
-    }
-    switch (request.kind) {
-        case CardRequestKind::kMakeCall:
-            requests->MakeCall(request.mode, phone);
-            break;
-        case CardRequestKind::kInterceptCall:
-            requests->InterceptCall(request.call, phone);
-            break;
-        case CardRequestKind::kParkOrPickup:
-            requests->ParkOrPickup(phone);
-            break;
-        default:
-            break;
-    }
+    commands_.SendRequest(request, phone);
 }
 
 void CHalyxCard::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -595,12 +540,7 @@ void CHalyxCard::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 CardRequest CHalyxCard::DoubleClickRequest() const {
-    const CardEnvironment& env = list_.Environment();
-    if (phone_ == nullptr || IsOwnCard() || IsMoving() || env.requests == nullptr) {
-        return {};
-    }
-    const std::string own = env.config != nullptr ? env.config->queueSipPhone : std::string();
-    return CardGestureRequest(*phone_, own, 9);
+    return commands_.DoubleClickRequest();
 }
 
 void CHalyxCard::contextMenuEvent(QContextMenuEvent* event) {
@@ -620,172 +560,19 @@ void CHalyxCard::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 std::vector<MenuItemModel> CHalyxCard::MenuAt(const QPoint& point) const {
-    if (phone_ == nullptr) {
-        return {};
-    }
-    const CardEnvironment& env = list_.Environment();
-    if (IsOwnCard() && !offline_ && layout_.presenceArea.contains(point) &&
-        env.statuses != nullptr && !env.statuses->statuses.empty()) {
-        std::vector<std::string> texts;
-        for (const PresenceStatus& status : env.statuses->statuses) {
-            texts.push_back(status.status);
-        }
-        return StatusMenuModel(texts, list_.OwnPresence().OwnStatusCommand());
-    }
-    return CardContextMenuModel(IsOwnCard(), phone_->type,
-                                env.config != nullptr ? env.config->cardType : 0);
+    return commands_.MenuAt(point);
 }
 
 void CHalyxCard::OnCommand(int id) {
-    const CardEnvironment& env = list_.Environment();
-    if (phone_ == nullptr) {
-        return;
-    }
-    if (id >= kCmdColourFirst && id <= kCmdColourLast) {
-        if (env.config != nullptr &&
-            ApplyCardColour(*env.config, phone_->type, IsOwnCard(), id - kCmdColourFirst)) {
-            list_.RecolourCards(phone_->type, IsOwnCard());
-        }
-    } else if (id == kCmdStyle1 || id == kCmdStyle2) {
-        if (env.config != nullptr && ApplyCardType(*env.config, id)) {
-            list_.ApplyFrameStyle();
-        }
-    } else if (id >= kCmdListenIn && id <= kCmdBargeIn) {
-        SlideHome();
-        if (phone_->lineState == kPhoneOffHook && !phone_->calls.empty()) {
-            if (env.requests != nullptr) {
-                env.requests->BargeIn(id - kCmdListenIn, *phone_);
-            }
-        } else if (env.dialogs != nullptr) {
-            // The call ended while the operator chose: nothing to listen in on, and he is told.
-            env.dialogs->ShowError(strings::Load(
-                kCallOverText,
-                {ShownOneLine(phone_->displayName.empty() ? phone_->number : phone_->displayName)
-                     .toStdString()}));
-        }
-    } else if (id == kCmdUpdatePicture) {
-        UpdatePicture();
-    } else if (id == kCmdRemovePicture) {
-        RemovePicture();
-    } else if (env.requests == nullptr) {
-        return;
-    } else if (id == kCmdRemoveCard) {
-        env.requests->RemoveCard(*phone_);
-    } else if (id == kCmdRestoreName) {
-        env.requests->RenameCard(nullptr, *phone_);
-    } else if (id == kCmdRenameCard) {
-        Rename();
-    } else if (id == kCmdSendMessage) {
-        env.requests->SendMessage(*phone_);
-    } else if (id >= kCmdStatusFirst && id <= kCmdStatusLast && env.statuses != nullptr) {
-        const size_t index = static_cast<size_t>(id - kCmdStatusFirst);
-        if (index < env.statuses->statuses.size()) {
-            const std::string own =
-                env.config != nullptr ? env.config->queueSipPhone : phone_->number;
-            env.requests->SetOnlineStatus(own, env.statuses->statuses[index].status);
-        } else if (index == env.statuses->statuses.size()) {
-            UpdateStatusText();
-        }
-    }
+    commands_.Run(id);
 }
 
 void CHalyxCard::SetDroppedPicture(const QImage& image) {
-    const CardEnvironment& env = list_.Environment();
-    WatchExtension* entry = phone_ != nullptr && env.config != nullptr
-                                ? env.config->FindWatchExtension(phone_->number)
-                                : nullptr;
-    if (entry == nullptr) {
-        return;
-    }
-    std::string error;
-    const std::unique_ptr<Picture> picture = PictureFromImage(image, error);
-    if (picture == nullptr || entry->SetPictureFromImage(picture.get(), error) != 1) {
-        WriteLog("Failed to set picture: %s. %s\n", phone_->number.c_str(), error.c_str());
-        if (env.dialogs != nullptr) {
-            env.dialogs->ShowError(strings::Load(kPictureRefusedText, {error}));
-        }
-        return;
-    }
-    phone_->picture = entry->picture;
-    phone_->thumbnail = entry->thumbnail;
-    RenderCard();
-    if (env.dialogs != nullptr) {
-        env.dialogs->StorePicture(phone_->number);
-    }
-}
-
-void CHalyxCard::UpdatePicture() {
-    const CardEnvironment& env = list_.Environment();
-    WatchExtension* entry =
-        env.config != nullptr ? env.config->FindWatchExtension(phone_->number) : nullptr;
-    std::string path;
-    int type = 0;
-    // The file chooser runs its own loop, in which the card may go.
-    const QPointer<CHalyxCard> self(this);
-    if (entry == nullptr || env.dialogs == nullptr || !env.dialogs->SelectPicture(path, type) ||
-        !self || phone_ == nullptr) {
-        return;
-    }
-    entry = env.config->FindWatchExtension(phone_->number);
-    if (entry == nullptr) {
-        return;
-    }
-    std::string error;
-    if (entry->SetPictureFromFile(path, static_cast<Picture::Format>(type), error) != 1) {
-        WriteLog("Failed to load picture: %s. %s\n", phone_->number.c_str(), error.c_str());
-        env.dialogs->ShowError(strings::Load(kPictureRefusedText, {error}));
-        return;
-    }
-    phone_->picture = entry->picture;
-    phone_->thumbnail = entry->thumbnail;
-    RenderCard();
-    update();
-    env.dialogs->StorePicture(phone_->number);
-}
-
-void CHalyxCard::RemovePicture() {
-    const CardEnvironment& env = list_.Environment();
-    WatchExtension* entry =
-        env.config != nullptr ? env.config->FindWatchExtension(phone_->number) : nullptr;
-    if (!phone_->thumbnail || entry == nullptr) {
-        return;
-    }
-    phone_->picture.reset();
-    phone_->thumbnail.reset();
-    entry->ClearPicture();
-    if (env.dialogs != nullptr) {
-        env.dialogs->StorePicture(phone_->number);
-    }
-    RenderCard();
-    update();
-}
-
-void CHalyxCard::Rename() {
-    const CardEnvironment& env = list_.Environment();
-    std::string name = phone_->displayName;
-    // The dialog runs its own loop, in which the card or its phone may go.
-    const QPointer<CHalyxCard> self(this);
-    if (env.dialogs == nullptr || !env.dialogs->AskCardName(phone_->number, name) || !self) {
-        return;
-    }
-    if (phone_ != nullptr && AcceptCardName(name, phone_->number, phone_->displayName)) {
-        env.requests->RenameCard(&name, *phone_);
-    }
+    commands_.SetDroppedPicture(image);
 }
 
 void CHalyxCard::UpdateStatusText() {
-    const CardEnvironment& env = list_.Environment();
-    const std::string presence = phone_->status;
-    const std::string kept = phone_->notesByStatus[presence];
-    std::string note = kept;
-    const QPointer<CHalyxCard> self(this);
-    if (env.dialogs == nullptr || !env.dialogs->AskStatusText(presence, note) || !self ||
-        phone_ == nullptr || note == kept) {
-        return;
-    }
-    phone_->notesByStatus[presence] = note;
-    phone_->customNote = note;
-    env.requests->StatusTextChanged(note, *phone_);
+    commands_.UpdateStatusText();
 }
 
 void CHalyxCard::leaveEvent(QEvent* event) {
@@ -827,27 +614,8 @@ void CHalyxCard::keyPressEvent(QKeyEvent* event) {
     CancelDrag();
 }
 
-bool CHalyxCard::OffersBargeIn() const {
-    const CHalyxCard* own = list_.Cards().empty() ? nullptr : list_.Cards().front().get();
-    if (phone_ == nullptr || IsOwnCard() || own == nullptr || !own->IsOwnCard() ||
-        own->Phone() == nullptr) {
-        return false;
-    }
-    const CardEnvironment& env = list_.Environment();
-    const std::string ownNumber = env.config != nullptr ? env.config->queueSipPhone : std::string();
-    return DropOnOwnCardRequest(*phone_, *own->Phone(), ownNumber).kind ==
-           CardRequestKind::kBargeInMenu;
-}
-
 std::vector<MenuItemModel> CHalyxCard::KeyboardMenu() const {
-    if (phone_ == nullptr) {
-        return {};
-    }
-    return CardKeyboardMenuModel(
-        CardActionText(DoubleClickRequest(), *phone_), OffersBargeIn(),
-        CardContextMenuModel(
-            IsOwnCard(), phone_->type,
-            list_.Environment().config != nullptr ? list_.Environment().config->cardType : 0));
+    return commands_.KeyboardMenu();
 }
 
 void CHalyxCard::OpenKeyboardMenu() {

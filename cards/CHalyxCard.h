@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cards/CardActions.h"
+#include "cards/CardCommands.h"
 #include "cards/CardLayout.h"
 #include "cards/CardRules.h"
 #include "controls/MenuModel.h"
@@ -76,8 +77,12 @@ public:
     void SendRequest(const CardRequest& request, WatchedPhone& phone) const;
 
     bool IsMoving() const { return !slideQueue_.empty(); }
+    // The card was last rendered without its extension's presence.
+    bool IsOffline() const { return offline_; }
     bool IsDragging() const { return dragging_; }
     void StartSlide(const QPoint& to);
+    // A card dragged slides back to where its drag began, the list's scrolling followed.
+    void SlideHome();
     // Puts a dragged card back at once and ends its drag, edge scrolling included; a release
     // that follows does nothing. A slide under way stops where it is.
     void CancelDrag();
@@ -140,18 +145,11 @@ private:
     // Forgets a queue pop-up that was closed without the card (the frame hides every pop-up it
     // owns when it moves, is sized, maximized or deactivated); true while it still shows.
     bool KeepQueuePopupState();
-    void DropAction(CHalyxCard& target);
-    // The own card's phone dropped on the card would offer listening in on its call.
-    bool OffersBargeIn() const;
     void OpenKeyboardMenu();
     // The home rectangle follows the list's scrolling since the drag began.
     void FollowScroll();
-    void SlideHome();
     // The card stops following the pointer and leaves the keys alone.
     void EndDrag();
-    void UpdatePicture();
-    void RemovePicture();
-    void Rename();
     // Where the queue pop-up tells this card that the pointer left it (empty without a loop).
     TargetHandle PopupNotifyTarget();
 
@@ -182,4 +180,5 @@ private:
     PointQueue slideQueue_;
     PopupLeaveTarget popupNotify_{[this](int32_t itemId) { OnPopupMouseLeave(itemId); }};
     PointerLeaveWatch pointerWatch_{*this, timers_, list_.Pointer()};
+    CardCommands commands_{*this, list_};
 };

@@ -102,7 +102,7 @@ QString CardSpokenState(const WatchedPhone& phone) {
     QString calls = HoldsParkedCall(phone, state) ? Resources::String(kParkedText)
                                                   : CardLineState(state.background);
     if (const QString partner = CardPartner(state.call); !partner.isEmpty()) {
-        calls += QStringLiteral(": ") + partner;
+        calls = Resources::Labelled(calls, partner);
     }
     parts.append(calls);
     int64_t earliest = 0;

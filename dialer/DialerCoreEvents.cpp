@@ -21,6 +21,7 @@
 #include "protocol/MwiInfo.h"
 #include "watch/HUDExtension.h"
 #include "watch/HudLine.h"
+#include "watch/WatchDirectory.h"
 #include "watch/WatchExtension.h"
 #include "watch/WatchedPhone.h"
 
@@ -211,9 +212,12 @@ void DialerCore::OnMwiListArrived(const MwiInfoList& list) {
     newVoiceMail_ = count;
     GuiCall& envelope = SlotAt(kVoiceMailSlot);
     if (count > 0) {
-        // The tip in the operator's language, its blank taking the count.
+        // The tip in the operator's language, its blank taking the count, one message said
+        // apart from many.
         constexpr uint32_t kNewMessagesTip = 4171;
-        const std::string tip = strings::Load(kNewMessagesTip, {std::to_string(count)});
+        constexpr uint32_t kNewMessageTip = 6204;
+        const std::string tip =
+            strings::Load(count == 1 ? kNewMessageTip : kNewMessagesTip, {std::to_string(count)});
         envelope.tipText = tip;
         envelope.shown = 1;
         controls_.tools[kVoiceMailSlot + 1] = tip;
@@ -476,14 +480,7 @@ void DialerCore::ShowDialogParty(const DialogInfo& dialog, CallRecord& record, G
         name = dialog.remote.displayName;
     }
     if (dialog.remote.host.empty() && name.empty()) {
-        if (const WatchExtension* watched = hud.FindWatchExtension(dialog.remote.user)) {
-            name = watched->GetDisplayName();
-        }
-        if (name.empty()) {
-            if (const HUDExtension* known = hud.FindHudExtension(dialog.remote.user)) {
-                name = known->name;
-            }
-        }
+        name = ExtensionName(hud, dialog.remote.user);
     }
     record.displayName = name;
     slot.displayName = name;

@@ -10,6 +10,7 @@
 #include "alerts/CIncomingAlertWnd.h"
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
+#include "calls/DecodeHtmlEntities.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "controls/CHalyxScrollBar.h"
@@ -23,10 +24,7 @@
 #include "frame/FrameIds.h"
 #include "frame/MainFrameMessages.h"
 #include "frame/PaneKind.h"
-#include "history/CHistoryManager.h"
-#include "link/FailureType.h"
 #include "lists/CFilteredMsgHistoryList.h"
-#include "lists/CMessageHistoryList.h"
 #include "lists/ListScrolling.h"
 #include "panes/MessengerRules.h"
 #include "platform/Clock.h"
@@ -45,17 +43,24 @@ constexpr int kSendPicture = 526;
 constexpr int kSendAltPicture = 670;
 constexpr uint32_t kDialPadTip = 2107;
 constexpr uint32_t kSendTip = 2110;
-// The notices of a message that did not go out, or was refused.
+// What a reader calls the two boxes, and whom the message box writes to (%s).
+constexpr uint32_t kAddressName = 6200;
+constexpr uint32_t kMessageName = 6201;
+constexpr uint32_t kWritesToText = 6202;
+// The label drawn before the address box.
+constexpr uint32_t kAddressLabel = 6205;
+// The notices of a message that did not go out.
 constexpr uint32_t kNotSentText = 4163;
 constexpr uint32_t kNotSentOfflineText = 4164;
-constexpr uint32_t kNotDeliveredText = 4165;
-constexpr uint32_t kNeverTakenText = 4181;
-constexpr uint32_t kLinkLostBeforeTakenText = 4182;
-// What a reader hears once the exchange took a message (%s: to whom).
-constexpr uint32_t kSentText = 4882;
 // Arial's metric twin.
 const QString kFace = QStringLiteral("Liberation Sans");
 const QColor kInkColour(7, 33, 49);
+
+QFont LabelFont() {
+    QFont font(kFace);
+    font.setPointSize(12);
+    return font;
+}
 
 int RightOf(const QRect& r) {
     return r.x() + r.width();
@@ -73,17 +78,6 @@ std::string ToStd(const QString& text) {
     return text.toStdString();
 }
 
-// What the message box shows of a stored body: its own line feeds, without the blank that
-// storage adds after a final line break.
-QString ToBoxText(std::string body) {
-    if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\n ") == 0) {
-        body.pop_back();
-    }
-    QString text = QString::fromStdString(body);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
-
 }  // namespace
 
 CHalyxMessengerWnd::CHalyxMessengerWnd(CCallManager* manager, MessageLoop& loop, WinConfig* config,
@@ -97,7 +91,9 @@ CHalyxMessengerWnd::CHalyxMessengerWnd(CCallManager* manager, MessageLoop& loop,
       history_(history),
       target_(
           std::make_unique<MessageTarget>(loop, [this](Message& m) { return HandleMessage(m); })),
-      timers_([this](uint32_t id) { OnTimer(id); }) {
+      timers_([this](uint32_t id) { OnTimer(id); }),
+      lists_(*this, *this, timers_, history),
+      delivery_(*this, history, [this] { return Directory(); }) {
     SetTitle(QString::fromStdString(PaneTitle(kPaneSendIm)));
     if (history_ != nullptr) {
         loadListener_ = history_->AddLoadListener([this] {
@@ -141,9 +137,12 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
     address_->setObjectName("messengerAddress");
     address_->SetInnerId(kIdAddressEdit);
     address_->SetFaceName(kFace);
-    if (!address_->Create(QStringLiteral("To"), true, QRect(0, 0, 1, 1), kIdAddressBox)) {
+    if (!address_->Create(Resources::String(kAddressName), true, QRect(0, 0, 1, 1),
+                          kIdAddressBox)) {
         return false;
     }
+    dialPad_ = std::make_unique<MessengerDialPad>(*this, target_->Handle());
+    dialPad_->SetAddressBox(address_);
 
     const auto makeButton = [this](int id, const char* name, uint32_t tip, int picture, int alt,
                                    const QRect& rect) {
@@ -175,46 +174,15 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
     message_->SetFaceName(kFace);
     message_->SetMultiLine(true);
     message_->SetLinkMode(true);
-    if (!message_->Create(QStringLiteral("Message"), true, QRect(0, 0, 1, 1), kIdMessageBox)) {
+    if (!message_->Create(Resources::String(kMessageName), true, QRect(0, 0, 1, 1),
+                          kIdMessageBox)) {
         return false;
     }
 
-    const auto makeBar = [this](int id, const char* name) {
-        auto* bar = new CHalyxScrollBar(this);
-        bar->setObjectName(name);
-        if (!bar->Create(CXeScrollBarBase::kStyleVertical, QRect(0, 0, 1, 1), this, id)) {
-            return static_cast<CHalyxScrollBar*>(nullptr);
-        }
-        bar->hide();
-        connect(bar, &CXeScrollBarBase::vScroll, this,
-                [this, bar](int code, int position) { OnVScroll(bar, code, position); });
-        return bar;
-    };
-    listBar_ = makeBar(kIdMessageListBar, "messageListBar");
-    if (listBar_ == nullptr) {
+    if (!lists_.Create(mainWindow, clock_, [this] { RefreshLists(); })) {
         return false;
     }
-    auto* list = new CMessageHistoryList(this);
-    list_ = list;
-    list->SetScrollBar(listBar_);
-    list->SetHistory(history_);
-    list->SetMainWindow(mainWindow);
-    list->SetClock(clock_);
-    if (!list->CreateList(this, kIdMessageList)) {
-        return false;
-    }
-    partyBar_ = makeBar(kIdPartyListBar, "partyListBar");
-    if (partyBar_ == nullptr) {
-        return false;
-    }
-    partyList_ = new CFilteredMsgHistoryList(this);
-    partyList_->SetScrollBar(partyBar_);
-    partyList_->SetHistory(history_);
-    partyList_->SetMainWindow(mainWindow);
-    partyList_->SetClock(clock_);
-    partyList_->SetRefreshHandler([this] { RefreshLists(); });
-    const bool made = partyList_->CreateList(this, kIdPartyList);
-    partyList_->hide();
+    const bool made = lists_.PartyListMade();
 
     // Why a message did not go out, in the band above the address box.
     notice_ = new CLabel(this);
@@ -228,12 +196,9 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
     notice_->hide();
 
     created_ = true;
+    delivery_.SetReady();
     Layout();
     return made;
-}
-
-CHalyxHistoryList* CHalyxMessengerWnd::MessageList() const {
-    return list_;
 }
 
 // ---- layout and painting ----
@@ -251,7 +216,11 @@ void CHalyxMessengerWnd::Layout() {
     const int right = RightOf(c);
     dialPadButton_->move(right - dialPadButton_->width() - 3, c.top() + 30);
     const int buttonBottom = BottomOf(dialPadButton_->geometry());
-    const int addressLeft = c.left() + 30;
+    // The box begins where it always did, or past a longer label of the operator's language.
+    const int labelRight =
+        c.left() + 3 +
+        QFontMetrics(LabelFont()).horizontalAdvance(Resources::String(kAddressLabel));
+    const int addressLeft = std::max(c.left() + 30, labelRight + 3);
     address_->setGeometry(
         FromEdges(addressLeft, buttonBottom - 20, dialPadButton_->x() - 3, buttonBottom));
     const int messageTop = BottomOf(address_->geometry()) + 10;
@@ -268,106 +237,17 @@ void CHalyxMessengerWnd::Layout() {
 }
 
 void CHalyxMessengerWnd::LayoutLists(bool split, bool animate) {
-    if (!created_) {
-        return;
-    }
-    const QRect c = ContentRect();
-    const int left = c.left() + 5;
-    const int right = RightOf(c) - 12;
-    const int bottom = BottomOf(c);
-    const int messageBottom = BottomOf(message_->geometry());
-    int fullTop = messageBottom + 20;
-    QRect party;
-    if (split) {
-        party =
-            FromEdges(left, messageBottom + 10, right, std::min(messageBottom + 130, bottom - 2));
-        fullTop = BottomOf(party) + 10;
-    }
-    const QRect full = FromEdges(left, fullTop, right, bottom - 5);
-    const auto barBeside = [right](const QRect& list) {
-        return QRect(right, list.top(), 10, list.height());
-    };
-
-    if (animate) {
-        list_->SetResizing(true);
-        partyList_->SetResizing(true);
-        if (split) {
-            partyList_->setGeometry(left, list_->y(), 10, 1);
-            partyList_->show();
-        }
-        slideQueue_.clear();
-        BuildSlidePath(slide_, SlideAnimation::kQuadInOut, list_->pos(),
-                       QPoint(list_->x(), fullTop), SlideAnimation::kSteps, slideQueue_);
-        timers_.Set(kTimerSlideLists, kSlideStepMs);
-        return;
-    }
-    if (split) {
-        partyBar_->setGeometry(barBeside(party));
-        partyList_->setGeometry(party);
-        partyList_->show();
-    } else {
-        partyList_->hide();
-        partyBar_->hide();
-    }
-    listBar_->setGeometry(barBeside(full));
-    list_->setGeometry(full);
-    if (full.top() >= bottom) {
-        list_->hide();
-        listBar_->hide();
-    } else {
-        list_->show();
-    }
+    lists_.Layout(split, animate);
 }
 
 void CHalyxMessengerWnd::OnTimer(uint32_t id) {
-    if (id != kTimerSlideLists) {
-        return;
+    if (id == kTimerSlideLists) {
+        lists_.OnSlideTimer();
     }
-    if (slideQueue_.empty()) {
-        list_->SetResizing(false);
-        partyList_->SetResizing(false);
-        ClearSlideCancelled();
-        timers_.Kill(kTimerSlideLists);
-        if (!filterActive_) {
-            partyList_->hide();
-            partyBar_->hide();
-        }
-        if (list_->isVisible()) {
-            list_->FillList();
-            list_->UpdateScrollBar();
-            list_->repaint();
-        }
-        if (partyList_->isVisible()) {
-            partyList_->Reload();
-        }
-        return;
-    }
-    const QPoint next = slideQueue_.front();
-    slideQueue_.pop_front();
-    if (SlideCancelled() || next.y() == list_->y()) {
-        return;
-    }
-    const QRect c = ContentRect();
-    const int right = RightOf(c);
-    const int bottom = BottomOf(c);
-    const int top = list_->y();
-    update(FromEdges(c.left() + 2, top - 12, right - 2, top - 1));
-    update(FromEdges(c.left() + 2, next.y() - 12, right - 2, next.y() - 1));
-    const QRect full = FromEdges(next.x(), next.y(), next.x() + list_->width(), bottom - 5);
-    list_->setGeometry(full);
-    listBar_->setGeometry(RightOf(full), full.top(), 10, full.height());
+}
 
-    const int messageBottom = BottomOf(message_->geometry());
-    const int partyTop = messageBottom + 10;
-    const int partyHeight = next.y() - 10 - partyTop;
-    const QRect party(c.left() + 5, partyTop, std::max(0, right - 12 - (c.left() + 5)),
-                      std::max(0, partyHeight));
-    partyList_->setGeometry(party);
-    partyList_->setVisible(partyHeight > partyList_->GetRowHeight());
-    const int arrow = Resources::Image(CHalyxScrollBar::kTopArrowImage).height();
-    if (partyHeight >= 2 * arrow) {
-        partyBar_->setGeometry(RightOf(party), party.top(), 10, party.height());
-    }
+int CHalyxMessengerWnd::MessageBoxBottom() const {
+    return BottomOf(message_->geometry());
 }
 
 void CHalyxMessengerWnd::DrawContent(QPainter& painter) {
@@ -377,18 +257,17 @@ void CHalyxMessengerWnd::DrawContent(QPainter& painter) {
     const QRect c = ContentRect();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    QFont font(kFace);
-    font.setPointSize(12);
+    const QFont font = LabelFont();
     painter.setFont(font);
     painter.setPen(kInkColour);
     painter.drawText(QPoint(c.left() + 3, address_->y() + QFontMetrics(font).ascent()),
-                     QStringLiteral("To:"));
+                     Resources::String(kAddressLabel));
     painter.setPen(QPen(kInkColour, 2));
     const auto line = [&](int y) { painter.drawLine(c.left() + 3, y, RightOf(c) - 3, y); };
     line(BottomOf(address_->geometry()) + 5);
     line(BottomOf(send_->geometry()) + 5);
-    if (list_->isVisible()) {
-        line(list_->y() - (partyList_->isVisible() ? 5 : 10));
+    if (const CHalyxHistoryList* list = lists_.MessageList(); list->isVisible()) {
+        line(list->y() - (lists_.PartyList()->isVisible() ? 5 : 10));
     }
     painter.restore();
 }
@@ -401,10 +280,11 @@ int CHalyxMessengerWnd::SetPhoneNumber(const std::string& number, const std::str
     // Return on a message of the lists opens its conversation to answer it: the keyboard goes on
     // to the text, where the answer is written.
     const QWidget* focus = QApplication::focusWidget();
-    const bool fromTheLists = focus != nullptr && (focus == partyList_ || focus == list_);
+    const bool fromTheLists = lists_.HoldsFocus(focus);
     if (address_ != nullptr) {
         address_->SetText(ShownOneLine(number));
     }
+    TellAddressee();
     if ((mode == kNumberToWriteTo || fromTheLists) && message_ != nullptr) {
         message_->setFocus(Qt::OtherFocusReason);
     }
@@ -412,20 +292,10 @@ int CHalyxMessengerWnd::SetPhoneNumber(const std::string& number, const std::str
 }
 
 void CHalyxMessengerWnd::SetActive(int active, int redraw) {
-    if (active == 0 && dialPad_ && dialPad_->isVisible()) {
-        dialPad_->hide();
+    if (active == 0 && dialPad_) {
+        dialPad_->Hide();
     }
     CListenerPane::SetActive(active, redraw);
-}
-
-void CHalyxMessengerWnd::RefillList(CHalyxHistoryList* list) {
-    if (list == nullptr) {
-        return;
-    }
-    list->MarkForRefill();
-    list->FillList();
-    list->UpdateScrollBar();
-    list->repaint();
 }
 
 void CHalyxMessengerWnd::ClearHistory() {
@@ -434,12 +304,23 @@ void CHalyxMessengerWnd::ClearHistory() {
         // delays it, and a failure is told.
         history_->ClearMessageHistory();
     }
-    RefillList(list_);
+    MessengerLists::Refill(lists_.MessageList());
 }
 
 void CHalyxMessengerWnd::RefreshLists() {
-    RefillList(partyList_);
-    RefillList(list_);
+    lists_.RefillBoth();
+}
+
+void CHalyxMessengerWnd::RefillShownLists() {
+    lists_.RefillShown();
+}
+
+void CHalyxMessengerWnd::OfferText(const QString& text) {
+    message_->SetText(text);
+}
+
+void CHalyxMessengerWnd::Announce(const QString& text) {
+    SpokenNotice::Announce(this, text);
 }
 
 QString CHalyxMessengerWnd::AddressText() const {
@@ -467,15 +348,8 @@ void CHalyxMessengerWnd::SetNotice(const QString& text) {
     }
 }
 
-void CHalyxMessengerWnd::TellSent(uint64_t requestId) {
-    const auto& messages = history_->GetMessages();
-    const auto found = std::find_if(messages.begin(), messages.end(), [requestId](const auto& e) {
-        return e->record.requestId == requestId && e->record.direction != 0;
-    });
-    if (found != messages.end()) {
-        SpokenNotice::Announce(this, QString::fromStdString(strings::Load(
-                                         kSentText, {PartyText((*found)->record.recipient)})));
-    }
+const WatchDirectory* CHalyxMessengerWnd::Directory() const {
+    return config_ != nullptr ? &config_->GetHudConfig() : nullptr;
 }
 
 bool CHalyxMessengerWnd::Connected() const {
@@ -494,7 +368,7 @@ QList<QWidget*> CHalyxMessengerWnd::PaneTabStops() const {
     for (QWidget* control :
          {static_cast<QWidget*>(address_->Inner()), static_cast<QWidget*>(dialPadButton_),
           static_cast<QWidget*>(message_->Inner()), static_cast<QWidget*>(send_),
-          static_cast<QWidget*>(partyList_.data()), static_cast<QWidget*>(list_.data())}) {
+          static_cast<QWidget*>(lists_.PartyList()), static_cast<QWidget*>(lists_.MessageList())}) {
         if (IsTabStop(control)) {
             stops.append(control);
         }
@@ -543,40 +417,17 @@ void CHalyxMessengerWnd::OnSend() {
         return;
     }
     SetNotice(QString());
-    untaken_.insert(requestId);
+    delivery_.Sent(requestId);
     if (history_ != nullptr) {
         history_->AddMessage(record);
-        list_->MarkForRefill();
-        list_->Reload();
+        lists_.MessageList()->MarkForRefill();
+        lists_.MessageList()->Reload();
         if (!history_->GetSelectedParty().empty()) {
-            partyList_->MarkForRefill();
-            partyList_->Reload();
+            lists_.PartyList()->MarkForRefill();
+            lists_.PartyList()->Reload();
         }
     }
     message_->SetText(QString());
-}
-
-void CHalyxMessengerWnd::OfferRefusedText(uint64_t requestId, uint32_t noticeId,
-                                          std::optional<int> errorCode) {
-    const auto& messages = history_->GetMessages();
-    const auto found = std::find_if(messages.begin(), messages.end(), [requestId](const auto& e) {
-        return e->record.requestId == requestId && e->record.direction != 0;
-    });
-    if (found == messages.end()) {
-        return;
-    }
-    const MessageRecord& record = (*found)->record;
-    // One pass, so a party named with a "%2" keeps it.
-    const QString party = ShownParty(ShownName(record.recipient), record.recipient.userPart);
-    const QString notice = Resources::String(noticeId);
-    SetNotice(errorCode ? notice.arg(party, QString::number(*errorCode)) : notice.arg(party));
-    // Only into an empty box and while the same party is addressed: never over a new text, and
-    // never towards someone else.
-    const std::string address = TrimBlanks(ToStd(AddressText()));
-    if (MessageText().isEmpty() &&
-        (address == record.recipient.storedText || address == record.recipient.address)) {
-        message_->SetText(ToBoxText(record.body));
-    }
 }
 
 // ---- receiving and delivery ----
@@ -639,10 +490,7 @@ void CHalyxMessengerWnd::ShowArrived(const std::vector<uint64_t>& ids) {
     if (kept == 0) {
         return;
     }
-    RefillList(list_);
-    if (!history_->GetSelectedParty().empty()) {
-        RefillList(partyList_);
-    }
+    RefillShownLists();
     // The alert shows the message as the store keeps it.
     MessageRecord newest;
     if (history_->FindMessage(newestId, newest) != 0) {
@@ -664,71 +512,21 @@ void CHalyxMessengerWnd::NotifyArrived(const MessageRecord& newest, size_t count
     } else {
         NotifyDesktop(DesktopNotifier::Kind::Message,
                       QString::fromStdString(strings::Load(kNewMessages, {std::to_string(count)})),
-                      QString::fromStdString(sender + ": " + newest.body));
+                      Resources::Labelled(QString::fromStdString(sender),
+                                          QString::fromStdString(newest.body)));
     }
 }
 
 void CHalyxMessengerWnd::OnImResponse(const uint64_t* messageId, const IntPairEvent& result) {
-    if (history_ == nullptr || messageId == nullptr || !created_) {
-        return;
-    }
-    // A delivery report means the exchange took the message, whatever became of its request.
-    const bool taken = untaken_.erase(*messageId) != 0;
-    if (result.first != 0) {
-        if (taken) {
-            TellSent(*messageId);
-        }
-        if (history_->UpdateMessageStatus(*messageId, result.first, result.second) != 0) {
-            // The rows hold copies of the records: the new status needs a refill.
-            RefillList(list_);
-            if (!history_->GetSelectedParty().empty()) {
-                RefillList(partyList_);
-            }
-        }
-        return;
-    }
-    if (MarkNotDelivered(*messageId, result.second)) {
-        OfferRefusedText(*messageId, kNotDeliveredText, result.second);
-    }
+    delivery_.OnImResponse(messageId, result);
 }
 
 void CHalyxMessengerWnd::OnImTaken(uint64_t requestId) {
-    if (untaken_.erase(requestId) != 0 && history_ != nullptr && created_) {
-        TellSent(requestId);
-    }
+    delivery_.OnImTaken(requestId);
 }
 
 void CHalyxMessengerWnd::OnImNotSent(uint64_t requestId, const CodeTextEvent& failure) {
-    if (untaken_.erase(requestId) == 0 || history_ == nullptr || !created_) {
-        return;
-    }
-    // The exchange never took the message: shown and kept as not delivered, its text offered
-    // again, never left looking sent.
-    if (MarkNotDelivered(requestId, failure.code)) {
-        WriteLog("[IM] Message request %llu not taken by the exchange: %s\n",
-                 static_cast<unsigned long long>(requestId), failure.text.c_str());
-        const bool linkLost =
-            failure.text == FailureText(static_cast<int32_t>(FailureType::ClosedLocally)) ||
-            failure.text == FailureText(static_cast<int32_t>(FailureType::ClosedRemotely));
-        OfferRefusedText(requestId, linkLost ? kLinkLostBeforeTakenText : kNeverTakenText,
-                         std::nullopt);
-    }
-}
-
-bool CHalyxMessengerWnd::MarkNotDelivered(uint64_t requestId, int errorCode) {
-    const auto& messages = history_->GetMessages();
-    const bool sent = std::any_of(messages.begin(), messages.end(), [requestId](const auto& e) {
-        return e->record.requestId == requestId && e->record.direction != 0;
-    });
-    if (!sent || history_->UpdateMessageStatus(requestId, 0, errorCode) == 0) {
-        return false;
-    }
-    // The rows hold copies of the records: the new status needs a refill.
-    RefillList(list_);
-    if (!history_->GetSelectedParty().empty()) {
-        RefillList(partyList_);
-    }
-    return true;
+    delivery_.OnImNotSent(requestId, failure);
 }
 
 void CHalyxMessengerWnd::OnRegistered() {
@@ -739,20 +537,8 @@ void CHalyxMessengerWnd::OnRegistered() {
 void CHalyxMessengerWnd::OnDisconnected(int32_t /*cause*/) {
     SetButtonDisabled(dialPadButton_, true);
     SetButtonDisabled(send_, true);
-    // Whatever the exchange had not taken when the link ended never went, however the link ended
-    // (the operator's own sign-out tells no request of its failure).
-    std::set<uint64_t> lost;
-    lost.swap(untaken_);
-    if (history_ == nullptr || !created_) {
-        return;
-    }
-    for (uint64_t requestId : lost) {
-        if (MarkNotDelivered(requestId, static_cast<int>(FailureType::ClosedLocally))) {
-            WriteLog("[IM] Message request %llu not taken by the exchange: the link ended\n",
-                     static_cast<unsigned long long>(requestId));
-            OfferRefusedText(requestId, kLinkLostBeforeTakenText, std::nullopt);
-        }
-    }
+    // Whatever the exchange had not taken when the link ended never went.
+    delivery_.OnDisconnected();
 }
 
 void CHalyxMessengerWnd::SetButtonDisabled(CHalyxButton* button, bool disabled) {
@@ -771,8 +557,29 @@ void CHalyxMessengerWnd::OnAddressEditChange(QWidget* edit) {
         return;
     }
     FilterByParty(ToStd(AddressText()));
+    TellAddressee();
     if (Connected()) {
         UpdateSendButton();
+    }
+}
+
+void CHalyxMessengerWnd::TellAddressee() {
+    if (message_ == nullptr || message_->Inner() == nullptr) {
+        return;
+    }
+    // The message box is read as the focus lands in it: whom it writes to goes with it, named
+    // as the console names a party, since the address box is out of the focus then.
+    HistoryParty party;
+    party.storedText = TrimBlanks(ToStd(AddressText()));
+    party.Parse(&DecodeHtmlEntities);
+    const QString writesTo =
+        party.storedText.empty()
+            ? QString()
+            : QString::fromStdString(strings::Load(
+                  kWritesToText,
+                  {ShownParty(PartyName(party, Directory()), party.userPart).toStdString()}));
+    if (message_->Inner()->accessibleDescription() != writesTo) {
+        message_->Inner()->setAccessibleDescription(writesTo);
     }
 }
 
@@ -784,26 +591,7 @@ void CHalyxMessengerWnd::OnMessageEditChange(QWidget* edit) {
 }
 
 void CHalyxMessengerWnd::FilterByParty(const std::string& text) {
-    if (history_ == nullptr || !created_) {
-        return;
-    }
-    const PartyFilterStep step = DecidePartyFilter(history_->GetSelectedParty(), text,
-                                                   partyList_->isHidden(), !slideQueue_.empty());
-    if (!step.change) {
-        return;
-    }
-    history_->SetSelectedParty(text);
-    partyList_->MarkForRefill();
-    filterActive_ = step.open;
-    history_->SetMessageView(step.open ? CHistoryManager::kPartyMessages
-                                       : CHistoryManager::kAllMessages);
-    history_->FilterMessagesByParty();
-    partyList_->FillList();
-    partyList_->UpdateScrollBar();
-    partyList_->repaint();
-    if (step.relayout) {
-        LayoutLists(step.open, step.animate);
-    }
+    lists_.FilterByParty(text);
 }
 
 bool CHalyxMessengerWnd::ShowMessageById(uint64_t id) {
@@ -868,59 +656,32 @@ void CHalyxMessengerWnd::ShowLastArrived() {
 // ---- dial pad ----
 
 void CHalyxMessengerWnd::OnDialPadButton() {
-    if (dialPadButton_ == nullptr || dialPadButton_->IsDisabled()) {
+    if (dialPadButton_ == nullptr || dialPadButton_->IsDisabled() || !dialPad_) {
         return;
     }
-    const QPoint at = mapToGlobal(QPoint(width(), dialPadButton_->y()));
-    if (!dialPad_) {
-        dialPad_ = std::make_unique<CDialPadWnd>();
-        dialPad_->setObjectName("messengerDialPadWindow");
-        dialPad_->Create(this, target_->Handle(), at);
-    } else if (dialPad_->isVisible()) {
-        dialPad_->hide();
-        return;
-    }
-    dialPad_->move(at);
-    dialPad_->show();
+    dialPad_->Toggle(mapToGlobal(QPoint(width(), dialPadButton_->y())));
 }
 
 int64_t CHalyxMessengerWnd::OnDialPadKey(char key) {
-    if (address_ != nullptr) {
-        address_->show();
-        address_->Inner()->setFocus();
-        address_->AppendChar(QChar::fromLatin1(key));
-    }
-    return 0;
+    return dialPad_ ? dialPad_->OnKey(key) : 0;
 }
 
 void CHalyxMessengerWnd::mousePressEvent(QMouseEvent* event) {
     CListenerPane::mousePressEvent(event);
-    if (dialPad_ && dialPad_->isVisible() && !(address_ != nullptr && address_->HasFocus())) {
-        dialPad_->hide();
+    if (dialPad_) {
+        dialPad_->OnPaneClicked();
     }
 }
 
 // ---- scrolling ----
 
 void CHalyxMessengerWnd::OnVScroll(CHalyxScrollBar* bar, int code, int position) {
-    CHalyxHistoryList* list = bar == listBar_    ? static_cast<CHalyxHistoryList*>(list_)
-                              : bar == partyBar_ ? partyList_.data()
-                                                 : nullptr;
-    if (bar != nullptr && list != nullptr) {
-        ScrollHistoryList(*bar, *list, code, position);
-    }
+    lists_.OnVScroll(bar, code, position);
 }
 
 void CHalyxMessengerWnd::wheelEvent(QWheelEvent* event) {
-    const auto shown = [](CHalyxScrollBar* bar) { return bar != nullptr && bar->isVisible(); };
     QWidget* under = childAt(event->position().toPoint());
-    const int id = under != nullptr ? ControlIdOf(under) : 0;
-    CHalyxScrollBar* bar = nullptr;
-    if (id == kIdPartyList || id == kIdPartyListBar) {
-        bar = shown(partyBar_) ? partyBar_ : shown(listBar_) ? listBar_ : nullptr;
-    } else {
-        bar = shown(listBar_) ? listBar_ : shown(partyBar_) ? partyBar_ : nullptr;
-    }
+    CHalyxScrollBar* bar = lists_.WheelBar(under != nullptr ? ControlIdOf(under) : 0);
     if (bar == nullptr) {
         CListenerPane::wheelEvent(event);
         return;

@@ -4,8 +4,6 @@
 #include <QRect>
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,9 @@
 #include "controls/SlideAnimation.h"
 #include "frame/CListenerPane.h"
 #include "lists/CFilteredMsgHistoryList.h"
+#include "panes/MessengerDelivery.h"
+#include "panes/MessengerDialPad.h"
+#include "panes/MessengerLists.h"
 #include "platform/Clock.h"
 #include "platform/TargetHandle.h"
 
@@ -30,6 +31,7 @@ class DialRules;
 class Clock;
 class MessageLoop;
 class MessageTarget;
+class WatchDirectory;
 class WinConfig;
 struct Message;
 
@@ -42,7 +44,9 @@ struct Message;
 // taken. Messages are stamped with the wall clock's time, and stay listed in the order they came
 // however the clock was set. A message that cannot go out stays in its box and the pane says why.
 // GUI thread.
-class CHalyxMessengerWnd final : public CListenerPane {
+class CHalyxMessengerWnd final : public CListenerPane,
+                                 private MessengerDelivery::Pane,
+                                 private MessengerLists::Pane {
     Q_OBJECT
 
 public:
@@ -50,17 +54,17 @@ public:
         kIdSendButton = 1078,
         kIdMessageEdit = 1079,
         kIdDialPadButton = 1080,
-        kIdMessageList = 1093,
-        kIdMessageListBar = 1094,
+        kIdMessageList = MessengerLists::kIdMessageList,
+        kIdMessageListBar = MessengerLists::kIdMessageListBar,
         kIdAddressBox = 1095,
         kIdAddressEdit = 1096,
         kIdMessageBox = 1111,
-        kIdPartyList = 1139,
-        kIdPartyListBar = 1140,
+        kIdPartyList = MessengerLists::kIdPartyList,
+        kIdPartyListBar = MessengerLists::kIdPartyListBar,
     };
     // Timer 100 moves the lists one step of their slide.
-    static constexpr uint32_t kTimerSlideLists = 100;
-    static constexpr int kSlideStepMs = 10;
+    static constexpr uint32_t kTimerSlideLists = MessengerLists::kTimerSlide;
+    static constexpr int kSlideStepMs = MessengerLists::kSlideStepMs;
 
     // Every pointer may be null (no call manager, no profile): the pane then sends, stores or
     // rewrites nothing of what it lacks. The times of messages come from the loop's clock.
@@ -111,11 +115,11 @@ public:
     CAddressTextBox* MessageBox() const { return message_; }
     CHalyxButton* SendButton() const { return send_; }
     CHalyxButton* DialPadButton() const { return dialPadButton_; }
-    CHalyxHistoryList* MessageList() const;
-    CFilteredMsgHistoryList* PartyList() const { return partyList_; }
-    CHalyxScrollBar* MessageListBar() const { return listBar_; }
-    CHalyxScrollBar* PartyListBar() const { return partyBar_; }
-    CDialPadWnd* DialPad() const { return dialPad_.get(); }
+    CHalyxHistoryList* MessageList() const { return lists_.MessageList(); }
+    CFilteredMsgHistoryList* PartyList() const { return lists_.PartyList(); }
+    CHalyxScrollBar* MessageListBar() const { return lists_.MessageListBar(); }
+    CHalyxScrollBar* PartyListBar() const { return lists_.PartyListBar(); }
+    CDialPadWnd* DialPad() const { return dialPad_ ? dialPad_->Window() : nullptr; }
     // The alerts of received messages that are open now, in the order they opened.
     const OpenAlertList& OpenAlerts() const { return *openAlerts_; }
     // What opens the alerts and when.
@@ -123,8 +127,8 @@ public:
     // Why the last message could not go out; empty when nothing is to be said.
     QString Notice() const;
     NumberedTimers& Timers() { return timers_; }
-    const PointQueue& ListSlideQueue() const { return slideQueue_; }
-    bool FilterActive() const { return filterActive_; }
+    const PointQueue& ListSlideQueue() const { return lists_.SlideQueue(); }
+    bool FilterActive() const { return lists_.FilterActive(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -145,21 +149,26 @@ private:
     void ShowArrived(const std::vector<uint64_t>& ids);
     void Layout();
     bool Connected() const;
+    // The watch list and the exchange's list, which name the extensions written to.
+    const WatchDirectory* Directory() const;
+    // The message box tells a reader whom it writes to.
+    void TellAddressee();
     void UpdateSendButton();
     static void SetButtonDisabled(CHalyxButton* button, bool disabled);
-    void SetNotice(const QString& text);
-    // A reader hears that the exchange took the message of that request.
-    void TellSent(uint64_t requestId);
-    // Refill mark, fill, scroll bar and repaint of one list.
-    static void RefillList(CHalyxHistoryList* list);
-    // Marks the sent message of the request as not delivered (the error code kept), refills the
-    // lists; false when no sent message has that request.
-    bool MarkNotDelivered(uint64_t requestId, int errorCode);
-    // Tells the operator (the notice's text: %1 the recipient, then %2 the error code when one is
-    // given) and puts the text of a refused message back into an empty message box.
-    void OfferRefusedText(uint64_t requestId, uint32_t noticeId, std::optional<int> errorCode);
-    QString AddressText() const;
-    QString MessageText() const;
+    // ---- what the lists ask ----
+    QRect ListsArea() const override { return ContentRect(); }
+    int MessageBoxBottom() const override;
+    bool SlideStopped() const override { return SlideCancelled(); }
+    void SlideEnded() override { ClearSlideCancelled(); }
+    void RepaintBand(const QRect& band) override { update(band); }
+
+    // ---- what the deliveries change ----
+    void RefillShownLists() override;
+    void SetNotice(const QString& text) override;
+    QString AddressText() const override;
+    QString MessageText() const override;
+    void OfferText(const QString& text) override;
+    void Announce(const QString& text) override;
 
     CCallManager* manager_;
     const Clock& clock_;
@@ -171,14 +180,10 @@ private:
     TargetHandle mainWindow_;
     std::unique_ptr<MessageTarget> target_;
     NumberedTimers timers_;
-    SlideAnimation slide_;
-    PointQueue slideQueue_;
+    MessengerLists lists_;
     bool created_ = false;
-    // The requests of the messages sent on the current link that the exchange has not taken yet:
-    // the end of the link leaves them not sent.
-    std::set<uint64_t> untaken_;
-    bool filterActive_ = false;
-    std::unique_ptr<CDialPadWnd> dialPad_;
+    MessengerDelivery delivery_;
+    std::unique_ptr<MessengerDialPad> dialPad_;
     // Shared with the alerts only so that an alert closing after the pane finds it gone.
     std::shared_ptr<OpenAlertList> openAlerts_ = std::make_shared<OpenAlertList>();
     IncomingAlertQueue alerts_{this, openAlerts_};
@@ -187,9 +192,5 @@ private:
     CHalyxButton* dialPadButton_ = nullptr;
     CHalyxButton* send_ = nullptr;
     CAddressTextBox* message_ = nullptr;
-    CHalyxScrollBar* listBar_ = nullptr;
-    QPointer<CHalyxHistoryList> list_;
-    CHalyxScrollBar* partyBar_ = nullptr;
-    QPointer<CFilteredMsgHistoryList> partyList_;
     CLabel* notice_ = nullptr;
 };

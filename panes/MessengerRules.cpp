@@ -3,6 +3,7 @@
 #include "calls/DecodeHtmlEntities.h"
 #include "calls/ImEvent.h"
 #include "history/CHistoryManager.h"
+#include "watch/WatchDirectory.h"
 
 namespace {
 
@@ -91,6 +92,15 @@ MessageRecord BuildReceivedRecord(uint64_t id, const ImEvent& im, int64_t now) {
     record.type = im.MsgType;
     record.subtype = im.MsgSubType;
     return record;
+}
+
+std::string PartyName(const HistoryParty& party, const WatchDirectory* directory) {
+    std::string name = ShownName(party);
+    if (name.empty() && directory != nullptr && !party.userPart.empty() &&
+        party.address == party.userPart) {
+        name = ExtensionName(*directory, party.userPart);
+    }
+    return name;
 }
 
 bool SendEnabled(const std::string& messageText, const std::string& addressText) {

@@ -7,6 +7,7 @@
 #include "popups/HistoryTexts.h"  // TrimBlanks
 
 struct ImEvent;
+class WatchDirectory;
 
 // What the messenger pane decides without its windows: the text that goes on the wire, the
 // records it stores for sent and received messages, when Send may be pressed and how the
@@ -36,6 +37,11 @@ void CompleteSentRecord(MessageRecord& record, uint64_t requestId);
 // The record of a message that arrived: delivered, incoming, the parties from the event's
 // contact and recipient texts, the body with a blank after a final line feed and its tabs fixed.
 MessageRecord BuildReceivedRecord(uint64_t id, const ImEvent& im, int64_t now);
+
+// The name of a message's party as the console says it: the message's own, else for an
+// extension of the exchange (an address without a host) the name the watch list or the
+// exchange's list gives it. directory may be none.
+std::string PartyName(const HistoryParty& party, const WatchDirectory* directory);
 
 // Send can be pressed when a message is written and an address is given.
 bool SendEnabled(const std::string& messageText, const std::string& addressText);

@@ -55,4 +55,9 @@ QString String(uint32_t id) {
     return QString::fromStdString(strings::Load(id));
 }
 
+QString Labelled(const QString& label, const QString& value) {
+    constexpr uint32_t kLabelledText = 6203;
+    return String(kLabelledText).arg(label, value);
+}
+
 }  // namespace Resources

@@ -27,4 +27,8 @@ QIcon Icon(int id);
 // The text with that id in the user-interface language, English standing in.
 QString String(uint32_t id);
 
+// A label with what it names, as the language writes the pair ("Status: Online"; French puts a
+// no-break space before the colon). One pass, so a value holding "%2" keeps it.
+QString Labelled(const QString& label, const QString& value);
+
 }  // namespace Resources

@@ -15,3 +15,7 @@ public:
     // The first extension of the exchange's list with exactly that extension text, or none.
     virtual const HUDExtension* FindHudExtension(const std::string& extension) const = 0;
 };
+
+// The name the console gives an extension of the exchange: the watch list's (as the operator
+// renamed its card), else the exchange's own; empty when neither knows the extension.
+std::string ExtensionName(const WatchDirectory& directory, const std::string& extension);

@@ -373,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenTransfer,
                                                          "Appel en attente",
                                                          "Transfert réussi",
                                                          "Appel établi",
-                                                         "Statut : Online"}),
+                                                         "Statut\u00a0: Online"}),
                          [](const ::testing::TestParamInfo<TransferWords>& info) {
                              return std::string(info.param.language.name);
                          });

@@ -60,10 +60,10 @@ TEST_F(MailboxCounts, CountsPastTheLargestIntKeepTheEnvelopeAndTheList) {
           {"OldMsg", 2147483647},
           {"NewUrgentMsg", 1},
           {"OldUrgentMsg", 1}},
-         "2147483647 new message"},
+         "2147483647 new messages"},
         {"two new and an unknown number of urgent ones",
          {{"Type", 0}, {"NewMsg", 2}, {"OldMsg", 1}, {"NewUrgentMsg", -9}, {"OldUrgentMsg", 0}},
-         "2 new message"},
+         "2 new messages"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -1177,6 +1177,13 @@ TEST_P(OperatorKeysInLanguage, ACardsMenuWritesAMessageToItsExtension) {
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->state().focused);
     EXPECT_EQ(Reader(address->Inner())->text(QAccessible::Value), "202");
+    // The address box is out of the focus: the message box itself says whom it writes to, by
+    // name and number, as the reader reads it on the focus.
+    const bool french = GetParam().id == strings::kFrench;
+    EXPECT_EQ(box->text(QAccessible::Name), "Message");
+    EXPECT_EQ(box->text(QAccessible::Description),
+              french ? QStringLiteral("À\u00a0: Ext 202 202") : QStringLiteral("To: Ext 202 202"));
+    EXPECT_EQ(Reader(address->Inner())->text(QAccessible::Name), french ? "À" : "To");
 
     const int since = exchange.NextIndex();
     QTest::keyClicks(message->Inner(), "hello");

@@ -297,7 +297,8 @@ TEST_P(MessageIntoSilence, IsShownAsSentOnlyOnceTheExchangeTookIt) {
         return std::any_of(heard.said.begin(), heard.said.end(), [&](const QString& said) {
             return said.contains(QString::fromUtf8(row.spoken));
         });
-    })) << "nothing said of the message";
+    })) << "nothing said of the message: heard \""
+        << QStringList(heard.said.begin(), heard.said.end()).join("\", \"").toStdString() << "\"";
     QCoreApplication::processEvents();
     EXPECT_EQ(std::count_if(heard.said.begin(), heard.said.end(),
                             [&](const QString& said) {
@@ -308,22 +309,22 @@ TEST_P(MessageIntoSilence, IsShownAsSentOnlyOnceTheExchangeTookIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sends, MessageIntoSilence,
-    ::testing::Values(SendRow{"Delivered", SendRow::Exchange::Delivers, 2, "",
-                              "Message sent to 201"},
-                      SendRow{"NeverAnswered", SendRow::Exchange::AnswersNothing, 0,
-                              "was not sent: the exchange did not take it",
-                              "was not sent: the exchange did not take it"},
-                      SendRow{"LinkEndsFirst", SendRow::Exchange::EndsTheLink, 0,
-                              "was not sent: the connection to the exchange ended",
-                              "was not sent: the connection to the exchange ended"},
-                      SendRow{"OperatorSignsOutFirst", SendRow::Exchange::OperatorSignsOut, 0,
-                              "was not sent: the connection to the exchange ended",
-                              "was not sent: the connection to the exchange ended"},
-                      SendRow{"DeliveredInFrench", SendRow::Exchange::Delivers, 2, "",
-                              "Message envoyé à 201", "fr_FR.UTF-8"},
-                      SendRow{"NeverAnsweredInFrench", SendRow::Exchange::AnswersNothing, 0,
-                              "n'a pas été envoyé : le central ne l'a pas pris",
-                              "n'a pas été envoyé : le central ne l'a pas pris", "fr_FR.UTF-8"}),
+    ::testing::Values(
+        SendRow{"Delivered", SendRow::Exchange::Delivers, 2, "", "Message sent to Ext 201 201"},
+        SendRow{"NeverAnswered", SendRow::Exchange::AnswersNothing, 0,
+                "to Ext 201 201 was not sent: the exchange did not take it",
+                "was not sent: the exchange did not take it"},
+        SendRow{"LinkEndsFirst", SendRow::Exchange::EndsTheLink, 0,
+                "was not sent: the connection to the exchange ended",
+                "was not sent: the connection to the exchange ended"},
+        SendRow{"OperatorSignsOutFirst", SendRow::Exchange::OperatorSignsOut, 0,
+                "was not sent: the connection to the exchange ended",
+                "was not sent: the connection to the exchange ended"},
+        SendRow{"DeliveredInFrench", SendRow::Exchange::Delivers, 2, "",
+                "Message envoyé à Ext 201 201", "fr_FR.UTF-8"},
+        SendRow{"NeverAnsweredInFrench", SendRow::Exchange::AnswersNothing, 0,
+                "à Ext 201 201 n'a pas été envoyé\u00a0: le central ne l'a pas pris",
+                "n'a pas été envoyé\u00a0: le central ne l'a pas pris", "fr_FR.UTF-8"}),
     [](const ::testing::TestParamInfo<SendRow>& info) { return info.param.name; });
 
 // The operator dials while the exchange has fallen silent: the call shows "Calling..." until the

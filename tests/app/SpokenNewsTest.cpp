@@ -222,7 +222,22 @@ TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
     EXPECT_TRUE(SpeaksWithin({"Online"})) << SpokenList();
 }
 
-TEST_F(SpokenNews, AMessagesAlertIsANotificationWithItsSenderAndText) {
+// A message's alert as a reader hears it in the operator's language: its title and sender
+// joined as the language writes a label ("Nouveau message : ..." with a no-break space in
+// French), then the text.
+struct AlertWords {
+    Language language;
+    const char* name;
+};
+void PrintTo(const AlertWords& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
+class SpokenAlert : public SpokenNews, public ::testing::WithParamInterface<AlertWords> {};
+
+TEST_P(SpokenAlert, AMessagesAlertIsANotificationWithItsSenderAndText) {
+    const AlertWords& words = GetParam();
+    localeName = words.language.locale;
     StartExchange();
     StartConsole();
     SignIn();
@@ -242,12 +257,9 @@ TEST_F(SpokenNews, AMessagesAlertIsANotificationWithItsSenderAndText) {
     // It is a window of its own, spoken by its notice.
     EXPECT_EQ(face->role(), QAccessible::Window);
     EXPECT_FALSE(alert->isActiveWindow());
-    EXPECT_TRUE(face->text(QAccessible::Name).contains("Ann Baker"))
-        << face->text(QAccessible::Name).toStdString();
-    EXPECT_TRUE(face->text(QAccessible::Name).startsWith("New message"));
+    EXPECT_EQ(face->text(QAccessible::Name), QString::fromUtf8(words.name));
     EXPECT_EQ(face->text(QAccessible::Description), "Lunch at noon?");
-    EXPECT_TRUE(SpeaksWithin({"New message", "Ann Baker", "201", "Lunch at noon?"}))
-        << SpokenList();
+    EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.name), "Lunch at noon?"})) << SpokenList();
 
     // A second message while the alert shows brings it up to date, and is spoken too.
     heard.clear();
@@ -256,6 +268,16 @@ TEST_F(SpokenNews, AMessagesAlertIsANotificationWithItsSenderAndText) {
         ArrivedIm("\"Ann Baker\" <sip:201@127.0.0.1>", "Or at one?", "6002"), OnLinkOf(records)));
     EXPECT_TRUE(SpeaksWithin({"Ann Baker", "Or at one?"})) << SpokenList();
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, SpokenAlert,
+                         ::testing::Values(AlertWords{{"English", "en_US.UTF-8", 1033},
+                                                      "New message: Ann Baker 201@127.0.0.1"},
+                                           AlertWords{
+                                               {"French", "fr_FR.UTF-8", 1036},
+                                               "Nouveau message\u00a0: Ann Baker 201@127.0.0.1"}),
+                         [](const ::testing::TestParamInfo<AlertWords>& info) {
+                             return std::string(info.param.language.name);
+                         });
 
 TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
     StartExchange();
@@ -553,8 +575,8 @@ INSTANTIATE_TEST_SUITE_P(
             "2 postes peuvent être surveillés.",
             "surveillé",
             "non surveillé",
-            {"Récapitulatif", "Adresse : 127.0.0.1", "Nom d'utilisateur : 200",
-             "Connexion sécurisée : non", "Les règles de routage sont désactivées."},
+            {"Récapitulatif", "Adresse\u00a0: 127.0.0.1", "Nom d'utilisateur\u00a0: 200",
+             "Connexion sécurisée\u00a0: non", "Les règles de routage sont désactivées."},
             {"Pour commencer", "Connexion au central IP Quorvel",
              QString::fromUtf8("Choix des postes à surveiller"), "Connexion au serveur LDAP",
              QString::fromUtf8("Règles de routage"), QString::fromUtf8("Récapitulatif")}},
@@ -782,32 +804,32 @@ TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLangu
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, HeardInLanguage,
-    ::testing::Values(HeardWords{{"English", "en_US.UTF-8", 1033},
-                                 "Calling...",
-                                 "Outgoing call",
-                                 "Incoming call",
-                                 "Call established",
-                                 "Call ended. Ext 201. 201. Status: Online",
-                                 "Ringing...",
-                                 {"Calling to local phone", "Waiting for local pickup",
-                                  "Confirmed locally"},
-                                 "History",
-                                 "VoiceMail",
-                                 {"Type:", "Status:", "Caller:", "Date/Time:", "Duration:"},
-                                 "Do you want to delete"},
-                      HeardWords{{"French", "fr_FR.UTF-8", 1036},
-                                 "Appel en cours...",
-                                 "Appel sortant",
-                                 "Appel entrant",
-                                 "Appel établi",
-                                 "Appel terminé. Ext 201. 201. Statut : Online",
-                                 "Sonnerie...",
-                                 {"Appel du téléphone local", "En attente du décroché local",
-                                  "Confirmé localement"},
-                                 "Historique",
-                                 "Messagerie vocale",
-                                 {"Type :", "État :", "Appelant :", "Date/Heure :", "Durée :"},
-                                 "Voulez-vous supprimer"}),
+    ::testing::Values(
+        HeardWords{{"English", "en_US.UTF-8", 1033},
+                   "Calling...",
+                   "Outgoing call",
+                   "Incoming call",
+                   "Call established",
+                   "Call ended. Ext 201. 201. Status: Online",
+                   "Ringing...",
+                   {"Calling to local phone", "Waiting for local pickup", "Confirmed locally"},
+                   "History",
+                   "VoiceMail",
+                   {"Type:", "Status:", "Caller:", "Date/Time:", "Duration:"},
+                   "Do you want to delete"},
+        HeardWords{
+            {"French", "fr_FR.UTF-8", 1036},
+            "Appel en cours...",
+            "Appel sortant",
+            "Appel entrant",
+            "Appel établi",
+            "Appel terminé. Ext 201. 201. Statut\u00a0: Online",
+            "Sonnerie...",
+            {"Appel du téléphone local", "En attente du décroché local", "Confirmé localement"},
+            "Historique",
+            "Messagerie vocale",
+            {"Type\u00a0:", "État\u00a0:", "Appelant\u00a0:", "Date/Heure\u00a0:", "Durée\u00a0:"},
+            "Voulez-vous supprimer"}),
     [](const ::testing::TestParamInfo<HeardWords>& info) {
         return std::string(info.param.language.name);
     });
@@ -817,6 +839,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ParkWords {
     Language language;
     const char* parkedOn;
+    // The card's calls: how they stand, and with whom.
     const char* waiting;
 };
 void PrintTo(const ParkWords& words, std::ostream* out) {
@@ -852,8 +875,7 @@ TEST_P(SpokenPark, ACallParkedOnAnOrbitIsSpokenWithTheOrbitAndWaitsThere) {
     const QString described =
         QAccessible::queryAccessibleInterface(WatchView().List().FindCard(*orbit))
             ->text(QAccessible::Description);
-    EXPECT_TRUE(described.contains(QString::fromUtf8(words.waiting) + ": Courier"))
-        << described.toStdString();
+    EXPECT_TRUE(described.contains(QString::fromUtf8(words.waiting))) << described.toStdString();
 
     QCoreApplication::processEvents();
     const std::vector<QString> spokenNow = Spoken();
@@ -865,8 +887,9 @@ TEST_P(SpokenPark, ACallParkedOnAnOrbitIsSpokenWithTheOrbitAndWaitsThere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, SpokenPark,
-    ::testing::Values(ParkWords{{"English", "en_US.UTF-8", 1033}, "Parked on 229", "Parked"},
-                      ParkWords{{"French", "fr_FR.UTF-8", 1036}, "Parqué sur 229", "Parqué"}),
+    ::testing::Values(
+        ParkWords{{"English", "en_US.UTF-8", 1033}, "Parked on 229", "Parked: Courier"},
+        ParkWords{{"French", "fr_FR.UTF-8", 1036}, "Parqué sur 229", "Parqué\u00a0: Courier"}),
     [](const ::testing::TestParamInfo<ParkWords>& info) {
         return std::string(info.param.language.name);
     });

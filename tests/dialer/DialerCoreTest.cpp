@@ -459,7 +459,7 @@ TEST_F(DialerCoreTest, WaitingVoiceMailShowsTheEnvelope) {
         EXPECT_EQ(core.NewVoiceMailCount(), row.count);
         EXPECT_EQ(core.Slot(6).shown, row.count > 0 ? 1 : 0);
         if (row.count > 0) {
-            EXPECT_EQ(core.Controls().tools.at(7), std::to_string(row.count) + " new message");
+            EXPECT_EQ(core.Controls().tools.at(7), std::to_string(row.count) + " new messages");
         } else {
             EXPECT_EQ(core.Controls().tools.count(7), 0u);
         }
@@ -477,7 +477,7 @@ TEST_F(DialerCoreTest, TheEnvelopeOutlivesAPresenceChangeButNotASignOut) {
     OwnPhone()->status = "Away";
     core.UpdateLineStatus(8, true);
     EXPECT_EQ(core.Slot(6).shown, 1);
-    EXPECT_EQ(core.Controls().tools.at(7), "2 new message");
+    EXPECT_EQ(core.Controls().tools.at(7), "2 new messages");
     // Signed out, the envelope goes with the count; the next link reports it again.
     core.OnDisconnected(0);
     EXPECT_EQ(core.Slot(6).shown, 0);
@@ -506,11 +506,36 @@ TEST_F(DialerCoreTest, NewVoiceMailIsNewsOnlyWhenMoreWaitThanLastTold) {
     EXPECT_EQ(host.newVoiceMail.size(), 1u) << "the same two messages, reported by a new link";
     core.OnMwiListArrived(waiting(3));
     ASSERT_EQ(host.newVoiceMail.size(), 2u);
-    EXPECT_EQ(host.newVoiceMail.back(), "3 new message");
+    EXPECT_EQ(host.newVoiceMail.back(), "3 new messages");
     // Heard, then one more: news again.
     core.OnMwiListArrived(waiting(0));
     core.OnMwiListArrived(waiting(1));
     EXPECT_EQ(host.newVoiceMail.size(), 3u);
+}
+
+// The envelope's tip, which a reader hears as new voice mail is told, counts one message
+// apart from many, in the operator's language.
+TEST_F(DialerCoreTest, TheEnvelopeCountsOneMessageApartFromMany) {
+    struct Row {
+        uint16_t language;
+        int count;
+        const char* tip;
+    };
+    const Row rows[] = {
+        {strings::kEnglish, 1, "1 new message"},    {strings::kEnglish, 7, "7 new messages"},
+        {strings::kFrench, 1, "1 nouveau message"}, {strings::kFrench, 7, "7 nouveaux messages"},
+        {strings::kSpanish, 1, "1 mensaje nuevo"},  {strings::kSpanish, 7, "7 mensajes nuevos"}};
+    GoOnline();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.language) + " " + std::to_string(row.count));
+        strings::SetUiLanguage(row.language);
+        MwiInfo waiting;
+        waiting.type = 0;
+        waiting.newMsg = row.count;
+        core.OnMwiListArrived({waiting});
+        EXPECT_EQ(core.Controls().tools.at(7), row.tip);
+    }
+    strings::SetUiLanguage(strings::kEnglish);
 }
 
 TEST_F(DialerCoreTest, BargeInDialsItsFixedCodeWithTheExtension) {

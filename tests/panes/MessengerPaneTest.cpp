@@ -33,6 +33,7 @@
 #include "lists/CMessageHistoryList.h"
 #include "panes/CHalyxMessengerWnd.h"
 #include "platform/MessageTarget.h"
+#include "platform/StringTable.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "popups/CHistoryInfoWnd.h"
 #include "profile/HudConfig.h"
@@ -207,6 +208,38 @@ TEST_F(MessengerPaneTest, TheNoticeStandsBesideThePanesTitle) {
             metrics.boundingRect(notice->contentsRect(), Qt::TextWordWrap, notice->Text()).height(),
             notice->contentsRect().height());
     }
+}
+
+// The label before the address box is the operator's language's, and the box begins past it
+// however long the language writes it; the boxes name themselves in that language too.
+TEST_F(MessengerPaneTest, TheAddressLabelAndTheBoxesSpeakTheOperatorsLanguage) {
+    struct Row {
+        uint16_t language;
+        const char* label;
+        const char* address;
+    };
+    const Row rows[] = {{strings::kEnglish, "To:", "To"},
+                        {strings::kFrench, "\u00c0\u00a0:", "\u00c0"},
+                        {strings::kSpanish, "Para:", "Para"}};
+    QFont font("Liberation Sans");
+    font.setPointSize(12);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        strings::SetUiLanguage(row.language);
+        CHalyxMessengerWnd made(nullptr, loop, &config, nullptr, &history);
+        ASSERT_TRUE(made.Create(mainWindow.Handle()));
+        made.resize(360, 460);
+        made.show();
+        const int labelRight = made.ContentRect().left() + 3 +
+                               QFontMetrics(font).horizontalAdvance(QString::fromUtf8(row.label));
+        EXPECT_GT(made.AddressBox()->x(), labelRight);
+        EXPECT_EQ(made.AddressBox()->Inner()->accessibleName(), QString::fromUtf8(row.address));
+        // Where the label is short, the box stays where it always began.
+        if (row.language == strings::kEnglish) {
+            EXPECT_EQ(made.AddressBox()->x(), made.ContentRect().left() + 30);
+        }
+    }
+    strings::SetUiLanguage(strings::kEnglish);
 }
 
 TEST_F(MessengerPaneTest, DeliveryAnswersChangeTheStoredStatus) {

@@ -4,6 +4,7 @@
 
 #include "calls/ImEvent.h"
 #include "panes/MessengerRules.h"
+#include "profile/HudConfig.h"
 
 namespace {
 
@@ -140,6 +141,49 @@ TEST(MessengerRules, ReceivedRecord) {
         EXPECT_EQ(record.body, row.body);
         EXPECT_EQ(record.type, row.im.MsgType);
         EXPECT_EQ(record.subtype, row.im.MsgSubType);
+    }
+}
+
+// A message's party is named as the console names a party: its own name first, else for an
+// extension of the exchange the name the operator gave its card, else the exchange's.
+TEST(MessengerRules, APartyIsNamedByTheMessageTheWatchListOrTheExchange) {
+    HudConfig directory;
+    WatchExtension renamed;
+    renamed.extension = "201";
+    renamed.name = "Ext 201";
+    renamed.userDisplayName = "Ann at the desk";
+    renamed.userNameSet = true;
+    directory.watchExtensions.push_back(renamed);
+    WatchExtension plain;
+    plain.extension = "202";
+    plain.name = "Bob Stone";
+    directory.watchExtensions.push_back(plain);
+    HUDExtension listed;
+    listed.extension = "203";
+    listed.name = "Carl Dunn";
+    directory.hudExtensions.push_back(listed);
+    struct Row {
+        const char* what;
+        const char* stored;
+        const WatchDirectory* directory;
+        const char* name;
+    };
+    const Row rows[] = {
+        {"the message's own name", "\"Dora\" 201", &directory, "Dora"},
+        {"the card's name the operator gave", "201", &directory, "Ann at the desk"},
+        {"the watch list's name", "202", &directory, "Bob Stone"},
+        {"the exchange's list", "203", &directory, "Carl Dunn"},
+        {"an extension nobody knows", "299", &directory, ""},
+        {"an address with a host is not the exchange's extension", "202@example.org", &directory,
+         ""},
+        {"no lists at hand", "202", nullptr, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HistoryParty party;
+        party.storedText = row.stored;
+        party.Parse(nullptr);
+        EXPECT_EQ(PartyName(party, row.directory), row.name);
     }
 }
 

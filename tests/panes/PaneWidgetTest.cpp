@@ -214,7 +214,7 @@ TEST_F(VoiceMailPaneFixture, AMessageThatCannotPlaySaysSoInTheConsolesLanguage) 
     };
     const Row rows[] = {
         {strings::kEnglish, "Voice mail not played: no sound device"},
-        {strings::kFrench, "Message vocal non écouté : no sound device"},
+        {strings::kFrench, "Message vocal non écouté\u00a0: no sound device"},
         {strings::kSpanish, "Mensaje de voz no reproducido: no sound device"},
     };
     for (const Row& row : rows) {
@@ -281,7 +281,7 @@ TEST_F(VoiceMailPaneFixture, ANoticeTooLongForOneLineTakesMoreLinesAboveWhichThe
     ASSERT_NE(notice, nullptr);
     ASSERT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->Text().toStdString(),
-              "Message vocal non écouté : Aucun périphérique de sortie audio");
+              "Message vocal non écouté\u00a0: Aucun périphérique de sortie audio");
     notice->grab();
     EXPECT_EQ(notice->ToolTipText().toStdString(), "") << "the notice is cut";
     EXPECT_GT(notice->height(), QFontMetrics(notice->Font()).height()) << "one line only";
