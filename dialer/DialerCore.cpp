@@ -341,6 +341,39 @@ void DialerCore::OnHoldKey() {
     manager_.HoldOrRetrieveCall(activeSlot_);
 }
 
+void DialerCore::EnableCallControls() {
+    DisableCallControls();
+    // A transfer that ends leaves the operator's other call on the pane: its buttons are its own.
+    const int32_t remaining = GetLastActiveGuiID();
+    if (remaining != -1 && manager_.Calls().CountCallRecords() > 0) {
+        if (Slot(activeSlot_).free != 0) {
+            SetActiveGuiID(remaining);
+        }
+        if (Slot(activeSlot_).heldAside == 0) {
+            ShowSlotCall(activeSlot_);
+        }
+    }
+}
+
+int32_t DialerCore::NextSlotInUse(int32_t except) const {
+    for (int32_t i = 0; i < kVoiceMailSlot; ++i) {
+        if (i != except && Slot(i).free == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void DialerCore::ShowSlotCall(int32_t guiId) {
+    {
+        CallLock record(manager_.FindCallByGuiId(guiId));
+        if (record && manager_.ActiveCall() != record->callId) {
+            manager_.SetActiveCall(record->callId);
+        }
+    }
+    DrawGuiCall(guiId);
+}
+
 void DialerCore::DisableCallControls() {
     for (int id : {DialerId::kTransfer, DialerId::kVoiceMailTransfer, DialerId::kPark}) {
         controls_.At(id).disabled = true;
@@ -392,7 +425,11 @@ void DialerCore::FinalizeCall(CallRecord& record) {
     if (record.monitorMode == 0) {
         slot.bargeinKind = kBargeinNone;
     }
-    const bool endShown = record.trState == TrState::InProgress && guiId == activeSlot_;
+    // Another call of the operator's takes the pane over at once: the end is told before it,
+    // never drawn on the pane that moves on.
+    const int32_t remaining = NextSlotInUse(guiId);
+    const bool endShown =
+        record.trState == TrState::InProgress && guiId == activeSlot_ && remaining == -1;
     // A transfer the pane told done was the end of the operator's part in the call: the legs
     // that go with it are no news, least of all in words of a call still running.
     const bool transferTold = record.trState == TrState::Finished &&
@@ -410,11 +447,15 @@ void DialerCore::FinalizeCall(CallRecord& record) {
         slot.editing = 0;
         slot.statusText = PresenceStatusText();
     }
+    if (remaining != -1 && guiId == activeSlot_) {
+        // The freed slot is only repainted: its presence line is no news while a call remains.
+        SetActiveGuiID(remaining);
+    }
     DrawGuiCall(guiId);
     const int32_t next = GetLastActiveGuiID();
     if (next != -1) {
         SetActiveGuiID(next);
-        DrawGuiCall(next);
+        ShowSlotCall(next);
     } else {
         SetActiveGuiID(0);
     }

@@ -75,8 +75,9 @@ public:
     void SetActiveGuiID(int32_t guiId) override;
     void UpdateConnectionState(int32_t connectionState) override;
     void FinalizeCall(CallRecord& record) override;
-    // The three call-action buttons back to their inactive state.
-    void EnableCallControls() override { DisableCallControls(); }
+    // The three call-action buttons back to their inactive state; a call that remains on the
+    // pane gets its own back and is the call manager's active call.
+    void EnableCallControls() override;
     void SetCallControlsState(CallRecord& record, int disable) override;
     void DrawGuiCall(int32_t guiId) override;
     void UpdateGuiCall(int32_t guiId, const std::string& number,
@@ -97,6 +98,10 @@ public:
     int32_t GetNextFreeGuiID() const;
     int32_t GetLastActiveGuiID() const;
     void RefreshActiveCallInfo();
+    // The first slot in use other than except; -1 when none.
+    int32_t NextSlotInUse(int32_t except) const;
+    // The slot's call is the call manager's active call, and the pane shows it.
+    void ShowSlotCall(int32_t guiId);
     void UpdateLineStatus(int changeMask, const WatchedPhone& ownPhone);
 
     // ---- the listener slots ----

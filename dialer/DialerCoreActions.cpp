@@ -685,6 +685,13 @@ int32_t DialerCore::StartConsultation(CallRecord& record, CallRecord* peer,
     host_.SetAddressText("");
     slot.MarkInUse();
     slot.statusText = CallStatusText(CallStatus::Calling);
+    // Whom the operator calls shows with the first step, so that it is heard in one notice with
+    // the party put on hold.
+    slot.editing = 0;
+    slot.number = target;
+    slot.numberFlag = 1;
+    slot.displayName = name;
+    slot.nameFlag = name.empty() ? 0 : 1;
     slot.clockFlag = 0;
     return heldSlot;
 }
