@@ -379,3 +379,159 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenTransfer,
                          });
 
 }  // namespace
+
+namespace {
+
+// Two calls of the operator's at once, Carl (203) on the first slot and Ann (201) on the next,
+// in the operator's language: when one goes, by her hand, by Ann's or by a transfer, the other is
+// the pane's active call again, with its buttons, and a reader hears in one notice which call
+// ended and which remains.
+struct TwoCallWords {
+    Language language;
+    const char* ended;
+    const char* established;
+    const char* held;
+    const char* calling;
+    const char* succeeded;
+};
+void PrintTo(const TwoCallWords& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
+class TwoCalls : public ConsultativeTransfer, public ::testing::WithParamInterface<TwoCallWords> {
+protected:
+    void SetUp() override {
+        localeName = GetParam().language.locale;
+        SignInForTransfers();
+        OwnPresence("Online");
+        ASSERT_TRUE(ProcessUntil([&] { return Enabled(DialerId::kDnd); }));
+        Frame().activateWindow();
+        ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+        carl = CallOnNewSlot("203");
+        ann = CallOnNewSlot("201");
+        ASSERT_EQ(SlotsInUse(), (std::vector<int>{0, 1}));
+        ASSERT_EQ(Dialer().Core().GetActiveGuiID(), 1) << "Ann's call is the one shown";
+    }
+    // The operator calls number on a slot of its own; the placed leg's id.
+    std::string CallOnNewSlot(const std::string& number) {
+        Type(number);
+        QTest::keyClick(Box().Inner(), Qt::Key_Return);
+        const std::string leg = PlacedCall("tel:" + number);
+        EXPECT_TRUE(ProcessUntil([&] { return Joined(leg); })) << Status();
+        return leg;
+    }
+    // A key as the operator presses it: to whatever holds the keyboard now.
+    static void Press(Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "nothing holds the keyboard";
+        QTest::keyClick(focus, key);
+    }
+    // A state and its party as one notice says them: sentences end in one stop.
+    static QString Words(const char* status, const char* party) {
+        const QString text = QString::fromUtf8(status);
+        return text + (text.endsWith('.') ? " " : ". ") + QString::fromUtf8(party);
+    }
+    int Told(const QString& notice) const {
+        return static_cast<int>(std::count(spoken.said.begin(), spoken.said.end(), notice));
+    }
+    std::string All() const {
+        std::string list;
+        for (const QString& notice : spoken.said) {
+            list += "\n  " + notice.toStdString();
+        }
+        return list;
+    }
+    // Carl's call is the pane's and the call manager's active call, and F4 starts its transfer.
+    void ExpectCarlsCallActive() {
+        const DialerCore& core = Dialer().Core();
+        EXPECT_EQ(SlotsInUse(), std::vector<int>{0});
+        EXPECT_EQ(core.GetActiveGuiID(), 0);
+        EXPECT_EQ(Dialer().findChild<CLabel*>("dialerNumber")->Text(), "203");
+        EXPECT_TRUE(Enabled(DialerId::kTransfer)) << "F4 is greyed";
+        EXPECT_TRUE(Enabled(DialerId::kHangUp));
+        Press(Qt::Key_F4);
+        EXPECT_TRUE(ProcessUntil([&] { return Box().isVisible(); })) << Status();
+    }
+
+    SpokenNotices spoken;
+    std::string carl, ann;
+};
+
+TEST_P(TwoCalls, AnnHangingUpLeavesCarlsCallActiveAndBothAreTold) {
+    const TwoCallWords& words = GetParam();
+    spoken.said.clear();
+    ASSERT_TRUE(exchange.Notify(kCallService + "callstatechanged", json::array({ann, 3, 0})));
+    ASSERT_TRUE(ProcessUntil([&] { return SlotsInUse().size() == 1; })) << Status();
+    const QString told =
+        Words(words.ended, "Ext 201. 201") + ". " + Words(words.established, "203");
+    ASSERT_TRUE(ProcessUntil([&] { return Told(told) == 1; })) << All();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spoken.said, std::vector<QString>{told}) << All();
+    ExpectCarlsCallActive();
+}
+
+TEST_P(TwoCalls, HangingUpAnnLeavesCarlsCallActiveAndBothAreTold) {
+    const TwoCallWords& words = GetParam();
+    spoken.said.clear();
+    const int since = exchange.NextIndex();
+    Press(Qt::Key_F3);
+    ASSERT_TRUE(ProcessUntil([&] { return SlotsInUse().size() == 1; })) << Status();
+    EXPECT_TRUE(WaitDocument({{"method", "closecall"}}, since).has_value());
+    const QString told =
+        Words(words.ended, "Ext 201. 201") + ". " + Words(words.established, "203");
+    ASSERT_TRUE(ProcessUntil([&] { return Told(told) == 1; })) << All();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spoken.said, std::vector<QString>{told}) << All();
+    ExpectCarlsCallActive();
+}
+
+// F4 twice transfers Ann to Bob (202): the consultation is heard in one notice that names both,
+// and Carl's call is the operator's again.
+TEST_P(TwoCalls, ATransferLeavesCarlsCallActive) {
+    const TwoCallWords& words = GetParam();
+    Talking("201", "5001", "200");
+    spoken.said.clear();
+    Press(Qt::Key_F4);
+    ASSERT_TRUE(ProcessUntil([&] { return Box().isVisible(); }));
+    Type("202");
+    QTest::keyClick(Box().Inner(), Qt::Key_Return);
+    RunTransferTimer();
+    const std::string bob = PlacedCall("tel:202");
+    ASSERT_TRUE(ProcessUntil([&] { return Joined(bob); })) << Status();
+    Talking("202", "5002", "200");
+    const QString consulting =
+        Words(words.held, "Ext 201. 201") + ". " + Words(words.calling, "Ext 202. 202");
+    EXPECT_EQ(Told(consulting), 1) << All();
+    for (const QString& notice : spoken.said) {
+        EXPECT_FALSE(notice.endsWith(QString::fromUtf8(words.calling))) << All();
+    }
+
+    spoken.said.clear();
+    Press(Qt::Key_F4);
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return Dialer().DialerTimers().IsRunning(DialerCore::kTimerTransfer); }));
+    RunTransferTimer();
+    ASSERT_TRUE(ProcessUntil([&] { return AskedToJoin(ann, bob) && SlotsInUse().size() == 1; }));
+    ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 2; })) << Status();
+    EXPECT_EQ(Told(Words(words.succeeded, "Ext 202. 202")), 1) << All();
+    ExpectCarlsCallActive();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TwoCalls,
+                         ::testing::Values(TwoCallWords{{"English", "en_US.UTF-8", 1033},
+                                                        "Call ended",
+                                                        "Call established",
+                                                        "Call held",
+                                                        "Calling...",
+                                                        "Transfer succeeded"},
+                                           TwoCallWords{{"French", "fr_FR.UTF-8", 1036},
+                                                        "Appel terminé",
+                                                        "Appel établi",
+                                                        "Appel en attente",
+                                                        "Appel en cours...",
+                                                        "Transfert réussi"}),
+                         [](const ::testing::TestParamInfo<TwoCallWords>& info) {
+                             return std::string(info.param.language.name);
+                         });
+
+}  // namespace
