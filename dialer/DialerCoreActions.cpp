@@ -2,6 +2,7 @@
 // do-not-disturb, connecting.
 #include <cctype>
 #include <cstdio>
+#include <utility>
 #include "calls/CallStatusText.h"
 
 #include "base/WriteLog.h"
@@ -38,6 +39,28 @@ constexpr int kTypeCallPark = 3;
 constexpr int kTypePaging = 4;
 constexpr int kTypeConference = 6;
 constexpr int kTypeAcdGroup = 7;
+
+// A feature key's name in the operator's language, by its kind; the stored name for a kind the
+// tables do not name; empty when the code is no key's.
+std::string FeatureKeyName(const ProgKeyList& keys, const std::string& code) {
+    int kind = -1;
+    if (keys.GetKindByCode(code, kind) == 0) {
+        return {};
+    }
+    static constexpr std::pair<int, uint32_t> kNames[] = {
+        {ProgKeyList::kKindDnd, 6300},      {ProgKeyList::kKindListenIn, 6301},
+        {ProgKeyList::kKindWhisper, 6302},  {ProgKeyList::kKindBargeIn, 6303},
+        {ProgKeyList::kKindCallPark, 6304}, {ProgKeyList::kKindVoiceMail, 6305},
+    };
+    for (const auto& [known, id] : kNames) {
+        if (known == kind) {
+            return strings::Load(id);
+        }
+    }
+    std::string name;
+    keys.GetNameByCode(code, name);
+    return name;
+}
 
 }  // namespace
 
@@ -305,8 +328,8 @@ DialerOutcome DialerCore::MakeCall(int fromUser) {
             WriteLog("WARNING: Service code not allowed. %s", number.c_str());
             return {};
         }
-        std::string shown;
-        if (keys.GetNameByCode(number, shown) == 0) {
+        std::string shown = FeatureKeyName(keys, number);
+        if (shown.empty()) {
             shown = number;
         }
         DialNumber(true, number, shown, "", CallStatusText(CallStatus::Requesting));

@@ -393,6 +393,8 @@ struct TwoCallWords {
     const char* held;
     const char* calling;
     const char* succeeded;
+    const char* park;
+    const char* retrieving;
 };
 void PrintTo(const TwoCallWords& words, std::ostream* out) {
     PrintTo(words.language, out);
@@ -517,19 +519,39 @@ TEST_P(TwoCalls, ATransferLeavesCarlsCallActive) {
     ExpectCarlsCallActive();
 }
 
+// The sign-in's wait and the park key's service call are told in the operator's language.
+TEST_P(TwoCalls, TheSignInAndTheParkServiceAreToldInTheOperatorsLanguage) {
+    const TwoCallWords& words = GetParam();
+    EXPECT_EQ(Told(QString::fromUtf8(words.retrieving)), 1) << All();
+    const int since = exchange.NextIndex();
+    Press(Qt::Key_F5);
+    EXPECT_TRUE(WaitDocument({{"method", "createcall"}}, since).has_value());
+    const QString park = QString::fromUtf8(words.park);
+    EXPECT_TRUE(
+        ProcessUntil([&] { return Dialer().findChild<CLabel*>("dialerNumber")->Text() == park; }));
+    EXPECT_TRUE(ProcessUntil([&] {
+        return std::any_of(spoken.said.begin(), spoken.said.end(),
+                           [&](const QString& notice) { return notice.endsWith(park); });
+    })) << All();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, TwoCalls,
                          ::testing::Values(TwoCallWords{{"English", "en_US.UTF-8", 1033},
                                                         "Call ended",
                                                         "Call established",
                                                         "Call held",
                                                         "Calling...",
-                                                        "Transfer succeeded"},
+                                                        "Transfer succeeded",
+                                                        "Call Park",
+                                                        "Retrieving extensions list..."},
                                            TwoCallWords{{"French", "fr_FR.UTF-8", 1036},
                                                         "Appel terminé",
                                                         "Appel établi",
                                                         "Appel en attente",
                                                         "Appel en cours...",
-                                                        "Transfert réussi"}),
+                                                        "Transfert réussi",
+                                                        "Parcage d'appel",
+                                                        "Récupération de la liste des postes..."}),
                          [](const ::testing::TestParamInfo<TwoCallWords>& info) {
                              return std::string(info.param.language.name);
                          });
