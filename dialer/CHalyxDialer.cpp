@@ -299,7 +299,11 @@ bool CHalyxDialer::Create() {
     holdKey->setContext(Qt::WindowShortcut);
     connect(holdKey, &QShortcut::activated, this, [this] {
         if (isVisible()) {
-            core_.OnHoldKey();
+            // A key that cannot act says why: the operator does not see the greyed state.
+            const std::string why = core_.OnHoldKey();
+            if (!why.empty()) {
+                SpokenNotice::Announce(this, QString::fromStdString(why));
+            }
         }
     });
     created_ = true;

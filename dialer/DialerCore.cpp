@@ -30,6 +30,11 @@ constexpr uint32_t kDisconnectedTip = 2109;
 constexpr uint32_t kPresenceStatusText = 4844;
 // A hold or unhold the exchange refused: "%s failed".
 constexpr uint32_t kFailedText = 4845;
+// Why the hold key does nothing: the line is not online, no call is shown, the caller shown waits
+// for a transfer.
+constexpr uint32_t kNoCallToHoldText = 6311;
+constexpr uint32_t kHoldOfflineText = 6312;
+constexpr uint32_t kHeldAsideText = 6313;
 
 }  // namespace
 
@@ -330,15 +335,18 @@ void DialerCore::OnCallHoldResult(CallRecord& record, int success) {
     DrawGuiCall(guiId);
 }
 
-void DialerCore::OnHoldKey() {
-    if (lineState_ != kLineOnline || !ValidSlot(activeSlot_) || activeSlot_ == kVoiceMailSlot) {
-        return;
+std::string DialerCore::OnHoldKey() {
+    if (lineState_ != kLineOnline) {
+        return strings::Load(kHoldOfflineText);
     }
-    const GuiCall& slot = Slot(activeSlot_);
-    if (slot.free != 0 || slot.heldAside != 0) {
-        return;
+    if (!ValidSlot(activeSlot_) || activeSlot_ == kVoiceMailSlot || Slot(activeSlot_).free != 0) {
+        return strings::Load(kNoCallToHoldText);
+    }
+    if (Slot(activeSlot_).heldAside != 0) {
+        return strings::Load(kHeldAsideText);
     }
     manager_.HoldOrRetrieveCall(activeSlot_);
+    return {};
 }
 
 void DialerCore::EnableCallControls() {

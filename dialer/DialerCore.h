@@ -134,8 +134,8 @@ public:
     DialerOutcome OnVoiceMailClick();
     DialerOutcome OnParkClick();
     // The hold key: the active slot's call is put on hold, or taken back when the operator holds
-    // it; the slot shows the exchange's answer.
-    void OnHoldKey();
+    // it; the slot shows the exchange's answer. Why nothing was done, empty when it acted.
+    std::string OnHoldKey();
     void OnCallTransferClicked();
     void OnVoiceMailTransferClicked();
     DialerOutcome TransferCall();

@@ -21,6 +21,10 @@
 namespace {
 
 constexpr uint32_t kEnterNumberText = 358;
+// The transfer key waits for the number of the party to transfer to.
+constexpr uint32_t kTransferTargetText = 6310;
+// A blind transfer handed to the exchange, before it reports the outcome.
+constexpr uint32_t kTransferringText = 6314;
 constexpr uint32_t kConnectingText = 394;
 constexpr uint32_t kDisconnectingText = 396;
 constexpr uint32_t kServiceCodeTransferText = 4166;
@@ -414,7 +418,7 @@ void DialerCore::BeginTransferInput(CallRecord& record, CallRecord* peer, int32_
         peer->holdState = HoldState::AcceptOn;
     }
     GuiCall& slot = SlotAt(guiId);
-    slot.statusText = strings::Load(kEnterNumberText);
+    slot.statusText = strings::Load(kTransferTargetText);
     slot.number.clear();
     slot.displayName.clear();
     slot.inputText.clear();
@@ -671,6 +675,8 @@ void DialerCore::StartBlindTransfer(CallRecord& record, CallRecord* peer, const 
     record.target = target;
     record.trState = TrState::InProgress;
     host_.SetAddressText("");
+    // The request for the target is over: the slot says what is happening to whom.
+    slot.statusText = strings::Load(kTransferringText);
     slot.editing = 0;
     slot.numberFlag = 1;
     slot.number = target;

@@ -178,7 +178,7 @@ TEST_F(ConsultativeTransfer, FreesDoNotDisturbAndTheCardsNameTheNewPartners) {
 
     // Ann waits while the operator consults Bob.
     Click(DialerId::kTransfer);
-    ASSERT_EQ(Status(), "Enter phone number");
+    ASSERT_EQ(Status(), "Transfer: enter the number to transfer to");
     Type("202");
     QTest::keyClick(Box().Inner(), Qt::Key_Return);
     RunTransferTimer();
@@ -395,6 +395,8 @@ struct TwoCallWords {
     const char* succeeded;
     const char* park;
     const char* retrieving;
+    const char* target;
+    const char* noCall;
 };
 void PrintTo(const TwoCallWords& words, std::ostream* out) {
     PrintTo(words.language, out);
@@ -535,6 +537,28 @@ TEST_P(TwoCalls, TheSignInAndTheParkServiceAreToldInTheOperatorsLanguage) {
     })) << All();
 }
 
+// F4 says that it waits for the number to transfer to; F12 with no call says there is none.
+TEST_P(TwoCalls, TheTransferKeyAsksForTheTargetAndTheHoldKeySaysWhyItCannotAct) {
+    const TwoCallWords& words = GetParam();
+    spoken.said.clear();
+    Press(Qt::Key_F4);
+    ASSERT_TRUE(ProcessUntil([&] { return Box().isVisible(); }));
+    EXPECT_TRUE(ProcessUntil([&] { return Told(QString::fromUtf8(words.target)) == 1; })) << All();
+    Press(Qt::Key_Escape);
+    Dialer().DialerTimers().Kill(DialerCore::kTimerTransfer);
+    Dialer().OnDialerTimer(DialerCore::kTimerTransfer);
+    ASSERT_TRUE(ProcessUntil([&] { return Enabled(DialerId::kHangUp) && !Box().isVisible(); }));
+
+    Press(Qt::Key_F3);
+    ASSERT_TRUE(ProcessUntil([&] { return SlotsInUse().size() == 1; })) << Status();
+    Press(Qt::Key_F3);
+    ASSERT_TRUE(ProcessUntil([&] { return SlotsInUse().empty(); })) << Status();
+    spoken.said.clear();
+    Press(Qt::Key_F12);
+    EXPECT_TRUE(ProcessUntil([&] { return Told(QString::fromUtf8(words.noCall)) == 1; })) << All();
+    EXPECT_EQ(exchange.Documents({{"method", "holdcall"}}).size(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, TwoCalls,
                          ::testing::Values(TwoCallWords{{"English", "en_US.UTF-8", 1033},
                                                         "Call ended",
@@ -543,15 +567,20 @@ INSTANTIATE_TEST_SUITE_P(Languages, TwoCalls,
                                                         "Calling...",
                                                         "Transfer succeeded",
                                                         "Call Park",
-                                                        "Retrieving extensions list..."},
-                                           TwoCallWords{{"French", "fr_FR.UTF-8", 1036},
-                                                        "Appel terminé",
-                                                        "Appel établi",
-                                                        "Appel en attente",
-                                                        "Appel en cours...",
-                                                        "Transfert réussi",
-                                                        "Parcage d'appel",
-                                                        "Récupération de la liste des postes..."}),
+                                                        "Retrieving extensions list...",
+                                                        "Transfer: enter the number to transfer to",
+                                                        "No call to hold"},
+                                           TwoCallWords{
+                                               {"French", "fr_FR.UTF-8", 1036},
+                                               "Appel terminé",
+                                               "Appel établi",
+                                               "Appel en attente",
+                                               "Appel en cours...",
+                                               "Transfert réussi",
+                                               "Parcage d'appel",
+                                               "Récupération de la liste des postes...",
+                                               "Transfert : entrez le numéro du destinataire",
+                                               "Aucun appel à mettre en attente"}),
                          [](const ::testing::TestParamInfo<TwoCallWords>& info) {
                              return std::string(info.param.language.name);
                          });
