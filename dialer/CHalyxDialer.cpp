@@ -45,6 +45,8 @@ constexpr uint32_t kAddressBoxName = 2180;
 // Which way a ringing call goes, as a reader hears it.
 constexpr uint32_t kIncomingCallText = 4883;
 constexpr uint32_t kOutgoingCallText = 4884;
+// A call the operator took back off hold.
+constexpr uint32_t kTakenBackText = 5902;
 // The status line with the own presence as the exchange names it ("Offline" until it tells).
 constexpr uint32_t kStatusWithPresence = 4844;
 const QColor kTextColour(7, 33, 49);
@@ -533,6 +535,17 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
     const QString spoken = Sentences(shown);
     if (spoken == spoken_) {
         return;
+    }
+    // A call taken back off hold is joined again: its party and the retrieve were just told, and
+    // the established call is the same change.
+    if (model.status.visible && !shown.empty() &&
+        status_->Text() == QString::fromStdString(CallStatusText(CallStatus::Established))) {
+        std::vector<QString> retrieved = shown;
+        retrieved.front() = Resources::String(kTakenBackText);
+        if (Sentences(retrieved) == spoken_) {
+            spoken_ = spoken;
+            return;
+        }
     }
     // Skipped without being kept, so that the call's step shown again after them ("Calling..."
     // once the telephone is off the hook) is no news either; an end told meanwhile is spoken by

@@ -397,6 +397,8 @@ struct TwoCallWords {
     const char* retrieving;
     const char* target;
     const char* noCall;
+    const char* onHold;
+    const char* retrieved;
 };
 void PrintTo(const TwoCallWords& words, std::ostream* out) {
     PrintTo(words.language, out);
@@ -406,7 +408,16 @@ class TwoCalls : public ConsultativeTransfer, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         localeName = GetParam().language.locale;
-        SignInForTransfers();
+        // The exchange also holds a call when asked, as it does.
+        json scenario = LegsAsTheExchangeRunsThem();
+        scenario["rules"].push_back(
+            {{"method", "holdcall"},
+             {"action", "answer"},
+             {"then", json::array({{{"method", kCallService + "callheld"},
+                                    {"params", json::array({"$id", "$p2", true})}}})}});
+        StartExchange(scenario);
+        StartConsole({"201", "202"});
+        SignIn();
         OwnPresence("Online");
         ASSERT_TRUE(ProcessUntil([&] { return Enabled(DialerId::kDnd); }));
         Frame().activateWindow();
@@ -438,13 +449,14 @@ protected:
     int Told(const QString& notice) const {
         return static_cast<int>(std::count(spoken.said.begin(), spoken.said.end(), notice));
     }
-    std::string All() const {
+    static std::string List(const std::vector<QString>& notices) {
         std::string list;
-        for (const QString& notice : spoken.said) {
+        for (const QString& notice : notices) {
             list += "\n  " + notice.toStdString();
         }
         return list;
     }
+    std::string All() const { return List(spoken.said); }
     // Carl's call is the pane's and the call manager's active call, and F4 starts its transfer.
     void ExpectCarlsCallActive() {
         const DialerCore& core = Dialer().Core();
@@ -470,7 +482,7 @@ TEST_P(TwoCalls, AnnHangingUpLeavesCarlsCallActiveAndBothAreTold) {
         Words(words.ended, "Ext 201. 201") + ". " + Words(words.established, "203");
     ASSERT_TRUE(ProcessUntil([&] { return Told(told) == 1; })) << All();
     QCoreApplication::processEvents();
-    EXPECT_EQ(spoken.said, std::vector<QString>{told}) << All();
+    EXPECT_EQ(All(), List(std::vector<QString>{told}));
     ExpectCarlsCallActive();
 }
 
@@ -485,7 +497,7 @@ TEST_P(TwoCalls, HangingUpAnnLeavesCarlsCallActiveAndBothAreTold) {
         Words(words.ended, "Ext 201. 201") + ". " + Words(words.established, "203");
     ASSERT_TRUE(ProcessUntil([&] { return Told(told) == 1; })) << All();
     QCoreApplication::processEvents();
-    EXPECT_EQ(spoken.said, std::vector<QString>{told}) << All();
+    EXPECT_EQ(All(), List(std::vector<QString>{told}));
     ExpectCarlsCallActive();
 }
 
@@ -559,6 +571,21 @@ TEST_P(TwoCalls, TheTransferKeyAsksForTheTargetAndTheHoldKeySaysWhyItCannotAct) 
     EXPECT_EQ(exchange.Documents({{"method", "holdcall"}}).size(), 0u);
 }
 
+// F12 holds Ann's call and takes it back: each is heard once, with her, and the call joined
+// again after the retrieve is the same change.
+TEST_P(TwoCalls, HoldAndRetrieveAreEachToldOnce) {
+    const TwoCallWords& words = GetParam();
+    spoken.said.clear();
+    Press(Qt::Key_F12);
+    const QString held = Words(words.onHold, "Ext 201. 201");
+    ASSERT_TRUE(ProcessUntil([&] { return Told(held) == 1; })) << All();
+    Press(Qt::Key_F12);
+    ASSERT_TRUE(ProcessUntil([&] { return Joined(ann) && Status() == words.established; }))
+        << Status();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(All(), List((std::vector<QString>{held, Words(words.retrieved, "Ext 201. 201")})));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, TwoCalls,
                          ::testing::Values(TwoCallWords{{"English", "en_US.UTF-8", 1033},
                                                         "Call ended",
@@ -569,7 +596,9 @@ INSTANTIATE_TEST_SUITE_P(Languages, TwoCalls,
                                                         "Call Park",
                                                         "Retrieving extensions list...",
                                                         "Transfer: enter the number to transfer to",
-                                                        "No call to hold"},
+                                                        "No call to hold",
+                                                        "On hold",
+                                                        "Taken off hold"},
                                            TwoCallWords{
                                                {"French", "fr_FR.UTF-8", 1036},
                                                "Appel terminé",
@@ -580,7 +609,9 @@ INSTANTIATE_TEST_SUITE_P(Languages, TwoCalls,
                                                "Parcage d'appel",
                                                "Récupération de la liste des postes...",
                                                "Transfert : entrez le numéro du destinataire",
-                                               "Aucun appel à mettre en attente"}),
+                                               "Aucun appel à mettre en attente",
+                                               "En attente",
+                                               "Repris"}),
                          [](const ::testing::TestParamInfo<TwoCallWords>& info) {
                              return std::string(info.param.language.name);
                          });
