@@ -47,8 +47,6 @@ private:
     bool told_ = false;
     QString name_;
     QString description_;
-    // The call that rings the extension, as last told; none while none does.
-    std::optional<QString> ringing_;
     // The call a park orbit holds, as last told; none while it holds none.
     std::optional<QString> parked_;
 };

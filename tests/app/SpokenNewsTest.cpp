@@ -235,7 +235,7 @@ TEST_F(SpokenNews, AMessagesAlertIsANotificationWithItsSenderAndText) {
     EXPECT_TRUE(SpeaksWithin({"Ann Baker", "Or at one?"})) << SpokenList();
 }
 
-TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
+TEST_F(SpokenNews, NewVoiceMailAndAMissedCallAreSpokenAndARingingExtensionShowsOnItsCard) {
     StartExchange();
     StartConsole({"201", "202"});
     SignIn();
@@ -257,7 +257,7 @@ TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
                                          json::array({dialogs->id, json::array({entry})}),
                                          OnLinkOf(dialogs)));
          },
-         {"202", "Ringing", "Florist", "0698765432"}},
+         {}},
         {"voice mail",
          [&] {
              ASSERT_TRUE(
@@ -283,7 +283,20 @@ TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
         SCOPED_TRACE(row.what);
         heard.clear();
         row.send();
-        EXPECT_TRUE(SpeaksWithin(row.spoken)) << SpokenList();
+        if (!row.spoken.empty()) {
+            EXPECT_TRUE(SpeaksWithin(row.spoken)) << SpokenList();
+            continue;
+        }
+        // A watched extension's ringing shows on its card, whose description a reader reads
+        // there, and raises no notice: the exchange rings its extensions all day.
+        ASSERT_TRUE(ProcessUntil([&] {
+            return std::any_of(heard.begin(), heard.end(), [](const BridgeNotice& notice) {
+                return notice.type == QAccessible::DescriptionChanged &&
+                       notice.description.contains("Florist");
+            });
+        })) << "the card did not tell its caller";
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Spoken().empty()) << SpokenList();
     }
 
     // The same call again, its caller's name known now: the card tells it, and the ringing is
@@ -815,6 +828,41 @@ TEST_P(SpokenPark, ACallParkedOnAnOrbitIsSpokenWithTheOrbitAndWaitsThere) {
         return spoken.startsWith(QString::fromUtf8(words.parkedOn));
     });
     EXPECT_EQ(told, 1) << SpokenList();
+}
+
+// A call the orbit held before the console signed in (the exchange says it has waited for a while)
+// is the orbit's state: the card shows it, and nothing is spoken.
+TEST_P(SpokenPark, ACallParkedBeforeTheSignInIsNoNews) {
+    const ParkWords& words = GetParam();
+    localeName = words.language.locale;
+    StartExchange();
+    StartConsole({"201", "229"});
+    SignIn({{"229", kExtCallPark}});
+    const std::optional<RecordedDocument> dialogs = WaitSubscription(3, "229");
+    ASSERT_TRUE(dialogs.has_value());
+    const json waiting = {{"CallID", "5003"},
+                          {"CallType", 0},
+                          {"DlgState", 4},
+                          {"Dir", 0},
+                          {"CallState", 1},
+                          {"Dur", 95},
+                          {"Remote", "\"Courier\" <sip:0611223344@127.0.0.1>"},
+                          {"Local", "sip:229@127.0.0.1"}};
+    heard.clear();
+    for (int list = 0; list < 2; ++list) {
+        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                    json::array({dialogs->id, json::array({waiting})}),
+                                    OnLinkOf(dialogs)));
+    }
+    WatchedPhone* orbit = Phone("229");
+    ASSERT_NE(orbit, nullptr);
+    ASSERT_TRUE(ProcessUntil([&] {
+        return QAccessible::queryAccessibleInterface(WatchView().List().FindCard(*orbit))
+            ->text(QAccessible::Description)
+            .contains(QString::fromUtf8(words.waiting) + ": Courier");
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Spoken().empty()) << SpokenList();
 }
 
 INSTANTIATE_TEST_SUITE_P(
