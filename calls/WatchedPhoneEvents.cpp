@@ -13,6 +13,7 @@
 #include "calls/WatchEvents.h"
 #include "calls/WatchLines.h"
 #include "store/HudConfig.h"
+#include "store/WinConfig.h"
 #include "store/WinProfile.h"
 #include "watch/HudLine.h"
 #include "watch/WatchedPhone.h"

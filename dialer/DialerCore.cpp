@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/StringTable.h"
 #include "store/WinConfig.h"
+#include "watch/ExtensionType.h"
 #include "watch/HudLine.h"
 #include "watch/WatchedPhone.h"
 
@@ -438,11 +439,29 @@ void DialerCore::FinalizeCall(CallRecord& record) {
     const int32_t remaining = NextSlotInUse(guiId);
     const bool endShown =
         record.trState == TrState::InProgress && guiId == activeSlot_ && remaining == -1;
+    // The park key's service call and the call it parks end together: one change, which the
+    // orbit's card tells with the orbit.
+    const bool parkService = guiId == parkSlot_;
+    const bool parked = !parkService && (parkSlot_ != -1 || parkServed_);
+    if (parkService) {
+        parkSlot_ = -1;
+        parkServed_ = true;
+    } else if (parked) {
+        parkServed_ = false;
+    }
     // A transfer the pane told done was the end of the operator's part in the call: the legs
     // that go with it are no news, least of all in words of a call still running.
     const bool transferTold = record.trState == TrState::Finished &&
                               shownWhileLive == CallStatusText(CallStatus::TransferSucceeded);
-    if (!endShown && !transferTold) {
+    if (parkService || parked) {
+        host_.KeepQuiet();
+    }
+    if (parked) {
+        if (!WatchesParkOrbit()) {
+            host_.TellCallAside(CallStatusText(CallStatus::Parked), record.displayName,
+                                record.target);
+        }
+    } else if (!endShown && !transferTold && !parkService) {
         const bool news = !record.statusText.empty() && record.statusText != shownWhileLive;
         host_.TellCallAside(news ? record.statusText : CallStatusText(CallStatus::Ended),
                             record.displayName, record.target);
@@ -472,7 +491,22 @@ void DialerCore::FinalizeCall(CallRecord& record) {
     }
 }
 
+bool DialerCore::WatchesParkOrbit() {
+    HudLine* line = manager_.FindLine(0);
+    if (line == nullptr) {
+        return false;
+    }
+    for (const auto& [number, phone] : line->GetPhones()) {
+        if (phone && phone->type == kExtCallPark && phone->dialogSubscribed != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void DialerCore::OnCallTableEmptied() {
+    parkSlot_ = -1;
+    parkServed_ = false;
     if (lineState_ == kLineOnline) {
         ApplyDndButton();
     }

@@ -241,6 +241,9 @@ private:
     // Forgets the ended legs as the active call; the next one is the oldest left.
     void ForgetActiveCall(std::initializer_list<uint64_t> legs);
 
+    // Whether a park orbit's card follows its calls: it tells a call parked there, with the orbit.
+    bool WatchesParkOrbit();
+
     WinConfig* Config() const { return config_; }
     int64_t Now() const;
 
@@ -262,4 +265,8 @@ private:
     int newVoiceMail_ = 0;
     int toldVoiceMail_ = 0;  // the count the desktop last heard of; outlives the link
     bool durationRunning_ = false;
+    // The slot of the park key's service call while it runs, -1 while none does; once it has
+    // ended, the operator's call that ends next is the one it parked.
+    int32_t parkSlot_ = -1;
+    bool parkServed_ = false;
 };

@@ -2,13 +2,13 @@
 // do-not-disturb, connecting.
 #include <cctype>
 #include <cstdio>
-#include <utility>
 #include "calls/CallStatusText.h"
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "calls/CallRecord.h"
 #include "calls/CallTable.h"
+#include "calls/FeatureKeyName.h"
 #include "dialer/DialerCore.h"
 #include "platform/StringTable.h"
 #include "store/CContactStore.h"
@@ -43,28 +43,6 @@ constexpr int kTypeCallPark = 3;
 constexpr int kTypePaging = 4;
 constexpr int kTypeConference = 6;
 constexpr int kTypeAcdGroup = 7;
-
-// A feature key's name in the operator's language, by its kind; the stored name for a kind the
-// tables do not name; empty when the code is no key's.
-std::string FeatureKeyName(const ProgKeyList& keys, const std::string& code) {
-    int kind = -1;
-    if (keys.GetKindByCode(code, kind) == 0) {
-        return {};
-    }
-    static constexpr std::pair<int, uint32_t> kNames[] = {
-        {ProgKeyList::kKindDnd, 6300},      {ProgKeyList::kKindListenIn, 6301},
-        {ProgKeyList::kKindWhisper, 6302},  {ProgKeyList::kKindBargeIn, 6303},
-        {ProgKeyList::kKindCallPark, 6304}, {ProgKeyList::kKindVoiceMail, 6305},
-    };
-    for (const auto& [known, id] : kNames) {
-        if (known == kind) {
-            return strings::Load(id);
-        }
-    }
-    std::string name;
-    keys.GetNameByCode(code, name);
-    return name;
-}
 
 }  // namespace
 
@@ -255,6 +233,9 @@ std::string DialerCore::DisplayNameFor(const std::string& number, GuiCall& slot)
 
 void DialerCore::DialNumber(bool serviceCall, const std::string& number, const std::string& shown,
                             const std::string& name, const std::string& okStatus) {
+    // A new call of the operator's: a park asked for before is over, whatever it did.
+    parkSlot_ = -1;
+    parkServed_ = false;
     const bool ok = manager_.MakeCall(serviceCall, number, name, activeSlot_);
     GuiCall& slot = SlotAt(activeSlot_);
     host_.SetAddressText("");
@@ -399,7 +380,11 @@ DialerOutcome DialerCore::OnParkClick() {
         return {};
     }
     if (SetPhoneNumber(code, "", 0)) {
-        return MakeCall(0);
+        DialerOutcome outcome = MakeCall(0);
+        if (Slot(activeSlot_).free == 0) {
+            parkSlot_ = activeSlot_;
+        }
+        return outcome;
     }
     return {};
 }

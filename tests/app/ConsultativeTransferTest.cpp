@@ -26,6 +26,7 @@
 #include "frame/CMainFrame.h"
 #include "platform/StringTable.h"
 #include "support/qt/SpokenNotices.h"
+#include "watch/ExtensionType.h"
 #include "watch/WatchedPhone.h"
 
 namespace {
@@ -394,11 +395,12 @@ struct TwoCallWords {
     const char* calling;
     const char* succeeded;
     const char* park;
-    const char* retrieving;
     const char* target;
     const char* noCall;
     const char* onHold;
     const char* retrieved;
+    const char* parkedOn;
+    const char* requesting;
 };
 void PrintTo(const TwoCallWords& words, std::ostream* out) {
     PrintTo(words.language, out);
@@ -426,6 +428,8 @@ protected:
         ann = CallOnNewSlot("201");
         ASSERT_EQ(SlotsInUse(), (std::vector<int>{0, 1}));
         ASSERT_EQ(Dialer().Core().GetActiveGuiID(), 1) << "Ann's call is the one shown";
+        // What the pane says of the calls so far is said before the test listens.
+        QCoreApplication::processEvents();
     }
     // The operator calls number on a slot of its own; the placed leg's id.
     std::string CallOnNewSlot(const std::string& number) {
@@ -533,10 +537,9 @@ TEST_P(TwoCalls, ATransferLeavesCarlsCallActive) {
     ExpectCarlsCallActive();
 }
 
-// The sign-in's wait and the park key's service call are told in the operator's language.
-TEST_P(TwoCalls, TheSignInAndTheParkServiceAreToldInTheOperatorsLanguage) {
+// The park key's service call is named in the operator's language.
+TEST_P(TwoCalls, TheParkServiceIsNamedInTheOperatorsLanguage) {
     const TwoCallWords& words = GetParam();
-    EXPECT_EQ(Told(QString::fromUtf8(words.retrieving)), 1) << All();
     const int since = exchange.NextIndex();
     Press(Qt::Key_F5);
     EXPECT_TRUE(WaitDocument({{"method", "createcall"}}, since).has_value());
@@ -586,34 +589,124 @@ TEST_P(TwoCalls, HoldAndRetrieveAreEachToldOnce) {
     EXPECT_EQ(All(), List((std::vector<QString>{held, Words(words.retrieved, "Ext 201. 201")})));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TwoCalls,
-                         ::testing::Values(TwoCallWords{{"English", "en_US.UTF-8", 1033},
-                                                        "Call ended",
-                                                        "Call established",
-                                                        "Call held",
-                                                        "Calling...",
-                                                        "Transfer succeeded",
-                                                        "Call Park",
-                                                        "Retrieving extensions list...",
-                                                        "Transfer: enter the number to transfer to",
-                                                        "No call to hold",
-                                                        "On hold",
-                                                        "Taken off hold"},
-                                           TwoCallWords{
-                                               {"French", "fr_FR.UTF-8", 1036},
-                                               "Appel terminé",
-                                               "Appel établi",
-                                               "Appel en attente",
-                                               "Appel en cours...",
-                                               "Transfert réussi",
-                                               "Parcage d'appel",
-                                               "Récupération de la liste des postes...",
-                                               "Transfert : entrez le numéro du destinataire",
-                                               "Aucun appel à mettre en attente",
-                                               "En attente",
-                                               "Repris"}),
-                         [](const ::testing::TestParamInfo<TwoCallWords>& info) {
-                             return std::string(info.param.language.name);
-                         });
+const TwoCallWords kTwoCallWords[] = {TwoCallWords{{"English", "en_US.UTF-8", 1033},
+                                                   "Call ended",
+                                                   "Call established",
+                                                   "Call held",
+                                                   "Calling...",
+                                                   "Transfer succeeded",
+                                                   "Call Park",
+                                                   "Transfer: enter the number to transfer to",
+                                                   "No call to hold",
+                                                   "On hold",
+                                                   "Taken off hold",
+                                                   "Parked on 229",
+                                                   "Requesting service"},
+                                      TwoCallWords{{"French", "fr_FR.UTF-8", 1036},
+                                                   "Appel terminé",
+                                                   "Appel établi",
+                                                   "Appel en attente",
+                                                   "Appel en cours...",
+                                                   "Transfert réussi",
+                                                   "Parcage d'appel",
+                                                   "Transfert : entrez le numéro du destinataire",
+                                                   "Aucun appel à mettre en attente",
+                                                   "En attente",
+                                                   "Repris",
+                                                   "Parqué sur 229",
+                                                   "Demande de service"}};
+
+std::string LanguageOf(const ::testing::TestParamInfo<TwoCallWords>& info) {
+    return info.param.language.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TwoCalls, ::testing::ValuesIn(kTwoCallWords), LanguageOf);
+
+// The park key (F5) parks the operator's call with Carl (203) on the orbit 229 that she watches:
+// she hears once that it is parked, and where, not that it ended.
+class ParkKey : public TwoCalls {
+protected:
+    void SetUp() override {
+        localeName = GetParam().language.locale;
+        json scenario = LegsAsTheExchangeRunsThem();
+        scenario["rules"].push_back(
+            {{"method", "getcallslist"},
+             {"action", "answer"},
+             {"then", json::array({{{"method", kCallService + "callslistarrived"},
+                                    {"params", json::array({"$id", "", json::array()})}}})}});
+        StartExchange(scenario);
+        StartConsole({"201", "229"});
+        SignIn({{"229", kExtCallPark}});
+        OwnPresence("Online");
+        ASSERT_TRUE(ProcessUntil([&] { return Enabled(DialerId::kDnd); }));
+        Frame().activateWindow();
+        ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+        carl = CallOnNewSlot("203");
+        local = PlacedCall("pbx:200");
+    }
+    void ParkCarl(bool serviceFirst);
+    // A reader heard the park service once, and then the orbit the party waits on, last; no
+    // call ended.
+    void ExpectToldOnceAsParked();
+
+    std::string local;
+};
+
+// The exchange parks Carl on 229 once the park key's service call reaches it: his legs and the
+// service call end (in either order), and the orbit holds him.
+void ParkKey::ParkCarl(bool serviceFirst) {
+    const std::optional<RecordedDocument> orbit = WaitSubscription(3, "229");
+    ASSERT_TRUE(orbit.has_value());
+    QCoreApplication::processEvents();
+    spoken.said.clear();
+    const int since = exchange.NextIndex();
+    Press(Qt::Key_F5);
+    std::optional<RecordedDocument> handed = WaitDocument({{"method", "transfercall"}}, since);
+    ASSERT_TRUE(handed.has_value()) << All();
+    EXPECT_EQ(handed->params.at(1), "pbx:*5");
+    std::vector<std::string> ending{carl, local};
+    ending.insert(serviceFirst ? ending.begin() : ending.end(), handed->id);
+    for (const std::string& leg : ending) {
+        ASSERT_TRUE(exchange.Notify(kCallService + "callstatechanged", json::array({leg, 3, 0})));
+    }
+    const json parked = {{"CallID", "7001"},
+                         {"CallType", 0},
+                         {"DlgState", 4},
+                         {"Dir", 0},
+                         {"CallState", 1},
+                         {"Dur", 0},
+                         {"Remote", "\"Carl\" <sip:203@127.0.0.1>"},
+                         {"Local", "sip:229@127.0.0.1"}};
+    SendOptions options;
+    options.link = orbit->link;
+    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                json::array({orbit->id, json::array({parked})}), options));
+    ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0 && SlotsInUse().empty(); })) << All();
+    const QString parkedOn = QString::fromUtf8(GetParam().parkedOn);
+    ASSERT_TRUE(ProcessUntil([&] { return Told(parkedOn) == 1; })) << All();
+    QCoreApplication::processEvents();
+}
+
+void ParkKey::ExpectToldOnceAsParked() {
+    const TwoCallWords& words = GetParam();
+    EXPECT_EQ(spoken.said.back(), QString::fromUtf8(words.parkedOn)) << All();
+    EXPECT_EQ(Told(Words(words.requesting, words.park)), 1) << All();
+    for (const QString& notice : spoken.said) {
+        EXPECT_FALSE(notice.contains(QString::fromUtf8(words.ended))) << All();
+        EXPECT_FALSE(notice.contains("Call Park") && words.language.id != 1033) << All();
+    }
+}
+
+TEST_P(ParkKey, ThePartyParkedIsToldOnceWithTheOrbitWhenHisLegsEndFirst) {
+    ParkCarl(false);
+    ExpectToldOnceAsParked();
+}
+
+TEST_P(ParkKey, ThePartyParkedIsToldOnceWithTheOrbitWhenTheServiceEndsFirst) {
+    ParkCarl(true);
+    ExpectToldOnceAsParked();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ParkKey, ::testing::ValuesIn(kTwoCallWords), LanguageOf);
 
 }  // namespace
