@@ -570,12 +570,6 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
     ScheduleSpeech();
 }
 
-void CHalyxDialer::KeepQuiet() {
-    quiet_ = true;
-    QMetaObject::invokeMethod(
-        this, [this] { quiet_ = false; }, Qt::QueuedConnection);
-}
-
 void CHalyxDialer::ScheduleSpeech() {
     if (!std::exchange(speechScheduled_, true)) {
         QMetaObject::invokeMethod(

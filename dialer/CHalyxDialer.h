@@ -179,7 +179,7 @@ private:
     void OnNewVoiceMail(const std::string& text) override;
     void TellCallAside(const std::string& status, const std::string& name,
                        const std::string& number) override;
-    void KeepQuiet() override;
+    void KeepQuiet(bool on) override { quiet_ = on; }
 
     // What an action of the logic left for the operator or the main frame, once it has returned
     // and released every call lock.
@@ -239,6 +239,6 @@ private:
     // What the labels show, until it is spoken.
     std::optional<QString> pending_;
     bool speechScheduled_ = false;
-    // The labels change without being spoken until the event under way is done.
+    // The labels change without being spoken (KeepQuiet).
     bool quiet_ = false;
 };

@@ -442,6 +442,9 @@ void DialerCore::FinalizeCall(CallRecord& record) {
     // The park key's service call and the call it parks end together: one change, which the
     // orbit's card tells with the orbit.
     const bool parkService = guiId == parkSlot_;
+    // A call picked up from a park orbit goes on on the operator's telephone: the service call
+    // that fetched it ends, which is no news.
+    const bool pickUp = record.serviceCall != 0 && IsWatchedParkOrbit(record.dialledNumber);
     const bool parked = !parkService && (parkSlot_ != -1 || parkServed_);
     if (parkService) {
         parkSlot_ = -1;
@@ -453,15 +456,16 @@ void DialerCore::FinalizeCall(CallRecord& record) {
     // that go with it are no news, least of all in words of a call still running.
     const bool transferTold = record.trState == TrState::Finished &&
                               shownWhileLive == CallStatusText(CallStatus::TransferSucceeded);
-    if (parkService || parked) {
-        host_.KeepQuiet();
+    const bool quiet = parkService || parked || pickUp;
+    if (quiet) {
+        host_.KeepQuiet(true);
     }
     if (parked) {
         if (!WatchesParkOrbit()) {
             host_.TellCallAside(CallStatusText(CallStatus::Parked), record.displayName,
                                 record.target);
         }
-    } else if (!endShown && !transferTold && !parkService) {
+    } else if (!endShown && !transferTold && !parkService && !pickUp) {
         const bool news = !record.statusText.empty() && record.statusText != shownWhileLive;
         host_.TellCallAside(news ? record.statusText : CallStatusText(CallStatus::Ended),
                             record.displayName, record.target);
@@ -489,6 +493,14 @@ void DialerCore::FinalizeCall(CallRecord& record) {
     if (manager_.Calls().CountCallRecords() == 1) {
         ApplyDndButton();
     }
+    if (quiet) {
+        host_.KeepQuiet(false);
+    }
+}
+
+bool DialerCore::IsWatchedParkOrbit(const std::string& number) {
+    const WatchedPhone* phone = FindWatchedPhone(number);
+    return phone != nullptr && phone->type == kExtCallPark;
 }
 
 bool DialerCore::WatchesParkOrbit() {

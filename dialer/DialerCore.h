@@ -243,6 +243,7 @@ private:
 
     // Whether a park orbit's card follows its calls: it tells a call parked there, with the orbit.
     bool WatchesParkOrbit();
+    bool IsWatchedParkOrbit(const std::string& number);
 
     WinConfig* Config() const { return config_; }
     int64_t Now() const;

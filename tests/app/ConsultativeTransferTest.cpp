@@ -707,6 +707,49 @@ TEST_P(ParkKey, ThePartyParkedIsToldOnceWithTheOrbitWhenTheServiceEndsFirst) {
     ExpectToldOnceAsParked();
 }
 
+// Enter on the orbit's card picks up the party who waits there: the operator's telephone takes the
+// call and the console's service call ends, which is no news: she hears the call established
+// with the party.
+TEST_P(ParkKey, APickUpIsHeardAsTheCallEstablishedWithTheParty) {
+    ParkCarl(false);
+    const std::optional<RecordedDocument> own = WaitSubscription(3, std::to_string(kOperator));
+    ASSERT_TRUE(own.has_value());
+    WatchedPhone* orbit = Phone("229");
+    ASSERT_NE(orbit, nullptr);
+    CHalyxCard* card = WatchView().List().FindCard(*orbit);
+    ASSERT_NE(card, nullptr);
+    spoken.said.clear();
+    const int since = exchange.NextIndex();
+    card->setFocus(Qt::OtherFocusReason);
+    Press(Qt::Key_Return);
+    std::optional<RecordedDocument> handed = WaitDocument({{"method", "transfercall"}}, since);
+    ASSERT_TRUE(handed.has_value()) << All();
+    EXPECT_EQ(handed->params.at(1), "pbx:229");
+    // The operator's telephone now talks to Carl by itself; the service leg is gone.
+    ASSERT_TRUE(
+        exchange.Notify(kCallService + "callstatechanged", json::array({handed->id, 3, 0})));
+    const json talking = {{"CallID", "7002"},
+                          {"CallGUID", "guid-7002"},
+                          {"CallType", 0},
+                          {"DlgState", 4},
+                          {"Dir", 0},
+                          {"CallState", 0},
+                          {"Dur", 0},
+                          {"Remote", "\"Carl\" <sip:203@127.0.0.1>"},
+                          {"Local", "sip:200@127.0.0.1"}};
+    SendOptions options;
+    options.link = own->link;
+    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                json::array({own->id, json::array({talking})}), options));
+    const TwoCallWords& words = GetParam();
+    const QString established = Words(words.established, "Carl. 203");
+    ASSERT_TRUE(ProcessUntil([&] { return Told(established) == 1; })) << All();
+    QCoreApplication::processEvents();
+    for (const QString& notice : spoken.said) {
+        EXPECT_FALSE(notice.contains(QString::fromUtf8(words.ended))) << All();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ParkKey, ::testing::ValuesIn(kTwoCallWords), LanguageOf);
 
 }  // namespace
