@@ -593,8 +593,19 @@ TEST_P(SpokenNames, ControlsWithoutATextOfTheirOwnAreNamedInTheConsolesLanguage)
     ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
                                 json::array({dialogs->id, json::array({ringing})}),
                                 OnLinkOf(dialogs)));
-    EXPECT_TRUE(SpeaksWithin({"202", expected({"Ringing", "Sonne", "Sonando"}), "Florist"}))
-        << SpokenList();
+    // The card tells the ringing where a reader reads it (a ringing extension raises no notice).
+    QString card;
+    EXPECT_TRUE(ProcessUntil([&] {
+        WatchedPhone* phone = Phone("202");
+        CHalyxCard* shown = phone != nullptr ? WatchView().List().FindCard(*phone) : nullptr;
+        QAccessibleInterface* face =
+            shown != nullptr ? QAccessible::queryAccessibleInterface(shown) : nullptr;
+        card = face != nullptr
+                   ? face->text(QAccessible::Name) + " | " + face->text(QAccessible::Description)
+                   : QString();
+        return card.contains("202") && card.contains(expected({"Ringing", "Sonne", "Sonando"})) &&
+               card.contains("Florist");
+    })) << card.toStdString();
 
     // The settings sheet's list of pages has a name.
     QString tree;
