@@ -212,6 +212,9 @@ private:
     Waited QueueAndWait(QueueEntry entry, uint32_t waitMs);
     uint32_t RequestWaitMs() const;
     TransferError FailureWithoutAnswer() const;
+    // Queues the entry's request and waits the usual time for it: true when the exchange
+    // answered it (its results in waited); otherwise error says why not.
+    bool WaitForAnswer(QueueEntry entry, Waited& waited, TransferError& error);
     // A size request, then the download of that many bytes beside localPath with a wait of the
     // larger of size >> sizeShift and leastWaitSeconds (a stalled download ends much sooner: the
     // link gives it up), then the rename onto localPath.
@@ -225,6 +228,16 @@ private:
     bool HasWindow() const { return Window().IsValid(); }
     Payload Header(uint64_t id) const;
     void Post(MessageCode code, Payload header, Payload payload, int64_t lParam = 0) const;
+    // Posts a list the exchange sent as the event that carries it (in its field items).
+    template <typename Event, typename Items>
+    void PostList(MessageCode code, uint64_t id, Items Event::*items, const Items& list) const {
+        if (!HasWindow()) {
+            return;
+        }
+        auto event = std::make_unique<Event>();
+        (*event).*items = list;
+        Post(code, Header(id), std::move(event));
+    }
 
     const int32_t tag_;
     mutable std::mutex windowMutex_;

@@ -167,21 +167,11 @@ void CCallControl::OnCDRArrived(uint64_t id, int number, const CdrInfo& record,
 }
 
 void CCallControl::OnVMListArrived(uint64_t id, const VoiceMailInfoList& messages) {
-    if (!HasWindow()) {
-        return;
-    }
-    auto list = std::make_unique<VoiceMailListEvent>();
-    list->messages = messages;
-    Post(WM_CC_VM_LIST, Header(id), std::move(list));
+    PostList(WM_CC_VM_LIST, id, &VoiceMailListEvent::messages, messages);
 }
 
 void CCallControl::OnDialogArrived(uint64_t id, const DialogInfoList& dialogs) {
-    if (!HasWindow()) {
-        return;
-    }
-    auto list = std::make_unique<DialogListEvent>();
-    list->dialogs = dialogs;
-    Post(WM_CC_DIALOG_ARRIVED, Header(id), std::move(list));
+    PostList(WM_CC_DIALOG_ARRIVED, id, &DialogListEvent::dialogs, dialogs);
 }
 
 void CCallControl::OnExtListArrived(uint64_t id, const ExtListEntryList& extensions) {
@@ -196,12 +186,7 @@ void CCallControl::OnExtListArrived(uint64_t id, const ExtListEntryList& extensi
 }
 
 void CCallControl::OnMWIListArrived(uint64_t id, const MwiInfoList& entries) {
-    if (!HasWindow()) {
-        return;
-    }
-    auto list = std::make_unique<MwiListEvent>();
-    list->entries = entries;
-    Post(WM_CC_MWI_LIST, Header(id), std::move(list));
+    PostList(WM_CC_MWI_LIST, id, &MwiListEvent::entries, entries);
 }
 
 void CCallControl::SendCallsList(uint64_t /*id*/, const std::string& text,

@@ -461,6 +461,18 @@ protected:
         return list;
     }
     std::string All() const { return List(spoken.said); }
+    // Ann's call has gone: a reader hears it end and Carl's call remain, in one notice, and
+    // Carl's call is the active one.
+    void ExpectAnnsEndToldWithCarlsCall() {
+        const TwoCallWords& words = GetParam();
+        ASSERT_TRUE(ProcessUntil([&] { return SlotsInUse().size() == 1; })) << Status();
+        const QString told =
+            Words(words.ended, "Ext 201. 201") + ". " + Words(words.established, "203");
+        ASSERT_TRUE(ProcessUntil([&] { return Told(told) == 1; })) << All();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(All(), List(std::vector<QString>{told}));
+        ExpectCarlsCallActive();
+    }
     // Carl's call is the pane's and the call manager's active call, and F4 starts its transfer.
     void ExpectCarlsCallActive() {
         const DialerCore& core = Dialer().Core();
@@ -478,31 +490,17 @@ protected:
 };
 
 TEST_P(TwoCalls, AnnHangingUpLeavesCarlsCallActiveAndBothAreTold) {
-    const TwoCallWords& words = GetParam();
     spoken.said.clear();
     ASSERT_TRUE(exchange.Notify(kCallService + "callstatechanged", json::array({ann, 3, 0})));
-    ASSERT_TRUE(ProcessUntil([&] { return SlotsInUse().size() == 1; })) << Status();
-    const QString told =
-        Words(words.ended, "Ext 201. 201") + ". " + Words(words.established, "203");
-    ASSERT_TRUE(ProcessUntil([&] { return Told(told) == 1; })) << All();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(All(), List(std::vector<QString>{told}));
-    ExpectCarlsCallActive();
+    ExpectAnnsEndToldWithCarlsCall();
 }
 
 TEST_P(TwoCalls, HangingUpAnnLeavesCarlsCallActiveAndBothAreTold) {
-    const TwoCallWords& words = GetParam();
     spoken.said.clear();
     const int since = exchange.NextIndex();
     Press(Qt::Key_F3);
-    ASSERT_TRUE(ProcessUntil([&] { return SlotsInUse().size() == 1; })) << Status();
     EXPECT_TRUE(WaitDocument({{"method", "closecall"}}, since).has_value());
-    const QString told =
-        Words(words.ended, "Ext 201. 201") + ". " + Words(words.established, "203");
-    ASSERT_TRUE(ProcessUntil([&] { return Told(told) == 1; })) << All();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(All(), List(std::vector<QString>{told}));
-    ExpectCarlsCallActive();
+    ExpectAnnsEndToldWithCarlsCall();
 }
 
 // F4 twice transfers Ann to Bob (202): the consultation is heard in one notice that names both,
