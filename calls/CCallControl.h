@@ -228,14 +228,15 @@ private:
     bool HasWindow() const { return Window().IsValid(); }
     Payload Header(uint64_t id) const;
     void Post(MessageCode code, Payload header, Payload payload, int64_t lParam = 0) const;
-    // Posts a list the exchange sent as the event that carries it (in its field items).
-    template <typename Event, typename Items>
-    void PostList(MessageCode code, uint64_t id, Items Event::*items, const Items& list) const {
+    // Posts what the exchange reported as the event that carries it, filled by fill, while the
+    // window is there.
+    template <typename Event, typename Fill>
+    void PostEvent(MessageCode code, uint64_t id, const Fill& fill) const {
         if (!HasWindow()) {
             return;
         }
         auto event = std::make_unique<Event>();
-        (*event).*items = list;
+        fill(*event);
         Post(code, Header(id), std::move(event));
     }
 

@@ -167,11 +167,13 @@ void CCallControl::OnCDRArrived(uint64_t id, int number, const CdrInfo& record,
 }
 
 void CCallControl::OnVMListArrived(uint64_t id, const VoiceMailInfoList& messages) {
-    PostList(WM_CC_VM_LIST, id, &VoiceMailListEvent::messages, messages);
+    PostEvent<VoiceMailListEvent>(WM_CC_VM_LIST, id,
+                                  [&](VoiceMailListEvent& list) { list.messages = messages; });
 }
 
 void CCallControl::OnDialogArrived(uint64_t id, const DialogInfoList& dialogs) {
-    PostList(WM_CC_DIALOG_ARRIVED, id, &DialogListEvent::dialogs, dialogs);
+    PostEvent<DialogListEvent>(WM_CC_DIALOG_ARRIVED, id,
+                               [&](DialogListEvent& list) { list.dialogs = dialogs; });
 }
 
 void CCallControl::OnExtListArrived(uint64_t id, const ExtListEntryList& extensions) {
@@ -186,7 +188,8 @@ void CCallControl::OnExtListArrived(uint64_t id, const ExtListEntryList& extensi
 }
 
 void CCallControl::OnMWIListArrived(uint64_t id, const MwiInfoList& entries) {
-    PostList(WM_CC_MWI_LIST, id, &MwiListEvent::entries, entries);
+    PostEvent<MwiListEvent>(WM_CC_MWI_LIST, id,
+                            [&](MwiListEvent& list) { list.entries = entries; });
 }
 
 void CCallControl::SendCallsList(uint64_t /*id*/, const std::string& text,
@@ -339,13 +342,10 @@ void CCallControl::OnIMArrived(uint64_t id, const std::string& from, const Party
 }
 
 void CCallControl::OnResponseIM(uint64_t id, int a, int b) {
-    if (!HasWindow()) {
-        return;
-    }
-    auto pair = std::make_unique<IntPairEvent>();
-    pair->first = a;
-    pair->second = b;
-    Post(WM_CC_IM_RESPONSE, Header(id), std::move(pair));
+    PostEvent<IntPairEvent>(WM_CC_IM_RESPONSE, id, [&](IntPairEvent& pair) {
+        pair.first = a;
+        pair.second = b;
+    });
 }
 
 void CCallControl::OnImTaken(uint64_t id) {
@@ -356,13 +356,10 @@ void CCallControl::OnImTaken(uint64_t id) {
 }
 
 void CCallControl::OnRequestFailed(uint64_t id, int code, const std::string& text) {
-    if (!HasWindow()) {
-        return;
-    }
-    auto failure = std::make_unique<CodeTextEvent>();
-    failure->code = code;
-    failure->text = text;
-    Post(WM_CC_REQUEST_FAILED, Header(id), std::move(failure));
+    PostEvent<CodeTextEvent>(WM_CC_REQUEST_FAILED, id, [&](CodeTextEvent& failure) {
+        failure.code = code;
+        failure.text = text;
+    });
 }
 
 void CCallControl::OnDisconnected(int32_t cause) {
