@@ -228,6 +228,11 @@ private:
     bool HasWindow() const { return Window().IsValid(); }
     Payload Header(uint64_t id) const;
     void Post(MessageCode code, Payload header, Payload payload, int64_t lParam = 0) const;
+    // An originated call's offer (dialedNumber empty for the plain report), when its parties
+    // read.
+    void PostOrigination(MessageCode code, uint64_t id, const std::string& ext,
+                         const PartyInfo& from, const PartyInfo& to, const std::string& pattern,
+                         const std::string& dialedNumber);
     // Posts what the exchange reported as the event that carries it, filled by fill, while the
     // window is there.
     template <typename Event, typename Fill>

@@ -244,20 +244,18 @@ bool OriginationParties(const std::string& ext, const PartyInfo& from, const Par
 
 void CCallControl::OnCallOriginated(uint64_t id, const std::string& ext, const PartyInfo& from,
                                     const PartyInfo& to, const std::string& pattern) {
-    if (!HasWindow()) {
-        return;
-    }
-    auto offer = std::make_unique<CallOfferEvent>();
-    if (!OriginationParties(ext, from, to, *offer)) {
-        return;
-    }
-    offer->Pattern = pattern;
-    Post(WM_CC_CALL_ORIGINATED, Header(id), std::move(offer));
+    PostOrigination(WM_CC_CALL_ORIGINATED, id, ext, from, to, pattern, std::string());
 }
 
 void CCallControl::OnCallOriginatedEx(uint64_t id, const std::string& ext, const PartyInfo& from,
                                       const PartyInfo& to, const std::string& pattern,
                                       const std::string& dialedNumber) {
+    PostOrigination(WM_CC_CALL_ORIGINATED_EX, id, ext, from, to, pattern, dialedNumber);
+}
+
+void CCallControl::PostOrigination(MessageCode code, uint64_t id, const std::string& ext,
+                                   const PartyInfo& from, const PartyInfo& to,
+                                   const std::string& pattern, const std::string& dialedNumber) {
     if (!HasWindow()) {
         return;
     }
@@ -267,7 +265,7 @@ void CCallControl::OnCallOriginatedEx(uint64_t id, const std::string& ext, const
     }
     offer->Pattern = pattern;
     offer->DialedNumber = dialedNumber;
-    Post(WM_CC_CALL_ORIGINATED_EX, Header(id), std::move(offer));
+    Post(code, Header(id), std::move(offer));
 }
 
 void CCallControl::OnCallIsSplit(uint64_t id, uint64_t firstCallId, const PartyInfo& firstParty,

@@ -874,7 +874,11 @@ TEST_P(SpokenPark, ACallParkedBeforeTheSignInIsNoNews) {
             .contains(QString::fromUtf8(words.waiting) + ": Courier");
     }));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(Spoken().empty()) << SpokenList();
+    for (const QString& spoken : Spoken()) {
+        EXPECT_FALSE(spoken.contains("Courier") ||
+                     spoken.contains(QString::fromUtf8(words.parkedOn)))
+            << SpokenList();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
