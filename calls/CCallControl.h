@@ -212,6 +212,9 @@ private:
     Waited QueueAndWait(QueueEntry entry, uint32_t waitMs);
     uint32_t RequestWaitMs() const;
     TransferError FailureWithoutAnswer() const;
+    // Queues the entry's request and waits the usual time for it: true when the exchange
+    // answered it (its results in waited); otherwise error says why not.
+    bool WaitForAnswer(QueueEntry entry, Waited& waited, TransferError& error);
     // A size request, then the download of that many bytes beside localPath with a wait of the
     // larger of size >> sizeShift and leastWaitSeconds (a stalled download ends much sooner: the
     // link gives it up), then the rename onto localPath.
@@ -225,6 +228,22 @@ private:
     bool HasWindow() const { return Window().IsValid(); }
     Payload Header(uint64_t id) const;
     void Post(MessageCode code, Payload header, Payload payload, int64_t lParam = 0) const;
+    // An originated call's offer (dialedNumber empty for the plain report), when its parties
+    // read.
+    void PostOrigination(MessageCode code, uint64_t id, const std::string& ext,
+                         const PartyInfo& from, const PartyInfo& to, const std::string& pattern,
+                         const std::string& dialedNumber);
+    // Posts what the exchange reported as the event that carries it, filled by fill, while the
+    // window is there.
+    template <typename Event, typename Fill>
+    void PostEvent(MessageCode code, uint64_t id, const Fill& fill) const {
+        if (!HasWindow()) {
+            return;
+        }
+        auto event = std::make_unique<Event>();
+        fill(*event);
+        Post(code, Header(id), std::move(event));
+    }
 
     const int32_t tag_;
     mutable std::mutex windowMutex_;

@@ -167,21 +167,13 @@ void CCallControl::OnCDRArrived(uint64_t id, int number, const CdrInfo& record,
 }
 
 void CCallControl::OnVMListArrived(uint64_t id, const VoiceMailInfoList& messages) {
-    if (!HasWindow()) {
-        return;
-    }
-    auto list = std::make_unique<VoiceMailListEvent>();
-    list->messages = messages;
-    Post(WM_CC_VM_LIST, Header(id), std::move(list));
+    PostEvent<VoiceMailListEvent>(WM_CC_VM_LIST, id,
+                                  [&](VoiceMailListEvent& list) { list.messages = messages; });
 }
 
 void CCallControl::OnDialogArrived(uint64_t id, const DialogInfoList& dialogs) {
-    if (!HasWindow()) {
-        return;
-    }
-    auto list = std::make_unique<DialogListEvent>();
-    list->dialogs = dialogs;
-    Post(WM_CC_DIALOG_ARRIVED, Header(id), std::move(list));
+    PostEvent<DialogListEvent>(WM_CC_DIALOG_ARRIVED, id,
+                               [&](DialogListEvent& list) { list.dialogs = dialogs; });
 }
 
 void CCallControl::OnExtListArrived(uint64_t id, const ExtListEntryList& extensions) {
@@ -196,12 +188,8 @@ void CCallControl::OnExtListArrived(uint64_t id, const ExtListEntryList& extensi
 }
 
 void CCallControl::OnMWIListArrived(uint64_t id, const MwiInfoList& entries) {
-    if (!HasWindow()) {
-        return;
-    }
-    auto list = std::make_unique<MwiListEvent>();
-    list->entries = entries;
-    Post(WM_CC_MWI_LIST, Header(id), std::move(list));
+    PostEvent<MwiListEvent>(WM_CC_MWI_LIST, id,
+                            [&](MwiListEvent& list) { list.entries = entries; });
 }
 
 void CCallControl::SendCallsList(uint64_t /*id*/, const std::string& text,
@@ -256,20 +244,18 @@ bool OriginationParties(const std::string& ext, const PartyInfo& from, const Par
 
 void CCallControl::OnCallOriginated(uint64_t id, const std::string& ext, const PartyInfo& from,
                                     const PartyInfo& to, const std::string& pattern) {
-    if (!HasWindow()) {
-        return;
-    }
-    auto offer = std::make_unique<CallOfferEvent>();
-    if (!OriginationParties(ext, from, to, *offer)) {
-        return;
-    }
-    offer->Pattern = pattern;
-    Post(WM_CC_CALL_ORIGINATED, Header(id), std::move(offer));
+    PostOrigination(WM_CC_CALL_ORIGINATED, id, ext, from, to, pattern, std::string());
 }
 
 void CCallControl::OnCallOriginatedEx(uint64_t id, const std::string& ext, const PartyInfo& from,
                                       const PartyInfo& to, const std::string& pattern,
                                       const std::string& dialedNumber) {
+    PostOrigination(WM_CC_CALL_ORIGINATED_EX, id, ext, from, to, pattern, dialedNumber);
+}
+
+void CCallControl::PostOrigination(MessageCode code, uint64_t id, const std::string& ext,
+                                   const PartyInfo& from, const PartyInfo& to,
+                                   const std::string& pattern, const std::string& dialedNumber) {
     if (!HasWindow()) {
         return;
     }
@@ -279,7 +265,7 @@ void CCallControl::OnCallOriginatedEx(uint64_t id, const std::string& ext, const
     }
     offer->Pattern = pattern;
     offer->DialedNumber = dialedNumber;
-    Post(WM_CC_CALL_ORIGINATED_EX, Header(id), std::move(offer));
+    Post(code, Header(id), std::move(offer));
 }
 
 void CCallControl::OnCallIsSplit(uint64_t id, uint64_t firstCallId, const PartyInfo& firstParty,
@@ -354,13 +340,10 @@ void CCallControl::OnIMArrived(uint64_t id, const std::string& from, const Party
 }
 
 void CCallControl::OnResponseIM(uint64_t id, int a, int b) {
-    if (!HasWindow()) {
-        return;
-    }
-    auto pair = std::make_unique<IntPairEvent>();
-    pair->first = a;
-    pair->second = b;
-    Post(WM_CC_IM_RESPONSE, Header(id), std::move(pair));
+    PostEvent<IntPairEvent>(WM_CC_IM_RESPONSE, id, [&](IntPairEvent& pair) {
+        pair.first = a;
+        pair.second = b;
+    });
 }
 
 void CCallControl::OnImTaken(uint64_t id) {
@@ -371,13 +354,10 @@ void CCallControl::OnImTaken(uint64_t id) {
 }
 
 void CCallControl::OnRequestFailed(uint64_t id, int code, const std::string& text) {
-    if (!HasWindow()) {
-        return;
-    }
-    auto failure = std::make_unique<CodeTextEvent>();
-    failure->code = code;
-    failure->text = text;
-    Post(WM_CC_REQUEST_FAILED, Header(id), std::move(failure));
+    PostEvent<CodeTextEvent>(WM_CC_REQUEST_FAILED, id, [&](CodeTextEvent& failure) {
+        failure.code = code;
+        failure.text = text;
+    });
 }
 
 void CCallControl::OnDisconnected(int32_t cause) {

@@ -68,6 +68,19 @@ uint32_t CCallControl::RequestWaitMs() const {
     return static_cast<uint32_t>(std::max(client_->GetRequestTimeout(), 0)) * 1000u;
 }
 
+bool CCallControl::WaitForAnswer(QueueEntry entry, Waited& waited, TransferError& error) {
+    waited = QueueAndWait(std::move(entry), RequestWaitMs());
+    if (!waited.released) {
+        error = TransferError::TimedOut;
+        return false;
+    }
+    if (!waited.results.answered) {
+        error = FailureWithoutAnswer();
+        return false;
+    }
+    return true;
+}
+
 bool CCallControl::GetCallGUID(uint64_t callId, std::string& guid, TransferError& error) {
     guid.clear();
     error = TransferError::NoError;
@@ -76,14 +89,9 @@ bool CCallControl::GetCallGUID(uint64_t callId, std::string& guid, TransferError
     }
     auto method = std::make_unique<GetCallGUIDMethod>();
     method->SetId(callId);
-    Waited waited = QueueAndWait(QueueEntry(std::move(method)), RequestWaitMs());
-    if (!waited.released) {
-        error = TransferError::TimedOut;
-        return false;
-    }
     // A failed request leaves no GUID, and an empty one would be taken for the call's.
-    if (!waited.results.answered) {
-        error = FailureWithoutAnswer();
+    Waited waited;
+    if (!WaitForAnswer(QueueEntry(std::move(method)), waited, error)) {
         return false;
     }
     if (waited.results.first.size() >= kCallGuidSize) {
@@ -102,14 +110,9 @@ bool CCallControl::GetFiles(const std::string& extension, std::vector<std::strin
     }
     auto method = std::make_unique<GetFilesMethod>();
     method->SetParams(Utility::GenerateUniqueNumber(), extension);
-    Waited waited = QueueAndWait(QueueEntry(std::move(method)), RequestWaitMs());
-    if (!waited.released) {
-        error = TransferError::TimedOut;
-        return false;
-    }
     // A request that failed (timed out, faulted, or lost with the link) is no empty list.
-    if (!waited.results.answered) {
-        error = FailureWithoutAnswer();
+    Waited waited;
+    if (!WaitForAnswer(QueueEntry(std::move(method)), waited, error)) {
         return false;
     }
     std::string rest = waited.results.first;
@@ -144,13 +147,8 @@ bool CCallControl::FileTransfer(const std::string& extension, const std::string&
     QueueEntry entry(std::move(method));
     entry.uploadFile = std::move(file);
     entry.length = length;
-    Waited waited = QueueAndWait(std::move(entry), RequestWaitMs());
-    if (!waited.released) {
-        error = TransferError::TimedOut;
-        return false;
-    }
-    if (!waited.results.answered) {
-        error = FailureWithoutAnswer();
+    Waited waited;
+    if (!WaitForAnswer(std::move(entry), waited, error)) {
         return false;
     }
     if (waited.results.first != "OK") {

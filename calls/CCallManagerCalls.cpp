@@ -3,6 +3,7 @@
 #include "calls/CCallManager.h"
 #include "calls/CallRequests.h"
 #include "calls/CallStatusText.h"
+#include "calls/FeatureKeyName.h"
 #include "profile/WinConfig.h"
 
 namespace {
@@ -51,7 +52,7 @@ bool CCallManager::MakeCall(bool serviceCall, const std::string& number,
         }
         if (exact != nullptr) {
             record.serviceType = exact->kind;
-            record.target = exact->name;
+            record.target = FeatureKeyName(*exact);
         } else {
             record.extendedService = 1;
             record.target = number;

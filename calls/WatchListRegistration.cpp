@@ -33,6 +33,9 @@
 
 namespace {
 
+// The phone pane's line while the exchange's list of extensions is awaited.
+constexpr uint32_t kRetrievingExtensionsText = 6307;
+
 const CallEventHeader* HeaderOf(const Message& message) {
     return message.header.Get<CallEventHeader>();
 }
@@ -89,7 +92,7 @@ int WatchListRegistration::Register() {
     registrationState_ = 1;
     state_.Manager().SetTimer(CallManagerState::kTimerExtList, kExtListWaitMs);
     if (state_.HasShell()) {
-        state_.ShowConnectionStatus("Retrieving extensions list...");
+        state_.ShowConnectionStatus(strings::Load(kRetrievingExtensionsText));
     }
     extListSubscription_ = state_.EventRequestsSender().SubscribeExtList();
     state_.Connection().EnableAutoReconnect();

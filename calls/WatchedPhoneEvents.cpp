@@ -13,6 +13,7 @@
 #include "calls/WatchEvents.h"
 #include "calls/WatchLines.h"
 #include "profile/HudConfig.h"
+#include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
 #include "watch/HudLine.h"
 #include "watch/WatchedPhone.h"

@@ -233,11 +233,12 @@ void WatchCardAccessible::Refresh() {
     }
     // A reader follows a card's description only while the card has the focus; a ringing
     // extension is news wherever the focus is, once for each call that rings it (its caller's
-    // name may come a moment after the call).
+    // name may come a moment after the call). Not the operator's own card: her own calls are
+    // told by the phone pane, with the party and which way they go.
     const WatchedPhone* phone = Card().Phone();
     const CardCallState calls = phone != nullptr ? GetCardCallState(*phone) : CardCallState{};
     std::optional<QString> ringing;
-    if (calls.monitored && calls.background == kPhoneRing) {
+    if (calls.monitored && calls.background == kPhoneRing && !Card().IsOwnCard()) {
         ringing =
             calls.call.callId != 0 ? QString::number(calls.call.callId) : CardPartner(calls.call);
     }
@@ -245,13 +246,18 @@ void WatchCardAccessible::Refresh() {
         SpokenNotice::Announce(&Card(), name, description);
     }
     ringing_ = ringing;
-    // So is a call parked on an orbit: the operator who parked it hears where it waits.
+    // A call parked on an orbit is news wherever the focus is: the operator who parked it hears
+    // where it waits.
     std::optional<QString> parked;
     if (phone != nullptr && HoldsParkedCall(*phone, calls)) {
         parked =
             calls.call.callId != 0 ? QString::number(calls.call.callId) : CardPartner(calls.call);
     }
-    if (parked && parked != parked_) {
+    // A call the exchange had parked before the console saw it (one waiting at sign-in) is the
+    // orbit's state, not news.
+    const bool parkedBefore =
+        calls.call.talkStart != 0 && calls.call.talkStart < calls.call.created;
+    if (parked && parked != parked_ && !parkedBefore) {
         SpokenNotice::Announce(&Card(),
                                Resources::String(kParkedOnText).arg(SpokenText(phone->number)),
                                CardPartner(calls.call));

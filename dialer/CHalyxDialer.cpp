@@ -46,6 +46,8 @@ constexpr uint32_t kAddressBoxName = 2180;
 // Which way a ringing call goes, as a reader hears it.
 constexpr uint32_t kIncomingCallText = 4883;
 constexpr uint32_t kOutgoingCallText = 4884;
+// A call the operator took back off hold.
+constexpr uint32_t kTakenBackText = 5902;
 // The status line with the own presence as the exchange names it ("Offline" until it tells).
 constexpr uint32_t kStatusWithPresence = 4844;
 const QColor kTextColour(7, 33, 49);
@@ -71,9 +73,11 @@ QString Sentences(const std::vector<QString>& lines) {
 
 // The steps in which the console rings the operator's own telephone before it calls her party:
 // the pane shows them, but her telephone rings by itself and they say nothing of her call.
+// So is the wait of the park service until the exchange holds the operator's other calls: the
+// service call goes on as it was.
 bool RingsOwnTelephone(const QString& status) {
     for (CallStatus step : {CallStatus::CallingLocalPhone, CallStatus::WaitingLocalPickup,
-                            CallStatus::ConfirmedLocally}) {
+                            CallStatus::ConfirmedLocally, CallStatus::WaitingForHold}) {
         if (status == QString::fromStdString(CallStatusText(step))) {
             return true;
         }
@@ -300,7 +304,11 @@ bool CHalyxDialer::Create() {
     holdKey->setContext(Qt::WindowShortcut);
     connect(holdKey, &QShortcut::activated, this, [this] {
         if (isVisible()) {
-            core_.OnHoldKey();
+            // A key that cannot act says why: the operator does not see the greyed state.
+            const std::string why = core_.OnHoldKey();
+            if (!why.empty()) {
+                SpokenNotice::Announce(this, QString::fromStdString(why));
+            }
         }
     });
     created_ = true;
@@ -529,7 +537,21 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
     }
     const QString spoken = Sentences(shown);
     if (spoken == spoken_) {
+        // Back to what was last said before anything else was: nothing changed.
+        pending_.reset();
         return;
+    }
+    // A call taken back off hold is joined again: its party and the retrieve were just told, and
+    // the established call is the same change.
+    if (model.status.visible && !shown.empty() &&
+        status_->Text() == QString::fromStdString(CallStatusText(CallStatus::Established))) {
+        std::vector<QString> retrieved = shown;
+        retrieved.front() = Resources::String(kTakenBackText);
+        if (Sentences(retrieved) == spoken_) {
+            spoken_ = spoken;
+            pending_.reset();
+            return;
+        }
     }
     // Skipped without being kept, so that the call's step shown again after them ("Calling..."
     // once the telephone is off the hook) is no news either; an end told meanwhile is spoken by
@@ -537,14 +559,33 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
     if (model.status.visible && RingsOwnTelephone(status_->Text())) {
         return;
     }
+    if (!std::exchange(spokenOnce_, true) || quiet_) {
+        spoken_ = spoken;
+        pending_.reset();
+        return;
+    }
     // The labels change out of the focus, where a reader does not follow them: the window's
-    // notice speaks for them.
-    const bool first = !spokenOnce_;
-    spokenOnce_ = true;
-    spoken_ = spoken;
+    // notice speaks for them, once the event that changed them is done, so that the steps of one
+    // change (a slot opened and dialled at once) are heard as the one they end in.
+    pending_ = spoken;
+    ScheduleSpeech();
+}
+
+void CHalyxDialer::ScheduleSpeech() {
+    if (!std::exchange(speechScheduled_, true)) {
+        QMetaObject::invokeMethod(
+            this, [this] { SpeakNow(); }, Qt::QueuedConnection);
+    }
+}
+
+void CHalyxDialer::SpeakNow() {
+    speechScheduled_ = false;
     const QString end = std::exchange(callEnd_, QString());
-    if (!first) {
-        SpokenNotice::Announce(this, end.isEmpty() ? spoken : Sentences({end, spoken}));
+    if (pending_) {
+        spoken_ = *std::exchange(pending_, std::nullopt);
+        SpokenNotice::Announce(this, end.isEmpty() ? spoken_ : Sentences({end, spoken_}));
+    } else if (!end.isEmpty()) {
+        SpokenNotice::Announce(this, end);
     }
 }
 
@@ -557,17 +598,9 @@ void CHalyxDialer::TellCallAside(const std::string& status, const std::string& n
         }
     }
     callEnd_ = callEnd_.isEmpty() ? Sentences(lines) : Sentences({callEnd_, Sentences(lines)});
-    // The labels that change with the end speak it with them; when they do not change (the call
-    // was not the one shown), it is spoken by itself once the call manager is done with it.
-    QMetaObject::invokeMethod(
-        this, [this] { SpeakCallEnd(); }, Qt::QueuedConnection);
-}
-
-void CHalyxDialer::SpeakCallEnd() {
-    const QString end = std::exchange(callEnd_, QString());
-    if (!end.isEmpty()) {
-        SpokenNotice::Announce(this, end);
-    }
+    // Spoken with what the labels show next when they change in the same event, by itself
+    // otherwise.
+    ScheduleSpeech();
 }
 
 std::string CHalyxDialer::AddressText() const {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "calls/DialerServices.h"
@@ -178,6 +179,7 @@ private:
     void OnNewVoiceMail(const std::string& text) override;
     void TellCallAside(const std::string& status, const std::string& name,
                        const std::string& number) override;
+    void KeepQuiet(bool on) override { quiet_ = on; }
 
     // What an action of the logic left for the operator or the main frame, once it has returned
     // and released every call lock.
@@ -195,8 +197,10 @@ private:
     // a call told since.
     void FitStatus(const DialerControls& model);
     void SpeakCallState(const DialerControls& model);
-    // The end of a call the labels no longer show, when no change of theirs spoke it.
-    void SpeakCallEnd();
+    // What changed is spoken once the event that changed it is done: the labels' last state,
+    // after the end of a call told since.
+    void ScheduleSpeech();
+    void SpeakNow();
     // The slot under the point; -1 when none.
     int32_t SlotAt(const QPoint& point) const;
     // The keys of the pane: Enter dials, Esc cancels, a digit, letter, "*" or "#" opens input.
@@ -232,4 +236,9 @@ private:
     // The end of a call, until it is spoken (with what the labels show next, in one breath: a
     // reader cuts a notice short with the next).
     QString callEnd_;
+    // What the labels show, until it is spoken.
+    std::optional<QString> pending_;
+    bool speechScheduled_ = false;
+    // The labels change without being spoken (KeepQuiet).
+    bool quiet_ = false;
 };

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/StringTable.h"
 #include "profile/WinConfig.h"
+#include "watch/ExtensionType.h"
 #include "watch/HudLine.h"
 #include "watch/WatchedPhone.h"
 
@@ -30,6 +31,11 @@ constexpr uint32_t kDisconnectedTip = 2109;
 constexpr uint32_t kPresenceStatusText = 4844;
 // A hold or unhold the exchange refused: "%s failed".
 constexpr uint32_t kFailedText = 4845;
+// Why the hold key does nothing: the line is not online, no call is shown, the caller shown waits
+// for a transfer.
+constexpr uint32_t kNoCallToHoldText = 6311;
+constexpr uint32_t kHoldOfflineText = 6312;
+constexpr uint32_t kHeldAsideText = 6313;
 
 }  // namespace
 
@@ -330,15 +336,51 @@ void DialerCore::OnCallHoldResult(CallRecord& record, int success) {
     DrawGuiCall(guiId);
 }
 
-void DialerCore::OnHoldKey() {
-    if (lineState_ != kLineOnline || !ValidSlot(activeSlot_) || activeSlot_ == kVoiceMailSlot) {
-        return;
+std::string DialerCore::OnHoldKey() {
+    if (lineState_ != kLineOnline) {
+        return strings::Load(kHoldOfflineText);
     }
-    const GuiCall& slot = Slot(activeSlot_);
-    if (slot.free != 0 || slot.heldAside != 0) {
-        return;
+    if (!ValidSlot(activeSlot_) || activeSlot_ == kVoiceMailSlot || Slot(activeSlot_).free != 0) {
+        return strings::Load(kNoCallToHoldText);
+    }
+    if (Slot(activeSlot_).heldAside != 0) {
+        return strings::Load(kHeldAsideText);
     }
     manager_.HoldOrRetrieveCall(activeSlot_);
+    return {};
+}
+
+void DialerCore::EnableCallControls() {
+    DisableCallControls();
+    // A transfer that ends leaves the operator's other call on the pane: its buttons are its own.
+    const int32_t remaining = GetLastActiveGuiID();
+    if (remaining != -1 && manager_.Calls().CountCallRecords() > 0) {
+        if (Slot(activeSlot_).free != 0) {
+            SetActiveGuiID(remaining);
+        }
+        if (Slot(activeSlot_).heldAside == 0) {
+            ShowSlotCall(activeSlot_);
+        }
+    }
+}
+
+int32_t DialerCore::NextSlotInUse(int32_t except) const {
+    for (int32_t i = 0; i < kVoiceMailSlot; ++i) {
+        if (i != except && Slot(i).free == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void DialerCore::ShowSlotCall(int32_t guiId) {
+    {
+        CallLock record(manager_.FindCallByGuiId(guiId));
+        if (record && manager_.ActiveCall() != record->callId) {
+            manager_.SetActiveCall(record->callId);
+        }
+    }
+    DrawGuiCall(guiId);
 }
 
 void DialerCore::DisableCallControls() {
@@ -392,12 +434,38 @@ void DialerCore::FinalizeCall(CallRecord& record) {
     if (record.monitorMode == 0) {
         slot.bargeinKind = kBargeinNone;
     }
-    const bool endShown = record.trState == TrState::InProgress && guiId == activeSlot_;
+    // Another call of the operator's takes the pane over at once: the end is told before it,
+    // never drawn on the pane that moves on.
+    const int32_t remaining = NextSlotInUse(guiId);
+    const bool endShown =
+        record.trState == TrState::InProgress && guiId == activeSlot_ && remaining == -1;
+    // The park key's service call and the call it parks end together: one change, which the
+    // orbit's card tells with the orbit.
+    const bool parkService = guiId == parkSlot_;
+    // A call picked up from a park orbit goes on on the operator's telephone: the service call
+    // that fetched it ends, which is no news.
+    const bool pickUp = record.serviceCall != 0 && IsWatchedParkOrbit(record.dialledNumber);
+    const bool parked = !parkService && (parkSlot_ != -1 || parkServed_);
+    if (parkService) {
+        parkSlot_ = -1;
+        parkServed_ = true;
+    } else if (parked) {
+        parkServed_ = false;
+    }
     // A transfer the pane told done was the end of the operator's part in the call: the legs
     // that go with it are no news, least of all in words of a call still running.
     const bool transferTold = record.trState == TrState::Finished &&
                               shownWhileLive == CallStatusText(CallStatus::TransferSucceeded);
-    if (!endShown && !transferTold) {
+    const bool quiet = parkService || parked || pickUp;
+    if (quiet) {
+        host_.KeepQuiet(true);
+    }
+    if (parked) {
+        if (!WatchesParkOrbit()) {
+            host_.TellCallAside(CallStatusText(CallStatus::Parked), record.displayName,
+                                record.target);
+        }
+    } else if (!endShown && !transferTold && !parkService && !pickUp) {
         const bool news = !record.statusText.empty() && record.statusText != shownWhileLive;
         host_.TellCallAside(news ? record.statusText : CallStatusText(CallStatus::Ended),
                             record.displayName, record.target);
@@ -410,20 +478,47 @@ void DialerCore::FinalizeCall(CallRecord& record) {
         slot.editing = 0;
         slot.statusText = PresenceStatusText();
     }
+    if (remaining != -1 && guiId == activeSlot_) {
+        // The freed slot is only repainted: its presence line is no news while a call remains.
+        SetActiveGuiID(remaining);
+    }
     DrawGuiCall(guiId);
     const int32_t next = GetLastActiveGuiID();
     if (next != -1) {
         SetActiveGuiID(next);
-        DrawGuiCall(next);
+        ShowSlotCall(next);
     } else {
         SetActiveGuiID(0);
     }
     if (manager_.Calls().CountCallRecords() == 1) {
         ApplyDndButton();
     }
+    if (quiet) {
+        host_.KeepQuiet(false);
+    }
+}
+
+bool DialerCore::IsWatchedParkOrbit(const std::string& number) {
+    const WatchedPhone* phone = FindWatchedPhone(number);
+    return phone != nullptr && phone->type == kExtCallPark;
+}
+
+bool DialerCore::WatchesParkOrbit() {
+    HudLine* line = manager_.FindLine(0);
+    if (line == nullptr) {
+        return false;
+    }
+    for (const auto& [number, phone] : line->GetPhones()) {
+        if (phone && phone->type == kExtCallPark && phone->dialogSubscribed != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void DialerCore::OnCallTableEmptied() {
+    parkSlot_ = -1;
+    parkServed_ = false;
     if (lineState_ == kLineOnline) {
         ApplyDndButton();
     }

@@ -75,8 +75,9 @@ public:
     void SetActiveGuiID(int32_t guiId) override;
     void UpdateConnectionState(int32_t connectionState) override;
     void FinalizeCall(CallRecord& record) override;
-    // The three call-action buttons back to their inactive state.
-    void EnableCallControls() override { DisableCallControls(); }
+    // The three call-action buttons back to their inactive state; a call that remains on the
+    // pane gets its own back and is the call manager's active call.
+    void EnableCallControls() override;
     void SetCallControlsState(CallRecord& record, int disable) override;
     void DrawGuiCall(int32_t guiId) override;
     void UpdateGuiCall(int32_t guiId, const std::string& number,
@@ -97,6 +98,10 @@ public:
     int32_t GetNextFreeGuiID() const;
     int32_t GetLastActiveGuiID() const;
     void RefreshActiveCallInfo();
+    // The first slot in use other than except; -1 when none.
+    int32_t NextSlotInUse(int32_t except) const;
+    // The slot's call is the call manager's active call, and the pane shows it.
+    void ShowSlotCall(int32_t guiId);
     void UpdateLineStatus(int changeMask, const WatchedPhone& ownPhone);
 
     // ---- the listener slots ----
@@ -129,8 +134,8 @@ public:
     DialerOutcome OnVoiceMailClick();
     DialerOutcome OnParkClick();
     // The hold key: the active slot's call is put on hold, or taken back when the operator holds
-    // it; the slot shows the exchange's answer.
-    void OnHoldKey();
+    // it; the slot shows the exchange's answer. Why nothing was done, empty when it acted.
+    std::string OnHoldKey();
     void OnCallTransferClicked();
     void OnVoiceMailTransferClicked();
     DialerOutcome TransferCall();
@@ -236,6 +241,10 @@ private:
     // Forgets the ended legs as the active call; the next one is the oldest left.
     void ForgetActiveCall(std::initializer_list<uint64_t> legs);
 
+    // Whether a park orbit's card follows its calls: it tells a call parked there, with the orbit.
+    bool WatchesParkOrbit();
+    bool IsWatchedParkOrbit(const std::string& number);
+
     WinConfig* Config() const { return config_; }
     int64_t Now() const;
 
@@ -257,4 +266,8 @@ private:
     int newVoiceMail_ = 0;
     int toldVoiceMail_ = 0;  // the count the desktop last heard of; outlives the link
     bool durationRunning_ = false;
+    // The slot of the park key's service call while it runs, -1 while none does; once it has
+    // ended, the operator's call that ends next is the one it parked.
+    int32_t parkSlot_ = -1;
+    bool parkServed_ = false;
 };

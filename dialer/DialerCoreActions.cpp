@@ -8,6 +8,7 @@
 #include "calls/CCallManager.h"
 #include "calls/CallRecord.h"
 #include "calls/CallTable.h"
+#include "calls/FeatureKeyName.h"
 #include "contacts/CContactStore.h"
 #include "contacts/CHalyxContact.h"
 #include "dialer/DialerCore.h"
@@ -20,6 +21,10 @@
 namespace {
 
 constexpr uint32_t kEnterNumberText = 358;
+// The transfer key waits for the number of the party to transfer to.
+constexpr uint32_t kTransferTargetText = 6310;
+// A blind transfer handed to the exchange, before it reports the outcome.
+constexpr uint32_t kTransferringText = 6314;
 constexpr uint32_t kConnectingText = 394;
 constexpr uint32_t kDisconnectingText = 396;
 constexpr uint32_t kServiceCodeTransferText = 4166;
@@ -228,6 +233,9 @@ std::string DialerCore::DisplayNameFor(const std::string& number, GuiCall& slot)
 
 void DialerCore::DialNumber(bool serviceCall, const std::string& number, const std::string& shown,
                             const std::string& name, const std::string& okStatus) {
+    // A new call of the operator's: a park asked for before is over, whatever it did.
+    parkSlot_ = -1;
+    parkServed_ = false;
     const bool ok = manager_.MakeCall(serviceCall, number, name, activeSlot_);
     GuiCall& slot = SlotAt(activeSlot_);
     host_.SetAddressText("");
@@ -305,8 +313,8 @@ DialerOutcome DialerCore::MakeCall(int fromUser) {
             WriteLog("WARNING: Service code not allowed. %s", number.c_str());
             return {};
         }
-        std::string shown;
-        if (keys.GetNameByCode(number, shown) == 0) {
+        std::string shown = FeatureKeyName(keys, number);
+        if (shown.empty()) {
             shown = number;
         }
         DialNumber(true, number, shown, "", CallStatusText(CallStatus::Requesting));
@@ -372,7 +380,11 @@ DialerOutcome DialerCore::OnParkClick() {
         return {};
     }
     if (SetPhoneNumber(code, "", 0)) {
-        return MakeCall(0);
+        DialerOutcome outcome = MakeCall(0);
+        if (Slot(activeSlot_).free == 0) {
+            parkSlot_ = activeSlot_;
+        }
+        return outcome;
     }
     return {};
 }
@@ -391,7 +403,7 @@ void DialerCore::BeginTransferInput(CallRecord& record, CallRecord* peer, int32_
         peer->holdState = HoldState::AcceptOn;
     }
     GuiCall& slot = SlotAt(guiId);
-    slot.statusText = strings::Load(kEnterNumberText);
+    slot.statusText = strings::Load(kTransferTargetText);
     slot.number.clear();
     slot.displayName.clear();
     slot.inputText.clear();
@@ -648,6 +660,8 @@ void DialerCore::StartBlindTransfer(CallRecord& record, CallRecord* peer, const 
     record.target = target;
     record.trState = TrState::InProgress;
     host_.SetAddressText("");
+    // The request for the target is over: the slot says what is happening to whom.
+    slot.statusText = strings::Load(kTransferringText);
     slot.editing = 0;
     slot.numberFlag = 1;
     slot.number = target;
@@ -685,6 +699,13 @@ int32_t DialerCore::StartConsultation(CallRecord& record, CallRecord* peer,
     host_.SetAddressText("");
     slot.MarkInUse();
     slot.statusText = CallStatusText(CallStatus::Calling);
+    // Whom the operator calls shows with the first step, so that it is heard in one notice with
+    // the party put on hold.
+    slot.editing = 0;
+    slot.number = target;
+    slot.numberFlag = 1;
+    slot.displayName = name;
+    slot.nameFlag = name.empty() ? 0 : 1;
     slot.clockFlag = 0;
     return heldSlot;
 }

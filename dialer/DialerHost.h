@@ -42,4 +42,7 @@ public:
     // ("Call ended", "Transfer succeeded", "Call held"...), with its party.
     virtual void TellCallAside(const std::string& status, const std::string& name,
                                const std::string& number) = 0;
+    // While on, what the pane shows belongs to a change that is told elsewhere or not at all (a
+    // call parked, which its orbit's card tells with the orbit): it is shown without being spoken.
+    virtual void KeepQuiet(bool /*on*/) {}
 };

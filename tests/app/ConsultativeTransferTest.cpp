@@ -26,6 +26,7 @@
 #include "frame/CMainFrame.h"
 #include "platform/StringTable.h"
 #include "support/qt/SpokenNotices.h"
+#include "watch/ExtensionType.h"
 #include "watch/WatchedPhone.h"
 
 namespace {
@@ -178,7 +179,7 @@ TEST_F(ConsultativeTransfer, FreesDoNotDisturbAndTheCardsNameTheNewPartners) {
 
     // Ann waits while the operator consults Bob.
     Click(DialerId::kTransfer);
-    ASSERT_EQ(Status(), "Enter phone number");
+    ASSERT_EQ(Status(), "Transfer: enter the number to transfer to");
     Type("202");
     QTest::keyClick(Box().Inner(), Qt::Key_Return);
     RunTransferTimer();
@@ -377,5 +378,376 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenTransfer,
                          [](const ::testing::TestParamInfo<TransferWords>& info) {
                              return std::string(info.param.language.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// Two calls of the operator's at once, Carl (203) on the first slot and Ann (201) on the next,
+// in the operator's language: when one goes, by her hand, by Ann's or by a transfer, the other is
+// the pane's active call again, with its buttons, and a reader hears in one notice which call
+// ended and which remains.
+struct TwoCallWords {
+    Language language;
+    const char* ended;
+    const char* established;
+    const char* held;
+    const char* calling;
+    const char* succeeded;
+    const char* park;
+    const char* target;
+    const char* noCall;
+    const char* onHold;
+    const char* retrieved;
+    const char* parkedOn;
+    const char* requesting;
+};
+void PrintTo(const TwoCallWords& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
+class TwoCalls : public ConsultativeTransfer, public ::testing::WithParamInterface<TwoCallWords> {
+protected:
+    void SetUp() override {
+        localeName = GetParam().language.locale;
+        // The exchange also holds a call when asked, as it does.
+        json scenario = LegsAsTheExchangeRunsThem();
+        scenario["rules"].push_back(
+            {{"method", "holdcall"},
+             {"action", "answer"},
+             {"then", json::array({{{"method", kCallService + "callheld"},
+                                    {"params", json::array({"$id", "$p2", true})}}})}});
+        StartExchange(scenario);
+        StartConsole({"201", "202"});
+        SignIn();
+        OwnPresence("Online");
+        ASSERT_TRUE(ProcessUntil([&] { return Enabled(DialerId::kDnd); }));
+        Frame().activateWindow();
+        ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+        carl = CallOnNewSlot("203");
+        ann = CallOnNewSlot("201");
+        ASSERT_EQ(SlotsInUse(), (std::vector<int>{0, 1}));
+        ASSERT_EQ(Dialer().Core().GetActiveGuiID(), 1) << "Ann's call is the one shown";
+        // What the pane says of the calls so far is said before the test listens.
+        QCoreApplication::processEvents();
+    }
+    // The operator calls number on a slot of its own; the placed leg's id.
+    std::string CallOnNewSlot(const std::string& number) {
+        Type(number);
+        QTest::keyClick(Box().Inner(), Qt::Key_Return);
+        const std::string leg = PlacedCall("tel:" + number);
+        EXPECT_TRUE(ProcessUntil([&] { return Joined(leg); })) << Status();
+        return leg;
+    }
+    // A key as the operator presses it: to whatever holds the keyboard now.
+    static void Press(Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "nothing holds the keyboard";
+        QTest::keyClick(focus, key);
+    }
+    // A state and its party as one notice says them: sentences end in one stop.
+    static QString Words(const char* status, const char* party) {
+        const QString text = QString::fromUtf8(status);
+        return text + (text.endsWith('.') ? " " : ". ") + QString::fromUtf8(party);
+    }
+    int Told(const QString& notice) const {
+        return static_cast<int>(std::count(spoken.said.begin(), spoken.said.end(), notice));
+    }
+    static std::string List(const std::vector<QString>& notices) {
+        std::string list;
+        for (const QString& notice : notices) {
+            list += "\n  " + notice.toStdString();
+        }
+        return list;
+    }
+    std::string All() const { return List(spoken.said); }
+    // Ann's call has gone: a reader hears it end and Carl's call remain, in one notice, and
+    // Carl's call is the active one.
+    void ExpectAnnsEndToldWithCarlsCall() {
+        const TwoCallWords& words = GetParam();
+        ASSERT_TRUE(ProcessUntil([&] { return SlotsInUse().size() == 1; })) << Status();
+        const QString told =
+            Words(words.ended, "Ext 201. 201") + ". " + Words(words.established, "203");
+        ASSERT_TRUE(ProcessUntil([&] { return Told(told) == 1; })) << All();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(All(), List(std::vector<QString>{told}));
+        ExpectCarlsCallActive();
+    }
+    // Carl's call is the pane's and the call manager's active call, and F4 starts its transfer.
+    void ExpectCarlsCallActive() {
+        const DialerCore& core = Dialer().Core();
+        EXPECT_EQ(SlotsInUse(), std::vector<int>{0});
+        EXPECT_EQ(core.GetActiveGuiID(), 0);
+        EXPECT_EQ(Dialer().findChild<CLabel*>("dialerNumber")->Text(), "203");
+        EXPECT_TRUE(Enabled(DialerId::kTransfer)) << "F4 is greyed";
+        EXPECT_TRUE(Enabled(DialerId::kHangUp));
+        Press(Qt::Key_F4);
+        EXPECT_TRUE(ProcessUntil([&] { return Box().isVisible(); })) << Status();
+    }
+
+    SpokenNotices spoken;
+    std::string carl, ann;
+};
+
+TEST_P(TwoCalls, AnnHangingUpLeavesCarlsCallActiveAndBothAreTold) {
+    spoken.said.clear();
+    ASSERT_TRUE(exchange.Notify(kCallService + "callstatechanged", json::array({ann, 3, 0})));
+    ExpectAnnsEndToldWithCarlsCall();
+}
+
+TEST_P(TwoCalls, HangingUpAnnLeavesCarlsCallActiveAndBothAreTold) {
+    spoken.said.clear();
+    const int since = exchange.NextIndex();
+    Press(Qt::Key_F3);
+    EXPECT_TRUE(WaitDocument({{"method", "closecall"}}, since).has_value());
+    ExpectAnnsEndToldWithCarlsCall();
+}
+
+// F4 twice transfers Ann to Bob (202): the consultation is heard in one notice that names both,
+// and Carl's call is the operator's again.
+TEST_P(TwoCalls, ATransferLeavesCarlsCallActive) {
+    const TwoCallWords& words = GetParam();
+    Talking("201", "5001", "200");
+    spoken.said.clear();
+    Press(Qt::Key_F4);
+    ASSERT_TRUE(ProcessUntil([&] { return Box().isVisible(); }));
+    Type("202");
+    QTest::keyClick(Box().Inner(), Qt::Key_Return);
+    RunTransferTimer();
+    const std::string bob = PlacedCall("tel:202");
+    ASSERT_TRUE(ProcessUntil([&] { return Joined(bob); })) << Status();
+    Talking("202", "5002", "200");
+    const QString consulting =
+        Words(words.held, "Ext 201. 201") + ". " + Words(words.calling, "Ext 202. 202");
+    EXPECT_EQ(Told(consulting), 1) << All();
+    for (const QString& notice : spoken.said) {
+        EXPECT_FALSE(notice.endsWith(QString::fromUtf8(words.calling))) << All();
+    }
+
+    spoken.said.clear();
+    Press(Qt::Key_F4);
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return Dialer().DialerTimers().IsRunning(DialerCore::kTimerTransfer); }));
+    RunTransferTimer();
+    ASSERT_TRUE(ProcessUntil([&] { return AskedToJoin(ann, bob) && SlotsInUse().size() == 1; }));
+    ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 2; })) << Status();
+    EXPECT_EQ(Told(Words(words.succeeded, "Ext 202. 202")), 1) << All();
+    ExpectCarlsCallActive();
+}
+
+// The park key's service call is named in the operator's language.
+TEST_P(TwoCalls, TheParkServiceIsNamedInTheOperatorsLanguage) {
+    const TwoCallWords& words = GetParam();
+    const int since = exchange.NextIndex();
+    Press(Qt::Key_F5);
+    EXPECT_TRUE(WaitDocument({{"method", "createcall"}}, since).has_value());
+    const QString park = QString::fromUtf8(words.park);
+    EXPECT_TRUE(
+        ProcessUntil([&] { return Dialer().findChild<CLabel*>("dialerNumber")->Text() == park; }));
+    EXPECT_TRUE(ProcessUntil([&] {
+        return std::any_of(spoken.said.begin(), spoken.said.end(),
+                           [&](const QString& notice) { return notice.endsWith(park); });
+    })) << All();
+}
+
+// F4 says that it waits for the number to transfer to; F12 with no call says there is none.
+TEST_P(TwoCalls, TheTransferKeyAsksForTheTargetAndTheHoldKeySaysWhyItCannotAct) {
+    const TwoCallWords& words = GetParam();
+    spoken.said.clear();
+    Press(Qt::Key_F4);
+    ASSERT_TRUE(ProcessUntil([&] { return Box().isVisible(); }));
+    EXPECT_TRUE(ProcessUntil([&] { return Told(QString::fromUtf8(words.target)) == 1; })) << All();
+    Press(Qt::Key_Escape);
+    Dialer().DialerTimers().Kill(DialerCore::kTimerTransfer);
+    Dialer().OnDialerTimer(DialerCore::kTimerTransfer);
+    ASSERT_TRUE(ProcessUntil([&] { return Enabled(DialerId::kHangUp) && !Box().isVisible(); }));
+
+    Press(Qt::Key_F3);
+    ASSERT_TRUE(ProcessUntil([&] { return SlotsInUse().size() == 1; })) << Status();
+    Press(Qt::Key_F3);
+    ASSERT_TRUE(ProcessUntil([&] { return SlotsInUse().empty(); })) << Status();
+    spoken.said.clear();
+    Press(Qt::Key_F12);
+    EXPECT_TRUE(ProcessUntil([&] { return Told(QString::fromUtf8(words.noCall)) == 1; })) << All();
+    EXPECT_EQ(exchange.Documents({{"method", "holdcall"}}).size(), 0u);
+}
+
+// F12 holds Ann's call and takes it back: each is heard once, with her, and the call joined
+// again after the retrieve is the same change.
+TEST_P(TwoCalls, HoldAndRetrieveAreEachToldOnce) {
+    const TwoCallWords& words = GetParam();
+    spoken.said.clear();
+    Press(Qt::Key_F12);
+    const QString held = Words(words.onHold, "Ext 201. 201");
+    ASSERT_TRUE(ProcessUntil([&] { return Told(held) == 1; })) << All();
+    Press(Qt::Key_F12);
+    ASSERT_TRUE(ProcessUntil([&] { return Joined(ann) && Status() == words.established; }))
+        << Status();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(All(), List((std::vector<QString>{held, Words(words.retrieved, "Ext 201. 201")})));
+}
+
+const TwoCallWords kTwoCallWords[] = {TwoCallWords{{"English", "en_US.UTF-8", 1033},
+                                                   "Call ended",
+                                                   "Call established",
+                                                   "Call held",
+                                                   "Calling...",
+                                                   "Transfer succeeded",
+                                                   "Call Park",
+                                                   "Transfer: enter the number to transfer to",
+                                                   "No call to hold",
+                                                   "On hold",
+                                                   "Taken off hold",
+                                                   "Parked on 229",
+                                                   "Requesting service"},
+                                      TwoCallWords{{"French", "fr_FR.UTF-8", 1036},
+                                                   "Appel terminé",
+                                                   "Appel établi",
+                                                   "Appel en attente",
+                                                   "Appel en cours...",
+                                                   "Transfert réussi",
+                                                   "Parcage d'appel",
+                                                   "Transfert : entrez le numéro du destinataire",
+                                                   "Aucun appel à mettre en attente",
+                                                   "En attente",
+                                                   "Repris",
+                                                   "Parqué sur 229",
+                                                   "Demande de service"}};
+
+std::string LanguageOf(const ::testing::TestParamInfo<TwoCallWords>& info) {
+    return info.param.language.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TwoCalls, ::testing::ValuesIn(kTwoCallWords), LanguageOf);
+
+// The park key (F5) parks the operator's call with Carl (203) on the orbit 229 that she watches:
+// she hears once that it is parked, and where, not that it ended.
+class ParkKey : public TwoCalls {
+protected:
+    void SetUp() override {
+        localeName = GetParam().language.locale;
+        json scenario = LegsAsTheExchangeRunsThem();
+        scenario["rules"].push_back(
+            {{"method", "getcallslist"},
+             {"action", "answer"},
+             {"then", json::array({{{"method", kCallService + "callslistarrived"},
+                                    {"params", json::array({"$id", "", json::array()})}}})}});
+        StartExchange(scenario);
+        StartConsole({"201", "229"});
+        SignIn({{"229", kExtCallPark}});
+        OwnPresence("Online");
+        ASSERT_TRUE(ProcessUntil([&] { return Enabled(DialerId::kDnd); }));
+        Frame().activateWindow();
+        ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+        carl = CallOnNewSlot("203");
+        local = PlacedCall("pbx:200");
+    }
+    void ParkCarl(bool serviceFirst);
+    // A reader heard the park service once, and then the orbit the party waits on, last; no
+    // call ended.
+    void ExpectToldOnceAsParked();
+
+    std::string local;
+};
+
+// The exchange parks Carl on 229 once the park key's service call reaches it: his legs and the
+// service call end (in either order), and the orbit holds him.
+void ParkKey::ParkCarl(bool serviceFirst) {
+    const std::optional<RecordedDocument> orbit = WaitSubscription(3, "229");
+    ASSERT_TRUE(orbit.has_value());
+    QCoreApplication::processEvents();
+    spoken.said.clear();
+    const int since = exchange.NextIndex();
+    Press(Qt::Key_F5);
+    std::optional<RecordedDocument> handed = WaitDocument({{"method", "transfercall"}}, since);
+    ASSERT_TRUE(handed.has_value()) << All();
+    EXPECT_EQ(handed->params.at(1), "pbx:*5");
+    std::vector<std::string> ending{carl, local};
+    ending.insert(serviceFirst ? ending.begin() : ending.end(), handed->id);
+    for (const std::string& leg : ending) {
+        ASSERT_TRUE(exchange.Notify(kCallService + "callstatechanged", json::array({leg, 3, 0})));
+    }
+    const json parked = {{"CallID", "7001"},
+                         {"CallType", 0},
+                         {"DlgState", 4},
+                         {"Dir", 0},
+                         {"CallState", 1},
+                         {"Dur", 0},
+                         {"Remote", "\"Carl\" <sip:203@127.0.0.1>"},
+                         {"Local", "sip:229@127.0.0.1"}};
+    SendOptions options;
+    options.link = orbit->link;
+    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                json::array({orbit->id, json::array({parked})}), options));
+    ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0 && SlotsInUse().empty(); })) << All();
+    const QString parkedOn = QString::fromUtf8(GetParam().parkedOn);
+    ASSERT_TRUE(ProcessUntil([&] { return Told(parkedOn) == 1; })) << All();
+    QCoreApplication::processEvents();
+}
+
+void ParkKey::ExpectToldOnceAsParked() {
+    const TwoCallWords& words = GetParam();
+    EXPECT_EQ(spoken.said.back(), QString::fromUtf8(words.parkedOn)) << All();
+    EXPECT_EQ(Told(Words(words.requesting, words.park)), 1) << All();
+    for (const QString& notice : spoken.said) {
+        EXPECT_FALSE(notice.contains(QString::fromUtf8(words.ended))) << All();
+        EXPECT_FALSE(notice.contains("Call Park") && words.language.id != 1033) << All();
+    }
+}
+
+TEST_P(ParkKey, ThePartyParkedIsToldOnceWithTheOrbitWhenHisLegsEndFirst) {
+    ParkCarl(false);
+    ExpectToldOnceAsParked();
+}
+
+TEST_P(ParkKey, ThePartyParkedIsToldOnceWithTheOrbitWhenTheServiceEndsFirst) {
+    ParkCarl(true);
+    ExpectToldOnceAsParked();
+}
+
+// Enter on the orbit's card picks up the party who waits there: the operator's telephone takes the
+// call and the console's service call ends, which is no news: she hears the call established
+// with the party.
+TEST_P(ParkKey, APickUpIsHeardAsTheCallEstablishedWithTheParty) {
+    ParkCarl(false);
+    const std::optional<RecordedDocument> own = WaitSubscription(3, std::to_string(kOperator));
+    ASSERT_TRUE(own.has_value());
+    WatchedPhone* orbit = Phone("229");
+    ASSERT_NE(orbit, nullptr);
+    CHalyxCard* card = WatchView().List().FindCard(*orbit);
+    ASSERT_NE(card, nullptr);
+    spoken.said.clear();
+    const int since = exchange.NextIndex();
+    card->setFocus(Qt::OtherFocusReason);
+    Press(Qt::Key_Return);
+    std::optional<RecordedDocument> handed = WaitDocument({{"method", "transfercall"}}, since);
+    ASSERT_TRUE(handed.has_value()) << All();
+    EXPECT_EQ(handed->params.at(1), "pbx:229");
+    // The operator's telephone now talks to Carl by itself; the service leg is gone.
+    ASSERT_TRUE(
+        exchange.Notify(kCallService + "callstatechanged", json::array({handed->id, 3, 0})));
+    const json talking = {{"CallID", "7002"},
+                          {"CallGUID", "guid-7002"},
+                          {"CallType", 0},
+                          {"DlgState", 4},
+                          {"Dir", 0},
+                          {"CallState", 0},
+                          {"Dur", 0},
+                          {"Remote", "\"Carl\" <sip:203@127.0.0.1>"},
+                          {"Local", "sip:200@127.0.0.1"}};
+    SendOptions options;
+    options.link = own->link;
+    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                json::array({own->id, json::array({talking})}), options));
+    const TwoCallWords& words = GetParam();
+    const QString established = Words(words.established, "Carl. 203");
+    ASSERT_TRUE(ProcessUntil([&] { return Told(established) == 1; })) << All();
+    QCoreApplication::processEvents();
+    for (const QString& notice : spoken.said) {
+        EXPECT_FALSE(notice.contains(QString::fromUtf8(words.ended))) << All();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ParkKey, ::testing::ValuesIn(kTwoCallWords), LanguageOf);
 
 }  // namespace

@@ -355,7 +355,9 @@ TEST_F(OperatorKeys, FunctionKeysCallTransferAndHangUpFromAnywhereInTheWindow) {
 
     // The transfer key asks for the target; Escape in the number gives the call back.
     Press(Qt::Key_F4);
-    ASSERT_TRUE(ProcessUntil([&] { return Status() == "Enter phone number"; })) << Status();
+    ASSERT_TRUE(ProcessUntil([&] {
+        return Status() == "Transfer: enter the number to transfer to";
+    })) << Status();
     ASSERT_EQ(QApplication::focusWidget(), Box().Inner());
     Press(Qt::Key_Escape);
     Dialer().DialerTimers().Kill(DialerCore::kTimerTransfer);

@@ -846,28 +846,40 @@ void PrintTo(const ParkWords& words, std::ostream* out) {
     PrintTo(words.language, out);
 }
 
-class SpokenPark : public SpokenNews, public ::testing::WithParamInterface<ParkWords> {};
+class SpokenPark : public SpokenNews, public ::testing::WithParamInterface<ParkWords> {
+protected:
+    // The console in the operator's language, signed in with the orbit 229 watched; the orbit's
+    // dialog subscription.
+    std::optional<RecordedDocument> SignInWatchingTheOrbit() {
+        localeName = GetParam().language.locale;
+        StartExchange();
+        StartConsole({"201", "229"});
+        SignIn({{"229", kExtCallPark}});
+        return WaitSubscription(3, "229");
+    }
+    // The orbit holds the courier's call, which has waited there for seconds.
+    bool CourierWaits(const RecordedDocument& dialogs, const std::string& callId, int seconds) {
+        const json courier = {{"CallID", callId},
+                              {"CallType", 0},
+                              {"DlgState", 4},
+                              {"Dir", 0},
+                              {"CallState", 1},
+                              {"Dur", seconds},
+                              {"Remote", "\"Courier\" <sip:0611223344@127.0.0.1>"},
+                              {"Local", "sip:229@127.0.0.1"}};
+        SendOptions options;
+        options.link = dialogs.link;
+        return exchange.Notify(kCallService + "dlgarrived",
+                               json::array({dialogs.id, json::array({courier})}), options);
+    }
+};
 
 TEST_P(SpokenPark, ACallParkedOnAnOrbitIsSpokenWithTheOrbitAndWaitsThere) {
     const ParkWords& words = GetParam();
-    localeName = words.language.locale;
-    StartExchange();
-    StartConsole({"201", "229"});
-    SignIn({{"229", kExtCallPark}});
-    const std::optional<RecordedDocument> dialogs = WaitSubscription(3, "229");
+    const std::optional<RecordedDocument> dialogs = SignInWatchingTheOrbit();
     ASSERT_TRUE(dialogs.has_value());
-    const json courier = {{"CallID", "5002"},
-                          {"CallType", 0},
-                          {"DlgState", 4},
-                          {"Dir", 0},
-                          {"CallState", 1},
-                          {"Dur", 0},
-                          {"Remote", "\"Courier\" <sip:0611223344@127.0.0.1>"},
-                          {"Local", "sip:229@127.0.0.1"}};
     heard.clear();
-    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
-                                json::array({dialogs->id, json::array({courier})}),
-                                OnLinkOf(dialogs)));
+    ASSERT_TRUE(CourierWaits(*dialogs, "5002", 0));
     EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.parkedOn) + " | Courier 0611223344"}))
         << SpokenList();
     WatchedPhone* orbit = Phone("229");
@@ -883,6 +895,34 @@ TEST_P(SpokenPark, ACallParkedOnAnOrbitIsSpokenWithTheOrbitAndWaitsThere) {
         return spoken.startsWith(QString::fromUtf8(words.parkedOn));
     });
     EXPECT_EQ(told, 1) << SpokenList();
+}
+
+// A call the orbit held before the console signed in (the exchange says it has waited for a while)
+// is the orbit's state: the card shows it, and nothing is spoken.
+TEST_P(SpokenPark, ACallParkedBeforeTheSignInIsNoNews) {
+    const ParkWords& words = GetParam();
+    const std::optional<RecordedDocument> dialogs = SignInWatchingTheOrbit();
+    ASSERT_TRUE(dialogs.has_value());
+    heard.clear();
+    // The exchange tells the orbit's state at the subscription and may tell it again.
+    for (int list = 0; list < 2; ++list) {
+        ASSERT_TRUE(CourierWaits(*dialogs, "5003", 95));
+    }
+    WatchedPhone* orbit = Phone("229");
+    ASSERT_NE(orbit, nullptr);
+    QString described;
+    ASSERT_TRUE(ProcessUntil([&] {
+        described = QAccessible::queryAccessibleInterface(WatchView().List().FindCard(*orbit))
+                        ->text(QAccessible::Description);
+        return described.contains(QString::fromUtf8(words.waiting)) &&
+               described.contains("Courier");
+    })) << described.toStdString();
+    QCoreApplication::processEvents();
+    for (const QString& spoken : Spoken()) {
+        EXPECT_FALSE(spoken.contains("Courier") ||
+                     spoken.contains(QString::fromUtf8(words.parkedOn)))
+            << SpokenList();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -686,7 +686,7 @@ TEST_F(DialerTransferTest, ClickHoldsTheOtherPartyAndAnEmptyTargetGivesTheCallBa
     EXPECT_EQ(Number(1001, &CallRecord::trState), 1);
     EXPECT_EQ(Number(1002, &CallRecord::holdPhase), 1);
     EXPECT_EQ(Number(1002, &CallRecord::holdState), 3);
-    EXPECT_EQ(Active().statusText, "Enter phone number");
+    EXPECT_EQ(Active().statusText, "Transfer: enter the number to transfer to");
     EXPECT_EQ(Active().editing, 1);
     EXPECT_EQ(Active().transferState, 3);
     EXPECT_TRUE(Toggled(DialerId::kTransfer));
@@ -721,16 +721,33 @@ TEST_F(DialerTransferTest, SecondClickCarriesOutASingleStepTransfer) {
     EXPECT_EQ(Number(1002, &CallRecord::trState), 2);
     EXPECT_EQ(Field(1002, &CallRecord::target), "300");
     EXPECT_EQ(Active().number, "310");
+    EXPECT_EQ(Active().statusText, "Transferring...") << "the request for the target is over";
     EXPECT_EQ(requests.Wire(), Lines{"unjoincalls 1001 1002"});
     // The exchange reports the unjoin: the held party is transferred.
     State(1002, 5);
     EXPECT_EQ(requests.Wire().back(), "transfercall 1002 tel:310 201");
 }
 
+// The hold key says why it does nothing where it cannot act; on the call shown it asks the
+// exchange and says nothing itself.
+TEST_F(DialerTransferTest, TheHoldKeySaysWhyItCannotAct) {
+    EXPECT_EQ(core.OnHoldKey(), "");
+    EXPECT_EQ(requests.Wire(), Lines{"unjoincalls 1001 1002"}) << "the hold begins";
+    requests.wire.clear();
+    core.MutableSlots()[0].heldAside = 1;
+    EXPECT_EQ(core.OnHoldKey(), "This caller waits for the transfer and cannot be held from here");
+    core.MutableSlots()[0].heldAside = 0;
+    core.SetActiveGuiID(1);
+    EXPECT_EQ(core.OnHoldKey(), "No call to hold");
+    core.OnDisconnected(0);
+    EXPECT_EQ(core.OnHoldKey(), "The phone is not online: no call can be held");
+    EXPECT_TRUE(requests.Wire().empty());
+}
+
 TEST_F(DialerTransferTest, VoiceMailTransferUsesTheMailboxAddress) {
     core.OnVoiceMailTransferClicked();
     EXPECT_EQ(Active().voiceMailTransferState, 3);
-    EXPECT_EQ(Active().statusText, "Enter phone number");
+    EXPECT_EQ(Active().statusText, "Transfer: enter the number to transfer to");
     host.address = "310";
     Show(core.OnEnterKey());
     Show(core.OnTimer(DialerCore::kTimerTransfer));

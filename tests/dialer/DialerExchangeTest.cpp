@@ -181,7 +181,7 @@ TEST_F(DialerExchangeTest, DialHoldRetrieveTransferAndHangUp) {
 
     // Hold: the transfer button puts the other party on hold while a target is asked for.
     Click(DialerId::kTransfer);
-    EXPECT_EQ(Status(), "Enter phone number");
+    EXPECT_EQ(Status(), "Transfer: enter the number to transfer to");
     EXPECT_TRUE(Box()->isVisible());
     {
         CallLock held(manager.FindCallRecord(std::stoull(Id("R"))));
