@@ -60,6 +60,32 @@ protected:
         accessible_events::SetListener(std::move(previous_));
     }
 
+    // What a reader was given of the question box that comes up next: its title, its labels
+    // and its description.
+    struct HeardQuestion {
+        QString title;
+        QString labels;
+        QString described;
+    };
+    // Answers the next question box with button once it is up, having kept what it said.
+    void AnswerNextQuestion(QMessageBox::StandardButton button, HeardQuestion& heardOf) {
+        auto* answer = new QTimer(&Frame());
+        answer->setInterval(10);
+        QObject::connect(answer, &QTimer::timeout, answer, [&heardOf, button, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(box);
+            heardOf.title = alert->text(QAccessible::Name);
+            heardOf.labels = QuestionLabels(alert);
+            heardOf.described = alert->text(QAccessible::Description);
+            answer->stop();
+            answer->deleteLater();
+            box->button(button)->click();
+        });
+        answer->start();
+    }
     // The console's window active, as the operator's is.
     void Activate() {
         Frame().activateWindow();
@@ -215,23 +241,10 @@ TEST_P(HeardLists, AfterADeleteTheKeyboardIsOnTheNextVoiceMessageAndItIsHeard) {
         const QString landing = nameOf(step.landsOn);
         ASSERT_FALSE(landing.isEmpty());
         // The operator answers Yes to the question the Delete key asks.
-        QString labels;
-        QString described;
-        auto* answer = new QTimer(&Frame());
-        answer->setInterval(10);
-        QObject::connect(answer, &QTimer::timeout, answer, [&, answer] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) {
-                return;
-            }
-            QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(box);
-            labels = QuestionLabels(alert);
-            described = alert->text(QAccessible::Description);
-            answer->stop();
-            answer->deleteLater();
-            box->button(QMessageBox::Yes)->click();
-        });
-        answer->start();
+        HeardQuestion question;
+        AnswerNextQuestion(QMessageBox::Yes, question);
+        const QString& labels = question.labels;
+        const QString& described = question.described;
         const int since = exchange.NextIndex();
         Press(Qt::Key_Delete);
         ASSERT_TRUE(list.Timers().IsRunning(CVoiceMailList::kTimerConfirm));
@@ -327,23 +340,10 @@ TEST_P(HeardLists, ClearHistoryAsksFirstAndGivesTheKeyboardBack) {
 
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "yes" : "no");
-        QString labels;
-        QString title;
-        auto* answer = new QTimer(&Frame());
-        answer->setInterval(10);
-        QObject::connect(answer, &QTimer::timeout, answer, [&, answer] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) {
-                return;
-            }
-            QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(box);
-            title = alert->text(QAccessible::Name);
-            labels = QuestionLabels(alert);
-            answer->stop();
-            answer->deleteLater();
-            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
-        });
-        answer->start();
+        HeardQuestion question;
+        AnswerNextQuestion(yes ? QMessageBox::Yes : QMessageBox::No, question);
+        const QString& labels = question.labels;
+        const QString& title = question.title;
         Frame().OnCommand(kCmdClearAll);
         EXPECT_FALSE(title.isEmpty()) << "no question was asked";
         EXPECT_EQ(labels, QString::fromUtf8(ClearAllQuestion(GetParam().id)));
