@@ -404,7 +404,7 @@ TEST_F(SpokenNews, TheOwnCardRingingIsHeardFromThePhonePaneAlone) {
             continue;
         }
         // The card's notice would speak the card by its name, then what it shows.
-        EXPECT_NE(notice.name, cardName)
+        EXPECT_NE(notice.name.toStdString(), cardName.toStdString())
             << "the card told its ringing: " << notice.description.toStdString();
         fromThePane += notice.name.contains("Florist") || notice.description.contains("Florist");
     }
@@ -442,6 +442,43 @@ std::string GroupOfFocus() {
                                      : std::string("no focus"));
 }
 
+// What a reader reads by itself of a dialog as it opens, after its title: the dialog's loose
+// text, each showing label that labels nothing, outside lists, trees and tables, and only when it
+// has three words or more.
+std::vector<QString> DialogReading(QWidget& dialog) {
+    std::vector<QString> read;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* face) {
+        for (int i = 0; i < face->childCount(); ++i) {
+            QAccessibleInterface* child = face->child(i);
+            if (child == nullptr || child->state().invisible) {
+                continue;
+            }
+            switch (child->role()) {
+                case QAccessible::ComboBox:
+                case QAccessible::List:
+                case QAccessible::Tree:
+                case QAccessible::Table:
+                case QAccessible::MenuBar:
+                case QAccessible::PopupMenu:
+                    continue;
+                case QAccessible::StaticText: {
+                    const QString name = child->text(QAccessible::Name);
+                    if (child->relations().isEmpty() &&
+                        name.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 3) {
+                        read.push_back(name);
+                    }
+                    break;
+                }
+                default:
+                    break;
+            }
+            walk(child);
+        }
+    };
+    walk(QAccessible::queryAccessibleInterface(&dialog));
+    return read;
+}
+
 class SpokenWizard : public SpokenNews, public ::testing::WithParamInterface<WizardWords> {};
 
 TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
@@ -477,6 +514,18 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
             overview.push_back(Resources::String(line));
         }
         EXPECT_TRUE(SpeaksWithin(overview)) << SpokenList();
+        // And once: the notice speaks it, not the dialog's own reading too.
+        std::vector<QString> opening = Spoken();
+        for (const QString& read : DialogReading(sheet)) {
+            opening.push_back(read);
+        }
+        for (const QString& line : overview) {
+            EXPECT_EQ(
+                std::count_if(opening.begin(), opening.end(),
+                              [&](const QString& heardText) { return heardText.contains(line); }),
+                1)
+                << line.toStdString() << " in" << SpokenList() << "\n and the dialog's own reading";
+        }
         heard.clear();
         sheet.PressNext();
         page();
