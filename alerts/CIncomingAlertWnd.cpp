@@ -16,6 +16,7 @@
 #include "platform/Message.h"
 #include "platform/StringTable.h"
 #include "popups/FittedLines.h"
+#include "popups/HistoryTexts.h"
 #include "resources/Resources.h"
 
 namespace {
@@ -86,11 +87,9 @@ int CIncomingAlertWnd::ShowMessage(QWidget* owner, const TargetHandle& mainWindo
         lines.push_back(std::move(line));
     }
     // A screen reader speaks the alert as it shows: the title with the sender, then the text.
-    QString sender = SpokenText(record_.sender.name);
-    const QString address = SpokenText(record_.sender.address);
-    if (!address.isEmpty() && address != sender) {
-        sender += (sender.isEmpty() ? QString() : QStringLiteral(" ")) + address;
-    }
+    // The sender is heard as the history's rows speak a party, by its name and number; the
+    // exchange's host is the drawn address line's alone.
+    const QString sender = SpokenText(PartyText(record_.sender));
     const QString title = QString::fromStdString(Title()).trimmed();
     setAccessibleName(sender.isEmpty() ? title : Resources::Labelled(title, sender));
     setAccessibleDescription(SpokenText(record_.body));

@@ -14,7 +14,16 @@ CPropPageOverview::CPropPageOverview(QWidget* parent)
     : CPropertyPage(kTemplateId, Resources::String(2712), parent) {
     setObjectName("overviewPage");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControls::MakeLabel(this, Resources::String(2718)));
+    // The page's text is its own: its notice speaks it whole as the page shows. A label that
+    // labels nothing is loose text of the dialog, which a reader reads by itself as the wizard
+    // opens, and only its lines of three words or more: the list would be heard twice, the
+    // directory's line left out the second time.
+    auto pageText = [this](const QString& text) {
+        QLabel* label = PageControls::MakeLabel(this, text);
+        label->setBuddy(this);
+        return label;
+    };
+    layout->addWidget(pageText(Resources::String(2718)));
     auto* grid = new QGridLayout;
     const QPixmap bullet = QPixmap::fromImage(Resources::Image(kBulletPicture));
     int row = 0;
@@ -25,7 +34,7 @@ CPropPageOverview::CPropPageOverview(QWidget* parent)
         auto* mark = new QLabel(this);
         mark->setPixmap(bullet);
         grid->addWidget(mark, row, 0);
-        grid->addWidget(PageControls::MakeLabel(this, Resources::String(line)), row, 1);
+        grid->addWidget(pageText(Resources::String(line)), row, 1);
         ++row;
     }
     grid->setColumnStretch(1, 1);

@@ -25,6 +25,7 @@
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"
+#include "cards/CardRules.h"
 #include "controls/AccessibleEvents.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CLabel.h"
@@ -48,6 +49,7 @@
 #include "support/CallRecordNotice.h"
 #include "support/qt/ShownAlerts.h"
 #include "watch/ExtensionType.h"
+#include "watch/PhoneState.h"
 
 namespace {
 
@@ -271,10 +273,9 @@ TEST_P(SpokenAlert, AMessagesAlertIsANotificationWithItsSenderAndText) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, SpokenAlert,
                          ::testing::Values(AlertWords{{"English", "en_US.UTF-8", 1033},
-                                                      "New message: Ann Baker 201@127.0.0.1"},
-                                           AlertWords{
-                                               {"French", "fr_FR.UTF-8", 1036},
-                                               "Nouveau message\u00a0: Ann Baker 201@127.0.0.1"}),
+                                                      "New message: Ann Baker 201"},
+                                           AlertWords{{"French", "fr_FR.UTF-8", 1036},
+                                                      "Nouveau message\u00a0: Ann Baker 201"}),
                          [](const ::testing::TestParamInfo<AlertWords>& info) {
                              return std::string(info.param.language.name);
                          });
@@ -353,6 +354,63 @@ TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
     EXPECT_TRUE(Spoken().empty()) << SpokenList();
 }
 
+// The operator's own extension is a card too (the exchange's list names it "Operator"), but her
+// own calls are the phone pane's to tell: her card ringing is no notice of its own, and the call
+// is heard once, from the phone pane.
+TEST_F(SpokenNews, TheOwnCardRingingIsHeardFromThePhonePaneAlone) {
+    StartExchange();
+    StartConsole({"201"});
+    SignIn();
+    const std::string own = std::to_string(kOperator);
+    ASSERT_TRUE(ProcessUntil([&] {
+        const WatchedPhone* phone = Phone(own);
+        return phone != nullptr && phone->dialogSubscribed != 0;
+    })) << "the own phone's dialogs were never granted";
+    const std::optional<RecordedDocument> dialogs = WaitSubscription(3, own);
+    ASSERT_TRUE(dialogs.has_value());
+    CHalyxCard* card = nullptr;
+    for (CHalyxCard* shown : WatchView().findChildren<CHalyxCard*>()) {
+        if (shown->IsOwnCard()) {
+            card = shown;
+        }
+    }
+    ASSERT_NE(card, nullptr) << "the operator's own extension has no card";
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(card);
+    ASSERT_NE(face, nullptr);
+    ASSERT_TRUE(face->text(QAccessible::Name).contains("Operator"))
+        << face->text(QAccessible::Name).toStdString();
+
+    // A call from the florist rings the operator's telephone, as in the phone pane's test of it.
+    json florist = FloristRingsAt202();
+    florist["DlgState"] = 2;
+    florist["CallState"] = 0;
+    florist["CallGUID"] = "florist-5001";
+    florist["Local"] = "sip:200@127.0.0.1";
+    heard.clear();
+    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                json::array({dialogs->id, json::array({florist})}),
+                                OnLinkOf(dialogs)));
+    ASSERT_TRUE(ProcessUntil([&] {
+        const WatchedPhone* phone = Phone(own);
+        return phone != nullptr && GetCardCallState(*phone).background == kPhoneRing &&
+               face->text(QAccessible::Description).contains("Florist");
+    })) << "the own card never showed the call ringing";
+    ASSERT_TRUE(SpeaksWithin({"Florist"})) << SpokenList();
+    QCoreApplication::processEvents();
+    const QString cardName = face->text(QAccessible::Name);
+    int fromThePane = 0;
+    for (const BridgeNotice& notice : heard) {
+        if (notice.type != QAccessible::ObjectShow || notice.role != QAccessible::Notification) {
+            continue;
+        }
+        // The card's notice would speak the card by its name, then what it shows.
+        EXPECT_NE(notice.name.toStdString(), cardName.toStdString())
+            << "the card told its ringing: " << notice.description.toStdString();
+        fromThePane += notice.name.contains("Florist") || notice.description.contains("Florist");
+    }
+    EXPECT_EQ(fromThePane, 1) << "the call was not heard once:" << SpokenList();
+}
+
 // The wizard in the console's language: what a reader hears of it, page by page.
 struct WizardWords {
     Language language;
@@ -382,6 +440,43 @@ std::string GroupOfFocus() {
     return "no group around " + (QApplication::focusWidget() != nullptr
                                      ? QApplication::focusWidget()->objectName().toStdString()
                                      : std::string("no focus"));
+}
+
+// What a reader reads by itself of a dialog as it opens, after its title: the dialog's loose
+// text, each showing label that labels nothing, outside lists, trees and tables, and only when it
+// has three words or more.
+std::vector<QString> DialogReading(QWidget& dialog) {
+    std::vector<QString> read;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* face) {
+        for (int i = 0; i < face->childCount(); ++i) {
+            QAccessibleInterface* child = face->child(i);
+            if (child == nullptr || child->state().invisible) {
+                continue;
+            }
+            switch (child->role()) {
+                case QAccessible::ComboBox:
+                case QAccessible::List:
+                case QAccessible::Tree:
+                case QAccessible::Table:
+                case QAccessible::MenuBar:
+                case QAccessible::PopupMenu:
+                    continue;
+                case QAccessible::StaticText: {
+                    const QString name = child->text(QAccessible::Name);
+                    if (child->relations().isEmpty() &&
+                        name.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 3) {
+                        read.push_back(name);
+                    }
+                    break;
+                }
+                default:
+                    break;
+            }
+            walk(child);
+        }
+    };
+    walk(QAccessible::queryAccessibleInterface(&dialog));
+    return read;
 }
 
 class SpokenWizard : public SpokenNews, public ::testing::WithParamInterface<WizardWords> {};
@@ -419,6 +514,18 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
             overview.push_back(Resources::String(line));
         }
         EXPECT_TRUE(SpeaksWithin(overview)) << SpokenList();
+        // And once: the notice speaks it, not the dialog's own reading too.
+        std::vector<QString> opening = Spoken();
+        for (const QString& read : DialogReading(sheet)) {
+            opening.push_back(read);
+        }
+        for (const QString& line : overview) {
+            EXPECT_EQ(
+                std::count_if(opening.begin(), opening.end(),
+                              [&](const QString& heardText) { return heardText.contains(line); }),
+                1)
+                << line.toStdString() << " in" << SpokenList() << "\n and the dialog's own reading";
+        }
         heard.clear();
         sheet.PressNext();
         page();
