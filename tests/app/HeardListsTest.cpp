@@ -34,7 +34,7 @@
 namespace {
 
 // One notice as the bridge got it, read off the object when it was sent.
-struct Notice {
+struct HeardNotice {
     QAccessible::Event type;
     QAccessible::Role role;
     QString name;
@@ -99,7 +99,7 @@ protected:
     // The focus notices heard, as "name | description".
     std::vector<QString> FocusHeard() const {
         std::vector<QString> focus;
-        for (const Notice& notice : heard) {
+        for (const HeardNotice& notice : heard) {
             if (notice.type == QAccessible::Focus) {
                 focus.push_back(notice.name + " | " + notice.description);
             }
@@ -114,7 +114,7 @@ protected:
         return list.empty() ? " nothing" : list;
     }
 
-    std::vector<Notice> heard;
+    std::vector<HeardNotice> heard;
 
 private:
     accessible_events::Listener previous_;
