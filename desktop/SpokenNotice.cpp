@@ -1,6 +1,8 @@
 #include "desktop/SpokenNotice.h"
 
 #include <QAccessible>
+#include <QList>
+#include <algorithm>
 
 #include "controls/AccessibleEvents.h"
 
@@ -20,21 +22,24 @@ SpokenNotice::SpokenNotice(QWidget* window) : QWidget(window) {
     hide();
 }
 
-SpokenNotice* SpokenNotice::Of(const QWidget* window) {
-    return window != nullptr
-               ? window->findChild<SpokenNotice*>(kNoticeName, Qt::FindDirectChildrenOnly)
-               : nullptr;
+SpokenNotice* SpokenNotice::Next(QWidget* window) {
+    const QList<SpokenNotice*> kept =
+        window->findChildren<SpokenNotice*>(kNoticeName, Qt::FindDirectChildrenOnly);
+    if (kept.size() < kKept) {
+        return new SpokenNotice(window);
+    }
+    return *std::min_element(
+        kept.begin(), kept.end(),
+        [](const SpokenNotice* a, const SpokenNotice* b) { return a->told_ < b->told_; });
 }
 
 void SpokenNotice::Announce(QWidget* from, const QString& text, const QString& detail) {
     if (from == nullptr || text.isEmpty() || !accessible_events::Listening()) {
         return;
     }
-    QWidget* window = from->window();
-    SpokenNotice* notice = Of(window);
-    if (notice == nullptr) {
-        notice = new SpokenNotice(window);
-    }
+    static uint64_t told = 0;
+    SpokenNotice* notice = Next(from->window());
+    notice->told_ = ++told;
     notice->setAccessibleName(text);
     notice->setAccessibleDescription(detail);
     // The reader's bus turns the showing into "showing" on the notice, which it speaks.
