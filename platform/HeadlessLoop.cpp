@@ -27,6 +27,10 @@ size_t HeadlessLoop::RunPending() {
     return delivered;
 }
 
+bool HeadlessLoop::WaitForWork(Clock::TimePoint bound) {
+    return IsLoopThread() && Core().WaitForWork(bound);
+}
+
 size_t HeadlessLoop::RunUntilIdle() {
     size_t total = 0;
     while (const size_t delivered = RunPending()) {

@@ -24,6 +24,10 @@ public:
     // waiting, and returns the number of handlers run. Only on the loop's thread.
     size_t RunPending();
 
+    // Sleeps until there is something to deliver (a message, a due timer) or the loop closes,
+    // at most until bound; false when the bound came first. Only on the loop's thread.
+    bool WaitForWork(Clock::TimePoint bound);
+
     // Repeats RunPending until a pass delivers nothing (what the handlers posted meanwhile is
     // delivered too); returns the number of handlers run. Only on the loop's thread.
     size_t RunUntilIdle();

@@ -374,20 +374,29 @@ Clock::TimePoint LoopCore::Dispatch(size_t* delivered) {
 }
 
 void LoopCore::WaitForWork() {
+    WaitForWork(Clock::TimePoint::max());
+}
+
+bool LoopCore::WaitForWork(Clock::TimePoint bound) {
     std::unique_lock lock(mutex_);
     while (state_ == State::Open && queue_.empty()) {
         Clock::TimePoint wakeAt = Clock::TimePoint::max();
         if (!schedule_.empty()) {
             const Clock::TimePoint next = schedule_.begin()->first;
             if (clock_.Now() >= next) {
-                return;
+                return true;
             }
             wakeAt = clock_.WakeAt(next);
         }
+        if (std::chrono::steady_clock::now() >= bound) {
+            return false;
+        }
+        wakeAt = std::min(wakeAt, bound);
         if (wakeAt == Clock::TimePoint::max()) {
             workArrived_.wait(lock);
         } else {
             workArrived_.wait_until(lock, wakeAt);
         }
     }
+    return true;
 }

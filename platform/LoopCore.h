@@ -75,8 +75,10 @@ public:
     // Loop thread only: delivers the messages queued when it starts, in order, then every timer
     // that is due; returns the clock time of the next timer (TimePoint::max() when none).
     Clock::TimePoint Dispatch(size_t* delivered);
-    // Loop thread only: sleeps until there is something to dispatch or the loop closes.
+    // Loop thread only: sleeps until there is something to dispatch or the loop closes; with a
+    // bound, at most until then (false when the bound came first).
     void WaitForWork();
+    bool WaitForWork(Clock::TimePoint bound);
 
     // Called with the core's lock held whenever the loop thread should call Dispatch soon: new
     // message, new timer, clock jump, closing. Must only signal, never call back in.

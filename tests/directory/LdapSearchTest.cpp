@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "../store/ProfileFixture.h"
-#include "GuiThread.h"
 #include "SlapdServer.h"
 #include "contacts/CContactStore.h"
 #include "contacts/CHalyxContact.h"
@@ -18,6 +17,7 @@
 #include "contacts/LdapConfig.h"
 #include "contacts/LdapSearch.h"
 #include "profile/WinConfig.h"
+#include "support/ContactsGuiThread.h"
 #include "tests/support/RefusingPort.h"
 
 namespace {
@@ -280,7 +280,7 @@ TEST_F(LdapSearchTest, AProfileSearchesWithACopyOfItsSettings) {
     }
     ASSERT_FALSE(store->IsLdapBusy() || store->IsOutlookBusy())
         << "the profile's loads never ended";
-    GuiThread gui;
+    ContactsGuiThread gui;
     store->SetNotificationTarget(gui.Handle(), 0x1234);
     LdapConfig& live = profile->GetConfig()->GetLdapConfig();
     std::pair<uint64_t, int64_t> message;

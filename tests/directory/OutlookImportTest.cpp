@@ -8,7 +8,6 @@
 
 #include "../store/StoreTestSupport.h"
 #include "FakeMapi.h"
-#include "GuiThread.h"
 #include "contacts/CContactStore.h"
 #include "contacts/ContactLoad.h"
 #include "contacts/DirectoryLoaderFactory.h"
@@ -16,6 +15,7 @@
 #include "contacts/OutlookImport.h"
 #include "platform/MapiTags.h"
 #include "platform/Picture.h"
+#include "support/ContactsGuiThread.h"
 #include "support/TextCount.h"
 
 namespace {
@@ -367,7 +367,7 @@ TEST(OutlookImport, RunsOnceAtATimeAndAnnouncesItsEnd) {
     DirectoryLoaderFactory factory(nullptr, platform);
     CContactStore store(nullptr, "/nonexistent");
     store.SetLoaderFactory(&factory);
-    GuiThread gui;
+    ContactsGuiThread gui;
     store.SetNotificationTarget(gui.Handle(), 0x77);
 
     EXPECT_EQ(0u, store.LoadOutlookContacts(1));

@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "contacts/CContactStore.h"
 #include "contacts/ContactLoad.h"
 #include "platform/HeadlessLoop.h"
+#include "support/ContactsGuiThread.h"
 
 namespace {
 
@@ -71,57 +75,53 @@ std::vector<std::string> Labels(const CHalyxContact& contact) {
     return labels;
 }
 
-using Posted = std::pair<uint64_t, int64_t>;
+using Posted = ContactsGuiThread::Posted;
 
-// The GUI thread's loop as the contact store sees it: the WM_CONTACTS_LOADED thread messages, in
-// the order they were delivered on this (the test's) thread.
-class GuiThread {
+// What the loaders' threads have done so far, which the test thread waits on.
+class LoaderProgress {
 public:
-    GuiThread() {
-        loop.SetThreadMessageHandler([this](Message& message) {
-            if (message.code == WM_CONTACTS_LOADED) {
-                posted_.emplace_back(message.wParam, message.lParam);
-            }
-        });
-    }
-    LoopHandle Handle() const { return loop.Handle(); }
+    std::atomic<int> outlookRan{0};
+    std::atomic<int> ldapRan{0};
+    std::atomic<bool> ldapSawStop{false};
+    // Loaders destroyed: their thread has handed its list over (or dropped it) and ends.
+    std::atomic<int> ended{0};
 
-    // Serves the loop until the next message arrives, up to a generous bound.
-    bool Next(Posted& message, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
-        auto deadline = std::chrono::steady_clock::now() + bound;
-        for (;;) {
-            loop.RunPending();
-            if (!posted_.empty()) {
-                message = posted_.front();
-                posted_.pop_front();
-                return true;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    // After a change to any of the above, from a loader's thread.
+    void Changed() {
+        { std::lock_guard<std::mutex> lock(mutex_); }
+        changed_.notify_all();
     }
-    bool TryNext(Posted& message) { return Next(message, std::chrono::milliseconds(0)); }
-
-    HeadlessLoop loop;
+    // Waits until done holds, within a bound only a hang reaches.
+    bool WaitFor(const std::function<bool()>& done) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30), done);
+    }
 
 private:
-    std::deque<Posted> posted_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
 };
 
 // A loader that adds its contacts one by one, optionally waiting for a gate first and looking at
 // the stop request between contacts.
 class ScriptedLoader : public ContactSourceLoader {
 public:
-    ScriptedLoader(std::vector<ContactFieldMap> contacts, std::shared_ptr<Event> gate = nullptr,
-                   std::atomic<int>* ran = nullptr, std::atomic<bool>* sawStop = nullptr)
-        : contacts_(std::move(contacts)), gate_(std::move(gate)), ran_(ran), sawStop_(sawStop) {}
+    ScriptedLoader(std::vector<ContactFieldMap> contacts, std::shared_ptr<Event> gate,
+                   LoaderProgress& progress, std::atomic<int>& ran,
+                   std::atomic<bool>* sawStop = nullptr)
+        : contacts_(std::move(contacts)),
+          gate_(std::move(gate)),
+          progress_(progress),
+          ran_(ran),
+          sawStop_(sawStop) {}
+    ~ScriptedLoader() override {
+        ++progress_.ended;
+        progress_.Changed();
+    }
 
     void Load(ContactLoad& load) override {
-        if (ran_) {
-            ++*ran_;
-        }
+        ++ran_;
+        progress_.Changed();
         if (gate_) {
             while (!gate_->Wait(5) && !load.StopRequested()) {
             }
@@ -130,6 +130,7 @@ public:
             if (load.StopRequested()) {
                 if (sawStop_) {
                     *sawStop_ = true;
+                    progress_.Changed();
                 }
                 return;
             }
@@ -141,28 +142,25 @@ public:
 private:
     std::vector<ContactFieldMap> contacts_;
     std::shared_ptr<Event> gate_;
-    std::atomic<int>* ran_;
+    LoaderProgress& progress_;
+    std::atomic<int>& ran_;
     std::atomic<bool>* sawStop_;
 };
 
-class ScriptedFactory : public ContactLoaderFactory {
+class ScriptedFactory : public ContactLoaderFactory, public LoaderProgress {
 public:
     std::unique_ptr<ContactSourceLoader> MakeOutlookImport() override {
         ++outlookMade;
-        return std::make_unique<ScriptedLoader>(outlook, outlookGate, &outlookRan);
+        return std::make_unique<ScriptedLoader>(outlook, outlookGate, *this, outlookRan);
     }
     std::unique_ptr<ContactSourceLoader> MakeLdapSearch() override {
         ++ldapMade;
-        auto loader = std::make_unique<ScriptedLoader>(ldap, ldapGate, &ldapRan, &ldapSawStop);
-        return loader;
+        return std::make_unique<ScriptedLoader>(ldap, ldapGate, *this, ldapRan, &ldapSawStop);
     }
     std::vector<ContactFieldMap> outlook;
     std::vector<ContactFieldMap> ldap;
     std::shared_ptr<Event> outlookGate;
     std::shared_ptr<Event> ldapGate;
-    std::atomic<int> outlookRan{0};
-    std::atomic<int> ldapRan{0};
-    std::atomic<bool> ldapSawStop{false};
     int outlookMade = 0;
     int ldapMade = 0;
 };
@@ -453,7 +451,7 @@ TEST_F(SpeedDialFile, ReadOnceThenKept) {
 
 TEST_F(SpeedDialFile, ReloadAllReadsTheFileAndStartsTheThreadedSources) {
     Write("12,201,Reception\n");
-    GuiThread target;
+    ContactsGuiThread target;
     store.SetNotificationTarget(target.Handle(), 0x1234);
     EXPECT_EQ(store.ReloadAll(1), 1u);
     // Without loaders the directory search still ends and is announced; no Outlook is found.
@@ -468,7 +466,7 @@ TEST(ContactLoaders, ListHandedOverAndSwappedInOnTheGuiThread) {
     factory.ldap = {Person("zed", "", {{"Mobile:", "1"}}), Person("Ann", "", {{"Mobile:", "2"}})};
     CContactStore store(nullptr, "/nonexistent");
     store.SetLoaderFactory(&factory);
-    GuiThread target;
+    ContactsGuiThread target;
     store.SetNotificationTarget(target.Handle(), 77);
     store.SetCurrentSource(2);
     store.ApplyFilter("ann");
@@ -492,11 +490,10 @@ TEST(ContactLoaders, LoadEndingBeforeTheTargetIsRegisteredIsTakenInAtRegistratio
     CContactStore store(nullptr, "/nonexistent");
     store.SetLoaderFactory(&factory);
     store.ReloadLdap(1);
-    for (int i = 0; i < 2000 && store.IsLdapBusy(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // The search's thread has handed its list over once its loader is gone.
+    ASSERT_TRUE(factory.WaitFor([&] { return factory.ended.load() == 1; }));
     ASSERT_FALSE(store.IsLdapBusy());
-    GuiThread target;
+    ContactsGuiThread target;
     store.SetNotificationTarget(target.Handle(), 5);
     EXPECT_EQ(store.GetSource(2).size(), 1u);
     Posted message;
@@ -509,7 +506,7 @@ TEST(ContactLoaders, SecondOutlookRequestWhileOneRunsStartsNothing) {
     factory.outlookGate = Event::Create(true);
     CContactStore store(nullptr, "/nonexistent");
     store.SetLoaderFactory(&factory);
-    GuiThread target;
+    ContactsGuiThread target;
     store.SetNotificationTarget(target.Handle(), 1);
 
     EXPECT_EQ(store.LoadOutlookContacts(1), 0u);
@@ -541,13 +538,11 @@ TEST(ContactLoaders, NewDirectorySearchReplacesARunningOne) {
     factory.ldapGate = Event::Create(true);
     CContactStore store(nullptr, "/nonexistent");
     store.SetLoaderFactory(&factory);
-    GuiThread target;
+    ContactsGuiThread target;
     store.SetNotificationTarget(target.Handle(), 1);
 
     store.ReloadLdap(1);
-    for (int i = 0; i < 2000 && factory.ldapRan.load() == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(factory.WaitFor([&] { return factory.ldapRan.load() == 1; }));
     factory.ldap = {Person("New", "", {{"Mobile:", "2"}})};
     factory.ldapGate = nullptr;
     EXPECT_EQ(store.ReloadLdap(1), 0u);
@@ -558,10 +553,7 @@ TEST(ContactLoaders, NewDirectorySearchReplacesARunningOne) {
     ASSERT_TRUE(store.TakeLoadedSource(2));
     EXPECT_EQ(FirstNames(store.GetSource(2)), (std::vector<std::string>{"New"}));
     // The replaced search saw the stop request and its result was dropped unannounced.
-    for (int i = 0; i < 2000 && !factory.ldapSawStop.load(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_TRUE(factory.ldapSawStop.load());
+    EXPECT_TRUE(factory.WaitFor([&] { return factory.ldapSawStop.load(); }));
     EXPECT_FALSE(target.TryNext(message));
     EXPECT_FALSE(store.TakeLoadedSource(2));
 }
@@ -572,16 +564,14 @@ TEST(ContactLoaders, DestroyingTheStoreStopsAndJoinsRunningLoaders) {
     factory.outlookGate = Event::Create(true);  // never set: only the stop request ends it
     factory.ldap = factory.outlook;
     factory.ldapGate = factory.outlookGate;
-    GuiThread target;
+    ContactsGuiThread target;
     {
         CContactStore store(nullptr, "/nonexistent");
         store.SetLoaderFactory(&factory);
         store.SetNotificationTarget(target.Handle(), 1);
         store.ReloadLdap(1);
         store.LoadOutlookContacts(1);
-        for (int i = 0; i < 2000 && (factory.ldapRan + factory.outlookRan) < 2; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        ASSERT_TRUE(factory.WaitFor([&] { return factory.ldapRan + factory.outlookRan == 2; }));
     }
     EXPECT_EQ(factory.ldapRan.load(), 1);
     EXPECT_EQ(factory.outlookRan.load(), 1);
@@ -602,7 +592,7 @@ TEST(ContactLoaders, LoaderFinishingWhileTheGuiThreadFilters) {
     for (int i = 0; i < 50; ++i) {
         store.AddContact(Person("Gui" + std::to_string(i), "", {{"Mobile:", "9"}}), 2);
     }
-    GuiThread target;
+    ContactsGuiThread target;
     store.SetNotificationTarget(target.Handle(), 1);
     store.SetCurrentSource(2);
 
