@@ -32,8 +32,11 @@ CPropPageLDAPSettings::CPropPageLDAPSettings(WinConfig* config, QWidget* parent)
     baseBox_ = AddEdit(grid, Resources::String(2745), 1121, "ldapBase");
     maxHitsBox_ = AddNumberEdit(grid, Resources::String(2746), 1120, "ldapMaxHits");
     const int row = grid->rowCount();
-    grid->addWidget(PageControls::MakeLabel(this, Resources::String(2747)), row, 0);
+    QLabel* protocolLabel = PageControls::MakeLabel(this, Resources::String(2747));
+    grid->addWidget(protocolLabel, row, 0);
     protocolBox_ = PageControls::Named(new QComboBox(this), 1124, "ldapProtocol");
+    // The label names the box for a screen reader, as the text boxes' labels do.
+    protocolLabel->setBuddy(protocolBox_);
     protocolBox_->addItems({Resources::String(2748), Resources::String(2749)});
     grid->addWidget(protocolBox_, row, 1);
     nameAttributesBox_ = AddEdit(grid, Resources::String(2750), 1122, "ldapNameAttribute");

@@ -20,6 +20,12 @@
 
 using PageControls::MakeButton;
 
+namespace {
+
+constexpr uint32_t kRuleListName = 6807;
+
+}  // namespace
+
 CPropPageRouteTable::CPropPageRouteTable(WinConfig* config, QWidget* parent)
     : CPropertyPage(kTemplateId, Resources::String(2716), parent), config_(config) {
     setObjectName("routingPage");
@@ -28,6 +34,8 @@ CPropPageRouteTable::CPropPageRouteTable(WinConfig* config, QWidget* parent)
         PageControls::Named(new QCheckBox(Resources::String(2752), this), 1014, "routeEnable");
     layout->addWidget(enableBox_);
     list_ = PageControls::Named(new QTreeWidget(this), 1015, "ruleList");
+    // A list has no label: without a name a reader calls it only a table.
+    list_->setAccessibleName(Resources::String(kRuleListName));
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setAllColumnsShowFocus(true);

@@ -172,8 +172,11 @@ void CPropertySheet::AddPage(CPropertyPage* page) {
     stack_->addWidget(page);
     // A page's fields come into the window's Tab order after the buttons made with the sheet:
     // the buttons go back behind them, so Tab runs from the tree (or the header) through the page
-    // to the buttons.
-    for (QPushButton* button : {ok_, cancel_, apply_, back_, next_, finish_}) {
+    // to the buttons, in the order they stand: OK, Cancel, Apply; Back, Next, Finish, Cancel.
+    const std::vector<QPushButton*> buttons =
+        IsWizard() ? std::vector<QPushButton*>{back_, next_, finish_, cancel_}
+                   : std::vector<QPushButton*>{ok_, cancel_, apply_};
+    for (QPushButton* button : buttons) {
         if (button != nullptr && previousInFocusChain() != button) {
             QWidget::setTabOrder(previousInFocusChain(), button);
         }

@@ -27,6 +27,12 @@ void AnnounceFromSettings(QWidget* from, const QString& text, const QString& det
     if (from == nullptr) {
         return;
     }
-    const QWidget* owner = from->window()->parentWidget();
-    SpokenNotice::Announce(owner != nullptr ? owner->window() : from, text, detail);
+    // The console's window, past every dialog on the way: a dialog opened from the sheet (the
+    // add dialog) belongs to a page, and a notice through the sheet named the sheet again.
+    QWidget* window = from->window();
+    for (QWidget* owner = window->parentWidget(); owner != nullptr;
+         owner = window->parentWidget()) {
+        window = owner->window();
+    }
+    SpokenNotice::Announce(window, text, detail);
 }

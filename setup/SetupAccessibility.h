@@ -9,9 +9,9 @@ class QWidget;
 // the program before its windows are made; installing again changes nothing.
 void InstallSetupAccessibility();
 
-// Has a screen reader speak text, then detail, about a control of a settings window, wherever the
-// focus is: through the notice of the window the settings window belongs to (the console's), else
-// of the control's own window. A reader speaks a notice after the windows around it, by their
-// names and every line they show: a notice inside the settings window came after its title and
-// lines, the very line it tells among them.
+// Has a screen reader speak text, then detail, about a control of a settings window or of a
+// dialog opened from one, wherever the focus is: through the notice of the window they all belong
+// to (the console's), else of the outermost window there is. A reader speaks a notice after the
+// windows around it, by their names and every line they show: a notice inside the settings window
+// came after its title and lines, the very line it tells among them.
 void AnnounceFromSettings(QWidget* from, const QString& text, const QString& detail = QString());

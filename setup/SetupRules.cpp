@@ -116,8 +116,9 @@ std::string AvailableCountText(int rows) {
 std::string ExtensionTypeText(int type) {
     // The kinds of extension in the operator's language.
     constexpr uint32_t kFirstTypeText = 6405;
+    constexpr uint32_t kUnknownTypeText = 6809;
     if (type < 0 || type > 9) {
-        return "Unknown";
+        return strings::Load(kUnknownTypeText);
     }
     return strings::Load(kFirstTypeText + static_cast<uint32_t>(type));
 }
@@ -212,21 +213,26 @@ std::vector<std::string> FinishSummary(const WinConfig& config) {
     constexpr uint32_t kRoutingOnLine = 2770;
     constexpr uint32_t kRoutingOffLine = 2771;
     constexpr uint32_t kBaseLine = 2772;
+    constexpr uint32_t kNotSet = 6808;
+    // An empty value is said as such: "Address:" alone ran into the next line when read.
+    const auto value = [](const std::string& text) {
+        return text.empty() ? strings::Load(kNotSet) : text;
+    };
     const std::string address = strings::Load(kAddressLine);
     const std::string userName = strings::Load(kUserNameLine);
     const std::string port = strings::Load(kPortLine);
     return {
-        PrintfText(address.c_str(), hud.serverAddress),
+        PrintfText(address.c_str(), value(hud.serverAddress)),
         PrintfNumber(port, hud.serverPort),
-        PrintfText(userName.c_str(), hud.username),
+        PrintfText(userName.c_str(), value(hud.username)),
         strings::Load(hud.secureConnection != 0 ? kSecureLine : kPlainLine),
         PrintfNumber(strings::Load(kWatchedLine), static_cast<int>(hud.watchExtensions.size())),
         strings::Load(config.GetRoutingConfig().routeEnable != 0 ? kRoutingOnLine
                                                                  : kRoutingOffLine),
-        PrintfText(address.c_str(), ldap.serverAddress),
+        PrintfText(address.c_str(), value(ldap.serverAddress)),
         PrintfNumber(port, ldap.serverPort),
-        PrintfText(userName.c_str(), ldap.username),
-        PrintfText(strings::Load(kBaseLine).c_str(), ldap.base),
+        PrintfText(userName.c_str(), value(ldap.username)),
+        PrintfText(strings::Load(kBaseLine).c_str(), value(ldap.base)),
     };
 }
 

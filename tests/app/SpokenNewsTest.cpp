@@ -8,10 +8,12 @@
 #include <QAccessibleEvent>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -41,6 +43,8 @@
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "platform/StringTable.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "resources/Resources.h"
 #include "setup/CListCtrl_SortItems.h"
 #include "setup/CPropPageDownloadWatchExt.h"
@@ -76,6 +80,13 @@ json FloristRingsAt202() {
             {"Dur", 0},
             {"Remote", "\"Florist\" <sip:0698765432@127.0.0.1>"},
             {"Local", "sip:202@127.0.0.1"}};
+}
+
+// Shows the window and waits until it is the active one, as a modal run or the desktop makes it.
+void ShowAndActivate(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 30000));
 }
 
 class SpokenNews : public WholeProgram {
@@ -1086,5 +1097,129 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenPanesFull,
                          [](const ::testing::TestParamInfo<Language>& info) {
                              return std::string(info.param.name);
                          });
+
+// The settings' add dialog in the console's language, what a reader hears of a tick in it, and
+// the one name the watched extensions go by.
+struct AddDialogWords {
+    Language language;
+    const char* title;
+    const char* prompt;
+    std::vector<const char*> buttons;
+    const char* type;
+    // What a row's tick says: watched.
+    const char* watched;
+};
+void PrintTo(const AddDialogWords& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
+class SpokenAddDialog : public SpokenNews, public ::testing::WithParamInterface<AddDialogWords> {};
+
+TEST_P(SpokenAddDialog, TheAddDialogIsInTheOperatorsLanguageAndATickIsHeardAsItsRowAlone) {
+    const AddDialogWords& words = GetParam();
+    localeName = words.language.locale;
+    StartExchange();
+    StartConsole();
+    SignIn();
+    HUDExtension offered;
+    offered.extension = "218";
+    offered.name = "Ext 218";
+    offered.type = 1;
+    app->GetProfile()->GetConfig()->GetHudConfig().hudExtensions.push_back(offered);
+
+    QString watchedPageLine;
+    bool ticked = false;
+    const auto add = [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle().toStdString(), words.title);
+        QStringList labels;
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            labels.push_back(label->text());
+        }
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(words.prompt)))
+            << labels.join(" | ").toStdString();
+        QStringList buttons;
+        for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            buttons.push_back(button->text());
+        }
+        QStringList expected;
+        for (const char* text : words.buttons) {
+            expected.push_back(QString::fromUtf8(text));
+        }
+        EXPECT_EQ(buttons, expected);
+        auto* list = dialog.findChild<CListCtrl_SortItems*>("extensionList");
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->headerItem()->text(2).toStdString(), words.type);
+        ASSERT_EQ(list->RowCount(), 1);
+
+        // A tick by Space is heard as the row and its tick, from no dialog: a notice inside the
+        // settings came after their title and lines.
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &dialog; }));
+        list->setFocus();
+        list->SetSelectionMark(0);
+        heard.clear();
+        QTest::keyClick(list, Qt::Key_Space);
+        EXPECT_TRUE(list->GetCheck(0));
+        EXPECT_TRUE(SpeaksWithin({"218 Ext 218 | " + QString::fromUtf8(words.watched)}))
+            << SpokenList();
+        ExpectNoticesOutsideDialogs();
+        ticked = true;
+        QTest::keyClick(list, Qt::Key_Escape);
+    };
+    const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
+        auto* sheet = qobject_cast<CPropertySheet*>(&shown);
+        if (sheet == nullptr) {
+            add(shown);
+            return shown.result();
+        }
+        ShowAndActivate(*sheet);
+        for (int i = 0; i < sheet->GetPageCount(); ++i) {
+            if (sheet->GetPage(i)->objectName() == "watchedPage") {
+                EXPECT_TRUE(sheet->SetActivePage(i));
+                watchedPageLine = sheet->GetPage(i)->Caption();
+            }
+        }
+        auto* addButton = sheet->findChild<QPushButton*>("addWatched");
+        EXPECT_TRUE(addButton != nullptr && addButton->isEnabled());
+        if (addButton != nullptr) {
+            addButton->click();
+        }
+        sheet->PressCancel();
+        return sheet->result();
+    });
+    Frame().OnCommand(kCmdSettingsSheet);
+    EXPECT_TRUE(ticked);
+
+    // The settings' page and the cards' list call the watched extensions by the same words.
+    const QString cards =
+        QAccessible::queryAccessibleInterface(&WatchView().List())->text(QAccessible::Name);
+    EXPECT_EQ(cards.toLower().toStdString(), watchedPageLine.toLower().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SpokenAddDialog,
+    ::testing::Values(
+        AddDialogWords{{"English", "en_US.UTF-8", 1033},
+                       "Add Watched Extensions",
+                       "Select extensions to be watched: ",
+                       {"&Select all", "&Inverse selection", "&Add", "&Cancel"},
+                       "Type",
+                       "watched"},
+        AddDialogWords{{"French", "fr_FR.UTF-8", 1036},
+                       "Ajouter des postes surveillés",
+                       "Choisissez les postes à surveiller\u00a0: ",
+                       {"&Tout sélectionner", "&Inverser la sélection", "&Ajouter", "&Annuler"},
+                       "Type",
+                       "surveillé"},
+        AddDialogWords{{"Spanish", "es_ES.UTF-8", 3082},
+                       "Añadir extensiones vigiladas",
+                       "Elija las extensiones que vigilar: ",
+                       {"&Seleccionar todo", "&Invertir selección", "&Añadir", "&Cancelar"},
+                       "Tipo",
+                       "vigilada"}),
+    [](const ::testing::TestParamInfo<AddDialogWords>& info) {
+        return std::string(info.param.language.name);
+    });
 
 }  // namespace

@@ -754,4 +754,105 @@ INSTANTIATE_TEST_SUITE_P(Languages, SettingsKeysTest,
                              return std::string(info.param.locale).substr(0, 2);
                          });
 
+// The setup wizard at the keyboard and to a reader, in the console's languages.
+struct WizardLanguage {
+    const char* locale;
+    // The label that names the directory's protocol box, the name of the routing rules' list,
+    // and what a summary line says of an empty value.
+    const char* protocol;
+    const char* rules;
+    const char* notSet;
+};
+
+void PrintTo(const WizardLanguage& language, std::ostream* out) {
+    *out << language.locale;
+}
+
+class WizardKeysTest : public SettingsWindowsTest,
+                       public ::testing::WithParamInterface<WizardLanguage> {
+protected:
+    WizardKeysTest() { localeName_ = GetParam().locale; }
+};
+
+// Every field of the directory's and the routing's pages has a name, Tab runs from a page's
+// fields through Back and Next to Cancel, and the summary says an empty value as such, so its
+// lines stay apart when read.
+TEST_P(WizardKeysTest, FieldsAreNamedTabEndsOnCancelAndEmptyValuesAreSaid) {
+    const WizardLanguage& words = GetParam();
+    const QString notSet = QString::fromUtf8(words.notSet);
+    LdapConfig& directory = Config()->GetLdapConfig();
+    directory.serverAddress.clear();
+    directory.username.clear();
+    directory.base.clear();
+    bool walked = false;
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        ShowActive(sheet);
+        sheet.PressNext();
+        CPropertyPage* connection = sheet.GetActivePage();
+        Type(connection, "serverAddress", "127.0.0.1");
+        Type(connection, "serverPort", QString::number(exchange_.Port()));
+        Type(connection, "userName", "200");
+        Type(connection, "password", "secret");
+        sheet.PressNext();
+        sheet.PressNext();
+        CPropertyPage* ldap = sheet.GetActivePage();
+        EXPECT_EQ(ldap->objectName(), "ldapPage");
+
+        // A reader names the protocol box by its label, as it does the text boxes.
+        auto* protocol = Find<QWidget>(ldap, "ldapProtocol");
+        const auto labels =
+            QAccessible::queryAccessibleInterface(protocol)->relations(QAccessible::Label);
+        EXPECT_EQ(labels.size(), 1);
+        if (!labels.isEmpty()) {
+            EXPECT_EQ(labels.front().first->text(QAccessible::Name),
+                      QString::fromUtf8(words.protocol));
+        }
+        // From the last field, Tab goes to Back, Next, then Cancel, and round to the first.
+        Find<QWidget>(ldap, "ldapNumberAttribute")->setFocus();
+        QStringList walk;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(sheet.focusWidget(), Qt::Key_Tab);
+            walk.push_back(sheet.focusWidget()->objectName());
+        }
+        EXPECT_EQ(walk.join(' '), "back next cancel ldapServer");
+
+        sheet.PressNext();
+        CPropertyPage* routing = sheet.GetActivePage();
+        EXPECT_EQ(routing->objectName(), "routingPage");
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(Find<QWidget>(routing, "ruleList"))
+                      ->text(QAccessible::Name),
+                  QString::fromUtf8(words.rules));
+
+        sheet.PressNext();
+        auto* finish = qobject_cast<CPropPageFinish*>(sheet.GetActivePage());
+        EXPECT_NE(finish, nullptr);
+        if (finish != nullptr) {
+            // The directory's address, user name and base are empty.
+            for (int line : {1135, 1137, 1138}) {
+                SCOPED_TRACE(line);
+                EXPECT_TRUE(finish->SummaryText(line).endsWith(notSet))
+                    << finish->SummaryText(line).toStdString();
+                EXPECT_TRUE(finish->SpokenSummary().contains(finish->SummaryText(line) + "."))
+                    << finish->SpokenSummary().toStdString();
+            }
+            EXPECT_FALSE(finish->SummaryText(1129).endsWith(notSet));
+        }
+        walked = true;
+        sheet.PressCancel();
+        return sheet.result();
+    });
+    commands_->OnShowWizard();
+    EXPECT_TRUE(walked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WizardKeysTest,
+                         ::testing::Values(WizardLanguage{"en_US.UTF-8",
+                                                          "Protocol:", "Routing rules", "not set"},
+                                           WizardLanguage{"fr_FR.UTF-8", "Protocole\u00a0:",
+                                                          "Règles de routage", "non défini"}),
+                         [](const ::testing::TestParamInfo<WizardLanguage>& info) {
+                             return std::string(info.param.locale).substr(0, 2);
+                         });
+
 }  // namespace
