@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "calls/CodeTextEvent.h"
 #include "calls/DialerServices.h"
 #include "controls/NumberedTimers.h"
 #include "dialer/DialerCore.h"
@@ -110,7 +111,9 @@ public:
     void OnCallClosed(CallRecord&) override {}
     void OnCallJoined(CallRecord& record) override { core_.OnCallJoined(record); }
     void OnCallUnjoined(CallRecord&) override {}
-    void OnRequestFailed(CallRecord&, const CodeTextEvent&) override {}
+    void OnRequestFailed(CallRecord& record, const CodeTextEvent& failure) override {
+        core_.OnRequestFailed(record, failure.text);
+    }
     void OnMwiListArrived(const MwiInfoList& list) override { core_.OnMwiListArrived(list); }
     void OnCdrArrived(const CdrEvent&) override {}
     void OnCallOriginated(const CallOfferEvent&) override {}
