@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "calls/CodeTextEvent.h"
 #include "calls/DialerServices.h"
@@ -199,6 +200,8 @@ private:
     // Has a screen reader speak the call's state and party when they changed, after the end of
     // a call told since.
     void FitStatus(const DialerControls& model);
+    // What the pane's lines say as a reader hears them: status, name and number.
+    std::vector<QString> SpokenLines(const DialerControls& model) const;
     void SpeakCallState(const DialerControls& model);
     // What changed is spoken once the event that changed it is done: the labels' last state,
     // after the end of a call told since.
