@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QFont>
 #include <QFrame>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <optional>
@@ -65,6 +66,10 @@ public:
     void SetWordWrap(bool wrap);
     // The height the whole text needs at that width, frame included (one line at least).
     int HeightForText(int width) const;
+    // The label shows part of what owner tells of itself: a reader hears it from the owner, never
+    // by itself as loose text of the window around it.
+    void SetLabelFor(QWidget* owner) { labelFor_ = owner; }
+    QWidget* LabelFor() const { return labelFor_; }
 
     const QFont& Font() const { return font_; }
     int Blink() const { return blinkKind_; }
@@ -93,6 +98,7 @@ private:
     QFont font_;
     QString text_;
     QString toolTipText_;
+    QPointer<QWidget> labelFor_;
     bool blinkPhase_ = false;
     int blinkKind_ = kBlinkNone;
     bool transparent_ = false;

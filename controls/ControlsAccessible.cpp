@@ -81,6 +81,19 @@ QAccessible::State LabelAccessible::state() const {
     return state;
 }
 
+QList<QPair<QAccessibleInterface*, QAccessible::Relation>> LabelAccessible::relations(
+    QAccessible::Relation match) const {
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> found =
+        QAccessibleWidget::relations(match);
+    QWidget* owner = Label().LabelFor();
+    if (owner != nullptr && (match & QAccessible::Labelled) != 0) {
+        if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(owner)) {
+            found.append({face, QAccessible::Labelled});
+        }
+    }
+    return found;
+}
+
 // ---- notices ----
 
 void NotifyValueChanged(QWidget* control, int before, int now) {

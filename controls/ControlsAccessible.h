@@ -43,6 +43,10 @@ public:
 
     QString text(QAccessible::Text type) const override;
     QAccessible::State state() const override;
+    // The window the label is part of when it says so (CLabel::SetLabelFor): a reader takes it
+    // as that window's label, not as loose text.
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match = QAccessible::AllRelations) const override;
 
 private:
     CLabel& Label() const;

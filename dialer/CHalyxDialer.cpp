@@ -258,6 +258,8 @@ bool CHalyxDialer::Create() {
         label->SetFontBold(bold);
         label->SetBkColor(Qt::white);
         label->setVisible(visible);
+        // The pane speaks its lines itself, as they change and as the keyboard comes in.
+        label->SetLabelFor(this);
         return label;
     };
     status_ = makeLabel(DialerId::kStatusLabel, "dialerStatus",
@@ -516,7 +518,7 @@ void CHalyxDialer::FitStatus(const DialerControls& model) {
     }
 }
 
-void CHalyxDialer::SpeakCallState(const DialerControls& model) {
+std::vector<QString> CHalyxDialer::SpokenLines(const DialerControls& model) const {
     // The status, the party's name and its number, as the pane shows them; the running duration
     // is left out, so a screen reader hears the pane only when a call's state or party changes.
     const std::pair<const CLabel*, const DialerControls::Label*> lines[] = {
@@ -535,6 +537,11 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
         shown.insert(shown.begin(),
                      Resources::String(slot.incoming != 0 ? kIncomingCallText : kOutgoingCallText));
     }
+    return shown;
+}
+
+void CHalyxDialer::SpeakCallState(const DialerControls& model) {
+    const std::vector<QString> shown = SpokenLines(model);
     const QString spoken = Sentences(shown);
     if (spoken == spoken_) {
         // Back to what was last said before anything else was: nothing changed.
@@ -790,10 +797,19 @@ bool CHalyxDialer::focusNextPrevChild(bool next) {
 }
 
 void CHalyxDialer::TakeFocus() {
+    // The keyboard comes in from another pane: the pane's lines are heard once with its name,
+    // from here, in every language (a reader reads a group's loose lines only from three words).
+    const bool entering = FocusElsewhere() || QApplication::focusWidget() == nullptr;
     if (address_ != nullptr && address_->isVisible()) {
         FocusAddress();
     } else {
         setFocus(Qt::OtherFocusReason);
+    }
+    if (entering && created_) {
+        const QString lines = Sentences(SpokenLines(core_.Controls()));
+        if (!lines.isEmpty()) {
+            SpokenNotice::Announce(this, lines);
+        }
     }
 }
 

@@ -11,7 +11,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "calls/CodeTextEvent.h"
 #include "calls/DialerServices.h"
 #include "controls/NumberedTimers.h"
 #include "dialer/DialerCore.h"
@@ -110,7 +112,9 @@ public:
     void OnCallClosed(CallRecord&) override {}
     void OnCallJoined(CallRecord& record) override { core_.OnCallJoined(record); }
     void OnCallUnjoined(CallRecord&) override {}
-    void OnRequestFailed(CallRecord&, const CodeTextEvent&) override {}
+    void OnRequestFailed(CallRecord& record, const CodeTextEvent& failure) override {
+        core_.OnRequestFailed(record, failure.text);
+    }
     void OnMwiListArrived(const MwiInfoList& list) override { core_.OnMwiListArrived(list); }
     void OnCdrArrived(const CdrEvent&) override {}
     void OnCallOriginated(const CallOfferEvent&) override {}
@@ -196,6 +200,8 @@ private:
     // Has a screen reader speak the call's state and party when they changed, after the end of
     // a call told since.
     void FitStatus(const DialerControls& model);
+    // What the pane's lines say as a reader hears them: status, name and number.
+    std::vector<QString> SpokenLines(const DialerControls& model) const;
     void SpeakCallState(const DialerControls& model);
     // What changed is spoken once the event that changed it is done: the labels' last state,
     // after the end of a call told since.

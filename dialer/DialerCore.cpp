@@ -36,6 +36,8 @@ constexpr uint32_t kFailedText = 4845;
 constexpr uint32_t kNoCallToHoldText = 6311;
 constexpr uint32_t kHoldOfflineText = 6312;
 constexpr uint32_t kHeldAsideText = 6313;
+// A park the exchange refused or failed: "Call park failed: %s" with its cause.
+constexpr uint32_t kParkFailedCauseText = 6750;
 
 }  // namespace
 
@@ -442,21 +444,27 @@ void DialerCore::FinalizeCall(CallRecord& record) {
     // The park key's service call and the call it parks end together: one change, which the
     // orbit's card tells with the orbit.
     const bool parkService = guiId == parkSlot_;
+    // A service call that ends in an error parked nothing: the call it was to park goes on, and
+    // its end later is an end.
+    const bool parkFailed = parkService && record.errorCode >= 0;
     // A call picked up from a park orbit goes on on the operator's telephone: the service call
     // that fetched it ends, which is no news.
     const bool pickUp = record.serviceCall != 0 && IsWatchedParkOrbit(record.dialledNumber);
-    const bool parked = !parkService && (parkSlot_ != -1 || parkServed_);
-    if (parkService) {
+    const bool parked = !parkService && guiId == parkedSlot_ && (parkSlot_ != -1 || parkServed_);
+    if (parkFailed) {
+        ForgetPark();
+    } else if (parkService) {
         parkSlot_ = -1;
         parkServed_ = true;
     } else if (parked) {
+        parkedSlot_ = -1;
         parkServed_ = false;
     }
     // A transfer the pane told done was the end of the operator's part in the call: the legs
     // that go with it are no news, least of all in words of a call still running.
     const bool transferTold = record.trState == TrState::Finished &&
                               shownWhileLive == CallStatusText(CallStatus::TransferSucceeded);
-    const bool quiet = parkService || parked || pickUp;
+    const bool quiet = (parkService && !parkFailed) || parked || pickUp;
     if (quiet) {
         host_.KeepQuiet(true);
     }
@@ -465,6 +473,8 @@ void DialerCore::FinalizeCall(CallRecord& record) {
             host_.TellCallAside(CallStatusText(CallStatus::Parked), record.displayName,
                                 record.target);
         }
+    } else if (parkFailed) {
+        TellParkFailed(record.statusText);
     } else if (!endShown && !transferTold && !parkService && !pickUp) {
         const bool news = !record.statusText.empty() && record.statusText != shownWhileLive;
         host_.TellCallAside(news ? record.statusText : CallStatusText(CallStatus::Ended),
@@ -516,9 +526,29 @@ bool DialerCore::WatchesParkOrbit() {
     return false;
 }
 
-void DialerCore::OnCallTableEmptied() {
+void DialerCore::ForgetPark() {
     parkSlot_ = -1;
+    parkedSlot_ = -1;
     parkServed_ = false;
+}
+
+void DialerCore::TellParkFailed(const std::string& cause) {
+    host_.TellCallAside(strings::Load(kParkFailedCauseText, {cause}), "", "");
+}
+
+void DialerCore::OnRequestFailed(const CallRecord& record, const std::string& cause) {
+    if (parkSlot_ == -1 || record.guiId != parkSlot_ || record.serviceCall == 0) {
+        return;
+    }
+    WriteLog("[DIALER] The exchange refused the park service %llu: %s", LogId(record.callId),
+             cause.c_str());
+    // The service call stays the operator's to end; the call it was to park goes on.
+    ForgetPark();
+    TellParkFailed(cause);
+}
+
+void DialerCore::OnCallTableEmptied() {
+    ForgetPark();
     if (lineState_ == kLineOnline) {
         ApplyDndButton();
     }

@@ -91,6 +91,8 @@ public:
     void OnDlgEvent(const DialogInfo& dialog) override;
     // With no call left, do-not-disturb can be changed again while the line is online.
     void OnCallTableEmptied() override;
+    // The exchange refused a request about the call: a refused park says why, and parks nothing.
+    void OnRequestFailed(const CallRecord& record, const std::string& cause);
 
     void DisableCallControls();
     void RemoveGuiCall(const CallRecord& record);
@@ -243,6 +245,10 @@ private:
 
     // Whether a park orbit's card follows its calls: it tells a call parked there, with the orbit.
     bool WatchesParkOrbit();
+    // Whatever a park asked for did, it is over: no call's end is taken as parked.
+    void ForgetPark();
+    // A park the exchange refused or failed: its cause, in the operator's words.
+    void TellParkFailed(const std::string& cause);
     bool IsWatchedParkOrbit(const std::string& number);
 
     WinConfig* Config() const { return config_; }
@@ -266,8 +272,11 @@ private:
     int newVoiceMail_ = 0;
     int toldVoiceMail_ = 0;  // the count the desktop last heard of; outlives the link
     bool durationRunning_ = false;
-    // The slot of the park key's service call while it runs, -1 while none does; once it has
-    // ended, the operator's call that ends next is the one it parked.
+    // The slot of the park key's service call while it runs, -1 while none does, and the slot of
+    // the call the key parks: the call shown when the key was pressed. Only that call's end is
+    // its park, and only while the exchange has neither refused nor failed the service; once the
+    // service has ended well (parkServed_), that call's end is still its park.
     int32_t parkSlot_ = -1;
+    int32_t parkedSlot_ = -1;
     bool parkServed_ = false;
 };

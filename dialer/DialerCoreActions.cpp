@@ -234,8 +234,7 @@ std::string DialerCore::DisplayNameFor(const std::string& number, GuiCall& slot)
 void DialerCore::DialNumber(bool serviceCall, const std::string& number, const std::string& shown,
                             const std::string& name, const std::string& okStatus) {
     // A new call of the operator's: a park asked for before is over, whatever it did.
-    parkSlot_ = -1;
-    parkServed_ = false;
+    ForgetPark();
     const bool ok = manager_.MakeCall(serviceCall, number, name, activeSlot_);
     GuiCall& slot = SlotAt(activeSlot_);
     host_.SetAddressText("");
@@ -379,10 +378,14 @@ DialerOutcome DialerCore::OnParkClick() {
         config_->GetProgKeyList().GetCodeByKind(ProgKeyList::kKindCallPark, code) == 0) {
         return {};
     }
+    // The call the key parks is the one the pane shows as it is pressed; the service call takes a
+    // slot of its own.
+    const int32_t parked = Slot(activeSlot_).free == 0 ? activeSlot_ : -1;
     if (SetPhoneNumber(code, "", 0)) {
         DialerOutcome outcome = MakeCall(0);
-        if (Slot(activeSlot_).free == 0) {
+        if (Slot(activeSlot_).free == 0 && activeSlot_ != parked) {
             parkSlot_ = activeSlot_;
+            parkedSlot_ = parked;
         }
         return outcome;
     }

@@ -620,6 +620,13 @@ std::string LanguageOf(const ::testing::TestParamInfo<TwoCallWords>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, TwoCalls, ::testing::ValuesIn(kTwoCallWords), LanguageOf);
 
+// How a park went wrong, and the cause the operator hears, in English and French.
+struct FailedPark {
+    bool refused;  // else the service call ends in an error
+    const char* english;
+    const char* french;
+};
+
 // The park key (F5) parks the operator's call with Carl (203) on the orbit 229 that she watches:
 // she hears once that it is parked, and where, not that it ended.
 class ParkKey : public TwoCalls {
@@ -632,6 +639,7 @@ protected:
              {"action", "answer"},
              {"then", json::array({{{"method", kCallService + "callslistarrived"},
                                     {"params", json::array({"$id", "", json::array()})}}})}});
+        rules = scenario["rules"];
         StartExchange(scenario);
         StartConsole({"201", "229"});
         SignIn({{"229", kExtCallPark}});
@@ -646,8 +654,11 @@ protected:
     // A reader heard the park service once, and then the orbit the party waits on, last; no
     // call ended.
     void ExpectToldOnceAsParked();
+    // F5 with a park the exchange refuses or fails, then Carl's call hung up.
+    void ParkNotDone(const FailedPark& how);
 
     std::string local;
+    json rules;
 };
 
 // The exchange parks Carl on 229 once the park key's service call reaches it: his legs and the
@@ -749,5 +760,77 @@ TEST_P(ParkKey, APickUpIsHeardAsTheCallEstablishedWithTheParty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ParkKey, ::testing::ValuesIn(kTwoCallWords), LanguageOf);
+
+// A park the exchange refuses (a fault in answer to the park service's transfer) or fails (the
+// service call ends in an error) parks nothing: the operator hears why, Carl's call goes on, and
+// when she hangs it up later she hears it end, never that it was parked.
+
+void ParkKey::ParkNotDone(const FailedPark& how) {
+    const TwoCallWords& words = GetParam();
+    if (how.refused) {
+        json refusing = json::array({{{"method", "transfercall"},
+                                      {"action", "fault"},
+                                      {"code", 3},
+                                      {"text", "Orbit full"}}});
+        for (const json& rule : rules) {
+            refusing.push_back(rule);
+        }
+        ASSERT_TRUE(exchange.Configure({{"rules", refusing}}));
+    }
+    ASSERT_TRUE(WaitSubscription(3, "229").has_value());
+    QCoreApplication::processEvents();
+    const std::vector<int> carlsSlot = SlotsInUse();
+    ASSERT_EQ(carlsSlot.size(), 1u);
+    spoken.said.clear();
+    const int since = exchange.NextIndex();
+    Press(Qt::Key_F5);
+    std::optional<RecordedDocument> handed = WaitDocument({{"method", "transfercall"}}, since);
+    ASSERT_TRUE(handed.has_value()) << All();
+    if (!how.refused) {
+        ASSERT_TRUE(
+            exchange.Notify(kCallService + "callstatechanged", json::array({handed->id, 6, 1})));
+    }
+    const QString cause = QString::fromUtf8(words.language.id == 1036 ? how.french : how.english);
+    // Told by itself, or first in the notice of the call the pane shows again.
+    auto toldCause = [&] {
+        return std::count_if(spoken.said.begin(), spoken.said.end(), [&](const QString& notice) {
+            return notice == cause || notice.startsWith(cause + ". ");
+        });
+    };
+    ASSERT_TRUE(ProcessUntil([&] { return toldCause() == 1; })) << All();
+    if (how.refused) {
+        // The operator's telephone leaves the service that was refused.
+        ASSERT_TRUE(
+            exchange.Notify(kCallService + "callstatechanged", json::array({handed->id, 3, 0})));
+    }
+    ASSERT_TRUE(ProcessUntil([&] { return SlotsInUse() == carlsSlot && CallCount() == 2; }))
+        << All();
+    ASSERT_TRUE(ProcessUntil([&] { return Dialer().Core().GetActiveGuiID() == carlsSlot[0]; }));
+    QCoreApplication::processEvents();
+    spoken.said.clear();
+    const int hangUp = exchange.NextIndex();
+    Press(Qt::Key_F3);
+    ASSERT_TRUE(WaitDocument({{"method", "closecall"}}, hangUp).has_value()) << All();
+    ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0 && SlotsInUse().empty(); })) << All();
+    const QString ended = QString::fromUtf8(words.ended);
+    EXPECT_TRUE(ProcessUntil([&] {
+        return std::any_of(spoken.said.begin(), spoken.said.end(), [&](const QString& notice) {
+            return notice.startsWith(ended) && notice.contains("203");
+        });
+    })) << All();
+    QCoreApplication::processEvents();
+    for (const QString& notice : spoken.said) {
+        EXPECT_FALSE(notice.contains(QString::fromUtf8(words.parkedOn))) << All();
+    }
+}
+
+TEST_P(ParkKey, AParkTheExchangeRefusesIsToldWithItsCauseAndALaterHangUpIsAnEnd) {
+    ParkNotDone({true, "Call park failed: Orbit full", "Échec du parcage de l'appel : Orbit full"});
+}
+
+TEST_P(ParkKey, AParkThatFailsIsToldWithItsCauseAndALaterHangUpIsAnEnd) {
+    ParkNotDone({false, "Call park failed: Temporary Unavailable",
+                 "Échec du parcage de l'appel : Temporairement indisponible"});
+}
 
 }  // namespace

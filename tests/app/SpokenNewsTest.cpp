@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -475,7 +476,11 @@ std::vector<QString> DialogReading(QWidget& dialog) {
                 case QAccessible::StaticText: {
                     const QString name = child->text(QAccessible::Name);
                     if (child->relations().isEmpty() &&
-                        name.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 3) {
+                        name.split(
+                                QRegularExpression(QStringLiteral("\\s+"),
+                                                   QRegularExpression::UseUnicodePropertiesOption),
+                                Qt::SkipEmptyParts)
+                                .size() >= 3) {
                         read.push_back(name);
                     }
                     break;
@@ -1051,6 +1056,123 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ParkWords>& info) {
         return std::string(info.param.language.name);
     });
+
+// The phone pane as the keyboard comes into it (F6) and as a call it places takes the keyboard
+// from its number box (F2): a reader hears the pane's status once, in every language, from the
+// pane's notice or from its own reading of the pane as the focus lands on it, never both.
+struct PaneEntryWords {
+    Language language;
+    const char* status;
+    const char* calling;
+};
+
+class SpokenPaneEntry : public SpokenNews, public ::testing::WithParamInterface<PaneEntryWords> {
+protected:
+    void SetUp() override {
+        SpokenNews::SetUp();
+        // A reader reads the pane's loose lines as the focus lands on the pane itself.
+        watch_ =
+            QObject::connect(qApp, &QApplication::focusChanged, [this](QWidget*, QWidget* now) {
+                if (now != nullptr && now == dialer_) {
+                    for (const QString& read : DialogReading(*dialer_)) {
+                        readOnFocus.push_back(read);
+                    }
+                }
+            });
+    }
+    void TearDown() override {
+        QObject::disconnect(watch_);
+        SpokenNews::TearDown();
+    }
+    int HeardOnEntry(const QString& text) const {
+        std::vector<QString> all = Spoken();
+        all.insert(all.end(), readOnFocus.begin(), readOnFocus.end());
+        return static_cast<int>(std::count_if(
+            all.begin(), all.end(), [&](const QString& said) { return said.contains(text); }));
+    }
+    std::string AllHeard() const {
+        std::string list = SpokenList();
+        for (const QString& read : readOnFocus) {
+            list += "\n  (read) " + read.toStdString();
+        }
+        return list;
+    }
+    void Listen() {
+        heard.clear();
+        readOnFocus.clear();
+    }
+    static void Press(Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "nothing holds the keyboard";
+        QTest::keyClick(focus, key);
+    }
+
+    QPointer<CHalyxDialer> dialer_;
+    std::vector<QString> readOnFocus;
+
+private:
+    QMetaObject::Connection watch_;
+};
+
+TEST_P(SpokenPaneEntry, ThePanesStatusIsHeardOnceAsTheKeyboardComesIn) {
+    const PaneEntryWords& words = GetParam();
+    localeName = words.language.locale;
+    StartExchange(LegsAsTheExchangeRunsThem());
+    StartConsole({"201"});
+    SignIn();
+    OwnPresence("Online");
+    ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDnd).IsDisabled(); }));
+    const QString status = QString::fromUtf8(words.status);
+    ASSERT_TRUE(ProcessUntil([&] { return Status() == status.toStdString(); })) << Status();
+    dialer_ = &Dialer();
+    Frame().activateWindow();
+    ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+    History().List()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(ProcessUntil([&] { return History().List()->hasFocus(); }));
+    QCoreApplication::processEvents();
+
+    // F6 from pane to pane until the keyboard is in the phone pane.
+    auto inPane = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && (focus == dialer_ || dialer_->isAncestorOf(focus));
+    };
+    for (int step = 0; step < 8 && !inPane(); ++step) {
+        Listen();
+        Press(Qt::Key_F6);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(inPane());
+    EXPECT_TRUE(ProcessUntil([&] { return HeardOnEntry(status) >= 1; })) << AllHeard();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(HeardOnEntry(status), 1) << AllHeard();
+
+    // A call dialled from the box: the keyboard goes to the pane as the box hides, and the
+    // call's progress is heard once.
+    ASSERT_EQ(Dialer().SetPhoneNumber("201", "", 0), 1);
+    auto* box = Dialer().findChild<CAddressTextBox*>("dialerAddress");
+    ASSERT_TRUE(ProcessUntil([&] { return box->isVisible(); }));
+    box->Inner()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(ProcessUntil([&] { return box->Inner()->hasFocus(); }));
+    QCoreApplication::processEvents();
+    Listen();
+    Press(Qt::Key_F2);
+    PlacedCall("tel:201");
+    const QString calling = QString::fromUtf8(words.calling);
+    EXPECT_TRUE(ProcessUntil([&] { return HeardOnEntry(calling) >= 1; })) << AllHeard();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(HeardOnEntry(calling), 1) << AllHeard();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SpokenPaneEntry,
+                         ::testing::Values(PaneEntryWords{{"English", "en_US.UTF-8", 1033},
+                                                          "Status: Online",
+                                                          "Calling..."},
+                                           PaneEntryWords{{"French", "fr_FR.UTF-8", 1036},
+                                                          "Statut\u00a0: Online",
+                                                          "Appel en cours..."}),
+                         [](const ::testing::TestParamInfo<PaneEntryWords>& info) {
+                             return std::string(info.param.language.name);
+                         });
 
 // With four panes open, the console's menu still offers the closed ones, so that the keyboard
 // and a reader reach them; one chosen stays closed and the console says why, in the operator's
