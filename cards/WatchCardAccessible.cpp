@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
@@ -45,10 +46,12 @@ QString TypeWord(int type) {
 }
 
 // A call stands in a park orbit from the moment the orbit answers it until it goes.
+bool IsParked(int state) {
+    return state == kPhoneOffHook || state == kPhoneInCall || state == kPhoneBusy;
+}
+
 bool HoldsParkedCall(const WatchedPhone& phone, const CardCallState& state) {
-    return phone.type == kExtCallPark && state.monitored &&
-           (state.background == kPhoneOffHook || state.background == kPhoneInCall ||
-            state.background == kPhoneBusy);
+    return phone.type == kExtCallPark && state.monitored && IsParked(state.background);
 }
 
 QString CardLineState(int state) {
@@ -75,6 +78,11 @@ QString CardPartner(const WatchCallInfo& call) {
         return number;
     }
     return number.isEmpty() ? name : name + QLatin1Char(' ') + number;
+}
+
+// Which call a notice was about: its id, or its party when the exchange gave no id.
+QString CallKey(const WatchCallInfo& call) {
+    return call.callId != 0 ? QString::number(call.callId) : CardPartner(call);
 }
 
 }  // namespace
@@ -239,30 +247,34 @@ void WatchCardAccessible::Refresh() {
     const CardCallState calls = phone != nullptr ? GetCardCallState(*phone) : CardCallState{};
     std::optional<QString> ringing;
     if (calls.monitored && calls.background == kPhoneRing && !Card().IsOwnCard()) {
-        ringing =
-            calls.call.callId != 0 ? QString::number(calls.call.callId) : CardPartner(calls.call);
+        ringing = CallKey(calls.call);
     }
     if (ringing && ringing != ringing_) {
         SpokenNotice::Announce(&Card(), name, description);
     }
     ringing_ = ringing;
     // A call parked on an orbit is news wherever the focus is: the operator who parked it hears
-    // where it waits.
-    std::optional<QString> parked;
-    if (phone != nullptr && HoldsParkedCall(*phone, calls)) {
-        parked =
-            calls.call.callId != 0 ? QString::number(calls.call.callId) : CardPartner(calls.call);
+    // where it waits. Each call is news once, when it arrives, though an earlier one still waits
+    // there; one that leaves, or that moves up when an earlier one leaves, is not.
+    std::set<QString> parked;
+    if (phone != nullptr && phone->type == kExtCallPark && calls.monitored) {
+        for (const WatchCallInfo& call : phone->calls) {
+            if (!IsParked(call.state)) {
+                continue;
+            }
+            QString key = CallKey(call);
+            // A call the exchange had parked before the console saw it (one waiting at sign-in)
+            // is the orbit's state, not news.
+            const bool parkedBefore = call.talkStart != 0 && call.talkStart < call.created;
+            if (!parked_.contains(key) && !parkedBefore) {
+                SpokenNotice::Announce(
+                    &Card(), Resources::String(kParkedOnText).arg(SpokenText(phone->number)),
+                    CardPartner(call));
+            }
+            parked.insert(std::move(key));
+        }
     }
-    // A call the exchange had parked before the console saw it (one waiting at sign-in) is the
-    // orbit's state, not news.
-    const bool parkedBefore =
-        calls.call.talkStart != 0 && calls.call.talkStart < calls.call.created;
-    if (parked && parked != parked_ && !parkedBefore) {
-        SpokenNotice::Announce(&Card(),
-                               Resources::String(kParkedOnText).arg(SpokenText(phone->number)),
-                               CardPartner(calls.call));
-    }
-    parked_ = parked;
+    parked_ = std::move(parked);
 }
 
 void NotifyCardChanged(CHalyxCard& card) {
