@@ -1196,6 +1196,45 @@ TEST_P(OperatorKeysInLanguage, ACardsMenuWritesAMessageToItsExtension) {
     EXPECT_NE(sent->params.dump().find("hello"), std::string::npos) << sent->params.dump();
 }
 
+// A park orbit holding two calls: Enter takes the one that has waited longest, as a double-click
+// does, and the card tells a reader whose call that is and how many wait, in the operator's
+// language.
+TEST_P(OperatorKeysInLanguage, AParkCardSaysWhichCallEnterTakesAndHowManyWait) {
+    StartAtThePhone(LegsAsTheExchangeRunsThem(), {"201", "202", "229"}, {{"229", kExtCallPark}});
+    const std::optional<RecordedDocument> dialogs = WaitSubscription(3, "229");
+    ASSERT_TRUE(dialogs.has_value());
+    const auto parked = [](const std::string& callId, const std::string& remote) {
+        return json{{"CallID", callId}, {"CallType", 0},
+                    {"DlgState", 4},    {"Dir", 0},
+                    {"CallState", 1},   {"Dur", 0},
+                    {"Remote", remote}, {"Local", "sip:229@127.0.0.1"}};
+    };
+    SendOptions onItsLink;
+    onItsLink.link = dialogs->link;
+    for (const json& call : {parked("5101", "\"Courier\" <sip:0611223344@127.0.0.1>"),
+                             parked("5102", "\"Florist\" <sip:0698765432@127.0.0.1>")}) {
+        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                    json::array({dialogs->id, json::array({call})}), onItsLink));
+    }
+    ASSERT_TRUE(ProcessUntil([&] { return Phone("229")->callCount == 2; }));
+    QCoreApplication::processEvents();
+
+    CHalyxCard* orbit = Card("229");
+    const bool french = GetParam().id == strings::kFrench;
+    const QString described = Reader(orbit)->text(QAccessible::Description);
+    for (const QString& words :
+         {french ? QStringLiteral("2 appels en attente") : QStringLiteral("2 calls wait"),
+          french ? QStringLiteral("Entrée reprend l'appel de Courier 0611223344")
+                 : QStringLiteral("Enter picks up Courier 0611223344")}) {
+        EXPECT_TRUE(described.contains(words)) << described.toStdString();
+    }
+    EXPECT_FALSE(described.contains("Florist 0698765432")) << described.toStdString();
+
+    orbit->setFocus(Qt::OtherFocusReason);
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(Reached("pbx:229")) << "Enter did not pick the parked call up";
+}
+
 // The history's filters are reached by Tab from the list and pressed by Space; a reader hears
 // which one is on as a checked button named in the console's language.
 TEST_P(OperatorKeysInLanguage, TabReachesTheHistorysFiltersAndSpaceChoosesOne) {
