@@ -603,6 +603,8 @@ void CHalyxCard::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Right:
         case Qt::Key_Up:
         case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
         case Qt::Key_Home:
         case Qt::Key_End:
             list_.MoveFocusFrom(*this, key);

@@ -22,6 +22,7 @@
 #include "alerts/OpenAlertList.h"
 #include "calls/CCallManager.h"
 #include "calls/CallTable.h"
+#include "cards/CCardContainerWnd.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"
@@ -802,6 +803,72 @@ TEST_F(OperatorKeys, ArrowsGoAlongTheCardsAndEnterDoesTheCardsAction) {
     Card("229")->setFocus(Qt::OtherFocusReason);
     Press(Qt::Key_Return);
     EXPECT_TRUE(Reached("pbx:229")) << "Enter did not pick the parked call up";
+}
+
+std::string QDebugText(const QRect& rect) {
+    return std::to_string(rect.left()) + "," + std::to_string(rect.top()) + " " +
+           std::to_string(rect.width()) + "x" + std::to_string(rect.height());
+}
+
+// With more cards than the view shows, the keys that move along the cards bring the card they
+// reach into view, scrolling the cards as far as they must.
+TEST_F(OperatorKeys, TheCardTheKeysReachIsScrolledIntoView) {
+    StartAtThePhone(json::object(), Extensions(201, 240));
+    CCardListCtrl& list = WatchView().List();
+    ASSERT_TRUE(ProcessUntil([&] { return WatchView().Container().Bar().isVisible(); }))
+        << "the cards fit in the view";
+    ASSERT_TRUE(PaneKeysTo([](QWidget* focus) { return qobject_cast<CHalyxCard*>(focus); }));
+    const auto inView = [&list](const QWidget* card) {
+        // The offscreen frame's card column may be narrower than a card: what counts is that
+        // it stands between the view's top and bottom.
+        return card != nullptr && card->isVisible() && card->geometry().top() >= 0 &&
+               card->geometry().bottom() < list.height();
+    };
+    const auto& cards = list.Cards();
+    const int rows = (static_cast<int>(cards.size()) + list.Grid().columns - 1) /
+                     std::max(1, list.Grid().columns);
+    struct Step {
+        int key;
+        // The card the focus reaches; -1: any other.
+        int card;
+    };
+    const int last = static_cast<int>(cards.size()) - 1;
+    const Step steps[] = {{Qt::Key_End, last},    {Qt::Key_Home, 0},   {Qt::Key_PageDown, -1},
+                          {Qt::Key_PageDown, -1}, {Qt::Key_End, last}, {Qt::Key_PageUp, -1},
+                          {Qt::Key_Up, -1},       {Qt::Key_Home, 0},   {Qt::Key_Down, -1}};
+    int at = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+        Press(step.key);
+        const auto focused = std::find_if(cards.begin(), cards.end(), [](const auto& card) {
+            return card.get() == QApplication::focusWidget();
+        });
+        ASSERT_NE(focused, cards.end()) << FocusName();
+        const int now = static_cast<int>(focused - cards.begin());
+        if (step.card >= 0) {
+            EXPECT_EQ(now, step.card);
+        } else {
+            EXPECT_NE(now, at) << "the key moved nothing";
+        }
+        at = now;
+        EXPECT_TRUE(inView(focused->get()))
+            << "card " << now << " at " << QDebugText(focused->get()->geometry()) << ", shown "
+            << focused->get()->isVisible() << ", the view " << QDebugText(list.rect()) << ", "
+            << rows << " rows, scrolled " << list.ScrollPosition();
+    }
+    // The wheel scrolls the view away from the focused card: the keyboard stays on it, and the
+    // view where the wheel left it, until a key brings the card back.
+    Press(Qt::Key_End);
+    CCardContainerWnd& container = WatchView().Container();
+    for (int notch = 0; notch < 40; ++notch) {
+        container.OnMouseWheel(120);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.ScrollPosition(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), cards.back().get()) << FocusName();
+    Press(Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), cards[cards.size() - 2].get()) << FocusName();
+    EXPECT_TRUE(inView(cards[cards.size() - 2].get()));
 }
 
 // The Menu key and Shift+F10 open a card's actions: what the mouse does by a double-click or a
