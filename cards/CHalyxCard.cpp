@@ -1,5 +1,6 @@
 #include "cards/CHalyxCard.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -553,7 +554,8 @@ void CHalyxCard::contextMenuEvent(QContextMenuEvent* event) {
     const std::vector<MenuItemModel> items = MenuAt(event->pos());
     // The menu runs its own loop, in which the card may go.
     const QPointer<CHalyxCard> self(this);
-    const int chosen = TrackMenuModel(items, event->globalPos(), window());
+    const int chosen =
+        TrackMenuModel(items, event->globalPos(), window(), MenuOpenedBy::kPointer, SpokenName());
     if (self && chosen != 0) {
         OnCommand(chosen);
     }
@@ -616,6 +618,11 @@ void CHalyxCard::keyPressEvent(QKeyEvent* event) {
     CancelDrag();
 }
 
+QString CHalyxCard::SpokenName() {
+    const QAccessibleInterface* face = QAccessible::queryAccessibleInterface(this);
+    return face != nullptr ? face->text(QAccessible::Name) : QString();
+}
+
 std::vector<MenuItemModel> CHalyxCard::KeyboardMenu() const {
     return commands_.KeyboardMenu();
 }
@@ -629,7 +636,7 @@ void CHalyxCard::OpenKeyboardMenu() {
     const QPointer<CHalyxCard> self(this);
     const int chosen =
         TrackMenuModel(KeyboardMenu(), mapToGlobal(QPoint(width() / 2, height() / 2)), window(),
-                       MenuOpenedBy::kKeyboard);
+                       MenuOpenedBy::kKeyboard, SpokenName());
     if (!self || chosen == 0 || phone_ == nullptr) {
         return;
     }

@@ -1263,6 +1263,39 @@ TEST_P(OperatorKeysInLanguage, ACardsMenuWritesAMessageToItsExtension) {
     EXPECT_NE(sent->params.dump().find("hello"), std::string::npos) << sent->params.dump();
 }
 
+// A card's menu, opened by the Menu key, is a menu a reader finds among the console's windows,
+// named for the card, with the card's action chosen: a reader can tell a menu opened, whose, and
+// what Enter takes in it.
+TEST_P(OperatorKeysInLanguage, ACardsMenuOpenedByKeyIsAMenuAReaderFindsNamedForTheCard) {
+    StartAtThePhone();
+    CHalyxCard* card = Card("202");
+    card->setFocus(Qt::OtherFocusReason);
+    QString menuName;
+    QAccessible::Role menuRole = QAccessible::NoRole;
+    int menuIndex = -1;
+    QString chosen;
+    bool looked = false;
+    QTimer::singleShot(0, &Frame(), [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QAccessibleInterface* face = Reader(menu);
+            menuName = face->text(QAccessible::Name);
+            menuRole = face->role();
+            menuIndex = face->parent() != nullptr ? face->parent()->indexOfChild(face) : -1;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 5000));
+            chosen = menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+        looked = true;
+    });
+    Press(Qt::Key_Menu);
+    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+    EXPECT_EQ(menuRole, QAccessible::PopupMenu);
+    EXPECT_FALSE(menuName.isEmpty());
+    EXPECT_EQ(menuName, Reader(card)->text(QAccessible::Name));
+    EXPECT_GE(menuIndex, 0) << "a reader finds the menu in no window";
+    EXPECT_EQ(chosen, Text(2101));
+}
+
 // A park orbit holding two calls: Enter takes the one that has waited longest, as a double-click
 // does, and the card tells a reader whose call that is and how many wait, in the operator's
 // language.
