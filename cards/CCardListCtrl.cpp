@@ -259,6 +259,16 @@ void CCardListCtrl::MoveFocusFrom(const CHalyxCard& card, int key) {
                  : index / columns < (count - 1) / columns ? count - 1
                                                            : index;
             break;
+        case Qt::Key_PageUp:
+            to = index - std::min(PageRows(), index / columns) * columns;
+            break;
+        case Qt::Key_PageDown: {
+            // As Down: the last row may be short, and the last card stands in for its column.
+            const std::ptrdiff_t row =
+                std::min(index / columns + PageRows(), (count - 1) / columns);
+            to = std::min(row * columns + index % columns, count - 1);
+            break;
+        }
         case Qt::Key_Home:
             to = 0;
             break;
@@ -291,9 +301,15 @@ void CCardListCtrl::FocusCard(size_t index) {
             scroller_->OnVScroll(SB_ENDSCROLL, 0);
         }
     }
-    ShowCardsInView();
+    // The card takes the keyboard before the cards scrolled out are hidden: a hidden card that
+    // held it would hand it on to its neighbour, which would scroll the view back to itself.
     card.show();
     card.setFocus(Qt::OtherFocusReason);
+    ShowCardsInView();
+}
+
+std::ptrdiff_t CCardListCtrl::PageRows() const {
+    return std::max(1, height() / CardGrid::kCellHeight);
 }
 
 bool CCardListCtrl::focusNextPrevChild(bool next) {
@@ -312,8 +328,10 @@ bool CCardListCtrl::focusNextPrevChild(bool next) {
 void CCardListCtrl::ShowCardsInView() {
     const QRect area = rect();
     for (const auto& card : cards_) {
-        const bool seen =
-            card->IsDragging() || card->IsMoving() || card->geometry().intersects(area);
+        // The card that holds the keyboard stays shown while the view scrolls away from it, so
+        // that the keyboard stays where the operator left it.
+        const bool seen = card->IsDragging() || card->IsMoving() || card->hasFocus() ||
+                          card->geometry().intersects(area);
         if (card->isHidden() == seen) {
             card->setVisible(seen);
         }

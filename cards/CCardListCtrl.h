@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -79,8 +80,9 @@ public:
     void OnTimer(uint32_t id);
     // A card reports the pointer on its thumbnail (on) or elsewhere.
     void OnCardHover(bool on, CHalyxCard* card);
-    // Gives the keyboard to the card an arrow key (Home, End) leads to from card, in the grid's
-    // rows and columns, scrolling it into view; the ends stop it.
+    // Gives the keyboard to the card an arrow key (Page Up, Page Down, Home, End) leads to from
+    // card, in the grid's rows and columns, scrolling it into view; the ends stop it. A page is
+    // the rows the view shows.
     void MoveFocusFrom(const CHalyxCard& card, int key);
     // Gives the keyboard to the card at index, scrolled into view.
     void FocusCard(size_t index);
@@ -120,6 +122,8 @@ protected:
 
 private:
     void BuildHighlightShadow();
+    // The rows one view of the list shows, at least one.
+    std::ptrdiff_t PageRows() const;
     // The cards by their numbers (ASCII case folded), the first in display order for each,
     // so that finding a card costs the same however many there are.
     void RebuildIndex();

@@ -1,5 +1,6 @@
 #include "cards/CHalyxCard.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -553,7 +554,8 @@ void CHalyxCard::contextMenuEvent(QContextMenuEvent* event) {
     const std::vector<MenuItemModel> items = MenuAt(event->pos());
     // The menu runs its own loop, in which the card may go.
     const QPointer<CHalyxCard> self(this);
-    const int chosen = TrackMenuModel(items, event->globalPos(), window());
+    const int chosen =
+        TrackMenuModel(items, event->globalPos(), window(), MenuOpenedBy::kPointer, SpokenName());
     if (self && chosen != 0) {
         OnCommand(chosen);
     }
@@ -603,6 +605,8 @@ void CHalyxCard::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Right:
         case Qt::Key_Up:
         case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
         case Qt::Key_Home:
         case Qt::Key_End:
             list_.MoveFocusFrom(*this, key);
@@ -612,6 +616,11 @@ void CHalyxCard::keyPressEvent(QKeyEvent* event) {
     }
     event->ignore();
     CancelDrag();
+}
+
+QString CHalyxCard::SpokenName() {
+    const QAccessibleInterface* face = QAccessible::queryAccessibleInterface(this);
+    return face != nullptr ? face->text(QAccessible::Name) : QString();
 }
 
 std::vector<MenuItemModel> CHalyxCard::KeyboardMenu() const {
@@ -627,7 +636,7 @@ void CHalyxCard::OpenKeyboardMenu() {
     const QPointer<CHalyxCard> self(this);
     const int chosen =
         TrackMenuModel(KeyboardMenu(), mapToGlobal(QPoint(width() / 2, height() / 2)), window(),
-                       MenuOpenedBy::kKeyboard);
+                       MenuOpenedBy::kKeyboard, SpokenName());
     if (!self || chosen == 0 || phone_ == nullptr) {
         return;
     }

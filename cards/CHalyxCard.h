@@ -146,6 +146,8 @@ private:
     // owns when it moves, is sized, maximized or deactivated); true while it still shows.
     bool KeepQueuePopupState();
     void OpenKeyboardMenu();
+    // The card's name as a reader reads it, which names its menus too.
+    QString SpokenName();
     // The home rectangle follows the list's scrolling since the drag began.
     void FollowScroll();
     // The card stops following the pointer and leaves the keys alone.

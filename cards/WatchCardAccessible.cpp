@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <algorithm>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
@@ -36,6 +38,10 @@ constexpr uint32_t kDoNotDisturbText = 2106;
 // A park orbit's call waits there: it is parked, not talking. The notice names the orbit.
 constexpr uint32_t kParkedText = 4870;
 constexpr uint32_t kParkedOnText = 4871;
+// How many calls wait on a park orbit, and whose the action key takes.
+constexpr uint32_t kOneCallWaitsText = 6700;
+constexpr uint32_t kCallsWaitText = 6701;
+constexpr uint32_t kActionTakesText = 6702;
 // The kinds of extension, by type (0-9).
 constexpr uint32_t kFirstTypeText = 4872;
 constexpr int kTypeCount = 10;
@@ -45,10 +51,32 @@ QString TypeWord(int type) {
 }
 
 // A call stands in a park orbit from the moment the orbit answers it until it goes.
+bool IsParked(int state) {
+    return state == kPhoneOffHook || state == kPhoneInCall || state == kPhoneBusy;
+}
+
 bool HoldsParkedCall(const WatchedPhone& phone, const CardCallState& state) {
-    return phone.type == kExtCallPark && state.monitored &&
-           (state.background == kPhoneOffHook || state.background == kPhoneInCall ||
-            state.background == kPhoneBusy);
+    return phone.type == kExtCallPark && state.monitored && IsParked(state.background);
+}
+
+// The calls a watched park orbit holds, the one that has waited longest first: the one a pick-up
+// from the orbit takes.
+std::vector<const WatchCallInfo*> ParkedCalls(const WatchedPhone& phone) {
+    std::vector<const WatchCallInfo*> parked;
+    if (phone.type != kExtCallPark || phone.dialogAnswered == 0 || phone.dialogSubscribed == 0) {
+        return parked;
+    }
+    for (const WatchCallInfo& call : phone.calls) {
+        if (IsParked(call.state)) {
+            parked.push_back(&call);
+        }
+    }
+    const auto since = [](const WatchCallInfo* call) {
+        return call->talkStart != 0 ? call->talkStart : call->created;
+    };
+    std::stable_sort(parked.begin(), parked.end(),
+                     [&](const auto* a, const auto* b) { return since(a) < since(b); });
+    return parked;
 }
 
 QString CardLineState(int state) {
@@ -75,6 +103,11 @@ QString CardPartner(const WatchCallInfo& call) {
         return number;
     }
     return number.isEmpty() ? name : name + QLatin1Char(' ') + number;
+}
+
+// Which call a notice was about: its id, or its party when the exchange gave no id.
+QString CallKey(const WatchCallInfo& call) {
+    return call.callId != 0 ? QString::number(call.callId) : CardPartner(call);
 }
 
 }  // namespace
@@ -105,6 +138,12 @@ QString CardSpokenState(const WatchedPhone& phone) {
         calls = Resources::Labelled(calls, partner);
     }
     parts.append(calls);
+    if (HoldsParkedCall(phone, state)) {
+        const auto waiting = static_cast<int>(ParkedCalls(phone).size());
+        parts.append(waiting == 1 ? Resources::String(kOneCallWaitsText)
+                                  : Resources::String(kCallsWaitText).arg(waiting));
+        return parts.join(QStringLiteral(". "));
+    }
     int64_t earliest = 0;
     if (const int active = phone.CountActiveCalls(earliest); active > 1) {
         parts.append(Resources::String(kCallCountText).arg(active));
@@ -162,8 +201,17 @@ QString WatchCardAccessible::text(QAccessible::Text type) const {
     switch (type) {
         case QAccessible::Name:
             return SpokenText(phone->number + " " + phone->displayName);
-        case QAccessible::Description:
-            return CardSpokenState(*phone);
+        case QAccessible::Description: {
+            QString described = CardSpokenState(*phone);
+            // A pick-up from an orbit takes the call that has waited longest, which need not be
+            // the one the card shows.
+            const std::vector<const WatchCallInfo*> parked = ParkedCalls(*phone);
+            if (!parked.empty() && ActionOf(Card().DoubleClickRequest(), phone) == PickUpAction()) {
+                described += QStringLiteral(". ") +
+                             Resources::String(kActionTakesText).arg(CardPartner(*parked.front()));
+            }
+            return described;
+        }
         default:
             return QAccessibleWidget::text(type);
     }
@@ -239,30 +287,30 @@ void WatchCardAccessible::Refresh() {
     const CardCallState calls = phone != nullptr ? GetCardCallState(*phone) : CardCallState{};
     std::optional<QString> ringing;
     if (calls.monitored && calls.background == kPhoneRing && !Card().IsOwnCard()) {
-        ringing =
-            calls.call.callId != 0 ? QString::number(calls.call.callId) : CardPartner(calls.call);
+        ringing = CallKey(calls.call);
     }
     if (ringing && ringing != ringing_) {
         SpokenNotice::Announce(&Card(), name, description);
     }
     ringing_ = ringing;
     // A call parked on an orbit is news wherever the focus is: the operator who parked it hears
-    // where it waits.
-    std::optional<QString> parked;
-    if (phone != nullptr && HoldsParkedCall(*phone, calls)) {
-        parked =
-            calls.call.callId != 0 ? QString::number(calls.call.callId) : CardPartner(calls.call);
+    // where it waits. Each call is news once, when it arrives, though an earlier one still waits
+    // there; one that leaves, or that moves up when an earlier one leaves, is not.
+    std::set<QString> parked;
+    for (const WatchCallInfo* call :
+         phone != nullptr ? ParkedCalls(*phone) : std::vector<const WatchCallInfo*>()) {
+        QString key = CallKey(*call);
+        // A call the exchange had parked before the console saw it (one waiting at sign-in) is
+        // the orbit's state, not news.
+        const bool parkedBefore = call->talkStart != 0 && call->talkStart < call->created;
+        if (!parked_.contains(key) && !parkedBefore) {
+            SpokenNotice::Announce(&Card(),
+                                   Resources::String(kParkedOnText).arg(SpokenText(phone->number)),
+                                   CardPartner(*call));
+        }
+        parked.insert(std::move(key));
     }
-    // A call the exchange had parked before the console saw it (one waiting at sign-in) is the
-    // orbit's state, not news.
-    const bool parkedBefore =
-        calls.call.talkStart != 0 && calls.call.talkStart < calls.call.created;
-    if (parked && parked != parked_ && !parkedBefore) {
-        SpokenNotice::Announce(&Card(),
-                               Resources::String(kParkedOnText).arg(SpokenText(phone->number)),
-                               CardPartner(calls.call));
-    }
-    parked_ = parked;
+    parked_ = std::move(parked);
 }
 
 void NotifyCardChanged(CHalyxCard& card) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <set>
 
 class CCardListCtrl;
 class CHalyxCard;
@@ -49,8 +50,8 @@ private:
     QString description_;
     // The call that rings the extension, as last told; none while none does.
     std::optional<QString> ringing_;
-    // The call a park orbit holds, as last told; none while it holds none.
-    std::optional<QString> parked_;
+    // The calls a park orbit holds, as last seen (by call id).
+    std::set<QString> parked_;
 };
 
 // The card list as a screen reader reads it: a list of the cards in the order they stand.

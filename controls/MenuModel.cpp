@@ -94,9 +94,10 @@ void FillMenu(QMenu& menu, const std::vector<MenuItemModel>& items) {
 }
 
 int TrackMenuModel(const std::vector<MenuItemModel>& items, const QPoint& screenPoint,
-                   QWidget* parent, MenuOpenedBy openedBy) {
+                   QWidget* parent, MenuOpenedBy openedBy, const QString& name) {
     QMenu menu(parent);
     FillMenu(menu, items);
+    menu.setAccessibleName(name);
     if (openedBy == MenuOpenedBy::kKeyboard) {
         // Chosen once the menu shows: a reader is told of an entry of a menu it can see.
         QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu] {

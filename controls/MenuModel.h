@@ -50,6 +50,8 @@ void FillMenu(QMenu& menu, const std::vector<MenuItemModel>& items);
 enum class MenuOpenedBy { kPointer, kKeyboard };
 
 // Opens the menu at a screen point and waits for the choice: the chosen id, 0 when the menu
-// was closed without one.
+// was closed without one. name: what a reader calls the menu (what it is the menu of); a menu
+// without one is passed over, and a reader then says nothing of a menu opening.
 int TrackMenuModel(const std::vector<MenuItemModel>& items, const QPoint& screenPoint,
-                   QWidget* parent, MenuOpenedBy openedBy = MenuOpenedBy::kPointer);
+                   QWidget* parent, MenuOpenedBy openedBy = MenuOpenedBy::kPointer,
+                   const QString& name = QString());

@@ -1,7 +1,10 @@
 #include "frame/ShellAccessibility.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QWindow>
 
 #include "controls/CLabel.h"
 #include "controls/CPopupInfoWnd.h"
@@ -17,7 +20,43 @@
 
 namespace {
 
+// The program's windows as a reader finds them. Qt leaves its pop-ups out, so a menu opened lies
+// in no window to a reader, which then takes it for gone and says of it only the entry chosen,
+// not that a menu opened; a pop-up that shows is one of the windows here.
+class ApplicationAccessible final : public QAccessibleApplication {
+public:
+    int childCount() const override { return static_cast<int>(Windows().size()); }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child != nullptr ? static_cast<int>(Windows().indexOf(child->object())) : -1;
+    }
+    QAccessibleInterface* child(int index) const override {
+        const QObjectList windows = Windows();
+        return index >= 0 && index < windows.size()
+                   ? QAccessible::queryAccessibleInterface(windows.at(index))
+                   : nullptr;
+    }
+
+private:
+    static QObjectList Windows() {
+        QObjectList windows;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->type() == Qt::Desktop ||
+                (window->type() == Qt::Popup && !window->isVisible())) {
+                continue;
+            }
+            if (QAccessibleInterface* root = window->accessibleRoot();
+                root != nullptr && root->object() != nullptr) {
+                windows.append(root->object());
+            }
+        }
+        return windows;
+    }
+};
+
 QAccessibleInterface* ShellAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("QApplication") && object == qApp) {
+        return new ApplicationAccessible;
+    }
     if (className == QLatin1String("CMainFrame")) {
         return new FrameAccessible(static_cast<CMainFrame*>(object));
     }

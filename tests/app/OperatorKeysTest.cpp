@@ -22,6 +22,7 @@
 #include "alerts/OpenAlertList.h"
 #include "calls/CCallManager.h"
 #include "calls/CallTable.h"
+#include "cards/CCardContainerWnd.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"
@@ -804,6 +805,72 @@ TEST_F(OperatorKeys, ArrowsGoAlongTheCardsAndEnterDoesTheCardsAction) {
     EXPECT_TRUE(Reached("pbx:229")) << "Enter did not pick the parked call up";
 }
 
+std::string QDebugText(const QRect& rect) {
+    return std::to_string(rect.left()) + "," + std::to_string(rect.top()) + " " +
+           std::to_string(rect.width()) + "x" + std::to_string(rect.height());
+}
+
+// With more cards than the view shows, the keys that move along the cards bring the card they
+// reach into view, scrolling the cards as far as they must.
+TEST_F(OperatorKeys, TheCardTheKeysReachIsScrolledIntoView) {
+    StartAtThePhone(json::object(), Extensions(201, 240));
+    CCardListCtrl& list = WatchView().List();
+    ASSERT_TRUE(ProcessUntil([&] { return WatchView().Container().Bar().isVisible(); }))
+        << "the cards fit in the view";
+    ASSERT_TRUE(PaneKeysTo([](QWidget* focus) { return qobject_cast<CHalyxCard*>(focus); }));
+    const auto inView = [&list](const QWidget* card) {
+        // The offscreen frame's card column may be narrower than a card: what counts is that
+        // it stands between the view's top and bottom.
+        return card != nullptr && card->isVisible() && card->geometry().top() >= 0 &&
+               card->geometry().bottom() < list.height();
+    };
+    const auto& cards = list.Cards();
+    const int rows = (static_cast<int>(cards.size()) + list.Grid().columns - 1) /
+                     std::max(1, list.Grid().columns);
+    struct Step {
+        int key;
+        // The card the focus reaches; -1: any other.
+        int card;
+    };
+    const int last = static_cast<int>(cards.size()) - 1;
+    const Step steps[] = {{Qt::Key_End, last},    {Qt::Key_Home, 0},   {Qt::Key_PageDown, -1},
+                          {Qt::Key_PageDown, -1}, {Qt::Key_End, last}, {Qt::Key_PageUp, -1},
+                          {Qt::Key_Up, -1},       {Qt::Key_Home, 0},   {Qt::Key_Down, -1}};
+    int at = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+        Press(step.key);
+        const auto focused = std::find_if(cards.begin(), cards.end(), [](const auto& card) {
+            return card.get() == QApplication::focusWidget();
+        });
+        ASSERT_NE(focused, cards.end()) << FocusName();
+        const int now = static_cast<int>(focused - cards.begin());
+        if (step.card >= 0) {
+            EXPECT_EQ(now, step.card);
+        } else {
+            EXPECT_NE(now, at) << "the key moved nothing";
+        }
+        at = now;
+        EXPECT_TRUE(inView(focused->get()))
+            << "card " << now << " at " << QDebugText(focused->get()->geometry()) << ", shown "
+            << focused->get()->isVisible() << ", the view " << QDebugText(list.rect()) << ", "
+            << rows << " rows, scrolled " << list.ScrollPosition();
+    }
+    // The wheel scrolls the view away from the focused card: the keyboard stays on it, and the
+    // view where the wheel left it, until a key brings the card back.
+    Press(Qt::Key_End);
+    CCardContainerWnd& container = WatchView().Container();
+    for (int notch = 0; notch < 40; ++notch) {
+        container.OnMouseWheel(120);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.ScrollPosition(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), cards.back().get()) << FocusName();
+    Press(Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), cards[cards.size() - 2].get()) << FocusName();
+    EXPECT_TRUE(inView(cards[cards.size() - 2].get()));
+}
+
 // The Menu key and Shift+F10 open a card's actions: what the mouse does by a double-click or a
 // drop on the own card, then its context menu. Listening in on a talking extension is chosen.
 TEST_F(OperatorKeys, TheMenuKeyOpensACardsActionsAndItsContextMenu) {
@@ -1194,6 +1261,78 @@ TEST_P(OperatorKeysInLanguage, ACardsMenuWritesAMessageToItsExtension) {
     ASSERT_TRUE(sent.has_value()) << "nothing was sent";
     EXPECT_NE(sent->params.dump().find("202"), std::string::npos) << sent->params.dump();
     EXPECT_NE(sent->params.dump().find("hello"), std::string::npos) << sent->params.dump();
+}
+
+// A card's menu, opened by the Menu key, is a menu a reader finds among the console's windows,
+// named for the card, with the card's action chosen: a reader can tell a menu opened, whose, and
+// what Enter takes in it.
+TEST_P(OperatorKeysInLanguage, ACardsMenuOpenedByKeyIsAMenuAReaderFindsNamedForTheCard) {
+    StartAtThePhone();
+    CHalyxCard* card = Card("202");
+    card->setFocus(Qt::OtherFocusReason);
+    QString menuName;
+    QAccessible::Role menuRole = QAccessible::NoRole;
+    int menuIndex = -1;
+    QString chosen;
+    bool looked = false;
+    QTimer::singleShot(0, &Frame(), [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QAccessibleInterface* face = Reader(menu);
+            menuName = face->text(QAccessible::Name);
+            menuRole = face->role();
+            menuIndex = face->parent() != nullptr ? face->parent()->indexOfChild(face) : -1;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 5000));
+            chosen = menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+        looked = true;
+    });
+    Press(Qt::Key_Menu);
+    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+    EXPECT_EQ(menuRole, QAccessible::PopupMenu);
+    EXPECT_FALSE(menuName.isEmpty());
+    EXPECT_EQ(menuName, Reader(card)->text(QAccessible::Name));
+    EXPECT_GE(menuIndex, 0) << "a reader finds the menu in no window";
+    EXPECT_EQ(chosen, Text(2101));
+}
+
+// A park orbit holding two calls: Enter takes the one that has waited longest, as a double-click
+// does, and the card tells a reader whose call that is and how many wait, in the operator's
+// language.
+TEST_P(OperatorKeysInLanguage, AParkCardSaysWhichCallEnterTakesAndHowManyWait) {
+    StartAtThePhone(LegsAsTheExchangeRunsThem(), {"201", "202", "229"}, {{"229", kExtCallPark}});
+    const std::optional<RecordedDocument> dialogs = WaitSubscription(3, "229");
+    ASSERT_TRUE(dialogs.has_value());
+    const auto parked = [](const std::string& callId, const std::string& remote) {
+        return json{{"CallID", callId}, {"CallType", 0},
+                    {"DlgState", 4},    {"Dir", 0},
+                    {"CallState", 1},   {"Dur", 0},
+                    {"Remote", remote}, {"Local", "sip:229@127.0.0.1"}};
+    };
+    SendOptions onItsLink;
+    onItsLink.link = dialogs->link;
+    for (const json& call : {parked("5101", "\"Courier\" <sip:0611223344@127.0.0.1>"),
+                             parked("5102", "\"Florist\" <sip:0698765432@127.0.0.1>")}) {
+        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                    json::array({dialogs->id, json::array({call})}), onItsLink));
+    }
+    ASSERT_TRUE(ProcessUntil([&] { return Phone("229")->callCount == 2; }));
+    QCoreApplication::processEvents();
+
+    CHalyxCard* orbit = Card("229");
+    const bool french = GetParam().id == strings::kFrench;
+    const QString described = Reader(orbit)->text(QAccessible::Description);
+    for (const QString& words :
+         {french ? QStringLiteral("2 appels en attente") : QStringLiteral("2 calls wait"),
+          french ? QStringLiteral("Entrée reprend l'appel de Courier 0611223344")
+                 : QStringLiteral("Enter picks up Courier 0611223344")}) {
+        EXPECT_TRUE(described.contains(words)) << described.toStdString();
+    }
+    EXPECT_FALSE(described.contains("Florist 0698765432")) << described.toStdString();
+
+    orbit->setFocus(Qt::OtherFocusReason);
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(Reached("pbx:229")) << "Enter did not pick the parked call up";
 }
 
 // The history's filters are reached by Tab from the list and pressed by Space; a reader hears

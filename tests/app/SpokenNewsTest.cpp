@@ -982,18 +982,27 @@ protected:
     }
     // The orbit holds the courier's call, which has waited there for seconds.
     bool CourierWaits(const RecordedDocument& dialogs, const std::string& callId, int seconds) {
-        const json courier = {{"CallID", callId},
-                              {"CallType", 0},
-                              {"DlgState", 4},
-                              {"Dir", 0},
-                              {"CallState", 1},
-                              {"Dur", seconds},
-                              {"Remote", "\"Courier\" <sip:0611223344@127.0.0.1>"},
-                              {"Local", "sip:229@127.0.0.1"}};
+        return OrbitDialog(dialogs, callId, "\"Courier\" <sip:0611223344@127.0.0.1>", seconds, 4);
+    }
+    // The dialog of a call on the orbit in that state (4 waiting there, 3 gone).
+    bool OrbitDialog(const RecordedDocument& dialogs, const std::string& callId,
+                     const std::string& remote, int seconds, int state) {
+        const json call = {{"CallID", callId},  {"CallType", 0},
+                           {"DlgState", state}, {"Dir", 0},
+                           {"CallState", 1},    {"Dur", seconds},
+                           {"Remote", remote},  {"Local", "sip:229@127.0.0.1"}};
         SendOptions options;
         options.link = dialogs.link;
         return exchange.Notify(kCallService + "dlgarrived",
-                               json::array({dialogs.id, json::array({courier})}), options);
+                               json::array({dialogs.id, json::array({call})}), options);
+    }
+    // How many times a reader was told of a call parked on the orbit, and of the party's.
+    long ToldParked(const QString& party = QString()) const {
+        const std::vector<QString> spoken = Spoken();
+        return std::count_if(spoken.begin(), spoken.end(), [&](const QString& notice) {
+            return notice.startsWith(QString::fromUtf8(GetParam().parkedOn)) &&
+                   notice.contains(party);
+        });
     }
 };
 
@@ -1013,11 +1022,7 @@ TEST_P(SpokenPark, ACallParkedOnAnOrbitIsSpokenWithTheOrbitAndWaitsThere) {
     EXPECT_TRUE(described.contains(QString::fromUtf8(words.waiting))) << described.toStdString();
 
     QCoreApplication::processEvents();
-    const std::vector<QString> spokenNow = Spoken();
-    const auto told = std::count_if(spokenNow.begin(), spokenNow.end(), [&](const QString& spoken) {
-        return spoken.startsWith(QString::fromUtf8(words.parkedOn));
-    });
-    EXPECT_EQ(told, 1) << SpokenList();
+    EXPECT_EQ(ToldParked(), 1) << SpokenList();
 }
 
 // A call the orbit held before the console signed in (the exchange says it has waited for a while)
@@ -1046,6 +1051,36 @@ TEST_P(SpokenPark, ACallParkedBeforeTheSignInIsNoNews) {
                      spoken.contains(QString::fromUtf8(words.parkedOn)))
             << SpokenList();
     }
+}
+
+// A second call parked on an orbit that still holds one is news when it arrives, with its party;
+// the first one's leaving is not, though the second now stands first on the card.
+TEST_P(SpokenPark, EachCallParkedOnAnOrbitIsToldWhenItArrivesAndNoneWhenOneLeaves) {
+    const ParkWords& words = GetParam();
+    const std::optional<RecordedDocument> dialogs = SignInWatchingTheOrbit();
+    ASSERT_TRUE(dialogs.has_value());
+    heard.clear();
+    ASSERT_TRUE(CourierWaits(*dialogs, "5002", 0));
+    ASSERT_TRUE(SpeaksWithin({QString::fromUtf8(words.parkedOn) + " | Courier 0611223344"}))
+        << SpokenList();
+    ASSERT_TRUE(OrbitDialog(*dialogs, "5004", "\"Florist\" <sip:0698765432@127.0.0.1>", 0, 4));
+    EXPECT_TRUE(SpeaksWithin({QString::fromUtf8(words.parkedOn) + " | Florist 0698765432"}))
+        << SpokenList();
+
+    // The courier is taken: the florist waits on alone.
+    ASSERT_TRUE(OrbitDialog(*dialogs, "5002", "\"Courier\" <sip:0611223344@127.0.0.1>", 0, 3));
+    WatchedPhone* orbit = Phone("229");
+    ASSERT_NE(orbit, nullptr);
+    ASSERT_TRUE(ProcessUntil([&] { return orbit->calls.size() == 1; }));
+    QCoreApplication::processEvents();
+    const QString described =
+        QAccessible::queryAccessibleInterface(WatchView().List().FindCard(*orbit))
+            ->text(QAccessible::Description);
+    EXPECT_TRUE(described.contains(QString::fromUtf8(words.waiting).replace("Courier", "Florist")))
+        << described.toStdString();
+    EXPECT_EQ(ToldParked("Courier"), 1) << SpokenList();
+    EXPECT_EQ(ToldParked("Florist"), 1) << SpokenList();
+    EXPECT_EQ(ToldParked(), 2) << SpokenList();
 }
 
 INSTANTIATE_TEST_SUITE_P(
