@@ -102,6 +102,11 @@ void ClosePopup(const QPointer<CPopupInfoWnd>& popup) {
 
 void CPopupInfoWnd::HideOwnedBy(const QWidget& window) {
     for (const QPointer<CPopupInfoWnd>& popup : ShownPopupsOf(window, false)) {
+        // The window lost the keyboard to this pop-up (a dial pad opened from the keyboard): the
+        // operator is working in it.
+        if (popup && popup->isActiveWindow()) {
+            continue;
+        }
         ClosePopup(popup);
     }
 }

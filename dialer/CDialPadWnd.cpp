@@ -1,9 +1,12 @@
 #include "dialer/CDialPadWnd.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <utility>
 
 #include "resources/Resources.h"
 
@@ -17,6 +20,8 @@ constexpr char kKeyCharacters[] = "123456789*0#";
 constexpr int kWorkAreaMargin = 5;
 // What a screen reader calls the pad: the dial-pad button's own words.
 constexpr int kDialPadName = 2107;
+// Where the keys typed on the pad go, as a reader hears it when the pad takes the keyboard.
+constexpr int kDialPadKeysText = 6752;
 const QColor kPressedShade(7, 33, 49, 72);
 
 struct SharedPad {
@@ -34,6 +39,8 @@ SharedPad& Shared() {
 
 CDialPadWnd::CDialPadWnd(QWidget* parent) : CPopupInfoWnd(parent) {
     setAccessibleName(Resources::String(kDialPadName));
+    setAccessibleDescription(Resources::String(kDialPadKeysText));
+    setWindowTitle(accessibleName());
     SetKind(kDialPad);
     SetAnimation(3, 10, 200);
     SharedPad& shared = Shared();
@@ -87,6 +94,29 @@ bool CDialPadWnd::Create(QWidget* ownerWindow, TargetHandle owner, const QPoint&
         shared.background = LoadPicture();
     }
     return Show(at, false) != 0;
+}
+
+void CDialPadWnd::SetTakesKeyboard(bool takes) {
+    if (windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) == !takes) {
+        return;
+    }
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus, !takes);
+    setAttribute(Qt::WA_ShowWithoutActivating, !takes);
+    setFocusPolicy(takes ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void CDialPadWnd::TakeKeyboard(QWidget* giveBackTo) {
+    if (windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) || !isVisible()) {
+        // A change of the window's flags hides it: it shows again at once, as it was.
+        const QRect at = geometry();
+        SetTakesKeyboard(true);
+        setGeometry(at);
+        show();
+    }
+    giveBackTo_ = giveBackTo;
+    keyboard_ = true;
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
 }
 
 int CDialPadWnd::Place(const QPoint& at, int, const QSize&) {
@@ -168,6 +198,45 @@ void CDialPadWnd::mouseReleaseEvent(QMouseEvent* event) {
         hide();
     }
     CPopupInfoWnd::mouseReleaseEvent(event);
+}
+
+void CDialPadWnd::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    const QString text = event->text();
+    const char typed = text.size() == 1 ? text.at(0).toLatin1() : 0;
+    const bool dials = std::any_of(Keys().begin(), Keys().end(), [typed](const DialPadKey& key) {
+        return typed != 0 && key.character == typed;
+    });
+    if (!dials) {
+        CPopupInfoWnd::keyPressEvent(event);
+        return;
+    }
+    OwnerTarget().Post(WM_DIALPAD_KEY, static_cast<unsigned char>(typed), 0);
+}
+
+void CDialPadWnd::hideEvent(QHideEvent* event) {
+    CPopupInfoWnd::hideEvent(event);
+    if (!std::exchange(keyboard_, false)) {
+        return;
+    }
+    // The keyboard goes back where it was when the pad took it.
+    if (QWidget* back = giveBackTo_.data()) {
+        back->window()->activateWindow();
+        back->setFocus(Qt::OtherFocusReason);
+    }
+    giveBackTo_.clear();
+}
+
+bool CDialPadWnd::event(QEvent* event) {
+    // A pop-up hands the activation back to the window it came from; the pad that holds the
+    // keyboard keeps it.
+    if (keyboard_ && event->type() == QEvent::WindowActivate) {
+        return QWidget::event(event);
+    }
+    return CPopupInfoWnd::event(event);
 }
 
 void CDialPadWnd::mouseMoveEvent(QMouseEvent* event) {

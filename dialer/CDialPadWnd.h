@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <cstdint>
@@ -23,7 +24,8 @@ struct DialPadKey {
 
 // The pop-up keypad of the dialer and the messenger: twelve telephone keys and a close mark on
 // one picture shared by every pad of the process. A key reaches the owner only when the button
-// goes down and comes up over that same key. It never hides when the pointer leaves it. GUI
+// goes down and comes up over that same key. It never hides when the pointer leaves it. Opened
+// from the keyboard it takes the keyboard, whose digits, * and # it dials the same way. GUI
 // thread.
 class CDialPadWnd : public CPopupInfoWnd {
     Q_OBJECT
@@ -39,6 +41,11 @@ public:
 
     // Shows the pad at the point (screen coordinates); keys go to owner.
     bool Create(QWidget* ownerWindow, TargetHandle owner, const QPoint& at);
+    // Whether the pad takes the keyboard when it next shows; only while it is hidden.
+    void SetTakesKeyboard(bool takes);
+    // The pad, shown, takes the keyboard: its keys dial as the pictured keys do, and Escape or
+    // the close mark hides it with the keyboard given back to giveBackTo.
+    void TakeKeyboard(QWidget* giveBackTo);
 
     int Place(const QPoint& anchor, int hasCaption, const QSize& closeBox) override;
     void GetContentSize(QSize& size) override;
@@ -59,7 +66,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     static QSize PictureSize();
+
+    // The pad holds the keyboard that giveBackTo_ had.
+    bool keyboard_ = false;
+    QPointer<QWidget> giveBackTo_;
 };

@@ -48,8 +48,8 @@ constexpr uint32_t kIncomingCallText = 4883;
 constexpr uint32_t kOutgoingCallText = 4884;
 // A call the operator took back off hold.
 constexpr uint32_t kTakenBackText = 5902;
-// The status line with the own presence as the exchange names it ("Offline" until it tells).
-constexpr uint32_t kStatusWithPresence = 4844;
+// The status while the pane waits for a number.
+constexpr uint32_t kNumberPromptText = 358;
 const QColor kTextColour(7, 33, 49);
 // Arial's metric twin.
 const QString kLabelFont = QStringLiteral("Liberation Sans");
@@ -263,7 +263,7 @@ bool CHalyxDialer::Create() {
         return label;
     };
     status_ = makeLabel(DialerId::kStatusLabel, "dialerStatus",
-                        QString::fromStdString(strings::Load(kStatusWithPresence, {"Offline"})),
+                        QString::fromStdString(core_.Controls().status.text),
                         QRect(17, 53, 210, kStatusLineHeight), 10, false, true);
     address_ = new CAddressTextBox(this);
     address_->setObjectName("dialerAddress");
@@ -281,6 +281,7 @@ bool CHalyxDialer::Create() {
                       true, false);
     duration_ = makeLabel(DialerId::kDurationLabel, "dialerDuration", QString(),
                           QRect(17, 107, 50, 20), 9, false, false);
+    buttons_[DialerId::kDialPad]->installEventFilter(this);
     QWidget* previous = address_->Inner();
     for (int id : kTabOrder) {
         setTabOrder(previous, buttons_[id]);
@@ -590,10 +591,29 @@ void CHalyxDialer::SpeakNow() {
     const QString end = std::exchange(callEnd_, QString());
     if (pending_) {
         spoken_ = *std::exchange(pending_, std::nullopt);
-        SpokenNotice::Announce(this, end.isEmpty() ? spoken_ : Sentences({end, spoken_}));
+        const QString news = WithoutLatePrompt(spoken_);
+        if (end.isEmpty()) {
+            SpokenNotice::Announce(this, news);
+        } else {
+            SpokenNotice::Announce(this, news.isEmpty() ? end : Sentences({end, news}));
+        }
     } else if (!end.isEmpty()) {
         SpokenNotice::Announce(this, end);
     }
+}
+
+QString CHalyxDialer::WithoutLatePrompt(const QString& spoken) const {
+    // The prompt is told once the event that opened the input is done; by then the key that
+    // opened it is in the box, and a reader has echoed it: the prompt would follow the number.
+    const QString prompt = Resources::String(kNumberPromptText);
+    if (address_ == nullptr || address_->Text().isEmpty() || !spoken.startsWith(prompt)) {
+        return spoken;
+    }
+    QString rest = spoken.mid(prompt.size());
+    if (!rest.isEmpty() && !rest.startsWith(QStringLiteral(". "))) {
+        return spoken;
+    }
+    return rest.mid(2);
 }
 
 void CHalyxDialer::TellCallAside(const std::string& status, const std::string& name,
@@ -827,9 +847,13 @@ void CHalyxDialer::HideDialPad() {
 }
 
 void CHalyxDialer::OnDialPadClick() {
+    const bool byKeyboard = std::exchange(padByKeyboard_, false);
     if (buttons_[DialerId::kDialPad]->IsDisabled()) {
         return;
     }
+    // Opened from the keyboard, the pad takes it: an operator without a pointer types on the
+    // pad and hears what it is; a pad opened by a click leaves the keyboard where it is.
+    QWidget* const keyboardWasIn = QApplication::focusWidget();
     // Beside the pane's controls: a pane taller than its own height (alone in its column) has
     // only empty room further down.
     const QPoint corner = mapToGlobal(QPoint(width(), std::min(height(), MinHeight())));
@@ -840,9 +864,14 @@ void CHalyxDialer::OnDialPadClick() {
     } else if (dialPad_->isVisible()) {
         dialPad_->hide();
         return;
+    } else {
+        dialPad_->SetTakesKeyboard(false);
     }
     dialPad_->move(corner.x(), corner.y() - dialPad_->height());
     dialPad_->show();
+    if (byKeyboard) {
+        dialPad_->TakeKeyboard(keyboardWasIn);
+    }
 }
 
 bool CHalyxDialer::HandleKey(QKeyEvent* event) {
@@ -878,6 +907,15 @@ bool CHalyxDialer::HandleKey(QKeyEvent* event) {
 }
 
 bool CHalyxDialer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == buttons_[DialerId::kDialPad]) {
+        // Whether the pad's button is pressed by its key (or Space on it) or by the pointer.
+        if (event->type() == QEvent::Shortcut || event->type() == QEvent::KeyPress) {
+            padByKeyboard_ = true;
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            padByKeyboard_ = false;
+        }
+        return CConsoleWndBase::eventFilter(watched, event);
+    }
     if (address_ != nullptr && watched == address_->Inner() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {

@@ -207,6 +207,8 @@ private:
     // after the end of a call told since.
     void ScheduleSpeech();
     void SpeakNow();
+    // What is spoken without the prompt for a number once the box holds one.
+    QString WithoutLatePrompt(const QString& spoken) const;
     // The slot under the point; -1 when none.
     int32_t SlotAt(const QPoint& point) const;
     // The keys of the pane: Enter dials, Esc cancels, a digit, letter, "*" or "#" opens input.
@@ -222,6 +224,8 @@ private:
     FrameRequests frame_;
     MessageBoxHandler messageBox_;
     std::unique_ptr<CDialPadWnd> dialPad_;
+    // The dial-pad button's last press came from the keyboard.
+    bool padByKeyboard_ = false;
     bool created_ = false;
     bool applying_ = false;
     QRect frameRect_;

@@ -47,7 +47,8 @@ struct DialerControls {
         {DialerId::kPark, {}},   {DialerId::kTransfer, {}},  {DialerId::kVoiceMailTransfer, {}},
         {DialerId::kDnd, {}},    {DialerId::kDialPad, {}},   {DialerId::kCall, {}},
         {DialerId::kHangUp, {}}, {DialerId::kConnection, {}}};
-    Label status{true, "Status: Offline"};
+    // The dialer's logic fills in the status in the operator's language.
+    Label status{true, {}};
     Label number{false, {}};
     Label name{false, {}};
     Label duration{false, {}};

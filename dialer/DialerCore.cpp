@@ -38,6 +38,9 @@ constexpr uint32_t kHoldOfflineText = 6312;
 constexpr uint32_t kHeldAsideText = 6313;
 // A park the exchange refused or failed: "Call park failed: %s" with its cause.
 constexpr uint32_t kParkFailedCauseText = 6750;
+// The console's own word for an offline phone: the presence it assumes until the exchange tells,
+// and the exchange's own "offline" (in any case), which the pane treats as a state of its own.
+constexpr uint32_t kOfflineText = 6751;
 
 }  // namespace
 
@@ -53,6 +56,7 @@ DialerCore::DialerCore(CCallManager& manager, WinConfig* config, const DialRules
         SlotAt(i).id = i;
     }
     SlotAt(kVoiceMailSlot).shown = 0;
+    controls_.status.text = PresenceStatusText();
 }
 
 DialerCore::~DialerCore() = default;
@@ -79,7 +83,8 @@ std::string DialerCore::FormatClock(int64_t seconds) {
 }
 
 std::string DialerCore::PresenceStatusText() const {
-    return strings::Load(kPresenceStatusText, {presence_});
+    const bool offline = StringUtils::EqualsIgnoringCase(presence_, "offline");
+    return strings::Load(kPresenceStatusText, {offline ? strings::Load(kOfflineText) : presence_});
 }
 
 std::string DialerCore::AddressText() const {

@@ -368,7 +368,7 @@ TEST_F(DialerCoreTest, LineStatusFollowsTheOwnPresence) {
     const Row rows[] = {
         {"Online", 1, DialerCore::kLineOnline, "Status: Online", true},
         {"Away", 1, DialerCore::kLineOnline, "Status: Away", true},
-        {"OFFLINE", 1, DialerCore::kLineOffline, "Status: OFFLINE", false},
+        {"OFFLINE", 1, DialerCore::kLineOffline, "Status: Offline", false},
         {"offline", 0, DialerCore::kLineOffline, "Disabled", false},
         {"Online", 0, DialerCore::kLineOnline, "Disabled", true},
     };

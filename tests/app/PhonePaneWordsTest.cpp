@@ -1,0 +1,285 @@
+// The phone pane as an operator hears it at the keyboard, in each of the console's languages: the
+// status line before the first link, the dial pad that F9 opens, the prompt for a number, the
+// voice-mail transfer's outcome and the voice-mail service call's "Requesting..." line.
+#include <QAccessible>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ProgramFixture.h"
+#include "calls/CCallManager.h"
+#include "calls/CallTable.h"
+#include "controls/CHalyxButton.h"
+#include "controls/CHalyxCustomEdit.h"
+#include "controls/CLabel.h"
+#include "dialer/CAddressTextBox.h"
+#include "dialer/CDialPadWnd.h"
+#include "dialer/CHalyxDialer.h"
+#include "dialer/DialerControls.h"
+#include "dialer/DialerCore.h"
+#include "frame/CMainFrame.h"
+#include "platform/StringTable.h"
+#include "support/qt/SpokenNotices.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct PhoneWords {
+    Language language;
+    const char* offline;
+    const char* online;
+    const char* prompt;
+    const char* padName;
+    const char* padKeys;
+    const char* toVoiceMail;
+    const char* voiceMailFailed;
+    const char* requesting;
+};
+void PrintTo(const PhoneWords& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
+class PhonePaneWords : public WholeProgram, public ::testing::WithParamInterface<PhoneWords> {
+protected:
+    void SetUp() override { localeName = GetParam().language.locale; }
+    void TearDown() override {
+        WholeProgram::TearDown();
+        strings::SetUiLanguage(strings::kEnglish);
+    }
+    // Signed in, online, the main window active and the keyboard in the phone pane.
+    void StartAtThePhone(const json& scenario = LegsAsTheExchangeRunsThem()) {
+        StartExchange(scenario);
+        StartConsole();
+        SignIn();
+        OwnPresence("Online");
+        ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDnd).IsDisabled(); }));
+        Frame().activateWindow();
+        ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+        Dialer().setFocus();
+        // What the pane said of signing in is said before the test listens.
+        QCoreApplication::processEvents();
+        spoken.said.clear();
+    }
+    CAddressTextBox& Box() const { return *Dialer().findChild<CAddressTextBox*>("dialerAddress"); }
+    std::string Status() const {
+        return Dialer().findChild<CLabel*>("dialerStatus")->Text().toStdString();
+    }
+    // A key as the operator presses it: to whatever holds the keyboard now.
+    static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "nothing holds the keyboard";
+        QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
+    }
+    static void TypeDigits(const std::string& digits) {
+        for (char digit : digits) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr) << "nothing holds the keyboard";
+            QTest::keyClick(focus, digit);
+        }
+    }
+    // A call to Ann dialled with Enter, talking; the placed leg's id.
+    std::string CallAnn() {
+        TypeDigits("201");
+        Press(Qt::Key_Return);
+        const std::string leg = PlacedCall("tel:201");
+        EXPECT_TRUE(ProcessUntil([&] {
+            return Status() == strings::Load(4828) &&
+                   !DialerButton(DialerId::kVoiceMailTransfer).IsDisabled();
+        })) << Status();
+        return leg;
+    }
+    int Told(const QString& notice) const {
+        return static_cast<int>(std::count(spoken.said.begin(), spoken.said.end(), notice));
+    }
+    std::string All() const {
+        std::string list;
+        for (const QString& notice : spoken.said) {
+            list += "\n  " + notice.toStdString();
+        }
+        return list;
+    }
+    static QString Word(const char* text) { return QString::fromUtf8(text); }
+    bool PadShown() const {
+        return Dialer().DialPad() != nullptr && Dialer().DialPad()->isVisible();
+    }
+
+    SpokenNotices spoken;
+};
+
+// Before the first link the status line says the phone is offline in the operator's language,
+// on the screen and to a reader.
+TEST_P(PhonePaneWords, TheStatusLineBeforeTheFirstLinkIsInTheOperatorsLanguage) {
+    const PhoneWords& words = GetParam();
+    StartExchange();
+    StartConsole();
+    CLabel* status = Dialer().findChild<CLabel*>("dialerStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->Text(), Word(words.offline));
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(status);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(QAccessible::Name), Word(words.offline));
+    // The exchange names the presence once the link is made: its word is shown as it is.
+    SignIn();
+    OwnPresence("Online");
+    EXPECT_TRUE(ProcessUntil([&] { return status->Text() == Word(words.online); }))
+        << status->Text().toStdString();
+    OwnPresence("offline");
+    EXPECT_TRUE(ProcessUntil([&] { return status->Text() == Word(words.offline); }))
+        << status->Text().toStdString();
+}
+
+// F9 opens the dial pad with the keyboard in it: a reader hears its name and where its keys go,
+// the digits typed there go into the number, and Escape closes it with the keyboard back where
+// it was.
+TEST_P(PhonePaneWords, F9OpensTheDialPadWithTheKeyboardInItAndEscapeGivesItBack) {
+    const PhoneWords& words = GetParam();
+    StartAtThePhone();
+    for (bool fromTheBox : {false, true}) {
+        SCOPED_TRACE(fromTheBox ? "from the number box" : "from the pane");
+        if (fromTheBox) {
+            TypeDigits("2");
+            ASSERT_EQ(QApplication::focusWidget(), Box().Inner());
+        }
+        QPointer<QWidget> before = QApplication::focusWidget();
+        ASSERT_FALSE(before.isNull());
+        Press(Qt::Key_F9);
+        // The key presses the button as a click would, once its press has been seen.
+        ASSERT_TRUE(ProcessUntil([&] { return PadShown(); })) << "F9 opened no pad";
+        CDialPadWnd* pad = Dialer().DialPad();
+        ASSERT_TRUE(ProcessUntil([&] { return QApplication::focusWidget() == pad; }))
+            << "the keyboard stayed in "
+            << (QApplication::focusWidget() != nullptr
+                    ? QApplication::focusWidget()->metaObject()->className()
+                    : "nothing");
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(pad);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->text(QAccessible::Name), Word(words.padName));
+        EXPECT_EQ(face->text(QAccessible::Description), Word(words.padKeys));
+        EXPECT_TRUE(face->state().focused);
+
+        TypeDigits("01");
+        const QString expected = fromTheBox ? "201" : "01";
+        EXPECT_TRUE(ProcessUntil([&] { return Box().Text() == expected; }))
+            << Box().Text().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), pad);
+
+        Press(Qt::Key_Escape);
+        EXPECT_TRUE(ProcessUntil([&] { return !pad->isVisible(); }));
+        EXPECT_TRUE(ProcessUntil([&] { return QApplication::focusWidget() == before.data(); }));
+        // Escape closed the pad only: the number typed is still there.
+        EXPECT_EQ(Box().Text(), expected);
+        Press(Qt::Key_Escape);
+        ASSERT_TRUE(ProcessUntil([&] { return !Box().isVisible(); }));
+        Dialer().setFocus();
+    }
+    // The pad's close mark gives the keyboard back as Escape does.
+    QPointer<QWidget> before = QApplication::focusWidget();
+    Press(Qt::Key_F9);
+    ASSERT_TRUE(ProcessUntil([&] { return PadShown(); }));
+    CDialPadWnd* pad = Dialer().DialPad();
+    ASSERT_TRUE(ProcessUntil([&] { return QApplication::focusWidget() == pad; }));
+    const QPoint mark = CDialPadWnd::Keys().back().rect.center();
+    QTest::mouseClick(pad, Qt::LeftButton, {}, mark);
+    EXPECT_TRUE(ProcessUntil([&] { return !pad->isVisible(); }));
+    EXPECT_TRUE(ProcessUntil([&] { return QApplication::focusWidget() == before.data(); }));
+}
+
+// The prompt for a number is told as the input opens, never after the digits typed: once they
+// are in the box it is not told at all.
+TEST_P(PhonePaneWords, ThePromptForANumberNeverFollowsTheDigitsTyped) {
+    const PhoneWords& words = GetParam();
+    StartAtThePhone();
+    TypeDigits("201");
+    ASSERT_TRUE(ProcessUntil([&] { return Box().Text() == "201"; }));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Status(), words.prompt);
+    for (const QString& notice : spoken.said) {
+        EXPECT_FALSE(notice.contains(Word(words.prompt))) << All();
+    }
+}
+
+// F7 transfers Ann to a voice mailbox; the exchange takes the transfer or refuses it with a
+// cause. The outcome is told once, the success in words of voice mail, a refusal with its cause.
+class VoiceMailTransferWords : public PhonePaneWords {
+protected:
+    void TransferAnnToVoiceMail(const json& transferRule, const QString& outcome) {
+        json scenario = LegsAsTheExchangeRunsThem();
+        scenario["rules"].push_back(transferRule);
+        StartAtThePhone(scenario);
+        CallAnn();
+        QCoreApplication::processEvents();
+        spoken.said.clear();
+        Press(Qt::Key_F7);
+        ASSERT_TRUE(ProcessUntil([&] { return Box().isVisible(); })) << Status();
+        TypeDigits("202");
+        Press(Qt::Key_F7);
+        ASSERT_TRUE(ProcessUntil(
+            [&] { return Dialer().DialerTimers().IsRunning(DialerCore::kTimerTransfer); }));
+        Dialer().DialerTimers().Kill(DialerCore::kTimerTransfer);
+        Dialer().OnDialerTimer(DialerCore::kTimerTransfer);
+        const auto transfer = WaitDocument({{"method", "transfercall"}});
+        ASSERT_TRUE(transfer.has_value());
+        EXPECT_EQ(transfer->params.at(1), "ar:202");
+        auto told = [&] {
+            return std::count_if(spoken.said.begin(), spoken.said.end(),
+                                 [&](const QString& notice) { return notice.contains(outcome); });
+        };
+        EXPECT_TRUE(ProcessUntil([&] { return told() > 0; })) << All();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told(), 1) << All();
+    }
+};
+
+TEST_P(VoiceMailTransferWords, ATransferToVoiceMailIsToldOnce) {
+    // The exchange tells the transferred leg trying after the operator's own leg has closed.
+    TransferAnnToVoiceMail({{"method", "transfercall"},
+                            {"action", "answer"},
+                            {"delay_ms", 300},
+                            {"then", json::array({{{"method", kCallService + "callstatechanged"},
+                                                   {"params", json::array({"$id", 0, 0})}}})}},
+                           Word(GetParam().toVoiceMail));
+}
+
+TEST_P(VoiceMailTransferWords, ARefusedTransferToVoiceMailIsToldWithItsCause) {
+    TransferAnnToVoiceMail(
+        {{"method", "transfercall"}, {"action", "fault"}, {"code", 3}, {"text", "mailbox full"}},
+        Word(GetParam().voiceMailFailed));
+}
+
+const PhoneWords kPhoneWords[] = {
+    PhoneWords{{"English", "en_US.UTF-8", 1033},
+               "Status: Offline",
+               "Status: Online",
+               "Enter phone number",
+               "Dial pad",
+               "The keys 0 to 9, * and # go into the phone number; Escape closes the pad",
+               "Transferred to voice mail",
+               "Transfer to voice mail failed: mailbox full",
+               "Requesting..."},
+    PhoneWords{{"French", "fr_FR.UTF-8", 1036},
+               "Statut\u00a0: Hors ligne",
+               "Statut\u00a0: Online",
+               "Entrez le numéro de téléphone",
+               "Clavier numérique",
+               "Les touches 0 à 9, * et # vont dans le numéro de téléphone\u00a0; Échap ferme le "
+               "clavier",
+               "Transféré vers la messagerie vocale",
+               "Échec du transfert vers la messagerie vocale\u00a0: mailbox full",
+               "Demande en cours..."}};
+
+std::string PhoneLanguage(const ::testing::TestParamInfo<PhoneWords>& info) {
+    return info.param.language.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PhonePaneWords, ::testing::ValuesIn(kPhoneWords),
+                         PhoneLanguage);
+INSTANTIATE_TEST_SUITE_P(Languages, VoiceMailTransferWords, ::testing::ValuesIn(kPhoneWords),
+                         PhoneLanguage);
+
+}  // namespace
