@@ -41,6 +41,24 @@ constexpr uint32_t kParkFailedCauseText = 6750;
 // The console's own word for an offline phone: the presence it assumes until the exchange tells,
 // and the exchange's own "offline" (in any case), which the pane treats as a state of its own.
 constexpr uint32_t kOfflineText = 6751;
+// How a transfer to a voice mailbox ended: done, or refused with the exchange's cause.
+constexpr uint32_t kTransferredToVoiceMailText = 6753;
+constexpr uint32_t kVoiceMailTransferFailedText = 6754;
+
+// The voice-mail key transfers to the target's mailbox, an "ar:" address.
+bool TransfersToVoiceMail(const CallRecord& record) {
+    return record.transferTarget.starts_with("ar:");
+}
+
+// The end of a call in the words the pane shows and a reader hears: a transfer that went to a
+// mailbox says so.
+std::string EndText(const CallRecord& record) {
+    if (record.statusText == CallStatusText(CallStatus::TransferSucceeded) &&
+        TransfersToVoiceMail(record)) {
+        return strings::Load(kTransferredToVoiceMailText);
+    }
+    return record.statusText;
+}
 
 }  // namespace
 
@@ -424,7 +442,7 @@ void DialerCore::FinalizeCall(CallRecord& record) {
     // What the slot showed of the call while it lived: an end that says no more than that is
     // told as the call's end.
     const std::string shownWhileLive = slot.statusText;
-    slot.statusText = record.statusText;
+    slot.statusText = EndText(record);
     slot.clockFlag = 0;
     if (durationRunning_) {
         int connected = 0;
@@ -482,7 +500,7 @@ void DialerCore::FinalizeCall(CallRecord& record) {
         TellParkFailed(record.statusText);
     } else if (!endShown && !transferTold && !parkService && !pickUp) {
         const bool news = !record.statusText.empty() && record.statusText != shownWhileLive;
-        host_.TellCallAside(news ? record.statusText : CallStatusText(CallStatus::Ended),
+        host_.TellCallAside(news ? EndText(record) : CallStatusText(CallStatus::Ended),
                             record.displayName, record.target);
     }
     if (record.trState != TrState::InProgress && guiId == activeSlot_) {
@@ -542,6 +560,14 @@ void DialerCore::TellParkFailed(const std::string& cause) {
 }
 
 void DialerCore::OnRequestFailed(const CallRecord& record, const std::string& cause) {
+    // The transfer was asked for (in progress) or sent (finished) when the exchange refused it.
+    if ((record.trState == TrState::InProgress || record.trState == TrState::Finished) &&
+        TransfersToVoiceMail(record)) {
+        WriteLog("[DIALER] The exchange refused the transfer of %llu to voice mail: %s",
+                 LogId(record.callId), cause.c_str());
+        host_.TellCallAside(strings::Load(kVoiceMailTransferFailedText, {cause}), "", "");
+        return;
+    }
     if (parkSlot_ == -1 || record.guiId != parkSlot_ || record.serviceCall == 0) {
         return;
     }
