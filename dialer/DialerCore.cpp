@@ -44,6 +44,8 @@ constexpr uint32_t kOfflineText = 6751;
 // How a transfer to a voice mailbox ended: done, or refused with the exchange's cause.
 constexpr uint32_t kTransferredToVoiceMailText = 6753;
 constexpr uint32_t kVoiceMailTransferFailedText = 6754;
+// A service call refused before the exchange began it.
+constexpr uint32_t kServiceRefusedText = 6755;
 
 // The voice-mail key transfers to the target's mailbox, an "ar:" address.
 bool TransfersToVoiceMail(const CallRecord& record) {
@@ -568,7 +570,19 @@ void DialerCore::OnRequestFailed(const CallRecord& record, const std::string& ca
         host_.TellCallAside(strings::Load(kVoiceMailTransferFailedText, {cause}), "", "");
         return;
     }
-    if (parkSlot_ == -1 || record.guiId != parkSlot_ || record.serviceCall == 0) {
+    if (record.serviceCall == 0 || !ValidSlot(record.guiId)) {
+        return;
+    }
+    if (parkSlot_ == -1 || record.guiId != parkSlot_) {
+        // The request is over: its slot says so instead of still requesting. The service call
+        // stays the operator's to end.
+        GuiCall& slot = SlotAt(record.guiId);
+        if (slot.statusText == CallStatusText(CallStatus::Requesting)) {
+            WriteLog("[DIALER] The exchange refused the service call %llu: %s",
+                     LogId(record.callId), cause.c_str());
+            slot.statusText = strings::Load(kServiceRefusedText, {cause});
+            DrawGuiCall(record.guiId);
+        }
         return;
     }
     WriteLog("[DIALER] The exchange refused the park service %llu: %s", LogId(record.callId),

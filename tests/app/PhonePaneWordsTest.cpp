@@ -39,6 +39,7 @@ struct PhoneWords {
     const char* toVoiceMail;
     const char* voiceMailFailed;
     const char* requesting;
+    const char* serviceRefused;
 };
 void PrintTo(const PhoneWords& words, std::ostream* out) {
     PrintTo(words.language, out);
@@ -252,6 +253,68 @@ TEST_P(VoiceMailTransferWords, ARefusedTransferToVoiceMailIsToldWithItsCause) {
         Word(GetParam().voiceMailFailed));
 }
 
+// Ctrl+7 calls the voice-mail service: the pane says it is requesting until the request ends,
+// whichever way it ends, and never after.
+class VoiceMailServiceWords : public PhonePaneWords {
+protected:
+    // The mailbox has a new message, so the envelope's key calls the service; the placed leg.
+    std::optional<RecordedDocument> RequestVoiceMail(const json& scenario) {
+        StartAtThePhone(scenario);
+        const std::optional<RecordedDocument> mail = WaitSubscription(10);
+        EXPECT_TRUE(mail.has_value()) << "the mailbox was never subscribed to";
+        if (!mail) {
+            return std::nullopt;
+        }
+        SendOptions onItsLink;
+        onItsLink.link = mail->link;
+        EXPECT_TRUE(exchange.Notify(
+            kCallService + "mwilistarrived",
+            json::array({mail->id, json::array({{{"Type", 0}, {"NewMsg", 1}, {"OldMsg", 0}}})}),
+            onItsLink));
+        EXPECT_TRUE(ProcessUntil(
+            [&] { return Dialer().Core().Slot(DialerCore::kVoiceMailSlot).shown != 0; }));
+        const int since = exchange.NextIndex();
+        Press(Qt::Key_7, Qt::ControlModifier);
+        std::optional<RecordedDocument> placed = WaitDocument({{"method", "createcall"}}, since);
+        EXPECT_TRUE(placed.has_value()) << "Ctrl+7 placed no call";
+        return placed;
+    }
+    // The request has ended: the line no longer says it is requesting.
+    void ExpectRequestingGone() {
+        EXPECT_TRUE(ProcessUntil([&] { return Status() != GetParam().requesting; })) << Status();
+        QCoreApplication::processEvents();
+        EXPECT_NE(Status(), GetParam().requesting);
+    }
+};
+
+TEST_P(VoiceMailServiceWords, ARefusedRequestLeavesNoRequestingLine) {
+    json scenario = LegsAsTheExchangeRunsThem();
+    const json refusal = {
+        {"method", "createcall"}, {"action", "fault"}, {"code", 3}, {"text", "no service"}};
+    scenario["rules"].insert(scenario["rules"].begin(), refusal);
+    ASSERT_TRUE(RequestVoiceMail(scenario).has_value());
+    ExpectRequestingGone();
+    EXPECT_EQ(QString::fromStdString(Status()), Word(GetParam().serviceRefused));
+}
+
+TEST_P(VoiceMailServiceWords, TheServiceCallsEndLeavesNoRequestingLine) {
+    const std::optional<RecordedDocument> placed = RequestVoiceMail(LegsAsTheExchangeRunsThem());
+    ASSERT_TRUE(placed.has_value());
+    SendOptions onItsLink;
+    onItsLink.link = placed->link;
+    ASSERT_TRUE(exchange.Notify(kCallService + "callstatechanged", json::array({placed->id, 3, 0}),
+                                onItsLink));
+    ExpectRequestingGone();
+}
+
+TEST_P(VoiceMailServiceWords, ALostLinkLeavesNoRequestingLine) {
+    // The exchange never tells how the service call goes: the pane is still requesting.
+    ASSERT_TRUE(RequestVoiceMail(json::object()).has_value());
+    ASSERT_TRUE(ProcessUntil([&] { return Status() == GetParam().requesting; })) << Status();
+    ASSERT_TRUE(CloseConsoleLink());
+    ExpectRequestingGone();
+}
+
 const PhoneWords kPhoneWords[] = {
     PhoneWords{{"English", "en_US.UTF-8", 1033},
                "Status: Offline",
@@ -261,7 +324,8 @@ const PhoneWords kPhoneWords[] = {
                "The keys 0 to 9, * and # go into the phone number; Escape closes the pad",
                "Transferred to voice mail",
                "Transfer to voice mail failed: mailbox full",
-               "Requesting..."},
+               "Requesting...",
+               "The exchange refused the request: no service"},
     PhoneWords{{"French", "fr_FR.UTF-8", 1036},
                "Statut\u00a0: Hors ligne",
                "Statut\u00a0: Online",
@@ -271,7 +335,8 @@ const PhoneWords kPhoneWords[] = {
                "clavier",
                "Transféré vers la messagerie vocale",
                "Échec du transfert vers la messagerie vocale\u00a0: mailbox full",
-               "Demande en cours..."}};
+               "Demande en cours...",
+               "Le central a refusé la demande\u00a0: no service"}};
 
 std::string PhoneLanguage(const ::testing::TestParamInfo<PhoneWords>& info) {
     return info.param.language.name;
@@ -280,6 +345,8 @@ std::string PhoneLanguage(const ::testing::TestParamInfo<PhoneWords>& info) {
 INSTANTIATE_TEST_SUITE_P(Languages, PhonePaneWords, ::testing::ValuesIn(kPhoneWords),
                          PhoneLanguage);
 INSTANTIATE_TEST_SUITE_P(Languages, VoiceMailTransferWords, ::testing::ValuesIn(kPhoneWords),
+                         PhoneLanguage);
+INSTANTIATE_TEST_SUITE_P(Languages, VoiceMailServiceWords, ::testing::ValuesIn(kPhoneWords),
                          PhoneLanguage);
 
 }  // namespace
