@@ -371,6 +371,41 @@ TEST_F(OperatorKeys, FunctionKeysCallTransferAndHangUpFromAnywhereInTheWindow) {
     EXPECT_TRUE(ProcessUntil([&] { return CallCount() == 0; })) << Status();
 }
 
+// The call key on an empty number offers the last one again, selected: the key once more dials
+// it, and digits typed replace it (they once ran on from it, and "224" then "203" dialled
+// "224203").
+TEST_F(OperatorKeys, TheCallKeyOnAnEmptyNumberOffersTheLastOneAndDigitsTypedReplaceIt) {
+    StartAtThePhone(LegsAsTheExchangeRunsThem());
+    const auto endTheCall = [&] {
+        Press(Qt::Key_F3);
+        ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; })) << Status();
+    };
+    const auto offered = [&] {
+        Press(Qt::Key_F2);
+        ASSERT_TRUE(ProcessUntil([&] { return Box().isVisible(); }))
+            << Status() << " [" << Box().Text().toStdString() << "]";
+        EXPECT_EQ(Box().Text(), "201");
+        EXPECT_EQ(QApplication::focusWidget(), Box().Inner());
+        EXPECT_EQ(Box().Inner()->textCursor().selectedText(), "201");
+    };
+    CallAnn();
+    endTheCall();
+
+    int since = exchange.NextIndex();
+    offered();
+    Press(Qt::Key_F2);
+    ASSERT_TRUE(Placement("tel:201", since).has_value()) << "the key pressed again dialled nothing";
+    ASSERT_TRUE(ProcessUntil([&] { return Status() == "Call established"; })) << Status();
+    endTheCall();
+
+    since = exchange.NextIndex();
+    offered();
+    TypeDigits("203");
+    EXPECT_EQ(Box().Text(), "203");
+    Press(Qt::Key_F2);
+    EXPECT_TRUE(Placement("tel:203", since).has_value());
+}
+
 // F12 holds the call the phone pane shows and takes it back, wherever the keyboard is: the call
 // keeps its slot, which says it is held, a reader hears it, and the exchange is asked to hold the
 // party and then to let it go before the two are joined again.
