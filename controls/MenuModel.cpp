@@ -76,7 +76,7 @@ void FillMenu(QMenu& menu, const std::vector<MenuItemModel>& items) {
         } else {
             QAction* action = menu.addAction(item.text);
             action->setData(item.id);
-            action->setCheckable(item.checked);
+            action->setCheckable(item.checkable || item.checked);
             action->setChecked(item.checked);
             action->setEnabled(item.enabled);
             if (!item.shortcut.isEmpty()) {

@@ -16,6 +16,9 @@ struct MenuItemModel {
     int id = 0;
     QString text;
     bool checked = false;
+    // An entry that is either on or off (a pane open or closed) is checkable while off too, so
+    // that a reader says "not checked" of it rather than nothing.
+    bool checkable = false;
     bool enabled = true;
     // Drawn as the menu's default item (bold).
     bool isDefault = false;

@@ -93,6 +93,7 @@ std::vector<MenuItemModel> FrameMenuModel(const FrameMenuState& state) {
         MenuItemModel panes = MenuItem(0, Resources::String(kStringPanes));
         for (const FrameMenuState::Pane& pane : state.panes) {
             MenuItemModel item = MenuItem(kCmdPaneFirst + pane.kind, pane.label);
+            item.checkable = true;
             item.checked = pane.open;
             panes.submenu.push_back(std::move(item));
         }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -1070,6 +1071,50 @@ TEST_P(SpokenPanesFull, AClosedPaneIsOfferedAndChosenSaysWhyItStaysClosed) {
         offered = offered || (item.id == kCmdPaneFirst + kPaneContacts && item.text == contacts);
     }
     EXPECT_TRUE(offered);
+
+    // The menu as the keyboard opens it: a reader hears of each pane whether it is open, a
+    // closed one as "not checked" rather than as nothing at all.
+    Frame().activateWindow();
+    ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+    struct HeardPane {
+        int kind;
+        QString name;
+        bool checkable;
+        bool checked;
+    };
+    std::vector<HeardPane> heardPanes;
+    bool looked = false;
+    QTimer::singleShot(0, &Frame(), [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions()) {
+                if (action->menu() == nullptr ||
+                    action->text() != QString::fromStdString(strings::Load(4112))) {
+                    continue;
+                }
+                QAccessibleInterface* sub = QAccessible::queryAccessibleInterface(action->menu());
+                const QList<QAction*> entries = action->menu()->actions();
+                for (int i = 0; i < entries.size(); ++i) {
+                    QAccessibleInterface* entry = sub->child(i);
+                    heardPanes.push_back(
+                        {entries[i]->data().toInt() - kCmdPaneFirst, entry->text(QAccessible::Name),
+                         entry->state().checkable != 0, entry->state().checked != 0});
+                }
+            }
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+        looked = true;
+    });
+    QWidget* keyboard = QApplication::focusWidget();
+    QTest::keyClick(keyboard != nullptr ? keyboard : &Frame(), Qt::Key_F10);
+    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+    ASSERT_EQ(heardPanes.size(), panes.size());
+    for (const HeardPane& pane : heardPanes) {
+        SCOPED_TRACE(pane.name.toStdString());
+        EXPECT_TRUE(pane.checkable);
+        const int kind = pane.kind;
+        EXPECT_EQ(pane.checked, kind == kPaneHistory || kind == kPaneVoicemail ||
+                                    kind == kPaneSendIm || kind == kPanePhone);
+    }
 
     heard.clear();
     Frame().OnCommand(kCmdPaneFirst + kPaneContacts);
