@@ -319,6 +319,84 @@ TEST_P(HeardLists, TheHistorysRowsAreHeardAsDrawnInTheOperatorsLanguage) {
     }
 }
 
+// An empty list is heard as empty, by what it would show: the call history by the calls of its
+// filter, the conversations and the voice mail; a reader hears the words change with the filter
+// and go once a row comes.
+TEST_P(HeardLists, AnEmptyListSaysItIsEmpty) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    const bool french = GetParam().id == 1036;
+    const auto words = [french](const char* english, const char* inFrench) {
+        return QString::fromUtf8(french ? inFrench : english);
+    };
+    struct ListCase {
+        const char* what;
+        QWidget* list;
+        QString empty;
+    };
+    const ListCase cases[] = {
+        {"call history", History().List(), words("No calls", "Aucun appel")},
+        {"conversations", Messenger().MessageList(), words("No messages", "Aucun message")},
+        {"voice mail", VoiceMail().List(), words("No voice mail", "Aucun message vocal")}};
+    Activate();
+    for (const ListCase& list : cases) {
+        SCOPED_TRACE(list.what);
+        list.list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(ProcessUntil([&] { return list.list->hasFocus(); }));
+        // Qt tells the bridge of the list itself taking the keyboard (no row has it), and the
+        // reader reads it: its name, and the words of its description.
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list.list);
+        EXPECT_TRUE(face->state().focused);
+        EXPECT_EQ(face->childCount(), 0);
+        EXPECT_EQ(face->text(QAccessible::Name), list.list->accessibleName());
+        EXPECT_EQ(face->text(QAccessible::Description), list.empty);
+    }
+
+    // The filter's buttons, by keyboard: the list says what it would show now.
+    CCallHistoryList& calls = *History().List();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&calls);
+    const auto describedNow = [&] {
+        std::vector<QString> described;
+        for (const HeardNotice& notice : heard) {
+            if (notice.type == QAccessible::DescriptionChanged &&
+                notice.role == QAccessible::List && notice.name == calls.accessibleName()) {
+                described.push_back(notice.description);
+            }
+        }
+        return described;
+    };
+    struct Filter {
+        const char* button;
+        QString empty;
+    };
+    const Filter filters[] = {{"missedButton", words("No missed calls", "Aucun appel manqué")},
+                              {"incomingButton", words("No incoming calls", "Aucun appel entrant")},
+                              {"allButton", words("No calls", "Aucun appel")}};
+    for (const Filter& filter : filters) {
+        SCOPED_TRACE(filter.button);
+        auto* button = History().findChild<QWidget*>(filter.button);
+        ASSERT_NE(button, nullptr);
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(ProcessUntil([&] { return button->hasFocus(); }));
+        heard.clear();
+        Press(Qt::Key_Space);
+        EXPECT_EQ(face->text(QAccessible::Description), filter.empty);
+        const std::vector<QString> described = describedNow();
+        ASSERT_FALSE(described.empty()) << "the new filter's emptiness was not told";
+        EXPECT_EQ(described.back(), filter.empty);
+    }
+
+    // A call comes: the list is no longer described as empty.
+    heard.clear();
+    ReportCallRecord("\"Jon King\" 210@127.0.0.1", 1, 20);
+    ASSERT_TRUE(ProcessUntil([&] { return calls.Rows().size() == 1; }));
+    EXPECT_EQ(face->text(QAccessible::Description), QString());
+    const std::vector<QString> described = describedNow();
+    ASSERT_FALSE(described.empty());
+    EXPECT_EQ(described.back(), QString());
+}
+
 // The menu's Clear History asks first, in a box a reader reads whole, naming the calls that go;
 // No keeps them, Yes deletes them, and either way the keyboard is back where it was, on the row it
 // was on.
