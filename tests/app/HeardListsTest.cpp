@@ -14,7 +14,10 @@
 
 #include "ProgramFixture.h"
 #include "contacts/CContactStore.h"
+#include "contacts/LdapConfig.h"
 #include "controls/AccessibleEvents.h"
+#include "controls/CSearchTextBox.h"
+#include "directory/SlapdServer.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameMenus.h"
 #include "frame/PaneKind.h"
@@ -29,6 +32,8 @@
 #include "panes/CHalyxMessengerWnd.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "panes/ContactsPaneRules.h"
+#include "platform/StringTable.h"
+#include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
 
 namespace {
@@ -196,6 +201,82 @@ TEST_P(HeardLists, TheDirectorysResultsAreHeardRowByRowAtTheArrows) {
     EXPECT_FALSE(face->child(1)->state().selected);
     EXPECT_FALSE(face->child(1)->state().focused);
     EXPECT_EQ(face->tableInterface(), nullptr);
+}
+
+// The directory's results are drawn where a reader does not look: when they come, and at each
+// search the operator runs from the search box, a reader hears how many contacts were found, or
+// that none matched, once.
+TEST_P(HeardLists, TheDirectorySaysWhatEachSearchFound) {
+    SlapdServer slapd;
+    std::string error;
+    ASSERT_TRUE(slapd.Start(error)) << error;
+    StartExchange();
+    StartConsole();
+    SignIn();
+    Frame().ShowPane(kPaneVoicemail, false);
+    Frame().ShowPane(kPaneSendIm, false);
+    Frame().ShowPane(kPaneLdap, true);
+    CHalyxContactsWnd& pane = Contacts();
+    ASSERT_EQ(pane.Kind(), kLdapKind);
+    CContactStore& store = *pane.List()->Store();
+    // The profile's own load at its start (no server set) is over.
+    ASSERT_TRUE(ProcessUntil([&] { return !store.IsLoadPending(CContactStore::kLdapSource); }));
+    // What a reader was told of contacts (the link's news of its own may come meanwhile).
+    const auto spoken = [this] {
+        std::vector<std::string> said;
+        for (const HeardNotice& notice : heard) {
+            if (notice.type == QAccessible::ObjectShow &&
+                notice.role == QAccessible::Notification &&
+                notice.name.contains(QLatin1String("contact"), Qt::CaseInsensitive)) {
+                said.push_back(notice.name.toStdString());
+            }
+        }
+        return said;
+    };
+    const bool french = GetParam().id == 1036;
+    const auto words = [french](const char* english, const char* inFrench) {
+        return std::string(french ? inFrench : english);
+    };
+
+    // The settings name the server; their OK searches the directory again.
+    LdapConfig& settings = app->GetProfile()->GetConfig()->GetLdapConfig();
+    settings.serverAddress = "127.0.0.1";
+    settings.serverPort = slapd.PlainPort();
+    settings.base = SlapdServer::kBase;
+    settings.username = SlapdServer::kReader;
+    settings.password = SlapdServer::kReaderPassword;
+    heard.clear();
+    store.ReloadLdap(1);
+    CHalyxContactsTreeCtrl& tree = *pane.List()->Tree();
+    ASSERT_TRUE(ProcessUntil([&] {
+        return !store.IsLoadPending(CContactStore::kLdapSource) && tree.Rows().size() == 8;
+    }));
+    EXPECT_EQ(spoken(), std::vector<std::string>{words("8 contacts found", "8 contacts trouvés")});
+
+    Activate();
+    QWidget* box = pane.SearchBox()->Inner();
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ProcessUntil([&] { return box->hasFocus(); }));
+    struct Searched {
+        const char* text;
+        std::string said;
+    };
+    const std::string noneMatches = strings::Load(CHalyxContactsWnd::kNoMatch, {"zed"});
+    const Searched searches[] = {
+        {"ann", words("1 contact found", "1 contact trouvé")},
+        {"zed", noneMatches},
+        // Searched again, it is said again: each search is answered.
+        {"zed", noneMatches},
+        {"", words("8 contacts found", "8 contacts trouvés")},
+    };
+    for (const Searched& search : searches) {
+        SCOPED_TRACE(search.text);
+        pane.SearchBox()->Inner()->SetText(QString::fromUtf8(search.text));
+        heard.clear();
+        Press(Qt::Key_Return);
+        EXPECT_EQ(spoken(), std::vector<std::string>{search.said});
+    }
+    EXPECT_NE(noneMatches.find("zed"), std::string::npos);
 }
 
 // A voice message deleted by keyboard: its question is heard once, the keyboard is back on the
