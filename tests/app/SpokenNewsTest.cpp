@@ -1073,11 +1073,13 @@ TEST_P(SpokenPanesFull, AClosedPaneIsOfferedAndChosenSaysWhyItStaysClosed) {
     EXPECT_TRUE(offered);
 
     // The menu as the keyboard opens it: a reader hears of each pane whether it is open, a
-    // closed one as "not checked" rather than as nothing at all.
+    // closed one in words rather than as its bare name: a reader speaks the state of a menu entry
+    // only while it is checked.
     Frame().activateWindow();
     ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
     struct HeardPane {
         int kind;
+        QString label;
         QString name;
         bool checkable;
         bool checked;
@@ -1095,9 +1097,10 @@ TEST_P(SpokenPanesFull, AClosedPaneIsOfferedAndChosenSaysWhyItStaysClosed) {
                 const QList<QAction*> entries = action->menu()->actions();
                 for (int i = 0; i < entries.size(); ++i) {
                     QAccessibleInterface* entry = sub->child(i);
-                    heardPanes.push_back(
-                        {entries[i]->data().toInt() - kCmdPaneFirst, entry->text(QAccessible::Name),
-                         entry->state().checkable != 0, entry->state().checked != 0});
+                    heardPanes.push_back({entries[i]->data().toInt() - kCmdPaneFirst,
+                                          entries[i]->text(), entry->text(QAccessible::Name),
+                                          entry->state().checkable != 0,
+                                          entry->state().checked != 0});
                 }
             }
             QTest::keyClick(menu, Qt::Key_Escape);
@@ -1112,8 +1115,12 @@ TEST_P(SpokenPanesFull, AClosedPaneIsOfferedAndChosenSaysWhyItStaysClosed) {
         SCOPED_TRACE(pane.name.toStdString());
         EXPECT_TRUE(pane.checkable);
         const int kind = pane.kind;
-        EXPECT_EQ(pane.checked, kind == kPaneHistory || kind == kPaneVoicemail ||
-                                    kind == kPaneSendIm || kind == kPanePhone);
+        const bool open = kind == kPaneHistory || kind == kPaneVoicemail || kind == kPaneSendIm ||
+                          kind == kPanePhone;
+        EXPECT_EQ(pane.checked, open);
+        const bool french = GetParam().id == 1036;
+        const char* state = open ? (french ? "ouvert" : "open") : (french ? "fermé" : "closed");
+        EXPECT_EQ(pane.name, pane.label + ", " + QString::fromUtf8(state));
     }
 
     heard.clear();
