@@ -1119,7 +1119,8 @@ TEST_P(SpokenPanesFull, AClosedPaneIsOfferedAndChosenSaysWhyItStaysClosed) {
                           kind == kPanePhone;
         EXPECT_EQ(pane.checked, open);
         const bool french = GetParam().id == 1036;
-        const char* state = open ? (french ? "ouvert" : "open") : (french ? "fermé" : "closed");
+        const char* state =
+            open ? (french ? "volet ouvert" : "open") : (french ? "volet fermé" : "closed");
         EXPECT_EQ(pane.name, pane.label + ", " + QString::fromUtf8(state));
     }
 
