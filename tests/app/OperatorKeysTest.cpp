@@ -1177,6 +1177,35 @@ TEST_P(OperatorKeysInLanguage, TheKeysAreListedAndEachButtonIsToldWithItsKey) {
     }
     // Spot checks of the table against what the keys do.
     EXPECT_EQ(KeysText(ConsoleKey::kNextPane), "F6, Ctrl+Tab");
+    // The keys are named in the operator's language, as the keyboard in front of them is.
+    struct Named {
+        ConsoleKey key;
+        const char* english;
+        const char* french;
+    };
+    const Named named[] = {
+        {ConsoleKey::kPreviousPane, "Shift+F6, Ctrl+Shift+Tab", "Maj+F6, Ctrl+Maj+Tab"},
+        {ConsoleKey::kSendMessage, "Ctrl+Return, Ctrl+Enter (number pad)",
+         "Ctrl+Entrée, Ctrl+Entrée (pavé numérique)"},
+        {ConsoleKey::kCardAction, "Return, Enter (number pad), Space",
+         "Entrée, Entrée (pavé numérique), Espace"},
+        {ConsoleKey::kCardMenu, "Menu, Shift+F10", "Menu contextuel, Maj+F10"},
+        {ConsoleKey::kDelete, "Del", "Suppr"},
+        {ConsoleKey::kLastMessage, "Ctrl+M", "Ctrl+M"},
+    };
+    for (const Named& key : named) {
+        const QString expected =
+            QString::fromUtf8(GetParam().id == strings::kFrench ? key.french : key.english);
+        EXPECT_EQ(KeysText(key.key), expected);
+        const auto row = std::find_if(ConsoleKeys().begin(), ConsoleKeys().end(),
+                                      [&key](const ConsoleKeyRow& r) { return r.key == key.key; });
+        ASSERT_NE(row, ConsoleKeys().end());
+        // What the list shows, and so what a reader reads of its cell.
+        const int index = static_cast<int>(row - ConsoleKeys().begin());
+        QAccessibleInterface* keyCell = Reader(list)->tableInterface()->cellAt(index, 0);
+        ASSERT_NE(keyCell, nullptr);
+        EXPECT_EQ(keyCell->text(QAccessible::Name), expected);
+    }
     EXPECT_EQ(list->topLevelItem(0)->text(1), Text(4701));
     // A reader finds the list by its name, its rows as cells with the key and its meaning.
     QAccessibleInterface* table = Reader(list);
