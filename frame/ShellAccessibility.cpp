@@ -82,7 +82,9 @@ QAccessibleInterface* ShellAccessibleFactory(const QString& className, QObject* 
         return new QAccessibleWidget(static_cast<CPopupInfoWnd*>(object), QAccessible::Window);
     }
     if (className == QLatin1String("QLineEdit")) {
-        // A spin box's own edit has no face: the spin box reads its text, as Qt has it.
+        // Asked before Qt's own factory, which the application installed first: Qt asks the
+        // factories the other way round. A spin box's own edit has no face: the spin box reads
+        // its text, as Qt has it.
         auto* edit = static_cast<QLineEdit*>(object);
         return edit->objectName() == QLatin1String("qt_spinbox_lineedit")
                    ? nullptr
