@@ -12,6 +12,7 @@
 #include "controls/CXeScrollBarBase.h"
 #include "controls/ControlsAccessible.h"
 #include "controls/LineEditAccessible.h"
+#include "controls/MenuEntryAccessible.h"
 #include "desktop/ReaderNoticeFilter.h"
 #include "desktop/SpokenNotice.h"
 #include "frame/CConsoleWndBase.h"
@@ -96,7 +97,7 @@ QAccessibleInterface* ShellAccessibleFactory(const QString& className, QObject* 
     if (className == QLatin1String("SpokenNotice")) {
         return new QAccessibleWidget(static_cast<SpokenNotice*>(object), QAccessible::Notification);
     }
-    return nullptr;
+    return MakeMenuEntryAccessible(className, object);
 }
 
 }  // namespace
