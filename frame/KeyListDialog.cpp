@@ -1,10 +1,14 @@
 #include "frame/KeyListDialog.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "frame/ConsoleKeys.h"
 #include "resources/Resources.h"
@@ -33,6 +37,13 @@ KeyListDialog::KeyListDialog(QWidget* parent) : QDialog(parent) {
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     }
     list_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // What a key does is read whole: a line too long for the column wraps at its words, and the
+    // rows take the height their lines need again whenever the column's width changes.
+    list_->setWordWrap(true);
+    list_->setUniformRowHeights(false);
+    list_->header()->setStretchLastSection(true);
+    connect(list_->header(), &QHeaderView::sectionResized, list_,
+            [this] { list_->doItemsLayout(); });
     list_->setCurrentItem(list_->topLevelItem(0));
     layout->addWidget(list_, 1);
     auto* buttons = new QHBoxLayout;
@@ -43,7 +54,20 @@ KeyListDialog::KeyListDialog(QWidget* parent) : QDialog(parent) {
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    resize(520, 420);
+    // As wide as the longest line needs, where the screen has the room: each on one line.
+    int longest = 0;
+    for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+        longest = std::max(
+            longest, list_->fontMetrics().horizontalAdvance(list_->topLevelItem(row)->text(1)));
+    }
+    const int textMargin = 2 * (list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    const int wanted = list_->header()->sectionSizeHint(0) + longest + textMargin +
+                       list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                       2 * list_->frameWidth() + layout->contentsMargins().left() +
+                       layout->contentsMargins().right() + 8;
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    const int room = screen != nullptr ? screen->availableGeometry().width() * 9 / 10 : wanted;
+    resize(std::clamp(wanted, 520, std::max(520, room)), 420);
     list_->setFocus(Qt::OtherFocusReason);
 }
 
