@@ -393,7 +393,7 @@ TEST_P(HeldAsideInLanguage, TheHeldCallersCardSaysSoInWholeWords) {
     SignInForTransfers();
     ConsultBobWhileAnnWaits();
     const QString onHold = Resources::String(4459);
-    ASSERT_EQ(TalkLine("201"), onHold);
+    ASSERT_EQ(TalkLine("201").toStdString(), onHold.toStdString());
     const CHalyxCard* card = WatchView().List().FindCard(*Phone("201"));
     ASSERT_NE(card, nullptr);
     const CardText* line = card->Layout().Find(CardLine::TalkTime);

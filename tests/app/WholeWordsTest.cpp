@@ -89,14 +89,14 @@ TEST_P(WholeWordsInLanguage, ACardsBadgeIsInTheOperatorsLanguage) {
         ASSERT_NE(card, nullptr);
         const CardText* badge = card->Layout().Find(CardLine::HeaderRight);
         ASSERT_NE(badge, nullptr);
-        EXPECT_EQ(badge->text, Resources::String(id));
+        EXPECT_EQ(badge->text.toStdString(), Resources::String(id).toStdString());
         EXPECT_FALSE(badge->text.isEmpty());
     }
     CHalyxCard* user = Card("201");
     ASSERT_NE(user, nullptr);
     const CardText* number = user->Layout().Find(CardLine::HeaderRight);
     ASSERT_NE(number, nullptr);
-    EXPECT_EQ(number->text, "201") << "a user's card shows its number there";
+    EXPECT_EQ(number->text.toStdString(), "201") << "a user's card shows its number there";
 }
 
 // F1's list shows what each key does in whole words, at the width it opens with and in a
