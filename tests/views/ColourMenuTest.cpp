@@ -86,7 +86,8 @@ TEST(ColourMenuTest, ASwatchIsNamedInTheOperatorsLanguage) {
         QWidget* swatch = third->defaultWidget();
         ASSERT_NE(swatch, nullptr);
         EXPECT_EQ(swatch->accessibleName().toStdString(), row.name);
-        EXPECT_EQ(swatch->toolTip(), PlainToolTip(QString::fromUtf8(row.name)));
+        EXPECT_EQ(swatch->toolTip().toStdString(),
+                  PlainToolTip(QString::fromUtf8(row.name)).toStdString());
     }
     strings::SetUiLanguage(strings::kEnglish);
 }
