@@ -10,6 +10,7 @@
 #include "controls/CPopupInfoWnd.h"
 #include "controls/CXeScrollBarBase.h"
 #include "controls/ControlsAccessible.h"
+#include "controls/MenuEntryAccessible.h"
 #include "desktop/ReaderNoticeFilter.h"
 #include "desktop/SpokenNotice.h"
 #include "frame/CConsoleWndBase.h"
@@ -85,7 +86,7 @@ QAccessibleInterface* ShellAccessibleFactory(const QString& className, QObject* 
     if (className == QLatin1String("SpokenNotice")) {
         return new QAccessibleWidget(static_cast<SpokenNotice*>(object), QAccessible::Notification);
     }
-    return nullptr;
+    return MakeMenuEntryAccessible(className, object);
 }
 
 }  // namespace

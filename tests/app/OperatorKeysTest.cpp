@@ -371,6 +371,41 @@ TEST_F(OperatorKeys, FunctionKeysCallTransferAndHangUpFromAnywhereInTheWindow) {
     EXPECT_TRUE(ProcessUntil([&] { return CallCount() == 0; })) << Status();
 }
 
+// The call key on an empty number offers the last one again, selected: the key once more dials
+// it, and digits typed replace it (they once ran on from it, and "224" then "203" dialled
+// "224203").
+TEST_F(OperatorKeys, TheCallKeyOnAnEmptyNumberOffersTheLastOneAndDigitsTypedReplaceIt) {
+    StartAtThePhone(LegsAsTheExchangeRunsThem());
+    const auto endTheCall = [&] {
+        Press(Qt::Key_F3);
+        ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; })) << Status();
+    };
+    const auto offered = [&] {
+        Press(Qt::Key_F2);
+        ASSERT_TRUE(ProcessUntil([&] { return Box().isVisible(); }))
+            << Status() << " [" << Box().Text().toStdString() << "]";
+        EXPECT_EQ(Box().Text(), "201");
+        EXPECT_EQ(QApplication::focusWidget(), Box().Inner());
+        EXPECT_EQ(Box().Inner()->textCursor().selectedText(), "201");
+    };
+    CallAnn();
+    endTheCall();
+
+    int since = exchange.NextIndex();
+    offered();
+    Press(Qt::Key_F2);
+    ASSERT_TRUE(Placement("tel:201", since).has_value()) << "the key pressed again dialled nothing";
+    ASSERT_TRUE(ProcessUntil([&] { return Status() == "Call established"; })) << Status();
+    endTheCall();
+
+    since = exchange.NextIndex();
+    offered();
+    TypeDigits("203");
+    EXPECT_EQ(Box().Text(), "203");
+    Press(Qt::Key_F2);
+    EXPECT_TRUE(Placement("tel:203", since).has_value());
+}
+
 // F12 holds the call the phone pane shows and takes it back, wherever the keyboard is: the call
 // keeps its slot, which says it is held, a reader hears it, and the exchange is asked to hold the
 // party and then to let it go before the two are joined again.
@@ -1142,6 +1177,35 @@ TEST_P(OperatorKeysInLanguage, TheKeysAreListedAndEachButtonIsToldWithItsKey) {
     }
     // Spot checks of the table against what the keys do.
     EXPECT_EQ(KeysText(ConsoleKey::kNextPane), "F6, Ctrl+Tab");
+    // The keys are named in the operator's language, as the keyboard in front of them is.
+    struct Named {
+        ConsoleKey key;
+        const char* english;
+        const char* french;
+    };
+    const Named named[] = {
+        {ConsoleKey::kPreviousPane, "Shift+F6, Ctrl+Shift+Tab", "Maj+F6, Ctrl+Maj+Tab"},
+        {ConsoleKey::kSendMessage, "Ctrl+Return, Ctrl+Enter (number pad)",
+         "Ctrl+Entrée, Ctrl+Entrée (pavé numérique)"},
+        {ConsoleKey::kCardAction, "Return, Enter (number pad), Space",
+         "Entrée, Entrée (pavé numérique), Espace"},
+        {ConsoleKey::kCardMenu, "Menu, Shift+F10", "Menu contextuel, Maj+F10"},
+        {ConsoleKey::kDelete, "Del", "Suppr"},
+        {ConsoleKey::kLastMessage, "Ctrl+M", "Ctrl+M"},
+    };
+    for (const Named& key : named) {
+        const QString expected =
+            QString::fromUtf8(GetParam().id == strings::kFrench ? key.french : key.english);
+        EXPECT_EQ(KeysText(key.key), expected);
+        const auto row = std::find_if(ConsoleKeys().begin(), ConsoleKeys().end(),
+                                      [&key](const ConsoleKeyRow& r) { return r.key == key.key; });
+        ASSERT_NE(row, ConsoleKeys().end());
+        // What the list shows, and so what a reader reads of its cell.
+        const int index = static_cast<int>(row - ConsoleKeys().begin());
+        QAccessibleInterface* keyCell = Reader(list)->tableInterface()->cellAt(index, 0);
+        ASSERT_NE(keyCell, nullptr);
+        EXPECT_EQ(keyCell->text(QAccessible::Name), expected);
+    }
     EXPECT_EQ(list->topLevelItem(0)->text(1), Text(4701));
     // A reader finds the list by its name, its rows as cells with the key and its meaning.
     QAccessibleInterface* table = Reader(list);
