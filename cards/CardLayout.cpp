@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -471,9 +471,8 @@ private:
         // The box holds the text as it is drawn, to the last fraction of a pixel: one a fraction
         // narrower would cut the word it ends with.
         const QFontMetricsF exact(CardFont(CardFontKind::Arial8));
-        const int width = static_cast<int>(
-            std::ceil(std::max(exact.horizontalAdvance(QStringLiteral("00:00:00")),
-                               exact.horizontalAdvance(text))));
+        const int width = static_cast<int>(std::ceil(std::max(
+            exact.horizontalAdvance(QStringLiteral("00:00:00")), exact.horizontalAdvance(text))));
         const int height = measures_.LineHeight(CardFontKind::Arial8);
         const QRect box(theme_.textRight - width, y, width, height);
         AddLine(CardLine::TalkTime, text, box, Qt::AlignRight | Qt::AlignTop, CardFontKind::Arial8,
