@@ -345,6 +345,14 @@ void CContactStore::FinishLoad(int source, const std::shared_ptr<LoadRun>& run,
     }
 }
 
+bool CContactStore::IsLoadPending(int source) const {
+    if (!ValidSource(source)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(handoverMutex_);
+    return busy_[source].load() || handedOver_[source].has_value();
+}
+
 bool CContactStore::TakeLoadedSource(int source) {
     if (!ValidSource(source)) {
         return false;

@@ -103,6 +103,9 @@ public:
     void StopLoaders();
     bool IsOutlookBusy() const { return busy_[kOutlookSource].load(); }
     bool IsLdapBusy() const { return busy_[kLdapSource].load(); }
+    // A load of the source runs, or its list waits to be taken in: what the source holds now is
+    // not its answer yet. GUI thread.
+    bool IsLoadPending(int source) const;
 
     // The main frame registers the GUI thread's loop and the contacts pane here once the pane
     // exists; nothing is posted while either is missing. Lists handed over before that are taken
@@ -141,7 +144,7 @@ private:
     std::array<LoaderSlot, kSourceCount> loaders_;
     std::array<std::atomic<int>, kSourceCount> busy_{};
 
-    std::mutex handoverMutex_;
+    mutable std::mutex handoverMutex_;
     std::array<std::optional<ContactList>, kSourceCount> handedOver_;
     std::array<uint64_t, kSourceCount> generation_{};
     bool stopping_ = false;

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidgetAction>
 
+#include "controls/MenuEntryAccessible.h"
 #include "controls/PlainToolTip.h"
 
 namespace {
@@ -76,8 +77,11 @@ void FillMenu(QMenu& menu, const std::vector<MenuItemModel>& items) {
         } else {
             QAction* action = menu.addAction(item.text);
             action->setData(item.id);
-            action->setCheckable(item.checked);
+            action->setCheckable(item.checkable || item.checked);
             action->setChecked(item.checked);
+            if (!item.stateWords.isEmpty()) {
+                action->setProperty(kMenuEntryStateWords, item.stateWords);
+            }
             action->setEnabled(item.enabled);
             if (!item.shortcut.isEmpty()) {
                 // Shown and told only: the window's own key does the work, and a second key of

@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class QMenu;
@@ -16,6 +17,12 @@ struct MenuItemModel {
     int id = 0;
     QString text;
     bool checked = false;
+    // An entry that is either on or off (a pane open or closed) is checkable while off too, so
+    // that a reader says "not checked" of it rather than nothing.
+    bool checkable = false;
+    // What a reader hears of a checkable entry's state, the checked state's words first ("open",
+    // "closed"): a reader speaks the state of a plain menu entry only while it is checked.
+    QStringList stateWords;
     bool enabled = true;
     // Drawn as the menu's default item (bold).
     bool isDefault = false;

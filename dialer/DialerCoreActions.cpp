@@ -208,6 +208,11 @@ bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& na
     prepare(slot);
     host_.SetAddressText(shown);
     DrawGuiCall(activeSlot_);
+    if (number.empty() && !shown.empty()) {
+        // The last number offered again is selected: the next key dials it, and digits typed
+        // replace it rather than run on from it into a number nobody meant.
+        SelectAddress();
+    }
     return accepted;
 }
 

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
+#include <QMoveEvent>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
@@ -442,6 +443,15 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
         const QRect g = geometry();
         profile->GetLayout().mainRect =
             Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    }
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // However the window moved (its caption dragged, the desktop's keys or its own drag), a
+    // pop-up left behind would describe a row that is no longer under it.
+    if (chrome_ != nullptr && event->pos() != event->oldPos()) {
+        chrome_->HidePopups();
     }
 }
 

@@ -20,6 +20,9 @@ constexpr uint32_t kStringHide = 4102;
 constexpr uint32_t kStringUpdateStatusText = 4103;
 constexpr uint32_t kStringClearHistory = 4104;
 constexpr uint32_t kStringPanes = 4112;
+// What a reader hears of a pane's entry: whether the pane is open.
+constexpr uint32_t kStringPaneOpen = 6930;
+constexpr uint32_t kStringPaneClosed = 6931;
 constexpr uint32_t kStringIncomingCalls = 4105;
 constexpr uint32_t kStringOutgoingCalls = 4106;
 constexpr uint32_t kStringMissedCalls = 4107;
@@ -82,10 +85,10 @@ std::vector<MenuItemModel> FrameMenuModel(const FrameMenuState& state) {
     if (state.connected && !state.ownOffline) {
         MenuItemModel status = MenuItem(kCmdStatusMenu, Resources::String(kStringStatus));
         status.submenu = StatusMenuModel(state.statuses, state.ownStatusCommand);
-        // The frame's menus draw the current status as the default item, not with a check.
+        // The current status is drawn bold, as the default item, and checked: bold alone is
+        // not heard.
         for (MenuItemModel& item : status.submenu) {
             item.isDefault = item.checked;
-            item.checked = false;
         }
         items.push_back(std::move(status));
     }
@@ -93,7 +96,10 @@ std::vector<MenuItemModel> FrameMenuModel(const FrameMenuState& state) {
         MenuItemModel panes = MenuItem(0, Resources::String(kStringPanes));
         for (const FrameMenuState::Pane& pane : state.panes) {
             MenuItemModel item = MenuItem(kCmdPaneFirst + pane.kind, pane.label);
+            item.checkable = true;
             item.checked = pane.open;
+            item.stateWords = {Resources::String(kStringPaneOpen),
+                               Resources::String(kStringPaneClosed)};
             panes.submenu.push_back(std::move(item));
         }
         items.push_back(std::move(panes));

@@ -93,6 +93,10 @@ void CCallHistoryList::FillList() {
     SetRows(std::move(rows), content);
 }
 
+int CCallHistoryList::CallFilter() const {
+    return history_ != nullptr ? history_->GetCallFilter() : CHistoryManager::kAllCallTypes;
+}
+
 const CallHistoryRecord* CCallHistoryList::FindRecord(int64_t id) const {
     for (const CallHistoryEntry* entry : entries_) {
         if (entry->record.id == id) {

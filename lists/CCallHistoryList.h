@@ -43,6 +43,8 @@ public:
 
     // The icon drawn for a key (null when it could not be loaded).
     QImage TypeIcon(int key) const;
+    // The calls the list shows: a filter of the store (all calls without a store).
+    int CallFilter() const;
     // The calls of the last fill, in the order of the rows.
     const std::vector<CallHistoryEntry*>& Entries() const { return entries_; }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "controls/AccessibleEvents.h"
 #include "controls/AccessibleRowList.h"
 #include "controls/CHalyxScrollBar.h"
 #include "controls/CPopupInfoWnd.h"
@@ -165,6 +166,7 @@ void CHalyxHistoryList::SetRows(std::vector<ListRow> rows, int contentHeight) {
             place = static_cast<size_t>(at - rows_.begin());
         }
     }
+    const bool wasEmpty = rows_.empty();
     rows_ = std::move(rows);
     contentHeight_ = contentHeight;
     bool gone = false;
@@ -183,6 +185,11 @@ void CHalyxHistoryList::SetRows(std::vector<ListRow> rows, int contentHeight) {
         }
     }
     NotifyRowsChanged(this);
+    if (wasEmpty || rows_.empty()) {
+        // An empty list is described by what it would show, which a fill or another filter
+        // changes.
+        accessible_events::SendAbout(this, QAccessible::DescriptionChanged);
+    }
     if (gone && place && hasFocus() && !rows_.empty()) {
         // The keyboard stays in the list where the row was (a deleted message): on the row that
         // came up into its place, or on the new last row when the last one went; a reader hears

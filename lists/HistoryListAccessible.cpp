@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "controls/FormatDuration.h"
+#include "history/CHistoryManager.h"
 #include "history/CallHistoryEntry.h"
 #include "lists/CCallHistoryList.h"
 #include "lists/CFilteredMsgHistoryList.h"
@@ -14,6 +15,16 @@
 #include "resources/Resources.h"
 
 namespace {
+
+// What an empty list says.
+enum EmptyListText : uint32_t {
+    kNoIncomingCalls = 6910,
+    kNoOutgoingCalls = 6911,
+    kNoMissedCalls = 6912,
+    kNoCalls = 6913,
+    kNoMessages = 6914,
+    kNoVoiceMail = 6915,
+};
 
 // The cells of a row as one name, empty cells left out.
 QString HistoryRowName(std::initializer_list<QString> cells) {
@@ -30,21 +41,6 @@ QString SpokenLine(const std::string& received) {
     return SpokenText(received)
         .replace(QLatin1Char('\r'), QLatin1Char(' '))
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
-}
-
-// A record's lines as a reader hears them: a party is heard as its row draws it, by its name and
-// number; its address (with the exchange's host) is the pop-up's alone.
-std::vector<HistoryInfoLine> HeardAsDrawn(std::vector<HistoryInfoLine> lines,
-                                          std::initializer_list<const HistoryParty*> parties) {
-    for (HistoryInfoLine& line : lines) {
-        for (const HistoryParty* party : parties) {
-            if (!party->address.empty() && line.value == party->address) {
-                line.value = party->userPart;
-                break;
-            }
-        }
-    }
-    return lines;
 }
 
 // What the type picture of a call says, in the operator's language.
@@ -86,9 +82,21 @@ public:
     }
     QString RowDescription(int row) const override {
         const CallHistoryRecord* record = Record(row);
-        return record != nullptr ? SpokenInfoLines(HeardAsDrawn(CallHistoryInfoLines(*record),
-                                                                {&record->caller, &record->callee}))
-                                 : QString();
+        return record != nullptr ? SpokenInfoLines(CallHistoryInfoLines(*record)) : QString();
+    }
+
+protected:
+    QString EmptyText() const override {
+        switch (calls_.CallFilter()) {
+            case CHistoryManager::kCallTypes4And5:
+                return Resources::String(kNoIncomingCalls);
+            case CHistoryManager::kCallTypes1And2:
+                return Resources::String(kNoOutgoingCalls);
+            case CHistoryManager::kCallType3:
+                return Resources::String(kNoMissedCalls);
+            default:
+                return Resources::String(kNoCalls);
+        }
     }
 
 private:
@@ -120,13 +128,11 @@ public:
     }
     QString RowDescription(int row) const override {
         const MessageRecord* record = Record(row);
-        return record != nullptr
-                   ? SpokenInfoLines(HeardAsDrawn(MessageHistoryInfoLines(*record),
-                                                  {&record->sender, &record->recipient}))
-                   : QString();
+        return record != nullptr ? SpokenInfoLines(MessageHistoryInfoLines(*record)) : QString();
     }
 
 protected:
+    QString EmptyText() const override { return Resources::String(kNoMessages); }
     // The list keeps its message rows beside its rows, in the same order.
     const MessageRecord* Record(int row) const {
         const auto& rows = messages_.MessageRows();
@@ -169,10 +175,11 @@ public:
     }
     QString RowDescription(int row) const override {
         const VoiceMessage* message = Message(row);
-        return message != nullptr
-                   ? SpokenInfoLines(HeardAsDrawn(VoiceMailInfoLines(*message), {&message->caller}))
-                   : QString();
+        return message != nullptr ? SpokenInfoLines(VoiceMailInfoLines(*message)) : QString();
     }
+
+protected:
+    QString EmptyText() const override { return Resources::String(kNoVoiceMail); }
 
 private:
     // The mailbox's rows are in the list's order once it is filled; until then a row is found
@@ -216,6 +223,14 @@ QString SpokenInfoLines(const std::vector<HistoryInfoLine>& lines) {
 
 HistoryListAccessible::HistoryListAccessible(CHalyxHistoryList* list)
     : AccessibleRowList(list, QAccessible::List, QAccessible::ListItem, true) {}
+
+QString HistoryListAccessible::text(QAccessible::Text type) const {
+    const QString own = AccessibleRowList::text(type);
+    if (type == QAccessible::Description && own.isEmpty() && isValid() && RowCount() == 0) {
+        return EmptyText();
+    }
+    return own;
+}
 
 CHalyxHistoryList& HistoryListAccessible::List() const {
     return *static_cast<CHalyxHistoryList*>(ListWidget());

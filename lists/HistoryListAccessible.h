@@ -23,8 +23,14 @@ public:
     std::optional<int64_t> SelectedKey() const override;
     bool SelectKey(std::optional<int64_t> key) override;
 
+    // An empty list is described by what it would show ("No missed calls"): a reader otherwise
+    // hears only its name and role, as if the list had not been filled.
+    QString text(QAccessible::Text type) const override;
+
 protected:
     CHalyxHistoryList& List() const;
+    // What the list says while it has no row, in the operator's language.
+    virtual QString EmptyText() const = 0;
 };
 
 // The pop-up's lines as one text: "Label value" sentences, a line without a label of its own

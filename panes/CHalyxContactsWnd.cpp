@@ -106,6 +106,10 @@ std::string CHalyxContactsWnd::SearchText() const {
 }
 
 void CHalyxContactsWnd::OnSearch() {
+    Search(true);
+}
+
+void CHalyxContactsWnd::Search(bool told) {
     const std::string text = SearchText();
     if (SearchLoadsSpeedDial(Kind(), text) && mainWindow_) {
         mainWindow_.Send(Message(WM_MF_LOAD_SPEED_DIAL));
@@ -113,10 +117,34 @@ void CHalyxContactsWnd::OnSearch() {
     if (list_) {
         list_->Search(text);
     }
-    ShowSearchNotice();
+    if (ShowSearchNotice() && told) {
+        TellDirectoryFound();
+    }
+}
+
+void CHalyxContactsWnd::TellDirectoryFound() {
+    // Results still on their way are told when they come.
+    if (Kind() != kLdapKind || store_ == nullptr || !list_ ||
+        store_->IsLoadPending(CContactStore::kLdapSource)) {
+        return;
+    }
+    const size_t found = ContactsTreeSourceSize(*store_, list_->FilterActive());
+    if (found == 0 && !notice_->isHidden()) {
+        // The notice says that nobody matched; it is heard once for this search too.
+        if (!noticeSpoken_) {
+            SpokenNotice::Announce(this, notice_->text());
+        }
+        return;
+    }
+    const std::string count = std::to_string(found);
+    const std::string words = found == 0   ? strings::Load(kFoundNone)
+                              : found == 1 ? strings::Load(kFoundOne)
+                                           : strings::Load(kFoundMany, {count});
+    SpokenNotice::Announce(this, QString::fromStdString(words));
 }
 
 bool CHalyxContactsWnd::ShowSearchNotice() {
+    noticeSpoken_ = false;
     if (!notice_) {
         return true;
     }
@@ -124,6 +152,12 @@ bool CHalyxContactsWnd::ShowSearchNotice() {
                                                 ? store_->DirectoryReadiness()
                                                 : LdapSearch::Readiness::Ready;
     if (readiness == LdapSearch::Readiness::Ready) {
+        if (Kind() == kLdapKind && store_ != nullptr &&
+            store_->IsLoadPending(CContactStore::kLdapSource)) {
+            // The directory's answer is not in yet: finding nobody now would be a wrong word.
+            HideSearchNotice();
+            return true;
+        }
         // What the operator searched for, as the search reads it: blanks around it do not count.
         const std::string searched = TrimBlanks(SearchText());
         const bool nobody = !searched.empty() && list_ && store_ != nullptr &&
@@ -155,6 +189,7 @@ void CHalyxContactsWnd::ShowSearchNotice(const QString& text) {
     }
     if (news) {
         SpokenNotice::Announce(this, text);
+        noticeSpoken_ = true;
     }
 }
 
@@ -176,7 +211,7 @@ void CHalyxContactsWnd::SetActive(int active, int redraw) {
         store_->SetCurrentSource(static_cast<unsigned>(activation.source));
     }
     // The search applies to the new source, and fetches the speed dial when nothing is searched.
-    OnSearch();
+    Search(false);
     CListenerPane::SetActive(active, redraw);
     if (redraw != 0) {
         RefreshContacts();
@@ -208,7 +243,9 @@ int CHalyxContactsWnd::OnContactsLoaded(int source) {
     if (ContactsLoadConcernsKind(Kind(), source) && list_ && list_->Tree() != nullptr) {
         list_->Tree()->RebuildRows();
         list_->Tree()->update();
-        ShowSearchNotice();
+        if (ShowSearchNotice()) {
+            TellDirectoryFound();
+        }
     }
     return 0;
 }

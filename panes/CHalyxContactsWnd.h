@@ -37,6 +37,10 @@ public:
     static constexpr uint32_t kNoDirectoryAttributes = 2421;
     // A search that finds nobody: "No contact matches "%s"."
     static constexpr uint32_t kNoMatch = 4457;
+    // What a directory search found: one contact, "%s contacts", none with nothing searched.
+    static constexpr uint32_t kFoundOne = 6920;
+    static constexpr uint32_t kFoundMany = 6921;
+    static constexpr uint32_t kFoundNone = 6922;
 
     // store: the profile's contact store (null without a profile: nothing is listed).
     // pointer: where the tree reads the pointer (outlives the pane).
@@ -48,6 +52,7 @@ public:
     // store's source follows the kind. False when a part cannot be made.
     bool Create(const WinLayout* layout, const TargetHandle& mainWindow);
 
+    // The operator's search (Enter, the button); the directory tells what it found.
     void OnSearch();
     void SetActive(int active, int redraw) override;
     void OnDisconnected(int32_t cause) override;
@@ -82,6 +87,11 @@ private:
     bool ShowSearchNotice();
     void ShowSearchNotice(const QString& text);
     void HideSearchNotice();
+    // Applies the search box's text to the kind's source; told: the operator asked for it.
+    void Search(bool told);
+    // The directory's results are drawn where a reader does not look: each search, and each
+    // result that comes, is told once as how many it found (or that it found nobody).
+    void TellDirectoryFound();
 
     CContactStore* store_;
     const PointerSource& pointer_;
@@ -94,4 +104,6 @@ private:
     QImage contactsIcon_;
     std::unique_ptr<MessageTarget> notices_;
     bool created_ = false;
+    // The notice was spoken by the last look at the search.
+    bool noticeSpoken_ = false;
 };

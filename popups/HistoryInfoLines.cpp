@@ -48,15 +48,18 @@ std::string DirectionText(int32_t direction) {
 }
 
 // A party with a name takes two lines: the name (as the lists show it) under the label, the
-// address under a blank label; without a name, one line with the address.
+// number under a blank label; without a name, one line with the number. The number is the one
+// the rows show and a call back dials: the exchange's host in the address is nothing the
+// operator dials or reads anywhere else.
 void AddParty(std::vector<HistoryInfoLine>& lines, const std::string& label,
-              const std::string& blank, const HistoryParty& party, const std::string& address) {
+              const std::string& blank, const HistoryParty& party) {
     const std::string name = ShownName(party);
+    const std::string& number = party.userPart.empty() ? party.address : party.userPart;
     if (!name.empty()) {
         lines.push_back({label, name});
-        lines.push_back({blank, address});
+        lines.push_back({blank, number});
     } else {
-        lines.push_back({label, address});
+        lines.push_back({label, number});
     }
 }
 
@@ -115,8 +118,8 @@ std::vector<HistoryInfoLine> CallHistoryInfoLines(const CallHistoryRecord& recor
         status = strings::Load(kAnsweredText);
     }
     lines.push_back({labels[1], status});
-    AddParty(lines, labels[2], labels[3], record.caller, record.caller.address);
-    AddParty(lines, labels[4], labels[5], record.callee, record.callee.address);
+    AddParty(lines, labels[2], labels[3], record.caller);
+    AddParty(lines, labels[4], labels[5], record.callee);
     lines.push_back({labels[6], DateTimeText(record.startTime)});
     lines.push_back({labels[7], FormatDuration(record.duration)});
     return lines;
@@ -141,8 +144,8 @@ std::vector<HistoryInfoLine> MessageHistoryInfoLines(const MessageRecord& record
             break;
     }
     lines.push_back({labels[1], status});
-    AddParty(lines, labels[2], labels[3], record.sender, record.sender.address);
-    AddParty(lines, labels[4], labels[5], record.recipient, record.recipient.address);
+    AddParty(lines, labels[2], labels[3], record.sender);
+    AddParty(lines, labels[4], labels[5], record.recipient);
     lines.push_back({labels[6], DateTimeText(record.time)});
     lines.push_back({labels[7], record.body});
     return lines;
@@ -153,8 +156,7 @@ std::vector<HistoryInfoLine> VoiceMailInfoLines(const VoiceMessage& message) {
     std::vector<HistoryInfoLine> lines;
     lines.push_back({labels[0], VoiceMailTypeText(message.type)});
     lines.push_back({labels[1], VoiceMailStatusText(message)});
-    AddParty(lines, strings::Load(kCallerLabel), labels[3], message.caller,
-             message.caller.userPart);
+    AddParty(lines, strings::Load(kCallerLabel), labels[3], message.caller);
     lines.push_back({labels[4], DateTimeText(message.startTime)});
     if ((message.type & VoiceMessage::kFax) != 0) {
         lines.push_back({strings::Load(kSizeLabel), FaxSizeText(message.size)});

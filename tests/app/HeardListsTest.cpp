@@ -14,7 +14,10 @@
 
 #include "ProgramFixture.h"
 #include "contacts/CContactStore.h"
+#include "contacts/LdapConfig.h"
 #include "controls/AccessibleEvents.h"
+#include "controls/CSearchTextBox.h"
+#include "directory/SlapdServer.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameMenus.h"
 #include "frame/PaneKind.h"
@@ -29,6 +32,8 @@
 #include "panes/CHalyxMessengerWnd.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "panes/ContactsPaneRules.h"
+#include "platform/StringTable.h"
+#include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
 
 namespace {
@@ -198,6 +203,82 @@ TEST_P(HeardLists, TheDirectorysResultsAreHeardRowByRowAtTheArrows) {
     EXPECT_EQ(face->tableInterface(), nullptr);
 }
 
+// The directory's results are drawn where a reader does not look: when they come, and at each
+// search the operator runs from the search box, a reader hears how many contacts were found, or
+// that none matched, once.
+TEST_P(HeardLists, TheDirectorySaysWhatEachSearchFound) {
+    SlapdServer slapd;
+    std::string error;
+    ASSERT_TRUE(slapd.Start(error)) << error;
+    StartExchange();
+    StartConsole();
+    SignIn();
+    Frame().ShowPane(kPaneVoicemail, false);
+    Frame().ShowPane(kPaneSendIm, false);
+    Frame().ShowPane(kPaneLdap, true);
+    CHalyxContactsWnd& pane = Contacts();
+    ASSERT_EQ(pane.Kind(), kLdapKind);
+    CContactStore& store = *pane.List()->Store();
+    // The profile's own load at its start (no server set) is over.
+    ASSERT_TRUE(ProcessUntil([&] { return !store.IsLoadPending(CContactStore::kLdapSource); }));
+    // What a reader was told of contacts (the link's news of its own may come meanwhile).
+    const auto spoken = [this] {
+        std::vector<std::string> said;
+        for (const HeardNotice& notice : heard) {
+            if (notice.type == QAccessible::ObjectShow &&
+                notice.role == QAccessible::Notification &&
+                notice.name.contains(QLatin1String("contact"), Qt::CaseInsensitive)) {
+                said.push_back(notice.name.toStdString());
+            }
+        }
+        return said;
+    };
+    const bool french = GetParam().id == 1036;
+    const auto words = [french](const char* english, const char* inFrench) {
+        return std::string(french ? inFrench : english);
+    };
+
+    // The settings name the server; their OK searches the directory again.
+    LdapConfig& settings = app->GetProfile()->GetConfig()->GetLdapConfig();
+    settings.serverAddress = "127.0.0.1";
+    settings.serverPort = slapd.PlainPort();
+    settings.base = SlapdServer::kBase;
+    settings.username = SlapdServer::kReader;
+    settings.password = SlapdServer::kReaderPassword;
+    heard.clear();
+    store.ReloadLdap(1);
+    CHalyxContactsTreeCtrl& tree = *pane.List()->Tree();
+    ASSERT_TRUE(ProcessUntil([&] {
+        return !store.IsLoadPending(CContactStore::kLdapSource) && tree.Rows().size() == 8;
+    }));
+    EXPECT_EQ(spoken(), std::vector<std::string>{words("8 contacts found", "8 contacts trouvés")});
+
+    Activate();
+    QWidget* box = pane.SearchBox()->Inner();
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ProcessUntil([&] { return box->hasFocus(); }));
+    struct Searched {
+        const char* text;
+        std::string said;
+    };
+    const std::string noneMatches = strings::Load(CHalyxContactsWnd::kNoMatch, {"zed"});
+    const Searched searches[] = {
+        {"ann", words("1 contact found", "1 contact trouvé")},
+        {"zed", noneMatches},
+        // Searched again, it is said again: each search is answered.
+        {"zed", noneMatches},
+        {"", words("8 contacts found", "8 contacts trouvés")},
+    };
+    for (const Searched& search : searches) {
+        SCOPED_TRACE(search.text);
+        pane.SearchBox()->Inner()->SetText(QString::fromUtf8(search.text));
+        heard.clear();
+        Press(Qt::Key_Return);
+        EXPECT_EQ(spoken(), std::vector<std::string>{search.said});
+    }
+    EXPECT_NE(noneMatches.find("zed"), std::string::npos);
+}
+
 // A voice message deleted by keyboard: its question is heard once, the keyboard is back on the
 // row after it, and once the exchange no longer lists it, on the row that came into its place
 // (the one before it when it was the last), which the reader hears.
@@ -317,6 +398,84 @@ TEST_P(HeardLists, TheHistorysRowsAreHeardAsDrawnInTheOperatorsLanguage) {
             EXPECT_FALSE(text.contains(QStringLiteral("127.0.0.1"))) << text.toStdString();
         }
     }
+}
+
+// An empty list is heard as empty, by what it would show: the call history by the calls of its
+// filter, the conversations and the voice mail; a reader hears the words change with the filter
+// and go once a row comes.
+TEST_P(HeardLists, AnEmptyListSaysItIsEmpty) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    const bool french = GetParam().id == 1036;
+    const auto words = [french](const char* english, const char* inFrench) {
+        return QString::fromUtf8(french ? inFrench : english);
+    };
+    struct ListCase {
+        const char* what;
+        QWidget* list;
+        QString empty;
+    };
+    const ListCase cases[] = {
+        {"call history", History().List(), words("No calls", "Aucun appel")},
+        {"conversations", Messenger().MessageList(), words("No messages", "Aucun message")},
+        {"voice mail", VoiceMail().List(), words("No voice mail", "Aucun message vocal")}};
+    Activate();
+    for (const ListCase& list : cases) {
+        SCOPED_TRACE(list.what);
+        list.list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(ProcessUntil([&] { return list.list->hasFocus(); }));
+        // Qt tells the bridge of the list itself taking the keyboard (no row has it), and the
+        // reader reads it: its name, and the words of its description.
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list.list);
+        EXPECT_TRUE(face->state().focused);
+        EXPECT_EQ(face->childCount(), 0);
+        EXPECT_EQ(face->text(QAccessible::Name), list.list->accessibleName());
+        EXPECT_EQ(face->text(QAccessible::Description), list.empty);
+    }
+
+    // The filter's buttons, by keyboard: the list says what it would show now.
+    CCallHistoryList& calls = *History().List();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&calls);
+    const auto describedNow = [&] {
+        std::vector<QString> described;
+        for (const HeardNotice& notice : heard) {
+            if (notice.type == QAccessible::DescriptionChanged &&
+                notice.role == QAccessible::List && notice.name == calls.accessibleName()) {
+                described.push_back(notice.description);
+            }
+        }
+        return described;
+    };
+    struct Filter {
+        const char* button;
+        QString empty;
+    };
+    const Filter filters[] = {{"missedButton", words("No missed calls", "Aucun appel manqué")},
+                              {"incomingButton", words("No incoming calls", "Aucun appel entrant")},
+                              {"allButton", words("No calls", "Aucun appel")}};
+    for (const Filter& filter : filters) {
+        SCOPED_TRACE(filter.button);
+        auto* button = History().findChild<QWidget*>(filter.button);
+        ASSERT_NE(button, nullptr);
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(ProcessUntil([&] { return button->hasFocus(); }));
+        heard.clear();
+        Press(Qt::Key_Space);
+        EXPECT_EQ(face->text(QAccessible::Description), filter.empty);
+        const std::vector<QString> described = describedNow();
+        ASSERT_FALSE(described.empty()) << "the new filter's emptiness was not told";
+        EXPECT_EQ(described.back(), filter.empty);
+    }
+
+    // A call comes: the list is no longer described as empty.
+    heard.clear();
+    ReportCallRecord("\"Jon King\" 210@127.0.0.1", 1, 20);
+    ASSERT_TRUE(ProcessUntil([&] { return calls.Rows().size() == 1; }));
+    EXPECT_EQ(face->text(QAccessible::Description), QString());
+    const std::vector<QString> described = describedNow();
+    ASSERT_FALSE(described.empty());
+    EXPECT_EQ(described.back(), QString());
 }
 
 // The menu's Clear History asks first, in a box a reader reads whole, naming the calls that go;

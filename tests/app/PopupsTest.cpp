@@ -66,14 +66,16 @@ protected:
         std::function<void()> look;
     };
 
-    Follower HistoryRow() {
+    Follower HistoryRow(const std::string& from = "201@127.0.0.1") {
         return {"CallHistoryPopup",
-                [this] {
+                [this, from] {
                     CdrEvent missed;
                     missed.kind = 2;
-                    missed.From = "201@127.0.0.1";
+                    missed.From = from;
                     missed.To = std::to_string(kOperator);
-                    missed.StartTime = 1700000000;
+                    // Each later than the last: the newest row is the first.
+                    missed.StartTime =
+                        1700000000 + static_cast<int64_t>(History().List()->Rows().size());
                     History().OnCdrArrived(missed);
                     CCallHistoryList& list = *History().List();
                     ASSERT_FALSE(list.Rows().empty());
@@ -193,6 +195,35 @@ TEST_F(Popups, APopupThatFollowsThePointerClosesHoweverThePointerLeavesItsOwner)
     }
 }
 
+// A row's tip names the party as the row does, by its name and the number a call back dials:
+// the exchange's host in the party's address is nothing the operator reads anywhere else.
+TEST_F(Popups, ARowsTipShowsThePartyAsTheRowDoesWithoutTheExchangesHost) {
+    struct Case {
+        const char* from;
+        std::vector<std::string> party;  // the tip's lines of the caller
+    };
+    const Case cases[] = {{"\"Ann\" 201@127.0.0.1", {"Ann", "201"}}, {"202@127.0.0.1", {"202"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        HistoryRow(c.from).open();
+        const CPopupInfoWnd* tip = Shown("CallHistoryPopup");
+        ASSERT_NE(tip, nullptr);
+        std::vector<std::string> values;
+        for (const PopupInfoLine& line : tip->Lines()) {
+            values.push_back(line.value);
+            EXPECT_EQ(line.value.find('@'), std::string::npos) << line.value;
+        }
+        // Type, status, then the caller.
+        ASSERT_GE(values.size(), 2 + c.party.size());
+        EXPECT_EQ(std::vector<std::string>(values.begin() + 2,
+                                           values.begin() + 2 + static_cast<long>(c.party.size())),
+                  c.party);
+        pointer.At(QPoint(-4000, -4000));
+        History().List()->OnTimer(CHalyxHistoryList::kTimerPointerWatch);
+        ASSERT_EQ(Shown("CallHistoryPopup"), nullptr);
+    }
+}
+
 TEST_F(Popups, TheFrameTakesItsPopupsAlongWhenItMovesIsMaximizedDeactivatedOrHidden) {
     struct Case {
         const char* what;
@@ -216,6 +247,15 @@ TEST_F(Popups, TheFrameTakesItsPopupsAlongWhenItMovesIsMaximizedDeactivatedOrHid
              caption(QEvent::MouseButtonPress, start);
              caption(QEvent::MouseMove, start + QPoint(40, 25));
              caption(QEvent::MouseButtonRelease, start + QPoint(40, 25));
+         },
+         [&] { Frame().setGeometry(place); }},
+        // The desktop moves it (its keys for a window, a drag with Alt): the pointer does not
+        // move over the console, and the row's tip would stay behind, over another row.
+        {"moved by the desktop",
+         [&] {
+             const QPoint from = Frame().pos();
+             Frame().move(from + QPoint(40, 25));
+             ASSERT_TRUE(ProcessUntil([&] { return Frame().pos() != from; }));
          },
          [&] { Frame().setGeometry(place); }},
         {"maximized", [&] { Frame().ToggleMaximize(); }, [&] { Frame().ToggleMaximize(); }},

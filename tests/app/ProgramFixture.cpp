@@ -256,8 +256,8 @@ CHalyxButton& WholeProgram::DialerButton(int id) const {
     return *button;
 }
 
-std::optional<RecordedDocument> WholeProgram::Placement(const std::string& destination) {
-    for (int since = 0;;) {
+std::optional<RecordedDocument> WholeProgram::Placement(const std::string& destination, int since) {
+    for (;;) {
         auto doc = WaitDocument({{"method", "createcall"}}, since);
         if (!doc) {
             ADD_FAILURE() << "no call placed to " << destination;

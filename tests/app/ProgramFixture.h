@@ -124,7 +124,8 @@ protected:
     // A picture button of the phone pane by its control id.
     CHalyxButton& DialerButton(int id) const;
     // The console's first placement of that destination ("tel:201"), waited for, and its id.
-    std::optional<RecordedDocument> Placement(const std::string& destination);
+    // The first call placed to the destination, from the exchange's record at since on.
+    std::optional<RecordedDocument> Placement(const std::string& destination, int since = 0);
     std::string PlacedCall(const std::string& destination);
     // The calls the console holds (each leg a record).
     size_t CallCount() const;

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -1238,6 +1239,58 @@ TEST_P(SpokenPanesFull, AClosedPaneIsOfferedAndChosenSaysWhyItStaysClosed) {
         offered = offered || (item.id == kCmdPaneFirst + kPaneContacts && item.text == contacts);
     }
     EXPECT_TRUE(offered);
+
+    // The menu as the keyboard opens it: a reader hears of each pane whether it is open, a
+    // closed one in words rather than as its bare name: a reader speaks the state of a menu entry
+    // only while it is checked.
+    Frame().activateWindow();
+    ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+    struct HeardPane {
+        int kind;
+        QString label;
+        QString name;
+        bool checkable;
+        bool checked;
+    };
+    std::vector<HeardPane> heardPanes;
+    bool looked = false;
+    QTimer::singleShot(0, &Frame(), [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions()) {
+                if (action->menu() == nullptr ||
+                    action->text() != QString::fromStdString(strings::Load(4112))) {
+                    continue;
+                }
+                QAccessibleInterface* sub = QAccessible::queryAccessibleInterface(action->menu());
+                const QList<QAction*> entries = action->menu()->actions();
+                for (int i = 0; i < entries.size(); ++i) {
+                    QAccessibleInterface* entry = sub->child(i);
+                    heardPanes.push_back({entries[i]->data().toInt() - kCmdPaneFirst,
+                                          entries[i]->text(), entry->text(QAccessible::Name),
+                                          entry->state().checkable != 0,
+                                          entry->state().checked != 0});
+                }
+            }
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+        looked = true;
+    });
+    QWidget* keyboard = QApplication::focusWidget();
+    QTest::keyClick(keyboard != nullptr ? keyboard : &Frame(), Qt::Key_F10);
+    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+    ASSERT_EQ(heardPanes.size(), panes.size());
+    for (const HeardPane& pane : heardPanes) {
+        SCOPED_TRACE(pane.name.toStdString());
+        EXPECT_TRUE(pane.checkable);
+        const int kind = pane.kind;
+        const bool open = kind == kPaneHistory || kind == kPaneVoicemail || kind == kPaneSendIm ||
+                          kind == kPanePhone;
+        EXPECT_EQ(pane.checked, open);
+        const bool french = GetParam().id == 1036;
+        const char* state =
+            open ? (french ? "volet ouvert" : "open") : (french ? "volet fermé" : "closed");
+        EXPECT_EQ(pane.name, pane.label + ", " + QString::fromUtf8(state));
+    }
 
     heard.clear();
     Frame().OnCommand(kCmdPaneFirst + kPaneContacts);

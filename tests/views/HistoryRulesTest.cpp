@@ -257,13 +257,15 @@ std::vector<HistoryInfoLine> Lines(std::initializer_list<HistoryInfoLine> lines)
     return lines;
 }
 
+// A party is told as the rows show it, by its name and number: the exchange's host in its address
+// is no part of what the operator reads or dials.
 TEST(HistoryInfoLines, CallLines) {
     UseUtc();
     EXPECT_EQ(Lines({{"Type:", "Incoming"},
                      {"Status:", "Missed"},
                      {"Caller:", "Ann"},
-                     {" ", "101@pbx"},
-                     {"Callee:", "202@pbx"},
+                     {" ", "101"},
+                     {"Callee:", "202"},
                      {"Date/Time:", "14-Nov-2023 22:13:20"},
                      {"Duration:", "0:01:15"}}),
               CallHistoryInfoLines(StoredCall(3, 0, "\"Ann\" 101@pbx", "202@pbx")));
@@ -292,9 +294,9 @@ TEST(HistoryInfoLines, MessageLines) {
     message.body = "see www.example.com";
     EXPECT_EQ(Lines({{"Type:", "Outgoing"},
                      {"Status:", "Pending"},
-                     {"Sender:", "101@pbx"},
+                     {"Sender:", "101"},
                      {"Recipient:", "Bob"},
-                     {" ", "202@pbx"},
+                     {" ", "202"},
                      {"Date/Time:", "14-Nov-2023 22:13:20"},
                      {"Message:", "see www.example.com"}}),
               MessageHistoryInfoLines(message));
@@ -304,7 +306,7 @@ TEST(HistoryInfoLines, MessageLines) {
     message.sender = Party("\"  \" 101@pbx");
     const auto quoted = MessageHistoryInfoLines(message);
     ASSERT_EQ(quoted.size(), 7u);
-    EXPECT_EQ(quoted[2], (HistoryInfoLine{"Sender:", "101@pbx"}));
+    EXPECT_EQ(quoted[2], (HistoryInfoLine{"Sender:", "101"}));
     EXPECT_EQ(quoted[3], (HistoryInfoLine{"Recipient:", "Bob Carter"}));
     message.deliveryStatus = 0;
     EXPECT_EQ("Not delivered", MessageHistoryInfoLines(message)[1].value);
