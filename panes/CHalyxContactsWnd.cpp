@@ -55,17 +55,24 @@ bool CHalyxContactsWnd::Create(const WinLayout* layout, const TargetHandle& main
     if (!button_->LoadImage(kSearchPicture)) {
         return false;
     }
-    button_->SetText(Resources::String(kSearchTip));
     connect(button_, &QPushButton::clicked, this, &CHalyxContactsWnd::OnSearch);
     list_ = new CHalyxContactsList(this, pointer_);
     if (!list_->Create(
             store_, [this] { return Kind(); }, mainWindow)) {
         return false;
     }
+    if (CHalyxContactsTreeCtrl* tree = list_->Tree()) {
+        // The desktop's bridge of this toolkit does not pass a row's expanded state on when it
+        // changes, so a reader would hear nothing at Right and Left: the new state is said.
+        tree->SetOpenedListener([this](bool open) {
+            SpokenNotice::Announce(this, Resources::String(open ? kOpened : kClosed));
+        });
+    }
     for (QWidget* child : {static_cast<QWidget*>(search_), static_cast<QWidget*>(button_),
                            static_cast<QWidget*>(list_)}) {
         child->show();
     }
+    ShowKindIcon();
     notice_ = new QLabel(this);
     notice_->setObjectName("searchNotice");
     notice_->setTextFormat(Qt::PlainText);
@@ -83,6 +90,20 @@ bool CHalyxContactsWnd::Create(const WinLayout* layout, const TargetHandle& main
 
 void CHalyxContactsWnd::ShowKindIcon() {
     SetTitleIcon(Kind() == kSpeedDialKind ? speedDialIcon_ : contactsIcon_);
+    // The search box and its button name what they search: the kind's source.
+    const uint32_t name = Kind() == kSpeedDialKind ? kSearchSpeedDial
+                          : Kind() == kLdapKind    ? kSearchDirectory
+                                                   : kSearchTip;
+    const QString text = Resources::String(name);
+    if (search_) {
+        search_->setAccessibleName(text);
+        if (search_->Inner() != nullptr) {
+            search_->Inner()->setAccessibleName(text);
+        }
+    }
+    if (button_) {
+        button_->SetText(text);
+    }
 }
 
 TargetHandle CHalyxContactsWnd::NoticeTarget() {
@@ -147,6 +168,11 @@ bool CHalyxContactsWnd::ShowSearchNotice() {
     noticeSpoken_ = false;
     if (!notice_) {
         return true;
+    }
+    if (Kind() == kContactsKind && store_ != nullptr && !store_->IsAddressBookAvailable()) {
+        // Finding nobody would read as a search that failed: there is nothing to search.
+        ShowSearchNotice(Resources::String(kNoAddressBook));
+        return false;
     }
     const LdapSearch::Readiness readiness = Kind() == kLdapKind && store_ != nullptr
                                                 ? store_->DirectoryReadiness()
