@@ -46,8 +46,8 @@ struct HeardNotice {
     QString name;
     QString description;
     bool focused = false;
-    QAccessible::State changed;   // what a state change changed
-    QAccessible::State state;     // the object's state when it was sent
+    QAccessible::State changed;  // what a state change changed
+    QAccessible::State state;    // the object's state when it was sent
 };
 
 class HeardLists : public WholeProgram, public ::testing::WithParamInterface<Language> {
@@ -367,8 +367,8 @@ TEST_P(HeardLists, NumbersAreHeardByTheirCaptions) {
          {{"TelephoneNumber:", {1, "203"}},
           {"Mobile:", {1, "0710014808"}},
           {"RoomNumber:", {1, "12"}}},
-         {caption("Mobile", "Portable") + " 0710014808", caption("RoomNumber", "RoomNumber") + " 12",
-          caption("Telephone", "Téléphone") + " 203"}},
+         {caption("Mobile", "Portable") + " 0710014808",
+          caption("RoomNumber", "RoomNumber") + " 12", caption("Telephone", "Téléphone") + " 203"}},
         {"Bea",
          {{"Code:", {1, "2"}}, {"Number:", {1, "202"}}},
          {caption("Code", "Code") + " 2", caption("Number", "Numéro") + " 202"}},
@@ -475,7 +475,8 @@ TEST_P(HeardLists, TheSearchBoxIsNamedByTheModeItSearches) {
         SCOPED_TRACE(mode.name);
         Frame().ShowPane(mode.pane, true);
         ASSERT_EQ(pane.Kind(), mode.pane);
-        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(pane.SearchBox()->Inner());
+        QAccessibleInterface* box =
+            QAccessible::queryAccessibleInterface(pane.SearchBox()->Inner());
         EXPECT_EQ(box->text(QAccessible::Name), QString::fromUtf8(mode.name));
         QAccessibleInterface* button = QAccessible::queryAccessibleInterface(pane.SearchButton());
         EXPECT_EQ(button->text(QAccessible::Name), QString::fromUtf8(mode.name));
