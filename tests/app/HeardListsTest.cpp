@@ -596,6 +596,10 @@ TEST_P(HeardLists, TheHistorysRowsAreHeardAsDrawnInTheOperatorsLanguage) {
         const QString name = face->child(0)->text(QAccessible::Name);
         const QString description = face->child(0)->text(QAccessible::Description);
         EXPECT_TRUE(description.contains(row.party)) << description.toStdString();
+        if (row.list != VoiceMail().List()) {
+            // The operator's own party is named as the call history names it, in both lists.
+            EXPECT_TRUE(description.contains("Operator, 200")) << description.toStdString();
+        }
         EXPECT_TRUE(name.startsWith(row.picture)) << name.toStdString();
         for (const QString& text : {name, description}) {
             EXPECT_FALSE(text.contains(QLatin1Char('@'))) << text.toStdString();
