@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "base/WriteLog.h"
@@ -213,9 +214,20 @@ void CHalyxContactsWnd::ShowSearchNotice(const QString& text) {
     if (CHalyxContactsTreeCtrl* tree = list_ ? list_->Tree() : nullptr) {
         tree->setAccessibleDescription(text);
     }
-    if (news) {
+    if (news && speakNotices_) {
         SpokenNotice::Announce(this, text);
         noticeSpoken_ = true;
+    } else if (news) {
+        // An activation: the frame may give the pane another kind or hide it right after, and
+        // only the notice of the kind it then shows is news to the operator.
+        const int kind = Kind();
+        QTimer::singleShot(0, this, [this, kind, text] {
+            if (Kind() == kind && isVisible() && notice_ && !notice_->isHidden() &&
+                notice_->text() == text) {
+                SpokenNotice::Announce(this, text);
+                noticeSpoken_ = true;
+            }
+        });
     }
 }
 
@@ -237,7 +249,9 @@ void CHalyxContactsWnd::SetActive(int active, int redraw) {
         store_->SetCurrentSource(static_cast<unsigned>(activation.source));
     }
     // The search applies to the new source, and fetches the speed dial when nothing is searched.
+    speakNotices_ = false;
     Search(false);
+    speakNotices_ = true;
     CListenerPane::SetActive(active, redraw);
     if (redraw != 0) {
         RefreshContacts();

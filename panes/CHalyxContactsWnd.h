@@ -115,4 +115,6 @@ private:
     bool created_ = false;
     // The notice was spoken by the last look at the search.
     bool noticeSpoken_ = false;
+    // A notice that changes is spoken at once (an activation's once the frame is done with it).
+    bool speakNotices_ = true;
 };

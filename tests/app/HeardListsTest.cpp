@@ -426,15 +426,24 @@ TEST_P(HeardLists, TheContactsModeSaysThatNoAddressBookIsAvailable) {
         }
         return words;
     };
+    // The directory's mode says nothing of the address book, though the pane carried the
+    // Contacts mode before.
     heard.clear();
     Frame().ShowPane(kPaneLdap, true);
+    QCoreApplication::processEvents();
+    for (const QString& words : said()) {
+        EXPECT_NE(words, noBook);
+    }
+    heard.clear();
     Frame().ShowPane(kPaneContacts, true);
     ASSERT_EQ(pane.Kind(), kContactsKind);
     EXPECT_FALSE(pane.SearchNotice()->isHidden());
     EXPECT_EQ(pane.SearchNotice()->text(), noBook);
     EXPECT_EQ(pane.List()->Tree()->accessibleDescription(), noBook);
-    const std::vector<QString> opened = said();
-    EXPECT_NE(std::find(opened.begin(), opened.end(), noBook), opened.end());
+    EXPECT_TRUE(ProcessUntil([&] {
+        const std::vector<QString> opened = said();
+        return std::find(opened.begin(), opened.end(), noBook) != opened.end();
+    })) << "opening the Contacts mode did not say that no address book is available";
 
     Activate();
     QWidget* box = pane.SearchBox()->Inner();
