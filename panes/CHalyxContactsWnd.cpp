@@ -139,8 +139,14 @@ void CHalyxContactsWnd::Search(bool told) {
     if (list_) {
         list_->Search(text);
     }
-    if (ShowSearchNotice() && told) {
-        TellDirectoryFound();
+    if (ShowSearchNotice()) {
+        if (told) {
+            TellDirectoryFound();
+        }
+    } else if (told && !noticeSpoken_ && notice_ && !notice_->isHidden()) {
+        // The operator's search cannot run: each one is answered with why.
+        SpokenNotice::Announce(this, notice_->text());
+        noticeSpoken_ = true;
     }
 }
 

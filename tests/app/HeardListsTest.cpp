@@ -456,9 +456,8 @@ TEST_P(HeardLists, TheContactsModeSaysThatNoAddressBookIsAvailable) {
         Press(Qt::Key_Return);
         EXPECT_EQ(pane.SearchNotice()->text(), noBook);
         EXPECT_FALSE(pane.SearchNotice()->isHidden());
-        for (const QString& words : said()) {
-            EXPECT_FALSE(words.contains("Cleo")) << words.toStdString();
-        }
+        // Each search is answered, never as one that found nobody.
+        EXPECT_EQ(said(), std::vector<QString>{noBook});
     }
 }
 
