@@ -1,8 +1,8 @@
 #include "lists/ContactsTreeLayout.h"
 
-#include "base/StringUtils.h"
 #include <strings.h>
 
+#include "base/StringUtils.h"
 #include "platform/Picture.h"
 #include "platform/StringTable.h"
 
