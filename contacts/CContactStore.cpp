@@ -237,6 +237,9 @@ uint64_t CContactStore::LoadOutlookContacts(int flag) {
     }
     std::unique_ptr<ContactSourceLoader> import =
         loaderFactory_ ? loaderFactory_->MakeOutlookImport() : nullptr;
+    if (loaderFactory_ != nullptr) {
+        addressBookAvailable_ = import != nullptr;
+    }
     if (!import || !StartLoad(kOutlookSource, std::move(import), false)) {
         return 0;
     }

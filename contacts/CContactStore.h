@@ -87,6 +87,9 @@ public:
     // With flag 1: starts the Outlook import unless one runs; the Outlook source's count, 0 when
     // nothing was started.
     uint64_t LoadOutlookContacts(int flag);
+    // False once the import could not be made: the system has no address book to read, and the
+    // Outlook source stays empty whatever is searched.
+    bool IsAddressBookAvailable() const { return addressBookAvailable_; }
     // Reads the exchange's speed-dial file once (then deletes it); the speed-dial count.
     uint64_t LoadSpeedDial();
 
@@ -140,6 +143,7 @@ private:
     std::string speedDialPath_;
     std::string filterText_;
     ContactLoaderFactory* loaderFactory_ = nullptr;
+    bool addressBookAvailable_ = true;
 
     std::array<LoaderSlot, kSourceCount> loaders_;
     std::array<std::atomic<int>, kSourceCount> busy_{};

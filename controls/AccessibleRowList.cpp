@@ -525,6 +525,17 @@ void AccessibleRowList::SelectionChanged(std::optional<int64_t> before,
     }
 }
 
+void AccessibleRowList::ExpansionChanged(int64_t key) {
+    if (QAccessibleInterface* row = RowInterface(key)) {
+        // Both states change together; the bridge tells each of them.
+        QAccessible::State changed;
+        changed.expanded = true;
+        changed.collapsed = true;
+        QAccessibleStateChangeEvent event(row, changed);
+        accessible_events::Send(event);
+    }
+}
+
 void NotifyRowsChanged(QWidget* list) {
     if (AccessibleRowList* rows = RowListOf(list)) {
         rows->RowsChanged();
@@ -538,6 +549,12 @@ void NotifyRowSelection(QWidget* list, std::optional<int64_t> before,
     }
     if (AccessibleRowList* rows = RowListOf(list)) {
         rows->SelectionChanged(before, after);
+    }
+}
+
+void NotifyRowExpansion(QWidget* list, int64_t key) {
+    if (AccessibleRowList* rows = RowListOf(list)) {
+        rows->ExpansionChanged(key);
     }
 }
 

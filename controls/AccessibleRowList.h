@@ -90,6 +90,8 @@ public:
     // The keyboard moved inside the selected row, between it and its own rows: while the list
     // has the focus, listeners hear of the row that has it now.
     void CurrentSubRowChanged();
+    // A tree row opened or closed: listeners hear that it is expanded or collapsed now.
+    void ExpansionChanged(int64_t key);
 
     // ---- QAccessibleInterface ----
     int childCount() const override;
@@ -154,3 +156,5 @@ void NotifyRowSelection(QWidget* list, std::optional<int64_t> before, std::optio
 // hear of the selection when it moved and of the row the keyboard is on.
 void NotifyKeyboardRow(QWidget* list, std::optional<int64_t> before, int beforeSub,
                        std::optional<int64_t> after, int afterSub);
+// A tree row opened or closed: listeners hear its new state.
+void NotifyRowExpansion(QWidget* list, int64_t key);

@@ -225,19 +225,22 @@ void CHalyxContactsTreeCtrl::paintEvent(QPaintEvent* /*event*/) {
         painter.setFont(numberFont_);
         const QFontMetrics numberMetrics(numberFont_);
         int labelColumn = 0;
+        std::vector<QString> captions;
         for (const PhoneEntry& entry : contact->phoneEntries) {
-            labelColumn = std::max(labelColumn, numberMetrics.horizontalAdvance(ShownOneLine(
-                                                    entry.label, CharsForWidth(width()))));
+            captions.push_back(
+                ShownOneLine(ContactNumberCaption(entry.label), CharsForWidth(width())));
+            labelColumn = std::max(labelColumn, numberMetrics.horizontalAdvance(captions.back()));
         }
         labelColumn += 5;
-        for (PhoneEntry& entry : contact->phoneEntries) {
+        for (size_t i = 0; i < contact->phoneEntries.size(); ++i) {
+            PhoneEntry& entry = contact->phoneEntries[i];
             const QString number = ShownOneLine(entry.number, CharsForWidth(width()));
             entry.rect.right = std::min(
                 width(), entry.rect.left + labelColumn + numberMetrics.horizontalAdvance(number));
             painter.setPen(FromColorRef(entry.colour));
             const QRect rect = ToQRect(entry.rect);
             painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             ShownOneLine(entry.label, CharsForWidth(width())));
+                             captions[i]);
             const QRect numberRect(rect.left() + labelColumn, rect.top(),
                                    std::max(0, width() - rect.left() - labelColumn), rect.height());
             painter.drawText(numberRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -292,6 +295,14 @@ void CHalyxContactsTreeCtrl::SetOpen(CHalyxContact& contact, bool open) {
     RebuildRows();
     if (NeedsSecondLayoutPass(rows_, ContactRowHeight(), height())) {
         RebuildRows();
+    }
+    TellOpened(contact);
+}
+
+void CHalyxContactsTreeCtrl::TellOpened(const CHalyxContact& contact) {
+    NotifyRowExpansion(this, static_cast<int64_t>(contact.id));
+    if (openedListener_) {
+        openedListener_(contact.expanded != 0);
     }
 }
 
@@ -497,6 +508,7 @@ void CHalyxContactsTreeCtrl::mousePressEvent(QMouseEvent* event) {
         if (NeedsSecondLayoutPass(rows_, ContactRowHeight(), height())) {
             RebuildRows();
         }
+        TellOpened(*press.pressed);
         update();
     }
 }

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +75,11 @@ public:
     int NumberRowHeight() const { return numberRowHeight_; }
     const QImage& DefaultPicture() const { return defaultPicture_; }
 
+    // Told each time a contact opens (true) or closes, after listeners heard its new state.
+    void SetOpenedListener(std::function<void(bool)> listener) {
+        openedListener_ = std::move(listener);
+    }
+
     // The keyboard's place in the tree: a contact (by id) and one of its numbers, or its name
     // row (number -1); none until the keyboard came.
     std::optional<uint64_t> CurrentContact() const { return currentContact_; }
@@ -110,6 +116,8 @@ private:
     void SetOpen(CHalyxContact& contact, bool open);
     // Scrolls until the keyboard's row shows whole, and repaints.
     void ShowCurrent();
+    // Listeners hear that the contact opened or closed.
+    void TellOpened(const CHalyxContact& contact);
     // Listeners hear of the row the keyboard moved to from the one it was on.
     void TellKeyboardRow(std::optional<uint64_t> contactBefore, int numberBefore);
 
@@ -127,6 +135,7 @@ private:
     QImage dragPicture_;
     bool hoverPopups_ = true;
     std::unique_ptr<PicturePopup> popup_;
+    std::function<void(bool)> openedListener_;
     NumberedTimers timers_;
     const PointerSource& pointer_;
     HoverPopup hover_{*this, timers_, [this] { return PopupWindow(); },

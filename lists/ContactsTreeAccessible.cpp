@@ -85,7 +85,7 @@ QString ContactsTreeAccessible::SubRowName(int row, int sub) const {
         return {};
     }
     const PhoneEntry& entry = contact->phoneEntries[static_cast<size_t>(sub)];
-    const QString label = SpokenText(entry.label);
+    const QString label = SpokenText(ContactNumberCaption(entry.label));
     const QString number = SpokenText(entry.number);
     return label.isEmpty() ? number : label + QLatin1Char(' ') + number;
 }

@@ -1,7 +1,10 @@
 #include "lists/ContactsTreeLayout.h"
 
+#include <strings.h>
+
 #include "base/StringUtils.h"
 #include "platform/Picture.h"
+#include "platform/StringTable.h"
 
 namespace {
 
@@ -181,6 +184,46 @@ bool SearchContacts(CContactStore& store, const std::string& text, bool& filterA
     filterActive = false;
     const bool emptied = store.ApplyFilter(trimmed);
     return wasActive || emptied;
+}
+
+std::string ContactNumberCaption(const std::string& label) {
+    struct Caption {
+        const char* label;  // as the source stores it, without its colon
+        uint32_t id;
+    };
+    // Directory attributes compare without regard to case, as the directory names them.
+    static constexpr Caption kCaptions[] = {
+        {"Home", 6940},
+        {"Home2", 6941},
+        {"HomePhone", 6940},
+        {"Business", 6942},
+        {"Business2", 6943},
+        {"Mobile", 6944},
+        {"Car", 6945},
+        {"Other", 6946},
+        {"Number", 6947},
+        {"Code", 6948},
+        {"Extension", 6949},
+        {"SIP", 6950},
+        {"TelephoneNumber", 6951},
+        {"FacsimileTelephoneNumber", 6952},
+        {"Pager", 6953},
+        {"IpPhone", 6954},
+    };
+    constexpr uint32_t kOwnName = 6955;
+    std::string name = label;
+    if (!name.empty() && name.back() == ':') {
+        name.pop_back();
+    }
+    if (name.empty()) {
+        return label;
+    }
+    for (const Caption& caption : kCaptions) {
+        if (strcasecmp(caption.label, name.c_str()) == 0) {
+            return strings::Load(caption.id);
+        }
+    }
+    return strings::Load(kOwnName, {name});
 }
 
 std::string ContactDefaultNumber(const CHalyxContact& contact) {

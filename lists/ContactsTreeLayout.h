@@ -72,6 +72,11 @@ CHalyxContact* ContactPictureAt(const std::vector<CHalyxContact*>& rows, int x, 
 // the store's answer. True when the rows must be rebuilt.
 bool SearchContacts(CContactStore& store, const std::string& text, bool& filterActive);
 
+// How the tree shows a number's label, in the operator's language: a source's own label (an Outlook
+// field, a speed-dial column, a directory attribute such as "TelephoneNumber:") by its caption;
+// a directory attribute without a caption by its own name.
+std::string ContactNumberCaption(const std::string& label);
+
 // The number Return calls on a contact's name row: its default number, else its first one.
 std::string ContactDefaultNumber(const CHalyxContact& contact);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "base/WriteLog.h"
@@ -55,17 +56,24 @@ bool CHalyxContactsWnd::Create(const WinLayout* layout, const TargetHandle& main
     if (!button_->LoadImage(kSearchPicture)) {
         return false;
     }
-    button_->SetText(Resources::String(kSearchTip));
     connect(button_, &QPushButton::clicked, this, &CHalyxContactsWnd::OnSearch);
     list_ = new CHalyxContactsList(this, pointer_);
     if (!list_->Create(
             store_, [this] { return Kind(); }, mainWindow)) {
         return false;
     }
+    if (CHalyxContactsTreeCtrl* tree = list_->Tree()) {
+        // The desktop's bridge of this toolkit does not pass a row's expanded state on when it
+        // changes, so a reader would hear nothing at Right and Left: the new state is said.
+        tree->SetOpenedListener([this](bool open) {
+            SpokenNotice::Announce(this, Resources::String(open ? kOpened : kClosed));
+        });
+    }
     for (QWidget* child : {static_cast<QWidget*>(search_), static_cast<QWidget*>(button_),
                            static_cast<QWidget*>(list_)}) {
         child->show();
     }
+    ShowKindIcon();
     notice_ = new QLabel(this);
     notice_->setObjectName("searchNotice");
     notice_->setTextFormat(Qt::PlainText);
@@ -83,6 +91,20 @@ bool CHalyxContactsWnd::Create(const WinLayout* layout, const TargetHandle& main
 
 void CHalyxContactsWnd::ShowKindIcon() {
     SetTitleIcon(Kind() == kSpeedDialKind ? speedDialIcon_ : contactsIcon_);
+    // The search box and its button name what they search: the kind's source.
+    const uint32_t name = Kind() == kSpeedDialKind ? kSearchSpeedDial
+                          : Kind() == kLdapKind    ? kSearchDirectory
+                                                   : kSearchTip;
+    const QString text = Resources::String(name);
+    if (search_) {
+        search_->setAccessibleName(text);
+        if (search_->Inner() != nullptr) {
+            search_->Inner()->setAccessibleName(text);
+        }
+    }
+    if (button_) {
+        button_->SetText(text);
+    }
 }
 
 TargetHandle CHalyxContactsWnd::NoticeTarget() {
@@ -117,8 +139,14 @@ void CHalyxContactsWnd::Search(bool told) {
     if (list_) {
         list_->Search(text);
     }
-    if (ShowSearchNotice() && told) {
-        TellDirectoryFound();
+    if (ShowSearchNotice()) {
+        if (told) {
+            TellDirectoryFound();
+        }
+    } else if (told && !noticeSpoken_ && notice_ && !notice_->isHidden()) {
+        // The operator's search cannot run: each one is answered with why.
+        SpokenNotice::Announce(this, notice_->text());
+        noticeSpoken_ = true;
     }
 }
 
@@ -147,6 +175,11 @@ bool CHalyxContactsWnd::ShowSearchNotice() {
     noticeSpoken_ = false;
     if (!notice_) {
         return true;
+    }
+    if (Kind() == kContactsKind && store_ != nullptr && !store_->IsAddressBookAvailable()) {
+        // Finding nobody would read as a search that failed: there is nothing to search.
+        ShowSearchNotice(Resources::String(kNoAddressBook));
+        return false;
     }
     const LdapSearch::Readiness readiness = Kind() == kLdapKind && store_ != nullptr
                                                 ? store_->DirectoryReadiness()
@@ -187,9 +220,20 @@ void CHalyxContactsWnd::ShowSearchNotice(const QString& text) {
     if (CHalyxContactsTreeCtrl* tree = list_ ? list_->Tree() : nullptr) {
         tree->setAccessibleDescription(text);
     }
-    if (news) {
+    if (news && speakNotices_) {
         SpokenNotice::Announce(this, text);
         noticeSpoken_ = true;
+    } else if (news) {
+        // An activation: the frame may give the pane another kind or hide it right after, and
+        // only the notice of the kind it then shows is news to the operator.
+        const int kind = Kind();
+        QTimer::singleShot(0, this, [this, kind, text] {
+            if (Kind() == kind && isVisible() && notice_ && !notice_->isHidden() &&
+                notice_->text() == text) {
+                SpokenNotice::Announce(this, text);
+                noticeSpoken_ = true;
+            }
+        });
     }
 }
 
@@ -211,7 +255,9 @@ void CHalyxContactsWnd::SetActive(int active, int redraw) {
         store_->SetCurrentSource(static_cast<unsigned>(activation.source));
     }
     // The search applies to the new source, and fetches the speed dial when nothing is searched.
+    speakNotices_ = false;
     Search(false);
+    speakNotices_ = true;
     CListenerPane::SetActive(active, redraw);
     if (redraw != 0) {
         RefreshContacts();

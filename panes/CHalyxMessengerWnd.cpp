@@ -465,12 +465,14 @@ std::vector<MessageRecord> CHalyxMessengerWnd::ArrivedRecords(const std::vector<
     }
     // The stamp is the clock's; the history lists the messages in the order they came.
     const int64_t now = clock_.WallSeconds();
+    const std::string ownName =
+        config_ != nullptr ? config_->GetHudConfig().ownDisplayName : std::string();
     std::vector<MessageRecord> records;
     records.reserve(ims.size());
     for (const ImEvent& im : ims) {
         // No id proposed: the store numbers them (from their rows, with the writer) without
         // asking history.db here, where a commit under way would hold the GUI thread.
-        records.push_back(BuildReceivedRecord(0, im, now));
+        records.push_back(BuildReceivedRecord(0, im, now, ownName));
     }
     return records;
 }

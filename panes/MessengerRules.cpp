@@ -72,7 +72,8 @@ void CompleteSentRecord(MessageRecord& record, uint64_t requestId) {
     }
 }
 
-MessageRecord BuildReceivedRecord(uint64_t id, const ImEvent& im, int64_t now) {
+MessageRecord BuildReceivedRecord(uint64_t id, const ImEvent& im, int64_t now,
+                                  const std::string& ownDisplayName) {
     MessageRecord record;
     record.Clear();
     record.id = id;
@@ -81,6 +82,12 @@ MessageRecord BuildReceivedRecord(uint64_t id, const ImEvent& im, int64_t now) {
     record.sender.Parse(&DecodeHtmlEntities);
     record.recipient.storedText = im.To;
     record.recipient.Parse(&DecodeHtmlEntities);
+    if (ShownName(record.recipient).empty() && !ownDisplayName.empty()) {
+        // The operator is the recipient: named as a sent message names its sender, and as the
+        // call history names the operator's own party, not by the bare number.
+        record.recipient.storedText = OwnPartyText(ownDisplayName, im.To);
+        record.recipient.Parse(&DecodeHtmlEntities);
+    }
     record.direction = 0;
     record.time = now;
     record.deliveryStatus = 2;

@@ -36,7 +36,9 @@ void CompleteSentRecord(MessageRecord& record, uint64_t requestId);
 
 // The record of a message that arrived: delivered, incoming, the parties from the event's
 // contact and recipient texts, the body with a blank after a final line feed and its tabs fixed.
-MessageRecord BuildReceivedRecord(uint64_t id, const ImEvent& im, int64_t now);
+// A recipient without a name of its own is the operator, named by ownDisplayName (when known).
+MessageRecord BuildReceivedRecord(uint64_t id, const ImEvent& im, int64_t now,
+                                  const std::string& ownDisplayName = std::string());
 
 // The name of a message's party as the console says it: the message's own, else for an
 // extension of the exchange (an address without a host) the name the watch list or the

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct HeardNotice {
     QString name;
     QString description;
     bool focused = false;
+    QAccessible::State changed;  // what a state change changed
+    QAccessible::State state;    // the object's state when it was sent
 };
 
 class HeardLists : public WholeProgram, public ::testing::WithParamInterface<Language> {
@@ -54,10 +57,15 @@ protected:
         previous_ = accessible_events::SetListener([this](QAccessibleEvent& event) {
             QAccessibleInterface* face = event.accessibleInterface();
             const bool valid = face != nullptr && face->isValid();
+            QAccessible::State changed;
+            if (event.type() == QAccessible::StateChanged) {
+                changed = static_cast<QAccessibleStateChangeEvent&>(event).changedStates();
+            }
             heard.push_back({event.type(), valid ? face->role() : QAccessible::NoRole,
                              valid ? face->text(QAccessible::Name) : QString(),
                              valid ? face->text(QAccessible::Description) : QString(),
-                             valid && face->state().focused});
+                             valid && face->state().focused, changed,
+                             valid ? face->state() : QAccessible::State()});
         });
     }
     void TearDown() override {
@@ -279,6 +287,210 @@ TEST_P(HeardLists, TheDirectorySaysWhatEachSearchFound) {
     EXPECT_NE(noneMatches.find("zed"), std::string::npos);
 }
 
+// A contact opened or closed at Right and Left is heard: its row tells the reader that its state
+// changed (as a tree view's item does) and the state is said in the operator's language.
+TEST_P(HeardLists, OpeningAndClosingAContactIsHeard) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    Frame().ShowPane(kPaneVoicemail, false);
+    Frame().ShowPane(kPaneSendIm, false);
+    Frame().ShowPane(kPaneLdap, true);
+    CHalyxContactsWnd& pane = Contacts();
+    CContactStore& store = *pane.List()->Store();
+    store.AddContact(DirectoryPerson("Dora", "0612345678"), CContactStore::kLdapSource);
+    pane.RefreshContacts();
+    CHalyxContactsTreeCtrl& tree = *pane.List()->Tree();
+    ASSERT_TRUE(ProcessUntil([&] { return tree.Rows().size() == 1; }));
+    Activate();
+    tree.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ProcessUntil([&] { return tree.hasFocus(); }));
+    Press(Qt::Key_Down);
+    const bool french = GetParam().id == 1036;
+    struct Step {
+        int key;
+        bool expanded;
+        const char* said;
+    };
+    const Step steps[] = {{Qt::Key_Right, true, french ? "Développé" : "Expanded"},
+                          {Qt::Key_Left, false, french ? "Réduit" : "Collapsed"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.said);
+        heard.clear();
+        Press(step.key);
+        std::vector<QString> changes;
+        std::vector<QString> said;
+        for (const HeardNotice& notice : heard) {
+            if (notice.type == QAccessible::StateChanged && notice.changed.expanded &&
+                notice.changed.collapsed) {
+                changes.push_back(notice.name);
+                EXPECT_EQ(notice.role, QAccessible::ListItem);
+                EXPECT_TRUE(notice.state.expandable);
+                EXPECT_EQ(notice.state.expanded != 0, step.expanded);
+                EXPECT_EQ(notice.state.collapsed != 0, !step.expanded);
+            }
+            if (notice.type == QAccessible::ObjectShow &&
+                notice.role == QAccessible::Notification) {
+                said.push_back(notice.name);
+            }
+        }
+        EXPECT_EQ(changes, std::vector<QString>{QStringLiteral("Dora Lee")});
+        EXPECT_EQ(said, std::vector<QString>{QString::fromUtf8(step.said)});
+    }
+}
+
+// A contact's numbers are drawn and heard by captions in the operator's language: a directory's
+// attributes, the speed dial's columns; an attribute without a caption keeps its own name.
+TEST_P(HeardLists, NumbersAreHeardByTheirCaptions) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    Frame().ShowPane(kPaneVoicemail, false);
+    Frame().ShowPane(kPaneSendIm, false);
+    Frame().ShowPane(kPaneLdap, true);
+    CHalyxContactsWnd& pane = Contacts();
+    CContactStore& store = *pane.List()->Store();
+    const bool french = GetParam().id == 1036;
+    const auto caption = [french](const char* english, const char* inFrench) {
+        return french ? QString::fromUtf8(inFrench) + QStringLiteral("\u00a0:")
+                      : QString::fromUtf8(english) + QLatin1Char(':');
+    };
+    // A directory's contact with the attributes it was asked for, and one with the columns of
+    // the speed-dial list, as their sources label them.
+    struct Case {
+        const char* name;
+        ContactFieldMap numbers;
+        std::vector<QString> heard;
+    };
+    const Case cases[] = {
+        {"Ada",
+         {{"TelephoneNumber:", {1, "203"}},
+          {"Mobile:", {1, "0710014808"}},
+          {"RoomNumber:", {1, "12"}}},
+         {caption("Mobile", "Portable") + " 0710014808",
+          caption("RoomNumber", "RoomNumber") + " 12", caption("Telephone", "Téléphone") + " 203"}},
+        {"Bea",
+         {{"Code:", {1, "2"}}, {"Number:", {1, "202"}}},
+         {caption("Code", "Code") + " 2", caption("Number", "Numéro") + " 202"}},
+    };
+    for (const Case& one : cases) {
+        ContactFieldMap map = one.numbers;
+        map["FirstName"] = {0, one.name};
+        store.AddContact(map, CContactStore::kLdapSource);
+    }
+    pane.RefreshContacts();
+    CHalyxContactsTreeCtrl& tree = *pane.List()->Tree();
+    ASSERT_TRUE(ProcessUntil([&] { return tree.Rows().size() == 2; }));
+    Activate();
+    tree.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ProcessUntil([&] { return tree.hasFocus(); }));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&tree);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& one = cases[i];
+        SCOPED_TRACE(one.name);
+        Press(i == 0 ? Qt::Key_Home : Qt::Key_Down);
+        Press(Qt::Key_Right);
+        for (const QString& number : one.heard) {
+            heard.clear();
+            Press(Qt::Key_Down);
+            const std::vector<QString> focus = FocusHeard();
+            ASSERT_EQ(focus.size(), 1u) << Listed(focus);
+            EXPECT_EQ(focus[0], number + " | ") << Listed(focus);
+            ASSERT_NE(face->focusChild(), nullptr);
+            EXPECT_EQ(face->focusChild()->text(QAccessible::Name), number);
+        }
+    }
+}
+
+// On a system without an address book the Contacts mode says so, shown over the list and heard,
+// when it opens and at every search: a search there would otherwise read as finding nobody.
+TEST_P(HeardLists, TheContactsModeSaysThatNoAddressBookIsAvailable) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    Frame().ShowPane(kPaneVoicemail, false);
+    Frame().ShowPane(kPaneSendIm, false);
+    CHalyxContactsWnd& pane = Contacts();
+    CContactStore& store = *pane.List()->Store();
+    ASSERT_TRUE(ProcessUntil([&] { return !store.IsLoadPending(CContactStore::kOutlookSource); }));
+    ASSERT_FALSE(store.IsAddressBookAvailable()) << "this system has an address book";
+    const QString noBook = QString::fromStdString(strings::Load(CHalyxContactsWnd::kNoAddressBook));
+    EXPECT_TRUE(noBook.contains(GetParam().id == 1036 ? "carnet d'adresses" : "address book"));
+    const auto said = [this] {
+        std::vector<QString> words;
+        for (const HeardNotice& notice : heard) {
+            if (notice.type == QAccessible::ObjectShow &&
+                notice.role == QAccessible::Notification) {
+                words.push_back(notice.name);
+            }
+        }
+        return words;
+    };
+    // The directory's mode says nothing of the address book, though the pane carried the
+    // Contacts mode before.
+    heard.clear();
+    Frame().ShowPane(kPaneLdap, true);
+    QCoreApplication::processEvents();
+    for (const QString& words : said()) {
+        EXPECT_NE(words, noBook);
+    }
+    heard.clear();
+    Frame().ShowPane(kPaneContacts, true);
+    ASSERT_EQ(pane.Kind(), kContactsKind);
+    EXPECT_FALSE(pane.SearchNotice()->isHidden());
+    EXPECT_EQ(pane.SearchNotice()->text(), noBook);
+    EXPECT_EQ(pane.List()->Tree()->accessibleDescription(), noBook);
+    EXPECT_TRUE(ProcessUntil([&] {
+        const std::vector<QString> opened = said();
+        return std::find(opened.begin(), opened.end(), noBook) != opened.end();
+    })) << "opening the Contacts mode did not say that no address book is available";
+
+    Activate();
+    QWidget* box = pane.SearchBox()->Inner();
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ProcessUntil([&] { return box->hasFocus(); }));
+    for (const char* text : {"Cleo", ""}) {
+        SCOPED_TRACE(text);
+        pane.SearchBox()->Inner()->SetText(QString::fromUtf8(text));
+        heard.clear();
+        Press(Qt::Key_Return);
+        EXPECT_EQ(pane.SearchNotice()->text(), noBook);
+        EXPECT_FALSE(pane.SearchNotice()->isHidden());
+        // Each search is answered, never as one that found nobody.
+        EXPECT_EQ(said(), std::vector<QString>{noBook});
+    }
+}
+
+// The search box and its button name the source each mode searches, as a reader hears them.
+TEST_P(HeardLists, TheSearchBoxIsNamedByTheModeItSearches) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    Frame().ShowPane(kPaneVoicemail, false);
+    Frame().ShowPane(kPaneSendIm, false);
+    CHalyxContactsWnd& pane = Contacts();
+    const bool french = GetParam().id == 1036;
+    struct Mode {
+        int pane;
+        const char* name;
+    };
+    const Mode modes[] = {
+        {kPaneLdap, french ? "Rechercher dans l'annuaire" : "Search the directory"},
+        {kPaneSpeedDial, french ? "Rechercher dans les numéros abrégés" : "Search speed dial"},
+        {kPaneContacts, french ? "Rechercher des contacts" : "Search contacts"},
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        Frame().ShowPane(mode.pane, true);
+        ASSERT_EQ(pane.Kind(), mode.pane);
+        QAccessibleInterface* box =
+            QAccessible::queryAccessibleInterface(pane.SearchBox()->Inner());
+        EXPECT_EQ(box->text(QAccessible::Name), QString::fromUtf8(mode.name));
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(pane.SearchButton());
+        EXPECT_EQ(button->text(QAccessible::Name), QString::fromUtf8(mode.name));
+    }
+}
+
 // A voice message deleted by keyboard: its question is heard once, the keyboard is back on the
 // row after it, and once the exchange no longer lists it, on the row that came into its place
 // (the one before it when it was the last), which the reader hears.
@@ -392,6 +604,10 @@ TEST_P(HeardLists, TheHistorysRowsAreHeardAsDrawnInTheOperatorsLanguage) {
         const QString name = face->child(0)->text(QAccessible::Name);
         const QString description = face->child(0)->text(QAccessible::Description);
         EXPECT_TRUE(description.contains(row.party)) << description.toStdString();
+        if (row.list != VoiceMail().List()) {
+            // The operator's own party is named as the call history names it, in both lists.
+            EXPECT_TRUE(description.contains("Operator, 200")) << description.toStdString();
+        }
         EXPECT_TRUE(name.startsWith(row.picture)) << name.toStdString();
         for (const QString& text : {name, description}) {
             EXPECT_FALSE(text.contains(QLatin1Char('@'))) << text.toStdString();
