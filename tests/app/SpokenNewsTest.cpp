@@ -1419,7 +1419,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddDialogWords{{"French", "fr_FR.UTF-8", 1036},
                        "Ajouter des postes surveillés",
                        "Choisissez les postes à surveiller\u00a0: ",
-                       {"&Tout sélectionner", "&Inverser la sélection", "&Ajouter", "&Annuler"},
+                       {"&Tout sélectionner", "&Inverser la sélection", "A&jouter", "&Annuler"},
                        "Type",
                        "surveillé"},
         AddDialogWords{{"Spanish", "es_ES.UTF-8", 3082},

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <QTreeWidget>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "SetupTestSupport.h"
@@ -853,6 +855,141 @@ INSTANTIATE_TEST_SUITE_P(Languages, WizardKeysTest,
                                                           "Règles de routage", "non défini"}),
                          [](const ::testing::TestParamInfo<WizardLanguage>& info) {
                              return std::string(info.param.locale).substr(0, 2);
+                         });
+
+}  // namespace
+
+namespace {
+
+// The access keys of the controls that show in a window, those that two or more share, each as
+// the texts that share it.
+QStringList SharedAccessKeys(QWidget& window) {
+    std::map<int, QStringList> byKey;
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (!control->isVisible()) {
+            continue;
+        }
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            text = button->text();
+        } else if (auto* label = qobject_cast<QLabel*>(control)) {
+            text = label->text();
+        } else {
+            continue;
+        }
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty()) {
+            byKey[key[0].toCombined()].push_back(text);
+        }
+    }
+    QStringList shared;
+    for (const auto& [key, texts] : byKey) {
+        if (texts.size() > 1) {
+            shared.push_back(texts.join(" / "));
+        }
+    }
+    return shared;
+}
+
+class AccessKeysTest : public SettingsWindowsTest,
+                       public ::testing::WithParamInterface<const char*> {
+protected:
+    AccessKeysTest() { localeName_ = GetParam(); }
+};
+
+// Each access key of a wizard page, with the wizard's own buttons, names one control, so the
+// routing page's Alt+Next turns the page even with its rule buttons at hand.
+TEST_P(AccessKeysTest, EveryWizardPageGivesEachAccessKeyToOneControl) {
+    bool walked = false;
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) -> int {
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        ShowActive(sheet);
+        for (int index = 0; index < sheet.GetPageCount(); ++index) {
+            CPropertyPage* page = sheet.GetActivePage();
+            SCOPED_TRACE(page->objectName().toStdString());
+            if (page->objectName() == "connectionPage") {
+                Type(page, "serverAddress", "127.0.0.1");
+                Type(page, "serverPort", QString::number(exchange_.Port()));
+                Type(page, "userName", "200");
+                Type(page, "password", "secret");
+            }
+            if (page->objectName() == "routingPage") {
+                auto* enable = Find<QAbstractButton>(page, "routeEnable");
+                if (!enable->isChecked()) {
+                    enable->click();
+                }
+            }
+            EXPECT_EQ(SharedAccessKeys(sheet).join(", ").toStdString(), "");
+            if (index + 1 == sheet.GetPageCount()) {
+                break;
+            }
+            // Alt with Next's key turns the page, as the button does.
+            const QKeySequence next =
+                QKeySequence::mnemonic(Find<QAbstractButton>(&sheet, "next")->text());
+            EXPECT_FALSE(next.isEmpty());
+            if (!next.isEmpty()) {
+                QTest::keyClick(sheet.focusWidget(), next[0].key(), Qt::AltModifier);
+            }
+            // The button clicks as it shows its press, a moment after the key.
+            if (!QTest::qWaitFor([&] { return sheet.GetActivePage() != page; }, 20000)) {
+                ADD_FAILURE() << "Alt+" << QKeySequence(next[0].key()).toString().toStdString()
+                              << " left the wizard on " << page->objectName().toStdString();
+                sheet.PressNext();
+            }
+        }
+        walked = true;
+        sheet.PressCancel();
+        return sheet.result();
+    });
+    commands_->OnShowWizard();
+    EXPECT_TRUE(walked);
+}
+
+// Each page of the settings, with the sheet's buttons, and the dialogs its pages open give each
+// access key to one control.
+TEST_P(AccessKeysTest, EverySettingsPageAndItsDialogsGiveEachAccessKeyToOneControl) {
+    SignIn();
+    QStringList dialogs;
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) -> int {
+        if (dialog.objectName() != "settingsSheet") {
+            SCOPED_TRACE(dialog.objectName().toStdString());
+            dialogs.push_back(dialog.objectName());
+            ShowActive(dialog);
+            EXPECT_EQ(SharedAccessKeys(dialog).join(", ").toStdString(), "");
+            return int(QDialog::Rejected);
+        }
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        ShowActive(sheet);
+        for (int index = 0; index < sheet.GetPageCount(); ++index) {
+            EXPECT_TRUE(sheet.SetActivePage(index));
+            CPropertyPage* page = sheet.GetActivePage();
+            SCOPED_TRACE(page->objectName().toStdString());
+            if (page->objectName() == "routingPage") {
+                auto* enable = Find<QAbstractButton>(page, "routeEnable");
+                if (!enable->isChecked()) {
+                    enable->click();
+                }
+                Find<QAbstractButton>(page, "newRule")->click();
+            }
+            if (page->objectName() == "watchedPage") {
+                Find<QAbstractButton>(page, "addWatched")->click();
+                auto* list = Find<CListCtrl_SortItems>(page, "watchedList");
+                list->SelectRows({0});
+                Find<QAbstractButton>(page, "editWatched")->click();
+            }
+            EXPECT_EQ(SharedAccessKeys(sheet).join(", ").toStdString(), "");
+        }
+        sheet.PressCancel();
+        return sheet.result();
+    });
+    commands_->OnSettings();
+    EXPECT_EQ(dialogs.join(' ').toStdString(), "routeEditor addWatchedDialog renameDialog");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AccessKeysTest,
+                         ::testing::Values("en_US.UTF-8", "fr_FR.UTF-8", "es_ES.UTF-8"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, 2);
                          });
 
 }  // namespace
