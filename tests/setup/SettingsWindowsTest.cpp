@@ -125,8 +125,12 @@ protected:
                     {"Line", 0}};
     }
     Json ExtensionList() const {
-        return Json{Entry("200", "Operator", 1), Entry("201", "Ann", 1), Entry("202", "Bob", 1),
-                    Entry("203", "Desk", 0)};
+        Json list{Entry("200", "Operator", 1), Entry("201", "Ann", 1), Entry("202", "Bob", 1),
+                  Entry("203", "Desk", 0)};
+        if (withParkOrbit_) {
+            list.push_back(Entry("229", "Park 1", 3));
+        }
+        return list;
     }
     // The id of the first subscription of this kind since the index.
     std::string WaitSubscription(int kind, int since) {
@@ -177,6 +181,8 @@ protected:
 
     // The locale the console runs in (its language); the throwaway application's when empty.
     std::string localeName_;
+    // The exchange has a park orbit, 229, too.
+    bool withParkOrbit_ = false;
     QTemporaryDir dir_;
     TestExchange exchange_;
     NoLauncher launcher_;
@@ -990,6 +996,125 @@ INSTANTIATE_TEST_SUITE_P(Languages, AccessKeysTest,
                          ::testing::Values("en_US.UTF-8", "fr_FR.UTF-8", "es_ES.UTF-8"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).substr(0, 2);
+                         });
+
+}  // namespace
+
+namespace {
+
+// The word for a park orbit's kind, as its card says it, in the console's languages.
+struct KindWords {
+    const char* locale;
+    const char* park;
+};
+
+void PrintTo(const KindWords& words, std::ostream* out) {
+    *out << words.locale;
+}
+
+class KindWordsTest : public SettingsWindowsTest, public ::testing::WithParamInterface<KindWords> {
+protected:
+    KindWordsTest() {
+        localeName_ = GetParam().locale;
+        withParkOrbit_ = true;
+    }
+    // The kind of the extension of a list's row as a reader hears it; empty when no row has
+    // that extension.
+    static QString HeardKind(CListCtrl_SortItems& list, const QString& extension) {
+        QAccessibleTableInterface* table =
+            QAccessible::queryAccessibleInterface(&list)->tableInterface();
+        QString kind;
+        // The view lays its new rows out before a reader can reach them.
+        QtTestApp::ProcessUntil([&] {
+            for (int row = 0; table != nullptr && row < list.RowCount(); ++row) {
+                QAccessibleInterface* cell = table->cellAt(row, 2);
+                if (list.ItemText(row, 0) == extension && cell != nullptr) {
+                    kind = cell->text(QAccessible::Name);
+                }
+            }
+            return !kind.isEmpty();
+        });
+        return kind;
+    }
+};
+
+// The wizard's extensions to watch name a park orbit's kind in the card's words.
+TEST_P(KindWordsTest, TheWizardsListNamesTheKindAsTheCardDoes) {
+    const QString park = QString::fromUtf8(GetParam().park);
+    QString heard;
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) -> int {
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        ShowActive(sheet);
+        sheet.PressNext();
+        CPropertyPage* connection = sheet.GetActivePage();
+        Type(connection, "serverAddress", "127.0.0.1");
+        Type(connection, "serverPort", QString::number(exchange_.Port()));
+        Type(connection, "userName", "200");
+        Type(connection, "password", "secret");
+        sheet.PressNext();
+        auto* download = qobject_cast<CPropPageDownloadWatchExt*>(sheet.GetActivePage());
+        EXPECT_NE(download, nullptr);
+        if (download != nullptr) {
+            const int since = exchange_.NextIndex();
+            download->DownloadButton()->click();
+            const std::string list = WaitSubscription(6, since);
+            EXPECT_TRUE(exchange_.Notify("Services.CallProcessingService.extlistarrived",
+                                         Json{list, ExtensionList()}));
+            EXPECT_TRUE(QtTestApp::ProcessUntil([&] {
+                return download->List().RowCount() == 4 && download->DownloadButton()->isEnabled();
+            }));
+            heard = HeardKind(download->List(), "229");
+        }
+        sheet.PressCancel();
+        return sheet.result();
+    });
+    commands_->OnShowWizard();
+    EXPECT_EQ(heard.toStdString(), park.toStdString());
+}
+
+// The settings' add dialog and watched list name a park orbit's kind in the card's words.
+TEST_P(KindWordsTest, TheSettingsListsNameTheKindAsTheCardDoes) {
+    SignIn();
+    const QString park = QString::fromUtf8(GetParam().park);
+    QString offered;
+    QString watched;
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) -> int {
+        if (dialog.objectName() == "addWatchedDialog") {
+            ShowActive(dialog);
+            auto* list = Find<CListCtrl_SortItems>(&dialog, "extensionList");
+            offered = HeardKind(*list, "229");
+            for (int row = 0; row < list->RowCount(); ++row) {
+                if (list->ItemText(row, 0) == "229") {
+                    list->SetSelectionMark(row);
+                    QTest::keyClick(list, Qt::Key_Space);
+                }
+            }
+            Find<QAbstractButton>(&dialog, "add")->click();
+            return dialog.result();
+        }
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        ShowActive(sheet);
+        for (int index = 0; index < sheet.GetPageCount(); ++index) {
+            if (sheet.GetPage(index)->objectName() == "watchedPage") {
+                EXPECT_TRUE(sheet.SetActivePage(index));
+            }
+        }
+        CPropertyPage* page = sheet.GetActivePage();
+        Find<QAbstractButton>(page, "addWatched")->click();
+        watched = HeardKind(*Find<CListCtrl_SortItems>(page, "watchedList"), "229");
+        sheet.PressCancel();
+        return sheet.result();
+    });
+    commands_->OnSettings();
+    EXPECT_EQ(offered.toStdString(), park.toStdString());
+    EXPECT_EQ(watched.toStdString(), park.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, KindWordsTest,
+                         ::testing::Values(KindWords{"en_US.UTF-8", "Call park"},
+                                           KindWords{"fr_FR.UTF-8", "Parcage d'appel"}),
+                         [](const ::testing::TestParamInfo<KindWords>& info) {
+                             return std::string(info.param.locale).substr(0, 2);
                          });
 
 }  // namespace
