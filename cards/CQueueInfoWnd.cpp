@@ -18,6 +18,9 @@ namespace {
 const QColor kFill(255, 253, 238);
 const QColor kBorder(45, 63, 89);
 const QColor kCallerText(0, 128, 0);
+// The titles of the two columns.
+constexpr uint32_t kCallerTitle = 6715;
+constexpr uint32_t kDurationTitle = 6716;
 
 // Arial at a point size (Liberation Sans has the same metrics).
 QFont ArialPoints(double points) {
@@ -347,9 +350,9 @@ void CQueueInfoWnd::DrawContent(QPainter& painter) {
         }
         painter.setPen(Qt::white);
         painter.drawText(callerHeader.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("Caller"));
+                         Resources::String(kCallerTitle));
         painter.drawText(durationHeader.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("Duration"));
+                         Resources::String(kDurationTitle));
     }
 
     const int rowHeight = CallerRowHeight();

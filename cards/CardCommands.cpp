@@ -13,6 +13,7 @@
 #include "cards/CardMenus.h"
 #include "cards/CardRequests.h"
 #include "controls/ShownText.h"
+#include "desktop/SpokenNotice.h"
 #include "platform/StringTable.h"
 #include "popups/PictureImage.h"
 #include "profile/HudConfig.h"
@@ -25,6 +26,8 @@ namespace {
 // whisper or barge-in on a call that ended meanwhile ("%s": the colleague).
 constexpr uint32_t kPictureRefusedText = 4456;
 constexpr uint32_t kCallOverText = 4458;
+// A status text dialog closed with OK on the text it opened with.
+constexpr uint32_t kStatusTextUnchanged = 6503;
 
 }  // namespace
 
@@ -253,7 +256,12 @@ void CardCommands::UpdateStatusText() {
     std::string note = kept;
     const QPointer<CHalyxCard> self(&card_);
     if (env.dialogs == nullptr || !env.dialogs->AskStatusText(presence, note) || !self ||
-        card_.Phone() == nullptr || note == kept) {
+        card_.Phone() == nullptr) {
+        return;
+    }
+    if (note == kept) {
+        // Nothing goes to the exchange; the operator still hears that OK was taken.
+        SpokenNotice::Announce(&card_, QString::fromStdString(strings::Load(kStatusTextUnchanged)));
         return;
     }
     WatchedPhone* phone = card_.Phone();

@@ -1,10 +1,12 @@
 #include "cards/CardLayout.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPointer>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -300,7 +302,7 @@ private:
         const QRgb colour = CardHeaderTextColour(layout_.colours);
         const QString name = CardString(phone_.displayName);
         const QString number = CardString(phone_.number);
-        const QString badge = QString::fromLatin1(CardBadge(phone_.type));
+        const QString badge = QString::fromStdString(CardBadge(phone_.type));
         const int headerWidth = theme_.headerRight - theme_.headerLeft;
         const Fit right =
             badge.isEmpty()
@@ -460,15 +462,17 @@ private:
         if (state_.state != kPhoneOffHook || (phone_.type != kExtUser && active != 0)) {
             return y;
         }
-        const QFontMetrics& metrics = Metrics(CardFontKind::Arial8);
         const int64_t start =
             state_.call.talkStart != 0 ? state_.call.talkStart : state_.call.created;
         // While the operator holds the call aside the line says so instead of counting.
         const QString text = look_.heldAside
                                  ? QString::fromStdString(strings::Load(kHeldAsideText))
                                  : CardString(TalkTimeText(start != 0 ? look_.now - start : 0));
-        const int width = std::max(metrics.horizontalAdvance(QStringLiteral("00:00:00")),
-                                   metrics.horizontalAdvance(text));
+        // The box holds the text as it is drawn, to the last fraction of a pixel: one a fraction
+        // narrower would cut the word it ends with.
+        const QFontMetricsF exact(CardFont(CardFontKind::Arial8));
+        const int width = static_cast<int>(std::ceil(std::max(
+            exact.horizontalAdvance(QStringLiteral("00:00:00")), exact.horizontalAdvance(text))));
         const int height = measures_.LineHeight(CardFontKind::Arial8);
         const QRect box(theme_.textRight - width, y, width, height);
         AddLine(CardLine::TalkTime, text, box, Qt::AlignRight | Qt::AlignTop, CardFontKind::Arial8,

@@ -118,21 +118,29 @@ int CardColourIndex(const HudConfig& config, int type, bool own) {
     return std::clamp(index, 0, kCardColourCount - 1);
 }
 
-const char* CardBadge(int type) {
+std::string CardBadge(int type) {
+    // In the operator's language, as every text a card draws.
+    uint32_t id = 0;
     switch (type) {
         case kExtAttendant:
-            return "AA";
+            id = 6710;
+            break;
         case kExtCallPark:
-            return "PARK";
+            id = 6711;
+            break;
         case kExtPaging:
-            return "PAGE";
+            id = 6712;
+            break;
         case kExtConference:
-            return "CONF";
+            id = 6713;
+            break;
         case kExtAcdGroup:
-            return "ACD";
+            id = 6714;
+            break;
         default:
-            return "";
+            return {};
     }
+    return strings::Load(id);
 }
 
 namespace {

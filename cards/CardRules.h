@@ -63,8 +63,9 @@ int HudConfig::*CardBorderKey(int type, bool own);
 // The colour index of a card's frame: types without a key of their own take the users' colour.
 int CardColourIndex(const HudConfig& config, int type, bool own);
 
-// "AA", "PARK", "PAGE", "CONF", "ACD"; empty for the other types.
-const char* CardBadge(int type);
+// The header badge of an attendant, park, paging, conference or queue card ("AA", "PARK",
+// "PAGE", "CONF", "ACD" in English); empty for the other types.
+std::string CardBadge(int type);
 
 // The presence icon for a status text (letter case ignored); the do-not-disturb flag wins.
 int PresenceIconFor(const std::string& status, bool dnd);

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "controls/LineEditAccessible.h"
+
 namespace reader_notice_filter {
 
 namespace {
@@ -33,10 +35,6 @@ void Pass(QAccessibleEvent& event) {
 bool IsPasswordBox(QAccessibleEvent& event) {
     QAccessibleInterface* face = event.accessibleInterface();
     return face != nullptr && face->isValid() && face->state().passwordEdit;
-}
-
-QString Masked(const QString& text) {
-    return QString(text.size(), QChar(0x25CF));
 }
 
 bool HasFocus(QObject* object) {
@@ -97,7 +95,7 @@ void PassMasked(QAccessibleEvent& event) {
         case QAccessible::TextInserted: {
             const auto& typed = static_cast<QAccessibleTextInsertEvent&>(event);
             QAccessibleTextInsertEvent masked(event.object(), typed.changePosition(),
-                                              Masked(typed.textInserted()));
+                                              MaskedForReader(typed.textInserted()));
             masked.setCursorPosition(typed.cursorPosition());
             Pass(masked);
             return;
@@ -105,7 +103,7 @@ void PassMasked(QAccessibleEvent& event) {
         case QAccessible::TextRemoved: {
             const auto& taken = static_cast<QAccessibleTextRemoveEvent&>(event);
             QAccessibleTextRemoveEvent masked(event.object(), taken.changePosition(),
-                                              Masked(taken.textRemoved()));
+                                              MaskedForReader(taken.textRemoved()));
             masked.setCursorPosition(taken.cursorPosition());
             Pass(masked);
             return;
@@ -113,8 +111,8 @@ void PassMasked(QAccessibleEvent& event) {
         default: {
             const auto& changed = static_cast<QAccessibleTextUpdateEvent&>(event);
             QAccessibleTextUpdateEvent masked(event.object(), changed.changePosition(),
-                                              Masked(changed.textRemoved()),
-                                              Masked(changed.textInserted()));
+                                              MaskedForReader(changed.textRemoved()),
+                                              MaskedForReader(changed.textInserted()));
             masked.setCursorPosition(changed.cursorPosition());
             Pass(masked);
             return;

@@ -412,7 +412,7 @@ bool CHalyxMenu::MayOpen(int kind) const {
     const bool otherSourceOpen =
         IsContactKind(kind) &&
         (IsPaneOn(kPaneSpeedDial) || IsPaneOn(kPaneContacts) || IsPaneOn(kPaneLdap));
-    return CountPanesOn() <= 3 || otherSourceOpen;
+    return CountPanesOn() < kMaxOpenPanes || otherSourceOpen;
 }
 
 void CHalyxMenu::SwitchItem(int kind) {

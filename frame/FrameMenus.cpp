@@ -85,10 +85,10 @@ std::vector<MenuItemModel> FrameMenuModel(const FrameMenuState& state) {
     if (state.connected && !state.ownOffline) {
         MenuItemModel status = MenuItem(kCmdStatusMenu, Resources::String(kStringStatus));
         status.submenu = StatusMenuModel(state.statuses, state.ownStatusCommand);
-        // The frame's menus draw the current status as the default item, not with a check.
+        // The current status is drawn bold, as the default item, and checked: bold alone is
+        // not heard.
         for (MenuItemModel& item : status.submenu) {
             item.isDefault = item.checked;
-            item.checked = false;
         }
         items.push_back(std::move(status));
     }

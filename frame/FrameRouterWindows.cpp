@@ -3,7 +3,9 @@
 #include "calls/CardViewServices.h"
 #include "calls/ShellServices.h"
 #include "controls/ShownText.h"
+#include "desktop/SpokenNotice.h"
 #include "frame/CConsoleWndBase.h"
+#include "frame/CHalyxMenu.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameClientArea.h"
 #include "frame/FramePanes.h"
@@ -15,6 +17,9 @@
 namespace {
 
 constexpr uint32_t kNotDialableText = 4189;
+constexpr uint32_t kStatusTextSent = 6500;
+constexpr uint32_t kStatusTextNotSent = 6501;
+constexpr uint32_t kStatusTextCleared = 6502;
 
 }  // namespace
 
@@ -61,6 +66,18 @@ void FrameRouterWindows::ActivatePane(int kind) {
         pane->SetActive(1, 1);
         frame_.Client().OnPaneActivated(*pane);
     }
+}
+
+void FrameRouterWindows::TellPanesAreFull(int kind) {
+    // Said as the console's menu says it when a fifth pane is chosen there.
+    SpokenNotice::Announce(&frame_, frame_.HoverMenu().RefusalOf(kind));
+}
+
+void FrameRouterWindows::TellStatusText(const std::string& text, bool sent) {
+    const uint32_t id = !sent          ? kStatusTextNotSent
+                        : text.empty() ? kStatusTextCleared
+                                       : kStatusTextSent;
+    SpokenNotice::Announce(&frame_, QString::fromStdString(strings::Load(id, {text})));
 }
 
 void FrameRouterWindows::BringForward() {

@@ -24,6 +24,8 @@ public:
     bool IsPaneActive(int kind) const override;
     void ShowPane(int kind, bool open) override;
     void ActivatePane(int kind) override;
+    void TellPanesAreFull(int kind) override;
+    void TellStatusText(const std::string& text, bool sent) override;
     void BringForward() override;
     void PostToMessenger(uint64_t messageId, int64_t lParam) override;
     void RefreshCard(WatchedPhone& phone) override;

@@ -22,6 +22,13 @@ bool HandedNumber::Deliver() {
         return false;
     }
     if (!windows_.IsPaneOn(kPanePhone)) {
+        if (windows_.CountPanesOn() >= kMaxOpenPanes) {
+            // No fifth pane: the operator hears why the number went nowhere.
+            WriteLog("[MAIN] The handed number %s has no phone pane to go to\n", waiting_.c_str());
+            waiting_.clear();
+            windows_.TellPanesAreFull(kPanePhone);
+            return true;
+        }
         windows_.ShowPane(kPanePhone, true);
     }
     WriteLog("[MAIN] The handed number %s goes into the phone pane\n", waiting_.c_str());

@@ -16,7 +16,7 @@
 namespace {
 
 // The messenger opens for an alert only while it finds a place among the docked panes.
-constexpr int kMaxPanesForMessenger = 3;
+constexpr int kMaxPanesForMessenger = kMaxOpenPanes - 1;
 
 }  // namespace
 
@@ -262,13 +262,23 @@ void MainFrameRouter::StatusTextChanged(const std::string* text, WatchedPhone* o
         return;
     }
     windows_.RefreshCard(*own);
-    if (text != nullptr && Connected()) {
+    if (text == nullptr) {
+        return;
+    }
+    const bool sent = Connected();
+    if (sent) {
         calls_.UpdateCustomOnlineStatus(*own, *text);
     }
+    windows_.TellStatusText(*text, sent);
 }
 
 void MainFrameRouter::WriteMessageTo(const std::string& number) {
     if (!windows_.IsPaneOn(kPaneSendIm)) {
+        // A fifth pane would push one of the four out of sight while it stays open.
+        if (windows_.CountPanesOn() > kMaxPanesForMessenger) {
+            windows_.TellPanesAreFull(kPaneSendIm);
+            return;
+        }
         windows_.ShowPane(kPaneSendIm, true);
     }
     windows_.BringForward();
@@ -291,5 +301,7 @@ void MainFrameRouter::ShowMessenger(uint64_t messageId, int64_t lParam) {
     windows_.BringForward();
     if (passOn) {
         windows_.PostToMessenger(messageId, lParam);
+    } else if (!windows_.IsPaneOn(kPaneSendIm)) {
+        windows_.TellPanesAreFull(kPaneSendIm);
     }
 }

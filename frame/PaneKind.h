@@ -16,6 +16,8 @@ enum PaneKind : int {
     kPanePhone = 7,
 };
 inline constexpr int kPaneKindCount = 8;
+// The layout has four sites; a fifth open pane would lie over one of them, out of sight.
+inline constexpr int kMaxOpenPanes = 4;
 
 // The title of a kind ("Speed Dial" ... "Phone") in the operator's language; empty for a number
 // that is no kind.

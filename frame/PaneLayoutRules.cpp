@@ -122,9 +122,12 @@ Splitters LayoutPanes(WinLayout& layout, const std::vector<PaneMetrics>& panes, 
     for (auto& entry : layout.panes) {
         if (entry.on == 0) {
             entry.site = -1;
-        } else if (entry.site == -1) {
+        } else if (entry.site < 0 || entry.site >= kMaxOpenPanes) {
+            // A pane past the four sites (a fifth, as an older layout may have kept it) would
+            // lie over another, out of sight yet open.
             entry.on = 0;
             entry.active = 0;
+            entry.site = -1;
         }
     }
     const int bottom = clientHeight;

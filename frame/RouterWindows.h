@@ -27,6 +27,8 @@ public:
     virtual bool IsPaneActive(int kind) const = 0;
     virtual void ShowPane(int kind, bool open) = 0;
     virtual void ActivatePane(int kind) = 0;
+    // Tells the operator that the pane of kind stays closed because four panes are open.
+    virtual void TellPanesAreFull(int kind) = 0;
     // Brings the main window forward: back from the tray or from the minimized state, else
     // activated and raised.
     virtual void BringForward() = 0;
@@ -34,6 +36,9 @@ public:
     virtual void PostToMessenger(uint64_t messageId, int64_t lParam) = 0;
 
     virtual void RefreshCard(WatchedPhone& phone) = 0;
+    // Tells the operator what became of the status text he entered: sent to the exchange, or
+    // not sent for want of a connection.
+    virtual void TellStatusText(const std::string& text, bool sent) = 0;
     // Tells the operator that the number was not called, nor put in a pane: it holds characters
     // that no one dials, so what would be dialled is not what he read.
     virtual void TellNumberNotDialable(const std::string& number) = 0;

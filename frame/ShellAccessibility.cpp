@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QWindow>
 
@@ -10,6 +11,7 @@
 #include "controls/CPopupInfoWnd.h"
 #include "controls/CXeScrollBarBase.h"
 #include "controls/ControlsAccessible.h"
+#include "controls/LineEditAccessible.h"
 #include "controls/MenuEntryAccessible.h"
 #include "desktop/ReaderNoticeFilter.h"
 #include "desktop/SpokenNotice.h"
@@ -79,6 +81,15 @@ QAccessibleInterface* ShellAccessibleFactory(const QString& className, QObject* 
         // A pop-up is a window of its own; as a plain widget it would be a filler, which a
         // reader passes over.
         return new QAccessibleWidget(static_cast<CPopupInfoWnd*>(object), QAccessible::Window);
+    }
+    if (className == QLatin1String("QLineEdit")) {
+        // Asked before Qt's own factory, which the application installed first: Qt asks the
+        // factories the other way round. A spin box's own edit has no face: the spin box reads
+        // its text, as Qt has it.
+        auto* edit = static_cast<QLineEdit*>(object);
+        return edit->objectName() == QLatin1String("qt_spinbox_lineedit")
+                   ? nullptr
+                   : new LineEditAccessible(edit);
     }
     if (className == QLatin1String("QMessageBox")) {
         return new MessageBoxAccessible(static_cast<QMessageBox*>(object));

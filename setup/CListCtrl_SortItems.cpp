@@ -127,6 +127,13 @@ void CListCtrl_SortItems::Rebuild() {
         items << new ExtensionItem(index, checkBoxes_);
     }
     addTopLevelItems(items);
+    // A number or a kind is read whole: its column widens to the longest its rows hold, and the
+    // names take what is left.
+    for (int column = 0; column < columnCount(); ++column) {
+        if (header()->sectionResizeMode(column) != QHeaderView::Stretch) {
+            setColumnWidth(column, std::max(columnWidth(column), sizeHintForColumn(column)));
+        }
+    }
     setUpdatesEnabled(true);
     viewport()->update();
 }

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleEvent>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QTest>
 #include <algorithm>
 #include <string>
@@ -15,6 +16,8 @@
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
 #include "cards/CHalyxWatchView.h"
+#include "cards/CardLayout.h"
+#include "cards/CardTheme.h"
 #include "controls/AccessibleEvents.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
@@ -25,6 +28,7 @@
 #include "dialer/DialerCore.h"
 #include "frame/CMainFrame.h"
 #include "platform/StringTable.h"
+#include "resources/Resources.h"
 #include "support/qt/SpokenNotices.h"
 #include "watch/ExtensionType.h"
 #include "watch/WatchedPhone.h"
@@ -377,6 +381,32 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenTransfer,
                                                          "Statut\u00a0: Online"}),
                          [](const ::testing::TestParamInfo<TransferWords>& info) {
                              return std::string(info.param.language.name);
+                         });
+
+// The held caller's card says she waits in whole words in each language: the line's box holds
+// the text as the card's font draws it, to the last fraction of a pixel.
+class HeldAsideInLanguage : public ConsultativeTransfer,
+                            public ::testing::WithParamInterface<Language> {};
+
+TEST_P(HeldAsideInLanguage, TheHeldCallersCardSaysSoInWholeWords) {
+    localeName = GetParam().locale;
+    SignInForTransfers();
+    ConsultBobWhileAnnWaits();
+    const QString onHold = Resources::String(4459);
+    ASSERT_EQ(TalkLine("201").toStdString(), onHold.toStdString());
+    const CHalyxCard* card = WatchView().List().FindCard(*Phone("201"));
+    ASSERT_NE(card, nullptr);
+    const CardText* line = card->Layout().Find(CardLine::TalkTime);
+    ASSERT_NE(line, nullptr);
+    EXPECT_LE(QFontMetricsF(CardFont(line->font)).horizontalAdvance(line->text), line->box.width());
+    EXPECT_TRUE(QRect(0, 0, kCardWidth, kCardHeight).contains(line->box));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HeldAsideInLanguage,
+                         ::testing::Values(Language{"English", "en_US.UTF-8", strings::kEnglish},
+                                           Language{"French", "fr_FR.UTF-8", strings::kFrench}),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
                          });
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLocalSocket>
 #include <QTest>
+#include <algorithm>
+#include <set>
 #include <string>
 
 #include "ProgramFixture.h"
@@ -15,6 +17,9 @@
 #include "frame/CMainFrame.h"
 #include "frame/MainFrameRouter.h"
 #include "frame/PaneKind.h"
+#include "platform/StringTable.h"
+#include "resources/Resources.h"
+#include "support/qt/SpokenNotices.h"
 
 namespace {
 
@@ -139,5 +144,56 @@ TEST_F(HandOver, OnlyADialableNumberIsTakenFromTheSocket) {
     EXPECT_EQ("OK\n", Talk("DIAL callto:205\n"));
     EXPECT_EQ("205", Shown());
 }
+
+// Four panes fill the layout's four sites: a number handed while the phone pane is not one of
+// them opens no fifth pane over another; it goes nowhere, and the operator hears why, in his
+// language, as the console's menu says it.
+class HandOverInLanguage : public HandOver, public ::testing::WithParamInterface<Language> {
+protected:
+    void SetUp() override {
+        localeName = GetParam().locale;
+        HandOver::SetUp();
+    }
+    void TearDown() override {
+        HandOver::TearDown();
+        strings::SetUiLanguage(strings::kEnglish);
+    }
+};
+
+TEST_P(HandOverInLanguage, FourOtherOpenPanesKeepThePhonePaneClosedAndSayWhy) {
+    OwnPhoneOnline();
+    CMainFrame& frame = Frame();
+    const std::set<int> four = {kPaneLdap, kPaneHistory, kPaneVoicemail, kPaneSendIm};
+    for (int kind = 0; kind < kPaneKindCount; ++kind) {
+        if (frame.IsPaneOn(kind) && four.count(kind) == 0) {
+            frame.ShowPane(kind, false);
+        }
+    }
+    for (int kind : four) {
+        if (!frame.IsPaneOn(kind)) {
+            frame.ShowPane(kind, true);
+        }
+    }
+    ASSERT_EQ(frame.CountPanesOn(), 4);
+    SpokenNotices notices;
+    EXPECT_EQ("OK\n", Talk("DIAL 201\n"));
+    const QString why =
+        QString::fromStdString(strings::Load(4429, {Resources::String(380).toStdString()}));
+    EXPECT_TRUE(ProcessUntil([&] {
+        return std::find(notices.said.begin(), notices.said.end(), why) != notices.said.end();
+    })) << why.toStdString();
+    EXPECT_EQ(frame.CountPanesOn(), 4);
+    EXPECT_FALSE(frame.IsPaneOn(kPanePhone));
+    EXPECT_FALSE(Dialer().isVisible());
+    EXPECT_EQ("", frame.WaitingNumber());
+    EXPECT_FALSE(frame.IsTimerRunning(CMainFrame::kTimerHandedNumber));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HandOverInLanguage,
+                         ::testing::Values(Language{"English", "", strings::kEnglish},
+                                           Language{"French", "fr_FR.UTF-8", strings::kFrench}),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

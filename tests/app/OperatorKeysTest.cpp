@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -54,6 +55,8 @@
 #include "panes/CHalyxMessengerWnd.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "platform/StringTable.h"
+#include "profile/WinConfig.h"
+#include "profile/WinProfile.h"
 #include "resources/Resources.h"
 #include "support/qt/SpokenNotices.h"
 #include "watch/ExtensionType.h"
@@ -1530,6 +1533,237 @@ TEST_P(OperatorKeysInLanguage, TheLastMessageKeyOpensItsConversationToAnswerIt) 
     Press(Qt::Key_End);
     Press(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), message->Inner()) << FocusName();
+}
+
+// Four panes fill the layout's four sites, and a fifth would lie over one of them, out of sight
+// but open and in the pane keys' round. Whatever asks for the messenger then (a card's "Send
+// Message", the last-message key), it stays closed and the operator hears why, as the console's
+// menu says it; the pane keys reach only what shows.
+TEST_P(OperatorKeysInLanguage, FourOpenPanesKeepTheMessengerClosedAndSayWhy) {
+    StartAtThePhone();
+    const std::set<int> four = {kPaneLdap, kPaneHistory, kPaneVoicemail, kPanePhone};
+    for (int kind = 0; kind < kPaneKindCount; ++kind) {
+        if (Frame().IsPaneOn(kind) && four.count(kind) == 0) {
+            Frame().ShowPane(kind, false);
+        }
+    }
+    for (int kind : four) {
+        if (!Frame().IsPaneOn(kind)) {
+            Frame().ShowPane(kind, true);
+        }
+    }
+    ASSERT_EQ(Frame().CountPanesOn(), 4);
+    ASSERT_FALSE(Messenger().isVisible());
+    Frame().activateWindow();
+    ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+    SpokenNotices notices;
+    const QString why = QString::fromStdString(strings::Load(4429, {Text(378).toStdString()}));
+    const auto heard = [&] {
+        return std::find(notices.said.begin(), notices.said.end(), why) != notices.said.end();
+    };
+    const auto stillFour = [&] {
+        EXPECT_EQ(Frame().CountPanesOn(), 4);
+        EXPECT_FALSE(Frame().IsPaneOn(kPaneSendIm));
+        EXPECT_FALSE(Messenger().isVisible());
+    };
+
+    Card("202")->setFocus(Qt::OtherFocusReason);
+    bool looked = false;
+    QTimer::singleShot(0, &Frame(), [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions()) {
+                if (action->data().toInt() == kCmdSendMessage) {
+                    menu->setActiveAction(action);
+                    looked = true;
+                }
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+    });
+    Press(Qt::Key_Menu);
+    ASSERT_TRUE(ProcessUntil([&] {
+        return looked && QApplication::activePopupWidget() == nullptr;
+    })) << "no \"Send Message\" in the card's menu";
+    EXPECT_TRUE(ProcessUntil(heard)) << "the card's \"Send Message\" said nothing";
+    stillFour();
+
+    // The offscreen desktop gives the window back no activation when a menu closes.
+    Frame().activateWindow();
+    ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+    notices.said.clear();
+    Dialer().setFocus();
+    Press(Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(ProcessUntil(heard)) << "the last-message key said nothing";
+    stillFour();
+
+    // A round of the pane keys lands only in what shows, each pane inside the client area.
+    const QRect client = Frame().Client().rect();
+    for (size_t i = 0; i < PanesInOrder().size() + 1; ++i) {
+        Press(Qt::Key_F6);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        for (CConsoleWndBase* pane : Frame().Client().Panes()) {
+            if (pane->isAncestorOf(focus) || pane == focus) {
+                EXPECT_TRUE(pane->isVisible()) << pane->objectName().toStdString();
+                EXPECT_TRUE(client.contains(pane->geometry())) << pane->objectName().toStdString();
+                EXPECT_NE(pane->Kind(), kPaneSendIm);
+            }
+        }
+    }
+}
+
+// The console's status menu (F10, "Status") marks the current status as a checked entry, which
+// a reader says is checked; bold alone is not heard.
+TEST_P(OperatorKeysInLanguage, TheStatusMenuChecksTheCurrentStatusForAReader) {
+    StartAtThePhone();
+    app->GetProfile()->GetConfig()->GetPresenceStatusList().statuses = {
+        {"Online", "", 0}, {"Away", "", 1}, {"Offline", "", 2}};
+    OwnPresence("Away");
+    ASSERT_TRUE(ProcessUntil([&] {
+        for (const MenuItemModel& item : Frame().FrameMenu(false)) {
+            for (const MenuItemModel& status : item.submenu) {
+                if (item.id == kCmdStatusMenu && status.isDefault && status.text == "Away") {
+                    return true;
+                }
+            }
+        }
+        return false;
+    })) << "the own card never took Away";
+    struct Entry {
+        QString text;
+        bool checkable = false;
+        bool checked = false;
+        bool heardChecked = false;
+    };
+    std::vector<Entry> entries;
+    bool looked = false;
+    QTimer::singleShot(0, &Frame(), [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* status = nullptr;
+        for (QAction* action : menu != nullptr ? menu->actions() : QList<QAction*>()) {
+            if (action->data().toInt() == kCmdStatusMenu) {
+                status = action;
+            }
+        }
+        if (status == nullptr) {
+            looked = true;
+            if (menu != nullptr) {
+                QTest::keyClick(menu, Qt::Key_Escape);
+            }
+            return;
+        }
+        menu->setActiveAction(status);
+        QTest::keyClick(menu, Qt::Key_Right);
+        auto* sub = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (sub != nullptr && sub != menu) {
+            QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(sub);
+            for (int i = 0; reader != nullptr && i < reader->childCount(); ++i) {
+                QAccessibleInterface* item = reader->child(i);
+                const QAction* action = sub->actions().value(i);
+                if (item == nullptr || action == nullptr || action->isSeparator()) {
+                    continue;
+                }
+                entries.push_back({action->text(), action->isCheckable(), action->isChecked(),
+                                   item->state().checkable && item->state().checked});
+            }
+            QTest::keyClick(sub, Qt::Key_Escape);
+        }
+        looked = true;
+        if (QApplication::activePopupWidget() != nullptr) {
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        }
+    });
+    Press(Qt::Key_F10);
+    ASSERT_TRUE(ProcessUntil([&] { return looked; }));
+    Frame().activateWindow();
+    ASSERT_FALSE(entries.empty()) << "no status submenu in the console's menu";
+    int checked = 0;
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.text.toStdString());
+        const bool current = entry.text == "Away";
+        EXPECT_EQ(entry.checked, current);
+        EXPECT_EQ(entry.heardChecked, current);
+        if (current) {
+            EXPECT_TRUE(entry.checkable);
+        }
+        checked += entry.heardChecked ? 1 : 0;
+    }
+    EXPECT_EQ(checked, 1);
+}
+
+// The status text dialog, reached from the console's menu (F10, "Status", its last entry), says
+// what OK did: the text sent to the exchange, or that nothing changed.
+TEST_P(OperatorKeysInLanguage, TheStatusTextDialogSaysWhatOkDid) {
+    StartAtThePhone();
+    SpokenNotices notices;
+    const auto heard = [&](const QString& text) {
+        return std::find(notices.said.begin(), notices.said.end(), text) != notices.said.end();
+    };
+    // Opens the dialog from the menu, enters text (when given) and takes OK.
+    const auto enter = [&](const std::optional<QString>& text) {
+        bool entered = false;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            auto* box = dialog != nullptr ? dialog->findChild<QLineEdit*>("newMessage") : nullptr;
+            if (box == nullptr || !dialog->isVisible()) {
+                return;
+            }
+            answer.stop();
+            if (text.has_value()) {
+                box->setText(*text);
+            }
+            QTest::keyClick(box, Qt::Key_Return);
+            entered = true;
+        });
+        answer.start();
+        QTimer::singleShot(0, &Frame(), [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (QAction* action : menu != nullptr ? menu->actions() : QList<QAction*>()) {
+                if (action->data().toInt() == kCmdStatusMenu) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Right);
+                }
+            }
+            auto* sub = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (sub == nullptr || sub == menu) {
+                if (menu != nullptr) {
+                    QTest::keyClick(menu, Qt::Key_Escape);
+                }
+                return;
+            }
+            sub->setActiveAction(sub->actions().back());
+            QTest::keyClick(sub, Qt::Key_Return);
+        });
+        Press(Qt::Key_F10);
+        EXPECT_TRUE(ProcessUntil([&] { return entered; })) << "no status text dialog";
+        answer.stop();
+        Frame().activateWindow();
+        ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); });
+        Dialer().setFocus();
+    };
+
+    const int since = exchange.NextIndex();
+    enter(QStringLiteral("Back at two"));
+    const std::optional<RecordedDocument> sent =
+        WaitDocument({{"method", "updatecustomps"}}, since);
+    ASSERT_TRUE(sent.has_value()) << "nothing went to the exchange";
+    EXPECT_NE(sent->params.dump().find("Back at two"), std::string::npos) << sent->params.dump();
+    const QString told = QString::fromStdString(strings::Load(6500, {"Back at two"}));
+    EXPECT_TRUE(ProcessUntil([&] { return heard(told); })) << told.toStdString();
+
+    // OK on the text it opened with: nothing goes out, and the operator hears so.
+    notices.said.clear();
+    const int again = exchange.NextIndex();
+    enter(std::nullopt);
+    const QString unchanged = QString::fromStdString(strings::Load(6503));
+    EXPECT_TRUE(ProcessUntil([&] { return heard(unchanged); })) << unchanged.toStdString();
+    EXPECT_FALSE(heard(told));
+    EXPECT_TRUE(exchange.Documents({{"method", "updatecustomps"}}, again).empty());
+    for (uint32_t id : {6500u, 6501u, 6502u, 6503u}) {
+        EXPECT_TRUE(strings::Has(id, GetParam().id)) << id;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OperatorKeysInLanguage,

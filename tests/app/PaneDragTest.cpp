@@ -159,6 +159,8 @@ TEST_F(PaneDrag, ContactNumbersDragAndPicturesAreRefusedByThePanes) {
     ann.picture = Picture::Canvas(60, 50, 0xCC0000);
     ann.thumbnail = Picture::Canvas(32, 26, 0xCC0000);
     ann.pictureLoaded = 1;
+    // Four panes at most are open: the voice mail makes room for the contacts.
+    frame->ShowPane(kPaneVoicemail, false);
     frame->ShowPane(kPaneContacts, true);
     ASSERT_TRUE(contacts->isVisible());
     CHalyxContactsTreeCtrl* tree = contacts->List()->Tree();

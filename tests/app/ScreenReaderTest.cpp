@@ -171,6 +171,8 @@ TEST_F(ScreenReader, TheListsReadOutTheirRowsWithTheTextsTheyShow) {
     ASSERT_TRUE(exchange.Notify(kCallService + "imarrived",
                                 ArrivedIm("\"Ann\" <sip:201@127.0.0.1>", "Lunch at noon?", "6001"),
                                 OnLinkOf(records)));
+    // Four panes at most are open: the phone pane makes room for the speed dial.
+    Frame().ShowPane(kPanePhone, false);
     Frame().ShowPane(kPaneSpeedDial, true);
 
     struct ListCase {

@@ -85,7 +85,7 @@ TEST(FrameMenus, StatusEntryOnlyWhileConnectedAndNotOffline) {
     }
 }
 
-TEST(FrameMenus, StatusSubmenuSkipsOfflineDoublesAmpersandsAndMarksTheCurrentAsDefault) {
+TEST(FrameMenus, StatusSubmenuSkipsOfflineDoublesAmpersandsAndMarksTheCurrentAsDefaultAndChecked) {
     const std::vector<MenuItemModel> items = FrameMenuModel(Connected());
     const MenuItemModel* status = Find(items, kCmdStatusMenu);
     ASSERT_NE(status, nullptr);
@@ -95,7 +95,7 @@ TEST(FrameMenus, StatusSubmenuSkipsOfflineDoublesAmpersandsAndMarksTheCurrentAsD
     EXPECT_EQ(status->submenu.back().text, QStringLiteral("Update status text..."));
     for (const MenuItemModel& item : status->submenu) {
         EXPECT_EQ(item.isDefault, item.id == 32781) << item.id;
-        EXPECT_FALSE(item.checked);
+        EXPECT_EQ(item.checked, item.id == 32781) << item.id;
     }
 }
 

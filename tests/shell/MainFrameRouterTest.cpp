@@ -96,11 +96,17 @@ public:
         log.push_back("show pane " + std::to_string(kind) + (open ? " open" : " close"));
     }
     void ActivatePane(int kind) override { log.push_back("activate " + std::to_string(kind)); }
+    void TellPanesAreFull(int kind) override {
+        log.push_back("panes full " + std::to_string(kind));
+    }
     void BringForward() override { log.push_back("forward"); }
     void PostToMessenger(uint64_t messageId, int64_t lParam) override {
         log.push_back("messenger " + std::to_string(messageId) + " " + std::to_string(lParam));
     }
     void RefreshCard(WatchedPhone& phone) override { log.push_back("refresh " + phone.number); }
+    void TellStatusText(const std::string& text, bool sent) override {
+        log.push_back((sent ? "told sent '" : "told not sent '") + text + "'");
+    }
     void TellNumberNotDialable(const std::string& number) override {
         log.push_back("not dialable " + number);
     }
@@ -383,8 +389,8 @@ TEST_F(Router, RequestsReachTheirReceiverOnlyWhenConnectedAndTheDialerReady) {
          0,
          {"note 201 Away"},
          {},
-         {"refresh 201"}},
-        {"status text while disconnected refreshes the card only",
+         {"refresh 201", "told sent 'Away'"}},
+        {"status text while disconnected refreshes the card and says it was not sent",
          [&] {
              return Message(WM_MF_STATUS_TEXT_CHANGED, 0, 0, Payload::Borrow(status),
                             Payload::Borrow(idle));
@@ -394,7 +400,7 @@ TEST_F(Router, RequestsReachTheirReceiverOnlyWhenConnectedAndTheDialerReady) {
          0,
          {},
          {},
-         {"refresh 201"}},
+         {"refresh 201", "told not sent 'Away'"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -587,6 +593,7 @@ TEST_F(Router, AnAlertOpensOrActivatesTheMessengerWhileThereIsRoomForIt) {
         {"open but inactive", 3, true, false, {"activate 5", "forward", "messenger 41 7"}},
         {"open and active", 3, true, true, {"forward", "messenger 41 7"}},
         {"four panes open", 4, true, false, {"forward"}},
+        {"four other panes open", 4, false, false, {"forward", "panes full 5"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -601,6 +608,30 @@ TEST_F(Router, AnAlertOpensOrActivatesTheMessengerWhileThereIsRoomForIt) {
     }
 }
 
+// A card's "Send Message" opens the messenger while there is room for it, and never a fifth
+// pane: with four others open the operator is told why it stays closed.
+TEST_F(Router, WritingToACardOpensTheMessengerOnlyWhileThereIsRoomForIt) {
+    struct Row {
+        const char* name;
+        int panesOn;
+        bool messengerOn;
+        Log windows;
+    };
+    const Row rows[] = {
+        {"closed, three open", 3, false, {"show pane 5 open", "forward", "pane 1040 202 mode -2"}},
+        {"one of four", 4, true, {"forward", "pane 1040 202 mode -2"}},
+        {"four others open", 4, false, {"panes full 5"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        windows.log.clear();
+        windows.panesOn = row.panesOn;
+        windows.messengerOn = row.messengerOn;
+        router.WriteMessageTo("202");
+        EXPECT_EQ(windows.log, row.windows);
+    }
+}
+
 // The last-message key reaches the messenger where it is one of four open panes; it never opens
 // a fifth.
 TEST_F(Router, TheLastMessageKeyReachesAnOpenMessengerAmongFourPanes) {
@@ -611,7 +642,7 @@ TEST_F(Router, TheLastMessageKeyReachesAnOpenMessengerAmongFourPanes) {
     };
     const Row rows[] = {
         {"the messenger one of the four", true, {"activate 5", "forward", "messenger 0 1"}},
-        {"four other panes", false, {"forward"}},
+        {"four other panes", false, {"forward", "panes full 5"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

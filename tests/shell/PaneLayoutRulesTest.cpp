@@ -171,6 +171,28 @@ TEST(LayoutPanes, EmptySitesAreFilledFromTheOthersAndUndockedPanesClose) {
     EXPECT_EQ(layout.panes[kPaneVoicemail].rect.right, 300);
 }
 
+// Four sites hold four panes: a fifth open one (kept so by an older layout, or given the site
+// after the last) is closed, not laid over another out of sight.
+TEST(LayoutPanes, APanePastTheFourSitesIsClosed) {
+    WinLayout layout = Closed();
+    Open(layout, kPaneContacts, 0, {0, 0, 300, 300});
+    Open(layout, kPaneHistory, 2, {0, 306, 300, 700});
+    Open(layout, kPaneVoicemail, 1, {306, 0, 606, 300});
+    Open(layout, kPanePhone, 3, {306, 306, 606, 700});
+    Open(layout, kPaneSendIm, 4, {0, 0, 300, 700});
+    layout.SetPaneActive(kPaneSendIm, 1);
+
+    LayoutPanes(layout, FramePanes(), 1200, 700);
+
+    EXPECT_EQ(layout.CountPanesOn(), 4);
+    EXPECT_EQ(layout.IsPaneOn(kPaneSendIm), 0);
+    EXPECT_EQ(layout.IsPaneActive(kPaneSendIm), 0);
+    EXPECT_EQ(layout.GetPaneSite(kPaneSendIm), -1);
+    for (int kind : {kPaneContacts, kPaneHistory, kPaneVoicemail, kPanePhone}) {
+        EXPECT_EQ(layout.IsPaneOn(kind), 1) << kind;
+    }
+}
+
 TEST(LayoutPanes, OnePaneTakesTheFirstSiteAndItsBarFollowsItsWidthRange) {
     struct Row {
         int kind;

@@ -140,7 +140,7 @@ TEST(CardRulesTest, BorderKeysBadgesAndColourIndex) {
         EXPECT_EQ(CardColourIndex(config, row.type, row.own), row.expectedIndex);
         EXPECT_EQ(CardBorderKey(row.type, row.own) != nullptr, row.hasKey);
         if (!row.own) {
-            EXPECT_STREQ(CardBadge(row.type), row.badge);
+            EXPECT_EQ(CardBadge(row.type), row.badge);
         }
     }
     config.userBorder = 18;

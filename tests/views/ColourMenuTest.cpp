@@ -11,6 +11,7 @@
 #include "cards/CardRules.h"
 #include "controls/MenuModel.h"
 #include "controls/PlainToolTip.h"
+#include "platform/StringTable.h"
 
 namespace {
 
@@ -65,6 +66,30 @@ TEST(ColourMenuTest, AClickOnASwatchChoosesItsColourAndClosesTheMenu) {
     QTest::mouseClick(swatch, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
     EXPECT_EQ(chosen, 32893);
     EXPECT_FALSE(menu.isVisible());
+}
+
+// A swatch is named, to a reader and in its tip, in the console's language.
+TEST(ColourMenuTest, ASwatchIsNamedInTheOperatorsLanguage) {
+    const struct {
+        uint16_t language;
+        const char* name;
+    } rows[] = {{strings::kEnglish, "Colour 3"},
+                {strings::kFrench, "Couleur 3"},
+                {strings::kSpanish, "Color 3"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        strings::SetUiLanguage(row.language);
+        QMenu menu;
+        FillMenu(menu, CColorMenu::Items());
+        auto* third = qobject_cast<QWidgetAction*>(menu.actions().value(2));
+        ASSERT_NE(third, nullptr);
+        QWidget* swatch = third->defaultWidget();
+        ASSERT_NE(swatch, nullptr);
+        EXPECT_EQ(swatch->accessibleName().toStdString(), row.name);
+        EXPECT_EQ(swatch->toolTip().toStdString(),
+                  PlainToolTip(QString::fromUtf8(row.name)).toStdString());
+    }
+    strings::SetUiLanguage(strings::kEnglish);
 }
 
 }  // namespace
