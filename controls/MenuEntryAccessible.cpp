@@ -1,7 +1,9 @@
 #include "controls/MenuEntryAccessible.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
+#include <memory>
 
 MenuEntryAccessible::MenuEntryAccessible(QAction* action) : action_(action) {}
 
@@ -75,7 +77,8 @@ QAccessible::State MenuEntryAccessible::state() const {
     }
     state.focusable = true;
     state.selectable = true;
-    state.checkable = true;
+    // An entry that is on or off is checkable while off too; one that only shows its key is not.
+    state.checkable = action_->isCheckable() || action_->property(kMenuEntryStateWords).isValid();
     state.checked = action_->isChecked();
     state.disabled = !action_->isEnabled();
     state.invisible = !action_->isVisible() || !menu->isVisible();
@@ -101,14 +104,28 @@ void MenuEntryAccessible::doAction(const QString& actionName) {
     }
 }
 
-QStringList MenuEntryAccessible::keyBindingsForAction(const QString&) const {
-    return {};
+QStringList MenuEntryAccessible::keyBindingsForAction(const QString& actionName) const {
+    if (!action_ || action_->shortcut().isEmpty() || actionName != pressAction()) {
+        return {};
+    }
+    // The desktop's bridge hands a reader these joined by ';', and a reader takes three parts
+    // as the entry's access key, its path of access keys, and the key that does it from the
+    // window, which it speaks with the entry; a single part it takes for a path, which it
+    // does not speak of a menu's entry.
+    const QKeySequence mnemonic = QKeySequence::mnemonic(action_->text());
+    return {mnemonic.isEmpty() ? QString()
+                               : QKeySequence(mnemonic[0].key()).toString(QKeySequence::NativeText),
+            QString(), action_->shortcut().toString(QKeySequence::NativeText)};
 }
 
 QAccessibleInterface* MakeMenuEntryAccessible(const QString& className, QObject* object) {
-    if (className != QLatin1String("QAction") || object == nullptr ||
-        !object->property(kMenuEntryStateWords).isValid()) {
+    if (className != QLatin1String("QAction") || object == nullptr) {
         return nullptr;
     }
-    return new MenuEntryAccessible(static_cast<QAction*>(object));
+    auto* action = static_cast<QAction*>(object);
+    if (!action->property(kMenuEntryStateWords).isValid() && action->shortcut().isEmpty()) {
+        return nullptr;
+    }
+    auto entry = std::make_unique<MenuEntryAccessible>(action);
+    return entry->isValid() ? entry.release() : nullptr;
 }

@@ -17,7 +17,9 @@ inline constexpr char kMenuEntryStateWords[] = "halyxStateWords";
 // gives a reader such an entry as a plain menu item, whose state a reader speaks only while it is
 // checked: an entry that is off would be heard as its bare text, as one that does something. This
 // one is named by its text and the words of its state ("Contacts, closed"), and keeps the checked
-// state for whatever reads states. GUI thread.
+// state for whatever reads states. An entry that shows the key that does it from the window
+// ("F1") has it told as its key binding, which Qt's own face gives in a form a reader does not
+// speak. GUI thread.
 class MenuEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     explicit MenuEntryAccessible(QAction* action);
@@ -47,6 +49,6 @@ private:
     QPointer<QAction> action_;
 };
 
-// Makes the face of a menu's action that has state words (Qt's accessibility factory); null for
-// any other object.
+// Makes the face of a menu's action that has state words or shows a key (Qt's accessibility
+// factory); null for any other object.
 QAccessibleInterface* MakeMenuEntryAccessible(const QString& className, QObject* object);

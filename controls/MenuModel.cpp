@@ -75,7 +75,9 @@ void FillMenu(QMenu& menu, const std::vector<MenuItemModel>& items) {
             submenu->menuAction()->setData(item.id);
             FillMenu(*submenu, item.submenu);
         } else {
-            QAction* action = menu.addAction(item.text);
+            // Made whole before the menu holds it: a reader's face of an entry is made once,
+            // when the menu first tells of it, and a key set later would not be in it.
+            auto* action = new QAction(item.text, &menu);
             action->setData(item.id);
             action->setCheckable(item.checkable || item.checked);
             action->setChecked(item.checked);
@@ -90,6 +92,7 @@ void FillMenu(QMenu& menu, const std::vector<MenuItemModel>& items) {
                 action->setShortcutContext(Qt::WidgetShortcut);
                 action->setShortcutVisibleInContextMenu(true);
             }
+            menu.addAction(action);
             if (item.isDefault) {
                 menu.setDefaultAction(action);
             }

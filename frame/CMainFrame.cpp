@@ -582,9 +582,13 @@ void CMainFrame::OnCheckForUpdates() {
 void CMainFrame::ShowBalloonTip(const std::string& text, const std::string& title, int icon,
                                 int timeoutSeconds) {
     WriteLog("[MAIN] %s: %s\n", title.c_str(), text.c_str());
-    // Without a tray the notice shows on the status line instead.
+    // Without a tray the notice shows on the status line instead, whose change the phone pane
+    // speaks. A balloon a reader hears nowhere else: the notice speaks it (the link's outcome
+    // is told only as a balloon, once connected or why not, never on each attempt).
     if (!trayHooks_->ShowBalloonTip(text, title, icon, timeoutSeconds)) {
         Dialer().SetStatusText(text);
+    } else if (!IsClosing()) {
+        SpokenNotice::Announce(this, QString::fromStdString(text));
     }
 }
 
@@ -597,8 +601,8 @@ bool CMainFrame::NotifyDesktop(DesktopNotifier::Kind kind, const QString& title,
         QApplication::alert(this);
     }
     // A screen reader speaks it too, wherever the focus is; a message's alert speaks for itself
-    // when it shows.
-    if (kind != DesktopNotifier::Kind::Message) {
+    // when it shows, and an update's notice comes with its balloon, which a reader hears.
+    if (kind != DesktopNotifier::Kind::Message && kind != DesktopNotifier::Kind::Update) {
         SpokenNotice::Announce(this, title, text);
     }
     const bool seen = trayHooks_->HasTray() && isVisible() && !isMinimized() && !hiddenInTray_;

@@ -114,8 +114,8 @@ std::string AvailableCountText(int rows) {
 }
 
 std::string ExtensionTypeText(int type) {
-    // The kinds of extension in the operator's language.
-    constexpr uint32_t kFirstTypeText = 6405;
+    // The kinds of extension in the operator's language, in the words a card says them in.
+    constexpr uint32_t kFirstTypeText = 4872;
     constexpr uint32_t kUnknownTypeText = 6809;
     if (type < 0 || type > 9) {
         return strings::Load(kUnknownTypeText);

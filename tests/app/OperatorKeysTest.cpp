@@ -1220,10 +1220,13 @@ TEST_P(OperatorKeysInLanguage, TheKeysAreListedAndEachButtonIsToldWithItsKey) {
     EXPECT_EQ(cell->text(QAccessible::Name), "F2");
     dialog->close();
 
-    // The console's menu names the entry's key beside it, as a reader hears it too.
+    // The console's menu names the entry's key beside it, as a reader hears it too: the
+    // desktop's bridge joins the entry's key bindings with ';', and a reader speaks the third
+    // part (the key that does it from the window) with the entry.
     bool looked = false;
     QString shown;
     QString told;
+    QString binding;
     QTimer::singleShot(0, &Frame(), [&] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             const QList<QAction*> actions = menu->actions();
@@ -1232,6 +1235,12 @@ TEST_P(OperatorKeysInLanguage, TheKeysAreListedAndEachButtonIsToldWithItsKey) {
                     shown = actions[i]->shortcut().toString(QKeySequence::NativeText);
                     QAccessibleInterface* item = Reader(menu)->child(i);
                     told = item != nullptr ? item->text(QAccessible::Accelerator) : QString();
+                    if (item != nullptr && item->actionInterface() != nullptr) {
+                        binding =
+                            item->actionInterface()
+                                ->keyBindingsForAction(QAccessibleActionInterface::pressAction())
+                                .join(';');
+                    }
                 }
             }
             QTest::keyClick(menu, Qt::Key_Escape);
@@ -1242,6 +1251,7 @@ TEST_P(OperatorKeysInLanguage, TheKeysAreListedAndEachButtonIsToldWithItsKey) {
     ASSERT_TRUE(ProcessUntil([&] { return looked; }));
     EXPECT_EQ(shown, "F1");
     EXPECT_EQ(told, "F1");
+    EXPECT_EQ(binding, ";;F1");
 
     // Each phone button: its name, and its key as the description and the press's key binding.
     struct Row {
@@ -1278,12 +1288,20 @@ TEST_P(OperatorKeysInLanguage, ACardsMenuWritesAMessageToItsExtension) {
     bool looked = false;
     std::vector<QString> texts;
     QKeySequence actionKey;
+    QString actionBinding;
     QTimer::singleShot(0, &Frame(), [&] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             for (QAction* action : menu->actions()) {
                 texts.push_back(action->text());
                 if (action->data().toInt() == kCmdCardAction) {
                     actionKey = action->shortcut();
+                    QAccessibleInterface* item = Reader(action);
+                    if (item != nullptr && item->actionInterface() != nullptr) {
+                        actionBinding =
+                            item->actionInterface()
+                                ->keyBindingsForAction(QAccessibleActionInterface::pressAction())
+                                .join(';');
+                    }
                 }
                 if (action->data().toInt() == kCmdSendMessage) {
                     menu->setActiveAction(action);
@@ -1299,6 +1317,10 @@ TEST_P(OperatorKeysInLanguage, ACardsMenuWritesAMessageToItsExtension) {
     EXPECT_EQ(texts[2], Text(4700));
     // The card's own action shows the key that does it from the card.
     EXPECT_EQ(actionKey, KeyOf(ConsoleKey::kCardAction));
+    // And a reader hears it with the entry.
+    EXPECT_TRUE(actionBinding.endsWith(
+        ";;" + KeyOf(ConsoleKey::kCardAction).toString(QKeySequence::NativeText)))
+        << actionBinding.toStdString();
     // The offscreen desktop gives the window back no activation when a menu closes.
     Frame().activateWindow();
     auto* address = Messenger().findChild<CAddressTextBox*>("messengerAddress");

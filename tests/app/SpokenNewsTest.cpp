@@ -53,6 +53,7 @@
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"
 #include "support/CallRecordNotice.h"
+#include "support/qt/RecordingTray.h"
 #include "support/qt/ShownAlerts.h"
 #include "watch/ExtensionType.h"
 #include "watch/PhoneState.h"
@@ -789,6 +790,51 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenNames,
                                            Language{"French", "fr_FR.UTF-8", 1036},
                                            Language{"Spanish", "es_ES.UTF-8", 3082}));
 
+// The link's outcome as a reader hears it at start-up: once, in the operator's language, shown
+// as a balloon in the tray or, without a tray, on the status line.
+struct LinkWords {
+    Language language;
+    const char* connected;
+    bool tray;
+};
+
+void PrintTo(const LinkWords& words, std::ostream* out) {
+    *out << words.language.name << (words.tray ? " with a tray" : " without a tray");
+}
+
+class SpokenLink : public SpokenNews, public ::testing::WithParamInterface<LinkWords> {};
+
+TEST_P(SpokenLink, TheConnectionsOutcomeIsHeardOnce) {
+    localeName = GetParam().language.locale;
+    StartExchange();
+    StartConsole();
+    RecordingTray tray;
+    tray.tray = GetParam().tray;
+    Frame().SetTrayHooks(&tray);
+    SignIn();
+    const QString connected = QString::fromUtf8(GetParam().connected);
+    EXPECT_TRUE(SpeaksWithin({connected})) << SpokenList();
+    // The registration's news (the cards) come after it; it is not told again with them.
+    ASSERT_TRUE(ProcessUntil([&] { return Phone("202") != nullptr; }));
+    const std::vector<QString> spoken = Spoken();
+    EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
+                            [&](const QString& words) { return words.startsWith(connected); }),
+              1)
+        << SpokenList();
+    Frame().SetTrayHooks(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SpokenLink,
+    ::testing::Values(LinkWords{{"English", "en_US.UTF-8", 1033}, "Connected", true},
+                      LinkWords{{"French", "fr_FR.UTF-8", 1036}, "Connecté", true},
+                      LinkWords{{"Spanish", "es_ES.UTF-8", 3082}, "Conectado", true},
+                      LinkWords{{"English", "en_US.UTF-8", 1033}, "Connected", false},
+                      LinkWords{{"French", "fr_FR.UTF-8", 1036}, "Connecté", false}),
+    [](const ::testing::TestParamInfo<LinkWords>& info) {
+        return std::string(info.param.language.name) + (info.param.tray ? "Tray" : "NoTray");
+    });
+
 // What a reader hears of the console in the operator's language: a call's progress with its
 // party and how it ended, the panes' titles, the labels of a record's lines, and a question
 // read whole as its box opens.
@@ -1419,7 +1465,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddDialogWords{{"French", "fr_FR.UTF-8", 1036},
                        "Ajouter des postes surveillés",
                        "Choisissez les postes à surveiller\u00a0: ",
-                       {"&Tout sélectionner", "&Inverser la sélection", "&Ajouter", "&Annuler"},
+                       {"&Tout sélectionner", "&Inverser la sélection", "A&jouter", "&Annuler"},
                        "Type",
                        "surveillé"},
         AddDialogWords{{"Spanish", "es_ES.UTF-8", 3082},

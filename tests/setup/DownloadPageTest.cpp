@@ -138,7 +138,7 @@ TEST_F(DownloadPageTest, ListedRowsAreCheckedAndTheCheckedOnesBecomeTheWatchedLi
     ASSERT_TRUE(WaitStatus("3 extensions are available for watching."));
     EXPECT_EQ(Column(0), (std::vector<std::string>{"201", "202", "207"}));
     EXPECT_EQ(Column(1), (std::vector<std::string>{"Ann", "B&b", "Odd"}));
-    EXPECT_EQ(Column(2), (std::vector<std::string>{"User", "ACD Group", "Unknown"}));
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"User", "ACD group", "Unknown"}));
     EXPECT_TRUE(page_->List().GetCheck(0));
     EXPECT_FALSE(page_->List().GetCheck(1));
     // The page signs out again once the list is in.

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <QTreeWidget>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "SetupTestSupport.h"
@@ -123,8 +125,12 @@ protected:
                     {"Line", 0}};
     }
     Json ExtensionList() const {
-        return Json{Entry("200", "Operator", 1), Entry("201", "Ann", 1), Entry("202", "Bob", 1),
-                    Entry("203", "Desk", 0)};
+        Json list{Entry("200", "Operator", 1), Entry("201", "Ann", 1), Entry("202", "Bob", 1),
+                  Entry("203", "Desk", 0)};
+        if (withParkOrbit_) {
+            list.push_back(Entry("229", "Park 1", 3));
+        }
+        return list;
     }
     // The id of the first subscription of this kind since the index.
     std::string WaitSubscription(int kind, int since) {
@@ -175,6 +181,8 @@ protected:
 
     // The locale the console runs in (its language); the throwaway application's when empty.
     std::string localeName_;
+    // The exchange has a park orbit, 229, too.
+    bool withParkOrbit_ = false;
     QTemporaryDir dir_;
     TestExchange exchange_;
     NoLauncher launcher_;
@@ -852,6 +860,260 @@ INSTANTIATE_TEST_SUITE_P(Languages, WizardKeysTest,
                                            WizardLanguage{"fr_FR.UTF-8", "Protocole\u00a0:",
                                                           "Règles de routage", "non défini"}),
                          [](const ::testing::TestParamInfo<WizardLanguage>& info) {
+                             return std::string(info.param.locale).substr(0, 2);
+                         });
+
+}  // namespace
+
+namespace {
+
+// The access keys of the controls that show in a window, those that two or more share, each as
+// the texts that share it.
+QStringList SharedAccessKeys(QWidget& window) {
+    std::map<int, QStringList> byKey;
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (!control->isVisible()) {
+            continue;
+        }
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            text = button->text();
+        } else if (auto* label = qobject_cast<QLabel*>(control)) {
+            text = label->text();
+        } else {
+            continue;
+        }
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty()) {
+            byKey[key[0].toCombined()].push_back(text);
+        }
+    }
+    QStringList shared;
+    for (const auto& [key, texts] : byKey) {
+        if (texts.size() > 1) {
+            shared.push_back(texts.join(" / "));
+        }
+    }
+    return shared;
+}
+
+class AccessKeysTest : public SettingsWindowsTest,
+                       public ::testing::WithParamInterface<const char*> {
+protected:
+    AccessKeysTest() { localeName_ = GetParam(); }
+};
+
+// Each access key of a wizard page, with the wizard's own buttons, names one control, so the
+// routing page's Alt+Next turns the page even with its rule buttons at hand.
+TEST_P(AccessKeysTest, EveryWizardPageGivesEachAccessKeyToOneControl) {
+    bool walked = false;
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) -> int {
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        ShowActive(sheet);
+        for (int index = 0; index < sheet.GetPageCount(); ++index) {
+            CPropertyPage* page = sheet.GetActivePage();
+            SCOPED_TRACE(page->objectName().toStdString());
+            if (page->objectName() == "connectionPage") {
+                Type(page, "serverAddress", "127.0.0.1");
+                Type(page, "serverPort", QString::number(exchange_.Port()));
+                Type(page, "userName", "200");
+                Type(page, "password", "secret");
+            }
+            if (page->objectName() == "routingPage") {
+                auto* enable = Find<QAbstractButton>(page, "routeEnable");
+                if (!enable->isChecked()) {
+                    enable->click();
+                }
+            }
+            EXPECT_EQ(SharedAccessKeys(sheet).join(", ").toStdString(), "");
+            if (index + 1 == sheet.GetPageCount()) {
+                break;
+            }
+            // Alt with Next's key turns the page, as the button does.
+            const QKeySequence next =
+                QKeySequence::mnemonic(Find<QAbstractButton>(&sheet, "next")->text());
+            EXPECT_FALSE(next.isEmpty());
+            if (!next.isEmpty()) {
+                QTest::keyClick(sheet.focusWidget(), next[0].key(), Qt::AltModifier);
+            }
+            // The button clicks as it shows its press, a moment after the key.
+            if (!QTest::qWaitFor([&] { return sheet.GetActivePage() != page; }, 20000)) {
+                ADD_FAILURE() << "Alt+" << QKeySequence(next[0].key()).toString().toStdString()
+                              << " left the wizard on " << page->objectName().toStdString();
+                sheet.PressNext();
+            }
+        }
+        walked = true;
+        sheet.PressCancel();
+        return sheet.result();
+    });
+    commands_->OnShowWizard();
+    EXPECT_TRUE(walked);
+}
+
+// Each page of the settings, with the sheet's buttons, and the dialogs its pages open give each
+// access key to one control.
+TEST_P(AccessKeysTest, EverySettingsPageAndItsDialogsGiveEachAccessKeyToOneControl) {
+    SignIn();
+    QStringList dialogs;
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) -> int {
+        if (dialog.objectName() != "settingsSheet") {
+            SCOPED_TRACE(dialog.objectName().toStdString());
+            dialogs.push_back(dialog.objectName());
+            ShowActive(dialog);
+            EXPECT_EQ(SharedAccessKeys(dialog).join(", ").toStdString(), "");
+            return int(QDialog::Rejected);
+        }
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        ShowActive(sheet);
+        for (int index = 0; index < sheet.GetPageCount(); ++index) {
+            EXPECT_TRUE(sheet.SetActivePage(index));
+            CPropertyPage* page = sheet.GetActivePage();
+            SCOPED_TRACE(page->objectName().toStdString());
+            if (page->objectName() == "routingPage") {
+                auto* enable = Find<QAbstractButton>(page, "routeEnable");
+                if (!enable->isChecked()) {
+                    enable->click();
+                }
+                Find<QAbstractButton>(page, "newRule")->click();
+            }
+            if (page->objectName() == "watchedPage") {
+                Find<QAbstractButton>(page, "addWatched")->click();
+                auto* list = Find<CListCtrl_SortItems>(page, "watchedList");
+                list->SelectRows({0});
+                Find<QAbstractButton>(page, "editWatched")->click();
+            }
+            EXPECT_EQ(SharedAccessKeys(sheet).join(", ").toStdString(), "");
+        }
+        sheet.PressCancel();
+        return sheet.result();
+    });
+    commands_->OnSettings();
+    EXPECT_EQ(dialogs.join(' ').toStdString(), "routeEditor addWatchedDialog renameDialog");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AccessKeysTest,
+                         ::testing::Values("en_US.UTF-8", "fr_FR.UTF-8", "es_ES.UTF-8"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, 2);
+                         });
+
+}  // namespace
+
+namespace {
+
+// The word for a park orbit's kind, as its card says it, in the console's languages.
+struct KindWords {
+    const char* locale;
+    const char* park;
+};
+
+void PrintTo(const KindWords& words, std::ostream* out) {
+    *out << words.locale;
+}
+
+class KindWordsTest : public SettingsWindowsTest, public ::testing::WithParamInterface<KindWords> {
+protected:
+    KindWordsTest() {
+        localeName_ = GetParam().locale;
+        withParkOrbit_ = true;
+    }
+    // The kind of the extension of a list's row as a reader hears it; empty when no row has
+    // that extension.
+    static QString HeardKind(CListCtrl_SortItems& list, const QString& extension) {
+        QAccessibleTableInterface* table =
+            QAccessible::queryAccessibleInterface(&list)->tableInterface();
+        QString kind;
+        // The view lays its new rows out before a reader can reach them.
+        QtTestApp::ProcessUntil([&] {
+            for (int row = 0; table != nullptr && row < list.RowCount(); ++row) {
+                QAccessibleInterface* cell = table->cellAt(row, 2);
+                if (list.ItemText(row, 0) == extension && cell != nullptr) {
+                    kind = cell->text(QAccessible::Name);
+                }
+            }
+            return !kind.isEmpty();
+        });
+        return kind;
+    }
+};
+
+// The wizard's extensions to watch name a park orbit's kind in the card's words.
+TEST_P(KindWordsTest, TheWizardsListNamesTheKindAsTheCardDoes) {
+    const QString park = QString::fromUtf8(GetParam().park);
+    QString heard;
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) -> int {
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        ShowActive(sheet);
+        sheet.PressNext();
+        CPropertyPage* connection = sheet.GetActivePage();
+        Type(connection, "serverAddress", "127.0.0.1");
+        Type(connection, "serverPort", QString::number(exchange_.Port()));
+        Type(connection, "userName", "200");
+        Type(connection, "password", "secret");
+        sheet.PressNext();
+        auto* download = qobject_cast<CPropPageDownloadWatchExt*>(sheet.GetActivePage());
+        EXPECT_NE(download, nullptr);
+        if (download != nullptr) {
+            const int since = exchange_.NextIndex();
+            download->DownloadButton()->click();
+            const std::string list = WaitSubscription(6, since);
+            EXPECT_TRUE(exchange_.Notify("Services.CallProcessingService.extlistarrived",
+                                         Json{list, ExtensionList()}));
+            EXPECT_TRUE(QtTestApp::ProcessUntil([&] {
+                return download->List().RowCount() == 4 && download->DownloadButton()->isEnabled();
+            }));
+            heard = HeardKind(download->List(), "229");
+        }
+        sheet.PressCancel();
+        return sheet.result();
+    });
+    commands_->OnShowWizard();
+    EXPECT_EQ(heard.toStdString(), park.toStdString());
+}
+
+// The settings' add dialog and watched list name a park orbit's kind in the card's words.
+TEST_P(KindWordsTest, TheSettingsListsNameTheKindAsTheCardDoes) {
+    SignIn();
+    const QString park = QString::fromUtf8(GetParam().park);
+    QString offered;
+    QString watched;
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) -> int {
+        if (dialog.objectName() == "addWatchedDialog") {
+            ShowActive(dialog);
+            auto* list = Find<CListCtrl_SortItems>(&dialog, "extensionList");
+            offered = HeardKind(*list, "229");
+            for (int row = 0; row < list->RowCount(); ++row) {
+                if (list->ItemText(row, 0) == "229") {
+                    list->SetSelectionMark(row);
+                    QTest::keyClick(list, Qt::Key_Space);
+                }
+            }
+            Find<QAbstractButton>(&dialog, "add")->click();
+            return dialog.result();
+        }
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        ShowActive(sheet);
+        for (int index = 0; index < sheet.GetPageCount(); ++index) {
+            if (sheet.GetPage(index)->objectName() == "watchedPage") {
+                EXPECT_TRUE(sheet.SetActivePage(index));
+            }
+        }
+        CPropertyPage* page = sheet.GetActivePage();
+        Find<QAbstractButton>(page, "addWatched")->click();
+        watched = HeardKind(*Find<CListCtrl_SortItems>(page, "watchedList"), "229");
+        sheet.PressCancel();
+        return sheet.result();
+    });
+    commands_->OnSettings();
+    EXPECT_EQ(offered.toStdString(), park.toStdString());
+    EXPECT_EQ(watched.toStdString(), park.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, KindWordsTest,
+                         ::testing::Values(KindWords{"en_US.UTF-8", "Call park"},
+                                           KindWords{"fr_FR.UTF-8", "Parcage d'appel"}),
+                         [](const ::testing::TestParamInfo<KindWords>& info) {
                              return std::string(info.param.locale).substr(0, 2);
                          });
 

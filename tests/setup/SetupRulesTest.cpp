@@ -149,10 +149,12 @@ TEST(SetupRulesTest, StatusAndTypeTexts) {
     EXPECT_EQ(SetupRules::AvailableCountText(0), "0 extension is available for watching.");
     EXPECT_EQ(SetupRules::AvailableCountText(1), "1 extension is available for watching.");
     EXPECT_EQ(SetupRules::AvailableCountText(2), "2 extensions are available for watching.");
-    EXPECT_EQ(SetupRules::ExtensionTypeText(7), "ACD Group");
+    EXPECT_EQ(SetupRules::ExtensionTypeText(7), "ACD group");
+    EXPECT_EQ(SetupRules::ExtensionTypeText(3), "Call park");
     EXPECT_EQ(SetupRules::ExtensionTypeText(10), "Unknown");
     EXPECT_EQ(SetupRules::ExtensionTypeText(-1), "Unknown");
-    EXPECT_EQ(SetupRules::ExtensionTypeFromText("ACD Group"), 7);
+    EXPECT_EQ(SetupRules::ExtensionTypeFromText("ACD group"), 7);
+    EXPECT_EQ(SetupRules::ExtensionTypeFromText("Call park"), 3);
     EXPECT_EQ(SetupRules::ExtensionTypeFromText("Instant Conference"), 9);
     EXPECT_EQ(SetupRules::ExtensionTypeFromText("Unknown"), 0);
 }

@@ -309,7 +309,7 @@ TEST_F(WatchedPageTest, AddDialogOffersOnlyWhatIsNotWatchedYet) {
             status = download.StatusText().toStdString();
             EXPECT_EQ(Column(download.List(), 0), (std::vector<std::string>{"103", "104"}));
             EXPECT_EQ(Column(download.List(), 2),
-                      (std::vector<std::string>{"ACD Group", "CallPark"}));
+                      (std::vector<std::string>{"ACD group", "Call park"}));
             EXPECT_FALSE(download.AddButton()->isEnabled());
             download.OnInverseSelection();
             EXPECT_TRUE(download.AddButton()->isEnabled());
