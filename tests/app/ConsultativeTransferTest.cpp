@@ -42,16 +42,12 @@ protected:
     CHalyxButton& Button(int id) const { return DialerButton(id); }
     bool Enabled(int id) const { return !Button(id).IsDisabled(); }
     void Click(int id) { QTest::mouseClick(&Button(id), Qt::LeftButton); }
-    CAddressTextBox& Box() const { return *Dialer().findChild<CAddressTextBox*>("dialerAddress"); }
     void Type(const std::string& text) {
         for (char c : text) {
             QWidget* target = Box().isVisible() ? static_cast<QWidget*>(Box().Inner())
                                                 : static_cast<QWidget*>(&Dialer());
             QTest::keyClick(target, c);
         }
-    }
-    std::string Status() const {
-        return Dialer().findChild<CLabel*>("dialerStatus")->Text().toStdString();
     }
     // The transfer is carried out by the pane's timer 102, run here at once.
     void RunTransferTimer() {
@@ -468,12 +464,6 @@ protected:
         const std::string leg = PlacedCall("tel:" + number);
         EXPECT_TRUE(ProcessUntil([&] { return Joined(leg); })) << Status();
         return leg;
-    }
-    // A key as the operator presses it: to whatever holds the keyboard now.
-    static void Press(Qt::Key key) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr) << "nothing holds the keyboard";
-        QTest::keyClick(focus, key);
     }
     // A state and its party as one notice says them: sentences end in one stop.
     static QString Words(const char* status, const char* party) {

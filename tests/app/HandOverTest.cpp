@@ -64,7 +64,6 @@ protected:
         ASSERT_TRUE(ProcessUntil([&] { return Frame().Router().IsDialerReady(); }));
     }
 
-    CAddressTextBox& Box() const { return *Dialer().findChild<CAddressTextBox*>("dialerAddress"); }
     std::string Shown() const { return Box().Text().toStdString(); }
 };
 

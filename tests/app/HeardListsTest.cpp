@@ -73,6 +73,19 @@ protected:
         accessible_events::SetListener(std::move(previous_));
     }
 
+    // Signed in, with room for the contacts pane among the four open panes (the voice mail and
+    // the messenger closed), shown in the directory's mode when directory is set.
+    void SignInWithTheContactsPane(bool directory) {
+        StartExchange();
+        StartConsole();
+        SignIn();
+        Frame().ShowPane(kPaneVoicemail, false);
+        Frame().ShowPane(kPaneSendIm, false);
+        if (directory) {
+            Frame().ShowPane(kPaneLdap, true);
+        }
+    }
+
     // What a reader was given of the question box that comes up next: its title, its labels
     // and its description.
     struct HeardQuestion {
@@ -153,12 +166,7 @@ ContactFieldMap DirectoryPerson(const std::string& first, const std::string& num
 // its name and the number Return calls, a number by its label and digits; the reader finds the
 // same row focused and selected.
 TEST_P(HeardLists, TheDirectorysResultsAreHeardRowByRowAtTheArrows) {
-    StartExchange();
-    StartConsole();
-    SignIn();
-    Frame().ShowPane(kPaneVoicemail, false);
-    Frame().ShowPane(kPaneSendIm, false);
-    Frame().ShowPane(kPaneLdap, true);
+    SignInWithTheContactsPane(true);
     CHalyxContactsWnd& pane = Contacts();
     ASSERT_EQ(pane.Kind(), kLdapKind);
     CContactStore& store = *pane.List()->Store();
@@ -218,12 +226,7 @@ TEST_P(HeardLists, TheDirectorySaysWhatEachSearchFound) {
     SlapdServer slapd;
     std::string error;
     ASSERT_TRUE(slapd.Start(error)) << error;
-    StartExchange();
-    StartConsole();
-    SignIn();
-    Frame().ShowPane(kPaneVoicemail, false);
-    Frame().ShowPane(kPaneSendIm, false);
-    Frame().ShowPane(kPaneLdap, true);
+    SignInWithTheContactsPane(true);
     CHalyxContactsWnd& pane = Contacts();
     ASSERT_EQ(pane.Kind(), kLdapKind);
     CContactStore& store = *pane.List()->Store();
@@ -290,12 +293,7 @@ TEST_P(HeardLists, TheDirectorySaysWhatEachSearchFound) {
 // A contact opened or closed at Right and Left is heard: its row tells the reader that its state
 // changed (as a tree view's item does) and the state is said in the operator's language.
 TEST_P(HeardLists, OpeningAndClosingAContactIsHeard) {
-    StartExchange();
-    StartConsole();
-    SignIn();
-    Frame().ShowPane(kPaneVoicemail, false);
-    Frame().ShowPane(kPaneSendIm, false);
-    Frame().ShowPane(kPaneLdap, true);
+    SignInWithTheContactsPane(true);
     CHalyxContactsWnd& pane = Contacts();
     CContactStore& store = *pane.List()->Store();
     store.AddContact(DirectoryPerson("Dora", "0612345678"), CContactStore::kLdapSource);
@@ -342,12 +340,7 @@ TEST_P(HeardLists, OpeningAndClosingAContactIsHeard) {
 // A contact's numbers are drawn and heard by captions in the operator's language: a directory's
 // attributes, the speed dial's columns; an attribute without a caption keeps its own name.
 TEST_P(HeardLists, NumbersAreHeardByTheirCaptions) {
-    StartExchange();
-    StartConsole();
-    SignIn();
-    Frame().ShowPane(kPaneVoicemail, false);
-    Frame().ShowPane(kPaneSendIm, false);
-    Frame().ShowPane(kPaneLdap, true);
+    SignInWithTheContactsPane(true);
     CHalyxContactsWnd& pane = Contacts();
     CContactStore& store = *pane.List()->Store();
     const bool french = GetParam().id == 1036;
@@ -405,11 +398,7 @@ TEST_P(HeardLists, NumbersAreHeardByTheirCaptions) {
 // On a system without an address book the Contacts mode says so, shown over the list and heard,
 // when it opens and at every search: a search there would otherwise read as finding nobody.
 TEST_P(HeardLists, TheContactsModeSaysThatNoAddressBookIsAvailable) {
-    StartExchange();
-    StartConsole();
-    SignIn();
-    Frame().ShowPane(kPaneVoicemail, false);
-    Frame().ShowPane(kPaneSendIm, false);
+    SignInWithTheContactsPane(false);
     CHalyxContactsWnd& pane = Contacts();
     CContactStore& store = *pane.List()->Store();
     ASSERT_TRUE(ProcessUntil([&] { return !store.IsLoadPending(CContactStore::kOutlookSource); }));
@@ -463,11 +452,7 @@ TEST_P(HeardLists, TheContactsModeSaysThatNoAddressBookIsAvailable) {
 
 // The search box and its button name the source each mode searches, as a reader hears them.
 TEST_P(HeardLists, TheSearchBoxIsNamedByTheModeItSearches) {
-    StartExchange();
-    StartConsole();
-    SignIn();
-    Frame().ShowPane(kPaneVoicemail, false);
-    Frame().ShowPane(kPaneSendIm, false);
+    SignInWithTheContactsPane(false);
     CHalyxContactsWnd& pane = Contacts();
     const bool french = GetParam().id == 1036;
     struct Mode {

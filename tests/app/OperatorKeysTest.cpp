@@ -88,21 +88,6 @@ protected:
         Dialer().setFocus();
         ASSERT_TRUE(Dialer().IsActive());
     }
-    CAddressTextBox& Box() const { return *Dialer().findChild<CAddressTextBox*>("dialerAddress"); }
-    std::string Status() const {
-        return Dialer().findChild<CLabel*>("dialerStatus")->Text().toStdString();
-    }
-    // A key as the operator presses it: to whatever holds the keyboard now.
-    static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr) << "nothing holds the keyboard";
-        QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
-    }
-    static void TypeDigits(const std::string& digits) {
-        for (char digit : digits) {
-            QTest::keyClick(QApplication::focusWidget(), digit);
-        }
-    }
     // A call to Ann, dialled with Enter, talking.
     void CallAnn() {
         TypeDigits("201");

@@ -66,23 +66,6 @@ protected:
         QCoreApplication::processEvents();
         spoken.said.clear();
     }
-    CAddressTextBox& Box() const { return *Dialer().findChild<CAddressTextBox*>("dialerAddress"); }
-    std::string Status() const {
-        return Dialer().findChild<CLabel*>("dialerStatus")->Text().toStdString();
-    }
-    // A key as the operator presses it: to whatever holds the keyboard now.
-    static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr) << "nothing holds the keyboard";
-        QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
-    }
-    static void TypeDigits(const std::string& digits) {
-        for (char digit : digits) {
-            QWidget* focus = QApplication::focusWidget();
-            ASSERT_NE(focus, nullptr) << "nothing holds the keyboard";
-            QTest::keyClick(focus, digit);
-        }
-    }
     // A call to Ann dialled with Enter, talking; the placed leg's id.
     std::string CallAnn() {
         TypeDigits("201");

@@ -15,6 +15,8 @@
 #include "calls/VoiceMailFile.h"
 #include "cards/CHalyxWatchView.h"
 #include "controls/CHalyxButton.h"
+#include "controls/CLabel.h"
+#include "dialer/CAddressTextBox.h"
 #include "dialer/CHalyxDialer.h"
 #include "frame/CMainFrame.h"
 #include "lists/CVoiceMailList.h"
@@ -273,6 +275,28 @@ std::optional<RecordedDocument> WholeProgram::Placement(const std::string& desti
 std::string WholeProgram::PlacedCall(const std::string& destination) {
     const std::optional<RecordedDocument> placed = Placement(destination);
     return placed ? placed->id : "0";
+}
+
+CAddressTextBox& WholeProgram::Box() const {
+    return *Dialer().findChild<CAddressTextBox*>("dialerAddress");
+}
+
+std::string WholeProgram::Status() const {
+    return Dialer().findChild<CLabel*>("dialerStatus")->Text().toStdString();
+}
+
+void WholeProgram::Press(int key, Qt::KeyboardModifiers modifiers) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "nothing holds the keyboard";
+    QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
+}
+
+void WholeProgram::TypeDigits(const std::string& digits) {
+    for (char digit : digits) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "nothing holds the keyboard";
+        QTest::keyClick(focus, digit);
+    }
 }
 
 size_t WholeProgram::CallCount() const {

@@ -74,6 +74,8 @@ nlohmann::json LegsAsTheExchangeRunsThem();
 // update dialogs) over a throwaway profile that is signed in to the test exchange on loopback,
 // offscreen. A test starts the exchange (optionally with more of a scenario), starts the console,
 // signs in, and then drives the real windows.
+class CAddressTextBox;
+
 class WholeProgram : public ::testing::Test {
 protected:
     static constexpr int kOperator = 200;
@@ -121,6 +123,12 @@ protected:
     // How the console's settings windows run their dialogs, where a test puts its hooks.
     SetupDialogs& SetupDialogsOf() const;
     CHalyxDialer& Dialer() const;
+    // The phone pane's number box and its status line, as the operator sees them.
+    CAddressTextBox& Box() const;
+    std::string Status() const;
+    // A key as the operator presses it: to whatever holds the keyboard now.
+    static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    static void TypeDigits(const std::string& digits);
     // A picture button of the phone pane by its control id.
     CHalyxButton& DialerButton(int id) const;
     // The console's first placement of that destination ("tel:201"), waited for, and its id.

@@ -168,9 +168,6 @@ protected:
         options.link = subscription->link;
         return options;
     }
-    std::string Status() const {
-        return Dialer().findChild<CLabel*>("dialerStatus")->Text().toStdString();
-    }
 
     std::vector<BridgeNotice> heard;
 

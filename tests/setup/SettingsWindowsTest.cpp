@@ -193,6 +193,22 @@ protected:
     std::vector<uint32_t> connectTimers_;
 };
 
+// The settings windows in one of the console's languages: Words names the locale and what the
+// test expects to see or hear in it.
+template <class Words>
+class SettingsInLanguage : public SettingsWindowsTest, public ::testing::WithParamInterface<Words> {
+protected:
+    SettingsInLanguage() { localeName_ = this->GetParam().locale; }
+};
+
+template <class Words>
+requires requires(const Words& words) {
+    words.locale;
+}
+void PrintTo(const Words& words, std::ostream* out) {
+    *out << words.locale;
+}
+
 TEST_F(SettingsWindowsTest, FirstStartWizardSignsInAndWatchesTheCheckedExtensions) {
     ASSERT_EQ(Config()->GetHudConfig().initialSetup, 1);
     int runs = 0;
@@ -672,15 +688,7 @@ struct SheetLanguage {
     const char* user;
 };
 
-void PrintTo(const SheetLanguage& language, std::ostream* out) {
-    *out << language.locale;
-}
-
-class SettingsKeysTest : public SettingsWindowsTest,
-                         public ::testing::WithParamInterface<SheetLanguage> {
-protected:
-    SettingsKeysTest() { localeName_ = GetParam().locale; }
-};
+class SettingsKeysTest : public SettingsInLanguage<SheetLanguage> {};
 
 // The page keys leave the keyboard on the tree's line of the page they turned to, whatever field
 // had it, and the next Tab enters that page at its first field (the watched extensions' list
@@ -772,15 +780,7 @@ struct WizardLanguage {
     const char* notSet;
 };
 
-void PrintTo(const WizardLanguage& language, std::ostream* out) {
-    *out << language.locale;
-}
-
-class WizardKeysTest : public SettingsWindowsTest,
-                       public ::testing::WithParamInterface<WizardLanguage> {
-protected:
-    WizardKeysTest() { localeName_ = GetParam().locale; }
-};
+class WizardKeysTest : public SettingsInLanguage<WizardLanguage> {};
 
 // Every field of the directory's and the routing's pages has a name, Tab runs from a page's
 // fields through Back and Next to Cancel, and the summary says an empty value as such, so its
@@ -1008,16 +1008,9 @@ struct KindWords {
     const char* park;
 };
 
-void PrintTo(const KindWords& words, std::ostream* out) {
-    *out << words.locale;
-}
-
-class KindWordsTest : public SettingsWindowsTest, public ::testing::WithParamInterface<KindWords> {
+class KindWordsTest : public SettingsInLanguage<KindWords> {
 protected:
-    KindWordsTest() {
-        localeName_ = GetParam().locale;
-        withParkOrbit_ = true;
-    }
+    KindWordsTest() { withParkOrbit_ = true; }
     // The kind of the extension of a list's row as a reader hears it; empty when no row has
     // that extension.
     static QString HeardKind(CListCtrl_SortItems& list, const QString& extension) {
