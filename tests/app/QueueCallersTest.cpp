@@ -3,11 +3,8 @@
 // one of them can be reached, named as the other lists name a party.
 #include <QApplication>
 #include <QMouseEvent>
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QWheelEvent>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +18,7 @@
 #include "platform/StringTable.h"
 #include "resources/Resources.h"
 #include "support/qt/PlacedPointer.h"
+#include "support/qt/TextRecorder.h"
 #include "watch/ExtensionType.h"
 #include "watch/WatchedPhone.h"
 
@@ -162,61 +160,6 @@ TEST_F(QueueCallers, TheCardCountsTheCallersAndThePopUpReachesEachOfThem) {
     }
 }
 
-// The texts a drawing makes, in the order it draws them, on a device that keeps every text and
-// draws nothing.
-class DrawnTexts : public QPaintDevice {
-public:
-    DrawnTexts(QSize size, const std::function<void(QPainter&)>& draw) : size_(size) {
-        QPainter painter(this);
-        draw(painter);
-    }
-    const std::vector<QString>& Texts() const { return engine_.texts; }
-    QPaintEngine* paintEngine() const override { return &engine_; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override {
-        switch (metric) {
-            case PdmWidth:
-                return size_.width();
-            case PdmHeight:
-                return size_.height();
-            case PdmDpiX:
-            case PdmDpiY:
-            case PdmPhysicalDpiX:
-            case PdmPhysicalDpiY:
-                return 96;
-            case PdmDepth:
-                return 32;
-            case PdmNumColors:
-                return 0x7fffffff;
-            case PdmDevicePixelRatio:
-                return 1;
-            case PdmDevicePixelRatioScaled:
-                return static_cast<int>(devicePixelRatioFScale());
-            default:
-                return 0;
-        }
-    }
-
-private:
-    struct Engine : QPaintEngine {
-        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override {
-            texts.push_back(item.text());
-        }
-        Type type() const override { return QPaintEngine::User; }
-        std::vector<QString> texts;
-    };
-    mutable Engine engine_;
-    QSize size_;
-};
-
 class QueueCallersInLanguage : public QueueCallers, public ::testing::WithParamInterface<Language> {
 protected:
     void SetUp() override {
@@ -237,11 +180,13 @@ TEST_P(QueueCallersInLanguage, ThePopUpsTitlesAreInTheOperatorsLanguage) {
     ASSERT_NE(caller, nullptr);
     RestOnQueueCard(caller->area.center());
     ASSERT_TRUE(Popup().IsShown());
-    const std::vector<QString> drawn = DrawnTexts(Popup().size(), [&](QPainter& painter) {
-                                           Popup().DrawContent(painter);
-                                       }).Texts();
+    TextRecorder drawn;
+    {
+        QPainter painter(&drawn);
+        Popup().DrawContent(painter);
+    }
     std::vector<std::string> texts;
-    for (const QString& text : drawn) {
+    for (const QString& text : drawn.texts) {
         texts.push_back(text.toStdString());
     }
     ASSERT_GE(texts.size(), 2u);

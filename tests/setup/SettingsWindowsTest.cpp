@@ -150,6 +150,13 @@ protected:
     bool WaitConnected() {
         return QtTestApp::ProcessUntil([&] { return manager_->Connection().IsConnected(); });
     }
+    // The wizard's connection page filled with the test exchange's address and operator.
+    void FillConnectionPage(CPropertyPage* connection) const {
+        Type(connection, "serverAddress", "127.0.0.1");
+        Type(connection, "serverPort", QString::number(exchange_.Port()));
+        Type(connection, "userName", "200");
+        Type(connection, "password", "secret");
+    }
     // A console already set up and signed in, watching 201.
     void SignIn() {
         HudConfig& hud = Config()->GetHudConfig();
@@ -227,10 +234,7 @@ TEST_F(SettingsWindowsTest, FirstStartWizardSignsInAndWatchesTheCheckedExtension
 
         CPropertyPage* connection = sheet.GetActivePage();
         EXPECT_EQ(connection->objectName(), "connectionPage");
-        Type(connection, "serverAddress", "127.0.0.1");
-        Type(connection, "serverPort", QString::number(exchange_.Port()));
-        Type(connection, "userName", "200");
-        Type(connection, "password", "secret");
+        FillConnectionPage(connection);
         sheet.PressNext();
 
         auto* download = qobject_cast<CPropPageDownloadWatchExt*>(sheet.GetActivePage());
@@ -798,10 +802,7 @@ TEST_P(WizardKeysTest, FieldsAreNamedTabEndsOnCancelAndEmptyValuesAreSaid) {
         ShowActive(sheet);
         sheet.PressNext();
         CPropertyPage* connection = sheet.GetActivePage();
-        Type(connection, "serverAddress", "127.0.0.1");
-        Type(connection, "serverPort", QString::number(exchange_.Port()));
-        Type(connection, "userName", "200");
-        Type(connection, "password", "secret");
+        FillConnectionPage(connection);
         sheet.PressNext();
         sheet.PressNext();
         CPropertyPage* ldap = sheet.GetActivePage();
@@ -1040,10 +1041,7 @@ TEST_P(KindWordsTest, TheWizardsListNamesTheKindAsTheCardDoes) {
         ShowActive(sheet);
         sheet.PressNext();
         CPropertyPage* connection = sheet.GetActivePage();
-        Type(connection, "serverAddress", "127.0.0.1");
-        Type(connection, "serverPort", QString::number(exchange_.Port()));
-        Type(connection, "userName", "200");
-        Type(connection, "password", "secret");
+        FillConnectionPage(connection);
         sheet.PressNext();
         auto* download = qobject_cast<CPropPageDownloadWatchExt*>(sheet.GetActivePage());
         EXPECT_NE(download, nullptr);
