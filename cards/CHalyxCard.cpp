@@ -552,8 +552,9 @@ void CHalyxCard::contextMenuEvent(QContextMenuEvent* event) {
     }
     list_.OnCardHover(false, nullptr);
     const std::vector<MenuItemModel> items = MenuAt(event->pos());
-    // The menu runs its own loop, in which the card may go.
+    // The menu runs its own loop, in which the card may go, and its phone change.
     const QPointer<CHalyxCard> self(this);
+    const CardRequest offered = DoubleClickRequest();
     const int chosen =
         TrackMenuModel(items, event->globalPos(), window(), MenuOpenedBy::kPointer, SpokenName());
     if (self && chosen != 0) {
@@ -632,8 +633,9 @@ void CHalyxCard::OpenKeyboardMenu() {
         return;
     }
     list_.OnCardHover(false, nullptr);
-    // The menu runs its own loop, in which the card may go.
+    // The menu runs its own loop, in which the card may go, and its phone change.
     const QPointer<CHalyxCard> self(this);
+    const CardRequest offered = DoubleClickRequest();
     const int chosen =
         TrackMenuModel(KeyboardMenu(), mapToGlobal(QPoint(width() / 2, height() / 2)), window(),
                        MenuOpenedBy::kKeyboard, SpokenName());
@@ -641,7 +643,7 @@ void CHalyxCard::OpenKeyboardMenu() {
         return;
     }
     if (chosen == kCmdCardAction) {
-        SendRequest(DoubleClickRequest(), *phone_);
+        commands_.RunOfferedAction(offered);
         return;
     }
     // The card stays where it stands: the joining commands send a dropped card home.

@@ -77,6 +77,31 @@ void CardCommands::SendRequest(const CardRequest& request, WatchedPhone& phone) 
     }
 }
 
+void CardCommands::TellCallOver(const WatchedPhone& phone) const {
+    if (const CardEnvironment& env = list_.Environment(); env.dialogs != nullptr) {
+        env.dialogs->ShowError(strings::Load(
+            kCallOverText,
+            {ShownOneLine(phone.displayName.empty() ? phone.number : phone.displayName)
+                 .toStdString()}));
+    }
+}
+
+void CardCommands::RunOfferedAction(const CardRequest& offered) const {
+    WatchedPhone* phone = card_.Phone();
+    if (phone == nullptr) {
+        return;
+    }
+    const CardRequest now = DoubleClickRequest();
+    if (now.kind == offered.kind) {
+        SendRequest(now, *phone);
+    } else if (offered.kind == CardRequestKind::kMakeCall) {
+        // A call is still a call, whatever the extension does now.
+        SendRequest(offered, *phone);
+    } else if (offered.kind == CardRequestKind::kInterceptCall) {
+        TellCallOver(*phone);
+    }
+}
+
 CardRequest CardCommands::DoubleClickRequest() const {
     const CardEnvironment& env = list_.Environment();
     const WatchedPhone* phone = card_.Phone();
@@ -127,12 +152,9 @@ void CardCommands::Run(int id) {
             if (env.requests != nullptr) {
                 env.requests->BargeIn(id - kCmdListenIn, *phone);
             }
-        } else if (env.dialogs != nullptr) {
+        } else {
             // The call ended while the operator chose: nothing to listen in on, and he is told.
-            env.dialogs->ShowError(strings::Load(
-                kCallOverText,
-                {ShownOneLine(phone->displayName.empty() ? phone->number : phone->displayName)
-                     .toStdString()}));
+            TellCallOver(*phone);
         }
     } else if (id == kCmdUpdatePicture) {
         UpdatePicture();

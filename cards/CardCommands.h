@@ -33,6 +33,10 @@ public:
     CardRequest DoubleClickRequest() const;
     // Asks the main frame for the request on the phone.
     void SendRequest(const CardRequest& request, WatchedPhone& phone) const;
+    // Runs the card's action its menu offered when it opened. The card may have changed while
+    // the operator chose: an offered take-over of a call that is no longer ringing is told as
+    // over, never sent as whatever the card would do now (a call placed to the colleague).
+    void RunOfferedAction(const CardRequest& offered) const;
     // The card was dropped on target: a call, a pick-up, an intercept, or on the own card the
     // menu of joining the call.
     void DropOn(CHalyxCard& target);
@@ -42,6 +46,8 @@ public:
     void UpdateStatusText();
 
 private:
+    // Tells the operator the extension's call he chose to act on is over.
+    void TellCallOver(const WatchedPhone& phone) const;
     // The own card's phone dropped on the card would offer listening in on its call.
     bool OffersBargeIn() const;
     void UpdatePicture();

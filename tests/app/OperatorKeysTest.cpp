@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -913,6 +914,48 @@ TEST_F(OperatorKeys, TheMenuKeyOpensACardsActionsAndItsContextMenu) {
     EXPECT_EQ(std::vector<std::string>(talking.begin(), talking.begin() + 4),
               (std::vector<std::string>{"Call", "Listen in", "Whisper", "Barge in"}));
     EXPECT_TRUE(Reached("pbx:*91201")) << "listening in placed no call";
+}
+
+// A ringing call answered while the operator chose "Intercept" in its card's menu: nothing is
+// asked of the exchange (the card's action is a call by then, and Return once placed it to the
+// colleague), and the operator is told the call is over.
+TEST_F(OperatorKeys, AnInterceptChosenAfterTheCallWasAnsweredPlacesNoCallAndSaysWhy) {
+    StartAtThePhone(LegsAsTheExchangeRunsThem());
+    ReportCall("202", "203", 1);
+    ASSERT_EQ(Phone("202")->lineState, kPhoneRing);
+    Card("202")->setFocus(Qt::OtherFocusReason);
+    QString told;
+    auto* closer = new QTimer(&Frame());
+    closer->setInterval(10);
+    QObject::connect(closer, &QTimer::timeout, closer, [&told, closer] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told = box->text();
+            box->accept();
+            closer->deleteLater();
+        }
+    });
+    closer->start();
+    QString offered;
+    bool chose = false;
+    QTimer::singleShot(0, &Frame(), [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 5000));
+            offered = menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
+            ReportCall("202", "203", 4);
+            EXPECT_TRUE(ProcessUntil([&] { return Phone("202")->lineState == kPhoneOffHook; }));
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+        chose = true;
+    });
+    Press(Qt::Key_Menu);
+    ASSERT_TRUE(ProcessUntil([&] { return chose && !told.isEmpty(); })) << told.toStdString();
+    EXPECT_EQ(offered, Resources::String(2183));
+    EXPECT_TRUE(told.contains("202")) << told.toStdString();
+    // The frame logs each request of a card as it routes it.
+    const std::string log = Log();
+    EXPECT_EQ(log.find("[MAIN] Make Call: Target:202"), std::string::npos)
+        << "a call was placed to the colleague";
+    EXPECT_EQ(log.find("[MAIN] Intercept Call:"), std::string::npos);
 }
 
 // Escape closes the message alerts at once, and only them: the number being typed in the phone
