@@ -35,8 +35,9 @@ CPropPageLDAPSettings::CPropPageLDAPSettings(WinConfig* config, QWidget* parent)
     QLabel* protocolLabel = PageControls::MakeLabel(this, Resources::String(2747));
     grid->addWidget(protocolLabel, row, 0);
     protocolBox_ = PageControls::Named(new QComboBox(this), 1124, "ldapProtocol");
-    // The label names the box for a screen reader, as the text boxes' labels do.
-    protocolLabel->setBuddy(protocolBox_);
+    // A reader takes a combo box's value from its name; given a label too, it says the label and
+    // never the value. So the label reaches it as the box's description.
+    protocolBox_->setAccessibleDescription(protocolLabel->text());
     protocolBox_->addItems({Resources::String(2748), Resources::String(2749)});
     grid->addWidget(protocolBox_, row, 1);
     nameAttributesBox_ = AddEdit(grid, Resources::String(2750), 1122, "ldapNameAttribute");

@@ -25,6 +25,7 @@
 #include "platform/ProcessLauncher.h"
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
+#include "resources/Resources.h"
 #include "setup/CAboutBox.h"
 #include "setup/CEditWatch.h"
 #include "setup/CListCtrl_SortItems.h"
@@ -808,15 +809,13 @@ TEST_P(WizardKeysTest, FieldsAreNamedTabEndsOnCancelAndEmptyValuesAreSaid) {
         CPropertyPage* ldap = sheet.GetActivePage();
         EXPECT_EQ(ldap->objectName(), "ldapPage");
 
-        // A reader names the protocol box by its label, as it does the text boxes.
+        // A reader hears the protocol box by its value, and by its label as its description (a
+        // label related to a combo box made Orca say the label alone, never the value).
         auto* protocol = Find<QWidget>(ldap, "ldapProtocol");
-        const auto labels =
-            QAccessible::queryAccessibleInterface(protocol)->relations(QAccessible::Label);
-        EXPECT_EQ(labels.size(), 1);
-        if (!labels.isEmpty()) {
-            EXPECT_EQ(labels.front().first->text(QAccessible::Name),
-                      QString::fromUtf8(words.protocol));
-        }
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(protocol);
+        EXPECT_EQ(box->text(QAccessible::Description), QString::fromUtf8(words.protocol));
+        EXPECT_EQ(box->text(QAccessible::Name), Resources::String(2749));
+        EXPECT_TRUE(box->relations(QAccessible::Label).isEmpty());
         // From the last field, Tab goes to Back, Next, then Cancel, and round to the first.
         Find<QWidget>(ldap, "ldapNumberAttribute")->setFocus();
         QStringList walk;
