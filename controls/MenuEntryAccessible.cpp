@@ -43,7 +43,8 @@ QString MenuEntryAccessible::text(QAccessible::Text type) const {
         return {};
     }
     // The text as drawn: a single '&' marks the mnemonic, a doubled one is drawn once.
-    const QString shown = action_->text();
+    // The key drawn after a tab is told apart, as the entry's key.
+    const QString shown = action_->text().section(QLatin1Char('\t'), 0, 0);
     QString name;
     for (qsizetype i = 0; i < shown.size(); ++i) {
         if (shown[i] == QLatin1Char('&') && i + 1 < shown.size()) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidgetAction>
 
+#include "controls/KeyNames.h"
 #include "controls/MenuEntryAccessible.h"
 #include "controls/PlainToolTip.h"
 
@@ -77,7 +78,12 @@ void FillMenu(QMenu& menu, const std::vector<MenuItemModel>& items) {
         } else {
             // Made whole before the menu holds it: a reader's face of an entry is made once,
             // when the menu first tells of it, and a key set later would not be in it.
-            auto* action = new QAction(item.text, &menu);
+            // Qt draws a key beside an entry by its English name; the text after a tab is
+            // drawn there instead, so the key is drawn in the operator's language.
+            auto* action = new QAction(
+                item.shortcut.isEmpty() ? item.text
+                                        : item.text + QLatin1Char('\t') + KeyName(item.shortcut[0]),
+                &menu);
             action->setData(item.id);
             action->setCheckable(item.checkable || item.checked);
             action->setChecked(item.checked);

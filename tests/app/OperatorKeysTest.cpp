@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStyleOptionMenuItem>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -72,6 +73,17 @@ using nlohmann::json;
 constexpr int kPhoneTabOrder[] = {
     DialerId::kCall, DialerId::kHangUp, DialerId::kTransfer, DialerId::kVoiceMailTransfer,
     DialerId::kPark, DialerId::kDnd,    DialerId::kDialPad,  DialerId::kConnection};
+
+// What a menu draws of an entry: its words, then after a tab the key drawn beside them.
+struct MenuDrawing : QMenu {
+    static QString Drawn(const QMenu& menu, const QAction* action) {
+        void (QMenu::*init)(QStyleOptionMenuItem*, const QAction*) const =
+            &MenuDrawing::initStyleOption;
+        QStyleOptionMenuItem option;
+        (menu.*init)(&option, action);
+        return option.text;
+    }
+};
 
 class OperatorKeys : public WholeProgram {
 protected:
@@ -1260,7 +1272,7 @@ TEST_P(OperatorKeysInLanguage, TheKeysAreListedAndEachButtonIsToldWithItsKey) {
             const QList<QAction*> actions = menu->actions();
             for (int i = 0; i < actions.size(); ++i) {
                 if (actions[i]->data().toInt() == kCmdKeyList) {
-                    shown = actions[i]->shortcut().toString(QKeySequence::NativeText);
+                    shown = MenuDrawing::Drawn(*menu, actions[i]);
                     QAccessibleInterface* item = Reader(menu)->child(i);
                     told = item != nullptr ? item->text(QAccessible::Accelerator) : QString();
                     if (item != nullptr && item->actionInterface() != nullptr) {
@@ -1277,7 +1289,7 @@ TEST_P(OperatorKeysInLanguage, TheKeysAreListedAndEachButtonIsToldWithItsKey) {
     });
     Press(Qt::Key_F10);
     ASSERT_TRUE(ProcessUntil([&] { return looked; }));
-    EXPECT_EQ(shown, "F1");
+    EXPECT_EQ(shown, Text(4701) + "\tF1");
     EXPECT_EQ(told, "F1");
     EXPECT_EQ(binding, ";;F1");
 
@@ -1316,6 +1328,8 @@ TEST_P(OperatorKeysInLanguage, ACardsMenuWritesAMessageToItsExtension) {
     bool looked = false;
     std::vector<QString> texts;
     QKeySequence actionKey;
+    QString actionDrawn;
+    QString actionName;
     QString actionBinding;
     QTimer::singleShot(0, &Frame(), [&] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
@@ -1323,7 +1337,9 @@ TEST_P(OperatorKeysInLanguage, ACardsMenuWritesAMessageToItsExtension) {
                 texts.push_back(action->text());
                 if (action->data().toInt() == kCmdCardAction) {
                     actionKey = action->shortcut();
+                    actionDrawn = MenuDrawing::Drawn(*menu, action);
                     QAccessibleInterface* item = Reader(action);
+                    actionName = item != nullptr ? item->text(QAccessible::Name) : QString();
                     if (item != nullptr && item->actionInterface() != nullptr) {
                         actionBinding =
                             item->actionInterface()
@@ -1345,6 +1361,12 @@ TEST_P(OperatorKeysInLanguage, ACardsMenuWritesAMessageToItsExtension) {
     EXPECT_EQ(texts[2], Text(4700));
     // The card's own action shows the key that does it from the card.
     EXPECT_EQ(actionKey, KeyOf(ConsoleKey::kCardAction));
+    // Drawn beside the entry by the name the key list gives it, in the operator's language; a
+    // reader hears the entry by its words alone.
+    const QString enter =
+        GetParam().id == strings::kFrench ? QStringLiteral("Entrée") : QStringLiteral("Return");
+    EXPECT_TRUE(actionDrawn.endsWith("\t" + enter)) << actionDrawn.toStdString();
+    EXPECT_EQ(actionName + "\t" + enter, actionDrawn);
     // And a reader hears it with the entry.
     EXPECT_TRUE(actionBinding.endsWith(
         ";;" + KeyOf(ConsoleKey::kCardAction).toString(QKeySequence::NativeText)))
