@@ -23,6 +23,8 @@ namespace {
 constexpr uint32_t kEnterNumberText = 358;
 // The transfer key waits for the number of the party to transfer to.
 constexpr uint32_t kTransferTargetText = 6310;
+// The voice mail transfer key waits for the mailbox to transfer to.
+constexpr uint32_t kVoiceMailTargetText = 6756;
 // A blind transfer handed to the exchange, before it reports the outcome.
 constexpr uint32_t kTransferringText = 6314;
 constexpr uint32_t kConnectingText = 394;
@@ -403,7 +405,8 @@ void DialerCore::ScheduleTransfer() {
     host_.SetTimer(kTimerTransfer, kTransferDelayMs);
 }
 
-void DialerCore::BeginTransferInput(CallRecord& record, CallRecord* peer, int32_t guiId) {
+void DialerCore::BeginTransferInput(CallRecord& record, CallRecord* peer, int32_t guiId,
+                                    uint32_t prompt) {
     record.trState = TrState::Waiting;
     if (peer != nullptr) {
         peer->trState = 0;
@@ -411,7 +414,7 @@ void DialerCore::BeginTransferInput(CallRecord& record, CallRecord* peer, int32_
         peer->holdState = HoldState::AcceptOn;
     }
     GuiCall& slot = SlotAt(guiId);
-    slot.statusText = strings::Load(kTransferTargetText);
+    slot.statusText = strings::Load(prompt);
     slot.number.clear();
     slot.displayName.clear();
     slot.inputText.clear();
@@ -466,7 +469,7 @@ void DialerCore::OnCallTransferClicked() {
         return;
     }
     CallLock peer(manager_.FindCallRecord(record->peerId));
-    BeginTransferInput(*record, peer.get(), activeSlot_);
+    BeginTransferInput(*record, peer.get(), activeSlot_, kTransferTargetText);
 }
 
 void DialerCore::OnVoiceMailTransferClicked() {
@@ -490,7 +493,7 @@ void DialerCore::OnVoiceMailTransferClicked() {
         return;
     }
     CallLock peer(manager_.FindCallRecord(record->peerId));
-    BeginTransferInput(*record, peer.get(), activeSlot_);
+    BeginTransferInput(*record, peer.get(), activeSlot_, kVoiceMailTargetText);
 }
 
 void DialerCore::CancelEmptyTransfer(CallRecord& record, GuiCall& slot) {

@@ -36,6 +36,7 @@ struct PhoneWords {
     const char* prompt;
     const char* padName;
     const char* padKeys;
+    const char* voiceMailPrompt;
     const char* toVoiceMail;
     const char* voiceMailFailed;
     const char* requesting;
@@ -220,6 +221,24 @@ protected:
     }
 };
 
+// F7 asks for the mailbox, shown and told, in words of voice mail: not as F4 asks for the
+// number of a party.
+TEST_P(VoiceMailTransferWords, F7AsksForTheMailboxToTransferTo) {
+    const QString prompt = Word(GetParam().voiceMailPrompt);
+    StartAtThePhone();
+    CallAnn();
+    QCoreApplication::processEvents();
+    spoken.said.clear();
+    Press(Qt::Key_F7);
+    ASSERT_TRUE(ProcessUntil([&] { return Box().isVisible(); })) << Status();
+    EXPECT_TRUE(ProcessUntil([&] { return QString::fromStdString(Status()) == prompt; }))
+        << Status();
+    EXPECT_TRUE(ProcessUntil([&] {
+        return std::any_of(spoken.said.begin(), spoken.said.end(),
+                           [&](const QString& notice) { return notice.contains(prompt); });
+    })) << All();
+}
+
 TEST_P(VoiceMailTransferWords, ATransferToVoiceMailIsToldOnce) {
     // The exchange tells the transferred leg trying after the operator's own leg has closed.
     TransferAnnToVoiceMail({{"method", "transfercall"},
@@ -305,6 +324,7 @@ const PhoneWords kPhoneWords[] = {
                "Enter phone number",
                "Dial pad",
                "The keys 0 to 9, * and # go into the phone number; Escape closes the pad",
+               "Transfer to voice mail: enter the mailbox number",
                "Transferred to voice mail",
                "Transfer to voice mail failed: mailbox full",
                "Requesting...",
@@ -316,6 +336,7 @@ const PhoneWords kPhoneWords[] = {
                "Clavier numérique",
                "Les touches 0 à 9, * et # vont dans le numéro de téléphone\u00a0; Échap ferme le "
                "clavier",
+               "Transfert vers la messagerie vocale : entrez le numéro de la boîte vocale",
                "Transféré vers la messagerie vocale",
                "Échec du transfert vers la messagerie vocale\u00a0: mailbox full",
                "Demande en cours...",
