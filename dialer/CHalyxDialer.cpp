@@ -549,17 +549,25 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
         pending_.reset();
         return;
     }
+    // The same change as the one just told, in the words of the step before it: nothing new.
+    const auto toldAs = [&](const QString& before) {
+        std::vector<QString> earlier = shown;
+        earlier.front() = before;
+        return Sentences(earlier) == spoken_;
+    };
+    const bool statusShown = model.status.visible && !shown.empty();
     // A call taken back off hold is joined again: its party and the retrieve were just told, and
-    // the established call is the same change.
-    if (model.status.visible && !shown.empty() &&
-        status_->Text() == QString::fromStdString(CallStatusText(CallStatus::Established))) {
-        std::vector<QString> retrieved = shown;
-        retrieved.front() = Resources::String(kTakenBackText);
-        if (Sentences(retrieved) == spoken_) {
-            spoken_ = spoken;
-            pending_.reset();
-            return;
-        }
+    // the established call is the same change. A service the operator's key asked for was told
+    // as requested when the key was pressed; the exchange taking the request is the same change.
+    if (statusShown &&
+        ((status_->Text() == QString::fromStdString(CallStatusText(CallStatus::Established)) &&
+          toldAs(Resources::String(kTakenBackText))) ||
+         (status_->Text() ==
+              QString::fromStdString(CallStatusText(CallStatus::RequestingService)) &&
+          toldAs(QString::fromStdString(CallStatusText(CallStatus::Requesting)))))) {
+        spoken_ = spoken;
+        pending_.reset();
+        return;
     }
     // Skipped without being kept, so that the call's step shown again after them ("Calling..."
     // once the telephone is off the hook) is no news either; an end told meanwhile is spoken by

@@ -299,6 +299,28 @@ TEST_P(VoiceMailServiceWords, ARefusedRequestLeavesNoRequestingLine) {
     EXPECT_EQ(QString::fromStdString(Status()), Word(GetParam().serviceRefused));
 }
 
+// The exchange taking the request ("Requesting service") is the change the key's press was told
+// as ("Requesting..."): a reader hears the request once.
+TEST_P(VoiceMailServiceWords, TheRequestIsToldOnce) {
+    json scenario = LegsAsTheExchangeRunsThem();
+    const json trying = {{"method", "createcall"},
+                         {"action", "answer"},
+                         {"then", json::array({{{"method", kCallService + "callstatechanged"},
+                                                {"params", json::array({"$id", 0, 0})}}})}};
+    scenario["rules"].insert(scenario["rules"].begin(), trying);
+    ASSERT_TRUE(RequestVoiceMail(scenario).has_value());
+    const std::string taken = strings::Load(4821);
+    ASSERT_TRUE(ProcessUntil([&] { return Status() == taken; })) << Status();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const auto requests =
+        std::count_if(spoken.said.begin(), spoken.said.end(), [&](const QString& notice) {
+            return notice.contains(Word(GetParam().requesting)) ||
+                   notice.contains(QString::fromStdString(taken));
+        });
+    EXPECT_EQ(requests, 1) << All();
+}
+
 TEST_P(VoiceMailServiceWords, TheServiceCallsEndLeavesNoRequestingLine) {
     const std::optional<RecordedDocument> placed = RequestVoiceMail(LegsAsTheExchangeRunsThem());
     ASSERT_TRUE(placed.has_value());
