@@ -619,7 +619,7 @@ const TwoCallWords kTwoCallWords[] = {TwoCallWords{{"English", "en_US.UTF-8", 10
                                                    "On hold",
                                                    "Taken off hold",
                                                    "Parked on 229",
-                                                   "Requesting service"},
+                                                   "Requesting..."},
                                       TwoCallWords{{"French", "fr_FR.UTF-8", 1036},
                                                    "Appel terminé",
                                                    "Appel établi",
@@ -632,7 +632,7 @@ const TwoCallWords kTwoCallWords[] = {TwoCallWords{{"English", "en_US.UTF-8", 10
                                                    "En attente",
                                                    "Repris",
                                                    "Parqué sur 229",
-                                                   "Demande de service"}};
+                                                   "Demande en cours..."}};
 
 std::string LanguageOf(const ::testing::TestParamInfo<TwoCallWords>& info) {
     return info.param.language.name;

@@ -196,7 +196,7 @@ protected:
         QTimer::singleShot(0, &Frame(), [&] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                 for (const QAction* action : menu->actions()) {
-                    texts.push_back(action->text().toStdString());
+                    texts.push_back(action->text().section(QLatin1Char('\t'), 0, 0).toStdString());
                 }
                 for (int then : thenKeys) {
                     QTest::keyClick(menu, static_cast<Qt::Key>(then));
@@ -624,7 +624,7 @@ TEST_F(OperatorKeys, F10OpensTheCaptionMenuForTheArrowsAndEnter) {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             QTest::keyClick(menu, Qt::Key_Down);
             if (menu->activeAction() != nullptr) {
-                chosen = menu->activeAction()->text();
+                chosen = menu->activeAction()->text().section(QLatin1Char('\t'), 0, 0);
             }
             QTest::keyClick(menu, Qt::Key_Return);
         }
@@ -952,7 +952,9 @@ TEST_F(OperatorKeys, AnInterceptChosenAfterTheCallWasAnsweredPlacesNoCallAndSays
     QTimer::singleShot(0, &Frame(), [&] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 5000));
-            offered = menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
+            offered = menu->activeAction() != nullptr
+                          ? menu->activeAction()->text().section(QLatin1Char('\t'), 0, 0)
+                          : QString();
             ReportCall("202", "203", 4);
             EXPECT_TRUE(ProcessUntil([&] { return Phone("202")->lineState == kPhoneOffHook; }));
             QTest::keyClick(menu, Qt::Key_Return);
@@ -1009,7 +1011,9 @@ TEST_F(OperatorKeys, TheConsolesMenuOpensWithItsFirstEntryChosen) {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (menu != nullptr) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 5000));
-            chosen = menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
+            chosen = menu->activeAction() != nullptr
+                         ? menu->activeAction()->text().section(QLatin1Char('\t'), 0, 0)
+                         : QString();
             first = menu->actions().isEmpty() ? QString() : menu->actions().front()->text();
             QTest::keyClick(menu, Qt::Key_Escape);
         }
@@ -1421,7 +1425,9 @@ TEST_P(OperatorKeysInLanguage, ACardsMenuOpenedByKeyIsAMenuAReaderFindsNamedForT
             menuRole = face->role();
             menuIndex = face->parent() != nullptr ? face->parent()->indexOfChild(face) : -1;
             EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 5000));
-            chosen = menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
+            chosen = menu->activeAction() != nullptr
+                         ? menu->activeAction()->text().section(QLatin1Char('\t'), 0, 0)
+                         : QString();
             QTest::keyClick(menu, Qt::Key_Escape);
         }
         looked = true;
