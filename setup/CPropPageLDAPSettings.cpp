@@ -1,6 +1,7 @@
 #include "setup/CPropPageLDAPSettings.h"
 
 #include <strings.h>
+#include <QAccessible>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include "resources/Resources.h"
 #include "setup/CPropertySheet.h"
 #include "setup/PageControls.h"
+#include "setup/SetupAccessibility.h"
 #include "setup/SetupDialogs.h"
 #include "setup/SetupRules.h"
 
@@ -56,6 +58,17 @@ CPropPageLDAPSettings::CPropPageLDAPSettings(WinConfig* config, QWidget* parent)
     }
     connect(protocolBox_, &QComboBox::currentIndexChanged, this,
             &CPropPageLDAPSettings::OnFieldChanged);
+    // A reader hears a combo box by its name, which is its value. Qt tells a new value only to a
+    // reader that asked for value events, which Orca does not, and Orca does not speak the name of
+    // the box it is on changing: the name is told changed, and the new value told as a notice
+    // while the operator is on the box.
+    connect(protocolBox_, &QComboBox::currentIndexChanged, this, [this] {
+        QAccessibleEvent changed(protocolBox_, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+        if (protocolBox_->hasFocus()) {
+            AnnounceFromSettings(protocolBox_, protocolBox_->currentText());
+        }
+    });
 }
 
 CPropPageLDAPSettings::~CPropPageLDAPSettings() = default;

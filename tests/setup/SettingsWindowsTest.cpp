@@ -21,6 +21,7 @@
 #include "SetupTestSupport.h"
 #include "calls/CCallManager.h"
 #include "calls/CallManagerDoubles.h"
+#include "controls/AccessibleEvents.h"
 #include "controls/WindowUtilities.h"
 #include "platform/ProcessLauncher.h"
 #include "profile/WinConfig.h"
@@ -816,6 +817,23 @@ TEST_P(WizardKeysTest, FieldsAreNamedTabEndsOnCancelAndEmptyValuesAreSaid) {
         EXPECT_EQ(box->text(QAccessible::Description), QString::fromUtf8(words.protocol));
         EXPECT_EQ(box->text(QAccessible::Name), Resources::String(2749));
         EXPECT_TRUE(box->relations(QAccessible::Label).isEmpty());
+        {
+            // A value chosen by key is heard: Orca speaks no name change of the box it is on.
+            std::vector<QString> shown;
+            auto previous = accessible_events::SetListener([&shown](QAccessibleEvent& event) {
+                QAccessibleInterface* face = event.accessibleInterface();
+                if (event.type() == QAccessible::ObjectShow && face != nullptr) {
+                    shown.push_back(face->text(QAccessible::Name));
+                }
+            });
+            protocol->setFocus();
+            QTest::keyClick(protocol, Qt::Key_Up);
+            EXPECT_EQ(box->text(QAccessible::Name), Resources::String(2748));
+            EXPECT_NE(std::find(shown.begin(), shown.end(), Resources::String(2748)), shown.end())
+                << "the new value was not told";
+            accessible_events::SetListener(std::move(previous));
+            QTest::keyClick(protocol, Qt::Key_Down);
+        }
         // From the last field, Tab goes to Back, Next, then Cancel, and round to the first.
         Find<QWidget>(ldap, "ldapNumberAttribute")->setFocus();
         QStringList walk;
