@@ -194,6 +194,10 @@ void SetPaneRequests(PaneFactory& panes) {
         auto* pane = dynamic_cast<CHalyxMessengerWnd*>(&messenger);
         return pane != nullptr ? pane->Handle() : TargetHandle();
     };
+    panes.lastMessageReadOut = [](const CConsoleWndBase& messenger) {
+        const auto* pane = dynamic_cast<const CHalyxMessengerWnd*>(&messenger);
+        return pane != nullptr ? pane->LastArrivedReadOut() : QString();
+    };
     panes.refreshContacts = [](CConsoleWndBase& contacts) {
         if (auto* pane = dynamic_cast<CHalyxContactsWnd*>(&contacts)) {
             pane->RefreshContacts();

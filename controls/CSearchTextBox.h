@@ -18,8 +18,11 @@ public:
     void DrawFrame(QPainter& painter) override;
     // The pane clears the hover look when the pointer has left and the box has no focus.
     void SetHover(bool hover);
+    // Selects the whole text, so that what is typed next replaces it.
+    void SelectText();
 
 protected:
     void OnPointerOver() override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -73,6 +73,17 @@ void FrameRouterWindows::TellPanesAreFull(int kind) {
     SpokenNotice::Announce(&frame_, frame_.HoverMenu().RefusalOf(kind));
 }
 
+void FrameRouterWindows::TellPanesAreFullWithLastMessage() {
+    QString words = frame_.HoverMenu().RefusalOf(kPaneSendIm);
+    if (panes_.Messenger() != nullptr && panes_.Makers().lastMessageReadOut) {
+        const QString readOut = panes_.Makers().lastMessageReadOut(*panes_.Messenger());
+        if (!readOut.isEmpty()) {
+            words += (words.isEmpty() ? QString() : QStringLiteral(" ")) + readOut;
+        }
+    }
+    SpokenNotice::Announce(&frame_, words);
+}
+
 void FrameRouterWindows::TellStatusText(const std::string& text, bool sent) {
     const uint32_t id = !sent          ? kStatusTextNotSent
                         : text.empty() ? kStatusTextCleared

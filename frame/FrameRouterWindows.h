@@ -25,6 +25,7 @@ public:
     void ShowPane(int kind, bool open) override;
     void ActivatePane(int kind) override;
     void TellPanesAreFull(int kind) override;
+    void TellPanesAreFullWithLastMessage() override;
     void TellStatusText(const std::string& text, bool sent) override;
     void BringForward() override;
     void PostToMessenger(uint64_t messageId, int64_t lParam) override;

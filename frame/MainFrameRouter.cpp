@@ -302,6 +302,11 @@ void MainFrameRouter::ShowMessenger(uint64_t messageId, int64_t lParam) {
     if (passOn) {
         windows_.PostToMessenger(messageId, lParam);
     } else if (!windows_.IsPaneOn(kPaneSendIm)) {
-        windows_.TellPanesAreFull(kPaneSendIm);
+        // The key was pressed to hear the message that just came: it is heard all the same.
+        if (lParam == kShowLastArrived) {
+            windows_.TellPanesAreFullWithLastMessage();
+        } else {
+            windows_.TellPanesAreFull(kPaneSendIm);
+        }
     }
 }

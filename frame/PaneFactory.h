@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include <QString>
+
 #include "platform/TargetHandle.h"
 
 class CConsoleWndBase;
@@ -39,6 +41,8 @@ struct PaneFactory {
     std::function<void(CConsoleWndBase& messenger)> clearMessages;
     // Where the messenger takes WM_SHOW_MESSENGER (the frame passes it on); empty: not at all.
     std::function<TargetHandle(CConsoleWndBase& messenger)> messengerTarget;
+    // What the messenger's last-message key reads out of the last message that arrived.
+    std::function<QString(const CConsoleWndBase& messenger)> lastMessageReadOut;
     // The watch view, a child of parent that also serves the call manager's card calls.
     std::function<QWidget*(CMainFrame& frame, QWidget* parent)> watchView;
     // The pointer went onto the frame's border: a card's pending pop-up is cancelled.

@@ -29,6 +29,9 @@ public:
     virtual void ActivatePane(int kind) = 0;
     // Tells the operator that the pane of kind stays closed because four panes are open.
     virtual void TellPanesAreFull(int kind) = 0;
+    // Tells the operator that the messenger stays closed because four panes are open, and reads
+    // out the last message that arrived, which the last-message key was pressed for.
+    virtual void TellPanesAreFullWithLastMessage() = 0;
     // Brings the main window forward: back from the tray or from the minimized state, else
     // activated and raised.
     virtual void BringForward() = 0;

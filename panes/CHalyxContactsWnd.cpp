@@ -105,6 +105,12 @@ void CHalyxContactsWnd::ShowKindIcon() {
     if (button_) {
         button_->SetText(text);
     }
+    // The results are named by the mode that shows them, as the console's menu names it.
+    if (CHalyxContactsTreeCtrl* tree = list_ ? list_->Tree() : nullptr) {
+        tree->setAccessibleName(Resources::String(Kind() == kSpeedDialKind ? kSpeedDialMode
+                                                  : Kind() == kLdapKind    ? kDirectoryResults
+                                                                           : kContactsMode));
+    }
 }
 
 TargetHandle CHalyxContactsWnd::NoticeTarget() {
@@ -246,6 +252,12 @@ void CHalyxContactsWnd::HideSearchNotice() {
 
 void CHalyxContactsWnd::SetActive(int active, int redraw) {
     ShowKindIcon();
+    if (Kind() != selectedForKind_ && search_) {
+        // The text kept from the other mode is selected, as the keyboard finds it when it
+        // comes back from the menu the mode was chosen in.
+        search_->SelectText();
+        selectedForKind_ = Kind();
+    }
     if (store_ != nullptr) {
         const ContactsActivation activation =
             ActivateContactsKind(Kind(), store_->GetCurrentSource(), std::string());

@@ -34,6 +34,11 @@ public:
     // Their names in the speed-dial and directory kinds.
     static constexpr uint32_t kSearchSpeedDial = 6957;
     static constexpr uint32_t kSearchDirectory = 6958;
+    // The results tree is named by its mode: as the console's menu names speed dial and contacts,
+    // the directory by its own word.
+    static constexpr uint32_t kSpeedDialMode = 373;
+    static constexpr uint32_t kContactsMode = 374;
+    static constexpr uint32_t kDirectoryResults = 6961;
     static constexpr int kSearchFontSize = 100;  // tenths of a point
     // Why the directory cannot be searched: no server, no name or number attribute.
     static constexpr uint32_t kNoDirectoryServer = 2420;
@@ -117,4 +122,6 @@ private:
     bool noticeSpoken_ = false;
     // A notice that changes is spoken at once (an activation's once the frame is done with it).
     bool speakNotices_ = true;
+    // The mode whose activation last selected the search box's text.
+    int selectedForKind_ = -1;
 };

@@ -625,34 +625,54 @@ int64_t CHalyxMessengerWnd::HandleMessage(Message& message) {
     return 0;
 }
 
-void CHalyxMessengerWnd::ShowLastArrived() {
-    constexpr uint32_t kMessageFrom = 5801;
-    constexpr uint32_t kNoneArrived = 5802;
-    if (!created_ || history_ == nullptr) {
-        return;
-    }
-    // The store numbers the messages as they come: the highest received one came last.
+namespace {
+
+constexpr uint32_t kMessageFrom = 5801;
+constexpr uint32_t kNoneArrived = 5802;
+
+// The store numbers the messages as they come: the highest received one came last.
+const MessageRecord* LastArrived(const CHistoryManager& history) {
     const MessageRecord* last = nullptr;
-    for (const auto& entry : history_->GetMessages()) {
+    for (const auto& entry : history.GetMessages()) {
         if (entry->record.direction == 0 && (last == nullptr || entry->record.id > last->id)) {
             last = &entry->record;
         }
     }
+    return last;
+}
+
+QString ReadOutOf(const MessageRecord* last) {
+    if (last == nullptr) {
+        return Resources::String(kNoneArrived);
+    }
+    const std::string sender =
+        ShownParty(ShownName(last->sender), last->sender.userPart).toStdString();
+    return QString::fromStdString(strings::Load(kMessageFrom, {sender, last->body}));
+}
+
+}  // namespace
+
+QString CHalyxMessengerWnd::LastArrivedReadOut() const {
+    return history_ != nullptr ? ReadOutOf(LastArrived(*history_)) : QString();
+}
+
+void CHalyxMessengerWnd::ShowLastArrived() {
+    if (!created_ || history_ == nullptr) {
+        return;
+    }
+    const MessageRecord* last = LastArrived(*history_);
+    const QString readOut = ReadOutOf(last);
     if (last == nullptr) {
         // Nothing to answer: the keyboard waits where a new message begins.
         address_->Inner()->setFocus(Qt::OtherFocusReason);
-        SpokenNotice::Announce(this, Resources::String(kNoneArrived));
+        SpokenNotice::Announce(this, readOut);
         return;
     }
-    const MessageRecord record = *last;
-    ShowMessageById(record.id);
+    ShowMessageById(last->id);
     // The keyboard waits in the answer, and the message is read out, as the alert that may have
     // gone already showed it.
     message_->Inner()->setFocus(Qt::OtherFocusReason);
-    const std::string sender =
-        ShownParty(ShownName(record.sender), record.sender.userPart).toStdString();
-    SpokenNotice::Announce(
-        this, QString::fromStdString(strings::Load(kMessageFrom, {sender, record.body})));
+    SpokenNotice::Announce(this, readOut);
 }
 
 // ---- dial pad ----

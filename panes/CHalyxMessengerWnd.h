@@ -88,6 +88,9 @@ public:
     bool ShowMessageById(uint64_t id);
     // The conversation of the last message that arrived, the keyboard in the answer.
     void ShowLastArrived();
+    // What the last-message key reads out: who sent the last message that arrived and what it
+    // says, or that none has arrived.
+    QString LastArrivedReadOut() const;
     // Where the frame passes WM_SHOW_MESSENGER on to.
     TargetHandle Handle() const;
 

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -450,19 +451,23 @@ TEST_P(HeardLists, TheContactsModeSaysThatNoAddressBookIsAvailable) {
     }
 }
 
-// The search box and its button name the source each mode searches, as a reader hears them.
-TEST_P(HeardLists, TheSearchBoxIsNamedByTheModeItSearches) {
+// The search box and its button name the source each mode searches, and the results tree the
+// mode it shows, as a reader hears them.
+TEST_P(HeardLists, TheSearchBoxAndTheResultsAreNamedByTheModeTheyShow) {
     SignInWithTheContactsPane(false);
     CHalyxContactsWnd& pane = Contacts();
     const bool french = GetParam().id == 1036;
     struct Mode {
         int pane;
         const char* name;
+        const char* results;
     };
     const Mode modes[] = {
-        {kPaneLdap, french ? "Rechercher dans l'annuaire" : "Search the directory"},
-        {kPaneSpeedDial, french ? "Rechercher dans les numéros abrégés" : "Search speed dial"},
-        {kPaneContacts, french ? "Rechercher des contacts" : "Search contacts"},
+        {kPaneLdap, french ? "Rechercher dans l'annuaire" : "Search the directory",
+         french ? "Annuaire" : "Directory"},
+        {kPaneSpeedDial, french ? "Rechercher dans les numéros abrégés" : "Search speed dial",
+         french ? "Numéros abrégés" : "Speed Dial"},
+        {kPaneContacts, french ? "Rechercher des contacts" : "Search contacts", "Contacts"},
     };
     for (const Mode& mode : modes) {
         SCOPED_TRACE(mode.name);
@@ -473,6 +478,83 @@ TEST_P(HeardLists, TheSearchBoxIsNamedByTheModeItSearches) {
         EXPECT_EQ(box->text(QAccessible::Name), QString::fromUtf8(mode.name));
         QAccessibleInterface* button = QAccessible::queryAccessibleInterface(pane.SearchButton());
         EXPECT_EQ(button->text(QAccessible::Name), QString::fromUtf8(mode.name));
+        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(pane.List()->Tree());
+        EXPECT_EQ(tree->role(), QAccessible::Tree);
+        EXPECT_EQ(tree->text(QAccessible::Name), QString::fromUtf8(mode.results));
+    }
+}
+
+// The search box keeps its text from mode to mode; whenever the keyboard comes into it (Tab and
+// Shift+Tab, F6 into the pane, a mode switch) that text is selected, as a reader finds it, so
+// that a new name typed replaces it rather than adding to it.
+TEST_P(HeardLists, TheSearchBoxSelectsItsTextWhenTheKeyboardComesIn) {
+    SignInWithTheContactsPane(false);
+    CHalyxContactsWnd& pane = Contacts();
+    Activate();
+    QWidget* box = pane.SearchBox()->Inner();
+    QWidget* tree = pane.List()->Tree();
+    const auto selectedWhole = [box] {
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(box)->textInterface();
+        int start = -1;
+        int end = -1;
+        if (text == nullptr || text->selectionCount() != 1) {
+            return false;
+        }
+        text->selection(0, &start, &end);
+        return start == 0 && end == text->characterCount() && end > 0;
+    };
+    // Presses key until the search box has the keyboard.
+    const auto pressInto = [&](int key) {
+        for (int i = 0; i < 12 && !box->hasFocus(); ++i) {
+            Press(key);
+        }
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> comeIn;
+    };
+    const Way ways[] = {
+        {"Tab",
+         [&] {
+             tree->setFocus(Qt::OtherFocusReason);
+             pressInto(Qt::Key_Tab);
+         }},
+        {"Shift+Tab",
+         [&] {
+             pane.SearchButton()->setFocus(Qt::OtherFocusReason);
+             pressInto(Qt::Key_Backtab);
+         }},
+        {"F6",
+         [&] {
+             tree->setFocus(Qt::OtherFocusReason);
+             pressInto(Qt::Key_F6);
+         }},
+        {"the directory's mode",
+         [&] {
+             box->setFocus(Qt::MouseFocusReason);
+             QTest::keyClick(box, Qt::Key_End);
+             Frame().ShowPane(kPaneLdap, true);
+         }},
+        {"the speed dial's mode",
+         [&] {
+             box->setFocus(Qt::MouseFocusReason);
+             QTest::keyClick(box, Qt::Key_End);
+             Frame().ShowPane(kPaneSpeedDial, true);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Frame().ShowPane(kPaneContacts, true);
+        box->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(ProcessUntil([&] { return box->hasFocus(); }));
+        pane.SearchBox()->Inner()->SetText(QStringLiteral("Baker"));
+        way.comeIn();
+        ASSERT_TRUE(ProcessUntil([&] { return box->hasFocus(); }))
+            << "the keyboard did not come into the search box";
+        EXPECT_TRUE(selectedWhole()) << "the kept text is not selected";
+        QTest::keyClicks(box, "King");
+        EXPECT_EQ(pane.SearchText(), "King");
     }
 }
 

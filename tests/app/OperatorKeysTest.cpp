@@ -1594,7 +1594,8 @@ TEST_P(OperatorKeysInLanguage, TheLastMessageKeyOpensItsConversationToAnswerIt) 
 // Four panes fill the layout's four sites, and a fifth would lie over one of them, out of sight
 // but open and in the pane keys' round. Whatever asks for the messenger then (a card's "Send
 // Message", the last-message key), it stays closed and the operator hears why, as the console's
-// menu says it; the pane keys reach only what shows.
+// menu says it, and the last-message key reads out the message that came all the same; the pane
+// keys reach only what shows.
 TEST_P(OperatorKeysInLanguage, FourOpenPanesKeepTheMessengerClosedAndSayWhy) {
     StartAtThePhone();
     const std::set<int> four = {kPaneLdap, kPaneHistory, kPaneVoicemail, kPanePhone};
@@ -1646,10 +1647,24 @@ TEST_P(OperatorKeysInLanguage, FourOpenPanesKeepTheMessengerClosedAndSayWhy) {
     // The offscreen desktop gives the window back no activation when a menu closes.
     Frame().activateWindow();
     ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    ASSERT_TRUE(records.has_value());
+    SendOptions onTheConsolesLink;
+    onTheConsolesLink.link = records->link;
+    ASSERT_TRUE(exchange.Notify(kCallService + "imarrived",
+                                ArrivedIm("201", "are you there", "6001"), onTheConsolesLink));
+    ASSERT_TRUE(ProcessUntil([&] { return Messenger().MessageList()->Rows().size() == 1; }));
+    stillFour();
     notices.said.clear();
     Dialer().setFocus();
     Press(Qt::Key_M, Qt::ControlModifier);
-    EXPECT_TRUE(ProcessUntil(heard)) << "the last-message key said nothing";
+    const QString whyAndMessage =
+        why + " " + QString::fromStdString(strings::Load(5801, {"201", "are you there"}));
+    EXPECT_TRUE(ProcessUntil([&] {
+        return std::find(notices.said.begin(), notices.said.end(), whyAndMessage) !=
+               notices.said.end();
+    })) << "the last-message key did not read out the message: "
+        << whyAndMessage.toStdString();
     stillFour();
 
     // A round of the pane keys lands only in what shows, each pane inside the client area.

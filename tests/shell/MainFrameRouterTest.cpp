@@ -99,6 +99,7 @@ public:
     void TellPanesAreFull(int kind) override {
         log.push_back("panes full " + std::to_string(kind));
     }
+    void TellPanesAreFullWithLastMessage() override { log.push_back("panes full, last message"); }
     void BringForward() override { log.push_back("forward"); }
     void PostToMessenger(uint64_t messageId, int64_t lParam) override {
         log.push_back("messenger " + std::to_string(messageId) + " " + std::to_string(lParam));
@@ -633,7 +634,7 @@ TEST_F(Router, WritingToACardOpensTheMessengerOnlyWhileThereIsRoomForIt) {
 }
 
 // The last-message key reaches the messenger where it is one of four open panes; it never opens
-// a fifth.
+// a fifth, and then the last message is read out with why the messenger stays closed.
 TEST_F(Router, TheLastMessageKeyReachesAnOpenMessengerAmongFourPanes) {
     struct Row {
         const char* name;
@@ -642,7 +643,7 @@ TEST_F(Router, TheLastMessageKeyReachesAnOpenMessengerAmongFourPanes) {
     };
     const Row rows[] = {
         {"the messenger one of the four", true, {"activate 5", "forward", "messenger 0 1"}},
-        {"four other panes", false, {"forward", "panes full 5"}},
+        {"four other panes", false, {"forward", "panes full, last message"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
