@@ -24,6 +24,7 @@
 #include "controls/AccessibleEvents.h"
 #include "controls/WindowUtilities.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/StringTable.h"
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
 #include "resources/Resources.h"
@@ -110,6 +111,9 @@ protected:
             manager_.reset();
         }
         app_.reset();
+        // A console started in another language leaves the tables in it: the next test, in this
+        // run or a repeat of it, starts in English as the others expect.
+        strings::SetUiLanguage(strings::kEnglish);
     }
 
     WinConfig* Config() const { return app_->GetProfile()->GetConfig(); }
