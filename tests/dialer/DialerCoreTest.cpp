@@ -747,7 +747,7 @@ TEST_F(DialerTransferTest, TheHoldKeySaysWhyItCannotAct) {
 TEST_F(DialerTransferTest, VoiceMailTransferUsesTheMailboxAddress) {
     core.OnVoiceMailTransferClicked();
     EXPECT_EQ(Active().voiceMailTransferState, 3);
-    EXPECT_EQ(Active().statusText, "Transfer: enter the number to transfer to");
+    EXPECT_EQ(Active().statusText, "Transfer to voice mail: enter the mailbox number");
     host.address = "310";
     Show(core.OnEnterKey());
     Show(core.OnTimer(DialerCore::kTimerTransfer));
