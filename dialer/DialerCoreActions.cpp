@@ -38,6 +38,8 @@ constexpr uint32_t kCallFailedText = 4400;
 // What a slot says of the party held aside while the operator consults another (the call
 // manager's word for the held leg).
 constexpr int kTransferDelayMs = 10;
+// The hang-up key on a line without a call: "No call on line %s to end".
+constexpr uint32_t kNoCallToEndText = 6852;
 
 // Extension types the pane hands to the main frame instead of dialling.
 constexpr int kTypeUser = 1;
@@ -776,10 +778,19 @@ void DialerCore::CompleteConsultation(CallLock& record) {
 
 // ---- hanging up ----
 
-void DialerCore::OnHangUpClick() {
+std::string DialerCore::OnHangUpClick() {
+    const GuiCall& line = Slot(activeSlot_);
+    if (activeSlot_ != kVoiceMailSlot && line.free != 0 && line.heldAside == 0) {
+        CallLock record(manager_.FindCallByGuiId(activeSlot_));
+        if (!record) {
+            // The operator does not see that the line she is on has no call while others do.
+            return strings::Load(kNoCallToEndText, {std::to_string(activeSlot_ + 1)});
+        }
+    }
     if (!controls_.At(DialerId::kHangUp).disabled) {
         ProcessCallCancel();
     }
+    return {};
 }
 
 void DialerCore::ProcessCallCancel() {

@@ -12,6 +12,7 @@
 #include "calls/CCallManager.h"
 #include "calls/CallTable.h"
 #include "controls/CHalyxButton.h"
+#include "controls/CHalyxCustomEdit.h"
 #include "controls/CLabel.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CHalyxDialer.h"
@@ -40,6 +41,10 @@ struct LineWords {
     const char* succeeded;
     const char* established;
     const char* status;
+    const char* line;    // "Line %s"
+    const char* free;    // "Line %s is free"
+    const char* noCall;  // "No call on line %s to end"
+    const char* also;    // "Line %s also connected: %s"
 };
 void PrintTo(const LineWords& words, std::ostream* out) {
     PrintTo(words.language, out);
@@ -142,6 +147,33 @@ protected:
         return list;
     }
 
+    // The operator calls number on a slot of its own; the placed leg's id.
+    std::string CallOnNewSlot(const std::string& number) {
+        for (char c : number) {
+            QWidget* target = Box().isVisible() ? static_cast<QWidget*>(Box().Inner())
+                                                : static_cast<QWidget*>(&Dialer());
+            QTest::keyClick(target, c);
+        }
+        QTest::keyClick(Box().Inner(), Qt::Key_Return);
+        const std::string leg = PlacedCall("tel:" + number);
+        EXPECT_TRUE(ProcessUntil([&] {
+            CallLock record(Frame().CallManager()->FindCallRecord(std::stoull(leg)));
+            return record && record->state == ::LegState::Joined;
+        })) << Status();
+        return leg;
+    }
+    // The line's words, its number put in.
+    static QString Line(const char* words, int line, const QString& party = QString()) {
+        QString text = QString::fromUtf8(words).arg(line);
+        return party.isEmpty() ? text : text.arg(party);
+    }
+    QString Accessible(const char* label) const {
+        auto* shown = Dialer().findChild<CLabel*>(label);
+        return shown->isVisible()
+                   ? QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name)
+                   : QString();
+    }
+
     SpokenNotices spoken;
 };
 
@@ -174,17 +206,80 @@ TEST_P(PhoneLines, ABlindTransferOfACallThatRangTheTelephoneIsToldDone) {
     EXPECT_EQ(spoken.said.back(), done) << All();
 }
 
+// Carl (203) talks on line 1; the operator calls Ann (201), who answers on line 2: the console
+// holds nobody, so a reader hears that Carl stays connected. Ctrl and a line's number tell the
+// line with its call and the other connected one, again when the line is already shown; a free
+// line is told free and shown free, and the hang-up key there says it has no call to end and
+// ends nothing.
+TEST_P(PhoneLines, TheLineKeysTellTheLineItsCallAndTheOtherCallsConnected) {
+    const LineWords& words = GetParam();
+    const QString established = QString::fromUtf8(words.established);
+    CallOnNewSlot("203");
+    QCoreApplication::processEvents();
+    spoken.said.clear();
+    CallOnNewSlot("201");
+    const QString carl = Line(words.also, 1, "203");
+    const QString ann = Line(words.also, 2, "Ext 201. 201");
+    const QString second = Words({established, "Ext 201", "201", carl});
+    ASSERT_TRUE(ProcessUntil([&] { return Told(second) == 1; })) << All();
+    ASSERT_EQ(Dialer().Core().GetActiveGuiID(), 1);
+
+    struct Step {
+        int key;  // the line's number
+        QString told;
+        const char* status;  // the status label shown after, empty for the call's
+        QString number;
+    };
+    const Step steps[] = {
+        {1, Words({Line(words.line, 1), established, "203", ann}), words.established, "203"},
+        {1, Words({Line(words.line, 1), established, "203", ann}), words.established, "203"},
+        {2, Words({Line(words.line, 2), established, "Ext 201", "201", carl}), words.established,
+         "201"},
+        {2, Words({Line(words.line, 2), established, "Ext 201", "201", carl}), words.established,
+         "201"},
+        {3, Words({Line(words.free, 3), carl, ann}), words.status, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE("Ctrl+" + std::to_string(step.key));
+        spoken.said.clear();
+        Press(Qt::Key_0 + step.key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(All(), "\n  " + step.told.toStdString());
+        EXPECT_EQ(Dialer().Core().GetActiveGuiID(), step.key - 1);
+        EXPECT_EQ(Accessible("dialerStatus"), QString::fromUtf8(step.status));
+        EXPECT_EQ(Accessible("dialerNumber"), step.number);
+    }
+
+    spoken.said.clear();
+    const int since = exchange.NextIndex();
+    Press(Qt::Key_F3);
+    // The key clicks the button as the pointer would, the button's press shown for a moment.
+    ASSERT_TRUE(ProcessUntil([&] { return !spoken.said.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(All(), "\n  " + Line(words.noCall, 3).toStdString());
+    EXPECT_TRUE(exchange.Documents({{"method", "closecall"}}, since).empty());
+    EXPECT_EQ(CallCount(), 4u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, PhoneLines,
                          ::testing::Values(LineWords{{"English", "en_US.UTF-8", 1033},
                                                      "Transferring...",
                                                      "Transfer succeeded",
                                                      "Call established",
-                                                     "Status: Online"},
+                                                     "Status: Online",
+                                                     "Line %1",
+                                                     "Line %1 is free",
+                                                     "No call on line %1 to end",
+                                                     "Line %1 also connected: %2"},
                                            LineWords{{"French", "fr_FR.UTF-8", 1036},
                                                      "Transfert en cours...",
                                                      "Transfert réussi",
                                                      "Appel établi",
-                                                     "Statut\u00a0: Online"}),
+                                                     "Statut\u00a0: Online",
+                                                     "Ligne %1",
+                                                     "La ligne %1 est libre",
+                                                     "Aucun appel à terminer sur la ligne %1",
+                                                     "Ligne %1 aussi en communication\u00a0: %2"}),
                          [](const ::testing::TestParamInfo<LineWords>& info) {
                              return std::string(info.param.language.name);
                          });
