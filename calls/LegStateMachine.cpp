@@ -142,7 +142,13 @@ void LegStateMachine::OnTryingLocal(CallLock& r) {
         return;
     }
     if (IsNoOrAttendedTransfer(*r)) {
-        if (r->serviceCall != 0) {
+        if (r->serviceCall != 0 && r->monitorMode >= 1 && r->monitorMode <= 3) {
+            // Listening in (whispering, barging in) is what the operator asked for from the
+            // first step: the monitored extension's call is not one she places.
+            static constexpr CallStatus kAsked[] = {CallStatus::ListenIn, CallStatus::Whisper,
+                                                    CallStatus::BargeIn};
+            r->statusText = CallStatusText(kAsked[r->monitorMode - 1]);
+        } else if (r->serviceCall != 0) {
             r->statusText = r->extendedService != 0 ? CallStatusText(CallStatus::Calling)
                                                     : CallStatusText(CallStatus::RequestingService);
         } else {

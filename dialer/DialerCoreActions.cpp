@@ -365,7 +365,13 @@ void DialerCore::MakeBargeinCall(const std::string& extension, int kind) {
     const char* code = kind == 1 ? "*91" : kind == 2 ? "*92" : "*93";
     slot.bargeinKind = kind == 1 ? kBargeinListen : kind == 2 ? kBargeinWhisper : kBargeinBargeIn;
     const std::string number = code + extension;
-    DialNumber(true, number, number, name, label);
+    // The slot names the monitored extension, never the service code that reaches it.
+    DialNumber(true, number, extension, name, label);
+    CallLock record(manager_.FindCallByGuiId(activeSlot_));
+    if (record && record->serviceCall != 0) {
+        record->monitorMode = kind;
+        record->target = extension;
+    }
 }
 
 DialerOutcome DialerCore::OnVoiceMailClick() {

@@ -24,6 +24,7 @@
 #include "alerts/CIncomingAlertWnd.h"
 #include "alerts/OpenAlertList.h"
 #include "calls/CCallManager.h"
+#include "calls/CallStatusText.h"
 #include "calls/CallTable.h"
 #include "cards/CCardContainerWnd.h"
 #include "cards/CCardListCtrl.h"
@@ -1834,6 +1835,53 @@ TEST_P(OperatorKeysInLanguage, TheStatusTextDialogSaysWhatOkDid) {
     EXPECT_TRUE(exchange.Documents({{"method", "updatecustomps"}}, again).empty());
     for (uint32_t id : {6500u, 6501u, 6502u, 6503u}) {
         EXPECT_TRUE(strings::Has(id, GetParam().id)) << id;
+    }
+}
+
+// Listening in, whispering and barging in are chosen from a talking colleague's card: the pane
+// tells the service with the colleague's extension once, never the code that reaches it and never
+// as a call the operator places.
+TEST_P(OperatorKeysInLanguage, MonitoringIsToldWithTheExtensionOnce) {
+    json scenario = LegsAsTheExchangeRunsThem();
+    // The exchange starts the monitoring as it starts a transfer.
+    scenario["rules"].push_back(
+        {{"method", "transfercall"},
+         {"action", "answer"},
+         {"then", json::array({{{"method", kCallService + "callstatechanged"},
+                                {"params", json::array({"$id", 0, 0})}}})}});
+    StartAtThePhone(scenario);
+    ReportCall("201", "204", 4);
+    SpokenNotices spoken;
+    const QString calling = QString::fromStdString(CallStatusText(CallStatus::Calling));
+    for (int kind = 1; kind <= 3; ++kind) {
+        SCOPED_TRACE(kind);
+        spoken.said.clear();
+        Card("201")->setFocus(Qt::OtherFocusReason);
+        // The first Down reaches the menu's first entry, Call.
+        std::vector<int> keys(static_cast<size_t>(kind) + 1, Qt::Key_Down);
+        keys.push_back(Qt::Key_Return);
+        MenuOfKey(Qt::Key_Menu, Qt::NoModifier, keys);
+        const std::string code = "*9" + std::to_string(kind);
+        ASSERT_TRUE(Reached("pbx:" + code + "201"));
+        const QString told =
+            Text(4834 + static_cast<uint32_t>(kind) - 1) + QStringLiteral(". Ext 201. 201");
+        ASSERT_TRUE(ProcessUntil([&] {
+            CallLock record(Frame().CallManager()->FindCallByGuiId(0));
+            return record && record->state == LegState::Confirmed;
+        }));
+        QCoreApplication::processEvents();
+        std::string all;
+        for (const QString& notice : spoken.said) {
+            all += "\n  " + notice.toStdString();
+        }
+        EXPECT_EQ(std::count(spoken.said.begin(), spoken.said.end(), told), 1) << all;
+        for (const QString& notice : spoken.said) {
+            EXPECT_FALSE(notice.contains(QString::fromStdString(code))) << all;
+            EXPECT_FALSE(notice.startsWith(calling)) << all;
+        }
+        Dialer().setFocus();
+        Press(Qt::Key_F3);
+        ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; })) << Status();
     }
 }
 
