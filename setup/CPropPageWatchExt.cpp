@@ -18,6 +18,7 @@
 #include "setup/CListCtrl_SortItems.h"
 #include "setup/CPropertySheet.h"
 #include "setup/PageControls.h"
+#include "setup/SetupAccessibility.h"
 #include "setup/SetupDialogs.h"
 #include "setup/SetupHost.h"
 #include "setup/SetupRules.h"
@@ -135,6 +136,7 @@ void CPropPageWatchExt::OnAdd() {
     CDownloadDlg dialog(config_, Host() != nullptr ? Host()->ProfileHudConfig() : nullptr, Host(),
                         this);
     dialog.OnInitDialog();
+    const std::vector<SetupRules::NamedExtension> before = ListedExtensions();
     if (Dialogs().RunModal(dialog) == CDownloadDlg::kIdCancel) {
         return;
     }
@@ -144,6 +146,30 @@ void CPropPageWatchExt::OnAdd() {
     // place.
     list_->setFocus();
     SetChanged();
+    // A reader lands on the list's first row, which says nothing of the rows that came: what
+    // changed is told, once.
+    std::vector<SetupRules::NamedExtension> added;
+    for (SetupRules::NamedExtension& listed : ListedExtensions()) {
+        if (std::none_of(before.begin(), before.end(), [&](const SetupRules::NamedExtension& was) {
+                return was.extension == listed.extension;
+            })) {
+            added.push_back(std::move(listed));
+        }
+    }
+    AnnounceFromSettings(list_, QString::fromStdString(SetupRules::WatchedAddedText(added)));
+}
+
+std::vector<SetupRules::NamedExtension> CPropPageWatchExt::ListedExtensions() const {
+    std::vector<SetupRules::NamedExtension> listed;
+    if (config_ != nullptr) {
+        const HudConfig& hud = config_->GetHudConfig();
+        for (const WatchExtension& entry : hud.watchExtensions) {
+            if (IsListed(hud, entry)) {
+                listed.push_back({entry.extension, entry.GetDisplayName()});
+            }
+        }
+    }
+    return listed;
 }
 
 void CPropPageWatchExt::OnEdit() {

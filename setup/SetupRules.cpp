@@ -113,6 +113,26 @@ std::string AvailableCountText(int rows) {
     return PrintfNumber(strings::Load(rows < 2 ? kOneAvailable : kManyAvailable), rows);
 }
 
+std::string WatchedAddedText(const std::vector<NamedExtension>& added) {
+    constexpr uint32_t kOneAdded = 6810;
+    constexpr uint32_t kManyAdded = 6811;
+    constexpr uint32_t kNoneAdded = 6812;
+    if (added.empty()) {
+        return strings::Load(kNoneAdded);
+    }
+    if (added.size() == 1) {
+        const NamedExtension& one = added.front();
+        return strings::Load(kOneAdded,
+                             {one.name.empty() ? one.extension : one.extension + " " + one.name});
+    }
+    // Several are told by their numbers alone: the names of a long choice would drown the news.
+    std::string numbers;
+    for (const NamedExtension& each : added) {
+        numbers += (numbers.empty() ? "" : ", ") + each.extension;
+    }
+    return strings::Load(kManyAdded, {std::to_string(added.size()), numbers});
+}
+
 std::string ExtensionTypeText(int type) {
     // The kinds of extension in the operator's language, in the words a card says them in.
     constexpr uint32_t kFirstTypeText = 4872;

@@ -44,6 +44,16 @@ std::string ResolvePassword(const std::string& boxText, bool typed, const std::s
 // "%d extension is available for watching." below two rows, else the plural text.
 std::string AvailableCountText(int rows);
 
+// A watched extension as a reader hears it: its number and the name shown.
+struct NamedExtension {
+    std::string extension;
+    std::string name;
+};
+// What a reader hears once the add dialog's choice was added to the watched extensions: the one
+// added by its number and name, several by their count and numbers, or that none was (each
+// ticked one was watched already, or none was ticked).
+std::string WatchedAddedText(const std::vector<NamedExtension>& added);
+
 // The name of an extension type, "Unknown" outside 0 to 9.
 std::string ExtensionTypeText(int type);
 // The type whose name the text is; 0 when no name is.

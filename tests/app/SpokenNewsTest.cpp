@@ -37,6 +37,7 @@
 #include "dialer/CDialPadWnd.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerControls.h"
+#include "frame/CConsoleWndBase.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameMenus.h"
 #include "frame/PaneKind.h"
@@ -1474,5 +1475,250 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AddDialogWords>& info) {
         return std::string(info.param.language.name);
     });
+
+// What the add dialog added to the watched extensions is told once, back in the settings' list
+// that shows it: the one added by its number and name, several by their count and numbers, or
+// that none was.
+struct WatchedAddedWords {
+    Language language;
+    const char* one;
+    const char* many;
+    const char* none;
+};
+void PrintTo(const WatchedAddedWords& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
+class SpokenWatchedAdded : public SpokenNews,
+                           public ::testing::WithParamInterface<WatchedAddedWords> {};
+
+TEST_P(SpokenWatchedAdded, WhatTheAddDialogAddedIsToldOnceBackInTheWatchedList) {
+    const WatchedAddedWords& words = GetParam();
+    localeName = words.language.locale;
+    StartExchange();
+    StartConsole();
+    SignIn();
+    for (const auto& [number, name] :
+         {std::pair{"213", "Ida James"}, std::pair{"214", "Ed Wu"}, std::pair{"215", "Al Roy"}}) {
+        HUDExtension offered;
+        offered.extension = number;
+        offered.name = name;
+        offered.type = 1;
+        app->GetProfile()->GetConfig()->GetHudConfig().hudExtensions.push_back(offered);
+    }
+    struct Round {
+        std::vector<std::string> ticked;
+        const char* told;
+    };
+    const Round rounds[] = {{{"213"}, words.one}, {{"214", "215"}, words.many}, {{}, words.none}};
+    const Round* round = nullptr;
+    int added = 0;
+    const auto add = [&](QDialog& dialog) {
+        ShowAndActivate(dialog);
+        auto* list = dialog.findChild<CListCtrl_SortItems*>("extensionList");
+        auto* addButton = dialog.findChild<QPushButton*>("add");
+        ASSERT_TRUE(list != nullptr && addButton != nullptr);
+        list->setFocus();
+        for (int row = 0; row < list->RowCount(); ++row) {
+            const std::string number = list->ItemText(row, 0).toStdString();
+            if (std::find(round->ticked.begin(), round->ticked.end(), number) !=
+                round->ticked.end()) {
+                list->SetSelectionMark(row);
+                QTest::keyClick(list, Qt::Key_Space);
+            }
+        }
+        if (round->ticked.empty()) {
+            // Add stays greyed with nothing ticked; what it does all the same.
+            EXPECT_FALSE(addButton->isEnabled());
+            dialog.done(0);
+            return;
+        }
+        ASSERT_TRUE(addButton->isEnabled());
+        addButton->setFocus();
+        QTest::keyClick(addButton, Qt::Key_Space);
+    };
+    const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
+        auto* sheet = qobject_cast<CPropertySheet*>(&shown);
+        if (sheet == nullptr) {
+            add(shown);
+            return shown.result();
+        }
+        ShowAndActivate(*sheet);
+        for (int i = 0; i < sheet->GetPageCount(); ++i) {
+            if (sheet->GetPage(i)->objectName() == "watchedPage") {
+                EXPECT_TRUE(sheet->SetActivePage(i));
+            }
+        }
+        auto* addButton = sheet->findChild<QPushButton*>("addWatched");
+        auto* watched = sheet->findChild<CListCtrl_SortItems*>("watchedList");
+        EXPECT_TRUE(addButton != nullptr && watched != nullptr);
+        for (const Round& each : rounds) {
+            if (addButton == nullptr || watched == nullptr) {
+                break;
+            }
+            SCOPED_TRACE(each.told);
+            round = &each;
+            ShowAndActivate(*sheet);
+            heard.clear();
+            addButton->setFocus();
+            QTest::keyClick(addButton, Qt::Key_Space);
+            const QString told = QString::fromUtf8(each.told);
+            EXPECT_TRUE(SpeaksWithin({told})) << SpokenList();
+            QCoreApplication::processEvents();
+            const std::vector<QString> spoken = Spoken();
+            EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
+                                    [&](const QString& words) { return words.contains(told); }),
+                      1)
+                << SpokenList();
+            ExpectNoticesOutsideDialogs();
+            EXPECT_EQ(QApplication::focusWidget(), watched);
+            ++added;
+        }
+        sheet->PressCancel();
+        return sheet->result();
+    });
+    Frame().OnCommand(kCmdSettingsSheet);
+    EXPECT_EQ(added, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SpokenWatchedAdded,
+    ::testing::Values(WatchedAddedWords{{"English", "en_US.UTF-8", 1033},
+                                        "213 Ida James added to the watched extensions.",
+                                        "2 extensions added: 214, 215.",
+                                        "No extension was added."},
+                      WatchedAddedWords{{"French", "fr_FR.UTF-8", 1036},
+                                        "213 Ida James ajouté aux postes surveillés.",
+                                        "2 postes ajoutés\u00a0: 214, 215.",
+                                        "Aucun poste n'a été ajouté."},
+                      WatchedAddedWords{{"Spanish", "es_ES.UTF-8", 3082},
+                                        "213 Ida James añadida a las extensiones vigiladas.",
+                                        "2 extensiones añadidas: 214, 215.",
+                                        "No se ha añadido ninguna extensión."}),
+    [](const ::testing::TestParamInfo<WatchedAddedWords>& info) {
+        return std::string(info.param.language.name);
+    });
+
+// A pane closed from the console's menu by the keyboard is told closed, in the words of its
+// entry there, and the keyboard goes on to the pane F6 goes to from it, which a reader names.
+struct PaneClosedWords {
+    Language language;
+    const char* historyClosed;
+    const char* phoneClosed;
+};
+void PrintTo(const PaneClosedWords& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
+class SpokenPaneClosed : public SpokenNews, public ::testing::WithParamInterface<PaneClosedWords> {
+protected:
+    // Chooses the pane's entry of the console's menu as the keyboard does: F10, Down to
+    // "Panes", Right into it, Down to the pane, Enter.
+    bool ChooseInPanesMenu(int kind) {
+        bool chosen = false;
+        QTimer::singleShot(0, &Frame(), [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                return;
+            }
+            const QString panes = QString::fromStdString(strings::Load(4112));
+            for (qsizetype i = 0;
+                 i < menu->actions().size() &&
+                 (menu->activeAction() == nullptr || menu->activeAction()->text() != panes);
+                 ++i) {
+                QTest::keyClick(menu, Qt::Key_Down);
+            }
+            QTest::keyClick(menu, Qt::Key_Right);
+            auto* entries = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (entries == nullptr || entries == menu) {
+                QTest::keyClick(menu, Qt::Key_Escape);
+                return;
+            }
+            for (qsizetype i = 0; i < entries->actions().size() &&
+                                  (entries->activeAction() == nullptr ||
+                                   entries->activeAction()->data().toInt() != kCmdPaneFirst + kind);
+                 ++i) {
+                QTest::keyClick(entries, Qt::Key_Down);
+            }
+            chosen = entries->activeAction() != nullptr &&
+                     entries->activeAction()->data().toInt() == kCmdPaneFirst + kind;
+            QTest::keyClick(entries, chosen ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        QWidget* keyboard = QApplication::focusWidget();
+        QTest::keyClick(keyboard != nullptr ? keyboard : &Frame(), Qt::Key_F10);
+        return ProcessUntil([&] { return chosen; });
+    }
+    // The open pane, or the card area, that holds the keyboard; null for none.
+    QWidget* AreaWithKeyboard() {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || !focus->isVisible()) {
+            return nullptr;
+        }
+        for (int kind = 0; kind < kPaneKindCount; ++kind) {
+            QWidget* pane = Frame().FindPaneByIndex(kind);
+            if (pane != nullptr && pane->isVisible() && pane->isAncestorOf(focus)) {
+                return pane;
+            }
+        }
+        QWidget* cards = &WatchView();
+        return cards->isAncestorOf(focus) || cards == focus ? cards : nullptr;
+    }
+};
+
+TEST_P(SpokenPaneClosed, APaneClosedFromThePanesMenuIsToldAndTheKeyboardGoesOnToTheNextPane) {
+    const PaneClosedWords& words = GetParam();
+    localeName = words.language.locale;
+    StartExchange();
+    StartConsole();
+    SignIn();
+    for (int kind : {kPaneHistory, kPaneVoicemail, kPanePhone}) {
+        Frame().ShowPane(kind, true);
+    }
+    ShowAndActivate(Frame());
+    const struct {
+        int kind;
+        const char* told;
+    } cases[] = {{kPaneHistory, words.historyClosed}, {kPanePhone, words.phoneClosed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        CConsoleWndBase* pane = Frame().FindPaneByIndex(c.kind);
+        ASSERT_TRUE(pane != nullptr && pane->isVisible());
+        // Where F6 goes from the pane, and back.
+        pane->TakeFocus();
+        ASSERT_TRUE(ProcessUntil([&] { return AreaWithKeyboard() == pane; }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QWidget* next = AreaWithKeyboard();
+        ASSERT_TRUE(next != nullptr && next != pane);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
+        ASSERT_EQ(AreaWithKeyboard(), pane);
+
+        heard.clear();
+        ASSERT_TRUE(ChooseInPanesMenu(c.kind));
+        EXPECT_TRUE(ProcessUntil([&] { return !pane->isVisible(); }));
+        const QString told = QString::fromUtf8(c.told);
+        EXPECT_TRUE(SpeaksWithin({told})) << SpokenList();
+        EXPECT_TRUE(ProcessUntil([&] { return AreaWithKeyboard() == next; }))
+            << (QApplication::focusWidget() != nullptr
+                    ? QApplication::focusWidget()->objectName().toStdString()
+                    : std::string("no focus"));
+        const std::vector<QString> spoken = Spoken();
+        EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
+                                [&](const QString& words) { return words.contains(told); }),
+                  1)
+            << SpokenList();
+        Frame().ShowPane(c.kind, true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SpokenPaneClosed,
+                         ::testing::Values(PaneClosedWords{{"English", "en_US.UTF-8", 1033},
+                                                           "History closed.",
+                                                           "Phone Control closed."},
+                                           PaneClosedWords{{"French", "fr_FR.UTF-8", 1036},
+                                                           "Volet Historique fermé.",
+                                                           "Volet Téléphone fermé."}),
+                         [](const ::testing::TestParamInfo<PaneClosedWords>& info) {
+                             return std::string(info.param.language.name);
+                         });
 
 }  // namespace

@@ -159,6 +159,24 @@ TEST(SetupRulesTest, StatusAndTypeTexts) {
     EXPECT_EQ(SetupRules::ExtensionTypeFromText("Unknown"), 0);
 }
 
+TEST(SetupRulesTest, WhatWasAddedToTheWatchedExtensionsIsToldShort) {
+    struct Case {
+        std::vector<SetupRules::NamedExtension> added;
+        const char* told;
+    };
+    const Case cases[] = {
+        {{}, "No extension was added."},
+        {{{"213", "Ida James"}}, "213 Ida James added to the watched extensions."},
+        {{{"213", ""}}, "213 added to the watched extensions."},
+        {{{"213", "Ida James"}, {"214", "Ed Wu"}, {"215", "Al Roy"}},
+         "3 extensions added: 213, 214, 215."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        EXPECT_EQ(SetupRules::WatchedAddedText(c.added), c.told);
+    }
+}
+
 TEST(SetupRulesTest, SelectionDecidesEditRemoveUpAndDown) {
     struct Case {
         int selected;
