@@ -1571,7 +1571,8 @@ TEST_P(SpokenWatchedAdded, WhatTheAddDialogAddedIsToldOnceBackInTheWatchedList) 
                       1)
                 << SpokenList();
             ExpectNoticesOutsideDialogs();
-            EXPECT_EQ(QApplication::focusWidget(), watched);
+            // The window's own keyboard: a dialog that closes leaves no window active here.
+            EXPECT_EQ(sheet->focusWidget(), watched);
             ++added;
         }
         sheet->PressCancel();
@@ -1648,9 +1649,10 @@ protected:
         QTest::keyClick(keyboard != nullptr ? keyboard : &Frame(), Qt::Key_F10);
         return ProcessUntil([&] { return chosen; });
     }
-    // The open pane, or the card area, that holds the keyboard; null for none.
+    // The open pane, or the card area, that holds the frame's keyboard; null for none. The
+    // frame's own: a menu that closes leaves no window active here.
     QWidget* AreaWithKeyboard() {
-        QWidget* focus = QApplication::focusWidget();
+        QWidget* focus = Frame().focusWidget();
         if (focus == nullptr || !focus->isVisible()) {
             return nullptr;
         }
@@ -1681,6 +1683,7 @@ TEST_P(SpokenPaneClosed, APaneClosedFromThePanesMenuIsToldAndTheKeyboardGoesOnTo
     } cases[] = {{kPaneHistory, words.historyClosed}, {kPanePhone, words.phoneClosed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.told);
+        ShowAndActivate(Frame());
         CConsoleWndBase* pane = Frame().FindPaneByIndex(c.kind);
         ASSERT_TRUE(pane != nullptr && pane->isVisible());
         // Where F6 goes from the pane, and back.
@@ -1698,9 +1701,8 @@ TEST_P(SpokenPaneClosed, APaneClosedFromThePanesMenuIsToldAndTheKeyboardGoesOnTo
         const QString told = QString::fromUtf8(c.told);
         EXPECT_TRUE(SpeaksWithin({told})) << SpokenList();
         EXPECT_TRUE(ProcessUntil([&] { return AreaWithKeyboard() == next; }))
-            << (QApplication::focusWidget() != nullptr
-                    ? QApplication::focusWidget()->objectName().toStdString()
-                    : std::string("no focus"));
+            << (Frame().focusWidget() != nullptr ? Frame().focusWidget()->objectName().toStdString()
+                                                 : std::string("no focus"));
         const std::vector<QString> spoken = Spoken();
         EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
                                 [&](const QString& words) { return words.contains(told); }),
