@@ -365,6 +365,72 @@ TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
     EXPECT_TRUE(Spoken().empty()) << SpokenList();
 }
 
+// While the operator is in a dialog or a menu, an extension that starts ringing is not told: the
+// news would cut the reading of what she has open. Once she is back, the next ringing is.
+TEST_F(SpokenNews, ARingingExtensionIsNotToldOverAnOpenDialogOrMenu) {
+    StartExchange();
+    StartConsole({"201", "202", "203", "204"});
+    SignIn();
+    // A call rings at extension; the card takes it whether or not it is told.
+    const auto rings = [&](const std::string& extension, const std::string& caller) {
+        const std::optional<RecordedDocument> dialogs = WaitSubscription(3, extension);
+        ASSERT_TRUE(dialogs.has_value());
+        json entry = FloristRingsAt202();
+        entry["CallID"] = "51" + extension;
+        entry["Remote"] = "\"" + caller + "\" <sip:0698765432@127.0.0.1>";
+        entry["Local"] = "sip:" + extension + "@127.0.0.1";
+        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                    json::array({dialogs->id, json::array({entry})}),
+                                    OnLinkOf(dialogs)));
+        ASSERT_TRUE(ProcessUntil([&] {
+            return std::any_of(heard.begin(), heard.end(), [&](const BridgeNotice& notice) {
+                return notice.type == QAccessible::DescriptionChanged &&
+                       notice.description.contains(QString::fromStdString(caller));
+            });
+        })) << "the card did not take the call of "
+            << caller;
+    };
+    QMessageBox box(QMessageBox::Question, "Halyx Console", "Delete?",
+                    QMessageBox::Yes | QMessageBox::No, &Frame());
+    box.setWindowModality(Qt::ApplicationModal);
+    QMenu menu(&Frame());
+    menu.addAction("Call");
+    struct Open {
+        const char* what;
+        QWidget* window;
+        std::function<void()> open;
+        const char* hidden;  // the extension that rings while it is open
+        const char* told;    // the one that rings after
+    };
+    const Open opens[] = {
+        {"a question box", &box, [&] { box.show(); }, "201", "202"},
+        {"a menu", &menu, [&] { menu.popup(Frame().geometry().center()); }, "203", "204"},
+    };
+    for (const Open& row : opens) {
+        SCOPED_TRACE(row.what);
+        row.open();
+        ASSERT_TRUE(ProcessUntil([&] {
+            return QApplication::activeModalWidget() == row.window ||
+                   QApplication::activePopupWidget() == row.window;
+        }));
+        heard.clear();
+        rings(row.hidden, std::string("Caller at ") + row.hidden);
+        const std::vector<QString> spoken = Spoken();
+        EXPECT_TRUE(std::none_of(spoken.begin(), spoken.end(), [&](const QString& words) {
+            return words.contains(QString("Caller at ") + row.hidden);
+        })) << SpokenList();
+        row.window->close();
+        ASSERT_TRUE(ProcessUntil([] {
+            return QApplication::activeModalWidget() == nullptr &&
+                   QApplication::activePopupWidget() == nullptr;
+        }));
+        heard.clear();
+        rings(row.told, std::string("Caller at ") + row.told);
+        EXPECT_TRUE(SpeaksWithin({row.told, "Ringing", QString("Caller at ") + row.told}))
+            << SpokenList();
+    }
+}
+
 // The operator's own extension is a card too (the exchange's list names it "Operator"), but her
 // own calls are the phone pane's to tell: her card ringing is no notice of its own, and the call
 // is heard once, from the phone pane.
