@@ -430,6 +430,8 @@ struct WizardWords {
     // What a row's name says of its tick: watched, not watched.
     const char* watched;
     const char* notWatched;
+    // Among the summary's words, the count of the extensions ticked (202 alone): the operator's
+    // own phone, kept in the watched list, is not among them.
     std::vector<const char*> summary;
     std::vector<QString> pages;
 };
@@ -688,7 +690,8 @@ INSTANTIATE_TEST_SUITE_P(
             "2 extensions are available for watching.",
             "watched",
             "not watched",
-            {"Summary", "Address: 127.0.0.1", "User name: 200", "Port: "},
+            {"Summary", "Address: 127.0.0.1", "User name: 200", "Port: ",
+             "Watched extensions count: 1."},
             {"Getting started", "Setup connection to Quorvel IP PBX", "Select extensions to watch",
              "Setup connection to LDAP server", "Configure routing rules", "Summary"}},
         WizardWords{
@@ -698,7 +701,8 @@ INSTANTIATE_TEST_SUITE_P(
             "surveillé",
             "non surveillé",
             {"Récapitulatif", "Adresse\u00a0: 127.0.0.1", "Nom d'utilisateur\u00a0: 200",
-             "Connexion sécurisée\u00a0: non", "Les règles de routage sont désactivées."},
+             "Connexion sécurisée\u00a0: non", "Les règles de routage sont désactivées.",
+             "Nombre de postes surveillés\u00a0: 1."},
             {"Pour commencer", "Connexion au central IP Quorvel",
              QString::fromUtf8("Choix des postes à surveiller"), "Connexion au serveur LDAP",
              QString::fromUtf8("Règles de routage"), QString::fromUtf8("Récapitulatif")}},
@@ -707,7 +711,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "2 extensiones disponibles para vigilar.",
                     "vigilada",
                     "no vigilada",
-                    {"Resumen", "Dirección: 127.0.0.1", "Nombre de usuario: 200", "Puerto: "},
+                    {"Resumen", "Dirección: 127.0.0.1", "Nombre de usuario: 200", "Puerto: ",
+                     "Número de extensiones vigiladas: 1."},
                     {"Primeros pasos", QString::fromUtf8("Conexión con la centralita IP Quorvel"),
                      "Elegir las extensiones que vigilar",
                      QString::fromUtf8("Conexión con el servidor LDAP"), "Reglas de enrutamiento",
