@@ -37,6 +37,7 @@
 #include "platform/StringTable.h"
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
+#include "support/qt/LooseLines.h"
 
 namespace {
 
@@ -434,6 +435,18 @@ TEST_P(HeardLists, TheContactsModeSaysThatNoAddressBookIsAvailable) {
         const std::vector<QString> opened = said();
         return std::find(opened.begin(), opened.end(), noBook) != opened.end();
     })) << "opening the Contacts mode did not say that no address book is available";
+    // Once: a reader says the pane's loose lines with its name as the focus enters it, which
+    // must not say it again after (or before) its notice.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+    }
+    std::vector<QString> opened = said();
+    for (const QString& line : DialogReading(pane)) {
+        opened.push_back(line);
+    }
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), noBook), 1)
+        << "opening the Contacts mode said it " << std::count(opened.begin(), opened.end(), noBook)
+        << " times";
 
     Activate();
     QWidget* box = pane.SearchBox()->Inner();

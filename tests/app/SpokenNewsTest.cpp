@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -53,6 +52,7 @@
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"
 #include "support/CallRecordNotice.h"
+#include "support/qt/LooseLines.h"
 #include "support/qt/RecordingTray.h"
 #include "support/qt/ShownAlerts.h"
 #include "watch/ExtensionType.h"
@@ -455,47 +455,6 @@ std::string GroupOfFocus() {
                                      : std::string("no focus"));
 }
 
-// What a reader reads by itself of a dialog as it opens, after its title: the dialog's loose
-// text, each showing label that labels nothing, outside lists, trees and tables, and only when it
-// has three words or more.
-std::vector<QString> DialogReading(QWidget& dialog) {
-    std::vector<QString> read;
-    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* face) {
-        for (int i = 0; i < face->childCount(); ++i) {
-            QAccessibleInterface* child = face->child(i);
-            if (child == nullptr || child->state().invisible) {
-                continue;
-            }
-            switch (child->role()) {
-                case QAccessible::ComboBox:
-                case QAccessible::List:
-                case QAccessible::Tree:
-                case QAccessible::Table:
-                case QAccessible::MenuBar:
-                case QAccessible::PopupMenu:
-                    continue;
-                case QAccessible::StaticText: {
-                    const QString name = child->text(QAccessible::Name);
-                    if (child->relations().isEmpty() &&
-                        name.split(
-                                QRegularExpression(QStringLiteral("\\s+"),
-                                                   QRegularExpression::UseUnicodePropertiesOption),
-                                Qt::SkipEmptyParts)
-                                .size() >= 3) {
-                        read.push_back(name);
-                    }
-                    break;
-                }
-                default:
-                    break;
-            }
-            walk(child);
-        }
-    };
-    walk(QAccessible::queryAccessibleInterface(&dialog));
-    return read;
-}
-
 class SpokenWizard : public SpokenNews, public ::testing::WithParamInterface<WizardWords> {};
 
 TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
@@ -690,8 +649,8 @@ INSTANTIATE_TEST_SUITE_P(
             "2 extensions are available for watching.",
             "watched",
             "not watched",
-            {"Summary", "Address: 127.0.0.1", "User name: 200", "Port: ",
-             "Watched extensions count: 1."},
+            {"Summary", "Address: 127.0.0.1", "User name: 200",
+             "Port: ", "Watched extensions count: 1."},
             {"Getting started", "Setup connection to Quorvel IP PBX", "Select extensions to watch",
              "Setup connection to LDAP server", "Configure routing rules", "Summary"}},
         WizardWords{
@@ -711,8 +670,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "2 extensiones disponibles para vigilar.",
                     "vigilada",
                     "no vigilada",
-                    {"Resumen", "Dirección: 127.0.0.1", "Nombre de usuario: 200", "Puerto: ",
-                     "Número de extensiones vigiladas: 1."},
+                    {"Resumen", "Dirección: 127.0.0.1", "Nombre de usuario: 200",
+                     "Puerto: ", "Número de extensiones vigiladas: 1."},
                     {"Primeros pasos", QString::fromUtf8("Conexión con la centralita IP Quorvel"),
                      "Elegir las extensiones que vigilar",
                      QString::fromUtf8("Conexión con el servidor LDAP"), "Reglas de enrutamiento",
