@@ -270,6 +270,11 @@ void CHalyxContactsWnd::SetActive(int active, int redraw) {
         }
         store_->SetCurrentSource(static_cast<unsigned>(activation.source));
     }
+    // A pane that opens tells its notice once more: what it said before it closed was heard
+    // then, and a reader no longer reads it from the pane.
+    if (!isVisible() && notice_) {
+        HideSearchNotice();
+    }
     // The search applies to the new source, and fetches the speed dial when nothing is searched.
     speakNotices_ = false;
     Search(false);

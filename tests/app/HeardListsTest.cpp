@@ -440,13 +440,26 @@ TEST_P(HeardLists, TheContactsModeSaysThatNoAddressBookIsAvailable) {
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::processEvents();
     }
-    std::vector<QString> opened = said();
-    for (const QString& line : DialogReading(pane)) {
-        opened.push_back(line);
+    const auto toldAtOpening = [&] {
+        std::vector<QString> opened = said();
+        for (const QString& line : DialogReading(pane)) {
+            opened.push_back(line);
+        }
+        return std::count(opened.begin(), opened.end(), noBook);
+    };
+    EXPECT_EQ(toldAtOpening(), 1);
+    // Closed and opened again, with the focus elsewhere: each opening tells it once.
+    Frame().ShowPane(kPaneContacts, false);
+    QCoreApplication::processEvents();
+    heard.clear();
+    Frame().ShowPane(kPaneContacts, true);
+    ASSERT_TRUE(pane.isVisible());
+    EXPECT_TRUE(ProcessUntil([&] { return toldAtOpening() > 0; }))
+        << "opening the Contacts mode again said nothing";
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
     }
-    EXPECT_EQ(std::count(opened.begin(), opened.end(), noBook), 1)
-        << "opening the Contacts mode said it " << std::count(opened.begin(), opened.end(), noBook)
-        << " times";
+    EXPECT_EQ(toldAtOpening(), 1);
 
     Activate();
     QWidget* box = pane.SearchBox()->Inner();
