@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -53,6 +52,7 @@
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"
 #include "support/CallRecordNotice.h"
+#include "support/qt/LooseLines.h"
 #include "support/qt/RecordingTray.h"
 #include "support/qt/ShownAlerts.h"
 #include "watch/ExtensionType.h"
@@ -496,6 +496,8 @@ struct WizardWords {
     // What a row's name says of its tick: watched, not watched.
     const char* watched;
     const char* notWatched;
+    // Among the summary's words, the count of the extensions ticked (202 alone): the operator's
+    // own phone, kept in the watched list, is not among them.
     std::vector<const char*> summary;
     std::vector<QString> pages;
 };
@@ -517,47 +519,6 @@ std::string GroupOfFocus() {
     return "no group around " + (QApplication::focusWidget() != nullptr
                                      ? QApplication::focusWidget()->objectName().toStdString()
                                      : std::string("no focus"));
-}
-
-// What a reader reads by itself of a dialog as it opens, after its title: the dialog's loose
-// text, each showing label that labels nothing, outside lists, trees and tables, and only when it
-// has three words or more.
-std::vector<QString> DialogReading(QWidget& dialog) {
-    std::vector<QString> read;
-    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* face) {
-        for (int i = 0; i < face->childCount(); ++i) {
-            QAccessibleInterface* child = face->child(i);
-            if (child == nullptr || child->state().invisible) {
-                continue;
-            }
-            switch (child->role()) {
-                case QAccessible::ComboBox:
-                case QAccessible::List:
-                case QAccessible::Tree:
-                case QAccessible::Table:
-                case QAccessible::MenuBar:
-                case QAccessible::PopupMenu:
-                    continue;
-                case QAccessible::StaticText: {
-                    const QString name = child->text(QAccessible::Name);
-                    if (child->relations().isEmpty() &&
-                        name.split(
-                                QRegularExpression(QStringLiteral("\\s+"),
-                                                   QRegularExpression::UseUnicodePropertiesOption),
-                                Qt::SkipEmptyParts)
-                                .size() >= 3) {
-                        read.push_back(name);
-                    }
-                    break;
-                }
-                default:
-                    break;
-            }
-            walk(child);
-        }
-    };
-    walk(QAccessible::queryAccessibleInterface(&dialog));
-    return read;
 }
 
 class SpokenWizard : public SpokenNews, public ::testing::WithParamInterface<WizardWords> {};
@@ -754,7 +715,8 @@ INSTANTIATE_TEST_SUITE_P(
             "2 extensions are available for watching.",
             "watched",
             "not watched",
-            {"Summary", "Address: 127.0.0.1", "User name: 200", "Port: "},
+            {"Summary", "Address: 127.0.0.1", "User name: 200",
+             "Port: ", "Watched extensions count: 1."},
             {"Getting started", "Setup connection to Quorvel IP PBX", "Select extensions to watch",
              "Setup connection to LDAP server", "Configure routing rules", "Summary"}},
         WizardWords{
@@ -764,7 +726,8 @@ INSTANTIATE_TEST_SUITE_P(
             "surveillé",
             "non surveillé",
             {"Récapitulatif", "Adresse\u00a0: 127.0.0.1", "Nom d'utilisateur\u00a0: 200",
-             "Connexion sécurisée\u00a0: non", "Les règles de routage sont désactivées."},
+             "Connexion sécurisée\u00a0: non", "Les règles de routage sont désactivées.",
+             "Nombre de postes surveillés\u00a0: 1."},
             {"Pour commencer", "Connexion au central IP Quorvel",
              QString::fromUtf8("Choix des postes à surveiller"), "Connexion au serveur LDAP",
              QString::fromUtf8("Règles de routage"), QString::fromUtf8("Récapitulatif")}},
@@ -773,7 +736,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "2 extensiones disponibles para vigilar.",
                     "vigilada",
                     "no vigilada",
-                    {"Resumen", "Dirección: 127.0.0.1", "Nombre de usuario: 200", "Puerto: "},
+                    {"Resumen", "Dirección: 127.0.0.1", "Nombre de usuario: 200",
+                     "Puerto: ", "Número de extensiones vigiladas: 1."},
                     {"Primeros pasos", QString::fromUtf8("Conexión con la centralita IP Quorvel"),
                      "Elegir las extensiones que vigilar",
                      QString::fromUtf8("Conexión con el servidor LDAP"), "Reglas de enrutamiento",
