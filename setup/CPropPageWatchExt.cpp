@@ -154,7 +154,7 @@ std::vector<SetupRules::NamedExtension> CPropPageWatchExt::ListedExtensions() co
     if (config_ != nullptr) {
         const HudConfig& hud = config_->GetHudConfig();
         for (const WatchExtension& entry : hud.watchExtensions) {
-            if (IsListed(hud, entry)) {
+            if (SetupRules::IsWatchedByOperator(hud, entry)) {
                 listed.push_back({entry.extension, entry.GetDisplayName()});
             }
         }
