@@ -1003,17 +1003,23 @@ TEST_F(OperatorKeys, EscapeClosesTheAlertsBeforeItMeansAnythingElse) {
     };
     ASSERT_TRUE(arrive("first", "6001"));
     ASSERT_TRUE(alertShows("first")) << FocusName();
-    // The pace is the test's from here: the next message waits for the beat the test gives.
+    // The pace is the test's from here (whether or not its first beat came yet): the next message
+    // waits for the beat the test gives.
     IncomingAlertQueue& pace = Messenger().Alerts();
-    ASSERT_TRUE(pace.Timers().IsRunning(IncomingAlertQueue::kTimerPace));
     constexpr int kBeatOnlyTheTestGivesMs = 3'600'000;
     pace.Timers().Set(IncomingAlertQueue::kTimerPace, kBeatOnlyTheTestGivesMs);
     // Taken once stored, and then at once handed to the alerts.
     const int since = exchange.NextIndex();
     ASSERT_TRUE(arrive("second", "6002"));
     ASSERT_TRUE(ProcessUntil([&] {
-        return !exchange.Documents({{"method", "responseim"}}, since).empty();
+        const std::vector<RecordedDocument> answers =
+            exchange.Documents({{"method", "responseim"}}, since);
+        return std::any_of(answers.begin(), answers.end(), [](const RecordedDocument& answer) {
+            return answer.params.at(0) == "6002";
+        });
     }));
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    ASSERT_EQ(ShownAlerts().front()->Record().body, "first") << "the second message did not wait";
     const QPointer<CIncomingAlertWnd> first = ShownAlerts().front();
 
     Press(Qt::Key_Escape);
