@@ -24,16 +24,6 @@
 
 using PageControls::MakeButton;
 
-namespace {
-
-// The page lists every watched extension but the operator's own phone and those of a type no
-// table names.
-bool IsListed(const HudConfig& hud, const WatchExtension& entry) {
-    return entry.extension != hud.queueSipPhone && entry.type >= 0 && entry.type <= 9;
-}
-
-}  // namespace
-
 CPropPageWatchExt::CPropPageWatchExt(WinConfig* config, QWidget* parent)
     : CPropertyPage(kTemplateId, Resources::String(2714), parent), config_(config) {
     setObjectName("watchedPage");
@@ -103,7 +93,7 @@ void CPropPageWatchExt::Reload() {
     if (config_ != nullptr) {
         const HudConfig& hud = config_->GetHudConfig();
         for (const WatchExtension& entry : hud.watchExtensions) {
-            if (!IsListed(hud, entry)) {
+            if (!SetupRules::IsWatchedByOperator(hud, entry)) {
                 continue;
             }
             rows_.Add({entry.extension, entry.GetDisplayName(),
@@ -256,7 +246,7 @@ bool CPropPageWatchExt::StoreShownOrder() {
     std::vector<WatchExtension>& watched = config_->GetHudConfig().watchExtensions;
     std::vector<size_t> places;
     for (size_t i = 0; i < watched.size(); ++i) {
-        if (IsListed(config_->GetHudConfig(), watched[i])) {
+        if (SetupRules::IsWatchedByOperator(config_->GetHudConfig(), watched[i])) {
             places.push_back(i);
         }
     }

@@ -1,5 +1,6 @@
 #include "setup/SetupRules.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -160,6 +161,16 @@ SelectionButtons ButtonsForSelection(int selectedCount, int selectionMark, int r
     return buttons;
 }
 
+bool IsWatchedByOperator(const HudConfig& hud, const WatchExtension& entry) {
+    return entry.extension != hud.queueSipPhone && entry.type >= 0 && entry.type <= 9;
+}
+
+int WatchedCount(const HudConfig& hud) {
+    return static_cast<int>(std::count_if(
+        hud.watchExtensions.begin(), hud.watchExtensions.end(),
+        [&hud](const WatchExtension& entry) { return IsWatchedByOperator(hud, entry); }));
+}
+
 void AddOwnExtension(HudConfig& hud, bool inFront) {
     WatchExtension own;
     own.extension = hud.username;
@@ -226,7 +237,7 @@ std::vector<std::string> FinishSummary(const WinConfig& config) {
         PrintfNumber(port, hud.serverPort),
         PrintfText(userName.c_str(), value(hud.username)),
         strings::Load(hud.secureConnection != 0 ? kSecureLine : kPlainLine),
-        PrintfNumber(strings::Load(kWatchedLine), static_cast<int>(hud.watchExtensions.size())),
+        PrintfNumber(strings::Load(kWatchedLine), WatchedCount(hud)),
         strings::Load(config.GetRoutingConfig().routeEnable != 0 ? kRoutingOnLine
                                                                  : kRoutingOffLine),
         PrintfText(address.c_str(), value(ldap.serverAddress)),

@@ -7,6 +7,7 @@
 
 class HudConfig;
 class WinConfig;
+struct WatchExtension;
 
 // The rules the settings pages share, kept apart from the widgets so they can be checked alone.
 namespace SetupRules {
@@ -53,6 +54,13 @@ int ExtensionTypeFromText(const std::string& text);
 // the operator's own extension, and not a pickup group, chat room, recording box or instant
 // conference.
 bool IsOfferedForWatching(const ExtListEntry& entry, const std::string& ownExtension);
+
+// Whether an entry of the watched list is one the operator watches, as the settings' list shows
+// them: not her own phone (QueueSipPhone), which is kept among them, nor one of a type no table
+// names.
+bool IsWatchedByOperator(const HudConfig& hud, const WatchExtension& entry);
+// How many extensions the operator watches, as the settings' list counts them.
+int WatchedCount(const HudConfig& hud);
 
 // Which of Edit, Remove, Up and Down a list of rows allows for its selection: one row gives
 // Edit and Remove, Up unless it is the first row and Down unless it is the last; more rows give

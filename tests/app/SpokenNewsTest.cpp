@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -53,6 +52,7 @@
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"
 #include "support/CallRecordNotice.h"
+#include "support/qt/LooseLines.h"
 #include "support/qt/RecordingTray.h"
 #include "support/qt/ShownAlerts.h"
 #include "watch/ExtensionType.h"
@@ -365,6 +365,72 @@ TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
     EXPECT_TRUE(Spoken().empty()) << SpokenList();
 }
 
+// While the operator is in a dialog or a menu, an extension that starts ringing is not told: the
+// news would cut the reading of what she has open. Once she is back, the next ringing is.
+TEST_F(SpokenNews, ARingingExtensionIsNotToldOverAnOpenDialogOrMenu) {
+    StartExchange();
+    StartConsole({"201", "202", "203", "204"});
+    SignIn();
+    // A call rings at extension; the card takes it whether or not it is told.
+    const auto rings = [&](const std::string& extension, const std::string& caller) {
+        const std::optional<RecordedDocument> dialogs = WaitSubscription(3, extension);
+        ASSERT_TRUE(dialogs.has_value());
+        json entry = FloristRingsAt202();
+        entry["CallID"] = "51" + extension;
+        entry["Remote"] = "\"" + caller + "\" <sip:0698765432@127.0.0.1>";
+        entry["Local"] = "sip:" + extension + "@127.0.0.1";
+        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                    json::array({dialogs->id, json::array({entry})}),
+                                    OnLinkOf(dialogs)));
+        ASSERT_TRUE(ProcessUntil([&] {
+            return std::any_of(heard.begin(), heard.end(), [&](const BridgeNotice& notice) {
+                return notice.type == QAccessible::DescriptionChanged &&
+                       notice.description.contains(QString::fromStdString(caller));
+            });
+        })) << "the card did not take the call of "
+            << caller;
+    };
+    QMessageBox box(QMessageBox::Question, "Halyx Console", "Delete?",
+                    QMessageBox::Yes | QMessageBox::No, &Frame());
+    box.setWindowModality(Qt::ApplicationModal);
+    QMenu menu(&Frame());
+    menu.addAction("Call");
+    struct Open {
+        const char* what;
+        QWidget* window;
+        std::function<void()> open;
+        const char* hidden;  // the extension that rings while it is open
+        const char* told;    // the one that rings after
+    };
+    const Open opens[] = {
+        {"a question box", &box, [&] { box.show(); }, "201", "202"},
+        {"a menu", &menu, [&] { menu.popup(Frame().geometry().center()); }, "203", "204"},
+    };
+    for (const Open& row : opens) {
+        SCOPED_TRACE(row.what);
+        row.open();
+        ASSERT_TRUE(ProcessUntil([&] {
+            return QApplication::activeModalWidget() == row.window ||
+                   QApplication::activePopupWidget() == row.window;
+        }));
+        heard.clear();
+        rings(row.hidden, std::string("Caller at ") + row.hidden);
+        const std::vector<QString> spoken = Spoken();
+        EXPECT_TRUE(std::none_of(spoken.begin(), spoken.end(), [&](const QString& words) {
+            return words.contains(QString("Caller at ") + row.hidden);
+        })) << SpokenList();
+        row.window->close();
+        ASSERT_TRUE(ProcessUntil([] {
+            return QApplication::activeModalWidget() == nullptr &&
+                   QApplication::activePopupWidget() == nullptr;
+        }));
+        heard.clear();
+        rings(row.told, std::string("Caller at ") + row.told);
+        EXPECT_TRUE(SpeaksWithin({row.told, "Ringing", QString("Caller at ") + row.told}))
+            << SpokenList();
+    }
+}
+
 // The operator's own extension is a card too (the exchange's list names it "Operator"), but her
 // own calls are the phone pane's to tell: her card ringing is no notice of its own, and the call
 // is heard once, from the phone pane.
@@ -430,6 +496,8 @@ struct WizardWords {
     // What a row's name says of its tick: watched, not watched.
     const char* watched;
     const char* notWatched;
+    // Among the summary's words, the count of the extensions ticked (202 alone): the operator's
+    // own phone, kept in the watched list, is not among them.
     std::vector<const char*> summary;
     std::vector<QString> pages;
 };
@@ -451,47 +519,6 @@ std::string GroupOfFocus() {
     return "no group around " + (QApplication::focusWidget() != nullptr
                                      ? QApplication::focusWidget()->objectName().toStdString()
                                      : std::string("no focus"));
-}
-
-// What a reader reads by itself of a dialog as it opens, after its title: the dialog's loose
-// text, each showing label that labels nothing, outside lists, trees and tables, and only when it
-// has three words or more.
-std::vector<QString> DialogReading(QWidget& dialog) {
-    std::vector<QString> read;
-    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* face) {
-        for (int i = 0; i < face->childCount(); ++i) {
-            QAccessibleInterface* child = face->child(i);
-            if (child == nullptr || child->state().invisible) {
-                continue;
-            }
-            switch (child->role()) {
-                case QAccessible::ComboBox:
-                case QAccessible::List:
-                case QAccessible::Tree:
-                case QAccessible::Table:
-                case QAccessible::MenuBar:
-                case QAccessible::PopupMenu:
-                    continue;
-                case QAccessible::StaticText: {
-                    const QString name = child->text(QAccessible::Name);
-                    if (child->relations().isEmpty() &&
-                        name.split(
-                                QRegularExpression(QStringLiteral("\\s+"),
-                                                   QRegularExpression::UseUnicodePropertiesOption),
-                                Qt::SkipEmptyParts)
-                                .size() >= 3) {
-                        read.push_back(name);
-                    }
-                    break;
-                }
-                default:
-                    break;
-            }
-            walk(child);
-        }
-    };
-    walk(QAccessible::queryAccessibleInterface(&dialog));
-    return read;
 }
 
 class SpokenWizard : public SpokenNews, public ::testing::WithParamInterface<WizardWords> {};
@@ -688,7 +715,8 @@ INSTANTIATE_TEST_SUITE_P(
             "2 extensions are available for watching.",
             "watched",
             "not watched",
-            {"Summary", "Address: 127.0.0.1", "User name: 200", "Port: "},
+            {"Summary", "Address: 127.0.0.1", "User name: 200",
+             "Port: ", "Watched extensions count: 1."},
             {"Getting started", "Setup connection to Quorvel IP PBX", "Select extensions to watch",
              "Setup connection to LDAP server", "Configure routing rules", "Summary"}},
         WizardWords{
@@ -698,7 +726,8 @@ INSTANTIATE_TEST_SUITE_P(
             "surveillé",
             "non surveillé",
             {"Récapitulatif", "Adresse\u00a0: 127.0.0.1", "Nom d'utilisateur\u00a0: 200",
-             "Connexion sécurisée\u00a0: non", "Les règles de routage sont désactivées."},
+             "Connexion sécurisée\u00a0: non", "Les règles de routage sont désactivées.",
+             "Nombre de postes surveillés\u00a0: 1."},
             {"Pour commencer", "Connexion au central IP Quorvel",
              QString::fromUtf8("Choix des postes à surveiller"), "Connexion au serveur LDAP",
              QString::fromUtf8("Règles de routage"), QString::fromUtf8("Récapitulatif")}},
@@ -707,7 +736,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "2 extensiones disponibles para vigilar.",
                     "vigilada",
                     "no vigilada",
-                    {"Resumen", "Dirección: 127.0.0.1", "Nombre de usuario: 200", "Puerto: "},
+                    {"Resumen", "Dirección: 127.0.0.1", "Nombre de usuario: 200",
+                     "Puerto: ", "Número de extensiones vigiladas: 1."},
                     {"Primeros pasos", QString::fromUtf8("Conexión con la centralita IP Quorvel"),
                      "Elegir las extensiones que vigilar",
                      QString::fromUtf8("Conexión con el servidor LDAP"), "Reglas de enrutamiento",

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "profile/WinConfig.h"
@@ -187,7 +188,15 @@ TEST(SetupRulesTest, FinishSummaryShowsTheCopysValues) {
     hud.serverPort = 5000;
     hud.username = "200";
     hud.secureConnection = 1;
-    hud.watchExtensions.resize(1);
+    // The own phone stays in the watched list; an entry of a type no table names is not listed.
+    hud.queueSipPhone = "200";
+    for (const auto& [extension, type] :
+         {std::pair{"200", 1}, {"201", 1}, {"202", 0}, {"203", 12}}) {
+        WatchExtension entry;
+        entry.extension = extension;
+        entry.type = type;
+        hud.watchExtensions.push_back(entry);
+    }
     config.GetRoutingConfig().routeEnable = 0;
     LdapConfig& ldap = config.GetLdapConfig();
     ldap.serverAddress = "ldap.lan";
@@ -196,7 +205,7 @@ TEST(SetupRulesTest, FinishSummaryShowsTheCopysValues) {
     ldap.base = "dc=lan";
     EXPECT_EQ(SetupRules::FinishSummary(config),
               (std::vector<std::string>{"Address: pbx.lan", "Port: 5000", "User name: 200",
-                                        "Secure connection: Yes", "Watched extensions count: 1",
+                                        "Secure connection: Yes", "Watched extensions count: 2",
                                         "Routing rules are disabled.", "Address: ldap.lan",
                                         "Port: 389", "User name: cn=reader", "Base: dc=lan"}));
 }
