@@ -23,6 +23,8 @@
 #include "desktop/SelectPictureFile.h"
 #include "platform/StringTable.h"
 #include "platform/qt/QtTranslations.h"
+#include "start/CHalyxApp.h"
+#include "support/qt/ThrowawayApp.h"
 
 namespace {
 
@@ -93,7 +95,10 @@ struct OwnTexts {
 
 class QtOwnTexts : public ::testing::Test {
 protected:
-    void TearDown() override { QtTranslations::Use(strings::kEnglish); }
+    void TearDown() override {
+        QtTranslations::Use(strings::kEnglish);
+        strings::SetUiLanguage(strings::kEnglish);
+    }
 };
 
 TEST_F(QtOwnTexts, FileDialogAndTextFieldMenuSpeakTheConsolesLanguage) {
@@ -117,6 +122,36 @@ TEST_F(QtOwnTexts, FileDialogAndTextFieldMenuSpeakTheConsolesLanguage) {
         const std::vector<QString> menu = TextFieldMenuTexts();
         EXPECT_TRUE(Holds(menu, row.undo)) << Joined(menu);
         EXPECT_TRUE(Holds(menu, row.paste)) << Joined(menu);
+    }
+}
+
+// The console takes the language of its locale as it starts, and Qt's texts with it.
+TEST_F(QtOwnTexts, AConsoleStartingInALanguageGivesQtsTextsThatLanguage) {
+    const struct {
+        const char* locale;
+        uint16_t language;
+        const char* paste;
+    } rows[] = {
+        {"fr_FR.UTF-8", strings::kFrench, "Coller"},
+        {"es_ES.UTF-8", strings::kSpanish, "Pegar"},
+        {"en_US.UTF-8", strings::kEnglish, "Paste"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.locale);
+        const QString file = QtTranslations::FileFor(row.language);
+        if (!file.isEmpty() && !QFile::exists(file)) {
+            GTEST_SKIP() << file.toStdString()
+                         << " is missing: Debian's qt6-translations-l10n holds Qt's own texts";
+        }
+        const QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        CHalyxApp::Setup setup = ThrowawayAppSetup(root.path().toStdString());
+        setup.localeName = row.locale;
+        CHalyxApp app(setup);
+        ASSERT_TRUE(app.InitInstance());
+        const std::vector<QString> menu = TextFieldMenuTexts();
+        EXPECT_TRUE(Holds(menu, row.paste)) << Joined(menu);
+        EXPECT_EQ(0, app.ExitInstance());
     }
 }
 
