@@ -175,6 +175,19 @@ private:
     accessible_events::Listener previous_;
 };
 
+// The cases of one language: what the console says in it, in a table row that holds the language.
+// The test list names a row by its language.
+template <typename Words>
+class SpokenIn : public SpokenNews, public ::testing::WithParamInterface<Words> {};
+
+template <typename Words>
+requires requires(const Words& words) {
+    words.language.locale;
+}
+void PrintTo(const Words& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
 TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
     StartExchange(LegsAsTheExchangeRunsThem());
     StartConsole({"201", "202"});
@@ -242,11 +255,7 @@ struct AlertWords {
     Language language;
     const char* name;
 };
-void PrintTo(const AlertWords& words, std::ostream* out) {
-    PrintTo(words.language, out);
-}
-
-class SpokenAlert : public SpokenNews, public ::testing::WithParamInterface<AlertWords> {};
+using SpokenAlert = SpokenIn<AlertWords>;
 
 TEST_P(SpokenAlert, AMessagesAlertIsANotificationWithItsSenderAndText) {
     const AlertWords& words = GetParam();
@@ -501,10 +510,6 @@ struct WizardWords {
     std::vector<const char*> summary;
     std::vector<QString> pages;
 };
-void PrintTo(const WizardWords& words, std::ostream* out) {
-    PrintTo(words.language, out);
-}
-
 // The page a reader names as the focus enters it: the nearest group around what has the focus.
 // A reader asks the focused control's parents when Qt tells it of the focus, which the offscreen
 // platform, having no bridge, never does: the test asks them itself.
@@ -521,7 +526,7 @@ std::string GroupOfFocus() {
                                      : std::string("no focus"));
 }
 
-class SpokenWizard : public SpokenNews, public ::testing::WithParamInterface<WizardWords> {};
+using SpokenWizard = SpokenIn<WizardWords>;
 
 TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
     const WizardWords& words = GetParam();
@@ -829,7 +834,7 @@ void PrintTo(const LinkWords& words, std::ostream* out) {
     *out << words.language.name << (words.tray ? " with a tray" : " without a tray");
 }
 
-class SpokenLink : public SpokenNews, public ::testing::WithParamInterface<LinkWords> {};
+using SpokenLink = SpokenIn<LinkWords>;
 
 TEST_P(SpokenLink, TheConnectionsOutcomeIsHeardOnce) {
     localeName = GetParam().language.locale;
@@ -881,11 +886,7 @@ struct HeardWords {
     std::vector<const char*> recordLabels;
     const char* question;
 };
-void PrintTo(const HeardWords& words, std::ostream* out) {
-    PrintTo(words.language, out);
-}
-
-class HeardInLanguage : public SpokenNews, public ::testing::WithParamInterface<HeardWords> {};
+using HeardInLanguage = SpokenIn<HeardWords>;
 
 TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLanguage) {
     const HeardWords& words = GetParam();
@@ -1039,11 +1040,7 @@ struct ParkWords {
     // The card's calls: how they stand, and with whom.
     const char* waiting;
 };
-void PrintTo(const ParkWords& words, std::ostream* out) {
-    PrintTo(words.language, out);
-}
-
-class SpokenPark : public SpokenNews, public ::testing::WithParamInterface<ParkWords> {
+class SpokenPark : public SpokenIn<ParkWords> {
 protected:
     // The console in the operator's language, signed in with the orbit 229 watched; the orbit's
     // dialog subscription.
@@ -1175,7 +1172,7 @@ struct PaneEntryWords {
     const char* calling;
 };
 
-class SpokenPaneEntry : public SpokenNews, public ::testing::WithParamInterface<PaneEntryWords> {
+class SpokenPaneEntry : public SpokenIn<PaneEntryWords> {
 protected:
     void SetUp() override {
         SpokenNews::SetUp();
@@ -1392,11 +1389,7 @@ struct AddDialogWords {
     // What a row's tick says: watched.
     const char* watched;
 };
-void PrintTo(const AddDialogWords& words, std::ostream* out) {
-    PrintTo(words.language, out);
-}
-
-class SpokenAddDialog : public SpokenNews, public ::testing::WithParamInterface<AddDialogWords> {};
+using SpokenAddDialog = SpokenIn<AddDialogWords>;
 
 TEST_P(SpokenAddDialog, TheAddDialogIsInTheOperatorsLanguageAndATickIsHeardAsItsRowAlone) {
     const AddDialogWords& words = GetParam();
