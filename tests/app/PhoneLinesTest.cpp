@@ -45,6 +45,7 @@ struct LineWords {
     const char* free;    // "Line %s is free"
     const char* noCall;  // "No call on line %s to end"
     const char* also;    // "Line %s also connected: %s"
+    const char* failed;  // "Transfer failed: %s" with the cause of error 0
 };
 void PrintTo(const LineWords& words, std::ostream* out) {
     PrintTo(words.language, out);
@@ -77,6 +78,7 @@ protected:
                                                                 {"CallID2", "7023"},
                                                                 {"UserInfo2", "pbx:219"}}})}}})));
         rules.push_back(Rule("transfercall", json::array({LegReported("$id", 0)})));
+        rules_ = rules;
         StartExchange(scenario);
         StartConsole({"201", "202"});
         SignIn();
@@ -175,6 +177,7 @@ protected:
     }
 
     SpokenNotices spoken;
+    json rules_;
 };
 
 // A call that rang the operator's telephone is transferred blind as one she dialled: the
@@ -204,6 +207,28 @@ TEST_P(PhoneLines, ABlindTransferOfACallThatRangTheTelephoneIsToldDone) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Told(done), 1) << All();
     EXPECT_EQ(spoken.said.back(), done) << All();
+}
+
+// The target of a blind transfer is busy: the exchange ends Tia's leg with the error, and the
+// operator hears that the transfer failed and why, with the target, instead of only the line's
+// presence.
+TEST_P(PhoneLines, ABlindTransferThatFailsAtTheTargetIsToldWithItsCause) {
+    const LineWords& words = GetParam();
+    json rules = rules_;
+    rules.insert(rules.begin(),
+                 Rule("transfercall", json::array({{{"method", kCallService + "callstatechanged"},
+                                                    {"params", json::array({"$id", 6, 0})}}})));
+    ASSERT_TRUE(exchange.Configure({{"rules", rules}}));
+    TiaAnsweredOnTheTelephone();
+    QCoreApplication::processEvents();
+    spoken.said.clear();
+    TransferBlindTo("202");
+    ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; })) << Status();
+    const QString failed =
+        Words({QString::fromUtf8(words.failed), "Ext 202", "202", QString::fromUtf8(words.status)});
+    ASSERT_TRUE(ProcessUntil([&] { return Told(failed) == 1; })) << All();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spoken.said.back(), failed) << All();
 }
 
 // Carl (203) talks on line 1; the operator calls Ann (201), who answers on line 2: the console
@@ -270,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, PhoneLines,
                                                      "Line %1",
                                                      "Line %1 is free",
                                                      "No call on line %1 to end",
-                                                     "Line %1 also connected: %2"},
+                                                     "Line %1 also connected: %2",
+                                                     "Transfer failed: Line Busy"},
                                            LineWords{{"French", "fr_FR.UTF-8", 1036},
                                                      "Transfert en cours...",
                                                      "Transfert réussi",
@@ -279,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, PhoneLines,
                                                      "Ligne %1",
                                                      "La ligne %1 est libre",
                                                      "Aucun appel à terminer sur la ligne %1",
-                                                     "Ligne %1 aussi en communication\u00a0: %2"}),
+                                                     "Ligne %1 aussi en communication\u00a0: %2",
+                                                     "Échec du transfert\u00a0: Ligne occupée"}),
                          [](const ::testing::TestParamInfo<LineWords>& info) {
                              return std::string(info.param.language.name);
                          });
