@@ -990,7 +990,7 @@ INSTANTIATE_TEST_SUITE_P(
             "Appel sortant",
             "Appel entrant",
             "Appel établi",
-            "Appel terminé. Ext 201. 201. Statut\u00a0: Online",
+            "Appel terminé. Ext 201. 201. Statut\u00a0: En ligne",
             "Sonnerie...",
             {"Appel du téléphone local", "En attente du décroché local", "Confirmé localement"},
             "Historique",
@@ -1247,7 +1247,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenPaneEntry,
                                                           "Status: Online",
                                                           "Calling..."},
                                            PaneEntryWords{{"French", "fr_FR.UTF-8", 1036},
-                                                          "Statut\u00a0: Online",
+                                                          "Statut\u00a0: En ligne",
                                                           "Appel en cours..."}),
                          [](const ::testing::TestParamInfo<PaneEntryWords>& info) {
                              return std::string(info.param.language.name);
