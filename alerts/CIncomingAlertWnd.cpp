@@ -186,6 +186,10 @@ void CIncomingAlertWnd::DrawBackground(QPainter& painter, const QRect& rect) {
 }
 
 void CIncomingAlertWnd::Close() {
+    // Closed, it is no longer open, though its window goes only later: the queue must not bring
+    // it up to date for a message that waited (shown again and deleted, that message would be
+    // lost, and the window the platform activates for it goes with the keyboard).
+    Unlist();
     if (IsWindowCreated()) {
         close();
     }

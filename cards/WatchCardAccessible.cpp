@@ -1,6 +1,7 @@
 #include "cards/WatchCardAccessible.h"
 
 #include <QAccessibleEvent>
+#include <QApplication>
 #include <QPointer>
 #include <algorithm>
 #include <optional>
@@ -282,14 +283,19 @@ void WatchCardAccessible::Refresh() {
     // A reader follows a card's description only while the card has the focus; a ringing
     // extension is news wherever the focus is, once for each call that rings it (its caller's
     // name may come a moment after the call). Not the operator's own card: her own calls are
-    // told by the phone pane, with the party and which way they go.
+    // told by the phone pane, with the party and which way they go. Nor while she is in a dialog
+    // or a menu: on a busy exchange extensions ring every few seconds, and their news would cut
+    // the reading of what she has open, where she cannot act on a ring anyway; the cards show
+    // it when she comes back.
     const WatchedPhone* phone = Card().Phone();
     const CardCallState calls = phone != nullptr ? GetCardCallState(*phone) : CardCallState{};
     std::optional<QString> ringing;
     if (calls.monitored && calls.background == kPhoneRing && !Card().IsOwnCard()) {
         ringing = CallKey(calls.call);
     }
-    if (ringing && ringing != ringing_) {
+    const bool elsewhere = QApplication::activeModalWidget() != nullptr ||
+                           QApplication::activePopupWidget() != nullptr;
+    if (ringing && ringing != ringing_ && !elsewhere) {
         SpokenNotice::Announce(&Card(), name, description);
     }
     ringing_ = ringing;

@@ -26,10 +26,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The program's own socket library is found in the build tree, not among the system's.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/socket)
-# Loaded or shown without being linked: the icon font the pictures are drawn with and the fonts
-# that stand in for Arial and Tahoma.
+# Loaded or shown without being linked: the icon font the pictures are drawn with, the fonts
+# that stand in for Arial and Tahoma, and Qt's own translations (its file dialog and a text
+# field's menu in the console's French or Spanish).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-material-design-icons-iconfont, fonts-liberation2, fonts-dejavu-core")
+    "fonts-material-design-icons-iconfont, fonts-liberation2, fonts-dejavu-core, \
+qt6-translations-l10n")
 # Qt's Wayland platform plugin lets the console run as a Wayland client; without it Qt runs it
 # through XWayland. The desktop keyring keeps the profile's key where there is one; without it a
 # key file does.

@@ -37,9 +37,19 @@ bool IsPasswordBox(QAccessibleEvent& event) {
     return face != nullptr && face->isValid() && face->state().passwordEdit;
 }
 
-bool HasFocus(QObject* object) {
+// The widget whose focus the reader was last told.
+QPointer<QObject>& ToldFocus() {
+    static QPointer<QObject> told;
+    return told;
+}
+
+// A box's caret and selection are news only once the reader knows the box has the focus: Qt
+// gives a box the focus, the box selects its text as it takes it from the keyboard, and Qt tells
+// the focus only after that; a reader that hears of the selection first speaks the bare text
+// before the box's name. The reader reads the selection with the box as the focus comes.
+bool HasToldFocus(QObject* object) {
     const auto* widget = qobject_cast<QWidget*>(object);
-    return widget == nullptr || widget->hasFocus();
+    return widget == nullptr || (widget->hasFocus() && ToldFocus() == object);
 }
 
 // What the reader was last told of each window's activation.
@@ -130,7 +140,7 @@ void Tell(QAccessibleEvent* event) {
             return;
         case QAccessible::TextCaretMoved:
         case QAccessible::TextSelectionChanged:
-            if (!HasFocus(event->object())) {
+            if (!HasToldFocus(event->object())) {
                 return;
             }
             break;
@@ -148,6 +158,11 @@ void Tell(QAccessibleEvent* event) {
             }
             break;
         case QAccessible::Focus: {
+            // A menu tells its entries' focus while the focus stays with the widget under it,
+            // whose caret is news again as soon as the menu has gone.
+            if (event->object() != nullptr && event->object() == QApplication::focusWidget()) {
+                ToldFocus() = event->object();
+            }
             Pass(*event);
             QAccessibleInterface* face =
                 event->child() < 0 ? event->accessibleInterface() : nullptr;

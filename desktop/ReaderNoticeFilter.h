@@ -8,9 +8,11 @@ class QAccessibleEvent;
 // leaves as a reader must hear it:
 // - what is typed into or taken out of a password box is told masked, as the box shows it: Qt
 //   puts the typed characters themselves in its notices, and a reader speaks them aloud;
-// - a text box's caret and selection are told only while the box has the focus: a box is filled
-//   before it takes the focus, and a reader that hears of the caret of a box that has the focus
-//   by the time it asks takes that for the focus itself and never names the box;
+// - a text box's caret and selection are told only while the box has the focus and once its focus
+//   has been told: a box is filled before it takes the focus, and a reader that hears of the
+//   caret of a box that has the focus by the time it asks takes that for the focus itself and
+//   never names the box; a box reached by the keyboard selects its text before Qt tells its
+//   focus, and a reader speaks the bare text before the box's name;
 // - a focus on a list whose row has the focus is told once more for the row, after the list's:
 //   Qt tells the list's own focus after the row the list gave it as it took the focus, and a
 //   reader hears only the last, so the row was never spoken;

@@ -436,7 +436,7 @@ std::vector<CHalyxMenu::PaneChoice> CHalyxMenu::PaneChoices() const {
     for (int kind : kShownKinds) {
         PaneChoice choice;
         choice.kind = kind;
-        choice.label = Resources::String(items_[kind].labelId);
+        choice.label = PaneLabel(kind);
         choice.open = IsPaneOn(kind);
         choices.push_back(choice);
     }
@@ -453,12 +453,15 @@ bool CHalyxMenu::TogglePane(int kind) {
     return true;
 }
 
+QString CHalyxMenu::PaneLabel(int kind) const {
+    return kind >= 0 && kind < kItemCount ? Resources::String(items_[kind].labelId) : QString();
+}
+
 QString CHalyxMenu::RefusalOf(int kind) const {
     if (kind < 0 || kind >= kItemCount || IsPaneOn(kind) || MayOpen(kind)) {
         return {};
     }
-    return QString::fromStdString(
-        strings::Load(kPanesFullText, {Resources::String(items_[kind].labelId).toStdString()}));
+    return QString::fromStdString(strings::Load(kPanesFullText, {PaneLabel(kind).toStdString()}));
 }
 
 void CHalyxMenu::TellPanesAreFull(int kind) {

@@ -88,6 +88,8 @@ public:
     std::vector<PaneChoice> PaneChoices() const;
     // Opens or closes the pane as a click on its item does; false when it may not open.
     bool TogglePane(int kind);
+    // The pane's name as the strip labels it and the Panes menu offers it.
+    QString PaneLabel(int kind) const;
     // Why the closed pane may not open now ("At most four panes can be open..."); empty when it
     // may.
     QString RefusalOf(int kind) const;

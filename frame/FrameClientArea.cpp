@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <algorithm>
+#include <iterator>
 
 #include "controls/WindowUtilities.h"
 #include "frame/CConsoleWndBase.h"
@@ -277,9 +278,8 @@ void FrameClientArea::OnPaneActivated(CConsoleWndBase& pane) {
     }
 }
 
-void FrameClientArea::FocusNextPane(bool forward) {
-    // The open panes, and the card area while it holds a control of its own (the notice of a
-    // console that is not set up), in the order the eye reads the columns.
+std::vector<QWidget*> FrameClientArea::RoundAreas() const {
+    // The card area holds a control of its own when the console is not set up (its notice).
     std::vector<QWidget*> areas(panes_.begin(), panes_.end());
     areas.erase(std::remove_if(areas.begin(), areas.end(),
                                [](const QWidget* pane) { return !pane->isVisible(); }),
@@ -287,12 +287,26 @@ void FrameClientArea::FocusNextPane(bool forward) {
     if (watchView_ != nullptr && watchView_->isVisible() && FirstTabStopIn(watchView_) != nullptr) {
         areas.push_back(watchView_);
     }
-    if (areas.empty()) {
-        return;
-    }
     std::stable_sort(areas.begin(), areas.end(), [](const QWidget* a, const QWidget* b) {
         return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
     });
+    return areas;
+}
+
+QWidget* FrameClientArea::NextInRound(const CConsoleWndBase& pane) const {
+    const std::vector<QWidget*> areas = RoundAreas();
+    const auto at = std::find(areas.begin(), areas.end(), &pane);
+    if (at == areas.end() || areas.size() < 2) {
+        return nullptr;
+    }
+    return std::next(at) != areas.end() ? *std::next(at) : areas.front();
+}
+
+void FrameClientArea::FocusNextPane(bool forward) {
+    const std::vector<QWidget*> areas = RoundAreas();
+    if (areas.empty()) {
+        return;
+    }
     const QWidget* focus = QApplication::focusWidget();
     auto current = std::find_if(areas.begin(), areas.end(), [focus](const QWidget* area) {
         return focus != nullptr && (area == focus || area->isAncestorOf(focus));
@@ -310,10 +324,13 @@ void FrameClientArea::FocusNextPane(bool forward) {
     } else {
         to = ((current - areas.begin()) + (forward ? 1 : count - 1)) % count;
     }
-    QWidget* next = areas[static_cast<size_t>(to)];
-    if (auto* pane = qobject_cast<CConsoleWndBase*>(next)) {
+    FocusArea(*areas[static_cast<size_t>(to)]);
+}
+
+void FrameClientArea::FocusArea(QWidget& area) {
+    if (auto* pane = qobject_cast<CConsoleWndBase*>(&area)) {
         pane->TakeFocus();
-    } else if (QWidget* first = FirstTabStopIn(next)) {
+    } else if (QWidget* first = FirstTabStopIn(&area)) {
         first->setFocus(Qt::TabFocusReason);
     }
 }

@@ -65,6 +65,11 @@ public:
     // the end (F6 and Ctrl+Tab, with Shift backwards); the panes go column by column from the
     // left, each column from the top, with the card area among them while it holds a control.
     void FocusNextPane(bool forward);
+    // The open pane, or the card area, that F6 goes to from the open pane: what takes the
+    // keyboard once the pane closes. Null when there is no other.
+    QWidget* NextInRound(const CConsoleWndBase& pane) const;
+    // Gives the keyboard to an area of the round (a pane or the card area), as F6 does.
+    void FocusArea(QWidget& area);
     void OnTimer(uint32_t id);
     bool IsTimerRunning(uint32_t id) const { return timers_.IsRunning(id); }
     // The layout's last splitter placements.
@@ -92,6 +97,9 @@ protected:
 
 private:
     std::vector<PaneMetrics> Metrics() const;
+    // The areas F6 goes round: the open panes, and the card area while it holds a control of its
+    // own, in the order the eye reads the columns.
+    std::vector<QWidget*> RoundAreas() const;
     void OnFocusMoved(QWidget* now);
 
     std::function<WinLayout*()> layout_;

@@ -20,6 +20,12 @@
 #include "profile/WinProfile.h"
 #include "start/CHalyxApp.h"
 
+namespace {
+
+constexpr uint32_t kPaneClosedText = 6813;
+
+}  // namespace
+
 bool FrameCommands::OnCommand(int id) {
     if (id >= kCmdStatusFirst && id <= kCmdStatusLast) {
         OnStatusCommand(id);
@@ -87,13 +93,33 @@ void FrameCommands::OnStatusCommand(int command) {
 
 void FrameCommands::OnPaneCommand(int kind) {
     CHalyxMenu& menu = frame_.HoverMenu();
+    FrameClientArea& client = frame_.Client();
+    const CConsoleWndBase* closing = nullptr;
+    for (const CConsoleWndBase* pane : client.Panes()) {
+        if (pane->Kind() == kind && pane->isVisible()) {
+            closing = pane;
+        }
+    }
+    // Taken before the pane goes: the round is read from where the panes stand.
+    const QPointer<QWidget> next = closing != nullptr ? client.NextInRound(*closing) : nullptr;
     if (!menu.TogglePane(kind)) {
         // Chosen from the console's menu, where no tip shows: the operator hears why.
         SpokenNotice::Announce(&frame_, menu.RefusalOf(kind));
         return;
     }
+    if (closing != nullptr) {
+        // The keyboard of a closed pane would fall to whatever Qt finds next, unnamed: it goes
+        // on to the pane F6 goes to, which a reader names, after the news of the close.
+        SpokenNotice::Announce(
+            &frame_, QString::fromStdString(
+                         strings::Load(kPaneClosedText, {menu.PaneLabel(kind).toStdString()})));
+        if (next != nullptr && next->isVisible()) {
+            client.FocusArea(*next);
+        }
+        return;
+    }
     // A pane opened from the keyboard takes the keyboard.
-    for (CConsoleWndBase* pane : frame_.Client().Panes()) {
+    for (CConsoleWndBase* pane : client.Panes()) {
         if (pane->Kind() == kind && pane->isVisible()) {
             pane->TakeFocus();
         }

@@ -74,7 +74,11 @@ bool CHalyxContactsWnd::Create(const WinLayout* layout, const TargetHandle& main
         child->show();
     }
     ShowKindIcon();
-    notice_ = new QLabel(this);
+    // The notice lies on the tree it stands for: a reader hears it from its spoken notice and
+    // from the tree's description, never as a loose line of the pane, which a reader says with
+    // the pane's name each time the focus enters it, before the notice says it again.
+    QWidget* tree = list_->Tree();
+    notice_ = new QLabel(tree != nullptr ? tree : static_cast<QWidget*>(list_));
     notice_->setObjectName("searchNotice");
     notice_->setTextFormat(Qt::PlainText);
     notice_->setWordWrap(true);
@@ -266,6 +270,11 @@ void CHalyxContactsWnd::SetActive(int active, int redraw) {
         }
         store_->SetCurrentSource(static_cast<unsigned>(activation.source));
     }
+    // A pane that opens tells its notice once more: what it said before it closed was heard
+    // then, and a reader no longer reads it from the pane.
+    if (!isVisible() && notice_) {
+        HideSearchNotice();
+    }
     // The search applies to the new source, and fetches the speed dial when nothing is searched.
     speakNotices_ = false;
     Search(false);
@@ -367,9 +376,10 @@ void CHalyxContactsWnd::Layout() {
     list_->setGeometry(content.left() + 3, buttonBottom + 10, std::max(1, content.width() - 6),
                        std::max(1, bottom - (buttonBottom + 10) - 3));
     if (notice_) {
-        // Over the top of the (empty) list, where the results would be.
+        // Over the top of the (empty) list, where the results would be; the tree lies at the
+        // list's corner.
         const int width = std::max(1, list_->width() - 16);
-        notice_->setGeometry(list_->x() + 8, list_->y() + 8, width,
+        notice_->setGeometry(8, 8, width,
                              std::min(notice_->heightForWidth(width), list_->height()));
     }
 }

@@ -18,21 +18,12 @@
 #include "setup/CListCtrl_SortItems.h"
 #include "setup/CPropertySheet.h"
 #include "setup/PageControls.h"
+#include "setup/SetupAccessibility.h"
 #include "setup/SetupDialogs.h"
 #include "setup/SetupHost.h"
 #include "setup/SetupRules.h"
 
 using PageControls::MakeButton;
-
-namespace {
-
-// The page lists every watched extension but the operator's own phone and those of a type no
-// table names.
-bool IsListed(const HudConfig& hud, const WatchExtension& entry) {
-    return entry.extension != hud.queueSipPhone && entry.type >= 0 && entry.type <= 9;
-}
-
-}  // namespace
 
 CPropPageWatchExt::CPropPageWatchExt(WinConfig* config, QWidget* parent)
     : CPropertyPage(kTemplateId, Resources::String(2714), parent), config_(config) {
@@ -103,7 +94,7 @@ void CPropPageWatchExt::Reload() {
     if (config_ != nullptr) {
         const HudConfig& hud = config_->GetHudConfig();
         for (const WatchExtension& entry : hud.watchExtensions) {
-            if (!IsListed(hud, entry)) {
+            if (!SetupRules::IsWatchedByOperator(hud, entry)) {
                 continue;
             }
             rows_.Add({entry.extension, entry.GetDisplayName(),
@@ -135,6 +126,7 @@ void CPropPageWatchExt::OnAdd() {
     CDownloadDlg dialog(config_, Host() != nullptr ? Host()->ProfileHudConfig() : nullptr, Host(),
                         this);
     dialog.OnInitDialog();
+    const std::vector<SetupRules::NamedExtension> before = ListedExtensions();
     if (Dialogs().RunModal(dialog) == CDownloadDlg::kIdCancel) {
         return;
     }
@@ -144,6 +136,30 @@ void CPropPageWatchExt::OnAdd() {
     // place.
     list_->setFocus();
     SetChanged();
+    // A reader lands on the list's first row, which says nothing of the rows that came: what
+    // changed is told, once.
+    std::vector<SetupRules::NamedExtension> added;
+    for (SetupRules::NamedExtension& listed : ListedExtensions()) {
+        if (std::none_of(before.begin(), before.end(), [&](const SetupRules::NamedExtension& was) {
+                return was.extension == listed.extension;
+            })) {
+            added.push_back(std::move(listed));
+        }
+    }
+    AnnounceFromSettings(list_, QString::fromStdString(SetupRules::WatchedAddedText(added)));
+}
+
+std::vector<SetupRules::NamedExtension> CPropPageWatchExt::ListedExtensions() const {
+    std::vector<SetupRules::NamedExtension> listed;
+    if (config_ != nullptr) {
+        const HudConfig& hud = config_->GetHudConfig();
+        for (const WatchExtension& entry : hud.watchExtensions) {
+            if (SetupRules::IsWatchedByOperator(hud, entry)) {
+                listed.push_back({entry.extension, entry.GetDisplayName()});
+            }
+        }
+    }
+    return listed;
 }
 
 void CPropPageWatchExt::OnEdit() {
@@ -256,7 +272,7 @@ bool CPropPageWatchExt::StoreShownOrder() {
     std::vector<WatchExtension>& watched = config_->GetHudConfig().watchExtensions;
     std::vector<size_t> places;
     for (size_t i = 0; i < watched.size(); ++i) {
-        if (IsListed(config_->GetHudConfig(), watched[i])) {
+        if (SetupRules::IsWatchedByOperator(config_->GetHudConfig(), watched[i])) {
             places.push_back(i);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "setup/CPropertyPage.h"
 #include "setup/ExtensionRowSource.h"
+#include "setup/SetupRules.h"
 
 class CListCtrl_SortItems;
 class QPushButton;
@@ -43,6 +44,8 @@ private:
     bool StoreShownOrder();
     void SetChanged();
     bool IsConnected() const;
+    // The copy's watched extensions the page lists, in the stored order.
+    std::vector<SetupRules::NamedExtension> ListedExtensions() const;
 
     WinConfig* config_;
     ExtensionRowSource rows_;

@@ -233,6 +233,16 @@ bool CPropertySheet::ActivatePage(int index, bool leaveCurrent) {
     if (leaveCurrent && current != nullptr && !current->OnKillActive()) {
         return false;
     }
+    // A wizard's keys for Next and Back leave the focus in the page that goes. The pages' layout
+    // would hand it to the new page itself where that has no field (the summary): a reader
+    // then reads the whole page as the group it entered, and hears it again from its notice.
+    // The focus leaves the old page first; FocusFirstField puts it where it belongs.
+    QPointer<QWidget> leftFocus;
+    if (IsWizard() && current != nullptr && focusWidget() != nullptr &&
+        current->isAncestorOf(focusWidget())) {
+        leftFocus = focusWidget();
+        leftFocus->clearFocus();
+    }
     const int previous = active_;
     active_ = index;
     stack_->setCurrentWidget(page);
@@ -246,6 +256,9 @@ bool CPropertySheet::ActivatePage(int index, bool leaveCurrent) {
             stack_->setCurrentWidget(current);
         }
         ShowPageTexts(current);
+        if (leftFocus != nullptr && focusWidget() == nullptr) {
+            leftFocus->setFocus(Qt::OtherFocusReason);
+        }
         return false;
     }
     ShowPageTexts(page);
@@ -266,7 +279,9 @@ bool CPropertySheet::ActivatePage(int index, bool leaveCurrent) {
 
 void CPropertySheet::FocusFirstField(CPropertyPage* page) {
     const QWidget* focus = focusWidget();
-    if (focus != nullptr && page->isAncestorOf(focus) && focus->isVisibleTo(page)) {
+    // The page itself is no field: a reader would read it whole as a group.
+    if (focus != nullptr && focus != page && page->isAncestorOf(focus) &&
+        focus->isVisibleTo(page)) {
         return;
     }
     if (QWidget* first = FirstTabStopIn(page)) {

@@ -1,5 +1,6 @@
 #include "setup/SetupRules.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +114,26 @@ std::string AvailableCountText(int rows) {
     return PrintfNumber(strings::Load(rows < 2 ? kOneAvailable : kManyAvailable), rows);
 }
 
+std::string WatchedAddedText(const std::vector<NamedExtension>& added) {
+    constexpr uint32_t kOneAdded = 6810;
+    constexpr uint32_t kManyAdded = 6811;
+    constexpr uint32_t kNoneAdded = 6812;
+    if (added.empty()) {
+        return strings::Load(kNoneAdded);
+    }
+    if (added.size() == 1) {
+        const NamedExtension& one = added.front();
+        return strings::Load(kOneAdded,
+                             {one.name.empty() ? one.extension : one.extension + " " + one.name});
+    }
+    // Several are told by their numbers alone: the names of a long choice would drown the news.
+    std::string numbers;
+    for (const NamedExtension& each : added) {
+        numbers += (numbers.empty() ? "" : ", ") + each.extension;
+    }
+    return strings::Load(kManyAdded, {std::to_string(added.size()), numbers});
+}
+
 std::string ExtensionTypeText(int type) {
     // The kinds of extension in the operator's language, in the words a card says them in.
     constexpr uint32_t kFirstTypeText = 4872;
@@ -158,6 +179,16 @@ SelectionButtons ButtonsForSelection(int selectedCount, int selectionMark, int r
         buttons.remove = true;
     }
     return buttons;
+}
+
+bool IsWatchedByOperator(const HudConfig& hud, const WatchExtension& entry) {
+    return entry.extension != hud.queueSipPhone && entry.type >= 0 && entry.type <= 9;
+}
+
+int WatchedCount(const HudConfig& hud) {
+    return static_cast<int>(std::count_if(
+        hud.watchExtensions.begin(), hud.watchExtensions.end(),
+        [&hud](const WatchExtension& entry) { return IsWatchedByOperator(hud, entry); }));
 }
 
 void AddOwnExtension(HudConfig& hud, bool inFront) {
@@ -226,7 +257,7 @@ std::vector<std::string> FinishSummary(const WinConfig& config) {
         PrintfNumber(port, hud.serverPort),
         PrintfText(userName.c_str(), value(hud.username)),
         strings::Load(hud.secureConnection != 0 ? kSecureLine : kPlainLine),
-        PrintfNumber(strings::Load(kWatchedLine), static_cast<int>(hud.watchExtensions.size())),
+        PrintfNumber(strings::Load(kWatchedLine), WatchedCount(hud)),
         strings::Load(config.GetRoutingConfig().routeEnable != 0 ? kRoutingOnLine
                                                                  : kRoutingOffLine),
         PrintfText(address.c_str(), value(ldap.serverAddress)),

@@ -7,6 +7,7 @@
 
 class HudConfig;
 class WinConfig;
+struct WatchExtension;
 
 // The rules the settings pages share, kept apart from the widgets so they can be checked alone.
 namespace SetupRules {
@@ -44,6 +45,16 @@ std::string ResolvePassword(const std::string& boxText, bool typed, const std::s
 // "%d extension is available for watching." below two rows, else the plural text.
 std::string AvailableCountText(int rows);
 
+// A watched extension as a reader hears it: its number and the name shown.
+struct NamedExtension {
+    std::string extension;
+    std::string name;
+};
+// What a reader hears once the add dialog's choice was added to the watched extensions: the one
+// added by its number and name, several by their count and numbers, or that none was (each
+// ticked one was watched already, or none was ticked).
+std::string WatchedAddedText(const std::vector<NamedExtension>& added);
+
 // The name of an extension type, "Unknown" outside 0 to 9.
 std::string ExtensionTypeText(int type);
 // The type whose name the text is; 0 when no name is.
@@ -53,6 +64,13 @@ int ExtensionTypeFromText(const std::string& text);
 // the operator's own extension, and not a pickup group, chat room, recording box or instant
 // conference.
 bool IsOfferedForWatching(const ExtListEntry& entry, const std::string& ownExtension);
+
+// Whether an entry of the watched list is one the operator watches, as the settings' list shows
+// them: not her own phone (QueueSipPhone), which is kept among them, nor one of a type no table
+// names.
+bool IsWatchedByOperator(const HudConfig& hud, const WatchExtension& entry);
+// How many extensions the operator watches, as the settings' list counts them.
+int WatchedCount(const HudConfig& hud);
 
 // Which of Edit, Remove, Up and Down a list of rows allows for its selection: one row gives
 // Edit and Remove, Up unless it is the first row and Down unless it is the last; more rows give

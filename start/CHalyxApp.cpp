@@ -31,6 +31,7 @@
 #include "platform/qt/PointerSource.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtProcessLauncher.h"
+#include "platform/qt/QtTranslations.h"
 #include "platform/qt/Screens.h"
 #include "platform/qt/SoundOutput.h"
 #include "start/ExitCodes.h"
@@ -166,6 +167,7 @@ bool CHalyxApp::KeyringAsks() const {
 bool CHalyxApp::InitInstance() {
     language_ = StartUpRules::SelectLanguage(StartUpRules::LocaleIdOf(setup_.localeName));
     strings::SetUiLanguage(language_);
+    const bool qtTextsTranslated = QtTranslations::Use(language_);
 
     // The updater holds its marker while it installs: the console must not start meanwhile.
     // The console only looks at that marker and keeps nothing of it.
@@ -216,6 +218,10 @@ bool CHalyxApp::InitInstance() {
         WriteLog("Running on unknown system\n");
     } else {
         WriteLog("Running on %s\n", system.c_str());
+    }
+    if (!qtTextsTranslated) {
+        WriteLog("Qt's own dialogs and menus stay in English: %s could not be read\n",
+                 QtTranslations::FileFor(language_).toStdString().c_str());
     }
 
     // A run that ended between moving the settings file aside and telling it left its note.

@@ -37,6 +37,7 @@
 #include "platform/StringTable.h"
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
+#include "support/qt/LooseLines.h"
 #include "support/qt/SpokenNotices.h"
 
 namespace {
@@ -435,6 +436,31 @@ TEST_P(HeardLists, TheContactsModeSaysThatNoAddressBookIsAvailable) {
         const std::vector<QString> opened = said();
         return std::find(opened.begin(), opened.end(), noBook) != opened.end();
     })) << "opening the Contacts mode did not say that no address book is available";
+    // Once: a reader says the pane's loose lines with its name as the focus enters it, which
+    // must not say it again after (or before) its notice.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+    }
+    const auto toldAtOpening = [&] {
+        std::vector<QString> opened = said();
+        for (const QString& line : DialogReading(pane)) {
+            opened.push_back(line);
+        }
+        return std::count(opened.begin(), opened.end(), noBook);
+    };
+    EXPECT_EQ(toldAtOpening(), 1);
+    // Closed and opened again, with the focus elsewhere: each opening tells it once.
+    Frame().ShowPane(kPaneContacts, false);
+    QCoreApplication::processEvents();
+    heard.clear();
+    Frame().ShowPane(kPaneContacts, true);
+    ASSERT_TRUE(pane.isVisible());
+    EXPECT_TRUE(ProcessUntil([&] { return toldAtOpening() > 0; }))
+        << "opening the Contacts mode again said nothing";
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(toldAtOpening(), 1);
 
     Activate();
     QWidget* box = pane.SearchBox()->Inner();

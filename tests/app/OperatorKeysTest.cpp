@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStyleOptionMenuItem>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +61,7 @@
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
 #include "resources/Resources.h"
+#include "support/qt/ShownAlerts.h"
 #include "support/qt/SpokenNotices.h"
 #include "watch/ExtensionType.h"
 #include "watch/WatchedPhone.h"
@@ -929,7 +931,9 @@ TEST_F(OperatorKeys, TheMenuKeyOpensACardsActionsAndItsContextMenu) {
 }
 
 // Escape closes the message alerts at once, and only them: the number being typed in the phone
-// pane stays until the next Escape.
+// pane stays, and the keyboard with it. A message that waited for the alerts' pace gets an alert
+// of its own as they close, even when the closed window is not gone yet, and the next Escape
+// closes that one; with no alert left, Escape is the phone pane's again.
 TEST_F(OperatorKeys, EscapeClosesTheAlertsBeforeItMeansAnythingElse) {
     StartAtThePhone();
     TypeDigits("20");
@@ -939,18 +943,54 @@ TEST_F(OperatorKeys, EscapeClosesTheAlertsBeforeItMeansAnythingElse) {
     ASSERT_TRUE(records.has_value());
     SendOptions onTheConsolesLink;
     onTheConsolesLink.link = records->link;
-    for (const char* id : {"6001", "6002"}) {
-        ASSERT_TRUE(exchange.Notify(kCallService + "imarrived", ArrivedIm("201", "hello", id),
-                                    onTheConsolesLink));
-    }
+    const auto arrive = [&](const char* body, const char* id) {
+        return exchange.Notify(kCallService + "imarrived", ArrivedIm("201", body, id),
+                               onTheConsolesLink);
+    };
+    // The one alert on the screen shows the message, drawn: the platform is done with its window
+    // (one that activates every new window has done so, and the console took the keyboard back),
+    // and the keyboard is where the operator left it.
+    const auto alertShows = [&](const std::string& body) {
+        return ProcessUntil([&] {
+            const std::vector<CIncomingAlertWnd*> shown = ShownAlerts();
+            return shown.size() == 1 && shown.front()->Record().body == body &&
+                   shown.front()->IsAnimated() && QApplication::focusWidget() == Box().Inner();
+        });
+    };
+    ASSERT_TRUE(arrive("first", "6001"));
+    ASSERT_TRUE(alertShows("first")) << FocusName();
+    // The pace is the test's from here (whether or not its first beat came yet): the next message
+    // waits for the beat the test gives.
+    IncomingAlertQueue& pace = Messenger().Alerts();
+    constexpr int kBeatOnlyTheTestGivesMs = 3'600'000;
+    pace.Timers().Set(IncomingAlertQueue::kTimerPace, kBeatOnlyTheTestGivesMs);
+    // Taken once stored, and then at once handed to the alerts.
+    const int since = exchange.NextIndex();
+    ASSERT_TRUE(arrive("second", "6002"));
     ASSERT_TRUE(ProcessUntil([&] {
-        const auto& open = Messenger().OpenAlerts().Alerts();
-        return !open.empty() && std::all_of(open.begin(), open.end(),
-                                            [](auto* alert) { return alert->isVisible(); });
+        const std::vector<RecordedDocument> answers =
+            exchange.Documents({{"method", "responseim"}}, since);
+        return std::any_of(answers.begin(), answers.end(), [](const RecordedDocument& answer) {
+            return answer.params.at(0) == "6002";
+        });
     }));
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    ASSERT_EQ(ShownAlerts().front()->Record().body, "first") << "the second message did not wait";
+    const QPointer<CIncomingAlertWnd> first = ShownAlerts().front();
+
     Press(Qt::Key_Escape);
-    EXPECT_TRUE(ProcessUntil([&] { return Messenger().OpenAlerts().IsEmpty(); }))
-        << "Escape left alerts open";
+    EXPECT_TRUE(ShownAlerts().empty());
+    EXPECT_TRUE(Messenger().OpenAlerts().IsEmpty()) << "a closed alert is still open";
+    EXPECT_EQ(Box().Text(), "20") << "the same Escape cancelled the number";
+    ASSERT_FALSE(first.isNull());
+    pace.OnTimer(IncomingAlertQueue::kTimerPace);
+    ASSERT_TRUE(ProcessUntil([&] { return first.isNull(); }));
+    EXPECT_TRUE(alertShows("second")) << "the message that waited lost its alert, or the keyboard "
+                                         "went with it: "
+                                      << ShownAlerts().size() << " alerts, " << FocusName();
+
+    Press(Qt::Key_Escape);
+    EXPECT_TRUE(ShownAlerts().empty());
     EXPECT_EQ(Box().Text(), "20") << "the same Escape cancelled the number";
     Press(Qt::Key_Escape);
     EXPECT_FALSE(Box().isVisible()) << "with no alert Escape is the phone pane's again";

@@ -165,6 +165,8 @@ TEST_F(ReaderNotices, ABoxsCaretIsToldOnlyWhileTheBoxHasTheFocus) {
         ASSERT_NE(port, nullptr);
         address->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(ProcessUntil([&] { return address->hasFocus(); }));
+        QAccessibleEvent focus(address, QAccessible::Focus);
+        reader_notice_filter::Tell(&focus);
         // The page fills its boxes before the first takes the focus: the caret of a box that
         // has no focus yet, told then, was taken by a reader for the focus itself.
         for (QLineEdit* box : {address, port}) {
@@ -176,6 +178,58 @@ TEST_F(ReaderNotices, ABoxsCaretIsToldOnlyWhileTheBoxHasTheFocus) {
             reader_notice_filter::Tell(&selection);
             EXPECT_EQ(told_.size(), box == address ? 2u : 0u);
         }
+    });
+}
+
+// A box reached by the keyboard selects its text as it takes the focus, and Qt tells that
+// selection before the focus: a reader spoke the bare value ("30"), then the box's name and the
+// value again. The reader hears the focus alone and reads the selection with it; what the
+// operator selects afterwards, and the caret after a menu over the box, are told.
+TEST_F(ReaderNotices, ABoxReachedByTheKeyboardIsToldItsFocusBeforeItsSelection) {
+    StartExchange();
+    StartConsole();
+    SignIn();
+    OnShownWizard([&](CPropertySheet& sheet) {
+        sheet.PressNext();
+        auto* port = sheet.findChild<QLineEdit*>("serverPort");
+        ASSERT_NE(port, nullptr);
+        port->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(ProcessUntil([&] { return port->hasFocus(); }));
+        const int length = static_cast<int>(port->text().size());
+        ASSERT_GT(length, 0);
+        ASSERT_TRUE(port->hasSelectedText()) << "the box did not select its text";
+
+        // As Qt tells it: the selection made as the box took the focus, then the focus.
+        QAccessibleTextSelectionEvent taken(port, 0, length);
+        QAccessibleTextCursorEvent caret(port, length);
+        QAccessibleEvent focus(port, QAccessible::Focus);
+        told_.clear();
+        reader_notice_filter::Tell(&taken);
+        reader_notice_filter::Tell(&caret);
+        reader_notice_filter::Tell(&focus);
+        ASSERT_EQ(told_.size(), 1u) << "the selection was told before the box's focus";
+        EXPECT_EQ(told_[0].type, QAccessible::Focus);
+        EXPECT_EQ(told_[0].object, port);
+
+        // The operator's own selection, once the reader knows the box.
+        QAccessibleTextSelectionEvent selected(port, 0, 1);
+        told_.clear();
+        reader_notice_filter::Tell(&selected);
+        ASSERT_EQ(told_.size(), 1u);
+        EXPECT_EQ(told_[0].type, QAccessible::TextSelectionChanged);
+
+        // A menu over the box tells its entries' focus; the box keeps the focus, and its caret
+        // is news again once the menu has gone.
+        QMenu menu;
+        menu.addAction(QStringLiteral("Paste"));
+        QAccessibleEvent entry(&menu, QAccessible::Focus);
+        entry.setChild(0);
+        reader_notice_filter::Tell(&entry);
+        QAccessibleTextCursorEvent moved(port, 1);
+        told_.clear();
+        reader_notice_filter::Tell(&moved);
+        ASSERT_EQ(told_.size(), 1u);
+        EXPECT_EQ(told_[0].type, QAccessible::TextCaretMoved);
     });
 }
 

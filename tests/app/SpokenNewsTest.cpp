@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +36,7 @@
 #include "dialer/CDialPadWnd.h"
 #include "dialer/CHalyxDialer.h"
 #include "dialer/DialerControls.h"
+#include "frame/CConsoleWndBase.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameMenus.h"
 #include "frame/PaneKind.h"
@@ -53,6 +53,7 @@
 #include "setup/CPropertySheet.h"
 #include "setup/SetupDialogs.h"
 #include "support/CallRecordNotice.h"
+#include "support/qt/LooseLines.h"
 #include "support/qt/RecordingTray.h"
 #include "support/qt/ShownAlerts.h"
 #include "watch/ExtensionType.h"
@@ -175,6 +176,19 @@ private:
     accessible_events::Listener previous_;
 };
 
+// The cases of one language: what the console says in it, in a table row that holds the language.
+// The test list names a row by its language.
+template <typename Words>
+class SpokenIn : public SpokenNews, public ::testing::WithParamInterface<Words> {};
+
+template <typename Words>
+requires requires(const Words& words) {
+    words.language.locale;
+}
+void PrintTo(const Words& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
 TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
     StartExchange(LegsAsTheExchangeRunsThem());
     StartConsole({"201", "202"});
@@ -242,11 +256,7 @@ struct AlertWords {
     Language language;
     const char* name;
 };
-void PrintTo(const AlertWords& words, std::ostream* out) {
-    PrintTo(words.language, out);
-}
-
-class SpokenAlert : public SpokenNews, public ::testing::WithParamInterface<AlertWords> {};
+using SpokenAlert = SpokenIn<AlertWords>;
 
 TEST_P(SpokenAlert, AMessagesAlertIsANotificationWithItsSenderAndText) {
     const AlertWords& words = GetParam();
@@ -365,6 +375,72 @@ TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
     EXPECT_TRUE(Spoken().empty()) << SpokenList();
 }
 
+// While the operator is in a dialog or a menu, an extension that starts ringing is not told: the
+// news would cut the reading of what she has open. Once she is back, the next ringing is.
+TEST_F(SpokenNews, ARingingExtensionIsNotToldOverAnOpenDialogOrMenu) {
+    StartExchange();
+    StartConsole({"201", "202", "203", "204"});
+    SignIn();
+    // A call rings at extension; the card takes it whether or not it is told.
+    const auto rings = [&](const std::string& extension, const std::string& caller) {
+        const std::optional<RecordedDocument> dialogs = WaitSubscription(3, extension);
+        ASSERT_TRUE(dialogs.has_value());
+        json entry = FloristRingsAt202();
+        entry["CallID"] = "51" + extension;
+        entry["Remote"] = "\"" + caller + "\" <sip:0698765432@127.0.0.1>";
+        entry["Local"] = "sip:" + extension + "@127.0.0.1";
+        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                    json::array({dialogs->id, json::array({entry})}),
+                                    OnLinkOf(dialogs)));
+        ASSERT_TRUE(ProcessUntil([&] {
+            return std::any_of(heard.begin(), heard.end(), [&](const BridgeNotice& notice) {
+                return notice.type == QAccessible::DescriptionChanged &&
+                       notice.description.contains(QString::fromStdString(caller));
+            });
+        })) << "the card did not take the call of "
+            << caller;
+    };
+    QMessageBox box(QMessageBox::Question, "Halyx Console", "Delete?",
+                    QMessageBox::Yes | QMessageBox::No, &Frame());
+    box.setWindowModality(Qt::ApplicationModal);
+    QMenu menu(&Frame());
+    menu.addAction("Call");
+    struct Open {
+        const char* what;
+        QWidget* window;
+        std::function<void()> open;
+        const char* hidden;  // the extension that rings while it is open
+        const char* told;    // the one that rings after
+    };
+    const Open opens[] = {
+        {"a question box", &box, [&] { box.show(); }, "201", "202"},
+        {"a menu", &menu, [&] { menu.popup(Frame().geometry().center()); }, "203", "204"},
+    };
+    for (const Open& row : opens) {
+        SCOPED_TRACE(row.what);
+        row.open();
+        ASSERT_TRUE(ProcessUntil([&] {
+            return QApplication::activeModalWidget() == row.window ||
+                   QApplication::activePopupWidget() == row.window;
+        }));
+        heard.clear();
+        rings(row.hidden, std::string("Caller at ") + row.hidden);
+        const std::vector<QString> spoken = Spoken();
+        EXPECT_TRUE(std::none_of(spoken.begin(), spoken.end(), [&](const QString& words) {
+            return words.contains(QString("Caller at ") + row.hidden);
+        })) << SpokenList();
+        row.window->close();
+        ASSERT_TRUE(ProcessUntil([] {
+            return QApplication::activeModalWidget() == nullptr &&
+                   QApplication::activePopupWidget() == nullptr;
+        }));
+        heard.clear();
+        rings(row.told, std::string("Caller at ") + row.told);
+        EXPECT_TRUE(SpeaksWithin({row.told, "Ringing", QString("Caller at ") + row.told}))
+            << SpokenList();
+    }
+}
+
 // The operator's own extension is a card too (the exchange's list names it "Operator"), but her
 // own calls are the phone pane's to tell: her card ringing is no notice of its own, and the call
 // is heard once, from the phone pane.
@@ -430,13 +506,11 @@ struct WizardWords {
     // What a row's name says of its tick: watched, not watched.
     const char* watched;
     const char* notWatched;
+    // Among the summary's words, the count of the extensions ticked (202 alone): the operator's
+    // own phone, kept in the watched list, is not among them.
     std::vector<const char*> summary;
     std::vector<QString> pages;
 };
-void PrintTo(const WizardWords& words, std::ostream* out) {
-    PrintTo(words.language, out);
-}
-
 // The page a reader names as the focus enters it: the nearest group around what has the focus.
 // A reader asks the focused control's parents when Qt tells it of the focus, which the offscreen
 // platform, having no bridge, never does: the test asks them itself.
@@ -453,48 +527,7 @@ std::string GroupOfFocus() {
                                      : std::string("no focus"));
 }
 
-// What a reader reads by itself of a dialog as it opens, after its title: the dialog's loose
-// text, each showing label that labels nothing, outside lists, trees and tables, and only when it
-// has three words or more.
-std::vector<QString> DialogReading(QWidget& dialog) {
-    std::vector<QString> read;
-    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* face) {
-        for (int i = 0; i < face->childCount(); ++i) {
-            QAccessibleInterface* child = face->child(i);
-            if (child == nullptr || child->state().invisible) {
-                continue;
-            }
-            switch (child->role()) {
-                case QAccessible::ComboBox:
-                case QAccessible::List:
-                case QAccessible::Tree:
-                case QAccessible::Table:
-                case QAccessible::MenuBar:
-                case QAccessible::PopupMenu:
-                    continue;
-                case QAccessible::StaticText: {
-                    const QString name = child->text(QAccessible::Name);
-                    if (child->relations().isEmpty() &&
-                        name.split(
-                                QRegularExpression(QStringLiteral("\\s+"),
-                                                   QRegularExpression::UseUnicodePropertiesOption),
-                                Qt::SkipEmptyParts)
-                                .size() >= 3) {
-                        read.push_back(name);
-                    }
-                    break;
-                }
-                default:
-                    break;
-            }
-            walk(child);
-        }
-    };
-    walk(QAccessible::queryAccessibleInterface(&dialog));
-    return read;
-}
-
-class SpokenWizard : public SpokenNews, public ::testing::WithParamInterface<WizardWords> {};
+using SpokenWizard = SpokenIn<WizardWords>;
 
 TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
     const WizardWords& words = GetParam();
@@ -688,7 +721,8 @@ INSTANTIATE_TEST_SUITE_P(
             "2 extensions are available for watching.",
             "watched",
             "not watched",
-            {"Summary", "Address: 127.0.0.1", "User name: 200", "Port: "},
+            {"Summary", "Address: 127.0.0.1", "User name: 200",
+             "Port: ", "Watched extensions count: 1."},
             {"Getting started", "Setup connection to Quorvel IP PBX", "Select extensions to watch",
              "Setup connection to LDAP server", "Configure routing rules", "Summary"}},
         WizardWords{
@@ -698,7 +732,8 @@ INSTANTIATE_TEST_SUITE_P(
             "surveillé",
             "non surveillé",
             {"Récapitulatif", "Adresse\u00a0: 127.0.0.1", "Nom d'utilisateur\u00a0: 200",
-             "Connexion sécurisée\u00a0: non", "Les règles de routage sont désactivées."},
+             "Connexion sécurisée\u00a0: non", "Les règles de routage sont désactivées.",
+             "Nombre de postes surveillés\u00a0: 1."},
             {"Pour commencer", "Connexion au central IP Quorvel",
              QString::fromUtf8("Choix des postes à surveiller"), "Connexion au serveur LDAP",
              QString::fromUtf8("Règles de routage"), QString::fromUtf8("Récapitulatif")}},
@@ -707,7 +742,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "2 extensiones disponibles para vigilar.",
                     "vigilada",
                     "no vigilada",
-                    {"Resumen", "Dirección: 127.0.0.1", "Nombre de usuario: 200", "Puerto: "},
+                    {"Resumen", "Dirección: 127.0.0.1", "Nombre de usuario: 200",
+                     "Puerto: ", "Número de extensiones vigiladas: 1."},
                     {"Primeros pasos", QString::fromUtf8("Conexión con la centralita IP Quorvel"),
                      "Elegir las extensiones que vigilar",
                      QString::fromUtf8("Conexión con el servidor LDAP"), "Reglas de enrutamiento",
@@ -799,7 +835,7 @@ void PrintTo(const LinkWords& words, std::ostream* out) {
     *out << words.language.name << (words.tray ? " with a tray" : " without a tray");
 }
 
-class SpokenLink : public SpokenNews, public ::testing::WithParamInterface<LinkWords> {};
+using SpokenLink = SpokenIn<LinkWords>;
 
 TEST_P(SpokenLink, TheConnectionsOutcomeIsHeardOnce) {
     localeName = GetParam().language.locale;
@@ -851,11 +887,7 @@ struct HeardWords {
     std::vector<const char*> recordLabels;
     const char* question;
 };
-void PrintTo(const HeardWords& words, std::ostream* out) {
-    PrintTo(words.language, out);
-}
-
-class HeardInLanguage : public SpokenNews, public ::testing::WithParamInterface<HeardWords> {};
+using HeardInLanguage = SpokenIn<HeardWords>;
 
 TEST_P(HeardInLanguage, CallsPanesRecordsAndQuestionsAreHeardInTheOperatorsLanguage) {
     const HeardWords& words = GetParam();
@@ -1009,11 +1041,7 @@ struct ParkWords {
     // The card's calls: how they stand, and with whom.
     const char* waiting;
 };
-void PrintTo(const ParkWords& words, std::ostream* out) {
-    PrintTo(words.language, out);
-}
-
-class SpokenPark : public SpokenNews, public ::testing::WithParamInterface<ParkWords> {
+class SpokenPark : public SpokenIn<ParkWords> {
 protected:
     // The console in the operator's language, signed in with the orbit 229 watched; the orbit's
     // dialog subscription.
@@ -1145,7 +1173,7 @@ struct PaneEntryWords {
     const char* calling;
 };
 
-class SpokenPaneEntry : public SpokenNews, public ::testing::WithParamInterface<PaneEntryWords> {
+class SpokenPaneEntry : public SpokenIn<PaneEntryWords> {
 protected:
     void SetUp() override {
         SpokenNews::SetUp();
@@ -1362,11 +1390,7 @@ struct AddDialogWords {
     // What a row's tick says: watched.
     const char* watched;
 };
-void PrintTo(const AddDialogWords& words, std::ostream* out) {
-    PrintTo(words.language, out);
-}
-
-class SpokenAddDialog : public SpokenNews, public ::testing::WithParamInterface<AddDialogWords> {};
+using SpokenAddDialog = SpokenIn<AddDialogWords>;
 
 TEST_P(SpokenAddDialog, TheAddDialogIsInTheOperatorsLanguageAndATickIsHeardAsItsRowAlone) {
     const AddDialogWords& words = GetParam();
@@ -1474,5 +1498,252 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AddDialogWords>& info) {
         return std::string(info.param.language.name);
     });
+
+// What the add dialog added to the watched extensions is told once, back in the settings' list
+// that shows it: the one added by its number and name, several by their count and numbers, or
+// that none was.
+struct WatchedAddedWords {
+    Language language;
+    const char* one;
+    const char* many;
+    const char* none;
+};
+void PrintTo(const WatchedAddedWords& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
+class SpokenWatchedAdded : public SpokenNews,
+                           public ::testing::WithParamInterface<WatchedAddedWords> {};
+
+TEST_P(SpokenWatchedAdded, WhatTheAddDialogAddedIsToldOnceBackInTheWatchedList) {
+    const WatchedAddedWords& words = GetParam();
+    localeName = words.language.locale;
+    StartExchange();
+    StartConsole();
+    SignIn();
+    for (const auto& [number, name] :
+         {std::pair{"213", "Ida James"}, std::pair{"214", "Ed Wu"}, std::pair{"215", "Al Roy"}}) {
+        HUDExtension offered;
+        offered.extension = number;
+        offered.name = name;
+        offered.type = 1;
+        app->GetProfile()->GetConfig()->GetHudConfig().hudExtensions.push_back(offered);
+    }
+    struct Round {
+        std::vector<std::string> ticked;
+        const char* told;
+    };
+    const Round rounds[] = {{{"213"}, words.one}, {{"214", "215"}, words.many}, {{}, words.none}};
+    const Round* round = nullptr;
+    int added = 0;
+    const auto add = [&](QDialog& dialog) {
+        ShowAndActivate(dialog);
+        auto* list = dialog.findChild<CListCtrl_SortItems*>("extensionList");
+        auto* addButton = dialog.findChild<QPushButton*>("add");
+        ASSERT_TRUE(list != nullptr && addButton != nullptr);
+        list->setFocus();
+        for (int row = 0; row < list->RowCount(); ++row) {
+            const std::string number = list->ItemText(row, 0).toStdString();
+            if (std::find(round->ticked.begin(), round->ticked.end(), number) !=
+                round->ticked.end()) {
+                list->SetSelectionMark(row);
+                QTest::keyClick(list, Qt::Key_Space);
+            }
+        }
+        if (round->ticked.empty()) {
+            // Add stays greyed with nothing ticked; what it does all the same.
+            EXPECT_FALSE(addButton->isEnabled());
+            dialog.done(0);
+            return;
+        }
+        ASSERT_TRUE(addButton->isEnabled());
+        addButton->setFocus();
+        QTest::keyClick(addButton, Qt::Key_Space);
+    };
+    const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
+        auto* sheet = qobject_cast<CPropertySheet*>(&shown);
+        if (sheet == nullptr) {
+            add(shown);
+            return shown.result();
+        }
+        ShowAndActivate(*sheet);
+        for (int i = 0; i < sheet->GetPageCount(); ++i) {
+            if (sheet->GetPage(i)->objectName() == "watchedPage") {
+                EXPECT_TRUE(sheet->SetActivePage(i));
+            }
+        }
+        auto* addButton = sheet->findChild<QPushButton*>("addWatched");
+        auto* watched = sheet->findChild<CListCtrl_SortItems*>("watchedList");
+        EXPECT_TRUE(addButton != nullptr && watched != nullptr);
+        for (const Round& each : rounds) {
+            if (addButton == nullptr || watched == nullptr) {
+                break;
+            }
+            SCOPED_TRACE(each.told);
+            round = &each;
+            ShowAndActivate(*sheet);
+            heard.clear();
+            addButton->setFocus();
+            QTest::keyClick(addButton, Qt::Key_Space);
+            const QString told = QString::fromUtf8(each.told);
+            EXPECT_TRUE(SpeaksWithin({told})) << SpokenList();
+            QCoreApplication::processEvents();
+            const std::vector<QString> spoken = Spoken();
+            EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
+                                    [&](const QString& words) { return words.contains(told); }),
+                      1)
+                << SpokenList();
+            ExpectNoticesOutsideDialogs();
+            // The window's own keyboard: a dialog that closes leaves no window active here.
+            EXPECT_EQ(sheet->focusWidget(), watched);
+            ++added;
+        }
+        sheet->PressCancel();
+        return sheet->result();
+    });
+    Frame().OnCommand(kCmdSettingsSheet);
+    EXPECT_EQ(added, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SpokenWatchedAdded,
+    ::testing::Values(WatchedAddedWords{{"English", "en_US.UTF-8", 1033},
+                                        "213 Ida James added to the watched extensions.",
+                                        "2 extensions added: 214, 215.",
+                                        "No extension was added."},
+                      WatchedAddedWords{{"French", "fr_FR.UTF-8", 1036},
+                                        "213 Ida James ajouté aux postes surveillés.",
+                                        "2 postes ajoutés\u00a0: 214, 215.",
+                                        "Aucun poste n'a été ajouté."},
+                      WatchedAddedWords{{"Spanish", "es_ES.UTF-8", 3082},
+                                        "213 Ida James añadida a las extensiones vigiladas.",
+                                        "2 extensiones añadidas: 214, 215.",
+                                        "No se ha añadido ninguna extensión."}),
+    [](const ::testing::TestParamInfo<WatchedAddedWords>& info) {
+        return std::string(info.param.language.name);
+    });
+
+// A pane closed from the console's menu by the keyboard is told closed, in the words of its
+// entry there, and the keyboard goes on to the pane F6 goes to from it, which a reader names.
+struct PaneClosedWords {
+    Language language;
+    const char* historyClosed;
+    const char* phoneClosed;
+};
+void PrintTo(const PaneClosedWords& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
+class SpokenPaneClosed : public SpokenNews, public ::testing::WithParamInterface<PaneClosedWords> {
+protected:
+    // Chooses the pane's entry of the console's menu as the keyboard does: F10, Down to
+    // "Panes", Right into it, Down to the pane, Enter.
+    bool ChooseInPanesMenu(int kind) {
+        bool chosen = false;
+        QTimer::singleShot(0, &Frame(), [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                return;
+            }
+            const QString panes = QString::fromStdString(strings::Load(4112));
+            for (qsizetype i = 0;
+                 i < menu->actions().size() &&
+                 (menu->activeAction() == nullptr || menu->activeAction()->text() != panes);
+                 ++i) {
+                QTest::keyClick(menu, Qt::Key_Down);
+            }
+            QTest::keyClick(menu, Qt::Key_Right);
+            auto* entries = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (entries == nullptr || entries == menu) {
+                QTest::keyClick(menu, Qt::Key_Escape);
+                return;
+            }
+            for (qsizetype i = 0; i < entries->actions().size() &&
+                                  (entries->activeAction() == nullptr ||
+                                   entries->activeAction()->data().toInt() != kCmdPaneFirst + kind);
+                 ++i) {
+                QTest::keyClick(entries, Qt::Key_Down);
+            }
+            chosen = entries->activeAction() != nullptr &&
+                     entries->activeAction()->data().toInt() == kCmdPaneFirst + kind;
+            QTest::keyClick(entries, chosen ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        QWidget* keyboard = QApplication::focusWidget();
+        QTest::keyClick(keyboard != nullptr ? keyboard : &Frame(), Qt::Key_F10);
+        return ProcessUntil([&] { return chosen; });
+    }
+    // The open pane, or the card area, that holds the frame's keyboard; null for none. The
+    // frame's own: a menu that closes leaves no window active here.
+    QWidget* AreaWithKeyboard() {
+        QWidget* focus = Frame().focusWidget();
+        if (focus == nullptr || !focus->isVisible()) {
+            return nullptr;
+        }
+        for (int kind = 0; kind < kPaneKindCount; ++kind) {
+            QWidget* pane = Frame().FindPaneByIndex(kind);
+            if (pane != nullptr && pane->isVisible() && pane->isAncestorOf(focus)) {
+                return pane;
+            }
+        }
+        QWidget* cards = &WatchView();
+        return cards->isAncestorOf(focus) || cards == focus ? cards : nullptr;
+    }
+};
+
+TEST_P(SpokenPaneClosed, APaneClosedFromThePanesMenuIsToldAndTheKeyboardGoesOnToTheNextPane) {
+    const PaneClosedWords& words = GetParam();
+    localeName = words.language.locale;
+    StartExchange();
+    StartConsole();
+    SignIn();
+    for (int kind : {kPaneHistory, kPaneVoicemail, kPanePhone}) {
+        Frame().ShowPane(kind, true);
+    }
+    ShowAndActivate(Frame());
+    const struct {
+        int kind;
+        const char* told;
+    } cases[] = {{kPaneHistory, words.historyClosed}, {kPanePhone, words.phoneClosed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        ShowAndActivate(Frame());
+        CConsoleWndBase* pane = Frame().FindPaneByIndex(c.kind);
+        ASSERT_TRUE(pane != nullptr && pane->isVisible());
+        // Where F6 goes from the pane, and back.
+        pane->TakeFocus();
+        ASSERT_TRUE(ProcessUntil([&] { return AreaWithKeyboard() == pane; }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QWidget* next = AreaWithKeyboard();
+        ASSERT_TRUE(next != nullptr && next != pane);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
+        ASSERT_EQ(AreaWithKeyboard(), pane);
+
+        heard.clear();
+        ASSERT_TRUE(ChooseInPanesMenu(c.kind));
+        EXPECT_TRUE(ProcessUntil([&] { return !pane->isVisible(); }));
+        const QString told = QString::fromUtf8(c.told);
+        EXPECT_TRUE(SpeaksWithin({told})) << SpokenList();
+        EXPECT_TRUE(ProcessUntil([&] { return AreaWithKeyboard() == next; }))
+            << (Frame().focusWidget() != nullptr ? Frame().focusWidget()->objectName().toStdString()
+                                                 : std::string("no focus"));
+        const std::vector<QString> spoken = Spoken();
+        EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
+                                [&](const QString& words) { return words.contains(told); }),
+                  1)
+            << SpokenList();
+        Frame().ShowPane(c.kind, true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SpokenPaneClosed,
+                         ::testing::Values(PaneClosedWords{{"English", "en_US.UTF-8", 1033},
+                                                           "History closed.",
+                                                           "Phone Control closed."},
+                                           PaneClosedWords{{"French", "fr_FR.UTF-8", 1036},
+                                                           "Volet Historique fermé.",
+                                                           "Volet Téléphone fermé."}),
+                         [](const ::testing::TestParamInfo<PaneClosedWords>& info) {
+                             return std::string(info.param.language.name);
+                         });
 
 }  // namespace

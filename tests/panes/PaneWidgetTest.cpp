@@ -459,7 +459,8 @@ TEST(ContactsPane, ADirectorySearchWithoutAServerSaysWhy) {
               "The directory cannot be searched: no LDAP server is set. Enter one on the LDAP "
               "page of Settings.");
     // Over the list, inside the pane.
-    EXPECT_TRUE(pane.List()->geometry().contains(notice->geometry()));
+    EXPECT_TRUE(pane.List()->geometry().contains(
+        QRect(notice->mapTo(&pane, QPoint(0, 0)), notice->size())));
 
     // The speed dial needs no directory: the notice goes, and the (empty) speed dial's search
     // for "ann" says that it found nobody instead.
@@ -504,7 +505,8 @@ TEST_F(SpeedDialPane, ASearchThatFindsNobodySaysSoInTheConsolesLanguage) {
         EXPECT_EQ(notice->isVisible(), row.said != nullptr);
         if (row.said != nullptr) {
             EXPECT_EQ(notice->text().toStdString(), row.said);
-            EXPECT_TRUE(pane.List()->geometry().contains(notice->geometry()));
+            EXPECT_TRUE(pane.List()->geometry().contains(
+                QRect(notice->mapTo(&pane, QPoint(0, 0)), notice->size())));
         }
         // The notice is drawn where a reader does not look: it is spoken as it comes, and the
         // tree it leaves empty is described by it.

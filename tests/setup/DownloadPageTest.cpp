@@ -180,7 +180,8 @@ TEST_F(DownloadPageTest, ListedRowsAreCheckedAndTheCheckedOnesBecomeTheWatchedLi
     EXPECT_EQ(hud.watchExtensions[2].type, 0);  // "Unknown" names no type
     EXPECT_EQ(hud.queueSipPhone, "200");
     EXPECT_EQ(hud.watchListChanged, 1);
-    EXPECT_EQ(finish_->SummaryText(1133), "Watched extensions count: 3");
+    // As the settings' list counts them: the own phone is not watched.
+    EXPECT_EQ(finish_->SummaryText(1133), "Watched extensions count: 2");
 
     // Back again: the watched rows are checked from the copy.
     sheet_->PressBack();
@@ -226,7 +227,7 @@ TEST_F(DownloadPageTest, AnEmptyListLeavesOnlyTheOwnExtension) {
     sheet_->PressNext();
     ASSERT_EQ(copy_.GetHudConfig().watchExtensions.size(), 1u);
     EXPECT_EQ(copy_.GetHudConfig().watchExtensions[0].extension, "200");
-    EXPECT_EQ(finish_->SummaryText(1133), "Watched extensions count: 1");
+    EXPECT_EQ(finish_->SummaryText(1133), "Watched extensions count: 0");
 }
 
 TEST_F(DownloadPageTest, LeavingWithoutADownloadKeepsTheWatchedList) {

@@ -23,6 +23,7 @@
 #include "calls/CallManagerDoubles.h"
 #include "controls/AccessibleEvents.h"
 #include "controls/WindowUtilities.h"
+#include "frame/ShellAccessibility.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/StringTable.h"
 #include "profile/WinConfig.h"
@@ -37,6 +38,7 @@
 #include "setup/CPropertySheet.h"
 #include "setup/CUpdateStatusDlg.h"
 #include "setup/SettingsCommands.h"
+#include "setup/SetupAccessibility.h"
 #include "start/CHalyxApp.h"
 #include "store/SQLiteDatabase.h"
 #include "support/LogTail.h"
@@ -267,7 +269,8 @@ TEST_F(SettingsWindowsTest, FirstStartWizardSignsInAndWatchesTheCheckedExtension
         if (finish != nullptr) {
             EXPECT_EQ(finish->SummaryText(1129), "Address: 127.0.0.1");
             EXPECT_EQ(finish->SummaryText(1131), "User name: 200");
-            EXPECT_EQ(finish->SummaryText(1133), "Watched extensions count: 3");
+            // 201 and 203: her own phone, kept in the list, is not one she watches.
+            EXPECT_EQ(finish->SummaryText(1133), "Watched extensions count: 2");
         }
         EXPECT_TRUE(PressFinishAndWaitForTheAnswer(sheet));
         return sheet.result();
@@ -873,6 +876,93 @@ TEST_P(WizardKeysTest, FieldsAreNamedTabEndsOnCancelAndEmptyValuesAreSaid) {
         return sheet.result();
     });
     commands_->OnShowWizard();
+    EXPECT_TRUE(walked);
+}
+
+// A page reached by the wizard's access keys, with the focus left in the page that goes, is heard
+// once: the summary and the first page, which have no field, by their notice alone. A focus on
+// the page itself had a reader read the page whole as it entered it, then hear its notice.
+TEST_P(WizardKeysTest, APageReachedByItsAccessKeyIsHeardOnce) {
+    // The windows' faces for a reader, as the program gives them.
+    InstallShellAccessibility();
+    InstallSetupAccessibility();
+    struct Notice {
+        QString name;
+        QString description;
+    };
+    std::vector<Notice> notices;
+    auto previous = accessible_events::SetListener([&notices](QAccessibleEvent& event) {
+        QAccessibleInterface* face = event.accessibleInterface();
+        if (event.type() == QAccessible::ObjectShow && face != nullptr && face->isValid() &&
+            face->role() == QAccessible::Notification) {
+            notices.push_back(
+                {face->text(QAccessible::Name), face->text(QAccessible::Description)});
+        }
+    });
+    bool walked = false;
+    const auto walk = [&](CPropertySheet& sheet) {
+        ShowActive(sheet);
+        sheet.PressNext();
+        FillConnectionPage(sheet.GetActivePage());
+        for (int i = 0; i < 3; ++i) {
+            sheet.PressNext();
+        }
+        EXPECT_EQ(sheet.GetActivePage()->objectName(), "routingPage");
+        struct Step {
+            const char* from;    // the field the focus is on
+            const char* button;  // whose access key is pressed
+            const char* to;      // the page it reaches
+            const char* focus;   // where the keyboard then is
+        };
+        const Step steps[] = {
+            {"routeEnable", "next", "finishPage", "finish"},
+            {"serverPort", "back", "overviewPage", "next"},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.to);
+            if (QString(step.to) == "overviewPage") {
+                while (sheet.GetActivePage()->objectName() != "connectionPage") {
+                    sheet.PressBack();
+                }
+            }
+            CPropertyPage* from = sheet.GetActivePage();
+            auto* field = Find<QWidget>(from, step.from);
+            field->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return field->hasFocus(); }));
+            notices.clear();
+            const QKeySequence key =
+                QKeySequence::mnemonic(Find<QAbstractButton>(&sheet, step.button)->text());
+            ASSERT_FALSE(key.isEmpty());
+            QTest::keyClick(sheet.focusWidget(), key[0].key(), Qt::AltModifier);
+            // The button clicks as it shows its press, a moment after the key.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.GetActivePage() != from; }, 20000));
+            CPropertyPage* page = sheet.GetActivePage();
+            EXPECT_EQ(page->objectName(), step.to);
+            QCoreApplication::processEvents();
+            // A reader reads a group the focus lands on whole: the page's words would come twice.
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            EXPECT_EQ(focus->objectName().toStdString(), step.focus);
+            EXPECT_NE(QAccessible::queryAccessibleInterface(focus)->role(), QAccessible::Grouping)
+                << focus->objectName().toStdString();
+            const QString summary = page->SpokenSummary();
+            ASSERT_FALSE(summary.isEmpty());
+            int heard = 0;
+            for (const Notice& notice : notices) {
+                heard += notice.description == summary ? 1 : 0;
+            }
+            EXPECT_EQ(heard, 1) << summary.toStdString();
+        }
+        walked = true;
+    };
+    MessageCatcher operatorPlays(commands_->Dialogs(), [&](QDialog& dialog) {
+        auto& sheet = static_cast<CPropertySheet&>(dialog);
+        walk(sheet);
+        sheet.PressCancel();
+        return sheet.result();
+    });
+    commands_->OnShowWizard();
+    accessible_events::SetListener(std::move(previous));
     EXPECT_TRUE(walked);
 }
 

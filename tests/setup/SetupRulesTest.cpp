@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "profile/WinConfig.h"
@@ -159,6 +160,24 @@ TEST(SetupRulesTest, StatusAndTypeTexts) {
     EXPECT_EQ(SetupRules::ExtensionTypeFromText("Unknown"), 0);
 }
 
+TEST(SetupRulesTest, WhatWasAddedToTheWatchedExtensionsIsToldShort) {
+    struct Case {
+        std::vector<SetupRules::NamedExtension> added;
+        const char* told;
+    };
+    const Case cases[] = {
+        {{}, "No extension was added."},
+        {{{"213", "Ida James"}}, "213 Ida James added to the watched extensions."},
+        {{{"213", ""}}, "213 added to the watched extensions."},
+        {{{"213", "Ida James"}, {"214", "Ed Wu"}, {"215", "Al Roy"}},
+         "3 extensions added: 213, 214, 215."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        EXPECT_EQ(SetupRules::WatchedAddedText(c.added), c.told);
+    }
+}
+
 TEST(SetupRulesTest, SelectionDecidesEditRemoveUpAndDown) {
     struct Case {
         int selected;
@@ -187,7 +206,15 @@ TEST(SetupRulesTest, FinishSummaryShowsTheCopysValues) {
     hud.serverPort = 5000;
     hud.username = "200";
     hud.secureConnection = 1;
-    hud.watchExtensions.resize(1);
+    // The own phone stays in the watched list; an entry of a type no table names is not listed.
+    hud.queueSipPhone = "200";
+    for (const auto& [extension, type] :
+         {std::pair{"200", 1}, {"201", 1}, {"202", 0}, {"203", 12}}) {
+        WatchExtension entry;
+        entry.extension = extension;
+        entry.type = type;
+        hud.watchExtensions.push_back(entry);
+    }
     config.GetRoutingConfig().routeEnable = 0;
     LdapConfig& ldap = config.GetLdapConfig();
     ldap.serverAddress = "ldap.lan";
@@ -196,7 +223,7 @@ TEST(SetupRulesTest, FinishSummaryShowsTheCopysValues) {
     ldap.base = "dc=lan";
     EXPECT_EQ(SetupRules::FinishSummary(config),
               (std::vector<std::string>{"Address: pbx.lan", "Port: 5000", "User name: 200",
-                                        "Secure connection: Yes", "Watched extensions count: 1",
+                                        "Secure connection: Yes", "Watched extensions count: 2",
                                         "Routing rules are disabled.", "Address: ldap.lan",
                                         "Port: 389", "User name: cn=reader", "Base: dc=lan"}));
 }

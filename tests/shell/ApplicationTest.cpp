@@ -22,6 +22,7 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/StringTable.h"
 #include "platform/qt/AppSettingsFile.h"
+#include "platform/qt/QtTranslations.h"
 #include "profile/WinProfile.h"
 #include "start/CHalyxApp.h"
 #include "start/ExitCodes.h"
@@ -54,7 +55,10 @@ struct ConsoleFolders : ::testing::Test {
         std::filesystem::create_directories(dir.path().toStdString() + "/bin");
     }
     // A console started in another locale chose its language for the whole process.
-    void TearDown() override { strings::SetUiLanguage(strings::kEnglish); }
+    void TearDown() override {
+        strings::SetUiLanguage(strings::kEnglish);
+        QtTranslations::Use(strings::kEnglish);
+    }
     CHalyxApp::Setup MakeSetup() {
         const std::string root = dir.path().toStdString();
         CHalyxApp::Setup setup = ThrowawayAppSetup(root);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,18 +266,42 @@ TEST_F(IncomingAlertQueueTest, AFloodKeepsOneAlertWithTheNewestAndTheCount) {
     EXPECT_EQ(newest->geometry().bottom() + 1, next->geometry().top());
 }
 
-TEST_F(IncomingAlertQueueTest, AnAlertThatTimedOutIsNotBroughtBack) {
-    Arrive(1, 1);
-    ASSERT_EQ(ShownAlerts().size(), 1u);
-    QPointer<CIncomingAlertWnd> first = ShownAlerts().front();
-    Arrive(2, 5);
-    first->OnTimer(CIncomingAlertWnd::kTimerClose);
-    EndPause();
-    ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return first.isNull(); }));
-    ASSERT_EQ(ShownAlerts().size(), 1u);
-    EXPECT_EQ(ShownAlerts().front()->Record().body, "message 5");
-    EXPECT_EQ(ShownAlerts().front()->More(), 3);
-    EXPECT_EQ(ShownAlertTitles(), std::vector<std::string>{"New message (+3 more)"});
+// An alert on its way out (timed out, its close box pressed, or closed with the others by Escape)
+// is never brought back for what waited: the messages get an alert of their own that stays.
+TEST_F(IncomingAlertQueueTest, AnAlertOnItsWayOutIsNotBroughtBack) {
+    const struct {
+        const char* way;
+        std::function<void(CIncomingAlertWnd&)> leave;
+    } ways[] = {
+        {"timed out",
+         [](CIncomingAlertWnd& alert) { alert.OnTimer(CIncomingAlertWnd::kTimerClose); }},
+        {"close box",
+         [](CIncomingAlertWnd& alert) { alert.OnLButtonDown(alert.CloseBoxRect().center()); }},
+        {"Escape",
+         [this](CIncomingAlertWnd&) { EXPECT_TRUE(CPopupInfoWnd::DismissOwnedBy(owner)); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        EndPause();
+        ASSERT_FALSE(Pausing());
+        Arrive(1, 1);
+        ASSERT_EQ(ShownAlerts().size(), 1u);
+        QPointer<CIncomingAlertWnd> first = ShownAlerts().front();
+        Arrive(2, 5);
+        way.leave(*first);
+        // The pause may end before the window that left is gone.
+        EndPause();
+        ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return first.isNull(); }));
+        ASSERT_EQ(ShownAlerts().size(), 1u);
+        EXPECT_EQ(ShownAlerts().front()->Record().body, "message 5");
+        EXPECT_EQ(ShownAlerts().front()->More(), 3);
+        EXPECT_EQ(ShownAlertTitles(), std::vector<std::string>{"New message (+3 more)"});
+        EXPECT_EQ(openAlerts->Alerts(), ShownAlerts());
+        const std::vector<CIncomingAlertWnd*> open = openAlerts->Alerts();
+        for (CIncomingAlertWnd* alert : open) {
+            delete alert;
+        }
+    }
 }
 
 // The count's title comes from the string tables of the three languages.
