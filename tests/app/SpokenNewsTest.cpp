@@ -241,10 +241,10 @@ TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Spoken().size(), 1u) << "the end was told twice:" << SpokenList();
 
-    // Do not disturb, on and off, as the exchange confirms it.
+    // Do not disturb, on and off, as the exchange confirms it: told in the words the cards use.
     heard.clear();
     OwnPresence("DND");
-    EXPECT_TRUE(SpeaksWithin({"DND"})) << SpokenList();
+    EXPECT_TRUE(SpeaksWithin({"Do not disturb"})) << SpokenList();
     OwnPresence("Online");
     EXPECT_TRUE(SpeaksWithin({"Online"})) << SpokenList();
 }
