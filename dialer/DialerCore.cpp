@@ -108,7 +108,9 @@ std::string DialerCore::FormatClock(int64_t seconds) {
 
 std::string DialerCore::PresenceStatusText() const {
     const bool offline = StringUtils::EqualsIgnoringCase(presence_, "offline");
-    return strings::Load(kPresenceStatusText, {offline ? strings::Load(kOfflineText) : presence_});
+    // In the words the cards use; the exchange's own word when it is none the console knows.
+    return strings::Load(kPresenceStatusText,
+                         {offline ? strings::Load(kOfflineText) : PresenceWord(presence_)});
 }
 
 std::string DialerCore::AddressText() const {

@@ -212,9 +212,11 @@ bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& na
     prepare(slot);
     host_.SetAddressText(shown);
     DrawGuiCall(activeSlot_);
-    if (number.empty() && !shown.empty()) {
-        // The last number offered again is selected: the next key dials it, and digits typed
-        // replace it rather than run on from it into a number nobody meant.
+    if (number.empty()) {
+        // The box asks for a number: the keyboard goes there, wherever it was, or the digits
+        // typed next go to a card or a list and Return runs its action. The last number offered
+        // again is selected: the next key dials it, and digits typed replace it rather than run
+        // on from it into a number nobody meant.
         SelectAddress();
     }
     return accepted;
