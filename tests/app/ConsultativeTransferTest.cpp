@@ -296,13 +296,9 @@ TEST_F(ConsultativeTransfer, TheTransfersOutcomeIsSpoken) {
             return notice.startsWith("Transfer succeeded") && notice.contains("202");
         });
     };
-    std::string all;
-    for (const QString& notice : spoken) {
-        all += "\n  " + notice.toStdString();
-    }
-    EXPECT_TRUE(ProcessUntil([&] { return told() > 0; })) << all;
+    EXPECT_TRUE(ProcessUntil([&] { return told() > 0; })) << notices.List();
     QCoreApplication::processEvents();
-    EXPECT_EQ(told(), 1) << all;
+    EXPECT_EQ(told(), 1) << notices.List();
 }
 
 // What a reader hears of a consultative transfer, in the operator's language: Ann's hold as the
@@ -329,13 +325,7 @@ TEST_P(SpokenTransfer, TheHoldAndTheSuccessAreSpokenAndTheLegsThatGoAreNot) {
     std::vector<QString>& spoken = notices.said;
     SignInForTransfers();
     ConsultBobWhileAnnWaits();
-    auto all = [&] {
-        std::string list;
-        for (const QString& notice : spoken) {
-            list += "\n  " + notice.toStdString();
-        }
-        return list;
-    };
+    auto all = [&] { return notices.List(); };
     const QString held = QString::fromUtf8(words.held) + ". Ext 201. 201";
     EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
                             [&](const QString& notice) { return notice.startsWith(held); }),
@@ -470,17 +460,11 @@ protected:
         const QString text = QString::fromUtf8(status);
         return text + (text.endsWith('.') ? " " : ". ") + QString::fromUtf8(party);
     }
-    int Told(const QString& notice) const {
-        return static_cast<int>(std::count(spoken.said.begin(), spoken.said.end(), notice));
-    }
+    int Told(const QString& notice) const { return spoken.Count(notice); }
     static std::string List(const std::vector<QString>& notices) {
-        std::string list;
-        for (const QString& notice : notices) {
-            list += "\n  " + notice.toStdString();
-        }
-        return list;
+        return SpokenNotices::List(notices);
     }
-    std::string All() const { return List(spoken.said); }
+    std::string All() const { return spoken.List(); }
     // Ann's call has gone: a reader hears it end and Carl's call remain, in one notice, and
     // Carl's call is the active one.
     void ExpectAnnsEndToldWithCarlsCall() {

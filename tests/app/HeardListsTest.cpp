@@ -136,11 +136,7 @@ protected:
         return focus;
     }
     static std::string Listed(const std::vector<QString>& texts) {
-        std::string list;
-        for (const QString& text : texts) {
-            list += "\n  " + text.toStdString();
-        }
-        return list.empty() ? " nothing" : list;
+        return SpokenNotices::List(texts);
     }
 
     std::vector<HeardNotice> heard;

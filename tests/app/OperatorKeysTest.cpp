@@ -1881,11 +1881,8 @@ TEST_P(OperatorKeysInLanguage, MonitoringIsToldWithTheExtensionOnce) {
             return record && record->state == LegState::Confirmed;
         }));
         QCoreApplication::processEvents();
-        std::string all;
-        for (const QString& notice : spoken.said) {
-            all += "\n  " + notice.toStdString();
-        }
-        EXPECT_EQ(std::count(spoken.said.begin(), spoken.said.end(), told), 1) << all;
+        const std::string all = spoken.List();
+        EXPECT_EQ(spoken.Count(told), 1) << all;
         for (const QString& notice : spoken.said) {
             EXPECT_FALSE(notice.contains(QString::fromStdString(code))) << all;
             EXPECT_FALSE(notice.startsWith(calling)) << all;

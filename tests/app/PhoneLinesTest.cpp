@@ -138,16 +138,8 @@ protected:
         }
         return text;
     }
-    int Told(const QString& notice) const {
-        return static_cast<int>(std::count(spoken.said.begin(), spoken.said.end(), notice));
-    }
-    std::string All() const {
-        std::string list;
-        for (const QString& notice : spoken.said) {
-            list += "\n  " + notice.toStdString();
-        }
-        return list;
-    }
+    int Told(const QString& notice) const { return spoken.Count(notice); }
+    std::string All() const { return spoken.List(); }
 
     // The operator calls number on a slot of its own; the placed leg's id.
     std::string CallOnNewSlot(const std::string& number) {

@@ -83,16 +83,8 @@ protected:
         })) << Status();
         return leg;
     }
-    int Told(const QString& notice) const {
-        return static_cast<int>(std::count(spoken.said.begin(), spoken.said.end(), notice));
-    }
-    std::string All() const {
-        std::string list;
-        for (const QString& notice : spoken.said) {
-            list += "\n  " + notice.toStdString();
-        }
-        return list;
-    }
+    int Told(const QString& notice) const { return spoken.Count(notice); }
+    std::string All() const { return spoken.List(); }
     static QString Word(const char* text) { return QString::fromUtf8(text); }
     bool PadShown() const {
         return Dialer().DialPad() != nullptr && Dialer().DialPad()->isVisible();

@@ -56,6 +56,7 @@
 #include "support/qt/LooseLines.h"
 #include "support/qt/RecordingTray.h"
 #include "support/qt/ShownAlerts.h"
+#include "support/qt/SpokenNotices.h"
 #include "watch/ExtensionType.h"
 #include "watch/PhoneState.h"
 
@@ -156,13 +157,7 @@ protected:
             }
         }
     }
-    std::string SpokenList() const {
-        std::string list;
-        for (const QString& spoken : Spoken()) {
-            list += "\n  " + spoken.toStdString();
-        }
-        return list.empty() ? " nothing" : list;
-    }
+    std::string SpokenList() const { return SpokenNotices::List(Spoken()); }
 
     SendOptions OnLinkOf(const std::optional<RecordedDocument>& subscription) {
         SendOptions options;

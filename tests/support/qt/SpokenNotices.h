@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleEvent>
 #include <QString>
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,20 @@ public:
     SpokenNotices& operator=(const SpokenNotices&) = delete;
 
     std::vector<QString> said;
+
+    // How many times notice was said, word for word.
+    int Count(const QString& notice) const {
+        return static_cast<int>(std::count(said.begin(), said.end(), notice));
+    }
+    // The notices, one to a line, for a failure's message.
+    static std::string List(const std::vector<QString>& notices) {
+        std::string list;
+        for (const QString& notice : notices) {
+            list += "\n  " + notice.toStdString();
+        }
+        return list.empty() ? " nothing" : list;
+    }
+    std::string List() const { return List(said); }
 
 private:
     accessible_events::Listener previous_;
