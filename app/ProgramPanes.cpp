@@ -12,6 +12,7 @@
 #include "cards/CHalyxWatchView.h"
 #include "cards/CardRequests.h"
 #include "contacts/CContactStore.h"
+#include "desktop/SpokenNotice.h"
 #include "dialer/CHalyxDialer.h"
 #include "frame/CMainFrame.h"
 #include "frame/MainFrameMessages.h"
@@ -229,6 +230,8 @@ void SetPaneRequests(PaneFactory& panes) {
             return;
         }
         pane->ClearHistory(view);
+        // The list may be out of sight or unchanged to the ear: the operator is told it was done.
+        SpokenNotice::Announce(&frame, CHalyxHistory::ClearedText(view));
     };
 }
 

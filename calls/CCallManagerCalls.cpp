@@ -222,6 +222,11 @@ void CCallManager::TransferCall(CallRecord& record, const std::string& target, i
         peer->peerId = 0;
         peer->guiId = guiId;
         peer->transferType = record.transferType;
+        // From here the party's leg tells only how the transfer ended, once, when it goes: a
+        // leg that reported its steps to the slot (as the party's leg of a call split from the
+        // operator's telephone does) would show the outcome an instant before the slot's end
+        // replaces it, and it would never be heard.
+        peer->notify = 0;
         record.peerId = 0;
     }
     WriteLog("[CM] UnjoinCall: %llu %llu", LogId(record.callId), LogId(peer->callId));

@@ -6,6 +6,7 @@
 #include "calls/CallManagerState.h"
 #include "calls/CallRequests.h"
 #include "calls/DialerServices.h"
+#include "platform/StringTable.h"
 #include "profile/WinConfig.h"
 
 namespace {
@@ -14,6 +15,10 @@ constexpr uint32_t kTransferDoneMs = 3000;
 constexpr const char* kRingBackFile = "Halyx_us_ring_back.wav";
 constexpr const char* kHoldMusicFile = "holdmusic.wav";
 constexpr const char* kParkedFile = "callparked.wav";
+// A blind transfer that failed at the target, with the exchange's cause: to a voice mailbox (an
+// "ar:" address) or to a number.
+constexpr uint32_t kVoiceMailTransferFailedText = 6754;
+constexpr uint32_t kTransferFailedText = 6854;
 
 bool IsNoOrAttendedTransfer(const CallRecord& r) {
     return r.trState == 0 ||
@@ -142,7 +147,13 @@ void LegStateMachine::OnTryingLocal(CallLock& r) {
         return;
     }
     if (IsNoOrAttendedTransfer(*r)) {
-        if (r->serviceCall != 0) {
+        if (r->serviceCall != 0 && r->monitorMode >= 1 && r->monitorMode <= 3) {
+            // Listening in (whispering, barging in) is what the operator asked for from the
+            // first step: the monitored extension's call is not one she places.
+            static constexpr CallStatus kAsked[] = {CallStatus::ListenIn, CallStatus::Whisper,
+                                                    CallStatus::BargeIn};
+            r->statusText = CallStatusText(kAsked[r->monitorMode - 1]);
+        } else if (r->serviceCall != 0) {
             r->statusText = r->extendedService != 0 ? CallStatusText(CallStatus::Calling)
                                                     : CallStatusText(CallStatus::RequestingService);
         } else {
@@ -676,6 +687,15 @@ void LegStateMachine::OnErrorOccurredRemote(CallLock& r) {
             local.Destroy();
         }
         state_.DropActiveCall(localId);
+    } else if (r->trState == TrState::Finished && r->transferType == TransferType::Blind) {
+        // The party's leg of a blind transfer, the operator's own leg already gone: the slot that
+        // told the transfer under way tells that it failed, and why.
+        r->statusText =
+            strings::Load(r->transferTarget.starts_with("ar:") ? kVoiceMailTransferFailedText
+                                                               : kTransferFailedText,
+                          {text});
+        state_.DropActiveCall(r->callId);
+        state_.Finalize(*r);
     }
     r.Destroy();
 }

@@ -26,6 +26,9 @@ namespace {
 // whisper or barge-in on a call that ended meanwhile ("%s": the colleague).
 constexpr uint32_t kPictureRefusedText = 4456;
 constexpr uint32_t kCallOverText = 4458;
+// An intercept chosen on a ringing extension whose call was answered meanwhile ("%s": the
+// colleague, who is talking now).
+constexpr uint32_t kAnsweredNoInterceptText = 6757;
 // A status text dialog closed with OK on the text it opened with.
 constexpr uint32_t kStatusTextUnchanged = 6503;
 
@@ -77,12 +80,11 @@ void CardCommands::SendRequest(const CardRequest& request, WatchedPhone& phone) 
     }
 }
 
-void CardCommands::TellCallOver(const WatchedPhone& phone) const {
+void CardCommands::TellCallOver(const WatchedPhone& phone, uint32_t text) const {
     if (const CardEnvironment& env = list_.Environment(); env.dialogs != nullptr) {
         env.dialogs->ShowError(strings::Load(
-            kCallOverText,
-            {ShownOneLine(phone.displayName.empty() ? phone.number : phone.displayName)
-                 .toStdString()}));
+            text, {ShownOneLine(phone.displayName.empty() ? phone.number : phone.displayName)
+                       .toStdString()}));
     }
 }
 
@@ -98,7 +100,9 @@ void CardCommands::RunOfferedAction(const CardRequest& offered) const {
         // A call is still a call, whatever the extension does now.
         SendRequest(offered, *phone);
     } else if (offered.kind == CardRequestKind::kInterceptCall) {
-        TellCallOver(*phone);
+        // The colleague may have answered while the operator chose: he is on the call then, and
+        // only the ringing call is gone.
+        TellCallOver(*phone, phone->calls.empty() ? kCallOverText : kAnsweredNoInterceptText);
     }
 }
 
@@ -154,7 +158,7 @@ void CardCommands::Run(int id) {
             }
         } else {
             // The call ended while the operator chose: nothing to listen in on, and he is told.
-            TellCallOver(*phone);
+            TellCallOver(*phone, kCallOverText);
         }
     } else if (id == kCmdUpdatePicture) {
         UpdatePicture();

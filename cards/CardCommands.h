@@ -46,8 +46,9 @@ public:
     void UpdateStatusText();
 
 private:
-    // Tells the operator the extension's call he chose to act on is over.
-    void TellCallOver(const WatchedPhone& phone) const;
+    // Tells the operator why the extension's call he chose to act on cannot be acted on (text:
+    // the string whose "%s" is the colleague).
+    void TellCallOver(const WatchedPhone& phone, uint32_t text) const;
     // The own card's phone dropped on the card would offer listening in on its call.
     bool OffersBargeIn() const;
     void UpdatePicture();

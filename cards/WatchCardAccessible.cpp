@@ -119,8 +119,8 @@ QString CardSpokenState(const WatchedPhone& phone) {
         parts.append(TypeWord(phone.type));
     }
     if (phone.presenceAnswered != 0 && phone.presenceSubscribed != 0) {
-        QString presence =
-            phone.dnd != 0 ? Resources::String(kDoNotDisturbText) : SpokenText(phone.status);
+        QString presence = phone.dnd != 0 ? Resources::String(kDoNotDisturbText)
+                                          : SpokenText(PresenceWord(phone.status));
         if (!phone.customNote.empty()) {
             presence += QStringLiteral(" (") + SpokenText(phone.customNote) + QLatin1Char(')');
         }

@@ -4,8 +4,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWidgetAction>
+#include <vector>
 
 #include "controls/KeyNames.h"
 #include "controls/MenuEntryAccessible.h"
@@ -59,6 +61,36 @@ private:
     bool hovered_ = false;
 };
 
+// A submenu with a default entry (the current one of a choice, as the current status) opens by
+// key with that entry chosen, so that a reader says the current choice first. Qt chooses the
+// first entry it can choose right after this runs, and tells a reader of it at once: the entries
+// above the default one are not choosable for that moment, and are again once the key is done.
+void OpenAtDefault(QMenu& menu) {
+    QAction* current = menu.defaultAction();
+    if (current == nullptr || !current->isEnabled() || !current->isVisible()) {
+        return;
+    }
+    std::vector<QPointer<QAction>> above;
+    for (QAction* action : menu.actions()) {
+        if (action == current) {
+            break;
+        }
+        if (!action->isSeparator() && action->isEnabled()) {
+            action->setEnabled(false);
+            above.emplace_back(action);
+        }
+    }
+    if (!above.empty()) {
+        QTimer::singleShot(0, &menu, [above] {
+            for (const QPointer<QAction>& action : above) {
+                if (action) {
+                    action->setEnabled(true);
+                }
+            }
+        });
+    }
+}
+
 }  // namespace
 
 void FillMenu(QMenu& menu, const std::vector<MenuItemModel>& items) {
@@ -75,6 +107,10 @@ void FillMenu(QMenu& menu, const std::vector<MenuItemModel>& items) {
             QMenu* submenu = menu.addMenu(item.text);
             submenu->menuAction()->setData(item.id);
             FillMenu(*submenu, item.submenu);
+            if (submenu->defaultAction() != nullptr) {
+                QObject::connect(submenu, &QMenu::aboutToShow, submenu,
+                                 [submenu] { OpenAtDefault(*submenu); });
+            }
         } else {
             // Made whole before the menu holds it: a reader's face of an entry is made once,
             // when the menu first tells of it, and a key set later would not be in it.

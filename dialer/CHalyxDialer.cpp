@@ -238,7 +238,18 @@ bool CHalyxDialer::Create() {
         {DialerId::kDnd, 501, 584, 606, {54, 176}, [&core] { core.OnDndClick(); }},
         {DialerId::kDialPad, 505, 593, 0, {104, 176}, [this] { OnDialPadClick(); }},
         {DialerId::kCall, 506, 592, 0, {255, 30}, [this] { Show(core_.MakeCallClick()); }},
-        {DialerId::kHangUp, 502, 591, 0, {255, 68}, [&core] { core.OnHangUpClick(); }},
+        {DialerId::kHangUp,
+         502,
+         591,
+         0,
+         {255, 68},
+         [this] {
+             // A key that ends nothing says why: the operator does not see the line is free.
+             const std::string why = core_.OnHangUpClick();
+             if (!why.empty()) {
+                 SpokenNotice::Announce(this, QString::fromStdString(why));
+             }
+         }},
         {DialerId::kConnection, 513, 0, 515, {255, 68}, [&core] { core.OnConnectClick(); }},
     };
     for (const ButtonRow& row : rows) {
@@ -321,9 +332,27 @@ bool CHalyxDialer::Create() {
 }
 
 void CHalyxDialer::OnSlotKey(int32_t slot) {
-    if (isVisible()) {
-        Show(core_.OnSlotClick(slot));
+    if (!isVisible()) {
+        return;
     }
+    Show(core_.OnSlotClick(slot));
+    if (slot == DialerCore::kVoiceMailSlot || core_.GetActiveGuiID() != slot) {
+        return;
+    }
+    // The operator hears which line she is on, with its call, even when the key changed nothing;
+    // and the other calls that stay connected. The labels' change is said within it.
+    std::vector<QString> words{QString::fromStdString(core_.LineText(slot))};
+    const std::vector<QString> shown = SpokenLines(core_.Controls());
+    if (core_.Slot(slot).free == 0) {
+        words.insert(words.end(), shown.begin(), shown.end());
+    }
+    for (const std::string& other : core_.OtherConnectedLines(slot)) {
+        words.push_back(QString::fromStdString(other));
+    }
+    spoken_ = Sentences(shown);
+    spokenOnce_ = true;
+    pending_.reset();
+    SpokenNotice::Announce(this, Sentences(words));
 }
 
 // ---- layout and painting ----
@@ -584,6 +613,14 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
     // notice speaks for them, once the event that changed them is done, so that the steps of one
     // change (a slot opened and dialled at once) are heard as the one they end in.
     pending_ = spoken;
+    // A call established while others stay connected: both parties may hear the operator.
+    alsoConnected_.clear();
+    if (statusShown &&
+        status_->Text() == QString::fromStdString(CallStatusText(CallStatus::Established))) {
+        for (const std::string& other : core_.OtherConnectedLines(core_.GetActiveGuiID())) {
+            alsoConnected_.push_back(QString::fromStdString(other));
+        }
+    }
     ScheduleSpeech();
 }
 
@@ -599,7 +636,10 @@ void CHalyxDialer::SpeakNow() {
     const QString end = std::exchange(callEnd_, QString());
     if (pending_) {
         spoken_ = *std::exchange(pending_, std::nullopt);
-        const QString news = WithoutLatePrompt(spoken_);
+        std::vector<QString> lines{WithoutLatePrompt(spoken_)};
+        lines.insert(lines.end(), alsoConnected_.begin(), alsoConnected_.end());
+        alsoConnected_.clear();
+        const QString news = Sentences(lines);
         if (end.isEmpty()) {
             SpokenNotice::Announce(this, news);
         } else {

@@ -248,6 +248,8 @@ private:
     QString callEnd_;
     // What the labels show, until it is spoken.
     std::optional<QString> pending_;
+    // The other lines connected when the labels tell a call established, said after them.
+    std::vector<QString> alsoConnected_;
     bool speechScheduled_ = false;
     // The labels change without being spoken (KeepQuiet).
     bool quiet_ = false;

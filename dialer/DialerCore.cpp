@@ -46,6 +46,10 @@ constexpr uint32_t kTransferredToVoiceMailText = 6753;
 constexpr uint32_t kVoiceMailTransferFailedText = 6754;
 // A service call refused before the exchange began it.
 constexpr uint32_t kServiceRefusedText = 6755;
+// A line as its key tells it: "Line %s", free, and another line whose call is connected.
+constexpr uint32_t kLineText = 6850;
+constexpr uint32_t kFreeLineText = 6851;
+constexpr uint32_t kAlsoConnectedText = 6853;
 
 // The voice-mail key transfers to the target's mailbox, an "ar:" address.
 bool TransfersToVoiceMail(const CallRecord& record) {
@@ -104,7 +108,9 @@ std::string DialerCore::FormatClock(int64_t seconds) {
 
 std::string DialerCore::PresenceStatusText() const {
     const bool offline = StringUtils::EqualsIgnoringCase(presence_, "offline");
-    return strings::Load(kPresenceStatusText, {offline ? strings::Load(kOfflineText) : presence_});
+    // In the words the cards use; the exchange's own word when it is none the console knows.
+    return strings::Load(kPresenceStatusText,
+                         {offline ? strings::Load(kOfflineText) : PresenceWord(presence_)});
 }
 
 std::string DialerCore::AddressText() const {
@@ -740,12 +746,60 @@ DialerOutcome DialerCore::OnSlotClick(int32_t guiId) {
     }
     SetActiveGuiID(guiId);
     DrawGuiCall(previous);
+    bool hasCall = false;
+    {
+        CallLock record(manager_.FindCallByGuiId(guiId));
+        hasCall = static_cast<bool>(record);
+    }
+    if (!hasCall && Slot(guiId).heldAside == 0) {
+        // The pane shows the line chosen, free or taking a number, not the call left on another:
+        // the keys act on this line.
+        if (Slot(guiId).free != 0) {
+            ResetSlotToFree(SlotAt(guiId));
+        }
+        DrawGuiCall(guiId);
+    }
     RefreshActiveCallInfo();
     if (Slot(guiId).heldAside != 0) {
         // Who waits on hold, as the slot keeps it.
         DrawGuiCall(guiId);
     }
     return {};
+}
+
+std::string DialerCore::LineText(int32_t guiId) const {
+    const std::string number = std::to_string(guiId + 1);
+    return strings::Load(ValidSlot(guiId) && Slot(guiId).free != 0 ? kFreeLineText : kLineText,
+                         {number});
+}
+
+std::vector<std::string> DialerCore::OtherConnectedLines(int32_t except) {
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i < kVoiceMailSlot; ++i) {
+        if (i == except || Slot(i).free != 0 || Slot(i).heldAside != 0) {
+            continue;
+        }
+        CallLock record(manager_.FindCallByGuiId(i));
+        if (!record ||
+            (record->state != LegState::Joined && record->state != LegState::Confirmed) ||
+            record->holdState != 0 || record->ownHold != 0 || record->trState != 0) {
+            continue;
+        }
+        {
+            CallLock peer(manager_.FindCallRecord(record->peerId));
+            if (peer && (peer->holdState != 0 || peer->ownHold != 0)) {
+                continue;
+            }
+        }
+        std::string party;
+        for (const std::string* part : {&record->displayName, &record->target}) {
+            if (!part->empty()) {
+                party += (party.empty() ? "" : ". ") + *part;
+            }
+        }
+        lines.push_back(strings::Load(kAlsoConnectedText, {std::to_string(i + 1), party}));
+    }
+    return lines;
 }
 
 bool DialerCore::WantsHandCursor(int32_t guiId) const {

@@ -121,6 +121,12 @@ public:
     void StartBlinking(int32_t slot);
     // A click on a slot (already hit-tested by the pane; -1: none).
     DialerOutcome OnSlotClick(int32_t slot);
+    // The words of a line (call slot) as a slot key tells them: "Line 2" before its call, or that
+    // it is free.
+    std::string LineText(int32_t guiId) const;
+    // The other lines whose calls are connected, the party of each, in the operator's words:
+    // both parties may hear her. Held calls and parties held aside are left out.
+    std::vector<std::string> OtherConnectedLines(int32_t except);
     // Whether the pointer over the slot shows the hand.
     bool WantsHandCursor(int32_t slot) const;
 
@@ -132,7 +138,9 @@ public:
     bool OnInputKey(char key);
     DialerOutcome MakeCallClick();
     void ProcessCallCancel();
-    void OnHangUpClick();
+    // The hang-up key: why it ends nothing on a line without a call, empty when it acted or had
+    // nothing to say (greyed while a call cannot be ended).
+    std::string OnHangUpClick();
     DialerOutcome OnVoiceMailClick();
     DialerOutcome OnParkClick();
     // The hold key: the active slot's call is put on hold, or taken back when the operator holds

@@ -38,6 +38,8 @@ constexpr uint32_t kCallFailedText = 4400;
 // What a slot says of the party held aside while the operator consults another (the call
 // manager's word for the held leg).
 constexpr int kTransferDelayMs = 10;
+// The hang-up key on a line without a call: "No call on line %s to end".
+constexpr uint32_t kNoCallToEndText = 6852;
 
 // Extension types the pane hands to the main frame instead of dialling.
 constexpr int kTypeUser = 1;
@@ -210,9 +212,11 @@ bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& na
     prepare(slot);
     host_.SetAddressText(shown);
     DrawGuiCall(activeSlot_);
-    if (number.empty() && !shown.empty()) {
-        // The last number offered again is selected: the next key dials it, and digits typed
-        // replace it rather than run on from it into a number nobody meant.
+    if (number.empty()) {
+        // The box asks for a number: the keyboard goes there, wherever it was, or the digits
+        // typed next go to a card or a list and Return runs its action. The last number offered
+        // again is selected: the next key dials it, and digits typed replace it rather than run
+        // on from it into a number nobody meant.
         SelectAddress();
     }
     return accepted;
@@ -363,7 +367,13 @@ void DialerCore::MakeBargeinCall(const std::string& extension, int kind) {
     const char* code = kind == 1 ? "*91" : kind == 2 ? "*92" : "*93";
     slot.bargeinKind = kind == 1 ? kBargeinListen : kind == 2 ? kBargeinWhisper : kBargeinBargeIn;
     const std::string number = code + extension;
-    DialNumber(true, number, number, name, label);
+    // The slot names the monitored extension, never the service code that reaches it.
+    DialNumber(true, number, extension, name, label);
+    CallLock record(manager_.FindCallByGuiId(activeSlot_));
+    if (record && record->serviceCall != 0) {
+        record->monitorMode = kind;
+        record->target = extension;
+    }
 }
 
 DialerOutcome DialerCore::OnVoiceMailClick() {
@@ -776,10 +786,19 @@ void DialerCore::CompleteConsultation(CallLock& record) {
 
 // ---- hanging up ----
 
-void DialerCore::OnHangUpClick() {
+std::string DialerCore::OnHangUpClick() {
+    const GuiCall& line = Slot(activeSlot_);
+    if (activeSlot_ != kVoiceMailSlot && line.free != 0 && line.heldAside == 0) {
+        CallLock record(manager_.FindCallByGuiId(activeSlot_));
+        if (!record) {
+            // The operator does not see that the line she is on has no call while others do.
+            return strings::Load(kNoCallToEndText, {std::to_string(activeSlot_ + 1)});
+        }
+    }
     if (!controls_.At(DialerId::kHangUp).disabled) {
         ProcessCallCancel();
     }
+    return {};
 }
 
 void DialerCore::ProcessCallCancel() {

@@ -144,6 +144,23 @@ QString CHalyxHistory::ClearQuestion(int view) {
     }
 }
 
+QString CHalyxHistory::ClearedText(int view) {
+    constexpr uint32_t kClearedIncoming = 6758;
+    constexpr uint32_t kClearedOutgoing = 6759;
+    constexpr uint32_t kClearedMissed = 6760;
+    constexpr uint32_t kClearedAll = 6761;
+    switch (view) {
+        case 0:
+            return Resources::String(kClearedIncoming);
+        case 1:
+            return Resources::String(kClearedOutgoing);
+        case 2:
+            return Resources::String(kClearedMissed);
+        default:
+            return Resources::String(kClearedAll);
+    }
+}
+
 void CHalyxHistory::ClearHistory(int view) {
     if (history_ == nullptr) {
         return;

@@ -43,6 +43,8 @@ public:
     void ClearHistory(int view);
     // What the operator is asked before the calls of the view are cleared, naming them.
     static QString ClearQuestion(int view);
+    // What is told once the calls of the view are deleted.
+    static QString ClearedText(int view);
     // A filter button: 0, 1, 2 or 6.
     void OnFilter(int view);
 

@@ -2,8 +2,26 @@
 
 #include "base/StringUtils.h"
 #include "base/WriteLog.h"
+#include "platform/StringTable.h"
 #include "watch/HUDExtension.h"
 #include "watch/WatchExtension.h"
+
+std::string PresenceWord(const std::string& status) {
+    constexpr uint32_t kOnlineText = 6762;
+    constexpr uint32_t kAwayText = 6763;
+    constexpr uint32_t kDoNotDisturbText = 2106;
+    const std::string lower = StringUtils::Lowered(status);
+    if (lower == "online") {
+        return strings::Load(kOnlineText);
+    }
+    if (lower == "away") {
+        return strings::Load(kAwayText);
+    }
+    if (lower == "dnd" || lower == "do not disturb") {
+        return strings::Load(kDoNotDisturbText);
+    }
+    return status;
+}
 
 WatchCallInfo* WatchedPhone::FindCallInfo(uint64_t callId) {
     for (WatchCallInfo& entry : calls) {

@@ -12,6 +12,11 @@
 #include "watch/WatchDialog.h"
 #include "watch/WatchDirectory.h"
 
+// A status as the operator reads and hears it: the three the console knows ("Online", "Away" and
+// "DND" or "Do not disturb", in any case) in the operator's language, any other as the exchange
+// gave it. What the exchange is sent stays the exchange's word.
+std::string PresenceWord(const std::string& status);
+
 // The live state of one watched extension: presence, custom note and current calls. Used on the
 // GUI thread only.
 struct WatchedPhone {

@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenTransfer,
                                                          "Appel en attente",
                                                          "Transfert réussi",
                                                          "Appel établi",
-                                                         "Statut\u00a0: Online"}),
+                                                         "Statut\u00a0: En ligne"}),
                          [](const ::testing::TestParamInfo<TransferWords>& info) {
                              return std::string(info.param.language.name);
                          });

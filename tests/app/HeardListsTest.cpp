@@ -38,6 +38,7 @@
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
 #include "support/qt/LooseLines.h"
+#include "support/qt/SpokenNotices.h"
 
 namespace {
 
@@ -812,6 +813,7 @@ TEST_P(HeardLists, ClearHistoryAsksFirstAndGivesTheKeyboardBack) {
         AnswerNextQuestion(yes ? QMessageBox::Yes : QMessageBox::No, question);
         const QString& labels = question.labels;
         const QString& title = question.title;
+        SpokenNotices notices;
         Frame().OnCommand(kCmdClearAll);
         EXPECT_FALSE(title.isEmpty()) << "no question was asked";
         EXPECT_EQ(labels, QString::fromUtf8(ClearAllQuestion(GetParam().id)));
@@ -823,7 +825,24 @@ TEST_P(HeardLists, ClearHistoryAsksFirstAndGivesTheKeyboardBack) {
             EXPECT_TRUE(store.GetCalls().empty());
             EXPECT_TRUE(list.Rows().empty());
         }
+        // Yes is told once what it did, No nothing.
+        if (yes) {
+            EXPECT_TRUE(ProcessUntil([&] { return !notices.said.empty(); })) << "nothing was said";
+        }
+        EXPECT_EQ(notices.said, yes ? std::vector<QString>{QString::fromUtf8(
+                                          GetParam().id == 1036 ? "Tous les appels effacés."
+                                                                : "All calls cleared.")}
+                                    : std::vector<QString>{});
     }
+    // Each entry of the menu tells the calls it deleted.
+    HeardQuestion question;
+    AnswerNextQuestion(QMessageBox::Yes, question);
+    SpokenNotices notices;
+    Frame().OnCommand(kCmdClearMissed);
+    EXPECT_TRUE(ProcessUntil([&] { return !notices.said.empty(); })) << "nothing was said";
+    EXPECT_EQ(notices.said,
+              std::vector<QString>{QString::fromUtf8(
+                  GetParam().id == 1036 ? "Appels manqués effacés." : "Missed calls cleared.")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HeardLists,

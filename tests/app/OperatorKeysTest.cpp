@@ -25,6 +25,7 @@
 #include "alerts/CIncomingAlertWnd.h"
 #include "alerts/OpenAlertList.h"
 #include "calls/CCallManager.h"
+#include "calls/CallStatusText.h"
 #include "calls/CallTable.h"
 #include "cards/CCardContainerWnd.h"
 #include "cards/CCardListCtrl.h"
@@ -930,50 +931,6 @@ TEST_F(OperatorKeys, TheMenuKeyOpensACardsActionsAndItsContextMenu) {
     EXPECT_TRUE(Reached("pbx:*91201")) << "listening in placed no call";
 }
 
-// A ringing call answered while the operator chose "Intercept" in its card's menu: nothing is
-// asked of the exchange (the card's action is a call by then, and Return once placed it to the
-// colleague), and the operator is told the call is over.
-TEST_F(OperatorKeys, AnInterceptChosenAfterTheCallWasAnsweredPlacesNoCallAndSaysWhy) {
-    StartAtThePhone(LegsAsTheExchangeRunsThem());
-    ReportCall("202", "203", 1);
-    ASSERT_EQ(Phone("202")->lineState, kPhoneRing);
-    Card("202")->setFocus(Qt::OtherFocusReason);
-    QString told;
-    auto* closer = new QTimer(&Frame());
-    closer->setInterval(10);
-    QObject::connect(closer, &QTimer::timeout, closer, [&told, closer] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            told = box->text();
-            box->accept();
-            closer->deleteLater();
-        }
-    });
-    closer->start();
-    QString offered;
-    bool chose = false;
-    QTimer::singleShot(0, &Frame(), [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 5000));
-            offered = menu->activeAction() != nullptr
-                          ? menu->activeAction()->text().section(QLatin1Char('\t'), 0, 0)
-                          : QString();
-            ReportCall("202", "203", 4);
-            EXPECT_TRUE(ProcessUntil([&] { return Phone("202")->lineState == kPhoneOffHook; }));
-            QTest::keyClick(menu, Qt::Key_Return);
-        }
-        chose = true;
-    });
-    Press(Qt::Key_Menu);
-    ASSERT_TRUE(ProcessUntil([&] { return chose && !told.isEmpty(); })) << told.toStdString();
-    EXPECT_EQ(offered, Resources::String(2183));
-    EXPECT_TRUE(told.contains("202")) << told.toStdString();
-    // The frame logs each request of a card as it routes it.
-    const std::string log = Log();
-    EXPECT_EQ(log.find("[MAIN] Make Call: Target:202"), std::string::npos)
-        << "a call was placed to the colleague";
-    EXPECT_EQ(log.find("[MAIN] Intercept Call:"), std::string::npos);
-}
-
 // Escape closes the message alerts at once, and only them: the number being typed in the phone
 // pane stays, and the keyboard with it. A message that waited for the alerts' pace gets an alert
 // of its own as they close, even when the closed window is not gone yet, and the next Escape
@@ -1747,6 +1704,8 @@ TEST_P(OperatorKeysInLanguage, TheStatusMenuChecksTheCurrentStatusForAReader) {
         bool heardChecked = false;
     };
     std::vector<Entry> entries;
+    std::vector<QString> focused;
+    QString chosen;
     bool looked = false;
     QTimer::singleShot(0, &Frame(), [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -1764,8 +1723,17 @@ TEST_P(OperatorKeysInLanguage, TheStatusMenuChecksTheCurrentStatusForAReader) {
             return;
         }
         menu->setActiveAction(status);
+        // The entries chosen as the submenu opens, in order: Qt tells a reader of each as it
+        // chooses it.
+        if (QMenu* statuses = status->menu(); statuses != nullptr) {
+            QObject::connect(
+                statuses, &QMenu::hovered, statuses,
+                [&focused](const QAction* action) { focused.push_back(action->text()); });
+        }
         QTest::keyClick(menu, Qt::Key_Right);
         auto* sub = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        chosen = sub != nullptr && sub->activeAction() != nullptr ? sub->activeAction()->text()
+                                                                  : QString();
         if (sub != nullptr && sub != menu) {
             QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(sub);
             for (int i = 0; reader != nullptr && i < reader->childCount(); ++i) {
@@ -1800,6 +1768,10 @@ TEST_P(OperatorKeysInLanguage, TheStatusMenuChecksTheCurrentStatusForAReader) {
         checked += entry.heardChecked ? 1 : 0;
     }
     EXPECT_EQ(checked, 1);
+    // The submenu opens on the current status, the first entry a reader is told of.
+    EXPECT_EQ(chosen, "Away");
+    ASSERT_FALSE(focused.empty()) << "a reader was told of no entry";
+    EXPECT_EQ(focused.front(), "Away");
 }
 
 // The status text dialog, reached from the console's menu (F10, "Status", its last entry), says
@@ -1939,6 +1911,195 @@ TEST_P(OperatorKeysInLanguage, ThePaneKeysComeBackToTheCardTheKeyboardLeft) {
     const std::string next = cards[left]->Number();
     Press(Qt::Key_F6, Qt::ShiftModifier);
     isBackOn(cards[left].get(), next);
+}
+
+// Listening in, whispering and barging in are chosen from a talking colleague's card: the pane
+// tells the service with the colleague's extension once, never the code that reaches it and never
+// as a call the operator places.
+TEST_P(OperatorKeysInLanguage, MonitoringIsToldWithTheExtensionOnce) {
+    json scenario = LegsAsTheExchangeRunsThem();
+    // The exchange starts the monitoring as it starts a transfer.
+    scenario["rules"].push_back(
+        {{"method", "transfercall"},
+         {"action", "answer"},
+         {"then", json::array({{{"method", kCallService + "callstatechanged"},
+                                {"params", json::array({"$id", 0, 0})}}})}});
+    StartAtThePhone(scenario);
+    ReportCall("201", "204", 4);
+    SpokenNotices spoken;
+    const QString calling = QString::fromStdString(CallStatusText(CallStatus::Calling));
+    for (int kind = 1; kind <= 3; ++kind) {
+        SCOPED_TRACE(kind);
+        spoken.said.clear();
+        Card("201")->setFocus(Qt::OtherFocusReason);
+        // The first Down reaches the menu's first entry, Call.
+        std::vector<int> keys(static_cast<size_t>(kind) + 1, Qt::Key_Down);
+        keys.push_back(Qt::Key_Return);
+        MenuOfKey(Qt::Key_Menu, Qt::NoModifier, keys);
+        const std::string code = "*9" + std::to_string(kind);
+        ASSERT_TRUE(Reached("pbx:" + code + "201"));
+        const QString told =
+            Text(4834 + static_cast<uint32_t>(kind) - 1) + QStringLiteral(". Ext 201. 201");
+        ASSERT_TRUE(ProcessUntil([&] {
+            CallLock record(Frame().CallManager()->FindCallByGuiId(0));
+            return record && record->state == LegState::Confirmed;
+        }));
+        QCoreApplication::processEvents();
+        std::string all;
+        for (const QString& notice : spoken.said) {
+            all += "\n  " + notice.toStdString();
+        }
+        EXPECT_EQ(std::count(spoken.said.begin(), spoken.said.end(), told), 1) << all;
+        for (const QString& notice : spoken.said) {
+            EXPECT_FALSE(notice.contains(QString::fromStdString(code))) << all;
+            EXPECT_FALSE(notice.startsWith(calling)) << all;
+        }
+        Dialer().setFocus();
+        Press(Qt::Key_F3);
+        ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; })) << Status();
+    }
+}
+
+// A ringing call answered while the operator chose "Intercept" in its card's menu: nothing is
+// asked of the exchange (the card's action is a call by then, and Return once placed it to the
+// colleague), and the operator is told it was answered (not that the colleague is off the
+// telephone, as his card shows him on it).
+TEST_P(OperatorKeysInLanguage, AnInterceptChosenAfterTheCallWasAnsweredPlacesNoCallAndSaysWhy) {
+    StartAtThePhone(LegsAsTheExchangeRunsThem());
+    ReportCall("202", "203", 1);
+    ASSERT_EQ(Phone("202")->lineState, kPhoneRing);
+    Card("202")->setFocus(Qt::OtherFocusReason);
+    QString told;
+    auto* closer = new QTimer(&Frame());
+    closer->setInterval(10);
+    QObject::connect(closer, &QTimer::timeout, closer, [&told, closer] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told = box->text();
+            box->accept();
+            closer->deleteLater();
+        }
+    });
+    closer->start();
+    QString offered;
+    bool chose = false;
+    QTimer::singleShot(0, &Frame(), [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 5000));
+            offered = menu->activeAction() != nullptr
+                          ? menu->activeAction()->text().section(QLatin1Char('\t'), 0, 0)
+                          : QString();
+            ReportCall("202", "203", 4);
+            EXPECT_TRUE(ProcessUntil([&] { return Phone("202")->lineState == kPhoneOffHook; }));
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+        chose = true;
+    });
+    Press(Qt::Key_Menu);
+    ASSERT_TRUE(ProcessUntil([&] { return chose && !told.isEmpty(); })) << told.toStdString();
+    EXPECT_EQ(offered, Resources::String(2183));
+    // The colleague is talking: the words say the ringing call was answered, not that he is off
+    // the telephone as his card shows him on it.
+    const WatchedPhone& dan = *Phone("202");
+    const QString who =
+        QString::fromStdString(dan.displayName.empty() ? dan.number : dan.displayName);
+    EXPECT_EQ(told, Text(6757).replace("%s", who));
+    EXPECT_TRUE(told.contains("202") || told.contains(who)) << told.toStdString();
+    // The frame logs each request of a card as it routes it.
+    const std::string log = Log();
+    EXPECT_EQ(log.find("[MAIN] Make Call: Target:202"), std::string::npos)
+        << "a call was placed to the colleague";
+    EXPECT_EQ(log.find("[MAIN] Intercept Call:"), std::string::npos);
+}
+
+// Every key that asks for a number puts the keyboard in the phone pane's number box, wherever it
+// was: the digits typed next go there and Return dials them. (Pressed on a card, the call key
+// once only said its prompt: the digits went nowhere and Return ran the card's own action, a
+// call to the colleague.) A reader hears the prompt and finds the named box focused.
+TEST_P(OperatorKeysInLanguage, EveryKeyThatAsksForANumberPutsTheKeyboardInTheNumberBox) {
+    StartAtThePhone(LegsAsTheExchangeRunsThem());
+    SpokenNotices notices;
+    const auto heard = [&](const QString& text) {
+        return std::find(notices.said.begin(), notices.said.end(), text) != notices.said.end();
+    };
+    const auto inTheBox = [&](const QString& prompt) {
+        ASSERT_TRUE(ProcessUntil([&] { return QApplication::focusWidget() == Box().Inner(); }))
+            << FocusName() << " / " << Status();
+        EXPECT_EQ(QString::fromStdString(Status()), prompt);
+        QAccessibleInterface* box = Reader(Box().Inner());
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->state().focused);
+        EXPECT_EQ(box->text(QAccessible::Name), Text(2180));
+    };
+    const auto onTheCard = [&] {
+        Card("202")->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(ProcessUntil([&] { return QApplication::focusWidget() == Card("202"); }));
+    };
+    const auto talking = [&] {
+        ASSERT_TRUE(ProcessUntil([&] {
+            return CallCount() > 0 && !DialerButton(DialerId::kTransfer).IsDisabled();
+        })) << Status();
+    };
+    // Asked of the exchange since then, at once: a call placed there would have been asked by now.
+    const auto placedTo = [&](const std::string& destination, int since) {
+        for (const RecordedDocument& placed :
+             exchange.Documents({{"method", "createcall"}}, since)) {
+            if (placed.params.size() > 2 && placed.params[2] == destination) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto endTheCall = [&] {
+        Press(Qt::Key_F3);
+        ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 0; })) << Status();
+    };
+
+    // The box empty, no number to offer: the prompt, the keyboard in the box, and what is typed
+    // is dialled, not the card's colleague.
+    onTheCard();
+    notices.said.clear();
+    Press(Qt::Key_F2);
+    inTheBox(Text(358));
+    EXPECT_TRUE(ProcessUntil([&] { return heard(Text(358)); })) << "the prompt was not said";
+    int since = exchange.NextIndex();
+    TypeDigits("201");
+    EXPECT_EQ(Box().Text(), "201");
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(Placement("tel:201", since).has_value()) << "the typed number was not dialled";
+    talking();
+    EXPECT_FALSE(placedTo("tel:202", since)) << "the card's colleague was called";
+
+    // The transfer key and the voice mail transfer key, pressed on a card, ask in the box too.
+    for (const auto& [key, prompt] : {std::pair{Qt::Key_F4, 6310}, std::pair{Qt::Key_F7, 6756}}) {
+        SCOPED_TRACE(prompt);
+        onTheCard();
+        Press(key);
+        inTheBox(Text(prompt));
+        Press(Qt::Key_Escape);
+        Dialer().DialerTimers().Kill(DialerCore::kTimerTransfer);
+        Dialer().OnDialerTimer(DialerCore::kTimerTransfer);
+        talking();
+    }
+
+    endTheCall();
+
+    // The last number offered again, selected: typed digits replace it.
+    onTheCard();
+    Press(Qt::Key_F2);
+    inTheBox(Text(358));
+    EXPECT_EQ(Box().Text(), "201");
+    EXPECT_EQ(Box().Inner()->textCursor().selectedText(), "201");
+    since = exchange.NextIndex();
+    TypeDigits("203");
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(Placement("tel:203", since).has_value());
+    talking();
+    EXPECT_FALSE(placedTo("tel:202", since));
+
+    // A call in progress: the call key opens a new slot for the next number, in the box.
+    onTheCard();
+    Press(Qt::Key_F2);
+    inTheBox(Text(358));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OperatorKeysInLanguage,

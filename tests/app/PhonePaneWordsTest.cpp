@@ -41,6 +41,11 @@ struct PhoneWords {
     const char* voiceMailFailed;
     const char* requesting;
     const char* serviceRefused;
+    // The statuses the console knows in the operator's words, and one it does not know as the
+    // exchange gave it.
+    const char* away;
+    const char* dnd;
+    const char* unknown;
 };
 void PrintTo(const PhoneWords& words, std::ostream* out) {
     PrintTo(words.language, out);
@@ -108,11 +113,19 @@ TEST_P(PhonePaneWords, TheStatusLineBeforeTheFirstLinkIsInTheOperatorsLanguage) 
     QAccessibleInterface* line = QAccessible::queryAccessibleInterface(status);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(QAccessible::Name), Word(words.offline));
-    // The exchange names the presence once the link is made: its word is shown as it is.
+    // The exchange names the presence once the link is made: a status the console knows is
+    // shown and told in the operator's words, as the cards say it; another as the exchange gave it.
     SignIn();
-    OwnPresence("Online");
-    EXPECT_TRUE(ProcessUntil([&] { return status->Text() == Word(words.online); }))
-        << status->Text().toStdString();
+    for (const auto& [sent, shown] : {std::pair{"Online", words.online},
+                                      {"Away", words.away},
+                                      {"DND", words.dnd},
+                                      {"Lunch", words.unknown}}) {
+        SCOPED_TRACE(sent);
+        OwnPresence(sent);
+        EXPECT_TRUE(ProcessUntil([&] { return status->Text() == Word(shown); }))
+            << status->Text().toStdString();
+        EXPECT_EQ(line->text(QAccessible::Name), Word(shown));
+    }
     OwnPresence("offline");
     EXPECT_TRUE(ProcessUntil([&] { return status->Text() == Word(words.offline); }))
         << status->Text().toStdString();
@@ -350,10 +363,13 @@ const PhoneWords kPhoneWords[] = {
                "Transferred to voice mail",
                "Transfer to voice mail failed: mailbox full",
                "Requesting...",
-               "The exchange refused the request: no service"},
+               "The exchange refused the request: no service",
+               "Status: Away",
+               "Status: Do not disturb",
+               "Status: Lunch"},
     PhoneWords{{"French", "fr_FR.UTF-8", 1036},
                "Statut\u00a0: Hors ligne",
-               "Statut\u00a0: Online",
+               "Statut\u00a0: En ligne",
                "Entrez le numéro de téléphone",
                "Clavier numérique",
                "Les touches 0 à 9, * et # vont dans le numéro de téléphone\u00a0; Échap ferme le "
@@ -362,7 +378,10 @@ const PhoneWords kPhoneWords[] = {
                "Transféré vers la messagerie vocale",
                "Échec du transfert vers la messagerie vocale\u00a0: mailbox full",
                "Demande en cours...",
-               "Le central a refusé la demande\u00a0: no service"}};
+               "Le central a refusé la demande\u00a0: no service",
+               "Statut\u00a0: Absent",
+               "Statut\u00a0: Ne pas déranger",
+               "Statut\u00a0: Lunch"}};
 
 std::string PhoneLanguage(const ::testing::TestParamInfo<PhoneWords>& info) {
     return info.param.language.name;

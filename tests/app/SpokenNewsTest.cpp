@@ -242,10 +242,10 @@ TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Spoken().size(), 1u) << "the end was told twice:" << SpokenList();
 
-    // Do not disturb, on and off, as the exchange confirms it.
+    // Do not disturb, on and off, as the exchange confirms it: told in the words the cards use.
     heard.clear();
     OwnPresence("DND");
-    EXPECT_TRUE(SpeaksWithin({"DND"})) << SpokenList();
+    EXPECT_TRUE(SpeaksWithin({"Do not disturb"})) << SpokenList();
     OwnPresence("Online");
     EXPECT_TRUE(SpeaksWithin({"Online"})) << SpokenList();
 }
@@ -1023,7 +1023,7 @@ INSTANTIATE_TEST_SUITE_P(
             "Appel sortant",
             "Appel entrant",
             "Appel établi",
-            "Appel terminé. Ext 201. 201. Statut\u00a0: Online",
+            "Appel terminé. Ext 201. 201. Statut\u00a0: En ligne",
             "Sonnerie...",
             {"Appel du téléphone local", "En attente du décroché local", "Confirmé localement"},
             "Historique",
@@ -1276,7 +1276,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenPaneEntry,
                                                           "Status: Online",
                                                           "Calling..."},
                                            PaneEntryWords{{"French", "fr_FR.UTF-8", 1036},
-                                                          "Statut\u00a0: Online",
+                                                          "Statut\u00a0: En ligne",
                                                           "Appel en cours..."}),
                          [](const ::testing::TestParamInfo<PaneEntryWords>& info) {
                              return std::string(info.param.language.name);

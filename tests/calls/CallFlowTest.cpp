@@ -212,11 +212,13 @@ TEST_F(CallFlowTest, ServiceAndMonitorCodes) {
             EXPECT_EQ(record->monitorMode, monitor.kind - 1);
             EXPECT_EQ(record->extendedService, 1);
         }
+        // Monitoring is what the operator asked for from the first step: never a call she
+        // places.
+        const char* modes[] = {"", "Listen in", "Whisper", "Barge in"};
         State(2001, 0);
-        EXPECT_EQ(Status(2001), "Calling...");
+        EXPECT_EQ(Status(2001), modes[monitor.kind - 1]);
         State(2001, 2);
         State(2001, 0);
-        const char* modes[] = {"", "Listen in", "Whisper", "Barge in"};
         EXPECT_EQ(Status(2001), modes[monitor.kind - 1]);
     }
 }

@@ -359,14 +359,15 @@ TEST_F(ExchangeFlowTest, LocalAndRemoteErrorsShowTheirTextAndAnUnknownCodeTheGen
 TEST_F(ExchangeFlowTest, ServiceAndMonitorCodesAreDialledOnceTheOperatorAnswers) {
     struct Row {
         const char* number;
-        const char* calling;  // the status while the operator's phone is called
+        const char* calling;  // the status while the operator's phone is called (monitoring
+                              // says so from the first step)
         const char* done;     // after the exchange took the redirect
         bool stays;           // a monitoring call stays as the operator's call
     } rows[] = {
         {"*72", "Requesting service", "Done", false},
-        {"*91305", "Calling...", "Listen in", true},
-        {"*92305", "Calling...", "Whisper", true},
-        {"*93305", "Calling...", "Barge in", true},
+        {"*91305", "Listen in", "Listen in", true},
+        {"*92305", "Whisper", "Whisper", true},
+        {"*93305", "Barge in", "Barge in", true},
     };
     SignIn();
     for (const Row& row : rows) {

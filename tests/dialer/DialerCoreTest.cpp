@@ -558,7 +558,8 @@ TEST_F(DialerCoreTest, BargeInDialsItsFixedCodeWithTheExtension) {
         EXPECT_EQ(Field(id, &CallRecord::dialledNumber), row.number);
         EXPECT_EQ(Number(id, &CallRecord::monitorMode), row.kind);
         EXPECT_EQ(Active().statusText, row.status);
-        EXPECT_EQ(Active().number, row.number);
+        // The slot names the monitored extension, not the code that reaches it.
+        EXPECT_EQ(Active().number, "105");
         EXPECT_EQ(Active().bargeinKind, row.bargein);
         EXPECT_EQ(Active().displayName, "Bob");
     }
