@@ -142,6 +142,10 @@ int CCardListCtrl::RemoveCard(const WatchedPhone* phone) {
     EndDragOf(*card);
     card->Bind(nullptr);
     byNumber_.erase(StringUtils::Lowered(phone->number));
+    // The place the keyboard comes back to stays on the same card, or where it stood.
+    if (static_cast<size_t>(it - cards_.begin()) < keyboardIndex_) {
+        --keyboardIndex_;
+    }
     cards_.erase(it);
     RelayoutCards();
     return 1;
@@ -306,6 +310,34 @@ void CCardListCtrl::FocusCard(size_t index) {
     card.show();
     card.setFocus(Qt::OtherFocusReason);
     ShowCardsInView();
+}
+
+void CCardListCtrl::NoteKeyboardCard(const CHalyxCard& card) {
+    const auto at = std::find_if(cards_.begin(), cards_.end(),
+                                 [&card](const auto& each) { return each.get() == &card; });
+    if (at != cards_.end()) {
+        keyboardNumber_ = card.Number();
+        keyboardIndex_ = static_cast<size_t>(at - cards_.begin());
+    }
+}
+
+bool CCardListCtrl::FocusKeyboardCard() {
+    if (keyboardNumber_.empty() || cards_.empty()) {
+        return false;
+    }
+    // A card is found by its extension: the cards may have been moved or synced since.
+    const auto found = byNumber_.find(StringUtils::Lowered(keyboardNumber_));
+    size_t index = std::min(keyboardIndex_, cards_.size() - 1);
+    if (found != byNumber_.end()) {
+        const auto at = std::find_if(cards_.begin(), cards_.end(), [&found](const auto& each) {
+            return each.get() == found->second;
+        });
+        if (at != cards_.end()) {
+            index = static_cast<size_t>(at - cards_.begin());
+        }
+    }
+    FocusCard(index);
+    return true;
 }
 
 std::ptrdiff_t CCardListCtrl::PageRows() const {

@@ -86,6 +86,12 @@ public:
     void MoveFocusFrom(const CHalyxCard& card, int key);
     // Gives the keyboard to the card at index, scrolled into view.
     void FocusCard(size_t index);
+    // A card took the keyboard: the list remembers its extension and its place.
+    void NoteKeyboardCard(const CHalyxCard& card);
+    // Gives the keyboard back to the card that last had it, or to the card now at its place
+    // (the last card if the list got shorter), scrolled into view; false when no card has had
+    // it yet or there is none.
+    bool FocusKeyboardCard();
     // A picture dropped at a screen point goes to the card there, if any.
     void DropPictureAt(const QPoint& screenPoint, const QImage& image);
 
@@ -150,6 +156,9 @@ private:
     std::unique_ptr<CContactInfoWnd> picturePopup_;
     std::unique_ptr<CQueueInfoWnd> queuePopup_;
     QueueCallerMap queueCallers_;
+    // The extension of the card that last took the keyboard, and where it stood then.
+    std::string keyboardNumber_;
+    size_t keyboardIndex_ = 0;
     std::string swapSource_;
     std::string swapTarget_;
     OwnCardPresence ownPresence_;

@@ -377,6 +377,7 @@ void CHalyxCard::paintEvent(QPaintEvent*) {
 
 void CHalyxCard::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    list_.NoteKeyboardCard(*this);
     update();
 }
 

@@ -198,3 +198,7 @@ bool CHalyxWatchView::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+bool CHalyxWatchView::TakeKeyboard() {
+    return container_->isVisible() && List().FocusKeyboardCard();
+}

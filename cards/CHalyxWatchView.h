@@ -9,6 +9,7 @@
 #include "cards/CardEnvironment.h"
 #include "cards/CardRequests.h"
 #include "frame/DragDropMessages.h"
+#include "frame/KeyboardArea.h"
 #include "platform/qt/PointerSource.h"
 
 class CCardContainerWnd;
@@ -19,7 +20,10 @@ class QImage;
 
 // The main window's area of cards: a white rounded panel with the card container inside, and
 // the card services the call manager calls. GUI thread.
-class CHalyxWatchView final : public QWidget, public CardViewServices, public DragDropWindow {
+class CHalyxWatchView final : public QWidget,
+                              public CardViewServices,
+                              public DragDropWindow,
+                              public KeyboardArea {
     Q_OBJECT
 
 public:
@@ -56,6 +60,8 @@ public:
     CHalyxCard* CardAt(const QPoint& screenPoint);
     // Pictures may be dropped on the cards of users only.
     int64_t OnDragDropMessage(const DragDropMessage& message) override;
+    // The pane keys come back to the card the keyboard left.
+    bool TakeKeyboard() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -12,6 +12,7 @@
 #include "frame/CConsoleWndBase.h"
 #include "frame/CHalyxSplitter.h"
 #include "frame/FrameIds.h"
+#include "frame/KeyboardArea.h"
 #include "frame/PaneKind.h"
 #include "profile/WinLayout.h"
 
@@ -330,6 +331,9 @@ void FrameClientArea::FocusNextPane(bool forward) {
 void FrameClientArea::FocusArea(QWidget& area) {
     if (auto* pane = qobject_cast<CConsoleWndBase*>(&area)) {
         pane->TakeFocus();
+    } else if (auto* keyboard = dynamic_cast<KeyboardArea*>(&area);
+               keyboard != nullptr && keyboard->TakeKeyboard()) {
+        return;
     } else if (QWidget* first = FirstTabStopIn(&area)) {
         first->setFocus(Qt::TabFocusReason);
     }

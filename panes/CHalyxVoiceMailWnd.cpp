@@ -47,6 +47,9 @@ bool CHalyxVoiceMailWnd::Create(const TargetHandle& mainWindow) {
     notice_->SetTextColor(QColor(255, 0, 0));
     notice_->SetBkColor(Qt::white);
     notice_->SetWordWrap(true);
+    // The outcome is news once, told as it comes; after that it is the list's, not a loose line
+    // a reader would say again with the pane's name each time the keyboard comes back.
+    notice_->SetLabelFor(list_);
     notice_->hide();
     created_ = true;
     Layout();

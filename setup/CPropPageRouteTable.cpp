@@ -10,11 +10,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/StringTable.h"
 #include "profile/WinConfig.h"
 #include "resources/Resources.h"
 #include "setup/CChangeRouteDlg.h"
 #include "setup/CPropertySheet.h"
 #include "setup/PageControls.h"
+#include "setup/SetupAccessibility.h"
 #include "setup/SetupDialogs.h"
 #include "setup/SetupRules.h"
 
@@ -23,6 +25,27 @@ using PageControls::MakeButton;
 namespace {
 
 constexpr uint32_t kRuleListName = 6807;
+constexpr uint32_t kRuleAdded = 6870;
+
+// A rule's row. A reader reads a row cell by cell, and bare cells ("0. 9.") do not say which
+// is the prefix: each cell names its column as the list's title does.
+class RuleItem final : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    QVariant data(int column, int role) const override {
+        if (role == Qt::AccessibleTextRole) {
+            const QString text = QTreeWidgetItem::data(column, Qt::DisplayRole).toString();
+            const QTreeWidgetItem* titles =
+                treeWidget() != nullptr ? treeWidget()->headerItem() : nullptr;
+            if (text.isEmpty() || titles == nullptr || titles->text(column).isEmpty()) {
+                return text;
+            }
+            return titles->text(column) + QLatin1Char(' ') + text;
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+};
 
 }  // namespace
 
@@ -130,7 +153,7 @@ void CPropPageRouteTable::LoadRules() {
     }
     const RoutingConfig& routing = config_->GetRoutingConfig();
     for (const RoutingRule& rule : routing.rules) {
-        auto* item = new QTreeWidgetItem(list_);
+        auto* item = new RuleItem(list_);
         item->setText(0, QString::fromStdString(rule.pattern));
         item->setText(1, QString::number(rule.discard));
         item->setText(2, QString::fromStdString(rule.prefix));
@@ -229,11 +252,18 @@ void CPropPageRouteTable::OnNew() {
     if (Dialogs().RunModal(dialog) != QDialog::Accepted || dialog.texts[0].isEmpty()) {
         return;
     }
-    auto* item = new QTreeWidgetItem(list_);
+    auto* item = new RuleItem(list_);
     for (int column = 0; column < 5; ++column) {
         item->setText(column, dialog.texts[static_cast<size_t>(column)]);
     }
     SetChanged();
+    // The keyboard comes back to the list, on the new row, not to the button; a reader lands on
+    // that row, and what was added is told once.
+    SelectRows({list_->indexOfTopLevelItem(item)});
+    list_->scrollToItem(item);
+    list_->setFocus(Qt::OtherFocusReason);
+    AnnounceFromSettings(
+        list_, QString::fromStdString(strings::Load(kRuleAdded, {dialog.texts[0].toStdString()})));
 }
 
 void CPropPageRouteTable::OnEdit() {

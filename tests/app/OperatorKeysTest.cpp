@@ -1849,6 +1849,70 @@ TEST_P(OperatorKeysInLanguage, TheStatusTextDialogSaysWhatOkDid) {
     }
 }
 
+// The pane keys bring the operator back to the card she left, scrolled into view and given to a
+// reader as that card, not to the first card the view shows; a card gone meanwhile hands its place
+// to the card now standing there.
+TEST_P(OperatorKeysInLanguage, ThePaneKeysComeBackToTheCardTheKeyboardLeft) {
+    StartAtThePhone(json::object(), Extensions(201, 240));
+    CCardListCtrl& list = WatchView().List();
+    ASSERT_TRUE(ProcessUntil([&] { return WatchView().Container().Bar().isVisible(); }))
+        << "the cards fit in the view";
+    const auto& cards = list.Cards();
+    const auto inView = [&list](const QWidget* card) {
+        return card != nullptr && card->isVisible() && card->geometry().top() >= 0 &&
+               card->geometry().bottom() < list.height();
+    };
+    const auto leaveAndComeBack = [&](bool backwards) {
+        Press(Qt::Key_F6);
+        ASSERT_EQ(qobject_cast<CHalyxCard*>(QApplication::focusWidget()), nullptr) << FocusName();
+        // Meanwhile the wheel scrolls the cards back to the top, away from the card left.
+        for (int notch = 0; notch < 40; ++notch) {
+            WatchView().Container().OnMouseWheel(120);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(list.ScrollPosition(), 0);
+        if (backwards) {
+            Press(Qt::Key_F6, Qt::ShiftModifier);
+        } else {
+            ASSERT_TRUE(
+                PaneKeysTo([](QWidget* focus) { return qobject_cast<CHalyxCard*>(focus); }));
+        }
+    };
+    const auto isBackOn = [&](const CHalyxCard* card, const std::string& number) {
+        EXPECT_EQ(QApplication::focusWidget(), card) << FocusName();
+        EXPECT_TRUE(inView(card)) << number << " is not in view, scrolled "
+                                  << list.ScrollPosition();
+        const QAccessibleInterface* face = Reader(QApplication::focusWidget());
+        ASSERT_NE(face, nullptr);
+        // What a reader is told of the card with the keyboard: its number first.
+        EXPECT_TRUE(face->state().focused);
+        EXPECT_TRUE(face->text(QAccessible::Name).startsWith(QString::fromStdString(number)))
+            << face->text(QAccessible::Name).toStdString();
+    };
+
+    ASSERT_TRUE(PaneKeysTo([](QWidget* focus) { return qobject_cast<CHalyxCard*>(focus); }));
+    Press(Qt::Key_End);
+    Press(Qt::Key_Left);
+    const size_t left = cards.size() - 2;
+    const std::string number = cards[left]->Number();
+    ASSERT_EQ(QApplication::focusWidget(), cards[left].get()) << FocusName();
+    for (const bool backwards : {true, false}) {
+        SCOPED_TRACE(backwards ? "Shift+F6" : "F6 round");
+        leaveAndComeBack(backwards);
+        isBackOn(cards[left].get(), number);
+    }
+
+    // The card left is no longer watched: the keyboard comes back to the card in its place.
+    Press(Qt::Key_F6);
+    WatchedPhone* gone = Phone(number);
+    ASSERT_NE(gone, nullptr);
+    WatchView().RemoveCard(*gone);
+    ASSERT_EQ(cards.size(), left + 2 - 1);
+    const std::string next = cards[left]->Number();
+    Press(Qt::Key_F6, Qt::ShiftModifier);
+    isBackOn(cards[left].get(), next);
+}
+
 // Listening in, whispering and barging in are chosen from a talking colleague's card: the pane
 // tells the service with the colleague's extension once, never the code that reaches it and never
 // as a call the operator places.

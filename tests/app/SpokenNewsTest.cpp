@@ -45,6 +45,7 @@
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "platform/StringTable.h"
+#include "profile/RoutingConfig.h"
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
 #include "resources/Resources.h"
@@ -1740,5 +1741,131 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenPaneClosed,
                          [](const ::testing::TestParamInfo<PaneClosedWords>& info) {
                              return std::string(info.param.language.name);
                          });
+
+// A routing rule's row is read cell by cell, each cell named by its column's title; a rule the
+// New dialog added is told once, with the keyboard on its row.
+struct RuleWords {
+    Language language;
+    const char* storedRow;
+    const char* addedRow;
+    const char* added;
+};
+void PrintTo(const RuleWords& words, std::ostream* out) {
+    PrintTo(words.language, out);
+}
+
+class SpokenRuleAdded : public SpokenNews, public ::testing::WithParamInterface<RuleWords> {
+protected:
+    // The row's cells as a reader reads them, each its accessible name, joined by ". ".
+    static QString HeardRow(QTreeWidget& list, int row) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&list);
+        QAccessibleTableInterface* table = face != nullptr ? face->tableInterface() : nullptr;
+        QStringList cells;
+        for (int column = 0; table != nullptr && column < table->columnCount(); ++column) {
+            QAccessibleInterface* cell = table->cellAt(row, column);
+            if (cell != nullptr && !cell->text(QAccessible::Name).isEmpty()) {
+                cells << cell->text(QAccessible::Name);
+            }
+        }
+        return cells.join(QStringLiteral(". "));
+    }
+};
+
+TEST_P(SpokenRuleAdded, EachCellIsReadWithItsColumnAndANewRuleIsToldOnItsRow) {
+    const RuleWords& words = GetParam();
+    localeName = words.language.locale;
+    StartExchange();
+    StartConsole();
+    SignIn();
+    RoutingConfig& routing = app->GetProfile()->GetConfig()->GetRoutingConfig();
+    routing.routeEnable = 1;
+    RoutingRule outside;
+    outside.pattern = "0XXXXXXXXX";
+    outside.discard = 0;
+    outside.prefix = "9";
+    outside.description = "Outside";
+    routing.rules = {outside};
+    const auto fillRule = [](QDialog& dialog) {
+        ShowAndActivate(dialog);
+        const std::pair<const char*, const char*> typed[] = {
+            {"pattern", "00XX"}, {"discardedSymbols", "2"}, {"suffix", "#"}};
+        for (const auto& [box, text] : typed) {
+            auto* edit = dialog.findChild<QLineEdit*>(box);
+            ASSERT_NE(edit, nullptr) << box;
+            edit->setFocus();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    bool looked = false;
+    const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
+        auto* sheet = qobject_cast<CPropertySheet*>(&shown);
+        if (sheet == nullptr) {
+            fillRule(shown);
+            return shown.result();
+        }
+        ShowAndActivate(*sheet);
+        for (int i = 0; i < sheet->GetPageCount(); ++i) {
+            if (sheet->GetPage(i)->objectName() == "routingPage") {
+                EXPECT_TRUE(sheet->SetActivePage(i));
+            }
+        }
+        auto* list = sheet->findChild<QTreeWidget*>("ruleList");
+        auto* newButton = sheet->findChild<QPushButton*>("newRule");
+        EXPECT_TRUE(list != nullptr && newButton != nullptr);
+        if (list != nullptr && newButton != nullptr) {
+            looked = true;
+            // The tree lays its rows out once the page shows.
+            QCoreApplication::processEvents();
+            EXPECT_EQ(HeardRow(*list, 0), QString::fromUtf8(words.storedRow));
+            heard.clear();
+            newButton->setFocus();
+            QTest::keyClick(newButton, Qt::Key_Space);
+            const QString told = QString::fromUtf8(words.added);
+            EXPECT_TRUE(SpeaksWithin({told})) << SpokenList();
+            QCoreApplication::processEvents();
+            const std::vector<QString> spoken = Spoken();
+            EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
+                                    [&](const QString& said) { return said.contains(told); }),
+                      1)
+                << SpokenList();
+            ExpectNoticesOutsideDialogs();
+            // The offscreen desktop gives the sheet no activation back when the dialog closes:
+            // the sheet's own focus says where the keyboard is.
+            EXPECT_EQ(sheet->focusWidget(), list);
+            EXPECT_EQ(list->topLevelItemCount(), 2);
+            if (QTreeWidgetItem* added = list->topLevelItem(1)) {
+                EXPECT_EQ(list->currentItem(), added);
+                EXPECT_TRUE(added->isSelected());
+                EXPECT_EQ(HeardRow(*list, 1), QString::fromUtf8(words.addedRow));
+                // What the screen shows of a cell stays its bare text.
+                EXPECT_EQ(added->text(0), QStringLiteral("00XX"));
+            }
+        }
+        sheet->PressCancel();
+        return sheet->result();
+    });
+    Frame().OnCommand(kCmdSettingsSheet);
+    EXPECT_TRUE(looked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SpokenRuleAdded,
+    ::testing::Values(
+        RuleWords{{"English", "en_US.UTF-8", 1033},
+                  "Pattern 0XXXXXXXXX. Discarded Symbols 0. Prefix 9. Description Outside",
+                  "Pattern 00XX. Discarded Symbols 2. Suffix #",
+                  "Rule 00XX added."},
+        RuleWords{{"French", "fr_FR.UTF-8", 1036},
+                  "Motif 0XXXXXXXXX. Symboles retirés 0. Préfixe 9. Description Outside",
+                  "Motif 00XX. Symboles retirés 2. Suffixe #",
+                  "Règle 00XX ajoutée."},
+        RuleWords{{"Spanish", "es_ES.UTF-8", 3082},
+                  "Patrón 0XXXXXXXXX. Símbolos descartados 0. Prefijo 9. Descripción Outside",
+                  "Patrón 00XX. Símbolos descartados 2. Sufijo #",
+                  "Regla 00XX añadida."}),
+    [](const ::testing::TestParamInfo<RuleWords>& info) {
+        return std::string(info.param.language.name);
+    });
 
 }  // namespace

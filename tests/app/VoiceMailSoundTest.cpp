@@ -22,7 +22,9 @@
 #include "frame/CMainFrame.h"
 #include "lists/CVoiceMailList.h"
 #include "panes/CHalyxVoiceMailWnd.h"
+#include "platform/StringTable.h"
 #include "profile/WinProfile.h"
+#include "support/qt/LooseLines.h"
 #include "support/qt/MissingSoundOutput.h"
 #include "support/qt/SpokenNotices.h"
 
@@ -172,6 +174,55 @@ INSTANTIATE_TEST_SUITE_P(WithoutSound, VoiceMailSound,
                                            MissingSoundOutput::Kind::kUnusable),
                          [](const ::testing::TestParamInfo<MissingSoundOutput::Kind>& info) {
                              return std::string(OutputName(info.param));
+                         });
+
+// Why a message did not play is news once: told as it comes, it stays drawn under the list but is
+// no loose line of the pane, which a reader would say again with the pane's name each time the
+// keyboard comes back to it.
+class VoiceMailNoticeHeard : public WholeProgram, public ::testing::WithParamInterface<Language> {
+protected:
+    void SetUp() override {
+        soundOutput = &output_;
+        localeName = GetParam().locale;
+    }
+
+private:
+    const MissingSoundOutput output_{MissingSoundOutput::Kind::kNone};
+};
+
+TEST_P(VoiceMailNoticeHeard, IsToldOnceAndNotReadAgainAsThePanesText) {
+    const SpokenNotices spoken;
+    StartExchange();
+    StartConsole();
+    SignIn();
+    CVoiceMailList& list = ListOneVoiceMessage();
+    StoreVoiceMessageFile(7, kVoiceMessageStart);
+    ClickPlay(list, 7);
+    ASSERT_TRUE(ProcessUntil([&] { return !Notice(VoiceMail()).isEmpty(); }));
+    const QString notice = Notice(VoiceMail());
+    EXPECT_TRUE(notice.startsWith(QString::fromStdString(strings::Load(2116))))
+        << notice.toStdString();
+    EXPECT_EQ(std::count(spoken.said.begin(), spoken.said.end(), notice), 1);
+    // The keyboard leaves the pane and comes back, as around a question box.
+    Dialer().setFocus();
+    list.setFocus();
+    QCoreApplication::processEvents();
+    const std::vector<QString> read = DialogReading(VoiceMail());
+    EXPECT_EQ(std::count(read.begin(), read.end(), notice), 0)
+        << "the pane's loose text says it again";
+    EXPECT_EQ(Notice(VoiceMail()), notice) << "the notice no longer shows";
+    const auto* label = VoiceMail().findChild<const CLabel*>("voiceMailNotice");
+    ASSERT_NE(label, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(const_cast<CLabel*>(label));
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name), notice) << "a reader can no longer review it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, VoiceMailNoticeHeard,
+                         ::testing::Values(Language{"English", "en_US.UTF-8", 1033},
+                                           Language{"French", "fr_FR.UTF-8", 1036}),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
                          });
 
 }  // namespace
