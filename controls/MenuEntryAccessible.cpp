@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <memory>
 
+#include "controls/KeyNames.h"
+
 MenuEntryAccessible::MenuEntryAccessible(QAction* action) : action_(action) {}
 
 QMenu* MenuEntryAccessible::Menu() const {
@@ -37,7 +39,7 @@ QString MenuEntryAccessible::text(QAccessible::Text type) const {
         return {};
     }
     if (type == QAccessible::Accelerator) {
-        return action_->shortcut().toString(QKeySequence::NativeText);
+        return KeyName(action_->shortcut()[0]);
     }
     if (type != QAccessible::Name) {
         return {};
@@ -116,7 +118,7 @@ QStringList MenuEntryAccessible::keyBindingsForAction(const QString& actionName)
     const QKeySequence mnemonic = QKeySequence::mnemonic(action_->text());
     return {mnemonic.isEmpty() ? QString()
                                : QKeySequence(mnemonic[0].key()).toString(QKeySequence::NativeText),
-            QString(), action_->shortcut().toString(QKeySequence::NativeText)};
+            QString(), KeyName(action_->shortcut()[0])};
 }
 
 QAccessibleInterface* MakeMenuEntryAccessible(const QString& className, QObject* object) {

@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QToolTip>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -226,15 +227,37 @@ bool CHalyxDialer::Create() {
         std::function<void()> action;
     };
     DialerCore& core = core_;
+    // A key of a grey button does nothing, and the operator does not see it is grey: on a call
+    // she holds, the transfer and park keys say why instead.
+    const auto unlessHeld = [this](int id, std::function<void()> action) {
+        return [this, id, action = std::move(action)] {
+            const std::string why = core_.WhyHeldLineCannotAct(id);
+            if (!why.empty()) {
+                SpokenNotice::Announce(this, QString::fromStdString(why));
+                return;
+            }
+            action();
+        };
+    };
     const ButtonRow rows[] = {
-        {DialerId::kPark, 507, 587, 0, {4, 138}, [this] { Show(core_.OnParkClick()); }},
-        {DialerId::kTransfer, 510, 590, 599, {54, 138}, [&core] { core.OnCallTransferClicked(); }},
+        {DialerId::kPark,
+         507,
+         587,
+         0,
+         {4, 138},
+         unlessHeld(DialerId::kPark, [this] { Show(core_.OnParkClick()); })},
+        {DialerId::kTransfer,
+         510,
+         590,
+         599,
+         {54, 138},
+         unlessHeld(DialerId::kTransfer, [&core] { core.OnCallTransferClicked(); })},
         {DialerId::kVoiceMailTransfer,
          500,
          583,
          596,
          {104, 138},
-         [&core] { core.OnVoiceMailTransferClicked(); }},
+         unlessHeld(DialerId::kVoiceMailTransfer, [&core] { core.OnVoiceMailTransferClicked(); })},
         {DialerId::kDnd, 501, 584, 606, {54, 176}, [&core] { core.OnDndClick(); }},
         {DialerId::kDialPad, 505, 593, 0, {104, 176}, [this] { OnDialPadClick(); }},
         {DialerId::kCall, 506, 592, 0, {255, 30}, [this] { Show(core_.MakeCallClick()); }},

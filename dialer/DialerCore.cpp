@@ -50,6 +50,8 @@ constexpr uint32_t kServiceRefusedText = 6755;
 constexpr uint32_t kLineText = 6850;
 constexpr uint32_t kFreeLineText = 6851;
 constexpr uint32_t kAlsoConnectedText = 6853;
+constexpr uint32_t kHeldLineText = 6855;
+constexpr uint32_t kHeldLineCannotActText = 6856;
 
 // The voice-mail key transfers to the target's mailbox, an "ar:" address.
 bool TransfersToVoiceMail(const CallRecord& record) {
@@ -773,6 +775,14 @@ std::string DialerCore::LineText(int32_t guiId) const {
                          {number});
 }
 
+bool DialerCore::HeldByOperator(const CallRecord& record) {
+    if (record.ownHold != 0) {
+        return true;
+    }
+    CallLock peer(manager_.FindCallRecord(record.peerId));
+    return peer && peer->ownHold != 0;
+}
+
 std::vector<std::string> DialerCore::OtherConnectedLines(int32_t except) {
     std::vector<std::string> lines;
     for (int32_t i = 0; i < kVoiceMailSlot; ++i) {
@@ -780,14 +790,21 @@ std::vector<std::string> DialerCore::OtherConnectedLines(int32_t except) {
             continue;
         }
         CallLock record(manager_.FindCallByGuiId(i));
-        if (!record ||
-            (record->state != LegState::Joined && record->state != LegState::Confirmed) ||
-            record->holdState != 0 || record->ownHold != 0 || record->trState != 0) {
+        if (!record || record->trState != 0) {
             continue;
         }
-        {
+        // A call she put on hold herself is one of hers too, and told as held; one held on its
+        // way to a park or a transfer is told by that.
+        const bool held = HeldByOperator(*record);
+        if (!held) {
+            if (record->state != LegState::Joined && record->state != LegState::Confirmed) {
+                continue;
+            }
+            if (record->holdState != 0) {
+                continue;
+            }
             CallLock peer(manager_.FindCallRecord(record->peerId));
-            if (peer && (peer->holdState != 0 || peer->ownHold != 0)) {
+            if (peer && peer->holdState != 0) {
                 continue;
             }
         }
@@ -797,9 +814,23 @@ std::vector<std::string> DialerCore::OtherConnectedLines(int32_t except) {
                 party += (party.empty() ? "" : ". ") + *part;
             }
         }
-        lines.push_back(strings::Load(kAlsoConnectedText, {std::to_string(i + 1), party}));
+        lines.push_back(strings::Load(held ? kHeldLineText : kAlsoConnectedText,
+                                      {std::to_string(i + 1), party}));
     }
     return lines;
+}
+
+std::string DialerCore::WhyHeldLineCannotAct(int control) {
+    if (!controls_.At(control).disabled || !ValidSlot(activeSlot_) ||
+        activeSlot_ == kVoiceMailSlot || Slot(activeSlot_).free != 0 ||
+        Slot(activeSlot_).heldAside != 0) {
+        return {};
+    }
+    CallLock record(manager_.FindCallByGuiId(activeSlot_));
+    if (!record || !HeldByOperator(*record)) {
+        return {};
+    }
+    return strings::Load(kHeldLineCannotActText, {std::to_string(activeSlot_ + 1)});
 }
 
 bool DialerCore::WantsHandCursor(int32_t guiId) const {

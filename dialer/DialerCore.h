@@ -125,8 +125,12 @@ public:
     // it is free.
     std::string LineText(int32_t guiId) const;
     // The other lines whose calls are connected, the party of each, in the operator's words:
-    // both parties may hear her. Held calls and parties held aside are left out.
+    // both parties may hear her; a call she holds is named as held. Parties held aside for a
+    // transfer are left out.
     std::vector<std::string> OtherConnectedLines(int32_t except);
+    // Why the control (a transfer or park button) cannot act on the line shown: its call is on
+    // the operator's hold. Empty when the control is enabled or the line holds no such call.
+    std::string WhyHeldLineCannotAct(int control);
     // Whether the pointer over the slot shows the hand.
     bool WantsHandCursor(int32_t slot) const;
 
@@ -173,6 +177,8 @@ public:
     static std::string FormatClock(int64_t seconds);
 
 private:
+    // Whether the operator's own hold holds the call of record (on either leg).
+    bool HeldByOperator(const CallRecord& record);
     bool ValidSlot(int32_t id) const { return id >= 0 && id < kSlotCount; }
     GuiCall& SlotAt(int32_t id) { return slots_[static_cast<size_t>(id)]; }
     // The slot an event's record stands for: its own, else its peer's; -1 when neither has one.

@@ -417,6 +417,8 @@ struct TwoCallWords {
     const char* retrieved;
     const char* parkedOn;
     const char* requesting;
+    const char* heldLine;       // "Line 2 on hold: Ext 201. 201"
+    const char* heldCannotAct;  // "Line 2 is on hold: F12 takes it back first"
 };
 void PrintTo(const TwoCallWords& words, std::ostream* out) {
     PrintTo(words.language, out);
@@ -591,6 +593,33 @@ TEST_P(TwoCalls, HoldAndRetrieveAreEachToldOnce) {
     EXPECT_EQ(All(), List((std::vector<QString>{held, Words(words.retrieved, "Ext 201. 201")})));
 }
 
+// Ann's call held on line 2: Carl's line names it as held, and the keys that cannot act on a held
+// call say why on its line instead of asking for a number the digits typed after would not reach.
+TEST_P(TwoCalls, AHeldLineIsNamedWithTheOthersAndItsKeysSayWhyTheyCannotAct) {
+    const TwoCallWords& words = GetParam();
+    spoken.said.clear();
+    Press(Qt::Key_F12);
+    ASSERT_TRUE(ProcessUntil([&] { return Told(Words(words.onHold, "Ext 201. 201")) == 1; }))
+        << All();
+    spoken.said.clear();
+    Press(Qt::Key_1, Qt::ControlModifier);
+    ASSERT_TRUE(ProcessUntil([&] { return !spoken.said.empty(); }));
+    EXPECT_TRUE(spoken.said.back().endsWith(QString::fromUtf8(words.heldLine))) << All();
+    Press(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_EQ(Dialer().Core().GetActiveGuiID(), 1);
+    const int since = exchange.NextIndex();
+    for (int key : {Qt::Key_F4, Qt::Key_F7, Qt::Key_F5}) {
+        SCOPED_TRACE(key);
+        spoken.said.clear();
+        Press(key);
+        EXPECT_TRUE(ProcessUntil([&] { return Told(QString::fromUtf8(words.heldCannotAct)) == 1; }))
+            << All();
+        EXPECT_NE(Status(), words.target);
+    }
+    EXPECT_TRUE(exchange.Documents({{"method", "createcall"}}, since).empty());
+    EXPECT_TRUE(exchange.Documents({{"method", "transfercall"}}, since).empty());
+}
+
 const TwoCallWords kTwoCallWords[] = {TwoCallWords{{"English", "en_US.UTF-8", 1033},
                                                    "Call ended",
                                                    "Call established",
@@ -603,7 +632,9 @@ const TwoCallWords kTwoCallWords[] = {TwoCallWords{{"English", "en_US.UTF-8", 10
                                                    "On hold",
                                                    "Taken off hold",
                                                    "Parked on 229",
-                                                   "Requesting..."},
+                                                   "Requesting...",
+                                                   "Line 2 on hold: Ext 201. 201",
+                                                   "Line 2 is on hold: F12 takes it back first"},
                                       TwoCallWords{{"French", "fr_FR.UTF-8", 1036},
                                                    "Appel terminé",
                                                    "Appel établi",
@@ -616,7 +647,10 @@ const TwoCallWords kTwoCallWords[] = {TwoCallWords{{"English", "en_US.UTF-8", 10
                                                    "En attente",
                                                    "Repris",
                                                    "Parqué sur 229",
-                                                   "Demande en cours..."}};
+                                                   "Demande en cours...",
+                                                   "Ligne 2 en attente\u00a0: Ext 201. 201",
+                                                   "La ligne 2 est en attente\u00a0: F12 la "
+                                                   "reprend d'abord"}};
 
 std::string LanguageOf(const ::testing::TestParamInfo<TwoCallWords>& info) {
     return info.param.language.name;

@@ -1368,10 +1368,9 @@ TEST_P(OperatorKeysInLanguage, ACardsMenuWritesAMessageToItsExtension) {
         GetParam().id == strings::kFrench ? QStringLiteral("Entrée") : QStringLiteral("Return");
     EXPECT_TRUE(actionDrawn.endsWith("\t" + enter)) << actionDrawn.toStdString();
     EXPECT_EQ(actionName + "\t" + enter, actionDrawn);
-    // And a reader hears it with the entry.
-    EXPECT_TRUE(actionBinding.endsWith(
-        ";;" + KeyOf(ConsoleKey::kCardAction).toString(QKeySequence::NativeText)))
-        << actionBinding.toStdString();
+    // And a reader hears it with the entry, by the same name (Qt's own, from its translations,
+    // would be "Retour").
+    EXPECT_TRUE(actionBinding.endsWith(";;" + enter)) << actionBinding.toStdString();
     // The offscreen desktop gives the window back no activation when a menu closes.
     Frame().activateWindow();
     auto* address = Messenger().findChild<CAddressTextBox*>("messengerAddress");
