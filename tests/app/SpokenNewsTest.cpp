@@ -1504,12 +1504,7 @@ struct WatchedAddedWords {
     const char* many;
     const char* none;
 };
-void PrintTo(const WatchedAddedWords& words, std::ostream* out) {
-    PrintTo(words.language, out);
-}
-
-class SpokenWatchedAdded : public SpokenNews,
-                           public ::testing::WithParamInterface<WatchedAddedWords> {};
+using SpokenWatchedAdded = SpokenIn<WatchedAddedWords>;
 
 TEST_P(SpokenWatchedAdded, WhatTheAddDialogAddedIsToldOnceBackInTheWatchedList) {
     const WatchedAddedWords& words = GetParam();
@@ -1626,11 +1621,7 @@ struct PaneClosedWords {
     const char* historyClosed;
     const char* phoneClosed;
 };
-void PrintTo(const PaneClosedWords& words, std::ostream* out) {
-    PrintTo(words.language, out);
-}
-
-class SpokenPaneClosed : public SpokenNews, public ::testing::WithParamInterface<PaneClosedWords> {
+class SpokenPaneClosed : public SpokenIn<PaneClosedWords> {
 protected:
     // Chooses the pane's entry of the console's menu as the keyboard does: F10, Down to
     // "Panes", Right into it, Down to the pane, Enter.
@@ -1750,11 +1741,7 @@ struct RuleWords {
     const char* addedRow;
     const char* added;
 };
-void PrintTo(const RuleWords& words, std::ostream* out) {
-    PrintTo(words.language, out);
-}
-
-class SpokenRuleAdded : public SpokenNews, public ::testing::WithParamInterface<RuleWords> {
+class SpokenRuleAdded : public SpokenIn<RuleWords> {
 protected:
     // The row's cells as a reader reads them, each its accessible name, joined by ". ".
     static QString HeardRow(QTreeWidget& list, int row) {
