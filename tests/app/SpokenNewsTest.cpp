@@ -159,6 +159,35 @@ protected:
         }
     }
     std::string SpokenList() const { return SpokenNotices::List(Spoken()); }
+    // How many notices a reader spoke that hold words.
+    int SpokenWith(const QString& words) const {
+        const std::vector<QString> spoken = Spoken();
+        return static_cast<int>(
+            std::count_if(spoken.begin(), spoken.end(),
+                          [&](const QString& said) { return said.contains(words); }));
+    }
+    // The settings sheet as the console's menu opens it, shown on the page of that object name:
+    // onPage has it there, then it is cancelled; a dialog it opens meanwhile goes to inner.
+    void OnSettingsPage(const char* page, const std::function<void(QDialog&)>& inner,
+                        const std::function<void(CPropertySheet&)>& onPage) {
+        const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
+            auto* sheet = qobject_cast<CPropertySheet*>(&shown);
+            if (sheet == nullptr) {
+                inner(shown);
+                return shown.result();
+            }
+            ShowAndActivate(*sheet);
+            for (int i = 0; i < sheet->GetPageCount(); ++i) {
+                if (sheet->GetPage(i)->objectName() == QLatin1String(page)) {
+                    EXPECT_TRUE(sheet->SetActivePage(i));
+                }
+            }
+            onPage(*sheet);
+            sheet->PressCancel();
+            return sheet->result();
+        });
+        Frame().OnCommand(kCmdSettingsSheet);
+    }
 
     SendOptions OnLinkOf(const std::optional<RecordedDocument>& subscription) {
         SendOptions options;
@@ -1440,28 +1469,14 @@ TEST_P(SpokenAddDialog, TheAddDialogIsInTheOperatorsLanguageAndATickIsHeardAsIts
         ticked = true;
         QTest::keyClick(list, Qt::Key_Escape);
     };
-    const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
-        auto* sheet = qobject_cast<CPropertySheet*>(&shown);
-        if (sheet == nullptr) {
-            add(shown);
-            return shown.result();
-        }
-        ShowAndActivate(*sheet);
-        for (int i = 0; i < sheet->GetPageCount(); ++i) {
-            if (sheet->GetPage(i)->objectName() == "watchedPage") {
-                EXPECT_TRUE(sheet->SetActivePage(i));
-                watchedPageLine = sheet->GetPage(i)->Caption();
-            }
-        }
-        auto* addButton = sheet->findChild<QPushButton*>("addWatched");
+    OnSettingsPage("watchedPage", add, [&](CPropertySheet& sheet) {
+        watchedPageLine = sheet.GetActivePage()->Caption();
+        auto* addButton = sheet.findChild<QPushButton*>("addWatched");
         EXPECT_TRUE(addButton != nullptr && addButton->isEnabled());
         if (addButton != nullptr) {
             addButton->click();
         }
-        sheet->PressCancel();
-        return sheet->result();
     });
-    Frame().OnCommand(kCmdSettingsSheet);
     EXPECT_TRUE(ticked);
 
     // The settings' page and the cards' list call the watched extensions by the same words.
@@ -1551,20 +1566,9 @@ TEST_P(SpokenWatchedAdded, WhatTheAddDialogAddedIsToldOnceBackInTheWatchedList) 
         addButton->setFocus();
         QTest::keyClick(addButton, Qt::Key_Space);
     };
-    const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
-        auto* sheet = qobject_cast<CPropertySheet*>(&shown);
-        if (sheet == nullptr) {
-            add(shown);
-            return shown.result();
-        }
-        ShowAndActivate(*sheet);
-        for (int i = 0; i < sheet->GetPageCount(); ++i) {
-            if (sheet->GetPage(i)->objectName() == "watchedPage") {
-                EXPECT_TRUE(sheet->SetActivePage(i));
-            }
-        }
-        auto* addButton = sheet->findChild<QPushButton*>("addWatched");
-        auto* watched = sheet->findChild<CListCtrl_SortItems*>("watchedList");
+    OnSettingsPage("watchedPage", add, [&](CPropertySheet& sheet) {
+        auto* addButton = sheet.findChild<QPushButton*>("addWatched");
+        auto* watched = sheet.findChild<CListCtrl_SortItems*>("watchedList");
         EXPECT_TRUE(addButton != nullptr && watched != nullptr);
         for (const Round& each : rounds) {
             if (addButton == nullptr || watched == nullptr) {
@@ -1572,27 +1576,20 @@ TEST_P(SpokenWatchedAdded, WhatTheAddDialogAddedIsToldOnceBackInTheWatchedList) 
             }
             SCOPED_TRACE(each.told);
             round = &each;
-            ShowAndActivate(*sheet);
+            ShowAndActivate(sheet);
             heard.clear();
             addButton->setFocus();
             QTest::keyClick(addButton, Qt::Key_Space);
             const QString told = QString::fromUtf8(each.told);
             EXPECT_TRUE(SpeaksWithin({told})) << SpokenList();
             QCoreApplication::processEvents();
-            const std::vector<QString> spoken = Spoken();
-            EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
-                                    [&](const QString& words) { return words.contains(told); }),
-                      1)
-                << SpokenList();
+            EXPECT_EQ(SpokenWith(told), 1) << SpokenList();
             ExpectNoticesOutsideDialogs();
             // The window's own keyboard: a dialog that closes leaves no window active here.
-            EXPECT_EQ(sheet->focusWidget(), watched);
+            EXPECT_EQ(sheet.focusWidget(), watched);
             ++added;
         }
-        sheet->PressCancel();
-        return sheet->result();
     });
-    Frame().OnCommand(kCmdSettingsSheet);
     EXPECT_EQ(added, 3);
 }
 
@@ -1785,20 +1782,9 @@ TEST_P(SpokenRuleAdded, EachCellIsReadWithItsColumnAndANewRuleIsToldOnItsRow) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     };
     bool looked = false;
-    const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
-        auto* sheet = qobject_cast<CPropertySheet*>(&shown);
-        if (sheet == nullptr) {
-            fillRule(shown);
-            return shown.result();
-        }
-        ShowAndActivate(*sheet);
-        for (int i = 0; i < sheet->GetPageCount(); ++i) {
-            if (sheet->GetPage(i)->objectName() == "routingPage") {
-                EXPECT_TRUE(sheet->SetActivePage(i));
-            }
-        }
-        auto* list = sheet->findChild<QTreeWidget*>("ruleList");
-        auto* newButton = sheet->findChild<QPushButton*>("newRule");
+    OnSettingsPage("routingPage", fillRule, [&](CPropertySheet& sheet) {
+        auto* list = sheet.findChild<QTreeWidget*>("ruleList");
+        auto* newButton = sheet.findChild<QPushButton*>("newRule");
         EXPECT_TRUE(list != nullptr && newButton != nullptr);
         if (list != nullptr && newButton != nullptr) {
             looked = true;
@@ -1811,15 +1797,11 @@ TEST_P(SpokenRuleAdded, EachCellIsReadWithItsColumnAndANewRuleIsToldOnItsRow) {
             const QString told = QString::fromUtf8(words.added);
             EXPECT_TRUE(SpeaksWithin({told})) << SpokenList();
             QCoreApplication::processEvents();
-            const std::vector<QString> spoken = Spoken();
-            EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
-                                    [&](const QString& said) { return said.contains(told); }),
-                      1)
-                << SpokenList();
+            EXPECT_EQ(SpokenWith(told), 1) << SpokenList();
             ExpectNoticesOutsideDialogs();
             // The offscreen desktop gives the sheet no activation back when the dialog closes:
             // the sheet's own focus says where the keyboard is.
-            EXPECT_EQ(sheet->focusWidget(), list);
+            EXPECT_EQ(sheet.focusWidget(), list);
             EXPECT_EQ(list->topLevelItemCount(), 2);
             if (QTreeWidgetItem* added = list->topLevelItem(1)) {
                 EXPECT_EQ(list->currentItem(), added);
@@ -1829,10 +1811,7 @@ TEST_P(SpokenRuleAdded, EachCellIsReadWithItsColumnAndANewRuleIsToldOnItsRow) {
                 EXPECT_EQ(added->text(0), QStringLiteral("00XX"));
             }
         }
-        sheet->PressCancel();
-        return sheet->result();
     });
-    Frame().OnCommand(kCmdSettingsSheet);
     EXPECT_TRUE(looked);
 }
 
