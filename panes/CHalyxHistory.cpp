@@ -1,5 +1,8 @@
 #include "panes/CHalyxHistory.h"
 
+#include <array>
+#include <cstdint>
+
 #include "controls/ShownText.h"
 #include "frame/PaneKind.h"
 #include "history/CHistoryManager.h"
@@ -127,38 +130,22 @@ void CHalyxHistory::OnFilter(int view) {
     ReloadList();
 }
 
+namespace {
+
+// The text of a history view (0 incoming, 1 outgoing, 2 missed, any other all calls) among its
+// four string ids, in that order.
+QString ForView(int view, const std::array<uint32_t, 4>& ids) {
+    return Resources::String(ids[view >= 0 && view < 3 ? static_cast<size_t>(view) : 3]);
+}
+
+}  // namespace
+
 QString CHalyxHistory::ClearQuestion(int view) {
-    constexpr uint32_t kClearIncoming = 6401;
-    constexpr uint32_t kClearOutgoing = 6402;
-    constexpr uint32_t kClearMissed = 6403;
-    constexpr uint32_t kClearAll = 6404;
-    switch (view) {
-        case 0:
-            return Resources::String(kClearIncoming);
-        case 1:
-            return Resources::String(kClearOutgoing);
-        case 2:
-            return Resources::String(kClearMissed);
-        default:
-            return Resources::String(kClearAll);
-    }
+    return ForView(view, {6401, 6402, 6403, 6404});
 }
 
 QString CHalyxHistory::ClearedText(int view) {
-    constexpr uint32_t kClearedIncoming = 6758;
-    constexpr uint32_t kClearedOutgoing = 6759;
-    constexpr uint32_t kClearedMissed = 6760;
-    constexpr uint32_t kClearedAll = 6761;
-    switch (view) {
-        case 0:
-            return Resources::String(kClearedIncoming);
-        case 1:
-            return Resources::String(kClearedOutgoing);
-        case 2:
-            return Resources::String(kClearedMissed);
-        default:
-            return Resources::String(kClearedAll);
-    }
+    return ForView(view, {6758, 6759, 6760, 6761});
 }
 
 void CHalyxHistory::ClearHistory(int view) {
