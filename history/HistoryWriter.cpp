@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "store/SQLiteDatabase.h"
+#include "store/StoreCompanions.h"
 #include "store/WriteLog.h"
 
 HistoryWriter::HistoryWriter(std::string path, std::function<void()> wake,
@@ -68,16 +69,32 @@ size_t HistoryWriter::Outstanding() const {
     return queued_.size() + (working_ ? 1 : 0) + done_.size();
 }
 
-bool HistoryWriter::StillTheOwnersFile(const SQLiteDatabase* db) {
+bool HistoryWriter::StillTheOwnersFile(SQLiteDatabase* db) {
     if (!opened_) {
         return true;
     }
     FileFate fate =
         db != nullptr && db->FileKey() != opened_ ? FileFate::Replaced : FateOf(path_, *opened_);
+    if (fate == FileFate::Same && db != nullptr) {
+        // A file written over in place by an older copy of itself keeps its name and inode: its
+        // header, read here, tells it before rows go in among the copy's.
+        try {
+            db->LookAtItsFile();
+        } catch (const SQLiteException&) {
+            // Locked or unreadable: the job meets it and says so.
+        }
+        if (StoreWentBack(*opened_)) {
+            fate = FileFate::WentBack;
+        }
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     if (fate_ == FileFate::Same && fate != FileFate::Same) {
         fate_ = fate;
-        WriteLog("[HISTORY] %s is no longer the file the history opened: nothing is written\n",
+        WriteLog(fate == FileFate::WentBack
+                     ? "[HISTORY] %s was written over by an older copy of itself: nothing is "
+                       "written until the history follows it\n"
+                     : "[HISTORY] %s is no longer the file the history opened: nothing is "
+                       "written\n",
                  path_.c_str());
     }
     return fate_ == FileFate::Same;

@@ -102,11 +102,11 @@ void UnsavedHistory::ForgetMessages(const std::unordered_set<const MessageHistor
 namespace {
 
 template <class Entry>
-void WriteEntriesAgain(const std::vector<std::unique_ptr<Entry>>& entries,
-                       std::vector<Entry*>& waiting) {
+size_t WriteEntriesAgain(const std::vector<std::unique_ptr<Entry>>& entries,
+                         std::vector<Entry*>& waiting, uint64_t above) {
     std::vector<Entry*> written;
     for (const auto& entry : entries) {
-        if (entry->record.unsaved == 0) {
+        if (entry->record.unsaved == 0 && static_cast<uint64_t>(entry->record.id) > above) {
             written.push_back(entry.get());
         }
     }
@@ -116,14 +116,23 @@ void WriteEntriesAgain(const std::vector<std::unique_ptr<Entry>>& entries,
         entry->record.unsaved = 1;
     }
     waiting.insert(waiting.begin(), written.begin(), written.end());
+    return written.size();
 }
 
 }  // namespace
 
 void UnsavedHistory::WriteAgain(const std::vector<std::unique_ptr<CallHistoryEntry>>& calls,
                                 const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages) {
-    WriteEntriesAgain(calls, calls_.waiting);
-    WriteEntriesAgain(messages, messages_.waiting);
+    WriteEntriesAgain(calls, calls_.waiting, 0);
+    WriteEntriesAgain(messages, messages_.waiting, 0);
+}
+
+std::pair<size_t, size_t> UnsavedHistory::WriteAgainAbove(
+    const std::vector<std::unique_ptr<CallHistoryEntry>>& calls,
+    const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages, uint64_t callRow,
+    uint64_t messageRow) {
+    return {WriteEntriesAgain(calls, calls_.waiting, callRow),
+            WriteEntriesAgain(messages, messages_.waiting, messageRow)};
 }
 
 void UnsavedHistory::ForgetMessages() {

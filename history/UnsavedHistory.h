@@ -42,6 +42,12 @@ public:
     // the order of their rows. No job may be out.
     void WriteAgain(const std::vector<std::unique_ptr<CallHistoryEntry>>& calls,
                     const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages);
+    // The same for the entries whose rows are above the largest a file still holds (one written
+    // over by an older copy of itself): how many calls and messages.
+    std::pair<size_t, size_t> WriteAgainAbove(
+        const std::vector<std::unique_ptr<CallHistoryEntry>>& calls,
+        const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages, uint64_t callRow,
+        uint64_t messageRow);
 
     // Leaves the calls that match, the messages given, every message.
     void ForgetCalls(const std::function<bool(const CallHistoryEntry&)>& match);

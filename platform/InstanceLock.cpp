@@ -11,7 +11,8 @@
 
 namespace {
 
-int OpenLockFile(const std::string& path) {
+// folderInstead: a marker that cannot be made is held by its folder.
+int OpenLockFile(const std::string& path, bool folderInstead) {
     // O_NOFOLLOW: a link planted under the marker's name cannot redirect the open.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0 || (errno != EROFS && errno != EACCES)) {
@@ -21,7 +22,7 @@ int OpenLockFile(const std::string& path) {
     // marker a console left there before, else on the folder itself. Every console that finds
     // the folder so locks the same thing, so one of them holds it; only the note is lost.
     const int existing = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (existing >= 0 || errno != ENOENT) {
+    if (existing >= 0 || errno != ENOENT || !folderInstead) {
         return existing;
     }
     const size_t slash = path.rfind('/');
@@ -55,20 +56,19 @@ std::string InstanceLock::PathFor(const std::string& folder, const std::string& 
     return folder + "/" + name + ".lock";
 }
 
-InstanceLock::InstanceLock(std::string path) : path_(std::move(path)) {}
+InstanceLock::InstanceLock(std::string path, Holds holds)
+    : path_(std::move(path)), holds_(holds) {}
 
 InstanceLock::~InstanceLock() {
     Release();
 }
 
-InstanceLock::Result InstanceLock::Acquire() {
-    error_.clear();
-    if (fd_ >= 0) {
-        return Result::Taken;
-    }
-    const int fd = OpenLockFile(path_);
+InstanceLock::Result InstanceLock::AcquireFolder(bool& unsupported) {
+    unsupported = false;
+    const size_t slash = path_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash);
+    const int fd = ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        // A folder that cannot be written is no sign of another console.
         error_ = std::strerror(errno);
         return Result::Unusable;
     }
@@ -78,6 +78,50 @@ InstanceLock::Result InstanceLock::Acquire() {
         if (error == EWOULDBLOCK) {
             return Result::HeldElsewhere;
         }
+        unsupported = error == EBADF || error == ENOLCK || error == EOPNOTSUPP;
+        error_ = std::strerror(error);
+        return Result::Unusable;
+    }
+    folderFd_ = fd;
+    return Result::Taken;
+}
+
+InstanceLock::Result InstanceLock::Acquire() {
+    error_.clear();
+    if (fd_ >= 0 || folderFd_ >= 0) {
+        return Result::Taken;
+    }
+    bool unsupported = false;
+    const bool byFolder = holds_ == Holds::Folder;
+    if (byFolder) {
+        const Result folder = AcquireFolder(unsupported);
+        if (folder != Result::Taken && !unsupported) {
+            return folder;
+        }
+        error_.clear();
+    }
+    // The folder, when it is held already, is not locked a second time through the file.
+    const int fd = OpenLockFile(path_, folderFd_ < 0);
+    if (fd < 0) {
+        if (folderFd_ >= 0) {
+            // The folder is held: only the note is lost.
+            return Result::Taken;
+        }
+        // A folder that cannot be written is no sign of another console.
+        error_ = std::strerror(errno);
+        return Result::Unusable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        // A holder of the file alone (a console that locked no folder) holds the marker too.
+        if (error == EWOULDBLOCK) {
+            Release();
+            return Result::HeldElsewhere;
+        }
+        if (folderFd_ >= 0) {
+            return Result::Taken;
+        }
         error_ = std::strerror(error);
         return Result::Unusable;
     }
@@ -86,9 +130,14 @@ InstanceLock::Result InstanceLock::Acquire() {
 }
 
 void InstanceLock::Release() {
+    // Closing drops the lock; the file stays for the next holder.
     if (fd_ >= 0) {
-        ::close(fd_);  // closing drops the lock; the file stays for the next holder
+        ::close(fd_);
         fd_ = -1;
+    }
+    if (folderFd_ >= 0) {
+        ::close(folderFd_);
+        folderFd_ = -1;
     }
 }
 
