@@ -11,8 +11,7 @@
 
 namespace {
 
-// folderInstead: a marker that cannot be made is held by its folder.
-int OpenLockFile(const std::string& path, bool folderInstead) {
+int OpenLockFile(const std::string& path) {
     // O_NOFOLLOW: a link planted under the marker's name cannot redirect the open.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0 || (errno != EROFS && errno != EACCES)) {
@@ -22,7 +21,7 @@ int OpenLockFile(const std::string& path, bool folderInstead) {
     // marker a console left there before, else on the folder itself. Every console that finds
     // the folder so locks the same thing, so one of them holds it; only the note is lost.
     const int existing = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (existing >= 0 || errno != ENOENT || !folderInstead) {
+    if (existing >= 0 || errno != ENOENT) {
         return existing;
     }
     const size_t slash = path.rfind('/');
@@ -92,35 +91,40 @@ InstanceLock::Result InstanceLock::Acquire() {
         return Result::Taken;
     }
     bool unsupported = false;
-    const bool byFolder = holds_ == Holds::Folder;
-    if (byFolder) {
+    if (holds_ == Holds::Folder) {
         const Result folder = AcquireFolder(unsupported);
         if (folder != Result::Taken && !unsupported) {
             return folder;
         }
         error_.clear();
     }
-    // The folder, when it is held already, is not locked a second time through the file.
-    const int fd = OpenLockFile(path_, folderFd_ < 0);
-    if (fd < 0) {
-        if (folderFd_ >= 0) {
-            // The folder is held: only the note is lost.
-            return Result::Taken;
+    int fd = -1;
+    if (folderFd_ >= 0) {
+        // The folder is held: the file is the note's, and the lock of a holder that locks the
+        // file alone. A folder that cannot be written loses only the note.
+        fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && (errno == EROFS || errno == EACCES)) {
+            fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0 && errno == ENOENT) {
+                return Result::Taken;
+            }
         }
+    } else {
+        fd = OpenLockFile(path_);
+    }
+    if (fd < 0) {
         // A folder that cannot be written is no sign of another console.
         error_ = std::strerror(errno);
+        Release();
         return Result::Unusable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
-        // A holder of the file alone (a console that locked no folder) holds the marker too.
+        Release();
         if (error == EWOULDBLOCK) {
-            Release();
+            // A holder of the file alone holds the marker too.
             return Result::HeldElsewhere;
-        }
-        if (folderFd_ >= 0) {
-            return Result::Taken;
         }
         error_ = std::strerror(error);
         return Result::Unusable;

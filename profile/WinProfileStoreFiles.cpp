@@ -82,18 +82,20 @@ bool WinProfile::RenewHistoryFile(FileFate fate, std::string& notice) {
 }
 
 bool WinProfile::FollowConfigFile() {
-    TellCompanionsSetAside();
     // A change open on the connection is its owner's to end first: the file is followed at the
     // next save after it.
     if (!configDb_ || renewingConfig_ || configDb_->InTransaction()) {
+        TellCompanionsSetAside();
         return false;
     }
     try {
+        // What lies beside the file is looked at as SQLite reads it.
         configDb_->LookAtItsFile();
     } catch (const SQLiteException& e) {
         // Locked or unreadable: the save that follows meets it and says so.
         WriteLog("[PROFILE] %s cannot be read: %s\n", configDb_->Path().c_str(), e.what());
     }
+    TellCompanionsSetAside();
     const FileFate fate = configDb_->Fate();
     if (fate == FileFate::Same) {
         return false;
