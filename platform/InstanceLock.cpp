@@ -55,8 +55,7 @@ std::string InstanceLock::PathFor(const std::string& folder, const std::string& 
     return folder + "/" + name + ".lock";
 }
 
-InstanceLock::InstanceLock(std::string path, Holds holds)
-    : path_(std::move(path)), holds_(holds) {}
+InstanceLock::InstanceLock(std::string path, Holds holds) : path_(std::move(path)), holds_(holds) {}
 
 InstanceLock::~InstanceLock() {
     Release();
@@ -66,7 +65,8 @@ InstanceLock::Result InstanceLock::AcquireFolder(bool& unsupported) {
     unsupported = false;
     const size_t slash = path_.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash);
-    const int fd = ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error_ = std::strerror(errno);
         return Result::Unusable;

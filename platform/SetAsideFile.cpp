@@ -219,7 +219,8 @@ SetAsideOutcome SetAsideFile(const std::string& path, const std::string& reason,
     return MoveAside(path, reason, companionSuffixes, false);
 }
 
-SetAsideOutcome SetAsideCompanions(const std::string& path, const std::vector<std::string>& suffixes,
+SetAsideOutcome SetAsideCompanions(const std::string& path,
+                                   const std::vector<std::string>& suffixes,
                                    const std::string& reason) {
     if (suffixes.empty()) {
         SetAsideOutcome outcome;

@@ -47,7 +47,8 @@ SetAsideOutcome SetAsideFile(const std::string& path, const std::string& reason,
 // into the store nor deleted. The outcome names the first suffix's file (path + suffixes[0]) and
 // where it went; its note (beside that file) is told as SetAsideFile's is. Never replaces an
 // existing file.
-SetAsideOutcome SetAsideCompanions(const std::string& path, const std::vector<std::string>& suffixes,
+SetAsideOutcome SetAsideCompanions(const std::string& path,
+                                   const std::vector<std::string>& suffixes,
                                    const std::string& reason);
 
 // The set-aside of path that a run moved but never told (it ended first), read from its note;

@@ -1,7 +1,7 @@
 #include "profile/WinProfile.h"
 
-#include <sqlite3.h>
 #include <limits.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 

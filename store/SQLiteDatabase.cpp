@@ -36,6 +36,7 @@ SQLiteDatabase::SQLiteDatabase(const std::string& path, int flags, const char* v
         fileKey_ = FileKeyOf(path);
     }
     // A brief collision with another connection is waited out, not turned into a lost write.
+    busyTimeoutMs_ = busyTimeoutMs;
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     // Deleted rows are overwritten, so a value replaced by its sealed form leaves no copy behind
     // in the file's free pages.
@@ -125,8 +126,16 @@ FileFate SQLiteDatabase::Fate() const {
 }
 
 void SQLiteDatabase::LookAtItsFile() {
-    // Any read takes the file's header (the change counter) through the stores' file layer.
-    Execute("PRAGMA schema_version;");
+    // Any read takes the file's header (the change counter) through the stores' file layer. It
+    // waits for no lock: the write that follows waits as long as it may anyway.
+    sqlite3_busy_timeout(db_, 0);
+    try {
+        Execute("PRAGMA schema_version;");
+    } catch (const SQLiteException&) {
+        sqlite3_busy_timeout(db_, busyTimeoutMs_);
+        throw;
+    }
+    sqlite3_busy_timeout(db_, busyTimeoutMs_);
 }
 
 int64_t SQLiteDatabase::LastInsertRowId() const {
@@ -134,6 +143,7 @@ int64_t SQLiteDatabase::LastInsertRowId() const {
 }
 
 void SQLiteDatabase::SetBusyTimeout(int milliseconds) {
+    busyTimeoutMs_ = milliseconds;
     sqlite3_busy_timeout(db_, milliseconds);
 }
 

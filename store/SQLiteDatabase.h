@@ -36,7 +36,8 @@ public:
     // deleted, or another put in its place, is no longer this store's file; one written over by
     // an older copy of itself, as far as a read since has shown, went back (StoreWentBack).
     FileFate Fate() const;
-    // Reads the file's header, so that what became of its content is known to Fate. Throws.
+    // Reads the file's header, so that what became of its content is known to Fate, without
+    // waiting for another connection's lock. Throws.
     void LookAtItsFile();
 
     // Prepares, steps and finalizes one statement without parameters.
@@ -61,4 +62,5 @@ private:
     std::string path_;
     sqlite3* db_ = nullptr;
     std::optional<StoreFileKey> fileKey_;
+    int busyTimeoutMs_ = kBusyTimeoutMs;
 };

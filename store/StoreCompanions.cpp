@@ -180,8 +180,8 @@ bool SetAside(const std::string& store, std::initializer_list<std::string> suffi
         WriteLog("[PROFILE] %s is not %s's own (%s): kept as %s\n", companion.c_str(),
                  store.c_str(), reason.c_str(), outcome.keptAs.c_str());
     } else {
-        WriteLog("[PROFILE] %s is not %s's own (%s) and stays where it is: %s\n",
-                 companion.c_str(), store.c_str(), reason.c_str(), outcome.error.c_str());
+        WriteLog("[PROFILE] %s is not %s's own (%s) and stays where it is: %s\n", companion.c_str(),
+                 store.c_str(), reason.c_str(), outcome.error.c_str());
     }
     const bool gone = outcome.Moved() || !IdOf(companion);
     std::lock_guard<std::mutex> lock(layer.mutex);
@@ -238,9 +238,10 @@ void NoteCounter(const LayerFile& file, const void* data, int amount, sqlite3_in
             return;
         }
     }
-    WriteLog("[PROFILE] A store's file went back to an older copy of itself: its change counter "
-             "reads %u, last known %u\n",
-             value, before);
+    WriteLog(
+        "[PROFILE] A store's file went back to an older copy of itself: its change counter "
+        "reads %u, last known %u\n",
+        value, before);
 }
 
 // The change counter of the store at path as its file holds it now, read through a connection
@@ -272,8 +273,7 @@ std::string JudgeJournalFile(const std::string& store, const std::string& journa
     std::array<char, kMarkEnd> head{};
     const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
     ::close(fd);
-    return JudgeMark(head.data(), got > 0 ? static_cast<size_t>(got) : 0, store,
-                     CounterNow(store));
+    return JudgeMark(head.data(), got > 0 ? static_cast<size_t>(got) : 0, store, CounterNow(store));
 }
 
 int FileClose(sqlite3_file* file) {
@@ -413,8 +413,8 @@ const sqlite3_io_methods* MethodsFor(int version) {
 
 // Opens the file below into the room after the layer's part of file, wrapped in the layer's
 // methods.
-int OpenWrapped(sqlite3_vfs* below, const char* name, sqlite3_file* file, int flags,
-                int* outFlags, bool journal) {
+int OpenWrapped(sqlite3_vfs* below, const char* name, sqlite3_file* file, int flags, int* outFlags,
+                bool journal) {
     LayerFile& own = Of(file);
     own.below = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + sizeof(LayerFile));
     own.below->pMethods = nullptr;

@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/InstanceLock.h"
@@ -110,7 +110,8 @@ TEST_F(LockFolder, AReadOnlyFolderStillHasOneHolderAtATime) {
     std::filesystem::create_directories(fresh);
     InstanceLock(InstanceLock::PathFor(used, "QUORVELHALYX_APPLICATION")).Acquire();
     ASSERT_TRUE(disk.MakeReadOnly()) << disk.Error();
-    for (const InstanceLock::Holds holds : {InstanceLock::Holds::File, InstanceLock::Holds::Folder}) {
+    for (const InstanceLock::Holds holds :
+         {InstanceLock::Holds::File, InstanceLock::Holds::Folder}) {
         for (const std::string& profile : {used, fresh}) {
             SCOPED_TRACE(profile + (holds == InstanceLock::Holds::File ? ", file" : ", folder"));
             const std::string path = InstanceLock::PathFor(profile, "QUORVELHALYX_APPLICATION");

@@ -117,9 +117,9 @@ TEST_F(LinkedDataFolder, EachRowIsStoredOnceWhateverTheFoldersLinksAndCopiesDo) 
             << log.Text();
         EXPECT_EQ(ReadPlainly(history, "SELECT count(DISTINCT starttime) FROM calls;"),
                   std::to_string(listed));
-        EXPECT_EQ(ReadPlainly(RealFile("config.db"),
-                              "SELECT value FROM hudcfg WHERE key = 'CardType';"),
-                  std::to_string(3 - cardType))
+        EXPECT_EQ(
+            ReadPlainly(RealFile("config.db"), "SELECT value FROM hudcfg WHERE key = 'CardType';"),
+            std::to_string(3 - cardType))
             << "the setting changed last is in her file";
         EXPECT_TRUE(KeptCopiesOf(history).empty()) << "her own file is never set aside";
         if (std::string(row.what).find("link") != npos) {
@@ -131,8 +131,7 @@ TEST_F(LinkedDataFolder, EachRowIsStoredOnceWhateverTheFoldersLinksAndCopiesDo) 
             ASSERT_EQ(told.size(), 2u) << log.Text();
             EXPECT_NE(told[0].find(history), npos) << told[0];
             EXPECT_NE(told[0].find("was written over by an older copy"), npos) << told[0];
-            EXPECT_NE(told[0].find(std::to_string(kLaterCalls) + " calls"), npos)
-                << told[0];
+            EXPECT_NE(told[0].find(std::to_string(kLaterCalls) + " calls"), npos) << told[0];
             EXPECT_NE(told[1].find(RealFile("config.db")), npos) << told[1];
             EXPECT_NE(told[1].find("Every setting the console holds"), npos) << told[1];
         } else {

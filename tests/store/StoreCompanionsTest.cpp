@@ -143,8 +143,8 @@ TEST_F(CompanionsOfTheStores, OnlyWhatTheStoresOwnLastWriterLeftIsPlayedIntoIt) 
              return bytes;
          },
          "the console keeps no write-ahead log"},
-        {"the journal another program's write left on an older copy of history.db",
-         "history.db", "-journal",
+        {"the journal another program's write left on an older copy of history.db", "history.db",
+         "-journal",
          [this](const std::string& path) {
              const std::string older = Older("history.db");
              EXPECT_TRUE(CutShort(older, "DELETE FROM calls;", 3, Writer::OtherProgram));
@@ -217,7 +217,8 @@ TEST_F(CompanionsOfTheStores, OnlyWhatTheStoresOwnLastWriterLeftIsPlayedIntoIt) 
 // the file is as it was before the write, its rows all there.
 TEST_F(CompanionsOfTheStores, TheJournalOfTheConsolesOwnWriteCutShortIsPlayedBack) {
     for (const int sync : {2, 3}) {
-        SCOPED_TRACE(sync == 2 ? "cut before the file was written" : "cut with the file half written");
+        SCOPED_TRACE(sync == 2 ? "cut before the file was written"
+                               : "cut with the file half written");
         ASSERT_NO_FATAL_FAILURE(MakeProfile());
         Close();
         const std::string path = Folder() + "history.db";
