@@ -1,6 +1,10 @@
 // The history writes only into its own file: a history.db deleted or replaced while the console
-// runs is followed by a new one, into which goes everything the lists hold; one written over by
-// an older copy of itself is given back what the lists hold that it lost.
+// runs is followed by a new one, into which goes everything the lists hold; one another writer
+// changed (an older copy written over it) is given back what the lists hold that it lost.
+#include <algorithm>
+#include <climits>
+#include <unordered_map>
+
 #include "history/CHistoryManager.h"
 #include "history/HistoryHome.h"
 #include "history/HistoryWriter.h"
@@ -14,13 +18,40 @@
 
 namespace {
 
-constexpr uint32_t kWentBackText = 4645;
+constexpr uint32_t kRowsLostText = 4645;
 
-// The largest row id the table holds; throws when it cannot be read (a lock).
-uint64_t LargestRowHeld(SQLiteDatabase& db, int tableIndex) {
+// The rows of the table with ids from first to last, each id with the time column's value: what
+// the file holds of the listed entries. Throws when it cannot be read (a lock).
+std::unordered_map<int64_t, int64_t> RowTimes(SQLiteDatabase& db, int tableIndex,
+                                              const char* timeColumn, int64_t first, int64_t last) {
+    std::unordered_map<int64_t, int64_t> rows;
+    if (first > last) {
+        return rows;
+    }
     SQLiteStatement query(db);
-    query.Sql(std::string("SELECT MAX(id) FROM ") + GetTableName(tableIndex) + ";");
-    return query.FetchRow() ? static_cast<uint64_t>(query.GetColumnInt64(0)) : 0;
+    query.Sql(std::string("SELECT id, ") + timeColumn + " FROM " + GetTableName(tableIndex) +
+              " WHERE id BETWEEN ? AND ?;");
+    query.BindInt64(1, first);
+    query.BindInt64(2, last);
+    while (query.FetchRow()) {
+        rows.emplace(query.GetColumnInt64(0), query.GetColumnInt64(1));
+    }
+    return rows;
+}
+
+// The smallest and largest ids of the entries whose rows were written.
+template <class Entries>
+std::pair<int64_t, int64_t> WrittenIds(const Entries& entries) {
+    int64_t first = INT64_MAX;
+    int64_t last = INT64_MIN;
+    for (const auto& entry : entries) {
+        if (entry->record.unsaved == 0) {
+            const auto id = static_cast<int64_t>(entry->record.id);
+            first = std::min(first, id);
+            last = std::max(last, id);
+        }
+    }
+    return {first, last};
 }
 
 }  // namespace
@@ -43,8 +74,8 @@ bool CHistoryManager::FollowItsFile() {
     if (fate == FileFate::Same) {
         return false;
     }
-    if (fate == FileFate::WentBack) {
-        FollowItsOlderSelf();
+    if (fate == FileFate::ChangedElsewhere) {
+        FollowChangesElsewhere();
         return true;
     }
     renewingFile_ = true;
@@ -69,18 +100,20 @@ bool CHistoryManager::FollowItsFile() {
     return true;
 }
 
-void CHistoryManager::FollowItsOlderSelf() {
+void CHistoryManager::FollowChangesElsewhere() {
     SQLiteDatabase* db = HistoryDb();
     renewingFile_ = true;
     // The writer's jobs end first: given no file, each gives back what it held.
     FinishWrites();
     edits_.UseWriter(nullptr);
     writer_.reset();
-    uint64_t callsHeld = 0;
-    uint64_t messagesHeld = 0;
+    std::unordered_map<int64_t, int64_t> callRows;
+    std::unordered_map<int64_t, int64_t> messageRows;
     try {
-        callsHeld = LargestRowHeld(*db, kTableCalls);
-        messagesHeld = LargestRowHeld(*db, kTableMessages);
+        const auto [firstCall, lastCall] = WrittenIds(lists_.Calls());
+        callRows = RowTimes(*db, kTableCalls, "starttime", firstCall, lastCall);
+        const auto [firstMessage, lastMessage] = WrittenIds(lists_.Messages());
+        messageRows = RowTimes(*db, kTableMessages, "msg_time", firstMessage, lastMessage);
     } catch (const SQLiteException& e) {
         // Locked: the file is looked at again by the retries.
         WriteLog("[HISTORY] %s cannot be read: %s\n", HistoryFile().c_str(), e.what());
@@ -90,12 +123,24 @@ void CHistoryManager::FollowItsOlderSelf() {
         return;
     }
     TakeStoreAsItIsNow(*db->FileKey());
-    // The older copy holds the rows up to its largest ids; those the lists hold above them were
-    // written in this run (or after the copy was made) and are lost from the file.
-    const auto [calls, messages] =
-        unsaved_.WriteAgainAbove(lists_.Calls(), lists_.Messages(), callsHeld, messagesHeld);
+    // Another program's change to rows the console does not list stays; a listed entry whose row
+    // is gone, or holds another call (an older copy written over the file, rows deleted), is
+    // written again.
+    const auto lost = [](const std::unordered_map<int64_t, int64_t>& rows, int64_t id,
+                         int64_t time) {
+        const auto row = rows.find(id);
+        return row == rows.end() || row->second != time;
+    };
+    const auto [calls, messages] = unsaved_.WriteAgainWhere(
+        lists_.Calls(), lists_.Messages(),
+        [&](const CallHistoryEntry& entry) {
+            return lost(callRows, entry.record.id, entry.record.startTime);
+        },
+        [&](const MessageHistoryEntry& entry) {
+            return lost(messageRows, static_cast<int64_t>(entry.record.id), entry.record.time);
+        });
     for (auto& entry : lists_.PartyMessages()) {
-        if (entry->record.id > messagesHeld) {
+        if (lost(messageRows, static_cast<int64_t>(entry->record.id), entry->record.time)) {
             entry->record.unsaved = 1;
         }
     }
@@ -104,6 +149,8 @@ void CHistoryManager::FollowItsOlderSelf() {
     SaveMessages(0);
     listeners_.TellIfIdsMoved();
     renewingFile_ = false;
-    home_->TellOperator(strings::Load(
-        kWentBackText, {HistoryFile(), std::to_string(calls), std::to_string(messages)}));
+    if (calls + messages > 0) {
+        home_->TellOperator(strings::Load(
+            kRowsLostText, {HistoryFile(), std::to_string(calls), std::to_string(messages)}));
+    }
 }

@@ -76,23 +76,24 @@ bool HistoryWriter::StillTheOwnersFile(SQLiteDatabase* db) {
     FileFate fate =
         db != nullptr && db->FileKey() != opened_ ? FileFate::Replaced : FateOf(path_, *opened_);
     if (fate == FileFate::Same && db != nullptr) {
-        // A file written over in place by an older copy of itself keeps its name and inode: its
-        // header, read here, tells it before rows go in among the copy's.
+        // A file another writer changed (a copy written over it in place keeps its name and
+        // inode) is looked at by its owner before rows go in among what it holds now: its header,
+        // read here, tells it.
         try {
             db->LookAtItsFile();
         } catch (const SQLiteException&) {
             // Locked or unreadable: the job meets it and says so.
         }
-        if (StoreWentBack(*opened_)) {
-            fate = FileFate::WentBack;
+        if (StoreChangedElsewhere(*opened_).changed) {
+            fate = FileFate::ChangedElsewhere;
         }
     }
     std::lock_guard<std::mutex> lock(mutex_);
     if (fate_ == FileFate::Same && fate != FileFate::Same) {
         fate_ = fate;
-        WriteLog(fate == FileFate::WentBack
-                     ? "[HISTORY] %s was written over by an older copy of itself: nothing is "
-                       "written until the history follows it\n"
+        WriteLog(fate == FileFate::ChangedElsewhere
+                     ? "[HISTORY] Another writer changed %s: nothing is written until the "
+                       "history has looked at it\n"
                      : "[HISTORY] %s is no longer the file the history opened: nothing is "
                        "written\n",
                  path_.c_str());

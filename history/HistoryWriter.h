@@ -32,8 +32,8 @@ public:
 
     // path: the database file; wake: called on the writer's thread after each job; opened: the
     // file the owner opened at path. The writer writes into that file alone: once the name leads
-    // elsewhere or nowhere, or the file went back to an older copy of itself (Fate), every job is
-    // given no database.
+    // elsewhere or nowhere, or another writer changed the file (Fate), every job is given no
+    // database.
     HistoryWriter(std::string path, std::function<void()> wake,
                   std::optional<StoreFileKey> opened = std::nullopt);
     ~HistoryWriter();

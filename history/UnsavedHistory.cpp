@@ -103,10 +103,11 @@ namespace {
 
 template <class Entry>
 size_t WriteEntriesAgain(const std::vector<std::unique_ptr<Entry>>& entries,
-                         std::vector<Entry*>& waiting, uint64_t above) {
+                         std::vector<Entry*>& waiting,
+                         const std::function<bool(const Entry&)>& lost) {
     std::vector<Entry*> written;
     for (const auto& entry : entries) {
-        if (entry->record.unsaved == 0 && static_cast<uint64_t>(entry->record.id) > above) {
+        if (entry->record.unsaved == 0 && (!lost || lost(*entry))) {
             written.push_back(entry.get());
         }
     }
@@ -123,16 +124,17 @@ size_t WriteEntriesAgain(const std::vector<std::unique_ptr<Entry>>& entries,
 
 void UnsavedHistory::WriteAgain(const std::vector<std::unique_ptr<CallHistoryEntry>>& calls,
                                 const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages) {
-    WriteEntriesAgain(calls, calls_.waiting, 0);
-    WriteEntriesAgain(messages, messages_.waiting, 0);
+    WriteEntriesAgain<CallHistoryEntry>(calls, calls_.waiting, nullptr);
+    WriteEntriesAgain<MessageHistoryEntry>(messages, messages_.waiting, nullptr);
 }
 
-std::pair<size_t, size_t> UnsavedHistory::WriteAgainAbove(
+std::pair<size_t, size_t> UnsavedHistory::WriteAgainWhere(
     const std::vector<std::unique_ptr<CallHistoryEntry>>& calls,
-    const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages, uint64_t callRow,
-    uint64_t messageRow) {
-    return {WriteEntriesAgain(calls, calls_.waiting, callRow),
-            WriteEntriesAgain(messages, messages_.waiting, messageRow)};
+    const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages,
+    const std::function<bool(const CallHistoryEntry&)>& callLost,
+    const std::function<bool(const MessageHistoryEntry&)>& messageLost) {
+    return {WriteEntriesAgain(calls, calls_.waiting, callLost),
+            WriteEntriesAgain(messages, messages_.waiting, messageLost)};
 }
 
 void UnsavedHistory::ForgetMessages() {

@@ -42,12 +42,13 @@ public:
     // the order of their rows. No job may be out.
     void WriteAgain(const std::vector<std::unique_ptr<CallHistoryEntry>>& calls,
                     const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages);
-    // The same for the entries whose rows are above the largest a file still holds (one written
-    // over by an older copy of itself): how many calls and messages.
-    std::pair<size_t, size_t> WriteAgainAbove(
+    // The same for the entries whose rows the file lost (another writer changed it): how many
+    // calls and messages.
+    std::pair<size_t, size_t> WriteAgainWhere(
         const std::vector<std::unique_ptr<CallHistoryEntry>>& calls,
-        const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages, uint64_t callRow,
-        uint64_t messageRow);
+        const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages,
+        const std::function<bool(const CallHistoryEntry&)>& callLost,
+        const std::function<bool(const MessageHistoryEntry&)>& messageLost);
 
     // Leaves the calls that match, the messages given, every message.
     void ForgetCalls(const std::function<bool(const CallHistoryEntry&)>& match);

@@ -102,12 +102,17 @@ bool WinProfile::FollowConfigFile() {
     }
     renewingConfig_ = true;
     std::string notice;
-    if (fate == FileFate::WentBack) {
-        // The file is the profile's still, only older: what the console holds goes back into it.
+    if (fate == FileFate::ChangedElsewhere) {
+        // Another program's change (the sqlite3 tool) stays. A file that went back to an older
+        // copy of itself is the profile's still, only older: what the console holds goes back
+        // into it.
         const std::string path = configDb_->Path();
+        const bool wentBack = StoreChangedElsewhere(*configDb_->FileKey()).wentBack;
         TakeStoreAsItIsNow(*configDb_->FileKey());
-        SaveEverySetting();
-        notice = strings::Load(kSettingsWentBackText, {path});
+        if (wentBack) {
+            SaveEverySetting();
+            notice = strings::Load(kSettingsWentBackText, {path});
+        }
     } else {
         openFailures_.erase(ProfileFile("config.db"));
         const bool renewed = RenewStore(

@@ -122,7 +122,9 @@ FileFate SQLiteDatabase::Fate() const {
         return FileFate::Same;
     }
     const FileFate fate = FateOf(path_, *fileKey_);
-    return fate == FileFate::Same && StoreWentBack(*fileKey_) ? FileFate::WentBack : fate;
+    return fate == FileFate::Same && StoreChangedElsewhere(*fileKey_).changed
+               ? FileFate::ChangedElsewhere
+               : fate;
 }
 
 void SQLiteDatabase::LookAtItsFile() {

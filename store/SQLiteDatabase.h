@@ -33,8 +33,8 @@ public:
     // The file this connection opened, taken as it opened it; nothing for a database in memory.
     const std::optional<StoreFileKey>& FileKey() const { return fileKey_; }
     // Whether Path() still names the file this connection writes into (one stat): a file
-    // deleted, or another put in its place, is no longer this store's file; one written over by
-    // an older copy of itself, as far as a read since has shown, went back (StoreWentBack).
+    // deleted, or another put in its place, is no longer this store's file; one another writer
+    // changed, as far as a read since has shown, is (StoreChangedElsewhere).
     FileFate Fate() const;
     // Reads the file's header, so that what became of its content is known to Fate, without
     // waiting for another connection's lock. Throws.

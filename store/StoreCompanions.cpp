@@ -125,7 +125,7 @@ std::string JudgeMark(const char* head, size_t size, const std::string& store,
 struct Counter {
     uint32_t last = 0;
     bool known = false;
-    bool wentBack = false;
+    StoreChange change;
     int open = 0;
 };
 
@@ -223,25 +223,29 @@ void NoteCounter(const LayerFile& file, const void* data, int amount, sqlite3_in
     const uint32_t value = Get32(static_cast<const uint8_t*>(data) + (kCounterAt - offset));
     Layer& layer = TheLayer();
     uint32_t before = 0;
+    bool wentBack = false;
     {
         std::lock_guard<std::mutex> lock(layer.mutex);
         Counter& counter = layer.counters[file.store];
-        // Every write of the file's own lineage raises the counter; a rollback writes the lower
-        // one back itself. Only a file written over by an older copy reads lower than it was
-        // left.
-        const bool wentBack = read && counter.known && value < counter.last && !counter.wentBack;
+        // Every write of the file's own lineage raises the counter; this process's writes, a
+        // rollback's too, are seen here as they go. Read otherwise, another writer wrote the
+        // file; read lower, it went back to an older copy of itself.
+        const bool changed = read && counter.known && value != counter.last;
+        wentBack = changed && value < counter.last && !counter.change.wentBack;
         before = counter.last;
-        counter.wentBack = counter.wentBack || wentBack;
+        counter.change.changed = counter.change.changed || changed;
+        counter.change.wentBack = counter.change.wentBack || wentBack;
         counter.last = value;
         counter.known = true;
-        if (!wentBack) {
+        if (!changed) {
             return;
         }
     }
-    WriteLog(
-        "[PROFILE] A store's file went back to an older copy of itself: its change counter "
-        "reads %u, last known %u\n",
-        value, before);
+    WriteLog(wentBack ? "[PROFILE] A store's file went back to an older copy of itself: its change "
+                        "counter reads %u, last known %u\n"
+                      : "[PROFILE] Another writer changed a store's file: its change counter reads "
+                        "%u, last known %u\n",
+             value, before);
 }
 
 // The change counter of the store at path as its file holds it now, read through a connection
@@ -729,11 +733,11 @@ std::vector<SetAsideOutcome> TakeCompanionsSetAside(const std::string& storePath
     return taken;
 }
 
-bool StoreWentBack(const StoreFileKey& file) {
+StoreChange StoreChangedElsewhere(const StoreFileKey& file) {
     Layer& layer = TheLayer();
     std::lock_guard<std::mutex> lock(layer.mutex);
     const auto found = layer.counters.find(FileId{file.device, file.inode});
-    return found != layer.counters.end() && found->second.wentBack;
+    return found != layer.counters.end() ? found->second.change : StoreChange{};
 }
 
 void TakeStoreAsItIsNow(const StoreFileKey& file) {
@@ -741,6 +745,6 @@ void TakeStoreAsItIsNow(const StoreFileKey& file) {
     std::lock_guard<std::mutex> lock(layer.mutex);
     const auto found = layer.counters.find(FileId{file.device, file.inode});
     if (found != layer.counters.end()) {
-        found->second.wentBack = false;
+        found->second.change = StoreChange{};
     }
 }

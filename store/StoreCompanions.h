@@ -25,9 +25,9 @@
 // - The stores are rollback-journal files: a write-ahead log beside one is the store's own only
 //   when this process made it; any other is set aside with its index, never read, and never
 //   deleted as SQLite would delete the log of an empty file.
-// - A file whose change counter is found below what this process last read or wrote has gone
-//   back to an older copy of itself (written over in place, as a copy tool does): StoreWentBack
-//   tells its owner.
+// - A file whose change counter is found other than this process last read or wrote it was
+//   changed by another writer since; found lower, it went back to an older copy of itself
+//   (written over in place, as a copy tool does). StoreChangedElsewhere tells its owner.
 //
 // What is set aside is moved beside the store with a note (SetAsideCompanions) and logged at
 // once, from whatever thread SQLite ran on; the store's owner tells the operator on its own
@@ -40,9 +40,13 @@ const char* StoreFileLayer();
 // The companions of the store at path set aside since the last call, each given once.
 std::vector<SetAsideOutcome> TakeCompanionsSetAside(const std::string& storePath);
 
-// Whether the file went back to an older copy of itself since this process first read it (or
-// since TakeStoreAsItIsNow): its change counter was read lower than this process last read or
-// wrote it.
-bool StoreWentBack(const StoreFileKey& file);
-// The file as it is now is the one its owner knows: what went back before is not told again.
+// What another writer did to the file since this process first read it (or since
+// TakeStoreAsItIsNow): its change counter was read other than this process last read or wrote
+// it (changed), and lower (wentBack: an older copy of the file was written over it).
+struct StoreChange {
+    bool changed = false;
+    bool wentBack = false;
+};
+StoreChange StoreChangedElsewhere(const StoreFileKey& file);
+// The file as it is now is the one its owner knows: what changed before is not told again.
 void TakeStoreAsItIsNow(const StoreFileKey& file);

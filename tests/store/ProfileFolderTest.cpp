@@ -18,6 +18,7 @@
 #include "profile/HudConfig.h"
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
+#include "store/SQLiteDatabase.h"
 #include "support/ProfileDamage.h"
 
 namespace fs = std::filesystem;
@@ -58,8 +59,8 @@ TEST_F(LinkedDataFolder, EachRowIsStoredOnceWhateverTheFoldersLinksAndCopiesDo) 
         const char* what;
         // Done to the folder while the console runs; copy: a copy of her folder made earlier.
         std::function<void(const std::string& copy)> meanwhile;
-        // What the operator is told: history.db's and config.db's notices, or nothing.
-        bool told;
+        // How many notices the operator is told: history.db's, then config.db's.
+        size_t told;
     };
     const Row rows[] = {
         {"the link swapped to an empty folder and back",
@@ -71,7 +72,7 @@ TEST_F(LinkedDataFolder, EachRowIsStoredOnceWhateverTheFoldersLinksAndCopiesDo) 
              SaveASetting();
              PointLinkAt(Real());
          },
-         false},
+         0},
         {"the link swapped to an older copy of her folder and back",
          [this](const std::string& copy) {
              PointLinkAt(copy);
@@ -79,7 +80,7 @@ TEST_F(LinkedDataFolder, EachRowIsStoredOnceWhateverTheFoldersLinksAndCopiesDo) 
              SaveASetting();
              PointLinkAt(Real());
          },
-         false},
+         0},
         {"an older copy of her folder written over it in place",
          [this](const std::string& copy) {
              for (const char* name : {"history.db", "config.db", "application.db"}) {
@@ -88,7 +89,21 @@ TEST_F(LinkedDataFolder, EachRowIsStoredOnceWhateverTheFoldersLinksAndCopiesDo) 
              Arrive(kFirstCalls + kLaterCalls, kArriving);
              SaveASetting();
          },
-         true},
+         2},
+        {"an older copy of her folder, written more often since, written over it in place",
+         [this](const std::string& copy) {
+             // Each write of another program raises the copy's change counter above hers.
+             const std::string copied = copy + "/lumo/history.db";
+             SQLiteDatabase other(copied, SQLiteDatabase::kDefaultFlags, "unix");
+             for (int write = 0; write < 100; ++write) {
+                 other.Execute("INSERT INTO historycfg VALUES ('w', 'w');");
+                 other.Execute("DELETE FROM historycfg WHERE key = 'w';");
+             }
+             WriteOverInPlace(RealFile("history.db"), ReadWholeFile(copied));
+             Arrive(kFirstCalls + kLaterCalls, kArriving);
+             SaveASetting();
+         },
+         1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -127,15 +142,15 @@ TEST_F(LinkedDataFolder, EachRowIsStoredOnceWhateverTheFoldersLinksAndCopiesDo) 
                 << "nothing is written into the folder the link led to meanwhile";
             EXPECT_FALSE(fs::exists(dir->path + "/empty/lumo")) << "nothing is made there";
         }
-        if (row.told) {
-            ASSERT_EQ(told.size(), 2u) << log.Text();
+        EXPECT_EQ(told.size(), row.told) << log.Text();
+        if (row.told > 0 && !told.empty()) {
             EXPECT_NE(told[0].find(history), npos) << told[0];
-            EXPECT_NE(told[0].find("was written over by an older copy"), npos) << told[0];
+            EXPECT_NE(told[0].find("was changed while the console ran"), npos) << told[0];
             EXPECT_NE(told[0].find(std::to_string(kLaterCalls) + " calls"), npos) << told[0];
+        }
+        if (row.told > 1 && told.size() > 1) {
             EXPECT_NE(told[1].find(RealFile("config.db")), npos) << told[1];
             EXPECT_NE(told[1].find("Every setting the console holds"), npos) << told[1];
-        } else {
-            EXPECT_TRUE(told.empty()) << told.front();
         }
         fs::remove_all(dir->path);
     }
