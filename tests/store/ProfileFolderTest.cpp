@@ -146,7 +146,8 @@ TEST_F(LinkedDataFolder, EachRowIsStoredOnceWhateverTheFoldersLinksAndCopiesDo) 
         if (row.told > 0 && !told.empty()) {
             EXPECT_NE(told[0].find(history), npos) << told[0];
             EXPECT_NE(told[0].find("was changed while the console ran"), npos) << told[0];
-            EXPECT_NE(told[0].find(std::to_string(kLaterCalls) + " calls"), npos) << told[0];
+            EXPECT_NE(told[0].find("calls: " + std::to_string(kLaterCalls) + ", messages: 0"), npos)
+                << told[0];
         }
         if (row.told > 1 && told.size() > 1) {
             EXPECT_NE(told[1].find(RealFile("config.db")), npos) << told[1];
