@@ -158,6 +158,23 @@ sqlite3_vfs* BelowVfs() {
     return below == nullptr || below == &layer.vfs ? layer.base : below;
 }
 
+// Whether this process made the journal or log with that id (made: the layer's journals or logs
+// made here and still there).
+bool MadeHere(std::set<FileId> Layer::*made, const std::optional<FileId>& id) {
+    Layer& layer = TheLayer();
+    std::lock_guard<std::mutex> lock(layer.mutex);
+    return id && (layer.*made).contains(*id);
+}
+
+// This process made the journal or log at path.
+void NoteMadeHere(std::set<FileId> Layer::*made, const std::string& path) {
+    if (const std::optional<FileId> id = IdOf(path)) {
+        Layer& layer = TheLayer();
+        std::lock_guard<std::mutex> lock(layer.mutex);
+        (layer.*made).insert(*id);
+    }
+}
+
 // Sets the companions of store aside (suffixes: the companion first, then what goes with it);
 // true when nothing of them is left where SQLite would find it. Logged at once.
 bool SetAside(const std::string& store, std::initializer_list<std::string> suffixes,
@@ -449,13 +466,8 @@ int OpenHotJournal(sqlite3_vfs* below, const std::string& store, const std::stri
     if (rc != SQLITE_OK) {
         return rc;
     }
-    {
-        Layer& layer = TheLayer();
-        const std::optional<FileId> id = IdOf(journal);
-        std::lock_guard<std::mutex> lock(layer.mutex);
-        if (id && layer.ownJournals.contains(*id)) {
-            return rc;
-        }
+    if (MadeHere(&Layer::ownJournals, IdOf(journal))) {
+        return rc;
     }
     std::array<char, kMarkEnd> head{};
     const int read = file->pMethods->xRead(file, head.data(), static_cast<int>(head.size()), 0);
@@ -474,14 +486,9 @@ int OpenHotJournal(sqlite3_vfs* below, const std::string& store, const std::stri
 // first, so that the store's journal never writes over it; the new journal bears the mark.
 int OpenNewJournal(sqlite3_vfs* below, const std::string& store, const std::string& journal,
                    sqlite3_file* file, int flags, int* outFlags) {
-    Layer& layer = TheLayer();
     if (const std::optional<FileId> there = IdOf(journal)) {
-        bool own = false;
-        {
-            std::lock_guard<std::mutex> lock(layer.mutex);
-            own = layer.ownJournals.contains(*there);
-        }
-        const std::string why = own ? std::string() : JudgeJournalFile(store, journal);
+        const std::string why =
+            MadeHere(&Layer::ownJournals, there) ? std::string() : JudgeJournalFile(store, journal);
         if (!why.empty() && !SetAside(store, {kJournal}, why)) {
             return SQLITE_CANTOPEN;
         }
@@ -493,32 +500,20 @@ int OpenNewJournal(sqlite3_vfs* below, const std::string& store, const std::stri
     // The store is locked for the write: its counter is the one the write begins from.
     Of(file).mark = MakeMark(store, CounterNow(store).value_or(0));
     Of(file).marked = true;
-    if (const std::optional<FileId> journalId = IdOf(journal)) {
-        std::lock_guard<std::mutex> lock(layer.mutex);
-        layer.ownJournals.insert(*journalId);
-    }
+    NoteMadeHere(&Layer::ownJournals, journal);
     return rc;
 }
 
 int OpenLog(sqlite3_vfs* below, const std::string& store, const std::string& log,
             sqlite3_file* file, int flags, int* outFlags) {
-    Layer& layer = TheLayer();
-    if (const std::optional<FileId> there = IdOf(log)) {
-        bool own = false;
-        {
-            std::lock_guard<std::mutex> lock(layer.mutex);
-            own = layer.ownLogs.contains(*there);
-        }
-        if (!own && !SetAside(store, {kLog, kLogIndex}, strings::Load(kNoOwnLogText))) {
-            return SQLITE_CANTOPEN;
-        }
+    const std::optional<FileId> there = IdOf(log);
+    if (there && !MadeHere(&Layer::ownLogs, there) &&
+        !SetAside(store, {kLog, kLogIndex}, strings::Load(kNoOwnLogText))) {
+        return SQLITE_CANTOPEN;
     }
     const int rc = below->xOpen(below, log.c_str(), file, flags, outFlags);
     if (rc == SQLITE_OK) {
-        if (const std::optional<FileId> made = IdOf(log)) {
-            std::lock_guard<std::mutex> lock(layer.mutex);
-            layer.ownLogs.insert(*made);
-        }
+        NoteMadeHere(&Layer::ownLogs, log);
     }
     return rc;
 }
@@ -567,13 +562,7 @@ int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
     const std::string path = name;
     Layer& layer = TheLayer();
     if (EndsWith(path, kLog)) {
-        const std::optional<FileId> id = IdOf(path);
-        bool own = false;
-        {
-            std::lock_guard<std::mutex> lock(layer.mutex);
-            own = id && layer.ownLogs.contains(*id);
-        }
-        if (!own) {
+        if (!MadeHere(&Layer::ownLogs, IdOf(path))) {
             // Found or not, SQLite reads the store as it is, without the log.
             SetAside(StoreOf(path, kLog), {kLog, kLogIndex}, strings::Load(kNoOwnLogText));
             *out = 0;
@@ -602,11 +591,7 @@ int Delete(sqlite3_vfs*, const char* name, int syncDir) {
         return below->xDelete(below, name, syncDir);
     }
     Layer& layer = TheLayer();
-    bool own = false;
-    {
-        std::lock_guard<std::mutex> lock(layer.mutex);
-        own = journal ? layer.ownJournals.contains(*id) : layer.ownLogs.contains(*id);
-    }
+    const bool own = MadeHere(journal ? &Layer::ownJournals : &Layer::ownLogs, id);
     const std::string store = StoreOf(path, journal ? kJournal : kLog);
     std::string why;
     if (!own) {
