@@ -460,9 +460,9 @@ int OpenWrapped(sqlite3_vfs* below, const char* name, sqlite3_file* file, int fl
 
 // A journal SQLite would play back: kept open when it is the store's own, else closed, set aside
 // and refused, so that SQLite finds no journal and reads the store as it is.
-int OpenHotJournal(sqlite3_vfs* below, const std::string& store, const std::string& journal,
-                   sqlite3_file* file, int flags, int* outFlags) {
-    const int rc = below->xOpen(below, journal.c_str(), file, flags, outFlags);
+int OpenHotJournal(sqlite3_vfs* below, const char* name, const std::string& store,
+                   const std::string& journal, sqlite3_file* file, int flags, int* outFlags) {
+    const int rc = below->xOpen(below, name, file, flags, outFlags);
     if (rc != SQLITE_OK) {
         return rc;
     }
@@ -484,8 +484,8 @@ int OpenHotJournal(sqlite3_vfs* below, const std::string& store, const std::stri
 
 // A journal for a write: whatever lies under its name that is not the store's own is set aside
 // first, so that the store's journal never writes over it; the new journal bears the mark.
-int OpenNewJournal(sqlite3_vfs* below, const std::string& store, const std::string& journal,
-                   sqlite3_file* file, int flags, int* outFlags) {
+int OpenNewJournal(sqlite3_vfs* below, const char* name, const std::string& store,
+                   const std::string& journal, sqlite3_file* file, int flags, int* outFlags) {
     if (const std::optional<FileId> there = IdOf(journal)) {
         const std::string why =
             MadeHere(&Layer::ownJournals, there) ? std::string() : JudgeJournalFile(store, journal);
@@ -493,7 +493,7 @@ int OpenNewJournal(sqlite3_vfs* below, const std::string& store, const std::stri
             return SQLITE_CANTOPEN;
         }
     }
-    const int rc = OpenWrapped(below, journal.c_str(), file, flags, outFlags, true);
+    const int rc = OpenWrapped(below, name, file, flags, outFlags, true);
     if (rc != SQLITE_OK) {
         return rc;
     }
@@ -504,14 +504,14 @@ int OpenNewJournal(sqlite3_vfs* below, const std::string& store, const std::stri
     return rc;
 }
 
-int OpenLog(sqlite3_vfs* below, const std::string& store, const std::string& log,
+int OpenLog(sqlite3_vfs* below, const char* name, const std::string& store, const std::string& log,
             sqlite3_file* file, int flags, int* outFlags) {
     const std::optional<FileId> there = IdOf(log);
     if (there && !MadeHere(&Layer::ownLogs, there) &&
         !SetAside(store, {kLog, kLogIndex}, strings::Load(kNoOwnLogText))) {
         return SQLITE_CANTOPEN;
     }
-    const int rc = below->xOpen(below, log.c_str(), file, flags, outFlags);
+    const int rc = below->xOpen(below, name, file, flags, outFlags);
     if (rc == SQLITE_OK) {
         NoteMadeHere(&Layer::ownLogs, log);
     }
@@ -528,15 +528,17 @@ int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int*
     if (name == nullptr) {
         return below->xOpen(below, name, file, flags, outFlags);
     }
+    // name itself goes on below, never a copy: SQLite keeps it alive until the file closes, and
+    // the file layers below keep the pointer as long (the system's syncs its folder by it).
     const std::string path = name;
     if ((flags & SQLITE_OPEN_MAIN_JOURNAL) != 0 && EndsWith(path, kJournal)) {
         const std::string store = StoreOf(path, kJournal);
         return (flags & SQLITE_OPEN_CREATE) != 0
-                   ? OpenNewJournal(below, store, path, file, flags, outFlags)
-                   : OpenHotJournal(below, store, path, file, flags, outFlags);
+                   ? OpenNewJournal(below, name, store, path, file, flags, outFlags)
+                   : OpenHotJournal(below, name, store, path, file, flags, outFlags);
     }
     if ((flags & SQLITE_OPEN_WAL) != 0 && EndsWith(path, kLog)) {
-        return OpenLog(below, StoreOf(path, kLog), path, file, flags, outFlags);
+        return OpenLog(below, name, StoreOf(path, kLog), path, file, flags, outFlags);
     }
     const std::optional<FileId> id = IdOf(path);
     if ((flags & SQLITE_OPEN_MAIN_DB) == 0 || !id) {
