@@ -431,7 +431,7 @@ TEST_F(DialerPaneTest, AReceivedNumberAndNameShowInTheirOwnOrderOnOneLine) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        dialer->SetPhoneNumber(row.handed, "", -1);
+        dialer->SetPhoneNumber(row.handed, "", NumberMode::kShow);
         ASSERT_TRUE(Box()->isVisible());
         EXPECT_EQ(Box()->Text(), QString::fromUtf8(row.shown));
         EXPECT_EQ(Box()->Inner()->document()->blockCount(), 1);
