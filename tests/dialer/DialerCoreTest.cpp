@@ -67,6 +67,45 @@ TEST_F(DialerCoreTest, DialledNumbersAreRewrittenByTheRules) {
     EXPECT_TRUE(host.address.empty());
 }
 
+// What the pane would take a handed number for: one of the operator's services (named by her key,
+// empty for a code of no key), as it stands or as her dial rules make it where they apply; a
+// number otherwise.
+TEST_F(DialerCoreTest, AHandedNumberIsNamedAsTheServiceThePaneWouldRun) {
+    routing.routeEnable = 1;
+    // 88 then anything: the 88 gives way to a star. A key of the operator's has a code without one.
+    routing.rules = {{"88*", 2, "*", "", ""}};
+    config.GetProgKeyList().keys.push_back({"Night service", "7788", "Night", 99});
+    struct Row {
+        const char* number;
+        NumberMode mode;
+        const char* service;  // null: dialled as a number
+    };
+    const Row rows[] = {
+        {"*91201", NumberMode::kOperatorCall, "Listen in"},
+        {"*92201", NumberMode::kDialAsIs, "Whisper"},
+        {"*93201", NumberMode::kShow, "Barge in"},
+        {"*72", NumberMode::kCall, "Do Not Disturb"},
+        {"*0", NumberMode::kDialAsIs, "Voice Mail"},
+        {"*123", NumberMode::kDialAsIs, ""},
+        {"7788", NumberMode::kDialAsIs, "Night service"},
+        {"8812", NumberMode::kOperatorCall, ""},
+        {"8891201", NumberMode::kShow, "Listen in"},
+        {"8891201", NumberMode::kDialAsIs, nullptr},
+        {"201", NumberMode::kOperatorCall, nullptr},
+        {"72", NumberMode::kOperatorCall, nullptr},
+        {"201*72", NumberMode::kDialAsIs, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.number) + " mode " +
+                     std::to_string(static_cast<int>(row.mode)));
+        const std::optional<std::string> service = core.ServiceOf(row.number, row.mode);
+        ASSERT_EQ(service.has_value(), row.service != nullptr);
+        if (row.service != nullptr) {
+            EXPECT_EQ(*service, row.service);
+        }
+    }
+}
+
 TEST_F(DialerCoreTest, FailedCallKeepsTheNumberAndFreesTheSlot) {
     GoOnline();
     requests.refuse = {"createcall"};
