@@ -1,11 +1,15 @@
 // Numbers the exchange sends that are the operator's own service codes (listen in, barge in, do
 // not disturb): a call back from the history runs none of them. Nothing goes to the exchange, and
 // the operator reads which service the number would have run; the same code typed by herself
-// still runs it.
+// still runs it. A park orbit the exchange names with a direction mark is picked up from as the
+// number its card shows.
 #include <QTest>
 #include <string>
 
 #include "ProgramFixture.h"
+#include "cards/CCardListCtrl.h"
+#include "cards/CHalyxCard.h"
+#include "cards/CHalyxWatchView.h"
 #include "controls/CLabel.h"
 #include "controls/ShownText.h"
 #include "dialer/CAddressTextBox.h"
@@ -13,8 +17,12 @@
 #include "lists/CCallHistoryList.h"
 #include "panes/CHalyxHistory.h"
 #include "platform/StringTable.h"
+#include "watch/ExtensionType.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
+
+using nlohmann::json;
 
 struct ReceivedCode {
     const char* number;
@@ -97,5 +105,47 @@ TEST_P(ReceivedServiceCodes, ACallBackFromTheHistoryRunsNoServiceAndSaysWhich) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ReceivedServiceCodes, ::testing::ValuesIn(kReceivedCodes));
+
+// The exchange lists a park orbit whose number ends in a right-to-left mark; its card shows
+// "229". A call parked there is picked up with Return on the card: the exchange is asked for 229,
+// without the mark.
+class MarkedOrbit : public WholeProgram {};
+
+TEST_F(MarkedOrbit, APickUpFromItDialsTheOrbitAsShown) {
+    const std::string marked = "229\u200F";
+    StartExchange(LegsAsTheExchangeRunsThem());
+    StartConsole({"201", marked});
+    SignIn({{marked, kExtCallPark}});
+    OwnPresence("Online");
+    ASSERT_TRUE(
+        ProcessUntil([&] { return Dialer().LineStatus() == RoutedDialer::kLineReady; }));
+    const std::optional<RecordedDocument> orbit = WaitSubscription(3, marked);
+    ASSERT_TRUE(orbit.has_value()) << "the orbit's calls were never subscribed to";
+    const json parked = {{"CallID", "7001"},
+                         {"CallType", 0},
+                         {"DlgState", 4},
+                         {"Dir", 0},
+                         {"CallState", 1},
+                         {"Dur", 0},
+                         {"Remote", "\"Carl\" <sip:203@127.0.0.1>"},
+                         {"Local", "sip:" + marked + "@127.0.0.1"}};
+    SendOptions options;
+    options.link = orbit->link;
+    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                json::array({orbit->id, json::array({parked})}), options));
+    WatchedPhone* phone = Phone(marked);
+    ASSERT_NE(phone, nullptr);
+    ASSERT_TRUE(ProcessUntil([&] { return phone->callCount > 0; }));
+    CHalyxCard* card = WatchView().List().FindCard(*phone);
+    ASSERT_NE(card, nullptr);
+    const int since = exchange.NextIndex();
+    card->setFocus(Qt::OtherFocusReason);
+    Press(Qt::Key_Return);
+    const std::optional<RecordedDocument> handed =
+        WaitDocument({{"method", "transfercall"}}, since);
+    ASSERT_TRUE(handed.has_value()) << "nothing was picked up";
+    EXPECT_EQ(handed->params.at(1), "pbx:229");
+    EXPECT_EQ(Log().find("Pickup Call: ext = " + marked), std::string::npos);
+}
 
 }  // namespace
