@@ -224,8 +224,7 @@ bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& na
     return accepted;
 }
 
-std::optional<std::string> DialerCore::ServiceOf(const std::string& number,
-                                                 NumberMode mode) const {
+std::optional<std::string> DialerCore::ServiceOf(const std::string& number, NumberMode mode) const {
     static const ProgKeyList kNoProfileKeys;
     const ProgKeyList& keys = config_ != nullptr ? config_->GetProgKeyList() : kNoProfileKeys;
     if (std::optional<std::string> service = ServiceOfDialled(keys, number)) {

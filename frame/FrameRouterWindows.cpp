@@ -42,8 +42,7 @@ int FrameRouterWindows::LastActivePaneId() const {
     return panes_.IdOfPane(frame_.Client().LastActivePane());
 }
 
-void FrameRouterWindows::SetPaneNumber(int controlId, const std::string& number,
-                                       NumberMode mode) {
+void FrameRouterWindows::SetPaneNumber(int controlId, const std::string& number, NumberMode mode) {
     if (CConsoleWndBase* pane = panes_.WithControlId(controlId)) {
         pane->SetPhoneNumber(number, std::string(), mode);
     }

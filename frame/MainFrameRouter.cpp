@@ -178,7 +178,8 @@ int64_t MainFrameRouter::ParkOrPickup(NumberMode mode, const WatchedPhone* phone
         return 0;
     }
     // The orbit is dialled as it stands; the operator has been told why one is not.
-    const std::optional<std::string> orbit = Dialable(phone->number, NumberMode::kDialAsIs, *dialer);
+    const std::optional<std::string> orbit =
+        Dialable(phone->number, NumberMode::kDialAsIs, *dialer);
     if (!orbit) {
         return 0;
     }

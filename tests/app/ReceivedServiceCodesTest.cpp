@@ -39,8 +39,7 @@ const ReceivedCode kReceivedCodes[] = {
     {"*72", "Do Not Disturb"},
 };
 
-class ReceivedServiceCodes : public WholeProgram,
-                             public testing::WithParamInterface<ReceivedCode> {
+class ReceivedServiceCodes : public WholeProgram, public testing::WithParamInterface<ReceivedCode> {
 protected:
     void SetUp() override {
         StartExchange(LegsAsTheExchangeRunsThem());
@@ -117,8 +116,7 @@ TEST_F(MarkedOrbit, APickUpFromItDialsTheOrbitAsShown) {
     StartConsole({"201", marked});
     SignIn({{marked, kExtCallPark}});
     OwnPresence("Online");
-    ASSERT_TRUE(
-        ProcessUntil([&] { return Dialer().LineStatus() == RoutedDialer::kLineReady; }));
+    ASSERT_TRUE(ProcessUntil([&] { return Dialer().LineStatus() == RoutedDialer::kLineReady; }));
     const std::optional<RecordedDocument> orbit = WaitSubscription(3, marked);
     ASSERT_TRUE(orbit.has_value()) << "the orbit's calls were never subscribed to";
     const json parked = {{"CallID", "7001"},

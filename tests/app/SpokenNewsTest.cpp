@@ -46,7 +46,6 @@
 #include "panes/CHalyxHistory.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "platform/StringTable.h"
-#include "watch/WatchedPhone.h"
 #include "profile/RoutingConfig.h"
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
@@ -62,6 +61,7 @@
 #include "support/qt/SpokenNotices.h"
 #include "watch/ExtensionType.h"
 #include "watch/PhoneState.h"
+#include "watch/WatchedPhone.h"
 
 namespace {
 

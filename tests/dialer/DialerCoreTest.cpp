@@ -184,7 +184,8 @@ TEST_F(DialerCoreTest, SetPhoneNumberModes) {
         {kAwaitingVoiceMailTransfer, NumberMode::kOperatorCall, false, 0, "555", 1, true},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::to_string(row.situation) + " mode " + std::to_string(static_cast<int>(row.mode)));
+        SCOPED_TRACE(std::to_string(row.situation) + " mode " +
+                     std::to_string(static_cast<int>(row.mode)));
         ResetSlots();
         requests.nextId = 1001;
         if (row.situation != kNoCall) {

@@ -22,11 +22,11 @@
 #include "frame/MainFrameRouter.h"
 #include "frame/RouterWindows.h"
 #include "frame/ShellAccessibility.h"
-#include "watch/PhoneState.h"
 #include "link/TlsRefusal.h"
 #include "platform/StringTable.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/SpokenNotices.h"
+#include "watch/PhoneState.h"
 
 namespace {
 

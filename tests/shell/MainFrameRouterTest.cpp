@@ -103,10 +103,9 @@ public:
     bool IsPaneVisible(int controlId) const override { return visible.count(controlId) != 0; }
     int LastActivePaneId() const override { return lastActive; }
     void SetPaneNumber(int controlId, const std::string& number, NumberMode mode) override {
-        log.push_back("pane " + std::to_string(controlId) + " " + number +
-                      (mode == NumberMode::kShow
-                           ? ""
-                           : " mode " + std::to_string(static_cast<int>(mode))));
+        log.push_back(
+            "pane " + std::to_string(controlId) + " " + number +
+            (mode == NumberMode::kShow ? "" : " mode " + std::to_string(static_cast<int>(mode))));
     }
     int CountPanesOn() const override { return panesOn; }
     bool IsPaneOn(int kind) const override { return kind == kPaneSendIm && messengerOn; }
@@ -590,7 +589,11 @@ TEST_F(Router, ANumberFromOutsideIsDialledAsShownOrRefused) {
         const Path paths[] = {
             {"park", WM_MF_PARK_OR_PICKUP, 0, {"park 3 " + d}, {}},
             {"pick-up", WM_MF_PARK_OR_PICKUP, 1, {}, {"number " + d + " 'Ann' 1", "call entered"}},
-            {"barge in", WM_MF_BARGE_IN, 1, {}, {"number " + d + " 'Ann' 2", "bargein " + d + " 3"}},
+            {"barge in",
+             WM_MF_BARGE_IN,
+             1,
+             {},
+             {"number " + d + " 'Ann' 2", "bargein " + d + " 3"}},
         };
         for (const Path& path : paths) {
             SCOPED_TRACE(path.name);
@@ -677,8 +680,8 @@ TEST_F(Router, ANumberFromOutsideNeverRunsTheOperatorsServiceCodes) {
          true},
         {"a paging or orbit card's call",
          [](std::string&, WatchedPhone& phone) {
-             return Message(WM_MF_MAKE_CALL, static_cast<int>(NumberMode::kDialAsIs), 0,
-                            Payload(), Payload::Borrow(phone));
+             return Message(WM_MF_MAKE_CALL, static_cast<int>(NumberMode::kDialAsIs), 0, Payload(),
+                            Payload::Borrow(phone));
          },
          false},
         {"a row handed to the phone pane",
@@ -695,14 +698,14 @@ TEST_F(Router, ANumberFromOutsideNeverRunsTheOperatorsServiceCodes) {
         {"an orbit picked up from",
          [](std::string&, WatchedPhone& phone) {
              phone.callCount = 1;
-             return Message(WM_MF_PARK_OR_PICKUP, static_cast<int>(NumberMode::kCall), 0,
-                            Payload(), Payload::Borrow(phone));
+             return Message(WM_MF_PARK_OR_PICKUP, static_cast<int>(NumberMode::kCall), 0, Payload(),
+                            Payload::Borrow(phone));
          },
          false},
         {"an orbit parked on",
          [](std::string&, WatchedPhone& phone) {
-             return Message(WM_MF_PARK_OR_PICKUP, static_cast<int>(NumberMode::kCall), 0,
-                            Payload(), Payload::Borrow(phone));
+             return Message(WM_MF_PARK_OR_PICKUP, static_cast<int>(NumberMode::kCall), 0, Payload(),
+                            Payload::Borrow(phone));
          },
          false},
         {"an extension barged in on",

@@ -268,18 +268,22 @@ TEST(CardActionsTest, GestureTableByStateAndType) {
         EXPECT_EQ(request.mode, row.mode);
     }
     const WatchedPhone idle = Phone("300", kExtUser, kPhoneIdle);
-    EXPECT_EQ(CardGestureRequest(idle, "200", NumberMode::kCall).mode, NumberMode::kCall) << "the own card dropped on it";
+    EXPECT_EQ(CardGestureRequest(idle, "200", NumberMode::kCall).mode, NumberMode::kCall)
+        << "the own card dropped on it";
 }
 
 TEST(CardActionsTest, InterceptOnlyAnotherPartysRingingCall) {
     WatchedPhone ringing = Phone("300", kExtUser, kPhoneRing);
-    EXPECT_EQ(CardGestureRequest(ringing, "200", NumberMode::kOperatorCall).kind, CardRequestKind::kNone) << "no call";
+    EXPECT_EQ(CardGestureRequest(ringing, "200", NumberMode::kOperatorCall).kind,
+              CardRequestKind::kNone)
+        << "no call";
     ringing.calls.push_back(CardCall(kPhoneRing, "555"));
     CardRequest request = CardGestureRequest(ringing, "200", NumberMode::kOperatorCall);
     EXPECT_EQ(request.kind, CardRequestKind::kInterceptCall);
     EXPECT_EQ(request.call.callId, 7u);
     ringing.calls.front().remoteParty = "200";
-    EXPECT_EQ(CardGestureRequest(ringing, "200", NumberMode::kOperatorCall).kind, CardRequestKind::kNone);
+    EXPECT_EQ(CardGestureRequest(ringing, "200", NumberMode::kOperatorCall).kind,
+              CardRequestKind::kNone);
 
     const WatchedPhone own = Phone("200", kExtUser, kPhoneIdle);
     ringing.calls.front().remoteParty = "555";
