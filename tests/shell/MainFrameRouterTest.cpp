@@ -660,60 +660,29 @@ TEST_F(Router, ANumberFromOutsideNeverRunsTheOperatorsServiceCodes) {
         {"a code behind a direction mark", "\u200F*91\u200F201", "*91201", "Listen in"},
         {"a number the dial rules make a code", "88123", "88123", nullptr},
     };
+    // Each path by its message: the number as a text or in a card's phone (with calls or not).
     struct Path {
         const char* name;
-        std::function<Message(std::string&, WatchedPhone&)> make;
+        MessageCode code;
+        NumberMode mode;
+        int64_t controlId;
+        bool byPhone;
+        int calls;
         bool throughRules;
     };
     const Path paths[] = {
-        {"Return on a list's row",
-         [](std::string& number, WatchedPhone&) {
-             return Message(WM_MF_MAKE_CALL, static_cast<int>(NumberMode::kOperatorCall), 0,
-                            Payload(), Payload::Borrow(number));
-         },
-         true},
-        {"a card's call",
-         [](std::string&, WatchedPhone& phone) {
-             return Message(WM_MF_MAKE_CALL, static_cast<int>(NumberMode::kCall), 0, Payload(),
-                            Payload::Borrow(phone));
-         },
-         true},
-        {"a paging or orbit card's call",
-         [](std::string&, WatchedPhone& phone) {
-             return Message(WM_MF_MAKE_CALL, static_cast<int>(NumberMode::kDialAsIs), 0, Payload(),
-                            Payload::Borrow(phone));
-         },
+        {"Return on a list's row", WM_MF_MAKE_CALL, NumberMode::kOperatorCall, 0, false, 0, true},
+        {"a card's call", WM_MF_MAKE_CALL, NumberMode::kCall, 0, true, 0, true},
+        {"a paging or orbit card's call", WM_MF_MAKE_CALL, NumberMode::kDialAsIs, 0, true, 0,
          false},
-        {"a row handed to the phone pane",
-         [](std::string& number, WatchedPhone&) {
-             return Message(WM_MF_SET_PHONE_NUMBER, 0, kIdDialer, Payload(),
-                            Payload::Borrow(number));
-         },
-         true},
-        {"a number dropped on the phone pane",
-         [](std::string& number, WatchedPhone&) {
-             return Message(WM_MF_SET_PHONE_NUMBER, 0, 0, Payload(), Payload::Borrow(number));
-         },
-         true},
-        {"an orbit picked up from",
-         [](std::string&, WatchedPhone& phone) {
-             phone.callCount = 1;
-             return Message(WM_MF_PARK_OR_PICKUP, static_cast<int>(NumberMode::kCall), 0, Payload(),
-                            Payload::Borrow(phone));
-         },
-         false},
-        {"an orbit parked on",
-         [](std::string&, WatchedPhone& phone) {
-             return Message(WM_MF_PARK_OR_PICKUP, static_cast<int>(NumberMode::kCall), 0, Payload(),
-                            Payload::Borrow(phone));
-         },
-         false},
-        {"an extension barged in on",
-         [](std::string&, WatchedPhone& phone) {
-             phone.callCount = 1;
-             return Message(WM_MF_BARGE_IN, 2, 0, Payload(), Payload::Borrow(phone));
-         },
-         false},
+        {"a row handed to the phone pane", WM_MF_SET_PHONE_NUMBER, NumberMode::kServiceKey,
+         kIdDialer, false, 0, true},
+        {"a number dropped on the phone pane", WM_MF_SET_PHONE_NUMBER, NumberMode::kServiceKey, 0,
+         false, 0, true},
+        {"an orbit picked up from", WM_MF_PARK_OR_PICKUP, NumberMode::kCall, 0, true, 1, false},
+        {"an orbit parked on", WM_MF_PARK_OR_PICKUP, NumberMode::kCall, 0, true, 0, false},
+        // Barge in (kind 2) on an extension that talks.
+        {"an extension barged in on", WM_MF_BARGE_IN, NumberMode::kDialAsIs, 0, true, 1, false},
     };
     windows.lastActive = kIdDialer;
     for (const Row& row : rows) {
@@ -725,8 +694,9 @@ TEST_F(Router, ANumberFromOutsideNeverRunsTheOperatorsServiceCodes) {
             windows.dialer.log.clear();
             windows.log.clear();
             std::string number = row.received;
-            WatchedPhone phone = Phone(row.received, 0);
-            Message message = path.make(number, phone);
+            WatchedPhone phone = Phone(row.received, path.calls);
+            Message message(path.code, static_cast<uint64_t>(path.mode), path.controlId, Payload(),
+                            path.byPhone ? Payload::Borrow(phone) : Payload::Borrow(number));
             bool handled = false;
             router.Route(message, handled);
             const bool refused = row.service != nullptr || path.throughRules;
