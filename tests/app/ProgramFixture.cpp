@@ -105,6 +105,7 @@ void WholeProgram::StartExchange(const json& extra) {
     options.scenario.update(extra);
     options.tlsCert = exchangeCert;
     options.tlsKey = exchangeKey;
+    options.tlsFront = exchangeTlsFront;
     ASSERT_TRUE(exchange.Start(options)) << exchange.LastError();
 }
 

@@ -187,6 +187,8 @@ protected:
     // Both set: StartExchange takes TLS links only, with this certificate and key.
     std::string exchangeCert;
     std::string exchangeKey;
+    // With both set: the TLS links end at the exchange's TLS front (TestExchangeOptions::tlsFront).
+    bool exchangeTlsFront = false;
     TestExchange exchange;
     // The profile's update server: a loopback port that refuses, so that the console's check for
     // updates never looks up or reaches the vendor's server.
