@@ -9,6 +9,7 @@
 #include "dialer/DialerControls.h"
 #include "dialer/DialerHost.h"
 #include "dialer/DialerOutcome.h"
+#include "dialer/DialogProgress.h"
 #include "dialer/GuiCall.h"
 #include "protocol/IRpcCallback.h"
 
@@ -293,4 +294,6 @@ private:
     int32_t parkSlot_ = -1;
     int32_t parkedSlot_ = -1;
     bool parkServed_ = false;
+    // How far each dialog of the own telephone has come: none steps back on the pane.
+    DialogProgress dialogs_;
 };
