@@ -111,10 +111,16 @@ TEST_P(StaleDialogs, LeaveThePhonePaneAsItWas) {
     }
 
     OwnDialog(row.stale);
-    ASSERT_TRUE(ProcessUntil([&] { return Log().find(row.logged) != std::string::npos; })) << Log();
+    // Taken once the log says so, or once the pane has moved (which it must not).
+    const size_t calls = settled.empty() ? 0u : 1u;
+    ProcessUntil([&] {
+        return Log().find(row.logged) != std::string::npos || Status() != status ||
+               CallCount() != calls;
+    });
+    EXPECT_NE(Log().find(row.logged), std::string::npos) << Log();
     EXPECT_EQ(Status(), status);
     EXPECT_EQ(Talking(), talking);
-    EXPECT_EQ(CallCount(), settled.empty() ? 0u : 1u);
+    EXPECT_EQ(CallCount(), calls);
     EXPECT_EQ(Dialer().Core().DurationRunning(), talking);
     EXPECT_EQ(Dialer().Core().Slot(0).blinking != 0, status == "Ringing...");
     if (talking) {
