@@ -33,16 +33,20 @@ public:
     // even when no end is reported, so play and delete never stay blocked.
     static constexpr int kDownloadTickLimit = 400;
 
+    // Whether messages added may name ids held already, or each other's.
+    enum class Ids { MayRepeat, Unique };
     // A new row for each message whose id no row holds (of messages with the same id the first
     // is taken), with a copy of the message, not playing, where its start time puts it: latest
     // first, equal times keeping their arrival order. The new rows are sorted and merged into
-    // the others once.
-    void AddRows(std::vector<VoiceMessage> messages);
+    // the others once. Ids::Unique: the caller has made sure that no id repeats, and none is
+    // looked for.
+    void AddRows(std::vector<VoiceMessage> messages, Ids ids = Ids::MayRepeat);
     // The rows with the ids take their states, in one pass over the rows.
     void SetRowStates(const std::unordered_map<int64_t, int32_t>& states);
     // Deletes the rows with the ids, in one pass over the rows, each taking its download mark
-    // along; how many rows went.
-    size_t RemoveRows(const std::unordered_set<int64_t>& ids);
+    // along; how many rows went. messages (when given) takes theirs, as they were.
+    size_t RemoveRows(const std::unordered_set<int64_t>& ids,
+                      std::vector<VoiceMessage>* messages = nullptr);
     void ClearRows();
     // Flag 1 marks the row with the id as playing, flag 0 clears every playing mark; true when
     // a mark changed (the list repaints).
