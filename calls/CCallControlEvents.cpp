@@ -171,7 +171,8 @@ void CCallControl::OnVMListArrived(uint64_t id, const VoiceMailInfoList& message
         list.messages = messages;
         list.prepared.reserve(messages.size());
         for (const VoiceMailInfo& info : messages) {
-            list.prepared.push_back(VoiceMessageOf(info));
+            list.prepared.push_back(std::make_unique<VoiceMailRow>());
+            list.prepared.back()->message = VoiceMessageOf(info);
         }
     });
 }

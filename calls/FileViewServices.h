@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "calls/VoiceMessage.h"
+#include <memory>
+
+#include "calls/VoiceMailRow.h"
 #include "platform/Message.h"
 #include "protocol/VoiceMailInfo.h"
 
@@ -18,10 +20,10 @@ class FileViewServices {
 public:
     virtual ~FileViewServices() = default;
     // Rebuilds the voice-mail pane's list from the exchange's list, which is the pane's from
-    // then on. prepared: the messages as the list shows them, one for each listed entry (made
-    // where the list arrived); when empty the pane makes them.
+    // then on. prepared: the rows the list shows, one for each listed entry (made where the list
+    // arrived); when empty the pane makes them.
     virtual void OnVMListArrived(std::vector<VoiceMailInfo> messages,
-                                 std::vector<VoiceMessage> prepared = {}) = 0;
+                                 std::vector<std::unique_ptr<VoiceMailRow>> prepared = {}) = 0;
     // 1: marks the message's row as playing; 0: clears the marks. Repaints.
     virtual void SetActiveRow(int flag, int32_t messageId) = 0;
     // A voice message could not be played, or its sound failed while playing (no sound device,

@@ -56,15 +56,15 @@ bool BuildVoiceMailFilePath(const std::string& folder, int32_t messageId, int64_
 }
 
 std::vector<std::string> VoiceMailFilesIn(const std::string& folder,
-                                          const std::vector<VoiceMessage>& messages) {
+                                          const std::vector<std::unique_ptr<VoiceMailRow>>& rows) {
     std::vector<std::string> found;
-    if (folder.empty() || messages.empty()) {
+    if (folder.empty() || rows.empty()) {
         return found;
     }
     std::unordered_multimap<int32_t, const VoiceMessage*> byId;
-    byId.reserve(messages.size());
-    for (const VoiceMessage& message : messages) {
-        byId.emplace(static_cast<int32_t>(message.id), &message);
+    byId.reserve(rows.size());
+    for (const auto& row : rows) {
+        byId.emplace(static_cast<int32_t>(row->message.id), &row->message);
     }
     std::error_code error;
     for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;

@@ -14,21 +14,31 @@ bool VoiceMailRows::Above(const std::unique_ptr<VoiceMailRow>& a,
 }
 
 void VoiceMailRows::AddRows(std::vector<VoiceMessage> messages, Ids ids) {
+    Rows made;
+    made.reserve(messages.size());
+    for (VoiceMessage& message : messages) {
+        made.push_back(std::make_unique<VoiceMailRow>());
+        made.back()->message = std::move(message);
+    }
+    AddMadeRows(std::move(made), ids);
+}
+
+void VoiceMailRows::AddMadeRows(Rows rows, Ids ids) {
     const auto held = static_cast<std::ptrdiff_t>(rows_.size());
     std::unordered_set<int64_t> taken;
     if (ids == Ids::MayRepeat) {
-        taken.reserve(rows_.size() + messages.size());
+        taken.reserve(rows_.size() + rows.size());
         for (const auto& row : rows_) {
             taken.insert(row->message.id);
         }
     }
-    // The new messages in their order, latest first (equal times keeping the order they came
-    // in), sorted by their times alone: a sort of a hundred thousand rows stays in the cache.
+    // The new rows in their order, latest first (equal times keeping the order they came in),
+    // sorted by their times alone: a sort of a hundred thousand rows stays in the cache.
     std::vector<std::pair<int64_t, size_t>> order;
-    order.reserve(messages.size());
-    for (size_t i = 0; i < messages.size(); ++i) {
-        if (ids == Ids::Unique || taken.insert(messages[i].id).second) {
-            order.emplace_back(messages[i].startTime, i);
+    order.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (ids == Ids::Unique || taken.insert(rows[i]->message.id).second) {
+            order.emplace_back(rows[i]->message.startTime, i);
         }
     }
     if (order.empty()) {
@@ -39,9 +49,7 @@ void VoiceMailRows::AddRows(std::vector<VoiceMessage> messages, Ids ids) {
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     rows_.reserve(rows_.size() + order.size());
     for (const auto& [time, i] : order) {
-        auto row = std::make_unique<VoiceMailRow>();
-        row->message = std::move(messages[i]);
-        rows_.push_back(std::move(row));
+        rows_.push_back(std::move(rows[i]));
     }
     // Stable: equal times keep the held rows first, then the new ones in the order they came.
     std::inplace_merge(rows_.begin(), rows_.begin() + held, rows_.end(),
@@ -67,34 +75,33 @@ void VoiceMailRows::SetRowStates(const std::unordered_map<int64_t, int32_t>& sta
     }
 }
 
-size_t VoiceMailRows::RemoveRows(const std::unordered_set<int64_t>& ids,
-                                 std::vector<VoiceMessage>* messages) {
+size_t VoiceMailRows::RemoveRows(const std::unordered_set<int64_t>& ids, Rows* removed) {
     if (ids.empty()) {
         return 0;
     }
-    if (messages != nullptr) {
-        messages->reserve(messages->size() + ids.size());
+    if (removed != nullptr) {
+        removed->reserve(removed->size() + ids.size());
     }
     auto kept = rows_.begin();
     for (auto& row : rows_) {
         if (ids.count(row->message.id) == 0) {
             *kept++ = std::move(row);
-        } else if (messages != nullptr) {
-            messages->push_back(std::move(row->message));
+        } else if (removed != nullptr) {
+            removed->push_back(std::move(row));
         }
     }
-    const auto removed = static_cast<size_t>(rows_.end() - kept);
+    const auto count = static_cast<size_t>(rows_.end() - kept);
     rows_.erase(kept, rows_.end());
     // A list that was large keeps no room for the rows it held.
     constexpr size_t kKeptRoom = 1024;
     if (rows_.capacity() > 2 * rows_.size() + kKeptRoom) {
         rows_.shrink_to_fit();
     }
-    changes_ += removed != 0 ? 1 : 0;
+    changes_ += count != 0 ? 1 : 0;
     if (downloading_ && ids.count(*downloading_) != 0) {
         EndDownload();
     }
-    return removed;
+    return count;
 }
 
 void VoiceMailRows::ClearRows() {

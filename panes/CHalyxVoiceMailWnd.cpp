@@ -60,7 +60,7 @@ bool CHalyxVoiceMailWnd::Create(const TargetHandle& mainWindow) {
 }
 
 void CHalyxVoiceMailWnd::OnVMListArrived(std::vector<VoiceMailInfo> messages,
-                                         std::vector<VoiceMessage> prepared) {
+                                         std::vector<std::unique_ptr<VoiceMailRow>> prepared) {
     WriteLog("VM list arrived. total = %d\n", static_cast<int>(messages.size()));
     if (!list_) {
         return;
@@ -69,7 +69,7 @@ void CHalyxVoiceMailWnd::OnVMListArrived(std::vector<VoiceMailInfo> messages,
     VoiceMessage downloading;
     const std::optional<int64_t> downloadingId = list_->MailRows().Downloading();
     const bool downloads = downloadingId && list_->MailRows().FindRow(*downloadingId, downloading);
-    std::vector<VoiceMessage> dropped;
+    VoiceMailRows::Rows dropped;
     if (received_.Apply(std::move(messages), std::move(prepared), list_->MutableMailRows(),
                         &dropped)) {
         ReloadList();
@@ -82,7 +82,8 @@ void CHalyxVoiceMailWnd::OnVMListArrived(std::vector<VoiceMailInfo> messages,
     for (const std::string& path : VoiceMailFilesIn(folder_, dropped)) {
         RemoveFile(path);
     }
-    for (const VoiceMessage& message : dropped) {
+    for (const auto& row : dropped) {
+        const VoiceMessage& message = row->message;
         if (downloads && SameVoiceMessage(message, downloading)) {
             orphanDownload_ = message;
         }
@@ -95,13 +96,13 @@ void CHalyxVoiceMailWnd::OnVMListArrived(std::vector<VoiceMailInfo> messages,
     LetGo(std::move(dropped));
 }
 
-void CHalyxVoiceMailWnd::LetGo(std::vector<VoiceMessage> messages) {
-    // Freeing a hundred thousand messages, and giving their memory back, would hold the window.
+void CHalyxVoiceMailWnd::LetGo(VoiceMailRows::Rows rows) {
+    // Freeing a hundred thousand rows, and giving their memory back, would hold the window.
     constexpr size_t kFreedAside = 1000;
-    if (messages.size() < kFreedAside) {
+    if (rows.size() < kFreedAside) {
         return;
     }
-    auto held = std::make_shared<std::vector<VoiceMessage>>(std::move(messages));
+    auto held = std::make_shared<VoiceMailRows::Rows>(std::move(rows));
     QThreadPool::globalInstance()->start([held]() mutable {
         held.reset();
         GiveBackFreeMemory();

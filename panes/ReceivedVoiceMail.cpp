@@ -20,11 +20,16 @@ bool SameListing(const VoiceMailInfo& a, const VoiceMailInfo& b) {
 
 }  // namespace
 
-bool ReceivedVoiceMail::Apply(VoiceMailInfoList received, std::vector<VoiceMessage> prepared,
-                              VoiceMailRows& rows, std::vector<VoiceMessage>* dropped) {
+bool ReceivedVoiceMail::Apply(VoiceMailInfoList received, VoiceMailRows::Rows prepared,
+                              VoiceMailRows& rows, VoiceMailRows::Rows* dropped) {
     const bool isPrepared = prepared.size() == received.size();
-    const auto messageOf = [&](size_t i) {
-        return isPrepared ? std::move(prepared[i]) : VoiceMessageOf(received[i]);
+    const auto rowOf = [&](size_t i) {
+        if (isPrepared) {
+            return std::move(prepared[i]);
+        }
+        auto row = std::make_unique<VoiceMailRow>();
+        row->message = VoiceMessageOf(received[i]);
+        return row;
     };
     // Where each known message is in the copy, by id, and whether this list has named it yet.
     std::unordered_map<int32_t, size_t> known;
@@ -35,7 +40,7 @@ bool ReceivedVoiceMail::Apply(VoiceMailInfoList received, std::vector<VoiceMessa
     std::vector<char> listed(messages_.size(), 0);
     messages_.reserve(messages_.size() + received.size());
     // The rows change once for the whole list: new rows, new states, rows that go.
-    std::vector<VoiceMessage> added;
+    VoiceMailRows::Rows added;
     added.reserve(received.size());
     std::unordered_map<int64_t, int32_t> states;
     // Ids whose rows go: no longer listed, or naming another message now (the new message's row
@@ -45,7 +50,7 @@ bool ReceivedVoiceMail::Apply(VoiceMailInfoList received, std::vector<VoiceMessa
         VoiceMailInfo& info = received[i];
         const auto [at, isNew] = known.try_emplace(info.msgId, messages_.size());
         if (isNew) {
-            added.push_back(messageOf(i));
+            added.push_back(rowOf(i));
             messages_.push_back(std::move(info));
             listed.push_back(1);
             continue;
@@ -59,7 +64,7 @@ bool ReceivedVoiceMail::Apply(VoiceMailInfoList received, std::vector<VoiceMessa
         VoiceMailInfo& own = messages_[at->second];
         if (!SameListing(own, info)) {
             leaving.insert(info.msgId);
-            added.push_back(messageOf(i));
+            added.push_back(rowOf(i));
             own = std::move(info);
         } else if (own.state != info.state) {
             own.state = info.state;
@@ -84,12 +89,12 @@ bool ReceivedVoiceMail::Apply(VoiceMailInfoList received, std::vector<VoiceMessa
     if (messages_.capacity() > 2 * messages_.size() + kKeptRoom) {
         messages_.shrink_to_fit();
     }
-    // What goes is what the rows showed: the messages are taken from them, not read again.
-    std::vector<VoiceMessage> gone;
+    // What goes is what the rows showed: they are handed on as they were, not read again.
+    VoiceMailRows::Rows gone;
     rows.RemoveRows(leaving, &gone);
     const bool changed = !added.empty() || !states.empty() || unlisted;
     // The ids added are new to the rows (those replaced have gone) and each listed once.
-    rows.AddRows(std::move(added), VoiceMailRows::Ids::Unique);
+    rows.AddMadeRows(std::move(added), VoiceMailRows::Ids::Unique);
     rows.SetRowStates(states);
     if (dropped != nullptr) {
         *dropped = std::move(gone);

@@ -201,6 +201,22 @@ json Mailbox(int count, int heard, int firstId = 0) {
     return messages;
 }
 
+// The console's mailbox subscription, once its extension list has been taken (the console then
+// subscribes the operator's voice mail); none when it never came.
+std::optional<RecordedDocument> MailboxOf(BulkConsole& console) {
+    CCallManager& manager = console.Manager();
+    console.Take(*console.Subscription(6), "extlistarrived", Extensions(4, ""),
+                 [&] { return manager.RegistrationState() == 2; });
+    std::optional<RecordedDocument> mail;
+    ServeUntil(
+        [&] {
+            mail = console.Subscription(10);
+            return mail.has_value();
+        },
+        kBound);
+    return mail;
+}
+
 // The worst of the runs: the operator meets the worst.
 struct Worst {
     double longestMs = 0;
@@ -259,23 +275,12 @@ void VoiceMailList(benchmark::State& state) {
     Worst heard;
     for (auto _ : state) {
         const std::unique_ptr<BulkConsole> started = StartConsole(state);
-        if (!started) {
-            return;
-        }
-        BulkConsole& console = *started;
-        CCallManager& manager = console.Manager();
-        console.Take(*console.Subscription(6), "extlistarrived", Extensions(4, ""),
-                     [&] { return manager.RegistrationState() == 2; });
-        std::optional<RecordedDocument> mail;
-        if (!ServeUntil(
-                [&] {
-                    mail = console.Subscription(10);
-                    return mail.has_value();
-                },
-                kBound)) {
+        const std::optional<RecordedDocument> mail = started ? MailboxOf(*started) : std::nullopt;
+        if (!mail) {
             state.SkipWithError("the mailbox was never subscribed to");
             return;
         }
+        BulkConsole& console = *started;
         const VoiceMailRows& rows = console.VoiceMail().List()->MailRows();
         first.Add(console.Take(*mail, "vmlistarrived", Mailbox(kMessages, 0), [&] {
             return rows.Get().size() == static_cast<size_t>(kMessages);
@@ -306,23 +311,12 @@ void LargeMailbox(benchmark::State& state) {
     Worst small;
     for (auto _ : state) {
         const std::unique_ptr<BulkConsole> started = StartConsole(state);
-        if (!started) {
-            return;
-        }
-        BulkConsole& console = *started;
-        CCallManager& manager = console.Manager();
-        console.Take(*console.Subscription(6), "extlistarrived", Extensions(4, ""),
-                     [&] { return manager.RegistrationState() == 2; });
-        std::optional<RecordedDocument> mail;
-        if (!ServeUntil(
-                [&] {
-                    mail = console.Subscription(10);
-                    return mail.has_value();
-                },
-                kBound)) {
+        const std::optional<RecordedDocument> mail = started ? MailboxOf(*started) : std::nullopt;
+        if (!mail) {
             state.SkipWithError("the mailbox was never subscribed to");
             return;
         }
+        BulkConsole& console = *started;
         const VoiceMailRows& rows = console.VoiceMail().List()->MailRows();
         const auto settle = [] {
             const Clock::time_point until = Clock::now() + std::chrono::seconds(1);

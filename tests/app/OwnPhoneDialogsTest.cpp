@@ -18,8 +18,6 @@
 
 namespace own_phone_dialogs_test {
 
-using nlohmann::json;
-
 // The exchange's dialog states.
 constexpr int kProceeding = 1;
 constexpr int kEarly = 2;
@@ -38,24 +36,6 @@ protected:
         ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kCall).IsDisabled(); }));
     }
 
-    // The own telephone's dialog of Tia's call 7019 (she called the telephone) in a state.
-    void OwnDialog(int state) {
-        auto dialogs = WaitSubscription(3, std::to_string(kOperator));
-        ASSERT_TRUE(dialogs.has_value());
-        json entry = {{"CallID", "7019"},
-                      {"CallGUID", "guid-7019"},
-                      {"CallType", 0},
-                      {"DlgState", state},
-                      {"Dir", 0},
-                      {"CallState", 0},
-                      {"Dur", 0},
-                      {"Remote", "\"Tia\" <sip:219@127.0.0.1>"},
-                      {"Local", "sip:200@127.0.0.1"}};
-        SendOptions options;
-        options.link = dialogs->link;
-        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
-                                    json::array({dialogs->id, json::array({entry})}), options));
-    }
     // The clock the pane draws once its timer has gone off.
     std::string ClockShown() {
         Dialer().OnDialerTimer(DialerCore::kTimerDuration);

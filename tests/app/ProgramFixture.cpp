@@ -224,6 +224,24 @@ void WholeProgram::OwnPresence(const std::string& status) {
                                 options));
 }
 
+void WholeProgram::OwnDialog(int state) {
+    auto dialogs = WaitSubscription(3, std::to_string(kOperator));
+    ASSERT_TRUE(dialogs.has_value());
+    json entry = {{"CallID", "7019"},
+                  {"CallGUID", "guid-7019"},
+                  {"CallType", 0},
+                  {"DlgState", state},
+                  {"Dir", 0},
+                  {"CallState", 0},
+                  {"Dur", 0},
+                  {"Remote", "\"Tia\" <sip:219@127.0.0.1>"},
+                  {"Local", "sip:200@127.0.0.1"}};
+    SendOptions options;
+    options.link = dialogs->link;
+    ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                json::array({dialogs->id, json::array({entry})}), options));
+}
+
 std::optional<RecordedDocument> WholeProgram::WaitSubscription(int type,
                                                                const std::string& extension) {
     std::optional<RecordedDocument> found;

@@ -114,6 +114,9 @@ protected:
     std::optional<RecordedDocument> WaitDocument(const nlohmann::json& match, int since = 0);
     // The operator's own presence, as the exchange reports it on the own subscription.
     void OwnPresence(const std::string& status);
+    // The own telephone's dialog of Tia's (219) call 7019, which rang the telephone, in a state
+    // (2 ringing, 4 talking, 3 ended), as the exchange reports it on the own dialog subscription.
+    void OwnDialog(int state);
     // The console's latest subscription of that type (for that extension, when one is named),
     // waited for as WaitDocument waits. Its request names the id a notice quotes and the link a
     // notice goes on: the console opens further links for its file transfers.

@@ -53,7 +53,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 class FileViews : public FileViewServices {
 public:
     void OnVMListArrived(std::vector<VoiceMailInfo> messages,
-                         std::vector<VoiceMessage> prepared) override {
+                         std::vector<std::unique_ptr<VoiceMailRow>> prepared) override {
         shown.push_back(std::move(prepared));
         lists.push_back(std::move(messages));
     }
@@ -67,8 +67,8 @@ public:
     void RebuildContactRows(int flag) override { rebuilt.push_back(flag); }
 
     std::vector<std::vector<VoiceMailInfo>> lists;
-    // The messages as the pane shows them, made where each list arrived.
-    std::vector<std::vector<VoiceMessage>> shown;
+    // The rows the pane shows, made where each list arrived.
+    std::vector<std::vector<std::unique_ptr<VoiceMailRow>>> shown;
     std::vector<std::string> rows;
     std::vector<std::string> notPlayed;
     std::vector<int> rebuilt;
@@ -411,7 +411,7 @@ TEST_F(CallManagerLinkTest, VoiceMailListOfTheMailSubscriptionReachesThePane) {
     EXPECT_EQ(c.views.lists[0][0].state, 2u);
     EXPECT_EQ(c.views.lists[0][0].size, 4000);
     ASSERT_EQ(c.views.shown.at(0).size(), 1u);
-    const VoiceMessage& shown = c.views.shown[0][0];
+    const VoiceMessage& shown = c.views.shown[0][0]->message;
     EXPECT_EQ(shown.id, 7);
     EXPECT_EQ(shown.state, 2);
     EXPECT_EQ(shown.caller.name, "Ann & Co");

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,23 +62,27 @@ TEST_F(VoiceMailFileTest, RefusesWhatCannotBeNamed) {
     EXPECT_FALSE(BuildVoiceMailFilePath("/vm", 1, INT64_MAX, 1, path));
 }
 
-// The files of messages are found by one listing of the folder: exactly the files named as the
-// messages' own, not another message's under the same id or at the same time, not a folder or a
-// stray name, and none for messages without one.
+// The files of the rows' messages are found by one listing of the folder: exactly the files
+// named as the messages' own, not another message's under the same id or at the same time, not a
+// folder or a stray name, and none for messages without one.
 TEST_F(VoiceMailFileTest, FindsTheFilesOfTheMessagesInOneListing) {
-    const auto message = [](int64_t id, int64_t start, int32_t type) {
-        VoiceMessage made;
-        made.id = id;
-        made.startTime = start;
-        made.type = type;
-        return made;
-    };
     constexpr int64_t kStart = 1709647629;
-    const std::vector<VoiceMessage> messages = {
-        message(42, kStart, kVoiceMailVoice), message(43, kStart, kVoiceMailFax),
-        message(44, kStart, kVoiceMailVoice), message(-5, kStart + 1, kVoiceMailVoice),
-        // Listed twice under one id: the one whose time names the file finds it.
-        message(46, kStart, kVoiceMailVoice), message(46, kStart + 60, kVoiceMailVoice)};
+    struct Listed {
+        int64_t id;
+        int64_t start;
+        int32_t type;
+    };
+    std::vector<std::unique_ptr<VoiceMailRow>> rows;
+    for (const Listed& listed :
+         {Listed{42, kStart, kVoiceMailVoice}, Listed{43, kStart, kVoiceMailFax},
+          Listed{44, kStart, kVoiceMailVoice}, Listed{-5, kStart + 1, kVoiceMailVoice},
+          // Listed twice under one id: the one whose time names the file.
+          Listed{46, kStart, kVoiceMailVoice}, Listed{46, kStart + 60, kVoiceMailVoice}}) {
+        rows.push_back(std::make_unique<VoiceMailRow>());
+        rows.back()->message.id = listed.id;
+        rows.back()->message.startTime = listed.start;
+        rows.back()->message.type = listed.type;
+    }
     TempDir folder;
     const auto file = [&](const std::string& name) {
         std::ofstream(folder.path + "/" + name) << "x";
@@ -95,12 +100,12 @@ TEST_F(VoiceMailFileTest, FindsTheFilesOfTheMessagesInOneListing) {
     for (const char* stray : {"mail42.wav", "_mail.wav", "x_mail42", "x_mail4x2.wav", "notes"}) {
         file(stray);
     }
-    std::vector<std::string> found = VoiceMailFilesIn(folder.path, messages);
+    std::vector<std::string> found = VoiceMailFilesIn(folder.path, rows);
     std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
     EXPECT_TRUE(VoiceMailFilesIn(folder.path, {}).empty());
-    EXPECT_TRUE(VoiceMailFilesIn(folder.path + "/missing", messages).empty());
+    EXPECT_TRUE(VoiceMailFilesIn(folder.path + "/missing", rows).empty());
 }
 
 TEST(PlainFileNameTest, NamesThatWouldLeaveTheFolderAreRefused) {

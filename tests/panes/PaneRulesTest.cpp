@@ -267,13 +267,13 @@ TEST(ReceivedVoiceMail, AShrunkMailboxKeepsNoRoomForWhatWent) {
     ReceivedVoiceMail received;
     VoiceMailRows rows;
     ASSERT_TRUE(received.Apply(large, rows));
-    std::vector<VoiceMessage> dropped;
+    VoiceMailRows::Rows dropped;
     ASSERT_TRUE(received.Apply({Info(kMessages, 0, 5), Info(3, 0, 3)}, rows, &dropped));
     EXPECT_EQ((std::vector<int64_t>{kMessages, 3}), RowIds(rows));
     EXPECT_LT(received.Messages().capacity(), 2000u);
     EXPECT_LT(rows.Get().capacity(), 2000u);
     ASSERT_EQ(dropped.size(), static_cast<size_t>(kMessages - 1));
-    EXPECT_EQ(dropped.front().caller.name, "Ann & Co");
+    EXPECT_EQ(dropped.front()->message.caller.name, "Ann & Co");
 }
 
 MwiInfo Mwi(int type, int newMsg, int oldMsg, int newUrgent = -1, int oldUrgent = -1) {

@@ -116,6 +116,23 @@ bool ControlledChild::Start(const std::vector<std::string>& args, std::string& e
     return true;
 }
 
+std::optional<nlohmann::json> ControlledChild::StartReady(const std::vector<std::string>& args,
+                                                          int waitMs, std::string& error) {
+    if (!Start(args, error)) {
+        return std::nullopt;
+    }
+    std::string why;
+    const std::optional<std::string> hello = ReadLine(waitMs, why);
+    nlohmann::json greeting =
+        hello ? nlohmann::json::parse(*hello, nullptr, false) : nlohmann::json();
+    if (!greeting.is_object() || !greeting.value("ready", false)) {
+        Stop();
+        error = hello ? "unexpected greeting: " + *hello : why;
+        return std::nullopt;
+    }
+    return greeting;
+}
+
 void ControlledChild::Stop() {
     if (channel_ >= 0) {
         close(channel_);

@@ -22,6 +22,10 @@ public:
     // Starts the program of args[0] (looked up on the PATH); false, error saying why, when it
     // could not start.
     bool Start(const std::vector<std::string>& args, std::string& error);
+    // Starts it and reads its greeting, the first line, within waitMs: a JSON object that says
+    // {"ready": true, ...}. Nothing (the child stopped, error saying why) otherwise.
+    std::optional<nlohmann::json> StartReady(const std::vector<std::string>& args, int waitMs,
+                                             std::string& error);
     // Closes the channel and waits for the child to leave; only a hung child is killed.
     void Stop();
     bool IsRunning() const { return pid_ > 0; }

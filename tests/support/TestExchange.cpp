@@ -82,19 +82,13 @@ bool TestExchange::Start(const TestExchangeOptions& options) {
 std::optional<uint16_t> TestExchange::StartChild(ControlledChild& child,
                                                  const std::vector<std::string>& args,
                                                  const std::string& name) {
-    if (!child.Start(args, error_)) {
-        return std::nullopt;
-    }
     std::string why;
-    const std::optional<std::string> hello = child.ReadLine(kStartWaitMs, why);
-    const nlohmann::json reply =
-        hello ? nlohmann::json::parse(*hello, nullptr, false) : nlohmann::json();
-    if (!reply.is_object() || !reply.value("ready", false)) {
-        child.Stop();
-        Fail(name + " did not start: " + (hello ? "unexpected greeting: " + *hello : why));
+    const std::optional<nlohmann::json> greeting = child.StartReady(args, kStartWaitMs, why);
+    if (!greeting) {
+        Fail(name + " did not start: " + why);
         return std::nullopt;
     }
-    return static_cast<uint16_t>(reply.value("port", 0));
+    return static_cast<uint16_t>(greeting->value("port", 0));
 }
 
 void TestExchange::Stop() {
