@@ -201,20 +201,35 @@ json Mailbox(int count, int heard, int firstId = 0) {
     return messages;
 }
 
-// The console's mailbox subscription, once its extension list has been taken (the console then
-// subscribes the operator's voice mail); none when it never came.
-std::optional<RecordedDocument> MailboxOf(BulkConsole& console) {
+// A console started for a run with its mailbox subscribed (it subscribes the operator's voice
+// mail once its extension list is taken), or none when it could not start or never subscribed
+// (the run is skipped then).
+struct MailboxConsole {
+    std::unique_ptr<BulkConsole> console;
+    RecordedDocument mail;
+};
+
+std::optional<MailboxConsole> StartWithMailbox(benchmark::State& state) {
+    MailboxConsole started{StartConsole(state), {}};
+    if (!started.console) {
+        return std::nullopt;
+    }
+    BulkConsole& console = *started.console;
     CCallManager& manager = console.Manager();
     console.Take(*console.Subscription(6), "extlistarrived", Extensions(4, ""),
                  [&] { return manager.RegistrationState() == 2; });
     std::optional<RecordedDocument> mail;
-    ServeUntil(
-        [&] {
-            mail = console.Subscription(10);
-            return mail.has_value();
-        },
-        kBound);
-    return mail;
+    if (!ServeUntil(
+            [&] {
+                mail = console.Subscription(10);
+                return mail.has_value();
+            },
+            kBound)) {
+        state.SkipWithError("the mailbox was never subscribed to");
+        return std::nullopt;
+    }
+    started.mail = std::move(*mail);
+    return started;
 }
 
 // The worst of the runs: the operator meets the worst.
@@ -274,13 +289,12 @@ void VoiceMailList(benchmark::State& state) {
     Worst first;
     Worst heard;
     for (auto _ : state) {
-        const std::unique_ptr<BulkConsole> started = StartConsole(state);
-        const std::optional<RecordedDocument> mail = started ? MailboxOf(*started) : std::nullopt;
-        if (!mail) {
-            state.SkipWithError("the mailbox was never subscribed to");
+        const std::optional<MailboxConsole> started = StartWithMailbox(state);
+        if (!started) {
             return;
         }
-        BulkConsole& console = *started;
+        BulkConsole& console = *started->console;
+        const RecordedDocument* mail = &started->mail;
         const VoiceMailRows& rows = console.VoiceMail().List()->MailRows();
         first.Add(console.Take(*mail, "vmlistarrived", Mailbox(kMessages, 0), [&] {
             return rows.Get().size() == static_cast<size_t>(kMessages);
@@ -310,13 +324,12 @@ void LargeMailbox(benchmark::State& state) {
     Worst replaced;
     Worst small;
     for (auto _ : state) {
-        const std::unique_ptr<BulkConsole> started = StartConsole(state);
-        const std::optional<RecordedDocument> mail = started ? MailboxOf(*started) : std::nullopt;
-        if (!mail) {
-            state.SkipWithError("the mailbox was never subscribed to");
+        const std::optional<MailboxConsole> started = StartWithMailbox(state);
+        if (!started) {
             return;
         }
-        BulkConsole& console = *started;
+        BulkConsole& console = *started->console;
+        const RecordedDocument* mail = &started->mail;
         const VoiceMailRows& rows = console.VoiceMail().List()->MailRows();
         const auto settle = [] {
             const Clock::time_point until = Clock::now() + std::chrono::seconds(1);
