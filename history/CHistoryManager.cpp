@@ -88,7 +88,8 @@ std::vector<Entry*> AllEntries(const std::vector<std::unique_ptr<Entry>>& entrie
 CHistoryManager::CHistoryManager(HistoryHome* home)
     : home_(home),
       edits_([this] { ArmRetry(); },
-             [this](const std::string& failure) { listeners_.TellFailure(failure); }) {}
+             [this](const std::string& failure) { listeners_.TellFailure(failure); },
+             [this] { return WhyWriterHasNoFile(); }) {}
 
 CHistoryManager::~CHistoryManager() = default;
 
@@ -268,7 +269,7 @@ void CHistoryManager::StartWriter() {
     }
     writer_ = std::make_unique<HistoryWriter>(
         HistoryFile(), [target = retryTimer_->Handle()] { target.Post(kWritesDone); },
-        HistoryDb()->FileKey());
+        HistoryDb()->FileKey(), writerLockWait_);
     edits_.UseWriter(writer_.get());
 }
 
@@ -417,11 +418,11 @@ bool CHistoryManager::Retry() {
         if (!unsaved_.Messages().empty()) {
             SaveMessages(0);
         }
-        edits_.ResumeClear();
+        edits_.Resume();
         listeners_.TellIfIdsMoved();
     }
-    const bool done =
-        HistoryDb() != nullptr && IsLoaded() && UnsavedCount() == 0 && !edits_.Clearing();
+    const bool done = HistoryDb() != nullptr && IsLoaded() && UnsavedCount() == 0 &&
+                      !edits_.Clearing() && !edits_.Waiting();
     if (done && retryArmed_) {
         retryTimer_->KillTimer(kRetryTimerId);
         retryArmed_ = false;
@@ -553,6 +554,19 @@ bool CHistoryManager::SaveMessages(int rewrite) {
     return committed && unsaved_.Messages().empty();
 }
 
+std::string CHistoryManager::WhyWriterHasNoFile() const {
+    if (FateOfItsFile() != FileFate::Same) {
+        // Not a failure to tell: the retry makes a new file from the lists and tells that.
+        return std::string();
+    }
+    const std::string why = writer_ ? writer_->WhyNotOpen() : std::string();
+    return why.empty() ? HistoryRows::NoFileFailure() : why;
+}
+
+void CHistoryManager::SetWriterLockWait(std::chrono::milliseconds wait) {
+    writerLockWait_ = wait;
+}
+
 void CHistoryManager::NoteSave(const std::string& failure, size_t refused) {
     if (UnsavedCount() + refused == 0) {
         listeners_.SavedAll();
@@ -571,10 +585,13 @@ void CHistoryManager::NoteSave(const std::string& failure, size_t refused) {
     if (UnsavedCount() > 0) {
         ArmRetry();
     }
-    listeners_.SaveFailed(failure, std::to_string(UnsavedCalls()) + " calls and " +
+    // A writer that could not open the file says why.
+    const std::string told =
+        failure == HistoryRows::NoFileFailure() ? WhyWriterHasNoFile() : failure;
+    listeners_.SaveFailed(told, std::to_string(UnsavedCalls()) + " calls and " +
                                        std::to_string(UnsavedMessages() + refused) +
                                        " messages could not be saved to " + HistoryPlace() + ": " +
-                                       failure);
+                                       told);
 }
 
 void CHistoryManager::MoveMessageId(MessageRecord& record, uint64_t id) {
@@ -597,6 +614,8 @@ void CHistoryManager::BeginExit() {
     // Everything the exit writes goes to the writer now, and the exit waits for it from its
     // timer: the GUI thread never waits for the disk, not even at the end.
     edits_.Hurry();
+    // What a lock kept back goes now, in the order it came, before what the exit adds.
+    edits_.Resume();
     WriteCallsLater(true);
     WriteMessagesLater(true);
     exitSettingsQueued_ =
@@ -916,6 +935,11 @@ void CHistoryManager::ClearAll() {
     if (edits_.Clearing()) {
         // Another process held the file to the end: the rows stay for the next run to show.
         WriteLog("[HISTORY] A clear of %s was not finished: another process holds the file\n",
+                 HistoryPlace().c_str());
+    }
+    if (edits_.Waiting()) {
+        WriteLog("[HISTORY] Deletions and delivery reports were not written to %s: another "
+                 "process holds the file\n",
                  HistoryPlace().c_str());
     }
     if (UnsavedCount() > 0) {

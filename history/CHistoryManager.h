@@ -101,6 +101,10 @@ public:
     // From now on what failed is tried again by a timer of loop's (the clock of the loop drives
     // it). The loop outlives the store.
     void StartRetries(MessageLoop& loop);
+    // How long the writer's statements wait for another process's lock before what they could
+    // not do is left to the retries (HistoryWriter::kLockWait unless changed); before
+    // StartRetries.
+    void SetWriterLockWait(std::chrono::milliseconds wait);
     // One round of the retries: opens history.db when it is not open, reads what was not read,
     // writes what waits. True when nothing is left to try.
     bool Retry();
@@ -268,6 +272,9 @@ private:
     void ForgetMessages(const std::vector<MessageHistoryEntry*>& entries);
     // Starts the retry timer when something is left to try.
     void ArmRetry();
+    // Why the writer was given no file to write: the cause its opening met; empty when the file
+    // went and a new one follows it (not a failure to tell).
+    std::string WhyWriterHasNoFile() const;
     // What became of the file history.db's connections opened (the writer's finding first).
     FileFate FateOfItsFile() const;
     // A history.db deleted or replaced while the console runs is followed by a new one (the
@@ -309,6 +316,7 @@ private:
     // The largest row ids known, so that new entries are numbered without asking the file.
     uint64_t largestCallRow_ = 0;
     uint64_t largestMessageRow_ = 0;
+    std::chrono::milliseconds writerLockWait_{3000};
     // The clears, delivery reports, deletions and sort columns.
     HistoryRowEdits edits_;
     // Last: it ends (and its thread with it) before anything its outcomes would touch.

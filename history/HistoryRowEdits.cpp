@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "history/HistoryRows.h"
 #include "history/HistoryTableClearing.h"
 #include "history/HistoryWriter.h"
 #include "history/MessageRecord.h"
@@ -18,18 +19,32 @@ namespace {
 struct ClearPiece {
     HistoryTableClearing::Outcome outcome = HistoryTableClearing::Outcome::kBlocked;
     std::string failure;
+    // The writer had no file to give it.
+    bool noFile = false;
+};
+
+// What one delivery report or deletion did on the writer's thread.
+enum class EditOutcome { Done, Blocked, Failed, NoFile };
+struct EditDone {
+    EditOutcome outcome = EditOutcome::Done;
+    std::string failure;
 };
 
 }  // namespace
 
 HistoryRowEdits::HistoryRowEdits(std::function<void()> blocked,
-                                 std::function<void(const std::string&)> failed)
-    : blocked_(std::move(blocked)), failed_(std::move(failed)) {}
+                                 std::function<void(const std::string&)> failed,
+                                 std::function<std::string()> whyNoFile)
+    : blocked_(std::move(blocked)), failed_(std::move(failed)), whyNoFile_(std::move(whyNoFile)) {}
 
 HistoryRowEdits::~HistoryRowEdits() = default;
 
 void HistoryRowEdits::UseWriter(HistoryWriter* writer) {
     writer_ = writer;
+    if (writer == nullptr) {
+        // The file they were for went: the new one is made from the lists, which hold them.
+        waiting_.clear();
+    }
     clearing_ = writer != nullptr ? std::make_shared<HistoryTableClearing>() : nullptr;
 }
 
@@ -61,9 +76,17 @@ bool HistoryRowEdits::Clear(SQLiteDatabase* db, const std::string& table,
     return cleared;
 }
 
-void HistoryRowEdits::ResumeClear() {
-    if (pending_ && piecesOut_ == 0 && writer_ != nullptr) {
+void HistoryRowEdits::Resume() {
+    if (writer_ == nullptr) {
+        return;
+    }
+    if (pending_ && piecesOut_ == 0) {
         QueueClearPiece(std::string(), std::string());
+    }
+    std::deque<Edit> waiting;
+    waiting.swap(waiting_);
+    for (Edit& edit : waiting) {
+        QueueEdit(std::move(edit));
     }
 }
 
@@ -78,10 +101,18 @@ void HistoryRowEdits::QueueClearPiece(const std::string& table, const std::strin
             if (db != nullptr) {
                 piece->outcome = clearing->Step(*db);
                 piece->failure = clearing->TakeFailure();
+            } else {
+                // Nothing of this clear is done by a later piece either: it ends here, told.
+                clearing->GiveUp();
+                piece->noFile = true;
+                piece->outcome = HistoryTableClearing::Outcome::kDone;
             }
         },
         [this, piece] {
             --piecesOut_;
+            if (piece->noFile) {
+                piece->failure = whyNoFile_();
+            }
             if (!piece->failure.empty() && failed_) {
                 // The rows of that clear stay: the operator hears it, as of a save that failed.
                 failed_(piece->failure);
@@ -187,19 +218,7 @@ bool HistoryRowEdits::WriteSortColumns(SQLiteDatabase& db, int calls, int messag
 bool HistoryRowEdits::WriteNowOrLater(SQLiteDatabase& db, const Write& write, const char* what) {
     if (writer_ != nullptr) {
         // Nobody waits for it: it goes to the writer, behind what was given to it before.
-        writer_->Queue(
-            [write, what = std::string(what)](SQLiteDatabase* on) {
-                try {
-                    if (on == nullptr) {
-                        throw SQLiteException("the history file cannot be opened", SQLITE_CANTOPEN);
-                    }
-                    write(*on);
-                } catch (const SQLiteException& failure) {
-                    WriteLog("[HISTORY] Not written (%s): %s\n", what.c_str(),
-                             failure.Description().c_str());
-                }
-            },
-            nullptr);
+        QueueEdit(Edit{write, what});
         return true;
     }
     try {
@@ -209,4 +228,57 @@ bool HistoryRowEdits::WriteNowOrLater(SQLiteDatabase& db, const Write& write, co
         // The row stays as it was.
         return false;
     }
+}
+
+void HistoryRowEdits::QueueEdit(Edit edit) {
+    if (!waiting_.empty()) {
+        // Behind the edits a lock kept back, so that they reach the rows in the order they came.
+        waiting_.push_back(std::move(edit));
+        return;
+    }
+    ++editsOut_;
+    auto done = std::make_shared<EditDone>();
+    auto held = std::make_shared<Edit>(std::move(edit));
+    writer_->Queue(
+        [held, done](SQLiteDatabase* on) {
+            if (on == nullptr) {
+                done->outcome = EditOutcome::NoFile;
+                return;
+            }
+            try {
+                held->write(*on);
+            } catch (const SQLiteException& failure) {
+                done->outcome = HistoryRows::IsLockFailure(failure) ? EditOutcome::Blocked
+                                                                    : EditOutcome::Failed;
+                done->failure = failure.Description();
+            }
+        },
+        [this, held, done] {
+            --editsOut_;
+            switch (done->outcome) {
+                case EditOutcome::Done:
+                    return;
+                case EditOutcome::Blocked:
+                    // Another process holds the file: the retries hand it to the writer again.
+                    WriteLog("[HISTORY] Not written yet (%s): %s\n", held->what.c_str(),
+                             done->failure.c_str());
+                    waiting_.push_back(std::move(*held));
+                    blocked_();
+                    return;
+                case EditOutcome::NoFile:
+                    done->failure = whyNoFile_();
+                    if (done->failure.empty()) {
+                        // The file went: the new one is made from the lists, which hold the edit.
+                        return;
+                    }
+                    break;
+                case EditOutcome::Failed:
+                    break;
+            }
+            WriteLog("[HISTORY] Not written (%s): %s\n", held->what.c_str(),
+                     done->failure.c_str());
+            if (failed_) {
+                failed_(done->failure);
+            }
+        });
 }
