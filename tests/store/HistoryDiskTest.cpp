@@ -49,6 +49,11 @@ protected:
     }
 
     std::string Folder() const { return dir.path + "/disk"; }
+    // What a read-only profile is told: the file system's cause where it is one, SQLite's words
+    // where only its files are opened read-only.
+    std::string ReadOnlyWords() const {
+        return disk->IsReal() ? "the disk is read-only" : "readonly database";
+    }
     // The profile as the program has it after it opened: the own phone set, save failures heard.
     bool Opened() {
         if (!profile->loaded) {
@@ -156,7 +161,7 @@ TEST_P(HistoryOnAFailingDisk, AReadOnlyProfileIsToldAtTheFirstSave) {
     EXPECT_EQ(afterIds, std::vector<uint64_t>{0});
     Store().AddCall(CallFrom("201@pbx", 3));
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("readonly"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(ReadOnlyWords()), std::string::npos) << told[0];
     // The refused message is not kept; the call waits.
     EXPECT_EQ(Store().GetMessages().size(), 1u);
     EXPECT_EQ(Store().UnsavedCount(), 1u);
@@ -176,7 +181,7 @@ TEST_P(HistoryOnAFailingDisk, TheWriterTellsWhyItsCallsCouldNotBeSaved) {
     Store().AddCalls({CallFrom("201@pbx", 1), CallFrom("202@pbx", 2)});
     Store().FinishWrites();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("readonly"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(ReadOnlyWords()), std::string::npos) << told[0];
     EXPECT_EQ(Store().UnsavedCalls(), 2u);
 }
 
