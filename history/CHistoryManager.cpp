@@ -745,12 +745,17 @@ void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
         latestMessageTime_ = std::max(latestMessageTime_, record.time);
         job->copies.emplace_back(record);
     }
+    // Until its outcome is applied its rows are in the file but not in the lists: a clear asked
+    // for meanwhile keeps them.
+    auto written = std::shared_ptr<const HistoryRowEdits::WrittenRows>(job, &job->written);
+    arrivalsUnderWay_.push_back(written);
     writer_->Queue(
         [job, clearing = edits_.WriterClearing()](SQLiteDatabase* db) {
             HistoryRows::InsertMessageCopies(db, job->copies, job->written, job->failure);
             NoteRowsWritten(*clearing, kTableMessages, job->written);
         },
-        [this, job, done = std::move(done)] {
+        [this, job, written, done = std::move(done)] {
+            std::erase(arrivalsUnderWay_, written);
             largestMessageRow_ = std::max(largestMessageRow_, LastRow(job->written));
             std::vector<uint64_t> ids(job->copies.size(), 0);
             std::vector<std::unique_ptr<MessageHistoryEntry>> rows;
@@ -845,7 +850,9 @@ bool CHistoryManager::ClearCalls(int tableFlag) {
 
 bool CHistoryManager::ClearMessageHistory() {
     ClearMessages();
-    return edits_.Clear(HistoryDb(), Table(kTableMessages), std::string());
+    // Arriving messages the writer may have committed already join the lists after the clear,
+    // and are answered as taken: their rows stay with them.
+    return edits_.Clear(HistoryDb(), Table(kTableMessages), std::string(), arrivalsUnderWay_);
 }
 
 void CHistoryManager::SetCallFilter(int filter) {

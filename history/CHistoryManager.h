@@ -317,6 +317,9 @@ private:
     uint64_t largestCallRow_ = 0;
     uint64_t largestMessageRow_ = 0;
     std::chrono::milliseconds writerLockWait_{3000};
+    // The rows of arriving messages the writer has (or will have) written, until they join the
+    // lists.
+    std::vector<std::shared_ptr<const HistoryRowEdits::WrittenRows>> arrivalsUnderWay_;
     // The clears, delivery reports, deletions and sort columns.
     HistoryRowEdits edits_;
     // Last: it ends (and its thread with it) before anything its outcomes would touch.

@@ -30,6 +30,22 @@ struct EditDone {
     std::string failure;
 };
 
+// The condition, but for the rows the jobs wrote.
+std::string KeepingRows(const std::string& condition,
+                        const std::vector<std::shared_ptr<const HistoryRowEdits::WrittenRows>>& kept) {
+    std::string ids;
+    for (const auto& rows : kept) {
+        for (const auto& row : *rows) {
+            ids += (ids.empty() ? "" : ",") + std::to_string(row.second);
+        }
+    }
+    if (ids.empty()) {
+        return condition;
+    }
+    const std::string notKept = "id NOT IN (" + ids + ")";
+    return condition.empty() ? notKept : "(" + condition + ") AND " + notKept;
+}
+
 }  // namespace
 
 HistoryRowEdits::HistoryRowEdits(std::function<void()> blocked,
@@ -55,12 +71,13 @@ void HistoryRowEdits::Hurry() {
 }
 
 bool HistoryRowEdits::Clear(SQLiteDatabase* db, const std::string& table,
-                            const std::string& condition) {
+                            const std::string& condition,
+                            std::vector<std::shared_ptr<const WrittenRows>> kept) {
     if (writer_ != nullptr) {
         // After the rows queued before it, a piece at a time on the writer's thread, each piece a
         // job of its own: what comes meanwhile waits for one piece at most.
         pending_ = true;
-        QueueClearPiece(table, condition);
+        QueueClearPiece(table, condition, std::move(kept));
         return true;
     }
     if (db == nullptr) {
@@ -90,13 +107,15 @@ void HistoryRowEdits::Resume() {
     }
 }
 
-void HistoryRowEdits::QueueClearPiece(const std::string& table, const std::string& condition) {
+void HistoryRowEdits::QueueClearPiece(const std::string& table, const std::string& condition,
+                                      std::vector<std::shared_ptr<const WrittenRows>> kept) {
     ++piecesOut_;
     auto piece = std::make_shared<ClearPiece>();
     writer_->Queue(
-        [piece, clearing = clearing_, table, condition](SQLiteDatabase* db) {
+        [piece, clearing = clearing_, table, condition, kept = std::move(kept)](SQLiteDatabase* db) {
             if (!table.empty()) {
-                clearing->Add(table, condition);
+                // The jobs ahead of this piece have run: the rows they wrote are known now.
+                clearing->Add(table, KeepingRows(condition, kept));
             }
             if (db != nullptr) {
                 piece->outcome = clearing->Step(*db);

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class HistoryTableClearing;
 class HistoryWriter;
@@ -42,9 +44,14 @@ public:
     // reaches them (null without a writer).
     const std::shared_ptr<HistoryTableClearing>& WriterClearing() const { return clearing_; }
 
-    // Deletes the table's rows that match the condition (SQL text, every row when empty). False
-    // when the rows were to go at once and stay.
-    bool Clear(SQLiteDatabase* db, const std::string& table, const std::string& condition);
+    // The rows (by their ids) a job of the writer has written, once it has run.
+    using WrittenRows = std::vector<std::pair<size_t, uint64_t>>;
+    // Deletes the table's rows that match the condition (SQL text, every row when empty), but for
+    // the rows the jobs kept write (jobs given to the writer before the clear whose rows the lists
+    // do not show yet: they join the lists after it). False when the rows were to go at once and
+    // stay.
+    bool Clear(SQLiteDatabase* db, const std::string& table, const std::string& condition,
+               std::vector<std::shared_ptr<const WrittenRows>> kept = {});
     // A clear asked for has not ended yet.
     bool Clearing() const { return pending_; }
     // Delivery reports and deletions with the writer, or kept back by a lock for the retries.
@@ -74,7 +81,8 @@ private:
     // The edit goes to the writer; a lock that outlasts the writer's wait leaves it waiting.
     void QueueEdit(Edit edit);
     // One piece of the clears with the writer; with a table, a clear of it joins them first.
-    void QueueClearPiece(const std::string& table, const std::string& condition);
+    void QueueClearPiece(const std::string& table, const std::string& condition,
+                         std::vector<std::shared_ptr<const WrittenRows>> kept = {});
 
     std::function<void()> blocked_;
     std::function<void(const std::string&)> failed_;

@@ -319,6 +319,36 @@ TEST_F(HistoryUnderALock, AClearIsDoneBehindTheWritersCommitOrOnceTheLockGoes) {
     EXPECT_TRUE(Store().GetMessages().empty());
 }
 
+// A message the writer commits just before the operator clears the messages joins the list after
+// the clear and is answered as taken: its row stays, so the window and the file agree now and at
+// the next start. What was listed when she cleared goes.
+TEST_F(HistoryUnderALock, AMessageCommittedAsTheMessagesAreClearedKeepsItsRow) {
+    Store().AddMessage(Message("listed when cleared", 100, 0));
+    ASSERT_EQ(StoredBodies().size(), 1u);
+    SlowDisk disk(profile.dir.path);
+    StartRetries();
+    std::vector<uint64_t> ids;
+    disk.HoldAllButThisThread();
+    Store().AddArrivedMessages({Message("arriving", 101, 0)},
+                               [&ids](const std::vector<uint64_t>& told) { ids = told; });
+    // The writer has the arriving message's commit at the disk when she clears.
+    ASSERT_TRUE(disk.WaitForHeldSync(std::chrono::seconds(30)));
+    EXPECT_TRUE(Store().ClearMessageHistory());
+    EXPECT_TRUE(ListedBodies().empty());
+    disk.Release();
+    Store().FinishWrites();
+    loop.RunUntilIdle();
+    EXPECT_FALSE(Store().IsClearing());
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_NE(ids[0], 0u) << "not answered as taken";
+    EXPECT_EQ(ListedBodies(), std::vector<std::string>{"arriving"});
+    EXPECT_EQ(StoredBodies(), std::vector<std::string>{"arriving"});
+
+    profile.Reopen();
+    ASSERT_TRUE(profile.loaded);
+    EXPECT_EQ(ListedBodies(), std::vector<std::string>{"arriving"});
+}
+
 // A deletion and a delivery report that meet another process's lock wait for it to go, however
 // long it stays, and are written once it has gone, in the order they came: the deleted message
 // does not come back at the next start and the report is kept. Nothing failed is told.
