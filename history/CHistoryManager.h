@@ -226,6 +226,9 @@ public:
     void SetSaveFailureSink(SaveFailureSink sink);
     // Told when a save has written everything after saving failed: what was told is over.
     void SetSavedAgainSink(std::function<void()> sink);
+    // The operator heard at the start why history.db could not be opened (WhyNotOpen): the first
+    // save that fails for it is not told again.
+    void NotOpenTold() { listeners_.Told(); }
     // The latest time of any message loaded or added in this run (0 before the first).
     int64_t LatestMessageTime() const { return latestMessageTime_; }
 

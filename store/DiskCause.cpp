@@ -235,3 +235,15 @@ DiskCause FindDiskCause(sqlite3* db, int code, int systemError, const std::strin
     }
     return cause;
 }
+
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}

@@ -36,3 +36,6 @@ std::string DiskCauseWords(int code, int systemError);
 // it (the file left behind by a console run once as root): that user's name (or number), else
 // empty. user: this process's user's name.
 std::string ForeignOwner(const std::string& path, std::string* user = nullptr);
+
+// The text as one word of a POSIX shell, quoted, for a command the operator is told to run.
+std::string ShellQuoted(const std::string& text);
