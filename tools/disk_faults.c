@@ -11,7 +11,8 @@
 //   locks    every record lock, writes going through: a file system without locks (ENOLCK)
 //   creates  every new file, and statvfs says no file entries are left while space is: a disk
 //            whose inodes are used up (ENOSPC)
-//   opens    every open: files the user may not open (EACCES)
+//   opens    every open and access check of a file another user owns, as the kernel refuses
+//            them to a user who is not root (EACCES): files left behind by a run as root
 // While the file HALYX_FAULT_HANG_WHEN exists, every write of a file under the folder waits
 // HALYX_FAULT_SYNC_MS milliseconds first (a network home folder that stopped answering).
 // Files elsewhere, and every other call, go straight to the C library.
@@ -132,14 +133,23 @@ static int FailingRead(int fd) {
     return error != 0 && UnderFolder(fd) ? error : 0;
 }
 
+// A file under the folder that another user owns, while the fault names the opens.
+static int ForeignFile(const char* path) {
+    struct stat st;
+    if (!PathUnderFolder(path) || stat(path, &st) != 0 || st.st_uid == geteuid()) {
+        return 0;
+    }
+    return FaultFor(kOpens);
+}
+
 // The error an open of path fails with, or 0.
 static int FailingOpen(const char* path, int flags) {
     if (!PathUnderFolder(path)) {
         return 0;
     }
-    const int opens = FaultFor(kOpens);
-    if (opens != 0) {
-        return opens;
+    const int foreign = ForeignFile(path);
+    if (foreign != 0) {
+        return foreign;
     }
     if ((flags & O_CREAT) != 0 && access(path, F_OK) != 0) {
         return FaultFor(kCreates);
@@ -382,4 +392,22 @@ int fstatvfs(int fd, struct statvfs* info) {
         NoEntriesLeft(info);
     }
     return result;
+}
+
+int access(const char* path, int mode) {
+    const int error = ForeignFile(path);
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    return NEXT(access)(path, mode);
+}
+
+int faccessat(int folder, const char* path, int mode, int flags) {
+    const int error = path[0] == '/' ? ForeignFile(path) : 0;
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    return NEXT(faccessat)(folder, path, mode, flags);
 }

@@ -5,6 +5,7 @@
 // SQLite stand-in everywhere.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -201,8 +202,10 @@ TEST(HistoryEditsOnAFailingDisk, AnEditTheDiskRefusesIsToldAndEnds) {
         const char* calls;
         const char* says;
     };
+    // A history.db another user took over while the console ran (it keeps its own connection
+    // open), and a disk whose writes fail.
     const Fault faults[] = {
-        {EACCES, "opens", "permission is denied"},
+        {EACCES, "opens", "it belongs to the user 4242, not to you"},
         {EIO, "writes", "the disk reported a read or write error"},
     };
     struct Edit {
@@ -244,6 +247,10 @@ TEST(HistoryEditsOnAFailingDisk, AnEditTheDiskRefusesIsToldAndEnds) {
             store.SetWriterLockWait(std::chrono::milliseconds(20));
             store.StartRetries(loop);
 
+            if (fault.error == EACCES) {
+                ASSERT_EQ(::chown(store.HistoryFile().c_str(), 4242, 4242), 0)
+                    << "the test gives the file to another user: it runs as root";
+            }
             DiskFaults::Fail(fault.error, fault.calls);
             edit.make(store);
             store.FinishWrites();
@@ -259,6 +266,7 @@ TEST(HistoryEditsOnAFailingDisk, AnEditTheDiskRefusesIsToldAndEnds) {
             EXPECT_EQ(told.size(), 1u);
             EXPECT_TRUE(store.Retry()) << "still tried again";
             DiskFaults::Heal();
+            ASSERT_EQ(::chown(store.HistoryFile().c_str(), ::geteuid(), ::getegid()), 0);
 
             // Its rows stay as they were: the next start lists them.
             profile.Reopen();
