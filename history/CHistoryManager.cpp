@@ -1,8 +1,10 @@
 #include "history/CHistoryManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <random>
 #include <unordered_set>
 
 #include "base/StringUtils.h"
@@ -13,12 +15,15 @@
 #include "history/HistoryWriter.h"
 #include "platform/MessageTarget.h"
 #include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
 #include "store/StoreNames.h"
 #include "store/WriteLog.h"
 
 namespace {
 
 constexpr uint32_t kRetryTimerId = 1;
+// The historycfg keys of the unanswered arrivals, each followed by its number.
+constexpr char kUnansweredKey[] = "UnansweredIm:";
 // Posted by the writer's thread to the retry target when a job of its is done.
 constexpr MessageCode kWritesDone = WM_APP + 0x3F1;
 
@@ -220,6 +225,7 @@ bool CHistoryManager::ReadMessages(int limit, bool keepHeld) {
     if (whole) {
         largestMessageRow_ =
             std::max(largestMessageRow_, HistoryRows::LargestRowId(db, kTableMessages));
+        ReadUnanswered(*db);
     }
     uint64_t largestRead = 0;
     MessageList& messages = lists_.Messages();
@@ -238,6 +244,46 @@ bool CHistoryManager::ReadMessages(int limit, bool keepHeld) {
         idFixUp_ = messages.empty() ? 1 : 0;
     }
     return whole;
+}
+
+void CHistoryManager::ReadUnanswered(SQLiteDatabase& db) {
+    try {
+        SQLiteStatement query(db);
+        query.Sql("SELECT key, value FROM " + Table(kTableHistoryCfg) + " WHERE key LIKE '" +
+                  kUnansweredKey + "%';");
+        while (query.FetchRow()) {
+            const std::string key = query.GetColumnString(0).substr(sizeof kUnansweredKey - 1);
+            const uint64_t number = std::strtoull(key.c_str(), nullptr, 10);
+            if (number != 0) {
+                unanswered_.emplace(number, query.GetColumnString(1));
+            }
+        }
+    } catch (const SQLiteException& failure) {
+        // Without them, a message sent again is stored again: the log says why.
+        WriteLog("[HISTORY] The unanswered messages of %s could not be read: %s\n",
+                 HistoryPlace().c_str(), failure.Description().c_str());
+    }
+}
+
+uint64_t CHistoryManager::KeepUnanswered(const std::string& what) {
+    SQLiteDatabase* db = HistoryDb();
+    if (db == nullptr) {
+        return 0;
+    }
+    // A key no other run gave, whether or not its keys were read yet.
+    uint64_t key = 0;
+    while (key == 0 || unanswered_.contains(key)) {
+        key = keyNumbers_() >> 11;
+    }
+    unanswered_.emplace(key, what);
+    edits_.WriteSetting(db, kUnansweredKey + std::to_string(key), what);
+    return key;
+}
+
+void CHistoryManager::DropUnanswered(uint64_t key) {
+    if (unanswered_.erase(key) > 0) {
+        edits_.WriteSetting(HistoryDb(), kUnansweredKey + std::to_string(key), std::string());
+    }
 }
 
 void CHistoryManager::MoveUnsavedIdsAbove(uint64_t largestRow) {

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,17 @@ public:
     void SetSaveFailureSink(SaveFailureSink sink);
     // Told when a save has written everything after saving failed: what was told is over.
     void SetSavedAgainSink(std::function<void()> sink);
+    // Arrived messages that were committed but whose answer never reached the exchange (the link
+    // they came on had ended): kept in history.db beside the rows (historycfg), so that the
+    // exchange's next sending of one, after the next start too, is answered and not stored
+    // again. By key; read with the stored messages.
+    using UnansweredArrivals = std::map<uint64_t, std::string>;
+    const UnansweredArrivals& Unanswered() const { return unanswered_; }
+    // Keeps one (what: the message as the exchange sent it, as its answers know it); its key, or
+    // 0 when there is no file to keep it in.
+    uint64_t KeepUnanswered(const std::string& what);
+    void DropUnanswered(uint64_t key);
+
     // The operator heard at the start why history.db could not be opened (WhyNotOpen): the first
     // save that fails for it is not told again.
     void NotOpenTold() { listeners_.Told(); }
@@ -293,6 +306,8 @@ private:
     // ones were read only with evenUnread (the exit).
     void WriteCallsLater(bool evenUnread = false);
     void WriteMessagesLater(bool evenUnread = false);
+    // The unanswered arrivals kept in the file, joined to those held.
+    void ReadUnanswered(SQLiteDatabase& db);
     // The largest id of a calls row known here: the table's when it was read, and the largest
     // written since.
     uint64_t LargestCallRow() const;
@@ -320,6 +335,8 @@ private:
     uint64_t largestCallRow_ = 0;
     uint64_t largestMessageRow_ = 0;
     std::chrono::milliseconds writerLockWait_{3000};
+    UnansweredArrivals unanswered_;
+    std::mt19937_64 keyNumbers_{std::random_device{}()};
     // The rows of arriving messages the writer has (or will have) written, until they join the
     // lists.
     std::vector<std::shared_ptr<const HistoryRowEdits::WrittenRows>> arrivalsUnderWay_;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "history/HistoryRows.h"
 #include "history/HistoryTableClearing.h"
 #include "history/HistoryWriter.h"
@@ -191,19 +193,60 @@ bool HistoryRowEdits::DeleteMessage(SQLiteDatabase* db, uint64_t row) {
         "a deleted message");
 }
 
+bool HistoryRowEdits::WriteSetting(SQLiteDatabase* db, const std::string& key,
+                                   const std::string& value) {
+    if (db == nullptr) {
+        return false;
+    }
+    const std::string table = GetTableName(kTableHistoryCfg);
+    return WriteNowOrLater(
+        *db,
+        [table, key, value](SQLiteDatabase& on) {
+            SQLiteStatement statement(on);
+            if (value.empty()) {
+                statement.Sql("DELETE FROM " + table + " WHERE key=@key;");
+                statement.BindString(1, key);
+            } else {
+                statement.Sql("INSERT OR REPLACE INTO " + table + " (key, value) VALUES (@key, @v);");
+                statement.BindString(1, key);
+                statement.BindString(2, value);
+            }
+            statement.ExecuteAndFree();
+        },
+        "a setting of the history");
+}
+
 namespace {
 
-// What writes the two sort columns, in one transaction; throws on failure.
+// What writes the two sort columns, in one transaction; throws on failure. The table's other
+// keys stay.
 void WriteSortColumnsTo(SQLiteDatabase& db, int calls, int messages) {
     const KeyValueRows rows = {{GetKeyName(kKeyCallSortOrder), std::to_string(calls)},
                                {GetKeyName(kKeyMsgSortOrder), std::to_string(messages)}};
-    // Columns as they were stored: the exit does not wait for the disk to take them again.
-    if (TableHolds(db, kTableHistoryCfg, rows)) {
-        return;
-    }
     const std::string table = GetTableName(kTableHistoryCfg);
+    // Columns as they were stored: the exit does not wait for the disk to take them again.
+    {
+        SQLiteStatement query(db);
+        query.Sql("SELECT key, value FROM " + table + " WHERE key IN (@calls, @messages);");
+        query.BindString(1, rows[0].first);
+        query.BindString(2, rows[1].first);
+        KeyValueRows held;
+        while (query.FetchRow()) {
+            held.emplace_back(query.GetColumnString(0), query.GetColumnString(1));
+        }
+        std::sort(held.begin(), held.end());
+        KeyValueRows wanted = rows;
+        std::sort(wanted.begin(), wanted.end());
+        if (held == wanted) {
+            return;
+        }
+    }
     SQLiteTransaction transaction(db);
-    SQLiteStatement(db).SqlStatement("DELETE FROM " + table + ";");
+    SQLiteStatement erase(db);
+    erase.Sql("DELETE FROM " + table + " WHERE key IN (@calls, @messages);");
+    erase.BindString(1, rows[0].first);
+    erase.BindString(2, rows[1].first);
+    erase.ExecuteAndFree();
     SQLiteStatement insert(db);
     insert.Sql("INSERT INTO " + table + " (key, value) VALUES (@key, @value);");
     for (const auto& [key, value] : rows) {

@@ -64,6 +64,8 @@ public:
     // A written message's delivery report, and the deletion of its row; false without the file.
     bool UpdateStatus(SQLiteDatabase* db, const MessageRecord& record);
     bool DeleteMessage(SQLiteDatabase* db, uint64_t row);
+    // One key of historycfg written (or, with an empty value, deleted), as a deletion is.
+    bool WriteSetting(SQLiteDatabase* db, const std::string& key, const std::string& value);
     // The sort columns at once; false when the old ones stay.
     static bool SaveSortColumns(SQLiteDatabase* db, int calls, int messages);
     // The sort columns by the writer, else at once; true once queued or written.

@@ -318,6 +318,25 @@ TEST_F(MessagesAcrossANewLink, CommittedWhileTheLinkIsDownAndSentAgainAfter) {
     ExpectStoredAndAnsweredOnce(since, newLink);
 }
 
+// The same when the console is closed before the exchange sends the message again: what never
+// reached the exchange is kept with the history, so the sending after the next start is answered
+// and not stored a second time.
+TEST_F(MessagesAcrossANewLink, CommittedWhileTheLinkIsDownAndSentAgainAfterTheNextStart) {
+    disk->HoldAllButThisThread();
+    const int since = exchange.NextIndex();
+    SendMessage("7301", onTheLink);
+    ASSERT_TRUE(ProcessUntil([&] { return disk->WaitForHeldSync(std::chrono::milliseconds(0)); }));
+    EndTheLink();
+    disk->Release();
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return app->GetProfile()->GetHistoryManager()->GetMessages().size() == 1; }));
+    ExitConsole();
+    RestartConsole();
+    const SendOptions newLink = NewLink();
+    SendMessage("7302", newLink);
+    ExpectStoredAndAnsweredOnce(since, newLink);
+}
+
 TEST_F(MessagesAcrossANewLink, SentAgainWhileTheCommitIsUnderWay) {
     disk->HoldAllButThisThread();
     const int since = exchange.NextIndex();
