@@ -635,9 +635,9 @@ void CHistoryManager::NoteSave(const std::string& failure, size_t refused) {
     const std::string told =
         failure == HistoryRows::NoFileFailure() ? WhyWriterHasNoFile() : failure;
     listeners_.SaveFailed(told, std::to_string(UnsavedCalls()) + " calls and " +
-                                       std::to_string(UnsavedMessages() + refused) +
-                                       " messages could not be saved to " + HistoryPlace() + ": " +
-                                       told);
+                                    std::to_string(UnsavedMessages() + refused) +
+                                    " messages could not be saved to " + HistoryPlace() + ": " +
+                                    told);
 }
 
 void CHistoryManager::MoveMessageId(MessageRecord& record, uint64_t id) {
@@ -991,9 +991,10 @@ void CHistoryManager::ClearAll() {
                  HistoryPlace().c_str());
     }
     if (edits_.Waiting()) {
-        WriteLog("[HISTORY] Deletions and delivery reports were not written to %s: another "
-                 "process holds the file\n",
-                 HistoryPlace().c_str());
+        WriteLog(
+            "[HISTORY] Deletions and delivery reports were not written to %s: another "
+            "process holds the file\n",
+            HistoryPlace().c_str());
     }
     if (UnsavedCount() > 0) {
         droppedUnsaved_ += UnsavedCount();

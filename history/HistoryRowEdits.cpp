@@ -33,8 +33,9 @@ struct EditDone {
 };
 
 // The condition, but for the rows the jobs wrote.
-std::string KeepingRows(const std::string& condition,
-                        const std::vector<std::shared_ptr<const HistoryRowEdits::WrittenRows>>& kept) {
+std::string KeepingRows(
+    const std::string& condition,
+    const std::vector<std::shared_ptr<const HistoryRowEdits::WrittenRows>>& kept) {
     std::string ids;
     for (const auto& rows : kept) {
         for (const auto& row : *rows) {
@@ -114,7 +115,8 @@ void HistoryRowEdits::QueueClearPiece(const std::string& table, const std::strin
     ++piecesOut_;
     auto piece = std::make_shared<ClearPiece>();
     writer_->Queue(
-        [piece, clearing = clearing_, table, condition, kept = std::move(kept)](SQLiteDatabase* db) {
+        [piece, clearing = clearing_, table, condition,
+         kept = std::move(kept)](SQLiteDatabase* db) {
             if (!table.empty()) {
                 // The jobs ahead of this piece have run: the rows they wrote are known now.
                 clearing->Add(table, KeepingRows(condition, kept));
@@ -207,7 +209,8 @@ bool HistoryRowEdits::WriteSetting(SQLiteDatabase* db, const std::string& key,
                 statement.Sql("DELETE FROM " + table + " WHERE key=@key;");
                 statement.BindString(1, key);
             } else {
-                statement.Sql("INSERT OR REPLACE INTO " + table + " (key, value) VALUES (@key, @v);");
+                statement.Sql("INSERT OR REPLACE INTO " + table +
+                              " (key, value) VALUES (@key, @v);");
                 statement.BindString(1, key);
                 statement.BindString(2, value);
             }
@@ -337,8 +340,7 @@ void HistoryRowEdits::QueueEdit(Edit edit) {
                 case EditOutcome::Failed:
                     break;
             }
-            WriteLog("[HISTORY] Not written (%s): %s\n", held->what.c_str(),
-                     done->failure.c_str());
+            WriteLog("[HISTORY] Not written (%s): %s\n", held->what.c_str(), done->failure.c_str());
             if (failed_) {
                 failed_(done->failure);
             }

@@ -58,11 +58,11 @@ void ProfileSettingsStore::WriteChange(const WinConfig& next,
     answer.file = db != nullptr ? db->Path() : profile_.GetProfileFolder() + "/config.db";
     if (db == nullptr || writing_) {
         const std::string notOpen = profile_.OpenFailure(answer.file);
-        answer.reason = db == nullptr
-                            ? FailureReason(answer.file, notOpen.empty()
-                                                             ? strings::Load(kNotOpenedReason)
-                                                             : notOpen)
-                            : "another change is being saved";
+        answer.reason =
+            db == nullptr
+                ? FailureReason(answer.file,
+                                notOpen.empty() ? strings::Load(kNotOpenedReason) : notOpen)
+                : "another change is being saved";
         WriteLog("[MAIN] The settings could not be stored: %s\n", answer.reason.c_str());
         done(answer);
         return;

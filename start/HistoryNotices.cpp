@@ -53,7 +53,8 @@ QString HistorySaveFailureText(const CHistoryManager& history, const std::string
 }
 
 QString HistoryNotOpenText(const CHistoryManager& history) {
-    return history.WhyNotOpen().empty() ? QString() : HistorySaveFailureText(history, std::string());
+    return history.WhyNotOpen().empty() ? QString()
+                                        : HistorySaveFailureText(history, std::string());
 }
 
 std::string SettingsNotReadText(const WinProfile& profile) {

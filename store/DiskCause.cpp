@@ -145,8 +145,8 @@ std::string ForeignOwner(const std::string& path, std::string* user) {
     }
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
-        if (st.st_uid != self && ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0 &&
-            errno == EACCES) {
+        if (st.st_uid != self &&
+            ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0 && errno == EACCES) {
             return UserName(st.st_uid);
         }
         return std::string();
@@ -186,8 +186,8 @@ DiskCause FindDiskCause(sqlite3* db, int code, int systemError, const std::strin
     const std::string folder = FolderOf(path);
     switch (code & 0xFF) {
         case SQLITE_FULL:
-            cause.words = NoEntriesLeft(folder) ? strings::Load(kNoEntriesLeftText)
-                                                : SystemErrorText(ENOSPC);
+            cause.words =
+                NoEntriesLeft(folder) ? strings::Load(kNoEntriesLeftText) : SystemErrorText(ENOSPC);
             break;
         case SQLITE_IOERR:
             if (systemError == ENOSPC && NoEntriesLeft(folder)) {

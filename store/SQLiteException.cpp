@@ -34,8 +34,8 @@ SQLiteException::SQLiteException(const std::string& description, int code, int s
                                  std::source_location where)
     : SQLiteException(description, code, DiskCauseWords(code, systemError), where) {}
 
-SQLiteException::SQLiteException(const std::string& description, int code,
-                                 const std::string& cause, std::source_location where)
+SQLiteException::SQLiteException(const std::string& description, int code, const std::string& cause,
+                                 std::source_location where)
     : std::runtime_error(Compose(Logged(description, cause), where)),
       code_(code),
       description_(Described(description, cause)) {}

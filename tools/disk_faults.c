@@ -77,8 +77,11 @@ static int NamedError(const char* when, enum Calls* calls) {
     static const struct {
         const char* name;
         enum Calls calls;
-    } kinds[] = {{"writes", kWrites},   {"all", kAll},     {"locks", kLocks},
-                 {"creates", kCreates}, {"opens", kOpens}};
+    } kinds[] = {{"writes", kWrites},
+                 {"all", kAll},
+                 {"locks", kLocks},
+                 {"creates", kCreates},
+                 {"opens", kOpens}};
     char text[64] = {0};
     const int fd = NEXT(open)(when, O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
@@ -268,14 +271,14 @@ ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
 }
 
 // The mode of an open that may create, as the C library's own open takes it.
-#define OPEN_MODE(flags, mode)                                  \
-    do {                                                        \
-        if (((flags) & (O_CREAT | __O_TMPFILE)) != 0) {         \
-            va_list arguments;                                  \
-            va_start(arguments, flags);                         \
-            mode = va_arg(arguments, mode_t);                   \
-            va_end(arguments);                                  \
-        }                                                       \
+#define OPEN_MODE(flags, mode)                          \
+    do {                                                \
+        if (((flags) & (O_CREAT | __O_TMPFILE)) != 0) { \
+            va_list arguments;                          \
+            va_start(arguments, flags);                 \
+            mode = va_arg(arguments, mode_t);           \
+            va_end(arguments);                          \
+        }                                               \
     } while (0)
 
 int open(const char* path, int flags, ...) {

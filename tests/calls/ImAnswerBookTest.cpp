@@ -31,14 +31,15 @@ struct KeptAnswers {
 // One run's book on the links the test numbers, with what it sent.
 struct ConsoleRun {
     ConsoleRun()
-        : book([this](uint64_t id, bool taken) {
-                   if (!up) {
-                       return false;
-                   }
-                   sent.push_back(std::to_string(id) + (taken ? " taken" : " not taken"));
-                   return true;
-               },
-               [this] { return link; }) {}
+        : book(
+              [this](uint64_t id, bool taken) {
+                  if (!up) {
+                      return false;
+                  }
+                  sent.push_back(std::to_string(id) + (taken ? " taken" : " not taken"));
+                  return true;
+              },
+              [this] { return link; }) {}
     ImAnswerBook book;
     uint32_t link = 1;
     bool up = true;
@@ -113,9 +114,9 @@ TEST(ImAnswerBookAcrossRuns, WhatIsKeptGoesWithAnotherOperatorOrBeyondWhatTheBoo
         }
         EXPECT_EQ(memory.kept.size(), row.keptAfter);
         EXPECT_EQ(next.book.Size(), row.keptAfter);
-        EXPECT_EQ(next.book.Redelivered(Hello("message " + std::to_string(row.unanswered - 1)),
-                                        9, 1),
-                  row.keptAfter > 0);
+        EXPECT_EQ(
+            next.book.Redelivered(Hello("message " + std::to_string(row.unanswered - 1)), 9, 1),
+            row.keptAfter > 0);
     }
 }
 

@@ -216,7 +216,9 @@ TEST(HistoryEditsOnAFailingDisk, AnEditTheDiskRefusesIsToldAndEnds) {
         {"the calls cleared", [](CHistoryManager& store) { store.ClearCalls(1); }},
         {"the messages cleared", [](CHistoryManager& store) { store.ClearMessageHistory(); }},
         {"a message deleted",
-         [](CHistoryManager& store) { store.DeleteMessage(store.GetMessages().front()->record.id); }},
+         [](CHistoryManager& store) {
+             store.DeleteMessage(store.GetMessages().front()->record.id);
+         }},
         {"a delivery report", [](CHistoryManager& store) { store.UpdateMessageStatus(77, 1, 0); }},
     };
     int n = 0;
@@ -241,7 +243,8 @@ TEST(HistoryEditsOnAFailingDisk, AnEditTheDiskRefusesIsToldAndEnds) {
             store.AddCall(CallFrom("201@pbx", 100));
             ASSERT_EQ(store.UnsavedCount(), 0u);
             std::vector<std::string> told;
-            store.SetSaveFailureSink([&told](const std::string& reason) { told.push_back(reason); });
+            store.SetSaveFailureSink(
+                [&told](const std::string& reason) { told.push_back(reason); });
             ManualClock clock;
             HeadlessLoop loop(clock);
             store.SetWriterLockWait(std::chrono::milliseconds(20));
@@ -273,7 +276,8 @@ TEST(HistoryEditsOnAFailingDisk, AnEditTheDiskRefusesIsToldAndEnds) {
             ASSERT_TRUE(profile.loaded);
             EXPECT_EQ(profile->GetHistoryManager()->GetCalls().size(), 1u);
             ASSERT_EQ(profile->GetHistoryManager()->GetMessages().size(), 1u);
-            EXPECT_EQ(profile->GetHistoryManager()->GetMessages().front()->record.deliveryStatus, 0);
+            EXPECT_EQ(profile->GetHistoryManager()->GetMessages().front()->record.deliveryStatus,
+                      0);
         }
     }
 }

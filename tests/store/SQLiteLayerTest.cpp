@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "StoreTestSupport.h"
-#include "support/DiskFaults.h"
 #include "store/SQLiteBlob.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteStatement.h"
 #include "store/SQLiteTransaction.h"
+#include "support/DiskFaults.h"
 
 namespace {
 
