@@ -110,6 +110,8 @@ void ShowHistorySaveFailure(QWidget* parent, const QString& text) {
         box->setModal(false);
         UseOwnButtonTexts(*box);
     }
+    // A box that last said the history was saved again warns again.
+    box->setIcon(QMessageBox::Warning);
     box->setText(text);
     box->show();
     box->raise();

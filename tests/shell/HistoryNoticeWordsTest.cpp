@@ -154,6 +154,10 @@ TEST(HistoryNoticeWords, AFailingDiskIsToldByItsCauseAndTheFile) {
         auto* box = window.findChild<QMessageBox*>(kHistorySaveFailureNotice);
         return box != nullptr ? box->text().toStdString() : std::string();
     };
+    const auto warns = [&window] {
+        auto* box = window.findChild<QMessageBox*>(kHistorySaveFailureNotice);
+        return box != nullptr && box->icon() == QMessageBox::Warning;
+    };
     int64_t start = 1700000000;
     const auto addCall = [&history, &start] {
         CallHistoryRecord call;
@@ -170,6 +174,8 @@ TEST(HistoryNoticeWords, AFailingDiskIsToldByItsCauseAndTheFile) {
         for (const std::string& words : {std::string(row.says), file}) {
             EXPECT_NE(told.find(words), std::string::npos) << words << " in: " << told;
         }
+        // The box that said the history was saved again warns again.
+        EXPECT_TRUE(warns());
         for (const char* words : {"disk I/O error", "unable to open", "SQLite", "locked",
                                   "malformed", "no longer exists"}) {
             EXPECT_EQ(told.find(words), std::string::npos) << words << " in: " << told;
