@@ -124,6 +124,12 @@ static int FaultFor(enum Calls asked) {
     return 0;
 }
 
+// A call refused with the error: what the C library answers for it.
+static int Refused(int error) {
+    errno = error;
+    return -1;
+}
+
 // The error a write or sync of fd fails with, or 0 when it goes through.
 static int Failing(int fd) {
     const int error = FaultFor(kWrites);
@@ -196,8 +202,7 @@ static void SlowWrite(int fd) {
 ssize_t write(int fd, const void* buffer, size_t count) {
     const int error = Failing(fd);
     if (error != 0) {
-        errno = error;
-        return -1;
+        return Refused(error);
     }
     SlowWrite(fd);
     return NEXT(write)(fd, buffer, count);
@@ -206,8 +211,7 @@ ssize_t write(int fd, const void* buffer, size_t count) {
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
     const int error = Failing(fd);
     if (error != 0) {
-        errno = error;
-        return -1;
+        return Refused(error);
     }
     SlowWrite(fd);
     return NEXT(pwrite)(fd, buffer, count, offset);
@@ -216,8 +220,7 @@ ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
     const int error = Failing(fd);
     if (error != 0) {
-        errno = error;
-        return -1;
+        return Refused(error);
     }
     SlowWrite(fd);
     return NEXT(pwrite64)(fd, buffer, count, offset);
@@ -226,8 +229,7 @@ ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
 int fsync(int fd) {
     const int error = Failing(fd);
     if (error != 0) {
-        errno = error;
-        return -1;
+        return Refused(error);
     }
     SlowSync(fd);
     return NEXT(fsync)(fd);
@@ -236,8 +238,7 @@ int fsync(int fd) {
 int fdatasync(int fd) {
     const int error = Failing(fd);
     if (error != 0) {
-        errno = error;
-        return -1;
+        return Refused(error);
     }
     SlowSync(fd);
     return NEXT(fdatasync)(fd);
@@ -245,29 +246,17 @@ int fdatasync(int fd) {
 
 ssize_t read(int fd, void* buffer, size_t count) {
     const int error = FailingRead(fd);
-    if (error != 0) {
-        errno = error;
-        return -1;
-    }
-    return NEXT(read)(fd, buffer, count);
+    return error != 0 ? Refused(error) : NEXT(read)(fd, buffer, count);
 }
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
     const int error = FailingRead(fd);
-    if (error != 0) {
-        errno = error;
-        return -1;
-    }
-    return NEXT(pread)(fd, buffer, count, offset);
+    return error != 0 ? Refused(error) : NEXT(pread)(fd, buffer, count, offset);
 }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
     const int error = FailingRead(fd);
-    if (error != 0) {
-        errno = error;
-        return -1;
-    }
-    return NEXT(pread64)(fd, buffer, count, offset);
+    return error != 0 ? Refused(error) : NEXT(pread64)(fd, buffer, count, offset);
 }
 
 // The mode of an open that may create, as the C library's own open takes it.
@@ -285,44 +274,28 @@ int open(const char* path, int flags, ...) {
     mode_t mode = 0;
     OPEN_MODE(flags, mode);
     const int error = FailingOpen(path, flags);
-    if (error != 0) {
-        errno = error;
-        return -1;
-    }
-    return NEXT(open)(path, flags, mode);
+    return error != 0 ? Refused(error) : NEXT(open)(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
     mode_t mode = 0;
     OPEN_MODE(flags, mode);
     const int error = FailingOpen(path, flags);
-    if (error != 0) {
-        errno = error;
-        return -1;
-    }
-    return NEXT(open64)(path, flags, mode);
+    return error != 0 ? Refused(error) : NEXT(open64)(path, flags, mode);
 }
 
 int openat(int folder, const char* path, int flags, ...) {
     mode_t mode = 0;
     OPEN_MODE(flags, mode);
     const int error = path[0] == '/' ? FailingOpen(path, flags) : 0;
-    if (error != 0) {
-        errno = error;
-        return -1;
-    }
-    return NEXT(openat)(folder, path, flags, mode);
+    return error != 0 ? Refused(error) : NEXT(openat)(folder, path, flags, mode);
 }
 
 int openat64(int folder, const char* path, int flags, ...) {
     mode_t mode = 0;
     OPEN_MODE(flags, mode);
     const int error = path[0] == '/' ? FailingOpen(path, flags) : 0;
-    if (error != 0) {
-        errno = error;
-        return -1;
-    }
-    return NEXT(openat64)(folder, path, flags, mode);
+    return error != 0 ? Refused(error) : NEXT(openat64)(folder, path, flags, mode);
 }
 
 static int IsLockCommand(int command) {
@@ -339,30 +312,27 @@ static int FailingLock(int fd, int command) {
     return error != 0 && UnderFolder(fd) ? error : 0;
 }
 
+// The third argument of fcntl, whatever it is, as the C library's own fcntl takes it.
+#define FCNTL_ARGUMENT(command, argument)    \
+    do {                                     \
+        va_list arguments;                   \
+        va_start(arguments, command);        \
+        argument = va_arg(arguments, void*); \
+        va_end(arguments);                   \
+    } while (0)
+
 int fcntl(int fd, int command, ...) {
-    va_list arguments;
-    va_start(arguments, command);
-    void* argument = va_arg(arguments, void*);
-    va_end(arguments);
+    void* argument = NULL;
+    FCNTL_ARGUMENT(command, argument);
     const int error = FailingLock(fd, command);
-    if (error != 0) {
-        errno = error;
-        return -1;
-    }
-    return NEXT(fcntl)(fd, command, argument);
+    return error != 0 ? Refused(error) : NEXT(fcntl)(fd, command, argument);
 }
 
 int fcntl64(int fd, int command, ...) {
-    va_list arguments;
-    va_start(arguments, command);
-    void* argument = va_arg(arguments, void*);
-    va_end(arguments);
+    void* argument = NULL;
+    FCNTL_ARGUMENT(command, argument);
     const int error = FailingLock(fd, command);
-    if (error != 0) {
-        errno = error;
-        return -1;
-    }
-    return NEXT(fcntl64)(fd, command, argument);
+    return error != 0 ? Refused(error) : NEXT(fcntl64)(fd, command, argument);
 }
 
 // While new files fail for want of file entries, the folder's file system says none are left.
@@ -399,18 +369,10 @@ int fstatvfs(int fd, struct statvfs* info) {
 
 int access(const char* path, int mode) {
     const int error = ForeignFile(path);
-    if (error != 0) {
-        errno = error;
-        return -1;
-    }
-    return NEXT(access)(path, mode);
+    return error != 0 ? Refused(error) : NEXT(access)(path, mode);
 }
 
 int faccessat(int folder, const char* path, int mode, int flags) {
     const int error = path[0] == '/' ? ForeignFile(path) : 0;
-    if (error != 0) {
-        errno = error;
-        return -1;
-    }
-    return NEXT(faccessat)(folder, path, mode, flags);
+    return error != 0 ? Refused(error) : NEXT(faccessat)(folder, path, mode, flags);
 }

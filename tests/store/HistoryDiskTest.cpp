@@ -197,16 +197,15 @@ TEST(HistoryEditsOnAFailingDisk, AnEditTheDiskRefusesIsToldAndEnds) {
         DiskFaults::RunThisTestInChild();
         return;
     }
-    struct Fault {
-        int error;
-        const char* calls;
+    struct Refusal {
+        DiskFaults::Fault fault;
         const char* says;
     };
     // A history.db another user took over while the console ran (it keeps its own connection
     // open), and a disk whose writes fail.
-    const Fault faults[] = {
-        {EACCES, "opens", "it belongs to the user 4242, not to you"},
-        {EIO, "writes", "the disk reported a read or write error"},
+    const Refusal refusals[] = {
+        {{EACCES, "opens"}, "it belongs to the user 4242, not to you"},
+        {{EIO}, "the disk reported a read or write error"},
     };
     struct Edit {
         const char* name;
@@ -222,9 +221,9 @@ TEST(HistoryEditsOnAFailingDisk, AnEditTheDiskRefusesIsToldAndEnds) {
         {"a delivery report", [](CHistoryManager& store) { store.UpdateMessageStatus(77, 1, 0); }},
     };
     int n = 0;
-    for (const Fault& fault : faults) {
+    for (const Refusal& refusal : refusals) {
         for (const Edit& edit : edits) {
-            SCOPED_TRACE(std::string(edit.name) + ", " + fault.says);
+            SCOPED_TRACE(std::string(edit.name) + ", " + refusal.says);
             const std::string base = DiskFaults::Folder() + "/" + std::to_string(++n) + "/";
             ASSERT_EQ(::mkdir(base.c_str(), 0700), 0);
             LoadedProfile profile(base);
@@ -250,16 +249,16 @@ TEST(HistoryEditsOnAFailingDisk, AnEditTheDiskRefusesIsToldAndEnds) {
             store.SetWriterLockWait(std::chrono::milliseconds(20));
             store.StartRetries(loop);
 
-            if (fault.error == EACCES) {
+            if (refusal.fault.error == EACCES) {
                 ASSERT_EQ(::chown(store.HistoryFile().c_str(), 4242, 4242), 0)
                     << "the test gives the file to another user: it runs as root";
             }
-            DiskFaults::Fail(fault.error, fault.calls);
+            DiskFaults::Fail(refusal.fault);
             edit.make(store);
             store.FinishWrites();
             loop.RunUntilIdle();
             ASSERT_EQ(told.size(), 1u);
-            EXPECT_NE(told[0].find(fault.says), std::string::npos) << told[0];
+            EXPECT_NE(told[0].find(refusal.says), std::string::npos) << told[0];
             EXPECT_FALSE(store.IsClearing());
             for (int round = 0; round < 3; ++round) {
                 clock.Advance(CHistoryManager::kRetryInterval);

@@ -242,10 +242,7 @@ TEST(SQLiteLayer, AFailingDiskIsDescribedByItsOwnCause) {
         DiskFaults::RunThisTestInChild();
         return;
     }
-    struct Fault {
-        int error;
-        const char* calls;
-    };
+    using DiskFaults::Fault;
     struct Row {
         const char* name;
         std::optional<Fault> before;  // met by an earlier statement of the same connection
@@ -301,11 +298,11 @@ TEST(SQLiteLayer, AFailingDiskIsDescribedByItsOwnCause) {
             return std::nullopt;
         };
         if (row.before) {
-            DiskFaults::Fail(row.before->error, row.before->calls);
+            DiskFaults::Fail(*row.before);
             EXPECT_TRUE(failure().has_value());
             DiskFaults::Heal();
         }
-        DiskFaults::Fail(row.fault.error, row.fault.calls);
+        DiskFaults::Fail(row.fault);
         const std::optional<SQLiteException> met = failure();
         DiskFaults::Heal();
         ASSERT_TRUE(met.has_value());

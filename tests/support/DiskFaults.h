@@ -33,6 +33,14 @@ std::string Folder();
 // "all" reads too, "locks" record locks, "creates" new files, "opens" every open) of a file under
 // the folder fail with this errno.
 void Fail(int error, const char* calls = "writes");
+// A fault as a table of cases names it: the error and the calls that fail with it.
+struct Fault {
+    int error;
+    const char* calls = "writes";
+};
+inline void Fail(const Fault& fault) {
+    Fail(fault.error, fault.calls);
+}
 // Writes go through again.
 void Heal();
 
