@@ -10,6 +10,7 @@
 
 #include "CallsTestSupport.h"
 #include "link/TlsRefusal.h"
+#include "protocol/MethodTable.h"
 #include "support/CapturedLog.h"
 #include "support/SilentPeer.h"
 #include "support/TestExchange.h"
