@@ -86,13 +86,8 @@ bool HistoryWriter::StillTheOwnersFile(SQLiteDatabase* db) {
         db != nullptr && db->FileKey() != opened_ ? FileFate::Replaced : FateOf(path_, *opened_);
     if (fate == FileFate::Same && db != nullptr) {
         // A file another writer changed (a copy written over it in place keeps its name and
-        // inode) is looked at by its owner before rows go in among what it holds now: its header,
-        // read here, tells it.
-        try {
-            db->LookAtItsFile();
-        } catch (const SQLiteException&) {
-            // Locked or unreadable: the job meets it and says so.
-        }
+        // inode) is looked at by its owner before rows go in among what it holds now: its
+        // header's counter tells it, read without waiting for anyone's lock.
         if (StoreChangedElsewhere(*opened_).changed) {
             fate = FileFate::ChangedElsewhere;
         }

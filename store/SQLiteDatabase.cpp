@@ -38,7 +38,6 @@ SQLiteDatabase::SQLiteDatabase(const std::string& path, int flags, const char* v
         fileKey_ = FileKeyOf(path);
     }
     // A brief collision with another connection is waited out, not turned into a lost write.
-    busyTimeoutMs_ = busyTimeoutMs;
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     // Deleted rows are overwritten, so a value replaced by its sealed form leaves no copy behind
     // in the file's free pages.
@@ -137,16 +136,8 @@ FileFate SQLiteDatabase::Fate() const {
 }
 
 void SQLiteDatabase::LookAtItsFile() {
-    // Any read takes the file's header (the change counter) through the stores' file layer. It
-    // waits for no lock: the write that follows waits as long as it may anyway.
-    sqlite3_busy_timeout(db_, 0);
-    try {
-        Execute("PRAGMA schema_version;");
-    } catch (const SQLiteException&) {
-        sqlite3_busy_timeout(db_, busyTimeoutMs_);
-        throw;
-    }
-    sqlite3_busy_timeout(db_, busyTimeoutMs_);
+    // Any read takes the file's header (the change counter) through the stores' file layer.
+    Execute("PRAGMA schema_version;");
 }
 
 int64_t SQLiteDatabase::LastInsertRowId() const {
@@ -154,7 +145,6 @@ int64_t SQLiteDatabase::LastInsertRowId() const {
 }
 
 void SQLiteDatabase::SetBusyTimeout(int milliseconds) {
-    busyTimeoutMs_ = milliseconds;
     sqlite3_busy_timeout(db_, milliseconds);
 }
 

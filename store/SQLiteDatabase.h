@@ -36,8 +36,7 @@ public:
     // deleted, or another put in its place, is no longer this store's file; one another writer
     // changed, as far as a read since has shown, is (StoreChangedElsewhere).
     FileFate Fate() const;
-    // Reads the file's header, so that what became of its content is known to Fate, without
-    // waiting for another connection's lock. Throws.
+    // Reads the file's header, so that what became of its content is known to Fate. Throws.
     void LookAtItsFile();
 
     // Prepares, steps and finalizes one statement without parameters.
@@ -66,5 +65,4 @@ private:
     std::string path_;
     sqlite3* db_ = nullptr;
     std::optional<StoreFileKey> fileKey_;
-    int busyTimeoutMs_ = kBusyTimeoutMs;
 };

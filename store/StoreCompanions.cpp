@@ -284,6 +284,24 @@ std::optional<uint32_t> CounterNow(const std::string& store) {
     return Get32(bytes.data());
 }
 
+// The change counter the file with that id holds now, read through a file of a connection of
+// this process without SQLite's lock (nobody waits for it); the layer's mutex is held by the
+// caller, so that the file is not closed meanwhile. None when no connection has it open.
+std::optional<uint32_t> PeekCounter(const FileId& id) {
+    for (const auto& [path, file] : TheLayer().openStores) {
+        if (Of(file).store != id) {
+            continue;
+        }
+        sqlite3_file* below = Of(file).below;
+        std::array<uint8_t, 4> bytes{};
+        if (below->pMethods->xRead(below, bytes.data(), 4, kCounterAt) != SQLITE_OK) {
+            return std::nullopt;
+        }
+        return Get32(bytes.data());
+    }
+    return std::nullopt;
+}
+
 // The same judgement as JudgeMark, read from the file at journal: journals carry no locks, so a
 // descriptor of their own disturbs nothing.
 std::string JudgeJournalFile(const std::string& store, const std::string& journal) {
@@ -723,15 +741,31 @@ std::vector<SetAsideOutcome> TakeCompanionsSetAside(const std::string& storePath
 StoreChange StoreChangedElsewhere(const StoreFileKey& file) {
     Layer& layer = TheLayer();
     std::lock_guard<std::mutex> lock(layer.mutex);
-    const auto found = layer.counters.find(FileId{file.device, file.inode});
-    return found != layer.counters.end() ? found->second.change : StoreChange{};
+    const FileId id{file.device, file.inode};
+    const auto found = layer.counters.find(id);
+    if (found == layer.counters.end()) {
+        return StoreChange{};
+    }
+    StoreChange change = found->second.change;
+    const std::optional<uint32_t> now = PeekCounter(id);
+    if (now && found->second.known && *now != found->second.last) {
+        change.changed = true;
+        change.wentBack = change.wentBack || *now < found->second.last;
+    }
+    return change;
 }
 
 void TakeStoreAsItIsNow(const StoreFileKey& file) {
     Layer& layer = TheLayer();
     std::lock_guard<std::mutex> lock(layer.mutex);
-    const auto found = layer.counters.find(FileId{file.device, file.inode});
-    if (found != layer.counters.end()) {
-        found->second.change = StoreChange{};
+    const FileId id{file.device, file.inode};
+    const auto found = layer.counters.find(id);
+    if (found == layer.counters.end()) {
+        return;
+    }
+    found->second.change = StoreChange{};
+    if (const std::optional<uint32_t> now = PeekCounter(id)) {
+        found->second.last = *now;
+        found->second.known = true;
     }
 }

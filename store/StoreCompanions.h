@@ -41,8 +41,10 @@ const char* StoreFileLayer();
 std::vector<SetAsideOutcome> TakeCompanionsSetAside(const std::string& storePath);
 
 // What another writer did to the file since this process first read it (or since
-// TakeStoreAsItIsNow): its change counter was read other than this process last read or wrote
-// it (changed), and lower (wentBack: an older copy of the file was written over it).
+// TakeStoreAsItIsNow): its change counter is found, by a read of this process or in the file's
+// header as it is now (read without waiting for anyone's lock), other than this process last
+// read or wrote it (changed), and lower (wentBack: an older copy of the file was written over
+// it).
 struct StoreChange {
     bool changed = false;
     bool wentBack = false;
