@@ -109,7 +109,9 @@ void FrameRouterWindows::RefreshCard(WatchedPhone& phone) {
 
 void FrameRouterWindows::TellNumberNotDialable(const std::string& number) {
     constexpr int kShownSeconds = 10;
-    frame_.ShowBalloonTip(strings::Load(kNotDialableText, {ShownNumber(number).toStdString()}),
+    // Named as it is drawn, in its isolate where it needs one; the notice is not prepared again.
+    constexpr qsizetype kMostNumberChars = 256;
+    frame_.ShowBalloonTip(OwnText(kNotDialableText, {ShownNumber(number, kMostNumberChars)}),
                           "Halyx", ShellServices::kBalloonError, kShownSeconds);
 }
 

@@ -154,8 +154,8 @@ TEST_P(ShownNumbers, ACallBackDialsWhatTheHistoryShows) {
     QTest::keyClick(&calls, Qt::Key_Return);
     if (row.dialled == nullptr) {
         // Refused, and the operator told why, naming the number as it shows.
-        const QString notice = QString::fromStdString(strings::Load(
-            4189, {ShownNumber(row.party.substr(0, row.party.find('@'))).toStdString()}));
+        const QString notice =
+            OwnText(4189, {ShownNumber(row.party.substr(0, row.party.find('@')))}).Text();
         ASSERT_TRUE(ProcessUntil([&] {
             return Squeezed(DialerLabel("dialerStatus").Text()) == Squeezed(notice);
         })) << DialerLabel("dialerStatus").Text().toStdString();

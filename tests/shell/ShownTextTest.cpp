@@ -35,8 +35,8 @@ TEST(ShownText, DropsTheControlsThatReorderText) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const QString received = QString::fromStdU16String(row.received);
-        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownText(QStringView(received)));
-        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownText(received.toStdString()));
+        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownText(QStringView(received)).Text());
+        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownText(received.toStdString()).Text());
     }
 }
 
@@ -60,11 +60,11 @@ TEST(ShownText, KeepsNoMoreThanCanShow) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownText(row.received, row.maxChars));
+        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownText(row.received, row.maxChars).Text());
     }
     // Only a prefix of a huge text is decoded.
     const std::string huge(3 * 1024 * 1024, 'x');
-    EXPECT_EQ(CharsForWidth(175), ShownText(huge, CharsForWidth(175)).size());
+    EXPECT_EQ(CharsForWidth(175), ShownText(huge, CharsForWidth(175)).Text().size());
 }
 
 // A place that shows one line shows every line break as one blank, whatever the text's line ends.
@@ -90,9 +90,9 @@ TEST(ShownText, KeepsAOneLineShowOnItsLine) {
         SCOPED_TRACE(row.name);
         const QString received = QString::fromStdU16String(row.received);
         EXPECT_EQ(QString::fromStdU16String(row.shown),
-                  ShownOneLine(QStringView(received), row.maxChars));
+                  ShownOneLine(QStringView(received), row.maxChars).Text());
         EXPECT_EQ(QString::fromStdU16String(row.shown),
-                  ShownOneLine(received.toStdString(), row.maxChars));
+                  ShownOneLine(received.toStdString(), row.maxChars).Text());
     }
 }
 
@@ -126,10 +126,10 @@ TEST(ShownText, CharactersThatDrawNothingTakeNoRoom) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownText(row.received, row.maxChars));
+        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownText(row.received, row.maxChars).Text());
         const QString received = QString::fromStdString(row.received);
         EXPECT_EQ(QString::fromStdU16String(row.shown),
-                  ShownText(QStringView(received), row.maxChars));
+                  ShownText(QStringView(received), row.maxChars).Text());
     }
 }
 
@@ -162,13 +162,13 @@ TEST(ShownText, ALineCutForItsWidthEndsInAnEllipsis) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const QString line = ShownLine(row.received, metrics, width);
+        const QString line = ShownLine(row.received, metrics, width).Text();
         EXPECT_TRUE(line.endsWith(ellipsis)) << line.toStdString();
         EXPECT_LE(metrics.horizontalAdvance(line), width);
         EXPECT_EQ(line,
-                  ShownLine(QStringView(QString::fromStdString(row.received)), metrics, width));
+                  ShownLine(QStringView(QString::fromStdString(row.received)), metrics, width).Text());
     }
-    EXPECT_EQ(ShownLine(std::string("5551234"), metrics, width), QStringLiteral("5551234"));
+    EXPECT_EQ(ShownLine(std::string("5551234"), metrics, width).Text(), QStringLiteral("5551234"));
 }
 
 // A number reads left to right and a right-to-left name beside it keeps its direction to itself:
@@ -203,7 +203,7 @@ TEST(ShownText, ANumberReadsLeftToRightAndANameIsIsolated) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownParty(row.partyName, row.number));
+        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownParty(row.partyName, row.number).Text());
     }
 }
 

@@ -441,7 +441,7 @@ TEST(CardLayoutTest, CutTextsTipTheirWholeTextAsItStands) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        EXPECT_EQ(row.layout.tipTexts[row.area].toStdString(), row.full);
+        EXPECT_EQ(row.layout.tipTexts[row.area].Text().toStdString(), row.full);
         const CardText* text = row.layout.Find(row.line);
         ASSERT_NE(text, nullptr);
         EXPECT_TRUE(text->text.endsWith(QChar(0x2026))) << text->text.toStdString();
@@ -450,8 +450,8 @@ TEST(CardLayoutTest, CutTextsTipTheirWholeTextAsItStands) {
 
     // Texts that fit carry no tip.
     const CardLayout plain = Layout(IdleUser(), 0);
-    for (const QString& tip : plain.tipTexts) {
-        EXPECT_TRUE(tip.isEmpty()) << tip.toStdString();
+    for (const ShownString& tip : plain.tipTexts) {
+        EXPECT_TRUE(tip.IsEmpty()) << tip.Text().toStdString();
     }
 }
 
@@ -498,7 +498,7 @@ TEST(CardLayoutTest, ThePresenceIconAndItsTipFollowTheStatus) {
         phone.presenceSubscribed = row.presenceWorks ? 1 : 0;
         const CardLayout layout = Layout(phone, 0, &statuses);
         EXPECT_EQ(layout.presenceIcon.id, row.icon);
-        EXPECT_EQ(layout.tipTexts[kAreaPresence].toStdString(), row.tip);
+        EXPECT_EQ(layout.tipTexts[kAreaPresence].Text().toStdString(), row.tip);
         if (row.icon != 0) {
             EXPECT_EQ(layout.presenceIcon.rect, layout.presenceArea);
             EXPECT_EQ(layout.presenceIcon.rect.left(), 15);
@@ -658,7 +658,7 @@ TEST(CardLayoutTest, AShortPartnersNameShowsWholeBesideAPicture) {
                     ASSERT_NE(shown, nullptr);
                     EXPECT_EQ(shown->text.toStdString(), name);
                     EXPECT_GE(CardFont(shown->font).pixelSize(), 9);
-                    EXPECT_TRUE(layout.tipTexts[kAreaCaller].isEmpty());
+                    EXPECT_TRUE(layout.tipTexts[kAreaCaller].IsEmpty());
                     ExpectClear(layout);
                 }
             }
