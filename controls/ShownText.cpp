@@ -3,6 +3,7 @@
 #include <QChar>
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/StringUtils.h"
@@ -176,13 +177,22 @@ QString NumbersLeftToRight(const QString& text) {
     return out;
 }
 
-// A name and a number side by side (either may be empty), each in its isolate when one of them
-// runs right to left; a line of left-to-right texts needs none and is drawn as it is.
-QString Beside(const QString& name, const QString& number) {
+// A name and a number of one party (either may be empty), each in its isolate when one of them
+// runs right to left; left-to-right texts need none and are drawn as they are.
+std::pair<QString, QString> Apart(const QString& name, const QString& number) {
     const bool isolate = HasRightToLeft(name) || HasRightToLeft(number);
-    const QString shownName =
-        isolate ? Isolated(kFirstStrongIsolate, NumbersLeftToRight(name)) : name;
-    const QString shownNumber = isolate ? Isolated(kLeftToRightIsolate, number) : number;
+    if (!isolate) {
+        return {name, number};
+    }
+    // A right-to-left letter inside the number would carry the groups after it into its
+    // direction even there: they get an isolate of their own.
+    return {Isolated(kFirstStrongIsolate, NumbersLeftToRight(name)),
+            Isolated(kLeftToRightIsolate, NumbersLeftToRight(number))};
+}
+
+// The two side by side.
+QString Beside(const QString& name, const QString& number) {
+    const auto [shownName, shownNumber] = Apart(name, number);
     if (shownName.isEmpty() || shownNumber.isEmpty()) {
         return shownName.isEmpty() ? shownNumber : shownName;
     }
@@ -449,6 +459,15 @@ ShownString ShownParty(std::string_view name, std::string_view number, qsizetype
     bool numberCut = false;
     return Made(Beside(OnOneLine(ShownOf(name, maxChars, nameCut)),
                        OnOneLine(ShownOf(number, maxChars, numberCut))));
+}
+
+ShownPartyParts ShownPartyApart(std::string_view name, std::string_view number,
+                                qsizetype maxChars) {
+    bool nameCut = false;
+    bool numberCut = false;
+    auto [shownName, shownNumber] = Apart(OnOneLine(ShownOf(name, maxChars, nameCut)),
+                                          OnOneLine(ShownOf(number, maxChars, numberCut)));
+    return {Made(std::move(shownName)), Made(std::move(shownNumber))};
 }
 
 ShownString ShownPartyLine(std::string_view name, std::string_view number,

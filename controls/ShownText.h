@@ -59,6 +59,15 @@ ShownString ShownNumber(std::string_view received, qsizetype maxChars = kWholeTe
 // left-to-right one; either alone when the other is empty.
 ShownString ShownParty(std::string_view name, std::string_view number,
                        qsizetype maxChars = kWholeText);
+// The same for a text that sets the two apart ("name [number]"): each prepared as ShownParty
+// prepares it, in its isolate where either runs right to left, so that the number reads in its
+// order whatever direction the text around them takes.
+struct ShownPartyParts {
+    ShownString name;
+    ShownString number;
+};
+ShownPartyParts ShownPartyApart(std::string_view name, std::string_view number,
+                                qsizetype maxChars = kWholeText);
 // A party in a cell of the width: the name and the number where both fit; else the number keeps
 // its room (it is what a call back dials) and the name gives way, down to the ellipsis that tells it
 // was cut, or altogether where the number fills the cell; a number too long for the cell ends in

@@ -765,14 +765,14 @@ ShownString CHalyxDialer::SlotTip(int32_t slot, const std::string& tip) const {
     // A call's tip names its party: the name set apart from the number, which reads in the order
     // it is dialled. Any other tip is the console's words, with what they carry of the exchange's.
     const GuiCall& call = core_.Slot(slot);
-    if (call.number.empty() || tip != DialerCore::PartyTip(call.displayName, call.number)) {
+    if (call.tipNumber.empty() || tip != DialerCore::PartyTip(call.tipName, call.tipNumber)) {
         return ShownText(tip);
     }
-    if (call.displayName.empty()) {
-        return ShownNumber(call.number);
+    if (call.tipName.empty()) {
+        return ShownNumber(call.tipNumber);
     }
-    return ShownParty(call.displayName, {}) + OwnText(QStringLiteral(" [")) +
-           ShownNumber(call.number) + OwnText(QStringLiteral("]"));
+    const ShownPartyParts party = ShownPartyApart(call.tipName, call.tipNumber);
+    return party.name + OwnText(QStringLiteral(" [")) + party.number + OwnText(QStringLiteral("]"));
 }
 
 void CHalyxDialer::ShowNotice(const ShownString& text) {

@@ -281,6 +281,8 @@ void DialerCore::UpdateGuiCall(int32_t guiId, const std::string& number,
              displayName.c_str());
     const std::string tip = PartyTip(displayName, number);
     GuiCall& slot = SlotAt(guiId);
+    slot.tipName = displayName;
+    slot.tipNumber = number;
     const int tool = guiId + 1;
     auto found = controls_.tools.find(tool);
     if (found != controls_.tools.end()) {
