@@ -518,6 +518,9 @@ TEST_F(Router, ANumberFromOutsideIsDialledAsShownOrRefused) {
         {"a blank between groups", "555 1234", "5551234"},
         {"a tab after it", "555 1234\t", nullptr},
         {"Arabic-Indic digits", "\u0665\u0665\u0665", nullptr},
+        // Drawn as replacement characters, never dialled as the digit the bytes would spell.
+        {"an overlong digit", "20\xC0\xB1", nullptr},
+        {"a circled digit", "555\u20DD1234", nullptr},
         {"a letter of another script", "555\u05D01234", nullptr},
         {"a control",
          "555\x01"
