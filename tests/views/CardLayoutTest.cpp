@@ -455,6 +455,43 @@ TEST(CardLayoutTest, CutTextsTipTheirWholeTextAsItStands) {
     }
 }
 
+// A number or name padded with blanks or broken over lines stays on its one line: whole, or cut
+// with the ellipsis that tells more follows, never cut at a line break in silence.
+TEST(CardLayoutTest, APaddedNumberOrNameStaysOnItsLineAndSaysItWasCut) {
+    const std::string blanks(120, ' ');
+    struct Row {
+        const char* what;
+        std::string name;
+        std::string number;
+        CardLine line;
+        const char* whole;  // null: cut with the ellipsis
+    };
+    const Row rows[] = {
+        {"a number broken over lines", "", "5551234\n\n\n\n\n999", CardLine::CallerNumber,
+         "5551234     999"},
+        {"a number padded with blanks", "", "5551234" + blanks + "999", CardLine::CallerNumber,
+         nullptr},
+        {"a number padded with no-break spaces", "", "5551234\u00A0\u00A0\u00A0999",
+         CardLine::CallerNumber, "5551234\u00A0\u00A0\u00A0999"},
+        {"a name broken over lines", "Ann Baker\r\n201", "6669999", CardLine::CallerName,
+         "Ann Baker 201"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        WatchedPhone ringing = IdleUser();
+        AddCall(ringing, LaidOutCall(kPhoneRing, 1, row.name, row.number + "@127.0.0.1", false));
+        const CardText* text = Layout(ringing, 0).Find(row.line);
+        ASSERT_NE(text, nullptr);
+        EXPECT_FALSE(text->text.contains(QLatin1Char('\n')) || text->text.contains(QLatin1Char('\r')));
+        if (row.whole != nullptr) {
+            EXPECT_EQ(text->text, QString::fromUtf8(row.whole));
+        } else {
+            EXPECT_TRUE(text->text.startsWith(QStringLiteral("5551234")));
+            EXPECT_TRUE(text->text.endsWith(QChar(0x2026))) << text->text.toStdString();
+        }
+    }
+}
+
 TEST(CardLayoutTest, ReceivedTextsCannotReorderTheCard) {
     WatchedPhone idle = IdleUser();
     idle.displayName = "\u202Eevil.exe";
