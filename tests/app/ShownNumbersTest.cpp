@@ -448,6 +448,29 @@ TEST_F(SaraCalls, AWatchedCardAndTheCallersAQueueHolds) {
     ExpectSaraInOrder(SeenOnPopup(callers), "queue's callers");
 }
 
+// A line break in a caller's name never puts a line where the number goes: the record and the
+// alert show the name on its line, and the number on its own.
+TEST_F(SaraCalls, ANameBrokenOverLinesStaysOnItsLine) {
+    const std::string name = "Ann Baker\r\n201";
+    ReportCallRecord("\"" + name + "\" 6669999@127.0.0.1", 1);
+    CCallHistoryList& calls = *History().List();
+    ASSERT_TRUE(ProcessUntil([&] { return calls.Rows().size() == 1; }));
+    RestOnFirstRow(calls);
+    auto* record = qobject_cast<CPopupInfoWnd*>(ShownPopup("CallHistoryPopup"));
+    ASSERT_NE(record, nullptr);
+    const QString seen = SeenOnPopup(*record);
+    // Each line: its label, then its value.
+    EXPECT_TRUE(seen.contains(QStringLiteral("Ann Baker 201\n 6669999\n"))) << seen.toStdString();
+
+    Notify(2, "", "imarrived",
+           ArrivedIm("\"" + name + "\" <sip:6669999@127.0.0.1>", "hello", "7001"), false);
+    ASSERT_TRUE(ProcessUntil([&] { return !ShownAlerts().empty(); }));
+    const CIncomingAlertWnd& alert = *ShownAlerts().front();
+    const std::vector<PopupTextRun>& named = alert.Lines()[CIncomingAlertWnd::kLineName].runs;
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].text, "Ann Baker 201");
+}
+
 // A number that holds a right-to-left letter is refused; the notice names it as drawn, in the
 // isolate that keeps its groups in order after that letter.
 TEST_F(SaraCalls, ARefusedNumberIsNamedInItsOrderOnTheStatusLine) {
