@@ -130,8 +130,8 @@ void CIncomingAlertWnd::GetContentSize(QSize& size) {
         }
         const QRect column(kTextLeft, y, width, 1);
         if (line.kind == kLineBody) {
-            y = FitTextLines(FontTextMeasurer(LineFont(line.kind)), line.value, column,
-                             shownBottom, line.runs);
+            y = FitTextLines(FontTextMeasurer(LineFont(line.kind)), line.value, column, shownBottom,
+                             line.runs);
         } else {
             // A line break in the name never makes a line in the name's style where the number
             // goes.

@@ -437,8 +437,7 @@ private:
                     fit = there;
                 }
             }
-            AddFitted(CardLine::CallerName, shownName, nameRoom, fit, kCardTextColour,
-                      kAreaCaller);
+            AddFitted(CardLine::CallerName, shownName, nameRoom, fit, kCardTextColour, kAreaCaller);
             y = nameRoom.top() + lineHeight;
         }
         if (number.isEmpty()) {
@@ -479,9 +478,9 @@ private:
         const int64_t start =
             state_.call.talkStart != 0 ? state_.call.talkStart : state_.call.created;
         // While the operator holds the call aside the line says so instead of counting.
-        const QString text = look_.heldAside
-                                 ? QString::fromStdString(strings::Load(kHeldAsideText))
-                                 : CardString(TalkTimeText(start != 0 ? look_.now - start : 0)).Text();
+        const QString text =
+            look_.heldAside ? QString::fromStdString(strings::Load(kHeldAsideText))
+                            : CardString(TalkTimeText(start != 0 ? look_.now - start : 0)).Text();
         // The box holds the text as it is drawn, to the last fraction of a pixel: one a fraction
         // narrower would cut the word it ends with.
         const QFontMetricsF exact(CardFont(CardFontKind::Arial8));
@@ -500,8 +499,7 @@ private:
             return;
         }
         const QFontMetrics& metrics = Metrics(CardFontKind::Arial8);
-        const QString text =
-            CardString(CallCountText(activeCalls_, look_.now - earliest_)).Text();
+        const QString text = CardString(CallCountText(activeCalls_, look_.now - earliest_)).Text();
         const int width = metrics.horizontalAdvance(text);
         const QRect box(theme_.textRight - width - 5, y, width + 5,
                         measures_.LineHeight(CardFontKind::Arial8));

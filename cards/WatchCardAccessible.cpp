@@ -311,9 +311,9 @@ void WatchCardAccessible::Refresh() {
         // the orbit's state, not news.
         const bool parkedBefore = call->talkStart != 0 && call->talkStart < call->created;
         if (!parked_.contains(key) && !parkedBefore) {
-            SpokenNotice::Announce(&Card(),
-                                   Resources::String(kParkedOnText).arg(SpokenText(phone->number).Text()),
-                                   CardPartner(*call));
+            SpokenNotice::Announce(
+                &Card(), Resources::String(kParkedOnText).arg(SpokenText(phone->number).Text()),
+                CardPartner(*call));
         }
         parked.insert(std::move(key));
     }

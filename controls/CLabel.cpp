@@ -246,9 +246,8 @@ void CLabel::paintEvent(QPaintEvent*) {
     const bool truncated =
         wordWrap_ ? metrics.boundingRect(textArea, flags, text).height() > textArea.height()
                   : metrics.horizontalAdvance(text) > textArea.width();
-    const QString shown = truncated && !wordWrap_
-                              ? metrics.elidedText(text, Qt::ElideRight, textArea.width())
-                              : text;
+    const QString shown =
+        truncated && !wordWrap_ ? metrics.elidedText(text, Qt::ElideRight, textArea.width()) : text;
     if (rotation_ != 0) {
         painter.translate(textArea.center());
         painter.rotate(-rotation_);

@@ -482,8 +482,7 @@ ShownString ShownPartyLine(std::string_view name, std::string_view number,
         return Made(FitLine(Beside(shownName, QString()), nameCut, metrics, width));
     }
     // Measured as drawn, in its isolate where it needs one.
-    const QString numberLine =
-        FitLine(Beside(QString(), shownNumber), numberCut, metrics, width);
+    const QString numberLine = FitLine(Beside(QString(), shownNumber), numberCut, metrics, width);
     if (shownName.isEmpty()) {
         return Made(numberLine);
     }

@@ -69,8 +69,8 @@ struct ShownPartyParts {
 ShownPartyParts ShownPartyApart(std::string_view name, std::string_view number,
                                 qsizetype maxChars = kWholeText);
 // A party in a cell of the width: the name and the number where both fit; else the number keeps
-// its room (it is what a call back dials) and the name gives way, down to the ellipsis that tells it
-// was cut, or altogether where the number fills the cell; a number too long for the cell ends in
+// its room (it is what a call back dials) and the name gives way, down to the ellipsis that tells
+// it was cut, or altogether where the number fills the cell; a number too long for the cell ends in
 // the ellipsis. Nothing is cut without one.
 ShownString ShownPartyLine(std::string_view name, std::string_view number,
                            const QFontMetrics& metrics, int width);

@@ -1049,8 +1049,7 @@ bool CHalyxDialer::event(QEvent* event) {
         const auto& tools = core_.Controls().tools;
         auto found = slot >= 0 ? tools.find(slot + 1) : tools.end();
         if (found != tools.end()) {
-            QToolTip::showText(help->globalPos(), PlainToolTip(SlotTip(slot, found->second)),
-                               this);
+            QToolTip::showText(help->globalPos(), PlainToolTip(SlotTip(slot, found->second)), this);
         } else {
             QToolTip::hideText();
             event->ignore();

@@ -154,7 +154,8 @@ public:
     // Where there is no tray, or the window is hidden or minimised, it goes to the desktop's
     // notification service, and clicking it brings the console forward; the window asks for the
     // desktop's attention while it is not the active one. True when the desktop was sent it.
-    bool NotifyDesktop(DesktopNotifier::Kind kind, const ShownString& title, const ShownString& text);
+    bool NotifyDesktop(DesktopNotifier::Kind kind, const ShownString& title,
+                       const ShownString& text);
     // Null before Create.
     DesktopNotifier* Notifier() const { return notifier_.get(); }
     FrameTaskbar& Taskbar() const { return *taskbar_; }

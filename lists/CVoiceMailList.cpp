@@ -208,8 +208,9 @@ void CVoiceMailList::FillList() {
 }
 
 QString CVoiceMailList::PartyCellText(const VoiceMessage& message) const {
-    return FitPartyCell(message.caller, Columns().Width(kColumnParty) - HistoryListColumns::kTextGap,
-                    QFontMetrics(RowFont()));
+    return FitPartyCell(message.caller,
+                        Columns().Width(kColumnParty) - HistoryListColumns::kTextGap,
+                        QFontMetrics(RowFont()));
 }
 
 void CVoiceMailList::Draw(QPainter& painter) {

@@ -11,10 +11,10 @@
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "calls/DecodeHtmlEntities.h"
+#include "controls/AccessibleRowList.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "controls/CHalyxScrollBar.h"
-#include "controls/AccessibleRowList.h"
 #include "controls/CLabel.h"
 #include "controls/ShownText.h"
 #include "controls/WindowUtilities.h"
@@ -645,9 +645,9 @@ QString ReadOutOf(const MessageRecord* last) {
     }
     // Both as a reader hears a received text: prepared once, and no longer than a listener would
     // hear out.
-    return OwnText(kMessageFrom, {ShownParty(ShownName(last->sender), last->sender.userPart,
-                                             kSpokenChars),
-                                  SpokenText(last->body)})
+    return OwnText(kMessageFrom,
+                   {ShownParty(ShownName(last->sender), last->sender.userPart, kSpokenChars),
+                    SpokenText(last->body)})
         .Text();
 }
 

@@ -93,10 +93,10 @@ void CHistoryInfoWnd::GetContentSize(QSize& size) {
         if (line.kind == HistoryInfoLine::kText) {
             bottom = FitTextLines(measurer, line.value, column, shownBottom, line.runs);
         } else {
-            bottom = FitPartyLine(valueFont_, line.kind == HistoryInfoLine::kPartyName
-                                                  ? PartyPart::Name
-                                                  : PartyPart::Number,
-                                  line.value, column, line.runs);
+            bottom = FitPartyLine(
+                valueFont_,
+                line.kind == HistoryInfoLine::kPartyName ? PartyPart::Name : PartyPart::Number,
+                line.value, column, line.runs);
         }
     }
     size = QSize(widest + kValueColumnWidth + 22, bottom + 4);

@@ -145,9 +145,8 @@ const DisguisedParty kDisguisedParties[] = {
      "\u05D1\u05D0"
      "5554321",
      "5554321", "5554321"},
-    {"a right-to-left name beside a grouped number",
-     "\"\u05E9\u05E8\u05D4\" +33 6 12 34@127.0.0.1", "\u05D4\u05E8\u05E9+3361234", "+3361234",
-     "+3361234"},
+    {"a right-to-left name beside a grouped number", "\"\u05E9\u05E8\u05D4\" +33 6 12 34@127.0.0.1",
+     "\u05D4\u05E8\u05E9+3361234", "+3361234", "+3361234"},
     {"a name padded with joiners",
      "\"Bank 5550000" + Padding("\u200D", 1000) + "\" 5551234@127.0.0.1", "Bank55500005551234",
      "5551234", "5551234"},
@@ -161,8 +160,7 @@ const DisguisedParty kDisguisedParties[] = {
     {"a named number padded with blanks",
      "\"Bank\" 5551234" + std::string(120, ' ') + "999@127.0.0.1", "5551234", "5551234", nullptr},
     {"a named number padded with no-break spaces",
-     "\"Bank\" 5551234" + Padding("\u00A0", 120) + "999@127.0.0.1", "5551234", "5551234",
-     nullptr},
+     "\"Bank\" 5551234" + Padding("\u00A0", 120) + "999@127.0.0.1", "5551234", "5551234", nullptr},
     {"a named number broken over lines", "\"Bank\" 5551234\n\n\n\n\n999@127.0.0.1",
      "Bank5551234999", "5551234999", nullptr},
 };
@@ -427,20 +425,22 @@ TEST_F(SaraCalls, ThePhonePaneAndItsTipWhileSheRingsTheTelephone) {
 
 TEST_F(SaraCalls, AWatchedCardAndTheCallersAQueueHolds) {
     SaraDials("201", 4);
-    ASSERT_TRUE(ProcessUntil([&] { return Phone("201") != nullptr && !Phone("201")->calls.empty(); }));
+    ASSERT_TRUE(
+        ProcessUntil([&] { return Phone("201") != nullptr && !Phone("201")->calls.empty(); }));
     CHalyxCard* card = WatchView().List().FindCard(*Phone("201"));
     ASSERT_NE(card, nullptr);
     ExpectSaraInOrder(SeenOn(*card), "card");
 
     SaraDials(kQueue, 4);
-    ASSERT_TRUE(ProcessUntil([&] { return Phone(kQueue) != nullptr && !Phone(kQueue)->calls.empty(); }));
+    ASSERT_TRUE(
+        ProcessUntil([&] { return Phone(kQueue) != nullptr && !Phone(kQueue)->calls.empty(); }));
     CHalyxCard& queue = *WatchView().List().FindCard(*Phone(kQueue));
     const CardText* caller = queue.Layout().Find(CardLine::CallerName);
     ASSERT_NE(caller, nullptr);
     const QPoint local = caller->area.center();
     pointer.At(queue.mapToGlobal(local));
-    QMouseEvent move(QEvent::MouseMove, local, queue.mapToGlobal(local), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, local, queue.mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(&queue, &move);
     queue.OnTimer(CHalyxCard::kQueueTimer);
     CQueueInfoWnd& callers = WatchView().List().QueuePopup();

@@ -113,7 +113,8 @@ TEST_F(DesktopNotices, ANoticeIsPlainTextNamedForTheConsolesDesktopFile) {
     ASSERT_NO_FATAL_FAILURE(Serve({"body", "body-markup", "actions"}));
     QGuiApplication::setDesktopFileName("com.quorvel.Halyx");
     FreedesktopNotifier notifier(address);
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, Shown("Mia <b>Stone</b>"), Shown("<img src=\"file:///etc/passwd\"> & \u202Eevil")));
+    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, Shown("Mia <b>Stone</b>"),
+                              Shown("<img src=\"file:///etc/passwd\"> & \u202Eevil")));
     ASSERT_TRUE(Received(1));
     const NoticeService::Received& notice = service->received[0];
     EXPECT_EQ(0u, notice.replaces);
@@ -174,7 +175,8 @@ TEST_F(DesktopNotices, ANewerNoticeReplacesItsKindAndAClickReportsItsKind) {
     // the two messages waiting behind the missed call only the newer one is sent.
     ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, Shown("Mia"), Shown("first")));
     ASSERT_TRUE(Received(1));
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::MissedCall, Shown("Missed call"), Shown("201")));
+    ASSERT_TRUE(
+        notifier.Show(DesktopNotifier::Kind::MissedCall, Shown("Missed call"), Shown("201")));
     ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, Shown("Mia"), Shown("second")));
     ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, Shown("Mia"), Shown("third")));
     ASSERT_TRUE(Received(3));
@@ -199,9 +201,11 @@ TEST_F(DesktopNotices, ANewerNoticeReplacesItsKindAndAClickReportsItsKind) {
     QDBusMessage closed = ServiceSignal("NotificationClosed");
     closed << uint(42) << uint(2);
     Send(closed);
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Update, Shown("Halyx"), Shown("A new version")));
+    ASSERT_TRUE(
+        notifier.Show(DesktopNotifier::Kind::Update, Shown("Halyx"), Shown("A new version")));
     ASSERT_TRUE(Received(4));
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::MissedCall, Shown("Missed call"), Shown("202")));
+    ASSERT_TRUE(
+        notifier.Show(DesktopNotifier::Kind::MissedCall, Shown("Missed call"), Shown("202")));
     ASSERT_TRUE(Received(5));
     EXPECT_EQ(0u, service->received[4].replaces);
 }
@@ -214,14 +218,17 @@ TEST_F(DesktopNotices, AMissingServiceIsLoggedOnceNotForEveryNotice) {
     ASSERT_FALSE(address.isEmpty()) << "dbus-daemon did not start";
     FreedesktopNotifier notifier(address);
     ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Message, Shown("Mia"), Shown("first")));
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::MissedCall, Shown("Missed call"), Shown("201")));
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::VoiceMail, Shown("New voice mail"), Shown("2")));
+    ASSERT_TRUE(
+        notifier.Show(DesktopNotifier::Kind::MissedCall, Shown("Missed call"), Shown("201")));
+    ASSERT_TRUE(
+        notifier.Show(DesktopNotifier::Kind::VoiceMail, Shown("New voice mail"), Shown("2")));
     ASSERT_TRUE(QtTestApp::ProcessUntil(
         [&] { return log.Text().find("took no notice") != std::string::npos; }));
 
     // A service comes: its first notice shows that every refused call has had its answer.
     ASSERT_NO_FATAL_FAILURE(Serve({"body", "actions"}));
-    ASSERT_TRUE(notifier.Show(DesktopNotifier::Kind::Update, Shown("Halyx"), Shown("A new version")));
+    ASSERT_TRUE(
+        notifier.Show(DesktopNotifier::Kind::Update, Shown("Halyx"), Shown("A new version")));
     ASSERT_TRUE(Received(1));
     EXPECT_EQ(1u, CountOccurrences(log.Text(), "took no notice")) << log.Text();
 }

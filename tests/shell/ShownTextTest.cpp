@@ -64,7 +64,8 @@ TEST(ShownText, KeepsNoMoreThanCanShow) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownText(row.received, row.maxChars).Text());
+        EXPECT_EQ(QString::fromStdU16String(row.shown),
+                  ShownText(row.received, row.maxChars).Text());
     }
     // Only a prefix of a huge text is decoded.
     const std::string huge(3 * 1024 * 1024, 'x');
@@ -130,7 +131,8 @@ TEST(ShownText, CharactersThatDrawNothingTakeNoRoom) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownText(row.received, row.maxChars).Text());
+        EXPECT_EQ(QString::fromStdU16String(row.shown),
+                  ShownText(row.received, row.maxChars).Text());
         const QString received = QString::fromStdString(row.received);
         EXPECT_EQ(QString::fromStdU16String(row.shown),
                   ShownText(QStringView(received), row.maxChars).Text());
@@ -169,8 +171,9 @@ TEST(ShownText, ALineCutForItsWidthEndsInAnEllipsis) {
         const QString line = ShownLine(row.received, metrics, width).Text();
         EXPECT_TRUE(line.endsWith(ellipsis)) << line.toStdString();
         EXPECT_LE(metrics.horizontalAdvance(line), width);
-        EXPECT_EQ(line,
-                  ShownLine(QStringView(QString::fromStdString(row.received)), metrics, width).Text());
+        EXPECT_EQ(
+            line,
+            ShownLine(QStringView(QString::fromStdString(row.received)), metrics, width).Text());
     }
     EXPECT_EQ(ShownLine(std::string("5551234"), metrics, width).Text(), QStringLiteral("5551234"));
 }
@@ -207,21 +210,29 @@ TEST(ShownText, ANumberReadsLeftToRightAndANameIsIsolated) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(QString::fromStdU16String(row.shown), ShownParty(row.partyName, row.number).Text());
+        EXPECT_EQ(QString::fromStdU16String(row.shown),
+                  ShownParty(row.partyName, row.number).Text());
     }
 }
-
 
 // A prepared text is a type that no preparing function takes: a second preparation, which would
 // drop the isolates the first one set, does not compile.
 template <typename T>
-concept Preparable = requires(const T& text) { ShownText(text); };
+concept Preparable = requires(const T& text) {
+    ShownText(text);
+};
 template <typename T>
-concept PreparableOnOneLine = requires(const T& text) { ShownOneLine(text); };
+concept PreparableOnOneLine = requires(const T& text) {
+    ShownOneLine(text);
+};
 template <typename T>
-concept Spoken = requires(const T& text) { SpokenText(text); };
+concept Spoken = requires(const T& text) {
+    SpokenText(text);
+};
 template <typename T>
-concept Tipped = requires(const T& text) { PlainToolTip(text); };
+concept Tipped = requires(const T& text) {
+    PlainToolTip(text);
+};
 static_assert(Preparable<QString> && Preparable<std::string>);
 static_assert(!Preparable<ShownString> && !PreparableOnOneLine<ShownString>);
 static_assert(Spoken<std::string> && !Spoken<ShownString>);
@@ -267,8 +278,7 @@ TEST(DialedNumber, DialsTheDigitsDrawnOrNothing) {
         {"struck through", "1\u03382", u"1\u03382", std::nullopt},
         {"ring overlay", "5\u20D8", u"5\u20D8", std::nullopt},
         // Blanks and line breaks: room that hides the rest.
-        {"a run of blanks", padded, QString::fromStdString(padded).toStdU16String(),
-         std::nullopt},
+        {"a run of blanks", padded, QString::fromStdString(padded).toStdU16String(), std::nullopt},
         {"two blanks", "555  1234", u"555  1234", std::nullopt},
         {"no-break space", "5551234\u00A0999", u"5551234\u00A0999", std::nullopt},
         {"ideographic space", "5551234\u3000999", u"5551234\u3000999", std::nullopt},
@@ -281,9 +291,11 @@ TEST(DialedNumber, DialsTheDigitsDrawnOrNothing) {
         {"Arabic-Indic digits", "\u0665\u0665\u0665", u"\u2066\u0665\u0665\u0665\u2069",
          std::nullopt},
         {"one-dot leader", "555\u20241234", u"555\u20241234", std::nullopt},
-        {"a letter of another script", "555\u05D01234", u"\u2066555\u05D01234\u2069",
-         std::nullopt},
-        {"a control", "555\x01" "1234", u"555\u00011234", std::nullopt},
+        {"a letter of another script", "555\u05D01234", u"\u2066555\u05D01234\u2069", std::nullopt},
+        {"a control",
+         "555\x01"
+         "1234",
+         u"555\u00011234", std::nullopt},
         {"nothing", "", u"", std::nullopt},
         {"nothing but marks", "\u200F\u200B", u"\u200B", std::nullopt},
     };
@@ -318,17 +330,17 @@ TEST(ShownPartyLine, TheNumberAlwaysShows) {
          u"\u2026 5551234", true},
         {"a name that looks like a number", "Bank 5550000", "5551234", width("Bank 555 5551234"),
          u"Bank", u"\u2026 5551234", true},
-        {"no room for the name", "Ann Baker", "5551234", width("5551234 A"), u"5551234",
-         u"5551234", false},
+        {"no room for the name", "Ann Baker", "5551234", width("5551234 A"), u"5551234", u"5551234",
+         false},
         {"a number padded with blanks", "Bank", "5551234" + std::string(120, ' ') + "999",
          width("Bank 5551234 999 and more"), u"5551234", u"\u2026", true},
-        {"a number with line feeds", "Bank", "5551234\n\n\n\n\n999", 1000,
-         u"Bank 5551234     999", u"", false},
-        {"a name with a line break", "Ann Baker\r\n201", "6669999", 1000,
-         u"Ann Baker 201 6669999", u"", false},
+        {"a number with line feeds", "Bank", "5551234\n\n\n\n\n999", 1000, u"Bank 5551234     999",
+         u"", false},
+        {"a name with a line break", "Ann Baker\r\n201", "6669999", 1000, u"Ann Baker 201 6669999",
+         u"", false},
         {"a right-to-left name beside a grouped number", "\u05E9\u05E8\u05D4", "+33 6 12 34",
-         width("\u05E9\u05E8\u05D4 +33 6 12 34") - 1, u"\u2068",
-         u"\u2069 \u2066+33 6 12 34\u2069", true},
+         width("\u05E9\u05E8\u05D4 +33 6 12 34") - 1, u"\u2068", u"\u2069 \u2066+33 6 12 34\u2069",
+         true},
         {"no name", "", "5551234", width("5551234"), u"5551234", u"", false},
         {"no number", "Ann Baker", "", width("Ann B"), u"An", u"\u2026", true},
     };

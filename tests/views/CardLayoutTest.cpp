@@ -482,7 +482,8 @@ TEST(CardLayoutTest, APaddedNumberOrNameStaysOnItsLineAndSaysItWasCut) {
         AddCall(ringing, LaidOutCall(kPhoneRing, 1, row.name, row.number + "@127.0.0.1", false));
         const CardText* text = Layout(ringing, 0).Find(row.line);
         ASSERT_NE(text, nullptr);
-        EXPECT_FALSE(text->text.contains(QLatin1Char('\n')) || text->text.contains(QLatin1Char('\r')));
+        EXPECT_FALSE(text->text.contains(QLatin1Char('\n')) ||
+                     text->text.contains(QLatin1Char('\r')));
         if (row.whole != nullptr) {
             EXPECT_EQ(text->text, QString::fromUtf8(row.whole));
         } else {

@@ -307,7 +307,8 @@ TEST(HistoryInfoLines, MessageLines) {
     const auto quoted = MessageHistoryInfoLines(message);
     ASSERT_EQ(quoted.size(), 7u);
     EXPECT_EQ(quoted[2], (HistoryInfoLine{"Sender:", "101", HistoryInfoLine::kPartyNumber}));
-    EXPECT_EQ(quoted[3], (HistoryInfoLine{"Recipient:", "Bob Carter", HistoryInfoLine::kPartyName}));
+    EXPECT_EQ(quoted[3],
+              (HistoryInfoLine{"Recipient:", "Bob Carter", HistoryInfoLine::kPartyName}));
     message.deliveryStatus = 0;
     EXPECT_EQ("Not delivered", MessageHistoryInfoLines(message)[1].value);
     message.deliveryStatus = 2;
@@ -351,7 +352,8 @@ TEST(HistoryInfoLines, VoiceMailLines) {
         EXPECT_EQ((HistoryInfoLine{row.lastLabel, row.lastValue}), lines[5]);
     }
     message.caller = Party("101@pbx");
-    EXPECT_EQ((HistoryInfoLine{"Caller:", "101", HistoryInfoLine::kPartyNumber}), VoiceMailInfoLines(message)[2]);
+    EXPECT_EQ((HistoryInfoLine{"Caller:", "101", HistoryInfoLine::kPartyNumber}),
+              VoiceMailInfoLines(message)[2]);
     EXPECT_EQ("Date/Time:", VoiceMailInfoLines(message)[3].label);
 }
 
