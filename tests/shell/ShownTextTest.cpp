@@ -291,7 +291,14 @@ TEST(DialedNumber, DialsTheDigitsDrawnOrNothing) {
         {"Arabic-Indic digits", "\u0665\u0665\u0665", u"\u2066\u0665\u0665\u0665\u2069",
          std::nullopt},
         {"one-dot leader", "555\u20241234", u"555\u20241234", std::nullopt},
-        {"a letter of another script", "555\u05D01234", u"\u2066555\u05D01234\u2069", std::nullopt},
+        // Each group after a right-to-left letter keeps its order in an isolate of its own.
+        {"a letter of another script", "555\u05D01234",
+         u"\u2066\u2066"
+         u"555\u2069\u05D0\u2066"
+         u"1234\u2069\u2069",
+         std::nullopt},
+        {"a letter before a grouped number", "\u05D0 +33 6 12 34",
+         u"\u2066\u05D0 \u2066+33 6 12 34\u2069\u2069", std::nullopt},
         {"a control",
          "555\x01"
          "1234",
