@@ -258,7 +258,7 @@ TEST_P(ShownNumbers, AMessageAndItsAlertShowTheSenderAsItDials) {
 constexpr char kSara[] = "\u05E9\u05E8\u05D4";
 constexpr char kSaraNumber[] = "+33 6 12 34";
 const QString kSaraOnScreen = QStringLiteral(u"\u05D4\u05E8\u05E9");
-constexpr char kQueue[] = "300";
+constexpr char kSarasQueue[] = "300";
 
 // What the eye meets where Sara is drawn: her name right to left, so the runs were told apart as
 // the screen lays them out, and her number as it is dialled, its groups in order.
@@ -277,8 +277,8 @@ protected:
     void SetUp() override {
         pointerSource = &pointer;
         StartExchange(LegsAsTheExchangeRunsThem());
-        StartConsole({"201", kQueue});
-        SignIn({{kQueue, kExtAcdGroup}});
+        StartConsole({"201", kSarasQueue});
+        SignIn({{kSarasQueue, kExtAcdGroup}});
         OwnPresence("Online");
         ASSERT_TRUE(
             ProcessUntil([&] { return Dialer().LineStatus() == RoutedDialer::kLineReady; }));
@@ -431,10 +431,10 @@ TEST_F(SaraCalls, AWatchedCardAndTheCallersAQueueHolds) {
     ASSERT_NE(card, nullptr);
     ExpectSaraInOrder(SeenOn(*card), "card");
 
-    SaraDials(kQueue, 4);
+    SaraDials(kSarasQueue, 4);
     ASSERT_TRUE(
-        ProcessUntil([&] { return Phone(kQueue) != nullptr && !Phone(kQueue)->calls.empty(); }));
-    CHalyxCard& queue = *WatchView().List().FindCard(*Phone(kQueue));
+        ProcessUntil([&] { return Phone(kSarasQueue) != nullptr && !Phone(kSarasQueue)->calls.empty(); }));
+    CHalyxCard& queue = *WatchView().List().FindCard(*Phone(kSarasQueue));
     const CardText* caller = queue.Layout().Find(CardLine::CallerName);
     ASSERT_NE(caller, nullptr);
     const QPoint local = caller->area.center();
