@@ -432,8 +432,8 @@ TEST_F(SaraCalls, AWatchedCardAndTheCallersAQueueHolds) {
     ExpectSaraInOrder(SeenOn(*card), "card");
 
     SaraDials(kSarasQueue, 4);
-    ASSERT_TRUE(
-        ProcessUntil([&] { return Phone(kSarasQueue) != nullptr && !Phone(kSarasQueue)->calls.empty(); }));
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return Phone(kSarasQueue) != nullptr && !Phone(kSarasQueue)->calls.empty(); }));
     CHalyxCard& queue = *WatchView().List().FindCard(*Phone(kSarasQueue));
     const CardText* caller = queue.Layout().Find(CardLine::CallerName);
     ASSERT_NE(caller, nullptr);
