@@ -39,5 +39,3 @@ ShownString OwnText(uint32_t id, std::initializer_list<ShownString> blanks = {})
 ShownString Labelled(const ShownString& label, const ShownString& value);
 // Prepared texts side by side, each kept as it was prepared.
 ShownString operator+(const ShownString& first, const ShownString& second);
-// Prepared texts one after the other, with the separator (the console's own) between them.
-ShownString Joined(std::initializer_list<ShownString> parts, const QString& separator);

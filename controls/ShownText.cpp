@@ -309,20 +309,6 @@ ShownString operator+(const ShownString& first, const ShownString& second) {
     return Made(first.Text() + second.Text());
 }
 
-ShownString Joined(std::initializer_list<ShownString> parts, const QString& separator) {
-    QString joined;
-    for (const ShownString& part : parts) {
-        if (part.IsEmpty()) {
-            continue;
-        }
-        if (!joined.isEmpty()) {
-            joined += separator;
-        }
-        joined += part.Text();
-    }
-    return Made(std::move(joined));
-}
-
 bool IsReorderingControl(char16_t unit) {
     return (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069);
 }
@@ -455,10 +441,11 @@ ShownString ShownNumber(std::string_view received, qsizetype maxChars) {
 }
 
 ShownString ShownParty(std::string_view name, std::string_view number, qsizetype maxChars) {
-    bool nameCut = false;
-    bool numberCut = false;
-    return Made(Beside(OnOneLine(ShownOf(name, maxChars, nameCut)),
-                       OnOneLine(ShownOf(number, maxChars, numberCut))));
+    const ShownPartyParts party = ShownPartyApart(name, number, maxChars);
+    if (party.name.IsEmpty() || party.number.IsEmpty()) {
+        return party.name.IsEmpty() ? party.number : party.name;
+    }
+    return Made(party.name.Text() + QLatin1Char(' ') + party.number.Text());
 }
 
 ShownPartyParts ShownPartyApart(std::string_view name, std::string_view number,
