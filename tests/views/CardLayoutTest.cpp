@@ -480,7 +480,8 @@ TEST(CardLayoutTest, APaddedNumberOrNameStaysOnItsLineAndSaysItWasCut) {
         SCOPED_TRACE(row.what);
         WatchedPhone ringing = IdleUser();
         AddCall(ringing, LaidOutCall(kPhoneRing, 1, row.name, row.number + "@127.0.0.1", false));
-        const CardText* text = Layout(ringing, 0).Find(row.line);
+        const CardLayout layout = Layout(ringing, 0);
+        const CardText* text = layout.Find(row.line);
         ASSERT_NE(text, nullptr);
         EXPECT_FALSE(text->text.contains(QLatin1Char('\n')) ||
                      text->text.contains(QLatin1Char('\r')));
