@@ -265,18 +265,12 @@ void NoteCounter(const LayerFile& file, const void* data, int amount, sqlite3_in
              value, before);
 }
 
-// The change counter of the store at path as its file holds it now, read through a connection
-// of this process that has it open (a descriptor of the layer's own would drop the process's
-// locks on the file as it closed); none when no connection has it open.
-std::optional<uint32_t> CounterNow(const std::string& store) {
-    Layer& layer = TheLayer();
-    // Held while reading, so that the file read through is not closed meanwhile.
-    std::lock_guard<std::mutex> lock(layer.mutex);
-    const auto found = layer.openStores.find(store);
-    if (found == layer.openStores.end()) {
-        return std::nullopt;
-    }
-    sqlite3_file* below = Of(found->second).below;
+// The change counter the store's file holds now, read through a file of a connection of this
+// process (a descriptor of the layer's own would drop the process's locks on the file as it
+// closed) and without SQLite's lock, so that nobody waits; none when it cannot be read. The
+// caller holds the layer's mutex, so that the file is not closed meanwhile.
+std::optional<uint32_t> CounterOf(sqlite3_file* file) {
+    sqlite3_file* below = Of(file).below;
     std::array<uint8_t, 4> bytes{};
     if (below->pMethods->xRead(below, bytes.data(), 4, kCounterAt) != SQLITE_OK) {
         return std::nullopt;
@@ -284,20 +278,19 @@ std::optional<uint32_t> CounterNow(const std::string& store) {
     return Get32(bytes.data());
 }
 
-// The change counter the file with that id holds now, read through a file of a connection of
-// this process without SQLite's lock (nobody waits for it); the layer's mutex is held by the
-// caller, so that the file is not closed meanwhile. None when no connection has it open.
+// The same for the store at path, or with that id; none when no connection has it open.
+std::optional<uint32_t> CounterNow(const std::string& store) {
+    Layer& layer = TheLayer();
+    std::lock_guard<std::mutex> lock(layer.mutex);
+    const auto found = layer.openStores.find(store);
+    return found != layer.openStores.end() ? CounterOf(found->second) : std::nullopt;
+}
+
 std::optional<uint32_t> PeekCounter(const FileId& id) {
     for (const auto& [path, file] : TheLayer().openStores) {
-        if (Of(file).store != id) {
-            continue;
+        if (Of(file).store == id) {
+            return CounterOf(file);
         }
-        sqlite3_file* below = Of(file).below;
-        std::array<uint8_t, 4> bytes{};
-        if (below->pMethods->xRead(below, bytes.data(), 4, kCounterAt) != SQLITE_OK) {
-            return std::nullopt;
-        }
-        return Get32(bytes.data());
     }
     return std::nullopt;
 }
