@@ -335,6 +335,7 @@ void CCallControl::OnIMArrived(uint64_t id, const std::string& from, const Party
         ResponseIM(id, 0, 4);
         return;
     }
+    message->MessageId = id;
     message->From = from;
     message->MsgType = content.type;
     message->MsgSubType = content.subType;
