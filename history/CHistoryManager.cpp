@@ -306,7 +306,8 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
             job->committed = HistoryRows::InsertCallCopies(db, job->copies, job->written,
                                                            job->repeatedAt, job->failure);
             if (job->committed) {
-                tally->Committed(job->written.size());
+                // A repeat's row is on the disk already: nothing of it is left to save.
+                tally->Committed(job->written.size() + job->repeatedAt.size());
             }
             NoteRowsWritten(*clearing, kTableCalls, job->written);
         },
@@ -317,7 +318,7 @@ void CHistoryManager::WriteCallsLater(bool evenUnread) {
                                       [this] { return LastCallId(); });
             DropRepeatedCalls(repeated);
             tally_->Publish(UnsavedCalls(), UnsavedMessages(),
-                            job->committed ? job->written.size() : 0);
+                            job->committed ? job->written.size() + job->repeatedAt.size() : 0);
             // Rows that failed alone leave their reason even when the rest were committed.
             NoteSave(job->failure);
             if (job->committed && !job->failure.empty()) {
@@ -349,7 +350,7 @@ void CHistoryManager::WriteMessagesLater(bool evenUnread) {
             job->committed = HistoryRows::InsertMessageCopies(db, job->copies, job->written,
                                                               job->repeatedAt, job->failure);
             if (job->committed) {
-                tally->Committed(0, job->written.size());
+                tally->Committed(0, job->written.size() + job->repeatedAt.size());
             }
             NoteRowsWritten(*clearing, kTableMessages, job->written);
         },
@@ -373,7 +374,7 @@ void CHistoryManager::WriteMessagesLater(bool evenUnread) {
                 idFixUp_ = 0;
             }
             tally_->Publish(UnsavedCalls(), UnsavedMessages(), 0,
-                            job->committed ? job->written.size() : 0);
+                            job->committed ? job->written.size() + job->repeatedAt.size() : 0);
             for (size_t i = 0; i < written.size(); ++i) {
                 // A delivery report that came while the row was under way is the row's too.
                 const MessageRecord& now = written[i].first->record;
