@@ -23,6 +23,7 @@
 #include "controls/TransparentTips.h"
 #include "desktop/FreedesktopNotifier.h"
 #include "frame/CMainFrame.h"
+#include "frame/MainFrameRouter.h"
 #include "platform/AppDataFolder.h"
 #include "platform/InstanceLock.h"
 #include "platform/SetAsideFile.h"
@@ -331,7 +332,8 @@ bool CHalyxApp::TakeNumber(const std::string& number) {
         frame_->BringForward();
         return true;
     }
-    WriteLog("[MAIN] Number handed over: %s\n", number.c_str());
+    // The number comes from another program: the log writes what it dials, never the text.
+    WriteLog("[MAIN] Number handed over: %s\n", MainFrameRouter::LoggedNumber(number).c_str());
     frame_->TakeNumber(number);
     return true;
 }
