@@ -10,6 +10,7 @@
 #include "dialer/DialerControls.h"
 #include "dialer/DialerHost.h"
 #include "dialer/DialerOutcome.h"
+#include "dialer/DialogProgress.h"
 #include "dialer/GuiCall.h"
 #include "frame/NumberMode.h"
 #include "protocol/IRpcCallback.h"
@@ -299,4 +300,6 @@ private:
     int32_t parkSlot_ = -1;
     int32_t parkedSlot_ = -1;
     bool parkServed_ = false;
+    // How far each dialog of the own telephone has come: none steps back on the pane.
+    DialogProgress dialogs_;
 };

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/StringTable.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteException.h"
 #include "store/SQLiteStatement.h"
@@ -12,6 +13,8 @@
 
 namespace HistoryRows {
 namespace {
+
+constexpr uint32_t kNoFileText = 4544;
 
 std::string Table(int index) {
     return GetTableName(index);
@@ -283,7 +286,7 @@ bool InsertCopies(SQLiteDatabase* db, const RowKind<decltype(Entry::record)>& ki
                   std::vector<Entry>& copies, std::vector<std::pair<size_t, uint64_t>>& writtenAt,
                   std::vector<size_t>& repeatedAt, std::string& failure) {
     if (db == nullptr) {
-        failure = "the history file cannot be opened";
+        failure = NoFileFailure();
         return false;
     }
     std::vector<Entry*> rows;
@@ -304,6 +307,10 @@ bool InsertCopies(SQLiteDatabase* db, const RowKind<decltype(Entry::record)>& ki
 }
 
 }  // namespace
+
+std::string NoFileFailure() {
+    return strings::Load(kNoFileText);
+}
 
 bool IsLockFailure(const SQLiteException& failure) {
     const int primary = failure.Code() & 0xFF;

@@ -66,6 +66,9 @@ bool InsertMessageCopies(SQLiteDatabase* db, std::vector<MessageHistoryEntry>& c
 // wrapper's failure, as the making of the tables does.
 void AddArrivalKeys(SQLiteDatabase& db);
 
+// Why a writer's job found no file (one it could not open), as the job's failure says it.
+std::string NoFileFailure();
+
 // The largest id of the table's rows; 0 for an empty table, and also without a table or when it
 // cannot be read.
 uint64_t LargestRowId(SQLiteDatabase* db, int tableIndex);
