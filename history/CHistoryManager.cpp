@@ -307,6 +307,9 @@ void CHistoryManager::StartRetries(MessageLoop& loop) {
             Retry();
         } else if (message.code == kWritesDone && writer_) {
             writer_->ApplyDone();
+            if (home_ != nullptr) {
+                home_->TellCompanionsSetAside();
+            }
         }
         return 0;
     });

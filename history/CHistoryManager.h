@@ -317,6 +317,9 @@ private:
     // profile makes it, and moves aside a file that took its place): what the lists hold is
     // written into it, and the operator told. True when the file had gone.
     bool FollowItsFile();
+    // Another writer changed history.db (an older copy written over it, rows deleted): the
+    // listed entries whose rows it lost are written into it again, and the operator told.
+    void FollowChangesElsewhere();
     // A load at start-up: loaded tells whether read read its table to the end; what was not is
     // left to the retries. 1 when history.db is open, else 0.
     int LoadWith(bool& loaded, const std::function<bool()>& read);
