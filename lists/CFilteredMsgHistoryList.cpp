@@ -8,11 +8,14 @@
 #include "controls/ShownText.h"
 #include "controls/TextLayout.h"
 #include "controls/TextMeasurer.h"
+#include "desktop/SpokenNotice.h"
 #include "history/CHistoryManager.h"
 #include "popups/HistoryTexts.h"
 #include "resources/Resources.h"
 
 namespace {
+
+constexpr uint32_t kDeletedText = 6982;
 
 HistoryListColumns PartyColumns() {
     HistoryListColumns columns(CFilteredMsgHistoryList::kColumnMessage, true);
@@ -212,6 +215,8 @@ void CFilteredMsgHistoryList::OnLButtonDown(const QPoint& point) {
 void CFilteredMsgHistoryList::OnDeleteKey(int64_t id) {
     const std::optional<int64_t> next = NeighbourOf(id);
     DeleteRow(static_cast<uint64_t>(id));
+    // A reader hears the row the keyboard lands on, which says nothing of the one that went.
+    SpokenNotice::Announce(this, Resources::String(kDeletedText));
     // The keyboard stays on the conversation, at the message after the one that went.
     if (next) {
         SelectRow(next);
