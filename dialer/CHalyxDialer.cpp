@@ -646,17 +646,19 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
         statusShown &&
         status_->Text() == QString::fromStdString(CallStatusText(CallStatus::Established));
     if (active != DialerCore::kVoiceMailSlot && core_.Slot(active).free != 0 && !others.empty()) {
-        // The line shown has no call any more (its number cancelled, its call ended) while other
-        // lines hold theirs: the presence the labels show is no news, the line and the calls
-        // still up are, as the line's key tells them.
-        lineWords_ = QString::fromStdString(core_.LineText(active));
-        freeLine_ = true;
+        // The line shown has no call any more (its number cancelled, its call ended or passed
+        // on) while other lines hold theirs: the line and the calls still up are news, as the
+        // line's key tells them; the presence the labels go back to is not, how the call ended
+        // is.
+        freeLine_ = model.status.text == core_.PresenceStatusText();
+        lineWords_ = QString::fromStdString(freeLine_ ? core_.LineText(active)
+                                                      : DialerCore::LineName(active));
     } else if (endedLine_ >= 0 && endedLine_ != active && core_.Slot(active).free == 0) {
         // A call ended on its line and the pane went on to another line's call: which one.
         lineWords_ = QString::fromStdString(DialerCore::LineName(active));
     }
     // A call established while others stay connected: both parties may hear the operator.
-    if (established || freeLine_) {
+    if (established || !lineWords_.isEmpty()) {
         for (const std::string& other : others) {
             alsoConnected_.push_back(QString::fromStdString(other));
         }
