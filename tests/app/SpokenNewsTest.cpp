@@ -189,6 +189,58 @@ protected:
         Frame().OnCommand(kCmdSettingsSheet);
     }
 
+    // Chooses the pane's entry of the console's menu as the keyboard does: F10, Down to
+    // "Panes", Right into it, Down to the pane, Enter.
+    bool ChooseInPanesMenu(int kind) {
+        bool chosen = false;
+        QTimer::singleShot(0, &Frame(), [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                return;
+            }
+            const QString panes = QString::fromStdString(strings::Load(4112));
+            for (qsizetype i = 0;
+                 i < menu->actions().size() &&
+                 (menu->activeAction() == nullptr || menu->activeAction()->text() != panes);
+                 ++i) {
+                QTest::keyClick(menu, Qt::Key_Down);
+            }
+            QTest::keyClick(menu, Qt::Key_Right);
+            auto* entries = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (entries == nullptr || entries == menu) {
+                QTest::keyClick(menu, Qt::Key_Escape);
+                return;
+            }
+            for (qsizetype i = 0; i < entries->actions().size() &&
+                                  (entries->activeAction() == nullptr ||
+                                   entries->activeAction()->data().toInt() != kCmdPaneFirst + kind);
+                 ++i) {
+                QTest::keyClick(entries, Qt::Key_Down);
+            }
+            chosen = entries->activeAction() != nullptr &&
+                     entries->activeAction()->data().toInt() == kCmdPaneFirst + kind;
+            QTest::keyClick(entries, chosen ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        QWidget* keyboard = QApplication::focusWidget();
+        QTest::keyClick(keyboard != nullptr ? keyboard : &Frame(), Qt::Key_F10);
+        return ProcessUntil([&] { return chosen; });
+    }
+    // The open pane, or the card area, that holds the frame's keyboard; null for none. The
+    // frame's own: a menu that closes leaves no window active here.
+    QWidget* AreaWithKeyboard() {
+        QWidget* focus = Frame().focusWidget();
+        if (focus == nullptr || !focus->isVisible()) {
+            return nullptr;
+        }
+        for (int kind = 0; kind < kPaneKindCount; ++kind) {
+            QWidget* pane = Frame().FindPaneByIndex(kind);
+            if (pane != nullptr && pane->isVisible() && pane->isAncestorOf(focus)) {
+                return pane;
+            }
+        }
+        QWidget* cards = &WatchView();
+        return cards->isAncestorOf(focus) || cards == focus ? cards : nullptr;
+    }
     SendOptions OnLinkOf(const std::optional<RecordedDocument>& subscription) {
         SendOptions options;
         options.link = subscription->link;
@@ -1618,61 +1670,7 @@ struct PaneClosedWords {
     const char* historyClosed;
     const char* phoneClosed;
 };
-class SpokenPaneClosed : public SpokenIn<PaneClosedWords> {
-protected:
-    // Chooses the pane's entry of the console's menu as the keyboard does: F10, Down to
-    // "Panes", Right into it, Down to the pane, Enter.
-    bool ChooseInPanesMenu(int kind) {
-        bool chosen = false;
-        QTimer::singleShot(0, &Frame(), [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr) {
-                return;
-            }
-            const QString panes = QString::fromStdString(strings::Load(4112));
-            for (qsizetype i = 0;
-                 i < menu->actions().size() &&
-                 (menu->activeAction() == nullptr || menu->activeAction()->text() != panes);
-                 ++i) {
-                QTest::keyClick(menu, Qt::Key_Down);
-            }
-            QTest::keyClick(menu, Qt::Key_Right);
-            auto* entries = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (entries == nullptr || entries == menu) {
-                QTest::keyClick(menu, Qt::Key_Escape);
-                return;
-            }
-            for (qsizetype i = 0; i < entries->actions().size() &&
-                                  (entries->activeAction() == nullptr ||
-                                   entries->activeAction()->data().toInt() != kCmdPaneFirst + kind);
-                 ++i) {
-                QTest::keyClick(entries, Qt::Key_Down);
-            }
-            chosen = entries->activeAction() != nullptr &&
-                     entries->activeAction()->data().toInt() == kCmdPaneFirst + kind;
-            QTest::keyClick(entries, chosen ? Qt::Key_Return : Qt::Key_Escape);
-        });
-        QWidget* keyboard = QApplication::focusWidget();
-        QTest::keyClick(keyboard != nullptr ? keyboard : &Frame(), Qt::Key_F10);
-        return ProcessUntil([&] { return chosen; });
-    }
-    // The open pane, or the card area, that holds the frame's keyboard; null for none. The
-    // frame's own: a menu that closes leaves no window active here.
-    QWidget* AreaWithKeyboard() {
-        QWidget* focus = Frame().focusWidget();
-        if (focus == nullptr || !focus->isVisible()) {
-            return nullptr;
-        }
-        for (int kind = 0; kind < kPaneKindCount; ++kind) {
-            QWidget* pane = Frame().FindPaneByIndex(kind);
-            if (pane != nullptr && pane->isVisible() && pane->isAncestorOf(focus)) {
-                return pane;
-            }
-        }
-        QWidget* cards = &WatchView();
-        return cards->isAncestorOf(focus) || cards == focus ? cards : nullptr;
-    }
-};
+class SpokenPaneClosed : public SpokenIn<PaneClosedWords> {};
 
 TEST_P(SpokenPaneClosed, APaneClosedFromThePanesMenuIsToldAndTheKeyboardGoesOnToTheNextPane) {
     const PaneClosedWords& words = GetParam();
@@ -1729,6 +1727,54 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenPaneClosed,
                          [](const ::testing::TestParamInfo<PaneClosedWords>& info) {
                              return std::string(info.param.language.name);
                          });
+
+// The contacts pane chosen from the console's menu takes the keyboard and says once why it has
+// nothing to search (no address book here).
+struct PaneOpenedWords {
+    Language language;
+    const char* noAddressBook;
+};
+class SpokenPaneOpened : public SpokenIn<PaneOpenedWords> {};
+
+TEST_P(SpokenPaneOpened, TheContactsPaneChosenFromTheMenuSaysItsNoticeOnce) {
+    const PaneOpenedWords& words = GetParam();
+    localeName = words.language.locale;
+    StartExchange();
+    StartConsole();
+    SignIn();
+    // The phone pane alone beside the cards, as the operator left it.
+    for (int kind : {kPaneVoicemail, kPaneHistory, kPaneSendIm}) {
+        Frame().ShowPane(kind, false);
+    }
+    ShowAndActivate(Frame());
+    ASSERT_EQ(Frame().CountOpenPanes(), 1);
+    // From the cards, where the keyboard comes back to as the menu closes.
+    for (int press = 0; press < 3 && AreaWithKeyboard() != &WatchView(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    }
+    ASSERT_EQ(AreaWithKeyboard(), &WatchView());
+    heard.clear();
+    ASSERT_TRUE(ChooseInPanesMenu(kPaneContacts));
+    QWidget* contacts = Frame().FindPaneByIndex(kPaneContacts);
+    ASSERT_TRUE(ProcessUntil([&] { return contacts != nullptr && contacts->isVisible(); }));
+    const QString notice = QString::fromUtf8(words.noAddressBook);
+    EXPECT_TRUE(SpeaksWithin({notice})) << SpokenList();
+    EXPECT_TRUE(ProcessUntil([&] { return AreaWithKeyboard() == contacts; }));
+    // Whatever else the opening has queued is done before the count.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SpokenWith(notice), 1) << SpokenList();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SpokenPaneOpened,
+    ::testing::Values(PaneOpenedWords{{"English", "en_US.UTF-8", 1033},
+                                      "No address book is available on this system."},
+                      PaneOpenedWords{{"Spanish", "es_ES.UTF-8", 3082},
+                                      "No hay ninguna libreta de direcciones disponible en este sistema."}),
+    [](const ::testing::TestParamInfo<PaneOpenedWords>& info) {
+        return std::string(info.param.language.name);
+    });
 
 // A routing rule's row is read cell by cell, each cell named by its column's title; a rule the
 // New dialog added is told once, with the keyboard on its row.
