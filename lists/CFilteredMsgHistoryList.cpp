@@ -215,12 +215,13 @@ void CFilteredMsgHistoryList::OnLButtonDown(const QPoint& point) {
 void CFilteredMsgHistoryList::OnDeleteKey(int64_t id) {
     const std::optional<int64_t> next = NeighbourOf(id);
     DeleteRow(static_cast<uint64_t>(id));
-    // A reader hears the row the keyboard lands on, which says nothing of the one that went.
-    SpokenNotice::Announce(this, Resources::String(kDeletedText));
     // The keyboard stays on the conversation, at the message after the one that went.
     if (next) {
         SelectRow(next);
     }
+    // A reader hears the row the keyboard lands on, which says nothing of the one that went:
+    // that is told after it, so that the row's reading does not cut it short.
+    SpokenNotice::Announce(this, Resources::String(kDeletedText));
 }
 
 void CFilteredMsgHistoryList::DeleteRow(uint64_t id) {

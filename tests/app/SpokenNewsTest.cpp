@@ -41,8 +41,11 @@
 #include "frame/FrameMenus.h"
 #include "frame/PaneKind.h"
 #include "lists/CCallHistoryList.h"
+#include "lists/CFilteredMsgHistoryList.h"
+#include "lists/CHalyxHistoryList.h"
 #include "lists/CVoiceMailList.h"
 #include "panes/CHalyxHistory.h"
+#include "panes/CHalyxMessengerWnd.h"
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "platform/StringTable.h"
 #include "profile/RoutingConfig.h"
@@ -515,6 +518,57 @@ TEST_F(SpokenNews, ARingingExtensionIsNotToldOverAnOpenDialogOrMenu) {
         rings(row.told, std::string("Caller at ") + row.told);
         EXPECT_TRUE(SpeaksWithin({row.told, "Ringing", QString("Caller at ") + row.told}))
             << SpokenList();
+    }
+}
+
+// A call the operator places to a watched extension rings its card with her as the party: the
+// phone pane tells that call, and the card's ringing is no news of its own; another caller's
+// ringing at a watched extension is.
+TEST_F(SpokenNews, ACallShePlacesToAWatchedExtensionIsNotToldByItsCard) {
+    StartExchange(LegsAsTheExchangeRunsThem());
+    StartConsole({"201", "202"});
+    SignIn();
+    OwnPresence("Online");
+    ASSERT_TRUE(ProcessUntil([&] { return !DialerButton(DialerId::kDnd).IsDisabled(); }));
+    ShowAndActivate(Frame());
+    Dialer().setFocus();
+    TypeDigits("201");
+    Press(Qt::Key_Return);
+    ASSERT_FALSE(PlacedCall("tel:201").empty());
+    struct Ringing {
+        const char* extension;
+        const char* remote;
+        const char* party;  // as the card then shows it
+        bool told;
+    };
+    const Ringing rings[] = {{"201", "\"Operator\" <sip:200@127.0.0.1>", "Operator", false},
+                             {"202", "\"Florist\" <sip:0698765432@127.0.0.1>", "Florist", true}};
+    for (const Ringing& ring : rings) {
+        SCOPED_TRACE(ring.party);
+        const std::optional<RecordedDocument> dialogs = WaitSubscription(3, ring.extension);
+        ASSERT_TRUE(dialogs.has_value());
+        heard.clear();
+        json entry = FloristRingsAt202();
+        entry["CallID"] = std::string("51") + ring.extension;
+        entry["Remote"] = ring.remote;
+        entry["Local"] = std::string("sip:") + ring.extension + "@127.0.0.1";
+        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                    json::array({dialogs->id, json::array({entry})}),
+                                    OnLinkOf(dialogs)));
+        // The card shows the call whether or not it is news.
+        ASSERT_TRUE(ProcessUntil([&] {
+            return std::any_of(heard.begin(), heard.end(), [&](const BridgeNotice& notice) {
+                return notice.type == QAccessible::DescriptionChanged &&
+                       notice.description.contains(QString::fromUtf8(ring.party));
+            });
+        })) << "the card did not take the call";
+        QCoreApplication::processEvents();
+        const std::vector<QString> spoken = Spoken();
+        const bool told = std::any_of(spoken.begin(), spoken.end(), [&](const QString& words) {
+            return words.startsWith(QString::fromUtf8(ring.extension)) &&
+                   words.contains(QString::fromUtf8(ring.party));
+        });
+        EXPECT_EQ(told, ring.told) << SpokenList();
     }
 }
 
@@ -1773,6 +1827,181 @@ INSTANTIATE_TEST_SUITE_P(
                       PaneOpenedWords{{"Spanish", "es_ES.UTF-8", 3082},
                                       "No hay ninguna libreta de direcciones disponible en este sistema."}),
     [](const ::testing::TestParamInfo<PaneOpenedWords>& info) {
+        return std::string(info.param.language.name);
+    });
+
+// Return in the add dialog's list, with rows ticked, adds them as Add does (the dialog's default
+// button, Cancel, would drop the ticks), and the keyboard comes back to the settings when the
+// dialog closes, though no window manager hands their window back; with nothing ticked Return
+// closes the dialog as Cancel does.
+TEST_P(SpokenWatchedAdded, ReturnInTheAddListAddsTheTickedRowsAndTheKeyboardComesBack) {
+    const WatchedAddedWords& words = GetParam();
+    localeName = words.language.locale;
+    StartExchange();
+    StartConsole();
+    SignIn();
+    HUDExtension offered;
+    offered.extension = "213";
+    offered.name = "Ida James";
+    offered.type = 1;
+    app->GetProfile()->GetConfig()->GetHudConfig().hudExtensions.push_back(offered);
+    bool tick = true;
+    int shown = 0;
+    // The dialog runs as the program runs it; the operator ticks the row with Space (or not)
+    // and presses Return in the list.
+    const auto add = [&](QDialog& dialog) {
+        QTimer keys;
+        keys.setInterval(10);
+        QObject::connect(&keys, &QTimer::timeout, [&] {
+            auto* list = dialog.findChild<CListCtrl_SortItems*>("extensionList");
+            if (QApplication::activeModalWidget() != &dialog || list == nullptr ||
+                !dialog.isVisible()) {
+                return;
+            }
+            keys.stop();
+            ++shown;
+            list->setFocus();
+            list->SetSelectionMark(0);
+            if (tick) {
+                QTest::keyClick(list, Qt::Key_Space);
+            }
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        keys.start();
+        return dialog.exec();
+    };
+    OnSettingsPage("watchedPage", add, [&](CPropertySheet& sheet) {
+        auto* addButton = sheet.findChild<QPushButton*>("addWatched");
+        auto* watched = sheet.findChild<CListCtrl_SortItems*>("watchedList");
+        ASSERT_TRUE(addButton != nullptr && watched != nullptr);
+        const int before = watched->RowCount();
+        for (const bool ticked : {true, false}) {
+            SCOPED_TRACE(ticked ? "ticked" : "nothing ticked");
+            tick = ticked;
+            ShowAndActivate(sheet);
+            addButton->setFocus();
+            heard.clear();
+            QTest::keyClick(addButton, Qt::Key_Space);
+            // Back in the settings, the keyboard where the add left it: the list that shows what
+            // came, or the Add button that opened the dialog.
+            QWidget* back = ticked ? static_cast<QWidget*>(watched) : addButton;
+            EXPECT_TRUE(ProcessUntil([&] {
+                return QApplication::activeWindow() == &sheet &&
+                       QApplication::focusWidget() == back;
+            })) << (QApplication::focusWidget() != nullptr
+                        ? QApplication::focusWidget()->objectName().toStdString()
+                        : std::string("no focus"));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(SpokenWith(QString::fromUtf8(words.one)), ticked ? 1 : 0) << SpokenList();
+            EXPECT_EQ(watched->RowCount(), before + 1);
+        }
+    });
+    EXPECT_EQ(shown, 2);
+}
+
+// OK in the settings says once that they were saved, back in the console's window; Cancel says
+// nothing.
+struct SavedWords {
+    Language language;
+    const char* saved;
+};
+using SpokenSettingsSaved = SpokenIn<SavedWords>;
+
+TEST_P(SpokenSettingsSaved, OkSaysTheSettingsWereSavedAndCancelSaysNothing) {
+    const SavedWords& words = GetParam();
+    localeName = words.language.locale;
+    StartExchange();
+    StartConsole();
+    SignIn();
+    const QString saved = QString::fromUtf8(words.saved);
+    for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "OK" : "Cancel");
+        const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
+            auto* sheet = qobject_cast<CPropertySheet*>(&shown);
+            if (sheet == nullptr) {
+                return shown.result();
+            }
+            ShowAndActivate(*sheet);
+            heard.clear();
+            // Return is the sheet's OK, Escape its Cancel, wherever the keyboard is in it.
+            QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+            EXPECT_TRUE(ProcessUntil([&] { return !sheet->isVisible() && !sheet->IsSaving(); }));
+            EXPECT_EQ(SpokenWith(saved), 0) << "told before the sheet closed: " << SpokenList();
+            return sheet->result();
+        });
+        Frame().OnCommand(kCmdSettingsSheet);
+        if (key == Qt::Key_Return) {
+            EXPECT_TRUE(SpeaksWithin({saved})) << SpokenList();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(SpokenWith(saved), key == Qt::Key_Return ? 1 : 0) << SpokenList();
+        ExpectNoticesOutsideDialogs();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SpokenSettingsSaved,
+    ::testing::Values(SavedWords{{"English", "en_US.UTF-8", 1033}, "Settings saved."},
+                      SavedWords{{"Spanish", "es_ES.UTF-8", 3082}, "Configuración guardada."}),
+    [](const ::testing::TestParamInfo<SavedWords>& info) {
+        return std::string(info.param.language.name);
+    });
+
+// Delete in a conversation takes the message away and says so; the keyboard stays on the
+// conversation, on the message after it.
+struct DeletedWords {
+    Language language;
+    const char* deleted;
+};
+using SpokenMessageDeleted = SpokenIn<DeletedWords>;
+
+TEST_P(SpokenMessageDeleted, DeleteInTheConversationSaysTheMessageWent) {
+    const DeletedWords& words = GetParam();
+    localeName = words.language.locale;
+    StartExchange();
+    StartConsole();
+    SignIn();
+    const std::optional<RecordedDocument> records = WaitSubscription(2);
+    ASSERT_TRUE(records.has_value());
+    for (const auto& [body, id] : {std::pair{"first", "6001"}, std::pair{"second", "6002"}}) {
+        ASSERT_TRUE(exchange.Notify(kCallService + "imarrived", ArrivedIm("201", body, id),
+                                    OnLinkOf(records)));
+    }
+    // All the messages list each party's conversation once.
+    CHalyxHistoryList& all = *Messenger().MessageList();
+    ASSERT_TRUE(ProcessUntil([&] {
+        return app->GetProfile()->GetHistoryManager()->GetMessages().size() == 2 &&
+               !all.Rows().empty();
+    }));
+    ShowAndActivate(Frame());
+    all.setFocus(Qt::TabFocusReason);
+    all.SelectRow(all.Rows().front().id);
+    QTest::keyClick(&all, Qt::Key_Return);
+    CFilteredMsgHistoryList& party = *Messenger().PartyList();
+    ASSERT_TRUE(ProcessUntil([&] {
+        return Messenger().ListSlideQueue().empty() && party.isVisible() &&
+               party.Rows().size() == 2;
+    })) << "Return opened no conversation";
+    party.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&party, Qt::Key_Home);
+    ASSERT_TRUE(party.Selected().has_value());
+    const int64_t next = party.Rows()[1].id;
+    heard.clear();
+    QTest::keyClick(&party, Qt::Key_Delete);
+    const QString deleted = QString::fromUtf8(words.deleted);
+    EXPECT_TRUE(SpeaksWithin({deleted})) << SpokenList();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SpokenWith(deleted), 1) << SpokenList();
+    EXPECT_TRUE(ProcessUntil([&] { return party.Rows().size() == 1; }));
+    EXPECT_EQ(party.Selected(), std::optional<int64_t>(next));
+    EXPECT_TRUE(party.hasFocus());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SpokenMessageDeleted,
+    ::testing::Values(DeletedWords{{"English", "en_US.UTF-8", 1033}, "Message deleted."},
+                      DeletedWords{{"French", "fr_FR.UTF-8", 1036}, "Message supprimé."}),
+    [](const ::testing::TestParamInfo<DeletedWords>& info) {
         return std::string(info.param.language.name);
     });
 
