@@ -719,6 +719,18 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
         heard.clear();
         sheet.PressNext();
         page();
+        // The extensions page says what to do first in its line, which a reader reads with the
+        // page the keyboard enters: once, no notice says it again.
+        QCoreApplication::processEvents();
+        const QString instruction = Resources::String(2735);
+        std::vector<QString> entering = Spoken();
+        for (const QString& read : DialogReading(*sheet.GetActivePage())) {
+            entering.push_back(read);
+        }
+        EXPECT_EQ(std::count_if(entering.begin(), entering.end(),
+                                [&](const QString& text) { return text.contains(instruction); }),
+                  1)
+            << instruction.toStdString() << " in" << SpokenList() << "\n and the page's reading";
 
         // The download's outcome is spoken while the focus stays where it was.
         auto* download = qobject_cast<CPropPageDownloadWatchExt*>(sheet.GetActivePage());
