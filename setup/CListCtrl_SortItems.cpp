@@ -219,6 +219,14 @@ void CListCtrl_SortItems::SetCheck(int row, bool checked) {
     emit checkChanged(row);
 }
 
+void CListCtrl_SortItems::ToggleCheck(int row) {
+    if (!checkBoxes_ || topLevelItem(row) == nullptr) {
+        return;
+    }
+    emit listClicked();
+    SetCheck(row, !GetCheck(row));
+}
+
 void CListCtrl_SortItems::TellCheckChanged(int row) {
     if (!accessible_events::Listening()) {
         return;
@@ -372,8 +380,7 @@ void CListCtrl_SortItems::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CListCtrl_SortItems::keyPressEvent(QKeyEvent* event) {
     if (checkBoxes_ && event->key() == Qt::Key_Space && SelectionMark() >= 0) {
-        emit listClicked();
-        SetCheck(SelectionMark(), !GetCheck(SelectionMark()));
+        ToggleCheck(SelectionMark());
         return;
     }
     CListCtrl_Sortable::keyPressEvent(event);

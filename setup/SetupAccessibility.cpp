@@ -4,7 +4,9 @@
 #include <QAccessibleWidget>
 
 #include "desktop/SpokenNotice.h"
+#include "setup/CListCtrl_SortItems.h"
 #include "setup/CPropertyPage.h"
+#include "setup/ExtensionListAccessible.h"
 
 namespace {
 
@@ -12,6 +14,9 @@ QAccessibleInterface* SetupAccessibleFactory(const QString& className, QObject* 
     if (className == QLatin1String("CPropertyPage")) {
         // A plain widget is a filler, which a reader passes over without a word.
         return new QAccessibleWidget(static_cast<CPropertyPage*>(object), QAccessible::Grouping);
+    }
+    if (className == QLatin1String("CListCtrl_SortItems")) {
+        return new ExtensionListAccessible(static_cast<CListCtrl_SortItems*>(object));
     }
     return nullptr;
 }

@@ -1603,6 +1603,75 @@ TEST_P(SpokenAddDialog, TheAddDialogIsInTheOperatorsLanguageAndATickIsHeardAsIts
     EXPECT_EQ(cards.toLower().toStdString(), watchedPageLine.toLower().toStdString());
 }
 
+// A row with a tick box says what it is to a reader that asks: its first cell can be checked, and
+// offers the toggle a reader looks for on a cell to tell it as a tick box, which ticks the row as
+// Space does; the watched list's rows, without boxes, are plain rows.
+TEST_P(SpokenAddDialog, ATickRowSaysItCanBeCheckedAndAReadersToggleTicksIt) {
+    localeName = GetParam().language.locale;
+    StartExchange();
+    StartConsole();
+    SignIn();
+    HUDExtension offered;
+    offered.extension = "218";
+    offered.name = "Ext 218";
+    offered.type = 1;
+    app->GetProfile()->GetConfig()->GetHudConfig().hudExtensions.push_back(offered);
+    const auto cellAt = [&](CListCtrl_SortItems& list, int row, int column) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&list);
+        QAccessibleTableInterface* table = face != nullptr ? face->tableInterface() : nullptr;
+        return table != nullptr ? table->cellAt(row, column) : nullptr;
+    };
+    bool looked = false;
+    const auto add = [&](QDialog& dialog) {
+        ShowAndActivate(dialog);
+        auto* list = dialog.findChild<CListCtrl_SortItems*>("extensionList");
+        auto* addButton = dialog.findChild<QPushButton*>("add");
+        if (list == nullptr || addButton == nullptr) {
+            ADD_FAILURE() << "no list or Add";
+            return;
+        }
+        ProcessUntil([&] { return cellAt(*list, 0, 0) != nullptr; });
+        QAccessibleInterface* tick = cellAt(*list, 0, 0);
+        QAccessibleInterface* name = cellAt(*list, 0, 1);
+        if (tick == nullptr || name == nullptr) {
+            ADD_FAILURE() << "no cells";
+            return;
+        }
+        EXPECT_TRUE(tick->state().checkable);
+        EXPECT_FALSE(tick->state().checked);
+        QAccessibleActionInterface* action = tick->actionInterface();
+        EXPECT_NE(action, nullptr);
+        EXPECT_FALSE(name->state().checkable);
+        EXPECT_EQ(name->actionInterface(), nullptr);
+        EXPECT_EQ(name->text(QAccessible::Name), "Ext 218");
+        if (action != nullptr) {
+            EXPECT_EQ(action->actionNames(), QStringList{"toggle"});
+            heard.clear();
+            action->doAction("toggle");
+            EXPECT_TRUE(list->GetCheck(0));
+            EXPECT_TRUE(tick->state().checked);
+            EXPECT_TRUE(addButton->isEnabled()) << "the reader's tick left Add greyed";
+            EXPECT_TRUE(SpeaksWithin({"218 Ext 218 | " + QString::fromUtf8(GetParam().watched)}))
+                << SpokenList();
+        }
+        looked = true;
+        addButton->click();
+    };
+    OnSettingsPage("watchedPage", add, [&](CPropertySheet& sheet) {
+        auto* addButton = sheet.findChild<QPushButton*>("addWatched");
+        auto* watched = sheet.findChild<CListCtrl_SortItems*>("watchedList");
+        ASSERT_TRUE(addButton != nullptr && watched != nullptr);
+        const int before = watched->RowCount();
+        addButton->click();
+        EXPECT_EQ(watched->RowCount(), before + 1) << "the ticked row was not added";
+        QAccessibleInterface* plain = cellAt(*watched, 0, 0);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_FALSE(plain->state().checkable);
+        EXPECT_EQ(plain->actionInterface(), nullptr);
+    });
+    EXPECT_TRUE(looked);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Languages, SpokenAddDialog,
     ::testing::Values(
@@ -1880,7 +1949,7 @@ TEST_P(SpokenWatchedAdded, ReturnInTheAddListAddsTheTickedRowsAndTheKeyboardCome
             QTest::keyClick(list, Qt::Key_Return);
         });
         keys.start();
-        return dialog.exec();
+        dialog.exec();
     };
     OnSettingsPage("watchedPage", add, [&](CPropertySheet& sheet) {
         auto* addButton = sheet.findChild<QPushButton*>("addWatched");
