@@ -634,7 +634,7 @@ struct WizardWords {
     Language language;
     const char* secure;
     const char* available;
-    // What a row's name says of its tick: watched, not watched.
+    // What a notice says of a row's new tick: watched, not watched.
     const char* watched;
     const char* notWatched;
     // Among the summary's words, the count of the extensions ticked (202 alone): the operator's
@@ -783,12 +783,13 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
                             notice.name.contains("202"));
         }
         EXPECT_TRUE(told) << "no state change of the row";
-        // A reader speaks no tick of a row of Qt's lists: the row's name says it, and a notice
-        // speaks the row with its new tick.
+        // The row's first cell is a tick box to a reader, named by the number alone: a reader
+        // tells its state; a notice speaks the row with its new tick.
         const QString tick =
             QString::fromUtf8(cell->state().checked ? words.watched : words.notWatched);
-        EXPECT_TRUE(cell->text(QAccessible::Name).endsWith(", " + tick))
-            << cell->text(QAccessible::Name).toStdString();
+        EXPECT_EQ(cell->text(QAccessible::Name), "202");
+        ASSERT_NE(cell->actionInterface(), nullptr);
+        EXPECT_EQ(cell->actionInterface()->actionNames(), QStringList{"toggle"});
         EXPECT_TRUE(SpeaksWithin({"202 Bob", "| " + tick})) << SpokenList();
         // Heard as the row and its tick alone: the wizard's title and count of extensions came
         // before every tick.
