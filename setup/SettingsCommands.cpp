@@ -103,7 +103,8 @@ void SettingsCommands::OnSettings() {
         if (sheet.DoModal() == CPropertySheet::kIdOk) {
             // The sheet closes only once the file took the settings; the operator, back in the
             // console's window, hears that it did.
-            AnnounceFromSettings(context_.frame, Resources::String(kStringSettingsSaved));
+            AnnounceFromSettingsWithKeyboard(context_.frame,
+                                             Resources::String(kStringSettingsSaved));
         }
     });
 }

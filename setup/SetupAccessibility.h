@@ -16,3 +16,6 @@ void InstallSetupAccessibility();
 // windows around it, by their names and every line they show: a notice inside the settings window
 // came after its title and lines, the very line it tells among them.
 void AnnounceFromSettings(QWidget* from, const QString& text, const QString& detail = QString());
+// The same, once the keyboard is back in a window after a dialog that closed
+// (SpokenNotice::AnnounceWithKeyboard).
+void AnnounceFromSettingsWithKeyboard(QWidget* from, const QString& text);
