@@ -57,7 +57,11 @@ void SpokenNotice::AnnounceWithKeyboard(QWidget* from, const QString& text) {
                                            return;
                                        }
                                        QObject::disconnect(*connection);
-                                       Announce(window, text);
+                                       // After the focus the change is about, which Qt tells
+                                       // once its own handlers are done.
+                                       QMetaObject::invokeMethod(
+                                           window, [window, text] { Announce(window, text); },
+                                           Qt::QueuedConnection);
                                    });
 }
 
