@@ -680,9 +680,9 @@ void CHalyxDialer::SpeakNow() {
     if (pending_) {
         spoken_ = *std::exchange(pending_, std::nullopt);
         std::vector<QString> lines;
-        for (const QString& line : {std::exchange(lineWords_, QString()),
-                                    std::exchange(freeLine_, false) ? QString()
-                                                                    : WithoutLatePrompt(spoken_)}) {
+        for (const QString& line :
+             {std::exchange(lineWords_, QString()),
+              std::exchange(freeLine_, false) ? QString() : WithoutLatePrompt(spoken_)}) {
             if (!line.isEmpty()) {
                 lines.push_back(line);
             }
@@ -714,8 +714,8 @@ QString CHalyxDialer::WithoutLatePrompt(const QString& spoken) const {
     return rest.mid(2);
 }
 
-void CHalyxDialer::TellCallAside(int32_t line, const std::string& status,
-                                 const std::string& name, const std::string& number) {
+void CHalyxDialer::TellCallAside(int32_t line, const std::string& status, const std::string& name,
+                                 const std::string& number) {
     std::vector<QString> lines;
     // Among calls on other lines, an end is told with the line it was on.
     if (line >= 0 && !core_.OtherConnectedLines(line).empty()) {

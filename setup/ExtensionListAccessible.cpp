@@ -112,7 +112,9 @@ public:
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return column_; }
     int rowIndex() const override { return Row(); }
-    bool isSelected() const override { return item_ != nullptr && isValid() && item_->isSelected(); }
+    bool isSelected() const override {
+        return item_ != nullptr && isValid() && item_->isSelected();
+    }
     QAccessibleInterface* table() const override { return parent(); }
 
     // ---- QAccessibleActionInterface ----

@@ -477,10 +477,9 @@ protected:
     void ExpectAnnsEndToldWithCarlsCall() {
         const TwoCallWords& words = GetParam();
         ASSERT_TRUE(ProcessUntil([&] { return SlotsInUse().size() == 1; })) << Status();
-        const QString told = QString::fromUtf8(words.lineTwo) + ". " +
-                             Words(words.ended, "Ext 201. 201") + ". " +
-                             QString::fromUtf8(words.lineOne) + ". " +
-                             Words(words.established, "203");
+        const QString told =
+            QString::fromUtf8(words.lineTwo) + ". " + Words(words.ended, "Ext 201. 201") + ". " +
+            QString::fromUtf8(words.lineOne) + ". " + Words(words.established, "203");
         ASSERT_TRUE(ProcessUntil([&] { return Told(told) == 1; })) << All();
         QCoreApplication::processEvents();
         EXPECT_EQ(All(), List(std::vector<QString>{told}));
@@ -545,9 +544,10 @@ TEST_P(TwoCalls, ATransferLeavesCarlsCallActive) {
     ASSERT_TRUE(ProcessUntil([&] { return AskedToJoin(ann, bob) && SlotsInUse().size() == 1; }));
     ASSERT_TRUE(ProcessUntil([&] { return CallCount() == 2; })) << Status();
     // Ann's line is named with the outcome, and Carl's call still up.
-    EXPECT_EQ(Told(QString::fromUtf8(words.lineTwo) + ". " + Words(words.succeeded, "Ext 202. 202") +
-                   ". " + QString::fromUtf8(words.carlStillUp)),
-              1)
+    EXPECT_EQ(
+        Told(QString::fromUtf8(words.lineTwo) + ". " + Words(words.succeeded, "Ext 202. 202") +
+             ". " + QString::fromUtf8(words.carlStillUp)),
+        1)
         << All();
     ExpectCarlsCallActive();
 }

@@ -105,17 +105,18 @@ protected:
     // the console's window: the keys go on once it has.
     void PressPadKey(bool shows) {
         std::vector<QWindow*> activated;
-        const QMetaObject::Connection watch = QObject::connect(
-            qGuiApp, &QGuiApplication::focusWindowChanged,
-            [&activated](QWindow* window) { activated.push_back(window); });
+        const QMetaObject::Connection watch =
+            QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged,
+                             [&activated](QWindow* window) { activated.push_back(window); });
         Press(Qt::Key_F9);
         const bool done = ProcessUntil([&] {
             if (PadShown() != shows) {
                 return false;
             }
             const QWindow* pad = Dialer().DialPad()->windowHandle();
-            return !shows || (std::find(activated.begin(), activated.end(), pad) != activated.end() &&
-                              QApplication::activeWindow() == &Frame());
+            return !shows ||
+                   (std::find(activated.begin(), activated.end(), pad) != activated.end() &&
+                    QApplication::activeWindow() == &Frame());
         });
         QObject::disconnect(watch);
         ASSERT_TRUE(done) << (shows ? "F9 showed no pad" : "F9 left the pad shown");
@@ -491,4 +492,3 @@ INSTANTIATE_TEST_SUITE_P(Languages, VoiceMailServiceWords, ::testing::ValuesIn(k
                          PhoneLanguage);
 
 }  // namespace
-

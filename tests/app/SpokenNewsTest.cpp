@@ -1906,8 +1906,9 @@ INSTANTIATE_TEST_SUITE_P(
     Languages, SpokenPaneOpened,
     ::testing::Values(PaneOpenedWords{{"English", "en_US.UTF-8", 1033},
                                       "No address book is available on this system."},
-                      PaneOpenedWords{{"Spanish", "es_ES.UTF-8", 3082},
-                                      "No hay ninguna libreta de direcciones disponible en este sistema."}),
+                      PaneOpenedWords{
+                          {"Spanish", "es_ES.UTF-8", 3082},
+                          "No hay ninguna libreta de direcciones disponible en este sistema."}),
     [](const ::testing::TestParamInfo<PaneOpenedWords>& info) {
         return std::string(info.param.language.name);
     });
