@@ -232,12 +232,16 @@ TEST_P(PhonePaneWords, ALineLeftWithoutItsCallIsNamedWithTheCallsStillUp) {
     ASSERT_TRUE(ProcessUntil([&] {
         return Status() == words.prompt && Dialer().Core().GetActiveGuiID() == 1;
     })) << Status();
-    QCoreApplication::processEvents();
-    spoken.said.clear();
-    Press(Qt::Key_F3);
-    EXPECT_TRUE(ProcessUntil([&] { return Told(Word(words.lineFreed)) == 1; })) << All();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(spoken.said.size(), 1u) << All();
+    // F3, heard in one notice alone.
+    const auto hangUpTells = [&](const char* told) {
+        QCoreApplication::processEvents();
+        spoken.said.clear();
+        Press(Qt::Key_F3);
+        EXPECT_TRUE(ProcessUntil([&] { return Told(Word(told)) == 1; })) << All();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(spoken.said.size(), 1u) << All();
+    };
+    hangUpTells(words.lineFreed);
 
     Press(Qt::Key_F2);
     ASSERT_TRUE(ProcessUntil([&] { return Box().isVisible(); })) << Status();
@@ -247,12 +251,7 @@ TEST_P(PhonePaneWords, ALineLeftWithoutItsCallIsNamedWithTheCallsStillUp) {
     ASSERT_TRUE(ProcessUntil([&] {
         return Status() == strings::Load(4828) && Dialer().Core().GetActiveGuiID() == 1;
     })) << Status();
-    QCoreApplication::processEvents();
-    spoken.said.clear();
-    Press(Qt::Key_F3);
-    EXPECT_TRUE(ProcessUntil([&] { return Told(Word(words.lineEnded)) == 1; })) << All();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(spoken.said.size(), 1u) << All();
+    hangUpTells(words.lineEnded);
 }
 
 // The prompt for a number is told as the input opens, never after the digits typed: once they

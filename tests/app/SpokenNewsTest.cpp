@@ -246,6 +246,33 @@ protected:
         QWidget* cards = &WatchView();
         return cards->isAncestorOf(focus) || cards == focus ? cards : nullptr;
     }
+    // A call from remote ("\"Name\" <sip:number@host>") rings at the watched extension, whose
+    // card shows it, with shown among its words, whether or not a reader is told.
+    void RingAt(const std::string& extension, const std::string& remote, const std::string& shown) {
+        const std::optional<RecordedDocument> dialogs = WaitSubscription(3, extension);
+        ASSERT_TRUE(dialogs.has_value());
+        json entry = FloristRingsAt202();
+        entry["CallID"] = "51" + extension;
+        entry["Remote"] = remote;
+        entry["Local"] = "sip:" + extension + "@127.0.0.1";
+        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
+                                    json::array({dialogs->id, json::array({entry})}),
+                                    OnLinkOf(dialogs)));
+        ASSERT_TRUE(ProcessUntil([&] {
+            return std::any_of(heard.begin(), heard.end(), [&](const BridgeNotice& notice) {
+                return notice.type == QAccessible::DescriptionChanged &&
+                       notice.description.contains(QString::fromStdString(shown));
+            });
+        })) << "the card did not take the call of "
+            << shown;
+    }
+    // The console signed in to the exchange, in the language.
+    void StartSignedIn(const Language& language) {
+        localeName = language.locale;
+        StartExchange();
+        StartConsole();
+        SignIn();
+    }
     SendOptions OnLinkOf(const std::optional<RecordedDocument>& subscription) {
         SendOptions options;
         options.link = subscription->link;
@@ -270,6 +297,18 @@ requires requires(const Words& words) {
 void PrintTo(const Words& words, std::ostream* out) {
     PrintTo(words.language, out);
 }
+
+// The test list names a case of one language by its language.
+template <typename Words>
+std::string NamedByLanguage(const ::testing::TestParamInfo<Words>& info) {
+    return info.param.language.name;
+}
+
+// One notice a reader hears, in a language.
+struct OneNotice {
+    Language language;
+    const char* words;
+};
 
 TEST_F(SpokenNews, ACallsProgressAndPartyAreSpokenAndItsClockSaysNothing) {
     StartExchange(LegsAsTheExchangeRunsThem());
@@ -465,22 +504,7 @@ TEST_F(SpokenNews, ARingingExtensionIsNotToldOverAnOpenDialogOrMenu) {
     SignIn();
     // A call rings at extension; the card takes it whether or not it is told.
     const auto rings = [&](const std::string& extension, const std::string& caller) {
-        const std::optional<RecordedDocument> dialogs = WaitSubscription(3, extension);
-        ASSERT_TRUE(dialogs.has_value());
-        json entry = FloristRingsAt202();
-        entry["CallID"] = "51" + extension;
-        entry["Remote"] = "\"" + caller + "\" <sip:0698765432@127.0.0.1>";
-        entry["Local"] = "sip:" + extension + "@127.0.0.1";
-        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
-                                    json::array({dialogs->id, json::array({entry})}),
-                                    OnLinkOf(dialogs)));
-        ASSERT_TRUE(ProcessUntil([&] {
-            return std::any_of(heard.begin(), heard.end(), [&](const BridgeNotice& notice) {
-                return notice.type == QAccessible::DescriptionChanged &&
-                       notice.description.contains(QString::fromStdString(caller));
-            });
-        })) << "the card did not take the call of "
-            << caller;
+        RingAt(extension, "\"" + caller + "\" <sip:0698765432@127.0.0.1>", caller);
     };
     QMessageBox box(QMessageBox::Question, "Halyx Console", "Delete?",
                     QMessageBox::Yes | QMessageBox::No, &Frame());
@@ -547,23 +571,8 @@ TEST_F(SpokenNews, ACallShePlacesToAWatchedExtensionIsNotToldByItsCard) {
                              {"202", "\"Florist\" <sip:0698765432@127.0.0.1>", "Florist", true}};
     for (const Ringing& ring : rings) {
         SCOPED_TRACE(ring.party);
-        const std::optional<RecordedDocument> dialogs = WaitSubscription(3, ring.extension);
-        ASSERT_TRUE(dialogs.has_value());
         heard.clear();
-        json entry = FloristRingsAt202();
-        entry["CallID"] = std::string("51") + ring.extension;
-        entry["Remote"] = ring.remote;
-        entry["Local"] = std::string("sip:") + ring.extension + "@127.0.0.1";
-        ASSERT_TRUE(exchange.Notify(kCallService + "dlgarrived",
-                                    json::array({dialogs->id, json::array({entry})}),
-                                    OnLinkOf(dialogs)));
-        // The card shows the call whether or not it is news.
-        ASSERT_TRUE(ProcessUntil([&] {
-            return std::any_of(heard.begin(), heard.end(), [&](const BridgeNotice& notice) {
-                return notice.type == QAccessible::DescriptionChanged &&
-                       notice.description.contains(QString::fromUtf8(ring.party));
-            });
-        })) << "the card did not take the call";
+        RingAt(ring.extension, ring.remote, ring.party);
         QCoreApplication::processEvents();
         const std::vector<QString> spoken = Spoken();
         const bool told = std::any_of(spoken.begin(), spoken.end(), [&](const QString& words) {
@@ -1610,10 +1619,7 @@ TEST_P(SpokenAddDialog, TheAddDialogIsInTheOperatorsLanguageAndATickIsHeardAsIts
 // offers the toggle a reader looks for on a cell to tell it as a tick box, which ticks the row as
 // Space does; the watched list's rows, without boxes, are plain rows.
 TEST_P(SpokenAddDialog, ATickRowSaysItCanBeCheckedAndAReadersToggleTicksIt) {
-    localeName = GetParam().language.locale;
-    StartExchange();
-    StartConsole();
-    SignIn();
+    StartSignedIn(GetParam().language);
     HUDExtension offered;
     offered.extension = "218";
     offered.name = "Ext 218";
@@ -1868,18 +1874,10 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenPaneClosed,
 
 // The contacts pane chosen from the console's menu takes the keyboard and says once why it has
 // nothing to search (no address book here).
-struct PaneOpenedWords {
-    Language language;
-    const char* noAddressBook;
-};
-class SpokenPaneOpened : public SpokenIn<PaneOpenedWords> {};
+class SpokenPaneOpened : public SpokenIn<OneNotice> {};
 
 TEST_P(SpokenPaneOpened, TheContactsPaneChosenFromTheMenuSaysItsNoticeOnce) {
-    const PaneOpenedWords& words = GetParam();
-    localeName = words.language.locale;
-    StartExchange();
-    StartConsole();
-    SignIn();
+    StartSignedIn(GetParam().language);
     // The phone pane alone beside the cards, as the operator left it.
     for (int kind : {kPaneVoicemail, kPaneHistory, kPaneSendIm}) {
         Frame().ShowPane(kind, false);
@@ -1895,7 +1893,7 @@ TEST_P(SpokenPaneOpened, TheContactsPaneChosenFromTheMenuSaysItsNoticeOnce) {
     ASSERT_TRUE(ChooseInPanesMenu(kPaneContacts));
     QWidget* contacts = Frame().FindPaneByIndex(kPaneContacts);
     ASSERT_TRUE(ProcessUntil([&] { return contacts != nullptr && contacts->isVisible(); }));
-    const QString notice = QString::fromUtf8(words.noAddressBook);
+    const QString notice = QString::fromUtf8(GetParam().words);
     EXPECT_TRUE(SpeaksWithin({notice})) << SpokenList();
     EXPECT_TRUE(ProcessUntil([&] { return AreaWithKeyboard() == contacts; }));
     // Whatever else the opening has queued is done before the count.
@@ -1906,14 +1904,11 @@ TEST_P(SpokenPaneOpened, TheContactsPaneChosenFromTheMenuSaysItsNoticeOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, SpokenPaneOpened,
-    ::testing::Values(PaneOpenedWords{{"English", "en_US.UTF-8", 1033},
-                                      "No address book is available on this system."},
-                      PaneOpenedWords{
-                          {"Spanish", "es_ES.UTF-8", 3082},
-                          "No hay ninguna libreta de direcciones disponible en este sistema."}),
-    [](const ::testing::TestParamInfo<PaneOpenedWords>& info) {
-        return std::string(info.param.language.name);
-    });
+    ::testing::Values(
+        OneNotice{{"English", "en_US.UTF-8", 1033}, "No address book is available on this system."},
+        OneNotice{{"Spanish", "es_ES.UTF-8", 3082},
+                  "No hay ninguna libreta de direcciones disponible en este sistema."}),
+    NamedByLanguage<OneNotice>);
 
 // Return in the add dialog's list, with rows ticked, adds them as Add does (the dialog's default
 // button, Cancel, would drop the ticks), and the keyboard comes back to the settings when the
@@ -1921,10 +1916,7 @@ INSTANTIATE_TEST_SUITE_P(
 // closes the dialog as Cancel does.
 TEST_P(SpokenWatchedAdded, ReturnInTheAddListAddsTheTickedRowsAndTheKeyboardComesBack) {
     const WatchedAddedWords& words = GetParam();
-    localeName = words.language.locale;
-    StartExchange();
-    StartConsole();
-    SignIn();
+    StartSignedIn(GetParam().language);
     HUDExtension offered;
     offered.extension = "213";
     offered.name = "Ida James";
@@ -1986,19 +1978,11 @@ TEST_P(SpokenWatchedAdded, ReturnInTheAddListAddsTheTickedRowsAndTheKeyboardCome
 
 // OK in the settings says once that they were saved, back in the console's window; Cancel says
 // nothing.
-struct SavedWords {
-    Language language;
-    const char* saved;
-};
-using SpokenSettingsSaved = SpokenIn<SavedWords>;
+using SpokenSettingsSaved = SpokenIn<OneNotice>;
 
 TEST_P(SpokenSettingsSaved, OkSaysTheSettingsWereSavedAndCancelSaysNothing) {
-    const SavedWords& words = GetParam();
-    localeName = words.language.locale;
-    StartExchange();
-    StartConsole();
-    SignIn();
-    const QString saved = QString::fromUtf8(words.saved);
+    StartSignedIn(GetParam().language);
+    const QString saved = QString::fromUtf8(GetParam().words);
     for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
         SCOPED_TRACE(key == Qt::Key_Return ? "OK" : "Cancel");
         const SetupDialogs::HookGuard guard(SetupDialogsOf(), [&](QDialog& shown) {
@@ -2026,26 +2010,16 @@ TEST_P(SpokenSettingsSaved, OkSaysTheSettingsWereSavedAndCancelSaysNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, SpokenSettingsSaved,
-    ::testing::Values(SavedWords{{"English", "en_US.UTF-8", 1033}, "Settings saved."},
-                      SavedWords{{"Spanish", "es_ES.UTF-8", 3082}, "Configuración guardada."}),
-    [](const ::testing::TestParamInfo<SavedWords>& info) {
-        return std::string(info.param.language.name);
-    });
+    ::testing::Values(OneNotice{{"English", "en_US.UTF-8", 1033}, "Settings saved."},
+                      OneNotice{{"Spanish", "es_ES.UTF-8", 3082}, "Configuración guardada."}),
+    NamedByLanguage<OneNotice>);
 
 // Delete in a conversation takes the message away and says so; the keyboard stays on the
 // conversation, on the message after it.
-struct DeletedWords {
-    Language language;
-    const char* deleted;
-};
-using SpokenMessageDeleted = SpokenIn<DeletedWords>;
+using SpokenMessageDeleted = SpokenIn<OneNotice>;
 
 TEST_P(SpokenMessageDeleted, DeleteInTheConversationSaysTheMessageWent) {
-    const DeletedWords& words = GetParam();
-    localeName = words.language.locale;
-    StartExchange();
-    StartConsole();
-    SignIn();
+    StartSignedIn(GetParam().language);
     const std::optional<RecordedDocument> records = WaitSubscription(2);
     ASSERT_TRUE(records.has_value());
     for (const auto& [body, id] : {std::pair{"first", "6001"}, std::pair{"second", "6002"}}) {
@@ -2073,7 +2047,7 @@ TEST_P(SpokenMessageDeleted, DeleteInTheConversationSaysTheMessageWent) {
     const int64_t next = party.Rows()[1].id;
     heard.clear();
     QTest::keyClick(&party, Qt::Key_Delete);
-    const QString deleted = QString::fromUtf8(words.deleted);
+    const QString deleted = QString::fromUtf8(GetParam().words);
     EXPECT_TRUE(SpeaksWithin({deleted})) << SpokenList();
     QCoreApplication::processEvents();
     EXPECT_EQ(SpokenWith(deleted), 1) << SpokenList();
@@ -2084,11 +2058,9 @@ TEST_P(SpokenMessageDeleted, DeleteInTheConversationSaysTheMessageWent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, SpokenMessageDeleted,
-    ::testing::Values(DeletedWords{{"English", "en_US.UTF-8", 1033}, "Message deleted."},
-                      DeletedWords{{"French", "fr_FR.UTF-8", 1036}, "Message supprimé."}),
-    [](const ::testing::TestParamInfo<DeletedWords>& info) {
-        return std::string(info.param.language.name);
-    });
+    ::testing::Values(OneNotice{{"English", "en_US.UTF-8", 1033}, "Message deleted."},
+                      OneNotice{{"French", "fr_FR.UTF-8", 1036}, "Message supprimé."}),
+    NamedByLanguage<OneNotice>);
 
 // A routing rule's row is read cell by cell, each cell named by its column's title; a rule the
 // New dialog added is told once, with the keyboard on its row.
