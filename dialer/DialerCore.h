@@ -10,7 +10,7 @@
 #include "dialer/DialerControls.h"
 #include "dialer/DialerHost.h"
 #include "dialer/DialerOutcome.h"
-#include "dialer/DialogProgress.h"
+#include "watch/DialogProgress.h"
 #include "dialer/GuiCall.h"
 #include "frame/NumberMode.h"
 #include "protocol/IRpcCallback.h"

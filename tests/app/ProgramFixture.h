@@ -117,6 +117,14 @@ protected:
     // The own telephone's dialog of Tia's (219) call 7019, which rang the telephone, in a state
     // (2 ringing, 4 talking, 3 ended), as the exchange reports it on the own dialog subscription.
     void OwnDialog(int state);
+    // One dialog of the extension's telephone with Tia (219), as the exchange reports it: the
+    // dialog's call id, its state (1 proceeding, 2 ringing, 4 talking, 3 ended), the call's GUID
+    // ("guid-" and the call id when none is named) and its call state (1 for a queue's caller).
+    static nlohmann::json DialogOf(const std::string& extension, const std::string& callId,
+                                   int state, const std::string& guid = "", int callState = 0);
+    // The exchange reports these dialogs in one notification, in order, on the extension's
+    // dialog subscription.
+    void ReportDialogs(const std::string& extension, const nlohmann::json& dialogs);
     // The console's latest subscription of that type (for that extension, when one is named),
     // waited for as WaitDocument waits. Its request names the id a notice quotes and the link a
     // notice goes on: the console opens further links for its file transfers.
