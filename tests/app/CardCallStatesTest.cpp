@@ -9,7 +9,6 @@
 #include "ProgramFixture.h"
 #include "cards/CCardListCtrl.h"
 #include "cards/CHalyxCard.h"
-#include "cards/CHalyxWatchView.h"
 #include "cards/CardLayout.h"
 #include "platform/ManualClock.h"
 #include "watch/ExtensionType.h"
@@ -65,14 +64,13 @@ class CardCalls : public WholeProgram {
 protected:
     CardCalls() { clock = &manualClock; }
 
-    CHalyxCard& Card(const std::string& number) const {
-        WatchedPhone* phone = Phone(number);
-        CHalyxCard* card = phone != nullptr ? WatchView().List().FindCard(*phone) : nullptr;
-        EXPECT_NE(card, nullptr) << number;
-        return *card;
-    }
     Drawn DrawnOn(const std::string& number) const {
-        CHalyxCard& card = Card(number);
+        CHalyxCard* shown = CardOf(number);
+        EXPECT_NE(shown, nullptr) << number;
+        if (shown == nullptr) {
+            return {};
+        }
+        CHalyxCard& card = *shown;
         if (card.Timers().IsRunning(CHalyxCard::kTalkTimer)) {
             card.OnTimer(CHalyxCard::kTalkTimer);
         }

@@ -13,6 +13,7 @@
 #include "calls/CCallManager.h"
 #include "calls/CallTable.h"
 #include "calls/VoiceMailFile.h"
+#include "cards/CCardListCtrl.h"
 #include "cards/CHalyxWatchView.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CLabel.h"
@@ -445,6 +446,11 @@ WatchedPhone* WholeProgram::Phone(const std::string& extension) const {
     CCallManager* manager = Frame().CallManager();
     HudLine* line = manager != nullptr ? manager->FindLine(0) : nullptr;
     return line != nullptr ? manager->FindLinePhone(*line, extension) : nullptr;
+}
+
+CHalyxCard* WholeProgram::CardOf(const std::string& extension) const {
+    WatchedPhone* phone = Phone(extension);
+    return phone != nullptr ? WatchView().List().FindCard(*phone) : nullptr;
 }
 
 QLabel* WholeProgram::ShownTipWindow() {

@@ -20,6 +20,7 @@
 
 class CHalyxContactsWnd;
 class CHalyxButton;
+class CHalyxCard;
 class CHalyxDialer;
 class CHalyxHistory;
 class CHalyxMessengerWnd;
@@ -171,6 +172,8 @@ protected:
     static void ClickPlay(CVoiceMailList& list, int64_t id);
     // The watched extension's phone record (null until its card exists).
     WatchedPhone* Phone(const std::string& extension) const;
+    // The extension's card (null until it exists).
+    CHalyxCard* CardOf(const std::string& extension) const;
     // Ends the console's own link (the one its subscriptions went on), not a file transfer's,
     // which may have opened after it; false when there was none to end.
     bool CloseConsoleLink();
