@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -68,8 +68,9 @@ private:
     void Remember(const Key& key, int32_t state);
     void RememberEnd(const Key& key);
 
+    // Lists rather than deques: an empty one holds no memory, and every watched phone has one.
     std::map<Key, int32_t> underWay_;
-    std::deque<Key> underWayOrder_;
+    std::list<Key> underWayOrder_;
     std::set<Key> ended_;
-    std::deque<Key> endedOrder_;
+    std::list<Key> endedOrder_;
 };
