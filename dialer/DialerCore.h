@@ -10,10 +10,10 @@
 #include "dialer/DialerControls.h"
 #include "dialer/DialerHost.h"
 #include "dialer/DialerOutcome.h"
-#include "dialer/DialogProgress.h"
 #include "dialer/GuiCall.h"
 #include "frame/NumberMode.h"
 #include "protocol/IRpcCallback.h"
+#include "watch/DialogProgress.h"
 
 class CallLock;
 class CCallManager;
