@@ -28,7 +28,6 @@ constexpr char kUnansweredKey[] = "UnansweredIm:";
 // Posted by the writer's thread to the retry target when a job of its is done.
 constexpr MessageCode kWritesDone = WM_APP + 0x3F1;
 
-
 // The rows written came after every clear asked for before: none of those reaches them.
 void NoteRowsWritten(HistoryTableClearing& clearing, int tableIndex,
                      const std::vector<std::pair<size_t, uint64_t>>& written) {

@@ -17,11 +17,12 @@ public:
     // no longer lists, in the rows as in the copy. An id names one message: of a list that names
     // an id twice only the first counts. A known id listed for what is not the same message
     // (SameVoiceMessage: another caller, time, duration, type or size) is another message now (an
-    // exchange that reuses ids): its row is replaced by what the exchange says. dropped (when given) takes the rows, as they were, of the messages
-    // the exchange no longer lists under their id, gone or replaced. True when the rows changed.
-    // The list is taken over; prepared, when not empty, holds the row of each of its entries,
-    // its message as VoiceMessageOf makes it (made where the list arrived), else they are made
-    // here. The cost grows with the messages listed and held, never with their product.
+    // exchange that reuses ids): its row is replaced by what the exchange says. dropped (when
+    // given) takes the rows, as they were, of the messages the exchange no longer lists under their
+    // id, gone or replaced. True when the rows changed. The list is taken over; prepared, when not
+    // empty, holds the row of each of its entries, its message as VoiceMessageOf makes it (made
+    // where the list arrived), else they are made here. The cost grows with the messages listed and
+    // held, never with their product.
     bool Apply(VoiceMailInfoList received, VoiceMailRows::Rows prepared, VoiceMailRows& rows,
                VoiceMailRows::Rows* dropped = nullptr);
     bool Apply(const VoiceMailInfoList& received, VoiceMailRows& rows,

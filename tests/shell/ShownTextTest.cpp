@@ -62,9 +62,22 @@ TEST(ShownText, KeepsNoMoreThanCanShow) {
         {"three-byte characters", "\u20AC\u20AC\u20AC\u20AC", 2, u"\u20AC\u20AC"},
         {"mixed widths", "\u00E9\u20AC\U0001F600x", 1, u"\u00E9"},
         // Bytes that are no UTF-8 count as the replacement characters they are drawn as.
-        {"overlong", "20\xC0\xB1" "5", 3, u"20\uFFFD"},
-        {"overlong kept whole", "20\xE0\x80\xB1" "5", 6, u"20\uFFFD\uFFFD\uFFFD" "5"},
-        {"a sequence cut short", "\xE2\x82" "AB", 3, u"\uFFFD\uFFFD" "A"},
+        {"overlong",
+         "20\xC0\xB1"
+         "5",
+         3, u"20\uFFFD"},
+        {"overlong kept whole",
+         "20\xE0\x80\xB1"
+         "5",
+         6,
+         u"20\uFFFD\uFFFD\uFFFD"
+         "5"},
+        {"a sequence cut short",
+         "\xE2\x82"
+         "AB",
+         3,
+         u"\uFFFD\uFFFD"
+         "A"},
         {"fullwidth digits are drawn", "\uFF12\uFF10\uFF11", 2, u"\uFF12\uFF10"},
         {"padding between isolates", "\u2066" + std::string(40, ' ') + "201\u2069", 41,
          u"                                        2"},

@@ -345,8 +345,8 @@ TEST_F(History, FirstMessageIntoAnEmptyTableGetsItsRowsId) {
     EXPECT_EQ(Manager().GetMessages()[0]->record.unsaved, 0);
     EXPECT_EQ(Manager().LastMessageId(), 2u);
     ASSERT_EQ(Manager().UpdateMessageStatus(900, 0, 486), 1);
-    EXPECT_EQ(StoredMessages(), (std::vector<StoredMessage>{{1, "written elsewhere", 2, 0},
-                                                            {2, "first", 0, 486}}));
+    EXPECT_EQ(StoredMessages(),
+              (std::vector<StoredMessage>{{1, "written elsewhere", 2, 0}, {2, "first", 0, 486}}));
 }
 
 // After the newest rows were deleted the table's ids run ahead of the process-wide counter; every
