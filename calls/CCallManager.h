@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "base/Event.h"
+#include "callcontrol/WorkerLinks.h"
 #include "calls/CallEvents.h"
 #include "calls/CallManagerState.h"
 #include "calls/CallRecord.h"
 #include "calls/LegStateMachine.h"
 #include "calls/VoiceMailPlayback.h"
 #include "calls/WatchListRegistration.h"
-#include "calls/WorkerLinks.h"
 #include "platform/Clock.h"
 #include "platform/Message.h"
 #include "platform/MessageTarget.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "calls/CodeTextEvent.h"
+#include "callcontrol/CodeTextEvent.h"
 #include "calls/DialerServices.h"
 #include "controls/NumberedTimers.h"
 #include "dialer/DialerCore.h"

@@ -9,8 +9,8 @@
 
 #include "alerts/CIncomingAlertWnd.h"
 #include "base/WriteLog.h"
+#include "callcontrol/DecodeHtmlEntities.h"
 #include "calls/CCallManager.h"
-#include "calls/DecodeHtmlEntities.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "controls/CHalyxScrollBar.h"

@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "calls/DecodeHtmlEntities.h"
+#include "callcontrol/DecodeHtmlEntities.h"
 #include "calls/VoiceMessage.h"
 #include "lists/VoiceMailRows.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ProgramFixture.h"
+#include "callcontrol/CdrEvent.h"
 #include "calls/CCallManager.h"
-#include "calls/CdrEvent.h"
 #include "contacts/CContactStore.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CHalyxDialer.h"

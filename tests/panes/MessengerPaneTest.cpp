@@ -16,10 +16,10 @@
 
 #include "HeardAnswers.h"
 #include "alerts/CIncomingAlertWnd.h"
+#include "callcontrol/ImEvent.h"
+#include "callcontrol/IntPairEvent.h"
 #include "calls/CCallManager.h"
 #include "calls/CallManagerDoubles.h"
-#include "calls/ImEvent.h"
-#include "calls/IntPairEvent.h"
 #include "controls/CHalyxButton.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "controls/CHalyxScrollBar.h"

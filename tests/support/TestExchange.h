@@ -33,7 +33,7 @@ struct TestExchangeOptions {
     // Both set: the exchange accepts TLS links only, with this certificate.
     std::string tlsCert;
     std::string tlsKey;
-    // Empty: the identifier of calls/ClientIdentity.h.
+    // Empty: the identifier of callcontrol/ClientIdentity.h.
     std::string clientId;
 };
 

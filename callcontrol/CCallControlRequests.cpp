@@ -1,5 +1,5 @@
 // The asynchronous requests: each queued for the link's network thread, its answer posted later.
-#include "calls/CCallControl.h"
+#include "callcontrol/CCallControl.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "calls/TransferError.h"
+#include "callcontrol/TransferError.h"
 
 const char* TransferErrorText(TransferError error) {
     switch (error) {

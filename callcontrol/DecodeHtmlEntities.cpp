@@ -1,4 +1,4 @@
-#include "calls/DecodeHtmlEntities.h"
+#include "callcontrol/DecodeHtmlEntities.h"
 
 #include <cstdint>
 #include <iterator>

@@ -1,6 +1,6 @@
 // The synchronous requests, which wait for the answer: a call's id, file lists and the files
 // themselves.
-#include "calls/CCallControl.h"
+#include "callcontrol/CCallControl.h"
 
 #include <fcntl.h>
 #include <unistd.h>

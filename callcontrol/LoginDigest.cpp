@@ -1,4 +1,4 @@
-#include "calls/LoginDigest.h"
+#include "callcontrol/LoginDigest.h"
 
 #include <locale.h>
 #include <openssl/evp.h>
@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "base/HexDigit.h"
-#include "calls/ClientIdentity.h"
+#include "callcontrol/ClientIdentity.h"
 
 namespace LoginDigest {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "calls/TransferError.h"
+#include "callcontrol/TransferError.h"
 #include "link/ExtCCManager.h"
 #include "link/IExtCCOwner.h"
 #include "link/LinkState.h"
@@ -21,8 +21,8 @@
 // Joins one exchange client to a window (a message target). Towards the exchange it offers the
 // sign-in and the request operations; from the exchange it receives, on the client's network
 // thread, the events the client forwards and posts each to its window as a call-control message
-// (calls/CallControlCodes.h) with a CallEventHeader and a payload record, which the window then
-// owns. A call control made without a window posts nothing and answers arriving instant
+// (callcontrol/CallControlCodes.h) with a CallEventHeader and a payload record, which the window
+// then owns. A call control made without a window posts nothing and answers arriving instant
 // messages itself.
 //
 // Threads: the owner's thread constructs and destroys; sign-in, sign-out and the requests run on

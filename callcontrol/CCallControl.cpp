@@ -1,10 +1,10 @@
-#include "calls/CCallControl.h"
+#include "callcontrol/CCallControl.h"
 
 #include <ctime>
 #include <utility>
 
-#include "calls/CallEventHeader.h"
-#include "calls/LoginDigest.h"
+#include "callcontrol/CallEventHeader.h"
+#include "callcontrol/LoginDigest.h"
 
 CCallControl::CCallControl(TargetHandle targetWindow, int32_t tag, Clock& clock)
     : tag_(tag),

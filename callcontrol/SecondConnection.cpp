@@ -1,9 +1,9 @@
-#include "calls/SecondConnection.h"
+#include "callcontrol/SecondConnection.h"
 
 #include <memory>
 
-#include "calls/CCallControl.h"
-#include "calls/WorkerLinks.h"
+#include "callcontrol/CCallControl.h"
+#include "callcontrol/WorkerLinks.h"
 
 bool RunOnSecondConnection(const ConnectionSettings& settings,
                            const std::function<void(CCallControl& control)>& transfer, Clock& clock,

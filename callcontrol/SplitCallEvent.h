@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calls/CallOfferEvent.h"
+#include "callcontrol/CallOfferEvent.h"
 
 // The two legs a split call became; in each only From (the party on the leg) and OrigCallID
 // (the leg's call id) are filled.

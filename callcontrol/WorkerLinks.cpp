@@ -1,4 +1,4 @@
-#include "calls/WorkerLinks.h"
+#include "callcontrol/WorkerLinks.h"
 
 #include <algorithm>
 

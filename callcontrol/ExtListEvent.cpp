@@ -1,6 +1,6 @@
-#include "calls/ExtListEvent.h"
+#include "callcontrol/ExtListEvent.h"
 
-#include "calls/DecodeHtmlEntities.h"
+#include "callcontrol/DecodeHtmlEntities.h"
 #include "watch/ExtensionType.h"
 
 bool EntersExchangeExtensions(int32_t type) {

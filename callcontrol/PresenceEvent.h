@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "calls/PresenceItem.h"
+#include "callcontrol/PresenceItem.h"
 
 // The presence of a watched extension: the switches the exchange reported (do not disturb, call
 // waiting, forwarding, in that order), then always the status text.
