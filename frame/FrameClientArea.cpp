@@ -1,6 +1,6 @@
 #include "frame/FrameClientArea.h"
 
-#include "frame/ConsoleKeys.h"
+#include "keys/ConsoleKeys.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "frame/KeyListDialog.h"
+#include "keys/KeyListDialog.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "frame/ConsoleKeys.h"
+#include "keys/ConsoleKeys.h"
 #include "resources/Resources.h"
 
 namespace {

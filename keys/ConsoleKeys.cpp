@@ -1,4 +1,4 @@
-#include "frame/ConsoleKeys.h"
+#include "keys/ConsoleKeys.h"
 
 #include <QKeyEvent>
 #include <QStringList>
