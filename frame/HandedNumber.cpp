@@ -1,10 +1,10 @@
 #include "frame/HandedNumber.h"
 
 #include "base/WriteLog.h"
-#include "frame/FrameIds.h"
 #include "frame/MainFrameRouter.h"
-#include "frame/PaneKind.h"
 #include "frame/RouterWindows.h"
+#include "paneids/FrameIds.h"
+#include "paneids/PaneKind.h"
 
 HandedNumber::HandedNumber(MainFrameRouter& router, RouterWindows& windows)
     : router_(router), windows_(windows) {}

@@ -5,12 +5,12 @@
 #include "calls/VoiceMessage.h"
 #include "controls/ShownText.h"
 #include "frame/CConsoleWndBase.h"
-#include "frame/FrameIds.h"
 #include "frame/MainFrameMessages.h"
-#include "frame/PaneKind.h"
 #include "frame/RoutedCalls.h"
 #include "frame/RoutedDialer.h"
 #include "frame/RouterWindows.h"
+#include "paneids/FrameIds.h"
+#include "paneids/PaneKind.h"
 #include "watch/WatchedPhone.h"
 
 namespace {

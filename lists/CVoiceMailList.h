@@ -7,9 +7,9 @@
 #include <string>
 
 #include "calls/VoiceMessage.h"
-#include "frame/FrameIds.h"
 #include "lists/CHalyxHistoryList.h"
 #include "lists/VoiceMailRows.h"
+#include "paneids/FrameIds.h"
 #include "platform/qt/PointerSource.h"
 #include "popups/RecordPopup.h"
 

@@ -1,8 +1,8 @@
 #include "lists/NumberHandOver.h"
 
-#include "frame/FrameIds.h"
 #include "frame/MainFrameMessages.h"
 #include "frame/NumberMode.h"
+#include "paneids/FrameIds.h"
 #include "platform/Payload.h"
 
 void HandOverNumber(const TargetHandle& mainWindow, const std::string& number) {

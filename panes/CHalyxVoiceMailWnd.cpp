@@ -8,8 +8,8 @@
 #include "calls/VoiceMailFile.h"
 #include "controls/CLabel.h"
 #include "desktop/SpokenNotice.h"
-#include "frame/PaneKind.h"
 #include "lists/VoiceMailRows.h"
+#include "paneids/PaneKind.h"
 #include "platform/StringTable.h"
 
 namespace {

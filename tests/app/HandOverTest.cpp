@@ -16,7 +16,7 @@
 #include "dialer/CHalyxDialer.h"
 #include "frame/CMainFrame.h"
 #include "frame/MainFrameRouter.h"
-#include "frame/PaneKind.h"
+#include "paneids/PaneKind.h"
 #include "platform/StringTable.h"
 #include "resources/Resources.h"
 #include "support/qt/SpokenNotices.h"

@@ -1,4 +1,4 @@
-#include "frame/PaneKind.h"
+#include "paneids/PaneKind.h"
 
 #include "platform/StringTable.h"
 

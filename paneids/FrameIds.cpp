@@ -1,4 +1,4 @@
-#include "frame/FrameIds.h"
+#include "paneids/FrameIds.h"
 
 #include <QVariant>
 #include <QWidget>
