@@ -19,8 +19,8 @@
 #include "dialer/DialerCore.h"
 #include "dialer/DialerHost.h"
 #include "frame/CConsoleWndBase.h"
-#include "frame/RoutedDialer.h"
 #include "platform/Message.h"
+#include "router/RoutedDialer.h"
 
 class CAddressTextBox;
 class CCallManager;

@@ -23,7 +23,6 @@
 #include "frame/CConsoleWndBase.h"
 #include "frame/CDragDropMgr.h"
 #include "frame/CHalyxMenu.h"
-#include "frame/CallManagerRoutedCalls.h"
 #include "frame/FrameChrome.h"
 #include "frame/FrameClientArea.h"
 #include "frame/FrameCommands.h"
@@ -35,9 +34,6 @@
 #include "frame/FrameTrayHooks.h"
 #include "frame/FrameUpdateCheck.h"
 #include "frame/FrameWindowState.h"
-#include "frame/HandedNumber.h"
-#include "frame/MainFrameMessages.h"
-#include "frame/MainFrameRouter.h"
 #include "frame/MainFrameUpdateHost.h"
 #include "frame/SetUpNotice.h"
 #include "frame/SetupWindows.h"
@@ -55,6 +51,10 @@
 #include "profile/WinConfig.h"
 #include "profile/WinProfile.h"
 #include "resources/Resources.h"
+#include "router/CallManagerRoutedCalls.h"
+#include "router/HandedNumber.h"
+#include "router/MainFrameMessages.h"
+#include "router/MainFrameRouter.h"
 #include "start/CHalyxApp.h"
 
 namespace {

@@ -14,7 +14,6 @@
 #include "controls/CPopupInfoWnd.h"
 #include "controls/ShownText.h"
 #include "controls/WindowUtilities.h"
-#include "frame/MainFrameMessages.h"
 #include "keys/ConsoleKeys.h"
 #include "lists/NumberHandOver.h"
 #include "lists/ScrollRange.h"
@@ -22,6 +21,7 @@
 #include "platform/Payload.h"
 #include "popups/HistoryTexts.h"
 #include "resources/Resources.h"
+#include "router/MainFrameMessages.h"
 
 CHalyxHistoryList::CHalyxHistoryList(HistoryListColumns columns, QWidget* parent,
                                      const PointerSource& pointer)

@@ -10,7 +10,6 @@
 #include "contacts/CContactStore.h"
 #include "controls/CHalyxCustomEdit.h"
 #include "desktop/SpokenNotice.h"
-#include "frame/MainFrameMessages.h"
 #include "lists/CHalyxContactsTreeCtrl.h"
 #include "lists/ContactsTreeLayout.h"
 #include "paneids/PaneKind.h"
@@ -21,6 +20,7 @@
 #include "popups/HistoryTexts.h"
 #include "profile/WinLayout.h"
 #include "resources/Resources.h"
+#include "router/MainFrameMessages.h"
 
 CHalyxContactsWnd::CHalyxContactsWnd(CContactStore* store, QWidget* parent,
                                      const PointerSource& pointer)

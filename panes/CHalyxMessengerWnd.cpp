@@ -20,7 +20,6 @@
 #include "desktop/SpokenNotice.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CDialPadWnd.h"
-#include "frame/MainFrameMessages.h"
 #include "keys/ConsoleKeys.h"
 #include "lists/CFilteredMsgHistoryList.h"
 #include "lists/ListScrolling.h"
@@ -34,6 +33,7 @@
 #include "profile/DialRules.h"
 #include "profile/WinConfig.h"
 #include "resources/Resources.h"
+#include "router/MainFrameMessages.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "frame/CDragDropMgr.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameClientArea.h"
-#include "frame/RoutedDialer.h"
 #include "lists/CHalyxContactsTreeCtrl.h"
 #include "paneids/PaneKind.h"
 #include "panes/CHalyxContactsWnd.h"
@@ -23,6 +22,7 @@
 #include "panes/CHalyxVoiceMailWnd.h"
 #include "platform/Picture.h"
 #include "profile/WinProfile.h"
+#include "router/RoutedDialer.h"
 #include "watch/HudLine.h"
 #include "watch/WatchedPhone.h"
 

@@ -1,4 +1,4 @@
-#include "frame/CallManagerRoutedCalls.h"
+#include "router/CallManagerRoutedCalls.h"
 
 #include "calls/CCallManager.h"
 #include "calls/VoiceMessage.h"

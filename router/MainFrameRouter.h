@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "frame/NumberMode.h"
 #include "platform/Message.h"
+#include "router/NumberMode.h"
 
 class RoutedCalls;
 class RoutedDialer;

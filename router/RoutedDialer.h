@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "frame/NumberMode.h"
+#include "router/NumberMode.h"
 
 // What the main frame asks of the phone-control pane when it routes a request to it. GUI thread.
 class RoutedDialer {

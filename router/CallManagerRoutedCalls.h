@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/RoutedCalls.h"
+#include "router/RoutedCalls.h"
 
 class CCallManager;
 

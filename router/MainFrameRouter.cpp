@@ -1,16 +1,15 @@
-#include "frame/MainFrameRouter.h"
+#include "router/MainFrameRouter.h"
 
 #include "base/WriteLog.h"
 #include "calls/FileViewServices.h"
 #include "calls/VoiceMessage.h"
 #include "controls/ShownText.h"
-#include "frame/CConsoleWndBase.h"
-#include "frame/MainFrameMessages.h"
-#include "frame/RoutedCalls.h"
-#include "frame/RoutedDialer.h"
-#include "frame/RouterWindows.h"
 #include "paneids/FrameIds.h"
 #include "paneids/PaneKind.h"
+#include "router/MainFrameMessages.h"
+#include "router/RoutedCalls.h"
+#include "router/RoutedDialer.h"
+#include "router/RouterWindows.h"
 #include "watch/WatchedPhone.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "frame/HandedNumber.h"
+#include "router/HandedNumber.h"
 
 #include "base/WriteLog.h"
-#include "frame/MainFrameRouter.h"
-#include "frame/RouterWindows.h"
 #include "paneids/FrameIds.h"
 #include "paneids/PaneKind.h"
+#include "router/MainFrameRouter.h"
+#include "router/RouterWindows.h"
 
 HandedNumber::HandedNumber(MainFrameRouter& router, RouterWindows& windows)
     : router_(router), windows_(windows) {}
