@@ -29,7 +29,7 @@
 #include "frame/FrameConnection.h"
 #include "frame/FramePanes.h"
 #include "frame/FrameRouterWindows.h"
-#include "frame/FrameShutDown.h"
+#include "frame/FrameShutDownHost.h"
 #include "frame/FrameTaskbar.h"
 #include "frame/FrameTrayHooks.h"
 #include "frame/FrameUpdateCheck.h"
@@ -55,6 +55,7 @@
 #include "router/HandedNumber.h"
 #include "router/MainFrameMessages.h"
 #include "router/MainFrameRouter.h"
+#include "shutdown/FrameShutDown.h"
 #include "start/CHalyxApp.h"
 
 namespace {
@@ -72,7 +73,8 @@ CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
       commands_(std::make_unique<FrameCommands>(*this)),
       connection_(std::make_unique<FrameConnection>(*this)),
       routerWindows_(std::make_unique<FrameRouterWindows>(*this, panes_)),
-      shutDown_(std::make_unique<FrameShutDown>(*this)) {
+      shutDownHost_(std::make_unique<FrameShutDownHost>(*this)),
+      shutDown_(std::make_unique<FrameShutDown>(*shutDownHost_)) {
     setObjectName("mainFrame");
     setWindowTitle(QString::fromStdString(app.GetProductTitle()));
     // The program's logo, as the caption, the tray and the About box show it.

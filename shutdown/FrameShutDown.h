@@ -2,7 +2,7 @@
 
 #include <string>
 
-class CMainFrame;
+class ShutDownHost;
 class QString;
 
 // The console's end, in order: the window dims, the link signs out, the exit's writes (the
@@ -23,7 +23,7 @@ public:
     // waited for a tick at a time up to this many ticks (60 s) in all, on a disk however slow.
     static constexpr int kWritesLimitTicks = 600;
 
-    explicit FrameShutDown(CMainFrame& frame) : frame_(frame) {}
+    explicit FrameShutDown(ShutDownHost& frame) : frame_(frame) {}
 
     // The operator chose Exit: the save may ask before it drops anything.
     void OnExit();
@@ -49,7 +49,7 @@ private:
     // Writes the status text on the dimming overlay, shown over the frame for the first text.
     void ShowDimmedText(const QString& text, bool first);
 
-    CMainFrame& frame_;
+    ShutDownHost& frame_;
     int commandTicks_ = 0;  // ticks of the wait for the workers' commands
     int totalTicks_ = 0;    // every tick since the shut-down began
     bool saved_ = false;

@@ -1,19 +1,16 @@
-#include "frame/FrameShutDown.h"
+#include "shutdown/FrameShutDown.h"
 
 #include <QString>
+#include <QWidget>
 #include <string>
 
 #include "base/WriteLog.h"
 #include "calls/CCallManager.h"
 #include "controls/CDimWnd.h"
 #include "desktop/TrayHooks.h"
-#include "frame/CMainFrame.h"
-#include "frame/FrameUpdateCheck.h"
-#include "frame/SetupWindows.h"
 #include "history/CHistoryManager.h"
-#include "profile/WinProfile.h"
 #include "resources/Resources.h"
-#include "start/CHalyxApp.h"
+#include "shutdown/ShutDownHost.h"
 
 namespace {
 
@@ -21,38 +18,27 @@ namespace {
 constexpr uint32_t kClosingConnectionsText = 4161;
 constexpr uint32_t kSavingConfigurationText = 4162;
 
-CHistoryManager* HistoryOf(CHalyxApp& app) {
-    WinProfile* profile = app.GetProfile();
-    return profile != nullptr ? profile->GetHistoryManager() : nullptr;
-}
-
 }  // namespace
 
 void FrameShutDown::OnExit() {
     WriteLog("[MAIN] Exit\n");
-    const SetupWindows* setup = frame_.Setup();
-    const FrameUpdateCheck* updates = frame_.Updates();
-    if ((setup != nullptr && setup->IsWindowOpen()) ||
-        (updates != nullptr && updates->IsWindowOpen())) {
+    if (frame_.IsSettingsOrUpdateWindowOpen()) {
         return;
     }
-    if (!frame_.IsClosing() && frame_.Handle()) {
+    if (!frame_.IsClosing() && frame_.IsMade()) {
         exitChosen_ = true;
     }
     Begin();
 }
 
 void FrameShutDown::Begin() {
-    if (frame_.IsClosing() || !frame_.Handle()) {
+    if (frame_.IsClosing() || !frame_.IsMade()) {
         return;
     }
-    CHalyxApp& app = frame_.App();
     CCallManager* calls = frame_.CallManager();
-    app.SetClosingFlag();
-    if (FrameUpdateCheck* updates = frame_.Updates()) {
-        updates->Abort();
-    }
-    if (frame_.isVisible()) {
+    frame_.SetClosingFlag();
+    frame_.AbortUpdateCheck();
+    if (frame_.Window().isVisible()) {
         ShowDimmedText(Resources::String(kClosingConnectionsText), true);
     }
     if (calls != nullptr) {
@@ -65,26 +51,24 @@ void FrameShutDown::Begin() {
     // What the exit writes starts now, where the GUI thread does not wait for it; the window's
     // place does not change while the console closes.
     frame_.StorePlacement();
-    app.BeginExitWrites(exitChosen_);
-    if (CHistoryManager* history = HistoryOf(app)) {
+    frame_.BeginExitWrites(exitChosen_);
+    if (CHistoryManager* history = frame_.History()) {
         history->BeginExit();
     }
-    frame_.StopFrameTimer(CMainFrame::kTimerMouseOutside);
     commandTicks_ = 0;
     totalTicks_ = 0;
-    frame_.StartFrameTimer(CMainFrame::kTimerShutDown, kIntervalMs);
+    frame_.StartTicks(kIntervalMs);
 }
 
 void FrameShutDown::OnTick() {
     CCallManager* calls = frame_.CallManager();
-    const FrameUpdateCheck* updates = frame_.Updates();
     ++totalTicks_;
     const bool overdue = totalTicks_ >= kLimitTicks;
     if (!overdue) {
         if (calls != nullptr && !calls->Connection().IsDisconnected()) {
             return;
         }
-        if (updates != nullptr && updates->HasUpdater()) {
+        if (frame_.IsUpdateCheckRunning()) {
             return;
         }
         // The workers' commands get a bounded number of ticks to end; the GUI thread never
@@ -103,14 +87,13 @@ void FrameShutDown::OnTick() {
         }
         TellUnended(WritesUnended(), "saving and closing anyway");
     }
-    frame_.StopFrameTimer(CMainFrame::kTimerShutDown);
+    frame_.StopTicks();
     commandTicks_ = 0;
     Finish();
 }
 
 std::string FrameShutDown::LinkSideUnended() const {
     const CCallManager* calls = frame_.CallManager();
-    const FrameUpdateCheck* updates = frame_.Updates();
     std::string unended;
     const auto add = [&unended](const char* part) {
         unended += (unended.empty() ? "" : ", ") + std::string(part);
@@ -118,7 +101,7 @@ std::string FrameShutDown::LinkSideUnended() const {
     if (calls != nullptr && !calls->Connection().IsDisconnected()) {
         add("the link");
     }
-    if (updates != nullptr && updates->HasUpdater()) {
+    if (frame_.IsUpdateCheckRunning()) {
         add("the update check");
     }
     // The commands are waited for only once the link has closed, and only so long.
@@ -131,10 +114,10 @@ std::string FrameShutDown::LinkSideUnended() const {
 
 std::string FrameShutDown::WritesUnended() {
     std::string unended;
-    if (frame_.App().ExitWritesPending()) {
+    if (frame_.AppWritesPending()) {
         unended = "the layout and settings writer";
     }
-    CHistoryManager* history = HistoryOf(frame_.App());
+    CHistoryManager* history = frame_.History();
     if (history != nullptr && history->WritesPending()) {
         unended += (unended.empty() ? "" : ", ") + std::string("the history's writer");
     }
@@ -158,7 +141,7 @@ void FrameShutDown::ShowDimmedText(const QString& text, bool first) {
         }
     }
     if (first) {
-        dim.Show(frame_);
+        dim.Show(frame_.Window());
     }
 }
 
@@ -174,12 +157,12 @@ void FrameShutDown::Finish() {
         ShowDimmedText(Resources::String(kSavingConfigurationText), false);
     }
     frame_.StorePlacement();
-    frame_.App().SaveConfiguration(exitChosen_);
+    frame_.SaveConfiguration(exitChosen_);
     saved_ = true;
     frame_.CloseSaved();
 }
 
 bool FrameShutDown::ExitWritesPending() {
-    CHistoryManager* history = HistoryOf(frame_.App());
-    return frame_.App().ExitWritesPending() || (history != nullptr && history->WritesPending());
+    CHistoryManager* history = frame_.History();
+    return frame_.AppWritesPending() || (history != nullptr && history->WritesPending());
 }
