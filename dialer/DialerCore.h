@@ -10,6 +10,7 @@
 #include "dialer/DialerControls.h"
 #include "dialer/DialerHost.h"
 #include "dialer/DialerOutcome.h"
+#include "dialer/DialogProgress.h"
 #include "dialer/GuiCall.h"
 #include "protocol/IRpcCallback.h"
 #include "router/NumberMode.h"
@@ -181,6 +182,8 @@ public:
     void MakeBargeinCall(const std::string& extension, int kind);
 
     static std::string FormatClock(int64_t seconds);
+    // A call's tip: its party's name with the number in brackets, or the number alone.
+    static std::string PartyTip(const std::string& displayName, const std::string& number);
 
 private:
     // Whether the operator's own hold holds the call of record (on either leg).
@@ -299,4 +302,6 @@ private:
     int32_t parkSlot_ = -1;
     int32_t parkedSlot_ = -1;
     bool parkServed_ = false;
+    // How far each dialog of the own telephone has come: none steps back on the pane.
+    DialogProgress dialogs_;
 };

@@ -253,6 +253,7 @@ bool CHalyxApp::InitInstance() {
     if (CHistoryManager* history = profile_->GetHistoryManager()) {
         history->StartRetries(Loop());
     }
+    TellWhatCouldNotBeOpened();
     FitMainWindow();
     if (!setup_.createFrame) {
         return true;
@@ -367,6 +368,22 @@ bool CHalyxApp::LoadProfile() {
         return false;
     }
     return true;
+}
+
+void CHalyxApp::TellWhatCouldNotBeOpened() {
+    // Told as it is found, not when the first call or the settings' OK meets it.
+    const std::string settings = SettingsNotReadText(*profile_);
+    if (!settings.empty()) {
+        WriteLog("[PROFILE] %s\n", settings.c_str());
+        ShowMessage(settings);
+    }
+    CHistoryManager* history = profile_->GetHistoryManager();
+    const QString notOpen = history != nullptr ? HistoryNotOpenText(*history) : QString();
+    if (!notOpen.isEmpty()) {
+        WriteLog("[HISTORY] %s\n", notOpen.toStdString().c_str());
+        ShowMessage(notOpen.toStdString());
+        history->NotOpenTold();
+    }
 }
 
 void CHalyxApp::FitMainWindow() {
