@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "calls/VoiceMailRow.h"
+#include "callcontrol/VoiceMailRow.h"
 #include "protocol/VoiceMailInfo.h"
 
 // The voice-mail messages of a mailbox, in the order the exchange listed them, and each made

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "calls/VoiceMessage.h"
+#include "callcontrol/VoiceMessage.h"
 #include "lists/CHalyxHistoryList.h"
 #include "lists/VoiceMailRows.h"
 #include "paneids/FrameIds.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "callcontrol/DecodeHtmlEntities.h"
-#include "calls/VoiceMessage.h"
+#include "callcontrol/VoiceMessage.h"
 #include "lists/VoiceMailRows.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "router/CallManagerRoutedCalls.h"
 
+#include "callcontrol/VoiceMessage.h"
 #include "calls/CCallManager.h"
-#include "calls/VoiceMessage.h"
 #include "watch/HudLine.h"
 #include "watch/WatchedPhone.h"
 

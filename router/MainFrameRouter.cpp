@@ -1,8 +1,8 @@
 #include "router/MainFrameRouter.h"
 
 #include "base/WriteLog.h"
+#include "callcontrol/VoiceMessage.h"
 #include "calls/FileViewServices.h"
-#include "calls/VoiceMessage.h"
 #include "controls/ShownText.h"
 #include "paneids/FrameIds.h"
 #include "paneids/PaneKind.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "callcontrol/VoiceMessage.h"
 #include "calls/FileViewServices.h"
 #include "calls/ServiceCode.h"
-#include "calls/VoiceMessage.h"
 #include "paneids/FrameIds.h"
 #include "paneids/PaneKind.h"
 #include "router/MainFrameMessages.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "calls/VoiceMessage.h"
+#include "callcontrol/VoiceMessage.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "router/MainFrameMessages.h"

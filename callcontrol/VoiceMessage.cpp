@@ -1,4 +1,4 @@
-#include "calls/VoiceMessage.h"
+#include "callcontrol/VoiceMessage.h"
 
 #include "callcontrol/DecodeHtmlEntities.h"
 

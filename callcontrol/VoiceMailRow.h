@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calls/VoiceMessage.h"
+#include "callcontrol/VoiceMessage.h"
 #include "store/Rect.h"
 
 // One row of the voice-mail list: the message and where the list draws it. Made where the
