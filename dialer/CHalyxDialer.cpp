@@ -605,11 +605,16 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
         pending_.reset();
         return;
     }
-    // The same change as the one just told, in the words of the step before it: nothing new.
+    // The same change as the one just told, or about to be, in the words of the step before it:
+    // nothing new. The exchange may take a request before the notice of the key that asked for it
+    // is spoken; that notice then stands as it was.
+    bool toldPending = false;
     const auto toldAs = [&](const QString& before) {
         std::vector<QString> earlier = shown;
         earlier.front() = before;
-        return Sentences(earlier) == spoken_;
+        const QString said = Sentences(earlier);
+        toldPending = pending_ && said == *pending_;
+        return toldPending || said == spoken_;
     };
     const bool statusShown = model.status.visible && !shown.empty();
     // A call taken back off hold is joined again: its party and the retrieve were just told, and
@@ -621,8 +626,10 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
          (status_->Text() ==
               QString::fromStdString(CallStatusText(CallStatus::RequestingService)) &&
           toldAs(QString::fromStdString(CallStatusText(CallStatus::Requesting)))))) {
-        spoken_ = spoken;
-        pending_.reset();
+        if (!toldPending) {
+            spoken_ = spoken;
+            pending_.reset();
+        }
         return;
     }
     // Skipped without being kept, so that the call's step shown again after them ("Calling..."

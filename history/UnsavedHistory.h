@@ -42,6 +42,13 @@ public:
     // the order of their rows. No job may be out.
     void WriteAgain(const std::vector<std::unique_ptr<CallHistoryEntry>>& calls,
                     const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages);
+    // The same for the entries whose rows the file lost (another writer changed it): how many
+    // calls and messages.
+    std::pair<size_t, size_t> WriteAgainWhere(
+        const std::vector<std::unique_ptr<CallHistoryEntry>>& calls,
+        const std::vector<std::unique_ptr<MessageHistoryEntry>>& messages,
+        const std::function<bool(const CallHistoryEntry&)>& callLost,
+        const std::function<bool(const MessageHistoryEntry&)>& messageLost);
 
     // Leaves the calls that match, the messages given, every message.
     void ForgetCalls(const std::function<bool(const CallHistoryEntry&)>& match);
@@ -69,6 +76,15 @@ public:
     WrittenCalls EndCallsJob(const std::vector<uint64_t>& keys, const WrittenAt& writtenAt);
     WrittenMessages EndMessagesJob(const std::vector<uint64_t>& keys, const WrittenAt& writtenAt,
                                    std::vector<uint64_t>& gone, std::vector<size_t>& at);
+    // The entries still listed of the job's copies at these places (before the job is ended).
+    std::vector<CallHistoryEntry*> CallsUnderWay(const std::vector<uint64_t>& keys,
+                                                 const std::vector<size_t>& at) const {
+        return calls_.UnderWay(keys, at);
+    }
+    std::vector<MessageHistoryEntry*> MessagesUnderWay(const std::vector<uint64_t>& keys,
+                                                       const std::vector<size_t>& at) const {
+        return messages_.UnderWay(keys, at);
+    }
     bool CallsJobOut() const { return calls_.out; }
     bool MessagesJobOut() const { return messages_.out; }
 
@@ -85,6 +101,17 @@ private:
         Written<Entry> End(const std::vector<uint64_t>& keys, const WrittenAt& writtenAt,
                            std::vector<uint64_t>* gone, std::vector<size_t>* at);
         void Forget(const std::function<bool(const Entry*)>& match);
+        std::vector<Entry*> UnderWay(const std::vector<uint64_t>& keys,
+                                     const std::vector<size_t>& at) const {
+            std::vector<Entry*> entries;
+            for (const size_t index : at) {
+                const auto held = underWay.find(keys[index]);
+                if (held != underWay.end()) {
+                    entries.push_back(held->second);
+                }
+            }
+            return entries;
+        }
     };
 
     Book<CallHistoryEntry> calls_;

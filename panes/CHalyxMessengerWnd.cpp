@@ -480,15 +480,22 @@ std::vector<MessageRecord> CHalyxMessengerWnd::ArrivedRecords(const std::vector<
 
 void CHalyxMessengerWnd::ShowArrived(const std::vector<uint64_t>& ids) {
     size_t kept = 0;
+    size_t repeated = 0;
     uint64_t newestId = 0;
     for (const uint64_t id : ids) {
-        if (id != 0) {
+        if (id == CHistoryManager::kRepeatedMessage) {
+            ++repeated;
+        } else if (id != 0) {
             ++kept;
             newestId = id;
         }
     }
-    if (kept < ids.size()) {
-        WriteLog("[IM] %zu messages not taken: they could not be stored\n", ids.size() - kept);
+    if (repeated > 0) {
+        WriteLog("[IM] %zu messages came again: taken, and not shown twice\n", repeated);
+    }
+    if (kept + repeated < ids.size()) {
+        WriteLog("[IM] %zu messages not taken: they could not be stored\n",
+                 ids.size() - kept - repeated);
     }
     if (kept == 0) {
         return;

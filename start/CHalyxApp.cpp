@@ -185,10 +185,12 @@ bool CHalyxApp::InitInstance() {
         return EndEarly(kExitProfileUnusable);
     }
     // One profile, one console: the marker lives in the profile's folder, so that a console of
-    // another login session, or of another machine that shares the home folder, finds it too.
+    // another login session, or of another machine that shares the home folder, finds it too. It
+    // is held on the folder itself, which a copy of the profile (its marker file with it) cannot
+    // replace under a running console.
     {
-        auto marker =
-            std::make_unique<InstanceLock>(InstanceLock::PathFor(ProfileFolder(), kInstanceMarker));
+        auto marker = std::make_unique<InstanceLock>(
+            InstanceLock::PathFor(ProfileFolder(), kInstanceMarker), InstanceLock::Holds::Folder);
         switch (marker->Acquire()) {
             case InstanceLock::Result::Taken:
                 break;

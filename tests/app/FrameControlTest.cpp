@@ -291,6 +291,9 @@ TEST_F(MainFrame, ShutDownWaitsForTheDisconnectThenSavesAndCloses) {
         if (step.letGo) {
             ASSERT_TRUE(exchange.CloseLink(consoleLink));
             ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return Link().IsDisconnected(); }));
+            // The layout's and the history's last writes run on threads of their own, which a
+            // loaded disk holds up: the tick that saves comes once they have ended.
+            ASSERT_TRUE(QtTestApp::ProcessUntil([&] { return !frame->ExitWritesPending(); }));
         } else {
             ASSERT_TRUE(Link().IsDisconnecting());
         }
