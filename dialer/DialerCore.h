@@ -219,7 +219,7 @@ private:
     // remote leg was the active call, its place in the active-call list. False without a peer.
     bool UseLocalLeg(CallLock& record);
     void ScheduleTransfer();
-    void BeginTransferInput(CallRecord& record, CallRecord* peer, int32_t slot, uint32_t prompt);
+    void BeginTransferInput(CallRecord& record, CallRecord* peer, int32_t slot, StringId prompt);
     void CancelEmptyTransfer(CallRecord& record, GuiCall& slot);
 
     // ---- the steps of a transfer (TransferCall) ----

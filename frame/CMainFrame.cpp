@@ -61,9 +61,6 @@
 
 namespace {
 
-// The tray's notice when the window hides in it.
-constexpr uint32_t kMinimizedToTrayText = 4410;
-
 }  // namespace
 
 CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
@@ -713,7 +710,7 @@ void CMainFrame::OnNcRButtonUp(const QPoint& screenPoint) {
 void CMainFrame::HideInTray() {
     OnShowHide();
     if (hiddenInTray_) {
-        ShowBalloonTip(strings::Load(kMinimizedToTrayText), "Halyx", kBalloonInfo, 11);
+        ShowBalloonTip(strings::Load(StringId::kMinimizedToTray), "Halyx", kBalloonInfo, 11);
     }
 }
 

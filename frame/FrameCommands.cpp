@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kPaneClosedText = 6813;
-
 }  // namespace
 
 bool FrameCommands::OnCommand(int id) {
@@ -112,7 +110,7 @@ void FrameCommands::OnPaneCommand(int kind) {
         // on to the pane F6 goes to, which a reader names, after the news of the close.
         SpokenNotice::Announce(
             &frame_, QString::fromStdString(
-                         strings::Load(kPaneClosedText, {menu.PaneLabel(kind).toStdString()})));
+                         strings::Load(StringId::kPaneClosedNotice, {menu.PaneLabel(kind).toStdString()})));
         if (next != nullptr && next->isVisible()) {
             client.FocusArea(*next);
         }
@@ -183,7 +181,7 @@ void FrameCommands::OnCaptionMenuKey() {
 int64_t FrameCommands::OnTrayNotify(uint32_t code) {
     if (code == CMainFrame::kNinBalloonUserClick) {
         const QString offer =
-            QString::fromStdString(strings::Load(533, frame_.App().GetLanguage()));
+            QString::fromStdString(strings::Load(StringId::kNewVersionAvailable, frame_.App().GetLanguage()));
         const QString last = QString::fromStdString(frame_.CurrentTrayHooks().GetLastBalloonText());
         if (offer.compare(last, Qt::CaseInsensitive) == 0) {
             frame_.OnCheckForUpdates();

@@ -17,10 +17,6 @@
 
 namespace {
 
-// What the dimming overlay says while the console closes.
-constexpr uint32_t kClosingConnectionsText = 4161;
-constexpr uint32_t kSavingConfigurationText = 4162;
-
 CHistoryManager* HistoryOf(CHalyxApp& app) {
     WinProfile* profile = app.GetProfile();
     return profile != nullptr ? profile->GetHistoryManager() : nullptr;
@@ -53,7 +49,7 @@ void FrameShutDown::Begin() {
         updates->Abort();
     }
     if (frame_.isVisible()) {
-        ShowDimmedText(Resources::String(kClosingConnectionsText), true);
+        ShowDimmedText(Resources::String(StringId::kClosingConnections), true);
     }
     if (calls != nullptr) {
         calls->BeginShutDown();
@@ -171,7 +167,7 @@ void FrameShutDown::Finish() {
         // The save keeps the loop busy: a fade still playing ends now, so that the box says
         // what happens before it starts.
         dim.EndFade();
-        ShowDimmedText(Resources::String(kSavingConfigurationText), false);
+        ShowDimmedText(Resources::String(StringId::kSavingConfiguration), false);
     }
     frame_.StorePlacement();
     frame_.App().SaveConfiguration(exitChosen_);
