@@ -66,7 +66,8 @@ int CIncomingAlertWnd::ShowMessage(QWidget* owner, const TargetHandle& mainWindo
     mainWindow_ = mainWindow;
     record_ = record;
     more_ = std::max(0, more);
-    SetTitle(strings::Load(more_ > 0 ? StringId::kNewMessageMore : StringId::kNewMessageAlert, {std::to_string(more_)}));
+    SetTitle(strings::Load(more_ > 0 ? StringId::kNewMessageMore : StringId::kNewMessageAlert,
+                           {std::to_string(more_)}));
     SetCaption(true, true);
     SetAnimated(false);
     std::vector<PopupInfoLine>& lines = MutableLines();

@@ -338,8 +338,9 @@ bool CCallManager::PlayVoiceMailFile(int32_t messageId, int64_t time, uint32_t f
 
 void CCallManager::PlayWave(const std::string& path, int32_t messageId) {
     if (!playback_.Start(soundPlayer_, path, messageId, Handle())) {
-        ReportNotPlayed(messageId, soundPlayer_ != nullptr ? soundPlayer_->LastError()
-                                                           : strings::Load(StringId::kNoSoundPlayer));
+        ReportNotPlayed(messageId, soundPlayer_ != nullptr
+                                       ? soundPlayer_->LastError()
+                                       : strings::Load(StringId::kNoSoundPlayer));
         return;
     }
     if (fileViews_ != nullptr) {

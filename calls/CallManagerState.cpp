@@ -15,7 +15,7 @@ namespace {
 
 // The string ids of the error texts, indexed by CallRecord::errorCode.
 constexpr std::array<StringId, CallManagerState::kErrorTextCount> kErrorTextIds = {
-    StringId::kLineBusy,           StringId::kTemporarilyUnavailable, StringId::kUserNotFound,
+    StringId::kLineBusy,          StringId::kTemporarilyUnavailable, StringId::kUserNotFound,
     StringId::kMediaNotSupported, StringId::kInappropriateCommand,   StringId::kGenericError};
 constexpr uint32_t kServiceCallPollMs = 200;
 

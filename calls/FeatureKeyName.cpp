@@ -7,9 +7,12 @@
 
 std::string FeatureKeyName(const ProgKey& key) {
     static constexpr std::pair<int, StringId> kNames[] = {
-        {ProgKeyList::kKindDnd, StringId::kDoNotDisturbKey},      {ProgKeyList::kKindListenIn, StringId::kListenInKey},
-        {ProgKeyList::kKindWhisper, StringId::kWhisperKey},  {ProgKeyList::kKindBargeIn, StringId::kBargeInKey},
-        {ProgKeyList::kKindCallPark, StringId::kCallParkKey}, {ProgKeyList::kKindVoiceMail, StringId::kVoiceMailKey},
+        {ProgKeyList::kKindDnd, StringId::kDoNotDisturbKey},
+        {ProgKeyList::kKindListenIn, StringId::kListenInKey},
+        {ProgKeyList::kKindWhisper, StringId::kWhisperKey},
+        {ProgKeyList::kKindBargeIn, StringId::kBargeInKey},
+        {ProgKeyList::kKindCallPark, StringId::kCallParkKey},
+        {ProgKeyList::kKindVoiceMail, StringId::kVoiceMailKey},
     };
     for (const auto& [kind, id] : kNames) {
         if (kind == key.kind) {

@@ -7,9 +7,7 @@
 #include "cards/CardRules.h"
 #include "resources/Resources.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<MenuItemModel> CColorMenu::Items() {
     std::vector<MenuItemModel> items;

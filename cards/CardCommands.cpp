@@ -20,9 +20,7 @@
 #include "profile/PresenceStatusList.h"
 #include "watch/WatchedPhone.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void CardCommands::DropOn(CHalyxCard& target) {
     const CardEnvironment& env = list_.Environment();
@@ -92,7 +90,8 @@ void CardCommands::RunOfferedAction(const CardRequest& offered) const {
     } else if (offered.kind == CardRequestKind::kInterceptCall) {
         // The colleague may have answered while the operator chose: he is on the call then, and
         // only the ringing call is gone.
-        TellCallOver(*phone, phone->calls.empty() ? StringId::kNoLongerOnCall : StringId::kNothingToIntercept);
+        TellCallOver(*phone, phone->calls.empty() ? StringId::kNoLongerOnCall
+                                                  : StringId::kNothingToIntercept);
     }
 }
 
@@ -277,7 +276,8 @@ void CardCommands::UpdateStatusText() {
     }
     if (note == kept) {
         // Nothing goes to the exchange; the operator still hears that OK was taken.
-        SpokenNotice::Announce(&card_, QString::fromStdString(strings::Load(StringId::kStatusTextUnchanged)));
+        SpokenNotice::Announce(
+            &card_, QString::fromStdString(strings::Load(StringId::kStatusTextUnchanged)));
         return;
     }
     WatchedPhone* phone = card_.Phone();

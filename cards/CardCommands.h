@@ -6,6 +6,7 @@
 
 #include "cards/CardRules.h"
 #include "controls/MenuModel.h"
+#include "platform/StringId.h"
 
 class CCardListCtrl;
 class CHalyxCard;

@@ -36,11 +36,13 @@ std::vector<MenuItemModel> CardContextMenuModel(bool ownCard, int type, int card
     design.submenu = CColorMenu::Items();
     items.push_back(std::move(design));
     MenuItemModel style = MenuItem(0, Text(StringId::kFrameStyleMenu));
-    style.submenu = {MenuItem(kCmdStyle1, Text(StringId::kStyle1Menu)), MenuItem(kCmdStyle2, Text(StringId::kStyle2Menu))};
+    style.submenu = {MenuItem(kCmdStyle1, Text(StringId::kStyle1Menu)),
+                     MenuItem(kCmdStyle2, Text(StringId::kStyle2Menu))};
     style.submenu[cardType == 0 ? 0 : 1].checked = true;
     items.push_back(std::move(style));
     MenuItemModel rename = MenuItem(0, Text(StringId::kRenameCardMenu));
-    rename.submenu = {MenuItem(kCmdRenameCard, Text(StringId::kChangeExistingMenu)), MenuItem(kCmdRestoreName, Text(StringId::kRestoreDefaultMenu))};
+    rename.submenu = {MenuItem(kCmdRenameCard, Text(StringId::kChangeExistingMenu)),
+                      MenuItem(kCmdRestoreName, Text(StringId::kRestoreDefaultMenu))};
     items.push_back(std::move(rename));
     if (!ownCard) {
         items.push_back(MenuItem(kCmdRemoveCard, Text(StringId::kRemoveCardMenu)));
@@ -49,7 +51,8 @@ std::vector<MenuItemModel> CardContextMenuModel(bool ownCard, int type, int card
 }
 
 std::vector<MenuItemModel> BargeInMenuModel() {
-    return {MenuItem(kCmdListenIn, Text(StringId::kListenInMenu)), MenuItem(kCmdWhisper, Text(StringId::kWhisperMenu)),
+    return {MenuItem(kCmdListenIn, Text(StringId::kListenInMenu)),
+            MenuItem(kCmdWhisper, Text(StringId::kWhisperMenu)),
             MenuItem(kCmdBargeIn, Text(StringId::kBargeInMenu))};
 }
 

@@ -184,8 +184,9 @@ QString WatchCardAccessible::text(QAccessible::Text type) const {
             // the one the card shows.
             const std::vector<const WatchCallInfo*> parked = ParkedCalls(*phone);
             if (!parked.empty() && ActionOf(Card().DoubleClickRequest(), phone) == PickUpAction()) {
-                described += QStringLiteral(". ") +
-                             Resources::String(StringId::kActionTakes).arg(CardPartner(*parked.front()));
+                described +=
+                    QStringLiteral(". ") +
+                    Resources::String(StringId::kActionTakes).arg(CardPartner(*parked.front()));
             }
             return described;
         }
@@ -289,7 +290,8 @@ void WatchCardAccessible::Refresh() {
         const bool parkedBefore = call->talkStart != 0 && call->talkStart < call->created;
         if (!parked_.contains(key) && !parkedBefore) {
             SpokenNotice::Announce(
-                &Card(), Resources::String(StringId::kParkedOn).arg(SpokenText(phone->number).Text()),
+                &Card(),
+                Resources::String(StringId::kParkedOn).arg(SpokenText(phone->number).Text()),
                 CardPartner(*call));
         }
         parked.insert(std::move(key));

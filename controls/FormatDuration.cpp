@@ -4,9 +4,7 @@
 
 #include "platform/StringTable.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::string FormatDuration(int seconds) {
     if (seconds >= 86400) {

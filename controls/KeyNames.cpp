@@ -14,14 +14,16 @@ QString KeyName(QKeyCombination combination) {
         StringId name;
     };
     static constexpr Named kNames[] = {
-        {Qt::Key_Return, StringId::kReturnKey}, {Qt::Key_Enter, StringId::kEnterKey},  {Qt::Key_Space, StringId::kSpaceKey},
-        {Qt::Key_Menu, StringId::kMenuKey},   {Qt::Key_Delete, StringId::kDelKey}, {Qt::Key_Tab, StringId::kTabKey},
+        {Qt::Key_Return, StringId::kReturnKey}, {Qt::Key_Enter, StringId::kEnterKey},
+        {Qt::Key_Space, StringId::kSpaceKey},   {Qt::Key_Menu, StringId::kMenuKey},
+        {Qt::Key_Delete, StringId::kDelKey},    {Qt::Key_Tab, StringId::kTabKey},
     };
     static constexpr struct {
         Qt::KeyboardModifier modifier;
         StringId name;
-    } kModifiers[] = {
-        {Qt::ControlModifier, StringId::kCtrlKey}, {Qt::AltModifier, StringId::kAltKey}, {Qt::ShiftModifier, StringId::kShiftKey}};
+    } kModifiers[] = {{Qt::ControlModifier, StringId::kCtrlKey},
+                      {Qt::AltModifier, StringId::kAltKey},
+                      {Qt::ShiftModifier, StringId::kShiftKey}};
     QStringList parts;
     for (const auto& modifier : kModifiers) {
         if (combination.keyboardModifiers().testFlag(modifier.modifier)) {

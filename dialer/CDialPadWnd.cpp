@@ -95,8 +95,9 @@ bool CDialPadWnd::Create(QWidget* ownerWindow, TargetHandle owner, const QPoint&
 void CDialPadWnd::TellShown(bool shown) {
     // The pad shows without the keyboard, which stays in the pane: a reader would not notice it
     // come or go.
-    SpokenNotice::Announce(Owner(), Resources::String(shown ? StringId::kDialPadShown : StringId::kDialPadHidden),
-                           shown ? Resources::String(StringId::kDialPadKeys) : QString());
+    SpokenNotice::Announce(
+        Owner(), Resources::String(shown ? StringId::kDialPadShown : StringId::kDialPadHidden),
+        shown ? Resources::String(StringId::kDialPadKeys) : QString());
 }
 
 int CDialPadWnd::Place(const QPoint& at, int, const QSize&) {

@@ -297,8 +297,8 @@ bool CHalyxDialer::Create() {
     address_->SetInnerId(DialerId::kAddressEdit);
     address_->SetFaceName(kLabelFont);
     // The box shows no label of its own: a screen reader names it.
-    if (!address_->Create(Resources::String(StringId::kAddressBoxName), false, QRect(17, 71, 210, 20),
-                          DialerId::kAddressBox)) {
+    if (!address_->Create(Resources::String(StringId::kAddressBoxName), false,
+                          QRect(17, 71, 210, 20), DialerId::kAddressBox)) {
         return false;
     }
     address_->Inner()->installEventFilter(this);
@@ -583,7 +583,8 @@ std::vector<QString> CHalyxDialer::SpokenLines(const DialerControls& model) cons
         status_->Text() == QString::fromStdString(CallStatusText(CallStatus::Ringing))) {
         const GuiCall& slot = core_.Slot(core_.GetActiveGuiID());
         shown.insert(shown.begin(),
-                     Resources::String(slot.incoming != 0 ? StringId::kIncomingCall : StringId::kOutgoingCall));
+                     Resources::String(slot.incoming != 0 ? StringId::kIncomingCall
+                                                          : StringId::kOutgoingCall));
     }
     return shown;
 }

@@ -12,6 +12,7 @@
 #include "dialer/DialerOutcome.h"
 #include "dialer/GuiCall.h"
 #include "frame/NumberMode.h"
+#include "platform/StringId.h"
 #include "protocol/IRpcCallback.h"
 #include "watch/DialogProgress.h"
 

@@ -289,8 +289,9 @@ DialerOutcome DialerCore::FrameRequestFor(const std::string& number) {
     if (park && phone->dialogSubscribed == 1) {
         outcome.request = DialerOutcome::FrameRequest::ParkOrPickup;
         outcome.mode = NumberMode::kCall;
-        outcome.refusedWarning = phone->lineState == 3 ? strings::Load(StringId::kPickupFailed, {number})
-                                                       : strings::Load(StringId::kParkFailed, {number});
+        outcome.refusedWarning = phone->lineState == 3
+                                     ? strings::Load(StringId::kPickupFailed, {number})
+                                     : strings::Load(StringId::kParkFailed, {number});
     } else {
         outcome.request = DialerOutcome::FrameRequest::MakeCall;
         outcome.mode = NumberMode::kDialAsIs;

@@ -205,8 +205,8 @@ void DialerCore::OnMwiListArrived(const MwiInfoList& list) {
     if (count > 0) {
         // The tip in the operator's language, its blank taking the count, one message said
         // apart from many.
-        const std::string tip =
-            strings::Load(count == 1 ? StringId::kNewMessage : StringId::kNewMessages, {std::to_string(count)});
+        const std::string tip = strings::Load(
+            count == 1 ? StringId::kNewMessage : StringId::kNewMessages, {std::to_string(count)});
         envelope.tipText = tip;
         envelope.shown = 1;
         controls_.tools[kVoiceMailSlot + 1] = tip;
@@ -303,8 +303,8 @@ void DialerCore::UpdateLineStatus(int changeMask, const WatchedPhone& phone) {
     ResetCallSlots();
     activeSlot_ = 0;
     // While the own presence is not watched the line cannot be used: "Disabled".
-    SlotAt(0).statusText =
-        phone.presenceSubscribed != 0 ? PresenceStatusText() : strings::Load(StringId::kLineDisabled);
+    SlotAt(0).statusText = phone.presenceSubscribed != 0 ? PresenceStatusText()
+                                                         : strings::Load(StringId::kLineDisabled);
     if (!online) {
         controls_.At(DialerId::kCall).disabled = true;
     }

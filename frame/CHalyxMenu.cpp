@@ -23,10 +23,14 @@ struct ItemArt {
 };
 
 constexpr ItemArt kArt[CHalyxMenu::kItemCount] = {
-    {StringId::kSpeedDialHover, 521, 677, 520, 684},  {StringId::kContactsHover, 490, 672, 489, 671},
-    {StringId::kLdapHover, 490, 672, 489, 671},       {StringId::kHistoryHover, 492, 683, 491, 682},
-    {StringId::kVoicemailHover, 523, 679, 522, 678},  {StringId::kSendImHover, 494, 681, 493, 680},
-    {StringId::kSendSmsHover, 519, 676, 518, 675},    {StringId::kPhoneControlHover, 517, 674, 516, 673},
+    {StringId::kSpeedDialHover, 521, 677, 520, 684},
+    {StringId::kContactsHover, 490, 672, 489, 671},
+    {StringId::kLdapHover, 490, 672, 489, 671},
+    {StringId::kHistoryHover, 492, 683, 491, 682},
+    {StringId::kVoicemailHover, 523, 679, 522, 678},
+    {StringId::kSendImHover, 494, 681, 493, 680},
+    {StringId::kSendSmsHover, 519, 676, 518, 675},
+    {StringId::kPhoneControlHover, 517, 674, 516, 673},
 };
 constexpr int kLeftArrowArt = 495;
 constexpr int kRightArrowArt = 496;
@@ -461,7 +465,8 @@ QString CHalyxMenu::RefusalOf(int kind) const {
     if (kind < 0 || kind >= kItemCount || IsPaneOn(kind) || MayOpen(kind)) {
         return {};
     }
-    return QString::fromStdString(strings::Load(StringId::kPanesFull, {PaneLabel(kind).toStdString()}));
+    return QString::fromStdString(
+        strings::Load(StringId::kPanesFull, {PaneLabel(kind).toStdString()}));
 }
 
 void CHalyxMenu::TellPanesAreFull(int kind) {

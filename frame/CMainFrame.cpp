@@ -59,9 +59,7 @@
 #include "resources/Resources.h"
 #include "start/CHalyxApp.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 CMainFrame::CMainFrame(CHalyxApp& app, PaneFactory panes, QWidget* parent)
     : QWidget(parent),

@@ -61,7 +61,8 @@ int StatusCommandIndex(int command, size_t statusCount) {
 std::vector<MenuItemModel> FrameMenuModel(const FrameMenuState& state) {
     std::vector<MenuItemModel> items;
     items.push_back(
-        MenuItem(kCmdShowHide, Resources::String(state.windowShown ? StringId::kHideMenu : StringId::kShowMenu)));
+        MenuItem(kCmdShowHide,
+                 Resources::String(state.windowShown ? StringId::kHideMenu : StringId::kShowMenu)));
     if (state.connected && !state.ownOffline) {
         MenuItemModel status = MenuItem(kCmdStatusMenu, Resources::String(StringId::kStatusMenu));
         status.submenu = StatusMenuModel(state.statuses, state.ownStatusCommand);
@@ -94,7 +95,8 @@ std::vector<MenuItemModel> FrameMenuModel(const FrameMenuState& state) {
     items.push_back(MenuItem(kCmdSettingsSheet, Resources::String(StringId::kSettings)));
     items.push_back(MenuSeparator());
     if (state.canCheckForUpdates) {
-        items.push_back(MenuItem(kCmdCheckForUpdates, Resources::String(StringId::kCheckForUpdates)));
+        items.push_back(
+            MenuItem(kCmdCheckForUpdates, Resources::String(StringId::kCheckForUpdates)));
     }
     MenuItemModel keys = MenuItem(kCmdKeyList, Resources::String(StringId::kKeyList));
     keys.shortcut = KeyOf(ConsoleKey::kKeyList);

@@ -109,16 +109,17 @@ void FrameRouterWindows::RefreshCard(WatchedPhone& phone) {
 }
 
 void FrameRouterWindows::TellNumberNotDialable(const std::string& number) {
-    frame_.ShowBalloonTip(OwnText(StringId::kNotCalledUndialable, {ShownNumber(number, kMostNumberChars)}),
-                          "Halyx", ShellServices::kBalloonError, kNumberNoticeSeconds);
+    frame_.ShowBalloonTip(
+        OwnText(StringId::kNotCalledUndialable, {ShownNumber(number, kMostNumberChars)}), "Halyx",
+        ShellServices::kBalloonError, kNumberNoticeSeconds);
 }
 
 void FrameRouterWindows::TellNumberIsServiceCode(const std::string& number,
                                                  const std::string& service) {
     const ShownString shown = ShownNumber(number, kMostNumberChars);
-    const ShownString text = service.empty()
-                                 ? OwnText(StringId::kNotCalledServiceCode, {shown})
-                                 : OwnText(StringId::kNotCalledOwnServiceCode, {shown, ShownOneLine(service)});
+    const ShownString text = service.empty() ? OwnText(StringId::kNotCalledServiceCode, {shown})
+                                             : OwnText(StringId::kNotCalledOwnServiceCode,
+                                                       {shown, ShownOneLine(service)});
     frame_.ShowBalloonTip(text, "Halyx", ShellServices::kBalloonError, kNumberNoticeSeconds);
 }
 

@@ -124,7 +124,8 @@ int64_t FrameUpdateCheck::OnUpdateResult(int status, int64_t fromCheck) {
         } else if (automaticPending_) {
             automaticPending_ = false;
             updater_.reset();
-            host_.ShowInfoBalloon("Halyx", strings::Load(StringId::kNewVersionAvailable), kBalloonSeconds);
+            host_.ShowInfoBalloon("Halyx", strings::Load(StringId::kNewVersionAvailable),
+                                  kBalloonSeconds);
         } else if (updater_) {
             updater_->ShowWindow();
         }

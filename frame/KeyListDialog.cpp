@@ -56,7 +56,8 @@ KeyListDialog::KeyListDialog(QWidget* parent) : QDialog(parent) {
     list_->setObjectName("keyList");
     list_->setAccessibleName(Resources::String(StringId::kKeyList));
     list_->setRootIsDecorated(false);
-    list_->setHeaderLabels({Resources::String(StringId::kKeyColumn), Resources::String(StringId::kWhatColumn)});
+    list_->setHeaderLabels(
+        {Resources::String(StringId::kKeyColumn), Resources::String(StringId::kWhatColumn)});
     for (const ConsoleKeyRow& row : ConsoleKeys()) {
         auto* item =
             new QTreeWidgetItem(list_, QStringList{KeysText(row.key), Resources::String(row.what)});

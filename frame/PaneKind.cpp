@@ -11,9 +11,8 @@ struct KindInfo {
 };
 
 constexpr KindInfo kKinds[kPaneKindCount] = {
-    {StringId::kSpeedDialPane, 532}, {StringId::kContactsPane, 0},
-    {StringId::kLdapPane, 0},        {StringId::kHistoryPane, 528},
-    {StringId::kVoiceMailPane, 533}, {StringId::kSendImPane, 529},
+    {StringId::kSpeedDialPane, 532}, {StringId::kContactsPane, 0},    {StringId::kLdapPane, 0},
+    {StringId::kHistoryPane, 528},   {StringId::kVoiceMailPane, 533}, {StringId::kSendImPane, 529},
     {StringId::kSendSmsPane, 531},   {StringId::kPhonePane, 530},
 };
 

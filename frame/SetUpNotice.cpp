@@ -8,9 +8,7 @@
 
 #include "resources/Resources.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 SetUpNotice::SetUpNotice(QWidget* area, std::function<void()> openSettings)
     : QWidget(area), openSettings_(std::move(openSettings)) {

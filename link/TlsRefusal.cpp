@@ -73,11 +73,13 @@ RefusalWords WordsOf(TlsRefusal refusal) {
         case TlsRefusal::Untrusted:
             return {StringId::kCertificateNotTrusted, "the exchange's certificate is not trusted"};
         case TlsRefusal::OtherName:
-            return {StringId::kCertificateOtherName, "the exchange's certificate is issued for another name"};
+            return {StringId::kCertificateOtherName,
+                    "the exchange's certificate is issued for another name"};
         case TlsRefusal::Expired:
             return {StringId::kCertificateExpired, "the exchange's certificate has expired"};
         case TlsRefusal::NotYetValid:
-            return {StringId::kCertificateNotYetValid, "the exchange's certificate is not yet valid"};
+            return {StringId::kCertificateNotYetValid,
+                    "the exchange's certificate is not yet valid"};
         case TlsRefusal::NotTls:
             return {StringId::kNoTlsOnPort, "the exchange does not speak TLS on this port"};
         case TlsRefusal::WeakKey:
@@ -91,11 +93,13 @@ RefusalWords WordsOf(TlsRefusal refusal) {
         case TlsRefusal::Revoked:
             return {StringId::kCertificateRevoked, "the exchange's certificate has been revoked"};
         case TlsRefusal::Invalid:
-            return {StringId::kCertificateFailed, "the exchange's certificate failed its verification"};
+            return {StringId::kCertificateFailed,
+                    "the exchange's certificate failed its verification"};
         case TlsRefusal::Ended:
             return {StringId::kHandshakeEnded, "the exchange ended the link during the handshake"};
         case TlsRefusal::HandshakeFlood:
-            return {StringId::kHandshakeFlooded, "the exchange flooded the secure link with handshake messages"};
+            return {StringId::kHandshakeFlooded,
+                    "the exchange flooded the secure link with handshake messages"};
         case TlsRefusal::None:
             break;
     }

@@ -40,7 +40,8 @@ QImage LoadPicture(int id, const char* failure) {
 
 bool AskWithMessageBox(const std::string& question) {
     // The caller's name comes from the exchange: the question is never read as rich text.
-    return AskYesNo(nullptr, Resources::String(StringId::kProductName), QString::fromStdString(question));
+    return AskYesNo(nullptr, Resources::String(StringId::kProductName),
+                    QString::fromStdString(question));
 }
 
 void TellWithMessageBox(const std::string& text) {

@@ -45,7 +45,8 @@ bool CHalyxContactsWnd::Create(const WinLayout* layout, const TargetHandle& main
     search_->setObjectName("searchBox");
     search_->SetFontSize(kSearchFontSize);
     search_->SetInnerId(kIdSearchEdit);
-    if (!search_->Create(Resources::String(StringId::kSearchTip), true, QRect(0, 0, 10, 10), kIdSearchBox)) {
+    if (!search_->Create(Resources::String(StringId::kSearchTip), true, QRect(0, 0, 10, 10),
+                         kIdSearchBox)) {
         return false;
     }
     // The pane sees the messages of all its windows, whichever child they reach.
@@ -66,7 +67,8 @@ bool CHalyxContactsWnd::Create(const WinLayout* layout, const TargetHandle& main
         // The desktop's bridge of this toolkit does not pass a row's expanded state on when it
         // changes, so a reader would hear nothing at Right and Left: the new state is said.
         tree->SetOpenedListener([this](bool open) {
-            SpokenNotice::Announce(this, Resources::String(open ? StringId::kExpanded : StringId::kCollapsed));
+            SpokenNotice::Announce(
+                this, Resources::String(open ? StringId::kExpanded : StringId::kCollapsed));
         });
     }
     for (QWidget* child : {static_cast<QWidget*>(search_), static_cast<QWidget*>(button_),
@@ -111,9 +113,10 @@ void CHalyxContactsWnd::ShowKindIcon() {
     }
     // The results are named by the mode that shows them, as the console's menu names it.
     if (CHalyxContactsTreeCtrl* tree = list_ ? list_->Tree() : nullptr) {
-        tree->setAccessibleName(Resources::String(Kind() == kSpeedDialKind ? StringId::kSpeedDialHover
-                                                  : Kind() == kLdapKind    ? StringId::kDirectoryName
-                                                                           : StringId::kContactsHover));
+        tree->setAccessibleName(
+            Resources::String(Kind() == kSpeedDialKind ? StringId::kSpeedDialHover
+                              : Kind() == kLdapKind    ? StringId::kDirectoryName
+                                                       : StringId::kContactsHover));
     }
 }
 
@@ -209,13 +212,15 @@ bool CHalyxContactsWnd::ShowSearchNotice() {
             HideSearchNotice();
             return true;
         }
-        ShowSearchNotice(QString::fromStdString(strings::Load(StringId::kNoContactMatch, {searched})));
+        ShowSearchNotice(
+            QString::fromStdString(strings::Load(StringId::kNoContactMatch, {searched})));
         return true;
     }
     const bool noServer = readiness == LdapSearch::Readiness::NoServer;
     WriteLog("[CONTACTS] Directory search not run: %s\n",
              noServer ? "no LDAP server is set" : "no name or number attribute is set");
-    ShowSearchNotice(Resources::String(noServer ? StringId::kNoDirectoryServer : StringId::kNoDirectoryAttributes));
+    ShowSearchNotice(Resources::String(noServer ? StringId::kNoDirectoryServer
+                                                : StringId::kNoDirectoryAttributes));
     return false;
 }
 

@@ -144,12 +144,12 @@ QString ForView(int view, const std::array<StringId, 4>& ids) {
 
 QString CHalyxHistory::ClearQuestion(int view) {
     return ForView(view, {StringId::kDeleteIncomingQuestion, StringId::kDeleteOutgoingQuestion,
-                           StringId::kDeleteMissedQuestion, StringId::kDeleteAllQuestion});
+                          StringId::kDeleteMissedQuestion, StringId::kDeleteAllQuestion});
 }
 
 QString CHalyxHistory::ClearedText(int view) {
     return ForView(view, {StringId::kIncomingCleared, StringId::kOutgoingCleared,
-                           StringId::kMissedCleared, StringId::kAllCleared});
+                          StringId::kMissedCleared, StringId::kAllCleared});
 }
 
 void CHalyxHistory::ClearHistory(int view) {
@@ -183,10 +183,11 @@ void CHalyxHistory::OnCdrsArrived(const std::vector<CdrEvent>& cdrs) {
         const ShownString caller =
             ShownParty(ShownName(missed.newestCaller), missed.newestCaller.userPart);
         const bool one = missed.count == 1;
-        NotifyDesktop(DesktopNotifier::Kind::MissedCall,
-                      one ? OwnText(StringId::kMissedCallNotice, {caller})
-                          : OwnText(StringId::kMissedCallsNotice, {OwnText(QString::number(missed.count))}),
-                      one ? ShownString() : caller);
+        NotifyDesktop(
+            DesktopNotifier::Kind::MissedCall,
+            one ? OwnText(StringId::kMissedCallNotice, {caller})
+                : OwnText(StringId::kMissedCallsNotice, {OwnText(QString::number(missed.count))}),
+            one ? ShownString() : caller);
     }
 }
 

@@ -148,11 +148,11 @@ bool CHalyxMessengerWnd::Create(const TargetHandle& mainWindow) {
         button->show();
         return button;
     };
-    dialPadButton_ = makeButton(kIdDialPadButton, "messengerDialPad", StringId::kDialPad, kDialPadPicture,
-                                kDialPadAltPicture, QRect(0, 0, 34, 32));
+    dialPadButton_ = makeButton(kIdDialPadButton, "messengerDialPad", StringId::kDialPad,
+                                kDialPadPicture, kDialPadAltPicture, QRect(0, 0, 34, 32));
     connect(dialPadButton_, &CHalyxButton::clicked, this, &CHalyxMessengerWnd::OnDialPadButton);
-    send_ = makeButton(kIdSendButton, "messengerSend", StringId::kSendMessageTip, kSendPicture, kSendAltPicture,
-                       QRect(0, 0, 20, 20));
+    send_ = makeButton(kIdSendButton, "messengerSend", StringId::kSendMessageTip, kSendPicture,
+                       kSendAltPicture, QRect(0, 0, 20, 20));
     connect(send_, &CHalyxButton::clicked, this, &CHalyxMessengerWnd::OnSend);
     // Both buttons are keyboard stops: a grey one drops out of the round by itself.
     dialPadButton_->SetTabStop(true);
@@ -402,7 +402,8 @@ void CHalyxMessengerWnd::OnSend() {
     if (requestId == 0) {
         // Nothing went out: the text stays for another try, and the operator learns why.
         WriteLog("[IM] Message to [%s] not sent\n", target.c_str());
-        SetNotice(Resources::String(Connected() ? StringId::kMessageNotSent : StringId::kMessageNotSentOffline));
+        SetNotice(Resources::String(Connected() ? StringId::kMessageNotSent
+                                                : StringId::kMessageNotSentOffline));
         message_->Inner()->setFocus();
         return;
     }
@@ -504,7 +505,8 @@ void CHalyxMessengerWnd::NotifyArrived(const MessageRecord& newest, size_t count
     // More of the text than a notice holds, so that its cut shows.
     const ShownString body = ShownText(newest.body, DesktopNotifier::kMaxTextChars + 1);
     if (count == 1) {
-        NotifyDesktop(DesktopNotifier::Kind::Message, OwnText(StringId::kNewMessageNotice, {sender}), body);
+        NotifyDesktop(DesktopNotifier::Kind::Message,
+                      OwnText(StringId::kNewMessageNotice, {sender}), body);
     } else {
         NotifyDesktop(DesktopNotifier::Kind::Message,
                       OwnText(StringId::kNewMessagesNotice, {OwnText(QString::number(count))}),
@@ -570,7 +572,8 @@ void CHalyxMessengerWnd::TellAddressee() {
     const QString writesTo =
         party.storedText.empty()
             ? QString()
-            : OwnText(StringId::kToLine, {ShownParty(PartyName(party, Directory()), party.userPart)})
+            : OwnText(StringId::kToLine,
+                      {ShownParty(PartyName(party, Directory()), party.userPart)})
                   .Text();
     if (message_->Inner()->accessibleDescription() != writesTo) {
         message_->Inner()->setAccessibleDescription(writesTo);

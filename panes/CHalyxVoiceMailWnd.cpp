@@ -15,9 +15,7 @@
 #include "platform/FreeMemory.h"
 #include "platform/StringTable.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 CHalyxVoiceMailWnd::CHalyxVoiceMailWnd(std::string voiceMailFolder, QWidget* parent,
                                        const PointerSource& pointer)
@@ -135,7 +133,8 @@ void CHalyxVoiceMailWnd::OnVoiceMailNotPlayed(int32_t messageId, const std::stri
     }
     if (notice_ != nullptr) {
         noticeMessage_ = messageId;
-        const QString text = QString::fromStdString(strings::Load(StringId::kVoiceMailNotPlayed) + reason);
+        const QString text =
+            QString::fromStdString(strings::Load(StringId::kVoiceMailNotPlayed) + reason);
         notice_->SetText(text);
         notice_->show();
         Layout();

@@ -86,7 +86,8 @@ void MessengerDelivery::OnImNotSent(uint64_t requestId, const CodeTextEvent& fai
         const bool linkLost =
             failure.text == FailureText(static_cast<int32_t>(FailureType::ClosedLocally)) ||
             failure.text == FailureText(static_cast<int32_t>(FailureType::ClosedRemotely));
-        OfferRefusedText(requestId, linkLost ? StringId::kMessageLinkEnded : StringId::kMessageNotTaken,
+        OfferRefusedText(requestId,
+                         linkLost ? StringId::kMessageLinkEnded : StringId::kMessageNotTaken,
                          std::nullopt);
     }
 }

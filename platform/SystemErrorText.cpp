@@ -14,8 +14,11 @@ struct Words {
 };
 
 constexpr Words kWords[] = {
-    {ENOSPC, StringId::kDiskFull}, {EDQUOT, StringId::kQuotaUsedUp}, {EROFS, StringId::kReadOnlyDisk},  {ESTALE, StringId::kNetworkFolderGone}, {EIO, StringId::kDiskIoError},
-    {EACCES, StringId::kPermissionDenied}, {EPERM, StringId::kPermissionDenied},  {ENOENT, StringId::kFileGone}, {ENOLCK, StringId::kNoFileLocks}, {EISDIR, StringId::kFolderNotFile},
+    {ENOSPC, StringId::kDiskFull},        {EDQUOT, StringId::kQuotaUsedUp},
+    {EROFS, StringId::kReadOnlyDisk},     {ESTALE, StringId::kNetworkFolderGone},
+    {EIO, StringId::kDiskIoError},        {EACCES, StringId::kPermissionDenied},
+    {EPERM, StringId::kPermissionDenied}, {ENOENT, StringId::kFileGone},
+    {ENOLCK, StringId::kNoFileLocks},     {EISDIR, StringId::kFolderNotFile},
 };
 
 }  // namespace

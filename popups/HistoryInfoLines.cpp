@@ -70,17 +70,20 @@ std::string VoiceMailStatusText(const VoiceMessage& message) {
 }  // namespace
 
 std::vector<std::string> CallHistoryLabels() {
-    return Labels({StringId::kTypeLabel, StringId::kStatusLabel, StringId::kCallerLabel, std::nullopt, StringId::kCalleeLabel, std::nullopt, StringId::kDateTimeLabel,
+    return Labels({StringId::kTypeLabel, StringId::kStatusLabel, StringId::kCallerLabel,
+                   std::nullopt, StringId::kCalleeLabel, std::nullopt, StringId::kDateTimeLabel,
                    StringId::kDurationLabel});
 }
 
 std::vector<std::string> MessageHistoryLabels() {
-    return Labels({StringId::kTypeLabel, StringId::kStatusLabel, StringId::kSenderLabel, std::nullopt, StringId::kRecipientLabel, std::nullopt, StringId::kDateTimeLabel,
+    return Labels({StringId::kTypeLabel, StringId::kStatusLabel, StringId::kSenderLabel,
+                   std::nullopt, StringId::kRecipientLabel, std::nullopt, StringId::kDateTimeLabel,
                    StringId::kMessageLabel});
 }
 
 std::vector<std::string> VoiceMailLabels() {
-    return Labels({StringId::kTypeLabel, StringId::kStatusLabel, StringId::kSenderLabel, std::nullopt, StringId::kDateTimeLabel, StringId::kDurationLabel});
+    return Labels({StringId::kTypeLabel, StringId::kStatusLabel, StringId::kSenderLabel,
+                   std::nullopt, StringId::kDateTimeLabel, StringId::kDurationLabel});
 }
 
 std::vector<HistoryInfoLine> CallHistoryInfoLines(const CallHistoryRecord& record) {

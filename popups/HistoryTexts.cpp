@@ -12,9 +12,9 @@ namespace {
 
 // The months' short names, January first, in the operator's language.
 constexpr StringId kMonths[12] = {
-    StringId::kJanuary, StringId::kFebruary, StringId::kMarch,     StringId::kApril,
-    StringId::kMay,     StringId::kJune,     StringId::kJuly,      StringId::kAugust,
-    StringId::kSeptember, StringId::kOctober, StringId::kNovember, StringId::kDecember,
+    StringId::kJanuary,   StringId::kFebruary, StringId::kMarch,    StringId::kApril,
+    StringId::kMay,       StringId::kJune,     StringId::kJuly,     StringId::kAugust,
+    StringId::kSeptember, StringId::kOctober,  StringId::kNovember, StringId::kDecember,
 };
 
 bool LocalTime(int64_t seconds, std::tm& local) {

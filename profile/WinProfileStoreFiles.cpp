@@ -11,9 +11,7 @@
 #include "store/StoreStamp.h"
 #include "store/WriteLog.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 bool WinProfile::ClaimOwnStore(SQLiteDatabase& db, std::string& why) {
     if (configDb_ && profileIdNew_) {
@@ -63,7 +61,8 @@ bool WinProfile::RenewStore(std::unique_ptr<SQLiteDatabase>& handle, FileFate fa
         notice = strings::Load(StringId::kNotRenewed, {path, why.empty() ? HistoryBusy() : why});
         return false;
     }
-    notice = outcome.Moved() ? outcome.Notice() : strings::Load(StringId::kDeletedWhileOpen, {path});
+    notice =
+        outcome.Moved() ? outcome.Notice() : strings::Load(StringId::kDeletedWhileOpen, {path});
     return true;
 }
 

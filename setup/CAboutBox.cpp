@@ -8,9 +8,7 @@
 #include "resources/Resources.h"
 #include "setup/PageControls.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 CAboutBox::CAboutBox(SetupHost* host, const QString& productName, const QString& version,
                      QWidget* parent)
@@ -29,7 +27,8 @@ CAboutBox::CAboutBox(SetupHost* host, const QString& productName, const QString&
     grid->addWidget(product_, 0, 1);
     grid->addWidget(versionLabel_, 1, 1);
     grid->addWidget(PageControls::MakeLabel(this, QStringLiteral("Quorvel Technologies")), 2, 1);
-    grid->addWidget(PageControls::MakeLabel(this, Resources::String(StringId::kAboutProduct)), 3, 1);
+    grid->addWidget(PageControls::MakeLabel(this, Resources::String(StringId::kAboutProduct)), 3,
+                    1);
     grid->addWidget(PageControls::MakeLabel(this, Resources::String(StringId::kAboutRights)), 4, 1);
     QPushButton* ok = PageControls::MakeButton(this, Resources::String(StringId::kOk), 1, "ok");
     ok->setDefault(true);

@@ -21,8 +21,8 @@ CChangeRouteDlg::CChangeRouteDlg(const SetupDialogs& dialogs, QWidget* parent)
                                StringId::kPrefixLabel, StringId::kSuffixLabel,
                                StringId::kDescriptionLabel};
     for (int i = 0; i < 5; ++i) {
-        boxes_[static_cast<size_t>(i)] = PageControls::AddEdit(
-            grid, Resources::String(labels[i]), 1021 + i, names[i]);
+        boxes_[static_cast<size_t>(i)] =
+            PageControls::AddEdit(grid, Resources::String(labels[i]), 1021 + i, names[i]);
     }
     QPushButton* ok = PageControls::AddOkCancel(this, layout);
     connect(ok, &QPushButton::clicked, this, &CChangeRouteDlg::OnOK);
@@ -48,7 +48,8 @@ void CChangeRouteDlg::OnOK() {
         count.toInt(&number);
     }
     if (!number) {
-        dialogs_.ShowMessage(this, Resources::String(StringId::kDiscardedNotWhole), SetupDialogs::MessageIcon::Exclamation);
+        dialogs_.ShowMessage(this, Resources::String(StringId::kDiscardedNotWhole),
+                             SetupDialogs::MessageIcon::Exclamation);
         discard->setFocus();
         discard->selectAll();
         return;

@@ -17,9 +17,7 @@
 #include "setup/PageControls.h"
 #include "setup/SetupRules.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 CDownloadDlg::CDownloadDlg(WinConfig* config, const HudConfig* exchange, SetupHost* host,
                            QWidget* parent)
@@ -28,9 +26,11 @@ CDownloadDlg::CDownloadDlg(WinConfig* config, const HudConfig* exchange, SetupHo
     setWindowTitle(Resources::String(StringId::kAddWatchedTitle));
     setWindowFlag(Qt::Tool);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControls::MakeLabel(this, Resources::String(StringId::kAddWatchedPrompt)));
-    status_ = PageControls::Named(PageControls::MakeLabel(this, Resources::String(StringId::kAddWatchedPrompt)),
-                                  1001, "status");
+    layout->addWidget(
+        PageControls::MakeLabel(this, Resources::String(StringId::kAddWatchedPrompt)));
+    status_ = PageControls::Named(
+        PageControls::MakeLabel(this, Resources::String(StringId::kAddWatchedPrompt)), 1001,
+        "status");
     status_->setAlignment(Qt::AlignCenter);
     PageControls::MakeSunken(status_);
     layout->addWidget(status_);
@@ -41,9 +41,10 @@ CDownloadDlg::CDownloadDlg(WinConfig* config, const HudConfig* exchange, SetupHo
     auto* buttons = new QHBoxLayout;
     selectAllButton_ =
         PageControls::MakeButton(this, Resources::String(StringId::kSelectAll), 1003, "selectAll");
-    inverseButton_ =
-        PageControls::MakeButton(this, Resources::String(StringId::kInverse), 1002, "inverseSelection");
-    addButton_ = PageControls::MakeButton(this, Resources::String(StringId::kAddButton), 1026, "add");
+    inverseButton_ = PageControls::MakeButton(this, Resources::String(StringId::kInverse), 1002,
+                                              "inverseSelection");
+    addButton_ =
+        PageControls::MakeButton(this, Resources::String(StringId::kAddButton), 1026, "add");
     QPushButton* cancel =
         PageControls::MakeButton(this, Resources::String(StringId::kCancelButton), 2, "cancel");
     cancel->setDefault(true);
@@ -72,9 +73,10 @@ void CDownloadDlg::OnInitDialog() {
     inverseButton_->setEnabled(false);
     selectAllButton_->setEnabled(false);
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    list_->InsertColumns({{Resources::String(StringId::kExtension), 60},
-                          {Resources::String(StringId::kName), list_->viewport()->width() - scrollBar - 140},
-                          {Resources::String(StringId::kTypeColumn), 80}});
+    list_->InsertColumns(
+        {{Resources::String(StringId::kExtension), 60},
+         {Resources::String(StringId::kName), list_->viewport()->width() - scrollBar - 140},
+         {Resources::String(StringId::kTypeColumn), 80}});
     FillList();
 }
 

@@ -8,9 +8,7 @@
 #include "resources/Resources.h"
 #include "setup/PageControls.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 CEditWatch::CEditWatch(SetupHost* host, QWidget* parent) : OpenWindowDialog(host, parent) {
     setObjectName("renameDialog");
@@ -18,8 +16,8 @@ CEditWatch::CEditWatch(SetupHost* host, QWidget* parent) : OpenWindowDialog(host
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
-    extensionBox_ =
-        PageControls::AddEdit(grid, Resources::String(StringId::kRenameExtension), 1034, "extension");
+    extensionBox_ = PageControls::AddEdit(grid, Resources::String(StringId::kRenameExtension), 1034,
+                                          "extension");
     extensionBox_->setReadOnly(true);
     extensionBox_->setMaxLength(50);
     nameBox_ = PageControls::AddEdit(grid, Resources::String(StringId::kRenameName), 1033, "name");

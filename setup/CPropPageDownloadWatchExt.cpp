@@ -44,7 +44,8 @@ CPropPageDownloadWatchExt::CPropPageDownloadWatchExt(WinConfig* config, SignInWo
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->SetCheckBoxes(true);
     layout->addWidget(list_, 1);
-    downloadButton_ = PageControls::MakeButton(this, Resources::String(StringId::kDownloadButton), 1127, "download");
+    downloadButton_ = PageControls::MakeButton(this, Resources::String(StringId::kDownloadButton),
+                                               1127, "download");
     layout->addWidget(downloadButton_, 0, Qt::AlignLeft);
     status_ = PageControls::Named(PageControls::MakeLabel(this, QString()), 1128, "status");
     PageControls::MakeSunken(status_);
@@ -104,9 +105,10 @@ void CPropPageDownloadWatchExt::OnInitDialog() {
     }
     clicked_ = false;
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    list_->InsertColumns({{Resources::String(StringId::kExtension), 60},
-                          {Resources::String(StringId::kName), list_->viewport()->width() - scrollBar - 140},
-                          {Resources::String(StringId::kTypeColumn), 80}});
+    list_->InsertColumns(
+        {{Resources::String(StringId::kExtension), 60},
+         {Resources::String(StringId::kName), list_->viewport()->width() - scrollBar - 140},
+         {Resources::String(StringId::kTypeColumn), 80}});
     ShowStatus(QString());
     subscription_ = 0;
     MarkWatched();

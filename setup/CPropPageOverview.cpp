@@ -46,7 +46,8 @@ CPropPageOverview::CPropPageOverview(QWidget* parent)
 CPropPageOverview::~CPropPageOverview() = default;
 
 QString CPropPageOverview::SpokenSummary() const {
-    return Resources::String(StringId::kWizardGuides) + QLatin1Char(' ') + lines_.join(QStringLiteral(", "));
+    return Resources::String(StringId::kWizardGuides) + QLatin1Char(' ') +
+           lines_.join(QStringLiteral(", "));
 }
 
 bool CPropPageOverview::OnSetActive() {

@@ -47,11 +47,12 @@ public:
 }  // namespace
 
 CPropPageRouteTable::CPropPageRouteTable(WinConfig* config, QWidget* parent)
-    : CPropertyPage(kTemplateId, Resources::String(StringId::kRoutingTablePage), parent), config_(config) {
+    : CPropertyPage(kTemplateId, Resources::String(StringId::kRoutingTablePage), parent),
+      config_(config) {
     setObjectName("routingPage");
     auto* layout = new QVBoxLayout(this);
-    enableBox_ =
-        PageControls::Named(new QCheckBox(Resources::String(StringId::kEnableColumn), this), 1014, "routeEnable");
+    enableBox_ = PageControls::Named(
+        new QCheckBox(Resources::String(StringId::kEnableColumn), this), 1014, "routeEnable");
     layout->addWidget(enableBox_);
     list_ = PageControls::Named(new QTreeWidget(this), 1015, "ruleList");
     // A list has no label: without a name a reader calls it only a table.
@@ -64,7 +65,8 @@ CPropPageRouteTable::CPropPageRouteTable(WinConfig* config, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     editButton_ = MakeButton(this, Resources::String(StringId::kEditButton), 1017, "editRule");
     newButton_ = MakeButton(this, Resources::String(StringId::kNewButton), 1016, "newRule");
-    removeButton_ = MakeButton(this, Resources::String(StringId::kRemoveButton), 1018, "removeRule");
+    removeButton_ =
+        MakeButton(this, Resources::String(StringId::kRemoveButton), 1018, "removeRule");
     upButton_ = MakeButton(this, Resources::String(StringId::kUpButton), 1019, "ruleUp");
     downButton_ = MakeButton(this, Resources::String(StringId::kDownButton), 1020, "ruleDown");
     for (QPushButton* button : {editButton_, newButton_, removeButton_, upButton_, downButton_}) {
@@ -96,8 +98,10 @@ bool CPropPageRouteTable::DoDataExchange(bool save) {
 }
 
 void CPropPageRouteTable::OnInitDialog() {
-    list_->setHeaderLabels({Resources::String(StringId::kPatternColumn), Resources::String(StringId::kDiscardedSymbolsColumn),
-                            Resources::String(StringId::kPrefixColumn), Resources::String(StringId::kSuffixColumn),
+    list_->setHeaderLabels({Resources::String(StringId::kPatternColumn),
+                            Resources::String(StringId::kDiscardedSymbolsColumn),
+                            Resources::String(StringId::kPrefixColumn),
+                            Resources::String(StringId::kSuffixColumn),
                             Resources::String(StringId::kDescriptionColumn)});
     FitColumns();
     LoadRules();
@@ -259,8 +263,8 @@ void CPropPageRouteTable::OnNew() {
     SelectRows({list_->indexOfTopLevelItem(item)});
     list_->scrollToItem(item);
     list_->setFocus(Qt::OtherFocusReason);
-    AnnounceFromSettings(
-        list_, QString::fromStdString(strings::Load(StringId::kRuleAdded, {dialog.texts[0].toStdString()})));
+    AnnounceFromSettings(list_, QString::fromStdString(strings::Load(
+                                    StringId::kRuleAdded, {dialog.texts[0].toStdString()})));
 }
 
 void CPropPageRouteTable::OnEdit() {

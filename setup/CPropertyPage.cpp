@@ -104,8 +104,10 @@ bool CPropertyPage::ExchangeNumber(QLineEdit* box, int& value, bool save,
         return false;
     }
     if (range && (number < range->first || number > range->second)) {
-        Dialogs().ShowMessage(this, Resources::String(StringId::kEnterIntegerBetween).arg(range->first).arg(range->second),
-                              SetupDialogs::MessageIcon::Exclamation);
+        Dialogs().ShowMessage(
+            this,
+            Resources::String(StringId::kEnterIntegerBetween).arg(range->first).arg(range->second),
+            SetupDialogs::MessageIcon::Exclamation);
         FocusAndSelect(box);
         return false;
     }

@@ -8,9 +8,7 @@
 #include "resources/Resources.h"
 #include "setup/PageControls.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 CUpdateStatusDlg::CUpdateStatusDlg(SetupHost* host, QWidget* parent)
     : OpenWindowDialog(host, parent) {
@@ -19,9 +17,11 @@ CUpdateStatusDlg::CUpdateStatusDlg(SetupHost* host, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
-    oldBox_ = PageControls::AddEdit(grid, Resources::String(StringId::kStatusOld), 1141, "oldMessage");
+    oldBox_ =
+        PageControls::AddEdit(grid, Resources::String(StringId::kStatusOld), 1141, "oldMessage");
     oldBox_->setEnabled(false);
-    newBox_ = PageControls::AddEdit(grid, Resources::String(StringId::kStatusNew), 1142, "newMessage");
+    newBox_ =
+        PageControls::AddEdit(grid, Resources::String(StringId::kStatusNew), 1142, "newMessage");
     QPushButton* ok = PageControls::AddOkCancel(this, layout);
     connect(ok, &QPushButton::clicked, this, &CUpdateStatusDlg::OnOK);
 }

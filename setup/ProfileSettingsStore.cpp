@@ -56,8 +56,9 @@ void ProfileSettingsStore::WriteChange(const WinConfig& next,
         const std::string notOpen = profile_.OpenFailure(answer.file);
         answer.reason =
             db == nullptr
-                ? FailureReason(answer.file,
-                                notOpen.empty() ? strings::Load(StringId::kNotOpenedReason) : notOpen)
+                ? FailureReason(answer.file, notOpen.empty()
+                                                 ? strings::Load(StringId::kNotOpenedReason)
+                                                 : notOpen)
                 : "another change is being saved";
         WriteLog("[MAIN] The settings could not be stored: %s\n", answer.reason.c_str());
         done(answer);

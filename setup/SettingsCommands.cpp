@@ -87,8 +87,8 @@ void SettingsCommands::OpenOnCopy(const std::function<void(WinConfig& copy)>& op
 
 void SettingsCommands::OnSettings() {
     OpenOnCopy([this](WinConfig& copy) {
-        CPropertySheet sheet(CPropertySheet::Mode::Tree, Resources::String(StringId::kSettingsTitle), this,
-                             context_.frame);
+        CPropertySheet sheet(CPropertySheet::Mode::Tree,
+                             Resources::String(StringId::kSettingsTitle), this, context_.frame);
         sheet.AddPage(new CPropPageConnectionSettings(&copy));
         sheet.AddPage(new CPropPageLDAPSettings(&copy));
         sheet.AddPage(new CPropPageRouteTable(&copy));
@@ -122,8 +122,8 @@ std::function<void(const SettingsWriteAnswer&)> SettingsCommands::Told(
             answer(true, QString());
             return;
         }
-        answer(false, QString::fromStdString(
-                          strings::Load(StringId::kSettingsNotWritten, {written.file, written.reason})));
+        answer(false, QString::fromStdString(strings::Load(StringId::kSettingsNotWritten,
+                                                           {written.file, written.reason})));
     };
 }
 
@@ -148,10 +148,10 @@ void SettingsCommands::ConfirmHistoryLoss(WinConfig& copy) {
         return;
     }
     const bool newServer = loss == SettingsWriteBack::HistoryLoss::NewServer;
-    const QString question =
-        Resources::String(newServer ? StringId::kServerChangeDeletesHistory : StringId::kUserNameChangeDeletesHistory)
-            .arg(static_cast<qulonglong>(counts.calls))
-            .arg(static_cast<qulonglong>(counts.messages));
+    const QString question = Resources::String(newServer ? StringId::kServerChangeDeletesHistory
+                                                         : StringId::kUserNameChangeDeletesHistory)
+                                 .arg(static_cast<qulonglong>(counts.calls))
+                                 .arg(static_cast<qulonglong>(counts.messages));
     const char* what = newServer ? "Server" : "User name";
     if (dialogs_.Ask(context_.frame, question)) {
         WriteLog("[MAIN] %s changed: %zu calls and %zu messages are deleted\n", what, counts.calls,

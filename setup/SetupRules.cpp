@@ -109,7 +109,9 @@ std::string ResolvePassword(const std::string& boxText, bool typed, const std::s
 }
 
 std::string AvailableCountText(int rows) {
-    return PrintfNumber(strings::Load(rows < 2 ? StringId::kOneExtensionAvailable : StringId::kExtensionsAvailable), rows);
+    return PrintfNumber(
+        strings::Load(rows < 2 ? StringId::kOneExtensionAvailable : StringId::kExtensionsAvailable),
+        rows);
 }
 
 std::string WatchedAddedText(const std::vector<NamedExtension>& added) {
@@ -236,7 +238,8 @@ std::vector<std::string> FinishSummary(const WinConfig& config) {
         PrintfText(address.c_str(), value(hud.serverAddress)),
         PrintfNumber(port, hud.serverPort),
         PrintfText(userName.c_str(), value(hud.username)),
-        strings::Load(hud.secureConnection != 0 ? StringId::kSecureConnectionYes : StringId::kSecureConnectionNo),
+        strings::Load(hud.secureConnection != 0 ? StringId::kSecureConnectionYes
+                                                : StringId::kSecureConnectionNo),
         PrintfNumber(strings::Load(StringId::kWatchedLine), WatchedCount(hud)),
         strings::Load(config.GetRoutingConfig().routeEnable != 0 ? StringId::kRoutingEnabled
                                                                  : StringId::kRoutingDisabled),

@@ -52,9 +52,7 @@
 #include "start/UpdaterInstance.h"
 #include "store/SQLiteDatabase.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 CHalyxApp::Setup CHalyxApp::Setup::ForProgram() {
     Setup setup;
@@ -296,8 +294,9 @@ bool CHalyxApp::EndAsSecondConsole(const std::string& markerPath) {
         std::fprintf(stderr, "halyx: the number %s was not handed to the running console: %s\n",
                      setup_.number.c_str(), error.c_str());
     }
-    ShowMessage(setup_.number.empty() ? strings::Load(StringId::kAnotherInstance, language_)
-                                      : strings::Load(StringId::kNumberNotHandedOver, {setup_.number}));
+    ShowMessage(setup_.number.empty()
+                    ? strings::Load(StringId::kAnotherInstance, language_)
+                    : strings::Load(StringId::kNumberNotHandedOver, {setup_.number}));
     return EndEarly(kExitAlreadyRunning);
 }
 

@@ -32,13 +32,15 @@ QString HistorySaveFailureText(const CHistoryManager& history, const std::string
                 .arg(file, QString::fromStdString(owner), QString::fromStdString(user),
                      QString::fromStdString(ShellQuoted(folder.toStdString())));
         }
-        return Resources::String(StringId::kNotOpen).arg(file, QString::fromStdString(notOpen), folder);
+        return Resources::String(StringId::kNotOpen)
+            .arg(file, QString::fromStdString(notOpen), folder);
     }
     // SQLite calls a file whose folder went "a readonly database": the folder says what happened.
     if (!QFileInfo::exists(folder)) {
         return Resources::String(StringId::kFolderGone).arg(folder, file);
     }
-    return Resources::String(StringId::kSaveFailure).arg(QString::fromStdString(reason), FileOf(history));
+    return Resources::String(StringId::kSaveFailure)
+        .arg(QString::fromStdString(reason), FileOf(history));
 }
 
 QString HistoryNotOpenText(const CHistoryManager& history) {
@@ -69,8 +71,8 @@ QString HistoryUnsavedAtExitText(const CHistoryManager& history) {
 
 std::function<std::string(size_t, size_t)> HistoryUnsavedAtExitTeller(
     const CHistoryManager& history) {
-    return [text = Resources::String(StringId::kUnsavedAtExit), file = FileOf(history)](size_t calls,
-                                                                                  size_t messages) {
+    return [text = Resources::String(StringId::kUnsavedAtExit), file = FileOf(history)](
+               size_t calls, size_t messages) {
         return text.arg(QString::number(calls), QString::number(messages), file).toStdString();
     };
 }
@@ -90,8 +92,8 @@ void ShowHistorySaveFailure(QWidget* parent, const QString& text) {
     auto* box =
         window != nullptr ? window->findChild<QMessageBox*>(kHistorySaveFailureNotice) : nullptr;
     if (box == nullptr) {
-        box = new QMessageBox(QMessageBox::Warning, Resources::String(StringId::kProductName), QString(),
-                              QMessageBox::Ok, window);
+        box = new QMessageBox(QMessageBox::Warning, Resources::String(StringId::kProductName),
+                              QString(), QMessageBox::Ok, window);
         box->setObjectName(kHistorySaveFailureNotice);
         box->setAttribute(Qt::WA_DeleteOnClose);
         // The file name and SQLite's reason are never read as rich text.

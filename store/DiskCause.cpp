@@ -182,8 +182,8 @@ DiskCause FindDiskCause(sqlite3* db, int code, int systemError, const std::strin
     const std::string folder = FolderOf(path);
     switch (code & 0xFF) {
         case SQLITE_FULL:
-            cause.words =
-                NoEntriesLeft(folder) ? strings::Load(StringId::kNoEntriesLeft) : SystemErrorText(ENOSPC);
+            cause.words = NoEntriesLeft(folder) ? strings::Load(StringId::kNoEntriesLeft)
+                                                : SystemErrorText(ENOSPC);
             break;
         case SQLITE_IOERR:
             if (systemError == ENOSPC && NoEntriesLeft(folder)) {

@@ -4,9 +4,7 @@
 
 #include "platform/StringTable.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<StoreFileKey> FileKeyOf(const std::string& path) {
     struct stat st {};

@@ -12,9 +12,9 @@ const char* GetExtensionTypeName(int type) {
 
 std::optional<StringId> ExtensionTypeWords(int type) {
     static constexpr StringId kWords[] = {
-        StringId::kAttendantType,  StringId::kUserType,        StringId::kPickupType,
-        StringId::kCallParkType,   StringId::kPagingType,      StringId::kChatRoomType,
-        StringId::kConferenceType, StringId::kAcdGroupType,    StringId::kRecordingBoxType,
+        StringId::kAttendantType,         StringId::kUserType,     StringId::kPickupType,
+        StringId::kCallParkType,          StringId::kPagingType,   StringId::kChatRoomType,
+        StringId::kConferenceType,        StringId::kAcdGroupType, StringId::kRecordingBoxType,
         StringId::kInstantConferenceType,
     };
     if (type < 0 || type >= static_cast<int>(std::size(kWords))) {

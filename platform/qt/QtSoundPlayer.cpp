@@ -15,9 +15,7 @@
 #include "platform/StringTable.h"
 #include "platform/WaveHeader.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 QtSoundPlayer::QtSoundPlayer(const SoundOutput& output, QObject* parent)
     : QObject(parent), output_(output) {}

@@ -192,9 +192,27 @@ TEST_P(ConsoleLanguage, MenusTipsAndMessagesFollowTheOperatorsLanguage) {
 
     {
         SCOPED_TRACE("the caption's and the tray's menu");
-        const std::set<QString> frameTexts =
-            Translated({StringId::kShowMenu, StringId::kHideMenu, StringId::kStatusMenu, StringId::kClearHistory, StringId::kIncomingCallsMenu, StringId::kOutgoingCallsMenu, StringId::kMissedCallsMenu, StringId::kAllCallsMenu, StringId::kSettings, StringId::kCheckForUpdates, StringId::kAbout,
-                        StringId::kExit, StringId::kPanes, StringId::kSpeedDialHover, StringId::kContactsHover,  StringId::kLdapHover,  StringId::kHistoryHover,  StringId::kVoicemailHover,  StringId::kSendImHover,  StringId::kPhoneControlHover, StringId::kKeyList});
+        const std::set<QString> frameTexts = Translated({StringId::kShowMenu,
+                                                         StringId::kHideMenu,
+                                                         StringId::kStatusMenu,
+                                                         StringId::kClearHistory,
+                                                         StringId::kIncomingCallsMenu,
+                                                         StringId::kOutgoingCallsMenu,
+                                                         StringId::kMissedCallsMenu,
+                                                         StringId::kAllCallsMenu,
+                                                         StringId::kSettings,
+                                                         StringId::kCheckForUpdates,
+                                                         StringId::kAbout,
+                                                         StringId::kExit,
+                                                         StringId::kPanes,
+                                                         StringId::kSpeedDialHover,
+                                                         StringId::kContactsHover,
+                                                         StringId::kLdapHover,
+                                                         StringId::kHistoryHover,
+                                                         StringId::kVoicemailHover,
+                                                         StringId::kSendImHover,
+                                                         StringId::kPhoneControlHover,
+                                                         StringId::kKeyList});
         Translated({StringId::kUpdateStatus});
         for (const bool tray : {false, true}) {
             SCOPED_TRACE(tray ? "tray" : "caption");
@@ -206,17 +224,25 @@ TEST_P(ConsoleLanguage, MenusTipsAndMessagesFollowTheOperatorsLanguage) {
         SCOPED_TRACE("the caption buttons' tips");
         const FrameChrome& chrome = Frame().Chrome();
         EXPECT_EQ(chrome.Button(CaptionButton::kClose).ToolTip(false), Text(StringId::kClose));
-        EXPECT_EQ(chrome.Button(CaptionButton::kMaximize).ToolTip(false), Text(StringId::kMaximize));
-        EXPECT_EQ(chrome.Button(CaptionButton::kMaximize).ToolTip(true), Text(StringId::kRestoreDown));
-        EXPECT_EQ(chrome.Button(CaptionButton::kMinimize).ToolTip(false), Text(StringId::kMinimize));
-        EXPECT_EQ(chrome.Button(CaptionButton::kHideInTray).ToolTip(false), Text(StringId::kHideInTray));
-        Translated({StringId::kClose, StringId::kMaximize, StringId::kRestoreDown, StringId::kMinimize, StringId::kHideInTray});
+        EXPECT_EQ(chrome.Button(CaptionButton::kMaximize).ToolTip(false),
+                  Text(StringId::kMaximize));
+        EXPECT_EQ(chrome.Button(CaptionButton::kMaximize).ToolTip(true),
+                  Text(StringId::kRestoreDown));
+        EXPECT_EQ(chrome.Button(CaptionButton::kMinimize).ToolTip(false),
+                  Text(StringId::kMinimize));
+        EXPECT_EQ(chrome.Button(CaptionButton::kHideInTray).ToolTip(false),
+                  Text(StringId::kHideInTray));
+        Translated({StringId::kClose, StringId::kMaximize, StringId::kRestoreDown,
+                    StringId::kMinimize, StringId::kHideInTray});
     }
     {
         SCOPED_TRACE("the card menus");
-        const std::set<QString> cardTexts =
-            Translated({StringId::kPictureMenu, StringId::kUpdatePictureMenu, StringId::kRemovePictureMenu, StringId::kDesignMenu, StringId::kFrameStyleMenu, StringId::kStyle1Menu, StringId::kStyle2Menu, StringId::kRenameCardMenu, StringId::kChangeExistingMenu, StringId::kRestoreDefaultMenu, StringId::kRemoveCardMenu, StringId::kListenInMenu,
-                        StringId::kWhisperMenu, StringId::kBargeInMenu, StringId::kSendMessageMenu});
+        const std::set<QString> cardTexts = Translated(
+            {StringId::kPictureMenu, StringId::kUpdatePictureMenu, StringId::kRemovePictureMenu,
+             StringId::kDesignMenu, StringId::kFrameStyleMenu, StringId::kStyle1Menu,
+             StringId::kStyle2Menu, StringId::kRenameCardMenu, StringId::kChangeExistingMenu,
+             StringId::kRestoreDefaultMenu, StringId::kRemoveCardMenu, StringId::kListenInMenu,
+             StringId::kWhisperMenu, StringId::kBargeInMenu, StringId::kSendMessageMenu});
         CHalyxCard* user = Card("201");
         ASSERT_NE(user, nullptr);
         ExpectTexts(user->MenuAt(QPoint(2, 2)), cardTexts, "user card");
@@ -224,7 +250,8 @@ TEST_P(ConsoleLanguage, MenusTipsAndMessagesFollowTheOperatorsLanguage) {
         ASSERT_NE(own, nullptr);
         const std::vector<MenuItemModel> status = own->MenuAt(own->Layout().presenceArea.center());
         ASSERT_FALSE(status.empty());
-        EXPECT_EQ(status.back().text, Text(StringId::kUpdateStatus)) << "the own card's status menu";
+        EXPECT_EQ(status.back().text, Text(StringId::kUpdateStatus))
+            << "the own card's status menu";
     }
     {
         SCOPED_TRACE("the voice-mail delete question");
@@ -238,7 +265,8 @@ TEST_P(ConsoleLanguage, MenusTipsAndMessagesFollowTheOperatorsLanguage) {
         AnswerTheNextBoxWithNo(seen);
         list.OnTimer(CVoiceMailList::kTimerConfirm);
         ASSERT_TRUE(seen.has_value()) << "no question was asked";
-        const QString firstLine = Text(StringId::kDeleteVoiceMailQuestion).section(QChar('\n'), 0, 0);
+        const QString firstLine =
+            Text(StringId::kDeleteVoiceMailQuestion).section(QChar('\n'), 0, 0);
         EXPECT_TRUE(seen->text.startsWith(firstLine)) << seen->text.toStdString();
         EXPECT_NE(seen->text.indexOf(QStringLiteral("Ann 201")), -1) << seen->text.toStdString();
         EXPECT_EQ(seen->yes, Text(StringId::kYes));
@@ -300,14 +328,17 @@ TEST_P(ConsoleLanguage, DialogsNoticesAndPopUpsFollowTheOperatorsLanguage) {
         ASSERT_TRUE(seen.has_value()) << "no about box";
         EXPECT_EQ(seen->title, Text(StringId::kAboutTitle));
         EXPECT_TRUE(seen->titleFits) << "the desktop cuts the title";
-        const QString version =
-            Text(StringId::kAboutVersion).arg(QString::fromStdString(app->GetModuleVersion())).arg(64);
-        for (const QString& text : {version, Text(StringId::kAboutProduct), Text(StringId::kAboutRights)}) {
+        const QString version = Text(StringId::kAboutVersion)
+                                    .arg(QString::fromStdString(app->GetModuleVersion()))
+                                    .arg(64);
+        for (const QString& text :
+             {version, Text(StringId::kAboutProduct), Text(StringId::kAboutRights)}) {
             EXPECT_TRUE(contains(seen->labels, text))
                 << text.toStdString() << " not in " << QuotedTexts(seen->labels);
         }
         EXPECT_EQ(seen->buttons, std::vector<QString>{Text(StringId::kOk)});
-        Translated({StringId::kAboutTitle, StringId::kAboutVersion, StringId::kAboutProduct, StringId::kAboutRights, StringId::kOk});
+        Translated({StringId::kAboutTitle, StringId::kAboutVersion, StringId::kAboutProduct,
+                    StringId::kAboutRights, StringId::kOk});
     }
     {
         SCOPED_TRACE("the status-text dialog");
@@ -317,9 +348,12 @@ TEST_P(ConsoleLanguage, DialogsNoticesAndPopUpsFollowTheOperatorsLanguage) {
         ASSERT_TRUE(seen.has_value()) << "no status-text dialog";
         EXPECT_EQ(seen->title, Text(StringId::kStatusTitle).arg(QStringLiteral("Online")));
         EXPECT_TRUE(seen->titleFits) << "the desktop cuts the title";
-        EXPECT_EQ(seen->labels, (std::vector<QString>{Text(StringId::kStatusOld), Text(StringId::kStatusNew)}));
-        EXPECT_EQ(seen->buttons, (std::vector<QString>{Text(StringId::kOk), Text(StringId::kCancel)}));
-        Translated({StringId::kStatusTitle, StringId::kStatusOld, StringId::kStatusNew, StringId::kCancel});
+        EXPECT_EQ(seen->labels,
+                  (std::vector<QString>{Text(StringId::kStatusOld), Text(StringId::kStatusNew)}));
+        EXPECT_EQ(seen->buttons,
+                  (std::vector<QString>{Text(StringId::kOk), Text(StringId::kCancel)}));
+        Translated({StringId::kStatusTitle, StringId::kStatusOld, StringId::kStatusNew,
+                    StringId::kCancel});
     }
     {
         SCOPED_TRACE("the card's rename dialog");
@@ -329,8 +363,10 @@ TEST_P(ConsoleLanguage, DialogsNoticesAndPopUpsFollowTheOperatorsLanguage) {
         ASSERT_TRUE(seen.has_value()) << "no rename dialog";
         EXPECT_EQ(seen->title, Text(StringId::kRenameTitle));
         EXPECT_TRUE(seen->titleFits) << "the desktop cuts the title";
-        EXPECT_EQ(seen->labels, (std::vector<QString>{Text(StringId::kRenameExtension), Text(StringId::kRenameName)}));
-        EXPECT_EQ(seen->buttons, (std::vector<QString>{Text(StringId::kOk), Text(StringId::kCancel)}));
+        EXPECT_EQ(seen->labels, (std::vector<QString>{Text(StringId::kRenameExtension),
+                                                      Text(StringId::kRenameName)}));
+        EXPECT_EQ(seen->buttons,
+                  (std::vector<QString>{Text(StringId::kOk), Text(StringId::kCancel)}));
         Translated({StringId::kRenameTitle, StringId::kRenameExtension, StringId::kRenameName});
     }
     {
@@ -360,7 +396,8 @@ TEST_P(ConsoleLanguage, DialogsNoticesAndPopUpsFollowTheOperatorsLanguage) {
                 date = QString::fromStdString(line.value);
             }
         }
-        EXPECT_NE(date.indexOf("-" + Text(StringId::kDecember) + "-2026"), -1) << date.toStdString();
+        EXPECT_NE(date.indexOf("-" + Text(StringId::kDecember) + "-2026"), -1)
+            << date.toStdString();
         Translated({StringId::kVoice, StringId::kNew, StringId::kDecember});
     }
 }

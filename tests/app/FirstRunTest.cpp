@@ -129,7 +129,8 @@ TEST_F(FirstRun, AKeyringThatAsksAsksOnceAWindowOfTheConsoleIsThere) {
                       windows.shown.begin(),
                       windows.shown.begin() + static_cast<std::ptrdiff_t>(row.firstShown.size())));
         // It says what the keyring asks for.
-        EXPECT_EQ(row.keyringAsks ? Resources::String(StringId::kKeyringAsks) : QString(), windows.startUpText);
+        EXPECT_EQ(row.keyringAsks ? Resources::String(StringId::kKeyringAsks) : QString(),
+                  windows.startUpText);
         // It goes once the main window is there.
         for (QWidget* window : QApplication::topLevelWidgets()) {
             EXPECT_FALSE(window->objectName() == "startUpWindow" && window->isVisible());

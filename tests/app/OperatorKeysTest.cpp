@@ -1609,7 +1609,8 @@ TEST_P(OperatorKeysInLanguage, TheLastMessageKeyOpensItsConversationToAnswerIt) 
 
     // Nothing came yet: the key says so, the keyboard where a new message begins.
     Press(Qt::Key_M, Qt::ControlModifier);
-    EXPECT_TRUE(ProcessUntil([&] { return heard(Text(StringId::kNoneArrived)); })) << "nothing was said";
+    EXPECT_TRUE(ProcessUntil([&] { return heard(Text(StringId::kNoneArrived)); }))
+        << "nothing was said";
     EXPECT_EQ(QApplication::focusWidget(), address->Inner()) << FocusName();
     Dialer().setFocus();
 
@@ -1631,7 +1632,8 @@ TEST_P(OperatorKeysInLanguage, TheLastMessageKeyOpensItsConversationToAnswerIt) 
         << FocusName();
     EXPECT_EQ(address->Text().toStdString(), "202");
     EXPECT_TRUE(Reader(message->Inner())->state().focused);
-    const QString readOut = QString::fromStdString(strings::Load(StringId::kMessageFrom, {"202", "are you there"}));
+    const QString readOut =
+        QString::fromStdString(strings::Load(StringId::kMessageFrom, {"202", "are you there"}));
     EXPECT_TRUE(ProcessUntil([&] { return heard(readOut); })) << readOut.toStdString();
     CFilteredMsgHistoryList& party = *Messenger().PartyList();
     EXPECT_TRUE(ProcessUntil([&] {
@@ -1680,7 +1682,8 @@ TEST_P(OperatorKeysInLanguage, FourOpenPanesKeepTheMessengerClosedAndSayWhy) {
     Frame().activateWindow();
     ASSERT_TRUE(ProcessUntil([&] { return QApplication::activeWindow() == &Frame(); }));
     SpokenNotices notices;
-    const QString why = QString::fromStdString(strings::Load(StringId::kPanesFull, {Text(StringId::kSendImHover).toStdString()}));
+    const QString why = QString::fromStdString(
+        strings::Load(StringId::kPanesFull, {Text(StringId::kSendImHover).toStdString()}));
     const auto heard = [&] {
         return std::find(notices.said.begin(), notices.said.end(), why) != notices.said.end();
     };
@@ -1725,7 +1728,8 @@ TEST_P(OperatorKeysInLanguage, FourOpenPanesKeepTheMessengerClosedAndSayWhy) {
     Dialer().setFocus();
     Press(Qt::Key_M, Qt::ControlModifier);
     const QString whyAndMessage =
-        why + " " + QString::fromStdString(strings::Load(StringId::kMessageFrom, {"201", "are you there"}));
+        why + " " +
+        QString::fromStdString(strings::Load(StringId::kMessageFrom, {"201", "are you there"}));
     EXPECT_TRUE(ProcessUntil([&] {
         return std::find(notices.said.begin(), notices.said.end(), whyAndMessage) !=
                notices.said.end();
@@ -1902,7 +1906,8 @@ TEST_P(OperatorKeysInLanguage, TheStatusTextDialogSaysWhatOkDid) {
         WaitDocument({{"method", "updatecustomps"}}, since);
     ASSERT_TRUE(sent.has_value()) << "nothing went to the exchange";
     EXPECT_NE(sent->params.dump().find("Back at two"), std::string::npos) << sent->params.dump();
-    const QString told = QString::fromStdString(strings::Load(StringId::kStatusTextSent, {"Back at two"}));
+    const QString told =
+        QString::fromStdString(strings::Load(StringId::kStatusTextSent, {"Back at two"}));
     EXPECT_TRUE(ProcessUntil([&] { return heard(told); })) << told.toStdString();
 
     // OK on the text it opened with: nothing goes out, and the operator hears so.
@@ -2010,8 +2015,7 @@ TEST_P(OperatorKeysInLanguage, MonitoringIsToldWithTheExtensionOnce) {
         MenuOfKey(Qt::Key_Menu, Qt::NoModifier, keys);
         const std::string code = "*9" + std::to_string(kind);
         ASSERT_TRUE(Reached("pbx:" + code + "201"));
-        const QString told =
-            Text(kIntrusionWords[kind - 1]) + QStringLiteral(". Ext 201. 201");
+        const QString told = Text(kIntrusionWords[kind - 1]) + QStringLiteral(". Ext 201. 201");
         ASSERT_TRUE(ProcessUntil([&] {
             CallLock record(Frame().CallManager()->FindCallByGuiId(0));
             return record && record->state == LegState::Confirmed;
@@ -2129,7 +2133,8 @@ TEST_P(OperatorKeysInLanguage, EveryKeyThatAsksForANumberPutsTheKeyboardInTheNum
     notices.said.clear();
     Press(Qt::Key_F2);
     inTheBox(Text(StringId::kNumberPrompt));
-    EXPECT_TRUE(ProcessUntil([&] { return heard(Text(StringId::kNumberPrompt)); })) << "the prompt was not said";
+    EXPECT_TRUE(ProcessUntil([&] { return heard(Text(StringId::kNumberPrompt)); }))
+        << "the prompt was not said";
     int since = exchange.NextIndex();
     TypeDigits("201");
     EXPECT_EQ(Box().Text(), "201");
@@ -2139,7 +2144,8 @@ TEST_P(OperatorKeysInLanguage, EveryKeyThatAsksForANumberPutsTheKeyboardInTheNum
     EXPECT_FALSE(placedTo("tel:202", since)) << "the card's colleague was called";
 
     // The transfer key and the voice mail transfer key, pressed on a card, ask in the box too.
-    for (const auto& [key, prompt] : {std::pair{Qt::Key_F4, StringId::kTransferPrompt}, std::pair{Qt::Key_F7, StringId::kVoiceMailTransferPrompt}}) {
+    for (const auto& [key, prompt] : {std::pair{Qt::Key_F4, StringId::kTransferPrompt},
+                                      std::pair{Qt::Key_F7, StringId::kVoiceMailTransferPrompt}}) {
         SCOPED_TRACE(static_cast<uint32_t>(prompt));
         onTheCard();
         Press(key);

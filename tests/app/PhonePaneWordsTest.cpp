@@ -227,7 +227,9 @@ TEST_P(PhonePaneWords, ALineLeftWithoutItsCallIsNamedWithTheCallsStillUp) {
     Press(Qt::Key_F7);
     ASSERT_TRUE(ProcessUntil([&] { return Status() == words.voiceMailPrompt; })) << Status();
     Press(Qt::Key_F2);
-    ASSERT_TRUE(ProcessUntil([&] { return Status() == strings::Load(StringId::kCallEstablishedStatus); })) << Status();
+    ASSERT_TRUE(ProcessUntil([&] {
+        return Status() == strings::Load(StringId::kCallEstablishedStatus);
+    })) << Status();
     Press(Qt::Key_F2);
     ASSERT_TRUE(ProcessUntil([&] {
         return Status() == words.prompt && Dialer().Core().GetActiveGuiID() == 1;
@@ -249,7 +251,8 @@ TEST_P(PhonePaneWords, ALineLeftWithoutItsCallIsNamedWithTheCallsStillUp) {
     Press(Qt::Key_Return);
     ASSERT_FALSE(PlacedCall("tel:202").empty());
     ASSERT_TRUE(ProcessUntil([&] {
-        return Status() == strings::Load(StringId::kCallEstablishedStatus) && Dialer().Core().GetActiveGuiID() == 1;
+        return Status() == strings::Load(StringId::kCallEstablishedStatus) &&
+               Dialer().Core().GetActiveGuiID() == 1;
     })) << Status();
     hangUpTells(words.lineEnded);
 }

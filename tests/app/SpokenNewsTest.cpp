@@ -829,7 +829,8 @@ TEST_P(SpokenWizard, TheWizardNamesItsPagesTellsItsTicksAndSpeaksItsResults) {
                 continue;
             }
             const QString directory = Resources::String(StringId::kLdapSettingsItem) + ". ";
-            EXPECT_TRUE(spoken.contains(Resources::String(StringId::kExternalConnectionItem) + ". " + summary[1]))
+            EXPECT_TRUE(spoken.contains(Resources::String(StringId::kExternalConnectionItem) +
+                                        ". " + summary[1]))
                 << spoken.toStdString();
             EXPECT_TRUE(spoken.contains(directory)) << spoken.toStdString();
             EXPECT_GT(spoken.lastIndexOf(summary[1].section(QLatin1Char(' '), 0, 0)),
@@ -1522,8 +1523,8 @@ TEST_P(SpokenPanesFull, AClosedPaneIsOfferedAndChosenSaysWhyItStaysClosed) {
 
     heard.clear();
     Frame().OnCommand(kCmdPaneFirst + kPaneContacts);
-    EXPECT_TRUE(
-        SpeaksWithin({QString::fromStdString(strings::Load(StringId::kPanesFull, {contacts.toStdString()}))}))
+    EXPECT_TRUE(SpeaksWithin(
+        {QString::fromStdString(strings::Load(StringId::kPanesFull, {contacts.toStdString()}))}))
         << SpokenList();
     EXPECT_EQ(Frame().CountOpenPanes(), 4);
     EXPECT_TRUE(strings::Has(StringId::kPanesFull, GetParam().id));

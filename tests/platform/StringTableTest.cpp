@@ -11,11 +11,17 @@ namespace {
 // A text is asked for by its name only: a bare number, or any integer that might hold a wrong
 // one, does not build.
 template <typename Id>
-concept LoadsText = requires(Id id) { strings::Load(id); };
+concept LoadsText = requires(Id id) {
+    strings::Load(id);
+};
 template <typename Id>
-concept LoadsFilledText = requires(Id id) { strings::Load(id, {std::string()}); };
+concept LoadsFilledText = requires(Id id) {
+    strings::Load(id, {std::string()});
+};
 template <typename Id>
-concept TellsTranslation = requires(Id id) { strings::Has(id, strings::kFrench); };
+concept TellsTranslation = requires(Id id) {
+    strings::Has(id, strings::kFrench);
+};
 static_assert(LoadsText<StringId> && LoadsFilledText<StringId> && TellsTranslation<StringId>);
 static_assert(!LoadsText<int> && !LoadsText<uint32_t> && !LoadsText<uint16_t>);
 static_assert(!LoadsFilledText<uint32_t> && !TellsTranslation<uint32_t>);
@@ -30,9 +36,10 @@ TEST(StringTableTest, TextsComeInTheAskedLanguageWithEnglishStandingIn) {
         {StringId::kLineBusy, strings::kEnglish, "Line Busy"},
         {StringId::kLineBusy, strings::kFrench, "Ligne occupée"},
         {StringId::kGenericError, strings::kSpanish, "Error genérico"},
-        {StringId::kNewMessageAlert, strings::kEnglish, "New message "},  // the trailing blank is part of the text
+        {StringId::kNewMessageAlert, strings::kEnglish,
+         "New message "},  // the trailing blank is part of the text
         {StringId::kNewMessageAlert, strings::kFrench, "Nouveau message "},
-        {StringId::kLineBusy, 1031, "Line Busy"},  // a language without a table: English
+        {StringId::kLineBusy, 1031, "Line Busy"},           // a language without a table: English
         {static_cast<StringId>(1), strings::kEnglish, ""},  // no such string anywhere
     };
     for (const Case& c : cases) {
@@ -64,7 +71,8 @@ TEST(StringTableTest, EveryEnglishTextIsThereInFrenchAndSpanish) {
         const auto id = static_cast<StringId>(english->entries[i].id);
         for (const uint16_t language : {strings::kFrench, strings::kSpanish}) {
             EXPECT_TRUE(strings::Has(id, language))
-                << english->entries[i].id << " \"" << english->entries[i].text << "\" has no text in " << language;
+                << english->entries[i].id << " \"" << english->entries[i].text
+                << "\" has no text in " << language;
         }
     }
 }

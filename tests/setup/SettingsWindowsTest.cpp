@@ -836,7 +836,9 @@ TEST_P(WizardKeysTest, FieldsAreNamedTabEndsOnCancelAndEmptyValuesAreSaid) {
             protocol->setFocus();
             QTest::keyClick(protocol, Qt::Key_Up);
             EXPECT_EQ(box->text(QAccessible::Name), Resources::String(StringId::kLdapVersion2));
-            EXPECT_NE(std::find(shown.begin(), shown.end(), Resources::String(StringId::kLdapVersion2)), shown.end())
+            EXPECT_NE(
+                std::find(shown.begin(), shown.end(), Resources::String(StringId::kLdapVersion2)),
+                shown.end())
                 << "the new value was not told";
             accessible_events::SetListener(std::move(previous));
             QTest::keyClick(protocol, Qt::Key_Down);
