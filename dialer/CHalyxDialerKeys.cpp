@@ -12,8 +12,8 @@
 #include "desktop/SpokenNotice.h"
 #include "dialer/CAddressTextBox.h"
 #include "dialer/CHalyxDialer.h"
-#include "frame/ConsoleKeys.h"
-#include "frame/FrameIds.h"
+#include "keys/ConsoleKeys.h"
+#include "paneids/FrameIds.h"
 
 namespace {
 
