@@ -5,12 +5,12 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <type_traits>
 #include <unordered_set>
 
 #include "base/StringUtils.h"
 #include "history/HistoryHome.h"
 #include "history/HistoryIdGiver.h"
+#include "history/HistoryJobRows.h"
 #include "history/HistoryRows.h"
 #include "history/HistoryTableClearing.h"
 #include "history/HistoryWriter.h"
@@ -28,41 +28,8 @@ constexpr char kUnansweredKey[] = "UnansweredIm:";
 // Posted by the writer's thread to the retry target when a job of its is done.
 constexpr MessageCode kWritesDone = WM_APP + 0x3F1;
 
-// The rows written came after every clear asked for before: none of those reaches them.
-void NoteRowsWritten(HistoryTableClearing& clearing, int tableIndex,
-                     const std::vector<std::pair<size_t, uint64_t>>& written) {
-    uint64_t first = 0;
-    for (const auto& row : written) {
-        first = first == 0 ? row.second : std::min(first, row.second);
-    }
-    if (first != 0) {
-        clearing.RowsWritten(GetTableName(tableIndex), static_cast<int64_t>(first));
-    }
-}
-
-// The largest row id among those written.
-uint64_t LastRow(const std::vector<std::pair<size_t, uint64_t>>& written) {
-    uint64_t last = 0;
-    for (const auto& row : written) {
-        last = std::max(last, row.second);
-    }
-    return last;
-}
-
 std::string Table(int index) {
     return GetTableName(index);
-}
-
-// The ids of the entries whose rows are in the file already (an unsaved entry has none yet).
-template <typename Entry>
-auto ListedIds(const std::vector<std::unique_ptr<Entry>>& entries) {
-    std::unordered_set<decltype(Entry::record.id)> ids;
-    for (const auto& held : entries) {
-        if (held->record.unsaved == 0) {
-            ids.insert(held->record.id);
-        }
-    }
-    return ids;
 }
 
 // Every entry of a list, in list order: what a rewrite writes.
@@ -325,28 +292,9 @@ uint64_t CHistoryManager::LargestCallRow() const {
     return largestCallRow_;
 }
 
-// What one job of the writer did with the calls or messages (the operator's, or arriving ones)
-// it was given: each committed copy's index with its row's id, and why the rest were not.
-template <class Entry>
-struct CHistoryManager::RowsJob {
-    static constexpr bool kCalls = std::is_same_v<Entry, CallHistoryEntry>;
-    static constexpr int kTable = kCalls ? kTableCalls : kTableMessages;
-
-    // The rows it saved: those written and the repeats', which were on the disk already.
-    size_t Saved() const { return committed ? written.size() + repeatedAt.size() : 0; }
-
-    std::vector<Entry> copies;
-    std::vector<uint64_t> keys;
-    UnsavedHistory::WrittenAt written;
-    // The copies whose arrival the file held already (sent again by the exchange).
-    std::vector<size_t> repeatedAt;
-    std::string failure;
-    bool committed = false;
-};
-
 template <class Entry>
 void CHistoryManager::WriteLater(bool evenUnread) {
-    using Job = RowsJob<Entry>;
+    using Job = RowsWrite<Entry>;
     // Read first: a row written before the stored ones are listed would be listed twice.
     if (!evenUnread && !(Job::kCalls ? callsLoaded_ : messagesLoaded_)) {
         ArmRetry();
@@ -358,6 +306,7 @@ void CHistoryManager::WriteLater(bool evenUnread) {
     }
     writer_->Queue(
         [job, clearing = edits_.WriterClearing(), tally = tally_](SQLiteDatabase* db) {
+            // A repeat's row is on the disk already: nothing of it is left to save.
             if constexpr (Job::kCalls) {
                 job->committed = HistoryRows::InsertCallCopies(db, job->copies, job->written,
                                                                job->repeatedAt, job->failure);
@@ -391,7 +340,7 @@ void CHistoryManager::WriteMessagesLater(bool evenUnread) {
     WriteLater<MessageHistoryEntry>(evenUnread);
 }
 
-void CHistoryManager::TakeRowsJob(const RowsJob<CallHistoryEntry>& job) {
+void CHistoryManager::TakeRowsJob(const CallWrite& job) {
     largestCallRow_ = std::max(largestCallRow_, LastRow(job.written));
     const auto repeated = unsaved_.CallsUnderWay(job.keys, job.repeatedAt);
     unsaved_.TakeWrittenCalls(unsaved_.EndCallsJob(job.keys, job.written),
@@ -404,7 +353,7 @@ void CHistoryManager::TakeRowsJob(const RowsJob<CallHistoryEntry>& job) {
     }
 }
 
-void CHistoryManager::TakeRowsJob(const RowsJob<MessageHistoryEntry>& job) {
+void CHistoryManager::TakeRowsJob(const MessageWrite& job) {
     largestMessageRow_ = std::max(largestMessageRow_, LastRow(job.written));
     std::vector<uint64_t> gone;
     std::vector<size_t> at;
@@ -716,264 +665,6 @@ bool CHistoryManager::WritesPending() {
     return writer_->Outstanding() > 0;
 }
 
-int64_t CHistoryManager::AddCall(const CallHistoryRecord& record) {
-    return AddCalls({record}).front();
-}
-
-std::vector<int64_t> CHistoryManager::AddCalls(std::vector<CallHistoryRecord> records) {
-    CallList& calls = lists_.Calls();
-    // Ids as one call at a time would get them, with the table and the list looked at once.
-    HistoryIdGiver<CallHistoryEntry> ids(LargestCallRow(), {&calls});
-    const size_t first = calls.size();
-    // Each record's entry, or none for a call taken before.
-    std::vector<CallHistoryEntry*> entries;
-    entries.reserve(records.size());
-    for (CallHistoryRecord& record : records) {
-        auto entry = std::make_unique<CallHistoryEntry>();
-        entry->record = std::move(record);
-        // What the exchange sent is kept, shown and stored only as valid text.
-        entry->record.MakeTextsValid();
-        std::string key = RecentCallKeys::KeyOf(entry->record);
-        if (recentCalls_.Holds(key)) {
-            entries.push_back(nullptr);
-            continue;
-        }
-        recentCalls_.Remember(std::move(key));
-        entry->record.id = static_cast<int64_t>(ids.Give(static_cast<uint64_t>(entry->record.id)));
-        entry->arrival = lists_.NextArrival();
-        unsaved_.AddCall(entry.get());
-        entries.push_back(entry.get());
-        calls.push_back(std::move(entry));
-    }
-    if (calls.size() - first < records.size()) {
-        WriteLog("[HISTORY] %zu call records came again and are not listed twice\n",
-                 records.size() - (calls.size() - first));
-    }
-    // One transaction for the whole burst, written before the calls are placed so that the rows
-    // take their ids in the order the records came.
-    std::vector<CallHistoryEntry*> repeated;
-    SaveCallsNow(0, repeated);
-    const std::unordered_set<const CallHistoryEntry*> held(repeated.begin(), repeated.end());
-    std::vector<int64_t> added;
-    added.reserve(entries.size());
-    for (const CallHistoryEntry* entry : entries) {
-        added.push_back(entry != nullptr && !held.contains(entry) ? entry->record.id : 0);
-    }
-    lists_.PlaceCalls(first);
-    DropRepeatedCalls(repeated);
-    lists_.TrimCalls();
-    return added;
-}
-
-uint64_t CHistoryManager::AddMessage(const MessageRecord& record) {
-    return AddMessages({record}).front();
-}
-
-std::vector<uint64_t> CHistoryManager::AddMessages(std::vector<MessageRecord> records) {
-    return AddMessagesNow(std::move(records), nullptr);
-}
-
-std::vector<uint64_t> CHistoryManager::AddMessagesNow(std::vector<MessageRecord> records,
-                                                      std::vector<bool>* stored) {
-    MessageList& messages = lists_.Messages();
-    // Ids as one message at a time would get them, with the table and the lists looked at once.
-    HistoryIdGiver<MessageHistoryEntry> ids(largestMessageRow_,
-                                            {&messages, &lists_.PartyMessages()});
-    const size_t first = messages.size();
-    bool partyGrew = false;
-    for (MessageRecord& record : records) {
-        auto entry = std::make_unique<MessageHistoryEntry>();
-        entry->record = std::move(record);
-        // What other parties sent is kept, shown and stored only as valid text.
-        entry->record.MakeTextsValid();
-        entry->record.id = ids.Give(entry->record.id);
-        latestMessageTime_ = std::max(latestMessageTime_, entry->record.time);
-        unsaved_.AddMessage(entry.get());
-        partyGrew = lists_.AppendMessage(std::move(entry)) || partyGrew;
-    }
-    // One transaction for the whole burst, written before the sort so that the rows take their
-    // ids in the order the messages came: the newest rows are the ones read at the next start.
-    std::vector<MessageHistoryEntry*> repeats;
-    SaveMessagesNow(0, repeats);
-    const std::unordered_set<const MessageHistoryEntry*> held(repeats.begin(), repeats.end());
-    std::vector<uint64_t> added;
-    added.reserve(messages.size() - first);
-    if (stored != nullptr) {
-        stored->clear();
-        stored->reserve(messages.size() - first);
-    }
-    std::vector<MessageHistoryEntry*> refused;
-    for (size_t i = first; i < messages.size(); ++i) {
-        if (held.contains(messages[i].get())) {
-            // Stored before: taken, and not listed twice.
-            if (stored != nullptr) {
-                stored->push_back(true);
-            }
-            refused.push_back(messages[i].get());
-            added.push_back(kRepeatedMessage);
-            continue;
-        }
-        const bool committed = messages[i]->record.unsaved == 0;
-        if (stored != nullptr) {
-            stored->push_back(committed);
-            if (!committed) {
-                // The exchange hears it was not taken and keeps it: kept here as well, it would
-                // be stored later and again when the exchange sends it once more.
-                refused.push_back(messages[i].get());
-                added.push_back(0);
-                continue;
-            }
-        }
-        added.push_back(messages[i]->record.id);
-    }
-    if (!refused.empty()) {
-        ForgetMessages(refused);
-    }
-    if (partyGrew) {
-        lists_.PlacePartyMessages();
-    }
-    lists_.PlaceMessages(first);
-    listeners_.TellIfIdsMoved();
-    return added;
-}
-
-void CHistoryManager::AddArrivedMessages(std::vector<MessageRecord> records,
-                                         MessagesCommitted done) {
-    FollowItsFile();
-    if (!writer_) {
-        std::vector<bool> stored;
-        const std::vector<uint64_t> ids = AddMessagesNow(std::move(records), &stored);
-        if (done) {
-            done(ids);
-        }
-        return;
-    }
-    auto job = std::make_shared<RowsJob<MessageHistoryEntry>>();
-    job->copies.reserve(records.size());
-    for (MessageRecord& record : records) {
-        // What other parties sent is kept, shown and stored only as valid text.
-        record.MakeTextsValid();
-        latestMessageTime_ = std::max(latestMessageTime_, record.time);
-        job->copies.emplace_back(record);
-    }
-    // Until its outcome is applied its rows are in the file but not in the lists: a clear asked
-    // for meanwhile keeps them.
-    auto written = std::shared_ptr<const HistoryRowEdits::WrittenRows>(job, &job->written);
-    arrivalsUnderWay_.push_back(written);
-    writer_->Queue(
-        [job, clearing = edits_.WriterClearing()](SQLiteDatabase* db) {
-            HistoryRows::InsertMessageCopies(db, job->copies, job->written, job->repeatedAt,
-                                             job->failure);
-            NoteRowsWritten(*clearing, kTableMessages, job->written);
-        },
-        [this, job, written, done = std::move(done)] {
-            std::erase(arrivalsUnderWay_, written);
-            largestMessageRow_ = std::max(largestMessageRow_, LastRow(job->written));
-            std::vector<uint64_t> ids(job->copies.size(), 0);
-            for (const size_t index : job->repeatedAt) {
-                ids[index] = kRepeatedMessage;
-            }
-            std::vector<std::unique_ptr<MessageHistoryEntry>> rows;
-            rows.reserve(job->written.size());
-            for (const auto& [index, rowId] : job->written) {
-                ids[index] = rowId;
-                auto entry = std::make_unique<MessageHistoryEntry>(job->copies[index].record);
-                entry->record.id = rowId;
-                entry->record.unsaved = 0;
-                rows.push_back(std::move(entry));
-            }
-            TakeArrivedRows(std::move(rows));
-            NoteSave(job->failure,
-                     job->copies.size() - job->written.size() - job->repeatedAt.size());
-            if (done) {
-                done(ids);
-            }
-        });
-}
-
-void CHistoryManager::TakeArrivedRows(std::vector<std::unique_ptr<MessageHistoryEntry>> rows) {
-    if (rows.empty()) {
-        return;
-    }
-    MessageList& messages = lists_.Messages();
-    // A load that read the file while the job was under way may list these rows already.
-    const auto listed = ListedIds(messages);
-    std::unordered_set<uint64_t> rowIds;
-    const size_t first = messages.size();
-    bool partyGrew = false;
-    for (auto& entry : rows) {
-        rowIds.insert(entry->record.id);
-        if (!listed.contains(entry->record.id)) {
-            partyGrew = lists_.AppendMessage(std::move(entry)) || partyGrew;
-        }
-    }
-    // A message still waiting for its row keeps an id no row has.
-    std::optional<uint64_t> last;
-    for (MessageHistoryEntry* entry : unsaved_.Messages()) {
-        if (rowIds.contains(entry->record.id)) {
-            if (!last) {
-                last = LastMessageId();
-            }
-            MoveMessageId(entry->record, ++*last);
-        }
-    }
-    if (partyGrew) {
-        lists_.PlacePartyMessages();
-    }
-    lists_.PlaceMessages(first);
-    listeners_.TellIfIdsMoved();
-}
-
-void CHistoryManager::ForgetMessages(const std::vector<MessageHistoryEntry*>& entries) {
-    const std::unordered_set<const MessageHistoryEntry*> gone(entries.begin(), entries.end());
-    unsaved_.ForgetMessages(gone);
-    lists_.ForgetMessages(gone);
-}
-
-void CHistoryManager::RemoveFilteredCalls() {
-    unsaved_.ForgetCalls([filter = lists_.CallFilterNow()](const CallHistoryEntry& entry) {
-        return HistoryLists::InCallFilter(filter, entry.record.callType);
-    });
-    lists_.RemoveFilteredCalls();
-}
-
-bool CHistoryManager::ClearCalls(int tableFlag) {
-    RemoveFilteredCalls();
-    SQLiteDatabase* db = HistoryDb();
-    if (tableFlag == 0) {
-        return true;
-    }
-    if (db == nullptr) {
-        return false;
-    }
-    std::string condition;
-    switch (lists_.CallFilterNow()) {
-        case kCallTypes4And5:
-            condition = "calltype=4 OR calltype=5";
-            break;
-        case kCallTypes1And2:
-            condition = "calltype=2 OR calltype=1";
-            break;
-        case kCallType3:
-            condition = "calltype=3";
-            break;
-        default:
-            break;
-    }
-    return edits_.Clear(db, Table(kTableCalls), condition);
-}
-
-bool CHistoryManager::ClearMessageHistory() {
-    ClearMessages();
-    // Arriving messages the writer may have committed already join the lists after the clear,
-    // and are answered as taken: their rows stay with them.
-    return edits_.Clear(HistoryDb(), Table(kTableMessages), std::string(), arrivalsUnderWay_);
-}
-
-void CHistoryManager::SetCallFilter(int filter) {
-    lists_.SetCallFilter(filter);
-}
-
 CHistoryManager::MessageRefs CHistoryManager::GetMessageList(int conversations) const {
     if (conversations != 0) {
         return lists_.Conversations();
@@ -989,97 +680,4 @@ int CHistoryManager::FindMessage(uint64_t id, MessageRecord& record) const {
         }
     }
     return 0;
-}
-
-int CHistoryManager::UpdateMessageStatus(uint64_t requestId, int delivered, int errorCode) {
-    const MessageList& messages = lists_.Messages();
-    auto found = std::find_if(messages.begin(), messages.end(), [requestId](const auto& e) {
-        return e->record.requestId == requestId;
-    });
-    if (found == messages.end()) {
-        return 0;
-    }
-    MessageRecord& record = (*found)->record;
-    if (delivered != 0) {
-        record.deliveryStatus = 2;
-    } else {
-        record.deliveryStatus = 0;
-        record.errorCode = errorCode;
-    }
-    // A message not yet written has no row of its own; it is written with this status later.
-    if (record.unsaved == 0) {
-        edits_.UpdateStatus(HistoryDb(), record);
-    }
-    if (lists_.MessageViewNow() == kAllMessages) {
-        return 1;
-    }
-    for (auto& copy : lists_.PartyMessages()) {
-        if (copy->record.requestId == requestId) {
-            copy->record.deliveryStatus = record.deliveryStatus;
-            if (delivered == 0) {
-                copy->record.errorCode = errorCode;
-            }
-            copy->record.id = record.id;
-            return 1;
-        }
-    }
-    return 0;
-}
-
-void CHistoryManager::FilterMessagesByParty() {
-    lists_.FilterMessagesByParty();
-}
-
-bool CHistoryManager::DeleteMessage(uint64_t id) {
-    bool rowOfItsOwn = true;
-    if (const auto removed = lists_.RemoveMessage(id)) {
-        // An unsaved message's id is no row's id; its deletion must not hit another row.
-        rowOfItsOwn = removed->record.unsaved == 0;
-        unsaved_.ForgetMessages({removed.get()});
-    }
-    SQLiteDatabase* db = HistoryDb();
-    if (db == nullptr) {
-        return false;
-    }
-    if (!rowOfItsOwn) {
-        return true;
-    }
-    return edits_.DeleteMessage(db, id);
-}
-
-void CHistoryManager::ClearMessages() {
-    unsaved_.ForgetMessages();
-    lists_.ClearMessages();
-}
-
-void CHistoryManager::ClearAll() {
-    FinishWrites();
-    if (edits_.Clearing()) {
-        // Another process held the file to the end: the rows stay for the next run to show.
-        WriteLog("[HISTORY] A clear of %s was not finished: another process holds the file\n",
-                 HistoryPlace().c_str());
-    }
-    if (edits_.Waiting()) {
-        WriteLog(
-            "[HISTORY] Deletions and delivery reports were not written to %s: another "
-            "process holds the file\n",
-            HistoryPlace().c_str());
-    }
-    if (UnsavedCount() > 0) {
-        droppedUnsaved_ += UnsavedCount();
-        WriteLog("[HISTORY] %zu calls and %zu messages were never saved and are dropped\n",
-                 UnsavedCalls(), UnsavedMessages());
-    }
-    lists_.SetCallFilter(kAllCallTypes);
-    lists_.SetMessageView(kAllMessages);
-    ClearCalls(0);
-    ClearMessages();
-}
-
-void CHistoryManager::SortCalls(int column, int direction) {
-    lists_.SortCalls(column, direction);
-}
-
-void CHistoryManager::SortMessages(int column, int direction) {
-    lists_.SortMessages(column, direction);
 }

@@ -27,6 +27,8 @@ class MessageLoop;
 class MessageTarget;
 class HistoryHome;
 class SQLiteDatabase;
+template <class Entry>
+struct RowsWrite;
 
 // The call and instant-message history of the signed-in profile, in memory and in history.db
 // (tables calls, messages, historycfg). Without an open history.db everything stays in memory.
@@ -329,12 +331,10 @@ private:
     void WriteCallsLater(bool evenUnread = false);
     void WriteMessagesLater(bool evenUnread = false);
     template <class Entry>
-    struct RowsJob;
-    template <class Entry>
     void WriteLater(bool evenUnread = false);
     // A job's commit came back: the entries take their rows, and what was sent again leaves.
-    void TakeRowsJob(const RowsJob<CallHistoryEntry>& job);
-    void TakeRowsJob(const RowsJob<MessageHistoryEntry>& job);
+    void TakeRowsJob(const RowsWrite<CallHistoryEntry>& job);
+    void TakeRowsJob(const RowsWrite<MessageHistoryEntry>& job);
     // The unanswered arrivals kept in the file, joined to those held.
     void ReadUnanswered(SQLiteDatabase& db);
     // The largest id of a calls row known here: the table's when it was read, and the largest
