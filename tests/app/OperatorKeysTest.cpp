@@ -156,6 +156,14 @@ protected:
     bool PaneKeysTo(QWidget& pane) {
         return PaneKeysTo([&pane](QWidget* focus) { return pane.isAncestorOf(focus); });
     }
+    bool PaneKeysToTheCards() {
+        return PaneKeysTo([](QWidget* focus) { return qobject_cast<CHalyxCard*>(focus); });
+    }
+    // The voice mail's delete question comes now, as the timer of the delete cell brings it.
+    static void AskNow(CVoiceMailList& mail) {
+        mail.Timers().Kill(CVoiceMailList::kTimerConfirm);
+        mail.OnTimer(CVoiceMailList::kTimerConfirm);
+    }
     CHalyxCard* Card(const std::string& number) const {
         WatchedPhone* phone = Phone(number);
         return phone != nullptr ? WatchView().List().FindCard(*phone) : nullptr;
@@ -754,8 +762,7 @@ TEST_F(OperatorKeys, ListsMoveByArrowsAndActOnReturnAndDelete) {
     ASSERT_EQ(QApplication::focusWidget(), &mail) << FocusName();
     EXPECT_EQ(mail.Selected(), std::optional<int64_t>(7));
     Press(Qt::Key_Delete);
-    mail.Timers().Kill(CVoiceMailList::kTimerConfirm);
-    mail.OnTimer(CVoiceMailList::kTimerConfirm);
+    AskNow(mail);
     ASSERT_EQ(asked.size(), 1u) << "Delete did not ask";
     EXPECT_TRUE(WaitDocument({{"method", "deletevmlist"}}).has_value());
     ListOneVoiceMessage();
@@ -785,8 +792,7 @@ TEST_F(OperatorKeys, ListsMoveByArrowsAndActOnReturnAndDelete) {
 TEST_F(OperatorKeys, ArrowsGoAlongTheCardsAndEnterDoesTheCardsAction) {
     StartAtThePhone(LegsAsTheExchangeRunsThem(), {"201", "202", "229"}, {{"229", kExtCallPark}});
     ReportCall("229", "204", 4);
-    ASSERT_TRUE(PaneKeysTo([](QWidget* focus) { return qobject_cast<CHalyxCard*>(focus); }))
-        << "the pane keys never reach the cards";
+    ASSERT_TRUE(PaneKeysToTheCards()) << "the pane keys never reach the cards";
     ASSERT_EQ(QApplication::focusWidget(), Card("200")) << FocusName();
     struct Step {
         int key;
@@ -824,7 +830,7 @@ TEST_F(OperatorKeys, TheCardTheKeysReachIsScrolledIntoView) {
     CCardListCtrl& list = WatchView().List();
     ASSERT_TRUE(ProcessUntil([&] { return WatchView().Container().Bar().isVisible(); }))
         << "the cards fit in the view";
-    ASSERT_TRUE(PaneKeysTo([](QWidget* focus) { return qobject_cast<CHalyxCard*>(focus); }));
+    ASSERT_TRUE(PaneKeysToTheCards());
     const auto inView = [&list](const QWidget* card) {
         // The offscreen frame's card column may be narrower than a card: what counts is that
         // it stands between the view's top and bottom.
@@ -1104,8 +1110,7 @@ TEST_F(OperatorKeys, AClosedQuestionGivesTheKeyboardBackToWhereItWas) {
         QTest::keyClick(&box, Qt::Key_Escape);
         return true;
     });
-    mail.Timers().Kill(CVoiceMailList::kTimerConfirm);
-    mail.OnTimer(CVoiceMailList::kTimerConfirm);
+    AskNow(mail);
     EXPECT_FALSE(asked.isEmpty()) << "no question showed";
     EXPECT_TRUE(ProcessUntil([&] {
         return QApplication::activeWindow() == &Frame() && QApplication::focusWidget() == &mail;
@@ -1148,8 +1153,7 @@ TEST_F(OperatorKeys, TheDeleteQuestionOpensOnNoAndReturnKeepsTheMessage) {
         return true;
     });
     const int since = exchange.NextIndex();
-    mail.Timers().Kill(CVoiceMailList::kTimerConfirm);
-    mail.OnTimer(CVoiceMailList::kTimerConfirm);
+    AskNow(mail);
     EXPECT_TRUE(noIsDefault) << "the question opens on " << focused.toStdString();
     EXPECT_EQ(focused, Resources::String(4152));
     EXPECT_TRUE(ProcessUntil([&] {
@@ -1804,8 +1808,7 @@ TEST_P(OperatorKeysInLanguage, ThePaneKeysComeBackToTheCardTheKeyboardLeft) {
         if (backwards) {
             Press(Qt::Key_F6, Qt::ShiftModifier);
         } else {
-            ASSERT_TRUE(
-                PaneKeysTo([](QWidget* focus) { return qobject_cast<CHalyxCard*>(focus); }));
+            ASSERT_TRUE(PaneKeysToTheCards());
         }
     };
     const auto isBackOn = [&](const CHalyxCard* card, const std::string& number) {
@@ -1820,7 +1823,7 @@ TEST_P(OperatorKeysInLanguage, ThePaneKeysComeBackToTheCardTheKeyboardLeft) {
             << face->text(QAccessible::Name).toStdString();
     };
 
-    ASSERT_TRUE(PaneKeysTo([](QWidget* focus) { return qobject_cast<CHalyxCard*>(focus); }));
+    ASSERT_TRUE(PaneKeysToTheCards());
     Press(Qt::Key_End);
     Press(Qt::Key_Left);
     const size_t left = cards.size() - 2;

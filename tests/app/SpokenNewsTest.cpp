@@ -402,9 +402,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenAlert,
                                                       "New message: Ann Baker 201"},
                                            AlertWords{{"French", "fr_FR.UTF-8", 1036},
                                                       "Nouveau message\u00a0: Ann Baker 201"}),
-                         [](const ::testing::TestParamInfo<AlertWords>& info) {
-                             return std::string(info.param.language.name);
-                         });
+                         NamedByLanguage<AlertWords>);
 
 TEST_F(SpokenNews, ARingingExtensionNewVoiceMailAndAMissedCallAreSpoken) {
     StartSignedIn();
@@ -850,9 +848,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Elegir las extensiones que vigilar",
                      QString::fromUtf8("Conexión con el servidor LDAP"), "Reglas de enrutamiento",
                      "Resumen"}}),
-    [](const ::testing::TestParamInfo<WizardWords>& info) {
-        return std::string(info.param.language.name);
-    });
+    NamedByLanguage<WizardWords>);
 
 // What a reader calls the controls that show no text of their own, in the console's language.
 class SpokenNames : public SpokenNews, public ::testing::WithParamInterface<Language> {};
@@ -1100,9 +1096,7 @@ INSTANTIATE_TEST_SUITE_P(
             "Messagerie vocale",
             {"Type\u00a0:", "État\u00a0:", "Appelant\u00a0:", "Date/Heure\u00a0:", "Durée\u00a0:"},
             "Voulez-vous supprimer"}),
-    [](const ::testing::TestParamInfo<HeardWords>& info) {
-        return std::string(info.param.language.name);
-    });
+    NamedByLanguage<HeardWords>);
 
 // A call parked on an orbit is spoken with the orbit wherever the focus is, once, and the orbit's
 // card says it waits there, in the operator's language.
@@ -1217,9 +1211,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ParkWords{{"English", "en_US.UTF-8", 1033}, "Parked on 229", "Parked: Courier"},
         ParkWords{{"French", "fr_FR.UTF-8", 1036}, "Parqué sur 229", "Parqué\u00a0: Courier"}),
-    [](const ::testing::TestParamInfo<ParkWords>& info) {
-        return std::string(info.param.language.name);
-    });
+    NamedByLanguage<ParkWords>);
 
 // The phone pane as the keyboard comes into it (F6) and as a call it places takes the keyboard
 // from its number box (F2): a reader hears the pane's status once, in every language, from the
@@ -1329,9 +1321,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenPaneEntry,
                                            PaneEntryWords{{"French", "fr_FR.UTF-8", 1036},
                                                           "Statut\u00a0: En ligne",
                                                           "Appel en cours..."}),
-                         [](const ::testing::TestParamInfo<PaneEntryWords>& info) {
-                             return std::string(info.param.language.name);
-                         });
+                         NamedByLanguage<PaneEntryWords>);
 
 // With four panes open, the console's menu still offers the closed ones, so that the keyboard
 // and a reader reach them; one chosen stays closed and the console says why, in the operator's
@@ -1574,9 +1564,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"&Seleccionar todo", "&Invertir selección", "&Añadir", "&Cancelar"},
                        "Tipo",
                        "vigilada"}),
-    [](const ::testing::TestParamInfo<AddDialogWords>& info) {
-        return std::string(info.param.language.name);
-    });
+    NamedByLanguage<AddDialogWords>);
 
 // What the add dialog added to the watched extensions is told once, back in the settings' list
 // that shows it: the one added by its number and name, several by their count and numbers, or
@@ -1668,9 +1656,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         "213 Ida James añadida a las extensiones vigiladas.",
                                         "2 extensiones añadidas: 214, 215.",
                                         "No se ha añadido ninguna extensión."}),
-    [](const ::testing::TestParamInfo<WatchedAddedWords>& info) {
-        return std::string(info.param.language.name);
-    });
+    NamedByLanguage<WatchedAddedWords>);
 
 // A pane closed from the console's menu by the keyboard is told closed, in the words of its
 // entry there, and the keyboard goes on to the pane F6 goes to from it, which a reader names.
@@ -1726,9 +1712,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, SpokenPaneClosed,
                                            PaneClosedWords{{"French", "fr_FR.UTF-8", 1036},
                                                            "Volet Historique fermé.",
                                                            "Volet Téléphone fermé."}),
-                         [](const ::testing::TestParamInfo<PaneClosedWords>& info) {
-                             return std::string(info.param.language.name);
-                         });
+                         NamedByLanguage<PaneClosedWords>);
 
 // The contacts pane chosen from the console's menu takes the keyboard and says once why it has
 // nothing to search (no address book here).
@@ -2002,8 +1986,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "Patrón 0XXXXXXXXX. Símbolos descartados 0. Prefijo 9. Descripción Outside",
                   "Patrón 00XX. Símbolos descartados 2. Sufijo #",
                   "Regla 00XX añadida."}),
-    [](const ::testing::TestParamInfo<RuleWords>& info) {
-        return std::string(info.param.language.name);
-    });
+    NamedByLanguage<RuleWords>);
 
 }  // namespace
