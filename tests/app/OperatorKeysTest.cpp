@@ -94,9 +94,7 @@ protected:
     void StartAtThePhone(const json& scenario = json::object(),
                          const std::vector<std::string>& extensions = {"201", "202"},
                          const std::map<std::string, int>& types = {}) {
-        StartExchange(scenario);
-        StartConsole(extensions);
-        SignIn(types);
+        StartSignedIn(scenario, extensions, types);
         ASSERT_TRUE(GoOnline());
         ASSERT_TRUE(ShowActive(Frame()));
         Dialer().setFocus();

@@ -227,6 +227,13 @@ void WholeProgram::OwnPresence(const std::string& status) {
                                 OnLinkOf(presence)));
 }
 
+void WholeProgram::StartSignedIn(const json& scenario, const std::vector<std::string>& watched,
+                                 const std::map<std::string, int>& types) {
+    StartExchange(scenario);
+    StartConsole(watched);
+    SignIn(types);
+}
+
 bool WholeProgram::GoOnline() {
     OwnPresence("Online");
     return ProcessUntil([&] { return !DialerButton(DialerId::kDnd).IsDisabled(); });
@@ -427,9 +434,7 @@ void WholeProgram::SendVoiceMessages(const RecordedDocument& mailbox, const std:
 }
 
 void SignedInWithMailbox::SetUp() {
-    StartExchange();
-    StartConsole();
-    SignIn();
+    StartSignedIn();
     mail = WaitSubscription(10);
     ASSERT_TRUE(mail.has_value()) << "the mailbox was never subscribed to";
 }

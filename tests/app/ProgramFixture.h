@@ -104,6 +104,11 @@ protected:
     // The rest of SignIn once the console connects by itself (the exchange's records from since
     // on): waits for the sign-in and answers the extension list.
     void FinishSignIn(int since, const std::map<std::string, int>& types = {});
+    // StartExchange, StartConsole and SignIn in one: the console signed in to the exchange (with
+    // more of a scenario), watching these extensions (of the types SignIn takes).
+    void StartSignedIn(const nlohmann::json& scenario = nlohmann::json::object(),
+                       const std::vector<std::string>& watched = {"201", "202"},
+                       const std::map<std::string, int>& types = {});
     // The exit command and the whole shut-down, until the configuration is saved.
     void ExitConsole();
     // After ExitConsole: ends the application and starts it again on the profile as the last run

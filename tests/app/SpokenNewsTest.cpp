@@ -254,15 +254,8 @@ protected:
         })) << "the card did not take the call of "
             << shown;
     }
-    // The console signed in to the exchange (with more of a scenario), watching the extensions
-    // (of the types SignIn takes), in the language the test list names or the throwaway one.
-    void StartSignedIn(const json& scenario = json::object(),
-                       const std::vector<std::string>& extensions = {"201", "202"},
-                       const std::map<std::string, int>& types = {}) {
-        StartExchange(scenario);
-        StartConsole(extensions);
-        SignIn(types);
-    }
+    // StartSignedIn in the language.
+    using WholeProgram::StartSignedIn;
     void StartSignedIn(const Language& language, const json& scenario = json::object(),
                        const std::vector<std::string>& extensions = {"201", "202"},
                        const std::map<std::string, int>& types = {}) {
