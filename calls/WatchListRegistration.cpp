@@ -33,9 +33,6 @@
 
 namespace {
 
-// The phone pane's line while the exchange's list of extensions is awaited.
-constexpr uint32_t kRetrievingExtensionsText = 6307;
-
 const CallEventHeader* HeaderOf(const Message& message) {
     return message.header.Get<CallEventHeader>();
 }
@@ -92,7 +89,7 @@ int WatchListRegistration::Register() {
     registrationState_ = 1;
     state_.Manager().SetTimer(CallManagerState::kTimerExtList, kExtListWaitMs);
     if (state_.HasShell()) {
-        state_.ShowConnectionStatus(strings::Load(kRetrievingExtensionsText));
+        state_.ShowConnectionStatus(strings::Load(StringId::kRetrievingExtensions));
     }
     extListSubscription_ = state_.EventRequestsSender().SubscribeExtList();
     state_.Connection().EnableAutoReconnect();
@@ -241,8 +238,7 @@ void WatchListRegistration::TakeExtList(int32_t lineId, const std::vector<ExtLis
     }
     RegisterWatchExtensions();
     if (state_.HasShell()) {
-        constexpr uint32_t kConnected = 2108;
-        state_.Shell().ShowBalloonTip(strings::Load(kConnected), "Halyx",
+        state_.Shell().ShowBalloonTip(strings::Load(StringId::kConnected), "Halyx",
                                       ShellServices::kBalloonInfo, 10);
         if (state_.Shell().WantsBalloonTimer()) {
             state_.Shell().StartBalloonTimer(12000);

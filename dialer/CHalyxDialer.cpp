@@ -43,15 +43,7 @@ constexpr int kInUseImage = 594;
 constexpr int kActiveImage = 687;
 constexpr int kFreeImage = 600;
 constexpr int kVoiceMailImage = 512;
-// The number box's name for a screen reader.
-constexpr uint32_t kAddressBoxName = 2180;
-// Which way a ringing call goes, as a reader hears it.
-constexpr uint32_t kIncomingCallText = 4883;
-constexpr uint32_t kOutgoingCallText = 4884;
-// A call the operator took back off hold.
-constexpr uint32_t kTakenBackText = 5902;
 // The status while the pane waits for a number.
-constexpr uint32_t kNumberPromptText = 358;
 const QColor kTextColour(7, 33, 49);
 // Arial's metric twin.
 const QString kLabelFont = QStringLiteral("Liberation Sans");
@@ -110,19 +102,19 @@ int BottomEdge(const QRect& r) {
 QString ActionTip(int id) {
     switch (id) {
         case DialerId::kCall:
-            return Resources::String(2101);
+            return Resources::String(StringId::kCall);
         case DialerId::kHangUp:
-            return Resources::String(2102);
+            return Resources::String(StringId::kHangUp);
         case DialerId::kPark:
-            return Resources::String(2103);
+            return Resources::String(StringId::kParkCall);
         case DialerId::kTransfer:
-            return Resources::String(2104);
+            return Resources::String(StringId::kTransferCall);
         case DialerId::kVoiceMailTransfer:
-            return Resources::String(2105);
+            return Resources::String(StringId::kTransferToVoiceMail);
         case DialerId::kDnd:
-            return Resources::String(2106);
+            return Resources::String(StringId::kDoNotDisturb);
         case DialerId::kDialPad:
-            return Resources::String(2107);
+            return Resources::String(StringId::kDialPad);
         default:
             return QString();
     }
@@ -305,8 +297,8 @@ bool CHalyxDialer::Create() {
     address_->SetInnerId(DialerId::kAddressEdit);
     address_->SetFaceName(kLabelFont);
     // The box shows no label of its own: a screen reader names it.
-    if (!address_->Create(Resources::String(kAddressBoxName), false, QRect(17, 71, 210, 20),
-                          DialerId::kAddressBox)) {
+    if (!address_->Create(Resources::String(StringId::kAddressBoxName), false,
+                          QRect(17, 71, 210, 20), DialerId::kAddressBox)) {
         return false;
     }
     address_->Inner()->installEventFilter(this);
@@ -591,7 +583,8 @@ std::vector<QString> CHalyxDialer::SpokenLines(const DialerControls& model) cons
         status_->Text() == QString::fromStdString(CallStatusText(CallStatus::Ringing))) {
         const GuiCall& slot = core_.Slot(core_.GetActiveGuiID());
         shown.insert(shown.begin(),
-                     Resources::String(slot.incoming != 0 ? kIncomingCallText : kOutgoingCallText));
+                     Resources::String(slot.incoming != 0 ? StringId::kIncomingCall
+                                                          : StringId::kOutgoingCall));
     }
     return shown;
 }
@@ -621,7 +614,7 @@ void CHalyxDialer::SpeakCallState(const DialerControls& model) {
     // as requested when the key was pressed; the exchange taking the request is the same change.
     if (statusShown &&
         ((status_->Text() == QString::fromStdString(CallStatusText(CallStatus::Established)) &&
-          toldAs(Resources::String(kTakenBackText))) ||
+          toldAs(Resources::String(StringId::kTakenBack))) ||
          (status_->Text() ==
               QString::fromStdString(CallStatusText(CallStatus::RequestingService)) &&
           toldAs(QString::fromStdString(CallStatusText(CallStatus::Requesting)))))) {
@@ -714,7 +707,7 @@ void CHalyxDialer::SpeakNow() {
 QString CHalyxDialer::WithoutLatePrompt(const QString& spoken) const {
     // The prompt is told once the event that opened the input is done; by then the key that
     // opened it is in the box, and a reader has echoed it: the prompt would follow the number.
-    const QString prompt = Resources::String(kNumberPromptText);
+    const QString prompt = Resources::String(StringId::kNumberPrompt);
     if (address_ == nullptr || address_->Text().isEmpty() || !spoken.startsWith(prompt)) {
         return spoken;
     }
@@ -796,9 +789,8 @@ void CHalyxDialer::KillReconnectTimer() {
 }
 
 void CHalyxDialer::OnNewVoiceMail(const std::string& text) {
-    constexpr uint32_t kNewVoiceMail = 9506;
     // The count in the console's own words.
-    NotifyDesktop(DesktopNotifier::Kind::VoiceMail, OwnText(kNewVoiceMail),
+    NotifyDesktop(DesktopNotifier::Kind::VoiceMail, OwnText(StringId::kNewVoiceMailNotice),
                   OwnText(QString::fromStdString(text)));
 }
 

@@ -18,41 +18,6 @@
 
 namespace {
 
-// What the slot says of a call the operator holds of their own accord, and of taking it back.
-constexpr uint32_t kOwnHoldText = 5900;
-constexpr uint32_t kOwnHoldFailedText = 5901;
-constexpr uint32_t kRetrievedText = 5902;
-constexpr uint32_t kRetrieveFailedText = 5903;
-// The connection button's tips: the link's state.
-constexpr uint32_t kConnectedTip = 2108;
-constexpr uint32_t kConnectingTip = 394;
-constexpr uint32_t kDisconnectedTip = 2109;
-// The pane's line while no call is shown: "Status: %s" with the own presence.
-constexpr uint32_t kPresenceStatusText = 4844;
-// A hold or unhold the exchange refused: "%s failed".
-constexpr uint32_t kFailedText = 4845;
-// Why the hold key does nothing: the line is not online, no call is shown, the caller shown waits
-// for a transfer.
-constexpr uint32_t kNoCallToHoldText = 6311;
-constexpr uint32_t kHoldOfflineText = 6312;
-constexpr uint32_t kHeldAsideText = 6313;
-// A park the exchange refused or failed: "Call park failed: %s" with its cause.
-constexpr uint32_t kParkFailedCauseText = 6750;
-// The console's own word for an offline phone: the presence it assumes until the exchange tells,
-// and the exchange's own "offline" (in any case), which the pane treats as a state of its own.
-constexpr uint32_t kOfflineText = 6751;
-// How a transfer to a voice mailbox ended: done, or refused with the exchange's cause.
-constexpr uint32_t kTransferredToVoiceMailText = 6753;
-constexpr uint32_t kVoiceMailTransferFailedText = 6754;
-// A service call refused before the exchange began it.
-constexpr uint32_t kServiceRefusedText = 6755;
-// A line as its key tells it: "Line %s", free, and another line whose call is connected.
-constexpr uint32_t kLineText = 6850;
-constexpr uint32_t kFreeLineText = 6851;
-constexpr uint32_t kAlsoConnectedText = 6853;
-constexpr uint32_t kHeldLineText = 6855;
-constexpr uint32_t kHeldLineCannotActText = 6856;
-
 // The voice-mail key transfers to the target's mailbox, an "ar:" address.
 bool TransfersToVoiceMail(const CallRecord& record) {
     return record.transferTarget.starts_with("ar:");
@@ -63,7 +28,7 @@ bool TransfersToVoiceMail(const CallRecord& record) {
 std::string EndText(const CallRecord& record) {
     if (record.statusText == CallStatusText(CallStatus::TransferSucceeded) &&
         TransfersToVoiceMail(record)) {
-        return strings::Load(kTransferredToVoiceMailText);
+        return strings::Load(StringId::kTransferredToVoiceMail);
     }
     return record.statusText;
 }
@@ -111,8 +76,8 @@ std::string DialerCore::FormatClock(int64_t seconds) {
 std::string DialerCore::PresenceStatusText() const {
     const bool offline = StringUtils::EqualsIgnoringCase(presence_, "offline");
     // In the words the cards use; the exchange's own word when it is none the console knows.
-    return strings::Load(kPresenceStatusText,
-                         {offline ? strings::Load(kOfflineText) : PresenceWord(presence_)});
+    return strings::Load(StringId::kPresenceStatus,
+                         {offline ? strings::Load(StringId::kOffline) : PresenceWord(presence_)});
 }
 
 std::string DialerCore::AddressText() const {
@@ -195,9 +160,9 @@ void DialerCore::UpdateConnectionState(int32_t connectionState) {
     button.toggled = connectionState == 3;
     button.handCursor = true;
     // The button's tip is the link's state, in the console's language.
-    button.tip = strings::Load(connectionState == 3   ? kConnectedTip
-                               : connectionState == 0 ? kConnectingTip
-                                                      : kDisconnectedTip);
+    button.tip = strings::Load(connectionState == 3   ? StringId::kConnected
+                               : connectionState == 0 ? StringId::kConnecting
+                                                      : StringId::kDisconnected);
     if (connectionState != 2 && endTipSlot_ >= 0) {
         controls_.tools.erase(endTipSlot_ + 1);
         SlotAt(endTipSlot_).tipText.clear();
@@ -349,8 +314,8 @@ void DialerCore::OnCallHoldResult(CallRecord& record, int success) {
     }
     const bool on = record.holdState == 1;
     if (record.ownHold != 0) {
-        const uint32_t id = on ? (success != 0 ? kOwnHoldText : kOwnHoldFailedText)
-                               : (success != 0 ? kRetrievedText : kRetrieveFailedText);
+        const StringId id = on ? (success != 0 ? StringId::kOnHold : StringId::kHoldFailed)
+                               : (success != 0 ? StringId::kTakenBack : StringId::kTakeBackFailed);
         const std::string text = strings::Load(id);
         // Both legs say so, so that the slot says it again when the operator comes back to it.
         record.statusText = text;
@@ -371,7 +336,7 @@ void DialerCore::OnCallHoldResult(CallRecord& record, int success) {
     }
     std::string text = CallStatusText(on ? CallStatus::TakingOnHold : CallStatus::TakingOffHold);
     if (success == 0) {
-        text = strings::Load(kFailedText, {text});
+        text = strings::Load(StringId::kFailed, {text});
     }
     SlotAt(guiId).statusText = text;
     DrawGuiCall(guiId);
@@ -379,13 +344,13 @@ void DialerCore::OnCallHoldResult(CallRecord& record, int success) {
 
 std::string DialerCore::OnHoldKey() {
     if (lineState_ != kLineOnline) {
-        return strings::Load(kHoldOfflineText);
+        return strings::Load(StringId::kHoldOffline);
     }
     if (!ValidSlot(activeSlot_) || activeSlot_ == kVoiceMailSlot || Slot(activeSlot_).free != 0) {
-        return strings::Load(kNoCallToHoldText);
+        return strings::Load(StringId::kNoCallToHold);
     }
     if (Slot(activeSlot_).heldAside != 0) {
-        return strings::Load(kHeldAsideText);
+        return strings::Load(StringId::kTransferWaiterNotHeld);
     }
     manager_.HoldOrRetrieveCall(activeSlot_);
     return {};
@@ -572,7 +537,7 @@ void DialerCore::ForgetPark() {
 }
 
 void DialerCore::TellParkFailed(const std::string& cause) {
-    host_.TellCallAside(-1, strings::Load(kParkFailedCauseText, {cause}), "", "");
+    host_.TellCallAside(-1, strings::Load(StringId::kParkFailedCause, {cause}), "", "");
 }
 
 void DialerCore::OnRequestFailed(const CallRecord& record, const std::string& cause) {
@@ -581,7 +546,7 @@ void DialerCore::OnRequestFailed(const CallRecord& record, const std::string& ca
         TransfersToVoiceMail(record)) {
         WriteLog("[DIALER] The exchange refused the transfer of %llu to voice mail: %s",
                  LogId(record.callId), cause.c_str());
-        host_.TellCallAside(-1, strings::Load(kVoiceMailTransferFailedText, {cause}), "", "");
+        host_.TellCallAside(-1, strings::Load(StringId::kVoiceMailTransferFailed, {cause}), "", "");
         return;
     }
     if (record.serviceCall == 0 || !ValidSlot(record.guiId)) {
@@ -594,7 +559,7 @@ void DialerCore::OnRequestFailed(const CallRecord& record, const std::string& ca
         if (slot.statusText == CallStatusText(CallStatus::Requesting)) {
             WriteLog("[DIALER] The exchange refused the service call %llu: %s",
                      LogId(record.callId), cause.c_str());
-            slot.statusText = strings::Load(kServiceRefusedText, {cause});
+            slot.statusText = strings::Load(StringId::kServiceRefused, {cause});
             DrawGuiCall(record.guiId);
         }
         return;
@@ -777,12 +742,12 @@ DialerOutcome DialerCore::OnSlotClick(int32_t guiId) {
 
 std::string DialerCore::LineText(int32_t guiId) const {
     return ValidSlot(guiId) && Slot(guiId).free != 0
-               ? strings::Load(kFreeLineText, {std::to_string(guiId + 1)})
+               ? strings::Load(StringId::kFreeLine, {std::to_string(guiId + 1)})
                : LineName(guiId);
 }
 
 std::string DialerCore::LineName(int32_t guiId) {
-    return strings::Load(kLineText, {std::to_string(guiId + 1)});
+    return strings::Load(StringId::kLine, {std::to_string(guiId + 1)});
 }
 
 bool DialerCore::HeldByOperator(const CallRecord& record) {
@@ -824,7 +789,7 @@ std::vector<std::string> DialerCore::OtherConnectedLines(int32_t except) {
                 party += (party.empty() ? "" : ". ") + *part;
             }
         }
-        lines.push_back(strings::Load(held ? kHeldLineText : kAlsoConnectedText,
+        lines.push_back(strings::Load(held ? StringId::kLineOnHold : StringId::kLineAlsoConnected,
                                       {std::to_string(i + 1), party}));
     }
     return lines;
@@ -840,7 +805,7 @@ std::string DialerCore::WhyHeldLineCannotAct(int control) {
     if (!record || !HeldByOperator(*record)) {
         return {};
     }
-    return strings::Load(kHeldLineCannotActText, {std::to_string(activeSlot_ + 1)});
+    return strings::Load(StringId::kHeldLineCannotAct, {std::to_string(activeSlot_ + 1)});
 }
 
 bool DialerCore::WantsHandCursor(int32_t guiId) const {

@@ -21,26 +21,9 @@
 
 namespace {
 
-constexpr uint32_t kEnterNumberText = 358;
-// The transfer key waits for the number of the party to transfer to.
-constexpr uint32_t kTransferTargetText = 6310;
-// The voice mail transfer key waits for the mailbox to transfer to.
-constexpr uint32_t kVoiceMailTargetText = 6756;
-// A blind transfer handed to the exchange, before it reports the outcome.
-constexpr uint32_t kTransferringText = 6314;
-constexpr uint32_t kConnectingText = 394;
-constexpr uint32_t kDisconnectingText = 396;
-constexpr uint32_t kServiceCodeTransferText = 4166;
-constexpr uint32_t kVoiceMailTransferText = 4167;
-constexpr uint32_t kTransferRefusedText = 4168;
-constexpr uint32_t kPickupFailedText = 4169;
-constexpr uint32_t kParkFailedText = 4170;
-constexpr uint32_t kCallFailedText = 4400;
 // What a slot says of the party held aside while the operator consults another (the call
 // manager's word for the held leg).
 constexpr int kTransferDelayMs = 10;
-// The hang-up key on a line without a call: "No call on line %s to end".
-constexpr uint32_t kNoCallToEndText = 6852;
 
 // Extension types the pane hands to the main frame instead of dialling.
 constexpr int kTypeUser = 1;
@@ -103,7 +86,7 @@ bool DialerCore::PrepareSlotForInput() {
         }
     }
     GuiCall& slot = SlotAt(activeSlot_);
-    slot.statusText = strings::Load(kEnterNumberText);
+    slot.statusText = strings::Load(StringId::kNumberPrompt);
     slot.editing = 1;
     slot.numberFlag = 0;
     slot.nameFlag = 0;
@@ -135,7 +118,7 @@ bool DialerCore::SetPhoneNumber(const std::string& number, const std::string& na
     }
     CallLock record(manager_.FindCallByGuiId(activeSlot_));
     auto prepare = [this, &name](GuiCall& slot) {
-        slot.statusText = strings::Load(kEnterNumberText);
+        slot.statusText = strings::Load(StringId::kNumberPrompt);
         slot.numberFlag = 0;
         slot.nameFlag = 0;
         slot.clockFlag = 0;
@@ -270,7 +253,7 @@ void DialerCore::DialNumber(bool serviceCall, const std::string& number, const s
     if (ok) {
         slot.statusText = okStatus;
     } else {
-        slot.statusText = strings::Load(kCallFailedText);
+        slot.statusText = strings::Load(StringId::kCallNotMade);
     }
     slot.number = shown;
     DrawGuiCall(activeSlot_);
@@ -306,8 +289,9 @@ DialerOutcome DialerCore::FrameRequestFor(const std::string& number) {
     if (park && phone->dialogSubscribed == 1) {
         outcome.request = DialerOutcome::FrameRequest::ParkOrPickup;
         outcome.mode = NumberMode::kCall;
-        outcome.refusedWarning = phone->lineState == 3 ? strings::Load(kPickupFailedText, {number})
-                                                       : strings::Load(kParkFailedText, {number});
+        outcome.refusedWarning = phone->lineState == 3
+                                     ? strings::Load(StringId::kPickupFailed, {number})
+                                     : strings::Load(StringId::kParkFailed, {number});
     } else {
         outcome.request = DialerOutcome::FrameRequest::MakeCall;
         outcome.mode = NumberMode::kDialAsIs;
@@ -431,7 +415,7 @@ void DialerCore::ScheduleTransfer() {
 }
 
 void DialerCore::BeginTransferInput(CallRecord& record, CallRecord* peer, int32_t guiId,
-                                    uint32_t prompt) {
+                                    StringId prompt) {
     record.trState = TrState::Waiting;
     if (peer != nullptr) {
         peer->trState = 0;
@@ -494,7 +478,7 @@ void DialerCore::OnCallTransferClicked() {
         return;
     }
     CallLock peer(manager_.FindCallRecord(record->peerId));
-    BeginTransferInput(*record, peer.get(), activeSlot_, kTransferTargetText);
+    BeginTransferInput(*record, peer.get(), activeSlot_, StringId::kTransferPrompt);
 }
 
 void DialerCore::OnVoiceMailTransferClicked() {
@@ -518,7 +502,7 @@ void DialerCore::OnVoiceMailTransferClicked() {
         return;
     }
     CallLock peer(manager_.FindCallRecord(record->peerId));
-    BeginTransferInput(*record, peer.get(), activeSlot_, kVoiceMailTargetText);
+    BeginTransferInput(*record, peer.get(), activeSlot_, StringId::kVoiceMailTransferPrompt);
 }
 
 void DialerCore::CancelEmptyTransfer(CallRecord& record, GuiCall& slot) {
@@ -643,7 +627,7 @@ bool DialerCore::ReadTransferTarget(CallLock& record, std::string& target, std::
         return false;
     };
     if (config_ != nullptr && config_->GetProgKeyList().IsFeatureCode(text) != 0) {
-        return refuse(strings::Load(kServiceCodeTransferText), DialerOutcome::kIconError);
+        return refuse(strings::Load(StringId::kServiceCodeTransfer), DialerOutcome::kIconError);
     }
     target = rules_ != nullptr ? rules_->Apply(text) : text;
     const WatchExtension* watched =
@@ -661,11 +645,11 @@ bool DialerCore::ReadTransferTarget(CallLock& record, std::string& target, std::
     if (phone != nullptr && phone->ownPhone == 0) {
         std::string failure;
         if (slot.voiceMailTransferState != 0 && phone->type != kTypeUser) {
-            failure = strings::Load(kVoiceMailTransferText);
+            failure = strings::Load(StringId::kVoiceMailTransfer);
         } else if (record->transferType == TransferType::Attended &&
                    (phone->type == kTypeCallPark || phone->type == kTypePaging ||
                     phone->type == kTypeConference || phone->type == kTypeAcdGroup)) {
-            failure = strings::Load(kTransferRefusedText, {target});
+            failure = strings::Load(StringId::kTransferRefused, {target});
         }
         if (!failure.empty()) {
             WriteLog("[DIALER] Error TransferCall. %s", failure.c_str());
@@ -697,7 +681,7 @@ void DialerCore::StartBlindTransfer(CallRecord& record, CallRecord* peer, const 
     record.trState = TrState::InProgress;
     host_.SetAddressText("");
     // The request for the target is over: the slot says what is happening to whom.
-    slot.statusText = strings::Load(kTransferringText);
+    slot.statusText = strings::Load(StringId::kTransferring);
     slot.editing = 0;
     slot.numberFlag = 1;
     slot.number = target;
@@ -807,7 +791,7 @@ std::string DialerCore::OnHangUpClick() {
         CallLock record(manager_.FindCallByGuiId(activeSlot_));
         if (!record) {
             // The operator does not see that the line she is on has no call while others do.
-            return strings::Load(kNoCallToEndText, {std::to_string(activeSlot_ + 1)});
+            return strings::Load(StringId::kNoCallToEnd, {std::to_string(activeSlot_ + 1)});
         }
     }
     if (!controls_.At(DialerId::kHangUp).disabled) {
@@ -938,7 +922,7 @@ void DialerCore::OnConnectClick() {
     const int32_t state = manager_.Connection().State();
     DialerControls::Button& button = controls_.At(DialerId::kConnection);
     if (state == ConnectionState::Connecting || state == ConnectionState::Connected) {
-        const std::string text = strings::Load(kDisconnectingText);
+        const std::string text = strings::Load(StringId::kDisconnecting);
         button.tip = text;
         button.toggled = false;
         button.handCursor = false;
@@ -949,7 +933,7 @@ void DialerCore::OnConnectClick() {
     }
     if (state == ConnectionState::Disconnected) {
         host_.KillReconnectTimer();
-        const std::string text = strings::Load(kConnectingText);
+        const std::string text = strings::Load(StringId::kConnecting);
         button.toggled = false;
         button.handCursor = false;
         button.tip = text;

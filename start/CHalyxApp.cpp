@@ -52,16 +52,7 @@
 #include "start/UpdaterInstance.h"
 #include "store/SQLiteDatabase.h"
 
-namespace {
-
-constexpr uint32_t kStringAnotherInstance = 350;
-constexpr uint32_t kStringProfileNotOpened = 4602;
-constexpr uint32_t kStringNoDataFolder = 4268;
-constexpr uint32_t kStringNumberNotHandedOver = 4269;
-constexpr uint32_t kStringSettingsNotSaved = 4270;
-constexpr uint32_t kStringKeyringAsks = 4610;
-
-}  // namespace
+namespace {}  // namespace
 
 CHalyxApp::Setup CHalyxApp::Setup::ForProgram() {
     Setup setup;
@@ -179,7 +170,7 @@ bool CHalyxApp::InitInstance() {
     // Without a data folder there is nowhere to keep the profile or the log, and the folder the
     // console was started from is nobody's place for them: say so, and end before writing.
     if (setup_.appDataFolder.empty()) {
-        const std::string text = strings::Load(kStringNoDataFolder, language_);
+        const std::string text = strings::Load(StringId::kNoDataFolder, language_);
         std::fprintf(stderr, "halyx: %s\n", text.c_str());
         ShowMessage(text);
         return EndEarly(kExitProfileUnusable);
@@ -245,7 +236,7 @@ bool CHalyxApp::InitInstance() {
         WriteLog("[MAIN] The desktop's keyring asks for its password before the profile opens\n");
         startUp_ = std::make_unique<StartUpWindow>(
             QString::fromStdString(productTitle_),
-            QString::fromStdString(strings::Load(kStringKeyringAsks, language_)));
+            QString::fromStdString(strings::Load(StringId::kKeyringAsks, language_)));
         startUp_->ShowNow();
     }
     if (!LoadProfile()) {
@@ -303,8 +294,9 @@ bool CHalyxApp::EndAsSecondConsole(const std::string& markerPath) {
         std::fprintf(stderr, "halyx: the number %s was not handed to the running console: %s\n",
                      setup_.number.c_str(), error.c_str());
     }
-    ShowMessage(setup_.number.empty() ? strings::Load(kStringAnotherInstance, language_)
-                                      : strings::Load(kStringNumberNotHandedOver, {setup_.number}));
+    ShowMessage(setup_.number.empty()
+                    ? strings::Load(StringId::kAnotherInstance, language_)
+                    : strings::Load(StringId::kNumberNotHandedOver, {setup_.number}));
     return EndEarly(kExitAlreadyRunning);
 }
 
@@ -363,7 +355,7 @@ bool CHalyxApp::LoadProfile() {
     if (!OpenProfileAtStartUp(*profile_, setup_.defaultAccount)) {
         WriteLog("No profile could be loaded\n");
         profile_.reset();
-        ShowMessage(QString::fromStdString(strings::Load(kStringProfileNotOpened))
+        ShowMessage(QString::fromStdString(strings::Load(StringId::kProfileNotOpened))
                         .arg(QString::fromStdString(setup_.appDataFolder),
                              QString::fromStdString(log_ ? log_->Path() : std::string()))
                         .toStdString());
@@ -424,7 +416,7 @@ void CHalyxApp::ReportUnsavedDropped(size_t rows) {
 }
 
 void CHalyxApp::ReportSettingsUnsaved() {
-    const std::string text = strings::Load(kStringSettingsNotSaved, language_);
+    const std::string text = strings::Load(StringId::kRunNotSaved, language_);
     // Told where it is read after the end, whoever ended it.
     std::fprintf(stderr, "halyx: %s\n", text.c_str());
     std::fflush(stderr);
