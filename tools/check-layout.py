@@ -24,8 +24,10 @@ Layout table.
 """
 import os
 import re
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from treesources import tree_sources  # noqa: E402
 
 MAX_SOURCES = 80
 NOT_PRODUCT = ("tests", "bench", "tools", "fuzz", "cmake", "build")
@@ -50,26 +52,6 @@ def read_rows(root):
             names = FOLDER.findall(builds_on)
             rows.append((match.group(1), names, "everything above" in builds_on))
     return rows
-
-
-def sources(root):
-    """The C++ files below root, as paths from root."""
-    try:
-        listed = subprocess.run(
-            ["git", "-C", root, "ls-files", "--cached", "--others", "--exclude-standard", "-z"],
-            capture_output=True, check=True).stdout.decode().split("\0")
-        top = subprocess.run(["git", "-C", root, "rev-parse", "--show-toplevel"],
-                             capture_output=True, check=True, text=True).stdout.strip()
-        if os.path.realpath(top) != os.path.realpath(root):
-            raise subprocess.CalledProcessError(1, "git")
-        found = [path for path in listed if path.endswith(EXTENSIONS)]
-    except (OSError, subprocess.CalledProcessError):
-        found = []
-        for folder, dirs, files in os.walk(root):
-            dirs[:] = [name for name in dirs if not name.startswith(".")]
-            found += [os.path.relpath(os.path.join(folder, name), root) for name in files
-                      if name.endswith(EXTENSIONS)]
-    return sorted(path for path in found if os.path.isfile(os.path.join(root, path)))
 
 
 class Map:
@@ -120,10 +102,8 @@ def check_rows(root, table):
 def check_sources(root, table):
     findings = []
     counts = {}
-    for path in sources(root):
+    for path in tree_sources(root, EXTENSIONS, NOT_PRODUCT):
         directory = os.path.dirname(path)
-        if directory.split("/", 1)[0] in NOT_PRODUCT:
-            continue
         folder = table.owner(directory)
         if folder is None:
             findings.append(f"{path}: its folder {directory or '.'}/ has no row in the README")
