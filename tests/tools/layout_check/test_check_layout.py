@@ -4,15 +4,13 @@ floors (a subfolder with a row of its own, a pair that uses each other, a row fo
 the tests' row) and the sources that keep to it or leave it."""
 
 import os
-import subprocess
 import sys
-import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CHECK = os.path.join(HERE, "..", "..", "..", "tools", "check-layout.py")
-# Only a hang reaches it.
-RUN_BOUND_S = 60
+sys.path.insert(0, os.path.join(HERE, ".."))
+from treerun import run_on_tree  # noqa: E402
 
 ROWS = [
     ("base", "—"),
@@ -52,20 +50,9 @@ TREE = {
 
 
 def run_check(files, rows=ROWS):
-    """The check's exit code and findings on a tree of `files` ({path: text or None to leave it
-    out}) under a README of `rows`."""
-    tree = dict(TREE)
-    tree.update(files)
-    with tempfile.TemporaryDirectory() as root:
-        for path, text in list(tree.items()) + [("README.md", readme(rows))]:
-            if text is None:
-                continue
-            full = os.path.join(root, path)
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "w", encoding="utf-8") as stream:
-                stream.write(text)
-        done = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True,
-                              timeout=RUN_BOUND_S)
+    """The check's exit code and findings on a tree of `files` ({path: text}) beside the base
+    tree's, under a README of `rows`."""
+    done = run_on_tree(CHECK, {**TREE, **files, "README.md": readme(rows)})
     return done.returncode, done.stdout.splitlines(), done.stderr
 
 
@@ -123,11 +110,7 @@ class Rows(unittest.TestCase):
                 self.assertEqual(code, 1, errors)
 
     def test_without_a_layout_table(self):
-        with tempfile.TemporaryDirectory() as root:
-            with open(os.path.join(root, "README.md"), "w", encoding="utf-8") as stream:
-                stream.write("# Tree\n\nNo map.\n")
-            done = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True,
-                                  timeout=RUN_BOUND_S)
+        done = run_on_tree(CHECK, {"README.md": "# Tree\n\nNo map.\n"})
         self.assertEqual(done.returncode, 2)
         self.assertIn("no Layout table", done.stderr)
 
